@@ -1,0 +1,14 @@
+#pragma once
+// Narrow strings of the system hold Windows-1252 text. These are the only conversions to and from
+// Unicode (UTF-8), used at the boundary with file names and the user interface.
+#include <string>
+#include <string_view>
+
+#include "platform/platform_api.h"
+
+PLATFORM_API std::string Cp1252ToUtf8(std::string_view text);
+// Characters that Windows-1252 cannot hold become '?'; malformed UTF-8 bytes are taken as Latin-1.
+PLATFORM_API std::string Utf8ToCp1252(std::string_view text);
+// Case folding of one Windows-1252 character, as Windows compares file and key names.
+PLATFORM_API char Cp1252ToUpper(char c);
+PLATFORM_API bool Cp1252EqualNoCase(std::string_view a, std::string_view b);
