@@ -1,0 +1,53 @@
+#pragma once
+// Windows-form paths ("C:\disc\PELLIX\dicom.dic", "..\Data\Temp", "..//Pellix//Language.lang") over a
+// case-sensitive native file system. Either separator is accepted; any drive letter stands for the native
+// root, shown as "C:"; relative paths are taken against the current folder. Discs and copied folders come
+// with names in any case, so every component is matched exactly first, then ignoring case.
+#include <string>
+#include <string_view>
+
+#include "platform/platform_api.h"
+#include "platform/win32/wintypes.h"
+
+namespace winpath {
+
+// Lexical full path in Windows form ("C:\a\b"): separators folded, "." and ".." applied, no file access.
+PLATFORM_API std::string FullWinPath(std::string_view path);
+// Lexical native path (UTF-8) of a Windows-form path, without case resolution.
+PLATFORM_API std::string ToNativeLexical(std::string_view path);
+// Native path of an existing file or folder, or of one to create: each existing component is matched
+// exactly, else ignoring case; the components that exist nowhere are kept as given.
+PLATFORM_API std::string Resolve(std::string_view path);
+// Windows form of a native path.
+PLATFORM_API std::string FromNative(std::string_view nativePath);
+// True for the native root and for any mount point (a mounted disc is a drive root).
+PLATFORM_API bool IsVolumeRootNative(const std::string& nativePath);
+// Joins a relative name read from outside input (a disc, a file) to a base folder. Fails for an absolute
+// name, a drive letter, or a name whose ".." would leave the base; the result is in Windows form.
+PLATFORM_API bool JoinInside(std::string_view baseFolder, std::string_view relativeName, std::string& out);
+
+// The per-user "Windows folder" (settings, logs): $PLATFORM_WINDOWS_DIR, else $XDG_DATA_HOME/galdric/windows,
+// else ~/.local/share/galdric/windows. Created when missing. Native form.
+PLATFORM_API std::string WindowsFolderNative();
+// The temporary folder: $TMPDIR, else /tmp. Native form.
+PLATFORM_API std::string TempFolderNative();
+
+} // namespace winpath
+
+PLATFORM_API DWORD GetFullPathNameA(LPCSTR fileName, DWORD bufferLength, LPSTR buffer, LPSTR* filePart);
+PLATFORM_API DWORD GetCurrentDirectoryA(DWORD bufferLength, LPSTR buffer);
+PLATFORM_API BOOL SetCurrentDirectoryA(LPCSTR path);
+PLATFORM_API UINT GetWindowsDirectoryA(LPSTR buffer, UINT size);
+PLATFORM_API DWORD GetTempPathA(DWORD bufferLength, LPSTR buffer);
+
+#define FILE_ATTRIBUTE_READONLY 0x00000001
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010
+#define FILE_ATTRIBUTE_NORMAL 0x00000080
+#define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
+#define MOVEFILE_REPLACE_EXISTING 0x00000001
+
+PLATFORM_API DWORD GetFileAttributesA(LPCSTR path);
+PLATFORM_API BOOL CreateDirectoryA(LPCSTR path, void* securityAttributes);
+PLATFORM_API BOOL RemoveDirectoryA(LPCSTR path);
+PLATFORM_API BOOL DeleteFileA(LPCSTR path);
+PLATFORM_API BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags);

@@ -1,0 +1,429 @@
+// Sample disc generator.
+//
+// Writes, for every image of the sample patient disc, a DCMTK dump file (dump2dcm's input) and the raw
+// pixel file it names with the "=file" form. The build turns each dump into a Part 10 file and then
+// builds the DICOMDIR over them (samples/CMakeLists.txt). Everything is synthetic and deterministic:
+// same program, same bytes.
+//
+// Usage: sample_disc_generator OUTDIR FILEID...
+//   FILEID lists the images the build expects (e.g. DICOM/P1/ST1/SE1/IM1); the program refuses to run
+//   when that list and its own table differ, so the two never drift apart. Each image gives
+//   OUTDIR/<FILEID with '/' as '_'>.dump and .raw.
+//
+// Coordinates below: column x, row y, both from 0 at the top-left pixel; "disc (cx,cy) r R" holds the
+// pixels with (x-cx)^2 + (y-cy)^2 <= R^2. Later shapes are painted over earlier ones.
+//
+// UIDs: root 1.2.826.0.1.3680043.10.5417; study .1.P.S, series .2.P.S.E, instance .3.P.S.E.I,
+// frame of reference .4.P.S (P, S, E, I = patient, study, series, image numbers of the file ID).
+//
+// Patient 1 "DOE^JOHN", ID GALD0001, no Specific Character Set (plain ASCII).
+//
+//   Study 1, series 1: CT Image Storage, explicit VR little endian, DICOM/P1/ST1/SE1/IM1..IM4.
+//     4 slices k = 0..3 (InstanceNumber k+1), 128x128, BitsAllocated 16, BitsStored 12, HighBit 11,
+//     PixelRepresentation 1 (the four unused high bits carry the sign), RescaleIntercept -1024,
+//     RescaleSlope 1, so stored = HU + 1024. PixelSpacing 0.5\0.5, SliceThickness 2,
+//     ImageOrientationPatient 1\0\0\0\1\0, ImagePositionPatient -31.75\-31.75\(2k), SliceLocation 2k,
+//     WindowCenter 40, WindowWidth 400.
+//       outside disc (64,64) r 63 (reconstruction circle)  -3024 HU  stored -2000  e.g. pixel (0,0)
+//       air inside it                                      -1000 HU  stored   24  e.g. (64,6)
+//       body: disc (64,64) r 50, fat ring outside r 42      -100 HU  stored  924  e.g. (64,110)
+//       water: disc (64,64) r 42                                0 HU  stored 1024  centre (64,64)
+//       bone insert: disc (88,64) r 8                       +1000 HU  stored 2024  e.g. (88,64)
+//       contrast insert (slice marker): disc (40,64) r 6  100(k+1) HU  stored 1124, 1224, 1324, 1424
+//       air pocket (marks the top): disc (64,36) r 5        -1000 HU  stored   24  e.g. (64,36)
+//
+//   Study 2, series 1: MR Image Storage, implicit VR little endian, DICOM/P1/ST2/SE1/IM1..IM3.
+//     3 slices k = 0..2, 128x128, BitsAllocated 16, BitsStored 12, HighBit 11, PixelRepresentation 0,
+//     no rescale, no window (the viewer must find one itself). PixelSpacing 1\1, SliceThickness 5,
+//     ImageOrientationPatient 1\0\0\0\1\0, ImagePositionPatient -63.5\-63.5\(5k-5).
+//       ramp: value 32x along the row (0 at x = 0 to 4064 at x = 127), e.g. (100,64) = 3200
+//       bright square (top-left): 16 <= x < 40 and 16 <= y < 40   4095
+//       dark disc: disc (64,64) r 20                                 0   centre pixel = 0
+//       slice marker: disc (96,96) r 12                   2000 + 500k   2000, 2500, 3000
+//
+// Patient 2 "MÜLLER^ANNA" (Latin-1, Specific Character Set ISO_IR 100), ID GALD0002.
+//
+//   Study 1, series 1: X-Ray Angiographic Image Storage, explicit VR little endian, DICOM/P2/ST1/SE1/IM1.
+//     8 frames f = 0..7 of 64x64, 8-bit MONOCHROME2, NumberOfFrames 8, FrameTime 66.667,
+//     FrameIncrementPointer (0018,1063), CineRate 15.
+//       background 40; moving disc (16 + 4f, 32) r 8 = 220, e.g. frame 0 pixel (16,32), frame 7 (44,32)
+//
+//   Study 1, series 2: Secondary Capture Image Storage, explicit VR little endian, DICOM/P2/ST1/SE2/IM1.
+//     96x64 RGB, 8 bits, PlanarConfiguration 0 (R, G, B interleaved per pixel).
+//       rows 0..47: eight colour bars 12 columns wide, left to right: white, yellow, cyan, green,
+//         magenta, red, blue, black (components 0 or 255), e.g. (18,10) = 255,255,0
+//       rows 48..63: grey ramp R = G = B = 255x / 95 (integer division), e.g. (95,50) = 255,255,255
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kUidRoot[] = "1.2.826.0.1.3680043.10.5417";
+
+struct Patient {
+    int number;
+    std::string name; // Latin-1 bytes
+    std::string id;
+    std::string birthDate;
+    std::string sex;
+    std::string charset; // empty: default repertoire
+};
+
+struct Study {
+    int number;
+    std::string date;
+    std::string time;
+    std::string description;
+    std::string accession;
+};
+
+struct Series {
+    int number;
+    std::string modality;
+    std::string description;
+};
+
+// The dump text of one image, line by line in dump2dcm's syntax.
+class Dump {
+public:
+    // Strings go in brackets; values never hold ']' so the bracket form is always safe.
+    void Str(const char* tag, const char* vr, const std::string& value) {
+        m_text += std::string(tag) + " " + vr + " [" + value + "]\n";
+    }
+    void Num(const char* tag, const char* vr, long value) {
+        m_text += std::string(tag) + " " + vr + " " + std::to_string(value) + "\n";
+    }
+    void Raw(const char* tag, const char* vr, const std::string& value) {
+        m_text += std::string(tag) + " " + vr + " " + value + "\n";
+    }
+    const std::string& Text() const { return m_text; }
+
+private:
+    std::string m_text;
+};
+
+struct Image {
+    std::string fileId;
+    Dump dump;
+    const char* pixelVr = "OW";       // OB for 8-bit samples
+    std::vector<std::uint8_t> pixels; // exactly as stored, little endian
+};
+
+std::string Uid(const std::string& kind, std::initializer_list<int> parts) {
+    std::string uid = std::string(kUidRoot) + "." + kind;
+    for (int part : parts) {
+        uid += "." + std::to_string(part);
+    }
+    return uid;
+}
+
+bool InDisc(int x, int y, int cx, int cy, int r) {
+    const int dx = x - cx;
+    const int dy = y - cy;
+    return dx * dx + dy * dy <= r * r;
+}
+
+void PutWord(std::vector<std::uint8_t>& out, std::uint16_t word) {
+    out.push_back(static_cast<std::uint8_t>(word & 0xFF));
+    out.push_back(static_cast<std::uint8_t>(word >> 8));
+}
+
+// Attributes every image shares: patient, study, series, instance.
+void Common(Dump& d, const Patient& p, const Study& st, const Series& se, int instance,
+            const char* sopClass) {
+    if (!p.charset.empty()) {
+        d.Str("(0008,0005)", "CS", p.charset);
+    }
+    d.Raw("(0008,0016)", "UI", std::string("=") + sopClass);
+    d.Str("(0008,0018)", "UI", Uid("3", {p.number, st.number, se.number, instance}));
+    d.Str("(0008,0020)", "DA", st.date);
+    d.Str("(0008,0021)", "DA", st.date);
+    d.Str("(0008,0023)", "DA", st.date);
+    d.Str("(0008,0030)", "TM", st.time);
+    d.Str("(0008,0031)", "TM", st.time);
+    d.Str("(0008,0033)", "TM", st.time);
+    d.Str("(0008,0050)", "SH", st.accession);
+    d.Str("(0008,0060)", "CS", se.modality);
+    d.Str("(0008,0070)", "LO", "Galdric");
+    d.Str("(0008,0080)", "LO", "Galdric Test Hospital");
+    d.Str("(0008,0090)", "PN", "");
+    d.Str("(0008,1030)", "LO", st.description);
+    d.Str("(0008,103e)", "LO", se.description);
+    d.Str("(0010,0010)", "PN", p.name);
+    d.Str("(0010,0020)", "LO", p.id);
+    d.Str("(0010,0030)", "DA", p.birthDate);
+    d.Str("(0010,0040)", "CS", p.sex);
+    d.Str("(0020,000d)", "UI", Uid("1", {p.number, st.number}));
+    d.Str("(0020,000e)", "UI", Uid("2", {p.number, st.number, se.number}));
+    d.Str("(0020,0010)", "SH", std::to_string(st.number));
+    d.Num("(0020,0011)", "IS", se.number);
+    d.Num("(0020,0013)", "IS", instance);
+}
+
+void Grey(Dump& d, int rows, int columns, int bitsAllocated, int bitsStored, int signedPixels) {
+    d.Num("(0028,0002)", "US", 1);
+    d.Str("(0028,0004)", "CS", "MONOCHROME2");
+    d.Num("(0028,0010)", "US", rows);
+    d.Num("(0028,0011)", "US", columns);
+    d.Num("(0028,0100)", "US", bitsAllocated);
+    d.Num("(0028,0101)", "US", bitsStored);
+    d.Num("(0028,0102)", "US", bitsStored - 1);
+    d.Num("(0028,0103)", "US", signedPixels);
+}
+
+// Slice k of the CT phantom, in Hounsfield units.
+int CtHounsfield(int x, int y, int k) {
+    int hu = 0;
+    if (!InDisc(x, y, 64, 64, 63)) {
+        hu = -3024;
+    } else if (!InDisc(x, y, 64, 64, 50)) {
+        hu = -1000;
+    } else if (!InDisc(x, y, 64, 64, 42)) {
+        hu = -100;
+    }
+    if (InDisc(x, y, 88, 64, 8)) {
+        hu = 1000;
+    }
+    if (InDisc(x, y, 40, 64, 6)) {
+        hu = 100 * (k + 1);
+    }
+    if (InDisc(x, y, 64, 36, 5)) {
+        hu = -1000;
+    }
+    return hu;
+}
+
+int MrValue(int x, int y, int k) {
+    int v = 32 * x;
+    if (x >= 16 && x < 40 && y >= 16 && y < 40) {
+        v = 4095;
+    }
+    if (InDisc(x, y, 64, 64, 20)) {
+        v = 0;
+    }
+    if (InDisc(x, y, 96, 96, 12)) {
+        v = 2000 + 500 * k;
+    }
+    return v;
+}
+
+Image CtSlice(const Patient& p, const Study& st, const Series& se, int k) {
+    Image img;
+    const int instance = k + 1;
+    img.fileId = "DICOM/P1/ST1/SE1/IM" + std::to_string(instance);
+    Dump& d = img.dump;
+    d.Str("(0008,0008)", "CS", "ORIGINAL\\PRIMARY\\AXIAL");
+    Common(d, p, st, se, instance, "CTImageStorage");
+    d.Str("(0018,0050)", "DS", "2");
+    d.Str("(0018,0060)", "DS", "120");
+    d.Str("(0020,0012)", "IS", "1");
+    d.Str("(0020,0032)", "DS", "-31.75\\-31.75\\" + std::to_string(2 * k));
+    d.Str("(0020,0037)", "DS", "1\\0\\0\\0\\1\\0");
+    d.Str("(0020,0052)", "UI", Uid("4", {p.number, st.number}));
+    d.Str("(0020,1040)", "LO", "");
+    d.Str("(0020,1041)", "DS", std::to_string(2 * k));
+    Grey(d, 128, 128, 16, 12, 1);
+    d.Str("(0028,0030)", "DS", "0.5\\0.5");
+    d.Str("(0028,1050)", "DS", "40");
+    d.Str("(0028,1051)", "DS", "400");
+    d.Str("(0028,1052)", "DS", "-1024");
+    d.Str("(0028,1053)", "DS", "1");
+    d.Str("(0028,1054)", "LO", "HU");
+    for (int y = 0; y < 128; ++y) {
+        for (int x = 0; x < 128; ++x) {
+            // Two's complement in 16 bits: the bits above HighBit repeat the sign, as scanners write it.
+            PutWord(img.pixels, static_cast<std::uint16_t>(CtHounsfield(x, y, k) + 1024));
+        }
+    }
+    return img;
+}
+
+Image MrSlice(const Patient& p, const Study& st, const Series& se, int k) {
+    Image img;
+    const int instance = k + 1;
+    img.fileId = "DICOM/P1/ST2/SE1/IM" + std::to_string(instance);
+    Dump& d = img.dump;
+    d.Str("(0008,0008)", "CS", "ORIGINAL\\PRIMARY\\OTHER");
+    Common(d, p, st, se, instance, "MRImageStorage");
+    d.Str("(0018,0020)", "CS", "SE");
+    d.Str("(0018,0021)", "CS", "NONE");
+    d.Str("(0018,0022)", "CS", "");
+    d.Str("(0018,0023)", "CS", "2D");
+    d.Str("(0018,0050)", "DS", "5");
+    d.Str("(0018,0080)", "DS", "500");
+    d.Str("(0018,0081)", "DS", "20");
+    d.Str("(0018,0087)", "DS", "1.5");
+    d.Str("(0018,0088)", "DS", "5");
+    d.Str("(0018,0091)", "IS", "1");
+    d.Str("(0020,0012)", "IS", "1");
+    d.Str("(0020,0032)", "DS", "-63.5\\-63.5\\" + std::to_string(5 * k - 5));
+    d.Str("(0020,0037)", "DS", "1\\0\\0\\0\\1\\0");
+    d.Str("(0020,0052)", "UI", Uid("4", {p.number, st.number}));
+    d.Str("(0020,1040)", "LO", "");
+    d.Str("(0020,1041)", "DS", std::to_string(5 * k - 5));
+    Grey(d, 128, 128, 16, 12, 0);
+    d.Str("(0028,0030)", "DS", "1\\1");
+    for (int y = 0; y < 128; ++y) {
+        for (int x = 0; x < 128; ++x) {
+            PutWord(img.pixels, static_cast<std::uint16_t>(MrValue(x, y, k)));
+        }
+    }
+    return img;
+}
+
+Image XaCine(const Patient& p, const Study& st, const Series& se) {
+    Image img;
+    img.fileId = "DICOM/P2/ST1/SE1/IM1";
+    img.pixelVr = "OB";
+    Dump& d = img.dump;
+    d.Str("(0008,0008)", "CS", "ORIGINAL\\PRIMARY\\SINGLE PLANE");
+    Common(d, p, st, se, 1, "XRayAngiographicImageStorage");
+    d.Str("(0018,0040)", "IS", "15");
+    d.Str("(0018,0060)", "DS", "80");
+    d.Str("(0018,1063)", "DS", "66.667");
+    d.Str("(0018,1510)", "DS", "30");
+    d.Str("(0018,1511)", "DS", "20");
+    d.Str("(0020,0020)", "CS", "");
+    d.Str("(0028,0008)", "IS", "8");
+    d.Raw("(0028,0009)", "AT", "(0018,1063)");
+    Grey(d, 64, 64, 8, 8, 0);
+    d.Str("(0028,1040)", "CS", "LIN");
+    for (int f = 0; f < 8; ++f) {
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                img.pixels.push_back(InDisc(x, y, 16 + 4 * f, 32, 8) ? 220 : 40);
+            }
+        }
+    }
+    return img;
+}
+
+Image ColourBars(const Patient& p, const Study& st, const Series& se) {
+    static const std::uint8_t kBars[8][3] = {{255, 255, 255}, {255, 255, 0}, {0, 255, 255}, {0, 255, 0},
+                                             {255, 0, 255},   {255, 0, 0},   {0, 0, 255},   {0, 0, 0}};
+    Image img;
+    img.fileId = "DICOM/P2/ST1/SE2/IM1";
+    img.pixelVr = "OB";
+    Dump& d = img.dump;
+    d.Str("(0008,0008)", "CS", "DERIVED\\SECONDARY");
+    Common(d, p, st, se, 1, "SecondaryCaptureImageStorage");
+    d.Str("(0008,0064)", "CS", "WSD");
+    d.Str("(0020,0020)", "CS", "");
+    d.Num("(0028,0002)", "US", 3);
+    d.Str("(0028,0004)", "CS", "RGB");
+    d.Num("(0028,0006)", "US", 0);
+    d.Num("(0028,0010)", "US", 64);
+    d.Num("(0028,0011)", "US", 96);
+    d.Num("(0028,0100)", "US", 8);
+    d.Num("(0028,0101)", "US", 8);
+    d.Num("(0028,0102)", "US", 7);
+    d.Num("(0028,0103)", "US", 0);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 96; ++x) {
+            if (y < 48) {
+                const std::uint8_t* c = kBars[x / 12];
+                img.pixels.insert(img.pixels.end(), c, c + 3);
+            } else {
+                const auto grey = static_cast<std::uint8_t>(255 * x / 95);
+                img.pixels.insert(img.pixels.end(), 3, grey);
+            }
+        }
+    }
+    return img;
+}
+
+std::vector<Image> MakeDisc() {
+    const Patient doe{1, "DOE^JOHN", "GALD0001", "19600412", "M", ""};
+    const Patient muller{2, "M\xDCLLER^ANNA", "GALD0002", "19750923", "F", "ISO_IR 100"};
+    const Study ct{1, "20240115", "093000", "CT phantom", "A0001"};
+    const Study mr{2, "20240116", "141500", "MR phantom", "A0002"};
+    const Study cardio{1, "20240220", "103000",
+                       "Koronarangiographie \xDC"
+                       "bersicht",
+                       "A0003"};
+    const Series ctAxial{1, "CT", "Axial 2 mm"};
+    const Series mrAxial{1, "MR", "T1 axial"};
+    const Series xaCine{1, "XA", "Cine LAO 30 CRA 20"};
+    const Series scBars{2, "OT", "Farbbalken"};
+
+    std::vector<Image> images;
+    for (int k = 0; k < 4; ++k) {
+        images.push_back(CtSlice(doe, ct, ctAxial, k));
+    }
+    for (int k = 0; k < 3; ++k) {
+        images.push_back(MrSlice(doe, mr, mrAxial, k));
+    }
+    images.push_back(XaCine(muller, cardio, xaCine));
+    images.push_back(ColourBars(muller, cardio, scBars));
+    return images;
+}
+
+std::string FlatName(const std::string& fileId) {
+    std::string name = fileId;
+    for (char& c : name) {
+        if (c == '/') {
+            c = '_';
+        }
+    }
+    return name;
+}
+
+bool WriteFile(const std::filesystem::path& path, const void* data, std::size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "sample_disc_generator: cannot write %s\n", path.string().c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: sample_disc_generator OUTDIR FILEID...\n");
+        return 2;
+    }
+    const std::filesystem::path outDir = argv[1];
+    const std::vector<Image> images = MakeDisc();
+
+    std::set<std::string> expected(argv + 2, argv + argc);
+    std::set<std::string> made;
+    for (const Image& img : images) {
+        made.insert(img.fileId);
+    }
+    if (expected != made) {
+        std::fprintf(stderr, "sample_disc_generator: the build's image list differs from the generator's:\n");
+        for (const std::string& id : made) {
+            std::fprintf(stderr, "  %s\n", id.c_str());
+        }
+        return 2;
+    }
+
+    std::error_code ec;
+    std::filesystem::create_directories(outDir, ec);
+    if (ec) {
+        std::fprintf(stderr, "sample_disc_generator: cannot create %s\n", outDir.string().c_str());
+        return 1;
+    }
+    for (const Image& img : images) {
+        const std::string flat = FlatName(img.fileId);
+        // dump2dcm runs in OUTDIR, so the dump names its pixel file without a folder.
+        const std::string text = "# " + img.fileId + "\n" + img.dump.Text() + "(7fe0,0010) " + img.pixelVr +
+                                 " =" + flat + ".raw\n";
+        if (!WriteFile(outDir / (flat + ".raw"), img.pixels.data(), img.pixels.size()) ||
+            !WriteFile(outDir / (flat + ".dump"), text.data(), text.size())) {
+            return 1;
+        }
+    }
+    return 0;
+}
