@@ -5,20 +5,39 @@
 namespace {
 
 const char kImplicitLittle[] = "1.2.840.10008.1.2";
-const char kExplicitLittle[] = "1.2.840.10008.1.2.1";
-const char kExplicitBig[] = "1.2.840.10008.1.2.2";
-const char kRleLossless[] = "1.2.840.10008.1.2.5";
 
-// Decimal number at the start of text; saturates instead of overflowing on a long run of digits.
-unsigned ParseLeadingNumber(const char* text) {
-    unsigned value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text) {
-        if (value > 100000000u)
-            return value;
-        value = value * 10 + static_cast<unsigned>(*text - '0');
-    }
-    return value;
-}
+enum Kind { Native, Rle, Lossless, Lossy };
+
+struct KnownSyntax {
+    const char* uid;
+    BYTE byteOrder;
+    BYTE vrMode;
+    Kind kind;
+    bool supported; // the system decodes its pixel data
+};
+
+// Every syntax is recognised by its whole UID: a syntax the system cannot decode (deflate, JPEG-LS, MPEG,
+// HTJ2K...) is named as such so that readers refuse it, instead of parsing its bytes as something else.
+const KnownSyntax kSyntaxes[] = {
+    {"1.2.840.10008.1.2", XferSyntax::LittleEndian, XferSyntax::ImplicitVR, Native, true},
+    {"1.2.840.10008.1.2.1", XferSyntax::LittleEndian, XferSyntax::ExplicitVR, Native, true},
+    {"1.2.840.10008.1.2.1.99", XferSyntax::LittleEndian, XferSyntax::ExplicitVR, Native, false},
+    {"1.2.840.10008.1.2.2", XferSyntax::BigEndian, XferSyntax::ExplicitVR, Native, true},
+    {"1.2.840.10008.1.2.5", XferSyntax::LittleEndian, XferSyntax::ExplicitVR, Rle, true},
+    {"1.2.840.10008.1.2.4.50", XferSyntax::LittleEndian, XferSyntax::ExplicitVR, Lossy, true},
+    {"1.2.840.10008.1.2.4.51", XferSyntax::LittleEndian, XferSyntax::ExplicitVR, Lossy, true},
+    {"1.2.840.10008.1.2.4.53", XferSyntax::LittleEndian, XferSyntax::ExplicitVR, Lossy, true},
+    {"1.2.840.10008.1.2.4.55", XferSyntax::LittleEndian, XferSyntax::ExplicitVR, Lossy, true},
+    {"1.2.840.10008.1.2.4.57", XferSyntax::LittleEndian, XferSyntax::ExplicitVR, Lossless, true},
+    {"1.2.840.10008.1.2.4.58", XferSyntax::LittleEndian, XferSyntax::ExplicitVR, Lossless, true},
+    {"1.2.840.10008.1.2.4.65", XferSyntax::LittleEndian, XferSyntax::ExplicitVR, Lossless, true},
+    {"1.2.840.10008.1.2.4.66", XferSyntax::LittleEndian, XferSyntax::ExplicitVR, Lossless, true},
+    {"1.2.840.10008.1.2.4.70", XferSyntax::LittleEndian, XferSyntax::ExplicitVR, Lossless, true},
+    {"1.2.840.10008.1.2.4.80", XferSyntax::LittleEndian, XferSyntax::ExplicitVR, Lossless, false},
+    {"1.2.840.10008.1.2.4.81", XferSyntax::LittleEndian, XferSyntax::ExplicitVR, Lossy, false},
+    {"1.2.840.10008.1.2.4.90", XferSyntax::LittleEndian, XferSyntax::ExplicitVR, Lossless, true},
+    {"1.2.840.10008.1.2.4.91", XferSyntax::LittleEndian, XferSyntax::ExplicitVR, Lossy, true},
+};
 
 } // namespace
 
@@ -27,51 +46,37 @@ void XferSyntax::SetFromUID(const char* text) {
     char given[UIDString::MaxLength + 1] = {};
     int length = uid.GetLength();
     std::memcpy(given, uid.GetText(), static_cast<std::size_t>(length));
-    if (length > 0 && given[length - 1] == ' ')
+    while (length > 0 && (given[length - 1] == ' ' || given[length - 1] == '\0'))
         given[--length] = '\0';
 
-    m_byteOrder = LittleEndian;
-    m_vrMode = ExplicitVR;
     m_rle = 0;
     m_lossless = 0;
     m_lossy = 0;
-
-    // Every UID of the family is "1.2.840.10008.1.2" followed by ".n" (and for JPEG ".4.n"): the character
-    // after that root, then the number after ".4.", decide. The area is zero-filled, so indexes past the
-    // text read zeros.
-    if (length <= 17) {
+    m_supported = 1;
+    if (length == 0) { // no transfer syntax given: the default of DICOM
+        m_byteOrder = LittleEndian;
         m_vrMode = ImplicitVR;
         m_uid.Set(kImplicitLittle);
         return;
     }
-    switch (given[18]) {
-    case '1':
-        m_uid.Set(kExplicitLittle);
+    for (const KnownSyntax& known : kSyntaxes) {
+        if (std::strcmp(known.uid, given) != 0)
+            continue;
+        m_byteOrder = known.byteOrder;
+        m_vrMode = known.vrMode;
+        m_rle = known.kind == Rle;
+        m_lossless = known.kind == Lossless;
+        m_lossy = known.kind == Lossy;
+        m_supported = known.supported;
+        m_uid.Set(known.uid);
         return;
-    case '2':
-        m_byteOrder = BigEndian;
-        m_uid.Set(kExplicitBig);
-        return;
-    case '5':
-        m_rle = 1;
-        m_uid.Set(kRleLossless);
-        return;
-    default:
-        break;
     }
-    switch (ParseLeadingNumber(given + 20)) {
-    case 57:
-    case 58:
-    case 65:
-    case 66:
-    case 70:
-    case 90:
-        m_lossless = 1;
-        break;
-    default:
-        m_lossy = 1;
-        break;
-    }
+    // Any other UID (other JPEG processes, MPEG, HTJ2K, private syntaxes): encapsulated data that no codec
+    // here reads. Explicit little endian is what such files share.
+    m_byteOrder = LittleEndian;
+    m_vrMode = ExplicitVR;
+    m_lossy = 1;
+    m_supported = 0;
     m_uid.Set(given);
 }
 

@@ -18,7 +18,8 @@ public:
     XferSyntax& operator=(const XferSyntax&) = default;
     virtual ~XferSyntax() = default;
 
-    // Never fails: every text, null included, yields one of the known outcomes.
+    // Never fails: every text, null included, yields one of the known outcomes. An empty text is implicit VR
+    // little endian; a syntax this system cannot decode is recognised and marked unsupported.
     void SetFromUID(const char* text);
     void SetFromUIDString(const UIDString& uid);
 
@@ -30,6 +31,9 @@ public:
     // Nonzero when pixel data is held as fragments in items.
     int IsEncapsulated() const { return m_rle + m_lossless + m_lossy; }
     const UIDString& GetUID() const { return m_uid; }
+    // Zero for a syntax whose data this system does not decode (deflate, JPEG-LS, unknown UIDs): readers
+    // refuse such files.
+    int IsSupported() const { return m_supported; }
 
 private:
     BYTE m_byteOrder = 0;
@@ -37,5 +41,6 @@ private:
     int m_rle = 0;
     int m_lossless = 0;
     int m_lossy = 0;
+    int m_supported = 0;
     UIDString m_uid;
 };
