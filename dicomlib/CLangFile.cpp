@@ -104,7 +104,9 @@ const CString& CLangFile::GetText(const char* key) const {
     return missing;
 }
 
-const CString& CLangFile::GetKeyAt(std::size_t i) const { return i < m_keys.size() ? m_keys[i] : EmptyText(); }
+const CString& CLangFile::GetKeyAt(std::size_t i) const {
+    return i < m_keys.size() ? m_keys[i] : EmptyText();
+}
 
 const CString& CLangFile::GetTextAt(std::size_t i) const {
     return i < m_texts.size() ? m_texts[i] : EmptyText();
@@ -131,8 +133,11 @@ int ReadLanguageCode(const char* languageListPath) {
 
 const char* LanguageFileName(int code) {
     switch (code) {
-    case 2: return "EngLang.lang";
-    case 3: return "EspLang.lang";
-    default: return "FrLang.lang";
+    case 2:
+        return "EngLang.lang";
+    case 3:
+        return "EspLang.lang";
+    default:
+        return "FrLang.lang";
     }
 }

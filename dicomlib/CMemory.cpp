@@ -22,7 +22,9 @@ constexpr std::size_t kMaxNamePart = 200;
 constexpr std::size_t kMaxUidChars = 64;
 
 // The platform layer reports no drive types: the current folder is taken to be on a fixed drive.
-UINT CurrentDriveType() { return CMemory::kDriveFixed; }
+UINT CurrentDriveType() {
+    return CMemory::kDriveFixed;
+}
 
 // A store's name comes from its user and may carry text read from a file: only letters, digits, '.', '_'
 // and '-' are kept, so no separator, drive or parent reference ever reaches the path.
@@ -47,11 +49,15 @@ void LogFormatted(const char* format, const char* text) {
 
 } // namespace
 
-void CMemory::FreeDeleter::operator()(unsigned char* p) const { std::free(p); }
+void CMemory::FreeDeleter::operator()(unsigned char* p) const {
+    std::free(p);
+}
 
 CMemory::CMemory() = default;
 
-CMemory::~CMemory() { clear(); }
+CMemory::~CMemory() {
+    clear();
+}
 
 void CMemory::UidForName(const char* uid, char* out, std::size_t outSize) {
     if (!out || outSize == 0)
@@ -216,7 +222,8 @@ int CMemory::Write(cFMM* file, uint32_t count) {
         if (uint64_t{m_length} + count > std::numeric_limits<uint32_t>::max())
             return 0;
         if (count && (!SeekFile(m_length) || !m_file->CopyFrom(*file, count))) {
-            gLogFile.LOG_fn_Write("fatal error : we cannot write from file to file CMemory::Write en mode file");
+            gLogFile.LOG_fn_Write(
+                "fatal error : we cannot write from file to file CMemory::Write en mode file");
             return 0;
         }
     }
@@ -230,8 +237,9 @@ int CMemory::Read(void* buffer, uint32_t count) {
     uint32_t available = m_readPosition < m_length ? m_length - m_readPosition : 0;
     uint32_t n = count;
     if (uint64_t{m_readPosition} + count > m_length) {
-        gLogFile.LOG_fn_Write("vous voulez lire plus de ce que le buffer contient !! je vais vous lire ce qui reste "
-                              "!!! CMemory::Read");
+        gLogFile.LOG_fn_Write(
+            "vous voulez lire plus de ce que le buffer contient !! je vais vous lire ce qui reste "
+            "!!! CMemory::Read");
         n = available;
     }
     if (n) {
@@ -270,7 +278,8 @@ int CMemory::SwapBytes(uint32_t count) {
     // A file store has no block: its bytes end at its length.
     uint32_t limit = m_memoryMode ? m_capacity : m_length;
     if (count > limit) {
-        gLogFile.LOG_fn_Write("warning : vous avez demandé a swaper plus de bytes de ce qui existe exactement"_cp1252);
+        gLogFile.LOG_fn_Write(
+            "warning : vous avez demandé a swaper plus de bytes de ce qui existe exactement"_cp1252);
         count = limit;
     }
     count &= ~1u;
@@ -305,7 +314,9 @@ int CMemory::SwapBytes(uint32_t count) {
 namespace {
 // The moved position, or -1 when it would leave the 32-bit range.
 int64_t Moved(uint32_t from, uint32_t offset, int origin) {
-    int64_t to = origin == 1 ? int64_t{from} + offset : origin == 2 ? int64_t{from} - offset : int64_t{offset};
+    int64_t to = origin == 1   ? int64_t{from} + offset
+                 : origin == 2 ? int64_t{from} - offset
+                               : int64_t{offset};
     return to < 0 || to > int64_t{std::numeric_limits<uint32_t>::max()} ? -1 : to;
 }
 } // namespace

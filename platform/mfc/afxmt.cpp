@@ -12,9 +12,13 @@ BOOL CSyncObject::Lock(DWORD timeout) {
     return result == WAIT_OBJECT_0 || result == WAIT_ABANDONED ? TRUE : FALSE;
 }
 
-CCriticalSection::CCriticalSection() : CSyncObject(nullptr) { InitializeCriticalSection(&m_sect); }
+CCriticalSection::CCriticalSection() : CSyncObject(nullptr) {
+    InitializeCriticalSection(&m_sect);
+}
 
-CCriticalSection::~CCriticalSection() { DeleteCriticalSection(&m_sect); }
+CCriticalSection::~CCriticalSection() {
+    DeleteCriticalSection(&m_sect);
+}
 
 BOOL CCriticalSection::Lock() {
     EnterCriticalSection(&m_sect);
@@ -40,7 +44,9 @@ CMutex::CMutex(BOOL initiallyOwn, LPCSTR name, LPSECURITY_ATTRIBUTES attributes)
 
 CMutex::~CMutex() = default;
 
-BOOL CMutex::Unlock() { return ReleaseMutex(m_hObject); }
+BOOL CMutex::Unlock() {
+    return ReleaseMutex(m_hObject);
+}
 
 CEvent::CEvent(BOOL initiallyOwn, BOOL manualReset, LPCSTR name, LPSECURITY_ATTRIBUTES attributes)
     : CSyncObject(name) {
@@ -51,13 +57,21 @@ CEvent::CEvent(BOOL initiallyOwn, BOOL manualReset, LPCSTR name, LPSECURITY_ATTR
 
 CEvent::~CEvent() = default;
 
-BOOL CEvent::SetEvent() { return ::SetEvent(m_hObject); }
+BOOL CEvent::SetEvent() {
+    return ::SetEvent(m_hObject);
+}
 
-BOOL CEvent::ResetEvent() { return ::ResetEvent(m_hObject); }
+BOOL CEvent::ResetEvent() {
+    return ::ResetEvent(m_hObject);
+}
 
-BOOL CEvent::PulseEvent() { return ::PulseEvent(m_hObject); }
+BOOL CEvent::PulseEvent() {
+    return ::PulseEvent(m_hObject);
+}
 
-BOOL CEvent::Unlock() { return TRUE; }
+BOOL CEvent::Unlock() {
+    return TRUE;
+}
 
 CSingleLock::CSingleLock(CSyncObject* object, BOOL initialLock)
     : m_pObject(object), m_hObject(object ? object->m_hObject : nullptr), m_bAcquired(FALSE) {
@@ -65,7 +79,9 @@ CSingleLock::CSingleLock(CSyncObject* object, BOOL initialLock)
         Lock();
 }
 
-CSingleLock::~CSingleLock() { Unlock(); }
+CSingleLock::~CSingleLock() {
+    Unlock();
+}
 
 BOOL CSingleLock::Lock(DWORD timeout) {
     if (!m_pObject)

@@ -42,7 +42,8 @@ public:
 // Throws CResourceException when the mutex cannot be made (a name Windows refuses, say).
 class PLATFORM_API CMutex : public CSyncObject {
 public:
-    explicit CMutex(BOOL initiallyOwn = FALSE, LPCSTR name = nullptr, LPSECURITY_ATTRIBUTES attributes = nullptr);
+    explicit CMutex(BOOL initiallyOwn = FALSE, LPCSTR name = nullptr,
+                    LPSECURITY_ATTRIBUTES attributes = nullptr);
     ~CMutex() override;
 
     BOOL Unlock() override; // releases one level of ownership

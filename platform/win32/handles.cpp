@@ -73,7 +73,8 @@ HANDLE InsertHandle(std::shared_ptr<KernelObject> object) noexcept {
         } else if (table.slots.size() < kMaxSlots) {
             if (table.slots.size() == table.slots.capacity()) {
                 // The free list gets room for every slot first, so closing a handle never allocates.
-                const std::size_t room = std::min(kMaxSlots, std::max<std::size_t>(64, table.slots.size() * 2));
+                const std::size_t room =
+                    std::min(kMaxSlots, std::max<std::size_t>(64, table.slots.size() * 2));
                 table.freeSlots.reserve(room);
                 table.slots.reserve(room);
             }

@@ -42,7 +42,11 @@ template <class T> std::shared_ptr<T> ResolveHandleAs(HANDLE handle, ObjectType 
 std::shared_ptr<KernelObject> RemoveHandle(HANDLE handle) noexcept;
 
 // Pseudo handles of Win32: never in the table, never closed.
-inline HANDLE CurrentProcessPseudoHandle() { return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1)); }
-inline HANDLE CurrentThreadPseudoHandle() { return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-2)); }
+inline HANDLE CurrentProcessPseudoHandle() {
+    return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1));
+}
+inline HANDLE CurrentThreadPseudoHandle() {
+    return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-2));
+}
 
 } // namespace winkernel

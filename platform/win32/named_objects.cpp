@@ -8,9 +8,10 @@
 //    an exclusive lock. If it gets it, no other process holds the name, and it turns that lock into a shared
 //    one in a single step (the kernel downgrades these locks atomically; flock does not), so two processes
 //    creating the name at once cannot both believe they came first. If it does not get it, the name exists
-//    elsewhere: ERROR_ALREADY_EXISTS, and the creator waits for its shared lock, which is blocked at most while
-//    another creator downgrades.
-//  - Byte 1, "owner": an exclusive lock while a thread of the process owns the mutex. It is only tried without
+//    elsewhere: ERROR_ALREADY_EXISTS, and the creator waits for its shared lock, which is blocked at most
+//    while another creator downgrades.
+//  - Byte 1, "owner": an exclusive lock while a thread of the process owns the mutex. It is only tried
+//  without
 //    blocking, under the process's wait lock, so one thread per process tries at a time and a waiter that
 //    finds it taken looks again a little later, which lets waits time out.
 // The owner lock is taken after the exists lock and given up before it, so a process that holds neither
@@ -53,7 +54,9 @@ int SetLock(int fd, short type, off_t byte, bool wait) {
     }
 }
 
-bool IsAbsoluteEnv(const char* value) { return value && value[0] == '/'; }
+bool IsAbsoluteEnv(const char* value) {
+    return value && value[0] == '/';
+}
 
 // The folder of the lock files: $PLATFORM_RUNTIME_DIR, else $XDG_RUNTIME_DIR/galdric, else
 // $TMPDIR/galdric-<uid> (/tmp when TMPDIR is unset). Only absolute values count: a relative one would name
@@ -110,7 +113,8 @@ std::string LockFileName(const std::string& key) {
     bool cut = false;
     for (std::size_t i = 2; i < key.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(key[i]);
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+        const bool plain =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
         if (out.size() + 3 > kHeadLimit) {
             cut = true;
             break;
@@ -162,15 +166,15 @@ bool ObjectNameKey(LPCSTR name, std::string& key, DWORD& error) {
     return true;
 }
 
-std::unique_ptr<CrossProcessLock> CrossProcessLock::Open(const std::string& key, bool create, bool& heldElsewhere,
-                                                         DWORD& error) {
+std::unique_ptr<CrossProcessLock> CrossProcessLock::Open(const std::string& key, bool create,
+                                                         bool& heldElsewhere, DWORD& error) {
     heldElsewhere = false;
     const int dir = OpenRuntimeFolder(create, error);
     if (dir < 0)
         return nullptr;
     const std::string fileName = LockFileName(key);
-    const int fd =
-        openat(dir, fileName.c_str(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
+    const int fd = openat(dir, fileName.c_str(),
+                          O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
     const int openError = errno;
     close(dir);
     if (fd < 0) {
@@ -206,10 +210,16 @@ std::unique_ptr<CrossProcessLock> CrossProcessLock::Open(const std::string& key,
     return lock;
 }
 
-CrossProcessLock::~CrossProcessLock() { close(m_fd); }
+CrossProcessLock::~CrossProcessLock() {
+    close(m_fd);
+}
 
-bool CrossProcessLock::TryOwn() { return SetLock(m_fd, F_WRLCK, kOwnerByte, false) == 0; }
+bool CrossProcessLock::TryOwn() {
+    return SetLock(m_fd, F_WRLCK, kOwnerByte, false) == 0;
+}
 
-void CrossProcessLock::Disown() { SetLock(m_fd, F_UNLCK, kOwnerByte, false); }
+void CrossProcessLock::Disown() {
+    SetLock(m_fd, F_UNLCK, kOwnerByte, false);
+}
 
 } // namespace winkernel

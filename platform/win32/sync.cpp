@@ -76,7 +76,8 @@ ObjectNamespace& Names() {
 class EventObject final : public Waitable {
 public:
     EventObject(bool manualReset, bool signalled, std::string key)
-        : Waitable(ObjectType::Event), m_manualReset(manualReset), m_signalled(signalled), m_key(std::move(key)) {}
+        : Waitable(ObjectType::Event), m_manualReset(manualReset), m_signalled(signalled),
+          m_key(std::move(key)) {}
     ~EventObject() override {
         if (!m_key.empty()) {
             std::lock_guard<std::mutex> names(Names().lock);
@@ -107,7 +108,8 @@ public:
             if (waiter->waitAll || waiter->pulsedIndex >= 0)
                 continue;
             const std::vector<Waitable*>& objects = *waiter->objects;
-            waiter->pulsedIndex = static_cast<int>(std::find(objects.begin(), objects.end(), this) - objects.begin());
+            waiter->pulsedIndex =
+                static_cast<int>(std::find(objects.begin(), objects.end(), this) - objects.begin());
             waiter->wake.notify_one();
             if (!m_manualReset)
                 break;
@@ -255,7 +257,8 @@ private:
 };
 
 // Takes what the wait asks for, if it is there now. SyncMutex held.
-bool TryTake(const std::vector<Waitable*>& objects, bool waitAll, DWORD self, bool& pollAgain, DWORD& result) {
+bool TryTake(const std::vector<Waitable*>& objects, bool waitAll, DWORD self, bool& pollAgain,
+             DWORD& result) {
     if (!waitAll) {
         for (std::size_t i = 0; i < objects.size(); ++i) {
             const Acquire how = objects[i]->TryAcquire(self, pollAgain);
@@ -291,7 +294,9 @@ template <class T> std::shared_ptr<T> Resolve(HANDLE handle, ObjectType type) {
 
 } // namespace
 
-std::mutex& SyncMutex() { return State().lock; }
+std::mutex& SyncMutex() {
+    return State().lock;
+}
 
 void Waitable::RemoveWaiter(Waiter* waiter) {
     const auto it = std::find(m_waiters.begin(), m_waiters.end(), waiter);
@@ -307,8 +312,9 @@ void Waitable::WakeWaiters() {
 DWORD WaitForObjects(const std::vector<Waitable*>& objects, bool waitAll, DWORD milliseconds) {
     using Clock = std::chrono::steady_clock;
     const DWORD self = GetCurrentThreadId();
-    const Clock::time_point deadline =
-        milliseconds == INFINITE ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(milliseconds);
+    const Clock::time_point deadline = milliseconds == INFINITE
+                                           ? Clock::time_point::max()
+                                           : Clock::now() + std::chrono::milliseconds(milliseconds);
     // A lock held by another process sends no notification: look again after a delay that grows to a few ms.
     Clock::duration pollDelay = std::chrono::milliseconds(1);
     const Clock::duration maxPollDelay = std::chrono::milliseconds(8);
@@ -405,7 +411,8 @@ HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, 
     std::shared_ptr<KernelObject> object; // dropped only after the namespace lock
     try {
         if (!name || !*name) {
-            object = std::make_shared<EventObject>(manualReset != FALSE, initialState != FALSE, std::string());
+            object =
+                std::make_shared<EventObject>(manualReset != FALSE, initialState != FALSE, std::string());
             HANDLE handle = InsertHandle(object);
             if (handle)
                 SetLastError(ERROR_SUCCESS);
@@ -496,7 +503,7 @@ HANDLE NamedMutex(LPCSTR name, NameUse use, bool initialOwner) {
                     error = ERROR_INVALID_HANDLE;
                 } else {
                     handle = InsertHandle(object);
-                    error = !handle ? GetLastError() : use == NameUse::Create ? ERROR_ALREADY_EXISTS : GetLastError();
+                    error = handle && use == NameUse::Create ? ERROR_ALREADY_EXISTS : GetLastError();
                 }
             } else {
                 bool heldElsewhere = false;
@@ -511,20 +518,18 @@ HANDLE NamedMutex(LPCSTR name, NameUse use, bool initialOwner) {
                 if (initialOwner && !heldElsewhere) {
                     std::lock_guard<std::mutex> held(SyncMutex());
                     bool pollAgain = false;
-                    ownerStillToWait =
-                        static_cast<MutexObject*>(object.get())->TryAcquire(GetCurrentThreadId(), pollAgain) ==
-                        Acquire::No;
+                    ownerStillToWait = static_cast<MutexObject*>(object.get())
+                                           ->TryAcquire(GetCurrentThreadId(), pollAgain) == Acquire::No;
                 }
                 handle = InsertHandle(object);
-                if (!handle)
-                    error = GetLastError();
-                else if (use == NameUse::Create)
+                if (handle && use == NameUse::Create)
                     error = heldElsewhere ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS;
                 else
-                    error = GetLastError();
+                    error = GetLastError(); // Open leaves the caller's last error on success
             }
         }
-        // Only a process that is closing the name between our two locks can still hold its ownership.
+        // With the lock order of named_objects.cpp no process can own a name that none holds; a foreign
+        // program locking the file is waited out rather than ignored.
         if (handle && ownerStillToWait)
             WaitForSingleObject(handle, INFINITE);
         SetLastError(error);

@@ -59,4 +59,5 @@ PLATFORM_API BOOL ReleaseMutex(HANDLE mutex);
 PLATFORM_API DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 // waitAll takes every object at one instant or none; the same object twice in a waitAll fails with
 // ERROR_INVALID_PARAMETER, as do a count of 0 or above MAXIMUM_WAIT_OBJECTS.
-PLATFORM_API DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds);
+PLATFORM_API DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll,
+                                          DWORD milliseconds);

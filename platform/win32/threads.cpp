@@ -22,7 +22,8 @@ namespace {
 class ThreadObject final : public Waitable {
 public:
     ThreadObject(LPTHREAD_START_ROUTINE start, LPVOID parameter, bool suspended)
-        : Waitable(ObjectType::Thread), m_start(start), m_parameter(parameter), m_suspendCount(suspended ? 1 : 0) {}
+        : Waitable(ObjectType::Thread), m_start(start), m_parameter(parameter),
+          m_suspendCount(suspended ? 1 : 0) {}
 
     Acquire TryAcquire(DWORD, bool&) override { return m_finished ? Acquire::Yes : Acquire::No; }
 
@@ -42,7 +43,9 @@ thread_local int tForeignThreadPriority = THREAD_PRIORITY_NORMAL; // for the oth
 thread_local DWORD tThreadId = 0;
 
 // The child of fork() is a new thread with the parent's thread-local values.
-void ForgetThreadIdAfterFork() { tThreadId = 0; }
+void ForgetThreadIdAfterFork() {
+    tThreadId = 0;
+}
 const int kAtForkRegistered = pthread_atfork(nullptr, nullptr, ForgetThreadIdAfterFork);
 
 void* ThreadMain(void* argument) {
@@ -192,9 +195,13 @@ DWORD GetCurrentThreadId() {
     return tThreadId;
 }
 
-HANDLE GetCurrentThread() { return CurrentThreadPseudoHandle(); }
+HANDLE GetCurrentThread() {
+    return CurrentThreadPseudoHandle();
+}
 
-DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
+DWORD GetCurrentProcessId() {
+    return static_cast<DWORD>(getpid());
+}
 
 BOOL SetThreadPriority(HANDLE handle, int priority) {
     bool isCurrent = false;
@@ -233,12 +240,15 @@ void Sleep(DWORD milliseconds) {
         for (;;)
             pause();
     }
-    timespec remaining{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
+    timespec remaining{static_cast<time_t>(milliseconds / 1000),
+                       static_cast<long>(milliseconds % 1000) * 1000000L};
     while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
     }
 }
 
-BOOL SwitchToThread() { return sched_yield() == 0 ? TRUE : FALSE; }
+BOOL SwitchToThread() {
+    return sched_yield() == 0 ? TRUE : FALSE;
+}
 
 BOOL ProcessIdToSessionId(DWORD processId, DWORD* sessionId) {
     if (!sessionId || processId == 0 || processId > static_cast<DWORD>(INT_MAX)) {

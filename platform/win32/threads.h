@@ -25,8 +25,9 @@ typedef DWORD(WINAPI* LPTHREAD_START_ROUTINE)(LPVOID parameter);
 
 // The thread's handle is signalled when its routine returns, and the return value is its exit code.
 // stackSize 0 takes the system's default. The threadId stored is what GetCurrentThreadId returns in it.
-PLATFORM_API HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize, LPTHREAD_START_ROUTINE start,
-                                 LPVOID parameter, DWORD creationFlags, LPDWORD threadId);
+PLATFORM_API HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize,
+                                 LPTHREAD_START_ROUTINE start, LPVOID parameter, DWORD creationFlags,
+                                 LPDWORD threadId);
 // The previous suspend count (0 for a running thread), or (DWORD)-1 with the last error.
 PLATFORM_API DWORD ResumeThread(HANDLE thread);
 // STILL_ACTIVE while the thread runs.

@@ -38,11 +38,17 @@ void FillSystemTime(LPSYSTEMTIME out, bool local) {
 
 } // namespace
 
-ULONGLONG GetTickCount64() { return MonotonicNanoseconds() / 1000000ull; }
+ULONGLONG GetTickCount64() {
+    return MonotonicNanoseconds() / 1000000ull;
+}
 
-DWORD GetTickCount() { return static_cast<DWORD>(GetTickCount64()); }
+DWORD GetTickCount() {
+    return static_cast<DWORD>(GetTickCount64());
+}
 
-DWORD timeGetTime() { return static_cast<DWORD>(GetTickCount64()); }
+DWORD timeGetTime() {
+    return static_cast<DWORD>(GetTickCount64());
+}
 
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
     if (!count) {
@@ -62,6 +68,10 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
     return TRUE;
 }
 
-void GetLocalTime(LPSYSTEMTIME time) { FillSystemTime(time, true); }
+void GetLocalTime(LPSYSTEMTIME time) {
+    FillSystemTime(time, true);
+}
 
-void GetSystemTime(LPSYSTEMTIME time) { FillSystemTime(time, false); }
+void GetSystemTime(LPSYSTEMTIME time) {
+    FillSystemTime(time, false);
+}

@@ -101,10 +101,8 @@ TEST_F(NamedObjects, NamesWindowsRefusesAreRefused) {
         std::string name;
         DWORD error;
     } cases[] = {
-        {"a\\b", ERROR_PATH_NOT_FOUND},
-        {"..\\..\\outside", ERROR_PATH_NOT_FOUND},
-        {"Session\\1\\x", ERROR_PATH_NOT_FOUND},
-        {"Global\\", ERROR_INVALID_NAME},
+        {"a\\b", ERROR_PATH_NOT_FOUND},          {"..\\..\\outside", ERROR_PATH_NOT_FOUND},
+        {"Session\\1\\x", ERROR_PATH_NOT_FOUND}, {"Global\\", ERROR_INVALID_NAME},
         {tooLong, ERROR_FILENAME_EXCED_RANGE},
     };
     for (const auto& c : cases) {
@@ -124,8 +122,18 @@ TEST_F(NamedObjects, NoNameSteersTheLockFileOutOfTheRuntimeFolder) {
     std::string longName2 = longName;
     longName2.back() = '.';
     const std::vector<std::string> names = {
-        "../escape", "../../escape", "Global\\../../escape", "/etc/passwd", ".", "..", ".hidden", "a/../../b",
-        "Local/Local_log_file", "Global\\Global_SINCRO_MANAGER", longName, longName2,
+        "../escape",
+        "../../escape",
+        "Global\\../../escape",
+        "/etc/passwd",
+        ".",
+        "..",
+        ".hidden",
+        "a/../../b",
+        "Local/Local_log_file",
+        "Global\\Global_SINCRO_MANAGER",
+        longName,
+        longName2,
     };
     std::vector<HANDLE> handles;
     for (const std::string& name : names) {
@@ -261,7 +269,10 @@ TEST_F(NamedObjects, ExactlyOneOfProcessesCreatingAtOnceIsTheCreator) {
                 return 10;
             HANDLE mutex = CreateMutexA(nullptr, FALSE, "SINGLE_INSTANCE_VIEWER");
             const DWORD error = GetLastError();
-            parent.Send(!mutex ? '!' : error == ERROR_SUCCESS ? 'c' : error == ERROR_ALREADY_EXISTS ? 'e' : '?');
+            parent.Send(!mutex                          ? '!'
+                        : error == ERROR_SUCCESS        ? 'c'
+                        : error == ERROR_ALREADY_EXISTS ? 'e'
+                                                        : '?');
             parent.Receive(); // hold the name until the parent has heard everyone
             CloseHandle(mutex);
             return 0;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "sync_test_support.h"
@@ -30,9 +31,10 @@ TEST(KernelHandles, InvalidHandlesAreRejectedWithInvalidHandle) {
     } cases[] = {
         {"null", nullptr},
         {"closed", closed},
-        {"forged", reinterpret_cast<HANDLE>(UINT_PTR{0x7FFF0}) },
+        {"forged", reinterpret_cast<HANDLE>(UINT_PTR{0x7FFF0})},
         {"not a multiple of 4", reinterpret_cast<HANDLE>(reinterpret_cast<UINT_PTR>(live.get()) + 1)},
-        {"another generation", reinterpret_cast<HANDLE>(reinterpret_cast<UINT_PTR>(live.get()) ^ (UINT_PTR{1} << 40))},
+        {"another generation",
+         reinterpret_cast<HANDLE>(reinterpret_cast<UINT_PTR>(live.get()) ^ (UINT_PTR{1} << 40))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -136,7 +138,8 @@ TEST(Events, ManualResetReleasesEveryWaiterAndStaysSignalled) {
     std::vector<std::unique_ptr<TestThread>> threads;
     std::vector<HANDLE> handles;
     for (int i = 0; i < 4; ++i) {
-        threads.push_back(std::make_unique<TestThread>([&] { return WaitForSingleObject(event.get(), INFINITE); }));
+        threads.push_back(
+            std::make_unique<TestThread>([&] { return WaitForSingleObject(event.get(), INFINITE); }));
         handles.push_back(threads.back()->Handle());
     }
     ASSERT_TRUE(SetEvent(event.get()));
@@ -268,17 +271,26 @@ TEST(Mutexes, WaiterGetsTheMutexWhenReleased) {
 }
 
 TEST(Mutexes, MutexOfAnEndedThreadIsAbandonedOnce) {
-    UniqueHandle event = NewEvent(TRUE, FALSE);
-    UniqueHandle mutex(CreateMutexA(nullptr, FALSE, nullptr));
-    TestThread owner([&] { return WaitForSingleObject(mutex.get(), INFINITE); });
-    EXPECT_EQ(owner.Join(), WAIT_OBJECT_0);
-    const HANDLE handles[] = {event.get(), mutex.get()};
-    EXPECT_EQ(WaitForMultipleObjects(2, handles, FALSE, 0), WAIT_ABANDONED_0 + 1);
-    EXPECT_EQ(WaitForSingleObject(mutex.get(), 0), WAIT_OBJECT_0); // now a plain recursive level
-    EXPECT_TRUE(ReleaseMutex(mutex.get()));
-    EXPECT_TRUE(ReleaseMutex(mutex.get()));
-    EXPECT_EQ(WaitForSingleObject(mutex.get(), 0), WAIT_OBJECT_0);
-    EXPECT_TRUE(ReleaseMutex(mutex.get()));
+    for (bool createThread : {true, false}) {
+        SCOPED_TRACE(createThread ? "CreateThread" : "std::thread");
+        UniqueHandle event = NewEvent(TRUE, FALSE);
+        UniqueHandle mutex(CreateMutexA(nullptr, FALSE, nullptr));
+        DWORD taken = WAIT_FAILED;
+        if (createThread) {
+            TestThread owner([&] { return WaitForSingleObject(mutex.get(), INFINITE); });
+            taken = owner.Join();
+        } else {
+            std::thread([&] { taken = WaitForSingleObject(mutex.get(), INFINITE); }).join();
+        }
+        EXPECT_EQ(taken, WAIT_OBJECT_0);
+        const HANDLE handles[] = {event.get(), mutex.get()};
+        EXPECT_EQ(WaitForMultipleObjects(2, handles, FALSE, 0), WAIT_ABANDONED_0 + 1);
+        EXPECT_EQ(WaitForSingleObject(mutex.get(), 0), WAIT_OBJECT_0); // now a plain recursive level
+        EXPECT_TRUE(ReleaseMutex(mutex.get()));
+        EXPECT_TRUE(ReleaseMutex(mutex.get()));
+        EXPECT_EQ(WaitForSingleObject(mutex.get(), 0), WAIT_OBJECT_0);
+        EXPECT_TRUE(ReleaseMutex(mutex.get()));
+    }
 }
 
 TEST(Mutexes, MutualExclusionUnderContention) {
@@ -324,9 +336,7 @@ TEST(CriticalSections, RecursiveAndExclusive) {
         }
         return 0;
     };
-    {
-        TestThread a(body), b(body), c(body);
-    }
+    { TestThread a(body), b(body), c(body); }
     EXPECT_EQ(counter, 15000);
     DeleteCriticalSection(&section);
 }
@@ -353,9 +363,7 @@ TEST(Interlocked, ConcurrentIncrementsAreNotLost) {
             InterlockedIncrement(&value);
         return 0;
     };
-    {
-        TestThread a(body), b(body), c(body), d(body);
-    }
+    { TestThread a(body), b(body), c(body), d(body); }
     EXPECT_EQ(value, 40000);
 }
 

@@ -46,13 +46,20 @@ TEST(Time, LargeIntegerHalves) {
     EXPECT_EQ(value.HighPart, -1);
 }
 
+// The wall clock's second, read as precisely as the platform reads it (time() may lag behind by a tick).
+time_t WallSecond() {
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec;
+}
+
 // Fills both structures within one second of the wall clock, so they can be compared field by field.
 time_t SameSecond(SYSTEMTIME& local, SYSTEMTIME& utc) {
     for (;;) {
-        const time_t before = time(nullptr);
+        const time_t before = WallSecond();
         GetLocalTime(&local);
         GetSystemTime(&utc);
-        if (time(nullptr) == before)
+        if (WallSecond() == before)
             return before;
     }
 }
