@@ -1,0 +1,253 @@
+#include "dicomlib/Dictionary.h"
+
+#include <cstring>
+#include <new>
+#include <unordered_map>
+
+#include "dicomlib/CLogFile.h"
+#include "dicomlib/cFMM.h"
+
+Dictionary gDictionary;
+
+struct Dictionary::Table {
+    std::vector<DictEntry> entries;                       // file order, chained through m_next
+    std::unordered_map<uint32_t, const DictEntry*> byTag; // the first entry of each tag
+};
+
+namespace {
+
+constexpr const char* kDicPaths[] = {".\\dicom.dic", "PELLIX\\dicom.dic"};
+constexpr const char* kBinPaths[] = {".\\dicom.bin", "PELLIX\\dicom.bin"};
+// The loader reads while more than this many bytes are left: shorter than any entry line.
+constexpr uint32_t kMinLineBytes = 11;
+
+uint32_t TagKey(uint16_t group, uint16_t element) {
+    return (static_cast<uint32_t>(group) << 16) | element;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// Four hexadecimal digits; false for anything else (a repeating-group pattern such as "60xx").
+bool ParseHex4(const char* s, uint16_t& value) {
+    unsigned v = 0;
+    for (int i = 0; i < 4; ++i) {
+        int d = HexDigit(s[i]);
+        if (d < 0)
+            return false;
+        v = (v << 4) | static_cast<unsigned>(d);
+    }
+    value = static_cast<uint16_t>(v);
+    return true;
+}
+
+// The 27 standard pairs and the four pseudo-VRs of the file; -1 for any other pair.
+int32_t VRFromLetters(char a, char b) {
+    int32_t vr = VRCodeFromLetters(a, b);
+    if (vr >= 0)
+        return vr;
+    if ((a == 'x' && b == 's') || (a == 'l' && b == 't'))
+        return VR_US;
+    if (a == 'o' && b == 'x')
+        return VR_OW;
+    if (a == 'u' && b == 'p')
+        return VR_UL;
+    return -1;
+}
+
+bool IsLower(char c) {
+    return c >= 'a' && c <= 'z';
+}
+
+// "PatientName" gives "Patient Name": a space before each character that is not a lower-case letter and
+// follows one (the first character counts as one), at most 99 characters kept.
+void SpaceName(const char* name, std::size_t length, char (&out)[DictEntry::kNameSize]) {
+    constexpr std::size_t kMax = DictEntry::kNameSize - 1;
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < length && n < kMax; ++i) {
+        char c = name[i];
+        if (i > 0 && !IsLower(c) && (i == 1 || IsLower(name[i - 1]))) {
+            out[n++] = ' ';
+            if (n == kMax)
+                break;
+        }
+        out[n++] = c;
+    }
+    out[n] = '\0';
+}
+
+enum class LineKind { Skip, Entry, End, BadVR };
+
+LineKind ParseLine(const char* line, DictEntry& entry) {
+    std::size_t length = std::strlen(line);
+    if (length < 11 || line[0] != '(' || line[5] != ',' || line[10] != ')')
+        return LineKind::Skip;
+    if (!ParseHex4(line + 1, entry.m_group) || !ParseHex4(line + 6, entry.m_element))
+        return LineKind::Skip;
+    if (entry.m_group == 0xFFFE)
+        return LineKind::End;
+    int32_t vr = length >= 14 ? VRFromLetters(line[12], line[13]) : -1;
+    if (vr < 0)
+        return LineKind::BadVR;
+    entry.m_vr = static_cast<VRCode>(vr);
+    const char* name = length > 15 ? line + 15 : line + length;
+    // A carriage return ends the name too, so a file with Windows line ends reads the same.
+    std::size_t nameLength = std::strcspn(name, "\t\n\r");
+    SpaceName(name, nameLength, entry.m_name);
+    return LineKind::Entry;
+}
+
+// True when a file of that name exists and can be opened for reading.
+bool CanOpen(const char* path) {
+    cFMM probe;
+    return probe.FMM_fn_bOpenFile(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary) != 0;
+}
+
+} // namespace
+
+Dictionary::Dictionary() = default;
+
+Dictionary::~Dictionary() = default;
+
+bool Dictionary::Load() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_table.load(std::memory_order_acquire))
+        return true;
+    return LoadLocked();
+}
+
+bool Dictionary::LoadLocked() {
+    m_failed = true;
+    try {
+        return ReadFile();
+    } catch (const std::bad_alloc&) {
+        gLogFile.LOG_fn_Write("we cannot open the dic file");
+        return false;
+    }
+}
+
+bool Dictionary::ReadFile() {
+    for (const char* bin : kBinPaths)
+        if (CanOpen(bin))
+            return false;
+
+    cFMM file;
+    bool opened = false;
+    for (const char* path : kDicPaths) {
+        // The file may be read by others while we read it, never written.
+        if (file.FMM_fn_bOpenFile(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary)) {
+            opened = true;
+            break;
+        }
+    }
+    if (!opened) {
+        gLogFile.LOG_fn_Write("we cannot open the dic file");
+        return false;
+    }
+    uint32_t fileLength = file.GetLength();
+    if (file.HasError() || fileLength > kMaxFileBytes) {
+        gLogFile.LOG_fn_Write("we cannot open the dic file");
+        return false;
+    }
+
+    auto table = std::make_unique<Table>();
+    std::vector<char> buffer(kLineBufferSize);
+    char* line = buffer.data();
+    for (;;) {
+        uint32_t position = file.GetPosition();
+        if (file.HasError() || fileLength <= kMinLineBytes || position >= fileLength - kMinLineBytes)
+            break;
+        file.ReadTextLine(&line, buffer.size());
+        if (file.HasError() || file.GetPosition() <= position)
+            break; // nothing more can be read
+        DictEntry entry;
+        LineKind kind = ParseLine(line, entry);
+        if (kind == LineKind::End)
+            break;
+        if (kind == LineKind::BadVR) {
+            gLogFile.LOG_fn_Write(" ***  !!! unknown VR in dictionnary");
+            return false;
+        }
+        if (kind == LineKind::Entry)
+            table->entries.push_back(entry);
+    }
+    if (file.HasError()) {
+        // A read that failed half way: no dictionary rather than part of one.
+        gLogFile.LOG_fn_Write("we cannot open the dic file");
+        return false;
+    }
+
+    table->byTag.reserve(table->entries.size());
+    for (std::size_t i = 0; i < table->entries.size(); ++i) {
+        DictEntry& e = table->entries[i];
+        e.m_next = i + 1 < table->entries.size() ? &table->entries[i + 1] : nullptr;
+        table->byTag.emplace(TagKey(e.m_group, e.m_element), &e); // keeps the first entry of a tag
+    }
+    m_tables.push_back(std::move(table));
+    m_table.store(m_tables.back().get(), std::memory_order_release);
+    m_failed = false;
+    m_failureLogged = false;
+    m_loaded.store(1, std::memory_order_release);
+    return true;
+}
+
+const Dictionary::Table* Dictionary::Current() {
+    const Table* table = m_table.load(std::memory_order_acquire);
+    if (table)
+        return table;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        table = m_table.load(std::memory_order_acquire);
+        if (!table && !m_failed && LoadLocked())
+            table = m_table.load(std::memory_order_acquire);
+    }
+    if (!table && !m_failureLogged.exchange(true))
+        gLogFile.LOG_fn_Write("diccionnary not yet loaded");
+    return table;
+}
+
+VRCode Dictionary::GetVR(uint16_t group, uint16_t element) {
+    const Table* table = Current();
+    if (!table)
+        return VR_UN;
+    auto it = table->byTag.find(TagKey(group, element));
+    if (it != table->byTag.end())
+        return it->second->m_vr;
+    return element == 0 ? VR_UL : VR_UN;
+}
+
+const char* Dictionary::GetName(uint16_t group, uint16_t element) {
+    const Table* table = Current();
+    if (!table)
+        return "";
+    auto it = table->byTag.find(TagKey(group, element));
+    if (it != table->byTag.end())
+        return it->second->m_name;
+    return element == 0 ? "Group Length" : "";
+}
+
+void Dictionary::Clear() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    // The table stays in m_tables: another thread may be reading it right now.
+    m_table.store(nullptr, std::memory_order_release);
+    m_loaded.store(0, std::memory_order_release);
+    m_failed = false;
+    m_failureLogged = false;
+}
+
+const DictEntry* Dictionary::GetFirstEntry() const {
+    const Table* table = m_table.load(std::memory_order_acquire);
+    return table && !table->entries.empty() ? table->entries.data() : nullptr;
+}
+
+std::size_t Dictionary::GetCount() const {
+    const Table* table = m_table.load(std::memory_order_acquire);
+    return table ? table->entries.size() : 0;
+}

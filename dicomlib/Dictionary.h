@@ -1,0 +1,72 @@
+#pragma once
+// The data dictionary of one module: the VR and display name of each tag, read from the text file
+// "dicom.dic" (".\dicom.dic", else "PELLIX\dicom.dic") once, on first use.
+//
+// A line is an entry when its characters 1, 6 and 11 are '(', ',' and ')': group and element in 4 hexadecimal
+// digits each (upper or lower case), the VR letters at 13-14 and the name from 16 up to a tab or the line
+// end. Other lines are skipped, and so is a line whose tag has a digit that is not hexadecimal ("60xx",
+// "(6000-60FF,0010)"): such patterns name many tags and the dictionary holds single tags only. The first
+// FFFE entry ends the file. An unknown VR fails the whole load. A "dicom.bin" beside either file blocks it.
+//
+// Threads: controls and worker threads look tags up at any time, so a table is built once under a lock and
+// then only read. A loaded table is never freed before the dictionary itself: Clear only unloads (the next
+// look-up loads the file again), and a look-up running meanwhile, or a name pointer handed out before, stays
+// valid. Clear is for the end of the program and for tests; a control must not call it while other
+// controls or the viewer may still use the dictionary. A failed load is not retried by look-ups (only by
+// Load or after Clear), and the look-up that meets it logs it once.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "dicomlib/DictEntry.h"
+#include "dicomlib/VRCode.h"
+
+class Dictionary {
+public:
+    // Bytes of one line, terminator included; a longer line is cut.
+    static constexpr std::size_t kLineBufferSize = 1000;
+    // A dictionary file is outside input: a larger one is refused rather than held in memory.
+    static constexpr uint32_t kMaxFileBytes = 4u << 20;
+
+    Dictionary();
+    virtual ~Dictionary();
+    Dictionary(const Dictionary&) = delete;
+    Dictionary& operator=(const Dictionary&) = delete;
+
+    // True when the dictionary is, or already was, loaded. Retries a load that failed before.
+    bool Load();
+    // The VR of the first entry of the tag; UN for an absent tag, UL for an absent element 0000; UN (and one
+    // log line) when the dictionary cannot be loaded.
+    VRCode GetVR(uint16_t group, uint16_t element);
+    // The name of the first entry of the tag; "" for an absent tag, "Group Length" for an absent element
+    // 0000; "" when the dictionary cannot be loaded. The text lives as long as the dictionary.
+    const char* GetName(uint16_t group, uint16_t element);
+    // Unloads: the next look-up or Load reads the file again. Entries are kept until destruction.
+    void Clear();
+
+    bool IsLoaded() const { return m_loaded.load(std::memory_order_acquire) != 0; }
+    // The entries of the loaded file in file order (first entry, then m_next), or null when not loaded.
+    const DictEntry* GetFirstEntry() const;
+    std::size_t GetCount() const;
+
+private:
+    struct Table;
+
+    // The loaded table, loading it first when no load has failed since the last Clear; null when there is
+    // none. Logs "diccionnary not yet loaded" once per failure.
+    const Table* Current();
+    bool LoadLocked();
+    bool ReadFile(); // may throw std::bad_alloc, which LoadLocked turns into a failed load
+
+    std::mutex m_lock;                   // serialises Load and Clear
+    std::atomic<const Table*> m_table{}; // the loaded table; read without the lock
+    std::atomic<int32_t> m_loaded{0};    // 0 until a load has completed
+    bool m_failed = false;               // under m_lock: look-ups do not retry
+    std::atomic<bool> m_failureLogged{false};
+    std::vector<std::unique_ptr<Table>> m_tables; // every table ever published, freed with the dictionary
+};
+
+extern Dictionary gDictionary;

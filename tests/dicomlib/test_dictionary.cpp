@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dicomlib/Dictionary.h"
+#include "tests/dicomlib/LogCapture.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+const char* const kNotLoaded = "diccionnary not yet loaded";
+const char* const kCannotOpen = "we cannot open the dic file";
+const char* const kUnknownVR = " ***  !!! unknown VR in dictionnary";
+
+std::string Line(const std::string& tag, const std::string& vr, const std::string& name) {
+    return "(" + tag + ")\t" + vr + "\t" + name + "\t1\tDICOM\n";
+}
+
+const std::string kSmall = Line("0010,0010", "PN", "PatientName") + Line("0028,0010", "US", "Rows");
+
+class DictionaryTest : public ::testing::Test {
+protected:
+    DictionaryTest() { dir.MakeCurrent(); }
+    TempDir dir;
+    LogCapture log;
+    Dictionary dict;
+};
+
+TEST_F(DictionaryTest, LinesOfTheFile) {
+    const std::string longName(150, 'a');
+    const std::string file = "# DCMTK's header lines are skipped\n" + Line("0010,0010", "PN", "PatientName") +
+                             Line("0028,0106", "xs", "SmallestImagePixelValue") +
+                             Line("0020,3100-31FF", "CS", "SourceImageIDs") + // character 11 is not ')'
+                             Line("60xx,0010", "US", "OverlayRows") +         // not a single tag: skipped
+                             Line("0008,0018", "UI", "SOPInstanceUID") + Line("0028,3006", "lt", "LUTData") +
+                             Line("6000,3000", "ox", "OverlayData") +
+                             Line("0004,1200", "up", "OffsetOfTheFirstDirectoryRecord") +
+                             Line("0010,0010", "LO", "SecondDefinition") + // the first entry wins
+                             Line("0019,10ab", "DS", "lowerCaseHex") +     // lower-case digits are read
+                             "(0008,0005)\tCS\n" +                         // no name
+                             "(0009,0002)\tSH\tWindowsLineEnd\r\n" +
+                             Line("0011,0001", "LO", longName) +               // kept up to 99 characters
+                             Line("0013,0001", "LO", std::string(1500, 'z')) + // cut at the line buffer
+                             Line("0028,0011", "US", "Columns") +              // the line after it is whole
+                             "(0028,0012)\tUS\tPlanes\n" +                     // LF only, no further column
+                             Line("FFFE,E000", "na", "Item") + Line("0010,0020", "LO", "PatientID");
+    dir.Write("dicom.dic", file);
+    ASSERT_TRUE(dict.Load());
+    EXPECT_TRUE(dict.IsLoaded());
+
+    struct Case {
+        uint16_t group, element;
+        VRCode vr;
+        std::string name;
+    } cases[] = {
+        {0x0010, 0x0010, VR_PN, "Patient Name"},
+        {0x0028, 0x0106, VR_US, "Smallest Image Pixel Value"},
+        {0x0008, 0x0018, VR_UI, "S OPInstance UID"},
+        {0x0028, 0x3006, VR_US, "L UTData"},
+        {0x6000, 0x3000, VR_OW, "Overlay Data"},
+        {0x0004, 0x1200, VR_UL, "Offset Of The First Directory Record"},
+        {0x0019, 0x10AB, VR_DS, "lower Case Hex"},
+        {0x0008, 0x0005, VR_CS, ""},
+        {0x0009, 0x0002, VR_SH, "Windows Line End"},
+        {0x0011, 0x0001, VR_LO, longName.substr(0, 99)},
+        {0x0013, 0x0001, VR_LO, std::string(99, 'z')},
+        {0x0028, 0x0011, VR_US, "Columns"},
+        {0x0028, 0x0012, VR_US, "Planes"},
+        {0x0020, 0x3100, VR_UN, ""}, // the range line gave nothing
+        {0x6000, 0x0010, VR_UN, ""},
+        {0x0010, 0x0020, VR_UN, ""}, // after the first FFFE line nothing is read
+        {0xFFFE, 0xE000, VR_UN, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.group << "," << c.element);
+        EXPECT_EQ(dict.GetVR(c.group, c.element), c.vr);
+        EXPECT_EQ(dict.GetName(c.group, c.element), c.name);
+    }
+    // Entries keep the file's order, duplicates included.
+    std::vector<std::string> order;
+    for (const DictEntry* e = dict.GetFirstEntry(); e; e = e->m_next)
+        order.push_back(e->m_name);
+    ASSERT_EQ(order.size(), dict.GetCount());
+    ASSERT_EQ(order.size(), 14u);
+    EXPECT_EQ(order[0], "Patient Name");
+    EXPECT_EQ(order[6], "Second Definition");
+    EXPECT_EQ(order[13], "Planes");
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST_F(DictionaryTest, FallbacksOfALoadedDictionary) {
+    dir.Write("dicom.dic", kSmall);
+    struct Case {
+        uint16_t group, element;
+        VRCode vr;
+        const char* name;
+    } cases[] = {
+        {0x0028, 0x0000, VR_UL, "Group Length"}, // any absent element 0000
+        {0x0009, 0x0010, VR_UN, ""},
+        {0x0028, 0x0010, VR_US, "Rows"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(dict.GetVR(c.group, c.element), c.vr);
+        EXPECT_STREQ(dict.GetName(c.group, c.element), c.name);
+    }
+    EXPECT_TRUE(dict.IsLoaded()); // the first look-up loaded it
+}
+
+TEST_F(DictionaryTest, FailedLoadsLeaveItEmptyAndLogOnce) {
+    struct Case {
+        const char* what;
+        std::string dic;    // "" writes no file
+        std::string binAt;  // where a dicom.bin is put, "" for none
+        const char* logged; // the load's own line, or null
+    } cases[] = {
+        {"unknown VR", kSmall + Line("0010,0020", "ZZ", "PatientID"), "", kUnknownVR},
+        {"VR letters missing", kSmall + "(0010,0020)\n", "", kUnknownVR},
+        {"no file", "", "", kCannotOpen},
+        {"too large", kSmall + std::string(Dictionary::kMaxFileBytes, '#'), "", kCannotOpen},
+        {"dicom.bin here", kSmall, "dicom.bin", nullptr},
+        {"dicom.bin in PELLIX", kSmall, "PELLIX/DICOM.BIN", nullptr}, // any case, as on a disc
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir caseDir;
+        caseDir.MakeCurrent();
+        if (!c.dic.empty())
+            caseDir.Write("dicom.dic", c.dic);
+        if (!c.binAt.empty())
+            caseDir.Write(c.binAt, "");
+        LogCapture caseLog;
+        Dictionary d;
+        EXPECT_FALSE(d.Load());
+        EXPECT_FALSE(d.IsLoaded());
+        EXPECT_EQ(d.GetCount(), 0u);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(d.GetVR(0x0010, 0x0010), VR_UN);
+            EXPECT_EQ(d.GetVR(0x0010, 0x0000), VR_UN); // not loaded: no group length either
+            EXPECT_STREQ(d.GetName(0x0010, 0x0000), "");
+        }
+        std::vector<std::string> expected;
+        if (c.logged)
+            expected.push_back(c.logged);
+        expected.push_back(kNotLoaded); // once, not once per look-up
+        EXPECT_EQ(caseLog.Lines(), expected);
+    }
+}
+
+TEST_F(DictionaryTest, LooksInPellixWhenTheCurrentFolderHasNone) {
+    dir.Write("PELLIX/dicom.dic", Line("0010,0010", "PN", "FromPellix"));
+    ASSERT_TRUE(dict.Load());
+    EXPECT_STREQ(dict.GetName(0x0010, 0x0010), "From Pellix");
+
+    dir.Write("dicom.dic", Line("0010,0010", "PN", "FromHere"));
+    dict.Clear();
+    EXPECT_STREQ(dict.GetName(0x0010, 0x0010), "From Here");
+}
+
+TEST_F(DictionaryTest, LookupsDoNotRetryAFailedLoadButLoadAndClearDo) {
+    EXPECT_EQ(dict.GetVR(0x0010, 0x0010), VR_UN); // no file: fails
+    dir.Write("dicom.dic", kSmall);
+    EXPECT_EQ(dict.GetVR(0x0010, 0x0010), VR_UN); // not tried again
+    EXPECT_TRUE(dict.Load());                     // an explicit load is
+    EXPECT_EQ(dict.GetVR(0x0010, 0x0010), VR_PN);
+
+    dir.Write("dicom.dic", Line("0010,0010", "LO", "Changed"));
+    EXPECT_TRUE(dict.Load()); // already loaded: the file is not read again
+    EXPECT_EQ(dict.GetVR(0x0010, 0x0010), VR_PN);
+    dict.Clear();
+    EXPECT_FALSE(dict.IsLoaded());
+    EXPECT_EQ(dict.GetVR(0x0010, 0x0010), VR_LO); // the next look-up reloads
+    EXPECT_EQ(log.Lines(), std::vector<std::string>({kCannotOpen, kNotLoaded}));
+}
+
+TEST_F(DictionaryTest, ClearNeverFreesWhatOthersRead) {
+    dir.Write("dicom.dic", kSmall);
+    const char* name = dict.GetName(0x0010, 0x0010);
+    const DictEntry* first = dict.GetFirstEntry();
+    dict.Clear();
+    EXPECT_EQ(dict.GetFirstEntry(), nullptr);
+    EXPECT_STREQ(dict.GetName(0x0028, 0x0010), "Rows");
+    // Handed out before the Clear, still readable (the sanitizer build checks the memory).
+    EXPECT_STREQ(name, "Patient Name");
+    EXPECT_EQ(first->m_vr, VR_PN);
+}
+
+TEST_F(DictionaryTest, ThreadsLookUpWhileTheDictionaryIsLoadedAndCleared) {
+    dir.Write("dicom.dic", kSmall);
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 6; ++t)
+        readers.emplace_back([&] {
+            // Every look-up loads, waits for the load or reads a table: never a wrong or freed value.
+            for (int i = 0; i < 2000 || !stop; ++i) {
+                const char* name = dict.GetName(0x0010, 0x0010);
+                if (dict.GetVR(0x0028, 0x0010) != VR_US || std::strcmp(name, "Patient Name") != 0)
+                    ++wrong;
+                if (i > 100000)
+                    break;
+            }
+        });
+    for (int i = 0; i < 20; ++i) {
+        dict.Clear();
+        std::this_thread::yield();
+    }
+    stop = true;
+    for (auto& t : readers)
+        t.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+// The program's own file, made by the build from DCMTK's dictionary.
+std::filesystem::path GeneratedDictionary() {
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
+    return exe.parent_path().parent_path().parent_path() / "resources" / "dicom.dic";
+}
+
+std::string ReadAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(DictionaryTest, GeneratedDictionaryLoadsWhole) {
+    const std::filesystem::path source = GeneratedDictionary();
+    const std::string bytes = ReadAll(source);
+    ASSERT_FALSE(bytes.empty()) << source << " is missing";
+    // The build puts the same file in the sample disc's PELLIX folder.
+    const std::filesystem::path discCopy =
+        source.parent_path().parent_path() / "disc" / "PELLIX" / "dicom.dic";
+    EXPECT_TRUE(ReadAll(discCopy) == bytes) << discCopy << " differs";
+
+    dir.Write("PELLIX/dicom.dic", bytes); // where it sits on a disc
+    ASSERT_TRUE(dict.Load());
+    EXPECT_TRUE(log.Lines().empty());
+
+    // Nothing is lost before the first FFFE line: every entry line above it was read.
+    std::size_t entryLines = 0;
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::size_t end = bytes.find('\n', at);
+        end = end == std::string::npos ? bytes.size() : end;
+        if (bytes.compare(at, 5, "(FFFE") == 0)
+            break;
+        entryLines += bytes[at] == '(' ? 1 : 0;
+        at = end + 1;
+    }
+    EXPECT_GT(entryLines, 4000u);
+    EXPECT_EQ(dict.GetCount(), entryLines);
+
+    struct Case {
+        uint16_t group, element;
+        VRCode vr;
+        const char* name;
+    } cases[] = {
+        {0x0010, 0x0010, VR_PN, "Patient Name"},
+        {0x0028, 0x0010, VR_US, "Rows"},
+        {0x7FE0, 0x0010, VR_OW, "Pixel Data"},                          // DCMTK's px
+        {0x0008, 0x0119, VR_UT, "Long Code Value"},                     // UC
+        {0x0008, 0x1190, VR_UT, "Retrieve URL"},                        // UR
+        {0x0066, 0x0022, VR_OB, "Double Point Coordinates Data"},       // OD
+        {0x0072, 0x0082, VR_OB, "Selector SVValue"},                    // SV
+        {0x0066, 0x0040, VR_OB, "Long Primitive Point Index List"},     // OL
+        {0x0028, 0x3006, VR_OW, "L UTData"},                            // lt
+        {0x0028, 0x0106, VR_US, "Smallest Image Pixel Value"},          // xs
+        {0x0004, 0x1400, VR_UL, "Offset Of The Next Directory Record"}, // up
+        {0x6002, 0x3000, VR_OW, "Overlay Data"},                        // a repeating group, ox
+        {0x6002, 0x0010, VR_US, "Overlay Rows"},
+        {0x6001, 0x0010, VR_UN, ""}, // odd groups are private
+        {0x0008, 0x0040, VR_US, "Retired Data Set Type"},
+        {0x0008, 0x0000, VR_UL, "Group Length"},
+        {0x0009, 0x0010, VR_UN, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.group << "," << c.element);
+        EXPECT_EQ(dict.GetVR(c.group, c.element), c.vr);
+        EXPECT_STREQ(dict.GetName(c.group, c.element), c.name);
+    }
+}
+
+} // namespace
