@@ -12,7 +12,7 @@ namespace {
 
 constexpr char kFontValueName[] = "Font struct";
 constexpr int kNumberFields = 13;
-constexpr std::size_t kFaceNameChars = sizeof(AnnotLogFont{}.lfFaceName) - 1;
+constexpr std::size_t kFaceNameChars = sizeof(LOGFONTA{}.lfFaceName) - 1;
 
 // The number at the start of a piece; parsing stops at the '|' that ends it.
 int32_t PieceToInt(const char* piece) {
@@ -26,8 +26,8 @@ std::string AnnotFontKeyPath() {
     return std::string(kProductRegKey) + "\\" + "Générale"_cp1252 + "\\Annot";
 }
 
-void ParseAnnotFont(const char* text, AnnotLogFont& font) {
-    font = AnnotLogFont{};
+void ParseAnnotFont(const char* text, LOGFONTA& font) {
+    font = LOGFONTA{};
     if (!text)
         return;
     LONG* const longs[] = {&font.lfHeight, &font.lfWidth, &font.lfEscapement, &font.lfOrientation,
@@ -53,7 +53,7 @@ void ParseAnnotFont(const char* text, AnnotLogFont& font) {
     }
 }
 
-std::string FormatAnnotFont(const AnnotLogFont& font) {
+std::string FormatAnnotFont(const LOGFONTA& font) {
     char text[256];
     std::snprintf(text, sizeof text, "%d|%d|%d|%d|%d|%d|%d|%d|%d|%d|%d|%d|%d|%.*s", font.lfHeight,
                   font.lfWidth, font.lfEscapement, font.lfOrientation, font.lfWeight, font.lfItalic,
@@ -63,7 +63,7 @@ std::string FormatAnnotFont(const AnnotLogFont& font) {
     return text;
 }
 
-bool ReadAnnotFontValue(AnnotLogFont& font) {
+bool ReadAnnotFontValue(LOGFONTA& font) {
     try {
         CMyRegKey key;
         std::unique_ptr<char[]> text =
@@ -77,7 +77,7 @@ bool ReadAnnotFontValue(AnnotLogFont& font) {
     }
 }
 
-int WriteAnnotFontValue(const AnnotLogFont* font) {
+int WriteAnnotFontValue(const LOGFONTA* font) {
     if (!font)
         return 0;
     try {
@@ -87,4 +87,28 @@ int WriteAnnotFontValue(const AnnotLogFont* font) {
     } catch (const std::bad_alloc&) {
         return 0;
     }
+}
+
+bool LoadAnnotFont(CFont* font) {
+    if (!font)
+        return false;
+    LOGFONTA logFont{};
+    if (!ReadAnnotFontValue(logFont))
+        return false;
+    HFONT made = CreateFontIndirectA(&logFont);
+    if (!made)
+        return false;
+    // The caller's default font gives way to the stored one.
+    font->DeleteObject();
+    font->Attach(made);
+    return true;
+}
+
+int SaveAnnotFont(const CFont* font) {
+    if (!font)
+        return 0;
+    LOGFONTA logFont{};
+    if (GetObjectA(font->GetSafeHandle(), sizeof logFont, &logFont) != static_cast<int>(sizeof logFont))
+        return 0;
+    return WriteAnnotFontValue(&logFont);
 }

@@ -206,7 +206,7 @@ TEST_F(RegKeyTest, AnnotFontIsReadFromItsValue) {
     const std::string annot = kGenerale + "\\Annot";
     EXPECT_EQ(AnnotFontKeyPath(), annot);
 
-    AnnotLogFont font;
+    LOGFONTA font{};
     font.lfHeight = 99;
     EXPECT_FALSE(ReadAnnotFontValue(font)); // absent: untouched
     EXPECT_EQ(font.lfHeight, 99);
@@ -238,7 +238,7 @@ TEST_F(RegKeyTest, AnnotFontTextsAreParsedPieceByPiece) {
         {"", 0, 0, 0, 0, 0, 0, 0, ""},
     };
     for (const auto& c : cases) {
-        AnnotLogFont f;
+        LOGFONTA f;
         std::memset(static_cast<void*>(&f), 0x5A, sizeof f); // every field poisoned
         ParseAnnotFont(c.text, f);
         EXPECT_EQ(f.lfHeight, c.height) << c.text;
@@ -253,7 +253,7 @@ TEST_F(RegKeyTest, AnnotFontTextsAreParsedPieceByPiece) {
 }
 
 TEST_F(RegKeyTest, AnnotFontSavedThenLoadedGivesItBack) {
-    AnnotLogFont font;
+    LOGFONTA font{};
     font.lfHeight = -13;
     font.lfWidth = 7;
     font.lfEscapement = 900;
@@ -274,7 +274,7 @@ TEST_F(RegKeyTest, AnnotFontSavedThenLoadedGivesItBack) {
     EXPECT_EQ(Get(AnnotFontKeyPath(), "Font struct"),
               std::make_pair(DWORD{REG_SZ}, "-13|7|900|-900|700|1|1|0|255|3|2|1|34|" + face + '\0'));
 
-    AnnotLogFont back;
+    LOGFONTA back{};
     ASSERT_TRUE(ReadAnnotFontValue(back));
     font.lfFaceName[31] = '\0';
     EXPECT_EQ(std::memcmp(&back, &font, sizeof font), 0);
