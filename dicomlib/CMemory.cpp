@@ -21,10 +21,7 @@ constexpr int kMaxRenames = 10;
 constexpr std::size_t kMaxNamePart = 200;
 constexpr std::size_t kMaxUidChars = 64;
 
-// The platform layer reports no drive types: the current folder is taken to be on a fixed drive.
-UINT CurrentDriveType() {
-    return CMemory::kDriveFixed;
-}
+UINT CurrentDriveType() { return GetDriveTypeA(nullptr); }
 
 // A store's name comes from its user and may carry text read from a file: only letters, digits, '.', '_'
 // and '-' are kept, so no separator, drive or parent reference ever reaches the path.
@@ -83,10 +80,14 @@ char* CMemory::SetNameOnDrive(const char* name, int fileBacked, UINT driveType) 
         char safe[kMaxNamePart + 1];
         SafeNamePart(name, safe, sizeof safe);
         if (driveType == kDriveRemovable || driveType == kDriveCdrom) {
-            char windows[kNameSize] = {};
-            char letter = GetWindowsDirectoryA(windows, sizeof windows) != 0 && windows[0] ? windows[0] : 'C';
-            std::snprintf(m_name, sizeof m_name, "%c:\\%s_%u", letter, safe, s_nameCounter.fetch_add(1));
-        } else if (driveType == kDriveFixed) {
+            // Running from a disc, the folder beside the program cannot be written. The root of the system
+            // drive served there; here no user may write the root, so the temporary folder serves instead.
+            char temp[kNameSize] = {};
+            DWORD n = GetTempPathA(sizeof temp, temp);
+            if (n == 0 || n >= sizeof temp)
+                std::snprintf(temp, sizeof temp, "C:\\tmp\\");
+            std::snprintf(m_name, sizeof m_name, "%s%s_%u", temp, safe, s_nameCounter.fetch_add(1));
+        } else { // fixed, and network drives too: a name is always set, never left stale
             std::snprintf(m_name, sizeof m_name, "..\\DATA\\TEMP\\%s_%u", safe, s_nameCounter.fetch_add(1));
         }
     }

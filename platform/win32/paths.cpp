@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -269,6 +271,22 @@ DWORD GetTempPathA(DWORD bufferLength, LPSTR buffer) {
     if (t.back() != '\\')
         t += '\\';
     return CopyOut(t, bufferLength, buffer);
+}
+
+UINT GetDriveTypeA(LPCSTR rootPath) {
+    std::string native = rootPath ? winpath::Resolve(rootPath) : winpath::ToNativeLexical(".");
+    struct statfs fs;
+    struct statvfs vfs;
+    if (statfs(native.c_str(), &fs) != 0 || statvfs(native.c_str(), &vfs) != 0)
+        return DRIVE_NO_ROOT_DIR;
+    constexpr long kIso9660 = 0x9660, kUdf = 0x15013346, kNfs = 0x6969, kSmb = 0x517B, kCifs = 0xFF534D42,
+                   kSmb2 = 0xFE534D42;
+    long type = static_cast<long>(fs.f_type);
+    if (type == kIso9660 || type == kUdf || (vfs.f_flag & ST_RDONLY))
+        return DRIVE_CDROM;
+    if (type == kNfs || type == kSmb || type == kCifs || type == kSmb2)
+        return DRIVE_REMOTE;
+    return DRIVE_FIXED;
 }
 
 DWORD GetFileAttributesA(LPCSTR path) {

@@ -46,6 +46,16 @@ PLATFORM_API DWORD GetTempPathA(DWORD bufferLength, LPSTR buffer);
 #define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
 #define MOVEFILE_REPLACE_EXISTING 0x00000001
 
+#define DRIVE_UNKNOWN 0
+#define DRIVE_NO_ROOT_DIR 1
+#define DRIVE_REMOVABLE 2
+#define DRIVE_FIXED 3
+#define DRIVE_REMOTE 4
+#define DRIVE_CDROM 5
+
+// The kind of volume holding the path (null: the current folder). A disc file system (ISO 9660, UDF) or
+// any read-only mount is a CD-ROM drive; network file systems are remote; everything else is fixed.
+PLATFORM_API UINT GetDriveTypeA(LPCSTR rootPath);
 PLATFORM_API DWORD GetFileAttributesA(LPCSTR path);
 PLATFORM_API BOOL CreateDirectoryA(LPCSTR path, void* securityAttributes);
 PLATFORM_API BOOL RemoveDirectoryA(LPCSTR path);

@@ -178,3 +178,12 @@ TEST(FileApi, AttributesAndDirectoriesFollowWin32) {
 }
 
 } // namespace
+
+namespace {
+TEST(FileApi, DriveTypeOfAWritableFolderIsFixed) {
+    TempDir dir;
+    EXPECT_EQ(GetDriveTypeA(winpath::FromNative(dir.path()).c_str()), static_cast<UINT>(DRIVE_FIXED));
+    EXPECT_EQ(GetDriveTypeA((winpath::FromNative(dir.path()) + "\\missing").c_str()),
+              static_cast<UINT>(DRIVE_NO_ROOT_DIR));
+}
+} // namespace
