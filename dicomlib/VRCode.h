@@ -40,8 +40,8 @@ inline constexpr char kLetters[27][3] = {"OB", "OW", "UN", "SQ", "OF", "AE", "AS
                                          "DA", "DS", "DT", "FL", "FD", "IS", "LO", "LT", "PN",
                                          "SH", "SL", "SS", "ST", "TM", "UI", "UL", "US", "UT"};
 // Nominal maximum lengths of codes 5 to 26; -2 means no limit. They only size the buffers of DA, DT, TM, UI.
-inline constexpr std::int32_t kNominalMax[27] = {0,  0,  0,  0, 0, 16, 4,  4,     16, 10, 16, 26, 4,  8,
-                                                 12, 16, 10240, 64, 16, 4, 2, 1024, 16, 64, 4,  2,  -2};
+inline constexpr std::int32_t kNominalMax[27] = {0,  0,  0,     0,  0,  16, 4, 4,    16, 10, 16, 26, 4, 8,
+                                                 12, 16, 10240, 64, 16, 4,  2, 1024, 16, 64, 4,  2,  -2};
 } // namespace vrcode_detail
 
 // The two letters of a code, "NA" for any other code (items included).

@@ -57,7 +57,7 @@ TEST_F(LogFileTest, ALineBeyondTheLimitRotatesTheLog) {
     CLogFile log;
     ASSERT_EQ(log.Open(Win("x.log").c_str(), 0, 0), 1);
     uint32_t bannerSize = static_cast<uint32_t>(std::filesystem::file_size(dir / "x.log"));
-    log.SetSizeLimit(bannerSize + 40);
+    log.SetSizeLimit(bannerSize + 10); // the first line starts within it and ends beyond
     EXPECT_EQ(log.LOG_fn_Write("first line of the log"), 1); // within the limit: written
     EXPECT_EQ(log.LOG_fn_Write("second"), 1);                 // the size is beyond it now: rotation
     log.LOG_fn_Write("after rotation");

@@ -1,0 +1,348 @@
+// DcmData: construction and emptying, the element list and its look-ups, values by index, the listing.
+#include "dicomlib/DcmData.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <new>
+
+#include "dicomlib/CLogFile.h"
+#include "dicomlib/DcmDataText.h"
+#include "dicomlib/Dictionary.h"
+
+namespace {
+
+// Frees the blocks and keeps the block size, as CFrameBufferList::Clear does, through inline members only:
+// the dataset library does not link the pixel library that defines the list's other members.
+void ClearFrames(CFrameBufferList& list) {
+    int64_t size = list.GetBlockSize();
+    list = CFrameBufferList();
+    list.SetBlockSize(size);
+}
+
+template <class T> void FreeVector(std::vector<T>& v) {
+    std::vector<T>().swap(v);
+}
+
+// The pixel-value elements whose VR follows Pixel Representation (0028,0103).
+bool IsPixelValueElement(WORD group, WORD element) {
+    if (group != 0x0028)
+        return false;
+    switch (element) {
+    case 0x0106:
+    case 0x0107:
+    case 0x0108:
+    case 0x0109:
+    case 0x0110:
+    case 0x0111:
+    case 0x0120:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+DcmData::DcmData() = default;
+
+DcmData::~DcmData() {
+    FreeAcquisitionContext();
+    DeleteAllElts();
+}
+
+void DcmData::ResetDisplayState() {
+    m_paddedFlag = 0;
+    m_rowStride = -1;
+    m_paddedSize = -1;
+    m_invert = 0;
+    m_displayCenter = 127;
+    m_displayWidth = 255;
+    m_displayDepth = 8;
+    m_windowCount = 0;
+    m_fileWindowCenterValue = kUnset;
+    m_fileWindowWidthValue = kUnset;
+}
+
+bool DcmData::DeleteAllElts() {
+    try {
+        bool ok = true;
+        FreeAcquisitionContext();
+        FreeVector(m_maskEntries);
+        FreeVector(m_frameOffsets);
+        FreeVector(m_frameLoaded);
+        FreeVector(m_shutterPolygon);
+        m_maskRead = m_maskActive = 0;
+        m_shutterPresent = m_shutterKind = 0;
+        if (!FreePixelData())
+            ok = false;
+        for (IOD* e = m_first; e; e = e->m_next)
+            if (!e->FreeContents())
+                ok = false;
+        IOD::DeleteChain(m_first);
+        m_first = m_last = m_current = nullptr;
+        ClearFrames(m_rawFrames);
+        ClearFrames(m_storedFrames);
+        FreeVector(m_shutterMask);
+        FreeVector(m_overlayBuffer);
+        FreeVector(m_annotationImage);
+        FreeVector(m_display8);
+        FreeVector(m_display16);
+        FreeVector(m_windowCenters);
+        FreeVector(m_windowWidths);
+        m_rescaleState = -1;
+        m_fileWindowCenter = m_fileWindowWidth = kUnset;
+        std::memcpy(m_orientation, "LTRB", 5);
+        m_filePath[0] = m_headerPath[0] = '\0';
+        ResetDisplayState();
+        return ok;
+    } catch (...) {
+        gLogFile.LOG_fn_Write("Exeption catcher dans DeleteAllElts 1");
+        return false;
+    }
+}
+
+DWORD DcmData::GetBinarySize(int32_t vr) {
+    switch (vr) {
+    case VR_FL:
+    case VR_SL:
+    case VR_UL:
+        return 4;
+    case VR_FD:
+        return 8;
+    case VR_SS:
+    case VR_US:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+IOD* DcmData::CreateElt(WORD group, WORD element) {
+    IOD* elt = new (std::nothrow) IOD;
+    if (!elt)
+        return nullptr;
+    elt->m_group = group;
+    elt->m_element = element;
+    elt->m_vr = gDictionary.GetVR(group, element);
+    if (IsPixelValueElement(group, element)) {
+        WORD representation = 0;
+        if (dcmtext::FirstWord(FindElt(0x0028, 0x0103), representation) && representation != 0)
+            elt->m_vr = VR_SS;
+    }
+    elt->m_length = elt->m_lengthAsRead = GetBinarySize(elt->m_vr);
+
+    if (!m_first) {
+        m_first = m_last = m_current = elt;
+        return elt;
+    }
+    // Before the first element whose tag is not smaller; at the end when there is none.
+    const uint32_t tag = uint32_t{group} << 16 | element;
+    IOD* at = m_first;
+    while (at && (uint32_t{at->m_group} << 16 | at->m_element) < tag)
+        at = at->m_next;
+    if (!at) {
+        elt->m_prev = m_last;
+        m_last->m_next = elt;
+        m_last = elt;
+    } else {
+        elt->m_next = at;
+        elt->m_prev = at->m_prev;
+        if (at->m_prev)
+            at->m_prev->m_next = elt;
+        else
+            m_first = elt;
+        at->m_prev = elt;
+    }
+    return elt;
+}
+
+void DcmData::AppendElt(IOD* elt) {
+    if (!elt)
+        return;
+    elt->m_next = nullptr;
+    elt->m_prev = m_last;
+    if (m_last)
+        m_last->m_next = elt;
+    else
+        m_first = m_current = elt;
+    m_last = elt;
+}
+
+bool DcmData::DeleteElt(WORD group, WORD element) {
+    IOD* elt = FindElt(group, element);
+    if (!elt)
+        return true;
+    m_current = elt;
+    if (elt == m_last) {
+        m_last = elt->m_prev;
+        if (m_last)
+            m_last->m_next = nullptr;
+        else
+            m_first = nullptr;
+        m_current = nullptr;
+    } else if (elt == m_first) {
+        m_first = elt->m_next;
+        m_first->m_prev = nullptr;
+        m_current = m_first;
+    } else {
+        elt->m_prev->m_next = elt->m_next;
+        elt->m_next->m_prev = elt->m_prev;
+        m_current = elt->m_next;
+    }
+    elt->m_next = elt->m_prev = nullptr;
+    elt->FreeContents(); // a store that cannot be released does not keep the element in the list
+    delete elt;
+    return true;
+}
+
+IOD* DcmData::FindElt(WORD group, WORD element) const {
+    for (IOD* e = m_first; e; e = e->m_next)
+        if (e->m_group == group && e->m_element == element)
+            return e;
+    return nullptr;
+}
+
+void* DcmData::GetDataFromTag(WORD group, WORD element, IOD* start) const {
+    try {
+        for (IOD* e = start ? start : m_first; e; e = e->m_next)
+            if (e->m_group == group && e->m_element == element)
+                return e->GetValue();
+        return nullptr;
+    } catch (...) {
+        gLogFile.LOG_fn_Write("Exeption catcher dans GetDataFromTag");
+        return nullptr;
+    }
+}
+
+double DcmData::GetDoubleFromTag(WORD group, WORD element) const {
+    const IOD* e = FindElt(group, element);
+    // An empty value is as good as none: it must not read as a window or rescale of 0.
+    if (!e || !e->m_value || e->m_length == 0 || e->m_length == IOD::kUndefinedLength)
+        return kUnset;
+    return std::atof(reinterpret_cast<const char*>(e->m_value.get()));
+}
+
+int32_t DcmData::GetNumberOfFrames() const {
+    const IOD* e = FindElt(0x0028, 0x0008);
+    if (!e || !e->m_value)
+        return 1;
+    int32_t frames = std::atoi(reinterpret_cast<const char*>(e->m_value.get()));
+    return frames > 0 ? frames : 1;
+}
+
+bool DcmData::IsCTImage() const {
+    return std::strcmp(m_sopClassUID.GetText(), "1.2.840.10008.5.1.4.1.1.2") == 0;
+}
+
+uint32_t DcmData::GetValueMultiplicity(WORD group, WORD element) const {
+    const IOD* e = FindElt(group, element);
+    if (!e || e->m_length == 0 || e->m_length == IOD::kUndefinedLength)
+        return 0;
+    DWORD size = e->m_vr == VR_AT ? 4 : GetBinarySize(e->m_vr);
+    if (size)
+        return e->m_length / size;
+    if (!e->m_value)
+        return 0;
+    uint32_t count = 1;
+    const DWORD n = static_cast<DWORD>(std::min<uint64_t>(e->m_length, e->m_valueCapacity));
+    for (DWORD i = 0; i < n; ++i)
+        if (e->m_value[i] == '\\')
+            ++count;
+    return count;
+}
+
+bool DcmData::GetNthValueFromTag(int index, WORD group, WORD element, void* destination,
+                                 std::size_t destinationSize) const {
+    const IOD* e = FindElt(group, element);
+    if (!e || !destination || e->m_vr == VR_OW || e->m_vr == VR_SQ)
+        return false;
+    if (e->m_vr == VR_DS) {
+        char text[64];
+        if (destinationSize < sizeof(double) || !dcmtext::NthValue(e, index, text, sizeof text))
+            return false;
+        double value = std::strtod(text, nullptr);
+        std::memcpy(destination, &value, sizeof value);
+        return true;
+    }
+    if (e->m_vr == VR_IS) {
+        char text[64];
+        if (destinationSize < sizeof(int32_t) || !dcmtext::NthValue(e, index, text, sizeof text))
+            return false;
+        long long parsed = std::strtoll(text, nullptr, 10);
+        int32_t value = parsed > INT32_MAX   ? INT32_MAX
+                        : parsed < INT32_MIN ? INT32_MIN
+                                             : static_cast<int32_t>(parsed);
+        std::memcpy(destination, &value, sizeof value);
+        return true;
+    }
+    return dcmtext::NthValue(e, index, static_cast<char*>(destination), destinationSize);
+}
+
+CString DcmData::DumpElts() const try {
+    CString out;
+    for (const IOD* e = m_first; e; e = e->m_next) {
+        out += e->Dump("");
+        out += "\r\n";
+    }
+    return out;
+} catch (...) {
+    gLogFile.LOG_fn_Write("Exeption catcher dans DumpElts");
+    return CString();
+}
+
+IOD* DcmData::FindPixelData() const {
+    return FindElt(0x7FE0, 0x0010);
+}
+
+bool DcmData::IsPixelDataAhead(const BYTE* cursor, uint64_t available) const {
+    if (!cursor || available < 8)
+        return false;
+    bool big = m_srcSyntax.GetByteOrder() == XferSyntax::BigEndian;
+    WORD group =
+        big ? static_cast<WORD>(cursor[0] << 8 | cursor[1]) : static_cast<WORD>(cursor[1] << 8 | cursor[0]);
+    WORD element =
+        big ? static_cast<WORD>(cursor[2] << 8 | cursor[3]) : static_cast<WORD>(cursor[3] << 8 | cursor[2]);
+    return group == 0x7FE0 && element == 0x0010;
+}
+
+IOD* DcmData::GetFirstPixelFragment() const {
+    IOD* pixels = FindPixelData();
+    if (!pixels) {
+        gLogFile.LOG_fn_Write("we couldn't find data pixel!!! (encapsulated)");
+        return nullptr;
+    }
+    if (!m_srcSyntax.IsEncapsulated()) {
+        gLogFile.LOG_fn_Write("data pixel is not encapsulated !!! ");
+        return nullptr;
+    }
+    if (!pixels->m_fragments) {
+        gLogFile.LOG_fn_Write("we couldn't find data pixel 1st offset table!!! (encapsulated)");
+        return nullptr;
+    }
+    return pixels->m_fragments->m_next;
+}
+
+CMemory* DcmData::GetOrgPixelMemory() const {
+    IOD* pixels = FindPixelData();
+    return pixels ? pixels->GetOrgPixelStore() : nullptr;
+}
+
+CMemory* DcmData::GetDstPixelMemory() const {
+    IOD* pixels = FindPixelData();
+    return pixels ? pixels->GetDstPixelStore() : nullptr;
+}
+
+bool DcmData::FreePixelData() {
+    IOD* pixels = FindPixelData();
+    return pixels ? pixels->FreeContents() : true;
+}
+
+void DcmData::FreeAcquisitionContext() {
+    while (m_acquisitionContext) {
+        AcquisitionContext* next = m_acquisitionContext->m_next;
+        delete m_acquisitionContext;
+        m_acquisitionContext = next;
+    }
+}

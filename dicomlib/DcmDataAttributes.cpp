@@ -1,0 +1,488 @@
+// DcmData: values set in code and the attributes kept in step, the photometric code, the image attributes
+// cached after a read, group lengths and the acquisition context.
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "dicomlib/CLogFile.h"
+#include "dicomlib/DcmData.h"
+#include "dicomlib/DcmDataText.h"
+
+namespace {
+
+const char kRtDoseStorage[] = "1.2.840.10008.5.1.4.1.1.481.2";
+const char kVlPhotographicStorage[] = "1.2.840.10008.5.1.4.1.1.77.1.4";
+
+// Bytes of a value a caller hands over: a zero-terminated text for kTextLength, else `length` bytes.
+bool ValueSpan(const void* value, int32_t length, const BYTE*& bytes, std::size_t& n) {
+    if (!value)
+        return false;
+    bytes = static_cast<const BYTE*>(value);
+    if (length == DcmData::kTextLength) {
+        n = std::strlen(static_cast<const char*>(value));
+        return true;
+    }
+    if (length < 0)
+        return false;
+    n = static_cast<std::size_t>(length);
+    return true;
+}
+
+WORD FirstWordOf(const BYTE* bytes, std::size_t n) {
+    if (n >= 2)
+        return static_cast<WORD>(bytes[0] | bytes[1] << 8);
+    return n == 1 ? bytes[0] : 0;
+}
+
+// A text of at most n bytes that need not be terminated, as a terminated copy cut to the buffer.
+void CopyBounded(const BYTE* bytes, std::size_t n, char* out, std::size_t outSize) {
+    std::size_t k = 0;
+    while (k < n && k + 1 < outSize && bytes[k])
+        out[k] = static_cast<char>(bytes[k]), ++k;
+    out[k] = '\0';
+}
+
+int32_t ToInt32(double v) {
+    if (std::isnan(v))
+        return 0;
+    if (v >= static_cast<double>(INT32_MAX))
+        return INT32_MAX;
+    if (v <= static_cast<double>(INT32_MIN))
+        return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+void LowerCase(char* text) {
+    for (; *text; ++text)
+        *text = static_cast<char>(std::tolower(static_cast<unsigned char>(*text)));
+}
+
+} // namespace
+
+namespace dcmtext {
+
+bool FirstWord(const IOD* elt, WORD& out) {
+    if (!elt)
+        return false;
+    if (elt->m_vr == VR_US || elt->m_vr == VR_SS) {
+        if (elt->m_length < 2 || elt->m_length == IOD::kUndefinedLength)
+            return false;
+        out = elt->m_vr == VR_US ? elt->m_us : static_cast<WORD>(elt->m_ss);
+        return true;
+    }
+    if (!elt->m_value || elt->m_length < 2 || elt->m_length == IOD::kUndefinedLength)
+        return false;
+    out = FirstWordOf(elt->m_value.get(), 2);
+    return true;
+}
+
+bool NthValue(const IOD* elt, int index, char* out, std::size_t outSize) {
+    if (out && outSize)
+        out[0] = '\0';
+    if (!elt || !out || outSize == 0 || index < 0 || !elt->m_value || elt->m_length == 0 ||
+        elt->m_length == IOD::kUndefinedLength)
+        return false;
+    const BYTE* v = elt->m_value.get();
+    const uint64_t n = std::min<uint64_t>(elt->m_length, elt->m_valueCapacity);
+    uint64_t start = 0;
+    for (int k = 0; k < index; ++k) {
+        while (start < n && v[start] != '\\')
+            ++start;
+        if (start >= n)
+            return false;
+        ++start;
+    }
+    uint64_t end = start;
+    while (end < n && v[end] != '\\')
+        ++end;
+    CopyBounded(v + start, end - start, out, outSize);
+    return true;
+}
+
+bool CopyText(const IOD* elt, char* out, std::size_t outSize) {
+    if (!out || outSize == 0)
+        return false;
+    out[0] = '\0';
+    if (!elt || !elt->m_value || elt->m_length == IOD::kUndefinedLength)
+        return false;
+    CopyBounded(elt->m_value.get(), std::min<uint64_t>(elt->m_length, elt->m_valueCapacity), out, outSize);
+    return true;
+}
+
+} // namespace dcmtext
+
+PhotometricCode DcmData::PhotometricCodeFromText(const char* text) {
+    if (!text)
+        return PHOTOMETRIC_UNKNOWN;
+    char t[17] = {};
+    for (int i = 0; i < 16 && text[i]; ++i)
+        t[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
+    auto starts = [&t](const char* prefix) { return std::strncmp(t, prefix, std::strlen(prefix)) == 0; };
+    switch (t[0]) {
+    case 'A':
+        return starts("ARGB") ? PHOTOMETRIC_ARGB : PHOTOMETRIC_UNKNOWN;
+    case 'C':
+        return starts("CMYK") ? PHOTOMETRIC_CMYK : PHOTOMETRIC_UNKNOWN;
+    case 'H':
+        return starts("HSV") ? PHOTOMETRIC_HSV : PHOTOMETRIC_UNKNOWN;
+    case 'M':
+        if (starts("MONOCHROME2"))
+            return PHOTOMETRIC_MONOCHROME2;
+        return starts("MONOCHROME1") ? PHOTOMETRIC_MONOCHROME1 : PHOTOMETRIC_UNKNOWN;
+    case 'P':
+        return starts("PALETTE COLOR") ? PHOTOMETRIC_PALETTE_COLOR : PHOTOMETRIC_UNKNOWN;
+    case 'R':
+        return starts("RGB") ? PHOTOMETRIC_RGB : PHOTOMETRIC_UNKNOWN;
+    case 'Y':
+        // "YBR_FULL" first: YBR_FULL_422 data reaches the pipeline decoded to full YBR by the codecs.
+        if (starts("YBR_FULL"))
+            return PHOTOMETRIC_YBR_FULL;
+        if (starts("YBR_FULL422"))
+            return PHOTOMETRIC_YBR_FULL422;
+        if (starts("YBR_PARTIAL422"))
+            return PHOTOMETRIC_YBR_PARTIAL422;
+        if (starts("YBR_RCT"))
+            return PHOTOMETRIC_YBR_RCT;
+        return starts("YBR_ICT") ? PHOTOMETRIC_YBR_ICT : PHOTOMETRIC_UNKNOWN;
+    default:
+        return PHOTOMETRIC_UNKNOWN;
+    }
+}
+
+PhotometricCode DcmData::GetPhotometricCode() const {
+    char text[17];
+    if (!dcmtext::CopyText(FindElt(0x0028, 0x0004), text, sizeof text))
+        return PHOTOMETRIC_UNKNOWN;
+    return PhotometricCodeFromText(text);
+}
+
+bool DcmData::ComputeFrameSizes() {
+    uint64_t pixels = uint64_t{m_rows} * m_columns, frame = 0, total = 0;
+    if (__builtin_mul_overflow(pixels, uint64_t{m_samplesPerPixel}, &frame) ||
+        __builtin_mul_overflow(frame, uint64_t{m_bytesPerSample}, &frame) ||
+        __builtin_mul_overflow(frame, uint64_t{m_framesLoaded}, &total)) {
+        m_pixelsPerFrame = m_frameBytes = m_totalPixelBytes = 0;
+        return false;
+    }
+    m_pixelsPerFrame = pixels;
+    m_frameBytes = frame;
+    m_totalPixelBytes = total;
+    return true;
+}
+
+bool DcmData::SetDataOfTag(const void* value, WORD group, WORD element, int32_t length) try {
+    const BYTE* bytes = nullptr;
+    std::size_t n = 0;
+    if (!ValueSpan(value, length, bytes, n))
+        return false;
+    const WORD word = FirstWordOf(bytes, n);
+
+    if (group == 0x0028) {
+        switch (element) {
+        case 0x0002:
+            m_samplesPerPixel = word;
+            break;
+        case 0x0006:
+            m_planarConfiguration = static_cast<SHORT>(word);
+            break;
+        case 0x0010:
+            m_rows = word;
+            break;
+        case 0x0011:
+            m_columns = word;
+            break;
+        case 0x0004: {
+            char text[17];
+            CopyBounded(bytes, n, text, sizeof text);
+            m_photometric = PhotometricCodeFromText(text);
+            break;
+        }
+        case 0x0008: {
+            char text[16];
+            CopyBounded(bytes, n, text, sizeof text);
+            int frames = std::atoi(text);
+            m_framesLoaded = frames > 0 ? static_cast<DWORD>(frames) : 0;
+            break;
+        }
+        case 0x0100:
+            if (word <= 8)
+                m_bytesPerSample = 1;
+            else if (word <= 16)
+                m_bytesPerSample = 2;
+            else if (word == 32 && std::strcmp(m_sopClassUID.GetText(), kRtDoseStorage) == 0)
+                m_bytesPerSample = 4; // as the readers accept it
+            else
+                return false;
+            break;
+        case 0x0103: {
+            // The pixel-value elements take the VR of the new representation; their values are stored
+            // again so that the typed slot matches it.
+            const int32_t vr = word ? VR_SS : VR_US;
+            static const WORD kFollowers[] = {0x0120, 0x0106, 0x0107, 0x0108, 0x0109, 0x0110, 0x0111};
+            for (WORD follower : kFollowers) {
+                IOD* e = FindElt(0x0028, follower);
+                if (!e || e->m_vr == vr)
+                    continue;
+                std::vector<BYTE> raw;
+                if (e->m_value && e->m_length != IOD::kUndefinedLength) {
+                    raw.assign(e->m_value.get(), e->m_value.get() + e->m_length);
+                    if ((e->m_vr == VR_US || e->m_vr == VR_SS) &&
+                        e->m_valueByteOrder == XferSyntax::BigEndian)
+                        for (std::size_t i = 0; i + 1 < raw.size(); i += 2)
+                            std::swap(raw[i], raw[i + 1]);
+                } else if (e->m_vr == VR_US || e->m_vr == VR_SS) {
+                    WORD slot = e->m_vr == VR_US ? e->m_us : static_cast<WORD>(e->m_ss);
+                    raw = {static_cast<BYTE>(slot & 0xFF), static_cast<BYTE>(slot >> 8)};
+                }
+                e->m_vr = vr;
+                if (!raw.empty())
+                    e->SetValueBytes(raw.data(), static_cast<DWORD>(raw.size()));
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        ComputeFrameSizes();
+    } else if (group == 0x0008 && element == 0x0016) {
+        m_sopClassUID.Set(reinterpret_cast<const char*>(bytes), n);
+    } else if (group == 0x0008 && element == 0x0018) {
+        m_sopInstanceUID.Set(reinterpret_cast<const char*>(bytes), n);
+    }
+
+    IOD* elt = FindElt(group, element);
+    if (!elt)
+        elt = CreateElt(group, element);
+    if (!elt)
+        return false;
+    if (length == kTextLength)
+        return elt->SetValue(static_cast<const char*>(value));
+    return elt->SetValueBytes(value, static_cast<DWORD>(length));
+} catch (...) {
+    gLogFile.LOG_fn_Write("Exeption catcher dans SetDataOfTag");
+    return false;
+}
+
+void DcmData::ReadWindowValues() {
+    m_windowCenters.clear();
+    m_windowWidths.clear();
+    m_fileWindowCenterValue = GetDoubleFromTag(0x0028, 0x1050);
+    m_fileWindowWidthValue = GetDoubleFromTag(0x0028, 0x1051);
+    m_fileWindowCenter = m_fileWindowCenterValue == kUnset ? kUnset : ToInt32(m_fileWindowCenterValue);
+    m_fileWindowWidth = m_fileWindowWidthValue == kUnset ? kUnset : ToInt32(m_fileWindowWidthValue);
+    const uint32_t count =
+        std::min(GetValueMultiplicity(0x0028, 0x1050), GetValueMultiplicity(0x0028, 0x1051));
+    // Real files carry a handful of windows; a value of many thousands is cut rather than held twice over.
+    m_windowCount = static_cast<int32_t>(std::min<uint32_t>(count, DcmData::kMaxWindows));
+    if (m_windowCount <= 1)
+        return;
+    const IOD* centers = FindElt(0x0028, 0x1050);
+    const IOD* widths = FindElt(0x0028, 0x1051);
+    m_windowCenters.resize(static_cast<std::size_t>(m_windowCount) - 1, kUnset);
+    m_windowWidths.resize(static_cast<std::size_t>(m_windowCount) - 1, kUnset);
+    char text[64];
+    for (int32_t i = 1; i < m_windowCount; ++i) {
+        if (dcmtext::NthValue(centers, i, text, sizeof text))
+            m_windowCenters[i - 1] = std::atof(text);
+        if (dcmtext::NthValue(widths, i, text, sizeof text))
+            m_windowWidths[i - 1] = std::atof(text);
+    }
+}
+
+bool DcmData::CacheImageAttributes(bool firstFrameOnly) try {
+    const IOD* sopClass = FindElt(0x0008, 0x0016);
+    const IOD* sopInstance = FindElt(0x0008, 0x0018);
+    if (!sopClass)
+        gLogFile.LOG_fn_Write("SOP Class UID not found in the Dicom file");
+    if (!sopInstance)
+        gLogFile.LOG_fn_Write("SOP Instance UID not found in the Dicom file");
+    if (!sopClass || !sopInstance)
+        return false;
+    char uid[UIDString::MaxLength + 1];
+    dcmtext::CopyText(sopClass, uid, sizeof uid);
+    m_sopClassUID.Set(uid);
+    dcmtext::CopyText(sopInstance, uid, sizeof uid);
+    m_sopInstanceUID.Set(uid);
+
+    WORD word = 0;
+    m_pixelRepresentation = dcmtext::FirstWord(FindElt(0x0028, 0x0103), word) ? word : 0;
+    m_samplesPerPixel = dcmtext::FirstWord(FindElt(0x0028, 0x0002), word) ? word : 1;
+    m_rows = dcmtext::FirstWord(FindElt(0x0028, 0x0010), word) ? word : 0;
+    m_columns = dcmtext::FirstWord(FindElt(0x0028, 0x0011), word) ? word : 0;
+    const WORD bitsAllocated = dcmtext::FirstWord(FindElt(0x0028, 0x0100), word) ? word : 0;
+    m_planarConfiguration = dcmtext::FirstWord(FindElt(0x0028, 0x0006), word) ? static_cast<SHORT>(word) : 0;
+    m_framesInFile = GetNumberOfFrames();
+    m_framesLoaded = firstFrameOnly ? 1 : static_cast<DWORD>(m_framesInFile);
+
+    if (bitsAllocated <= 8) {
+        m_bytesPerSample = 1;
+    } else if (bitsAllocated <= 16) {
+        m_bytesPerSample = 2;
+    } else if (bitsAllocated == 32 && std::strcmp(m_sopClassUID.GetText(), kRtDoseStorage) == 0) {
+        m_bytesPerSample = 4;
+    } else {
+        char line[80];
+        std::snprintf(line, sizeof line, "Bits Allocated %u not supported in the Dicom file", bitsAllocated);
+        gLogFile.LOG_fn_Write(line);
+        return false;
+    }
+    // Frame lists and pixel stores count in 32 bits: a frame they cannot hold fails the read here.
+    if (!ComputeFrameSizes() || m_frameBytes > uint64_t{INT32_MAX} ||
+        m_pixelsPerFrame * 3 > uint64_t{INT32_MAX}) {
+        gLogFile.LOG_fn_Write("frame size too large in the Dicom file");
+        return false;
+    }
+    m_photometric = GetPhotometricCode();
+
+    const auto frame = static_cast<int64_t>(m_frameBytes);
+    switch (m_photometric) {
+    case PHOTOMETRIC_PALETTE_COLOR:
+        m_rawFrames.SetBlockSize(frame);
+        m_storedFrames.SetBlockSize(static_cast<int64_t>(m_pixelsPerFrame * 3));
+        break;
+    case PHOTOMETRIC_MONOCHROME1:
+    case PHOTOMETRIC_MONOCHROME2:
+    case PHOTOMETRIC_RGB:
+    case PHOTOMETRIC_YBR_FULL:
+    case PHOTOMETRIC_YBR_RCT:
+    case PHOTOMETRIC_YBR_ICT:
+        m_rawFrames.SetBlockSize(frame);
+        // One-byte single samples are stored as 16-bit samples.
+        m_storedFrames.SetBlockSize(uint32_t{m_samplesPerPixel} * m_bytesPerSample == 1 ? 2 * frame : frame);
+        break;
+    default:
+        break;
+    }
+
+    ReadWindowValues();
+    ReadAcquisitionContext();
+    UpdateGroupLengths();
+    return true;
+} catch (...) {
+    gLogFile.LOG_fn_Write("Exeption catcher dans CacheImageAttributes");
+    return false;
+}
+
+bool DcmData::SetGroupLength(WORD group, DWORD value, bool create) {
+    IOD* elt = FindElt(group, 0x0000);
+    if (!elt && !create)
+        return true;
+    if (elt)
+        elt->m_vr = VR_UL;
+    const BYTE bytes[4] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8),
+                           static_cast<BYTE>(value >> 16), static_cast<BYTE>(value >> 24)};
+    return SetDataOfTag(bytes, group, 0x0000, 4);
+}
+
+bool DcmData::UpdateGroupLengths() try {
+    const XferSyntax& syntax = m_dstSyntax.GetVRMode() ? m_dstSyntax : m_srcSyntax;
+    const bool explicitVR = syntax.GetVRMode() == XferSyntax::ExplicitVR;
+    bool ok = true;
+    IOD* e = m_first;
+    while (e && !e->IsPixelData()) {
+        const WORD group = e->m_group;
+        uint64_t sum = 0;
+        bool hasLength = false;
+        for (; e && e->m_group == group && !e->IsPixelData(); e = e->m_next) {
+            if (e->m_element == 0x0000)
+                hasLength = true;
+            else
+                sum += e->EncodedSize(explicitVR);
+        }
+        if (group < 0x0008 || group == 0x7FE0 || !hasLength)
+            continue;
+        if (sum > 0xFFFFFFFFu || !SetGroupLength(group, static_cast<DWORD>(sum), false))
+            ok = false;
+    }
+    if (m_conversionState == 0)
+        return ok;
+    if (m_dstSyntax.IsEncapsulated()) {
+        DeleteElt(0x7FE0, 0x0000);
+    } else if (const IOD* pixels = FindPixelData(); pixels && pixels->m_length != IOD::kUndefinedLength) {
+        uint64_t value = uint64_t{pixels->m_length} + 8 + (explicitVR ? 4 : 0);
+        if (value > 0xFFFFFFFFu || !SetGroupLength(0x7FE0, static_cast<DWORD>(value), true))
+            ok = false;
+    }
+    return ok;
+} catch (...) {
+    gLogFile.LOG_fn_Write("Exeption catcher dans UpdateGroupLengths");
+    return false;
+}
+
+namespace {
+
+// The coded fields of one context item, searched through its elements and nested sequences in file order,
+// each later occurrence replacing an earlier one as a scan of the item's bytes would.
+void CollectContext(const IOD* first, AcquisitionContext& out, int depth) {
+    if (depth > IOD::kMaxNestingDepth)
+        return;
+    for (const IOD* e = first; e; e = e->m_next) {
+        if (e->m_vr == VR_SQ) {
+            for (const IOD* item = e->m_children; item; item = item->m_next)
+                CollectContext(item->m_children, out, depth + 1);
+            continue;
+        }
+        if (e->m_group == 0x0008) {
+            switch (e->m_element) {
+            case 0x0100:
+                dcmtext::CopyText(e, out.m_codeValue, sizeof out.m_codeValue);
+                LowerCase(out.m_codeValue);
+                break;
+            case 0x0102:
+                dcmtext::CopyText(e, out.m_codingScheme, sizeof out.m_codingScheme);
+                break;
+            case 0x0103:
+                dcmtext::CopyText(e, out.m_codingSchemeVersion, sizeof out.m_codingSchemeVersion);
+                break;
+            case 0x0104:
+                dcmtext::CopyText(e, out.m_codeMeaning, sizeof out.m_codeMeaning);
+                LowerCase(out.m_codeMeaning);
+                break;
+            default:
+                break;
+            }
+        } else if (e->m_group == 0x0040 && e->m_element == 0xA160 && e->m_value &&
+                   e->m_length != IOD::kUndefinedLength) {
+            std::size_t size = static_cast<std::size_t>(e->m_length) + 2;
+            out.m_textValue.reset(new (std::nothrow) char[size]());
+            if (out.m_textValue)
+                dcmtext::CopyText(e, out.m_textValue.get(), size);
+        } else if (e->m_group == 0x0040 && e->m_element == 0xA30A) {
+            dcmtext::CopyText(e, out.m_numericValue, sizeof out.m_numericValue);
+        }
+    }
+}
+
+} // namespace
+
+bool DcmData::ReadAcquisitionContext() try {
+    // Exactly VL Photographic Image: the video photographic class extends the same UID.
+    if (std::strcmp(m_sopClassUID.GetText(), kVlPhotographicStorage) != 0)
+        return true;
+    const IOD* sequence = FindElt(0x0040, 0x0555);
+    if (!sequence || sequence->m_vr != VR_SQ)
+        return true;
+    FreeAcquisitionContext();
+    AcquisitionContext** tail = &m_acquisitionContext;
+    for (const IOD* item = sequence->m_children; item; item = item->m_next) {
+        if (item->m_group != 0xFFFE || item->m_element != 0xE000)
+            continue;
+        auto* context = new (std::nothrow) AcquisitionContext;
+        if (!context)
+            return false;
+        CollectContext(item->m_children, *context, 0);
+        *tail = context;
+        tail = &context->m_next;
+    }
+    return true;
+} catch (...) {
+    gLogFile.LOG_fn_Write("Exeption catcher dans ReadAcquisitionContext");
+    return false;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The Photometric Interpretation (0028,0004) of an image as a 32-bit code.
+#include <cstdint>
+
+enum PhotometricCode : std::int32_t {
+    PHOTOMETRIC_UNKNOWN = 0,
+    PHOTOMETRIC_MONOCHROME1 = 1,
+    PHOTOMETRIC_MONOCHROME2 = 2,
+    PHOTOMETRIC_PALETTE_COLOR = 3,
+    PHOTOMETRIC_RGB = 4,
+    PHOTOMETRIC_HSV = 5,
+    PHOTOMETRIC_ARGB = 6,
+    PHOTOMETRIC_CMYK = 7,
+    PHOTOMETRIC_YBR_FULL = 8,
+    PHOTOMETRIC_YBR_FULL422 = 9,
+    PHOTOMETRIC_YBR_PARTIAL422 = 10,
+    PHOTOMETRIC_YBR_RCT = 11,
+    PHOTOMETRIC_YBR_ICT = 12,
+};
