@@ -1,0 +1,210 @@
+#include "pixels/CFrameBufferList.h"
+
+#include <atomic>
+#include <cstring>
+#include <new>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#define GALDRIC_X86 1
+#endif
+
+namespace {
+
+constexpr std::size_t kSse2Alignment = 16;
+
+// -1 until tested. Two threads may test at once: both store the same answer.
+std::atomic<int> s_hasMmx{-1};
+std::atomic<int> s_hasSse{-1};
+std::atomic<int> s_useSse2{-1};
+
+template <typename Test> bool Cached(std::atomic<int>& cache, Test test) {
+    int value = cache.load(std::memory_order_relaxed);
+    if (value < 0) {
+        value = test() ? 1 : 0;
+        cache.store(value, std::memory_order_relaxed);
+    }
+    return value != 0;
+}
+
+#ifdef GALDRIC_X86
+// AMD's extended MMX (leaf 0x80000001, EDX bit 22), which the SSE test accepts in place of SSE.
+bool HasExtendedMmx() {
+    unsigned highest = __get_cpuid_max(0x80000000u, nullptr);
+    if (highest < 0x80000001u)
+        return false;
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__get_cpuid(0x80000001u, &eax, &ebx, &ecx, &edx))
+        return false;
+    return (edx & (1u << 22)) != 0;
+}
+#endif
+
+} // namespace
+
+bool ProcessorHasMmx() {
+#ifdef GALDRIC_X86
+    return Cached(s_hasMmx, [] { return __builtin_cpu_supports("mmx") != 0; });
+#else
+    return Cached(s_hasMmx, [] { return false; });
+#endif
+}
+
+bool ProcessorHasSse() {
+#ifdef GALDRIC_X86
+    return Cached(s_hasSse, [] {
+        if (!ProcessorHasMmx())
+            return false;
+        return __builtin_cpu_supports("sse") != 0 || HasExtendedMmx();
+    });
+#else
+    return Cached(s_hasSse, [] { return false; });
+#endif
+}
+
+bool UseSse2Kernels() {
+#ifdef GALDRIC_X86
+    // The processor's own report stands in for executing one SSE2 instruction under a fault guard.
+    return Cached(s_useSse2, [] { return ProcessorHasSse() && __builtin_cpu_supports("sse2") != 0; });
+#else
+    return Cached(s_useSse2, [] { return false; });
+#endif
+}
+
+void CFrameBufferList::Init() {
+    Clear();
+    m_blockSize = kUnsetBlockSize;
+}
+
+CFrameBufferList::Block CFrameBufferList::AllocateBlock() const {
+    if (!CanAllocate())
+        return nullptr;
+    const auto size = static_cast<std::size_t>(m_blockSize);
+    void* p = nullptr;
+    if (UseSse2Kernels()) {
+        if (posix_memalign(&p, kSse2Alignment, size) != 0)
+            p = nullptr;
+    } else {
+        p = std::malloc(size);
+    }
+    if (!p)
+        return nullptr;
+    // A frame that is only partly filled (a short read) then shows black, never stale heap bytes.
+    std::memset(p, 0, size);
+    return Block(static_cast<BYTE*>(p));
+}
+
+bool CFrameBufferList::GrowTo(int position) {
+    if (position < 0)
+        return false;
+    try {
+        while (m_blocks.size() <= static_cast<std::size_t>(position))
+            m_blocks.emplace_back();
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+int CFrameBufferList::Reserve(int position) {
+    if (position < 0 || !CanAllocate())
+        return 0;
+    if (position == 0) {
+        if (!GrowTo(0))
+            return 0;
+        if (!m_blocks[0])
+            m_blocks[0] = AllocateBlock();
+        return m_blocks[0] ? 1 : 0;
+    }
+    // Positions are made and filled one after the other, so a failure leaves the ones made so far.
+    if (!GrowTo(0))
+        return 0;
+    for (int i = 1; i <= position; ++i) {
+        if (!GrowTo(i))
+            return 0;
+        if (!m_blocks[static_cast<std::size_t>(i)]) {
+            m_blocks[static_cast<std::size_t>(i)] = AllocateBlock();
+            if (!m_blocks[static_cast<std::size_t>(i)])
+                return 0;
+        }
+    }
+    return 1;
+}
+
+BYTE* CFrameBufferList::GetFrame(int frameNumber) const {
+    // Frame 0 is no frame: taking it for frame 1 hid callers' off-by-one errors.
+    if (frameNumber < 1 || static_cast<uint64_t>(frameNumber) > m_blocks.size())
+        return nullptr;
+    return m_blocks[static_cast<std::size_t>(frameNumber - 1)].get();
+}
+
+void CFrameBufferList::CopyBlocks(const void* source, uint64_t byteCount, int firstPosition) {
+    if (m_blockSize == kUnsetBlockSize || firstPosition < 0 || !source)
+        return;
+    if (!GrowTo(firstPosition))
+        return;
+    if (!CanAllocate())
+        return;
+    const auto blockSize = static_cast<uint64_t>(m_blockSize);
+    const uint64_t whole = byteCount / blockSize;
+    const auto* from = static_cast<const BYTE*>(source);
+    for (uint64_t j = 0; j < whole; ++j) {
+        const uint64_t position = static_cast<uint64_t>(firstPosition) + j;
+        if (position > static_cast<uint64_t>(INT32_MAX) || !GrowTo(static_cast<int>(position)))
+            return;
+        Block& block = m_blocks[static_cast<std::size_t>(position)];
+        if (!block) {
+            block = AllocateBlock();
+            if (!block)
+                return;
+        }
+        std::memcpy(block.get(), from + j * blockSize, static_cast<std::size_t>(blockSize));
+    }
+}
+
+BYTE* CFrameBufferList::ByteAt(uint64_t offset) const {
+    if (m_blockSize <= 0)
+        return nullptr;
+    const auto blockSize = static_cast<uint64_t>(m_blockSize);
+    const uint64_t k = offset / blockSize;
+    if (k >= m_blocks.size())
+        return nullptr;
+    BYTE* block = m_blocks[static_cast<std::size_t>(k)].get();
+    return block ? block + offset % blockSize : nullptr;
+}
+
+int16_t* CFrameBufferList::GetSample16(uint64_t index) const {
+    if (m_blockSize < 2)
+        return nullptr;
+    // An odd block size leaves its last byte unused: a sample never straddles two blocks.
+    const auto perBlock = static_cast<uint64_t>(m_blockSize) / 2;
+    const uint64_t k = index / perBlock;
+    if (k >= m_blocks.size())
+        return nullptr;
+    BYTE* block = m_blocks[static_cast<std::size_t>(k)].get();
+    if (!block)
+        return nullptr;
+    return reinterpret_cast<int16_t*>(block + (index % perBlock) * 2);
+}
+
+int CFrameBufferList::Clear() {
+    m_blocks.clear();
+    return 1;
+}
+
+int CFrameBufferList::RemoveAllExcept(const int* positions, int length) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_blocks.size(); ++i) {
+        bool listed = false;
+        for (int j = 0; positions && j < length && !listed; ++j)
+            listed = positions[j] >= 0 && static_cast<std::size_t>(positions[j]) == i;
+        if (listed) {
+            if (kept != i)
+                m_blocks[kept] = std::move(m_blocks[i]);
+            ++kept;
+        }
+    }
+    // Shrinking never allocates, so this cannot throw.
+    m_blocks.resize(kept);
+    return 1;
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The frames of one image as equally sized heap blocks, one per frame, so a multi-frame image is loaded
+// frame by frame and never needs one contiguous allocation. Positions count from 0; frame numbers (GetFrame)
+// count from 1, frame n living at position n-1. Blocks are 16-byte aligned when the SSE2 kernels are used,
+// so the window kernels can load them with aligned 128-bit reads.
+//
+// Sizes and offsets are 64-bit and every product is checked: a block size computed from a file's values
+// never wraps, and a block the allocator cannot give makes Reserve return 0 instead of throwing.
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "platform/win32/wintypes.h"
+
+class CFrameBufferList {
+public:
+    // The largest frame an image can describe: 65535 x 65535 pixels of 4 samples of 4 bytes. A larger size
+    // can only come from bad arithmetic or a bad file, and is refused before the allocator is asked.
+    static constexpr int64_t kMaxBlockSize = int64_t{65535} * 65535 * 4 * 4;
+    static constexpr int64_t kUnsetBlockSize = -1;
+
+    CFrameBufferList() = default;
+    ~CFrameBufferList() = default;
+    CFrameBufferList(const CFrameBufferList&) = delete;
+    CFrameBufferList& operator=(const CFrameBufferList&) = delete;
+    CFrameBufferList(CFrameBufferList&&) noexcept = default;
+    CFrameBufferList& operator=(CFrameBufferList&&) noexcept = default;
+
+    // Empty list, block size unset. Blocks still held are freed first.
+    void Init();
+    // Same as Clear: the owner is going away.
+    void Release() { Clear(); }
+    // For later allocations; blocks already made keep their size. Any negative size means unset.
+    void SetBlockSize(int64_t size) { m_blockSize = size < 0 ? kUnsetBlockSize : size; }
+    int64_t GetBlockSize() const { return m_blockSize; }
+
+    // 1 when position i exists and holds a block afterwards. Missing positions up to i are created and
+    // positions 1 to i get blocks; position 0 gets one only when 0 itself is reserved. 0 when the block size
+    // is unset, 0 or beyond kMaxBlockSize (nothing changes), or when an allocation fails (the positions
+    // made so far stay).
+    int Reserve(int position);
+    // The block of frame n (from 1), or null for n outside 1 to the count or a position without a block.
+    BYTE* GetFrame(int frameNumber) const;
+    // Copies byteCount / block size whole blocks from source into positions first, first + 1, ...; a
+    // remainder shorter than a block is ignored. An allocation failure ends the copy; blocks copied stay.
+    void CopyBlocks(const void* source, uint64_t byteCount, int firstPosition);
+    bool IsEmpty() const { return m_blocks.empty(); }
+    uint32_t GetCount() const { return static_cast<uint32_t>(m_blocks.size()); }
+    // The byte at offset when the blocks are seen as one array (offset 0 starts frame 1), or null.
+    BYTE* ByteAt(uint64_t offset) const;
+    // The 16-bit sample i across the blocks, each holding half its byte size in samples; null when the
+    // block size is below 2 or i lies beyond the last block.
+    int16_t* GetSample16(uint64_t index) const;
+    // Frees every block and position; the block size stays. Returns 1.
+    int Clear();
+    // Removes every position not listed; the kept ones stay in order and become positions 0, 1, ... A null
+    // array or a length of 0 or less lists nothing. Returns 1.
+    int RemoveAllExcept(const int* positions, int length);
+
+private:
+    struct BlockFree {
+        void operator()(BYTE* p) const { std::free(p); }
+    };
+    using Block = std::unique_ptr<BYTE, BlockFree>;
+
+    bool CanAllocate() const { return m_blockSize > 0 && m_blockSize <= kMaxBlockSize; }
+    Block AllocateBlock() const;
+    // Appends empty positions until position exists; false when memory runs out.
+    bool GrowTo(int position);
+
+    std::vector<Block> m_blocks; // one entry per position, null until the position gets its block
+    int64_t m_blockSize = kUnsetBlockSize;
+};
+
+// Processor tests, each made once per process and cached.
+bool ProcessorHasMmx();
+// SSE, or AMD's extended MMX where SSE is missing; needs MMX.
+bool ProcessorHasSse();
+// True when the SSE2 window kernels and 16-byte aligned frame blocks are used.
+bool UseSse2Kernels();

@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "pixels/CFrameBufferList.h"
+
+namespace {
+
+constexpr int64_t kBlock = 8;
+
+// A list of `frames` frames reserved in turn, every byte of frame n (from 1) holding n.
+void FillNumbered(CFrameBufferList& list, int frames, int64_t blockSize = kBlock) {
+    list.SetBlockSize(blockSize);
+    for (int i = 0; i < frames; ++i) {
+        ASSERT_EQ(list.Reserve(i), 1);
+        std::memset(list.GetFrame(i + 1), i + 1, static_cast<std::size_t>(blockSize));
+    }
+}
+
+// The frame numbers the list now holds, read from the marks that FillNumbered wrote.
+std::vector<int> Marks(const CFrameBufferList& list) {
+    std::vector<int> marks;
+    for (uint32_t n = 1; n <= list.GetCount(); ++n) {
+        const BYTE* frame = list.GetFrame(static_cast<int>(n));
+        marks.push_back(frame ? frame[0] : -1);
+    }
+    return marks;
+}
+
+} // namespace
+
+TEST(FrameBufferList, ReserveRefusedWithoutAUsableBlockSize) {
+    const int64_t sizes[] = {CFrameBufferList::kUnsetBlockSize, -7, 0, CFrameBufferList::kMaxBlockSize + 1};
+    for (int64_t size : sizes) {
+        SCOPED_TRACE(size);
+        CFrameBufferList list;
+        list.SetBlockSize(size);
+        EXPECT_EQ(list.Reserve(0), 0);
+        EXPECT_EQ(list.Reserve(2), 0);
+        EXPECT_TRUE(list.IsEmpty());
+        EXPECT_EQ(list.GetCount(), 0u);
+    }
+}
+
+TEST(FrameBufferList, ReserveInTurnGivesEveryFrameItsOwnBlock) {
+    CFrameBufferList list;
+    FillNumbered(list, 3);
+    EXPECT_EQ(list.GetCount(), 3u);
+    EXPECT_EQ(Marks(list), (std::vector<int>{1, 2, 3}));
+    // Reserving an existing position keeps its block.
+    BYTE* second = list.GetFrame(2);
+    EXPECT_EQ(list.Reserve(1), 1);
+    EXPECT_EQ(list.GetFrame(2), second);
+    EXPECT_EQ(list.GetCount(), 3u);
+    EXPECT_EQ(list.Reserve(-1), 0);
+}
+
+TEST(FrameBufferList, GetFrameRefusesNumbersOutsideTheList) {
+    CFrameBufferList list;
+    EXPECT_EQ(list.GetFrame(1), nullptr);
+    FillNumbered(list, 3);
+    const struct {
+        int frame;
+        int mark; // 0: null
+    } cases[] = {{-1, 0}, {0, 0}, {1, 1}, {3, 3}, {4, 0}, {INT32_MAX, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frame);
+        BYTE* frame = list.GetFrame(c.frame);
+        if (c.mark == 0) {
+            EXPECT_EQ(frame, nullptr);
+        } else {
+            ASSERT_NE(frame, nullptr);
+            EXPECT_EQ(frame[0], c.mark);
+        }
+    }
+}
+
+TEST(FrameBufferList, ReserveAheadLeavesPositionZeroWithoutABlock) {
+    CFrameBufferList list;
+    list.SetBlockSize(kBlock);
+    EXPECT_EQ(list.Reserve(2), 1);
+    EXPECT_EQ(list.GetCount(), 3u);
+    EXPECT_EQ(list.GetFrame(1), nullptr);
+    EXPECT_NE(list.GetFrame(2), nullptr);
+    EXPECT_NE(list.GetFrame(3), nullptr);
+    EXPECT_EQ(list.ByteAt(0), nullptr);
+    EXPECT_EQ(list.GetSample16(0), nullptr);
+    EXPECT_EQ(list.Reserve(0), 1);
+    EXPECT_NE(list.GetFrame(1), nullptr);
+    EXPECT_EQ(list.GetCount(), 3u);
+}
+
+TEST(FrameBufferList, BlocksAreZeroedAndAlignedForTheSse2Kernels) {
+#if defined(__x86_64__)
+    EXPECT_TRUE(ProcessorHasMmx());
+    EXPECT_TRUE(ProcessorHasSse());
+    EXPECT_TRUE(UseSse2Kernels());
+#endif
+    CFrameBufferList list;
+    list.SetBlockSize(37); // an odd size must not disturb the alignment of the next block
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(list.Reserve(i), 1);
+        const BYTE* frame = list.GetFrame(i + 1);
+        if (UseSse2Kernels()) {
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(frame) % 16, 0u);
+        }
+        for (int b = 0; b < 37; ++b)
+            ASSERT_EQ(frame[b], 0) << "frame " << i + 1 << " byte " << b;
+    }
+}
+
+TEST(FrameBufferList, CopyBlocksCopiesWholeBlocksOnly) {
+    std::vector<BYTE> source(4 * kBlock);
+    for (std::size_t i = 0; i < source.size(); ++i)
+        source[i] = static_cast<BYTE>(i + 1);
+    const struct {
+        const char* name;
+        uint64_t bytes;
+        int first;
+        uint32_t count;
+        std::vector<int> marks; // first byte of each frame, -1 for a position without block
+    } cases[] = {
+        {"two and a half blocks", 2 * kBlock + kBlock / 2, 0, 2, {1, 1 + kBlock}},
+        {"two blocks from position 1", 2 * kBlock, 1, 3, {-1, 1, 1 + kBlock}},
+        {"half a block makes only the position", kBlock / 2, 2, 3, {-1, -1, -1}},
+        {"nothing", 0, 0, 1, {-1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFrameBufferList list;
+        list.SetBlockSize(kBlock);
+        list.CopyBlocks(source.data(), c.bytes, c.first);
+        EXPECT_EQ(list.GetCount(), c.count);
+        EXPECT_EQ(Marks(list), c.marks);
+        if (list.GetCount() == 3 && list.GetFrame(3)) {
+            EXPECT_EQ(std::memcmp(list.GetFrame(3), source.data() + kBlock, kBlock), 0);
+        }
+    }
+}
+
+TEST(FrameBufferList, CopyBlocksWithoutUsableBlockSizeCopiesNothing) {
+    std::vector<BYTE> source(4 * kBlock, 0x55);
+    CFrameBufferList unset;
+    unset.CopyBlocks(source.data(), source.size(), 1);
+    EXPECT_TRUE(unset.IsEmpty());
+    // A zero block size still makes the positions up to the first one, as reservations do.
+    CFrameBufferList zero;
+    zero.SetBlockSize(0);
+    zero.CopyBlocks(source.data(), source.size(), 1);
+    EXPECT_EQ(zero.GetCount(), 2u);
+    EXPECT_EQ(zero.GetFrame(1), nullptr);
+    EXPECT_EQ(zero.GetFrame(2), nullptr);
+}
+
+TEST(FrameBufferList, CopyBlocksOverwritesAnExistingBlockInPlace) {
+    CFrameBufferList list;
+    FillNumbered(list, 2);
+    BYTE* first = list.GetFrame(1);
+    std::vector<BYTE> source(kBlock, 0xA5);
+    list.CopyBlocks(source.data(), source.size(), 0);
+    EXPECT_EQ(list.GetFrame(1), first);
+    EXPECT_EQ(first[kBlock - 1], 0xA5);
+    EXPECT_EQ(Marks(list), (std::vector<int>{0xA5, 2}));
+}
+
+TEST(FrameBufferList, ByteAtSeesTheBlocksAsOneArray) {
+    CFrameBufferList list;
+    FillNumbered(list, 3);
+    for (int n = 1; n <= 3; ++n)
+        for (int b = 0; b < kBlock; ++b)
+            list.GetFrame(n)[b] = static_cast<BYTE>(n * 16 + b);
+    const struct {
+        uint64_t offset;
+        int value; // -1: null
+    } cases[] = {
+        {0, 0x10}, {kBlock + 3, 0x23}, {3 * kBlock - 1, 0x37}, {3 * kBlock, -1}, {UINT64_MAX, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offset);
+        const BYTE* p = list.ByteAt(c.offset);
+        if (c.value < 0) {
+            EXPECT_EQ(p, nullptr);
+        } else {
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(*p, c.value);
+        }
+    }
+    list.SetBlockSize(0);
+    EXPECT_EQ(list.ByteAt(0), nullptr);
+}
+
+TEST(FrameBufferList, GetSample16CountsHalfTheBlockSizePerFrame) {
+    const struct {
+        int64_t blockSize;
+        uint64_t index;
+        int frame; // 0: null
+        int byteOffset;
+    } cases[] = {
+        {6, 0, 1, 0},
+        {6, 2, 1, 4},
+        {6, 3, 2, 0},
+        {6, 8, 3, 4},
+        {6, 9, 0, 0},
+        {6, UINT64_MAX, 0, 0},
+        // An odd block leaves its last byte out: sample 2 starts frame 2, not byte 4 of frame 1.
+        {5, 1, 1, 2},
+        {5, 2, 2, 0},
+        {1, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "block " << c.blockSize << " sample " << c.index);
+        CFrameBufferList list;
+        FillNumbered(list, 3, c.blockSize);
+        int16_t* sample = list.GetSample16(c.index);
+        if (c.frame == 0) {
+            EXPECT_EQ(sample, nullptr);
+        } else {
+            EXPECT_EQ(reinterpret_cast<BYTE*>(sample), list.GetFrame(c.frame) + c.byteOffset);
+        }
+    }
+}
+
+TEST(FrameBufferList, RemoveAllExceptKeepsListedPositionsInOrder) {
+    const struct {
+        const char* name;
+        std::vector<int> keep;
+        std::vector<int> marks;
+    } cases[] = {
+        {"one", {3}, {4}},
+        {"two", {1, 4}, {2, 5}},
+        {"listed out of order", {4, 1}, {2, 5}},
+        {"listed twice", {0, 0}, {1}},
+        {"first and last", {5, 0}, {1, 6}},
+        {"outside the list", {-1, 6, 100}, {}},
+        {"none", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFrameBufferList list;
+        FillNumbered(list, 6);
+        std::vector<BYTE*> blocks;
+        for (int n = 1; n <= 6; ++n)
+            blocks.push_back(list.GetFrame(n));
+        EXPECT_EQ(list.RemoveAllExcept(c.keep.data(), static_cast<int>(c.keep.size())), 1);
+        EXPECT_EQ(list.GetCount(), c.marks.size());
+        EXPECT_EQ(list.IsEmpty(), c.marks.empty());
+        EXPECT_EQ(Marks(list), c.marks);
+        // The kept frames are the same blocks, not copies.
+        for (std::size_t i = 0; i < c.marks.size(); ++i)
+            EXPECT_EQ(list.GetFrame(static_cast<int>(i) + 1),
+                      blocks[static_cast<std::size_t>(c.marks[i] - 1)]);
+    }
+    CFrameBufferList list;
+    FillNumbered(list, 2);
+    EXPECT_EQ(list.RemoveAllExcept(nullptr, 3), 1);
+    EXPECT_TRUE(list.IsEmpty());
+}
+
+TEST(FrameBufferList, ClearKeepsTheBlockSizeAndInitForgetsIt) {
+    CFrameBufferList list;
+    FillNumbered(list, 3);
+    EXPECT_EQ(list.Clear(), 1);
+    EXPECT_TRUE(list.IsEmpty());
+    EXPECT_EQ(list.GetFrame(1), nullptr);
+    EXPECT_EQ(list.Reserve(0), 1);
+    EXPECT_EQ(list.GetCount(), 1u);
+    list.Init();
+    EXPECT_TRUE(list.IsEmpty());
+    EXPECT_EQ(list.GetBlockSize(), CFrameBufferList::kUnsetBlockSize);
+    EXPECT_EQ(list.Reserve(0), 0);
+}
+
+TEST(FrameBufferList, BlockSizeBeyond32BitsIsKept) {
+    // A frame of 50000 x 50000 RGB pixels stored with 16-bit samples: the size must not wrap.
+    const int64_t size = int64_t{50000} * 50000 * 3 * 2;
+    CFrameBufferList list;
+    list.SetBlockSize(size);
+    EXPECT_EQ(list.GetBlockSize(), size);
+    EXPECT_EQ(list.ByteAt(static_cast<uint64_t>(size) - 1), nullptr);
+    EXPECT_EQ(list.GetSample16(static_cast<uint64_t>(size) / 2 - 1), nullptr);
+}
