@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
-#include <random>
 #include <string>
 
 #include "dicomlib/Dictionary.h"
+#include "tests/support/Mutator.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -25,47 +25,7 @@ const std::string kSeed = "# header\n"
                           "(FFFE,E000)\tUN\tItem\t1\tDICOM\n"
                           "(0010,0020)\tLO\tPatientID\t1\tDICOM\n";
 
-class Mutator {
-public:
-    explicit Mutator(uint32_t seed) : m_rng(seed) {}
-
-    std::string Mutate(std::string s) {
-        int ops = 1 + static_cast<int>(Next(6));
-        for (int i = 0; i < ops; ++i) {
-            switch (Next(5)) {
-            case 0: // flip one bit
-                if (!s.empty())
-                    s[Next(s.size())] ^= static_cast<char>(1u << Next(8));
-                break;
-            case 1: // insert a byte, often one the reader reacts to
-                s.insert(s.begin() + static_cast<std::ptrdiff_t>(Next(s.size() + 1)), Interesting());
-                break;
-            case 2: // delete a run
-                if (!s.empty())
-                    s.erase(Next(s.size()), 1 + Next(12));
-                break;
-            case 3: // repeat a run, sometimes long enough to pass the line buffer
-                if (!s.empty() && s.size() < 8192) {
-                    std::string run = s.substr(Next(s.size()), 1 + Next(1200));
-                    s.insert(Next(s.size() + 1), run);
-                }
-                break;
-            default: // cut the end
-                s.resize(Next(s.size() + 1));
-                break;
-            }
-        }
-        return s;
-    }
-
-private:
-    std::size_t Next(std::size_t bound) { return bound ? m_rng() % bound : 0; }
-    char Interesting() {
-        static const char kBytes[] = {'(', ',', ')', '\t', '\n', '\r', '\0', 'F', 'x', 'E', '\xff'};
-        return Next(2) ? kBytes[Next(sizeof kBytes)] : static_cast<char>(Next(256));
-    }
-    std::mt19937 m_rng;
-};
+const Mutator::Options kMutations = {std::string("(,)\t\n\r\0FxE\xff", 11), 6, 12, 1200, 8192};
 
 void CheckDictionary(Dictionary& d, const std::string& bytes, bool loaded) {
     ASSERT_EQ(d.IsLoaded(), loaded);
@@ -104,7 +64,7 @@ TEST(DictionaryMutation, MutantsLoadOrFailCleanly) {
     constexpr int kMutants = 2000;
     int loaded = 0;
     for (int i = 0; i < kMutants; ++i) {
-        Mutator mutator(0x44494354u + static_cast<uint32_t>(i));
+        Mutator mutator(0x44494354u + static_cast<uint32_t>(i), kMutations);
         const std::string bytes = mutator.Mutate(kSeed);
         SCOPED_TRACE(testing::Message() << "mutant " << i << ", " << bytes.size() << " bytes");
         dir.Write("dicom.dic", bytes);

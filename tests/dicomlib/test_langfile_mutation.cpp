@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "dicomlib/CLangFile.h"
+#include "tests/support/Mutator.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -20,50 +20,7 @@ const std::vector<std::string> kSeeds = {
     "",
 };
 
-class Mutator {
-public:
-    explicit Mutator(uint32_t seed) : m_rng(seed) {}
-
-    std::string Mutate(std::string s) {
-        int ops = 1 + static_cast<int>(Next(8));
-        for (int i = 0; i < ops; ++i) {
-            switch (Next(5)) {
-            case 0: // flip one bit
-                if (!s.empty())
-                    s[Next(s.size())] ^= static_cast<char>(1u << Next(8));
-                break;
-            case 1: // insert a byte, often one the reader reacts to
-                s.insert(s.begin() + static_cast<std::ptrdiff_t>(Next(s.size() + 1)), Interesting());
-                break;
-            case 2: // delete a run
-                if (!s.empty()) {
-                    std::size_t at = Next(s.size());
-                    s.erase(at, 1 + Next(8));
-                }
-                break;
-            case 3: // repeat a run, bounded
-                if (!s.empty() && s.size() < 4096) {
-                    std::size_t at = Next(s.size());
-                    std::string run = s.substr(at, 1 + Next(600));
-                    s.insert(Next(s.size() + 1), run);
-                }
-                break;
-            default: // cut the end
-                s.resize(Next(s.size() + 1));
-                break;
-            }
-        }
-        return s;
-    }
-
-private:
-    std::size_t Next(std::size_t bound) { return bound ? m_rng() % bound : 0; }
-    char Interesting() {
-        static const char kBytes[] = {'#', '\n', '\r', '\0', '\\', 'n', '\xe9', '\xff'};
-        return Next(2) ? kBytes[Next(sizeof kBytes)] : static_cast<char>(Next(256));
-    }
-    std::mt19937 m_rng;
-};
+const Mutator::Options kMutations = {std::string("#\n\r\0\\n\xe9\xff", 8), 8, 8, 600, 4096};
 
 void CheckTable(const CLangFile& t, std::size_t inputSize) {
     ASSERT_LE(t.GetCount(), CLangFile::kMaxEntries);
@@ -90,7 +47,7 @@ TEST(CLangFileMutation, MutantsLoadWithinBounds) {
     unsetenv("KXCD");
     constexpr int kMutants = 2000;
     for (int i = 0; i < kMutants; ++i) {
-        Mutator mutator(0x4C414E47u + static_cast<uint32_t>(i));
+        Mutator mutator(0x4C414E47u + static_cast<uint32_t>(i), kMutations);
         const std::string bytes = mutator.Mutate(kSeeds[static_cast<std::size_t>(i) % kSeeds.size()]);
         SCOPED_TRACE(testing::Message() << "mutant " << i << ", " << bytes.size() << " bytes");
         dir.Write("Mutant.lang", bytes);
