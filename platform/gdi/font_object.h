@@ -18,7 +18,7 @@ private:
 
 // The font behind a handle, or nullptr with ERROR_INVALID_HANDLE.
 inline std::shared_ptr<FontObject> ResolveFont(HGDIOBJ handle) noexcept {
-    return ResolveObjectAs<FontObject>(handle, OBJ_FONT);
+    return GdiHandles().ResolveAs<FontObject>(handle, OBJ_FONT);
 }
 
 } // namespace wingdi

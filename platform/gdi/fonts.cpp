@@ -40,5 +40,5 @@ HFONT CreateFontIndirectA(const LOGFONTA* logFont) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    return static_cast<HFONT>(wingdi::InsertObject(std::move(font)));
+    return static_cast<HFONT>(wingdi::GdiHandles().Insert(std::move(font)));
 }

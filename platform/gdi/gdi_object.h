@@ -5,6 +5,7 @@
 // once made, so a resolved object can be read without the table's lock.
 #include <memory>
 
+#include "platform/common/handle_table.h"
 #include "platform/gdi/gdi_handles.h"
 
 namespace wingdi {
@@ -25,17 +26,14 @@ private:
     const DWORD m_type;
 };
 
-// A new handle to the object; nullptr with the last error set when no handle can be made.
-HGDIOBJ InsertObject(std::shared_ptr<GdiObject> object) noexcept;
-// The object behind a handle, or nullptr with ERROR_INVALID_HANDLE.
-std::shared_ptr<GdiObject> ResolveObject(HGDIOBJ handle) noexcept;
-// As above, and the object must be of the given OBJ_* type.
-std::shared_ptr<GdiObject> ResolveObject(HGDIOBJ handle, DWORD type) noexcept;
-template <class T> std::shared_ptr<T> ResolveObjectAs(HGDIOBJ handle, DWORD type) noexcept {
-    return std::static_pointer_cast<T>(ResolveObject(handle, type));
-}
-// Takes the handle out of the table and hands the object back, so that the caller drops it outside the
-// table's lock. nullptr with ERROR_INVALID_HANDLE.
-std::shared_ptr<GdiObject> RemoveObject(HGDIOBJ handle) noexcept;
+// A handle value is (generation << 23) | (type << 18) | ((index + 1) << 2) | 2. The low bits 10 keep it
+// apart from kernel handles (multiples of 4); the type bits let a handle of one type never pass for another.
+// At most 65535 objects live at once, as Windows allows a process.
+inline constexpr winhandle::Layout kGdiHandleLayout{
+    .tagBits = 2, .tag = 2, .indexBits = 16, .typeBits = 5, .maxSlots = (std::size_t{1} << 16) - 1};
+using GdiHandleTable = winhandle::ObjectTable<GdiObject, kGdiHandleLayout>;
+
+// The process's GDI handles: Insert, Resolve, ResolveAs and Remove, failing with the last error set.
+GdiHandleTable& GdiHandles() noexcept;
 
 } // namespace wingdi

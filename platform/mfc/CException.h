@@ -13,3 +13,6 @@ public:
 };
 
 class PLATFORM_API CMemoryException : public CException {};
+
+// Thrown when a system resource (a synchronisation object, say) cannot be made.
+class PLATFORM_API CResourceException : public CException {};

@@ -84,6 +84,24 @@ const HANDLE CFile::hFileNull = nullptr;
 
 namespace {
 HANDLE FdToHandle(int fd) { return reinterpret_cast<HANDLE>(static_cast<INT_PTR>(fd) + 1); }
+
+// Moves count bytes by steps, step(done, left) being one read or write of the descriptor, going on after a
+// signal. The bytes moved: fewer than count when a step moves none. Throws CFileException when a step fails.
+template <class Step> UINT Transfer(UINT count, const CString& fileName, Step step) {
+    UINT done = 0;
+    while (done < count) {
+        const ssize_t r = step(done, count - done);
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            CFileException::ThrowErrno(errno, fileName);
+        }
+        if (r == 0)
+            break;
+        done += static_cast<UINT>(r);
+    }
+    return done;
+}
 } // namespace
 
 CFile::CFile() : m_hFile(hFileNull) {}
@@ -160,20 +178,9 @@ UINT CFile::Read(void* buffer, UINT count) {
         return 0;
     if (m_hFile == hFileNull || !buffer)
         throw CFileException(CFileException::invalidFile, EBADF, m_strFileName);
-    UINT done = 0;
     auto* p = static_cast<char*>(buffer);
-    while (done < count) {
-        ssize_t r = ::read(Fd(), p + done, count - done);
-        if (r < 0) {
-            if (errno == EINTR)
-                continue;
-            CFileException::ThrowErrno(errno, m_strFileName);
-        }
-        if (r == 0)
-            break;
-        done += static_cast<UINT>(r);
-    }
-    return done;
+    const auto read = [&](UINT done, UINT left) { return ::read(Fd(), p + done, left); };
+    return Transfer(count, m_strFileName, read);
 }
 
 void CFile::Write(const void* buffer, UINT count) {
@@ -181,19 +188,10 @@ void CFile::Write(const void* buffer, UINT count) {
         return;
     if (m_hFile == hFileNull || !buffer)
         throw CFileException(CFileException::invalidFile, EBADF, m_strFileName);
-    UINT done = 0;
     const auto* p = static_cast<const char*>(buffer);
-    while (done < count) {
-        ssize_t r = ::write(Fd(), p + done, count - done);
-        if (r < 0) {
-            if (errno == EINTR)
-                continue;
-            CFileException::ThrowErrno(errno, m_strFileName);
-        }
-        if (r == 0)
-            throw CFileException(CFileException::diskFull, ENOSPC, m_strFileName);
-        done += static_cast<UINT>(r);
-    }
+    const auto write = [&](UINT done, UINT left) { return ::write(Fd(), p + done, left); };
+    if (Transfer(count, m_strFileName, write) < count)
+        throw CFileException(CFileException::diskFull, ENOSPC, m_strFileName);
 }
 
 ULONGLONG CFile::Seek(LONGLONG offset, UINT from) {

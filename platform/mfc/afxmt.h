@@ -4,9 +4,6 @@
 #include "platform/platform_api.h"
 #include "platform/win32/sync.h"
 
-// Thrown when a synchronisation object cannot be made.
-class PLATFORM_API CResourceException : public CException {};
-
 class PLATFORM_API CSyncObject {
 public:
     explicit CSyncObject(LPCSTR name);

@@ -3,13 +3,6 @@
 #include "platform/platform_api.h"
 #include "platform/win32/wintypes.h"
 
-// Accepted by the creating functions and ignored: objects are private to the user, handles not inherited.
-typedef struct _SECURITY_ATTRIBUTES {
-    DWORD nLength;
-    LPVOID lpSecurityDescriptor;
-    BOOL bInheritHandle;
-} SECURITY_ATTRIBUTES, *PSECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
-
 #define SYNCHRONIZE 0x00100000L
 #define STANDARD_RIGHTS_REQUIRED 0x000F0000L
 

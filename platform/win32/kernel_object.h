@@ -5,6 +5,7 @@
 // one reference; the object lives while a handle or a call in progress (a wait) still holds it.
 #include <memory>
 
+#include "platform/common/handle_table.h"
 #include "platform/win32/wintypes.h"
 
 namespace winkernel {
@@ -28,18 +29,14 @@ private:
     const ObjectType m_type;
 };
 
-// A new handle to the object; nullptr with the last error set when no handle can be made.
-HANDLE InsertHandle(std::shared_ptr<KernelObject> object) noexcept;
-// The object behind a handle, or nullptr with ERROR_INVALID_HANDLE.
-std::shared_ptr<KernelObject> ResolveHandle(HANDLE handle) noexcept;
-// As above, and the object must be of the given type.
-std::shared_ptr<KernelObject> ResolveHandle(HANDLE handle, ObjectType type) noexcept;
-template <class T> std::shared_ptr<T> ResolveHandleAs(HANDLE handle, ObjectType type) noexcept {
-    return std::static_pointer_cast<T>(ResolveHandle(handle, type));
-}
-// Takes the handle out of the table and hands its reference back, so that the caller drops it outside any
-// lock (dropping the last one runs the object's destructor). nullptr with ERROR_INVALID_HANDLE.
-std::shared_ptr<KernelObject> RemoveHandle(HANDLE handle) noexcept;
+// A handle value is (generation << 22) | ((index + 1) << 2): a multiple of 4 as on Windows, never null and
+// never one of the negative pseudo handles. The type is checked against the slot.
+inline constexpr winhandle::Layout kKernelHandleLayout{
+    .tagBits = 2, .tag = 0, .indexBits = 20, .typeBits = 0, .maxSlots = (std::size_t{1} << 20) - 1};
+using KernelHandleTable = winhandle::ObjectTable<KernelObject, kKernelHandleLayout>;
+
+// The process's kernel handles: Insert, Resolve, ResolveAs and Remove, failing with the last error set.
+KernelHandleTable& KernelHandles() noexcept;
 
 // Pseudo handles of Win32: never in the table, never closed.
 inline HANDLE CurrentProcessPseudoHandle() {

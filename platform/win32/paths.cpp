@@ -18,6 +18,19 @@ namespace winpath {
 namespace {
 
 bool IsSep(char c) { return c == '\\' || c == '/'; }
+bool IsSlash(char c) { return c == '/'; }
+
+// Calls f(part) for each run of text between separators, empty runs included.
+template <class IsSeparator, class F> void ForEachPart(std::string_view text, IsSeparator isSep, F&& f) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t j = i;
+        while (j < text.size() && !isSep(text[j]))
+            ++j;
+        f(text.substr(i, j - i));
+        i = j + 1;
+    }
+}
 
 bool HasDrive(std::string_view p) {
     return p.size() >= 2 && p[1] == ':' &&
@@ -48,31 +61,19 @@ std::vector<std::string> Components(std::string_view path) {
     }
     if (!absolute) {
         // Relative (or drive-relative "C:x"): start from the current folder, converted to Windows text.
-        std::string cwd = Utf8ToCp1252(CurrentNative());
-        std::size_t i = 0;
-        while (i < cwd.size()) {
-            std::size_t j = cwd.find('/', i);
-            if (j == std::string::npos)
-                j = cwd.size();
-            if (j > i)
-                parts.emplace_back(cwd.substr(i, j - i));
-            i = j + 1;
-        }
+        ForEachPart(Utf8ToCp1252(CurrentNative()), IsSlash, [&](std::string_view part) {
+            if (!part.empty())
+                parts.emplace_back(part);
+        });
     }
-    std::size_t i = 0;
-    while (i < rest.size()) {
-        std::size_t j = i;
-        while (j < rest.size() && !IsSep(rest[j]))
-            ++j;
-        std::string_view part = rest.substr(i, j - i);
+    ForEachPart(rest, IsSep, [&](std::string_view part) {
         if (part == "..") {
             if (!parts.empty())
                 parts.pop_back();
         } else if (!part.empty() && part != ".") {
             parts.emplace_back(part);
         }
-        i = j + 1;
-    }
+    });
     return parts;
 }
 
@@ -157,16 +158,10 @@ std::string Resolve(std::string_view path) {
 
 std::string FromNative(std::string_view nativePath) {
     std::string out = "C:";
-    std::string text = Utf8ToCp1252(nativePath);
-    std::size_t i = 0;
-    while (i < text.size()) {
-        std::size_t j = text.find('/', i);
-        if (j == std::string::npos)
-            j = text.size();
-        if (j > i)
-            out += "\\" + text.substr(i, j - i);
-        i = j + 1;
-    }
+    ForEachPart(Utf8ToCp1252(nativePath), IsSlash, [&](std::string_view part) {
+        if (!part.empty())
+            (out += '\\') += part;
+    });
     if (out.size() == 2)
         out += "\\";
     return out;
@@ -186,20 +181,15 @@ bool JoinInside(std::string_view baseFolder, std::string_view relativeName, std:
     if (relativeName.empty() || HasDrive(relativeName) || IsSep(relativeName[0]))
         return false;
     int depth = 0;
-    std::size_t i = 0;
-    while (i < relativeName.size()) {
-        std::size_t j = i;
-        while (j < relativeName.size() && !IsSep(relativeName[j]))
-            ++j;
-        std::string_view part = relativeName.substr(i, j - i);
-        if (part == "..") {
-            if (--depth < 0)
-                return false;
-        } else if (!part.empty() && part != ".") {
+    bool escapes = false;
+    ForEachPart(relativeName, IsSep, [&](std::string_view part) {
+        if (part == "..")
+            escapes |= --depth < 0;
+        else if (!part.empty() && part != ".")
             ++depth;
-        }
-        i = j + 1;
-    }
+    });
+    if (escapes)
+        return false;
     std::string joined(baseFolder);
     if (!joined.empty() && !IsSep(joined.back()))
         joined += '\\';

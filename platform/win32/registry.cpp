@@ -16,20 +16,20 @@
 #include <new>
 #include <vector>
 
+#include "platform/common/handle_table.h"
 #include "platform/win32/registry_hive.h"
 
 using namespace winreg;
 
 namespace {
 
-static_assert(sizeof(HKEY) == 8, "key handles carry a 32-bit generation above a 32-bit slot index");
+static_assert(sizeof(HKEY) == 8, "key handles carry a generation above a 32-bit slot index");
 
 constexpr int kHiveCount = 2;
 constexpr int kMachineHive = 0;
 constexpr int kUserHive = 1;
 const char* const kHiveNames[kHiveCount] = {"HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER"};
 
-constexpr std::size_t kMaxOpenKeys = 1u << 20;
 constexpr DWORD kGenericRead = 0x80000000u;
 constexpr DWORD kGenericWrite = 0x40000000u;
 constexpr DWORD kGenericAll = 0x10000000u;
@@ -46,31 +46,39 @@ struct Snapshot {
     FILETIME written{};
 };
 
-struct Slot {
-    std::uint32_t generation = 1;
-    bool used = false;
-    int hive = 0;
-    std::vector<std::string> path;
-    REGSAM access = 0;
-};
-
 struct State {
-    std::mutex mutex; // the handle table, the snapshots, and this process's writers
+    std::mutex mutex; // the snapshots, and this process's writers
     Snapshot snapshots[kHiveCount];
-    std::vector<Slot> slots = std::vector<Slot>(1); // slot 0 is never handed out: no handle is 0
-    std::vector<std::uint32_t> freeSlots;
 };
 
-// Never destroyed: keys may still be closed by other static objects' destructors at exit.
+// Never destroyed: keys may still be used by other static objects' destructors at exit.
 State& GetState() {
     static State* state = new State;
     return *state;
 }
 
-struct KeyRef {
+using KeyPath = std::vector<std::string>;
+
+// What an open key handle stands for.
+struct OpenKey {
     int hive = 0;
-    std::vector<std::string> path;
+    KeyPath path;
     REGSAM access = 0;
+};
+
+// A handle value is (generation << 32) | (index + 1): no tag, no type.
+constexpr winhandle::Layout kKeyLayout{
+    .tagBits = 0, .tag = 0, .indexBits = 32, .typeBits = 0, .maxSlots = std::size_t{1} << 20};
+using KeyTable = winhandle::HandleTable<OpenKey, kKeyLayout>;
+
+KeyTable& Keys() {
+    // Never destroyed: keys may still be closed by other static objects' destructors at exit.
+    static KeyTable* keys = new KeyTable;
+    return *keys;
+}
+
+// A key as a call sees it: an open key or one of the predefined roots.
+struct KeyRef : OpenKey {
     bool predefined = false;
 };
 
@@ -92,8 +100,7 @@ REGSAM MapAccess(REGSAM sam) {
     return sam;
 }
 
-LONG Resolve(const State& st, HKEY key, KeyRef& out) {
-    auto value = reinterpret_cast<ULONG_PTR>(key);
+LONG Resolve(HKEY key, KeyRef& out) {
     out = KeyRef{};
     out.access = KEY_ALL_ACCESS;
     out.predefined = true;
@@ -110,36 +117,19 @@ LONG Resolve(const State& st, HKEY key, KeyRef& out) {
         out.path = {"SOFTWARE", "Classes"};
         return ERROR_SUCCESS;
     }
-    auto index = static_cast<std::size_t>(value & 0xFFFFFFFFu);
-    auto generation = static_cast<std::uint32_t>(value >> 32);
-    if (index == 0 || index >= st.slots.size() || !st.slots[index].used ||
-        st.slots[index].generation != generation)
-        return ERROR_INVALID_HANDLE;
-    const Slot& slot = st.slots[index];
-    out.hive = slot.hive;
-    out.path = slot.path;
-    out.access = slot.access;
     out.predefined = false;
-    return ERROR_SUCCESS;
+    // Copying the path may throw std::bad_alloc.
+    const bool live = Keys().Find(reinterpret_cast<ULONG_PTR>(key), winhandle::kAnyType,
+                                  [&](const OpenKey& open) { static_cast<OpenKey&>(out) = open; });
+    return live ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
-LONG AllocateHandle(State& st, int hive, std::vector<std::string> path, REGSAM access, HKEY& out) {
-    std::size_t index;
-    if (!st.freeSlots.empty()) {
-        index = st.freeSlots.back();
-        st.freeSlots.pop_back();
-    } else {
-        if (st.slots.size() > kMaxOpenKeys)
-            return ERROR_NOT_ENOUGH_MEMORY;
-        index = st.slots.size();
-        st.slots.emplace_back();
-    }
-    Slot& slot = st.slots[index];
-    slot.used = true;
-    slot.hive = hive;
-    slot.path = std::move(path);
-    slot.access = MapAccess(access);
-    out = reinterpret_cast<HKEY>((static_cast<ULONG_PTR>(slot.generation) << 32) | index);
+LONG AllocateHandle(int hive, KeyPath path, REGSAM access, HKEY& out) {
+    DWORD error = ERROR_SUCCESS;
+    const UINT_PTR handle = Keys().Insert(OpenKey{hive, std::move(path), MapAccess(access)}, 0, error);
+    if (handle == 0)
+        return static_cast<LONG>(error);
+    out = reinterpret_cast<HKEY>(handle);
     return ERROR_SUCCESS;
 }
 
@@ -404,6 +394,56 @@ void ClearClass(LPSTR lpClass, LPDWORD lpcchClass) {
         *lpcchClass = 0;
 }
 
+// Runs body(state, ref) for a valid handle, under the state's lock: the frame of every call on a key.
+template <typename F> LONG WithKey(HKEY hKey, F&& body) noexcept {
+    return Guarded([&]() -> LONG {
+        State& st = GetState();
+        std::lock_guard<std::mutex> guard(st.mutex);
+        KeyRef ref;
+        LONG rc = Resolve(hKey, ref);
+        return rc != ERROR_SUCCESS ? rc : body(st, ref);
+    });
+}
+
+// The hive of a handle as its file holds it now, and the handle's key in it.
+LONG LoadKey(State& st, const KeyRef& ref, const Snapshot*& snap, const RegKey*& key) {
+    LONG rc = LoadHive(st, ref.hive, snap);
+    return rc != ERROR_SUCCESS ? rc : KeyOf(snap->root, ref, key);
+}
+
+// The frame of the calls that read a key: the handle, then the arguments, then the right, then
+// body(snapshot, key) on the key as its file holds it now.
+template <typename F> LONG ReadKey(HKEY hKey, bool argumentsValid, REGSAM right, F&& body) noexcept {
+    return WithKey(hKey, [&](State& st, const KeyRef& ref) -> LONG {
+        if (!argumentsValid)
+            return ERROR_INVALID_PARAMETER;
+        if (!(ref.access & right))
+            return ERROR_ACCESS_DENIED;
+        const Snapshot* snap = nullptr;
+        const RegKey* key = nullptr;
+        LONG rc = LoadKey(st, ref, snap, key);
+        return rc != ERROR_SUCCESS ? rc : body(*snap, *key);
+    });
+}
+
+// The frame of the calls that hand out a handle to a subkey: the result cleared, then the handle, then the
+// subkey's name (badName when it is no key path or too deep), then body(state, ref, sub, path) with the
+// subkey's path below the key and from the hive's root.
+template <typename F>
+LONG WithSubkey(HKEY hKey, LPCSTR subKey, PHKEY result, LONG badName, F&& body) noexcept {
+    if (!result)
+        return ERROR_INVALID_PARAMETER;
+    *result = nullptr;
+    return WithKey(hKey, [&](State& st, const KeyRef& ref) -> LONG {
+        KeyPath sub;
+        if (!SplitKeyPath(NameOrEmpty(subKey), sub) || ref.path.size() + sub.size() > kMaxDepth)
+            return badName;
+        KeyPath path = ref.path;
+        path.insert(path.end(), sub.begin(), sub.end());
+        return body(st, ref, sub, path);
+    });
+}
+
 } // namespace
 
 std::string winreg::RegistryFolderNative() {
@@ -425,54 +465,26 @@ std::string winreg::RegistryFolderNative() {
 }
 
 LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult) {
-    return Guarded([&]() -> LONG {
-        if (!phkResult)
-            return ERROR_INVALID_PARAMETER;
-        *phkResult = nullptr;
-        State& st = GetState();
-        std::lock_guard<std::mutex> guard(st.mutex);
-        KeyRef ref;
-        LONG rc = Resolve(st, hKey, ref);
-        if (rc != ERROR_SUCCESS)
-            return rc;
-        std::vector<std::string> sub;
-        if (!SplitKeyPath(NameOrEmpty(lpSubKey), sub) || ref.path.size() + sub.size() > kMaxDepth)
-            return ERROR_FILE_NOT_FOUND;
+    const auto open = [&](State& st, const KeyRef& ref, const KeyPath& sub, const KeyPath& path) -> LONG {
         const Snapshot* snap = nullptr;
-        if ((rc = LoadHive(st, ref.hive, snap)) != ERROR_SUCCESS)
-            return rc;
         const RegKey* parent = nullptr;
-        if ((rc = KeyOf(snap->root, ref, parent)) != ERROR_SUCCESS)
+        LONG rc = LoadKey(st, ref, snap, parent);
+        if (rc != ERROR_SUCCESS)
             return rc;
         if (!sub.empty() && !FindKey(*parent, sub))
             return ERROR_FILE_NOT_FOUND;
-        std::vector<std::string> path = ref.path;
-        path.insert(path.end(), sub.begin(), sub.end());
-        return AllocateHandle(st, ref.hive, StoredPath(snap->root, path), samDesired, *phkResult);
-    });
+        return AllocateHandle(ref.hive, StoredPath(snap->root, path), samDesired, *phkResult);
+    };
+    return WithSubkey(hKey, lpSubKey, phkResult, ERROR_FILE_NOT_FOUND, open);
 }
 
 LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM samDesired,
                      LPSECURITY_ATTRIBUTES, PHKEY phkResult, LPDWORD lpdwDisposition) {
-    return Guarded([&]() -> LONG {
-        if (!phkResult)
-            return ERROR_INVALID_PARAMETER;
-        *phkResult = nullptr;
-        State& st = GetState();
-        std::lock_guard<std::mutex> guard(st.mutex);
-        KeyRef ref;
-        LONG rc = Resolve(st, hKey, ref);
-        if (rc != ERROR_SUCCESS)
-            return rc;
-        std::vector<std::string> sub;
-        if (!SplitKeyPath(NameOrEmpty(lpSubKey), sub) || ref.path.size() + sub.size() > kMaxDepth)
-            return ERROR_INVALID_PARAMETER;
-        std::vector<std::string> path = ref.path;
-        path.insert(path.end(), sub.begin(), sub.end());
-
+    const auto create = [&](State& st, const KeyRef& ref, const KeyPath& sub, const KeyPath& path) -> LONG {
         // An existing key opens without taking the hive's lock, so a read-only folder still serves it.
         const Snapshot* snap = nullptr;
-        if ((rc = LoadHive(st, ref.hive, snap)) != ERROR_SUCCESS)
+        LONG rc = LoadHive(st, ref.hive, snap);
+        if (rc != ERROR_SUCCESS)
             return rc;
         bool created = false;
         if (!FindKey(snap->root, path) || !FindKey(snap->root, ref.path)) {
@@ -493,68 +505,36 @@ LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM sam
                 return rc;
             snap = &st.snapshots[ref.hive];
         }
-        rc = AllocateHandle(st, ref.hive, StoredPath(snap->root, path), samDesired, *phkResult);
+        rc = AllocateHandle(ref.hive, StoredPath(snap->root, path), samDesired, *phkResult);
         if (rc == ERROR_SUCCESS && lpdwDisposition)
             *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
         return rc;
-    });
+    };
+    return WithSubkey(hKey, lpSubKey, phkResult, ERROR_INVALID_PARAMETER, create);
 }
 
 LONG RegCloseKey(HKEY hKey) {
-    State& st = GetState();
-    std::lock_guard<std::mutex> guard(st.mutex);
-    KeyRef ref;
-    LONG rc = Resolve(st, hKey, ref);
-    if (rc != ERROR_SUCCESS || ref.predefined)
-        return rc; // the predefined keys are never closed
-    auto index = static_cast<std::uint32_t>(reinterpret_cast<ULONG_PTR>(hKey) & 0xFFFFFFFFu);
-    Slot& slot = st.slots[index];
-    slot.used = false;
-    slot.path.clear();
-    if (++slot.generation == 0)
-        slot.generation = 1;
-    try {
-        st.freeSlots.push_back(index);
-    } catch (const std::bad_alloc&) {
-        // The slot is lost for reuse; the handle is closed all the same.
-    }
-    return ERROR_SUCCESS;
+    // The predefined keys are never closed.
+    if (hKey == HKEY_LOCAL_MACHINE || hKey == HKEY_CURRENT_USER || hKey == HKEY_CLASSES_ROOT)
+        return ERROR_SUCCESS;
+    OpenKey closed; // its path is freed after the table's lock
+    return Keys().Take(reinterpret_cast<ULONG_PTR>(hKey), winhandle::kAnyType, closed) ? ERROR_SUCCESS
+                                                                                       : ERROR_INVALID_HANDLE;
 }
 
 LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData,
                       LPDWORD lpcbData) {
-    return Guarded([&]() -> LONG {
-        State& st = GetState();
-        std::lock_guard<std::mutex> guard(st.mutex);
-        KeyRef ref;
-        LONG rc = Resolve(st, hKey, ref);
-        if (rc != ERROR_SUCCESS)
-            return rc;
-        if (lpData && !lpcbData)
-            return ERROR_INVALID_PARAMETER;
-        if (!(ref.access & KEY_QUERY_VALUE))
-            return ERROR_ACCESS_DENIED;
-        const Snapshot* snap = nullptr;
-        if ((rc = LoadHive(st, ref.hive, snap)) != ERROR_SUCCESS)
-            return rc;
-        const RegKey* key = nullptr;
-        if ((rc = KeyOf(snap->root, ref, key)) != ERROR_SUCCESS)
-            return rc;
-        auto it = key->values.find(FoldName(NameOrEmpty(lpValueName)));
-        if (it == key->values.end())
+    const bool argumentsValid = !(lpData && !lpcbData);
+    return ReadKey(hKey, argumentsValid, KEY_QUERY_VALUE, [&](const Snapshot&, const RegKey& key) -> LONG {
+        auto it = key.values.find(FoldName(NameOrEmpty(lpValueName)));
+        if (it == key.values.end())
             return ERROR_FILE_NOT_FOUND;
         return CopyValue(it->second, lpType, lpData, lpcbData);
     });
 }
 
 LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BYTE* lpData, DWORD cbData) {
-    return Guarded([&]() -> LONG {
-        State& st = GetState();
-        std::lock_guard<std::mutex> guard(st.mutex);
-        KeyRef ref;
-        LONG rc = Resolve(st, hKey, ref);
-        if (rc != ERROR_SUCCESS)
-            return rc;
+    return WithKey(hKey, [&](State& st, const KeyRef& ref) -> LONG {
         if (!(ref.access & KEY_SET_VALUE))
             return ERROR_ACCESS_DENIED;
         std::string_view name = NameOrEmpty(lpValueName);
@@ -589,13 +569,7 @@ LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BY
 }
 
 LONG RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
-    return Guarded([&]() -> LONG {
-        State& st = GetState();
-        std::lock_guard<std::mutex> guard(st.mutex);
-        KeyRef ref;
-        LONG rc = Resolve(st, hKey, ref);
-        if (rc != ERROR_SUCCESS)
-            return rc;
+    return WithKey(hKey, [&](State& st, const KeyRef& ref) -> LONG {
         if (!(ref.access & KEY_SET_VALUE))
             return ERROR_ACCESS_DENIED;
         std::string folded = FoldName(NameOrEmpty(lpValueName));
@@ -612,13 +586,7 @@ LONG RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
 }
 
 LONG RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
-    return Guarded([&]() -> LONG {
-        State& st = GetState();
-        std::lock_guard<std::mutex> guard(st.mutex);
-        KeyRef ref;
-        LONG rc = Resolve(st, hKey, ref);
-        if (rc != ERROR_SUCCESS)
-            return rc;
+    return WithKey(hKey, [&](State& st, const KeyRef& ref) -> LONG {
         std::vector<std::string> sub;
         if (!SplitKeyPath(NameOrEmpty(lpSubKey), sub))
             return ERROR_FILE_NOT_FOUND;
@@ -646,60 +614,30 @@ LONG RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
 
 LONG RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LPDWORD, LPSTR lpClass,
                    LPDWORD lpcchClass, PFILETIME lpftLastWriteTime) {
-    return Guarded([&]() -> LONG {
-        State& st = GetState();
-        std::lock_guard<std::mutex> guard(st.mutex);
-        KeyRef ref;
-        LONG rc = Resolve(st, hKey, ref);
-        if (rc != ERROR_SUCCESS)
-            return rc;
-        if (!lpName || !lpcchName)
-            return ERROR_INVALID_PARAMETER;
-        if (!(ref.access & KEY_ENUMERATE_SUB_KEYS))
-            return ERROR_ACCESS_DENIED;
-        const Snapshot* snap = nullptr;
-        if ((rc = LoadHive(st, ref.hive, snap)) != ERROR_SUCCESS)
-            return rc;
-        const RegKey* key = nullptr;
-        if ((rc = KeyOf(snap->root, ref, key)) != ERROR_SUCCESS)
-            return rc;
-        if (dwIndex >= key->subkeys.size())
+    const auto enumerate = [&](const Snapshot& snap, const RegKey& key) -> LONG {
+        if (dwIndex >= key.subkeys.size())
             return ERROR_NO_MORE_ITEMS;
-        auto it = std::next(key->subkeys.begin(), static_cast<std::ptrdiff_t>(dwIndex));
-        if ((rc = CopyName(it->second.name, lpName, lpcchName)) != ERROR_SUCCESS)
+        auto it = std::next(key.subkeys.begin(), static_cast<std::ptrdiff_t>(dwIndex));
+        LONG rc = CopyName(it->second.name, lpName, lpcchName);
+        if (rc != ERROR_SUCCESS)
             return rc;
         ClearClass(lpClass, lpcchClass);
         if (lpftLastWriteTime)
-            *lpftLastWriteTime = snap->written;
+            *lpftLastWriteTime = snap.written;
         return ERROR_SUCCESS;
-    });
+    };
+    return ReadKey(hKey, lpName && lpcchName, KEY_ENUMERATE_SUB_KEYS, enumerate);
 }
 
 LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName, LPDWORD,
                    LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
-    return Guarded([&]() -> LONG {
-        State& st = GetState();
-        std::lock_guard<std::mutex> guard(st.mutex);
-        KeyRef ref;
-        LONG rc = Resolve(st, hKey, ref);
-        if (rc != ERROR_SUCCESS)
-            return rc;
-        if (!lpValueName || !lpcchValueName || (lpData && !lpcbData))
-            return ERROR_INVALID_PARAMETER;
-        if (!(ref.access & KEY_QUERY_VALUE))
-            return ERROR_ACCESS_DENIED;
-        const Snapshot* snap = nullptr;
-        if ((rc = LoadHive(st, ref.hive, snap)) != ERROR_SUCCESS)
-            return rc;
-        const RegKey* key = nullptr;
-        if ((rc = KeyOf(snap->root, ref, key)) != ERROR_SUCCESS)
-            return rc;
-        if (dwIndex >= key->values.size())
+    const bool argumentsValid = lpValueName && lpcchValueName && !(lpData && !lpcbData);
+    return ReadKey(hKey, argumentsValid, KEY_QUERY_VALUE, [&](const Snapshot&, const RegKey& key) -> LONG {
+        if (dwIndex >= key.values.size())
             return ERROR_NO_MORE_ITEMS;
-        const RegValue& value = std::next(key->values.begin(), static_cast<std::ptrdiff_t>(dwIndex))->second;
-        if ((rc = CopyName(value.name, lpValueName, lpcchValueName)) != ERROR_SUCCESS)
-            return rc;
-        return CopyValue(value, lpType, lpData, lpcbData);
+        const RegValue& value = std::next(key.values.begin(), static_cast<std::ptrdiff_t>(dwIndex))->second;
+        LONG rc = CopyName(value.name, lpValueName, lpcchValueName);
+        return rc != ERROR_SUCCESS ? rc : CopyValue(value, lpType, lpData, lpcbData);
     });
 }
 
@@ -707,37 +645,23 @@ LONG RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD, LPD
                       LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen, LPDWORD lpcValues,
                       LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor,
                       PFILETIME lpftLastWriteTime) {
-    return Guarded([&]() -> LONG {
-        State& st = GetState();
-        std::lock_guard<std::mutex> guard(st.mutex);
-        KeyRef ref;
-        LONG rc = Resolve(st, hKey, ref);
-        if (rc != ERROR_SUCCESS)
-            return rc;
-        if (!(ref.access & KEY_QUERY_VALUE))
-            return ERROR_ACCESS_DENIED;
-        const Snapshot* snap = nullptr;
-        if ((rc = LoadHive(st, ref.hive, snap)) != ERROR_SUCCESS)
-            return rc;
-        const RegKey* key = nullptr;
-        if ((rc = KeyOf(snap->root, ref, key)) != ERROR_SUCCESS)
-            return rc;
+    return ReadKey(hKey, true, KEY_QUERY_VALUE, [&](const Snapshot& snap, const RegKey& key) -> LONG {
         std::size_t maxSubKey = 0, maxValueName = 0, maxValue = 0;
-        for (const auto& [folded, sub] : key->subkeys)
+        for (const auto& [folded, sub] : key.subkeys)
             maxSubKey = std::max(maxSubKey, sub.name.size());
-        for (const auto& [folded, value] : key->values) {
+        for (const auto& [folded, value] : key.values) {
             maxValueName = std::max(maxValueName, value.name.size());
             maxValue = std::max(maxValue, value.data.size());
         }
         ClearClass(lpClass, lpcchClass);
         if (lpcSubKeys)
-            *lpcSubKeys = static_cast<DWORD>(key->subkeys.size());
+            *lpcSubKeys = static_cast<DWORD>(key.subkeys.size());
         if (lpcbMaxSubKeyLen)
             *lpcbMaxSubKeyLen = static_cast<DWORD>(maxSubKey);
         if (lpcbMaxClassLen)
             *lpcbMaxClassLen = 0;
         if (lpcValues)
-            *lpcValues = static_cast<DWORD>(key->values.size());
+            *lpcValues = static_cast<DWORD>(key.values.size());
         if (lpcbMaxValueNameLen)
             *lpcbMaxValueNameLen = static_cast<DWORD>(maxValueName);
         if (lpcbMaxValueLen)
@@ -745,14 +669,11 @@ LONG RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD, LPD
         if (lpcbSecurityDescriptor)
             *lpcbSecurityDescriptor = 0;
         if (lpftLastWriteTime)
-            *lpftLastWriteTime = snap->written;
+            *lpftLastWriteTime = snap.written;
         return ERROR_SUCCESS;
     });
 }
 
 LONG RegFlushKey(HKEY hKey) {
-    State& st = GetState();
-    std::lock_guard<std::mutex> guard(st.mutex);
-    KeyRef ref;
-    return Guarded([&] { return Resolve(st, hKey, ref); });
+    return WithKey(hKey, [](State&, const KeyRef&) -> LONG { return ERROR_SUCCESS; });
 }

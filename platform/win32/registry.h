@@ -11,8 +11,6 @@
 
 #include "platform/platform_api.h"
 #include "platform/win32/errors.h"
-#include "platform/win32/filetime.h"
-#include "platform/win32/handles.h" // SECURITY_ATTRIBUTES
 #include "platform/win32/wintypes.h"
 
 struct HKEY__;

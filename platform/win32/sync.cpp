@@ -288,10 +288,6 @@ bool TryTake(const std::vector<Waitable*>& objects, bool waitAll, DWORD self, bo
     return false;
 }
 
-template <class T> std::shared_ptr<T> Resolve(HANDLE handle, ObjectType type) {
-    return ResolveHandleAs<T>(handle, type);
-}
-
 } // namespace
 
 std::mutex& SyncMutex() {
@@ -405,134 +401,140 @@ void DeleteCriticalSection(LPCRITICAL_SECTION section) {
         pthread_mutex_destroy(NativeSection(section));
 }
 
+// ---- named objects ----
+
+namespace {
+
+enum class NameUse { Create, Open };
+
+// A handle to a new unnamed object; the last error is ERROR_SUCCESS on success, as Create* leaves it.
+HANDLE InsertNew(const std::shared_ptr<KernelObject>& object) {
+    HANDLE handle = KernelHandles().Insert(object);
+    if (handle)
+        SetLastError(ERROR_SUCCESS);
+    return handle;
+}
+
+// Creates or opens a named object of the type: a new handle to the live object of that name, else to the
+// one make(key, heldElsewhere, error) returns (nullptr with error set when it cannot be made; heldElsewhere
+// set when another process holds the name). The last error ends as Windows leaves it: ERROR_ALREADY_EXISTS
+// when Create found the name taken, ERROR_SUCCESS when Create made it, unchanged by a successful Open. object
+// keeps the reference, so that the caller drops it only after the namespace lock. May throw std::bad_alloc.
+template <class Make>
+HANDLE InsertNamed(LPCSTR name, ObjectType type, NameUse use, std::shared_ptr<KernelObject>& object,
+                   Make&& make) {
+    std::string key;
+    DWORD error = ERROR_SUCCESS;
+    if (!ObjectNameKey(name, key, error)) {
+        SetLastError(error);
+        return nullptr;
+    }
+    HANDLE handle = nullptr;
+    {
+        std::unique_lock<std::mutex> names(Names().lock);
+        object = Names().Find(names, key);
+        bool exists = object != nullptr;
+        if (!object) {
+            object = make(key, exists, error);
+            if (!object) {
+                SetLastError(error);
+                return nullptr;
+            }
+            Names().Add(key, object);
+        }
+        if (object->Type() != type) {
+            error = ERROR_INVALID_HANDLE;
+        } else {
+            handle = KernelHandles().Insert(object);
+            if (handle && use == NameUse::Create)
+                error = exists ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS;
+            else
+                error = GetLastError(); // Open leaves the caller's last error on success
+        }
+    }
+    SetLastError(error);
+    return handle;
+}
+
+} // namespace
+
 // ---- events ----
 
 HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCSTR name) {
     std::shared_ptr<KernelObject> object; // dropped only after the namespace lock
     try {
-        if (!name || !*name) {
-            object =
-                std::make_shared<EventObject>(manualReset != FALSE, initialState != FALSE, std::string());
-            HANDLE handle = InsertHandle(object);
-            if (handle)
-                SetLastError(ERROR_SUCCESS);
-            return handle;
-        }
-        std::string key;
-        DWORD error = ERROR_SUCCESS;
-        if (!ObjectNameKey(name, key, error)) {
-            SetLastError(error);
-            return nullptr;
-        }
-        HANDLE handle = nullptr;
-        {
-            std::unique_lock<std::mutex> names(Names().lock);
-            object = Names().Find(names, key);
-            if (object) {
-                if (object->Type() != ObjectType::Event) {
-                    error = ERROR_INVALID_HANDLE;
-                } else {
-                    handle = InsertHandle(object);
-                    error = handle ? ERROR_ALREADY_EXISTS : GetLastError();
-                }
-            } else {
-                object = std::make_shared<EventObject>(manualReset != FALSE, initialState != FALSE, key);
-                Names().Add(key, object);
-                handle = InsertHandle(object);
-                error = handle ? ERROR_SUCCESS : GetLastError();
-            }
-        }
-        SetLastError(error);
-        return handle;
+        if (!name || !*name)
+            return InsertNew(std::make_shared<EventObject>(manualReset != FALSE, initialState != FALSE, ""));
+        const auto make = [&](const std::string& key, bool&, DWORD&) {
+            return std::make_shared<EventObject>(manualReset != FALSE, initialState != FALSE, key);
+        };
+        return InsertNamed(name, ObjectType::Event, NameUse::Create, object, make);
     } catch (const std::bad_alloc&) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
 }
 
-BOOL SetEvent(HANDLE handle) {
-    std::shared_ptr<EventObject> event = Resolve<EventObject>(handle, ObjectType::Event);
+namespace {
+
+// Changes an event's state under the wait lock.
+BOOL ChangeEvent(HANDLE handle, void (EventObject::*change)()) {
+    std::shared_ptr<EventObject> event = KernelHandles().ResolveAs<EventObject>(handle, ObjectType::Event);
     if (!event)
         return FALSE;
     std::lock_guard<std::mutex> held(SyncMutex());
-    event->Set();
+    ((*event).*change)();
     return TRUE;
+}
+
+} // namespace
+
+BOOL SetEvent(HANDLE handle) {
+    return ChangeEvent(handle, &EventObject::Set);
 }
 
 BOOL ResetEvent(HANDLE handle) {
-    std::shared_ptr<EventObject> event = Resolve<EventObject>(handle, ObjectType::Event);
-    if (!event)
-        return FALSE;
-    std::lock_guard<std::mutex> held(SyncMutex());
-    event->Reset();
-    return TRUE;
+    return ChangeEvent(handle, &EventObject::Reset);
 }
 
 BOOL PulseEvent(HANDLE handle) {
-    std::shared_ptr<EventObject> event = Resolve<EventObject>(handle, ObjectType::Event);
-    if (!event)
-        return FALSE;
-    std::lock_guard<std::mutex> held(SyncMutex());
-    event->Pulse();
-    return TRUE;
+    return ChangeEvent(handle, &EventObject::Pulse);
 }
 
 // ---- mutexes ----
 
 namespace {
 
-enum class NameUse { Create, Open };
+// Takes a new mutex for the calling thread. False when a foreign program holds its lock file.
+bool TakeInitialOwnership(MutexObject& mutex) {
+    std::lock_guard<std::mutex> held(SyncMutex());
+    bool pollAgain = false;
+    return mutex.TryAcquire(GetCurrentThreadId(), pollAgain) != Acquire::No;
+}
 
 // Creates or opens a named mutex. Namespace lock, then SyncMutex for the initial ownership.
 HANDLE NamedMutex(LPCSTR name, NameUse use, bool initialOwner) {
     std::shared_ptr<KernelObject> object; // dropped only after the namespace lock
     try {
-        std::string key;
-        DWORD error = ERROR_SUCCESS;
-        if (!ObjectNameKey(name, key, error)) {
-            SetLastError(error);
-            return nullptr;
-        }
-        HANDLE handle = nullptr;
         bool ownerStillToWait = false;
-        {
-            std::unique_lock<std::mutex> names(Names().lock);
-            object = Names().Find(names, key);
-            if (object) {
-                if (object->Type() != ObjectType::Mutex) {
-                    error = ERROR_INVALID_HANDLE;
-                } else {
-                    handle = InsertHandle(object);
-                    error = handle && use == NameUse::Create ? ERROR_ALREADY_EXISTS : GetLastError();
-                }
-            } else {
-                bool heldElsewhere = false;
-                std::unique_ptr<CrossProcessLock> shared =
-                    CrossProcessLock::Open(key, use == NameUse::Create, heldElsewhere, error);
-                if (!shared) {
-                    SetLastError(error);
-                    return nullptr;
-                }
-                object = std::make_shared<MutexObject>(key, std::move(shared));
-                Names().Add(key, object);
-                if (initialOwner && !heldElsewhere) {
-                    std::lock_guard<std::mutex> held(SyncMutex());
-                    bool pollAgain = false;
-                    ownerStillToWait = static_cast<MutexObject*>(object.get())
-                                           ->TryAcquire(GetCurrentThreadId(), pollAgain) == Acquire::No;
-                }
-                handle = InsertHandle(object);
-                if (handle && use == NameUse::Create)
-                    error = heldElsewhere ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS;
-                else
-                    error = GetLastError(); // Open leaves the caller's last error on success
-            }
-        }
+        const auto make = [&](const std::string& key, bool& heldElsewhere, DWORD& error) {
+            std::unique_ptr<CrossProcessLock> shared =
+                CrossProcessLock::Open(key, use == NameUse::Create, heldElsewhere, error);
+            if (!shared)
+                return std::shared_ptr<MutexObject>();
+            auto mutex = std::make_shared<MutexObject>(key, std::move(shared));
+            if (initialOwner && !heldElsewhere)
+                ownerStillToWait = !TakeInitialOwnership(*mutex);
+            return mutex;
+        };
+        HANDLE handle = InsertNamed(name, ObjectType::Mutex, use, object, make);
         // With the lock order of named_objects.cpp no process can own a name that none holds; a foreign
         // program locking the file is waited out rather than ignored.
-        if (handle && ownerStillToWait)
+        if (handle && ownerStillToWait) {
+            const DWORD error = GetLastError();
             WaitForSingleObject(handle, INFINITE);
-        SetLastError(error);
+            SetLastError(error);
+        }
         return handle;
     } catch (const std::bad_alloc&) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -545,22 +547,15 @@ HANDLE NamedMutex(LPCSTR name, NameUse use, bool initialOwner) {
 HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCSTR name) {
     if (name && *name)
         return NamedMutex(name, NameUse::Create, initialOwner != FALSE);
-    std::shared_ptr<MutexObject> mutex;
     try {
-        mutex = std::make_shared<MutexObject>(std::string(), nullptr);
+        auto mutex = std::make_shared<MutexObject>(std::string(), nullptr);
+        if (initialOwner)
+            TakeInitialOwnership(*mutex);
+        return InsertNew(mutex);
     } catch (const std::bad_alloc&) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    if (initialOwner) {
-        std::lock_guard<std::mutex> held(SyncMutex());
-        bool pollAgain = false;
-        mutex->TryAcquire(GetCurrentThreadId(), pollAgain);
-    }
-    HANDLE handle = InsertHandle(mutex);
-    if (handle)
-        SetLastError(ERROR_SUCCESS);
-    return handle;
 }
 
 HANDLE OpenMutexA(DWORD, BOOL, LPCSTR name) {
@@ -576,7 +571,7 @@ HANDLE OpenMutexA(DWORD, BOOL, LPCSTR name) {
 }
 
 BOOL ReleaseMutex(HANDLE handle) {
-    std::shared_ptr<MutexObject> mutex = Resolve<MutexObject>(handle, ObjectType::Mutex);
+    std::shared_ptr<MutexObject> mutex = KernelHandles().ResolveAs<MutexObject>(handle, ObjectType::Mutex);
     if (!mutex)
         return FALSE;
     std::lock_guard<std::mutex> held(SyncMutex());
@@ -605,7 +600,7 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
         references.reserve(count);
         objects.reserve(count);
         for (DWORD i = 0; i < count; ++i) {
-            references.push_back(ResolveHandle(handles[i]));
+            references.push_back(KernelHandles().Resolve(handles[i]));
             Waitable* waitable = references.back() ? references.back()->AsWaitable() : nullptr;
             if (!waitable) {
                 SetLastError(ERROR_INVALID_HANDLE);

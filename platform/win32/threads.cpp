@@ -82,7 +82,7 @@ std::shared_ptr<ThreadObject> ResolveThread(HANDLE handle, bool& isCurrent) {
     isCurrent = handle == CurrentThreadPseudoHandle();
     if (isCurrent)
         return nullptr;
-    return ResolveHandleAs<ThreadObject>(handle, ObjectType::Thread);
+    return KernelHandles().ResolveAs<ThreadObject>(handle, ObjectType::Thread);
 }
 
 bool IsValidPriority(int priority) {
@@ -120,7 +120,7 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stackSize, LPTHREAD_START_ROUT
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    HANDLE handle = InsertHandle(thread);
+    HANDLE handle = KernelHandles().Insert(thread);
     if (!handle) {
         delete passed;
         return nullptr;

@@ -3,18 +3,6 @@
 #include "platform/platform_api.h"
 #include "platform/win32/wintypes.h"
 
-typedef union _LARGE_INTEGER {
-    struct {
-        DWORD LowPart;
-        LONG HighPart;
-    };
-    struct {
-        DWORD LowPart;
-        LONG HighPart;
-    } u;
-    LONGLONG QuadPart;
-} LARGE_INTEGER, *PLARGE_INTEGER;
-
 typedef struct _SYSTEMTIME {
     WORD wYear;
     WORD wMonth;     // 1 = January
