@@ -82,7 +82,8 @@ char* CMemory::SetNameOnDrive(const char* name, int fileBacked, UINT driveType) 
         if (driveType == kDriveRemovable || driveType == kDriveCdrom) {
             // Running from a disc, the folder beside the program cannot be written. The root of the system
             // drive served there; here no user may write the root, so the temporary folder serves instead.
-            char temp[kNameSize] = {};
+            // Sized so that folder, name and counter always fit the name buffer whole.
+            char temp[kNameSize - kMaxNamePart - 16] = {};
             DWORD n = GetTempPathA(sizeof temp, temp);
             if (n == 0 || n >= sizeof temp)
                 std::snprintf(temp, sizeof temp, "C:\\tmp\\");

@@ -92,6 +92,10 @@ bool DcmData::DeleteAllElts() {
         FreeVector(m_windowCenters);
         FreeVector(m_windowWidths);
         m_rescaleState = -1;
+        m_fujiTest = 255;
+        m_processedMark = 1;
+        m_storedFramesConverted = 0;
+        m_highBitOffset = 0;
         m_fileWindowCenter = m_fileWindowWidth = kUnset;
         std::memcpy(m_orientation, "LTRB", 5);
         m_filePath[0] = m_headerPath[0] = '\0';

@@ -12,11 +12,20 @@
 #include "dicomlib/IOD.h"
 #include "dicomlib/MaskSubtractionEntry.h"
 #include "dicomlib/PhotometricCode.h"
+#include "dicomlib/ProgressCallback.h"
+#include "dicomlib/ReadContext.h"
 #include "dicomlib/UIDString.h"
 #include "dicomlib/XferSyntax.h"
 #include "pixels/CFrameBufferList.h"
+#include "pixels/CImageOrientation.h"
+#include "pixels/OrientationState.h"
 #include "platform/mfc/CString.h"
 #include "platform/win32/wintypes.h"
+
+struct ModalityLut;
+
+class ByteSource;
+class cFMM;
 
 class DcmData : public CWBoucles {
 public:
@@ -96,12 +105,120 @@ public:
     // Releases the pixel stores and fragments of the first Pixel Data element; true when there is none.
     bool FreePixelData();
 
+    // ---- reading a Part 10 file (DcmDataRead.cpp, DcmDataReadPixels.cpp)
+    // The first block of a memory image read block by block.
+    static constexpr uint32_t kFirstBlockSize = 540672;
+    // Files from this size on are parsed from the open file, and pixel stores from this size on are files.
+    static constexpr uint32_t kMemoryImageLimit = 300000000;
+
+    // Reads the file into this (emptied) dataset: 1, or 0 when it cannot be opened or read or the parse
+    // fails. inMemory: a file below kMemoryImageLimit is parsed from a memory image, released before the
+    // return. firstFrameOnly: only the first frame's pixel bytes are kept (block by block from memory).
+    int LoadFile(const char* path, bool inMemory, bool firstFrameOnly);
+    // Every element before Pixel Data, read block by block into the memory image of `file`, which keeps the
+    // part loaded so far, its open file while more remains, and its read position at the start of Pixel
+    // Data. 0, or 4 when the file cannot be opened or read, has no meta group, or a required value is
+    // missing. The callback gets 10 before reading and 50 after success.
+    int ReadDicomHeader(const char* path, cFMM* file, ProgressCallback callback, void* datum);
+    // The whole dataset up to and including Pixel Data: 1, or 0. From memory a file without a valid meta
+    // group fails; from an open file it is read from byte 0 as implicit VR little endian. Without the meta
+    // check the source syntax must be set (an unset one reads as implicit VR little endian).
+    int ReadFromMemory(ByteSource& cursor, bool metaCheck, bool firstFrameOnly);
+    int ReadFromFile(cFMM* file, bool metaCheck, bool firstFrameOnly);
+    // Block by block in first-frame mode: 0 when the dataset is complete; 1 when more of the file is
+    // needed (up to wantedEnd at least), 2 when the first frame's pixel bytes are needed (as much again);
+    // 4 on a read error. ReadFromMemoryProgressive starts with the meta check, ContinueFromMemory goes on
+    // after the caller has loaded more.
+    int ReadFromMemoryProgressive(ByteSource& cursor, uint64_t& wantedEnd);
+    int ContinueFromMemory(ByteSource& cursor, uint64_t& wantedEnd);
+
+    // The steps of the readers.
+    // Preamble, "DICM" and the meta group, read in explicit VR little endian and then removed; the source
+    // syntax becomes the one it names. The cursor is left at the first element of the dataset.
+    bool CheckMetaHeader(ByteSource& cursor, ReadContext& context);
+    // One element header; the new element is appended to the list.
+    bool ReadTagAndLength(ByteSource& cursor, ReadContext& context, IOD*& element);
+    // One top-level element: header, then Pixel Data or the value. headerFailureText replaces the log text
+    // of an unreadable header when given. An element short of bytes is removed again and the cursor put
+    // back at its header.
+    ReadStep ReadElt(ByteSource& cursor, ReadContext& context, const char* headerFailureText);
+    bool ReadSubElt(ByteSource& cursor, ReadContext& context, IOD* element);
+    bool ReadPixelData(ByteSource& cursor, ReadContext& context, IOD* element);
+    bool ReadNativePixelData(ByteSource& cursor, ReadContext& context, IOD* element);
+    bool ReadEncapsulatedPixelData(ByteSource& cursor, ReadContext& context, IOD* element);
+    // Rows x columns x samples x bytes per sample from the elements read so far, when (0028,0002),
+    // (0028,0010), (0028,0011) and (0028,0100) are all there and Bits Allocated is at most 16.
+    bool GetFirstFrameBytes(uint64_t& bytes) const;
+
     // ---- group lengths and acquisition context
     // Recomputes (gggg,0000) of each group before Pixel Data with the lengths the writer writes (defined
     // lengths, no delimiters, original bytes of normalised values), then (7FE0,0000) by the destination.
     bool UpdateGroupLengths();
     bool ReadAcquisitionContext();
     void FreeAcquisitionContext();
+
+    // ---- stored frames (defined in pixels/DcmDataFrames.cpp)
+    // Frees every stored frame but frame n (from 1) and, when frame n is subtracted, its single mask frame.
+    // The kept frames stay in their former order and are renumbered from 1. Returns 1.
+    int ReleaseFramesExcept(int frameNumber);
+
+    // ---- windowing and display buffers (defined in pixels/DcmDataWindow.cpp and
+    // pixels/DcmDataColourWindow.cpp)
+    // The display buffer of stored frame n (from 1), owned by the dataset: colour bytes for colour images,
+    // else the window (the file's when useFileWindow is set and the file has one, else the display window;
+    // subtraction around 0 for a subtracted frame) applied into the 8-bit buffer (output depth 8) or the
+    // 16-bit buffer (9 to 16). With paddedFlag the rows lie rowStride samples apart in a buffer of
+    // paddedSize samples. Null for a missing frame or mask frame, a layout that cannot hold the frame, or
+    // an output depth outside 8 to 16 (both buffers are then freed). A buffer grows when a call needs more.
+    BYTE* GetDisplayBuffer(int frameNumber, int useFileWindow, int rowStride, int paddedSize, int paddedFlag);
+    // Applies a window to stored frames of this dataset (blocks of m_storedFrames): `source` in the plain
+    // modes (-1, 255), live - mask in the subtraction modes (1 unshifted, 0 shifted by shift1 columns and
+    // shift2 rows), into the display buffer of the output depth laid out as the last GetDisplayBuffer
+    // recorded; then the monitor correction. True when a kernel ran; false for a width of 0, a colour
+    // image, or frames or a buffer that do not hold the frame.
+    bool ApplyWindow(const BYTE* source, double centre, double width, const BYTE* live, const BYTE* mask,
+                     int mode, float shift1, float shift2);
+    // A colour stored frame of this dataset copied (complemented when inverted) into the 8-bit buffer, or
+    // mapped through the 256-entry table of the display window; null when the frame or the layout cannot
+    // hold the image.
+    BYTE* CopyColourFrame(const BYTE* frame, int rowStride, int paddedSize, int paddedFlag);
+    BYTE* WindowColourFrame(const BYTE* frame, int rowStride, int paddedSize, int paddedFlag);
+    // Frees both display buffers, the overlay work buffer and the annotation image; 1.
+    int FreeWorkBuffers();
+
+    // ---- modality rescale and Fuji CR processing (defined in pixels/DcmDataRescale.cpp and
+    // pixels/DcmDataFuji.cpp)
+    // 1 when Rescale Intercept holds a number (Rescale Slope is then read too), else 0; the elements are read
+    // once, and the first conversion that applies the rescale leaves 0.
+    int32_t ReadRescale();
+    // True when neither file window value is kUnset.
+    bool HasFileWindow() const;
+    // 1 with `lut` filled when the Modality LUT Sequence holds a descriptor and at least the LUT Data it
+    // describes, else 0.
+    int GetModalityLut(ModalityLut& lut) const;
+    // Monochrome raw frames (read from position 0 of `raw`) into signed 16-bit bottom-up stored frames at
+    // positions start / P to end / P - 1 (P = rows x columns), applying the modality transformation; the
+    // first conversion of the dataset sets the default window and runs the Fuji CR processing. 1, or 0 when
+    // the sizes do not fit, the raw frames are missing or a stored frame cannot be reserved.
+    int ConvertFramesU16(const CFrameBufferList& raw, uint64_t start, uint64_t end);
+    int ConvertFramesS16(const CFrameBufferList& raw, uint64_t start, uint64_t end);
+    int ConvertFramesU8(const CFrameBufferList& raw, uint64_t start, uint64_t end);
+    int ConvertFramesS8(const CFrameBufferList& raw, uint64_t start, uint64_t end);
+    // 1 for a Fuji computed radiograph (cached); clears m_processedMark when it is not post-processed.
+    int IsFujiCR();
+    // The filter configured for this image over the stored range [minimum, maximum]; 1 when done or nothing
+    // to do, 0 for an unknown setting.
+    int ApplyFujiFilter(int32_t maximum, int32_t minimum);
+    // Filter every stored frame in place and set the window to 95 % of the filtered range; always 1. A range
+    // of zero width leaves the frames and the window alone.
+    int FujiLogFilter(int32_t maximum, int32_t minimum);
+    int FujiLutFilter(int32_t maximum, int32_t minimum, const BYTE (&curve)[256]);
+
+    // The rescale the stored frames received, kept after the file's values are consumed so that frames
+    // converted later (on demand) are rescaled alike; forgotten when the rescale is read afresh.
+    int32_t m_appliedRescale = 0;
+    double m_appliedIntercept = 0.0;
+    double m_appliedSlope = 1.0;
 
     // ---- fields
     char m_filePath[kPathSize] = {};
@@ -194,9 +311,63 @@ public:
     int32_t m_storedFramesConverted = 0;
     int32_t m_highBitOffset = 0;
 
+    // ---- display shutters and image geometry (defined in pixels/DcmDataShutters.cpp and
+    // pixels/DcmDataGeometry.cpp)
+    // Reads the Display Shutter module of a monochrome image into the shutter fields, builds
+    // m_shutterMask and fills the hidden pixels of stored frame 1. 2 when a mask was built, else 1.
+    int ReadDisplayShutters();
+    // Spacing in mm: which 0 the row spacing (first value), 1 the column spacing (second value). 1.0 when
+    // no positive spacing can be read.
+    double GetPixelSpacing(int which) const;
+    bool HasPixelSpacing() const;
+    double GetPhysicalWidth() const;  // column spacing x columns
+    double GetPhysicalHeight() const; // row spacing x rows
+    int GetScaleBarStepHorizontal() const;
+    int GetScaleBarStepVertical() const;
+    // Slice Location and Slice Thickness, 0 when absent; true when Slice Location is present.
+    bool GetSliceLocationAndThickness(float& location, float& thickness) const;
+    // Image Position (Patient); 1 when all three values were read (the outputs are left alone otherwise).
+    int GetImagePosition(double& x, double& y, double& z) const;
+    // Image Orientation (Patient); 1 when all six values were read.
+    int GetImageOrientation(double rowDirection[3], double columnDirection[3]) const;
+    // Fills the orientation letters from Image Orientation (Patient); always 1.
+    int BuildOrientationLabels();
+    // A point or rectangle of a view shown under an OrientationState, back in image columns and rows.
+    ImagePoint MapPointToOrientation(LONG x, LONG y, const char* orientation) const;
+    ImageRect MapRectToOrientation(const ImageRect& rect, const char* orientation) const;
+
+    CImageOrientation m_imagePlane;
+    // Orientation letters of the edges of the unturned view, "[RAF]" at most; empty until built.
+    char m_labelLeft[6] = {};
+    char m_labelRight[6] = {};
+    char m_labelTop[6] = {};
+    char m_labelBottom[6] = {};
+
 private:
+    // The parse after the meta group: elements until Pixel Data, then the cached attributes.
+    bool ReadDataset(ByteSource& cursor, bool firstFrameOnly);
+    int LoadFirstFrameFromMemory(const char* path);
+    // False, logged, for a transfer syntax whose pixel data this system cannot decode.
+    bool IsReadableSyntax() const;
+    bool IsPixelDataAhead(ByteSource& cursor) const;
+    // Names and sizes the stored pixel store of Pixel Data from the SOP Instance UID.
+    CMemory* PreparePixelStore(IOD* element, uint64_t size, const char* allocFailureText);
+    void RemoveLastElt();
+    // Steps of the header reader that belong to the pixel pipeline: overlay texts, image plane, mask
+    // subtraction and display shutters. They do nothing until that pipeline provides them
+    // (DcmDataReadHooks.cpp).
+    bool HookOverlayTexts();
+    bool HookImagePlane();
+    bool HookMaskSubtraction();
+    bool HookDisplayShutters();
+
     IOD* FindPixelData() const;
     void ResetDisplayState();
     // Writes `value` into (gggg,0000) when the element exists (or when create is set).
     bool SetGroupLength(WORD group, DWORD value, bool create);
 };
+
+// Replaces the dataset `data` points to (emptied and deleted) with a new one holding the header of the file
+// (DcmData::ReadDicomHeader); true on success, with the path kept as the dataset's file path. The new
+// dataset stays with the caller even when the read failed.
+bool LoadDicomFile(const char* path, DcmData*& data, cFMM* file, ProgressCallback callback, void* datum);

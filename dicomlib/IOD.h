@@ -15,7 +15,9 @@
 #include "platform/mfc/CString.h"
 #include "platform/win32/wintypes.h"
 
+class ByteSource;
 class cFMM;
+struct ReadContext;
 
 class IOD {
 public:
@@ -49,6 +51,44 @@ public:
     // the dataset reader, which parses SQ values itself.
     bool ReadAndFitData(BYTE byteOrder, const BYTE*& cursor, uint64_t available, bool implicitVR);
     bool ReadAndFitData(BYTE byteOrder, cFMM* file, uint64_t available, bool implicitVR);
+
+    // ---- reading from a file's bytes (IODReadSequence.cpp). `limit` is the end offset, in the source, that
+    // the value must stay within (ReadContext::kNoLimit when only the source's end bounds it); `depth` counts
+    // the sequences around the element.
+
+    // The value of an element whose header has been read: the items of a sequence (an UN of undefined length
+    // is a sequence in implicit VR little endian), else the bytes stored by ReadAndFitData. fileForm selects
+    // the file form of ReadAndFitData (and its log texts) for a value read straight from an open file. A
+    // defined length still odd after storing logs oddLengthText and fails.
+    bool ReadValue(ByteSource& source, uint64_t limit, ReadContext& context, int depth, bool fileForm,
+                   const char* oddLengthText);
+    // The items of this SQ up to its sequence delimiter (undefined length) or its defined length; any item
+    // that fails sets the read-error flag of the sequence and of its first item.
+    bool ReadSequence(ByteSource& source, uint64_t limit, ReadContext& context, int depth);
+    // One record of a sequence: an item with its elements, an item delimiter or a sequence delimiter. Null
+    // (read-error flag set) for any other tag or an item that does not fit.
+    IOD* ReadSequenceItem(ByteSource& source, uint64_t limit, ReadContext& context, int depth);
+    // The elements of this item, up to contentEnd (defined length) or its item delimiter (contentEnd
+    // kNoLimit). An element that cannot be read ends the children there and the rest of the content is
+    // skipped; false only when the end of the item cannot be found.
+    bool ParseItemContent(ByteSource& source, uint64_t contentEnd, uint64_t limit, ReadContext& context,
+                          int depth);
+    // One element of an item (contentEnd as for ParseItemContent), header and value; null when it cannot be
+    // read. `depth` is that of the sequence holding the item.
+    static IOD* ReadEltInItem(ByteSource& source, uint64_t contentEnd, uint64_t limit, ReadContext& context,
+                              int depth);
+    // Whether the header at the cursor, whose VR letters name no VR, is an implicit-VR element that a writer
+    // put in an explicit-VR item. contentEnd as for ParseItemContent.
+    static bool LooksLikeImplicitElement(ByteSource& source, uint64_t contentEnd, uint64_t limit,
+                                         ReadContext& context);
+    // The fragment items of encapsulated Pixel Data (this element): the basic offset table kept in the first
+    // record, then `fragments` fragments whose bytes are appended to `store`, then a sequence delimiter
+    // record holding the running offset. The items were checked by the caller.
+    bool ReadFragments(ByteSource& source, CMemory& store, uint32_t fragments, bool delimiterFollows,
+                       ReadContext& context);
+    // One fragment item: its header and, for the offset table, its bytes; a fragment's bytes go to `store`.
+    // Null when the item cannot be read.
+    static IOD* ReadItem(ByteSource& source, CMemory* store, ReadContext& context);
 
     // The one-line text of the header listing, nested items on further lines.
     CString Dump(const char* prefix) const;

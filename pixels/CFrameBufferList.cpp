@@ -71,11 +71,6 @@ bool UseSse2Kernels() {
 #endif
 }
 
-void CFrameBufferList::Init() {
-    Clear();
-    m_blockSize = kUnsetBlockSize;
-}
-
 CFrameBufferList::Block CFrameBufferList::AllocateBlock() const {
     if (!CanAllocate())
         return nullptr;
@@ -185,11 +180,6 @@ int16_t* CFrameBufferList::GetSample16(uint64_t index) const {
     if (!block)
         return nullptr;
     return reinterpret_cast<int16_t*>(block + (index % perBlock) * 2);
-}
-
-int CFrameBufferList::Clear() {
-    m_blocks.clear();
-    return 1;
 }
 
 int CFrameBufferList::RemoveAllExcept(const int* positions, int length) {

@@ -20,6 +20,8 @@ public:
     static constexpr int64_t kMaxBlockSize = int64_t{65535} * 65535 * 4 * 4;
     static constexpr int64_t kUnsetBlockSize = -1;
 
+    // Construction, destruction, moves, Init, Release and Clear are inline: the dataset library empties its
+    // lists without linking this library.
     CFrameBufferList() = default;
     ~CFrameBufferList() = default;
     CFrameBufferList(const CFrameBufferList&) = delete;
@@ -28,7 +30,10 @@ public:
     CFrameBufferList& operator=(CFrameBufferList&&) noexcept = default;
 
     // Empty list, block size unset. Blocks still held are freed first.
-    void Init();
+    void Init() {
+        Clear();
+        m_blockSize = kUnsetBlockSize;
+    }
     // Same as Clear: the owner is going away.
     void Release() { Clear(); }
     // For later allocations; blocks already made keep their size. Any negative size means unset.
@@ -53,7 +58,10 @@ public:
     // block size is below 2 or i lies beyond the last block.
     int16_t* GetSample16(uint64_t index) const;
     // Frees every block and position; the block size stays. Returns 1.
-    int Clear();
+    int Clear() {
+        m_blocks.clear();
+        return 1;
+    }
     // Removes every position not listed; the kept ones stay in order and become positions 0, 1, ... A null
     // array or a length of 0 or less lists nothing. Returns 1.
     int RemoveAllExcept(const int* positions, int length);

@@ -524,6 +524,10 @@ TEST_F(DcmDataTest, EmptyingResetsTheStateAndFreesEverything) {
         data.m_shutterPresent = 1;
         data.m_maskActive = data.m_maskRead = 1;
         data.m_rescaleState = 1;
+        data.m_fujiTest = 1;
+        data.m_processedMark = 0;
+        data.m_storedFramesConverted = 1;
+        data.m_highBitOffset = 1;
         data.m_displayCenter = 10;
         data.m_rowStride = 8;
         std::memcpy(data.m_orientation, "TRBL", 5);
@@ -550,6 +554,10 @@ TEST_F(DcmDataTest, EmptyingResetsTheStateAndFreesEverything) {
         EXPECT_EQ(data.m_maskActive, 0);
         EXPECT_EQ(data.m_maskRead, 0);
         EXPECT_EQ(data.m_rescaleState, -1);
+        EXPECT_EQ(data.m_fujiTest, 255); // a reloaded image is tested, converted and filtered afresh
+        EXPECT_EQ(data.m_processedMark, 1);
+        EXPECT_EQ(data.m_storedFramesConverted, 0);
+        EXPECT_EQ(data.m_highBitOffset, 0);
         EXPECT_EQ(data.m_fileWindowCenter, DcmData::kUnset);
         EXPECT_EQ(data.m_fileWindowWidth, DcmData::kUnset);
         EXPECT_EQ(data.m_windowCount, 0);

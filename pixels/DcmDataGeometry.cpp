@@ -1,0 +1,281 @@
+// DcmData: pixel spacing and physical size, scale-bar steps, slice values, Image Position and Orientation
+// (Patient), the orientation letters of the view's edges, and the mapping of view points back to the image.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "dicomlib/DcmData.h"
+#include "pixels/NumberText.h"
+
+namespace {
+
+const char kVlPhotographicStorage[] = "1.2.840.10008.5.1.4.1.1.77.1.4";
+const char kRtImageStorage[] = "1.2.840.10008.5.1.4.1.1.481.1";
+
+// Exact class match: the video photographic class extends the VL photographic UID.
+bool IsSopClass(const DcmData& data, const char* uid) {
+    return std::strcmp(data.m_sopClassUID.GetText(), uid) == 0;
+}
+
+// The first acquisition context item whose code value names the pixel width (which 1) or height (which 0).
+const AcquisitionContext* FindSpacingContext(const DcmData& data, int which) {
+    const char* dimension = which == 1 ? "width" : "height";
+    for (const AcquisitionContext* c = data.m_acquisitionContext; c; c = c->m_next)
+        if (std::strstr(c->m_codeValue, dimension) && std::strstr(c->m_codeValue, "pixel"))
+            return c;
+    return nullptr;
+}
+
+// A spacing that callers can divide by: finite and above zero.
+bool ReadSpacing(std::string_view text, double& out) {
+    double value = 0.0;
+    if (!numtext::ReadDouble(text, value) || !(value > 0.0))
+        return false;
+    out = value;
+    return true;
+}
+
+int ScaleBarStep(double millimetres) {
+    if (millimetres <= 30.0)
+        return 10;
+    if (millimetres <= 60.0)
+        return 20;
+    if (millimetres <= 100.0)
+        return 30;
+    if (millimetres <= 150.0)
+        return 50;
+    return 100;
+}
+
+// Orientation values this close to an axis count as on it, so slightly oblique files still get letters.
+double Snap(double v) {
+    if (std::fabs(v) < 0.01)
+        return 0.0;
+    if (v > 0.98)
+        return 1.0;
+    if (v < -0.98)
+        return -1.0;
+    return v;
+}
+
+// The letters of a direction (toward) and of its opposite (away), in the order x, y, z. A pure axis gives
+// one letter; an axis beside other components is left unlabelled.
+void LabelDirection(const double (&v)[3], char (&toward)[6], char (&away)[6]) {
+    static const char kPositive[3] = {'L', 'P', 'H'};
+    static const char kNegative[3] = {'R', 'A', 'F'};
+    const double sum = std::fabs(v[0]) + std::fabs(v[1]) + std::fabs(v[2]);
+    if (sum == 0.0)
+        return;
+    bool axis = false;
+    for (double c : v)
+        axis = axis || std::fabs(c) == 1.0;
+    if (axis && sum != 1.0)
+        return;
+    int n = 0;
+    toward[n] = away[n] = '[';
+    ++n;
+    for (int i = 0; i < 3; ++i) {
+        if (v[i] == 0.0)
+            continue;
+        toward[n] = v[i] > 0.0 ? kPositive[i] : kNegative[i];
+        away[n] = v[i] > 0.0 ? kNegative[i] : kPositive[i];
+        ++n;
+    }
+    toward[n] = away[n] = ']';
+    toward[n + 1] = away[n + 1] = '\0';
+}
+
+enum OrientationCode { LTRB, LBRT, TLBR, BLTR, TRBL, BRTL, RTLB, RBLT, UNKNOWN_CODE };
+
+OrientationCode CodeOf(const char* orientation) {
+    static const char* const kCodes[] = {"LTRB", "LBRT", "TLBR", "BLTR", "TRBL", "BRTL", "RTLB", "RBLT"};
+    if (!orientation)
+        return UNKNOWN_CODE;
+    for (int i = 0; i < UNKNOWN_CODE; ++i)
+        if (std::strncmp(orientation, kCodes[i], 5) == 0)
+            return static_cast<OrientationCode>(i);
+    return UNKNOWN_CODE;
+}
+
+LONG Saturate(int64_t v) {
+    return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+} // namespace
+
+double DcmData::GetPixelSpacing(int which) const {
+    double spacing = 1.0;
+    if (IsSopClass(*this, kVlPhotographicStorage)) {
+        const AcquisitionContext* context = FindSpacingContext(*this, which);
+        if (context && context->m_textValue)
+            ReadSpacing(context->m_textValue.get(), spacing);
+        return spacing;
+    }
+    const IOD* value = FindElt(0x0028, 0x0030);
+    if (!value && IsSopClass(*this, kRtImageStorage))
+        value = FindElt(0x3002, 0x0011);
+    const std::string_view text = numtext::ElementText(value);
+    const std::size_t slash = text.find('\\');
+    if (which == 0)
+        ReadSpacing(text.substr(0, slash), spacing);
+    else if (slash != std::string_view::npos)
+        ReadSpacing(text.substr(slash + 1), spacing);
+
+    // A magnification factor of the acquisition; one that is not positive is not applied.
+    double magnification = 0.0;
+    if (numtext::ReadDouble(numtext::ElementText(FindElt(0x0033, 0x8034)), magnification) &&
+        magnification > 0.0 && std::isfinite(spacing / magnification) && spacing / magnification > 0.0)
+        spacing /= magnification;
+    return spacing;
+}
+
+bool DcmData::HasPixelSpacing() const {
+    if (IsSopClass(*this, kVlPhotographicStorage))
+        return FindSpacingContext(*this, 1) != nullptr;
+    const IOD* value = FindElt(0x0028, 0x0030);
+    return value && numtext::ElementText(value).find('\\') != std::string_view::npos;
+}
+
+double DcmData::GetPhysicalWidth() const {
+    return GetPixelSpacing(1) * m_columns;
+}
+
+double DcmData::GetPhysicalHeight() const {
+    return GetPixelSpacing(0) * m_rows;
+}
+
+int DcmData::GetScaleBarStepHorizontal() const {
+    return ScaleBarStep(GetPhysicalWidth());
+}
+
+int DcmData::GetScaleBarStepVertical() const {
+    return ScaleBarStep(GetPhysicalHeight());
+}
+
+bool DcmData::GetSliceLocationAndThickness(float& location, float& thickness) const {
+    const IOD* slice = FindElt(0x0020, 0x1041);
+    location = static_cast<float>(numtext::ToDouble(numtext::ElementText(slice)));
+    thickness = static_cast<float>(numtext::ToDouble(numtext::ElementText(FindElt(0x0018, 0x0050))));
+    return slice != nullptr;
+}
+
+int DcmData::GetImagePosition(double& x, double& y, double& z) const {
+    const std::string_view text = numtext::ElementText(FindElt(0x0020, 0x0032));
+    const std::size_t first = text.find('\\');
+    const std::size_t last = text.rfind('\\');
+    if (first == std::string_view::npos || first == last)
+        return 0;
+    double v[3];
+    if (!numtext::ReadDouble(text.substr(0, first), v[0]) ||
+        !numtext::ReadDouble(text.substr(first + 1, last - first - 1), v[1]) ||
+        !numtext::ReadDouble(text.substr(last + 1), v[2]))
+        return 0;
+    x = v[0];
+    y = v[1];
+    z = v[2];
+    return 1;
+}
+
+int DcmData::GetImageOrientation(double rowDirection[3], double columnDirection[3]) const {
+    if (!rowDirection || !columnDirection)
+        return 0;
+    std::string_view text = numtext::ElementText(FindElt(0x0020, 0x0037));
+    double v[6];
+    for (int i = 0; i < 6; ++i) {
+        const std::size_t slash = text.find('\\');
+        if (i < 5 && slash == std::string_view::npos)
+            return 0;
+        if (!numtext::ReadDouble(text.substr(0, slash), v[i]))
+            return 0;
+        if (i < 5)
+            text.remove_prefix(slash + 1);
+    }
+    std::copy(v, v + 3, rowDirection);
+    std::copy(v + 3, v + 6, columnDirection);
+    return 1;
+}
+
+int DcmData::BuildOrientationLabels() {
+    double row[3], column[3];
+    if (!GetImageOrientation(row, column))
+        return 1;
+    for (int i = 0; i < 3; ++i) {
+        row[i] = Snap(row[i]);
+        column[i] = Snap(column[i]);
+    }
+    // The row direction points to the right edge of the view, the column direction to the bottom edge.
+    LabelDirection(row, m_labelRight, m_labelLeft);
+    LabelDirection(column, m_labelBottom, m_labelTop);
+    return 1;
+}
+
+ImagePoint DcmData::MapPointToOrientation(LONG x, LONG y, const char* orientation) const {
+    const LONG R = static_cast<LONG>(m_rows) - 1;
+    const LONG C = static_cast<LONG>(m_columns) - 1;
+    const LONG X = std::max<LONG>(0, std::min(x, C));
+    const LONG Y = std::max<LONG>(0, std::min(y, R));
+    switch (CodeOf(orientation)) {
+    case LTRB:
+        return {X, Y};
+    case LBRT:
+        return {X, R - Y};
+    case TLBR:
+        return {Y, X};
+    case BLTR:
+        return {Y, C - X};
+    case TRBL:
+        return {R - Y, X};
+    case BRTL:
+        return {R - Y, C - X};
+    case RTLB:
+        return {C - X, Y};
+    case RBLT:
+        return {C - X, R - Y};
+    case UNKNOWN_CODE:
+        break;
+    }
+    // No known view: the centre of the image, each axis in its own place.
+    return {C / 2, R / 2};
+}
+
+ImageRect DcmData::MapRectToOrientation(const ImageRect& rect, const char* orientation) const {
+    const int64_t R = int64_t{m_rows} - 1;
+    const int64_t C = int64_t{m_columns} - 1;
+    const int64_t l = std::min(rect.left, rect.right);
+    const int64_t r = std::max(rect.left, rect.right);
+    const int64_t t = std::min(rect.top, rect.bottom);
+    const int64_t b = std::max(rect.top, rect.bottom);
+    int64_t out[4];
+    switch (CodeOf(orientation)) {
+    case LBRT:
+        out[0] = l, out[1] = R - b, out[2] = r, out[3] = R - t;
+        break;
+    case TLBR:
+        out[0] = t, out[1] = l, out[2] = b, out[3] = r;
+        break;
+    case BLTR:
+        out[0] = t, out[1] = C - r, out[2] = b, out[3] = C - l;
+        break;
+    case TRBL:
+        out[0] = R - b, out[1] = l, out[2] = R - t, out[3] = r;
+        break;
+    case BRTL:
+        out[0] = R - b, out[1] = C - r, out[2] = R - t, out[3] = C - l;
+        break;
+    case RTLB:
+        out[0] = C - r, out[1] = t, out[2] = C - l, out[3] = b;
+        break;
+    case RBLT:
+        out[0] = C - r, out[1] = R - b, out[2] = C - l, out[3] = R - t;
+        break;
+    case LTRB:
+    case UNKNOWN_CODE:
+        out[0] = l, out[1] = t, out[2] = r, out[3] = b;
+        break;
+    }
+    // Not clamped, but a far-away edge saturates instead of wrapping.
+    return {Saturate(out[0]), Saturate(out[1]), Saturate(out[2]), Saturate(out[3])};
+}

@@ -1,0 +1,330 @@
+// DcmData: the modality rescale and the Modality LUT, and the conversions of raw monochrome frames into the
+// signed 16-bit bottom-up stored frames that every display buffer is windowed from.
+#include <bit>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "dicomlib/DcmData.h"
+#include "dicomlib/DcmDataText.h"
+#include "pixels/ModalityLut.h"
+
+namespace {
+
+// The range a rescaled sample is held in.
+constexpr int32_t kRescaledMin = -32767;
+constexpr int32_t kRescaledMax = 32766;
+// Unsigned 16-bit data with more than kHighBitCount samples above kHighBitLevel carries an offset of 32768.
+constexpr uint32_t kHighBitLevel = 33000;
+constexpr uint64_t kHighBitCount = 1000;
+
+static_assert(std::endian::native == std::endian::little, "typed slots are read as little-endian bytes");
+
+// The first number of a decimal text, as "%lf" reads it but independent of the process locale: leading
+// blanks and a '+' are skipped, anything after the number is ignored. Infinities and NaN are refused, so a
+// rescale is always finite.
+bool ParseFirstNumber(const IOD* elt, double& out) {
+    if (!elt || !elt->m_value || elt->m_length == IOD::kUndefinedLength)
+        return false;
+    const char* p = reinterpret_cast<const char*>(elt->m_value.get());
+    const char* end = p + elt->m_length;
+    while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
+        ++p;
+    if (p < end && *p == '+')
+        ++p;
+    double value = 0.0;
+    auto [next, error] = std::from_chars(p, end, value);
+    if (error != std::errc() || next == p || !std::isfinite(value))
+        return false;
+    out = value;
+    return true;
+}
+
+// The byte view of an element's value: its bytes, or the typed slot of a single US or SS value.
+struct ValueBytes {
+    const BYTE* data = nullptr;
+    uint64_t length = 0;
+    BYTE byteOrder = XferSyntax::LittleEndian;
+};
+
+ValueBytes BytesOf(const IOD* elt) {
+    ValueBytes v;
+    if (!elt || elt->m_length == IOD::kUndefinedLength)
+        return v;
+    const bool word = elt->m_vr == VR_US || elt->m_vr == VR_SS;
+    if (elt->m_value) {
+        v.data = elt->m_value.get();
+        v.length = elt->m_length;
+        // US and SS keep the file's byte order; OW is swapped to little endian when read.
+        if (word)
+            v.byteOrder = elt->m_valueByteOrder;
+    } else if (word && elt->m_length == 2) {
+        v.data = elt->m_vr == VR_US ? reinterpret_cast<const BYTE*>(&elt->m_us)
+                                    : reinterpret_cast<const BYTE*>(&elt->m_ss);
+        v.length = 2;
+    }
+    return v;
+}
+
+WORD WordAt(const ValueBytes& v, uint64_t index) {
+    const BYTE* p = v.data + 2 * index;
+    return v.byteOrder == XferSyntax::BigEndian ? static_cast<WORD>((p[0] << 8) | p[1])
+                                                : static_cast<WORD>(p[0] | (p[1] << 8));
+}
+
+const IOD* FindIn(const IOD* first, WORD group, WORD element) {
+    for (const IOD* e = first; e; e = e->m_next)
+        if (e->m_group == group && e->m_element == element)
+            return e;
+    return nullptr;
+}
+
+// intercept + slope x s, truncated toward zero and held in the rescaled range (NaN cannot arise from finite
+// values but would land on the low end).
+inline int32_t Rescale(double intercept, double slope, int32_t s) {
+    const double v = intercept + slope * s;
+    if (v > kRescaledMax)
+        return kRescaledMax;
+    if (v >= kRescaledMin)
+        return static_cast<int32_t>(v);
+    return kRescaledMin;
+}
+
+enum class SampleKind { U16, S16, U8, S8 };
+
+template <SampleKind K> inline int32_t LoadSample(const BYTE* row, uint32_t column) {
+    if constexpr (K == SampleKind::U8) {
+        return row[column];
+    } else if constexpr (K == SampleKind::S8) {
+        return static_cast<int8_t>(row[column]);
+    } else {
+        uint16_t s;
+        std::memcpy(&s, row + 2 * std::size_t{column}, sizeof s);
+        if constexpr (K == SampleKind::S16)
+            return static_cast<int16_t>(s);
+        else
+            return s;
+    }
+}
+
+template <SampleKind K> constexpr uint32_t SampleBytes() {
+    return K == SampleKind::U16 || K == SampleKind::S16 ? 2 : 1;
+}
+
+struct Range {
+    int32_t minimum = INT32_MAX;
+    int32_t maximum = INT32_MIN;
+};
+
+// One raw frame into one stored frame, rows reversed, through `map` (raw sample to stored sample).
+template <SampleKind K, class Map>
+void ConvertFrame(const BYTE* src, BYTE* dst, uint32_t rows, uint32_t columns, Map map, Range& range) {
+    const uint64_t rowBytes = uint64_t{columns} * SampleBytes<K>();
+    for (uint32_t r = 0; r < rows; ++r) {
+        const BYTE* in = src + (rows - 1 - r) * rowBytes;
+        int16_t* out = reinterpret_cast<int16_t*>(dst) + uint64_t{r} * columns;
+        int32_t lo = range.minimum;
+        int32_t hi = range.maximum;
+        for (uint32_t c = 0; c < columns; ++c) {
+            const int32_t v = map(LoadSample<K>(in, c));
+            out[c] = static_cast<int16_t>(v);
+            lo = v < lo ? v : lo;
+            hi = v > hi ? v : hi;
+        }
+        range.minimum = lo;
+        range.maximum = hi;
+    }
+}
+
+// The unsigned 16-bit data test: more than 1000 samples above 33000 in the frame at the head of the list.
+bool CarriesHighBitOffset(const BYTE* frame, uint64_t pixels) {
+    uint64_t count = 0;
+    for (uint64_t i = 0; i < pixels; ++i) {
+        uint16_t s;
+        std::memcpy(&s, frame + 2 * i, sizeof s);
+        if (s > kHighBitLevel && ++count > kHighBitCount)
+            return true;
+    }
+    return false;
+}
+
+template <SampleKind K>
+int ConvertFrames(DcmData& d, const CFrameBufferList& raw, uint64_t start, uint64_t end) {
+    const int32_t rescaleState = d.ReadRescale();
+
+    const uint32_t rows = d.m_rows;
+    const uint32_t columns = d.m_columns;
+    const uint64_t pixels = uint64_t{rows} * columns;
+    if (pixels == 0)
+        return 0;
+    const uint64_t first = start / pixels;
+    const uint64_t last = end / pixels; // one past
+    if (last <= first || last > static_cast<uint64_t>(INT_MAX))
+        return 0;
+    const uint64_t frames = last - first;
+
+    // Every raw frame of the call and every stored block must hold a whole frame before anything is
+    // reserved or read, whatever the sizes the file gave.
+    const int64_t rawBlock = raw.GetBlockSize();
+    const int64_t storedBlock = d.m_storedFrames.GetBlockSize();
+    if (rawBlock <= 0 || static_cast<uint64_t>(rawBlock) / SampleBytes<K>() < pixels || storedBlock <= 0 ||
+        static_cast<uint64_t>(storedBlock) / 2 < pixels || frames > raw.GetCount())
+        return 0;
+    for (uint64_t j = 0; j < frames; ++j)
+        if (!raw.GetFrame(static_cast<int>(j + 1)))
+            return 0;
+
+    for (uint64_t p = first; p < last; ++p)
+        if (!d.m_storedFrames.Reserve(static_cast<int>(p)))
+            return 0;
+
+    if constexpr (K == SampleKind::U16) {
+        if (!d.m_highBitOffset && CarriesHighBitOffset(raw.GetFrame(1), pixels))
+            d.m_highBitOffset = 1;
+    }
+
+    // One modality transformation for every frame of the image: the file's rescale, or once it has been
+    // consumed by an earlier conversion, the rescale the stored frames already received.
+    bool rescale = false;
+    double intercept = 0.0;
+    double slope = 1.0;
+    if (rescaleState == 1) {
+        rescale = true;
+        intercept = d.m_rescaleIntercept;
+        slope = d.m_rescaleSlope;
+    } else if (d.m_appliedRescale) {
+        rescale = true;
+        intercept = d.m_appliedIntercept;
+        slope = d.m_appliedSlope;
+    }
+    ModalityLut lut;
+    bool useLut = false;
+    if constexpr (K == SampleKind::S16) {
+        if (!rescale && d.GetModalityLut(lut)) {
+            useLut = true;
+            d.m_rescaleIntercept = 0.0;
+            d.m_rescaleSlope = 1.0;
+            d.m_rescaleState = 0;
+        }
+    }
+    const int32_t offset = K == SampleKind::U16 && d.m_highBitOffset ? 32768 : 0;
+
+    Range range;
+    for (uint64_t j = 0; j < frames; ++j) {
+        const BYTE* src = raw.GetFrame(static_cast<int>(j + 1));
+        BYTE* dst = d.m_storedFrames.GetFrame(static_cast<int>(first + j + 1));
+        if (rescale) {
+            ConvertFrame<K>(
+                src, dst, rows, columns, [&](int32_t s) { return Rescale(intercept, slope, s - offset); },
+                range);
+        } else if (useLut) {
+            ConvertFrame<K>(
+                src, dst, rows, columns, [&](int32_t s) { return lut.Lookup(s); }, range);
+        } else if constexpr (K == SampleKind::U16) {
+            ConvertFrame<K>(
+                src, dst, rows, columns,
+                [&](int32_t s) { return s - offset > kRescaledMax ? kRescaledMax : s - offset; }, range);
+        } else {
+            ConvertFrame<K>(
+                src, dst, rows, columns, [](int32_t s) { return s; }, range);
+        }
+    }
+
+    if (rescaleState == 1) {
+        d.m_appliedRescale = 1;
+        d.m_appliedIntercept = d.m_rescaleIntercept;
+        d.m_appliedSlope = d.m_rescaleSlope;
+        d.m_rescaleIntercept = 0.0;
+        d.m_rescaleSlope = 1.0;
+        d.m_rescaleState = 0;
+    }
+
+    if (!d.m_storedFramesConverted) {
+        d.m_displayCenter = (range.minimum + range.maximum) >> 1;
+        d.m_displayWidth = range.maximum - range.minimum;
+        if (d.m_fileWindowCenter == DcmData::kUnset && d.m_fileWindowWidth == DcmData::kUnset) {
+            d.m_fileWindowCenter = d.m_displayCenter;
+            d.m_fileWindowWidth = d.m_displayWidth;
+        }
+        d.m_storedFramesConverted = 1;
+        d.ApplyFujiFilter(range.maximum, range.minimum);
+    }
+    return 1;
+}
+
+} // namespace
+
+int32_t DcmData::ReadRescale() {
+    if (m_rescaleState != -1)
+        return m_rescaleState;
+    // A fresh read: whatever an earlier image's conversion applied no longer holds.
+    m_appliedRescale = 0;
+    m_appliedIntercept = 0.0;
+    m_appliedSlope = 1.0;
+    int32_t result = 0;
+    double value = 0.0;
+    if (ParseFirstNumber(FindElt(0x0028, 0x1052), value)) {
+        m_rescaleIntercept = value;
+        result = 1;
+    }
+    if (ParseFirstNumber(FindElt(0x0028, 0x1053), value))
+        m_rescaleSlope = value;
+    m_rescaleState = result;
+    return result;
+}
+
+bool DcmData::HasFileWindow() const {
+    return m_fileWindowCenterValue != kUnset && m_fileWindowWidthValue != kUnset;
+}
+
+int DcmData::GetModalityLut(ModalityLut& lut) const {
+    const IOD* sequence = FindElt(0x0028, 0x3000);
+    if (!sequence || sequence->m_vr != VR_SQ)
+        return 0;
+    const IOD* item = sequence->m_children;
+    if (!item || item->m_group != 0xFFFE || item->m_element != 0xE000 || !item->m_children)
+        return 0;
+
+    const ValueBytes descriptor = BytesOf(FindIn(item->m_children, 0x0028, 0x3002));
+    if (descriptor.length < 6)
+        return 0;
+    const ValueBytes data = BytesOf(FindIn(item->m_children, 0x0028, 0x3006));
+    if (!data.data)
+        return 0;
+
+    const WORD count = WordAt(descriptor, 0);
+    const WORD firstMapped = WordAt(descriptor, 1);
+    const WORD bits = WordAt(descriptor, 2);
+    WORD representation = 0;
+    dcmtext::FirstWord(FindElt(0x0028, 0x0103), representation);
+
+    ModalityLut found;
+    found.entryCount = count == 0 ? 65536u : count;
+    found.firstMapped =
+        representation == 1 ? int32_t{static_cast<int16_t>(firstMapped)} : int32_t{firstMapped};
+    found.bitsPerEntry = bits;
+    found.data = data.data;
+    found.dataLength = data.length;
+    found.byteOrder = data.byteOrder;
+    if (data.length < uint64_t{found.entryCount} * (bits > 8 ? 2 : 1))
+        return 0;
+    lut = found;
+    return 1;
+}
+
+int DcmData::ConvertFramesU16(const CFrameBufferList& raw, uint64_t start, uint64_t end) {
+    return ConvertFrames<SampleKind::U16>(*this, raw, start, end);
+}
+
+int DcmData::ConvertFramesS16(const CFrameBufferList& raw, uint64_t start, uint64_t end) {
+    return ConvertFrames<SampleKind::S16>(*this, raw, start, end);
+}
+
+int DcmData::ConvertFramesU8(const CFrameBufferList& raw, uint64_t start, uint64_t end) {
+    return ConvertFrames<SampleKind::U8>(*this, raw, start, end);
+}
+
+int DcmData::ConvertFramesS8(const CFrameBufferList& raw, uint64_t start, uint64_t end) {
+    return ConvertFrames<SampleKind::S8>(*this, raw, start, end);
+}

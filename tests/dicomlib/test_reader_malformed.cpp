@@ -1,0 +1,191 @@
+// The Part 10 reader on malformed files, one row per defect: the status of each form of reading and the
+// log line that says why. Every form must end cleanly; a crash a fuzzer finds becomes a new row.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dicomlib/DcmData.h"
+#include "tests/dicomlib/DicomBytes.h"
+#include "tests/dicomlib/ReaderFixture.h"
+
+namespace {
+
+const char* const kExplicit = "1.2.840.10008.1.2.1";
+const char kJpegLossless[] = "1.2.840.10008.1.2.4.70";
+
+// The SOP UIDs, then the defect.
+DicomBytes Start() {
+    DicomBytes d;
+    d.Text(0x0008, 0x0016, "UI", "1.2.840.10008.5.1.4.1.1.7", '\0').Text(0x0008, 0x0018, "UI", "1.2.3", '\0');
+    return d;
+}
+
+struct Row {
+    const char* name;
+    std::string bytes; // the whole file
+    int status;        // of ReadFromMemory and of the file form (1 read, 0 failed)
+    const char* memoryLine;
+    const char* fileLine; // null: the file form reads the bytes otherwise (no meta group to refuse)
+};
+
+std::vector<Row> Rows() {
+    const std::string truncated = Start().Header(0x0010, 0x0010, "PN", 20).Raw("DOE").bytes;
+    const std::string huge = Start().Header(0x0009, 0x1001, "OB", 0xFFFFFFF0u).Raw("abc").bytes;
+    const std::string neverClosed = Start()
+                                        .Header(0x0008, 0x1140, "SQ", DicomBytes::kUndefined)
+                                        .Item()
+                                        .Text(0x0008, 0x0100, "SH", "A")
+                                        .ItemEnd()
+                                        .bytes;
+    const std::string itemNeverClosed = Start()
+                                            .Header(0x0008, 0x1140, "SQ", DicomBytes::kUndefined)
+                                            .Item()
+                                            .Text(0x0008, 0x0100, "SH", "A")
+                                            .bytes;
+    const std::string notAnItem = Start()
+                                      .Header(0x0008, 0x1140, "SQ", DicomBytes::kUndefined)
+                                      .Text(0x0008, 0x0100, "SH", "A")
+                                      .SequenceEnd()
+                                      .bytes;
+    const std::string itemTooLong = Start()
+                                        .Header(0x0008, 0x1140, "SQ", 16)
+                                        .Item(100)
+                                        .Text(0x0008, 0x0100, "SH", "A")
+                                        .Raw(std::string(8, 0))
+                                        .bytes;
+    const std::string oddUs = Start().Header(0x0028, 0x0010, "US", 3).Raw("abc").bytes;
+    const std::string shortPixels = Start().Header(0x7FE0, 0x0010, "OW", 100).Raw(std::string(10, 'p')).bytes;
+    const std::string definedEncapsulated = Start().Header(0x7FE0, 0x0010, "OB", 16).Item(0).Item(0).bytes;
+    const std::string fragmentPastEnd = Start()
+                                            .Header(0x7FE0, 0x0010, "OB", DicomBytes::kUndefined)
+                                            .Item(0)
+                                            .Item(1000)
+                                            .Raw("\xFF\xD8xx")
+                                            .bytes;
+    const std::string fragmentNeverClosed = Start()
+                                                .Header(0x7FE0, 0x0010, "OB", DicomBytes::kUndefined)
+                                                .Item(0)
+                                                .Item()
+                                                .Raw("\xFF\xD8xxxxxxxx")
+                                                .bytes;
+    const std::string headerCut = Start().Tag(0x0009, 0x1001).Raw("OB").U16(0).bytes;
+    const std::string garbageVR =
+        Start().Tag(0x0010, 0x0010).Raw("\x01\x02").U16(0).U32(0x7FFFFFFF).Raw("abcd").bytes;
+
+    DicomBytes noSyntaxMeta;
+    noSyntaxMeta.bytes.assign(128, '\0');
+    noSyntaxMeta.Raw("DICM").Text(0x0002, 0x0001, "OB", std::string("\0\1", 2));
+    DicomBytes metaNotGroup2;
+    metaNotGroup2.bytes.assign(128, '\0');
+    metaNotGroup2.Raw("DICM");
+    const std::string cutMeta = DicomBytes::Part10("", kExplicit).substr(0, 170);
+
+    return {
+        {"value cut by the end of the file", DicomBytes::Part10(truncated, kExplicit), 0,
+         "error in reading sub Elt 1", "error in reading sub Elt 2"},
+        {"huge declared length", DicomBytes::Part10(huge, kExplicit), 0,
+         "Erreur if(length > TotalAvailLength) dans BYTE IOD::ReadAndFitData(BYTE _Org_vr, char **buffer, "
+         "INT32 "
+         "TotalAvailLength, BYTE _IMPLICIT_VR)",
+         "Erreur if(length > TotalAvailLength) dans BYTE IOD::ReadAndFitData(BYTE _Org_vr, cFMM *org_file, "
+         "INT32 "
+         "TotalAvailLength, BYTE _IMPLICIT_VR)"},
+        {"sequence never closed", DicomBytes::Part10(neverClosed, kExplicit), 0, "error in reading sub Elt 1",
+         "error in reading sub Elt 2"},
+        {"item never closed", DicomBytes::Part10(itemNeverClosed, kExplicit), 0, "error in reading sub Elt 1",
+         "error in reading sub Elt 2"},
+        {"element where an item belongs", DicomBytes::Part10(notAnItem, kExplicit), 0,
+         "error in reading sub Elt 1", "error in reading sub Elt 2"},
+        {"item longer than its sequence", DicomBytes::Part10(itemTooLong, kExplicit), 0,
+         "error in reading sub Elt 1", "error in reading sub Elt 2"},
+        {"odd length of a binary value", DicomBytes::Part10(oddUs, kExplicit), 0,
+         "Fatal error : IOD length odd in Read Sub Elt", "Fatal error : IOD length odd in Read Sub Elt"},
+        {"native pixels shorter than declared", DicomBytes::Part10(shortPixels, kExplicit), 0,
+         "Impossible de lire correctement les pixels datas, fichier mal ecrit",
+         "error in reading pixel data 2"},
+        {"encapsulated pixels of defined length", DicomBytes::Part10(definedEncapsulated, kJpegLossless), 0,
+         "this pixel data length should be 0xFFFFFFFF !!!", "error in reading pixel data 2"},
+        {"fragment past the end", DicomBytes::Part10(fragmentPastEnd, kJpegLossless), 0,
+         "Erreur on veut lire plus de ce qui reste dans le fichier !",
+         "Erreur on veut lire plus de ce qui reste dans le fichier 3 !"},
+        {"undefined fragment never closed", DicomBytes::Part10(fragmentNeverClosed, kJpegLossless), 0,
+         "Erreur on veut lire plus de ce qui reste dans le fichier 2 !",
+         "Erreur on veut lire plus de ce qui reste dans le fichier 4 !"},
+        {"header cut by the end of the file", DicomBytes::Part10(headerCut, kExplicit), 0,
+         "error in reading Tag And Length 0", "error in reading Tag And Length"},
+        {"garbage VR letters", DicomBytes::Part10(garbageVR, kExplicit), 0, "unkown VR in ReadTagAndLength()",
+         "error in reading sub Elt 2"},
+        {"no SOP Instance UID",
+         DicomBytes::Part10(DicomBytes().Image(2, 2, 8, 1, "abcd", nullptr).bytes, kExplicit), 0,
+         "SOP Instance UID not found in the Dicom file", "SOP Instance UID not found in the Dicom file"},
+        {"meta group without transfer syntax",
+         noSyntaxMeta.bytes + DicomBytes().Image(2, 2, 8, 1, "abcd").bytes, 0,
+         "Transfer Syntax not found in the Dicom file", nullptr},
+        {"meta group not starting with group 0002",
+         metaNotGroup2.bytes + DicomBytes().Image(2, 2, 8, 1, "abcd").bytes, 0,
+         "fatal error : not a proper transfer syntax for dicom meta file", nullptr},
+        {"meta group cut by the end of the file", cutMeta, 0, "Error in reading dicom meta file", nullptr},
+        {"deflated syntax",
+         DicomBytes::Part10(DicomBytes().Image(2, 2, 8, 1, "abcd").bytes, "1.2.840.10008.1.2.1.99"), 0,
+         "Transfer Syntax 1.2.840.10008.1.2.1.99 not supported",
+         "Transfer Syntax 1.2.840.10008.1.2.1.99 not supported"},
+    };
+}
+
+TEST_F(ReaderTest, MalformedFilesGiveTheStatusAndLogLineOfTheirDefect) {
+    for (const Row& row : Rows()) {
+        SCOPED_TRACE(row.name);
+        const std::string path = Put("bad.dcm", row.bytes);
+        {
+            LogCapture lines;
+            DcmData data;
+            EXPECT_EQ(ReadMemory(data, row.bytes), row.status);
+            EXPECT_TRUE(lines.Contains(row.memoryLine)) << testing::PrintToString(lines.Lines());
+            EXPECT_TRUE(ListIsSound(data));
+        }
+        {
+            LogCapture lines;
+            DcmData data;
+            const int status = Load(data, path, File);
+            if (row.fileLine) {
+                EXPECT_EQ(status, row.status);
+                EXPECT_TRUE(lines.Contains(row.fileLine)) << testing::PrintToString(lines.Lines());
+            }
+            EXPECT_TRUE(ListIsSound(data));
+        }
+        // The block-by-block and header readers end cleanly too, and never claim a read that failed whole.
+        for (Form form : {FirstFrame, FileFirstFrame}) {
+            DcmData data;
+            EXPECT_EQ(Load(data, path, form), 0) << FormName(form);
+            EXPECT_TRUE(ListIsSound(data));
+        }
+        DcmData* header = nullptr;
+        cFMM file;
+        LoadDicomFile(path.c_str(), header, &file, nullptr, nullptr);
+        ASSERT_NE(header, nullptr);
+        EXPECT_TRUE(ListIsSound(*header));
+        delete header;
+    }
+}
+
+TEST_F(ReaderTest, DeepNestingIsCutAtTheLimitAndTheRestOfTheFileIsRead) {
+    // Items of undefined length: past the limit the item's end is found by its delimiter, and the
+    // elements after the sequence are read.
+    DicomBytes d = Start();
+    for (int i = 0; i < IOD::kMaxNestingDepth + 6; ++i)
+        d.Header(0x0040, 0xA730, "SQ", DicomBytes::kUndefined).Item();
+    for (int i = 0; i < IOD::kMaxNestingDepth + 6; ++i)
+        d.ItemEnd().SequenceEnd();
+    d.Image(2, 2, 8, 1, "abcd", nullptr);
+    DcmData data;
+    ASSERT_EQ(ReadMemory(data, DicomBytes::Part10(d.bytes, kExplicit)), 1);
+    EXPECT_TRUE(log.Contains("Fatal error : sequences nested deeper than 64 levels"));
+    int depth = 0;
+    for (const IOD* sq = data.FindElt(0x0040, 0xA730); sq && sq->m_children; sq = sq->m_children->m_children)
+        ++depth;
+    EXPECT_EQ(depth, IOD::kMaxNestingDepth);
+    EXPECT_EQ(Stored(data), "abcd");
+}
+
+} // namespace

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "dicomlib/DcmData.h"
+
+namespace {
+
+constexpr int kFrames = 6;
+constexpr int64_t kBlock = 4;
+
+// Six stored frames, every byte of frame n (from 1) holding n.
+void FillStoredFrames(DcmData& data) {
+    data.m_storedFrames.SetBlockSize(kBlock);
+    for (int i = 0; i < kFrames; ++i) {
+        ASSERT_EQ(data.m_storedFrames.Reserve(i), 1);
+        std::memset(data.m_storedFrames.GetFrame(i + 1), i + 1, kBlock);
+    }
+    data.m_framesLoaded = kFrames;
+}
+
+std::vector<int> Marks(const CFrameBufferList& list) {
+    std::vector<int> marks;
+    for (uint32_t n = 1; n <= list.GetCount(); ++n)
+        marks.push_back(list.GetFrame(static_cast<int>(n))[0]);
+    return marks;
+}
+
+} // namespace
+
+TEST(ReleaseFramesExcept, KeepsTheFrameAndItsMask) {
+    MaskSubtractionEntry subtracted;
+    subtracted.m_enabled = 1;
+    subtracted.m_maskFrame = 1;
+    MaskSubtractionEntry severalMasks = subtracted;
+    severalMasks.m_severalMasks = 1;
+    MaskSubtractionEntry disabled = subtracted;
+    disabled.m_enabled = 0;
+    const struct {
+        const char* name;
+        int frame;
+        BYTE maskActive;
+        DWORD framesLoaded;
+        int entries; // table length; the entry of the kept frame is `entry`
+        MaskSubtractionEntry entry;
+        std::vector<int> marks;
+    } cases[] = {
+        {"no subtraction", 4, 0, kFrames, kFrames, subtracted, {4}},
+        // The mask keeps its place before the frame: it becomes frame 1, the frame frame 2.
+        {"frame with its mask", 4, 1, kFrames, kFrames, subtracted, {1, 4}},
+        {"entry disabled", 4, 1, kFrames, kFrames, disabled, {4}},
+        {"several masks", 4, 1, kFrames, kFrames, severalMasks, {4}},
+        {"one frame loaded", 4, 1, 1, kFrames, subtracted, {4}},
+        {"table shorter than the frames", 4, 1, kFrames, 3, subtracted, {4}},
+        {"mask is the frame", 1, 1, kFrames, kFrames, subtracted, {1}},
+        {"frame 0", 0, 1, kFrames, kFrames, subtracted, {}},
+        {"frame past the count", 9, 0, kFrames, kFrames, subtracted, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DcmData data;
+        FillStoredFrames(data);
+        data.m_framesLoaded = c.framesLoaded;
+        data.m_maskActive = c.maskActive;
+        data.m_maskEntries.resize(static_cast<std::size_t>(c.entries));
+        if (c.frame >= 1 && c.frame <= c.entries)
+            data.m_maskEntries[static_cast<std::size_t>(c.frame - 1)] = c.entry;
+        EXPECT_EQ(data.ReleaseFramesExcept(c.frame), 1);
+        EXPECT_EQ(Marks(data.m_storedFrames), c.marks);
+    }
+}
