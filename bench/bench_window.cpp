@@ -1,0 +1,241 @@
+// Windowing a 2048 x 2048 signed 16-bit frame to 8 bits: our display buffer (DcmData::GetDisplayBuffer)
+// beside DCMTK's DicomImage making the same 8-bit picture from the same samples, and a plain pass that reads
+// the same 16-bit samples and writes as many bytes (the memory-bandwidth floor). After the runs the two
+// ratios are printed, with how far DCMTK's picture lies from ours (its window function rounds differently).
+#include <benchmark/benchmark.h>
+
+#include <dcmtk/dcmdata/dcdatset.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcpixel.h>
+#include <dcmtk/dcmdata/dcvrcs.h>
+#include <dcmtk/dcmdata/dcvrus.h>
+#include <dcmtk/dcmimgle/dcmimage.h>
+
+#include <emmintrin.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "dicomlib/DcmData.h"
+#include "pixels/MonitorCorrection.h"
+
+namespace {
+
+constexpr uint32_t kSide = 2048;
+constexpr uint64_t kPixels = uint64_t{kSide} * kSide;
+constexpr double kCentre = 40;
+constexpr double kWidth = 400;
+
+// A CT-like slice: air around a disc of soft tissue with a bone-like core and noise, -1024 .. 3071, stored
+// bottom row first as the rescale leaves it.
+const std::vector<int16_t>& StoredFrame() {
+    static const std::vector<int16_t> frame = [] {
+        std::vector<int16_t> f(kPixels);
+        std::mt19937 rng(7);
+        std::normal_distribution<double> noise(0.0, 25.0);
+        const double c = kSide / 2.0;
+        for (uint32_t r = 0; r < kSide; ++r) {
+            for (uint32_t col = 0; col < kSide; ++col) {
+                const double dx = col - c, dy = r - c;
+                const double d2 = dx * dx + dy * dy;
+                double v = d2 < 0.8 * c * c ? 40 + 60 * std::sin(col / 37.0) * std::cos(r / 53.0) : -1000;
+                if (d2 < 0.05 * c * c)
+                    v = 1200;
+                v += noise(rng);
+                f[uint64_t{r} * kSide + col] = static_cast<int16_t>(std::clamp(v, -1024.0, 3071.0));
+            }
+        }
+        return f;
+    }();
+    return frame;
+}
+
+std::unique_ptr<DcmData> MakeDataset() {
+    auto d = std::make_unique<DcmData>();
+    d->m_rows = kSide;
+    d->m_columns = kSide;
+    d->m_photometric = PHOTOMETRIC_MONOCHROME2;
+    d->m_framesLoaded = 1;
+    d->m_storedFrames.SetBlockSize(static_cast<int64_t>(kPixels * 2));
+    d->m_storedFrames.CopyBlocks(StoredFrame().data(), kPixels * 2, 0);
+    d->m_displayCenter = static_cast<int32_t>(kCentre);
+    d->m_displayWidth = static_cast<int32_t>(kWidth);
+    return d;
+}
+
+// The same picture for DCMTK: top row first, signed 16 bits stored, no rescale.
+std::unique_ptr<DicomImage> MakeDcmtkImage(DcmDataset& dataset) {
+    auto putUS = [&](const DcmTagKey& key, Uint16 value) {
+        auto* e = new DcmUnsignedShort(DcmTag(key, EVR_US));
+        e->putUint16(value);
+        dataset.insert(e, true);
+    };
+    putUS(DCM_Rows, kSide);
+    putUS(DCM_Columns, kSide);
+    putUS(DCM_SamplesPerPixel, 1);
+    putUS(DCM_BitsAllocated, 16);
+    putUS(DCM_BitsStored, 16);
+    putUS(DCM_HighBit, 15);
+    putUS(DCM_PixelRepresentation, 1);
+    auto* photometric = new DcmCodeString(DcmTag(DCM_PhotometricInterpretation, EVR_CS));
+    photometric->putString("MONOCHROME2");
+    dataset.insert(photometric, true);
+
+    const std::vector<int16_t>& stored = StoredFrame();
+    std::vector<Uint16> topDown(kPixels);
+    for (uint32_t y = 0; y < kSide; ++y)
+        std::memcpy(&topDown[uint64_t{y} * kSide], &stored[uint64_t{kSide - 1 - y} * kSide], kSide * 2);
+    auto* pixels = new DcmPixelData(DcmTag(DCM_PixelData, EVR_OW));
+    pixels->putUint16Array(topDown.data(), static_cast<unsigned long>(kPixels));
+    dataset.insert(pixels, true);
+
+    auto image = std::make_unique<DicomImage>(&dataset, EXS_LittleEndianExplicit);
+    if (image->getStatus() != EIS_Normal)
+        return nullptr;
+    image->setWindow(kCentre, kWidth);
+    return image;
+}
+
+void BM_GaldricWindow(benchmark::State& state) {
+    std::unique_ptr<DcmData> d = MakeDataset();
+    for (auto _ : state) {
+        BYTE* out = d->GetDisplayBuffer(1, 0, 0, 0, 0);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kPixels * 3));
+}
+
+void BM_DcmtkWindow(benchmark::State& state) {
+    DcmDataset dataset;
+    std::unique_ptr<DicomImage> image = MakeDcmtkImage(dataset);
+    if (!image) {
+        state.SkipWithError("DCMTK could not make the image");
+        return;
+    }
+    std::vector<Uint8> out(kPixels);
+    for (auto _ : state) {
+        const int ok = image->getOutputData(out.data(), out.size(), 8, 0);
+        benchmark::DoNotOptimize(ok);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kPixels * 3));
+}
+
+// Reads every 16-bit sample once and writes one byte per sample, sixteen at a time with the least work SSE2
+// allows (a shift and a pack): what no window of these bytes can beat.
+void BM_MemoryFloor(benchmark::State& state) {
+    const std::vector<int16_t>& in = StoredFrame();
+    std::vector<uint8_t> out(kPixels);
+    for (auto _ : state) {
+        const auto* src = reinterpret_cast<const __m128i*>(in.data());
+        auto* dst = reinterpret_cast<__m128i*>(out.data());
+        for (uint64_t i = 0; i < kPixels / 16; ++i) {
+            const __m128i a = _mm_srai_epi16(_mm_loadu_si128(src + 2 * i), 4);
+            const __m128i b = _mm_srai_epi16(_mm_loadu_si128(src + 2 * i + 1), 4);
+            _mm_storeu_si128(dst + i, _mm_packus_epi16(a, b));
+        }
+        benchmark::DoNotOptimize(dst);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kPixels * 3));
+}
+
+BENCHMARK(BM_GaldricWindow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DcmtkWindow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MemoryFloor)->Unit(benchmark::kMicrosecond);
+
+// Keeps the real time per iteration of each benchmark, in the runs' common unit: the median when the runs
+// are repeated, else the run itself.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            const std::string& name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                m_medians[name] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Iteration)
+                m_times[name] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double Time(const std::string& name) const {
+        if (auto it = m_medians.find(name); it != m_medians.end())
+            return it->second;
+        auto it = m_times.find(name);
+        return it == m_times.end() ? 0.0 : it->second;
+    }
+
+private:
+    std::map<std::string, double> m_times;
+    std::map<std::string, double> m_medians;
+};
+
+// How far DCMTK's picture lies from ours, pixel by pixel (ours is bottom row first).
+void CompareOutputs() {
+    std::unique_ptr<DcmData> d = MakeDataset();
+    const BYTE* ours = d->GetDisplayBuffer(1, 0, 0, 0, 0);
+    DcmDataset dataset;
+    std::unique_ptr<DicomImage> image = MakeDcmtkImage(dataset);
+    std::vector<Uint8> theirs(kPixels);
+    if (!ours || !image || !image->getOutputData(theirs.data(), theirs.size(), 8, 0)) {
+        std::printf("outputs not compared: a picture could not be made\n");
+        return;
+    }
+    int maxDifference = 0;
+    uint64_t differing = 0;
+    for (uint32_t y = 0; y < kSide; ++y) {
+        const BYTE* row = ours + uint64_t{kSide - 1 - y} * kSide;
+        for (uint32_t x = 0; x < kSide; ++x) {
+            const int diff = std::abs(int{row[x]} - int{theirs[uint64_t{y} * kSide + x]});
+            maxDifference = std::max(maxDifference, diff);
+            differing += diff != 0;
+        }
+    }
+    std::printf("DCMTK against ours: largest difference %d grey levels, %.2f %% of the pixels differ\n",
+                maxDifference, 100.0 * static_cast<double>(differing) / static_cast<double>(kPixels));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // No monitor correction from this machine's settings: the registry is read from an empty folder.
+    std::string folder = (std::filesystem::temp_directory_path() / "galdric-bench-XXXXXX").string();
+    if (mkdtemp(folder.data()))
+        setenv("PLATFORM_REGISTRY_DIR", folder.c_str(), 1);
+    ForgetMonitorCalibration();
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const double ours = reporter.Time("BM_GaldricWindow");
+    const double dcmtk = reporter.Time("BM_DcmtkWindow");
+    const double floor = reporter.Time("BM_MemoryFloor");
+    if (ours > 0 && dcmtk > 0)
+        std::printf("DCMTK / ours: %.2f (goal: above 1)\n", dcmtk / ours);
+    if (ours > 0 && floor > 0)
+        std::printf("ours / memory floor: %.2f (goal: at most 3)\n", ours / floor);
+    CompareOutputs();
+
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    return 0;
+}

@@ -1,0 +1,93 @@
+// DcmData: the display buffer of colour frames: a copy of the interleaved bytes, or every byte mapped
+// through a 256-entry table made from the display window.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+
+#include "dicomlib/DcmData.h"
+#include "pixels/DisplayBufferLayout.h"
+
+namespace {
+
+// Bytes of one colour frame: three per pixel for the three-sample kinds, else the frame size.
+uint64_t ColourFrameBytes(const DcmData& d) {
+    const uint64_t pixels = uint64_t{d.m_rows} * d.m_columns;
+    switch (d.m_photometric) {
+    case PHOTOMETRIC_PALETTE_COLOR:
+    case PHOTOMETRIC_RGB:
+    case PHOTOMETRIC_YBR_RCT:
+    case PHOTOMETRIC_YBR_ICT:
+        return 3 * pixels;
+    default:
+        return d.m_samplesPerPixel == 3 ? 3 * pixels : d.m_frameBytes;
+    }
+}
+
+// The layout of a colour frame checked against the frame's block and recorded; rowBytes set.
+bool PrepareColourLayout(DcmData& d, const BYTE* frame, int rowStride, int paddedSize, int paddedFlag,
+                         DisplayLayout& layout, uint64_t& rowBytes) {
+    const uint64_t bytes = ColourFrameBytes(d);
+    const int64_t block = d.m_storedFrames.GetBlockSize();
+    if (!frame || d.m_rows == 0 || bytes == 0 || block <= 0 || bytes > static_cast<uint64_t>(block))
+        return false;
+    rowBytes = bytes / d.m_rows;
+    if (!MakeDisplayLayout(rowStride, paddedSize, paddedFlag, d.m_rows, rowBytes, layout))
+        return false;
+    RecordDisplayLayout(d, layout);
+    return HoldDisplaySamples(d.m_display8, layout.samples);
+}
+
+} // namespace
+
+BYTE* DcmData::CopyColourFrame(const BYTE* frame, int rowStride, int paddedSize, int paddedFlag) {
+    try {
+        DisplayLayout layout;
+        uint64_t rowBytes = 0;
+        if (!PrepareColourLayout(*this, frame, rowStride, paddedSize, paddedFlag, layout, rowBytes))
+            return nullptr;
+        BYTE* out = m_display8.data();
+        for (uint32_t r = 0; r < m_rows; ++r) {
+            BYTE* row = out + r * layout.stride;
+            std::memcpy(row, frame + r * rowBytes, rowBytes);
+            if (m_invert)
+                for (uint64_t i = 0; i < rowBytes; ++i)
+                    row[i] = static_cast<BYTE>(255 - row[i]);
+        }
+        return out;
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+BYTE* DcmData::WindowColourFrame(const BYTE* frame, int rowStride, int paddedSize, int paddedFlag) {
+    try {
+        if (m_displayWidth == 0)
+            return nullptr;
+        DisplayLayout layout;
+        uint64_t rowBytes = 0;
+        if (!PrepareColourLayout(*this, frame, rowStride, paddedSize, paddedFlag, layout, rowBytes))
+            return nullptr;
+
+        // The centre maps to 128 and the width spans the 256 output levels; 64-bit products, so no centre
+        // overflows them.
+        const int64_t factor = static_cast<int64_t>(std::ceil(256.0 / m_displayWidth * 65536.0));
+        BYTE table[256];
+        for (int i = 0; i < 256; ++i) {
+            const int64_t a = factor * (int64_t{i} - m_displayCenter) / 65536;
+            const BYTE entry = a < -128 ? 0 : a < 128 ? static_cast<BYTE>(a + 128) : 255;
+            table[i] = m_invert ? static_cast<BYTE>(255 - entry) : entry;
+        }
+
+        BYTE* out = m_display8.data();
+        for (uint32_t r = 0; r < m_rows; ++r) {
+            BYTE* row = out + r * layout.stride;
+            const BYTE* in = frame + r * rowBytes;
+            for (uint64_t i = 0; i < rowBytes; ++i)
+                row[i] = table[in[i]];
+        }
+        return out;
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}

@@ -1,0 +1,187 @@
+// DcmData: the display buffers of monochrome frames (the window chosen for a frame, the kernel arguments,
+// the monitor correction) and the release of the work buffers.
+#include <cmath>
+#include <cstdint>
+#include <exception>
+#include <vector>
+
+#include "dicomlib/DcmData.h"
+#include "pixels/DisplayBufferLayout.h"
+#include "pixels/MonitorCorrection.h"
+#include "pixels/WindowKernels.h"
+
+namespace {
+
+bool IsMonochrome(PhotometricCode code) {
+    return code == PHOTOMETRIC_MONOCHROME1 || code == PHOTOMETRIC_MONOCHROME2;
+}
+
+// A stored frame of the dataset as a view; empty when the list's blocks cannot hold a frame.
+ConstImageView StoredView(const DcmData& d, const BYTE* frame) {
+    const int64_t block = d.m_storedFrames.GetBlockSize();
+    if (!frame || block <= 0)
+        return {};
+    return ConstImageView::Make(SampleFormat::S16, d.m_columns, d.m_rows, d.m_columns, frame,
+                                static_cast<uint64_t>(block));
+}
+
+// A window value truncated into the 32-bit display window.
+int32_t TruncatedWindowValue(double value) {
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483647.0)
+        return INT32_MAX;
+    if (value <= -2147483648.0)
+        return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+template <class T> void FreeVector(std::vector<T>& v) {
+    std::vector<T>().swap(v);
+}
+
+// The entry of frame n when it is shown subtracted: several frames loaded, subtraction on, the frame's
+// entry enabled and naming one mask frame; else null.
+const MaskSubtractionEntry* SubtractionEntry(const DcmData& d, int frameNumber) {
+    if (d.m_framesLoaded <= 1 || !d.m_maskActive || frameNumber < 1 ||
+        static_cast<std::size_t>(frameNumber) > d.m_maskEntries.size())
+        return nullptr;
+    const MaskSubtractionEntry& entry = d.m_maskEntries[static_cast<std::size_t>(frameNumber) - 1];
+    if (!entry.m_enabled || entry.m_severalMasks || entry.m_maskFrame == 0)
+        return nullptr;
+    return &entry;
+}
+
+} // namespace
+
+BYTE* DcmData::GetDisplayBuffer(int frameNumber, int useFileWindow, int rowStride, int paddedSize,
+                                int paddedFlag) {
+    try {
+        if (!IsMonochrome(m_photometric)) {
+            const BYTE* frame = m_storedFrames.GetFrame(frameNumber);
+            if (!frame)
+                return nullptr;
+            if ((m_displayCenter != 127 || m_displayWidth != 255) && m_displayWidth != 0)
+                return WindowColourFrame(frame, rowStride, paddedSize, paddedFlag);
+            return CopyColourFrame(frame, rowStride, paddedSize, paddedFlag);
+        }
+
+        DisplayLayout layout;
+        if (!MakeDisplayLayout(rowStride, paddedSize, paddedFlag, m_rows, m_columns, layout))
+            return nullptr;
+        RecordDisplayLayout(*this, layout);
+        if (m_displayDepth < 8 || m_displayDepth > 16) {
+            FreeVector(m_display8);
+            FreeVector(m_display16);
+            return nullptr;
+        }
+        const bool deep = m_displayDepth > 8;
+
+        // A frame not loaded (on demand, released) or a mask number beyond the frames gives no buffer.
+        const BYTE* frame = m_storedFrames.GetFrame(frameNumber);
+        if (!StoredView(*this, frame).IsValid())
+            return nullptr;
+        const MaskSubtractionEntry* entry = SubtractionEntry(*this, frameNumber);
+        const BYTE* mask = nullptr;
+        if (entry) {
+            mask = entry->m_maskFrame >= 1 ? m_storedFrames.GetFrame(entry->m_maskFrame) : nullptr;
+            if (!StoredView(*this, mask).IsValid())
+                return nullptr;
+        }
+        if (deep ? !HoldDisplaySamples(m_display16, layout.samples)
+                 : !HoldDisplaySamples(m_display8, layout.samples))
+            return nullptr;
+
+        const bool fileWindow = useFileWindow && HasFileWindow();
+        if (entry) {
+            // The subtraction is always windowed around 0.
+            const int mode = entry->m_shift1 == 0.0f && entry->m_shift2 == 0.0f
+                                 ? WINDOW_MODE_SUBTRACTION
+                                 : WINDOW_MODE_SHIFTED_SUBTRACTION;
+            const double width = fileWindow ? m_fileWindowWidthValue : m_displayWidth;
+            ApplyWindow(nullptr, 0.0, width, frame, mask, mode, entry->m_shift1, entry->m_shift2);
+            if (fileWindow) {
+                m_displayCenter = TruncatedWindowValue(m_fileWindowCenterValue);
+                m_displayWidth = TruncatedWindowValue(m_fileWindowWidthValue);
+            }
+        } else if (fileWindow) {
+            const double centre = m_fileWindowCenterValue - (m_highBitOffset ? 32768.0 : 0.0);
+            ApplyWindow(frame, centre, m_fileWindowWidthValue, nullptr, nullptr, WINDOW_MODE_PLAIN_FILE, 0.0f,
+                        0.0f);
+            m_displayCenter = TruncatedWindowValue(centre);
+            m_displayWidth = TruncatedWindowValue(m_fileWindowWidthValue);
+        } else {
+            ApplyWindow(frame, m_displayCenter, m_displayWidth, nullptr, nullptr, WINDOW_MODE_PLAIN, 0.0f,
+                        0.0f);
+        }
+        return deep ? reinterpret_cast<BYTE*>(m_display16.data()) : m_display8.data();
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+bool DcmData::ApplyWindow(const BYTE* source, double centre, double width, const BYTE* live, const BYTE* mask,
+                          int mode, float shift1, float shift2) {
+    try {
+        if (width == 0.0 || !IsMonochrome(m_photometric))
+            return false;
+        const int depth = m_displayDepth;
+        WindowBounds bounds;
+        if (depth < 1 || !ComputeWindowBounds(centre, width, depth, bounds))
+            return false;
+        const bool deep = depth > 8;
+        const uint32_t rows = m_rows;
+        const uint32_t columns = m_columns;
+        if (m_paddedFlag && m_rowStride <= 0)
+            return false;
+        const uint64_t stride = m_paddedFlag ? static_cast<uint64_t>(m_rowStride) : columns;
+
+        WindowKernelArgs args;
+        if (mode == WINDOW_MODE_SUBTRACTION || mode == WINDOW_MODE_SHIFTED_SUBTRACTION) {
+            args.live = StoredView(*this, live);
+            args.mask = StoredView(*this, mask);
+        } else {
+            args.source = StoredView(*this, source);
+        }
+        args.upper = bounds.upper;
+        args.lower = bounds.lower;
+        args.slope = bounds.slope;
+        args.pixelCount = uint64_t{rows} * columns;
+        args.rows = rows;
+        args.columns = columns;
+        args.rowStride = stride;
+        args.mode = mode;
+        args.output = deep ? ImageView::Make(SampleFormat::U16, columns, rows, stride,
+                                             reinterpret_cast<BYTE*>(m_display16.data()),
+                                             uint64_t{m_display16.size()} * sizeof(WORD))
+                           : ImageView::Make(SampleFormat::U8, columns, rows, stride, m_display8.data(),
+                                             m_display8.size());
+        // A mask that no longer matches the frame is not applied rather than read past its end.
+        if (m_shutterPresent && m_shutterMask.size() >= args.pixelCount) {
+            args.shutterMask = ConstImageView::Make(SampleFormat::U8, columns, rows, columns,
+                                                    m_shutterMask.data(), m_shutterMask.size());
+            args.shutterFlag = 1;
+        }
+        args.outputDepth = deep ? depth : 8;
+        args.shift1 = shift1;
+        args.shift2 = shift2;
+        args.highBitOffset = m_highBitOffset;
+        args.inverted = m_photometric == PHOTOMETRIC_MONOCHROME1 ? !m_invert : m_invert != 0;
+        if (!RunWindowKernel(args))
+            return false;
+
+        if (!deep && !m_printMark && ReadMonitorCalibration() == 0)
+            ApplyMonitorCorrection(args.output);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+int DcmData::FreeWorkBuffers() {
+    FreeVector(m_display8);
+    FreeVector(m_display16);
+    FreeVector(m_overlayBuffer);
+    FreeVector(m_annotationImage);
+    return 1;
+}
