@@ -1,0 +1,3 @@
+#include "pixels/CodecLock.h"
+
+CCriticalSection sl_jpeg_compression;

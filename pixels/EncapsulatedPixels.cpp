@@ -1,0 +1,350 @@
+#include "pixels/EncapsulatedPixels.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "dicomlib/CLogFile.h"
+#include "dicomlib/DcmDataText.h"
+
+namespace codecdata {
+
+namespace {
+
+constexpr WORD kItemGroup = 0xFFFE;
+constexpr WORD kItem = 0xE000;
+constexpr WORD kSequenceDelimiter = 0xE0DD;
+
+void Log(const char* text) {
+    gLogFile.LOG_fn_Write(text);
+}
+
+bool IsFragment(const IOD* e) {
+    return e->m_group == kItemGroup && e->m_element == kItem;
+}
+
+bool IsDelimiter(const IOD* e) {
+    return e->m_group == kItemGroup && e->m_element == kSequenceDelimiter;
+}
+
+IOD* FindPixels(const DcmData& data) {
+    return data.FindElt(0x7FE0, 0x0010);
+}
+
+// Copies count bytes from offset of the store, in memory or from its file.
+bool CopyFromStore(CMemory& store, uint64_t offset, uint64_t count, BYTE* out) {
+    if (offset > store.GetLength() || count > store.GetLength() - offset)
+        return false;
+    if (count == 0)
+        return true;
+    if (store.IsMemoryMode()) {
+        if (!store.GetData())
+            return false;
+        std::memcpy(out, store.GetData() + offset, count);
+        return true;
+    }
+    return store.SeekRead(static_cast<uint32_t>(offset), 0) && store.Read(out, static_cast<uint32_t>(count));
+}
+
+IOD* NewItem(WORD element, DWORD length) {
+    IOD* item = new (std::nothrow) IOD;
+    if (!item)
+        return nullptr;
+    item->m_group = kItemGroup;
+    item->m_element = element;
+    item->m_vr = VR_ITEM;
+    item->m_length = item->m_lengthAsRead = length;
+    return item;
+}
+
+void PutLittleEndian32(BYTE* p, uint32_t v) {
+    p[0] = static_cast<BYTE>(v);
+    p[1] = static_cast<BYTE>(v >> 8);
+    p[2] = static_cast<BYTE>(v >> 16);
+    p[3] = static_cast<BYTE>(v >> 24);
+}
+
+} // namespace
+
+uint64_t CodecImageInfo::FrameBytes(uint32_t bytesPerSample) const {
+    const uint64_t bytes = uint64_t{rows} * columns * samples * bytesPerSample;
+    // Stores and fragment offsets count in 32 bits.
+    return bytes <= uint64_t{INT32_MAX} ? bytes : 0;
+}
+
+CodecImageInfo ReadCodecImageInfo(const DcmData& data) {
+    CodecImageInfo info;
+    WORD word = 0;
+    auto read = [&data, &word](WORD element) {
+        return dcmtext::FirstWord(data.FindElt(0x0028, element), word);
+    };
+    info.rows = read(0x0010) ? word : 0;
+    info.columns = read(0x0011) ? word : 0;
+    info.samples = read(0x0002) ? word : 1;
+    info.hasBitsAllocated = read(0x0100);
+    info.bitsAllocated = info.hasBitsAllocated ? word : 0;
+    info.hasBitsStored = read(0x0101);
+    info.bitsStored = info.hasBitsStored ? word : 0;
+    info.hasHighBit = read(0x0102);
+    info.highBit = info.hasHighBit ? word : 0;
+    info.representation = read(0x0103) ? word : 0;
+    info.planar = read(0x0006) ? word : 0;
+    info.photometric = data.GetPhotometricCode();
+    const int32_t frames = data.GetNumberOfFrames();
+    info.frames = static_cast<uint32_t>(frames);
+    // A reader that kept only the first frame says so in the frames loaded.
+    if (data.m_framesLoaded >= 1 && data.m_framesLoaded < info.frames)
+        info.frames = data.m_framesLoaded;
+    return info;
+}
+
+bool ListFragments(const DcmData& data, const CMemory& store, std::vector<FragmentRef>& fragments) {
+    fragments.clear();
+    const IOD* pixels = FindPixels(data);
+    if (!pixels || !pixels->m_fragments) {
+        Log("we couldn't find data pixel 1st offset table!!! (encapsulated)");
+        return false;
+    }
+    for (IOD* e = pixels->m_fragments->m_next; e && !IsDelimiter(e); e = e->m_next) {
+        if (!IsFragment(e))
+            continue;
+        if (e->m_fragmentOffset < 0 || e->m_fragmentLength < 0 ||
+            uint64_t(e->m_fragmentOffset) + uint64_t(e->m_fragmentLength) > store.GetLength()) {
+            Log("encapsulated pixel data: a fragment lies outside the pixel data read");
+            return false;
+        }
+        fragments.push_back(
+            {e, static_cast<uint32_t>(e->m_fragmentOffset), static_cast<uint32_t>(e->m_fragmentLength)});
+    }
+    return true;
+}
+
+bool CurrentFrameFragment(const DcmData& data, const CMemory& store, FragmentRef& fragment) {
+    const IOD* pixels = FindPixels(data);
+    if (!pixels || !pixels->m_fragments || data.m_currentFrameIndex < 0) {
+        Log("we couldn't find data pixel 1st offset table!!! (encapsulated)");
+        return false;
+    }
+    int32_t index = data.m_currentFrameIndex;
+    for (IOD* e = pixels->m_fragments->m_next; e && !IsDelimiter(e); e = e->m_next) {
+        if (!IsFragment(e) || index-- > 0)
+            continue;
+        if (e->m_fragmentLength < 0 || uint64_t(e->m_fragmentLength) > store.GetLength())
+            break;
+        fragment = {e, 0, static_cast<uint32_t>(e->m_fragmentLength)};
+        return true;
+    }
+    Log("encapsulated pixel data: the fragment of the current frame is missing");
+    return false;
+}
+
+bool GroupFragmentsByFrame(const DcmData& data, const std::vector<FragmentRef>& fragments, uint32_t frames,
+                           std::vector<std::vector<FragmentRef>>& groups) {
+    groups.clear();
+    if (fragments.empty() || frames == 0) {
+        Log("encapsulated pixel data: no fragment");
+        return false;
+    }
+    if (frames == 1) {
+        groups.push_back(fragments);
+        return true;
+    }
+    if (fragments.size() == frames) {
+        for (const FragmentRef& f : fragments)
+            groups.push_back({f});
+        return true;
+    }
+    // Several fragments per frame: the offset table gives the item that starts each frame.
+    const IOD* pixels = FindPixels(data);
+    const IOD* table = pixels ? pixels->m_fragments : nullptr;
+    if (!table || !table->m_value || table->m_length == IOD::kUndefinedLength ||
+        table->m_length / 4 < frames || table->m_valueCapacity < uint64_t{frames} * 4 ||
+        fragments.size() < frames) {
+        Log("encapsulated pixel data: the fragments cannot be matched to the frames");
+        return false;
+    }
+    const BYTE* offsets = table->m_value.get();
+    uint64_t position = 0;
+    std::size_t next = 0;
+    for (uint32_t k = 0; k < frames; ++k) {
+        const BYTE* p = offsets + 4 * k;
+        const uint64_t start =
+            uint64_t{p[0]} | uint64_t{p[1]} << 8 | uint64_t{p[2]} << 16 | uint64_t{p[3]} << 24;
+        // The frame must begin exactly at an item, after the previous frame's first item.
+        while (next < fragments.size() && position < start) {
+            if (groups.empty())
+                break;
+            groups.back().push_back(fragments[next]);
+            position += 8 + uint64_t{fragments[next].length};
+            ++next;
+        }
+        if (next >= fragments.size() || position != start) {
+            Log("encapsulated pixel data: the fragments cannot be matched to the frames");
+            groups.clear();
+            return false;
+        }
+        groups.push_back({fragments[next]});
+        position += 8 + uint64_t{fragments[next].length};
+        ++next;
+    }
+    for (; next < fragments.size(); ++next)
+        groups.back().push_back(fragments[next]);
+    return true;
+}
+
+bool ReadFragmentBytes(CMemory& store, const FragmentRef& fragment, std::vector<BYTE>& bytes) {
+    try {
+        bytes.resize(fragment.length);
+    } catch (...) {
+        return false;
+    }
+    if (!CopyFromStore(store, fragment.offset, fragment.length, bytes.data())) {
+        Log("erreur lors de la lecture des pixels data");
+        return false;
+    }
+    return true;
+}
+
+bool ReadStoredFrame(CMemory& store, uint64_t frameBytes, uint32_t index, std::vector<BYTE>& frame) {
+    const uint64_t offset = uint64_t{index} * frameBytes;
+    try {
+        frame.resize(frameBytes);
+    } catch (...) {
+        return false;
+    }
+    return CopyFromStore(store, offset, frameBytes, frame.data());
+}
+
+void InterleaveFramePlanes(const std::vector<BYTE>& planes, std::vector<BYTE>& pixels, uint64_t pixelCount,
+                           uint32_t bytesPerSample) {
+    pixels.resize(planes.size());
+    if (planes.size() < pixelCount * 3 * bytesPerSample)
+        return;
+    for (uint64_t p = 0; p < pixelCount; ++p)
+        for (uint64_t c = 0; c < 3; ++c)
+            std::memcpy(&pixels[(p * 3 + c) * bytesPerSample], &planes[(c * pixelCount + p) * bytesPerSample],
+                        bytesPerSample);
+}
+
+CMemory* PrepareConvertedStore(DcmData& data, uint64_t size) {
+    CMemory* store = data.GetDstPixelMemory();
+    if (!store || size >= 0xFFFFFFFFu) {
+        Log("we can not alloc memory for the converted pixel data");
+        return nullptr;
+    }
+    char uid[UIDString::MaxLength + 1];
+    CMemory::UidForName(data.m_sopInstanceUID.GetText(), uid, sizeof uid);
+    char name[CMemory::kNameSize];
+    std::snprintf(name, sizeof name, "%s_%s", "dst_data_pixel", uid);
+    store->SetName(name, size > DcmData::kMemoryImageLimit ? 1 : 0);
+    if (!store->AllocMemory(static_cast<uint32_t>(size))) {
+        Log("we can not alloc memory for the converted pixel data");
+        return nullptr;
+    }
+    return store;
+}
+
+CMemory* PrepareDecodedStore(DcmData& data, uint64_t size, bool frameByFrame) {
+    CMemory* store = data.GetDstPixelMemory();
+    if (frameByFrame && store && store->IsMemoryMode() && store->GetData() && store->GetCapacity() >= size &&
+        store->SeekWrite(0, 0))
+        return store;
+    return PrepareConvertedStore(data, size);
+}
+
+bool StoreEncodedFrames(DcmData& data, IOD& pixels, std::vector<std::vector<BYTE>>& frames) {
+    uint64_t total = 0;
+    for (auto& f : frames) {
+        if (f.size() & 1)
+            f.push_back(0);
+        total += f.size();
+    }
+    // Fragment offsets and the table's entries are 32-bit.
+    if (frames.empty() || total + 8 * uint64_t{frames.size()} > uint64_t{INT32_MAX} ||
+        frames.size() > (UINT32_MAX - 2) / 4) {
+        Log("encoded pixel data too large for its fragments");
+        return false;
+    }
+    const DWORD tableLength = static_cast<DWORD>(4 * frames.size());
+    std::unique_ptr<IOD> table(NewItem(kItem, tableLength));
+    if (!table)
+        return false;
+    table->m_value.reset(new (std::nothrow) BYTE[tableLength + 2]());
+    if (!table->m_value)
+        return false;
+    table->m_valueCapacity = tableLength + 2;
+
+    CMemory* store = PrepareConvertedStore(data, total);
+    if (!store)
+        return false;
+    IOD* tail = table.get();
+    uint64_t offset = 0, position = 0;
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+        const auto length = static_cast<uint32_t>(frames[k].size());
+        IOD* item = NewItem(kItem, length);
+        if (!item) {
+            IOD::DeleteChain(table.release());
+            return false;
+        }
+        tail->m_next = item;
+        tail = item;
+        item->m_fragmentOffset = static_cast<int32_t>(offset);
+        item->m_fragmentLength = static_cast<int32_t>(length);
+        // Offsets count from the first fragment item's tag: 8 header bytes per fragment before.
+        PutLittleEndian32(table->m_value.get() + 4 * k, static_cast<uint32_t>(position));
+        if (!store->Write(frames[k].data(), length)) {
+            Log("we can not write the encoded pixel data");
+            IOD::DeleteChain(table.release());
+            return false;
+        }
+        offset += length;
+        position += 8 + uint64_t{length};
+    }
+    IOD* delimiter = NewItem(kSequenceDelimiter, 0);
+    if (!delimiter) {
+        IOD::DeleteChain(table.release());
+        return false;
+    }
+    delimiter->m_fragmentOffset = static_cast<int32_t>(offset);
+    tail->m_next = delimiter;
+
+    IOD::DeleteChain(pixels.m_fragments);
+    pixels.m_fragments = table.release();
+    pixels.m_length = IOD::kUndefinedLength;
+    return true;
+}
+
+void DeleteObsoleteAttributes(DcmData& data, bool keepPlanar) {
+    static const WORD kObsolete[] = {0x0106, 0x0107, 0x0108, 0x0109, 0x0120, 0x1101, 0x1102, 0x1103,
+                                     0x1199, 0x1201, 0x1202, 0x1203, 0x1221, 0x1222, 0x1223};
+    if (!keepPlanar)
+        data.DeleteElt(0x0028, 0x0006);
+    for (WORD element : kObsolete)
+        data.DeleteElt(0x0028, element);
+}
+
+bool SetWordValue(DcmData& data, WORD group, WORD element, WORD value) {
+    const BYTE bytes[2] = {static_cast<BYTE>(value & 0xFF), static_cast<BYTE>(value >> 8)};
+    return data.SetDataOfTag(bytes, group, element, 2);
+}
+
+bool SetTextValue(DcmData& data, WORD group, WORD element, const char* text) {
+    return data.SetDataOfTag(text, group, element, DcmData::kTextLength);
+}
+
+std::string GetTextValue(const DcmData& data, WORD group, WORD element) {
+    const IOD* e = data.FindElt(group, element);
+    if (!e || !e->m_value || e->m_length == IOD::kUndefinedLength)
+        return std::string();
+    const auto n = static_cast<std::size_t>(std::min<uint64_t>(e->m_length, e->m_valueCapacity));
+    const char* text = reinterpret_cast<const char*>(e->m_value.get());
+    std::string value(text, strnlen(text, n));
+    while (!value.empty() && value.back() == ' ')
+        value.pop_back();
+    return value;
+}
+
+} // namespace codecdata

@@ -1,0 +1,99 @@
+#pragma once
+// What the JPEG and JPEG 2000 codec layers share: the image attributes a codec works from, read in one
+// place; the fragment items of encapsulated Pixel Data and their bytes, each checked against the store that
+// holds them; the stored frames an encoder reads; the fragment list and converted store an encoder leaves;
+// the attributes that compression makes obsolete.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dicomlib/DcmData.h"
+
+namespace codecdata {
+
+// The image attributes of a dataset as the codecs read them. The has* flags tell a missing element from a
+// zero value: the codecs refuse a dataset that lacks the bit depths they need.
+struct CodecImageInfo {
+    WORD rows = 0;
+    WORD columns = 0;
+    WORD samples = 1;
+    WORD bitsAllocated = 0;
+    WORD bitsStored = 0;
+    WORD highBit = 0;
+    WORD representation = 0; // Pixel Representation: 1 for signed samples
+    WORD planar = 0;
+    uint32_t frames = 1; // frames whose pixel data the dataset holds
+    PhotometricCode photometric = PHOTOMETRIC_UNKNOWN;
+    bool hasBitsAllocated = false;
+    bool hasBitsStored = false;
+    bool hasHighBit = false;
+
+    // Bytes of one native sample as Bits Allocated lays them out.
+    uint32_t BytesPerSample() const { return bitsAllocated > 8 ? 2u : 1u; }
+    // Bytes of one native frame; 0 when it exceeds what a store can hold.
+    uint64_t FrameBytes(uint32_t bytesPerSample) const;
+};
+
+// The attributes as they stand. Frames: Number of Frames, or fewer when the reader kept only the first
+// frames' pixel data.
+CodecImageInfo ReadCodecImageInfo(const DcmData& data);
+
+// One fragment of encapsulated Pixel Data: its item and where its bytes lie in the store that holds them.
+struct FragmentRef {
+    IOD* item = nullptr;
+    uint32_t offset = 0;
+    uint32_t length = 0;
+};
+
+// The fragment items after the basic offset table, up to the sequence delimiter, each lying within the
+// store. False (logged) when the element has no fragment list or a fragment lies outside the store.
+bool ListFragments(const DcmData& data, const CMemory& store, std::vector<FragmentRef>& fragments);
+
+// Frame-by-frame mode: the fragment at the current frame index counted from the first fragment, whose
+// bytes are the only ones of the stored store (from offset 0). False (logged) when there is no such
+// fragment or its bytes are not all there.
+bool CurrentFrameFragment(const DcmData& data, const CMemory& store, FragmentRef& fragment);
+
+// Groups the fragments into frames: one frame takes them all; as many fragments as frames gives one each;
+// otherwise the basic offset table must give every frame's first fragment. False (logged) when the
+// fragments cannot be matched to the frames.
+bool GroupFragmentsByFrame(const DcmData& data, const std::vector<FragmentRef>& fragments, uint32_t frames,
+                           std::vector<std::vector<FragmentRef>>& groups);
+
+// A copy of the fragment's bytes (an encoder or decoder may keep pointers into them while it suspends).
+bool ReadFragmentBytes(CMemory& store, const FragmentRef& fragment, std::vector<BYTE>& bytes);
+
+// Frame `index` (from 0) of native data of frameBytes bytes per frame. False when the store does not hold
+// all of it.
+bool ReadStoredFrame(CMemory& store, uint64_t frameBytes, uint32_t index, std::vector<BYTE>& frame);
+
+// Frames of three samples stored plane by plane (R..., G..., B...) into pixel order (RGBRGB...).
+void InterleaveFramePlanes(const std::vector<BYTE>& planes, std::vector<BYTE>& pixels, uint64_t pixelCount,
+                           uint32_t bytesPerSample);
+
+// Names the converted store from the SOP Instance UID ("dst_data_pixel"), file-backed above
+// DcmData::kMemoryImageLimit bytes, and allocates `size` bytes. Null (logged) when it cannot.
+CMemory* PrepareConvertedStore(DcmData& data, uint64_t size);
+
+// The converted store for `size` bytes of decoded frames. Frame by frame, a store that can already hold
+// them is rewritten from its start; otherwise it is prepared anew.
+CMemory* PrepareDecodedStore(DcmData& data, uint64_t size, bool frameByFrame);
+
+// Gives the Pixel Data element the undefined length and a new fragment list made of the basic offset table
+// (one offset per frame), one fragment per encoded frame and the sequence delimiter; the fragments' bytes
+// go to the converted store. A fragment of odd length gets a zero byte and the next even length. False
+// (logged) when the store cannot hold them; the element's length and fragment list are then left as they
+// were.
+bool StoreEncodedFrames(DcmData& data, IOD& pixels, std::vector<std::vector<BYTE>>& frames);
+
+// Removes the attributes that compressed pixel data makes obsolete: pixel value bounds, padding value and
+// palettes, and Planar Configuration unless keepPlanar.
+void DeleteObsoleteAttributes(DcmData& data, bool keepPlanar);
+
+// Values set the way the codecs set them: a 16-bit number, or a text.
+bool SetWordValue(DcmData& data, WORD group, WORD element, WORD value);
+bool SetTextValue(DcmData& data, WORD group, WORD element, const char* text);
+// The element's text without its padding, "" when it is absent or empty.
+std::string GetTextValue(const DcmData& data, WORD group, WORD element);
+
+} // namespace codecdata
