@@ -8,19 +8,13 @@
 #include "dicomlib/DcmData.h"
 #include "dicomlib/Dictionary.h"
 #include "tests/dicomlib/LogCapture.h"
+#include "tests/dicomlib/TestDictionary.h"
 #include "tests/support/TempDir.h"
 
 class ImageDatasetTest : public ::testing::Test {
 protected:
     ImageDatasetTest() {
-        dir.RelocatePlatformFolders();
-        std::string dic;
-        for (const char* line : kEntries)
-            dic += std::string(line) + "\t1\tDICOM\n";
-        dir.Write("dicom.dic", dic);
-        dir.MakeCurrent();
-        gDictionary.Clear();
-        EXPECT_TRUE(gDictionary.Load());
+        LoadTestDictionary(dir, kEntries);
     }
     ~ImageDatasetTest() override { gDictionary.Clear(); }
 

@@ -14,19 +14,13 @@
 #include "dicomlib/Dictionary.h"
 #include "pixels/FujiSettings.h"
 #include "tests/dicomlib/LogCapture.h"
+#include "tests/dicomlib/TestDictionary.h"
 #include "tests/support/TempDir.h"
 
 class MonochromeTest : public ::testing::Test {
 protected:
     MonochromeTest() {
-        dir.RelocatePlatformFolders();
-        std::string dic;
-        for (const char* line : kEntries)
-            dic += std::string(line) + "\t1\tDICOM\n";
-        dir.Write("dicom.dic", dic);
-        dir.MakeCurrent();
-        gDictionary.Clear();
-        EXPECT_TRUE(gDictionary.Load());
+        LoadTestDictionary(dir, kEntries);
         ForgetPixelRegistrySettings();
     }
     ~MonochromeTest() override {
