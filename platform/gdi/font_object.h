@@ -1,9 +1,14 @@
 #pragma once
 // The font object behind an HFONT, for the platform's own use.
+#include <memory>
+#include <mutex>
+
 #include "platform/gdi/fonts.h"
 #include "platform/gdi/gdi_object.h"
 
 namespace wingdi {
+
+class RealizedFont;
 
 class FontObject final : public GdiObject {
 public:
@@ -12,8 +17,14 @@ public:
     const LOGFONTA& LogFont() const { return m_logFont; }
     int Describe(int size, void* buffer) const override;
 
+    // The installed face and size that draw this font, made on first use; nullptr when text cannot be
+    // drawn (no GUI runtime could be started on this thread). A failure is retried on the next call.
+    std::shared_ptr<const RealizedFont> Realized() const;
+
 private:
     LOGFONTA m_logFont;
+    mutable std::mutex m_realizeLock;
+    mutable std::shared_ptr<const RealizedFont> m_realized;
 };
 
 // The font behind a handle, or nullptr with ERROR_INVALID_HANDLE.

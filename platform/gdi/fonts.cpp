@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "platform/gdi/font_engine.h"
 #include "platform/gdi/font_object.h"
 #include "platform/win32/errors.h"
 
@@ -26,6 +27,13 @@ int FontObject::Describe(int size, void* buffer) const {
     return count;
 }
 
+std::shared_ptr<const RealizedFont> FontObject::Realized() const {
+    std::lock_guard<std::mutex> guard(m_realizeLock);
+    if (!m_realized)
+        m_realized = RealizeFont(m_logFont);
+    return m_realized;
+}
+
 } // namespace wingdi
 
 HFONT CreateFontIndirectA(const LOGFONTA* logFont) {
@@ -40,5 +48,27 @@ HFONT CreateFontIndirectA(const LOGFONTA* logFont) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    return static_cast<HFONT>(wingdi::GdiHandles().Insert(std::move(font)));
+    return static_cast<HFONT>(wingdi::InsertObject(std::move(font)));
+}
+
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
+                  DWORD quality, DWORD pitchAndFamily, LPCSTR faceName) {
+    LOGFONTA lf{};
+    lf.lfHeight = height;
+    lf.lfWidth = width;
+    lf.lfEscapement = escapement;
+    lf.lfOrientation = orientation;
+    lf.lfWeight = weight;
+    lf.lfItalic = static_cast<BYTE>(italic);
+    lf.lfUnderline = static_cast<BYTE>(underline);
+    lf.lfStrikeOut = static_cast<BYTE>(strikeOut);
+    lf.lfCharSet = static_cast<BYTE>(charSet);
+    lf.lfOutPrecision = static_cast<BYTE>(outPrecision);
+    lf.lfClipPrecision = static_cast<BYTE>(clipPrecision);
+    lf.lfQuality = static_cast<BYTE>(quality);
+    lf.lfPitchAndFamily = static_cast<BYTE>(pitchAndFamily);
+    if (faceName)
+        std::strncpy(lf.lfFaceName, faceName, LF_FACESIZE - 1);
+    return CreateFontIndirectA(&lf);
 }

@@ -82,10 +82,26 @@ static_assert(sizeof(LOGFONTA) == 60, "LOGFONTA keeps its Windows size");
 #define FF_SCRIPT (4 << 4)
 #define FF_DECORATIVE (5 << 4)
 
+// Drawing maps the face name to an installed family and the height to pixels as font_engine.h describes
+// ("Arial" and "Arial Narrow" to the Liberation families, "MS Sans Serif" to Liberation Sans; lfHeight < 0
+// is the character height, > 0 the cell height).
+//
 // A font object holding a copy of the record. The face name is cut to LF_FACESIZE - 1 characters when it
 // has no terminator, and the bytes after its terminator read back as zeros. nullptr for a null record
 // (ERROR_INVALID_PARAMETER) or when the process has no room for another GDI object.
 PLATFORM_API HFONT CreateFontIndirectA(const LOGFONTA* logFont);
 inline HFONT CreateFontIndirect(const LOGFONTA* logFont) {
     return CreateFontIndirectA(logFont);
+}
+
+// The same from the record's fields, in their order.
+PLATFORM_API HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight,
+                               DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
+                               DWORD outPrecision, DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily,
+                               LPCSTR faceName);
+inline HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                        DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
+                        DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, LPCSTR faceName) {
+    return CreateFontA(height, width, escapement, orientation, weight, italic, underline, strikeOut, charSet,
+                       outPrecision, clipPrecision, quality, pitchAndFamily, faceName);
 }

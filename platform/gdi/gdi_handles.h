@@ -19,12 +19,15 @@ typedef void* HGDIOBJ;
 
 // Deletes the object; its handle is invalid from then on and its value is not handed out again soon.
 // FALSE for a bad handle (ERROR_INVALID_HANDLE); a null handle gives FALSE and leaves the last error alone.
+// A stock object is never deleted (TRUE, nothing happens). A pen, brush or font selected into a DC is
+// deleted when the last DC lets it go (TRUE now; the handle stays valid until then). A bitmap selected into
+// a DC is not deleted (FALSE, last error untouched). DCs go with DeleteDC (FALSE, ERROR_INVALID_HANDLE).
 PLATFORM_API BOOL DeleteObject(HGDIOBJ object);
 
-// Copies the object's description (a LOGFONTA for a font) into the buffer: min(size, description size)
-// bytes, and returns that count. A null buffer returns the description's size. 0 for a bad handle
-// (ERROR_INVALID_HANDLE) or a negative size (ERROR_INVALID_PARAMETER); a null handle gives 0 and leaves the
-// last error alone.
+// Copies the object's description (LOGFONTA, LOGPEN, LOGBRUSH, BITMAP or DIBSECTION) into the buffer:
+// min(size, description size) bytes, and returns that count. A null buffer returns the description's size.
+// Regions and DCs have none (0). 0 for a bad handle (ERROR_INVALID_HANDLE) or a negative size
+// (ERROR_INVALID_PARAMETER); a null handle gives 0 and leaves the last error alone.
 PLATFORM_API int GetObjectA(HGDIOBJ object, int size, LPVOID buffer);
 inline int GetObject(HGDIOBJ object, int size, LPVOID buffer) {
     return GetObjectA(object, size, buffer);

@@ -22,6 +22,17 @@ public:
     // Deletes the attached object; FALSE when there is none or the handle was no longer valid. The owner is
     // empty afterwards either way.
     BOOL DeleteObject();
+    // Attaches a stock object (GetStockObject); FALSE when the index is unknown or an object is attached.
+    BOOL CreateStockObject(int index);
+    int GetObject(int size, LPVOID buffer) const;
+    UINT GetObjectType() const;
+
+    // A temporary owner of a handle, of the class its type calls for (CPen for a pen...), which never
+    // deletes it. Temporary owners belong to the calling thread and live until DeleteTempMap (the message
+    // loop's idle time) or the thread's end; past 4096 of them, those whose handle is gone are dropped.
+    // nullptr for a null handle.
+    static CGdiObject* FromHandle(HGDIOBJ hObject);
+    static void DeleteTempMap();
 
     HGDIOBJ m_hObject = nullptr;
 };

@@ -1,0 +1,224 @@
+#include "platform/gdi/font_engine.h"
+
+#include <QFont>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "platform/gdi/qt_runtime.h"
+#include "platform/win32/codepage.h"
+
+namespace wingdi {
+
+namespace {
+
+constexpr int kMaxPixels = 2048;
+constexpr int kDefaultCell = 16;
+
+struct FaceMapping {
+    const char* windowsFace;
+    const char* family;
+};
+
+// Liberation faces are metric-compatible with the Windows faces they stand for; the interface faces of
+// Windows have no such twin, and Liberation Sans is the sans-serif we are sure to have.
+constexpr FaceMapping kFaces[] = {
+    {"Arial", "Liberation Sans"},
+    {"Arial Narrow", "Liberation Sans Narrow"},
+    {"Helvetica", "Liberation Sans"},
+    {"MS Sans Serif", "Liberation Sans"},
+    {"Microsoft Sans Serif", "Liberation Sans"},
+    {"MS Shell Dlg", "Liberation Sans"},
+    {"MS Shell Dlg 2", "Liberation Sans"},
+    {"Tahoma", "Liberation Sans"},
+    {"System", "Liberation Sans"},
+    {"Times New Roman", "Liberation Serif"},
+    {"Times", "Liberation Serif"},
+    {"Courier New", "Liberation Mono"},
+    {"Courier", "Liberation Mono"},
+    {"Fixedsys", "Liberation Mono"},
+    {"Terminal", "Liberation Mono"},
+};
+
+QString FromCp1252(std::string_view text) {
+    const std::string utf8 = Cp1252ToUtf8(text);
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+} // namespace
+
+struct RealizedFont::Impl {
+    QStringList families;
+    QFont::StyleHint hint = QFont::SansSerif;
+    int pixelSize = kDefaultCell;
+    int weight = FW_NORMAL;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    bool antialias = true;
+    int stretch = 0; // 0: the face's own width
+    FontMetricsData metrics;
+    std::string family;
+
+    // A new QFont every time: a QFont caches per-thread engine data, so threads never share one.
+    QFont Make(int size) const {
+        QFont f;
+        f.setFamilies(families);
+        f.setStyleHint(hint, antialias ? QFont::PreferDefault : QFont::NoAntialias);
+        f.setPixelSize(size);
+        f.setWeight(static_cast<QFont::Weight>(weight));
+        f.setItalic(italic);
+        f.setUnderline(underline);
+        f.setStrikeOut(strikeOut);
+        f.setKerning(false);
+        f.setHintingPreference(QFont::PreferFullHinting);
+        if (stretch > 0)
+            f.setStretch(stretch);
+        return f;
+    }
+    QFont Make() const { return Make(pixelSize); }
+};
+
+RealizedFont::RealizedFont(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+RealizedFont::~RealizedFont() = default;
+
+const FontMetricsData& RealizedFont::Metrics() const {
+    return m_impl->metrics;
+}
+
+const std::string& RealizedFont::Family() const {
+    return m_impl->family;
+}
+
+int RealizedFont::Advance(std::string_view text) const {
+    if (text.empty())
+        return 0;
+    const QFontMetrics fm(m_impl->Make());
+    return fm.horizontalAdvance(FromCp1252(text));
+}
+
+bool RealizedFont::Render(std::string_view text, const RECT& visible, GlyphCoverage& out) const {
+    out = GlyphCoverage{};
+    if (text.empty())
+        return false;
+    const QFont font = m_impl->Make();
+    const QFontMetrics fm(font);
+    const QString s = FromCp1252(text);
+    const int ascent = m_impl->metrics.ascent;
+    const QRect ink = fm.boundingRect(s).adjusted(-2, -2, 2, 2); // room for smoothing beyond the outline
+    const int advance = fm.horizontalAdvance(s);
+    const RECT box{std::min(0, ink.left()), std::min(0, ascent + ink.top()),
+                   std::max(advance, ink.right() + 1),
+                   std::max(m_impl->metrics.height, ascent + ink.bottom() + 1)};
+    RECT part;
+    if (!IntersectRect(&part, &box, &visible))
+        return false;
+    try {
+        QImage image(part.right - part.left, part.bottom - part.top, QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull())
+            return false;
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(QPoint(-part.left, ascent - part.top), s);
+        painter.end();
+        out.left = part.left;
+        out.top = part.top;
+        out.width = image.width();
+        out.height = image.height();
+        out.alpha.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
+        for (int y = 0; y < out.height; ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            std::uint8_t* dst =
+                out.alpha.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width);
+            for (int x = 0; x < out.width; ++x)
+                dst[x] = static_cast<std::uint8_t>(qAlpha(row[x]));
+        }
+    } catch (const std::bad_alloc&) {
+        out = GlyphCoverage{};
+        return false;
+    }
+    return true;
+}
+
+std::string MapFaceName(std::string_view face) {
+    for (const FaceMapping& m : kFaces)
+        if (Cp1252EqualNoCase(face, m.windowsFace))
+            return m.family;
+    return {};
+}
+
+std::shared_ptr<const RealizedFont> RealizeFont(const LOGFONTA& lf) {
+    if (!EnsureQtGui())
+        return nullptr;
+    try {
+        auto impl = std::make_unique<RealizedFont::Impl>();
+        const std::string_view face(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
+        const int family = lf.lfPitchAndFamily & 0xF0;
+        const bool fixed = (lf.lfPitchAndFamily & 0x3) == FIXED_PITCH || family == FF_MODERN;
+        const char* fallback = family == FF_ROMAN ? "Liberation Serif"
+                               : fixed            ? "Liberation Mono"
+                                                  : "Liberation Sans";
+        impl->hint = family == FF_ROMAN ? QFont::Serif : fixed ? QFont::Monospace : QFont::SansSerif;
+        const std::string mapped = MapFaceName(face);
+        if (!mapped.empty())
+            impl->families << QString::fromStdString(mapped);
+        else if (!face.empty())
+            impl->families << FromCp1252(face);
+        impl->families << QString::fromLatin1(fallback);
+        impl->weight = lf.lfWeight <= 0 ? FW_NORMAL : std::min<LONG>(lf.lfWeight, 1000);
+        impl->italic = lf.lfItalic != 0;
+        impl->underline = lf.lfUnderline != 0;
+        impl->strikeOut = lf.lfStrikeOut != 0;
+        impl->antialias = lf.lfQuality != NONANTIALIASED_QUALITY;
+
+        // Character height as asked, or the size whose cell (ascent + descent) matches the height asked.
+        const std::int64_t asked = lf.lfHeight == 0 ? kDefaultCell : std::int64_t{lf.lfHeight};
+        int em;
+        if (asked < 0) {
+            em = static_cast<int>(std::min<std::int64_t>(-asked, kMaxPixels));
+        } else {
+            const QFontMetricsF reference(impl->Make(256));
+            const double cellPerEm = (reference.ascent() + reference.descent()) / 256.0;
+            const double size = static_cast<double>(std::min<std::int64_t>(asked, kMaxPixels)) /
+                                (cellPerEm > 0.1 ? cellPerEm : 1.0);
+            em = static_cast<int>(std::lround(size));
+        }
+        impl->pixelSize = std::clamp(em, 1, kMaxPixels);
+
+        QFontMetrics fm(impl->Make());
+        if (lf.lfWidth > 0 && fm.averageCharWidth() > 0) {
+            const std::int64_t stretch = std::int64_t{lf.lfWidth} * 100 / fm.averageCharWidth();
+            impl->stretch = static_cast<int>(std::clamp<std::int64_t>(stretch, 1, 4000));
+            fm = QFontMetrics(impl->Make());
+        }
+        FontMetricsData& m = impl->metrics;
+        m.ascent = fm.ascent();
+        m.descent = fm.descent();
+        m.height = m.ascent + m.descent;
+        m.em = impl->pixelSize;
+        m.internalLeading = std::max(0, m.height - m.em);
+        m.externalLeading = std::max(0, fm.leading());
+        m.aveCharWidth = fm.averageCharWidth();
+        m.maxCharWidth = fm.maxWidth();
+        m.weight = impl->weight;
+        const QFontInfo info(impl->Make());
+        m.fixedPitch = info.fixedPitch();
+        impl->family = info.family().toStdString();
+        return std::make_shared<RealizedFont>(std::move(impl));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+} // namespace wingdi

@@ -1,0 +1,68 @@
+#include "platform/gdi/qt_runtime.h"
+
+#include <QGuiApplication>
+
+#include <clocale>
+#include <cstdlib>
+#include <mutex>
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace wingdi {
+
+namespace {
+
+bool HasGuiApplication() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+bool OnMainThread() {
+    return static_cast<pid_t>(syscall(SYS_gettid)) == getpid();
+}
+
+} // namespace
+
+bool EnsureQtGui() {
+    if (HasGuiApplication())
+        return true;
+    static std::mutex startLock;
+    std::lock_guard<std::mutex> guard(startLock);
+    if (QCoreApplication::instance())
+        return HasGuiApplication();
+    if (!OnMainThread())
+        return false;
+    const bool headless =
+        !std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+    // Qt keeps argc and argv for the application's life.
+    static int argc = headless ? 3 : 1;
+    static char name[] = "galdric";
+    static char platformOption[] = "-platform";
+    static char offscreen[] = "offscreen";
+    static char* argv[] = {name, platformOption, offscreen, nullptr};
+    // Never destroyed: drawing may go on in static destructors until the process ends.
+    new QGuiApplication(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    return true;
+}
+
+} // namespace wingdi
+
+#include <QScreen>
+#include <QThread>
+
+namespace wingdi {
+
+bool PrimaryScreenSize(int& width, int& height) {
+    // Screens belong to the GUI thread.
+    if (!HasGuiApplication() || QThread::currentThread() != QCoreApplication::instance()->thread())
+        return false;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return false;
+    width = screen->size().width();
+    height = screen->size().height();
+    return width > 0 && height > 0;
+}
+
+} // namespace wingdi

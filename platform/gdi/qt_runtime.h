@@ -1,0 +1,19 @@
+#pragma once
+// The Qt GUI runtime the drawing layer needs for fonts, for the platform's own use.
+namespace wingdi {
+
+// True when a Qt GUI application object exists, starting one when none does and the caller is the
+// process's main thread (Qt allows no other). With neither QT_QPA_PLATFORM nor a display in the environment
+// it starts on the off-screen platform. The numeric locale is set to "C" after Qt starts, whatever the
+// user's locale. The window layer normally starts Qt first, at program start.
+bool EnsureQtGui();
+
+} // namespace wingdi
+
+namespace wingdi {
+
+// The primary screen's size in pixels when a Qt GUI application runs and the caller is its thread; false
+// otherwise.
+bool PrimaryScreenSize(int& width, int& height);
+
+} // namespace wingdi

@@ -1,0 +1,42 @@
+#pragma once
+// Our own separable resampling, for the platform's own use: GDI's HALFTONE stretching and every GDI+
+// interpolation mode go through it, so each mode is the filter it names whatever Qt offers. Output pixel i
+// of n covering source span [start, start + length) samples at start + (i + 0.5) length / n; source pixel
+// k is centred at k + 0.5; samples beyond the image repeat its edge pixels.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace wingdi {
+
+enum class Kernel {
+    Nearest,  // the source pixel under the sample
+    Area,     // the average of the source area the output pixel covers
+    Bilinear, // the two nearest source pixels, linearly
+    Bicubic,  // the four nearest, with the cubic convolution kernel (a = -0.5)
+};
+
+// Per output pixel, the source pixels and weights (summing to 1).
+struct Taps {
+    std::vector<int> first;
+    std::vector<int> count;
+    std::vector<float> weights; // maxCount per output pixel
+    int maxCount = 0;
+    bool single = true; // every output pixel takes exactly one source pixel
+    int lowest = 0;     // range of source pixels used
+    int highest = 0;
+};
+
+// prefilter: when shrinking, widen the kernel by the scale so every source pixel counts (the "high
+// quality" GDI+ modes). mirror: output pixel 0 takes the far end of the span. Source pixels are kept in
+// [lo, hi), which must not be empty.
+Taps MakeTaps(Kernel kernel, bool prefilter, double start, double length, int outCount, bool mirror, int lo,
+              int hi);
+
+// Resamples rows x columns. readRow(y, out) fills out with ARGB pixels of source row y for columns
+// [cols.lowest, cols.highest]; writeRow(i, argb) receives output row i (columns in output order). Alpha is
+// weighted (premultiplied) so transparent pixels do not bleed their colour.
+void Resample(const Taps& cols, const Taps& rows, const std::function<void(int, std::uint32_t*)>& readRow,
+              const std::function<void(int, const std::uint32_t*)>& writeRow);
+
+} // namespace wingdi

@@ -1,0 +1,57 @@
+#pragma once
+// The pixels a DC draws into, for the platform's own use: a bitmap's memory, or the retained picture of a
+// window that the window code owns and presents. Any thread may draw through a DC while another presents:
+// both hold the surface's mutex while they touch the pixels. A DIB section's pixels are also written by
+// the caller directly, without the mutex, as Windows allows (GdiFlush orders nothing here).
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "platform/gdi/pixel_format.h"
+#include "platform/platform_api.h"
+
+namespace wingdi {
+
+class PLATFORM_API Surface {
+public:
+    // Zero-filled pixels of the layout; nullptr with ERROR_NOT_ENOUGH_MEMORY when they cannot be had.
+    static std::shared_ptr<Surface> Create(const DibFormat& format, DWORD& error);
+    // A 32-bit top-down surface that can be resized (a window's retained picture), black.
+    static std::shared_ptr<Surface> CreateRetained(int width, int height, DWORD& error);
+
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+
+    std::mutex& Mutex() const { return m_mutex; }
+
+    // Read these under the mutex when the surface is resizable.
+    const DibFormat& Format() const { return m_format; }
+    BYTE* Bits() { return m_bits.get(); }
+    const BYTE* Bits() const { return m_bits.get(); }
+    int Width() const { return m_format.width; }
+    int Height() const { return m_format.height; }
+    bool Resizable() const { return m_resizable; }
+
+    // A retained surface only, under the mutex: the new size, with the old picture at the top-left and the
+    // rest black. False (nothing changed) otherwise or without memory.
+    bool Resize(int width, int height, DWORD& error);
+
+private:
+    Surface(const DibFormat& format, std::unique_ptr<BYTE[]> bits, bool resizable)
+        : m_format(format), m_bits(std::move(bits)), m_resizable(resizable) {}
+
+    mutable std::mutex m_mutex;
+    DibFormat m_format;
+    std::unique_ptr<BYTE[]> m_bits;
+    const bool m_resizable;
+};
+
+// A DC (OBJ_DC) that draws into a surface its caller owns, such as a window's retained picture. origin:
+// where the DC's (0, 0) lies on the surface; bounds: the part of the surface it may touch (all of it for
+// nullptr). The DC keeps the surface alive; DeleteDC lets it go. nullptr with the last error set on failure.
+PLATFORM_API HDC CreateSurfaceDC(std::shared_ptr<Surface> surface, POINT origin, const RECT* bounds);
+
+// Zero-filled bytes, or nullptr without memory.
+std::unique_ptr<BYTE[]> AllocatePixels(std::uint64_t bytes) noexcept;
+
+} // namespace wingdi

@@ -1,0 +1,97 @@
+// Drawing from several threads: DCs on one retained surface (as windows will own), each thread with its
+// own DC, and blits between two DCs in both directions at once, which must not deadlock.
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "platform/gdi/blit.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/drawing.h"
+#include "platform/gdi/pens_brushes.h"
+#include "platform/gdi/surface.h"
+#include "tests/platform/gdi_test_support.h"
+
+namespace {
+
+using gditest::kBlack;
+
+COLORREF BandColour(int t) {
+    return RGB(40 * (t + 1), 255 - 30 * t, 7 * t);
+}
+
+TEST(GdiThreads, ThreadsDrawIntoOneRetainedSurface) {
+    DWORD error = 0;
+    std::shared_ptr<wingdi::Surface> surface = wingdi::Surface::CreateRetained(64, 32, error);
+    ASSERT_NE(surface, nullptr);
+    constexpr int kThreads = 4;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t, surface] {
+            // A DC of its own whose (0, 0) is the thread's band, cut to that band.
+            const RECT band{16 * t, 0, 16 * (t + 1), 32};
+            HDC dc = wingdi::CreateSurfaceDC(surface, POINT{16 * t, 0}, &band);
+            HBRUSH brush = CreateSolidBrush(BandColour(t));
+            const RECT all{-100, -100, 100, 100};
+            for (int i = 0; i < 50; ++i) {
+                FillRect(dc, &all, brush); // the bounds keep it in the band
+                SetROP2(dc, R2_XORPEN);
+                Rectangle(dc, 2, 2, 14, 30);
+                Rectangle(dc, 2, 2, 14, 30);
+                SetROP2(dc, R2_COPYPEN);
+            }
+            DeleteObject(brush);
+            DeleteDC(dc);
+        });
+    for (auto& thread : threads)
+        thread.join();
+    HDC reader = wingdi::CreateSurfaceDC(surface, POINT{0, 0}, nullptr);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+            ASSERT_EQ(GetPixel(reader, x, y), BandColour(x / 16)) << x << "," << y;
+    DeleteDC(reader);
+}
+
+TEST(GdiThreads, RetainedSurfaceResizesUnderItsLock) {
+    DWORD error = 0;
+    std::shared_ptr<wingdi::Surface> surface = wingdi::Surface::CreateRetained(4, 4, error);
+    HDC dc = wingdi::CreateSurfaceDC(surface, POINT{0, 0}, nullptr);
+    SetPixel(dc, 3, 3, RGB(9, 8, 7));
+    {
+        std::lock_guard<std::mutex> guard(surface->Mutex());
+        EXPECT_TRUE(surface->Resize(8, 2, error));
+    }
+    EXPECT_EQ(GetPixel(dc, 3, 3), CLR_INVALID); // now outside
+    EXPECT_EQ(GetPixel(dc, 7, 1), kBlack);
+    EXPECT_EQ(SetPixel(dc, 7, 1, RGB(1, 2, 3)), RGB(1, 2, 3));
+    {
+        std::lock_guard<std::mutex> guard(surface->Mutex());
+        EXPECT_TRUE(surface->Resize(8, 4, error));
+    }
+    EXPECT_EQ(GetPixel(dc, 7, 1), RGB(1, 2, 3)); // the top-left part is kept
+    EXPECT_EQ(GetPixel(dc, 3, 3), kBlack);
+    EXPECT_EQ(GetObjectType(dc), DWORD{OBJ_DC});
+    HBITMAP bitmap = CreateBitmap(1, 1, 1, 32, nullptr);
+    EXPECT_EQ(SelectObject(dc, bitmap), nullptr); // a window's DC takes no bitmap
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+
+TEST(GdiThreads, BlitsBothWaysAtOnceDoNotDeadlock) {
+    gditest::Canvas a(32, 32, RGB(10, 20, 30));
+    gditest::Canvas b(32, 32, RGB(10, 20, 30));
+    std::thread forth([&] {
+        for (int i = 0; i < 300; ++i)
+            BitBlt(a.dc(), 0, 0, 32, 32, b.dc(), 0, 0, SRCCOPY);
+    });
+    std::thread back([&] {
+        for (int i = 0; i < 300; ++i)
+            BitBlt(b.dc(), 0, 0, 32, 32, a.dc(), 0, 0, SRCCOPY);
+    });
+    forth.join();
+    back.join();
+    EXPECT_EQ(a.Count(RGB(10, 20, 30)), 32 * 32);
+    EXPECT_EQ(b.Count(RGB(10, 20, 30)), 32 * 32);
+}
+
+} // namespace
