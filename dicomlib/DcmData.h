@@ -16,6 +16,7 @@
 #include "dicomlib/ReadContext.h"
 #include "dicomlib/UIDString.h"
 #include "dicomlib/XferSyntax.h"
+#include "pixels/AnnotationTextBlock.h"
 #include "pixels/CFrameBufferList.h"
 #include "pixels/CImageOrientation.h"
 #include "pixels/OrientationState.h"
@@ -24,7 +25,9 @@
 
 struct ModalityLut;
 
+class Buffer;
 class ByteSource;
+class CDC;
 class cFMM;
 
 class DcmData : public CWBoucles {
@@ -186,6 +189,41 @@ public:
     // Frees both display buffers, the overlay work buffer and the annotation image; 1.
     int FreeWorkBuffers();
 
+    // ---- image preparation, the load entry and frames on demand (defined in pixels/DcmDataLoad.cpp,
+    // pixels/DcmDataPrepare.cpp, pixels/DcmDataPalette.cpp, pixels/DcmDataMask.cpp and
+    // pixels/DcmDataFrameLoading.cpp)
+    // Reads the file into this dataset, emptied first, and prepares every frame for display; the callback
+    // gets 10, 50, 75 and 90. Stored frame 1, or null: a file that cannot be read, whose pixels cannot be
+    // taken or whose kind is refused (logged) leaves the dataset empty; a later step leaves it as it got.
+    BYTE* LoadForDisplay(const char* path, int inMemory, ProgressCallback callback, void* datum);
+    // `frames` raw frames from position 0 of `raw` into stored positions start / P to end / P - 1 (P pixels
+    // per frame) by the photometric interpretation: monochrome through the rescale, palette colour expanded,
+    // colour made pixel-interleaved 8-bit RGB. False when the sizes disagree or the kind cannot be prepared.
+    bool PrepareStoredFrames(const CFrameBufferList& raw, uint64_t start, uint64_t end, uint32_t frames);
+    // Palette colour raw frames through the palette into RGB stored frames from stored position `first`, each
+    // index held within its table: 1, or 0 when a table is missing (logged) or a frame cannot be reserved.
+    int ExpandPalette(const CFrameBufferList& raw, int first, uint32_t frames);
+    // Colour raw frames stored plane by plane into RGB stored frames from stored position `first`: 1, or 0
+    // when the raw list is empty, the image has not 3 samples or a frame cannot be reserved.
+    int InterleavePlanes(const CFrameBufferList& raw, int first, uint32_t frames);
+    // The mask subtraction entries from the Mask Subtraction Sequence, every frame number checked against the
+    // frames; 1, or 0 when the table cannot be allocated.
+    int ReadMaskSubtraction();
+    // Makes this dataset, whose header was read from the open `file` (LoadDicomFile), ready to load its
+    // frames one by one: the Pixel Data header, the frame table of encapsulated data, the loaded flags. The
+    // file stays the caller's; it is closed (not deleted) when it fails. False (logged) when it cannot be.
+    bool PrepareFrameLoading(cFMM* file, ProgressCallback callback, void* datum);
+    // Loads frame n (from 1) from `file` into stored position n - 1: 1 loaded or already there, 0 refused or
+    // failed (the frame stays not loaded), 4 when the file could not give bytes it holds (the file is then
+    // closed; the caller releases it). The file is closed once every frame is loaded. The header reader
+    // leaves the file at Pixel Data, where the frames are found whatever atPixelData says.
+    int LoadFrame(int frameNumber, cFMM* file, ProgressCallback callback, void* datum, int atPixelData);
+
+    int32_t m_displayReady = 0; // the frames held are prepared for display
+    // One flag per colour stored frame, 1 once the display bitmap has put it in bitmap order: a frame is
+    // prepared in file order and turned at most once.
+    std::vector<BYTE> m_colourFrameInBitmapOrder;
+
     // ---- modality rescale and Fuji CR processing (defined in pixels/DcmDataRescale.cpp and
     // pixels/DcmDataFuji.cpp)
     // 1 when Rescale Intercept holds a number (Rescale Slope is then read too), else 0; the elements are read
@@ -343,9 +381,138 @@ public:
     char m_labelTop[6] = {};
     char m_labelBottom[6] = {};
 
+    // ---- overlay texts (defined in pixels/DcmDataAnnotations.cpp and pixels/DcmDataBurn.cpp)
+    // Formats the overlay texts of this dataset into m_annotationTexts (fields of absent elements stay
+    // empty) and builds the orientation letters; true.
+    bool BuildAnnotationTexts();
+    // The acquisition lines of CT, MR and XA images; true.
+    bool SetCtAnnotationTexts();
+    bool SetMrAnnotationTexts();
+    bool SetXaAnnotationTexts();
+    // Every element's IOD::Dump followed by CR LF; with hideName the value of Patient's Name reads
+    // "********". True.
+    bool DumpElementsText(CString& out, bool hideName) const;
+    // Burns the overlay texts of `dataset` (this one when null) into `pixels`, rows of width x bytesPerPixel
+    // bytes (1 to 4) in DIB order (bottom row first), pixelBytes long at least. Mode 2 draws the texts with
+    // the window values centre and width; other modes change nothing. 1 on success or without a DC, 0 when
+    // the arguments do not describe the buffer or drawing fails.
+    int BurnAnnotations(CDC* dc, int mode, int width, int height, int bytesPerPixel, BYTE* pixels,
+                        uint64_t pixelBytes, DcmData* dataset, int centre, int windowWidth, int printIndex);
+
+    AnnotationTextBlock m_annotationTexts = {};
+
+    // ---- display bitmap (pixels/CDIBWrapper*.cpp)
+    // The OrientationState of stored frames, by position, whose pixels are not in m_orientation; "FILE" for
+    // a frame not loaded when the image was last turned or mirrored, which comes as the file lays it out. An
+    // empty state, or a position past the end, is in m_orientation. The display bitmap brings a frame to
+    // m_orientation before it shows or turns it, so every frame of a turned multi-frame image is shown turned.
+    std::vector<OrientationState> m_frameOrientation;
+
+    // ---- transfer-syntax conversion (defined in pixels/DcmDataConversion.cpp, pixels/DcmDataPixelWrite.cpp
+    // and pixels/DcmDataSamplePreparation.cpp). The codes of m_conversionState are in
+    // pixels/ConversionState.h; every encode and decode runs under the codec lock sl_jpeg_compression.
+    // Chooses the destination syntax and does what cannot wait: native to native (an earlier encode undone),
+    // encapsulated to native (decoded later, on demand), native to encapsulated (encoded now), to another
+    // encapsulated syntax (transcoded now; the new fragments then are the stored data and the source syntax).
+    // RT and SR objects only go to implicit or explicit VR little endian. False (logged) for a syntax the
+    // system cannot write or a conversion that fails; the dataset is then left as it was.
+    bool ChangeTransferSyntax(const char* uid);
+    // 1 when the native pixel data is encoded to the destination syntax (now or before), else 0 (logged).
+    int Compress();
+    // 1 when the encapsulated pixel data (frame by frame, the current frame's) is decoded into the converted
+    // store, else 0 (logged): any frame that fails fails the call. RLE is refused.
+    int Decompress();
+    // The Pixel Data element brought to the destination: fragments of the same syntax re-wrapped into the
+    // converted store, transcoded, or native data encoded. 1 or 0 (logged).
+    int ConvertPixelData(IOD* element);
+    // The native bytes of the Pixel Data element in its converted store: decoded, or copied (OW swapped for a
+    // big-endian destination). 1 or 0 (logged).
+    int PrepareNativePixels(IOD* element);
+    // The store of the native pixel bytes: the stored store of native data; for encapsulated data the
+    // converted store, decoded to explicit VR little endian. Null (logged) when a step fails. The store
+    // belongs to the Pixel Data element.
+    CMemory* GetNativePixelMemory();
+    // The writer's Pixel Data value, appended once the writer has written the tag (in explicit VR also the
+    // VR, OB for an encapsulated destination, and its two reserved bytes). CompressPixelData, for an
+    // encapsulated destination: the undefined length, the offset table and fragment items, the sequence
+    // delimiter. DecompressPixelData, for a native destination: the 32-bit length and the decoded bytes of
+    // encapsulated data, or only the bytes of native data (the writer has written its length). Values in the
+    // destination's byte order. 1 or 0 (logged).
+    int CompressPixelData(Buffer& buffer, IOD* element);
+    int DecompressPixelData(Buffer& buffer, IOD* element);
+    // Sample preparation before encoding, each on the native bytes, 1 or 0: 16-bit samples of at most 8
+    // stored bits packed to 8 bits; signed samples raised to unsigned, the rescale following; samples scaled
+    // to 12 bits, the rescale following; the native element given back after an encode.
+    int PackSamplesTo8Bits();
+    int ShiftSignedSamples();
+    int ScaleSamplesTo12Bits();
+    int RestoreNativePixelElement();
+
+    // The attributes that describe pixel bytes (colour model, samples, planes, bit depths), kept where a
+    // codec rewrites them for another form of the same pixels: at the first decode of encapsulated data,
+    // so that each later decode (the next frame on demand) starts from the file's values again; and before
+    // an encode, so that the native bytes kept beside the fragments are described again when the element
+    // is given back.
+    struct KeptImageAttributes {
+        BYTE kept = 0;
+        UIDString instance;    // SOP Instance UID of the image they belong to
+        UIDString photometric; // (0028,0004)
+        WORD words[5] = {};    // (0028,0002), (0028,0006), (0028,0100), (0028,0101), (0028,0102)
+        BYTE present[6] = {};  // photometric, then each word
+    };
+    KeptImageAttributes m_encodedAttributes;
+    KeptImageAttributes m_nativeAttributes;
+
+    // ---- writing a Part 10 file and rewriting image files (defined in DcmDataWrite.cpp and
+    // DcmDataRewrite.cpp)
+    // Serialises the dataset into `buffer` in the destination syntax: with the preamble and the meta group
+    // (explicit VR little endian) when withMeta is set; with every group length made to match what is
+    // written when updateGroupLengths is set. Sequences and items get defined lengths. False (logged) when no
+    // destination syntax is chosen, the dataset does not hold its whole file, or an element cannot be
+    // written; the buffer then holds part of the stream.
+    bool WriteDicomFile(Buffer& buffer, bool withMeta, bool updateGroupLengths);
+    // One top-level element: header in the destination syntax, then the value.
+    bool WriteElt(Buffer& buffer, IOD* element);
+    // Chooses the destination syntax of a write that needs no pixel conversion: any native syntax for a
+    // native source, or the source's own syntax (stored fragments are then written back as they are).
+    // False (logged, nothing changed) for a change that needs the codecs.
+    bool SetWriteSyntax(const char* uid);
+    // The Display Shutter elements of this dataset in memory, in image columns and rows, and the shutter
+    // description with them; the elements of another shape are removed. The rectangle is put in order and
+    // held within the image; the circle needs a positive radius and the polygon 3 points at least (nothing
+    // changes otherwise). Circle centre and vertices are written as (row, column) pairs.
+    bool AddRectangularShutterToDcmData(const ImageRect& rect);
+    bool AddCircularShutter(LONG radius, LONG x, LONG y);
+    bool AddPolygonalShutter(int count, const ImagePoint* points);
+    // The rewrites. A shutter given in view coordinates under the view's orientation letters is set on this
+    // dataset and written into its file, and, for a dataset read from the half-size ".std" companion, into
+    // the full-size file too with doubled coordinates. Both files are rewritten or neither: a failure leaves
+    // every file as it was. True on success.
+    bool SaveValuesOfRectangularShutterInFile(const ImageRect& rect, const char* orientation);
+    bool SaveValuesOfCircularShutterInFile(LONG radius, LONG x, LONG y, const char* orientation);
+    bool SaveValuesOfPolygonalShutterInFile(int count, const ImagePoint* points, const char* orientation);
+    // Removes the shutter elements from this dataset and from the same files.
+    bool DisableShutting();
+    // Reads the file into this dataset (emptied first), sets Pixel Spacing to the row then the column
+    // spacing and rewrites the file: 1, or 0 when it cannot be read or rewritten, for a spacing that is not
+    // a positive number, and for a VL Photographic image, whose calibration is not stored there.
+    int Calibrate(const char* path, double rowSpacing, double columnSpacing);
+
+    struct IODChainDeleter {
+        void operator()(IOD* first) const { IOD::DeleteChain(first); }
+    };
+    // The meta group as read, so that a rewrite keeps the meta elements it does not rebuild.
+    std::unique_ptr<IOD, IODChainDeleter> m_metaRead;
+    // Bytes of the file that the element list does not hold: 0 when it holds the whole file, the bytes
+    // after the last element that could be read, or -1 when the read stopped early (header only, first
+    // frame). The writer refuses a dataset that does not hold its whole file.
+    int64_t m_unreadBytes = 0;
+
 private:
-    // The parse after the meta group: elements until Pixel Data, then the cached attributes.
+    // The parse after the meta group: elements until Pixel Data (and after it when every frame is read),
+    // then the cached attributes.
     bool ReadDataset(ByteSource& cursor, bool firstFrameOnly);
+    void ReadTrailingElements(ByteSource& cursor, ReadContext& context);
     int LoadFirstFrameFromMemory(const char* path);
     // False, logged, for a transfer syntax whose pixel data this system cannot decode.
     bool IsReadableSyntax() const;

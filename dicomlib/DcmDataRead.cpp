@@ -1,5 +1,6 @@
-// DcmData: reading a Part 10 file — the meta group, element headers and values, the whole-file and
-// block-by-block parses from memory, the parse from an open file, and the header reader.
+// DcmData: reading a Part 10 file — the meta group, element headers and values, the elements after Pixel
+// Data, the whole-file and block-by-block parses from memory, the parse from an open file, and the header
+// reader.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -207,6 +208,7 @@ bool DcmData::CheckMetaHeader(ByteSource& cursor, ReadContext& context) {
         Log("fatal error : not a proper transfer syntax for dicom meta file");
         return false;
     }
+    m_metaRead.reset();
     m_srcSyntax.SetFromUID(kExplicitLittleEndian);
     context.SetSyntax(m_srcSyntax);
     context.shortOfBytes = false;
@@ -226,6 +228,9 @@ bool DcmData::CheckMetaHeader(ByteSource& cursor, ReadContext& context) {
             char uid[UIDString::MaxLength + 1];
             dcmtext::CopyText(syntax, uid, sizeof uid);
             m_srcSyntax.SetFromUID(uid);
+            // Kept aside for the writer, which rebuilds the group but keeps what it does not make.
+            m_metaRead.reset(m_first);
+            m_first = m_last = m_current = nullptr;
             DeleteAllElts();
             m_bytesRemaining = static_cast<int64_t>(cursor.Available());
             return true;
@@ -242,6 +247,30 @@ bool DcmData::CheckMetaHeader(ByteSource& cursor, ReadContext& context) {
     }
 }
 
+void DcmData::ReadTrailingElements(ByteSource& cursor, ReadContext& context) {
+    // Only elements in ascending tag order after Pixel Data are taken: padding, digital signatures and
+    // private groups. Whatever cannot be read ends the list without failing the read; it is counted as
+    // unread so that no rewrite drops it.
+    uint32_t previous = uint32_t{0x7FE0} << 16 | 0x0010;
+    while (cursor.Available() >= 8) {
+        BYTE tag[4];
+        if (!cursor.Peek(0, tag, sizeof tag))
+            break;
+        const uint32_t next = uint32_t{context.Word(tag)} << 16 | context.Word(tag + 2);
+        if (next <= previous || context.Word(tag) == 0xFFFE)
+            break;
+        const uint64_t mark = cursor.Tell();
+        const IOD* before = m_last;
+        if (ReadElt(cursor, context, "error in reading Tag And Length after Pixel Data") != ReadStep::Done) {
+            if (m_last != before)
+                RemoveLastElt();
+            cursor.SeekTo(mark);
+            break;
+        }
+        previous = next;
+    }
+}
+
 bool DcmData::ReadDataset(ByteSource& cursor, bool firstFrameOnly) {
     ReadContext context;
     context.SetSyntax(m_srcSyntax);
@@ -251,6 +280,13 @@ bool DcmData::ReadDataset(ByteSource& cursor, bool firstFrameOnly) {
             return false;
         if (m_last && m_last->IsPixelData())
             break;
+    }
+    if (firstFrameOnly) {
+        m_unreadBytes = -1; // the later frames at least
+    } else {
+        if (m_last && m_last->IsPixelData())
+            ReadTrailingElements(cursor, context);
+        m_unreadBytes = static_cast<int64_t>(cursor.Available());
     }
     m_bytesRemaining = static_cast<int64_t>(cursor.Available());
     return CacheImageAttributes(firstFrameOnly);
@@ -350,6 +386,7 @@ int DcmData::ContinueFromMemory(ByteSource& cursor, uint64_t& wantedEnd) try {
         }
     }
     m_bytesRemaining = static_cast<int64_t>(cursor.Available());
+    m_unreadBytes = -1;
     return CacheImageAttributes(true) ? 0 : 4;
 } catch (...) {
     Log("Exeption catcher dans ContinueFromMemory");
@@ -445,6 +482,7 @@ int DcmData::ReadDicomHeader(const char* path, cFMM* file, ProgressCallback call
     }
     image.m_position = static_cast<uint32_t>(cursor.Tell());
     m_bytesRemaining = static_cast<int64_t>(cursor.Available());
+    m_unreadBytes = -1; // Pixel Data and what follows it
     if (!CacheImageAttributes(false))
         return 4;
     std::snprintf(m_headerPath, sizeof m_headerPath, "%s", path);

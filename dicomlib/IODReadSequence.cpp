@@ -286,7 +286,8 @@ bool IOD::ParseItemContent(ByteSource& source, uint64_t contentEnd, uint64_t lim
         if (context.shortOfBytes)
             return false;
         // An element that cannot be read ends the children; the item itself ends where its length or its
-        // delimiter says.
+        // delimiter says. The mark keeps a rewrite from dropping the rest.
+        m_readError = 1;
         if (!undefined)
             break;
         uint64_t delimiter = 0;

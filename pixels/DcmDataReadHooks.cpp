@@ -3,7 +3,7 @@
 #include "dicomlib/DcmData.h"
 
 bool DcmData::HookOverlayTexts() {
-    return true; // the overlay texts are laid out by the display bitmap's text manager, not built yet
+    return BuildAnnotationTexts();
 }
 
 bool DcmData::HookImagePlane() {
@@ -12,7 +12,7 @@ bool DcmData::HookImagePlane() {
 }
 
 bool DcmData::HookMaskSubtraction() {
-    return true; // the mask subtraction table comes with the image preparation step, not built yet
+    return ReadMaskSubtraction() == 1;
 }
 
 bool DcmData::HookDisplayShutters() {

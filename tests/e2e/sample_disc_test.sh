@@ -1,7 +1,8 @@
 #!/bin/sh
 # Checks the sample disc of the build with DCMTK's dcmdump, an implementation independent of ours:
 # the DICOMDIR's hierarchy, every referenced file, the transfer syntaxes, the cine attributes and
-# pixel values against the phantoms documented in samples/sample_disc_generator.cpp.
+# pixel values against the phantoms documented in samples/sample_disc_generator.cpp, and the compressed
+# copies listed in samples/CMakeLists.txt.
 #
 # Usage: sample_disc_test.sh DISC_FOLDER SHOW_DISC_SCRIPT
 #
@@ -65,7 +66,7 @@ read_clean() {
 # --- DICOMDIR ---------------------------------------------------------------------------------------
 read_clean "$disc/DICOMDIR"
 dcmdump -q "$disc/DICOMDIR" >"$work/dicomdir.txt" 2>/dev/null
-for level in "PATIENT 2" "STUDY 3" "SERIES 4" "IMAGE 9"; do
+for level in "PATIENT 2" "STUDY 3" "SERIES 10" "IMAGE 15"; do
     set -- $level
     check "$1 records" "$(grep -c "\"Directory Record\" $1 " "$work/dicomdir.txt")" "$2"
 done
@@ -78,7 +79,7 @@ if sh "$show_disc" "$disc" >"$work/show.txt" 2>&1; then
 else
     fail "show-disc.sh failed: $(tail -3 "$work/show.txt")"
 fi
-check "show-disc summary" "$(tail -1 "$work/show.txt")" "2 patients, 3 studies, 4 series, 9 images"
+check "show-disc summary" "$(tail -1 "$work/show.txt")" "2 patients, 3 studies, 10 series, 15 images"
 
 # --- every image record: file present, readable, same SOP instance and transfer syntax ---------------
 awk '
@@ -88,7 +89,7 @@ inImage && /^    \(0004,1500\)/ { id = $0; sub(/^[^[]*\[/, "", id); sub(/\].*$/,
 inImage && /^    \(0004,1511\)/ { uid = $0; sub(/^[^[]*\[/, "", uid); sub(/\].*$/, "", uid) }
 inImage && /^    \(0004,1512\)/ { ts = $0; sub(/^.* UI /, "", ts); sub(/ .*$/, "", ts); print id, uid, ts }
 ' "$work/dicomdir.txt" >"$work/images.txt"
-check "image records with file ID, UID and syntax" "$(wc -l <"$work/images.txt" | tr -d ' ')" "9"
+check "image records with file ID, UID and syntax" "$(wc -l <"$work/images.txt" | tr -d ' ')" "15"
 while read -r id uid ts; do
     file=$disc/$id
     if [ ! -f "$file" ]; then
@@ -206,6 +207,35 @@ DICOM/P2/ST1/SE2/IM1 0 18 10 1 255 yellow bar green
 DICOM/P2/ST1/SE2/IM1 0 18 10 2 0 yellow bar blue
 DICOM/P2/ST1/SE2/IM1 0 95 50 1 255 grey ramp right end
 EOF
+
+# --- compressed copies ----------------------------------------------------------------------------------
+# copy original transfer-syntax lossy-mark: each copy is the image of a series of its own; the JPEG
+# lossless copy decodes (dcmdjpeg) to exactly the original's pixel data.
+while read -r copy original syntax lossy; do
+    check "$copy TransferSyntaxUID" "$(attr "$disc/$copy" 0002,0010)" "$syntax"
+    check "$copy LossyImageCompression" "$(attr "$disc/$copy" 0028,2110)" "${lossy:-}"
+    series=$(attr "$disc/$copy" 0020,000e)
+    if [ -n "$series" ] && [ "$series" != "$(attr "$disc/$original" 0020,000e)" ]; then
+        pass
+    else
+        fail "$copy is not in a series of its own"
+    fi
+done <<EOF
+DICOM/P1/ST1/SE2/IM1 DICOM/P1/ST1/SE1/IM1 =JPEGLossless:Non-hierarchical-1stOrderPrediction
+DICOM/P1/ST1/SE3/IM1 DICOM/P1/ST1/SE1/IM1 =JPEG2000LosslessOnly
+DICOM/P1/ST2/SE2/IM1 DICOM/P1/ST2/SE1/IM2 =JPEG2000LosslessOnly
+DICOM/P2/ST1/SE3/IM1 DICOM/P2/ST1/SE1/IM1 =JPEGBaseline 01
+DICOM/P2/ST1/SE4/IM1 DICOM/P2/ST1/SE2/IM1 =JPEGBaseline 01
+DICOM/P2/ST1/SE5/IM1 DICOM/P2/ST1/SE2/IM1 =JPEG2000 01
+EOF
+check "colour JPEG 2000 copy colour model" "$(attr "$disc/DICOM/P2/ST1/SE5/IM1" 0028,0004)" "YBR_ICT"
+if dcmdjpeg "$disc/DICOM/P1/ST1/SE2/IM1" "$work/ct-lossless.dcm" 2>"$work/err" &&
+    dcmdump -q +W "$work" "$work/ct-lossless.dcm" >/dev/null 2>&1 &&
+    cmp -s "$work/ct-lossless.dcm.0.raw" "$(pixels DICOM/P1/ST1/SE1/IM1)"; then
+    pass
+else
+    fail "the CT JPEG lossless copy does not decode to the original's pixels: $(head -3 "$work/err")"
+fi
 
 echo "sample disc: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -52,6 +52,9 @@ struct WindowCase {
     std::vector<int> expectedInverted; // M - w
 };
 
+// Keeps ctest's listing readable: the case's name instead of its bytes.
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
+
 // Worked out from the rule: lower = trunc(c - w/2 + 0.5), upper = trunc(c + w/2 + 0.5),
 // slope = trunc(M x 1024 / w), w = ((v - lower) x slope) >> 10 held at most M.
 const std::vector<WindowCase> kWindowCases = {

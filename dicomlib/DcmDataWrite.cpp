@@ -1,0 +1,454 @@
+// DcmData: writing a Part 10 stream — the meta group, element headers and values in the destination syntax,
+// sequences and items with defined lengths, Pixel Data, and the group lengths that match what is written.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dicomlib/Buffer.h"
+#include "dicomlib/CLogFile.h"
+#include "dicomlib/DcmData.h"
+#include "dicomlib/DcmDataText.h"
+
+namespace {
+
+// Our implementation class UID, derived from a UUID (the 2.25 root needs no registration), and its
+// version name; they name the writer of every file the system rewrites.
+const char kImplementationClassUID[] = "2.25.26679753880205338811894744721820389708";
+const char kImplementationVersionName[] = "PELLIX_1.0";
+
+constexpr WORD kItemGroup = 0xFFFE;
+constexpr WORD kItem = 0xE000;
+constexpr WORD kSequenceDelimiter = 0xE0DD;
+constexpr DWORD kLargestLength = 0xFFFFFFFEu; // 0xFFFFFFFF means undefined
+// Bytes swapped or read from a file-backed store at a time; a multiple of every value size.
+constexpr uint64_t kChunk = 64 * 1024;
+
+// How the elements are encoded.
+struct Encoding {
+    BYTE order = Buffer::LittleEndian;
+    bool explicitVR = true;
+    BYTE sourceOrder = Buffer::LittleEndian; // of OF values, held as read
+};
+
+bool Fail(const char* text) {
+    gLogFile.LOG_fn_Write(text);
+    return false;
+}
+
+// Size of one value of the binary VRs whose values are held in typed slots or as read, else 0.
+unsigned BinaryUnit(int32_t vr) {
+    switch (vr) {
+    case VR_AT:
+    case VR_SS:
+    case VR_US:
+        return 2;
+    case VR_FL:
+    case VR_SL:
+    case VR_UL:
+        return 4;
+    case VR_FD:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+// Appends n bytes, each group of `swap` bytes reversed (1: as they are).
+bool WriteBytes(Buffer& buffer, const BYTE* bytes, uint64_t n, unsigned swap) {
+    if (swap <= 1)
+        return buffer.Write(bytes, n);
+    BYTE chunk[kChunk];
+    for (uint64_t done = 0; done < n;) {
+        const uint64_t m = std::min<uint64_t>(kChunk, n - done);
+        std::memcpy(chunk, bytes + done, m);
+        for (uint64_t i = 0; i + swap <= m; i += swap)
+            std::reverse(chunk + i, chunk + i + swap);
+        if (!buffer.Write(chunk, m))
+            return false;
+        done += m;
+    }
+    return true;
+}
+
+// Appends n bytes of a pixel store from `offset`, from its block or its file.
+bool WriteStoreBytes(Buffer& buffer, CMemory& store, uint64_t offset, uint64_t n, unsigned swap) {
+    if (offset > store.GetLength() || n > store.GetLength() - offset)
+        return false;
+    if (store.GetData())
+        return WriteBytes(buffer, store.GetData() + offset, n, swap);
+    const uint32_t saved = store.GetReadPosition();
+    bool ok = store.SeekRead(static_cast<uint32_t>(offset), 0) != 0;
+    std::vector<BYTE> chunk(static_cast<std::size_t>(std::min<uint64_t>(n, kChunk)));
+    for (uint64_t done = 0; ok && done < n;) {
+        const uint32_t m = static_cast<uint32_t>(std::min<uint64_t>(chunk.size(), n - done));
+        ok = store.Read(chunk.data(), m) && WriteBytes(buffer, chunk.data(), m, swap);
+        done += m;
+    }
+    store.SeekRead(saved, 0);
+    return ok;
+}
+
+// Tag and length: a 32-bit length in implicit VR and for items and delimiters; in explicit VR the VR
+// letters, then two zero bytes and a 32-bit length for OB, OW, UN, SQ, OF and UT, or a 16-bit length.
+bool WriteHeader(Buffer& buffer, const Encoding& encoding, WORD group, WORD element, int32_t vr,
+                 DWORD length) {
+    buffer.SetWriteByteOrder(encoding.order);
+    if (!buffer.Write16(group) || !buffer.Write16(element))
+        return false;
+    if (!encoding.explicitVR || group == kItemGroup)
+        return buffer.Write32(length);
+    if (vr < VR_OB || vr > VR_UT || !buffer.Write(VRCodeText(vr), 2))
+        return false;
+    if (IsLongVR(vr))
+        return buffer.Write16(0) && buffer.Write32(length);
+    return length <= 0xFFFF && buffer.Write16(static_cast<WORD>(length));
+}
+
+// A binary value of exactly one item, from its typed slot.
+bool WriteSlot(Buffer& buffer, const IOD& e) {
+    switch (e.m_vr) {
+    case VR_AT:
+        return buffer.Write16(e.m_atGroup) && buffer.Write16(e.m_atElement);
+    case VR_SS:
+        return buffer.Write16(static_cast<WORD>(e.m_ss));
+    case VR_US:
+        return buffer.Write16(e.m_us);
+    case VR_SL:
+        return buffer.Write32(static_cast<DWORD>(e.m_sl));
+    case VR_UL:
+        return buffer.Write32(e.m_ul);
+    case VR_FL: {
+        DWORD bits = 0;
+        std::memcpy(&bits, &e.m_fl, sizeof bits);
+        return buffer.Write32(bits);
+    }
+    case VR_FD: {
+        ULONGLONG bits = 0;
+        std::memcpy(&bits, &e.m_fd, sizeof bits);
+        return buffer.Write64(bits);
+    }
+    default:
+        return false;
+    }
+}
+
+// The length an element's header carries: what its value takes when written.
+uint64_t WrittenLength(const IOD& e, const Encoding& encoding) {
+    return e.m_vr == VR_SQ ? e.EncodedValueLength(encoding.explicitVR) : e.GetWriteLength();
+}
+
+bool WriteElement(Buffer& buffer, const IOD& e, const Encoding& encoding, int depth);
+
+// The items of a sequence, each with the length of its elements as written; delimiters are not written.
+// The lengths are those IOD::EncodedValueLength gives, walked the same way.
+bool WriteItems(Buffer& buffer, const IOD& sequence, const Encoding& encoding, int depth) {
+    if (depth >= IOD::kMaxNestingDepth || sequence.m_readError)
+        return false;
+    for (const IOD* item = sequence.m_children; item; item = item->m_next) {
+        if (item->m_group == kItemGroup && item->m_element != kItem)
+            continue;
+        // An item whose content was not read whole would lose it.
+        if (item->m_group != kItemGroup || item->m_readError)
+            return Fail("error in WriteEltInItem");
+        uint64_t length = 0;
+        for (const IOD* e = item->m_children; e; e = e->m_next)
+            if (e->m_group != kItemGroup)
+                length += e->EncodedSize(encoding.explicitVR);
+        if (length > kLargestLength ||
+            !WriteHeader(buffer, encoding, kItemGroup, kItem, VR_ITEM, static_cast<DWORD>(length)))
+            return false;
+        for (const IOD* e = item->m_children; e; e = e->m_next) {
+            if (e->m_group == kItemGroup)
+                continue;
+            // IOD::WriteEltInItem: the same header and value rules inside the item.
+            if (!WriteElement(buffer, *e, encoding, depth + 1))
+                return Fail("error in WriteEltInItem");
+        }
+    }
+    return true;
+}
+
+// IOD::WriteValue: the value in the destination byte order.
+bool WriteValue(Buffer& buffer, const IOD& e, const Encoding& encoding, int depth) {
+    if (e.m_vr == VR_SQ)
+        return WriteItems(buffer, e, encoding, depth);
+    buffer.SetWriteByteOrder(encoding.order);
+    if (const unsigned unit = BinaryUnit(e.m_vr)) {
+        if (e.m_length == 0)
+            return true;
+        const DWORD single = e.m_vr == VR_AT ? 4 : unit;
+        if (e.m_length == single && !e.m_value)
+            return WriteSlot(buffer, e);
+        // Several values stay in the byte order they were read in.
+        if (!e.m_value || e.m_length > e.m_valueCapacity)
+            return false;
+        return WriteBytes(buffer, e.m_value.get(), e.m_length,
+                          e.m_valueByteOrder != encoding.order ? unit : 1);
+    }
+    const DWORD n = e.GetWriteLength();
+    if (n == 0)
+        return true;
+    const BYTE* bytes = e.GetWriteBytes();
+    if (!bytes || (!e.HasOriginalValue() && n > e.m_valueCapacity))
+        return false;
+    unsigned swap = 1;
+    if (e.m_vr == VR_OW && encoding.order == Buffer::BigEndian)
+        swap = 2; // OW is held little endian
+    else if (e.m_vr == VR_OF && encoding.sourceOrder != encoding.order)
+        swap = 4;
+    return WriteBytes(buffer, bytes, n, swap);
+}
+
+bool WriteElement(Buffer& buffer, const IOD& e, const Encoding& encoding, int depth) {
+    if (e.m_vr != VR_SQ && e.m_length == IOD::kUndefinedLength)
+        return false;
+    const uint64_t length = WrittenLength(e, encoding);
+    // Values read from a file are even; an odd one can only come from code and would break the stream.
+    if (length > kLargestLength || (length & 1))
+        return false;
+    return WriteHeader(buffer, encoding, e.m_group, e.m_element, e.m_vr, static_cast<DWORD>(length)) &&
+           WriteValue(buffer, e, encoding, depth);
+}
+
+// Native Pixel Data: the stored bytes, OW swapped for a big-endian destination.
+bool WriteNativePixels(Buffer& buffer, const IOD& e, const Encoding& encoding) {
+    if (encoding.explicitVR && e.m_vr != VR_OB && e.m_vr != VR_OW)
+        return Fail("Fatal error : unexpected vr for pixel data we are looking for OB or OW");
+    if (e.m_length == IOD::kUndefinedLength || (e.m_length & 1))
+        return false;
+    CMemory* store = e.m_orgPixels.get();
+    // A store shorter than the element holds only some of the frames.
+    if (e.m_length > 0 && (!store || store->GetLength() < e.m_length))
+        return Fail("Pixel Data not held whole: not written");
+    if (!WriteHeader(buffer, encoding, e.m_group, e.m_element, e.m_vr, e.m_length))
+        return false;
+    const unsigned swap = e.m_vr == VR_OW && encoding.order == Buffer::BigEndian ? 2 : 1;
+    return e.m_length == 0 || WriteStoreBytes(buffer, *store, 0, e.m_length, swap);
+}
+
+// Encapsulated Pixel Data written back in its own syntax: the offset table and the fragments as read.
+bool WriteStoredFragments(Buffer& buffer, const IOD& e, const Encoding& encoding) {
+    if (e.m_length != IOD::kUndefinedLength)
+        return Fail("this pixel data length should be 0xFFFFFFFF !!!");
+    const IOD* table = e.m_fragments;
+    if (!table || table->m_group != kItemGroup || table->m_element != kItem)
+        return Fail("error : number 0");
+    CMemory* store = e.m_orgPixels.get();
+    if (!WriteHeader(buffer, encoding, e.m_group, e.m_element, VR_OB, IOD::kUndefinedLength))
+        return false;
+    const DWORD tableLength = table->m_length == IOD::kUndefinedLength ? 0 : table->m_length;
+    if ((tableLength && (!table->m_value || tableLength > table->m_valueCapacity)) ||
+        !WriteHeader(buffer, encoding, kItemGroup, kItem, VR_ITEM, tableLength) ||
+        !buffer.Write(table->m_value.get(), tableLength))
+        return false;
+    for (const IOD* item = table->m_next; item; item = item->m_next) {
+        if (item->m_group == kItemGroup && item->m_element == kSequenceDelimiter)
+            break;
+        if (item->m_group != kItemGroup || item->m_element != kItem || item->m_fragmentOffset < 0 ||
+            item->m_fragmentLength < 0)
+            return false;
+        const DWORD length = static_cast<DWORD>(item->m_fragmentLength);
+        if (!WriteHeader(buffer, encoding, kItemGroup, kItem, VR_ITEM, length))
+            return false;
+        if (length && (!store || !WriteStoreBytes(buffer, *store,
+                                                  static_cast<uint64_t>(item->m_fragmentOffset), length, 1)))
+            return false;
+    }
+    return WriteHeader(buffer, encoding, kItemGroup, kSequenceDelimiter, VR_ITEM, 0);
+}
+
+// Text of a UI element (or of its cached copy when absent), without padding.
+void UidText(const IOD* element, const UIDString& cached, char (&out)[UIDString::MaxLength + 1]) {
+    if (!element || !dcmtext::CopyText(element, out, sizeof out))
+        std::snprintf(out, sizeof out, "%.64s", cached.GetText());
+    std::size_t n = std::strlen(out);
+    while (n > 0 && out[n - 1] == ' ')
+        out[--n] = '\0';
+}
+
+// A meta element whose value is a text, padded to even length (UI with a zero byte, others with a space).
+bool WriteMetaText(Buffer& buffer, WORD element, int32_t vr, const char* text) {
+    const Encoding encoding;
+    std::string value(text);
+    if (value.size() & 1)
+        value += vr == VR_UI ? '\0' : ' ';
+    return WriteHeader(buffer, encoding, 0x0002, element, vr, static_cast<DWORD>(value.size())) &&
+           buffer.Write(value.data(), value.size());
+}
+
+bool IsRebuiltMetaElement(WORD element) {
+    switch (element) {
+    case 0x0000:
+    case 0x0001:
+    case 0x0002:
+    case 0x0003:
+    case 0x0010:
+    case 0x0012:
+    case 0x0013:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Preamble, "DICM" and the meta group in explicit VR little endian. The elements that name the object, the
+// syntax and the writer are made anew; the others read with the file (source application entity, private
+// information...) are kept when the meta group read belongs to this object.
+bool WriteMetaHeader(const DcmData& data, Buffer& buffer) {
+    char sopClass[UIDString::MaxLength + 1], sopInstance[UIDString::MaxLength + 1];
+    UidText(data.FindElt(0x0008, 0x0016), data.m_sopClassUID, sopClass);
+    UidText(data.FindElt(0x0008, 0x0018), data.m_sopInstanceUID, sopInstance);
+    if (!*sopClass || !*sopInstance)
+        return false;
+
+    std::vector<const IOD*> kept;
+    const IOD* readInstance = nullptr;
+    for (const IOD* e = data.m_metaRead.get(); e; e = e->m_next)
+        if (e->m_group == 0x0002 && e->m_element == 0x0003)
+            readInstance = e;
+    char readUid[UIDString::MaxLength + 1] = {};
+    UidText(readInstance, UIDString(), readUid);
+    if (std::strcmp(readUid, sopInstance) == 0)
+        for (const IOD* e = data.m_metaRead.get(); e; e = e->m_next)
+            if (e->m_group == 0x0002 && !IsRebuiltMetaElement(e->m_element))
+                kept.push_back(e);
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const IOD* a, const IOD* b) { return a->m_element < b->m_element; });
+
+    const Encoding encoding;
+    std::size_t next = 0;
+    auto keptBelow = [&](uint32_t limit) {
+        for (; next < kept.size() && kept[next]->m_element < limit; ++next)
+            if (!WriteElement(buffer, *kept[next], encoding, 0))
+                return false;
+        return true;
+    };
+    static const BYTE kPreamble[128] = {};
+    static const BYTE kVersion[2] = {0x00, 0x01};
+    if (!buffer.Write(kPreamble, sizeof kPreamble) || !buffer.Write("DICM", 4))
+        return false;
+    buffer.SetWriteByteOrder(Buffer::LittleEndian);
+    if (!WriteHeader(buffer, encoding, 0x0002, 0x0000, VR_UL, 4) || !buffer.Write32(0))
+        return false;
+    const uint64_t groupStart = buffer.GetLength();
+    if (!WriteHeader(buffer, encoding, 0x0002, 0x0001, VR_OB, 2) || !buffer.Write(kVersion, 2) ||
+        !WriteMetaText(buffer, 0x0002, VR_UI, sopClass) ||
+        !WriteMetaText(buffer, 0x0003, VR_UI, sopInstance) || !keptBelow(0x0010) ||
+        !WriteMetaText(buffer, 0x0010, VR_UI, data.m_dstSyntax.GetUID().GetText()) || !keptBelow(0x0012) ||
+        !WriteMetaText(buffer, 0x0012, VR_UI, kImplementationClassUID) ||
+        !WriteMetaText(buffer, 0x0013, VR_SH, kImplementationVersionName) || !keptBelow(0x10000))
+        return false;
+    const uint64_t groupLength = buffer.GetLength() - groupStart;
+    if (groupLength > 0xFFFFFFFFu)
+        return false;
+    BYTE* value = buffer.GetData() + groupStart - 4;
+    for (int i = 0; i < 4; ++i)
+        value[i] = static_cast<BYTE>(groupLength >> (8 * i));
+    return true;
+}
+
+} // namespace
+
+bool DcmData::SetWriteSyntax(const char* uid) try {
+    XferSyntax wanted;
+    wanted.SetFromUID(uid);
+    int32_t state = 0;
+    if (!wanted.IsSupported())
+        state = 0;
+    else if (!m_srcSyntax.IsEncapsulated() && !wanted.IsEncapsulated())
+        state = 1; // native to native: byte order and VR mode only
+    else if (m_srcSyntax.IsEncapsulated() && wanted.GetUID() == m_srcSyntax.GetUID())
+        state = 7; // the stored fragments as they are
+    if (state == 0) {
+        char line[200];
+        std::snprintf(line, sizeof line, "Transfer Syntax %s to %s needs the codecs: not chosen",
+                      m_srcSyntax.GetUID().GetText(), wanted.GetUID().GetText());
+        return Fail(line);
+    }
+    m_dstSyntax = wanted;
+    m_conversionState = state;
+    return true;
+} catch (...) {
+    return Fail("Exeption catcher dans SetWriteSyntax");
+}
+
+bool DcmData::WriteElt(Buffer& buffer, IOD* element) try {
+    if (!element)
+        return false;
+    Encoding encoding;
+    encoding.order =
+        m_dstSyntax.GetByteOrder() == XferSyntax::BigEndian ? Buffer::BigEndian : Buffer::LittleEndian;
+    encoding.explicitVR = m_dstSyntax.GetVRMode() == XferSyntax::ExplicitVR;
+    encoding.sourceOrder =
+        m_srcSyntax.GetByteOrder() == XferSyntax::BigEndian ? Buffer::BigEndian : Buffer::LittleEndian;
+    if (element->m_group == kItemGroup)
+        return Fail("Error in writing tag and length");
+    if (element->IsPixelData()) {
+        bool ok = false;
+        if (!m_srcSyntax.IsEncapsulated() && !m_dstSyntax.IsEncapsulated())
+            ok = WriteNativePixels(buffer, *element, encoding);
+        else if (m_srcSyntax.IsEncapsulated() && m_dstSyntax.GetUID() == m_srcSyntax.GetUID())
+            ok = WriteStoredFragments(buffer, *element, encoding);
+        else
+            Fail("Pixel Data conversion needs the codecs");
+        return ok || Fail("error in writing pixel data");
+    }
+    const uint64_t length = WrittenLength(*element, encoding);
+    if ((element->m_vr != VR_SQ && element->m_length == IOD::kUndefinedLength) || length > kLargestLength ||
+        (length & 1) ||
+        !WriteHeader(buffer, encoding, element->m_group, element->m_element, element->m_vr,
+                     static_cast<DWORD>(length)))
+        return Fail("Error in writing tag and length");
+    return WriteValue(buffer, *element, encoding, 0) || Fail("error in writing sub Elt");
+} catch (...) {
+    return Fail("Exeption catcher dans WriteElt");
+}
+
+bool DcmData::WriteDicomFile(Buffer& buffer, bool withMeta, bool updateGroupLengths) try {
+    if (m_conversionState == 0)
+        return Fail("dst transfer syntax not yet chosen");
+    // A rewrite must never drop what the read left out: the later frames of a first-frame read, or the
+    // bytes after Pixel Data that were not elements.
+    if (m_unreadBytes != 0)
+        return Fail("the dataset does not hold its whole file: not written");
+    if (updateGroupLengths) {
+        // Group lengths are retired: one the dataset did not have is not added to the file.
+        const bool pixelGroupLength = FindElt(0x7FE0, 0x0000) != nullptr;
+        if (!UpdateGroupLengths())
+            return Fail("error in updating group lengths");
+        if (!pixelGroupLength)
+            DeleteElt(0x7FE0, 0x0000);
+        // Every group again, those before 0008 and after Pixel Data too, with the sizes the writer writes;
+        // a group whose elements are not together in the list is counted whole.
+        const bool explicitVR = m_dstSyntax.GetVRMode() == XferSyntax::ExplicitVR;
+        std::map<WORD, uint64_t> sizes;
+        for (const IOD* e = m_first; e; e = e->m_next)
+            if (e->m_element != 0x0000)
+                sizes[e->m_group] += e->EncodedSize(explicitVR);
+        for (IOD* length = m_first; length; length = length->m_next) {
+            const WORD group = length->m_group;
+            if (length->m_element != 0x0000 || group == 0x0002 || group == kItemGroup)
+                continue;
+            const uint64_t size = sizes[group];
+            length->m_vr = VR_UL;
+            const BYTE bytes[4] = {static_cast<BYTE>(size), static_cast<BYTE>(size >> 8),
+                                   static_cast<BYTE>(size >> 16), static_cast<BYTE>(size >> 24)};
+            if (size > 0xFFFFFFFFu || !length->SetValueBytes(bytes, 4))
+                return Fail("error in updating group lengths");
+        }
+    }
+    if (withMeta && !WriteMetaHeader(*this, buffer))
+        return Fail("Error in writing dicom meta file");
+    for (IOD* e = m_first; e; e = e->m_next) {
+        if (e->m_group == 0x0002)
+            continue; // the meta group is made above, never taken from the list
+        if (!WriteElt(buffer, e))
+            return false;
+    }
+    return true;
+} catch (...) {
+    return Fail("Exeption catcher dans WriteDicomFile");
+}

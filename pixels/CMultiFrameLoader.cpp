@@ -1,0 +1,217 @@
+#include "pixels/CMultiFrameLoader.h"
+
+#include <charconv>
+#include <cmath>
+#include <exception>
+
+#include "dicomlib/CLogFile.h"
+#include "pixels/LoadDicomImage.h"
+
+CCriticalSection gFrameLoadingLock;
+
+namespace {
+
+// The first number of a decimal text, whatever the process locale; false for none or a value not finite.
+bool NumberOf(const IOD* e, double& out) {
+    if (!e || !e->m_value || e->m_length == 0 || e->m_length == IOD::kUndefinedLength)
+        return false;
+    const char* p = reinterpret_cast<const char*>(e->m_value.get());
+    const char* end = p + std::min<uint64_t>(e->m_length, e->m_valueCapacity);
+    while (p < end && *p == ' ')
+        ++p;
+    if (p < end && *p == '+')
+        ++p;
+    auto [next, error] = std::from_chars(p, end, out);
+    return error == std::errc() && next != p && std::isfinite(out);
+}
+
+// A rate from the file: its integer part, unless it is 0, the unset marker or negative.
+int UsableRate(double rate) {
+    const double whole = std::trunc(rate);
+    if (whole <= 0.0 || whole == DcmData::kUnset)
+        return CMultiFrameLoader::kDefaultFrameRate;
+    return whole >= CMultiFrameLoader::kMaxFrameRate ? CMultiFrameLoader::kMaxFrameRate
+                                                     : static_cast<int>(whole);
+}
+
+// Every frame of the dataset was prepared with the image: there is no file to read them from.
+bool HeldWhole(const DcmData& d) {
+    return d.m_frameLoaded.empty() && d.m_displayReady;
+}
+
+} // namespace
+
+CMultiFrameLoader::~CMultiFrameLoader() {
+    Close();
+}
+
+int CMultiFrameLoader::CloseFile() {
+    if (!m_file)
+        return 0;
+    m_file->Close();
+    m_file.reset();
+    return 1;
+}
+
+int CMultiFrameLoader::Close() {
+    CloseFile();
+    if (m_ownsDataset && m_dataset) {
+        m_dataset->DeleteAllElts();
+        delete m_dataset;
+    }
+    m_dataset = nullptr;
+    m_ownsDataset = 0;
+    m_framesRead = 0;
+    m_active = 0;
+    return 1;
+}
+
+int CMultiFrameLoader::OpenFile(const char* path, ProgressCallback callback, void* datum) try {
+    if (m_active || m_dataset || m_file)
+        Close();
+    m_path = path ? path : "";
+    m_file = std::make_unique<cFMM>();
+    if (path && LoadDicomFile(path, m_dataset, m_file.get(), callback, datum)) {
+        m_ownsDataset = 1;
+        m_active = 1;
+        return 1;
+    }
+    delete m_dataset;
+    m_dataset = nullptr;
+    m_ownsDataset = 0;
+    CloseFile();
+    return 0;
+} catch (...) {
+    gLogFile.LOG_fn_Write("Exeption catcher dans OpenFile");
+    Close();
+    return 0;
+}
+
+int CMultiFrameLoader::LoadFile(const char* path) try {
+    // The whole image needs no open file.
+    Close();
+    m_path = path ? path : "";
+    CSingleLock lock(&gFrameLoadingLock, TRUE);
+    if (path && LoadDicomImage(path, &m_dataset, 1, nullptr, nullptr, 1)) {
+        m_ownsDataset = 1;
+        m_active = 1;
+        return 1;
+    }
+    delete m_dataset;
+    m_dataset = nullptr;
+    m_ownsDataset = 0;
+    return 0;
+} catch (...) {
+    gLogFile.LOG_fn_Write("Exeption catcher dans LoadFile");
+    return 0;
+}
+
+int CMultiFrameLoader::ReadFrame(int frameNumber, ProgressCallback callback, void* datum) {
+    if (!m_dataset || (!m_file && !HeldWhole(*m_dataset)))
+        return 0;
+    CSingleLock lock(&gFrameLoadingLock, TRUE);
+    try {
+        const int result = m_dataset->LoadFrame(frameNumber, m_file.get(), callback, datum, 0);
+        if (result == 4) {
+            // The dataset gave the file back closed: nothing more can be read from it.
+            m_file.reset();
+            return 0;
+        }
+        if (result != 1)
+            return 0;
+        m_framesRead = static_cast<uint32_t>(frameNumber);
+        m_active = 1;
+        return 1;
+    } catch (...) {
+        gLogFile.LOG_fn_Write("Exeption catcher dans LoadFrame");
+        return 0;
+    }
+}
+
+int CMultiFrameLoader::LoadNextFrame() {
+    return LoadNextFrameWithProgress(nullptr, nullptr);
+}
+
+int CMultiFrameLoader::LoadNextFrameWithProgress(ProgressCallback callback, void* datum) {
+    const int count = GetFrameCount();
+    if (count <= 0 || m_framesRead >= static_cast<uint32_t>(count))
+        return 0;
+    return ReadFrame(static_cast<int>(m_framesRead + 1), callback, datum);
+}
+
+int CMultiFrameLoader::LoadFrame(int frameNumber) {
+    return ReadFrame(frameNumber, nullptr, nullptr);
+}
+
+int CMultiFrameLoader::GetFrameCount() const {
+    return m_dataset ? m_dataset->GetNumberOfFrames() : 0;
+}
+
+int CMultiFrameLoader::GetLastLoadedFrame() const {
+    return m_dataset && m_dataset->m_currentFrameIndex > 0 ? m_dataset->m_currentFrameIndex : 0;
+}
+
+BOOL CMultiFrameLoader::AllFramesLoaded() const {
+    if (!m_dataset)
+        return FALSE;
+    if (HeldWhole(*m_dataset))
+        return TRUE;
+    return !m_dataset->m_frameLoaded.empty() &&
+           static_cast<uint64_t>(m_dataset->m_currentFrameCount) == m_dataset->m_frameLoaded.size();
+}
+
+BOOL CMultiFrameLoader::IsFrameLoaded(int frameNumber) const {
+    if (!m_dataset)
+        return FALSE;
+    if (frameNumber == 0)
+        return !m_dataset->m_storedFrames.IsEmpty();
+    // On demand the loaded flags tell; a frame's block alone would not, once frames are placed out of order.
+    const std::vector<BYTE>& loaded = m_dataset->m_frameLoaded;
+    if (!loaded.empty())
+        return frameNumber >= 1 && static_cast<std::size_t>(frameNumber) <= loaded.size() &&
+               loaded[static_cast<std::size_t>(frameNumber) - 1];
+    return m_dataset->m_storedFrames.GetFrame(frameNumber) != nullptr;
+}
+
+int CMultiFrameLoader::GetMaskFrame(int frameNumber, int& maskFrame) const {
+    if (!m_dataset || GetFrameCount() <= 1 || !m_dataset->m_maskActive || frameNumber < 1 ||
+        static_cast<std::size_t>(frameNumber) > m_dataset->m_maskEntries.size())
+        return 0;
+    const MaskSubtractionEntry& entry = m_dataset->m_maskEntries[static_cast<std::size_t>(frameNumber) - 1];
+    if (!entry.m_enabled || entry.m_severalMasks || entry.m_maskFrame < 1)
+        return 0;
+    maskFrame = entry.m_maskFrame;
+    return 1;
+}
+
+BOOL CMultiFrameLoader::IsPaletteColor() const {
+    return m_dataset && m_dataset->m_photometric == PHOTOMETRIC_PALETTE_COLOR;
+}
+
+void CMultiFrameLoader::ReleaseFramesExcept(int frameNumber) {
+    if (m_dataset)
+        m_dataset->ReleaseFramesExcept(frameNumber);
+}
+
+int CMultiFrameLoader::GetFrameRate() const {
+    if (!m_dataset)
+        return kDefaultFrameRate;
+    const IOD* pointer = m_dataset->FindElt(0x0028, 0x0009);
+    if (!pointer || pointer->m_vr != VR_AT || pointer->m_length < 4 ||
+        pointer->m_length == IOD::kUndefinedLength)
+        return kDefaultFrameRate;
+    double value = 0.0;
+    if (pointer->m_atGroup == 0x0018 && pointer->m_atElement == 0x1063) {
+        if (!NumberOf(m_dataset->FindElt(0x0018, 0x1063), value))
+            return kDefaultFrameRate;
+        // The frame time in milliseconds: its integer part 0 (or less) states no rate.
+        if (std::trunc(value) <= 0.0 || value == DcmData::kUnset)
+            return kDefaultFrameRate;
+        // 1 ms at least, so at most kMaxFrameRate; a frame time above a second gives 0, which the players
+        // read as their own default delay.
+        return static_cast<int>(1000.0 / value);
+    }
+    if (!NumberOf(m_dataset->FindElt(0x0008, 0x2144), value))
+        return kDefaultFrameRate;
+    return UsableRate(value);
+}

@@ -1,0 +1,286 @@
+// DcmData: the overlay texts formatted from the dataset's elements, the display of DICOM dates and times,
+// and the element listing of the header display with the patient's name hidden on request.
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include <strings.h>
+
+#include "dicomlib/CLangFile.h"
+#include "dicomlib/CLogFile.h"
+#include "dicomlib/DcmData.h"
+#include "pixels/ModuleLanguage.h"
+#include "pixels/NumberText.h"
+
+namespace {
+
+std::string_view TextOf(const DcmData& d, WORD group, WORD element) {
+    return numtext::ElementText(d.FindElt(group, element));
+}
+
+bool Has(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
+// The value as a terminated string of at most `limit` characters (the value's own length otherwise).
+std::string Bounded(std::string_view text, std::size_t limit) {
+    return std::string(text.substr(0, limit));
+}
+
+template <std::size_t N> void Put(char (&field)[N], std::string_view text) {
+    const std::size_t n = text.size() < N - 1 ? text.size() : N - 1;
+    if (n > 0)
+        std::memcpy(field, text.data(), n);
+    field[n] = '\0';
+}
+
+template <std::size_t N, typename... Args>
+void PutFormat(char (&field)[N], const char* format, Args... args) {
+    std::snprintf(field, N, format, args...);
+}
+
+// A number of a DS or IS value, present or not: atof of the text, 0 for a value without digits.
+double Number(std::string_view text) {
+    return numtext::ToDouble(text);
+}
+
+// Truncated toward zero and held within 32 bits, as a window value in "%d".
+int Truncated(double v) {
+    if (!(v > -2147483648.0))
+        return v != v ? 0 : INT32_MIN;
+    if (!(v < 2147483647.0))
+        return INT32_MAX;
+    return static_cast<int>(v);
+}
+
+const char* LanguageText(const char* key) {
+    return gLangFile.GetText(key).GetString();
+}
+
+bool AllDigits(const char* text, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(text[i])))
+            return false;
+    return true;
+}
+
+bool ContainsNoCase(const char* text, std::size_t size, const char* part) {
+    const std::size_t n = std::strlen(part);
+    for (std::size_t i = 0; i + n <= size && text[i]; ++i)
+        if (strncasecmp(text + i, part, n) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool FormatDicomDateTime(char* text, std::size_t size, bool asDate) {
+    if (!text || size < 11)
+        return false;
+    const std::size_t length = strnlen(text, size);
+    if (length == size)
+        return false; // not terminated within its buffer
+    char out[11];
+    if (asDate) {
+        if (length < 8 || !AllDigits(text, 8))
+            return true;
+        out[0] = text[6], out[1] = text[7], out[2] = '/';
+        out[3] = text[4], out[4] = text[5], out[5] = '/';
+        std::memcpy(out + 6, text, 4);
+        out[10] = '\0';
+    } else {
+        if (length < 6 || !AllDigits(text, 6))
+            return true;
+        out[0] = text[0], out[1] = text[1], out[2] = 'h';
+        out[3] = text[2], out[4] = text[3], out[5] = 'm';
+        out[6] = text[4], out[7] = text[5], out[8] = '\0';
+    }
+    std::memcpy(text, out, std::strlen(out) + 1);
+    return true;
+}
+
+bool DcmData::BuildAnnotationTexts() try {
+    AnnotationTextBlock& b = m_annotationTexts;
+    // The frame line belongs to the display control; every other field is made afresh, so a dataset read
+    // again never keeps a value of the file before.
+    char frameLine[sizeof b.m_frameLine];
+    std::memcpy(frameLine, b.m_frameLine, sizeof frameLine);
+    b = AnnotationTextBlock{};
+    std::memcpy(b.m_frameLine, frameLine, sizeof frameLine);
+    m_labelLeft[0] = m_labelRight[0] = m_labelTop[0] = m_labelBottom[0] = '\0';
+
+    Put(b.m_productLine, "Tarvino");
+    Put(b.m_manufacturer, TextOf(*this, 0x0008, 0x0070));
+    Put(b.m_model, TextOf(*this, 0x0008, 0x1090));
+
+    std::string instance = Bounded(TextOf(*this, 0x0020, 0x0013), 64);
+    const std::string series = Bounded(TextOf(*this, 0x0020, 0x0011), 64);
+    const bool contrast = !TextOf(*this, 0x0018, 0x0010).empty();
+    if (!instance.empty()) {
+        if (contrast) {
+            if (instance.back() == ' ')
+                instance.pop_back();
+            if (!series.empty())
+                PutFormat(b.m_imageLine, "Im %s+C S %s", instance.c_str(), series.c_str());
+            else
+                PutFormat(b.m_imageLine, "Im %s+C", instance.c_str());
+        } else if (!series.empty()) {
+            PutFormat(b.m_imageLine, "Im %s S %s", instance.c_str(), series.c_str());
+        } else {
+            PutFormat(b.m_imageLine, "Im %s", instance.c_str());
+        }
+    }
+
+    if (const IOD* study = FindElt(0x0020, 0x0010))
+        PutFormat(b.m_examLine, "Exam %s", Bounded(numtext::ElementText(study), 64).c_str());
+    const std::string_view shutter = TextOf(*this, 0x0018, 0x1600);
+    if (Has(shutter, "CIRCULAR"))
+        Put(b.m_shutterAlert, LanguageText("MsgDcmData_Alerte_Shutter_Circul"));
+    else if (Has(shutter, "RECTANGULAR") || Has(shutter, "POLYGONAL"))
+        Put(b.m_shutterAlert, LanguageText("MsgDcmData_Alerte_Shutter_Rect"));
+
+    if (const IOD* magnification = FindElt(0x0033, 0x8034))
+        PutFormat(b.m_magnificationAlert, "%s %s", LanguageText("MsgDcmData_Alerte_Taux_Agrd"),
+                  Bounded(numtext::ElementText(magnification), 64).c_str());
+    if (TextOf(*this, 0x0028, 0x2110) == "01")
+        Put(b.m_lossyAlert, LanguageText("MsgDcmData_Alerte_Compressee_Avec_Perte"));
+    // The half-size companion is marked by its reader; a name read so far tells it too (any case, as disc
+    // file systems may show names in capitals).
+    if (m_reducedCompanion || ContainsNoCase(m_filePath, sizeof m_filePath, ".std") ||
+        ContainsNoCase(m_headerPath, sizeof m_headerPath, ".std"))
+        Put(b.m_reducedFileAlert, LanguageText("MsgDcmData_Alerte_Taille_Img_STD"));
+
+    Put(b.m_studyDescription, TextOf(*this, 0x0008, 0x1030));
+    if (const IOD* thickness = FindElt(0x0018, 0x0050))
+        PutFormat(b.m_sliceThicknessLine, "ST: %.1fmm", Number(numtext::ElementText(thickness)));
+    if (const IOD* location = FindElt(0x0020, 0x1041))
+        PutFormat(b.m_slicePositionLine, "SP: %.1fmm", Number(numtext::ElementText(location)));
+    Put(b.m_institution, TextOf(*this, 0x0008, 0x0080));
+    Put(b.m_patientName, TextOf(*this, 0x0010, 0x0010));
+
+    const std::string_view sex = TextOf(*this, 0x0010, 0x0040);
+    const int language = gModuleLanguage.load();
+    const char* letter = "";
+    if (Has(sex, "F"))
+        letter = language == 3 ? "M " : "F ";
+    else if (Has(sex, "M"))
+        letter = language == 2 ? "M " : language == 3 ? "V " : "H ";
+    PutFormat(b.m_sexAndId, "%s%s", letter, Bounded(TextOf(*this, 0x0010, 0x0020), 64).c_str());
+
+    const IOD* date = FindElt(0x0008, 0x0022);
+    if (!date)
+        date = FindElt(0x0008, 0x0023);
+    if (date) {
+        char text[20];
+        Put(text, numtext::ElementText(date).substr(0, 19));
+        FormatDicomDateTime(text, sizeof text, true);
+        Put(b.m_date, text);
+    }
+    const IOD* time = FindElt(0x0008, 0x0032);
+    if (!time)
+        time = FindElt(0x0008, 0x0033);
+    if (time) {
+        char text[20];
+        Put(text, numtext::ElementText(time).substr(0, 19));
+        FormatDicomDateTime(text, sizeof text, false);
+        Put(b.m_time, text);
+    }
+
+    const IOD* width = FindElt(0x0028, 0x1051);
+    const IOD* centre = FindElt(0x0028, 0x1050);
+    PutFormat(b.m_windowWidthLine, "WW %d",
+              width ? Truncated(Number(numtext::ElementText(width))) : static_cast<int>(m_displayWidth));
+    PutFormat(b.m_windowCentreLine, "WC %d",
+              centre ? Truncated(Number(numtext::ElementText(centre))) : static_cast<int>(m_displayCenter));
+
+    const std::string_view modality = TextOf(*this, 0x0008, 0x0060);
+    if (Has(modality, "CT"))
+        SetCtAnnotationTexts();
+    else if (Has(modality, "MR"))
+        SetMrAnnotationTexts();
+    else if (!Has(modality, "US") && !Has(modality, "XC") && Has(modality, "XA"))
+        SetXaAnnotationTexts();
+
+    BuildOrientationLabels();
+    return true;
+} catch (...) {
+    gLogFile.LOG_fn_Write("Exeption catcher dans BuildAnnotationTexts");
+    return false;
+}
+
+bool DcmData::SetCtAnnotationTexts() {
+    AnnotationTextBlock& b = m_annotationTexts;
+    Put(b.m_acquisitionLine2, TextOf(*this, 0x0018, 0x1210));
+    if (const IOD* kvp = FindElt(0x0018, 0x0060))
+        PutFormat(b.m_acquisitionLine1, "kV %s", Bounded(numtext::ElementText(kvp), 64).c_str());
+    return true;
+}
+
+bool DcmData::SetMrAnnotationTexts() {
+    AnnotationTextBlock& b = m_annotationTexts;
+    if (const IOD* repetition = FindElt(0x0018, 0x0080))
+        PutFormat(b.m_acquisitionLine2, "Repetition %.1fms", Number(numtext::ElementText(repetition)));
+    if (const IOD* echo = FindElt(0x0018, 0x0081))
+        PutFormat(b.m_acquisitionLine1, "Echo %.1fms", Number(numtext::ElementText(echo)));
+    return true;
+}
+
+bool DcmData::SetXaAnnotationTexts() {
+    AnnotationTextBlock& b = m_annotationTexts;
+    const IOD* primary = FindElt(0x0018, 0x1510);
+    const IOD* secondary = FindElt(0x0018, 0x1511);
+    const double p = primary ? Number(numtext::ElementText(primary)) : 0.0;
+    const double s = secondary ? Number(numtext::ElementText(secondary)) : 0.0;
+    // Left or right anterior oblique by the sign of the primary angle, cranial or caudal by the secondary;
+    // "\xB0" is the degree sign in Windows-1252.
+    const char* side = p < 0 ? "RAO" : "LAO";
+    const char* tilt = s < 0 ? "CAU" : "CRA";
+    if (primary && secondary)
+        PutFormat(b.m_acquisitionLine2, "%s : %.1f\xB0  |  %s : %.1f\xB0", side, std::fabs(p), tilt,
+                  std::fabs(s));
+    else if (primary)
+        PutFormat(b.m_acquisitionLine2, "%s : %.1f\xB0", side, std::fabs(p));
+    else if (secondary)
+        PutFormat(b.m_acquisitionLine2, "%s : %.1f\xB0", tilt, std::fabs(s));
+    if (const IOD* privateValue = FindElt(0x0019, 0x1001))
+        PutFormat(b.m_acquisitionLine1, "L : %d", numtext::ToInt(numtext::ElementText(privateValue)));
+    return true;
+}
+
+bool DcmData::DumpElementsText(CString& out, bool hideName) const try {
+    out.Empty();
+    for (const IOD* e = m_first; e; e = e->m_next) {
+        const CString dump = e->Dump("");
+        if (!hideName) {
+            out += dump;
+            out += "\r\n";
+            continue;
+        }
+        // Line by line, so that a name inside a sequence item is hidden as well as the top-level one.
+        std::string_view rest = dump.view();
+        for (;;) {
+            const std::size_t end = rest.find("\r\n");
+            const std::string_view line = rest.substr(0, end);
+            const std::size_t bracket = line.find('[');
+            if (Has(line, "(0010,0010)") && bracket != std::string_view::npos) {
+                out += line.substr(0, bracket + 1);
+                out += "********]";
+            } else {
+                out += line;
+            }
+            out += "\r\n";
+            if (end == std::string_view::npos)
+                break;
+            rest.remove_prefix(end + 2);
+        }
+    }
+    return true;
+} catch (...) {
+    gLogFile.LOG_fn_Write("Exeption catcher dans DumpElementsText");
+    return false;
+}

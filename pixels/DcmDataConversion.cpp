@@ -1,0 +1,374 @@
+// DcmData: the transfer-syntax conversion of Pixel Data — the destination chosen and the attributes it
+// changes, decoding for display, encoding and transcoding, each encode and decode under the codec lock.
+// An encoding runs on a scratch copy of what it touches (pixelconv::ConversionWork), so a failure leaves
+// the dataset as it was; decoding writes only the converted store and, once it has succeeded, the
+// attributes of the decoded form.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "dicomlib/CLogFile.h"
+#include "dicomlib/DcmData.h"
+#include "dicomlib/DcmDataText.h"
+#include "pixels/CodecLock.h"
+#include "pixels/ConversionState.h"
+#include "pixels/ConversionWork.h"
+#include "pixels/EncapsulatedPixels.h"
+#include "pixels/JDecode.h"
+#include "pixels/JEncode.h"
+
+using namespace pixelconv;
+
+namespace {
+
+// Objects without an image: their data is only ever rewritten in little endian.
+const char* const kNonImageClasses[] = {
+    "1.2.840.10008.5.1.4.1.1.481.5", // RT Plan
+    "1.2.840.10008.5.1.4.1.1.481.2", // RT Dose
+    "1.2.840.10008.5.1.4.1.1.481.3", // RT Structure Set
+    "1.2.840.10008.5.1.4.1.1.88.11", // Basic Text SR
+    "1.2.840.10008.5.1.4.1.1.88.22", // Enhanced SR
+    "1.2.840.10008.5.1.4.1.1.88.33", // Comprehensive SR
+};
+
+bool IsNonImageClass(const UIDString& uid) {
+    for (const char* c : kNonImageClasses)
+        if (std::strcmp(uid.GetText(), c) == 0)
+            return true;
+    return false;
+}
+
+WORD WordOf(const DcmData& d, WORD element, bool& present) {
+    WORD value = 0;
+    present = dcmtext::FirstWord(d.FindElt(0x0028, element), value);
+    return present ? value : 0;
+}
+
+// Native Pixel Data is OW from 9 bits allocated on, OB below.
+void SetNativeVR(DcmData& d) {
+    IOD* pixels = d.FindElt(0x7FE0, 0x0010);
+    bool present = false;
+    const WORD bits = WordOf(d, 0x0100, present);
+    if (pixels)
+        pixels->m_vr = bits > 8 ? VR_OW : VR_OB;
+}
+
+// The attributes of the destination set before encoding. The JPEG codecs write Image Type, the lossy
+// marks with the measured ratio and their derivation text themselves; JPEG 2000 gets them here (its
+// compression ratio is the one the setting asks for).
+void SetDestinationAttributes(DcmData& d) {
+    const XferSyntax& dst = d.m_dstSyntax;
+    if (IsSyntax(dst, kJpeg2000)) {
+        codecdata::SetTextValue(d, 0x0028, 0x2110, "01");
+        const int setting = d.m_compressionSetting;
+        char ratio[16];
+        std::snprintf(ratio, sizeof ratio, "%d", setting >= 11 && setting <= 50 ? setting : 10);
+        codecdata::SetTextValue(d, 0x0028, 0x2112, ratio);
+        const std::string type = codecdata::GetTextValue(d, 0x0008, 0x0008);
+        if (type.rfind("DERIVED", 0) != 0) {
+            // The values from the third on (the image's own kind) stay.
+            std::string value = "DERIVED\\SECONDARY";
+            const std::size_t first = type.find('\\');
+            const std::size_t second = first == std::string::npos ? first : type.find('\\', first + 1);
+            if (second != std::string::npos)
+                value += type.substr(second);
+            codecdata::SetTextValue(d, 0x0008, 0x0008, value.c_str());
+        }
+        codecdata::SetTextValue(d, 0x0008, 0x2111, "Lossy JPEG 2000 compression");
+    }
+    bool present = false;
+    if (WordOf(d, 0x0002, present) == 3) {
+        if (IsSyntax(dst, kJpeg2000))
+            codecdata::SetTextValue(d, 0x0028, 0x0004, "YBR_ICT ");
+        else if (IsSyntax(dst, kJpeg2000Lossless))
+            codecdata::SetTextValue(d, 0x0028, 0x0004, "YBR_RCT ");
+    }
+}
+
+// Native samples made acceptable to the encoder of the destination: 16-bit samples of at most 8 stored
+// bits packed to 8 bits; for lossy 12-bit JPEG, deeper samples scaled to 12 bits; for JPEG 2000, signed
+// samples raised to unsigned.
+bool PrepareSamples(DcmData& d) {
+    bool hasAllocated = false, hasStored = false;
+    const WORD allocated = WordOf(d, 0x0100, hasAllocated);
+    const WORD stored = WordOf(d, 0x0101, hasStored);
+    if (!hasAllocated || !hasStored)
+        return Fail("Bits Allocated or Bits Stored missing: the pixel data cannot be encoded");
+    if (allocated < 16)
+        return true;
+    if (stored <= 8)
+        return d.PackSamplesTo8Bits() == 1;
+    if (IsSyntax(d.m_dstSyntax, kJpegExtended) && stored > 12)
+        return d.ScaleSamplesTo12Bits() == 1;
+    if (IsSyntax(d.m_dstSyntax, kJpeg2000Lossless) || IsSyntax(d.m_dstSyntax, kJpeg2000))
+        return d.ShiftSignedSamples() == 1;
+    return true;
+}
+
+int Refused(const char* text) {
+    Log(text);
+    return 0;
+}
+
+bool LogChange(const DcmData& d, const XferSyntax& wanted, const char* what) {
+    char line[256];
+    std::snprintf(line, sizeof line, "Transfer Syntax %s to %s: %s", d.m_srcSyntax.GetUID().GetText(),
+                  wanted.GetUID().GetText(), what);
+    return Fail(line);
+}
+
+} // namespace
+
+bool DcmData::ChangeTransferSyntax(const char* uid) try {
+    const char* requested = uid ? uid : "";
+    bool pixelWork = true;
+    if (IsNonImageClass(m_sopClassUID)) {
+        pixelWork = false;
+        if (std::strcmp(requested, kImplicitLittleEndian) != 0 &&
+            std::strcmp(requested, kExplicitLittleEndian) != 0)
+            requested = kImplicitLittleEndian;
+    }
+    XferSyntax wanted;
+    wanted.SetFromUID(requested);
+    if (!wanted.IsSupported() || !m_srcSyntax.IsSupported())
+        return LogChange(*this, wanted, "not supported, nothing converted");
+    const bool fromEncapsulated = m_srcSyntax.IsEncapsulated() != 0;
+    const bool toEncapsulated = wanted.IsEncapsulated() != 0;
+    const bool sameSyntax = wanted.GetUID() == m_srcSyntax.GetUID();
+    // Neither codec layer reads or writes RLE; its fragments can only be written back as they are.
+    if (wanted.IsRLE() && !sameSyntax)
+        return Fail("Compression RLE il faut le faire !!!!");
+    if (m_srcSyntax.IsRLE() && toEncapsulated && !sameSyntax)
+        return Fail("Decompression RLE il faut le faire !!!!");
+
+    if (!fromEncapsulated && !toEncapsulated) {
+        if (m_conversionState == kConversionEncoded && pixelWork && !RestoreNativePixelElement())
+            return LogChange(*this, wanted, "the native pixel data cannot be given back");
+        m_dstSyntax = wanted;
+        if (m_photometric == PHOTOMETRIC_YBR_RCT || m_photometric == PHOTOMETRIC_YBR_ICT)
+            codecdata::SetTextValue(*this, 0x0028, 0x0004, "RGB ");
+        m_conversionState = kConversionNativeToNative;
+        return true;
+    }
+    if (fromEncapsulated && !toEncapsulated) {
+        m_dstSyntax = wanted;
+        // A whole image decoded before is not decoded again; frame by frame, each frame is.
+        const CMemory* decoded = GetDstPixelMemory();
+        const uint64_t size = NativeImageSize(*this);
+        if (m_conversionState != kConversionDecoded || m_framesOnDemandState != -1 || !decoded || size == 0 ||
+            decoded->GetLength() < size)
+            m_conversionState = kConversionDecodePending;
+        SetNativeVR(*this);
+        return true;
+    }
+    if (fromEncapsulated && sameSyntax) {
+        m_dstSyntax = wanted;
+        m_conversionState = kConversionSameEncapsulated;
+        return true;
+    }
+
+    // Encoding or transcoding.
+    if (!fromEncapsulated && m_conversionState == kConversionEncoded &&
+        m_dstSyntax.GetUID() == wanted.GetUID())
+        return true;
+    if (m_framesOnDemandState == 1)
+        return LogChange(*this, wanted, "frame by frame the pixel data is not held whole, nothing converted");
+    const uint32_t frames = static_cast<uint32_t>(GetNumberOfFrames());
+    if (m_framesLoaded >= 1 && m_framesLoaded < frames)
+        return LogChange(*this, wanted, "not every frame is held, nothing converted");
+    if (GetPhotometricCode() == PHOTOMETRIC_PALETTE_COLOR)
+        return LogChange(*this, wanted, "palette colour images are not encoded");
+    ConversionWork work;
+    if (!work.CopyFrom(*this))
+        return LogChange(*this, wanted, "conversion failed, nothing changed");
+    DcmData& w = work.Data();
+    if (w.m_conversionState == kConversionEncoded)
+        w.RestoreNativePixelElement(); // an encode to another syntax starts again from the native data
+    w.m_dstSyntax = wanted;
+    SetDestinationAttributes(w);
+    IOD* pixels = w.FindElt(0x7FE0, 0x0010);
+    bool ok = true;
+    if (!fromEncapsulated) {
+        w.m_conversionState = kConversionEncodePending;
+        ok = PrepareSamples(w) && (!pixels || w.ConvertPixelData(pixels) == 1);
+    } else {
+        w.m_conversionState = kConversionTranscoding;
+        ok = !pixels || w.ConvertPixelData(pixels) == 1;
+        if (ok)
+            w.m_conversionState = kConversionTranscoded;
+    }
+    if (!ok)
+        return LogChange(*this, wanted, "conversion failed, nothing changed");
+    work.MoveInto(*this);
+    return true;
+} catch (...) {
+    return Fail("Exeption catcher dans ChangeTransferSyntax");
+}
+
+int DcmData::Compress() try {
+    if (m_conversionState == kConversionNotChosen)
+        return Refused("dst transfer syntax not yet chosen");
+    if (m_conversionState == kConversionEncoded || m_conversionState == kConversionTranscoded)
+        return 1;
+    CSingleLock lock(&sl_jpeg_compression);
+    if (!lock.Lock())
+        return Refused("Erreur : !sl_jpeg_compression.Lock() dans Compress()");
+    if (m_srcSyntax.IsRLE() || m_dstSyntax.IsRLE())
+        return Refused("Compression RLE il faut le faire !!!!");
+    if (m_srcSyntax.IsEncapsulated() || !m_dstSyntax.IsEncapsulated() || !m_dstSyntax.IsSupported()) {
+        char line[200];
+        std::snprintf(line, sizeof line, "Compression from %s to %s: not an encoding",
+                      m_srcSyntax.GetUID().GetText(), m_dstSyntax.GetUID().GetText());
+        return Refused(line);
+    }
+    // The encoders describe the encoded form; the native bytes stay, to be described again if given back.
+    KeepImageAttributes(*this, m_nativeAttributes);
+    int result = 0;
+    {
+        JEncode encoder; // registers the JPEG encoders for this call
+        result = encoder.Encode(this);
+    }
+    if (result != 1)
+        return 0;
+    if (IOD* pixels = FindElt(0x7FE0, 0x0010))
+        pixels->m_vr = VR_OB; // fragments are bytes
+    m_conversionState = kConversionEncoded;
+    return 1;
+} catch (...) {
+    return Refused("Exeption catcher dans Compress");
+}
+
+int DcmData::Decompress() try {
+    if (m_conversionState == kConversionNotChosen)
+        return Refused("dst transfer syntax not yet chosen");
+    if (m_conversionState == kConversionDecoded && m_framesOnDemandState == -1)
+        return 1;
+    CSingleLock lock(&sl_jpeg_compression);
+    if (!lock.Lock())
+        return Refused("Erreur : !sl_jpeg_compression.Lock() dans Decompress()");
+    if (m_srcSyntax.IsRLE())
+        return Refused("Decompression RLE il faut le faire !!!!");
+    if (!m_srcSyntax.IsEncapsulated() || !m_srcSyntax.IsSupported()) {
+        char line[160];
+        std::snprintf(line, sizeof line, "Decompression of %s: not an encapsulated syntax the codecs read",
+                      m_srcSyntax.GetUID().GetText());
+        return Refused(line);
+    }
+    // The decoders rewrite the attributes for the decoded form; every decode starts from the file's.
+    if (IsKeptFor(*this, m_encodedAttributes))
+        RestoreImageAttributes(*this, m_encodedAttributes);
+    else
+        KeepImageAttributes(*this, m_encodedAttributes);
+    int result = 0;
+    {
+        JDecode decoder; // registers the JPEG decoders for this call
+        result = decoder.Decode(this);
+    }
+    if (result != 1)
+        return 0;
+    m_conversionState = kConversionDecoded;
+    return 1;
+} catch (...) {
+    gLogFile.Trace_DICOM("sc_jpeg_compression.Unlock() dans Decompress (DcmData)");
+    return Refused("Exeption catcher dans Decompress");
+}
+
+int DcmData::ConvertPixelData(IOD* element) try {
+    if (!element || !element->GetDstPixelStore())
+        return 0;
+    if (!m_srcSyntax.IsEncapsulated()) {
+        if (!Compress())
+            return Refused("Compression fails 4");
+        if (element->m_length != IOD::kUndefinedLength)
+            return Refused("this pixel data length should be 0xFFFFFFFF !!!");
+        if (!element->m_fragments)
+            return Refused("error : number 0");
+        return 1;
+    }
+    if (m_srcSyntax.GetUID() == m_dstSyntax.GetUID()) {
+        // The stored fragments re-wrapped, unchanged, as items in the converted store.
+        if (element->m_length != IOD::kUndefinedLength)
+            return Refused("this pixel data length should be 0xFFFFFFFF !!!");
+        if (!element->m_fragments)
+            return Refused("error : number 0");
+        if (m_framesOnDemandState == 1)
+            return Refused("frame by frame the pixel data is not held whole: not re-wrapped");
+        CMemory* stored = element->GetOrgPixelStore();
+        CMemory* converted = element->GetDstPixelStore();
+        uint64_t size = 0;
+        if (!stored || !MeasureItems(*element, *stored, size) ||
+            !PrepareStore(*this, *converted, size, "we can not alloc memory for pixel data 9"))
+            return 0;
+        const bool written = WriteItems(*element, *stored, false, [converted](const BYTE* bytes, uint64_t n) {
+            return converted->Write(bytes, static_cast<uint32_t>(n)) == 1;
+        });
+        if (!written)
+            return Refused("we can not write pixel data from memory org to dst");
+        m_conversionState = kConversionRewrapped;
+        return 1;
+    }
+
+    // Transcode: decoded, then encoded to the destination as native data would be.
+    if (m_conversionState == kConversionTranscoded)
+        return 1;
+    if (!Decompress())
+        return Refused("Decompression fails 4");
+    if (!element->IsPixelData() || !m_dstSyntax.IsEncapsulated())
+        return Refused(
+            "error ce cas ne doit pas exister !! ceci est pour du from encapsulated to native data pixel 2");
+    CMemory* decoded = element->m_dstPixels.release();
+    element->m_dstPixels.reset(new CMemory);
+    element->m_orgPixels.reset(decoded); // the encapsulated bytes are not needed any more
+    IOD::DeleteChain(element->m_fragments);
+    element->m_fragments = nullptr;
+    element->m_length = decoded->GetLength();
+    SetNativeVR(*this);
+    m_srcSyntax.SetFromUID(kExplicitLittleEndian);
+    m_conversionState = kConversionEncodePending;
+    if (!PrepareSamples(*this) || !Compress())
+        return Refused("Compression fails 3");
+    // The new fragments are the stored data now, in the destination syntax: list, store and syntax agree.
+    element->m_orgPixels = std::move(element->m_dstPixels);
+    element->m_dstPixels.reset(new CMemory);
+    m_srcSyntax = m_dstSyntax;
+    m_encodedAttributes = KeptImageAttributes(); // the file's attributes are those of the old code streams
+    m_conversionState = kConversionTranscoded;
+    return 1;
+} catch (...) {
+    return Refused("Exeption catcher dans ConvertPixelData");
+}
+
+int DcmData::PrepareNativePixels(IOD* element) try {
+    if (!element || !element->GetDstPixelStore())
+        return 0;
+    if (m_srcSyntax.IsEncapsulated()) {
+        if (!element->IsPixelData() || m_dstSyntax.IsEncapsulated())
+            return Refused("error ce cas ne doit pas exister !! ceci est pour du from encapsulated to native "
+                           "data pixel");
+        if (!Decompress())
+            return Refused("Decompression fails 1");
+        element->m_length = element->m_dstPixels->GetLength();
+        SetNativeVR(*this);
+        m_conversionState = kConversionDecoded;
+        return 1;
+    }
+    if (!CopyNativePixels(*this, *element, "we can not alloc memory for pixel data 10"))
+        return 0;
+    m_conversionState = kConversionNativeCopied;
+    return 1;
+} catch (...) {
+    return Refused("Exeption catcher dans PrepareNativePixels");
+}
+
+CMemory* DcmData::GetNativePixelMemory() try {
+    if (!m_srcSyntax.IsEncapsulated())
+        return GetOrgPixelMemory();
+    IOD* pixels = FindElt(0x7FE0, 0x0010);
+    if (!pixels || !ChangeTransferSyntax(kExplicitLittleEndian) || !PrepareNativePixels(pixels))
+        return nullptr;
+    return GetDstPixelMemory();
+} catch (...) {
+    Fail("Exeption catcher dans GetNativePixelMemory");
+    return nullptr;
+}

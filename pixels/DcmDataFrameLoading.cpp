@@ -1,0 +1,403 @@
+// DcmData: the frames of a multi-frame file loaded one at a time, in any order, from the file the header was
+// read from, kept open. Native frames lie one after the other from the first pixel byte; an encapsulated
+// frame is found through the Basic Offset Table or, when the table is empty or unusable, by walking the
+// fragment items. Every offset and length taken from the file is checked against the file before it is used.
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "dicomlib/ByteSource.h"
+#include "dicomlib/CLogFile.h"
+#include "dicomlib/DcmData.h"
+#include "dicomlib/cFMM.h"
+#include "pixels/FrameLimits.h"
+#include "pixels/NativePixels.h"
+
+namespace {
+
+constexpr WORD kItemGroup = 0xFFFE;
+constexpr WORD kItem = 0xE000;
+constexpr WORD kSequenceDelimiter = 0xE0DD;
+
+void Log(const char* text) {
+    gLogFile.LOG_fn_Write(text);
+}
+
+void LogFrame(const char* format, int frameNumber) {
+    char line[128];
+    std::snprintf(line, sizeof line, format, frameNumber);
+    Log(line);
+}
+
+void Progress(ProgressCallback callback, void* datum, int percent) {
+    if (callback)
+        callback(percent, datum);
+}
+
+// The file is given back closed and without its memory image; the caller still owns the object.
+void CloseFile(cFMM* file) {
+    if (!file)
+        return;
+    file->Close();
+    file->ReleaseImage();
+}
+
+// Item headers of encapsulated pixel data are little endian in every syntax that has them.
+struct ItemHeader {
+    WORD group = 0;
+    WORD element = 0;
+    DWORD length = 0;
+
+    bool IsItem() const { return group == kItemGroup && element == kItem; }
+    bool IsDelimiter() const { return group == kItemGroup && element == kSequenceDelimiter; }
+};
+
+// The 8 bytes at `offset`, which the caller has checked lie within the file: false only when they cannot be
+// read.
+bool PeekItem(ByteSource& source, uint64_t offset, ItemHeader& h) {
+    BYTE b[8];
+    if (!source.SeekTo(offset) || !source.Peek(0, b, sizeof b))
+        return false;
+    h.group = static_cast<WORD>(b[0] | b[1] << 8);
+    h.element = static_cast<WORD>(b[2] | b[3] << 8);
+    h.length = DWORD{b[4]} | DWORD{b[5]} << 8 | DWORD{b[6]} << 16 | DWORD{b[7]} << 24;
+    return true;
+}
+
+enum class Walk { Done, Refused, ReadFailed };
+
+// The offset of each frame from the first fragment, when the offset table cannot give them: as many fragments
+// as frames gives one each; otherwise the frames start at the fragments that open a JPEG or JPEG 2000 code
+// stream. The fragments end at the sequence delimiter, or with the file.
+Walk WalkFragments(ByteSource& source, uint64_t first, uint64_t fileSize, uint64_t frames,
+                   std::vector<DWORD>& offsets) {
+    std::vector<DWORD> fragments;
+    std::vector<DWORD> streams;
+    for (uint64_t at = first; at + 8 <= fileSize;) {
+        ItemHeader h;
+        if (!PeekItem(source, at, h))
+            return Walk::ReadFailed;
+        if (h.IsDelimiter())
+            break;
+        if (!h.IsItem() || h.length == IOD::kUndefinedLength || h.length > fileSize - at - 8)
+            return Walk::Refused;
+        fragments.push_back(static_cast<DWORD>(at - first));
+        BYTE start[2];
+        if (h.length >= 2) {
+            if (!source.SeekTo(at + 8) || !source.Peek(0, start, 2))
+                return Walk::ReadFailed;
+            if (start[0] == 0xFF && (start[1] == 0xD8 || start[1] == 0x4F))
+                streams.push_back(static_cast<DWORD>(at - first));
+        }
+        at += 8 + uint64_t{h.length};
+    }
+    if (fragments.size() == frames)
+        offsets = std::move(fragments);
+    else if (streams.size() == frames && !streams.empty() && streams[0] == 0)
+        offsets = std::move(streams);
+    else
+        return Walk::Refused;
+    return Walk::Done;
+}
+
+// Offsets from the table: one per frame at least, increasing, each leaving room for an item header.
+bool TableOffsets(const std::vector<BYTE>& table, uint64_t first, uint64_t fileSize, uint64_t frames,
+                  std::vector<DWORD>& offsets) {
+    if (table.size() / 4 < frames)
+        return false;
+    offsets.resize(static_cast<std::size_t>(frames));
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        const BYTE* p = table.data() + 4 * i;
+        offsets[i] = DWORD{p[0]} | DWORD{p[1]} << 8 | DWORD{p[2]} << 16 | DWORD{p[3]} << 24;
+        if ((i > 0 && offsets[i] <= offsets[i - 1]) || first + offsets[i] + 8 > fileSize)
+            return false;
+    }
+    return true;
+}
+
+IOD* NewItem(WORD element, DWORD length) {
+    IOD* item = new (std::nothrow) IOD;
+    if (!item)
+        return nullptr;
+    item->m_group = kItemGroup;
+    item->m_element = element;
+    item->m_vr = VR_ITEM;
+    item->m_length = item->m_lengthAsRead = length;
+    return item;
+}
+
+// The fragment list of an encapsulated Pixel Data element loaded frame by frame: the offset table, one item
+// per frame (its length that of the frame's code stream while the store holds it, else 0), the delimiter.
+bool MakeFrameItems(IOD& pixels, const std::vector<BYTE>& table, uint64_t frames) {
+    IOD* head = NewItem(kItem, static_cast<DWORD>(table.size()));
+    if (!head)
+        return false;
+    head->m_value.reset(new (std::nothrow) BYTE[table.size() + 2]());
+    if (!head->m_value) {
+        delete head;
+        return false;
+    }
+    head->m_valueCapacity = table.size() + 2;
+    if (!table.empty())
+        std::memcpy(head->m_value.get(), table.data(), table.size());
+    IOD* last = head;
+    for (uint64_t i = 0; i <= frames; ++i) {
+        IOD* item = NewItem(i < frames ? kItem : kSequenceDelimiter, 0);
+        if (!item) {
+            IOD::DeleteChain(head);
+            return false;
+        }
+        last->m_next = item;
+        last = item;
+    }
+    IOD::DeleteChain(pixels.m_fragments);
+    pixels.m_fragments = head;
+    return true;
+}
+
+// The item of frame n (from 1) in that list.
+IOD* FrameItem(const IOD& pixels, int frameNumber) {
+    IOD* item = pixels.m_fragments ? pixels.m_fragments->m_next : nullptr;
+    for (int k = 1; item && k < frameNumber; ++k)
+        item = item->m_next;
+    return item && item->m_element == kItem ? item : nullptr;
+}
+
+} // namespace
+
+bool DcmData::PrepareFrameLoading(cFMM* file, ProgressCallback /*callback*/, void* /*datum*/) try {
+    if (m_frameLoadingSwitch || !m_frameLoaded.empty()) {
+        Log("avant de lire le premier frame");
+        return false;
+    }
+    // Palette images are always loaded whole.
+    if (m_photometric == PHOTOMETRIC_PALETTE_COLOR) {
+        DeleteAllElts();
+        return false;
+    }
+    cQuickRead* image = file ? file->GetImage() : nullptr;
+    if (!image || !image->m_data) {
+        Log("error in reading Tag And Length 0");
+        return false;
+    }
+    const uint64_t fileSize = image->m_fileSize;
+    const uint64_t frames = m_framesInFile > 0 ? static_cast<uint64_t>(m_framesInFile) : 1;
+    if (m_frameBytes == 0 || m_rawFrames.GetBlockSize() != static_cast<int64_t>(m_frameBytes) ||
+        frames > FramesTheFileCanHold(*this) || frames > uint64_t{INT_MAX}) {
+        Log("nombre de frames ou taille des frames incompatible avec le fichier");
+        CloseFile(file);
+        return false;
+    }
+
+    FileImageSource source(*file);
+    ReadContext context;
+    context.SetSyntax(m_srcSyntax);
+    DeleteElt(0x7FE0, 0x0010); // a header read anew starts without pixel data
+    IOD* pixels = nullptr;
+    if (!source.SeekTo(image->m_position) || !ReadTagAndLength(source, context, pixels) ||
+        !pixels->IsPixelData()) {
+        if (pixels)
+            RemoveLastElt();
+        Log("error in reading Tag And Length 0");
+        CloseFile(file);
+        return false;
+    }
+
+    if (m_srcSyntax.IsEncapsulated()) {
+        if (pixels->m_length != IOD::kUndefinedLength) {
+            Log("this pixel data length should be 0xFFFFFFFF !!!");
+            CloseFile(file);
+            return false;
+        }
+        // Names the store every frame's code stream passes through; logs a missing SOP Instance UID.
+        if (!PreparePixelStore(pixels, 0, "we can not alloc memory for pixel data 1")) {
+            CloseFile(file);
+            return false;
+        }
+        const uint64_t tableAt = source.Tell();
+        ItemHeader h;
+        if (tableAt + 8 > fileSize || !PeekItem(source, tableAt, h) || !h.IsItem() ||
+            h.length == IOD::kUndefinedLength || h.length % 4 != 0 || h.length > fileSize - tableAt - 8) {
+            Log("encapsulated pixel data: the basic offset table cannot be read");
+            CloseFile(file);
+            return false;
+        }
+        std::vector<BYTE> table(h.length);
+        if (!source.SeekTo(tableAt + 8) || !source.Read(table.data(), table.size())) {
+            CloseFile(file);
+            return false;
+        }
+        const uint64_t first = tableAt + 8 + h.length;
+        std::vector<DWORD> offsets;
+        if (frames == 1) {
+            offsets.assign(1, 0);
+        } else if (!TableOffsets(table, first, fileSize, frames, offsets)) {
+            const Walk walk = WalkFragments(source, first, fileSize, frames, offsets);
+            if (walk != Walk::Done) {
+                Log("encapsulated pixel data: the fragments cannot be matched to the frames");
+                if (walk == Walk::ReadFailed)
+                    CloseFile(file);
+                return false;
+            }
+        }
+        if (!MakeFrameItems(*pixels, table, frames))
+            return false;
+        m_frameOffsets = std::move(offsets);
+        m_firstFramePosition = static_cast<DWORD>(first);
+    } else {
+        if (pixels->m_length == IOD::kUndefinedLength) {
+            Log("Impossible de lire correctement les pixels datas, fichier mal ecrit");
+            CloseFile(file);
+            return false;
+        }
+        m_firstFramePosition = static_cast<DWORD>(source.Tell());
+    }
+
+    m_rawFrames.Clear();
+    if (!m_rawFrames.Reserve(0))
+        return false;
+    m_frameLoaded.assign(static_cast<std::size_t>(frames), 0);
+    // Frame-by-frame mode: the codecs decode the current frame's code stream only.
+    m_framesOnDemandState = 1;
+    m_currentFrameIndex = -1;
+    m_currentFrameCount = 0;
+    return true;
+} catch (const std::exception&) {
+    Log("Exeption catcher dans PrepareFrameLoading");
+    return false;
+}
+
+int DcmData::LoadFrame(int frameNumber, cFMM* file, ProgressCallback callback, void* datum,
+                       int /*atPixelData*/) try {
+    // An image prepared whole holds every frame it has.
+    if (m_frameLoaded.empty() && m_displayReady)
+        return frameNumber >= 1 && frameNumber <= GetNumberOfFrames() && m_storedFrames.GetFrame(frameNumber)
+                   ? 1
+                   : 0;
+    if (m_frameLoaded.empty() && !PrepareFrameLoading(file, callback, datum))
+        return 0;
+    if (frameNumber < 1 || static_cast<uint64_t>(frameNumber) > m_frameLoaded.size())
+        return 0;
+    const std::size_t index = static_cast<std::size_t>(frameNumber) - 1;
+    if (m_frameLoaded[index])
+        return 1;
+    m_currentFrameIndex = frameNumber - 1;
+
+    cQuickRead* image = file ? file->GetImage() : nullptr;
+    IOD* pixels = FindPixelData();
+    BYTE* raw = m_rawFrames.GetFrame(1);
+    if (!image || !image->m_data || !pixels || !raw) {
+        LogFrame("frame %d : le fichier n'est plus ouvert", frameNumber);
+        return 0;
+    }
+    const uint64_t fileSize = image->m_fileSize;
+    FileImageSource source(*file);
+
+    if (m_srcSyntax.IsEncapsulated()) {
+        const uint64_t first = m_firstFramePosition;
+        if (index >= m_frameOffsets.size())
+            return 0;
+        const uint64_t start = first + m_frameOffsets[index];
+        const uint64_t end = index + 1 < m_frameOffsets.size() ? first + m_frameOffsets[index + 1] : fileSize;
+        // The frame's fragments, up to the next frame's or the delimiter, each within the frame and the file.
+        std::vector<std::pair<uint64_t, DWORD>> parts;
+        uint64_t total = 0;
+        for (uint64_t at = start; at < end && at + 8 <= fileSize;) {
+            ItemHeader h;
+            if (!PeekItem(source, at, h)) {
+                CloseFile(file);
+                return 4;
+            }
+            if (h.IsDelimiter())
+                break;
+            const uint64_t limit = std::min(end, fileSize);
+            if (!h.IsItem() || h.length == IOD::kUndefinedLength || at + 8 > limit ||
+                h.length > limit - at - 8) {
+                LogFrame("frame %d : fragment hors du fichier", frameNumber);
+                return 0;
+            }
+            parts.emplace_back(at + 8, h.length);
+            total += h.length;
+            at += 8 + uint64_t{h.length};
+        }
+        if (parts.empty() || total == 0 || total >= kMemoryImageLimit) {
+            LogFrame("frame %d : aucun fragment", frameNumber);
+            return 0;
+        }
+        CMemory* store = PreparePixelStore(pixels, total, "we can not alloc memory for pixel data 3");
+        if (!store)
+            return 0;
+        for (const auto& [at, length] : parts) {
+            if (!source.SeekTo(at) || !source.CopyTo(*store, length)) {
+                CloseFile(file);
+                return 4;
+            }
+        }
+        // The store holds this frame's code stream alone, as the one fragment of the frame's item.
+        for (IOD* item = pixels->m_fragments ? pixels->m_fragments->m_next : nullptr; item;
+             item = item->m_next) {
+            item->m_length = item->m_lengthAsRead = 0;
+            item->m_fragmentOffset = item->m_fragmentLength = 0;
+        }
+        IOD* item = FrameItem(*pixels, frameNumber);
+        if (!item)
+            return 0;
+        item->m_length = item->m_lengthAsRead = static_cast<DWORD>(total);
+        item->m_fragmentLength = static_cast<int32_t>(total);
+        m_framesOnDemandState = 1;
+
+        CMemory* native = TakeNativePixelData(*this);
+        if (!native || native->GetLength() < m_frameBytes)
+            return 0;
+        if (native->IsMemoryMode()) {
+            if (!native->GetData())
+                return 0;
+            std::memcpy(raw, native->GetData(), m_frameBytes);
+        } else if (!native->SeekRead(0, 0) || !native->Read(raw, static_cast<uint32_t>(m_frameBytes))) {
+            return 0;
+        }
+    } else {
+        const uint64_t offset = uint64_t{index} * m_frameBytes;
+        const uint64_t at = uint64_t{m_firstFramePosition} + offset;
+        if (offset + m_frameBytes > pixels->m_length || at + m_frameBytes > fileSize) {
+            LogFrame("frame %d : hors des pixels data du fichier", frameNumber);
+            return 0;
+        }
+        if (!source.SeekTo(at) || !source.Read(raw, m_frameBytes)) {
+            CloseFile(file);
+            return 4;
+        }
+        // OW is held little endian whatever the source.
+        if (pixels->m_vr == VR_OW && m_srcSyntax.GetByteOrder() == XferSyntax::BigEndian)
+            for (uint64_t i = 0; i + 1 < m_frameBytes; i += 2)
+                std::swap(raw[i], raw[i + 1]);
+    }
+
+    Progress(callback, datum, 75);
+    const uint64_t pixelCount = uint64_t{m_rows} * m_columns;
+    if (!PrepareStoredFrames(m_rawFrames, pixelCount * index, pixelCount * (index + 1), 1))
+        return 0;
+    ++m_currentFrameCount;
+    m_frameLoadingSwitch = 1;
+    m_displayReady = 1;
+    m_frameLoaded[index] = 1;
+    if (static_cast<uint64_t>(m_currentFrameCount) == m_frameLoaded.size()) {
+        // Every frame is here: the file and the pixel data are no longer needed.
+        m_rawFrames.Clear();
+        const bool freed = FreePixelData();
+        CloseFile(file);
+        if (!freed)
+            return 0;
+    }
+    Progress(callback, datum, 90);
+    return 1;
+} catch (const std::exception&) {
+    Log("Exeption catcher dans LoadFrame");
+    return 0;
+}

@@ -1,0 +1,157 @@
+// The whole-image load: the file read, its native pixel bytes put in raw frames, the photometric kind
+// checked, the stored frames prepared, and the image plane, mask subtraction and shutters built from the
+// dataset.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "dicomlib/CLogFile.h"
+#include "dicomlib/DcmData.h"
+#include "dicomlib/DcmDataText.h"
+#include "pixels/LoadDicomImage.h"
+#include "pixels/NativePixels.h"
+
+namespace {
+
+void Progress(ProgressCallback callback, void* datum, int percent) {
+    if (callback)
+        callback(percent, datum);
+}
+
+// The kinds this pipeline prepares. YBR_FULL_422 reads as YBR_FULL (what the codecs deliver once they have
+// upsampled it), but native 4:2:2 data holds two samples per pixel and is refused by its own text.
+bool IsPreparedKind(const DcmData& d) {
+    switch (d.m_photometric) {
+    case PHOTOMETRIC_MONOCHROME1:
+    case PHOTOMETRIC_MONOCHROME2:
+    case PHOTOMETRIC_PALETTE_COLOR:
+    case PHOTOMETRIC_RGB:
+    case PHOTOMETRIC_YBR_RCT:
+    case PHOTOMETRIC_YBR_ICT:
+        return true;
+    case PHOTOMETRIC_YBR_FULL: {
+        char text[17];
+        dcmtext::CopyText(d.FindElt(0x0028, 0x0004), text, sizeof text);
+        return std::strncmp(text, "YBR_FULL_422", 12) != 0 && std::strncmp(text, "YBR_FULL422", 11) != 0;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+BYTE* DcmData::LoadForDisplay(const char* path, int inMemory, ProgressCallback callback, void* datum) try {
+    m_rawFrames.Clear();
+    m_storedFrames.Clear();
+    DeleteAllElts();
+    FreeWorkBuffers();
+    m_conversionState = 0;
+    m_displayReady = 0;
+    m_frameLoadingSwitch = 0;
+    m_framesOnDemandState = -1;
+    m_currentFrameIndex = 0;
+    m_currentFrameCount = 0;
+    m_colourFrameInBitmapOrder.clear();
+
+    Progress(callback, datum, 10);
+    if (LoadFile(path, inMemory != 0, false) != 1) {
+        DeleteAllElts();
+        return nullptr;
+    }
+    Progress(callback, datum, 50);
+
+    CMemory* native = TakeNativePixelData(*this);
+    if (!native) {
+        DeleteAllElts();
+        return nullptr;
+    }
+    Progress(callback, datum, 75);
+
+    // The kind is checked before any frame is made: a refused kind has no frame sizes to make them with.
+    if (!IsPreparedKind(*this)) {
+        DeleteAllElts();
+        gLogFile.LOG_fn_Write("uniquement images monochrome, PaletteColor et RGB pour le moment");
+        return nullptr;
+    }
+
+    const uint64_t frames = m_framesLoaded;
+    const uint64_t total = m_totalPixelBytes;
+    if (frames == 0 || frames > INT32_MAX || m_frameBytes == 0 || total / frames != m_frameBytes ||
+        m_rawFrames.GetBlockSize() != static_cast<int64_t>(m_frameBytes) || native->GetLength() < total) {
+        gLogFile.LOG_fn_Write("erreur lors de la lecture des pixels data");
+        m_rawFrames.Clear();
+        DeleteAllElts();
+        return nullptr;
+    }
+    for (uint64_t j = 0; j < frames; ++j) {
+        if (!m_rawFrames.Reserve(static_cast<int>(j))) {
+            m_rawFrames.Clear();
+            DeleteAllElts();
+            return nullptr;
+        }
+    }
+    bool filled = true;
+    if (native->IsMemoryMode()) {
+        filled = native->GetData() != nullptr;
+        if (filled)
+            m_rawFrames.CopyBlocks(native->GetData(), total, 0);
+    } else {
+        filled = native->SeekRead(0, 0) != 0;
+        for (uint64_t j = 0; filled && j < frames; ++j)
+            filled = native->Read(m_rawFrames.GetFrame(static_cast<int>(j + 1)),
+                                  static_cast<uint32_t>(m_frameBytes)) == 1;
+        if (!filled)
+            gLogFile.LOG_fn_Write("erreur lors de la lecture des pixels data 2");
+    }
+    if (!filled) {
+        m_rawFrames.Clear();
+        DeleteAllElts();
+        return nullptr;
+    }
+    // The raw frames hold every pixel byte now: the element's store goes before the stored frames are made,
+    // so that a long run is held twice at most, never three times.
+    if (!FreePixelData())
+        return nullptr;
+
+    const bool prepared =
+        PrepareStoredFrames(m_rawFrames, 0, frames * m_pixelsPerFrame, static_cast<uint32_t>(frames));
+    m_rawFrames.Clear();
+    if (!prepared)
+        return nullptr;
+    if (!HookOverlayTexts())
+        return nullptr;
+    m_displayReady = 1;
+    m_imagePlane.SetFromDataset(this); // an image without a plane still shows
+    if (!ReadMaskSubtraction())
+        return nullptr;
+    ReadDisplayShutters();
+    Progress(callback, datum, 90);
+    return m_storedFrames.GetFrame(1);
+} catch (...) {
+    gLogFile.LOG_fn_Write("Exeption catcher dans LoadForDisplay");
+    return nullptr;
+}
+
+BYTE* LoadDicomImage(const char* path, DcmData** slot, int inMemory, ProgressCallback callback, void* datum,
+                     int displayFlag, int /*option*/) try {
+    if (!slot)
+        return nullptr;
+    if (*slot) {
+        (*slot)->DeleteAllElts();
+        delete *slot;
+        *slot = nullptr;
+    }
+    DcmData* data = new (std::nothrow) DcmData;
+    if (!data)
+        return nullptr;
+    *slot = data;
+    data->m_reducedCompanion = displayFlag;
+    BYTE* first = data->LoadForDisplay(path, inMemory, callback, datum);
+    std::snprintf(data->m_filePath, sizeof data->m_filePath, "%s", path ? path : "");
+    return first;
+} catch (...) {
+    gLogFile.LOG_fn_Write("Exeption catcher dans LoadDicomImage");
+    return nullptr;
+}

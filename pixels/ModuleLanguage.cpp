@@ -1,0 +1,3 @@
+#include "pixels/ModuleLanguage.h"
+
+std::atomic<int> gModuleLanguage{1};

@@ -1,0 +1,21 @@
+#include "pixels/NativePixels.h"
+
+#include <cstdio>
+
+#include "dicomlib/CLogFile.h"
+
+CMemory* TakeNativePixelData(DcmData& data) {
+    if (!data.FindElt(0x7FE0, 0x0010)) {
+        gLogFile.LOG_fn_Write("erreur lors de la lecture des pixels data : pas de Pixel Data");
+        return nullptr;
+    }
+    const bool compressed = data.m_srcSyntax.IsEncapsulated() != 0;
+    CMemory* native = data.GetNativePixelMemory();
+    if (!native && compressed) {
+        char line[160];
+        std::snprintf(line, sizeof line, "compressed pixel data not decoded (%s)",
+                      data.m_srcSyntax.GetUID().GetText());
+        gLogFile.LOG_fn_Write(line);
+    }
+    return native;
+}

@@ -1,0 +1,35 @@
+#!/bin/sh
+# dicom_render on the sample disc: the CT phantom's stored values are Hounsfield units and its file window is
+# the default; the angiographic run renders its last frame; the colour bars render as they are; every output
+# is a PNG file; a file that is no image and a bad command line give their statuses.
+set -eu
+render=$1
+disc=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+png() { [ "$(head -c 8 "$1" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] || fail "$1 is not a PNG file"; }
+
+"$render" "$disc/DICOM/P1/ST1/SE1/IM1" "$work/ct.png" > "$work/out" || fail "CT: exit $?"
+grep -q '^stored range: -3024 1000$' "$work/out" || fail "CT range: $(cat "$work/out")"
+grep -q '^default window: centre 40 width 400 (file)$' "$work/out" || fail "CT window: $(cat "$work/out")"
+png "$work/ct.png"
+"$render" --window 1000 500 "$disc/DICOM/P1/ST1/SE1/IM1" "$work/bone.png" > "$work/out" || fail "CT bone window"
+grep -q 'window centre 1000 width 500$' "$work/out" || fail "CT bone window: $(cat "$work/out")"
+
+"$render" --frame 8 "$disc/DICOM/P2/ST1/SE1/IM1" "$work/xa.png" > "$work/out" || fail "XA: exit $?"
+grep -q '^frames: 8$' "$work/out" || fail "XA frames: $(cat "$work/out")"
+grep -q '^stored range: 40 220$' "$work/out" || fail "XA range: $(cat "$work/out")"
+png "$work/xa.png"
+
+"$render" "$disc/DICOM/P2/ST1/SE2/IM1" "$work/bars.png" > "$work/out" || fail "colour: exit $?"
+grep -q '^stored range: 0 255$' "$work/out" || fail "colour range: $(cat "$work/out")"
+png "$work/bars.png"
+
+status=0; "$render" --frame 9 "$disc/DICOM/P2/ST1/SE1/IM1" "$work/none.png" > /dev/null 2>&1 || status=$?
+[ "$status" -eq 5 ] || fail "frame 9 of 8: exit $status, expected 5"
+status=0; "$render" "$disc/DICOMDIR" "$work/dir.png" > /dev/null 2>&1 || status=$?
+[ "$status" -eq 4 ] || fail "DICOMDIR: exit $status, expected 4"
+status=0; "$render" "$disc/DICOMDIR" > /dev/null 2>&1 || status=$?
+[ "$status" -eq 64 ] || fail "no output named: exit $status, expected 64"
+echo "dicom_render: CT, XA and colour images rendered"
