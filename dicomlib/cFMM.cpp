@@ -100,6 +100,8 @@ int cFMM::FMM_fn_bOpenFile(const char* path, UINT flags) {
     }
     m_readAhead.clear();
     m_readAheadPos = 0;
+    // The memory image of an earlier file no longer answers for this one (its length above all).
+    m_fullyBuffered = 0;
     try {
         if (!m_cFile.Open(path, flags))
             return 0;

@@ -186,6 +186,18 @@ TEST_F(cFMMTest, FirstBlockBoundaries) {
     EXPECT_TRUE(none.HasError());
 }
 
+TEST_F(cFMMTest, AReusedObjectMeasuresTheNewFile) {
+    dir.Write("small.bin", "0123");
+    dir.Write("large.bin", std::string(100, 'y'));
+    cFMM f;
+    ASSERT_EQ(f.LoadFirstBlock(Win("small.bin").c_str(), 64), 1);
+    ASSERT_TRUE(f.IsFullyBuffered());
+    ASSERT_EQ(f.LoadFirstBlock(Win("large.bin").c_str(), 64), 1);
+    EXPECT_FALSE(f.IsFullyBuffered());
+    EXPECT_EQ(f.GetImage()->m_fileSize, 100u);
+    EXPECT_EQ(f.GetImage()->m_valid, 64u);
+}
+
 TEST_F(cFMMTest, CopyFromCopiesInChunks) {
     std::string big(300001, 'x');
     big[0] = 'A';
