@@ -100,6 +100,16 @@ bool DcmData::DeleteAllElts() {
         std::memcpy(m_orientation, "LTRB", 5);
         m_filePath[0] = m_headerPath[0] = '\0';
         ResetDisplayState();
+        // Nothing of the last file's conversion or display order may carry over to the next file read
+        // into this dataset: its destination, its setting, the attributes kept for its code streams.
+        m_dstSyntax = XferSyntax();
+        m_conversionState = 0;
+        m_compressionSetting = kDefaultCompressionSetting;
+        m_encodedAttributes = KeptImageAttributes();
+        m_nativeAttributes = KeptImageAttributes();
+        FreeVector(m_frameOrientation);
+        FreeVector(m_colourFrameInBitmapOrder);
+        m_displayReady = 0;
         return ok;
     } catch (...) {
         gLogFile.LOG_fn_Write("Exeption catcher dans DeleteAllElts 1");

@@ -39,6 +39,8 @@ public:
     static constexpr int32_t kTextLength = -2;
     // Most window pairs kept from a file.
     static constexpr int32_t kMaxWindows = 1024;
+    // JPEG quality, JPEG 2000 rate and lossy ratio of a conversion, until something changes it.
+    static constexpr BYTE kDefaultCompressionSetting = 70;
 
     DcmData();
     ~DcmData() override;
@@ -54,7 +56,9 @@ public:
     // Unlinks and frees the first element with the tag, moving the cursor; true also when absent.
     bool DeleteElt(WORD group, WORD element);
     // Empties the dataset for reuse (elements, pixel data, frame lists, work buffers, shutters, masks,
-    // acquisition context) and resets the display state; the syntaxes and image attributes stay.
+    // acquisition context) and resets the display state and the conversion (no destination syntax chosen,
+    // the default compression setting, no attributes kept, no frame orientations); the source syntax and
+    // the image attributes stay.
     bool DeleteAllElts();
     IOD* FindElt(WORD group, WORD element) const;
     // IOD::GetValue of the first element with the tag, from the first element or following m_next from a
@@ -162,7 +166,8 @@ public:
 
     // ---- stored frames (defined in pixels/DcmDataFrames.cpp)
     // Frees every stored frame but frame n (from 1) and, when frame n is subtracted, its single mask frame.
-    // The kept frames stay in their former order and are renumbered from 1. Returns 1.
+    // Every frame keeps its number; a freed frame counts as not loaded, so a frame-by-frame load reads it
+    // again. Returns 1.
     int ReleaseFramesExcept(int frameNumber);
 
     // ---- windowing and display buffers (defined in pixels/DcmDataWindow.cpp and
@@ -338,7 +343,7 @@ public:
     std::vector<ShutterVertex> m_shutterPolygon;
     std::vector<WORD> m_display16;
     BYTE m_displayDepth = 8;
-    BYTE m_compressionSetting = 70; // CompressionSetting
+    BYTE m_compressionSetting = kDefaultCompressionSetting; // CompressionSetting
     int32_t m_processedMark = 1;
     int32_t m_printMark = 0;
     int32_t m_reducedCompanion = 0; // read from the half-size ".std" companion
@@ -467,15 +472,18 @@ public:
     // DcmDataRewrite.cpp)
     // Serialises the dataset into `buffer` in the destination syntax: with the preamble and the meta group
     // (explicit VR little endian) when withMeta is set; with every group length made to match what is
-    // written when updateGroupLengths is set. Sequences and items get defined lengths. False (logged) when no
-    // destination syntax is chosen, the dataset does not hold its whole file, or an element cannot be
-    // written; the buffer then holds part of the stream.
+    // written when updateGroupLengths is set. Sequences and items get defined lengths; Pixel Data is
+    // written by the conversion (CompressPixelData for an encapsulated destination, DecompressPixelData for
+    // encapsulated data bound for a native one, decoded before the first element). False (logged) when no
+    // destination syntax is chosen, the dataset does not hold its whole file, a decode or an encode fails
+    // or an element cannot be written; the buffer then holds part of the stream.
     bool WriteDicomFile(Buffer& buffer, bool withMeta, bool updateGroupLengths);
     // One top-level element: header in the destination syntax, then the value.
     bool WriteElt(Buffer& buffer, IOD* element);
-    // Chooses the destination syntax of a write that needs no pixel conversion: any native syntax for a
-    // native source, or the source's own syntax (stored fragments are then written back as they are).
-    // False (logged, nothing changed) for a change that needs the codecs.
+    // Chooses the destination syntax of a write: ChangeTransferSyntax, so native data is encoded and other
+    // code streams transcoded here, and the source's own syntax writes the stored fragments back as they
+    // are. Encapsulated data bound for a native syntax is decoded by WriteDicomFile. False (logged, nothing
+    // changed) for a syntax the system cannot write or a conversion that fails.
     bool SetWriteSyntax(const char* uid);
     // The Display Shutter elements of this dataset in memory, in image columns and rows, and the shutter
     // description with them; the elements of another shape are removed. The rectangle is put in order and

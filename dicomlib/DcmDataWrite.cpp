@@ -21,7 +21,6 @@ const char kImplementationVersionName[] = "PELLIX_1.0";
 
 constexpr WORD kItemGroup = 0xFFFE;
 constexpr WORD kItem = 0xE000;
-constexpr WORD kSequenceDelimiter = 0xE0DD;
 constexpr DWORD kLargestLength = 0xFFFFFFFEu; // 0xFFFFFFFF means undefined
 // Bytes swapped or read from a file-backed store at a time; a multiple of every value size.
 constexpr uint64_t kChunk = 64 * 1024;
@@ -229,35 +228,14 @@ bool WriteNativePixels(Buffer& buffer, const IOD& e, const Encoding& encoding) {
     return e.m_length == 0 || WriteStoreBytes(buffer, *store, 0, e.m_length, swap);
 }
 
-// Encapsulated Pixel Data written back in its own syntax: the offset table and the fragments as read.
-bool WriteStoredFragments(Buffer& buffer, const IOD& e, const Encoding& encoding) {
-    if (e.m_length != IOD::kUndefinedLength)
-        return Fail("this pixel data length should be 0xFFFFFFFF !!!");
-    const IOD* table = e.m_fragments;
-    if (!table || table->m_group != kItemGroup || table->m_element != kItem)
-        return Fail("error : number 0");
-    CMemory* store = e.m_orgPixels.get();
-    if (!WriteHeader(buffer, encoding, e.m_group, e.m_element, VR_OB, IOD::kUndefinedLength))
+// The tag of Pixel Data whose value the conversion appends, and in explicit VR the VR and its two reserved
+// bytes; the length comes with the value.
+bool WritePixelTag(Buffer& buffer, const Encoding& encoding, int32_t vr) {
+    buffer.SetWriteByteOrder(encoding.order);
+    if (!buffer.Write16(0x7FE0) || !buffer.Write16(0x0010))
         return false;
-    const DWORD tableLength = table->m_length == IOD::kUndefinedLength ? 0 : table->m_length;
-    if ((tableLength && (!table->m_value || tableLength > table->m_valueCapacity)) ||
-        !WriteHeader(buffer, encoding, kItemGroup, kItem, VR_ITEM, tableLength) ||
-        !buffer.Write(table->m_value.get(), tableLength))
-        return false;
-    for (const IOD* item = table->m_next; item; item = item->m_next) {
-        if (item->m_group == kItemGroup && item->m_element == kSequenceDelimiter)
-            break;
-        if (item->m_group != kItemGroup || item->m_element != kItem || item->m_fragmentOffset < 0 ||
-            item->m_fragmentLength < 0)
-            return false;
-        const DWORD length = static_cast<DWORD>(item->m_fragmentLength);
-        if (!WriteHeader(buffer, encoding, kItemGroup, kItem, VR_ITEM, length))
-            return false;
-        if (length && (!store || !WriteStoreBytes(buffer, *store,
-                                                  static_cast<uint64_t>(item->m_fragmentOffset), length, 1)))
-            return false;
-    }
-    return WriteHeader(buffer, encoding, kItemGroup, kSequenceDelimiter, VR_ITEM, 0);
+    return !encoding.explicitVR ||
+           (vr >= VR_OB && vr <= VR_UT && buffer.Write(VRCodeText(vr), 2) && buffer.Write16(0));
 }
 
 // Text of a UI element (or of its cached copy when absent), without padding.
@@ -353,24 +331,9 @@ bool WriteMetaHeader(const DcmData& data, Buffer& buffer) {
 } // namespace
 
 bool DcmData::SetWriteSyntax(const char* uid) try {
-    XferSyntax wanted;
-    wanted.SetFromUID(uid);
-    int32_t state = 0;
-    if (!wanted.IsSupported())
-        state = 0;
-    else if (!m_srcSyntax.IsEncapsulated() && !wanted.IsEncapsulated())
-        state = 1; // native to native: byte order and VR mode only
-    else if (m_srcSyntax.IsEncapsulated() && wanted.GetUID() == m_srcSyntax.GetUID())
-        state = 7; // the stored fragments as they are
-    if (state == 0) {
-        char line[200];
-        std::snprintf(line, sizeof line, "Transfer Syntax %s to %s needs the codecs: not chosen",
-                      m_srcSyntax.GetUID().GetText(), wanted.GetUID().GetText());
-        return Fail(line);
-    }
-    m_dstSyntax = wanted;
-    m_conversionState = state;
-    return true;
+    // The writer has no rules of its own: the conversion decides what can be written and does at once what
+    // cannot wait (encoding, transcoding); decoding is left to the write.
+    return ChangeTransferSyntax(uid);
 } catch (...) {
     return Fail("Exeption catcher dans SetWriteSyntax");
 }
@@ -388,12 +351,12 @@ bool DcmData::WriteElt(Buffer& buffer, IOD* element) try {
         return Fail("Error in writing tag and length");
     if (element->IsPixelData()) {
         bool ok = false;
-        if (!m_srcSyntax.IsEncapsulated() && !m_dstSyntax.IsEncapsulated())
-            ok = WriteNativePixels(buffer, *element, encoding);
-        else if (m_srcSyntax.IsEncapsulated() && m_dstSyntax.GetUID() == m_srcSyntax.GetUID())
-            ok = WriteStoredFragments(buffer, *element, encoding);
+        if (m_dstSyntax.IsEncapsulated()) // encoded, transcoded or the stored fragments re-wrapped
+            ok = WritePixelTag(buffer, encoding, VR_OB) && CompressPixelData(buffer, element) == 1;
+        else if (m_srcSyntax.IsEncapsulated()) // decoded
+            ok = WritePixelTag(buffer, encoding, element->m_vr) && DecompressPixelData(buffer, element) == 1;
         else
-            Fail("Pixel Data conversion needs the codecs");
+            ok = WriteNativePixels(buffer, *element, encoding);
         return ok || Fail("error in writing pixel data");
     }
     const uint64_t length = WrittenLength(*element, encoding);
@@ -414,6 +377,12 @@ bool DcmData::WriteDicomFile(Buffer& buffer, bool withMeta, bool updateGroupLeng
     // bytes after Pixel Data that were not elements.
     if (m_unreadBytes != 0)
         return Fail("the dataset does not hold its whole file: not written");
+    // Encapsulated data bound for a native syntax is decoded before anything is written: the decoder
+    // rewrites the attributes that describe the pixels (colour model, planes, bits), which come before Pixel
+    // Data, and the group lengths need the decoded length. A decode that fails fails the whole write.
+    if (m_srcSyntax.IsEncapsulated() && !m_dstSyntax.IsEncapsulated())
+        if (IOD* pixels = FindPixelData(); pixels && PrepareNativePixels(pixels) != 1)
+            return Fail("error in writing pixel data");
     if (updateGroupLengths) {
         // Group lengths are retired: one the dataset did not have is not added to the file.
         const bool pixelGroupLength = FindElt(0x7FE0, 0x0000) != nullptr;

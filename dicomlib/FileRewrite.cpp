@@ -1,8 +1,12 @@
 #include "dicomlib/FileRewrite.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -44,6 +48,32 @@ std::string UnusedSiblingName(const std::string& path, const char* mark) {
     return std::string();
 }
 
+// The file a path names once every symbolic link is followed, in Windows form: the new content goes beside
+// it and replaces it, so a link stays a link to the rewritten file. A path that does not exist is kept as
+// given (the rewrite then fails when it checks the target); "" when the file cannot be named in Windows form.
+std::string ReplacedFile(const char* path) {
+    const std::string native = winpath::Resolve(path);
+    char real[PATH_MAX];
+    if (!realpath(native.c_str(), real))
+        return path;
+    std::string file = winpath::FromNative(real);
+    return winpath::Resolve(file) == real ? file : std::string();
+}
+
+// The permission bits of the file replaced, given to a new file that takes its place: a file created for
+// the rewrite gets the default ones, and a rename would carry those over the original's.
+bool ModeOf(const std::string& path, mode_t& mode) {
+    struct stat st;
+    if (stat(winpath::Resolve(path).c_str(), &st) != 0)
+        return false;
+    mode = st.st_mode & 07777;
+    return true;
+}
+
+bool SetMode(const std::string& path, mode_t mode) {
+    return chmod(winpath::Resolve(path).c_str(), mode) == 0;
+}
+
 // Writes and flushes an open file; false at the first failure.
 bool WriteAndFlush(cFMM& file, const BYTE* bytes, uint64_t size) {
     for (uint64_t done = 0; done < size;) {
@@ -70,12 +100,14 @@ FileRewrite::~FileRewrite() {
 bool FileRewrite::Add(const char* path, const BYTE* bytes, uint64_t size) try {
     if (m_committed || !path || !*path || (!bytes && size))
         return false;
-    const std::string native = winpath::Resolve(path);
+    // Two names of one file (a case, a link) are one target.
+    const std::string file = ReplacedFile(path);
     for (const Target& t : m_targets)
-        if (winpath::Resolve(t.path) == native)
+        if (!file.empty() && winpath::Resolve(t.file) == winpath::Resolve(file))
             return false;
     Target target;
     target.path = path;
+    target.file = file;
     target.bytes = bytes;
     target.size = size;
     m_targets.push_back(std::move(target));
@@ -85,16 +117,18 @@ bool FileRewrite::Add(const char* path, const BYTE* bytes, uint64_t size) try {
 }
 
 bool FileRewrite::CanReplace(const Target& target) const {
+    if (target.file.empty())
+        return false;
     // A read-only file is refused as the system refuses to open it for writing, even where renaming over
     // it would be allowed (the folder is writable, or the process may write anything).
-    const DWORD attributes = GetFileAttributesA(target.path.c_str());
+    const DWORD attributes = GetFileAttributesA(target.file.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES ||
         (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
         return false;
     // Opened for writing without truncation, which changes nothing: a read-only medium or a file of
     // another user fails here.
     cFMM probe;
-    if (!probe.OpenWriteNoTruncate(target.path.c_str()))
+    if (!probe.OpenWriteNoTruncate(target.file.c_str()))
         return false;
     probe.Close();
     return true;
@@ -116,8 +150,11 @@ bool FileRewrite::Commit() try {
             return Fail(kOpen);
         }
     for (Target& t : m_targets) {
-        t.temporary = UnusedSiblingName(t.path, "new");
-        const Step failed = t.temporary.empty() ? kOpen : WriteWhole(t.temporary.c_str(), t.bytes, t.size);
+        mode_t mode = 0;
+        t.temporary = UnusedSiblingName(t.file, "new");
+        Step failed = t.temporary.empty() ? kOpen : WriteWhole(t.temporary.c_str(), t.bytes, t.size);
+        if (failed == kNone && (!ModeOf(t.file, mode) || !SetMode(t.temporary, mode)))
+            failed = kWrite;
         if (failed != kNone) {
             Log("error in writing the new content of %s", t.path);
             return Fail(failed);
@@ -126,14 +163,16 @@ bool FileRewrite::Commit() try {
     // The last target needs no copy: nothing can fail after it is replaced.
     for (std::size_t i = 0; i + 1 < m_targets.size(); ++i) {
         Target& t = m_targets[i];
-        t.kept = UnusedSiblingName(t.path, "old");
-        if (t.kept.empty() || !CopyWhole(t.path.c_str(), t.kept.c_str())) {
+        mode_t mode = 0;
+        t.kept = UnusedSiblingName(t.file, "old");
+        if (t.kept.empty() || !CopyWhole(t.file.c_str(), t.kept.c_str()) || !ModeOf(t.file, mode) ||
+            !SetMode(t.kept, mode)) {
             Log("error in keeping a copy of %s", t.path);
             return Fail(kWrite);
         }
     }
     for (Target& t : m_targets) {
-        if (!Replace(t.temporary.c_str(), t.path.c_str())) {
+        if (!Replace(t.temporary.c_str(), t.file.c_str())) {
             Log("error in replacing %s by %s", t.path, t.temporary);
             m_failedStep = kReplace;
             RestoreReplaced();
@@ -158,7 +197,7 @@ bool FileRewrite::RestoreReplaced() {
     for (Target& t : m_targets) {
         if (!t.replaced)
             continue;
-        if (!t.kept.empty() && Replace(t.kept.c_str(), t.path.c_str())) {
+        if (!t.kept.empty() && Replace(t.kept.c_str(), t.file.c_str())) {
             t.kept.clear();
             t.replaced = false;
             continue;

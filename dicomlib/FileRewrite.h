@@ -4,7 +4,8 @@
 // once every temporary file is complete and on disk. With several targets, each one but the last is copied
 // aside before the renames, so that a rename that fails puts the earlier targets back: all the files are
 // rewritten or none. A target the system may not write (read-only file or medium) fails before anything
-// is written.
+// is written. A replaced file keeps its permission bits, and a target named through a symbolic link has
+// the file the link points to rewritten: the link stays.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,7 +44,8 @@ protected:
 
 private:
     struct Target {
-        std::string path;
+        std::string path;      // as the caller named it
+        std::string file;      // the file replaced, links followed; "" when it cannot be named
         std::string temporary; // the new content, until renamed over the path
         std::string kept;      // a copy of the former content, while a later target may still fail
         const BYTE* bytes = nullptr;

@@ -199,12 +199,17 @@ bool CDIBWrapper::BitsAreLive() {
     if (m_bits == d.m_display8.data() && d.m_display8.size() >= m_info.header.biSizeImage &&
         d.m_columns == m_info.header.biWidth && d.m_rows == m_info.header.biHeight)
         return true;
-    // Another user of the dataset turned it or made its buffer again: the picture is the dataset's as it is.
+    // Another user of the dataset turned it or made its buffer again: the picture is the dataset's as it is,
+    // and so are the view's letters.
     m_bits = nullptr;
     DeleteGdiplusBitmap();
     ClearPrepared();
+    const bool turned = std::strcmp(m_orientation.GetText(), d.m_orientation) != 0;
     m_orientation.Set(d.m_orientation);
-    return RebuildBitmap() && m_bits;
+    const bool rebuilt = RebuildBitmap() && m_bits;
+    if (turned)
+        SyncLabels(nullptr);
+    return rebuilt;
 }
 
 BOOL CDIBWrapper::Attach(DcmData* data, int windowChoice) {

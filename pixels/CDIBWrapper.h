@@ -44,6 +44,15 @@ public:
     // When set, the wrapper deletes its dataset when it is destroyed or given raw pixels; an attach clears
     // it.
     void SetOwnsDataset(BOOL owns) { m_ownsDataset = owns; }
+    // The view's overlay texts, whose orientation letters this bitmap puts in step with the pixels wherever
+    // it turns them without being handed the texts: a pending view applied without a text manager (the
+    // orientation carried over to a new image), the orientation reset, and a dataset turned by another
+    // view. A left/right letter that does not follow the pixels is a patient-safety fault, so the owner links
+    // its texts once instead of remembering to do so after every such call. The four single steps leave the
+    // letters to their caller (TransformOrientationLabels). Borrowed: the owner unlinks (null) before the
+    // texts go.
+    void SetTextManager(CTextManager* texts) { m_textManager = texts; }
+    CTextManager* GetTextManager() const { return m_textManager; }
 
     // ---- pictures
     // Borrows the dataset and shows frame 1: colour frames put in bitmap order (each frame once), the header,
@@ -134,9 +143,11 @@ public:
     // OrientationStateToTransform.
     static int OrientationToTransform(const char* state, BOOL forward);
     // Brings the dataset's invert flag to the remembered state, then replaces the current view by the
-    // pending one (labels restored, then moved with the picture). 0 without pending state or dataset.
+    // pending one (labels restored, then moved with the picture). The linked texts follow too, whether or not
+    // they are given. 0 without pending state or dataset.
     BOOL ApplyPendingOrientation(CTextManager* texts, AnnotationLayerTransforms* layer);
-    // The picture back to "LTRB" and not inverted, the remembered window restored, the bitmap rebuilt.
+    // The picture back to "LTRB" and not inverted, the remembered window restored, the bitmap rebuilt; the
+    // linked texts' letters restored with it.
     void ResetOrientation();
     const char* GetOrientation() const { return m_orientation.GetText(); }
     void SetOrientation(const char* state) { m_orientation.Set(state); }
@@ -192,6 +203,8 @@ private:
     // One step on the picture (StoredImageStep) with the prepared flags cleared.
     bool TransformPicture(ViewStep step);
     void ApplyStepToLayer(ViewStep step, AnnotationLayerTransforms* layer);
+    // The letters of the given and of the linked texts as the dataset's pixels now are.
+    void SyncLabels(CTextManager* texts);
     void ClearPrepared();
     // Whether DrawDib can draw this picture, opening it on first use.
     bool DrawDibReady();
@@ -225,6 +238,7 @@ private:
     BOOL m_drawDibPrepared = FALSE;
     OrientationState m_orientation;
     OrientationState m_pending{kNoPendingState};
+    CTextManager* m_textManager = nullptr; // borrowed, see SetTextManager
 
     // What the GDI+ bitmap was made over, so a change of bits or header makes it again.
     const BYTE* m_gdiplusBits = nullptr;

@@ -143,8 +143,7 @@ BOOL CDIBWrapper::ApplyPendingOrientation(CTextManager* texts, AnnotationLayerTr
     m_orientation.Set(m_data->m_orientation);
     const int back = OrientationToTransform(m_orientation, FALSE);
     if (back != ORIENTATION_NONE && !ApplyOrientationTransform(back, nullptr, layer)) {
-        if (texts)
-            texts->SyncOrientationLabels(m_data->m_orientation);
+        SyncLabels(texts);
         m_orientation.Set(m_data->m_orientation);
         RebuildBitmap();
         return 0;
@@ -154,8 +153,7 @@ BOOL CDIBWrapper::ApplyPendingOrientation(CTextManager* texts, AnnotationLayerTr
     const int forth = OrientationToTransform(m_pending, TRUE);
     if (forth != ORIENTATION_NONE && !ApplyOrientationTransform(forth, texts, layer)) {
         // The labels follow the pixels, wherever they stopped.
-        if (texts)
-            texts->SyncOrientationLabels(m_data->m_orientation);
+        SyncLabels(texts);
         m_orientation.Set(m_data->m_orientation);
         RebuildBitmap();
         return 0;
@@ -163,7 +161,19 @@ BOOL CDIBWrapper::ApplyPendingOrientation(CTextManager* texts, AnnotationLayerTr
     RebuildBitmap();
     m_orientation.Set(m_data->m_orientation);
     m_pending.Set(kNoPendingState);
+    // The view's own letters, also when the texts were not given (a new image taking the orientation of
+    // the one before).
+    SyncLabels(nullptr);
     return 1;
+}
+
+void CDIBWrapper::SyncLabels(CTextManager* texts) {
+    if (!m_data)
+        return;
+    if (texts)
+        texts->SyncOrientationLabels(m_data->m_orientation);
+    if (m_textManager && m_textManager != texts)
+        m_textManager->SyncOrientationLabels(m_data->m_orientation);
 }
 
 void CDIBWrapper::ResetOrientation() {
@@ -179,6 +189,7 @@ void CDIBWrapper::ResetOrientation() {
             m_data->m_displayCenter = m_rememberedCenter;
         }
         RebuildBitmap();
+        SyncLabels(nullptr);
     }
     m_orientation.Set(m_data ? m_data->m_orientation : "LTRB");
     m_pending.Set(kNoPendingState);

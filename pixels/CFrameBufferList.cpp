@@ -182,13 +182,26 @@ int16_t* CFrameBufferList::GetSample16(uint64_t index) const {
     return reinterpret_cast<int16_t*>(block + (index % perBlock) * 2);
 }
 
+namespace {
+bool IsListed(const int* positions, int length, std::size_t i) {
+    for (int j = 0; positions && j < length; ++j)
+        if (positions[j] >= 0 && static_cast<std::size_t>(positions[j]) == i)
+            return true;
+    return false;
+}
+} // namespace
+
+int CFrameBufferList::FreeBlocksExcept(const int* positions, int length) {
+    for (std::size_t i = 0; i < m_blocks.size(); ++i)
+        if (!IsListed(positions, length, i))
+            m_blocks[i].reset();
+    return 1;
+}
+
 int CFrameBufferList::RemoveAllExcept(const int* positions, int length) {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < m_blocks.size(); ++i) {
-        bool listed = false;
-        for (int j = 0; positions && j < length && !listed; ++j)
-            listed = positions[j] >= 0 && static_cast<std::size_t>(positions[j]) == i;
-        if (listed) {
+        if (IsListed(positions, length, i)) {
             if (kept != i)
                 m_blocks[kept] = std::move(m_blocks[i]);
             ++kept;

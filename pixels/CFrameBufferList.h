@@ -65,6 +65,9 @@ public:
     // Removes every position not listed; the kept ones stay in order and become positions 0, 1, ... A null
     // array or a length of 0 or less lists nothing. Returns 1.
     int RemoveAllExcept(const int* positions, int length);
+    // Frees the block of every position not listed; the positions stay, so frame n is still at n - 1 and a
+    // freed one can be reserved again. Same listing rules as RemoveAllExcept. Returns 1.
+    int FreeBlocksExcept(const int* positions, int length);
 
 private:
     struct BlockFree {

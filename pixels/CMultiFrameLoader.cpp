@@ -45,15 +45,20 @@ CMultiFrameLoader::~CMultiFrameLoader() {
     Close();
 }
 
-int CMultiFrameLoader::CloseFile() {
+int CMultiFrameLoader::CloseFile() try {
     if (!m_file)
         return 0;
     m_file->Close();
     m_file.reset();
     return 1;
+} catch (...) {
+    gLogFile.LOG_fn_Write("Exeption catcher dans CloseFile");
+    m_file.reset();
+    return 0;
 }
 
-int CMultiFrameLoader::Close() {
+// Also run by the destructor: nothing may leave it.
+int CMultiFrameLoader::Close() try {
     CloseFile();
     if (m_ownsDataset && m_dataset) {
         m_dataset->DeleteAllElts();
@@ -64,6 +69,13 @@ int CMultiFrameLoader::Close() {
     m_framesRead = 0;
     m_active = 0;
     return 1;
+} catch (...) {
+    gLogFile.LOG_fn_Write("Exeption catcher dans Close");
+    m_dataset = nullptr;
+    m_ownsDataset = 0;
+    m_framesRead = 0;
+    m_active = 0;
+    return 0;
 }
 
 int CMultiFrameLoader::OpenFile(const char* path, ProgressCallback callback, void* datum) try {
@@ -193,7 +205,7 @@ void CMultiFrameLoader::ReleaseFramesExcept(int frameNumber) {
         m_dataset->ReleaseFramesExcept(frameNumber);
 }
 
-int CMultiFrameLoader::GetFrameRate() const {
+int CMultiFrameLoader::GetFrameRate() const try {
     if (!m_dataset)
         return kDefaultFrameRate;
     const IOD* pointer = m_dataset->FindElt(0x0028, 0x0009);
@@ -214,4 +226,7 @@ int CMultiFrameLoader::GetFrameRate() const {
     if (!NumberOf(m_dataset->FindElt(0x0008, 0x2144), value))
         return kDefaultFrameRate;
     return UsableRate(value);
+} catch (...) {
+    gLogFile.LOG_fn_Write("Exeption catcher dans GetFrameRate");
+    return kDefaultFrameRate;
 }

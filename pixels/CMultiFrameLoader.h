@@ -57,7 +57,8 @@ public:
     void ReleaseFramesExcept(int frameNumber);
     // Frames per second: 1000 / Frame Time (truncated) when the Frame Increment Pointer names Frame Time,
     // else the Recommended Display Frame Rate; kDefaultFrameRate when the one consulted is missing, unset or
-    // its integer part not positive; never above kMaxFrameRate.
+    // its integer part not positive (a negative value included); never above kMaxFrameRate, so a delay of
+    // 1000 / rate is at least 1 ms. 0 for a Frame Time above a second: the player then keeps its own delay.
     int GetFrameRate() const;
     // Closes and deletes the file object; 0 when there is none.
     int CloseFile();

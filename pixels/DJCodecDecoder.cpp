@@ -37,10 +37,20 @@ bool IsStartOfFrame(BYTE marker) {
     return (marker >= 0xC0 && marker <= 0xCF) && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
-// Every frame must declare the dataset's size and components, and the precision the output was laid out for.
+// Every frame must declare the dataset's size and components, and the precision the output was laid out for,
+// which must fit the bits the dataset allocates to a sample.
 bool MatchesImage(const StartOfFrame& sof, const CodecImageInfo& info, int precision) {
     return sof.rows == info.rows && sof.columns == info.columns && sof.components == info.samples &&
-           sof.precision == precision && precision >= 2 && precision <= 16;
+           sof.precision == precision && precision >= 2 && precision <= 16 &&
+           (!info.hasBitsAllocated || precision <= std::max<int>(info.bitsAllocated, 8));
+}
+
+// Samples of one byte widened in place to two (little endian), the buffer holding twice `count` bytes.
+void WidenToWords(BYTE* frame, uint64_t count) {
+    for (uint64_t i = count; i-- > 0;) {
+        frame[2 * i] = frame[i];
+        frame[2 * i + 1] = 0;
+    }
 }
 
 // Subsampled YCbCr as stored: decoded, it is full YCbCr.
@@ -191,7 +201,12 @@ OFCondition DJCodecDecoder::decode(const DcmRepresentationParameter* parameter,
         Log("limit on memory, we cannot create jpeg param");
         return EC_MemoryExhausted;
     }
-    const uint64_t frameBytes = info.FrameBytes(precision > 8 ? 2 : 1);
+    // Samples take the bytes the dataset allocates: a code stream of 8 bits in a dataset of 16 bits allocated
+    // (some writers make them) gives 16-bit samples, so that every frame, whole or loaded on demand, has the
+    // size the dataset gave it when it was read.
+    const uint32_t bytesPerSample = precision > 8 || info.bitsAllocated > 8 ? 2 : 1;
+    const bool widen = bytesPerSample == 2 && precision <= 8;
+    const uint64_t frameBytes = info.FrameBytes(bytesPerSample);
     const uint64_t total = frameBytes * frames + ((frameBytes * frames) & 1);
     if (frameBytes == 0 || total >= 0xFFFFFFFFu) {
         Log("In Jpeg decode function the image size is not valid");
@@ -235,7 +250,7 @@ OFCondition DJCodecDecoder::decode(const DcmRepresentationParameter* parameter,
         while (condition.good()) {
             std::vector<BYTE>& bytes = held.back();
             condition = instance->decode(bytes.data(), static_cast<Uint32>(bytes.size()), frame,
-                                         static_cast<Uint32>(frameBytes), isSigned);
+                                         static_cast<Uint32>(widen ? frameBytes / 2 : frameBytes), isSigned);
             ++next;
             if (condition != EJ_Suspension)
                 break;
@@ -252,9 +267,10 @@ OFCondition DJCodecDecoder::decode(const DcmRepresentationParameter* parameter,
             LogFrame("JPEG decode", f, condition.text());
             return condition;
         }
+        if (widen)
+            WidenToWords(frame, frameBytes / 2);
         if (isSigned)
-            SignExtend(frame, frameBytes, precision > 8 ? 2 : 1,
-                       std::min<uint32_t>(info.bitsStored, precision));
+            SignExtend(frame, frameBytes, bytesPerSample, std::min<uint32_t>(info.bitsStored, precision));
         if (!(inPlace ? out->SeekWrite(static_cast<uint32_t>(frameBytes), 1)
                       : out->Write(frame, static_cast<uint32_t>(frameBytes))))
             return EC_MemoryExhausted;
@@ -287,7 +303,7 @@ OFCondition DJCodecDecoder::decode(const DcmRepresentationParameter* parameter,
     }
     if (samples != info.samples)
         SetWordValue(*data, 0x0028, 0x0002, samples);
-    SetWordValue(*data, 0x0028, 0x0100, precision > 8 ? 16 : 8);
+    SetWordValue(*data, 0x0028, 0x0100, bytesPerSample == 2 ? 16 : 8);
     if (info.bitsStored > precision)
         SetWordValue(*data, 0x0028, 0x0101, static_cast<WORD>(precision));
     if (info.highBit > precision - 1)

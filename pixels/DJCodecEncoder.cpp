@@ -133,10 +133,19 @@ OFCondition DJCodecEncoder::EncodeFrames(DcmData* data, DJEncoder& instance, EP_
         Log("JPEG encode: image size not valid or no pixel data");
         return EC_IllegalCall;
     }
+    const Uint16 bits = instance.bitsPerSample();
+    // Deeper samples would lose their high bits to the compressor's precision: a lossy process takes at most
+    // 12 bits, baseline 8.
+    if (info.bitsStored > bits) {
+        char line[128];
+        std::snprintf(line, sizeof line, "JPEG encode: %u bits stored do not fit the %u bits of the process",
+                      static_cast<unsigned>(info.bitsStored), static_cast<unsigned>(bits));
+        Log(line);
+        return EJ_UnsupportedBitDepth;
+    }
     std::vector<std::vector<BYTE>> encoded;
     std::vector<BYTE> frame, pixelOrder;
     std::vector<Uint16> words;
-    const Uint16 bits = instance.bitsPerSample();
     uint64_t compressed = 0;
     for (uint32_t f = 0; f < info.frames; ++f) {
         if (!ReadStoredFrame(*stored, frameBytes, f, frame)) {

@@ -149,9 +149,9 @@ bool DcmData::BuildAnnotationTexts() try {
                   Bounded(numtext::ElementText(magnification), 64).c_str());
     if (TextOf(*this, 0x0028, 0x2110) == "01")
         Put(b.m_lossyAlert, LanguageText("MsgDcmData_Alerte_Compressee_Avec_Perte"));
-    // The half-size companion is marked by its reader; a name read so far tells it too (any case, as disc
-    // file systems may show names in capitals).
-    if (m_reducedCompanion || ContainsNoCase(m_filePath, sizeof m_filePath, ".std") ||
+    // The half-size companion is told by the name read (any case, as disc file systems may show names in
+    // capitals), not by the load's companion mark: every caller sets that mark, full-size files included.
+    if (ContainsNoCase(m_filePath, sizeof m_filePath, ".std") ||
         ContainsNoCase(m_headerPath, sizeof m_headerPath, ".std"))
         Put(b.m_reducedFileAlert, LanguageText("MsgDcmData_Alerte_Taille_Img_STD"));
 

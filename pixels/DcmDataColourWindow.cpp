@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 
+#include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmData.h"
 #include "pixels/DisplayBufferLayout.h"
 
@@ -55,7 +55,8 @@ BYTE* DcmData::CopyColourFrame(const BYTE* frame, int rowStride, int paddedSize,
                     row[i] = static_cast<BYTE>(255 - row[i]);
         }
         return out;
-    } catch (const std::exception&) {
+    } catch (...) {
+        gLogFile.LOG_fn_Write("Exeption catcher dans CopyColourFrame");
         return nullptr;
     }
 }
@@ -87,7 +88,8 @@ BYTE* DcmData::WindowColourFrame(const BYTE* frame, int rowStride, int paddedSiz
                 row[i] = table[in[i]];
         }
         return out;
-    } catch (const std::exception&) {
+    } catch (...) {
+        gLogFile.LOG_fn_Write("Exeption catcher dans WindowColourFrame");
         return nullptr;
     }
 }

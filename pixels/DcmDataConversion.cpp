@@ -54,17 +54,24 @@ void SetNativeVR(DcmData& d) {
         pixels->m_vr = bits > 8 ? VR_OW : VR_OB;
 }
 
-// The attributes of the destination set before encoding. The JPEG codecs write Image Type, the lossy
-// marks with the measured ratio and their derivation text themselves; JPEG 2000 gets them here (its
-// compression ratio is the one the setting asks for).
+// The attributes of the destination set before encoding: the lossy marks of lossy JPEG 2000 and JPEG
+// baseline and extended. The JPEG codecs then append the ratio they measured and write their own
+// derivation text before this one; JPEG 2000 gets its ratio here (the one the setting asks for), since a
+// ratio written for JPEG before encoding would stand as an earlier compression that never happened.
 void SetDestinationAttributes(DcmData& d) {
     const XferSyntax& dst = d.m_dstSyntax;
-    if (IsSyntax(dst, kJpeg2000)) {
+    const char* derivation = IsSyntax(dst, kJpeg2000)       ? "Lossy JPEG 2000 compression"
+                             : IsSyntax(dst, kJpegExtended) ? "Lossy JPEG 12 Bit Image Compression"
+                             : IsSyntax(dst, kJpegBaseline) ? "Lossy JPEG 8 Bit Image Compression"
+                                                            : nullptr;
+    if (derivation) {
         codecdata::SetTextValue(d, 0x0028, 0x2110, "01");
-        const int setting = d.m_compressionSetting;
-        char ratio[16];
-        std::snprintf(ratio, sizeof ratio, "%d", setting >= 11 && setting <= 50 ? setting : 10);
-        codecdata::SetTextValue(d, 0x0028, 0x2112, ratio);
+        if (IsSyntax(dst, kJpeg2000)) {
+            const int setting = d.m_compressionSetting;
+            char ratio[16];
+            std::snprintf(ratio, sizeof ratio, "%d", setting >= 11 && setting <= 50 ? setting : 10);
+            codecdata::SetTextValue(d, 0x0028, 0x2112, ratio);
+        }
         const std::string type = codecdata::GetTextValue(d, 0x0008, 0x0008);
         if (type.rfind("DERIVED", 0) != 0) {
             // The values from the third on (the image's own kind) stay.
@@ -75,7 +82,7 @@ void SetDestinationAttributes(DcmData& d) {
                 value += type.substr(second);
             codecdata::SetTextValue(d, 0x0008, 0x0008, value.c_str());
         }
-        codecdata::SetTextValue(d, 0x0008, 0x2111, "Lossy JPEG 2000 compression");
+        codecdata::SetTextValue(d, 0x0008, 0x2111, derivation);
     }
     bool present = false;
     if (WordOf(d, 0x0002, present) == 3) {
@@ -163,6 +170,14 @@ bool DcmData::ChangeTransferSyntax(const char* uid) try {
         return true;
     }
     if (fromEncapsulated && sameSyntax) {
+        // The file's own code streams, also after a decode for display or for a native write: described again
+        // as the file describes them, in an element encapsulated again.
+        if (IsKeptFor(*this, m_encodedAttributes))
+            RestoreImageAttributes(*this, m_encodedAttributes);
+        if (IOD* pixels = FindElt(0x7FE0, 0x0010); pixels && pixels->m_fragments) {
+            pixels->m_length = IOD::kUndefinedLength;
+            pixels->m_vr = VR_OB;
+        }
         m_dstSyntax = wanted;
         m_conversionState = kConversionSameEncapsulated;
         return true;
@@ -312,6 +327,8 @@ int DcmData::ConvertPixelData(IOD* element) try {
     // Transcode: decoded, then encoded to the destination as native data would be.
     if (m_conversionState == kConversionTranscoded)
         return 1;
+    if (m_framesOnDemandState == 1)
+        return Refused("frame by frame the pixel data is not held whole: not transcoded");
     if (!Decompress())
         return Refused("Decompression fails 4");
     if (!element->IsPixelData() || !m_dstSyntax.IsEncapsulated())

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <exception>
 #include <new>
 #include <utility>
 #include <vector>
@@ -268,7 +267,7 @@ bool DcmData::PrepareFrameLoading(cFMM* file, ProgressCallback /*callback*/, voi
     m_currentFrameIndex = -1;
     m_currentFrameCount = 0;
     return true;
-} catch (const std::exception&) {
+} catch (...) {
     Log("Exeption catcher dans PrepareFrameLoading");
     return false;
 }
@@ -397,7 +396,7 @@ int DcmData::LoadFrame(int frameNumber, cFMM* file, ProgressCallback callback, v
     }
     Progress(callback, datum, 90);
     return 1;
-} catch (const std::exception&) {
+} catch (...) {
     Log("Exeption catcher dans LoadFrame");
     return 0;
 }

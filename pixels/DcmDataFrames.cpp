@@ -1,5 +1,6 @@
 // DcmData: the stored frames of a multi-frame image released but the one shown and its mask.
 #include "dicomlib/DcmData.h"
+#include "pixels/StoredImageOrientation.h"
 
 int DcmData::ReleaseFramesExcept(int frameNumber) {
     // Frame 0 or below names no position: every frame is released.
@@ -14,5 +15,21 @@ int DcmData::ReleaseFramesExcept(int frameNumber) {
             count = 2;
         }
     }
-    return m_storedFrames.RemoveAllExcept(keep, count);
+    // The frames keep their positions: frame n stays at n - 1 for the display and its mask, and a released
+    // frame is simply not loaded, so the on-demand loader reads it again when it is asked for. Closing the
+    // gaps would show the mask, or nothing, as frame n.
+    const uint32_t positions = m_storedFrames.GetCount();
+    for (uint32_t i = 0; i < positions; ++i) {
+        const int position = static_cast<int>(i);
+        if (position == keep[0] || (count == 2 && position == keep[1]))
+            continue;
+        if (i < m_frameLoaded.size() && m_frameLoaded[i]) {
+            m_frameLoaded[i] = 0;
+            if (m_currentFrameCount > 0)
+                --m_currentFrameCount;
+        }
+        if (m_storedFrames.GetFrame(position + 1))
+            ForgetStoredFrameLayout(*this, position + 1);
+    }
+    return m_storedFrames.FreeBlocksExcept(keep, count);
 }

@@ -60,6 +60,8 @@ BYTE* DcmData::LoadForDisplay(const char* path, int inMemory, ProgressCallback c
         DeleteAllElts();
         return nullptr;
     }
+    // The overlay texts tell a reduced companion by the name of the file read.
+    std::snprintf(m_filePath, sizeof m_filePath, "%s", path ? path : "");
     Progress(callback, datum, 50);
 
     CMemory* native = TakeNativePixelData(*this);

@@ -143,7 +143,7 @@ int DcmData::ReadMaskSubtraction() try {
     if (m_maskRead && TextIs(FindElt(0x0028, 0x1090), "SUB"))
         m_maskActive = 1;
     return 1;
-} catch (const std::exception&) {
+} catch (...) {
     gLogFile.LOG_fn_Write("Exeption catcher dans ReadMaskSubtraction");
     return 0;
 }

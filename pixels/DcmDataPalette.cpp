@@ -4,7 +4,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <vector>
 
 #include "dicomlib/CLogFile.h"
@@ -112,7 +111,7 @@ int DcmData::ExpandPalette(const CFrameBufferList& raw, int first, uint32_t fram
         ColourFramePrepared(*this, position + 1);
     }
     return 1;
-} catch (const std::exception&) {
+} catch (...) {
     gLogFile.LOG_fn_Write("Exeption catcher dans ExpandPalette");
     return 0;
 }

@@ -4,7 +4,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
-#include <exception>
 #include <utility>
 #include <vector>
 
@@ -203,7 +202,7 @@ bool DcmData::PrepareStoredFrames(const CFrameBufferList& raw, uint64_t start, u
         gLogFile.LOG_fn_Write("Seulement Monochrome 1 ou 2, RGB ou palette color !!!");
         return false;
     }
-} catch (const std::exception&) {
+} catch (...) {
     gLogFile.LOG_fn_Write("Exeption catcher dans PrepareStoredFrames");
     return false;
 }
@@ -212,7 +211,7 @@ int DcmData::InterleavePlanes(const CFrameBufferList& raw, int first, uint32_t f
     if (raw.IsEmpty() || m_samplesPerPixel != 3)
         return 0;
     return PrepareColour(*this, raw, first, frames, true);
-} catch (const std::exception&) {
+} catch (...) {
     gLogFile.LOG_fn_Write("Exeption catcher dans InterleavePlanes");
     return 0;
 }

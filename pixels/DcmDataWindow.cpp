@@ -2,9 +2,9 @@
 // the monitor correction) and the release of the work buffers.
 #include <cmath>
 #include <cstdint>
-#include <exception>
 #include <vector>
 
+#include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmData.h"
 #include "pixels/DisplayBufferLayout.h"
 #include "pixels/MonitorCorrection.h"
@@ -115,7 +115,8 @@ BYTE* DcmData::GetDisplayBuffer(int frameNumber, int useFileWindow, int rowStrid
                         0.0f);
         }
         return deep ? reinterpret_cast<BYTE*>(m_display16.data()) : m_display8.data();
-    } catch (const std::exception&) {
+    } catch (...) {
+        gLogFile.LOG_fn_Write("Exeption catcher dans GetDisplayBuffer");
         return nullptr;
     }
 }
@@ -173,7 +174,8 @@ bool DcmData::ApplyWindow(const BYTE* source, double centre, double width, const
         if (!deep && !m_printMark && ReadMonitorCalibration() == 0)
             ApplyMonitorCorrection(args.output);
         return true;
-    } catch (const std::exception&) {
+    } catch (...) {
+        gLogFile.LOG_fn_Write("Exeption catcher dans ApplyWindow");
         return false;
     }
 }

@@ -142,9 +142,12 @@ bool JEncode::EncodeJPEG2000Lossy(DcmData* data, bool lossless) {
     }
     if (!StoreEncodedFrames(*data, *pixels, encoded))
         return false;
-    if (info.samples == 3)
-        SetTextValue(*data, 0x0028, 0x0004, lossless ? "YBR_RCT " : "YBR_ICT ");
     DeleteObsoleteAttributes(*data, false);
+    if (info.samples == 3) {
+        SetTextValue(*data, 0x0028, 0x0004, lossless ? "YBR_RCT " : "YBR_ICT ");
+        // The code stream interleaves the components, and a colour image must say how its pixels lie.
+        SetWordValue(*data, 0x0028, 0x0006, 0);
+    }
     return true;
 }
 

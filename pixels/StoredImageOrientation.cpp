@@ -132,6 +132,15 @@ OrientationState StoredFrameOrientation(const DcmData& data, int frameNumber) {
     return OrientationState(data.m_orientation);
 }
 
+bool ForgetStoredFrameLayout(DcmData& data, int frameNumber) {
+    if (frameNumber < 1)
+        return false;
+    const std::size_t index = static_cast<std::size_t>(frameNumber) - 1;
+    if (index < data.m_colourFrameInBitmapOrder.size())
+        data.m_colourFrameInBitmapOrder[index] = 0;
+    return RecordFrameState(data, frameNumber, kFromFile);
+}
+
 bool IsStoredFrameInBitmapOrder(const DcmData& data, int frameNumber) {
     const std::size_t index = static_cast<std::size_t>(frameNumber) - 1;
     return frameNumber >= 1 && index < data.m_colourFrameInBitmapOrder.size() &&

@@ -20,6 +20,10 @@ OrientationState StoredFrameOrientation(const DcmData& data, int frameNumber);
 
 bool IsStoredFrameInBitmapOrder(const DcmData& data, int frameNumber);
 
+// Records that stored frame n (from 1) was freed: loaded again, it comes in the file's layout and order.
+// False for a frame number below 1 or no memory for the record.
+bool ForgetStoredFrameLayout(DcmData& data, int frameNumber);
+
 // Puts colour stored frame n in bitmap order unless it is so already; true when it is afterwards, and
 // true with nothing done for a grey image. False for a missing frame or one its block cannot hold.
 bool PutStoredFrameInBitmapOrder(DcmData& data, int frameNumber);

@@ -1,10 +1,12 @@
 // Rewriting files all together or not at all: whichever step fails — a write, the copy of a former content,
 // a rename, even the putting back after a rename — no target is left truncated, the targets hold either
 // all their new contents or all their former ones (or, when even the putting back fails, the former content
-// is kept and named in the log), and no temporary file stays in the folder.
+// is kept and named in the log), and no temporary file stays in the folder. A replaced file keeps its
+// permission bits, and a file named through a symbolic link is rewritten behind the link, which stays.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -54,6 +56,10 @@ protected:
         dir.Write("b.dcm", "former B, a longer file");
     }
     std::string Path(const std::string& name) const { return winpath::FromNative(dir / name); }
+    mode_t Mode(const std::string& name) const {
+        struct stat st {};
+        return stat((dir / name).c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+    }
     // Every file of the folder but the platform's own folders.
     std::set<std::string> Files() const {
         std::set<std::string> names;
@@ -92,6 +98,9 @@ TEST_F(FileRewriteTest, AllFilesOrNoneWhicheverStepFails) {
         SCOPED_TRACE(c.name);
         dir.Write("a.dcm", "former A");
         dir.Write("b.dcm", "former B, a longer file");
+        // Modes a new file never gets by default, whether it holds the new content or the former one.
+        ASSERT_EQ(chmod((dir / "a.dcm").c_str(), 0600), 0);
+        ASSERT_EQ(chmod((dir / "b.dcm").c_str(), 0664), 0);
         FailingRewrite rewrite;
         rewrite.failWrite = c.failWrite;
         rewrite.failCopy = c.failCopy;
@@ -102,8 +111,50 @@ TEST_F(FileRewriteTest, AllFilesOrNoneWhicheverStepFails) {
         EXPECT_EQ(dir.Read("a.dcm"), c.done ? kNewA : "former A");
         EXPECT_EQ(dir.Read("b.dcm"), c.done ? kNewB : "former B, a longer file");
         EXPECT_EQ(Files(), (std::set<std::string>{"a.dcm", "b.dcm"}));
+        EXPECT_EQ(Mode("a.dcm"), 0600u);
+        EXPECT_EQ(Mode("b.dcm"), 0664u);
         EXPECT_FALSE(rewrite.Commit()); // once only
     }
+}
+
+TEST_F(FileRewriteTest, AFileNamedThroughALinkIsRewrittenBehindIt) {
+    // The image in another folder, the link beside the other file: the new content must not be renamed
+    // over the link, nor be left in the link's folder.
+    dir.Write("disc/a.dcm", "former A");
+    ASSERT_EQ(chmod((dir / "disc/a.dcm").c_str(), 0640), 0);
+    ASSERT_EQ(symlink("disc/a.dcm", (dir / "link.dcm").c_str()), 0);
+    ASSERT_EQ(symlink("disc/gone.dcm", (dir / "dangling.dcm").c_str()), 0);
+    auto isLink = [this](const std::string& name) {
+        struct stat st {};
+        return lstat((dir / name).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    };
+
+    FileRewrite rewrite;
+    const BYTE byte = 0;
+    ASSERT_TRUE(
+        rewrite.Add(Path("link.dcm").c_str(), reinterpret_cast<const BYTE*>(kNewA.data()), kNewA.size()));
+    EXPECT_FALSE(rewrite.Add(Path("disc/a.dcm").c_str(), &byte, 1)); // the same file by its own name
+    ASSERT_TRUE(
+        rewrite.Add(Path("b.dcm").c_str(), reinterpret_cast<const BYTE*>(kNewB.data()), kNewB.size()));
+    ASSERT_TRUE(rewrite.Commit());
+    EXPECT_TRUE(isLink("link.dcm"));
+    EXPECT_EQ(dir.Read("disc/a.dcm"), kNewA);
+    EXPECT_EQ(Mode("disc/a.dcm"), 0640u);
+    EXPECT_EQ(dir.Read("b.dcm"), kNewB);
+    EXPECT_EQ(dir.Read("a.dcm"), "former A");
+    EXPECT_EQ(Files(), (std::set<std::string>{"a.dcm", "b.dcm", "link.dcm"}));
+    std::set<std::string> disc;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "disc"))
+        disc.insert(e.path().filename().string());
+    EXPECT_EQ(disc, (std::set<std::string>{"a.dcm"}));
+
+    // A link to nothing is no file to rewrite: it stays as it was and nothing is created behind it.
+    FileRewrite broken;
+    ASSERT_TRUE(broken.Add(Path("dangling.dcm").c_str(), &byte, 1));
+    EXPECT_FALSE(broken.Commit());
+    EXPECT_EQ(broken.GetFailedStep(), FileRewrite::kOpen);
+    EXPECT_TRUE(isLink("dangling.dcm"));
+    EXPECT_FALSE(dir.Exists("disc/gone.dcm"));
 }
 
 TEST_F(FileRewriteTest, WhenEvenThePuttingBackFailsTheFormerContentIsKeptAndNamed) {

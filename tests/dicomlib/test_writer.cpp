@@ -326,7 +326,10 @@ TEST_F(ReaderTest, StoredFragmentsAndCanonicalDatasetsAreWrittenBackByteForByte)
     }
 }
 
-TEST_F(ReaderTest, WritesThatNeedTheCodecsOrAChosenSyntaxAreRefused) {
+// Nothing is written before a syntax is chosen; a syntax the system cannot write is refused with the
+// dataset left as it was; encapsulated data bound for a native syntax is decoded by the write, so a code
+// stream that does not decode fails the whole write.
+TEST_F(ReaderTest, WritesWithoutASyntaxOrThatTheCodecsCannotDoAreRefused) {
     DcmData native;
     ASSERT_EQ(ReadMemory(native, DicomBytes::Part10(DicomBytes().Image(2, 2, 8, 1, "abcd").bytes,
                                                     DicomBytes::Uid(DicomBytes::ExplicitLE))),
@@ -334,8 +337,10 @@ TEST_F(ReaderTest, WritesThatNeedTheCodecsOrAChosenSyntaxAreRefused) {
     Buffer buffer;
     EXPECT_FALSE(native.WriteDicomFile(buffer, true, true));
     EXPECT_TRUE(log.Contains("dst transfer syntax not yet chosen"));
-    EXPECT_FALSE(native.SetWriteSyntax(kJpegLossless));
     EXPECT_FALSE(native.SetWriteSyntax("1.2.840.10008.1.2.1.99")); // deflate: not supported
+    EXPECT_FALSE(native.SetWriteSyntax("1.2.840.10008.1.2.4.80")); // JPEG-LS: no codec
+    EXPECT_FALSE(native.SetWriteSyntax("1.2.840.10008.1.2.5"));    // RLE: no encoder
+    EXPECT_TRUE(log.Contains("Compression RLE il faut le faire !!!!"));
     EXPECT_EQ(native.m_conversionState, 0);
 
     DicomBytes d;
@@ -347,15 +352,22 @@ TEST_F(ReaderTest, WritesThatNeedTheCodecsOrAChosenSyntaxAreRefused) {
     d.Item(0).Item(4).Raw("\xFF\xD8\xFF\xD9").SequenceEnd();
     DcmData encapsulated;
     ASSERT_EQ(ReadMemory(encapsulated, DicomBytes::Part10(d.bytes, kJpegLossless)), 1);
-    for (const char* uid : {"1.2.840.10008.1.2.1", "1.2.840.10008.1.2.4.50", "1.2.840.10008.1.2.5"}) {
+    {
+        // Transcoding decodes first.
         LogCapture fresh;
-        EXPECT_FALSE(encapsulated.SetWriteSyntax(uid)) << uid;
-        EXPECT_TRUE(fresh.Contains(std::string("Transfer Syntax 1.2.840.10008.1.2.4.70 to ") + uid +
-                                   " needs the codecs: not chosen"));
+        EXPECT_FALSE(encapsulated.SetWriteSyntax("1.2.840.10008.1.2.4.50"));
+        EXPECT_TRUE(fresh.Contains("Decompression fails 4"));
+        EXPECT_EQ(encapsulated.m_conversionState, 0);
     }
-    EXPECT_EQ(encapsulated.m_conversionState, 0);
     EXPECT_TRUE(encapsulated.SetWriteSyntax(kJpegLossless));
     EXPECT_EQ(encapsulated.m_conversionState, 7);
+    EXPECT_FALSE(written::Write(encapsulated).empty()); // the stored fragments need no codec
+    for (Syntax to : kSyntaxes) {
+        LogCapture fresh;
+        EXPECT_EQ(written::Write(encapsulated, DicomBytes::Uid(to)), "") << DicomBytes::Uid(to);
+        EXPECT_TRUE(fresh.Contains("Decompression fails 1"));
+        EXPECT_TRUE(fresh.Contains("error in writing pixel data"));
+    }
 
     // An item whose content could not all be read would lose the rest.
     DicomBytes content;

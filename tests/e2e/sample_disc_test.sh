@@ -4,18 +4,22 @@
 # pixel values against the phantoms documented in samples/sample_disc_generator.cpp, and the compressed
 # copies listed in samples/CMakeLists.txt.
 #
-# Usage: sample_disc_test.sh DISC_FOLDER SHOW_DISC_SCRIPT
+# Usage: sample_disc_test.sh DISC_FOLDER SHOW_DISC_SCRIPT [DICOM_RENDER]
+#
+# With DICOM_RENDER (tests/tools/dicom_render) the compressed copies are also shown through our display
+# path beside their originals.
 #
 # Lists of numbers are split on purpose with `set -- $list`; globbing is off so that is safe.
 # shellcheck disable=SC2086
 set -uf
 
-if [ $# -ne 2 ]; then
-    echo "usage: $0 DISC_FOLDER SHOW_DISC_SCRIPT" >&2
+if [ $# -ne 2 ] && [ $# -ne 3 ]; then
+    echo "usage: $0 DISC_FOLDER SHOW_DISC_SCRIPT [DICOM_RENDER]" >&2
     exit 2
 fi
 disc=$1
 show_disc=$2
+render=${3:-}
 passed=0
 failed=0
 
@@ -235,6 +239,47 @@ if dcmdjpeg "$disc/DICOM/P1/ST1/SE2/IM1" "$work/ct-lossless.dcm" 2>"$work/err" &
     pass
 else
     fail "the CT JPEG lossless copy does not decode to the original's pixels: $(head -3 "$work/err")"
+fi
+
+# --- compressed copies through our display path -----------------------------------------------------------
+# copy original frame window largest-range-difference: dicom_render shows the copy and its original with the
+# same window ("-": the default). A lossless copy gives the very same picture, byte for byte; a lossy one the
+# same frame count and a stored-value range within the given difference of the original's.
+range_of() { sed -n 's/^stored range: //p' "$1"; }
+frames_of() { sed -n 's/^frames: //p' "$1"; }
+if [ -n "$render" ]; then
+    while read -r copy original frame window largest; do
+        if [ "$window" = "-" ]; then set --; else set -- --window "${window%,*}" "${window#*,}"; fi
+        if ! "$render" --frame "$frame" "$@" "$disc/$original" "$work/original.png" >"$work/original.txt" 2>&1 ||
+            ! "$render" --frame "$frame" "$@" "$disc/$copy" "$work/copy.png" >"$work/copy.txt" 2>&1; then
+            fail "$copy: not rendered beside $original: $(tail -1 "$work/copy.txt")"
+            continue
+        fi
+        check "$copy rendered frames" "$(frames_of "$work/copy.txt")" "$(frames_of "$work/original.txt")"
+        if [ "$largest" -eq 0 ]; then
+            check "$copy rendered range" "$(range_of "$work/copy.txt")" "$(range_of "$work/original.txt")"
+            if cmp -s "$work/copy.png" "$work/original.png"; then
+                pass
+            else
+                fail "$copy does not render as $original"
+            fi
+        else
+            set -- $(range_of "$work/original.txt") $(range_of "$work/copy.txt")
+            if [ $# -eq 4 ] && [ $(($3 - $1)) -le "$largest" ] && [ $(($1 - $3)) -le "$largest" ] &&
+                [ $(($4 - $2)) -le "$largest" ] && [ $(($2 - $4)) -le "$largest" ]; then
+                pass
+            else
+                fail "$copy renders a stored range of ${3:-?} ${4:-?}, its original ${1:-?} ${2:-?}"
+            fi
+        fi
+    done <<EOF
+DICOM/P1/ST1/SE2/IM1 DICOM/P1/ST1/SE1/IM1 1 40,400 0
+DICOM/P1/ST1/SE3/IM1 DICOM/P1/ST1/SE1/IM1 1 40,400 0
+DICOM/P1/ST2/SE2/IM1 DICOM/P1/ST2/SE1/IM2 1 - 0
+DICOM/P2/ST1/SE3/IM1 DICOM/P2/ST1/SE1/IM1 8 130,180 24
+DICOM/P2/ST1/SE4/IM1 DICOM/P2/ST1/SE2/IM1 1 - 16
+DICOM/P2/ST1/SE5/IM1 DICOM/P2/ST1/SE2/IM1 1 - 16
+EOF
 fi
 
 echo "sample disc: $passed passed, $failed failed"

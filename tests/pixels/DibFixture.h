@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "pixels/CDIBWrapper.h"
+#include "pixels/CTextManager.h"
 #include "pixels/FujiSettings.h"
 #include "tests/pixels/LoadFixture.h"
 
@@ -84,8 +85,8 @@ inline Grid GreyGrid(int frame, int rows, int columns) {
 }
 
 // A 16-bit MONOCHROME2 image of GreyValue pixels, with a file window that shows 0 black and 1000 white.
-inline ImageSpec GreyImage(WORD rows, WORD columns, int frames) {
-    ImageSpec s;
+inline ImageShape GreyImage(WORD rows, WORD columns, int frames) {
+    ImageShape s;
     s.rows = rows;
     s.columns = columns;
     s.bits = 16;
@@ -100,8 +101,8 @@ inline ImageSpec GreyImage(WORD rows, WORD columns, int frames) {
 }
 
 // A 16-bit MONOCHROME2 image from pictures given top row first, one per frame, shown 0 black and 1000 white.
-inline ImageSpec BlackWhiteImage(const std::vector<Grid>& frames) {
-    ImageSpec s;
+inline ImageShape BlackWhiteImage(const std::vector<Grid>& frames) {
+    ImageShape s;
     s.rows = static_cast<WORD>(frames[0].size());
     s.columns = static_cast<WORD>(frames[0][0].size());
     s.bits = 16;
@@ -125,8 +126,8 @@ constexpr int Rgb(int r, int g, int b) {
 }
 
 // An 8-bit RGB image (planar configuration 0) from pictures of Rgb colours, top row first, one per frame.
-inline ImageSpec ColourImage(const std::vector<Grid>& frames, const char* photometric = "RGB") {
-    ImageSpec s;
+inline ImageShape ColourImage(const std::vector<Grid>& frames, const char* photometric = "RGB") {
+    ImageShape s;
     s.rows = static_cast<WORD>(frames[0].size());
     s.columns = static_cast<WORD>(frames[0][0].size());
     s.samples = 3;
@@ -184,6 +185,52 @@ inline void SetMask(DcmData& d, const Grid& mask) {
     d.m_shutterPresent = 1;
 }
 
+// Letters of the image edges of a fixture: its left edge is the patient's right...
+inline void SetEdgeLetters(DcmData& d) {
+    std::strcpy(d.m_labelLeft, "R");
+    std::strcpy(d.m_labelRight, "L");
+    std::strcpy(d.m_labelTop, "A");
+    std::strcpy(d.m_labelBottom, "P");
+}
+
+// The letter of the image edge a line of GreyValue pixels of frame 1 lies along, told by the pixels
+// themselves: all in column 0 is the left edge, and so on.
+inline std::string LetterOfLine(const std::vector<int>& line, int rows, int columns) {
+    const auto all = [&](auto pred) {
+        for (int v : line)
+            if (!pred((v - GreyValue(1, 0, 0)) / 10, (v - GreyValue(1, 0, 0)) % 10))
+                return false;
+        return true;
+    };
+    if (all([](int, int column) { return column == 0; }))
+        return "R";
+    if (all([&](int, int column) { return column == columns - 1; }))
+        return "L";
+    if (all([](int row, int) { return row == 0; }))
+        return "A";
+    if (all([&](int row, int) { return row == rows - 1; }))
+        return "P";
+    return "?";
+}
+
+// The letters at the four view edges are those of the image edges the shown pixels of frame 1 lie along
+// (a rows x columns GreyImage with SetEdgeLetters).
+inline void ExpectLettersFollowPixels(const CTextManager& texts, const DcmData& d, int rows, int columns) {
+    const Grid view = StoredGrey(d, 1);
+    ASSERT_FALSE(view.empty());
+    std::vector<int> left, right;
+    for (const auto& row : view) {
+        left.push_back(row.front());
+        right.push_back(row.back());
+    }
+    EXPECT_EQ(texts.GetText(CTextManager::SLOT_LABEL_LEFT), LetterOfLine(left, rows, columns)) << "left";
+    EXPECT_EQ(texts.GetText(CTextManager::SLOT_LABEL_TOP), LetterOfLine(view.front(), rows, columns))
+        << "top";
+    EXPECT_EQ(texts.GetText(CTextManager::SLOT_LABEL_RIGHT), LetterOfLine(right, rows, columns)) << "right";
+    EXPECT_EQ(texts.GetText(CTextManager::SLOT_LABEL_BOTTOM), LetterOfLine(view.back(), rows, columns))
+        << "bottom";
+}
+
 // The renders kept for a person to look at: <build>/tests/pixels/dib_renders, the folder the tests start in
 // (the fixtures move the current folder later).
 inline const std::filesystem::path kRenderDir = std::filesystem::current_path() / "dib_renders";
@@ -198,8 +245,8 @@ protected:
     DibWrapperTest() { QualityDraw.store(7); }
     ~DibWrapperTest() override { QualityDraw.store(-1); }
 
-    DcmData* LoadImage(const ImageSpec& spec) {
-        EXPECT_NE(LoadSpec(spec), nullptr) << ::testing::PrintToString(log.Lines());
+    DcmData* LoadImage(const ImageShape& shape) {
+        EXPECT_NE(LoadShape(shape), nullptr) << ::testing::PrintToString(log.Lines());
         return slot;
     }
 };

@@ -17,7 +17,7 @@
 
 // An image as the file holds it. `before` writes elements between the SOP Instance UID and group 0028,
 // `after` elements of group 0028 after Pixel Representation and before Pixel Data, in tag order.
-struct ImageSpec {
+struct ImageShape {
     WORD rows = 2;
     WORD columns = 2;
     WORD samples = 1;
@@ -33,7 +33,7 @@ struct ImageSpec {
     std::string pixels; // as the file stores them, in the file's byte order
 };
 
-inline std::string ImageFile(const ImageSpec& s, DicomBytes::Syntax syntax = DicomBytes::ExplicitLE) {
+inline std::string ImageFile(const ImageShape& s, DicomBytes::Syntax syntax = DicomBytes::ExplicitLE) {
     DicomBytes d(syntax);
     d.Text(0x0008, 0x0016, "UI", s.sopClass, '\0');
     d.Text(0x0008, 0x0018, "UI", "1.2.826.0.1.3680043.10.5417.99.1", '\0');
@@ -82,8 +82,8 @@ protected:
     BYTE* Load(const std::string& path, ProgressCallback callback = nullptr, void* datum = nullptr) {
         return LoadDicomImage(path.c_str(), &slot, 1, callback, datum, 1);
     }
-    BYTE* LoadSpec(const ImageSpec& spec, DicomBytes::Syntax syntax = DicomBytes::ExplicitLE) {
-        return Load(Put("image.dcm", ImageFile(spec, syntax)));
+    BYTE* LoadShape(const ImageShape& shape, DicomBytes::Syntax syntax = DicomBytes::ExplicitLE) {
+        return Load(Put("image.dcm", ImageFile(shape, syntax)));
     }
 
     // Stored frame n of a monochrome image as its signed samples (bottom row first); empty without it.

@@ -94,6 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
     Seeds, CodecMutation,
     ::testing::Values(MutationCase{"jpeg_lossless_12bit", "+el", "", MakeImage(24, 24, 1, 16, 12)},
                       MutationCase{"jpeg_baseline_rgb", "+eb", "", MakeImage(16, 24, 3, 8, 8)},
+                      MutationCase{"jpeg_extended_12bit", "+ee", "", MakeImage(24, 16, 1, 16, 12)},
                       MutationCase{"jpeg_progressive_8bit", "+ep", "", MakeImage(24, 16, 1, 8, 8)},
                       MutationCase{"j2k_lossless_12bit_signed", nullptr, "1.2.840.10008.1.2.4.90",
                                    MakeImage(24, 24, 1, 16, 12, 1)},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,25 +121,34 @@ TEST(OrientationTableTest, ForwardAndInverseTransformsMatchTheLetters) {
 
 // 16-bit grey data is shown through an 8-bit bitmap with a grey ramp; colour kinds through 24 bits.
 TEST_F(DibWrapperTest, HeaderFollowsThePhotometricKind) {
+    // Four entries of 16 bits from value 0 in each of the three tables.
+    const auto palette = [](DicomBytes& d) {
+        for (WORD e : {0x1101, 0x1102, 0x1103})
+            d.Element(0x0028, e, "US", Words16({4, 0, 16}));
+        for (WORD e : {0x1201, 0x1202, 0x1203})
+            d.Element(0x0028, e, "OW", Words16({0, 0x4000, 0x8000, 0xFF00}));
+    };
     const struct {
         const char* photometric;
         WORD samples;
         WORD bits;
         int bitCount;
+        std::function<void(DicomBytes&)> after = nullptr;
     } cases[] = {
         {"MONOCHROME2", 1, 8, 8}, {"MONOCHROME2", 1, 16, 8}, {"MONOCHROME1", 1, 16, 8},
-        {"RGB", 3, 8, 24},        {"YBR_FULL", 3, 8, 24},
+        {"RGB", 3, 8, 24},        {"YBR_FULL", 3, 8, 24},    {"PALETTE COLOR", 1, 8, 24, palette},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.photometric) + " " + std::to_string(c.bits));
-        ImageSpec spec;
-        spec.rows = 2;
-        spec.columns = 4;
-        spec.samples = c.samples;
-        spec.bits = c.bits;
-        spec.photometric = c.photometric;
-        spec.pixels = std::string(std::size_t(8) * c.samples * (c.bits / 8), '\x01');
-        DcmData* d = LoadImage(spec);
+        ImageShape shape;
+        shape.rows = 2;
+        shape.columns = 4;
+        shape.samples = c.samples;
+        shape.bits = c.bits;
+        shape.photometric = c.photometric;
+        shape.after = c.after;
+        shape.pixels = std::string(std::size_t(8) * c.samples * (c.bits / 8), '\x01');
+        DcmData* d = LoadImage(shape);
         ASSERT_NE(d, nullptr);
         CDIBWrapper w;
         ASSERT_TRUE(w.Attach(d, 1));
@@ -202,8 +212,9 @@ TEST_F(DibWrapperTest, RowsArePaddedToFourBytes) {
         }
 }
 
-// Each of the eight states, on a non-square multi-frame image with a shutter: every frame and the mask
-// show what the state means, rows and columns follow, and the inverse transform restores everything.
+// Each of the eight states, on a non-square multi-frame image with a shutter: every frame, the mask and the
+// orientation letters show what the state means, rows and columns follow, and the inverse transform
+// restores everything.
 TEST_F(DibWrapperTest, OrientationTablesRoundTripOverEveryState) {
     const int rows = 2, columns = 3, frames = 3;
     DcmData* d = LoadImage(GreyImage(rows, columns, frames));
@@ -211,14 +222,18 @@ TEST_F(DibWrapperTest, OrientationTablesRoundTripOverEveryState) {
     ASSERT_EQ(StoredGrey(*d, 2), GreyGrid(2, rows, columns)) << "the fixture's stored values";
     const Grid mask = OnePixelHidden(rows, columns, 0, 0);
     SetMask(*d, mask);
+    SetEdgeLetters(*d);
+    CTextManager texts;
+    texts.SetTextsFromDataset(d);
     CDIBWrapper w;
     ASSERT_TRUE(w.Attach(d, 1));
     for (const char* state : kStates) {
         SCOPED_TRACE(state);
         const int forward = CDIBWrapper::OrientationToTransform(state, TRUE);
         if (forward >= 0) {
-            ASSERT_TRUE(w.ApplyOrientationTransform(forward, nullptr, nullptr));
+            ASSERT_TRUE(w.ApplyOrientationTransform(forward, &texts, nullptr));
         }
+        ExpectLettersFollowPixels(texts, *d, rows, columns);
         EXPECT_STREQ(d->m_orientation, state);
         const bool turned = IsQuarterTurnedState(state);
         EXPECT_EQ(d->m_rows, turned ? columns : rows);
@@ -232,9 +247,11 @@ TEST_F(DibWrapperTest, OrientationTablesRoundTripOverEveryState) {
 
         const int inverse = CDIBWrapper::OrientationToTransform(state, FALSE);
         if (inverse >= 0) {
-            ASSERT_TRUE(w.ApplyOrientationTransform(inverse, nullptr, nullptr));
+            ASSERT_TRUE(w.ApplyOrientationTransform(inverse, &texts, nullptr));
         }
         EXPECT_STREQ(d->m_orientation, "LTRB");
+        EXPECT_STREQ(texts.GetText(CTextManager::SLOT_LABEL_LEFT), "R");
+        ExpectLettersFollowPixels(texts, *d, rows, columns);
         EXPECT_EQ(d->m_rows, rows);
         for (int f = 1; f <= frames; ++f)
             EXPECT_EQ(StoredGrey(*d, f), GreyGrid(f, rows, columns)) << "frame " << f;
@@ -564,6 +581,35 @@ TEST_F(DibWrapperTest, PendingOrientationReplacesTheView) {
     EXPECT_EQ(StoredGrey(*d, 1), GreyGrid(1, 2, 3));
 }
 
+// A new image takes the view of the one before: the engine attaches it, fills its texts, then applies the
+// pending view without handing the texts over. The texts linked to the bitmap follow the pixels in every
+// state, the reset brings them back with the picture, and an unlinked manager is left alone.
+TEST_F(DibWrapperTest, CarriedOverOrientationTurnsTheLinkedLetters) {
+    for (const char* state : kStates) {
+        SCOPED_TRACE(state);
+        DcmData* d = LoadImage(GreyImage(2, 3, 1));
+        ASSERT_NE(d, nullptr);
+        SetEdgeLetters(*d);
+        CTextManager texts, other;
+        CDIBWrapper w;
+        w.SetTextManager(&texts);
+        ASSERT_TRUE(w.Attach(d, 1));
+        w.SetPendingOrientation(state);
+        texts.SetTextsFromDataset(d);
+        other.SetTextsFromDataset(d);
+        EXPECT_EQ(w.ApplyPendingOrientation(nullptr, nullptr), std::string(state) != "LTRB");
+        EXPECT_STREQ(d->m_orientation, state);
+        EXPECT_EQ(StoredGrey(*d, 1), ViewOf(GreyGrid(1, 2, 3), state));
+        ExpectLettersFollowPixels(texts, *d, 2, 3);
+        EXPECT_STREQ(other.GetText(CTextManager::SLOT_LABEL_LEFT), "R");
+
+        w.ResetOrientation();
+        EXPECT_STREQ(texts.GetText(CTextManager::SLOT_LABEL_LEFT), "R");
+        ExpectLettersFollowPixels(texts, *d, 2, 3);
+        w.SetTextManager(nullptr);
+    }
+}
+
 // Transforms 7 and 8 give the layer's mirror the turned rectangle.
 TEST_F(DibWrapperTest, LayerFollowsTheTransformSteps) {
     const struct {
@@ -594,4 +640,23 @@ TEST_F(DibWrapperTest, AttachRefusesWhatCannotBeShown) {
     EXPECT_FALSE(w.Paint(nullptr, 0, 0, 1, 1));
     EXPECT_EQ(w.Invert(), 0);
     EXPECT_FALSE(w.RefreshFrame(1));
+
+    // Rows and columns that claim more pixels than the stored frames hold: nothing is shown or turned, and
+    // no byte beyond the frames is read or written.
+    const struct { WORD rows, columns; } lies[] = {{65535, 65535}, {3, 3}, {2, 4}};
+    for (const auto& c : lies) {
+        SCOPED_TRACE(std::to_string(c.rows) + " x " + std::to_string(c.columns));
+        DcmData* d = LoadImage(GreyImage(2, 3, 2));
+        ASSERT_NE(d, nullptr);
+        d->m_rows = c.rows;
+        d->m_columns = c.columns;
+        CDIBWrapper view;
+        EXPECT_FALSE(view.Attach(d, 1));
+        EXPECT_FALSE(view.RotateRight(TRUE));
+        EXPECT_FALSE(view.FlipHorizontal(TRUE));
+        EXPECT_STREQ(d->m_orientation, "LTRB");
+        d->m_rows = 2;
+        d->m_columns = 3;
+        EXPECT_EQ(StoredGrey(*d, 2), GreyGrid(2, 2, 3));
+    }
 }

@@ -92,6 +92,44 @@ TEST_F(DibWrapperTest, DrawDibPaintsGreyPicturesRightWayUp) {
     canvas.Save("drawdib_region_stretch_at");
 }
 
+// Playback and window changes through DrawDib's prepared redraw: a paint at the prepared size or of the
+// prepared region shows the frame and window of now, never the picture the preparation saw.
+TEST_F(DibWrapperTest, PreparedRedrawsShowTheCurrentFrameAndWindow) {
+    const Grid second = {{0, 1, 1}, {0, 0, 1}};
+    DcmData* d = LoadImage(BlackWhiteImage({kAsymmetric, second}));
+    ASSERT_NE(d, nullptr);
+    CDIBWrapper w;
+    ASSERT_TRUE(w.Attach(d, 1));
+    Canvas canvas(6, 4, kRed);
+    CDC* dc = CDC::FromHandle(canvas.dc());
+    ASSERT_TRUE(w.Paint(dc, 0, 0, 6, 4));
+    ExpectShown(canvas, 0, 0, 2, kAsymmetric, GreyOf);
+    ASSERT_TRUE(w.SetFrame(2));
+    ASSERT_TRUE(w.Paint(dc, 0, 0, 6, 4));
+    ExpectShown(canvas, 0, 0, 2, second, GreyOf);
+
+    ASSERT_TRUE(w.PaintRegion(dc, 0, 0, 6, 4, 0, 0, 3, 2));
+    ExpectShown(canvas, 0, 0, 2, second, GreyOf);
+    ASSERT_TRUE(w.SetFrame(1));
+    ASSERT_TRUE(w.PaintRegion(dc, 0, 0, 6, 4, 0, 0, 3, 2));
+    ExpectShown(canvas, 0, 0, 2, kAsymmetric, GreyOf);
+
+    // A window below every value shows all white.
+    const Grid white = {{1, 1, 1}, {1, 1, 1}};
+    w.SetWindowLevel(2, -10);
+    ASSERT_TRUE(w.Paint(dc, 0, 0, 6, 4));
+    ExpectShown(canvas, 0, 0, 2, white, GreyOf);
+
+    // The GDI+ bitmap wraps the bits: it shows the frame and window of now as well.
+    QualityDraw.store(5);
+    ASSERT_TRUE(w.DrawGdiplus(dc, 0, 0, 6, 4));
+    ExpectShown(canvas, 0, 0, 2, white, GreyOf);
+    ASSERT_TRUE(w.SetFrame(2));
+    w.SetWindowLevel(2, 500);
+    ASSERT_TRUE(w.DrawGdiplus(dc, 0, 0, 6, 4));
+    ExpectShown(canvas, 0, 0, 2, second, GreyOf);
+}
+
 // GDI+ clears everything outside the destination to black and draws the picture the right way up.
 TEST_F(DibWrapperTest, GdiplusPaintsInsideABlackSurround) {
     DcmData* d = LoadImage(BlackWhiteImage({kAsymmetric}));
@@ -283,15 +321,23 @@ TEST_F(DibWrapperTest, RawPicturesAreCheckedAndShown) {
 }
 
 // Two views of one dataset: when one turns it, the other paints the turned picture from a buffer made
-// again, never from bits that are gone.
+// again, never from bits that are gone, and its linked letters turn with it.
 TEST_F(DibWrapperTest, AViewOfADatasetTurnedElsewherePaintsTheTurnedPicture) {
     DcmData* d = LoadImage(BlackWhiteImage({kAsymmetric}));
     ASSERT_NE(d, nullptr);
+    SetEdgeLetters(*d);
     QualityDraw.store(5);
+    CTextManager firstTexts, secondTexts;
+    firstTexts.SetTextsFromDataset(d);
+    secondTexts.SetTextsFromDataset(d);
     CDIBWrapper first, second;
+    first.SetTextManager(&firstTexts);
+    second.SetTextManager(&secondTexts);
     ASSERT_TRUE(first.Attach(d, 1));
     ASSERT_TRUE(second.Attach(d, 1));
+    // The second view turns right, moving its own letters as its engine does.
     ASSERT_TRUE(second.RotateRight(TRUE));
+    secondTexts.TransformOrientationLabels(CTextManager::LABELS_ROTATE_RIGHT);
     d->FreeWorkBuffers();
     Canvas canvas(4, 6, kRed);
     CDC* dc = CDC::FromHandle(canvas.dc());
@@ -300,4 +346,11 @@ TEST_F(DibWrapperTest, AViewOfADatasetTurnedElsewherePaintsTheTurnedPicture) {
     ExpectShown(canvas, 0, 0, 1, ViewOf(kAsymmetric, "BLTR"), GreyOf);
     ASSERT_TRUE(first.Paint(dc, 0, 0, 2, 3));
     ExpectShown(canvas, 0, 0, 1, ViewOf(kAsymmetric, "BLTR"), GreyOf);
+    // A right turn shows the image's bottom edge (P) at the left and its left edge (R) at the top.
+    for (const CTextManager* texts : {&firstTexts, &secondTexts}) {
+        EXPECT_STREQ(texts->GetText(CTextManager::SLOT_LABEL_LEFT), "P");
+        EXPECT_STREQ(texts->GetText(CTextManager::SLOT_LABEL_TOP), "R");
+        EXPECT_STREQ(texts->GetText(CTextManager::SLOT_LABEL_RIGHT), "A");
+        EXPECT_STREQ(texts->GetText(CTextManager::SLOT_LABEL_BOTTOM), "L");
+    }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dicomlib/cFMM.h"
+#include "pixels/CMultiFrameLoader.h"
 #include "pixels/JDecode.h"
 #include "tests/pixels/CodecFixture.h"
 #include "tests/pixels/LoadFixture.h"
@@ -15,8 +16,8 @@
 namespace {
 
 // Signed 16-bit frames of distinct values, rescaled by 2x - 10.
-ImageSpec GreyRun(WORD rows, WORD columns, int frames, DicomBytes::Syntax syntax) {
-    ImageSpec s;
+ImageShape GreyRun(WORD rows, WORD columns, int frames, DicomBytes::Syntax syntax) {
+    ImageShape s;
     s.rows = rows;
     s.columns = columns;
     s.bits = 16;
@@ -137,6 +138,33 @@ TEST_F(FrameLoading, NativeFramesInAnyOrderEqualTheWholeLoad) {
     }
 }
 
+// The Modality LUT, like the rescale, gives every frame its values, whichever frame is loaded first.
+TEST_F(FrameLoading, ModalityLutAppliesToEveryFrame) {
+    ImageShape s;
+    s.bits = 16;
+    s.representation = 1;
+    s.frames = 3;
+    s.pixels = Words16({0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 2, 2});
+    s.after = [](DicomBytes& d) {
+        DicomBytes item;
+        item.Element(0x0028, 0x3002, "US", Words16({4, 0, 16}));
+        item.Element(0x0028, 0x3006, "US", Words16({100, 200, 300, 400}));
+        DicomBytes sequence;
+        sequence.DefinedItem(item);
+        d.DefinedSequence(0x0028, 0x3000, sequence);
+    };
+    const std::vector<std::vector<int>> expected = {
+        {300, 400, 100, 200}, {200, 100, 400, 300}, {300, 300, 200, 200}}; // bottom row first
+    const std::string path = Put("lut.dcm", ImageFile(s));
+    ASSERT_NE(Load(path), nullptr) << ::testing::PrintToString(log.Lines());
+    ASSERT_TRUE(Open(path));
+    for (int n : {3, 2, 1}) {
+        ASSERT_EQ(Frame(n), 1) << n;
+        EXPECT_EQ(LoadTest::Samples(onDemand, n), expected[n - 1]) << "frame " << n << " on demand";
+        EXPECT_EQ(LoadTest::Samples(slot, n), expected[n - 1]) << "frame " << n << " of the whole load";
+    }
+}
+
 // A frame loaded already comes back without the file; frame 0 and frames past the count are refused.
 TEST_F(FrameLoading, LoadedFramesComeBackAndOutOfRangeFramesAreRefused) {
     const std::string path = Put("run.dcm", ImageFile(GreyRun(2, 2, 4, DicomBytes::ExplicitLE)));
@@ -152,9 +180,30 @@ TEST_F(FrameLoading, LoadedFramesComeBackAndOutOfRangeFramesAreRefused) {
     EXPECT_EQ(onDemand->m_currentFrameCount, 1);
 }
 
+// No exception crosses a load: one raised by the caller's progress callback is caught and logged, the call
+// fails, and the frame is not marked loaded, so it can be read again.
+TEST_F(FrameLoading, AnExceptionFromTheCallbackFailsTheCallOnly) {
+    const ProgressCallback raise = [](int, void*) -> int { throw 7; };
+    const std::string path = Put("run.dcm", ImageFile(GreyRun(2, 2, 3, DicomBytes::ExplicitLE)));
+    ASSERT_TRUE(Open(path));
+    EXPECT_EQ(onDemand->LoadFrame(2, file.get(), raise, nullptr, 0), 0);
+    EXPECT_TRUE(log.Contains("Exeption catcher dans LoadFrame")) << ::testing::PrintToString(log.Lines());
+    EXPECT_EQ(Frame(2), 1) << "read again";
+
+    EXPECT_EQ(Load(path, raise), nullptr);
+    EXPECT_TRUE(log.Contains("Exeption catcher dans LoadForDisplay"));
+
+    CMultiFrameLoader loader;
+    EXPECT_EQ(loader.OpenFile(path.c_str(), raise, nullptr), 0);
+    ASSERT_EQ(loader.OpenFile(path.c_str(), nullptr, nullptr), 1);
+    EXPECT_EQ(loader.LoadNextFrameWithProgress(raise, nullptr), 0);
+    EXPECT_EQ(loader.GetFramesRead(), 0u);
+    EXPECT_EQ(loader.LoadNextFrame(), 1);
+}
+
 // A palette image cannot be loaded frame by frame; the whole-file road takes it.
 TEST_F(FrameLoading, PaletteImagesAreNotPrepared) {
-    ImageSpec s;
+    ImageShape s;
     s.photometric = "PALETTE COLOR";
     s.frames = 2;
     s.pixels = Bytes8({0, 1, 2, 3, 0, 1, 2, 3});
@@ -165,7 +214,7 @@ TEST_F(FrameLoading, PaletteImagesAreNotPrepared) {
 
 // A planar colour run loaded out of order: each frame's planes land at that frame's position.
 TEST_F(FrameLoading, PlanarColourFramesLandAtTheirPositions) {
-    ImageSpec s;
+    ImageShape s;
     s.samples = 3;
     s.photometric = "RGB";
     s.planar = 1;
@@ -186,7 +235,7 @@ TEST_F(FrameLoading, PlanarColourFramesLandAtTheirPositions) {
 
 // Frames the file does not hold are refused one by one; a frame count the file cannot hold is refused whole.
 TEST_F(FrameLoading, FramesBeyondTheFileAreRefused) {
-    ImageSpec s;
+    ImageShape s;
     s.frames = 3;
     s.pixels = Bytes8({1, 2, 3, 4, 5, 6, 7, 8}); // two frames of 2 x 2
     ASSERT_TRUE(Open(Put("short.dcm", ImageFile(s))));

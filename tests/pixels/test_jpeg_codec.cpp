@@ -70,6 +70,15 @@ NativeImage Monochrome1(NativeImage image) {
     return image;
 }
 
+// Random 16-bit samples: their code stream is larger than the samples themselves.
+NativeImage Noise16() {
+    NativeImage image = MakeImage(32, 32, 1, 16, 16);
+    std::mt19937 random(5);
+    for (BYTE& b : image.pixels)
+        b = static_cast<BYTE>(random());
+    return image;
+}
+
 class JpegCodecTest : public CodecTest {
 protected:
     std::string LogText() const {
@@ -207,6 +216,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "MONOCHROME2", 12},
         EncodeCase{"lossless_16bit", "1.2.840.10008.1.2.4.57", MakeImage(32, 24, 1, 16, 16),
                    "Lossless JPEG compression, selection value 6, point transform 0, compression ratio ",
+                   "MONOCHROME2", 16},
+        EncodeCase{"lossless_incompressible_16bit", "1.2.840.10008.1.2.4.57", Noise16(),
+                   "Lossless JPEG compression, selection value 6, point transform 0, compression ratio 0.",
                    "MONOCHROME2", 16},
         EncodeCase{"lossless_signed_12bit", "1.2.840.10008.1.2.4.57", MakeImage(32, 32, 1, 16, 12, 1),
                    "Lossless JPEG compression, selection value 6", "MONOCHROME2", 12},
@@ -410,6 +422,34 @@ TEST_F(ToolkitFile, RefusesWhatDoesNotFitTheDataset) {
         EXPECT_EQ(JDecode().Decode(&copy), 0) << c.name;
         EXPECT_TRUE(log.Contains(c.logged)) << c.name << "\n" << LogText();
     }
+}
+
+// An 8-bit code stream in a dataset allocating 16 bits (some writers make them): the samples take the 16 bits
+// the dataset allocates, so every frame has the size the dataset gives it; the values are dcmdjpeg's.
+TEST_F(ToolkitFile, EightBitCodeStreamTakesTheSixteenBitsAllocated) {
+    Make(MakeImage(16, 24, 1, 8, 8, 0, 2), "+e1");
+    SetWordValue(data, 0x0028, 0x0100, 16);
+    ASSERT_EQ(JDecode().Decode(&data), 1) << LogText();
+    EXPECT_EQ(Word(data, 0x0028, 0x0100), 16);
+    EXPECT_EQ(Word(data, 0x0028, 0x0101), 8);
+    std::vector<BYTE> widened;
+    for (BYTE b : Bytes(reference.GetOrgPixelMemory(), 2 * 16 * 24)) {
+        widened.push_back(b);
+        widened.push_back(0);
+    }
+    EXPECT_EQ(Bytes(data.GetDstPixelMemory(), widened.size()), widened);
+}
+
+// Samples deeper than the bits the dataset allocates cannot be laid out as it says: refused.
+TEST_F(ToolkitFile, ACodeStreamDeeperThanBitsAllocatedIsRefused) {
+    Make(MakeImage(16, 16, 1, 16, 12), "+e1");
+    SetWordValue(data, 0x0028, 0x0100, 8);
+    SetWordValue(data, 0x0028, 0x0101, 8);
+    SetWordValue(data, 0x0028, 0x0102, 7);
+    EXPECT_EQ(JDecode().Decode(&data), 0);
+    EXPECT_TRUE(log.Contains(
+        "JPEG decode: the code stream does not match the image size, components or depth (frame 1)"))
+        << LogText();
 }
 
 TEST_F(ToolkitFile, ACodeStreamCutShortFailsCleanly) {

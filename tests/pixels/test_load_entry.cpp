@@ -12,9 +12,9 @@
 
 namespace {
 
-ImageSpec Grey(int bits, int representation, const std::string& pixels,
-               const char* photometric = "MONOCHROME2") {
-    ImageSpec s;
+ImageShape Grey(int bits, int representation, const std::string& pixels,
+                const char* photometric = "MONOCHROME2") {
+    ImageShape s;
     s.bits = static_cast<WORD>(bits);
     s.representation = static_cast<WORD>(representation);
     s.photometric = photometric;
@@ -22,9 +22,9 @@ ImageSpec Grey(int bits, int representation, const std::string& pixels,
     return s;
 }
 
-ImageSpec Colour(const char* photometric, int planar, const std::string& pixels, int bits = 8,
-                 int stored = 0) {
-    ImageSpec s;
+ImageShape Colour(const char* photometric, int planar, const std::string& pixels, int bits = 8,
+                  int stored = 0) {
+    ImageShape s;
     s.samples = 3;
     s.photometric = photometric;
     s.planar = static_cast<WORD>(planar);
@@ -36,9 +36,9 @@ ImageSpec Colour(const char* photometric, int planar, const std::string& pixels,
 
 // A palette image: descriptors of `entries` entries (first mapped value, bits per entry) and the three
 // tables' data as 16-bit words (or raw bytes when `bytes` is given).
-ImageSpec Palette(int bits, int representation, const std::string& pixels, std::vector<int> descriptor,
-                  std::vector<std::vector<int>> tables, const std::string& bytes = "") {
-    ImageSpec s;
+ImageShape Palette(int bits, int representation, const std::string& pixels, std::vector<int> descriptor,
+                   std::vector<std::vector<int>> tables, const std::string& bytes = "") {
+    ImageShape s;
     s.bits = static_cast<WORD>(bits);
     s.representation = static_cast<WORD>(representation);
     s.photometric = "PALETTE COLOR";
@@ -57,7 +57,7 @@ ImageSpec Palette(int bits, int representation, const std::string& pixels, std::
 
 struct KindCase {
     const char* name;
-    ImageSpec spec;
+    ImageShape shape;
     std::vector<int> expected; // monochrome: stored samples, bottom row first; colour: R, G, B, top row first
 };
 
@@ -68,7 +68,7 @@ class LoadEntry : public LoadTest {};
 // 2 x 2 images of every kind the pipeline prepares. Monochrome frames turn bottom-up; colour frames keep the
 // file's row order as interleaved 8-bit R, G, B.
 TEST_F(LoadEntry, EveryAcceptedKindGivesItsStoredPixels) {
-    ImageSpec rescaled = Grey(16, 0, Words16({0, 1, 2, 3}));
+    ImageShape rescaled = Grey(16, 0, Words16({0, 1, 2, 3}));
     rescaled.after = [](DicomBytes& d) {
         d.Text(0x0028, 0x1052, "DS", "-10");
         d.Text(0x0028, 0x1053, "DS", "2");
@@ -110,13 +110,16 @@ TEST_F(LoadEntry, EveryAcceptedKindGivesItsStoredPixels) {
     };
     for (const KindCase& c : cases) {
         SCOPED_TRACE(c.name);
-        BYTE* first = LoadSpec(c.spec);
+        BYTE* first = LoadShape(c.shape);
         ASSERT_NE(first, nullptr) << ::testing::PrintToString(log.Lines());
         ASSERT_NE(slot, nullptr);
         EXPECT_EQ(first, slot->m_storedFrames.GetFrame(1));
-        const bool colour = c.spec.samples == 3 || c.spec.photometric == "PALETTE COLOR";
+        const bool colour = c.shape.samples == 3 || c.shape.photometric == "PALETTE COLOR";
         EXPECT_EQ(colour ? Colours(slot, 1) : Samples(slot, 1), c.expected);
         EXPECT_EQ(slot->m_displayReady, 1);
+        EXPECT_NE(slot->GetDisplayBuffer(1, 1, 0, 0, 0), nullptr);
+        for (int n : {0, -1, 2})
+            EXPECT_EQ(slot->GetDisplayBuffer(n, 1, 0, 0, 0), nullptr) << "frame " << n << " of 1";
         EXPECT_TRUE(slot->m_rawFrames.IsEmpty());
         const CMemory* pixels = slot->GetOrgPixelMemory();
         EXPECT_TRUE(!pixels || pixels->GetLength() == 0)
@@ -128,13 +131,13 @@ TEST_F(LoadEntry, EveryAcceptedKindGivesItsStoredPixels) {
 TEST_F(LoadEntry, RefusedKindsAreLoggedAndLeaveAnEmptyDataset) {
     const std::string kinds = "uniquement images monochrome, PaletteColor et RGB pour le moment";
     const std::string samples = "Seulement Monochrome 1 ou 2, RGB ou palette color !!!";
-    ImageSpec ybr422 = Colour("YBR_FULL_422", 0, Bytes8(std::vector<int>(12, 128)));
-    ImageSpec hsv = Colour("HSV", 0, Bytes8(std::vector<int>(12, 1)));
-    ImageSpec rgbOneSample = Grey(8, 0, Bytes8({1, 2, 3, 4}), "RGB");
-    ImageSpec greyThreeSamples = Colour("MONOCHROME2", 0, Bytes8(std::vector<int>(12, 1)));
+    ImageShape ybr422 = Colour("YBR_FULL_422", 0, Bytes8(std::vector<int>(12, 128)));
+    ImageShape hsv = Colour("HSV", 0, Bytes8(std::vector<int>(12, 1)));
+    ImageShape rgbOneSample = Grey(8, 0, Bytes8({1, 2, 3, 4}), "RGB");
+    ImageShape greyThreeSamples = Colour("MONOCHROME2", 0, Bytes8(std::vector<int>(12, 1)));
     const struct {
         const char* name;
-        ImageSpec spec;
+        ImageShape shape;
         std::string logged;
         bool emptied;
     } cases[] = {
@@ -145,7 +148,7 @@ TEST_F(LoadEntry, RefusedKindsAreLoggedAndLeaveAnEmptyDataset) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(LoadSpec(c.spec), nullptr);
+        EXPECT_EQ(LoadShape(c.shape), nullptr);
         ASSERT_NE(slot, nullptr) << "the new dataset stays with the caller";
         EXPECT_EQ(slot->m_storedFrames.GetFrame(1), nullptr);
         EXPECT_TRUE(log.Contains(c.logged)) << ::testing::PrintToString(log.Lines());
@@ -160,7 +163,7 @@ TEST_F(LoadEntry, PaletteIndicesStayWithinTheirTables) {
     const std::vector<std::vector<int>> tables = {red, red, red};
     const struct {
         const char* name;
-        ImageSpec spec;
+        ImageShape shape;
         std::vector<int> red; // the red byte of each pixel
     } cases[] = {
         {"16-bit samples past the table",
@@ -185,13 +188,13 @@ TEST_F(LoadEntry, PaletteIndicesStayWithinTheirTables) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_NE(LoadSpec(c.spec), nullptr) << ::testing::PrintToString(log.Lines());
+        ASSERT_NE(LoadShape(c.shape), nullptr) << ::testing::PrintToString(log.Lines());
         const std::vector<int> rgb = Colours(slot, 1);
         ASSERT_EQ(rgb.size(), 12u);
         EXPECT_EQ((std::vector<int>{rgb[0], rgb[3], rgb[6], rgb[9]}), c.red);
     }
     // Without its tables a palette image is refused, not read through a null table.
-    EXPECT_EQ(LoadSpec(Palette(8, 0, Bytes8({0, 1, 2, 3}), {4, 0, 16}, {})), nullptr);
+    EXPECT_EQ(LoadShape(Palette(8, 0, Bytes8({0, 1, 2, 3}), {4, 0, 16}, {})), nullptr);
     EXPECT_TRUE(log.Contains("PALETTE COLOR : tables de couleurs absentes"));
 }
 
@@ -209,6 +212,9 @@ TEST_F(LoadEntry, ReplacesTheSlotReportsProgressAndKeepsThePath) {
     EXPECT_EQ(steps, (std::vector<int>{10, 50, 75, 90}));
     EXPECT_STREQ(slot->m_filePath, path.c_str());
     EXPECT_EQ(slot->m_reducedCompanion, 1) << "the caller's flag";
+    // The viewer's call, with its trailing option: (path, slot, 1, none, 0, 1, 0).
+    ASSERT_NE(LoadDicomImage(path.c_str(), &slot, 1, nullptr, 0, 1, 0), nullptr);
+    EXPECT_EQ(Samples(slot, 1), (std::vector<int>{3, 4, 1, 2}));
 
     // A file that cannot be read: null, an empty dataset in the slot, the path kept.
     EXPECT_EQ(Load(Path("missing.dcm")), nullptr);
@@ -222,27 +228,27 @@ TEST_F(LoadEntry, MultiFrameFilesHoldEveryFrame) {
     for (DicomBytes::Syntax syntax :
          {DicomBytes::ExplicitLE, DicomBytes::ImplicitLE, DicomBytes::ExplicitBE}) {
         SCOPED_TRACE(DicomBytes::Uid(syntax));
-        ImageSpec s = Grey(16, 1, Words16({1, 2, 3, 4, -1, -2, -3, -4, 100, 200, 300, 400}, syntax));
+        ImageShape s = Grey(16, 1, Words16({1, 2, 3, 4, -1, -2, -3, -4, 100, 200, 300, 400}, syntax));
         s.frames = 3;
-        ASSERT_NE(LoadSpec(s, syntax), nullptr) << ::testing::PrintToString(log.Lines());
+        ASSERT_NE(LoadShape(s, syntax), nullptr) << ::testing::PrintToString(log.Lines());
         EXPECT_EQ(Samples(slot, 1), (std::vector<int>{3, 4, 1, 2}));
         EXPECT_EQ(Samples(slot, 2), (std::vector<int>{-3, -4, -1, -2}));
         EXPECT_EQ(Samples(slot, 3), (std::vector<int>{300, 400, 100, 200}));
         EXPECT_EQ(slot->m_storedFrames.GetCount(), 3u);
     }
     // A planar colour run: each frame's planes land in that frame.
-    ImageSpec planar = Colour("RGB", 1, Bytes8({1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
-                                                21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32}));
+    ImageShape planar = Colour("RGB", 1, Bytes8({1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
+                                                 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32}));
     planar.frames = 2;
-    ASSERT_NE(LoadSpec(planar), nullptr);
+    ASSERT_NE(LoadShape(planar), nullptr);
     EXPECT_EQ(Colours(slot, 2), (std::vector<int>{21, 25, 29, 22, 26, 30, 23, 27, 31, 24, 28, 32}));
 }
 
 // Pixel data shorter than the frames it should hold is refused with its log line.
 TEST_F(LoadEntry, ShortPixelDataIsRefused) {
-    ImageSpec s = Grey(8, 0, Bytes8({1, 2, 3, 4, 5, 6}));
+    ImageShape s = Grey(8, 0, Bytes8({1, 2, 3, 4, 5, 6}));
     s.frames = 2;
-    EXPECT_EQ(LoadSpec(s), nullptr);
+    EXPECT_EQ(LoadShape(s), nullptr);
     EXPECT_TRUE(log.Contains("erreur lors de la lecture des pixels data"))
         << ::testing::PrintToString(log.Lines());
     ASSERT_NE(slot, nullptr);

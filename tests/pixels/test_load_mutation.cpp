@@ -14,7 +14,7 @@
 namespace {
 
 std::string NativeSeed() {
-    ImageSpec s;
+    ImageShape s;
     s.rows = 3;
     s.columns = 4;
     s.bits = 16;
@@ -38,7 +38,7 @@ std::string NativeSeed() {
 }
 
 std::string PaletteSeed() {
-    ImageSpec s;
+    ImageShape s;
     s.photometric = "PALETTE COLOR";
     s.bits = 16;
     s.frames = 2;
@@ -53,7 +53,7 @@ std::string PaletteSeed() {
 }
 
 std::string PlanarSeed() {
-    ImageSpec s;
+    ImageShape s;
     s.samples = 3;
     s.photometric = "YBR_FULL";
     s.planar = 1;

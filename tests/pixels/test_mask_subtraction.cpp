@@ -37,8 +37,8 @@ DicomBytes ItemContent(const MaskItem& m) {
 }
 
 // A 1 x 1 image of `frames` frames with the sequence and, when given, the Recommended Viewing Mode.
-ImageSpec Subtracted(int frames, const std::vector<MaskItem>& items, const std::string& viewingMode) {
-    ImageSpec s;
+ImageShape Subtracted(int frames, const std::vector<MaskItem>& items, const std::string& viewingMode) {
+    ImageShape s;
     s.rows = s.columns = 1;
     s.frames = frames;
     for (int f = 0; f < frames; ++f)
@@ -144,7 +144,7 @@ TEST_F(MaskSubtraction, EntriesFollowTheSequence) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_NE(LoadSpec(Subtracted(c.frames, c.items, c.viewingMode)), nullptr)
+        ASSERT_NE(LoadShape(Subtracted(c.frames, c.items, c.viewingMode)), nullptr)
             << ::testing::PrintToString(log.Lines());
         EXPECT_EQ(slot->m_maskRead, c.read);
         EXPECT_EQ(slot->m_maskActive, c.active);
@@ -162,7 +162,7 @@ TEST_F(MaskSubtraction, EntriesFollowTheSequence) {
 
 // A range reaching past the frames marks the frames there are and no more.
 TEST_F(MaskSubtraction, RangeIsHeldToTheFrames) {
-    ASSERT_NE(LoadSpec(Subtracted(100, {{"AVG_SUB", {1, 500}, {1}, {}}}, "SUB")), nullptr);
+    ASSERT_NE(LoadShape(Subtracted(100, {{"AVG_SUB", {1, 500}, {1}, {}}}, "SUB")), nullptr);
     ASSERT_EQ(slot->m_maskEntries.size(), 100u);
     for (const MaskSubtractionEntry& e : slot->m_maskEntries)
         EXPECT_EQ(e.m_enabled, 1);
@@ -171,10 +171,10 @@ TEST_F(MaskSubtraction, RangeIsHeldToTheFrames) {
 // Sub-pixel shifts are kept; a shift that is not a finite number, or larger than the image, is held.
 TEST_F(MaskSubtraction, ShiftsAreKeptAndHeld) {
     const float infinity = std::numeric_limits<float>::infinity();
-    ASSERT_NE(LoadSpec(Subtracted(2, {{"AVG_SUB", {2, 2}, {1}, {0.5f, -0.25f}}}, "SUB")), nullptr);
+    ASSERT_NE(LoadShape(Subtracted(2, {{"AVG_SUB", {2, 2}, {1}, {0.5f, -0.25f}}}, "SUB")), nullptr);
     EXPECT_FLOAT_EQ(slot->m_maskEntries[1].m_shift1, 0.5f);
     EXPECT_FLOAT_EQ(slot->m_maskEntries[1].m_shift2, -0.25f);
-    ASSERT_NE(LoadSpec(Subtracted(2, {{"AVG_SUB", {2, 2}, {1}, {infinity, -1e9f}}}, "SUB")), nullptr);
+    ASSERT_NE(LoadShape(Subtracted(2, {{"AVG_SUB", {2, 2}, {1}, {infinity, -1e9f}}}, "SUB")), nullptr);
     EXPECT_FLOAT_EQ(slot->m_maskEntries[1].m_shift1, 0.0f);
     EXPECT_FLOAT_EQ(slot->m_maskEntries[1].m_shift2, -1.0f) << "one row of image";
 }

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,8 +19,8 @@
 namespace {
 
 // A 2 x 2 8-bit run of `frames` frames, frame f holding the value f + 1, with `before` elements.
-ImageSpec FrameRun(int frames, std::function<void(DicomBytes&)> before = nullptr) {
-    ImageSpec s;
+ImageShape FrameRun(int frames, std::function<void(DicomBytes&)> before = nullptr) {
+    ImageShape s;
     s.frames = frames;
     for (int f = 0; f < frames; ++f)
         s.pixels += std::string(4, static_cast<char>(f + 1));
@@ -29,6 +33,55 @@ std::string AtValue(uint16_t group, uint16_t element) {
     v.U16(group).U16(element);
     return v.bytes;
 }
+
+// LC_NUMERIC switched to a locale whose decimal separator is a comma while the object lives: an installed
+// French locale, else one of our own (its numeric part only) made by localedef in `folder`. Active() tells
+// whether the switch happened; the locale and LOCPATH come back at the end.
+class CommaLocale {
+public:
+    explicit CommaLocale(const std::string& folder) {
+        const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+        m_previous = previous ? previous : "C";
+        const char* path = std::getenv("LOCPATH");
+        m_hadPath = path != nullptr;
+        m_previousPath = path ? path : "";
+        for (const char* name : {"fr_FR.UTF-8", "fr_FR.utf8", "fr_FR"})
+            if (Use(name))
+                return;
+        const std::string locales = folder + "/locales";
+        std::filesystem::create_directories(locales);
+        std::ofstream(locales + "/comma.def") << "LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"\"\n"
+                                                 "grouping -1\nEND LC_NUMERIC\n";
+        // -c: the categories left out only give warnings (and a nonzero status).
+        const std::string command =
+            "localedef -c -i '" + locales + "/comma.def' '" + locales + "/xx_XX' >/dev/null 2>&1";
+        if (std::system(command.c_str()) == -1)
+            return;
+        setenv("LOCPATH", locales.c_str(), 1);
+        Use("xx_XX");
+    }
+    ~CommaLocale() {
+        std::setlocale(LC_NUMERIC, m_previous.c_str());
+        if (m_hadPath)
+            setenv("LOCPATH", m_previousPath.c_str(), 1);
+        else
+            unsetenv("LOCPATH");
+    }
+    bool Active() const { return m_active; }
+
+private:
+    bool Use(const char* name) {
+        m_active = std::setlocale(LC_NUMERIC, name) && std::localeconv()->decimal_point[0] == ',';
+        if (!m_active)
+            std::setlocale(LC_NUMERIC, m_previous.c_str());
+        return m_active;
+    }
+
+    std::string m_previous;
+    std::string m_previousPath;
+    bool m_hadPath = false;
+    bool m_active = false;
+};
 
 } // namespace
 
@@ -89,6 +142,28 @@ TEST_F(MultiFrameLoader, FrameRateRule) {
     }
 }
 
+// Frame Time is read with its decimal point whatever the numeric locale of the process: under a comma
+// locale, where atof reads "1.5" as 1 (a rate of 1000), the rule still gives 666.
+TEST_F(MultiFrameLoader, FrameTimeIsReadWithItsPointUnderAnyLocale) {
+    CommaLocale comma(dir.path());
+    if (comma.Active())
+        EXPECT_EQ(std::atof("1.5"), 1.0) << "the comma locale is in effect";
+    else
+        std::printf("no comma locale could be made: the values are read under the process's own locale\n");
+    const struct {
+        const char* time;
+        int rate;
+    } cases[] = {{"1.5", 666}, {"12.5", 80}, {"33.33", 30}};
+    for (const auto& c : cases) {
+        auto before = [&c](DicomBytes& d) {
+            d.Text(0x0018, 0x1063, "DS", c.time);
+            d.Element(0x0028, 0x0009, "AT", AtValue(0x0018, 0x1063));
+        };
+        ASSERT_EQ(loader.OpenFile(RunFile(2, before).c_str(), nullptr, nullptr), 1);
+        EXPECT_EQ(loader.GetFrameRate(), c.rate) << c.time;
+    }
+}
+
 TEST_F(MultiFrameLoader, ReadsFramesInOrderAndByNumber) {
     std::vector<int> progress;
     auto record = [](int percent, void* datum) {
@@ -103,6 +178,9 @@ TEST_F(MultiFrameLoader, ReadsFramesInOrderAndByNumber) {
 
     ASSERT_EQ(loader.LoadFrame(5), 1);
     EXPECT_EQ(loader.GetFramesRead(), 5u);
+    for (int n : {0, -1, 9})
+        EXPECT_EQ(loader.LoadFrame(n), 0) << n;
+    EXPECT_EQ(loader.GetFramesRead(), 5u) << "a frame number the file does not have changes nothing";
     ASSERT_EQ(loader.LoadNextFrameWithProgress(record, &progress), 1);
     EXPECT_EQ(loader.GetFramesRead(), 6u) << "the frame after the one read by number";
     EXPECT_EQ(progress, (std::vector<int>{10, 50, 75, 90}));
@@ -111,6 +189,7 @@ TEST_F(MultiFrameLoader, ReadsFramesInOrderAndByNumber) {
     EXPECT_TRUE(loader.IsFrameLoaded(6));
     EXPECT_FALSE(loader.IsFrameLoaded(4));
     EXPECT_FALSE(loader.IsFrameLoaded(9));
+    EXPECT_FALSE(loader.IsFrameLoaded(-1));
     EXPECT_EQ(LoadTest::Samples(loader.GetDataset(), 6), (std::vector<int>{6, 6, 6, 6}));
 
     // After a jump to the last frame the loader does not claim every frame.
@@ -124,6 +203,25 @@ TEST_F(MultiFrameLoader, ReadsFramesInOrderAndByNumber) {
 }
 
 // Past the last frame LoadNextFrame returns at once: it does not wait for the lock another thread holds.
+// Released frames are read again when asked for, each at its own number; the frame kept is not re-read.
+TEST_F(MultiFrameLoader, ReleasedFramesAreReadAgainAtTheirNumbers) {
+    ASSERT_EQ(loader.OpenFile(RunFile(8).c_str(), nullptr, nullptr), 1);
+    for (int n = 1; n <= 5; ++n)
+        ASSERT_EQ(loader.LoadFrame(n), 1) << n;
+    loader.ReleaseFramesExcept(3);
+    EXPECT_TRUE(loader.IsFrameLoaded(3));
+    EXPECT_EQ(LoadTest::Samples(loader.GetDataset(), 3), (std::vector<int>{3, 3, 3, 3}));
+    for (int n : {1, 2, 4, 5})
+        EXPECT_FALSE(loader.IsFrameLoaded(n)) << n;
+    ASSERT_EQ(loader.LoadFrame(2), 1);
+    EXPECT_EQ(LoadTest::Samples(loader.GetDataset(), 2), (std::vector<int>{2, 2, 2, 2}));
+    for (int n = 1; n <= 8; ++n)
+        ASSERT_EQ(loader.LoadFrame(n), 1) << n;
+    EXPECT_TRUE(loader.AllFramesLoaded());
+    for (int n = 1; n <= 8; ++n)
+        EXPECT_EQ(LoadTest::Samples(loader.GetDataset(), n), std::vector<int>(4, n)) << n;
+}
+
 TEST_F(MultiFrameLoader, NextFrameAfterTheLastTakesNoLock) {
     ASSERT_EQ(loader.OpenFile(RunFile(2).c_str(), nullptr, nullptr), 1);
     ASSERT_EQ(loader.LoadNextFrame(), 1);
@@ -144,7 +242,7 @@ TEST_F(MultiFrameLoader, NextFrameAfterTheLastTakesNoLock) {
 
 // A palette run is read whole; its frames then come without a file.
 TEST_F(MultiFrameLoader, WholeReadsHoldEveryFrame) {
-    ImageSpec s;
+    ImageShape s;
     s.photometric = "PALETTE COLOR";
     s.frames = 3;
     s.pixels = Bytes8({0, 1, 0, 1, 1, 1, 1, 1, 0, 0, 0, 0});
@@ -178,6 +276,9 @@ TEST_F(MultiFrameLoader, OpeningAgainReplacesWhatIsHeld) {
     EXPECT_EQ(loader.GetFrameCount(), 5);
     EXPECT_EQ(loader.GetFramesRead(), 0u);
     EXPECT_STREQ(static_cast<const char*>(loader.GetPath()), Path("b.dcm").c_str());
+    // Before any frame is read the first open is held all the same (under the leak checker nothing stays).
+    ASSERT_EQ(loader.OpenFile(Path("a.dcm").c_str(), nullptr, nullptr), 1);
+    EXPECT_EQ(loader.GetFrameCount(), 3);
     EXPECT_EQ(loader.OpenFile(Path("missing.dcm").c_str(), nullptr, nullptr), 0);
     EXPECT_EQ(loader.GetDataset(), nullptr);
     EXPECT_EQ(loader.GetFile(), nullptr);
@@ -189,7 +290,7 @@ TEST_F(MultiFrameLoader, OpeningAgainReplacesWhatIsHeld) {
 // A frame the file can no longer give fails the file: that read and every later one return 0 until the
 // file is opened again.
 TEST_F(MultiFrameLoader, AFailedReadEndsTheFileUntilTheNextOpen) {
-    ImageSpec s;
+    ImageShape s;
     s.rows = s.columns = 256;
     s.bits = 16;
     s.frames = 12; // 1.5 MB: the header read leaves most of it in the file
@@ -208,7 +309,7 @@ TEST_F(MultiFrameLoader, AFailedReadEndsTheFileUntilTheNextOpen) {
 
 // Mask frames come from the table the header reader built.
 TEST_F(MultiFrameLoader, MaskFramesOfSubtractedFrames) {
-    ImageSpec s = FrameRun(4);
+    ImageShape s = FrameRun(4);
     s.after = [](DicomBytes& d) {
         d.Text(0x0028, 0x1090, "CS", "SUB");
         DicomBytes item;
@@ -225,7 +326,8 @@ TEST_F(MultiFrameLoader, MaskFramesOfSubtractedFrames) {
     ASSERT_EQ(loader.GetMaskFrame(3, mask), 1);
     EXPECT_EQ(mask, 1);
     EXPECT_EQ(loader.GetMaskFrame(4, mask), 0);
-    EXPECT_EQ(loader.GetMaskFrame(9, mask), 0);
+    for (int n : {9, 0, -1})
+        EXPECT_EQ(loader.GetMaskFrame(n, mask), 0) << n;
 }
 
 // Loaders on two threads never read frames at the same time: the progress steps of one frame read (inside the

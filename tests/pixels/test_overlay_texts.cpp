@@ -778,7 +778,10 @@ TEST_F(OverlayTextTest, ReadersBuildTheTexts) {
     ASSERT_NE(LoadDicomImage("img.dcm", &loaded, 1, nullptr, nullptr, 0), nullptr);
     EXPECT_STREQ(loaded->m_annotationTexts.m_imageLine, "Im 5 ");
     EXPECT_STREQ(loaded->m_annotationTexts.m_reducedFileAlert, "");
-    ASSERT_NE(LoadDicomImage("img.dcm", &loaded, 1, nullptr, nullptr, 1), nullptr); // read from a companion
+    // The viewer marks every load as a possible companion: only the name tells a reduced file.
+    ASSERT_NE(LoadDicomImage("img.dcm", &loaded, 1, nullptr, nullptr, 1), nullptr);
+    EXPECT_STREQ(loaded->m_annotationTexts.m_reducedFileAlert, "");
+    ASSERT_NE(LoadDicomImage("img.dcm.std", &loaded, 1, nullptr, nullptr, 1), nullptr);
     EXPECT_EQ(loaded->m_annotationTexts.m_reducedFileAlert, Lang("MsgDcmData_Alerte_Taille_Img_STD"));
     delete loaded;
 }

@@ -20,10 +20,13 @@ void FillStoredFrames(DcmData& data) {
     data.m_framesLoaded = kFrames;
 }
 
+// The mark of each stored frame by number, 0 for a frame whose block was freed.
 std::vector<int> Marks(const CFrameBufferList& list) {
     std::vector<int> marks;
-    for (uint32_t n = 1; n <= list.GetCount(); ++n)
-        marks.push_back(list.GetFrame(static_cast<int>(n))[0]);
+    for (uint32_t n = 1; n <= list.GetCount(); ++n) {
+        const BYTE* frame = list.GetFrame(static_cast<int>(n));
+        marks.push_back(frame ? frame[0] : 0);
+    }
     return marks;
 }
 
@@ -46,16 +49,16 @@ TEST(ReleaseFramesExcept, KeepsTheFrameAndItsMask) {
         MaskSubtractionEntry entry;
         std::vector<int> marks;
     } cases[] = {
-        {"no subtraction", 4, 0, kFrames, kFrames, subtracted, {4}},
-        // The mask keeps its place before the frame: it becomes frame 1, the frame frame 2.
-        {"frame with its mask", 4, 1, kFrames, kFrames, subtracted, {1, 4}},
-        {"entry disabled", 4, 1, kFrames, kFrames, disabled, {4}},
-        {"several masks", 4, 1, kFrames, kFrames, severalMasks, {4}},
-        {"one frame loaded", 4, 1, 1, kFrames, subtracted, {4}},
-        {"table shorter than the frames", 4, 1, kFrames, 3, subtracted, {4}},
-        {"mask is the frame", 1, 1, kFrames, kFrames, subtracted, {1}},
-        {"frame 0", 0, 1, kFrames, kFrames, subtracted, {}},
-        {"frame past the count", 9, 0, kFrames, kFrames, subtracted, {}},
+        // Every frame keeps its number: the one kept is still found as frame 4.
+        {"no subtraction", 4, 0, kFrames, kFrames, subtracted, {0, 0, 0, 4, 0, 0}},
+        {"frame with its mask", 4, 1, kFrames, kFrames, subtracted, {1, 0, 0, 4, 0, 0}},
+        {"entry disabled", 4, 1, kFrames, kFrames, disabled, {0, 0, 0, 4, 0, 0}},
+        {"several masks", 4, 1, kFrames, kFrames, severalMasks, {0, 0, 0, 4, 0, 0}},
+        {"one frame loaded", 4, 1, 1, kFrames, subtracted, {0, 0, 0, 4, 0, 0}},
+        {"table shorter than the frames", 4, 1, kFrames, 3, subtracted, {0, 0, 0, 4, 0, 0}},
+        {"mask is the frame", 1, 1, kFrames, kFrames, subtracted, {1, 0, 0, 0, 0, 0}},
+        {"frame 0", 0, 1, kFrames, kFrames, subtracted, {0, 0, 0, 0, 0, 0}},
+        {"frame past the count", 9, 0, kFrames, kFrames, subtracted, {0, 0, 0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -481,6 +482,24 @@ TEST_F(Conversion, CompressOrDecompressBeforeChoosingIsRefused) {
     EXPECT_EQ(log.Lines(), std::vector<std::string>(2, "dst transfer syntax not yet chosen"));
 }
 
+// Frame by frame the stored store holds one frame's code stream: a transcode would keep that frame alone
+// as the image. It is refused and the code streams stay.
+TEST_F(Conversion, ATranscodeOfOneFrameHeldAloneIsRefused) {
+    WriteNative("native.dcm", MakeImage(16, 16, 1, 8, 8, 0, 3));
+    Tool("dcmcjpeg +e1 native.dcm jpeg.dcm");
+    DcmData data;
+    Load(data, "jpeg.dcm");
+    IOD* pixels = data.FindElt(0x7FE0, 0x0010);
+    const IOD* fragments = pixels->m_fragments;
+    data.m_framesOnDemandState = 1;
+    data.m_dstSyntax.SetFromUID(kJ2kLossless);
+    data.m_conversionState = kConversionTranscoding;
+    EXPECT_EQ(data.ConvertPixelData(pixels), 0);
+    EXPECT_TRUE(log.Contains("frame by frame the pixel data is not held whole: not transcoded")) << LogText();
+    EXPECT_EQ(pixels->m_fragments, fragments);
+    EXPECT_STREQ(data.m_srcSyntax.GetUID().GetText(), kLosslessSV1);
+}
+
 // ---- the same syntax
 
 // Written in its own syntax, an encapsulated file's Pixel Data value comes out byte for byte as it came in:
@@ -505,6 +524,25 @@ TEST_F(Conversion, SameSyntaxRewrapsTheFragmentsByteForByte) {
         const std::vector<BYTE> converted = All(data.GetDstPixelMemory());
         EXPECT_EQ(std::string(converted.begin(), converted.end()), value.substr(4));
     }
+}
+
+// After a decode (for display or a native write) the file's own syntax gives back its code streams as they
+// came in, described by the file's attributes, not by the decoded pixels'.
+TEST_F(Conversion, AfterADecodeTheOwnSyntaxGivesBackTheCodeStreams) {
+    WriteNative("native.dcm", MakeImage(24, 32, 3, 8, 8, 0, 2));
+    Tool("dcmcjpeg +eb native.dcm encoded.dcm");
+    DcmData data;
+    Load(data, "encoded.dcm");
+    ASSERT_NE(data.GetNativePixelMemory(), nullptr) << LogText();
+    EXPECT_EQ(Text(data, 0x0028, 0x0004), "RGB");
+    ASSERT_TRUE(data.ChangeTransferSyntax(kBaseline));
+    EXPECT_EQ(Text(data, 0x0028, 0x0004), "YBR_FULL_422");
+    IOD* pixels = data.FindElt(0x7FE0, 0x0010);
+    EXPECT_EQ(pixels->m_vr, VR_OB);
+    Buffer buffer;
+    ASSERT_EQ(data.CompressPixelData(buffer, pixels), 1) << LogText();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetLength()),
+              PixelValue("encoded.dcm"));
 }
 
 // ---- sample preparation and destination attributes
@@ -618,13 +656,123 @@ TEST_F(Conversion, LossyJpeg2000MarksTheImage) {
     EXPECT_EQ(Text(data, 0x0028, 0x2112), "10");
     EXPECT_EQ(Text(data, 0x0008, 0x0008), "DERIVED\\SECONDARY\\AXIAL");
     EXPECT_EQ(Text(data, 0x0008, 0x2111), "Lossy JPEG 2000 compression");
-    EXPECT_EQ(data.FindElt(0x0028, 0x0006), nullptr);
+    EXPECT_EQ(Word(data, 0x0028, 0x0006), 0);
     // Back to native: the native element is given back and the colour model reads RGB again.
     ASSERT_TRUE(data.ChangeTransferSyntax(kExplicitLE));
     EXPECT_EQ(Text(data, 0x0028, 0x0004), "RGB");
     const IOD* pixels = data.FindElt(0x7FE0, 0x0010);
     EXPECT_EQ(pixels->m_fragments, nullptr);
     EXPECT_EQ(pixels->m_length, 32u * 32 * 3);
+}
+
+// Lossy JPEG marks the image with its own derivation text in brackets after the codec's, and the ratio it
+// measured as the only one: no ratio stands for a compression that never happened.
+TEST_F(Conversion, LossyJpegMarksTheImage) {
+    const struct {
+        const char* uid;
+        NativeImage image;
+        const char* codec; // the codec's text up to the ratio
+        const char* marked;
+    } cases[] = {
+        {kExtended, MakeImage(32, 32, 1, 16, 12),
+         "Lossy compression with JPEG extended sequential 12 bit, IJG quality factor 70, compression ratio ",
+         "Lossy JPEG 12 Bit Image Compression"},
+        {kBaseline, MakeImage(32, 32, 1, 8, 8),
+         "Lossy compression with JPEG baseline, IJG quality factor 70, compression ratio ",
+         "Lossy JPEG 8 Bit Image Compression"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.uid);
+        WriteNative("native.dcm", c.image);
+        DcmData data;
+        Load(data, "native.dcm");
+        SetTextValue(data, 0x0008, 0x2111, "an earlier description");
+        ASSERT_TRUE(data.ChangeTransferSyntax(c.uid)) << LogText();
+        const std::string ratio = Text(data, 0x0028, 0x2112);
+        EXPECT_EQ(ratio.find('\\'), std::string::npos) << ratio;
+        EXPECT_GT(std::stod(ratio), 1.0);
+        char digits[32]; // the description writes the ratio "%.5G", the ratio element as _gcvt does
+        std::snprintf(digits, sizeof digits, "%.5G", std::stod(ratio));
+        EXPECT_EQ(Text(data, 0x0008, 0x2111), std::string(c.codec) + digits + " [" + c.marked + "]");
+        EXPECT_EQ(Text(data, 0x0028, 0x2110), "01");
+        EXPECT_EQ(Text(data, 0x0008, 0x0008), "DERIVED\\SECONDARY\\AXIAL");
+    }
+}
+
+// A lossy process takes at most 12 bits: deeper samples are scaled for the extended process, refused by the
+// others instead of losing their high bits.
+TEST_F(Conversion, LossyProcessesRefuseSamplesDeeperThanTwelveBits) {
+    WriteNative("deep.dcm", MakeImage(16, 16, 1, 16, 16));
+    for (const char* uid : {"1.2.840.10008.1.2.4.53", "1.2.840.10008.1.2.4.55"}) {
+        DcmData data;
+        Load(data, "deep.dcm");
+        EXPECT_FALSE(data.ChangeTransferSyntax(uid)) << uid;
+        EXPECT_TRUE(log.Contains("JPEG encode: 16 bits stored do not fit the 12 bits of the process"))
+            << LogText();
+        EXPECT_EQ(data.m_conversionState, kConversionNotChosen);
+    }
+}
+
+// JPEG syntaxes without a codec of ours (hierarchical, process 14 of 16 bits as .58, .65, .66) are neither
+// decoded nor encoded, with a log line.
+TEST_F(Conversion, JpegSyntaxesWithoutACodecAreRefused) {
+    WriteNative("native.dcm", MakeImage(16, 16, 1, 8, 8));
+    Tool("dcmcjpeg +e1 native.dcm jpeg.dcm");
+    for (const char* uid : {"1.2.840.10008.1.2.4.58", "1.2.840.10008.1.2.4.65", "1.2.840.10008.1.2.4.66"}) {
+        SCOPED_TRACE(uid);
+        DcmData data;
+        Load(data, "jpeg.dcm");
+        data.m_srcSyntax.SetFromUID(uid);
+        EXPECT_EQ(data.GetNativePixelMemory(), nullptr);
+        EXPECT_TRUE(log.Contains(std::string("no decoder for the transfer syntax ") + uid)) << LogText();
+        DcmData native;
+        Load(native, "native.dcm");
+        EXPECT_FALSE(native.ChangeTransferSyntax(uid));
+        EXPECT_TRUE(log.Contains(std::string("no encoder for the transfer syntax ") + uid)) << LogText();
+    }
+}
+
+// A colour JPEG file that declares its colour by plane (the code stream is always by pixel) and a file that
+// allocates 16 bits to an 8-bit code stream (some writers make them) load with the values of their
+// originals, whole and frame by frame.
+TEST_F(Conversion, FilesThatMisdescribeTheirCodeStreamsLoadAsTheirOriginals) {
+    const struct {
+        const char* name;
+        NativeImage image;
+        const char* modify; // dcmodify's change to the JPEG file
+    } cases[] = {
+        {"colour declared by plane", MakeImage(16, 24, 3, 8, 8, 0, 2), "(0028,0006)=1"},
+        {"8 bits in 16 allocated", MakeImage(24, 16, 1, 8, 8, 0, 2), "(0028,0100)=16"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteNative("native.dcm", c.image);
+        Tool("dcmcjpeg +e1 native.dcm jpeg.dcm");
+        Tool(std::string("dcmodify -nb -m \"") + c.modify + "\" jpeg.dcm");
+        const std::string nativePath = winpath::FromNative(dir / "native.dcm");
+        const std::string jpegPath = winpath::FromNative(dir / "jpeg.dcm");
+        DcmData* original = nullptr;
+        DcmData* whole = nullptr;
+        ASSERT_NE(LoadDicomImage(nativePath.c_str(), &original, 1, nullptr, nullptr, 1), nullptr)
+            << LogText();
+        std::unique_ptr<DcmData> originalOwner(original);
+        ASSERT_NE(LoadDicomImage(jpegPath.c_str(), &whole, 1, nullptr, nullptr, 1), nullptr) << LogText();
+        std::unique_ptr<DcmData> wholeOwner(whole);
+        DcmData* onDemand = nullptr;
+        cFMM file;
+        ASSERT_TRUE(LoadDicomFile(jpegPath.c_str(), onDemand, &file, nullptr, nullptr));
+        std::unique_ptr<DcmData> onDemandOwner(onDemand);
+        ASSERT_EQ(whole->m_storedFrames.GetBlockSize(), original->m_storedFrames.GetBlockSize());
+        const auto size = static_cast<std::size_t>(original->m_storedFrames.GetBlockSize());
+        for (int n : {2, 1}) {
+            const BYTE* expected = original->m_storedFrames.GetFrame(n);
+            EXPECT_TRUE(std::equal(expected, expected + size, whole->m_storedFrames.GetFrame(n)))
+                << "frame " << n;
+            ASSERT_EQ(onDemand->LoadFrame(n, &file, nullptr, nullptr, 0), 1) << LogText();
+            EXPECT_TRUE(std::equal(expected, expected + size, onDemand->m_storedFrames.GetFrame(n)))
+                << "frame " << n << " on demand";
+        }
+    }
 }
 
 // ---- the sample disc
@@ -637,12 +785,14 @@ TEST_F(Conversion, SampleDiscCopiesShowAsTheirOriginals) {
         const char* original;
         int largest; // difference allowed between stored samples
         double mean;
-    } copies[] = {{"DICOM/P1/ST1/SE2/IM1", "DICOM/P1/ST1/SE1/IM1", 0, 0},   // CT, JPEG lossless
-                  {"DICOM/P1/ST1/SE3/IM1", "DICOM/P1/ST1/SE1/IM1", 0, 0},   // CT, JPEG 2000 lossless
-                  {"DICOM/P1/ST2/SE2/IM1", "DICOM/P1/ST2/SE1/IM2", 0, 0},   // MR, JPEG 2000 lossless
-                  {"DICOM/P2/ST1/SE3/IM1", "DICOM/P2/ST1/SE1/IM1", 24, 1},  // XA run, JPEG baseline
-                  {"DICOM/P2/ST1/SE4/IM1", "DICOM/P2/ST1/SE2/IM1", 96, 6},  // colour, JPEG baseline (4:2:2)
-                  {"DICOM/P2/ST1/SE5/IM1", "DICOM/P2/ST1/SE2/IM1", 16, 1}}; // colour, JPEG 2000 lossy
+        int screenLargest; // between displayed values
+    } copies[] = {
+        {"DICOM/P1/ST1/SE2/IM1", "DICOM/P1/ST1/SE1/IM1", 0, 0, 0},    // CT, JPEG lossless
+        {"DICOM/P1/ST1/SE3/IM1", "DICOM/P1/ST1/SE1/IM1", 0, 0, 0},    // CT, JPEG 2000 lossless
+        {"DICOM/P1/ST2/SE2/IM1", "DICOM/P1/ST2/SE1/IM2", 0, 0, 0},    // MR, JPEG 2000 lossless
+        {"DICOM/P2/ST1/SE3/IM1", "DICOM/P2/ST1/SE1/IM1", 24, 1, 40},  // XA run, JPEG baseline
+        {"DICOM/P2/ST1/SE4/IM1", "DICOM/P2/ST1/SE2/IM1", 96, 6, 96},  // colour, JPEG baseline (4:2:2)
+        {"DICOM/P2/ST1/SE5/IM1", "DICOM/P2/ST1/SE2/IM1", 16, 1, 16}}; // colour, JPEG 2000 lossy
     if (!std::filesystem::exists(disc / copies[0].copy))
         GTEST_SKIP() << "the sample disc is not built";
     for (const auto& c : copies) {
@@ -666,6 +816,19 @@ TEST_F(Conversion, SampleDiscCopiesShowAsTheirOriginals) {
             const Difference d = Compare(x, y, words);
             EXPECT_LE(d.largest, c.largest) << "frame " << n;
             EXPECT_LE(d.mean, c.mean) << "frame " << n;
+            // What the screen shows: the display buffers with the original's window.
+            const int centre = original->m_displayCenter, width = original->m_displayWidth;
+            const BYTE* shown = original->GetDisplayBuffer(static_cast<int>(n), 0, 0, 0, 0);
+            ASSERT_NE(shown, nullptr);
+            const std::vector<BYTE> expected(shown, shown + size / (words ? 2 : 1));
+            copy->m_displayCenter = centre;
+            copy->m_displayWidth = width;
+            shown = copy->GetDisplayBuffer(static_cast<int>(n), 0, 0, 0, 0);
+            ASSERT_NE(shown, nullptr);
+            const Difference screen =
+                Compare(std::vector<BYTE>(shown, shown + expected.size()), expected, false);
+            EXPECT_LE(screen.largest, c.screenLargest) << "frame " << n << " shown";
+            EXPECT_LE(screen.mean, c.mean) << "frame " << n << " shown";
         }
     }
 }

@@ -183,6 +183,41 @@ TEST(GdiShapes, EllipseStaysInsideItsBox) {
         }
 }
 
+// The null brush draws outlines only: a shape over a busy picture leaves its inside as it was.
+TEST(GdiShapes, NullBrushLeavesTheInsideAlone) {
+    static const POINT diamond[] = {{10, 1}, {19, 8}, {10, 15}, {1, 8}};
+    const struct {
+        const char* what;
+        void (*draw)(HDC);
+        POINT inside;
+        POINT outline;
+    } cases[] = {
+        {"rectangle", [](HDC dc) { Rectangle(dc, 2, 2, 18, 14); }, {9, 8}, {2, 8}},
+        {"ellipse", [](HDC dc) { Ellipse(dc, 2, 2, 18, 14); }, {9, 8}, {9, 2}},
+        {"polygon", [](HDC dc) { Polygon(dc, diamond, 4); }, {10, 8}, {10, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Canvas canvas(20, 16);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 20; ++x)
+                canvas.Set(x, y, RGB(x * 12, y * 15, 77));
+        HPEN pen = CreatePen(PS_SOLID, 1, kWhite);
+        HGDIOBJ oldPen = SelectObject(canvas.dc(), pen);
+        HGDIOBJ oldBrush = SelectObject(canvas.dc(), GetStockObject(NULL_BRUSH));
+        c.draw(canvas.dc());
+        EXPECT_EQ(canvas.At(c.outline.x, c.outline.y), kWhite);
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const int x = c.inside.x + dx, y = c.inside.y + dy;
+                EXPECT_EQ(canvas.At(x, y), RGB(x * 12, y * 15, 77)) << x << "," << y;
+            }
+        SelectObject(canvas.dc(), oldBrush);
+        SelectObject(canvas.dc(), oldPen);
+        DeleteObject(pen);
+    }
+}
+
 TEST(GdiShapes, HatchedBrushesAndTheBackgroundMode) {
     Canvas canvas(8, 8);
     PenBrush tools(canvas.dc(), static_cast<HPEN>(GetStockObject(NULL_PEN)),

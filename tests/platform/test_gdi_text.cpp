@@ -12,6 +12,7 @@
 #include "platform/gdi/drawing.h"
 #include "platform/gdi/fonts.h"
 #include "platform/gdi/text.h"
+#include "platform/win32/codepage.h"
 #include "platform/win32/errors.h"
 #include "tests/platform/gdi_test_support.h"
 
@@ -147,6 +148,24 @@ TEST(GdiText, ExtentsAddUpWithoutKerning) {
     SetLastError(kSentinel);
     EXPECT_FALSE(GetTextExtentPoint32A(canvas.dc(), "a", -1, &size));
     EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
+}
+
+// Text reaches the fonts through Windows-1252: 0x80 to 0x9F are the code page's own characters (the euro,
+// typographic quotes...), not C1 controls, and the bytes above are Latin-1; the way back gives the bytes.
+TEST(GdiText, Windows1252TextMapsToUnicodeAndBack) {
+    const struct {
+        const char* narrow;
+        const char* utf8;
+    } cases[] = {
+        {"\x80", "\u20AC"}, {"\x85", "\u2026"}, {"\x92", "\u2019"}, {"\x9F", "\u0178"},
+        {"\xB0", "\u00B0"}, {"\xE9", "\u00E9"}, {"\xFF", "\u00FF"}, {"A\x80z", "A\u20ACz"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.narrow);
+        EXPECT_EQ(Cp1252ToUtf8(c.narrow), c.utf8);
+        EXPECT_EQ(Utf8ToCp1252(c.utf8), c.narrow);
+    }
+    EXPECT_EQ(Utf8ToCp1252("\u4E2D"), "?"); // no room in the code page
 }
 
 TEST(GdiText, BackgroundIsOpaqueUntilTransparent) {

@@ -1,0 +1,156 @@
+// One frame of a DICOM file exported as a JPEG file: the file read into a dataset of its own, the frame (and
+// its mask frame) loaded on demand, the display buffer built as the image first shows, made RGB top row first
+// and handed to the JPEG writer.
+#include "pixels/JpegExport.h"
+
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <vector>
+
+#include "dicomlib/CLogFile.h"
+#include "dicomlib/DcmData.h"
+#include "dicomlib/cFMM.h"
+#include "pixels/BitmapRows.h"
+#include "pixels/CTextManager.h"
+#include "pixels/CodecLock.h"
+#include "pixels/StoredImageOrientation.h"
+#include "platform/mfc/CBitmap.h"
+#include "platform/mfc/CDC.h"
+
+namespace {
+
+constexpr int kQuality = 90;
+
+struct DatasetDeleter {
+    void operator()(DcmData* data) const {
+        if (!data)
+            return;
+        data->DeleteAllElts();
+        delete data;
+    }
+};
+using DatasetPtr = std::unique_ptr<DcmData, DatasetDeleter>;
+
+bool IsMonochrome(const DcmData& data) {
+    return data.m_photometric == PHOTOMETRIC_MONOCHROME1 || data.m_photometric == PHOTOMETRIC_MONOCHROME2;
+}
+
+// The frame, then the mask frame a subtracted frame of a multi-frame image names (one mask, not several).
+bool LoadFrames(DcmData& data, cFMM& file, int frame) {
+    if (data.LoadFrame(frame, &file, nullptr, nullptr, 1) != 1)
+        return false;
+    if (data.GetNumberOfFrames() <= 1 || !data.m_maskActive ||
+        static_cast<std::size_t>(frame) > data.m_maskEntries.size())
+        return true;
+    const MaskSubtractionEntry& entry = data.m_maskEntries[static_cast<std::size_t>(frame) - 1];
+    if (!entry.m_enabled || entry.m_severalMasks != 0 || entry.m_maskFrame < 1)
+        return true;
+    return data.LoadFrame(entry.m_maskFrame, &file, nullptr, nullptr, 1) == 1;
+}
+
+// Burns the overlay texts into a picture of bottom-up rows. The burn wants a reference DC whose compatible
+// bitmaps are in colour, which a memory DC is once a colour bitmap is selected into it.
+bool BurnTexts(DcmData& data, BYTE* pixels, int bytesPerPixel) {
+    CBitmap colour;
+    CDC reference;
+    if (!colour.CreateBitmap(1, 1, 1, 32, nullptr) || !reference.CreateCompatibleDC(nullptr))
+        return false;
+    CBitmap* previous = reference.SelectObject(&colour);
+    const uint64_t bytes = uint64_t{data.m_rows} * data.m_columns * static_cast<uint64_t>(bytesPerPixel);
+    const int burned = data.BurnAnnotations(&reference, 2, data.m_columns, data.m_rows, bytesPerPixel, pixels,
+                                            bytes, &data, data.m_displayCenter, data.m_displayWidth, 0);
+    if (previous)
+        reference.SelectObject(previous);
+    return burned == 1;
+}
+
+// The picture of the frame as the JPEG file takes it: R, G, B, top row first. The monitor correction of this
+// workstation stays out of it, as it does for printing: the file is the same on any machine.
+bool BuildPicture(DcmData& data, int frame, bool burn, std::vector<BYTE>& rgb) {
+    data.m_printMark = 1;
+    const BYTE* display = data.GetDisplayBuffer(frame, 1, 0, 0, 0);
+    const uint64_t columns = data.m_columns;
+    const uint64_t rows = data.m_rows;
+    const uint64_t pixels = columns * rows;
+    const bool grey = IsMonochrome(data);
+    if (!display || display != data.m_display8.data() || pixels == 0 ||
+        data.m_display8.size() < pixels * (grey ? 1 : 3))
+        return false;
+    rgb.resize(pixels * 3);
+
+    if (!grey) {
+        // Colour frames are prepared top row first in R, G, B; a frame the preparation has already put in
+        // bitmap order (bottom row first, B, G, R) is brought back.
+        std::memcpy(rgb.data(), display, rgb.size());
+        if (IsStoredFrameInBitmapOrder(data, frame))
+            ConvertColourRows(rgb.data(), columns, rows, 3);
+        if (burn) {
+            FlipPixelRows(rgb.data(), columns, rows, 3);
+            const bool burned = BurnTexts(data, rgb.data(), 3);
+            FlipPixelRows(rgb.data(), columns, rows, 3);
+            return burned;
+        }
+        return true;
+    }
+
+    // Grey display buffers hold the bottom row first.
+    if (burn && !BurnTexts(data, data.m_display8.data(), 1))
+        return false;
+    const BYTE* source = data.m_display8.data();
+    for (uint64_t r = 0; r < rows; ++r) {
+        const BYTE* in = source + (rows - 1 - r) * columns;
+        BYTE* out = rgb.data() + r * columns * 3;
+        for (uint64_t c = 0; c < columns; ++c, out += 3)
+            out[0] = out[1] = out[2] = in[c];
+    }
+    return true;
+}
+
+int Export(const char* dicomPath, const char* jpegPath, bool burn, WORD frame) {
+    if (!dicomPath || !*dicomPath || !jpegPath || !*jpegPath || frame == 0)
+        return 0;
+    std::vector<BYTE> rgb;
+    WORD columns = 0, rows = 0;
+    {
+        auto file = std::make_unique<cFMM>();
+        DcmData* read = nullptr;
+        const bool loaded = LoadDicomFile(dicomPath, read, file.get(), nullptr, nullptr);
+        DatasetPtr data(read);
+        if (!loaded || !LoadFrames(*data, *file, frame))
+            return 0;
+        file->Close();
+        file.reset();
+        if (!BuildPicture(*data, frame, burn, rgb))
+            return 0;
+        columns = data->m_columns;
+        rows = data->m_rows;
+    }
+    const int written = WriteJpegFile(rgb.data(), jpegPath, columns, rows, PHOTOMETRIC_RGB, kQuality, 8, 3);
+    if (!written)
+        gLogFile.LOG_fn_Write("error in exporting the jpeg file");
+    return written;
+}
+
+} // namespace
+
+int ExportDicomToJpeg(const char* dicomPath, const char* jpegPath, WORD frame) {
+    try {
+        return Export(dicomPath, jpegPath, false, frame);
+    } catch (const std::exception&) {
+        gLogFile.LOG_fn_Write("Exeption catcher dans ExportDicomToJpeg");
+        return 0;
+    }
+}
+
+int ExportDicomToJpeg(const char* dicomPath, const char* jpegPath, int burnAnnotations, CTextManager* layer,
+                      WORD frame) {
+    try {
+        // Recursive: the decode of an encapsulated frame takes the same lock again on this thread.
+        CSingleLock lock(&sl_jpeg_compression, TRUE);
+        return Export(dicomPath, jpegPath, burnAnnotations != 0 && layer != nullptr, frame);
+    } catch (const std::exception&) {
+        gLogFile.LOG_fn_Write("Exeption catcher dans ExportDicomToJpeg");
+        return 0;
+    }
+}

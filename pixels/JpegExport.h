@@ -1,0 +1,35 @@
+#pragma once
+// One frame of a DICOM file written as a JPEG file, as the image shows right after loading (its own window,
+// its mask subtracted), and the JPEG file writer behind it (the IJG library, libjpeg-turbo's build).
+#include "platform/win32/wintypes.h"
+
+class CTextManager;
+struct jpeg_common_struct;
+
+// Reads the file, loads frame `frame` (from 1) and its mask frame on demand, builds the 8-bit display buffer
+// with the image's own window, makes it RGB top row first, and writes it as a quality-90 JPEG file: 1 when
+// the file was written, 0 otherwise (an empty path, an unreadable file or frame, a frame 0 or beyond the
+// frames, a palette colour image, a write failure: no file is left then). The monitor correction of this
+// workstation is not applied: the file is the same on every machine. Takes no lock.
+int ExportDicomToJpeg(const char* dicomPath, const char* jpegPath, WORD frame);
+
+// The same under the module's codec lock, for the viewer and the control. With burnAnnotations set and a
+// text layer given, the overlay texts of the image are burned into the picture before it is written; the
+// layer only asks for the burn, the texts being laid out from the dataset as the other burned outputs are.
+int ExportDicomToJpeg(const char* dicomPath, const char* jpegPath, int burnAnnotations, CTextManager* layer,
+                      WORD frame);
+
+// Writes `pixels` (height rows from the top, each width x components interleaved 8-bit samples) as a JPEG
+// file of the quality (baseline tables), its colour space taken from colourType in the PhotometricCode
+// numbering (1, 2 grey; 4, 6 RGB, stored as R, G, B without conversion; 7 CMYK; 8 to 10 YCbCr; else
+// unknown), every component sampled 1 x 1. The file is written under a temporary name in the target's folder
+// and renamed over the target once complete, so a failure leaves no file (and an existing target as it
+// was). A target that cannot be opened for writing (missing or read-only folder, read-only file, a folder)
+// shows the box "JpegFile :\nCan't open <path>\n" and gives 0. Samples of more than 8 bits are refused (0).
+// 1 on success.
+int WriteJpegFile(const BYTE* pixels, const char* path, int width, int height, int colourType, int quality,
+                  int bits, int components);
+
+// The fatal-error routine of the compressor: formats the library's message and goes back to the writer's
+// jump point; it never returns.
+[[noreturn]] void JpegErrorExit(jpeg_common_struct* info);

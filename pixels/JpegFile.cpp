@@ -1,0 +1,168 @@
+// The JPEG file writer on the IJG library (libjpeg-turbo's 8-bit build). A fatal library error leaves the
+// compressor through longjmp, so the compression runs in functions that hold no object with a destructor;
+// the file is written under a temporary name and renamed over the target only once complete.
+#include <atomic>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include <jpeglib.h>
+
+#include "dicomlib/PhotometricCode.h"
+#include "pixels/JpegExport.h"
+#include "platform/mfc/afxmsgbox.h"
+#include "platform/win32/crt.h"
+#include "platform/win32/paths.h"
+#include "platform/win32/threads.h"
+#include "platform/win32/timefn.h"
+
+namespace {
+
+// The library's error manager first, so the pointer the library holds is ours too.
+struct JpegErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX]; // 200 bytes: nothing shows or logs it
+};
+
+J_COLOR_SPACE ColourSpace(int colourType) {
+    switch (colourType) {
+    case PHOTOMETRIC_MONOCHROME1:
+    case PHOTOMETRIC_MONOCHROME2:
+        return JCS_GRAYSCALE;
+    case PHOTOMETRIC_RGB:
+    case PHOTOMETRIC_ARGB:
+        return JCS_RGB;
+    case PHOTOMETRIC_CMYK:
+        return JCS_CMYK;
+    case PHOTOMETRIC_YBR_FULL:
+    case PHOTOMETRIC_YBR_FULL422:
+    case PHOTOMETRIC_YBR_PARTIAL422:
+        return JCS_YCbCr;
+    default:
+        return JCS_UNKNOWN;
+    }
+}
+
+// Everything between the compressor's creation and its destruction; any library error leaves from here.
+void CompressRows(jpeg_compress_struct& info, std::FILE* file, const BYTE* pixels, int width, int height,
+                  int colourType, int quality, int components) {
+    jpeg_stdio_dest(&info, file);
+    // A size of 0 is the library's own empty-image error; nothing negative reaches its unsigned fields.
+    info.image_width = width > 0 ? static_cast<JDIMENSION>(width) : 0;
+    info.image_height = height > 0 ? static_cast<JDIMENSION>(height) : 0;
+    info.input_components = components;
+    info.in_color_space = ColourSpace(colourType);
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    // The samples are stored as they come: RGB stays R, G, B (with the Adobe marker), not YCbCr.
+    jpeg_set_colorspace(&info, info.in_color_space);
+    for (int i = 0; i < info.num_components; ++i) {
+        info.comp_info[i].h_samp_factor = 1;
+        info.comp_info[i].v_samp_factor = 1;
+    }
+    jpeg_start_compress(&info, TRUE);
+    const std::size_t rowBytes = std::size_t{info.image_width} * static_cast<std::size_t>(components);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<BYTE*>(pixels + std::size_t{info.next_scanline} * rowBytes);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+}
+
+// The jump point: true when every row reached the file's stream.
+bool Compress(std::FILE* file, const BYTE* pixels, int width, int height, int colourType, int quality,
+              int components) {
+    jpeg_compress_struct info{}; // no memory manager until created: destroying it then does nothing
+    JpegErrorManager error{};
+    info.err = jpeg_std_error(&error.pub);
+    error.pub.error_exit = JpegErrorExit;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_compress(&info);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    CompressRows(info, file, pixels, width, height, colourType, quality, components);
+    jpeg_destroy_compress(&info);
+    return true;
+}
+
+void ShowCannotOpen(const char* path) {
+    std::string text = "JpegFile :\nCan't open ";
+    text += path;
+    text += "\n";
+    AfxMessageBox(text.c_str(), MB_OK);
+}
+
+// The target as fopen "wb" would take it: a file that does not exist yet (its folder is tried when the
+// temporary is opened), or one that may be written. A read-only file is refused even where renaming over it
+// would be allowed.
+bool TargetIsWritable(const char* path) {
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return true;
+    if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    return crt::_access(path, 2) == 0;
+}
+
+// A name beside the target that no file has yet; the process id and a counter keep two exports apart.
+std::string TemporaryName(const char* path) {
+    static std::atomic<unsigned long> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[64];
+        std::snprintf(suffix, sizeof suffix, ".jpgnew%lu_%lu_%lu",
+                      static_cast<unsigned long>(GetCurrentProcessId()),
+                      static_cast<unsigned long>(GetTickCount()), ++counter);
+        std::string name = std::string(path) + suffix;
+        if (GetFileAttributesA(name.c_str()) == INVALID_FILE_ATTRIBUTES)
+            return name;
+    }
+    return std::string();
+}
+
+} // namespace
+
+void JpegErrorExit(jpeg_common_struct* info) {
+    auto* error = reinterpret_cast<JpegErrorManager*>(info->err);
+    (*info->err->format_message)(info, error->message);
+    std::longjmp(error->jump, 1);
+}
+
+int WriteJpegFile(const BYTE* pixels, const char* path, int width, int height, int colourType, int quality,
+                  int bits, int components) {
+    std::string temporary;
+    try {
+        // The library is an 8-bit build: deeper samples would be read as twice as many 8-bit ones.
+        if (!pixels || !path || !*path || bits > 8)
+            return 0;
+        if (!TargetIsWritable(path)) {
+            ShowCannotOpen(path);
+            return 0;
+        }
+        temporary = TemporaryName(path);
+        std::FILE* file = temporary.empty() ? nullptr : crt::fopen(temporary.c_str(), "wb");
+        if (!file) {
+            ShowCannotOpen(path);
+            return 0;
+        }
+        bool written = Compress(file, pixels, width, height, colourType, quality, components);
+        written = std::fclose(file) == 0 && written;
+        if (!written) {
+            DeleteFileA(temporary.c_str());
+            return 0;
+        }
+        if (!MoveFileExA(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING)) {
+            DeleteFileA(temporary.c_str());
+            ShowCannotOpen(path);
+            return 0;
+        }
+        return 1;
+    } catch (const std::exception&) {
+        if (!temporary.empty())
+            DeleteFileA(temporary.c_str());
+        return 0;
+    }
+}
