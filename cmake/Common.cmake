@@ -16,7 +16,8 @@ function(galdric_subsystem name)
     set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
-# One GoogleTest binary; every test is registered with ctest under the given label.
+# One GoogleTest binary; each of its suites is registered with ctest (as <binary>.<suite>) under the given
+# label, from the binary's own listing once it is built.
 function(galdric_test name label)
     cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
     if(NOT T_SOURCES)
@@ -26,5 +27,16 @@ function(galdric_test name label)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock Threads::Threads)
     target_compile_options(${name} PRIVATE ${GALDRIC_WARNINGS})
-    gtest_discover_tests(${name} PROPERTIES LABELS ${label} ENVIRONMENT "${T_ENV}" DISCOVERY_TIMEOUT 60)
+    set(suites "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
+    string(REPLACE ";" "|" env "${T_ENV}")
+    add_custom_command(TARGET ${name} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -D BINARY=$<TARGET_FILE:${name}> -D OUT=${suites} -D PREFIX=${name}
+                -D LABEL=${label} -D WORKDIR=${CMAKE_CURRENT_BINARY_DIR} -D ENV=${env}
+                -P ${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake
+        VERBATIM)
+    set(include "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
+    file(WRITE ${include}
+         "if(EXISTS [=[${suites}]=])\n  include([=[${suites}]=])\nelse()\n"
+         "  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
