@@ -10,6 +10,7 @@
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmDataText.h"
 #include "dicomlib/Dictionary.h"
+#include "dicomlib/NumberText.h"
 
 namespace {
 
@@ -235,7 +236,7 @@ double DcmData::GetDoubleFromTag(WORD group, WORD element) const {
     // An empty value is as good as none: it must not read as a window or rescale of 0.
     if (!e || !e->m_value || e->m_length == 0 || e->m_length == IOD::kUndefinedLength)
         return kUnset;
-    return std::atof(reinterpret_cast<const char*>(e->m_value.get()));
+    return numtext::ToDouble(numtext::ElementText(e));
 }
 
 int32_t DcmData::GetNumberOfFrames() const {
@@ -276,7 +277,7 @@ bool DcmData::GetNthValueFromTag(int index, WORD group, WORD element, void* dest
         char text[64];
         if (destinationSize < sizeof(double) || !dcmtext::NthValue(e, index, text, sizeof text))
             return false;
-        double value = std::strtod(text, nullptr);
+        double value = numtext::ToDouble(text);
         std::memcpy(destination, &value, sizeof value);
         return true;
     }

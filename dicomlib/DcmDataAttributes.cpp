@@ -14,6 +14,7 @@
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmData.h"
 #include "dicomlib/DcmDataText.h"
+#include "dicomlib/NumberText.h"
 
 namespace {
 
@@ -290,9 +291,9 @@ void DcmData::ReadWindowValues() {
     char text[64];
     for (int32_t i = 1; i < m_windowCount; ++i) {
         if (dcmtext::NthValue(centers, i, text, sizeof text))
-            m_windowCenters[i - 1] = std::atof(text);
+            m_windowCenters[i - 1] = numtext::ToDouble(text);
         if (dcmtext::NthValue(widths, i, text, sizeof text))
-            m_windowWidths[i - 1] = std::atof(text);
+            m_windowWidths[i - 1] = numtext::ToDouble(text);
     }
 }
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "dicomlib/DcmData.h"
-#include "pixels/NumberText.h"
+#include "dicomlib/NumberText.h"
 
 namespace {
 

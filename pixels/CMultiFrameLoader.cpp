@@ -1,10 +1,10 @@
 #include "pixels/CMultiFrameLoader.h"
 
-#include <charconv>
 #include <cmath>
 #include <exception>
 
 #include "dicomlib/CLogFile.h"
+#include "dicomlib/NumberText.h"
 #include "pixels/LoadDicomImage.h"
 
 CCriticalSection gFrameLoadingLock;
@@ -13,16 +13,7 @@ namespace {
 
 // The first number of a decimal text, whatever the process locale; false for none or a value not finite.
 bool NumberOf(const IOD* e, double& out) {
-    if (!e || !e->m_value || e->m_length == 0 || e->m_length == IOD::kUndefinedLength)
-        return false;
-    const char* p = reinterpret_cast<const char*>(e->m_value.get());
-    const char* end = p + std::min<uint64_t>(e->m_length, e->m_valueCapacity);
-    while (p < end && *p == ' ')
-        ++p;
-    if (p < end && *p == '+')
-        ++p;
-    auto [next, error] = std::from_chars(p, end, out);
-    return error == std::errc() && next != p && std::isfinite(out);
+    return numtext::ReadDouble(numtext::ElementText(e), out);
 }
 
 // A rate from the file: its integer part, unless it is 0, the unset marker or negative.

@@ -15,7 +15,7 @@
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmData.h"
 #include "pixels/ModuleLanguage.h"
-#include "pixels/NumberText.h"
+#include "dicomlib/NumberText.h"
 
 namespace {
 

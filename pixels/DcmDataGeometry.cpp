@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "dicomlib/DcmData.h"
-#include "pixels/NumberText.h"
+#include "dicomlib/NumberText.h"
 
 namespace {
 

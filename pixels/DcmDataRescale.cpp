@@ -1,13 +1,13 @@
 // DcmData: the modality rescale and the Modality LUT, and the conversions of raw monochrome frames into the
 // signed 16-bit bottom-up stored frames that every display buffer is windowed from.
 #include <bit>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
 
 #include "dicomlib/DcmData.h"
 #include "dicomlib/DcmDataText.h"
+#include "dicomlib/NumberText.h"
 #include "pixels/ModalityLut.h"
 
 namespace {
@@ -25,20 +25,7 @@ static_assert(std::endian::native == std::endian::little, "typed slots are read 
 // blanks and a '+' are skipped, anything after the number is ignored. Infinities and NaN are refused, so a
 // rescale is always finite.
 bool ParseFirstNumber(const IOD* elt, double& out) {
-    if (!elt || !elt->m_value || elt->m_length == IOD::kUndefinedLength)
-        return false;
-    const char* p = reinterpret_cast<const char*>(elt->m_value.get());
-    const char* end = p + elt->m_length;
-    while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
-        ++p;
-    if (p < end && *p == '+')
-        ++p;
-    double value = 0.0;
-    auto [next, error] = std::from_chars(p, end, value);
-    if (error != std::errc() || next == p || !std::isfinite(value))
-        return false;
-    out = value;
-    return true;
+    return numtext::ReadDouble(numtext::ElementText(elt), out);
 }
 
 // The byte view of an element's value: its bytes, or the typed slot of a single US or SS value.

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "dicomlib/DcmData.h"
-#include "pixels/NumberText.h"
+#include "dicomlib/NumberText.h"
 #include "pixels/ShutterKind.h"
 #include "pixels/ShutterPolygon.h"
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "tests/dicomlib/DatasetFixture.h"
+#include "tests/support/CommaLocale.h"
 
 namespace {
 
@@ -256,6 +258,25 @@ TEST_F(DcmDataTest, WindowCountIsTheSmallerMultiplicity) {
         EXPECT_EQ(data.m_windowCenters, c.moreCenters);
         EXPECT_EQ(data.m_windowWidths, c.moreWidths);
     }
+}
+
+// Decimal strings keep their point under a decimal-comma locale (a viewer started in French must not read
+// a window of 40.5 as 40).
+TEST_F(DcmDataTest, DecimalsReadAlikeUnderAnyLocale) {
+    CommaLocale comma(dir.path());
+    if (!comma.Active())
+        std::printf("no comma locale could be made: the values are read under the process's own locale\n");
+    DcmData data;
+    Image(data, kCT, 2, 2, 1, 16, "MONOCHROME2");
+    SetText(data, 0x0028, 0x1050, "40.5\\300.5");
+    SetText(data, 0x0028, 0x1051, "400.5\\1500.25");
+    ASSERT_TRUE(data.CacheImageAttributes(false));
+    EXPECT_EQ(data.GetDoubleFromTag(0x0028, 0x1050), 40.5);
+    double width = 0;
+    ASSERT_TRUE(data.GetNthValueFromTag(1, 0x0028, 0x1051, &width, sizeof width));
+    EXPECT_EQ(width, 1500.25);
+    EXPECT_EQ(data.m_windowCenters, std::vector<double>{300.5});
+    EXPECT_EQ(data.m_windowWidths, std::vector<double>{1500.25});
 }
 
 TEST_F(DcmDataTest, SetDataOfTagKeepsTheImageAttributesInStep) {

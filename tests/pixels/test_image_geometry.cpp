@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "pixels/GrayToRgb24.h"
-#include "pixels/NumberText.h"
+#include "dicomlib/NumberText.h"
 #include "tests/pixels/ImageDatasetFixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "pixels/NumberText.h"
+#include "dicomlib/NumberText.h"
 
 #include <algorithm>
 #include <charconv>
