@@ -1,10 +1,7 @@
 #include "dicomlib/FileRewrite.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <atomic>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -52,26 +49,10 @@ std::string UnusedSiblingName(const std::string& path, const char* mark) {
 // it and replaces it, so a link stays a link to the rewritten file. A path that does not exist is kept as
 // given (the rewrite then fails when it checks the target); "" when the file cannot be named in Windows form.
 std::string ReplacedFile(const char* path) {
-    const std::string native = winpath::Resolve(path);
-    char real[PATH_MAX];
-    if (!realpath(native.c_str(), real))
+    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES)
         return path;
-    std::string file = winpath::FromNative(real);
-    return winpath::Resolve(file) == real ? file : std::string();
-}
-
-// The permission bits of the file replaced, given to a new file that takes its place: a file created for
-// the rewrite gets the default ones, and a rename would carry those over the original's.
-bool ModeOf(const std::string& path, mode_t& mode) {
-    struct stat st;
-    if (stat(winpath::Resolve(path).c_str(), &st) != 0)
-        return false;
-    mode = st.st_mode & 07777;
-    return true;
-}
-
-bool SetMode(const std::string& path, mode_t mode) {
-    return chmod(winpath::Resolve(path).c_str(), mode) == 0;
+    std::string file;
+    return winpath::FinalPath(path, file) ? file : std::string();
 }
 
 // Writes and flushes an open file; false at the first failure.
@@ -150,10 +131,10 @@ bool FileRewrite::Commit() try {
             return Fail(kOpen);
         }
     for (Target& t : m_targets) {
-        mode_t mode = 0;
         t.temporary = UnusedSiblingName(t.file, "new");
         Step failed = t.temporary.empty() ? kOpen : WriteWhole(t.temporary.c_str(), t.bytes, t.size);
-        if (failed == kNone && (!ModeOf(t.file, mode) || !SetMode(t.temporary, mode)))
+        // A file created for the rewrite gets default rights, which the rename would carry over the original's.
+        if (failed == kNone && !winpath::CopyAccessRights(t.file, t.temporary))
             failed = kWrite;
         if (failed != kNone) {
             Log("error in writing the new content of %s", t.path);
@@ -163,10 +144,9 @@ bool FileRewrite::Commit() try {
     // The last target needs no copy: nothing can fail after it is replaced.
     for (std::size_t i = 0; i + 1 < m_targets.size(); ++i) {
         Target& t = m_targets[i];
-        mode_t mode = 0;
         t.kept = UnusedSiblingName(t.file, "old");
-        if (t.kept.empty() || !CopyWhole(t.file.c_str(), t.kept.c_str()) || !ModeOf(t.file, mode) ||
-            !SetMode(t.kept, mode)) {
+        if (t.kept.empty() || !CopyWhole(t.file.c_str(), t.kept.c_str()) ||
+            !winpath::CopyAccessRights(t.file, t.kept)) {
             Log("error in keeping a copy of %s", t.path);
             return Fail(kWrite);
         }

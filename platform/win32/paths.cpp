@@ -198,6 +198,29 @@ bool JoinInside(std::string_view baseFolder, std::string_view relativeName, std:
     return true;
 }
 
+bool FinalPath(std::string_view path, std::string& out) {
+    const std::string native = Resolve(path);
+    char* real = realpath(native.c_str(), nullptr);
+    if (!real)
+        return false;
+    const std::string file = FromNative(real);
+    // A native name that does not come back from its Windows form (a backslash in a name, bytes that are
+    // not text) cannot be handed to the system's callers.
+    const bool named = Resolve(file) == real;
+    std::free(real);
+    if (!named)
+        return false;
+    out = file;
+    return true;
+}
+
+bool CopyAccessRights(std::string_view from, std::string_view to) {
+    struct stat st;
+    if (stat(Resolve(from).c_str(), &st) != 0)
+        return false;
+    return chmod(Resolve(to).c_str(), st.st_mode & 07777) == 0;
+}
+
 std::string WindowsFolderNative() {
     std::string home = EnvOr("HOME", "/tmp");
     std::string dir = EnvOr("PLATFORM_WINDOWS_DIR",

@@ -25,6 +25,13 @@ PLATFORM_API bool IsVolumeRootNative(const std::string& nativePath);
 // Joins a relative name read from outside input (a disc, a file) to a base folder. Fails for an absolute
 // name, a drive letter, or a name whose ".." would leave the base; the result is in Windows form.
 PLATFORM_API bool JoinInside(std::string_view baseFolder, std::string_view relativeName, std::string& out);
+// The existing file a path names once every symbolic link is followed, in Windows form (as
+// GetFinalPathNameByHandle gives it); false, out unchanged, when the file does not exist or its name has no
+// Windows form.
+PLATFORM_API bool FinalPath(std::string_view path, std::string& out);
+// Gives file `to` the access rights of file `from` (what a replacement file takes over from the file it
+// replaces); false when either cannot be reached or changed.
+PLATFORM_API bool CopyAccessRights(std::string_view from, std::string_view to);
 
 // The per-user "Windows folder" (settings, logs): $PLATFORM_WINDOWS_DIR, else $XDG_DATA_HOME/galdric/windows,
 // else ~/.local/share/galdric/windows. Created when missing. Native form.

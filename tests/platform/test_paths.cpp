@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -98,6 +99,34 @@ TEST(Paths, NamesFromOutsideInputStayInsideTheirFolder) {
             EXPECT_EQ(out.rfind("C:\\disc\\", 0), 0u) << out;
         }
     }
+}
+
+// The file behind a link, in Windows form, and the rights a replacement takes over from the file it replaces.
+TEST(Paths, FinalPathFollowsLinksAndRightsCopy) {
+    TempDir dir;
+    dir.Write("real.dcm", "x");
+    dir.Write("other.dcm", "y");
+    const std::string win = winpath::FromNative(dir.path());
+    ASSERT_EQ(symlink((dir.path() + "/real.dcm").c_str(), (dir.path() + "/link.dcm").c_str()), 0);
+    ASSERT_EQ(symlink((dir.path() + "/gone.dcm").c_str(), (dir.path() + "/dangling.dcm").c_str()), 0);
+    std::string out = "unchanged";
+    ASSERT_TRUE(winpath::FinalPath(win + "\\LINK.DCM", out)); // names match ignoring case
+    EXPECT_EQ(out, win + "\\real.dcm");
+    ASSERT_TRUE(winpath::FinalPath(win + "\\real.dcm", out));
+    EXPECT_EQ(out, win + "\\real.dcm");
+    out = "unchanged";
+    EXPECT_FALSE(winpath::FinalPath(win + "\\dangling.dcm", out));
+    EXPECT_FALSE(winpath::FinalPath(win + "\\missing.dcm", out));
+    EXPECT_EQ(out, "unchanged");
+
+    ASSERT_EQ(chmod((dir.path() + "/real.dcm").c_str(), 0640), 0);
+    ASSERT_EQ(chmod((dir.path() + "/other.dcm").c_str(), 0600), 0);
+    ASSERT_TRUE(winpath::CopyAccessRights(win + "\\real.dcm", win + "\\other.dcm"));
+    struct stat st;
+    ASSERT_EQ(stat((dir.path() + "/other.dcm").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_FALSE(winpath::CopyAccessRights(win + "\\missing.dcm", win + "\\other.dcm"));
+    EXPECT_FALSE(winpath::CopyAccessRights(win + "\\real.dcm", win + "\\missing.dcm"));
 }
 
 TEST(Paths, VolumeRootIsTheNativeRoot) {
