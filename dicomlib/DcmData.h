@@ -214,6 +214,10 @@ public:
     // The mask subtraction entries from the Mask Subtraction Sequence, every frame number checked against the
     // frames; 1, or 0 when the table cannot be allocated.
     int ReadMaskSubtraction();
+    // The entry of frame n (from 1) when it is shown subtracted: several frames, subtraction on, the frame's
+    // entry enabled and naming one mask (number not 0); else null. The window, the loaders and the exports all ask
+    // this, so a mask frame is loaded exactly when the window will subtract it.
+    const MaskSubtractionEntry* GetSubtractionEntry(int frameNumber) const;
     // Makes this dataset, whose header was read from the open `file` (LoadDicomFile), ready to load its
     // frames one by one: the Pixel Data header, the frame table of encapsulated data, the loaded flags. The
     // file stays the caller's; it is closed (not deleted) when it fails. False (logged) when it cannot be.

@@ -177,13 +177,11 @@ BOOL CMultiFrameLoader::IsFrameLoaded(int frameNumber) const {
 }
 
 int CMultiFrameLoader::GetMaskFrame(int frameNumber, int& maskFrame) const {
-    if (!m_dataset || GetFrameCount() <= 1 || !m_dataset->m_maskActive || frameNumber < 1 ||
-        static_cast<std::size_t>(frameNumber) > m_dataset->m_maskEntries.size())
+    const MaskSubtractionEntry* entry =
+        m_dataset && GetFrameCount() > 1 ? m_dataset->GetSubtractionEntry(frameNumber) : nullptr;
+    if (!entry)
         return 0;
-    const MaskSubtractionEntry& entry = m_dataset->m_maskEntries[static_cast<std::size_t>(frameNumber) - 1];
-    if (!entry.m_enabled || entry.m_severalMasks || entry.m_maskFrame < 1)
-        return 0;
-    maskFrame = entry.m_maskFrame;
+    maskFrame = entry->m_maskFrame;
     return 1;
 }
 

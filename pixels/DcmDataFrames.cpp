@@ -7,13 +7,9 @@ int DcmData::ReleaseFramesExcept(int frameNumber) {
     int keep[2] = {frameNumber >= 1 ? frameNumber - 1 : -1, -1};
     int count = 1;
     // The mask of a subtracted frame stays with it, so the frame can still be shown subtracted.
-    if (m_framesLoaded > 1 && m_maskActive && frameNumber >= 1 &&
-        static_cast<std::size_t>(frameNumber) <= m_maskEntries.size()) {
-        const MaskSubtractionEntry& entry = m_maskEntries[static_cast<std::size_t>(frameNumber - 1)];
-        if (entry.m_enabled && !entry.m_severalMasks && entry.m_maskFrame >= 1) {
-            keep[1] = entry.m_maskFrame - 1;
-            count = 2;
-        }
+    if (const MaskSubtractionEntry* entry = GetSubtractionEntry(frameNumber)) {
+        keep[1] = entry->m_maskFrame - 1;
+        count = 2;
     }
     // The frames keep their positions: frame n stays at n - 1 for the display and its mask, and a released
     // frame is simply not loaded, so the on-demand loader reads it again when it is asked for. Closing the

@@ -147,3 +147,15 @@ int DcmData::ReadMaskSubtraction() try {
     gLogFile.LOG_fn_Write("Exeption catcher dans ReadMaskSubtraction");
     return 0;
 }
+
+const MaskSubtractionEntry* DcmData::GetSubtractionEntry(int frameNumber) const {
+    if (m_framesLoaded <= 1 || !m_maskActive || frameNumber < 1 ||
+        static_cast<std::size_t>(frameNumber) > m_maskEntries.size())
+        return nullptr;
+    const MaskSubtractionEntry& entry = m_maskEntries[static_cast<std::size_t>(frameNumber) - 1];
+    // Mask number 0 names no mask; any other number is the mask's, one that names no frame included, so the
+    // window gives no picture rather than an unsubtracted one.
+    if (!entry.m_enabled || entry.m_severalMasks || entry.m_maskFrame == 0)
+        return nullptr;
+    return &entry;
+}

@@ -40,18 +40,6 @@ template <class T> void FreeVector(std::vector<T>& v) {
     std::vector<T>().swap(v);
 }
 
-// The entry of frame n when it is shown subtracted: several frames loaded, subtraction on, the frame's
-// entry enabled and naming one mask frame; else null.
-const MaskSubtractionEntry* SubtractionEntry(const DcmData& d, int frameNumber) {
-    if (d.m_framesLoaded <= 1 || !d.m_maskActive || frameNumber < 1 ||
-        static_cast<std::size_t>(frameNumber) > d.m_maskEntries.size())
-        return nullptr;
-    const MaskSubtractionEntry& entry = d.m_maskEntries[static_cast<std::size_t>(frameNumber) - 1];
-    if (!entry.m_enabled || entry.m_severalMasks || entry.m_maskFrame == 0)
-        return nullptr;
-    return &entry;
-}
-
 } // namespace
 
 BYTE* DcmData::GetDisplayBuffer(int frameNumber, int useFileWindow, int rowStride, int paddedSize,
@@ -81,7 +69,7 @@ BYTE* DcmData::GetDisplayBuffer(int frameNumber, int useFileWindow, int rowStrid
         const BYTE* frame = m_storedFrames.GetFrame(frameNumber);
         if (!StoredView(*this, frame).IsValid())
             return nullptr;
-        const MaskSubtractionEntry* entry = SubtractionEntry(*this, frameNumber);
+        const MaskSubtractionEntry* entry = GetSubtractionEntry(frameNumber);
         const BYTE* mask = nullptr;
         if (entry) {
             mask = entry->m_maskFrame >= 1 ? m_storedFrames.GetFrame(entry->m_maskFrame) : nullptr;

@@ -40,13 +40,8 @@ bool IsMonochrome(const DcmData& data) {
 bool LoadFrames(DcmData& data, cFMM& file, int frame) {
     if (data.LoadFrame(frame, &file, nullptr, nullptr, 1) != 1)
         return false;
-    if (data.GetNumberOfFrames() <= 1 || !data.m_maskActive ||
-        static_cast<std::size_t>(frame) > data.m_maskEntries.size())
-        return true;
-    const MaskSubtractionEntry& entry = data.m_maskEntries[static_cast<std::size_t>(frame) - 1];
-    if (!entry.m_enabled || entry.m_severalMasks != 0 || entry.m_maskFrame < 1)
-        return true;
-    return data.LoadFrame(entry.m_maskFrame, &file, nullptr, nullptr, 1) == 1;
+    const MaskSubtractionEntry* entry = data.GetSubtractionEntry(frame);
+    return !entry || data.LoadFrame(entry->m_maskFrame, &file, nullptr, nullptr, 1) == 1;
 }
 
 // Burns the overlay texts into a picture of bottom-up rows. The burn wants a reference DC whose compatible
