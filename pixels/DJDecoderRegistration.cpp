@@ -6,7 +6,7 @@
 #include "pixels/DJDecoderLossless.h"
 #include "pixels/DJDecoderP14SV1.h"
 #include "pixels/DJDecoderProgressive.h"
-#include "pixels/DJDecoderSpectralSelection.h"
+#include "pixels/DJDecoderSelection.h"
 
 namespace jcodec {
 

@@ -6,7 +6,7 @@
 #include "pixels/DJEncoderLossless.h"
 #include "pixels/DJEncoderP14SV1.h"
 #include "pixels/DJEncoderProgressive.h"
-#include "pixels/DJEncoderSpectralSelection.h"
+#include "pixels/DJEncoderSelection.h"
 
 namespace jcodec {
 

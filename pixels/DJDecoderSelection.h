@@ -1,4 +1,5 @@
 #pragma once
+// The JPEG spectral selection process.
 #include "pixels/DJCodecDecoder.h"
 
 namespace jcodec {
