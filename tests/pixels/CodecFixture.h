@@ -48,6 +48,22 @@ struct NativeImage {
     }
 };
 
+// The samples of a native image pixel by pixel, as every decoder gives them.
+inline std::vector<BYTE> Interleaved(const NativeImage& image) {
+    if (image.samples != 3 || image.planar != 1)
+        return image.pixels;
+    std::vector<BYTE> out;
+    for (uint32_t f = 0; f < image.frames; ++f) {
+        const auto begin = image.pixels.begin() + static_cast<std::ptrdiff_t>(f * image.FrameBytes());
+        const std::vector<BYTE> planes(begin, begin + static_cast<std::ptrdiff_t>(image.FrameBytes()));
+        std::vector<BYTE> pixels;
+        codecdata::InterleaveFramePlanes(planes, pixels, uint64_t{image.rows} * image.columns,
+                                         image.BytesPerSample());
+        out.insert(out.end(), pixels.begin(), pixels.end());
+    }
+    return out;
+}
+
 // A smooth image with edges and a little texture, the kind of content codecs meet: values span the range of
 // Bits Stored (signed ranges around 0), each frame and sample shifted a little.
 inline NativeImage MakeImage(WORD rows, WORD columns, WORD samples, WORD bitsAllocated, WORD bitsStored,
@@ -125,6 +141,8 @@ public:
             return {};
         return std::vector<BYTE>(store->GetData(), store->GetData() + count);
     }
+    // Every byte the store holds.
+    static std::vector<BYTE> All(const CMemory* store) { return Bytes(store, store ? store->GetLength() : 0); }
 
 protected:
     CodecTest() {

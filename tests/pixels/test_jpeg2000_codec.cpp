@@ -20,20 +20,6 @@ using namespace codecdata;
 const char kLossless[] = "1.2.840.10008.1.2.4.90";
 const char kLossy[] = "1.2.840.10008.1.2.4.91";
 
-std::vector<BYTE> Interleaved(const NativeImage& image) {
-    if (image.samples != 3 || image.planar != 1)
-        return image.pixels;
-    std::vector<BYTE> out;
-    for (uint32_t f = 0; f < image.frames; ++f) {
-        std::vector<BYTE> planes(image.pixels.begin() + f * image.FrameBytes(),
-                                 image.pixels.begin() + (f + 1) * image.FrameBytes()),
-            pixels;
-        InterleaveFramePlanes(planes, pixels, uint64_t{image.rows} * image.columns, image.BytesPerSample());
-        out.insert(out.end(), pixels.begin(), pixels.end());
-    }
-    return out;
-}
-
 // Samples of 1 or 2 bytes as numbers, signed or not.
 std::vector<int32_t> Values(const std::vector<BYTE>& bytes, uint32_t bytesPerSample, bool isSigned) {
     std::vector<int32_t> v;

@@ -24,22 +24,6 @@ namespace {
 
 using namespace codecdata;
 
-// The image as pixel-interleaved samples, which every decoder delivers.
-std::vector<BYTE> Interleaved(const NativeImage& image) {
-    if (image.samples != 3 || image.planar != 1)
-        return image.pixels;
-    std::vector<BYTE> out;
-    const uint64_t pixelCount = uint64_t{image.rows} * image.columns;
-    for (uint32_t f = 0; f < image.frames; ++f) {
-        std::vector<BYTE> planes(image.pixels.begin() + f * image.FrameBytes(),
-                                 image.pixels.begin() + (f + 1) * image.FrameBytes()),
-            pixels;
-        InterleaveFramePlanes(planes, pixels, pixelCount, image.BytesPerSample());
-        out.insert(out.end(), pixels.begin(), pixels.end());
-    }
-    return out;
-}
-
 // 16-bit samples cut to their stored bits: the toolkit leaves the bits above them as the code stream gives
 // them, our decoder sign-extends signed samples.
 std::vector<BYTE> StoredBits(std::vector<BYTE> bytes, const NativeImage& image) {

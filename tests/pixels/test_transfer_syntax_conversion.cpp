@@ -36,24 +36,6 @@ const char kJ2kLossless[] = "1.2.840.10008.1.2.4.90";
 const char kJ2kLossy[] = "1.2.840.10008.1.2.4.91";
 const char kRle[] = "1.2.840.10008.1.2.5";
 
-std::vector<BYTE> Interleaved(const NativeImage& image) {
-    if (image.samples != 3 || image.planar != 1)
-        return image.pixels;
-    std::vector<BYTE> out;
-    for (uint32_t f = 0; f < image.frames; ++f) {
-        std::vector<BYTE> planes(image.pixels.begin() + f * image.FrameBytes(),
-                                 image.pixels.begin() + (f + 1) * image.FrameBytes()),
-            pixels;
-        InterleaveFramePlanes(planes, pixels, uint64_t{image.rows} * image.columns, image.BytesPerSample());
-        out.insert(out.end(), pixels.begin(), pixels.end());
-    }
-    return out;
-}
-
-std::vector<BYTE> All(const CMemory* store) {
-    return CodecTest::Bytes(store, store ? store->GetLength() : 0);
-}
-
 // 16-bit little-endian samples as signed or unsigned numbers.
 std::vector<int32_t> Words(const std::vector<BYTE>& bytes, bool isSigned) {
     std::vector<int32_t> v;

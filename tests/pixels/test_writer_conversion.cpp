@@ -37,26 +37,6 @@ const char kModules[] = "(0008,0020) DA [20240115]\n(0008,0030) TM [102030]\n(00
                         "(0020,000e) UI [1.2.826.0.1.3680043.10.5417.9.3]\n(0020,0010) SH [S1]\n"
                         "(0020,0011) IS [1]\n(0020,0013) IS [1]\n(0020,0020) CS [L\\F]\n(0020,0060) CS [R]\n";
 
-// The samples of a native image pixel by pixel, as every decoder gives them.
-std::vector<BYTE> Interleaved(const NativeImage& image) {
-    if (image.samples != 3 || image.planar != 1)
-        return image.pixels;
-    std::vector<BYTE> out;
-    for (uint32_t f = 0; f < image.frames; ++f) {
-        const auto begin = image.pixels.begin() + static_cast<std::ptrdiff_t>(f * image.FrameBytes());
-        const std::vector<BYTE> planes(begin, begin + static_cast<std::ptrdiff_t>(image.FrameBytes()));
-        std::vector<BYTE> pixels;
-        codecdata::InterleaveFramePlanes(planes, pixels, uint64_t{image.rows} * image.columns,
-                                         image.BytesPerSample());
-        out.insert(out.end(), pixels.begin(), pixels.end());
-    }
-    return out;
-}
-
-std::vector<BYTE> All(const CMemory* store) {
-    return CodecTest::Bytes(store, store ? store->GetLength() : 0);
-}
-
 class WriterConversion : public CodecTest {
 protected:
     std::string LogText() const {
