@@ -3,6 +3,7 @@
 // the log captured; and helpers that read bytes or files with the Part 10 reader in each of its forms.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,6 +26,19 @@ public:
     static std::string ReadAll(const std::filesystem::path& p) {
         std::ifstream in(p, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // Three 64 x 64 frames of noise-like 12-bit samples, little endian, so that compressed frames span
+    // several fragments; the seed picks the noise.
+    static std::string NoiseFrames(uint32_t seed) {
+        std::string raw;
+        uint32_t x = seed;
+        for (int i = 0; i < 3 * 64 * 64; ++i) {
+            x = x * 1103515245u + 12345u;
+            const uint16_t v = static_cast<uint16_t>((x >> 16) & 0x0FFF);
+            raw += static_cast<char>(v & 0xFF);
+            raw += static_cast<char>(v >> 8);
+        }
+        return raw;
     }
 
     // The ways a file reaches the parser.

@@ -138,19 +138,6 @@ protected:
 };
 
 // Sequences and items are written with undefined lengths: a defined length depends on the syntax.
-// Three 64 x 64 frames of noise-like 12-bit samples (so that compressed frames span several fragments).
-std::string Frames() {
-    std::string raw;
-    uint32_t x = 12345;
-    for (int i = 0; i < 3 * 64 * 64; ++i) {
-        x = x * 1103515245u + 12345u;
-        const uint16_t v = static_cast<uint16_t>((x >> 16) & 0x0FFF);
-        raw += static_cast<char>(v & 0xFF);
-        raw += static_cast<char>(v >> 8);
-    }
-    return raw;
-}
-
 const char kDump[] = R"((0008,0008) CS [ORIGINAL\PRIMARY]
 (0008,0016) UI =SecondaryCaptureImageStorage
 (0008,0018) UI [1.2.826.0.1.3680043.10.5417.99.1]
@@ -191,7 +178,7 @@ const char kDump[] = R"((0008,0008) CS [ORIGINAL\PRIMARY]
 )";
 
 TEST_F(DcmtkReaderTest, TheSameDatasetInEverySyntaxGivesTheSameElements) {
-    const std::string frames = Frames();
+    const std::string frames = NoiseFrames(12345);
     dir.Write("frames.raw", frames);
     dir.Write("image.dump", kDump);
     Tool("cd " + Quote(dir.path()) + " && dump2dcm -q -e +te image.dump le.dcm");

@@ -94,19 +94,6 @@ std::vector<std::string> Comparable(const std::vector<std::string>& listing) {
     return out;
 }
 
-// Three 64 x 64 frames of 12-bit noise, so that compressed frames span several fragments.
-std::string Frames() {
-    std::string raw;
-    uint32_t x = 777;
-    for (int i = 0; i < 3 * 64 * 64; ++i) {
-        x = x * 1103515245u + 12345u;
-        const uint16_t v = static_cast<uint16_t>((x >> 16) & 0x0FFF);
-        raw += static_cast<char>(v & 0xFF);
-        raw += static_cast<char>(v >> 8);
-    }
-    return raw;
-}
-
 const char kDump[] = R"((0008,0008) CS [ORIGINAL\PRIMARY]
 (0008,0016) UI =SecondaryCaptureImageStorage
 (0008,0018) UI [1.2.826.0.1.3680043.10.5417.99.2]
@@ -171,7 +158,7 @@ protected:
         std::ofstream(Native(name), std::ios::binary) << bytes;
     }
     void MakeFixtures() {
-        dir.Write("frames.raw", Frames());
+        dir.Write("frames.raw", NoiseFrames(777));
         dir.Write("image.dump", kDump);
         Tool("cd " + Quote(dir.path()) + " && dump2dcm -q -e +te image.dump le.dcm");
         Tool("dcmconv -q -e +ti " + Quote(Native("le.dcm")) + " " + Quote(Native("ti.dcm")));

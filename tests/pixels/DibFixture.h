@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -248,5 +249,16 @@ protected:
     DcmData* LoadImage(const ImageShape& shape) {
         EXPECT_NE(LoadShape(shape), nullptr) << ::testing::PrintToString(log.Lines());
         return slot;
+    }
+
+    // The file's header read from the open `file` for loading frame by frame, with frame 1 loaded; null
+    // when either step fails.
+    static std::unique_ptr<DcmData> OpenWithFirstFrame(const std::string& path, cFMM& file) {
+        DcmData* d = nullptr;
+        const bool read = LoadDicomFile(path.c_str(), d, &file, nullptr, nullptr);
+        std::unique_ptr<DcmData> owner(d);
+        if (!read || !owner || owner->LoadFrame(1, &file, nullptr, nullptr, 0) != 1)
+            return nullptr;
+        return owner;
     }
 };

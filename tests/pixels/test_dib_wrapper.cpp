@@ -297,11 +297,10 @@ TEST_F(DibWrapperTest, RotatingRightThenLeftRestoresThePicture) {
 // or turned again, and the shutter mask blanks the same pixels of every frame.
 TEST_F(DibWrapperTest, FramesLoadedAfterATurnAreShownTurned) {
     const std::string path = Put("run.dcm", ImageFile(GreyImage(2, 3, 4)));
-    DcmData* d = nullptr;
     cFMM file;
-    ASSERT_TRUE(LoadDicomFile(path.c_str(), d, &file, nullptr, nullptr));
-    std::unique_ptr<DcmData> owner(d);
-    ASSERT_EQ(d->LoadFrame(1, &file, nullptr, nullptr, 0), 1);
+    const std::unique_ptr<DcmData> owner = OpenWithFirstFrame(path, file);
+    ASSERT_NE(owner, nullptr);
+    DcmData* d = owner.get();
     CDIBWrapper w;
     ASSERT_TRUE(w.Attach(d, 1));
     ASSERT_TRUE(w.RotateRight(TRUE));
@@ -388,11 +387,10 @@ TEST_F(DibWrapperTest, ColourFramesLeftByThePreparationAreConvertedWhenShown) {
         {{Rgb(255, 0, 0), Rgb(0, 128, 255)}, {Rgb(0, 0, 0), Rgb(128, 128, 128)}},
     };
     const std::string path = Put("colour.dcm", ImageFile(ColourImage(frames)));
-    DcmData* d = nullptr;
     cFMM file;
-    ASSERT_TRUE(LoadDicomFile(path.c_str(), d, &file, nullptr, nullptr));
-    std::unique_ptr<DcmData> owner(d);
-    ASSERT_EQ(d->LoadFrame(1, &file, nullptr, nullptr, 0), 1);
+    const std::unique_ptr<DcmData> owner = OpenWithFirstFrame(path, file);
+    ASSERT_NE(owner, nullptr);
+    DcmData* d = owner.get();
     CDIBWrapper w;
     ASSERT_TRUE(w.Attach(d, 0));
     w.SetWindowLevel(128, 128);

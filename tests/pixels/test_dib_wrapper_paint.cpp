@@ -203,11 +203,10 @@ TEST_F(DibWrapperTest, ColourFramesLoadedAfterATurnAreShownTurned) {
          {Rgb(250, 5, 9), Rgb(9, 5, 250), Rgb(77, 0, 77)}},
     };
     const std::string path = Put("colour.dcm", ImageFile(ColourImage(frames)));
-    DcmData* d = nullptr;
     cFMM file;
-    ASSERT_TRUE(LoadDicomFile(path.c_str(), d, &file, nullptr, nullptr));
-    std::unique_ptr<DcmData> owner(d);
-    ASSERT_EQ(d->LoadFrame(1, &file, nullptr, nullptr, 0), 1);
+    const std::unique_ptr<DcmData> owner = OpenWithFirstFrame(path, file);
+    ASSERT_NE(owner, nullptr);
+    DcmData* d = owner.get();
     CDIBWrapper w;
     ASSERT_TRUE(w.Attach(d, 1));
     ASSERT_TRUE(w.RotateRight(TRUE));
