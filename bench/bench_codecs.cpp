@@ -137,10 +137,10 @@ Case& J2kCase() {
     return c;
 }
 
-void BM_OursJpegLossless(benchmark::State& state) {
-    Case& c = JpegCase();
+// Our decode of the case's dataset, through the same entry the viewer uses.
+void DecodeOurs(benchmark::State& state, Case& c) {
     if (!c.ours) {
-        state.SkipWithError("the frame could not be encoded");
+        state.SkipWithError("the image could not be encoded");
         return;
     }
     for (auto _ : state) {
@@ -151,6 +151,10 @@ void BM_OursJpegLossless(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(c.ours->GetDstPixelMemory()->GetData());
     }
+}
+
+void BM_OursJpegLossless(benchmark::State& state) {
+    DecodeOurs(state, JpegCase());
 }
 
 // DCMTK's dataset with the same fragment, decoded by chooseRepresentation as
@@ -198,19 +202,7 @@ void BM_DcmtkJpegLossless(benchmark::State& state) {
 }
 
 void BM_OursJpeg2000(benchmark::State& state) {
-    Case& c = J2kCase();
-    if (!c.ours) {
-        state.SkipWithError("the image could not be encoded");
-        return;
-    }
-    for (auto _ : state) {
-        JDecode decoder;
-        if (decoder.Decode(c.ours.get()) != 1) {
-            state.SkipWithError("decoding failed");
-            return;
-        }
-        benchmark::DoNotOptimize(c.ours->GetDstPixelMemory()->GetData());
-    }
+    DecodeOurs(state, J2kCase());
 }
 
 // OpenJPEG alone: the code stream read from memory into its own image, nothing
