@@ -1,4 +1,11 @@
 # Settings shared by every target of the project.
+
+# ccache, when installed, makes rebuilds of a clean tree (CI, a second build preset) cheap.
+find_program(GALDRIC_CCACHE ccache)
+if(GALDRIC_CCACHE)
+    set(CMAKE_C_COMPILER_LAUNCHER ${GALDRIC_CCACHE})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${GALDRIC_CCACHE})
+endif()
 set(GALDRIC_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
 if(GALDRIC_SANITIZE)
@@ -27,6 +34,8 @@ function(galdric_test name label)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock Threads::Threads)
     target_compile_options(${name} PRIVATE ${GALDRIC_WARNINGS})
+    # Tests find committed fixtures from here: __FILE__ is relative under ccache's base_dir.
+    target_compile_definitions(${name} PRIVATE GALDRIC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     set(suites "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
     string(REPLACE ";" "|" env "${T_ENV}")
     add_custom_command(TARGET ${name} POST_BUILD

@@ -10,7 +10,7 @@
 
 namespace {
 
-const std::filesystem::path kResources = std::filesystem::path(__FILE__).parent_path() / "../../resources";
+const std::filesystem::path kResources = std::filesystem::path(GALDRIC_SOURCE_DIR) / "resources";
 const char* const kFiles[] = {"FrLang.lang", "EngLang.lang", "EspLang.lang"};
 
 std::string ReadAll(const std::filesystem::path& p) {

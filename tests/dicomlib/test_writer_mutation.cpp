@@ -17,7 +17,7 @@ namespace {
 std::vector<std::string> Seeds() {
     std::vector<std::string> seeds;
     const std::filesystem::path folder =
-        std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / "reader";
+        std::filesystem::path(GALDRIC_SOURCE_DIR) / "tests" / "fixtures" / "reader";
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         seeds.push_back(ReaderTest::ReadAll(entry.path()));
     EXPECT_GE(seeds.size(), 8u) << folder;
