@@ -1,5 +1,6 @@
 #include "platform/gdi/qt_runtime.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 
 #include <clocale>
@@ -40,8 +41,9 @@ bool EnsureQtGui() {
     static char platformOption[] = "-platform";
     static char offscreen[] = "offscreen";
     static char* argv[] = {name, platformOption, offscreen, nullptr};
-    // Never destroyed: drawing may go on in static destructors until the process ends.
-    new QGuiApplication(argc, argv);
+    // Never destroyed: drawing may go on in static destructors until the process ends. A widget application,
+    // so that menus and boxes can be shown by the same process.
+    new QApplication(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     return true;
 }
