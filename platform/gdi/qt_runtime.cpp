@@ -49,22 +49,3 @@ bool EnsureQtGui() {
 }
 
 } // namespace wingdi
-
-#include <QScreen>
-#include <QThread>
-
-namespace wingdi {
-
-bool PrimaryScreenSize(int& width, int& height) {
-    // Screens belong to the GUI thread.
-    if (!HasGuiApplication() || QThread::currentThread() != QCoreApplication::instance()->thread())
-        return false;
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return false;
-    width = screen->size().width();
-    height = screen->size().height();
-    return width > 0 && height > 0;
-}
-
-} // namespace wingdi
