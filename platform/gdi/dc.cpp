@@ -4,8 +4,8 @@
 
 #include "platform/gdi/dc_object.h"
 #include "platform/gdi/pens_brushes.h"
-#include "platform/gdi/qt_runtime.h"
 #include "platform/gdi/regions.h"
+#include "platform/ui/screens.h"
 
 namespace wingdi {
 
@@ -239,8 +239,9 @@ int GetDeviceCaps(HDC hdc, int index) {
     if (!ResolveDc(hdc))
         return 0;
     constexpr int kDpi = 96;
-    int width = 1920, height = 1080; // what the layer describes when no screen can be asked
-    wingdi::PrimaryScreenSize(width, height);
+    // The primary screen, as the system metrics describe it, from any thread.
+    const RECT screen = winui::CurrentScreens().front().rect;
+    const int width = screen.right - screen.left, height = screen.bottom - screen.top;
     switch (index) {
     case TECHNOLOGY:
         return DT_RASDISPLAY;

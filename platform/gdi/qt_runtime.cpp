@@ -1,5 +1,6 @@
 #include "platform/gdi/qt_runtime.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 
 #include <clocale>
@@ -40,29 +41,11 @@ bool EnsureQtGui() {
     static char platformOption[] = "-platform";
     static char offscreen[] = "offscreen";
     static char* argv[] = {name, platformOption, offscreen, nullptr};
-    // Never destroyed: drawing may go on in static destructors until the process ends.
-    new QGuiApplication(argc, argv);
+    // Never destroyed: drawing may go on in static destructors until the process ends. A widget application,
+    // so that menus and boxes can be shown by the same process.
+    new QApplication(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     return true;
-}
-
-} // namespace wingdi
-
-#include <QScreen>
-#include <QThread>
-
-namespace wingdi {
-
-bool PrimaryScreenSize(int& width, int& height) {
-    // Screens belong to the GUI thread.
-    if (!HasGuiApplication() || QThread::currentThread() != QCoreApplication::instance()->thread())
-        return false;
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return false;
-    width = screen->size().width();
-    height = screen->size().height();
-    return width > 0 && height > 0;
 }
 
 } // namespace wingdi

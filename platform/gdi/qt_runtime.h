@@ -9,11 +9,3 @@ namespace wingdi {
 bool EnsureQtGui();
 
 } // namespace wingdi
-
-namespace wingdi {
-
-// The primary screen's size in pixels when a Qt GUI application runs and the caller is its thread; false
-// otherwise.
-bool PrimaryScreenSize(int& width, int& height);
-
-} // namespace wingdi

@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 
+#include "platform/ui/msgbox_qt.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/errors.h"
 
@@ -70,6 +71,12 @@ int MessageBoxA(HWND hWnd, LPCSTR text, LPCSTR caption, UINT type) {
     }
     platform::MessageBoxPresenter presenter = s_presenter.load();
     if (!presenter)
-        presenter = platform::DefaultMessageBoxPresenter;
+        presenter = winui::CanShowMessageBox() ? platform::QtMessageBoxPresenter : platform::DefaultMessageBoxPresenter;
     return presenter(hWnd, text ? text : "", caption ? caption : "Error", type);
+}
+
+BOOL MessageBeep(UINT type) {
+    // Windows answers TRUE even where no sound can be made.
+    winui::Beep(type);
+    return TRUE;
 }

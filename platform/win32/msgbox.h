@@ -1,7 +1,8 @@
 #pragma once
-// Message boxes. No window layer exists yet, so a box is handed to a presenter: a function that the window
-// layer (or a test) installs. The default presenter writes "caption: text" on the standard error and
-// answers as a person pressing Enter would, with the box's default button.
+// Message boxes. A box is handed to a presenter. Unless a test installs its own, a box is shown as a Qt
+// dialog when a person can see it (a widget application on a real display); otherwise the default
+// presenter writes "caption: text" on the standard error and answers as a person pressing Enter would,
+// with the box's default button.
 #include "platform/platform_api.h"
 #include "platform/win32/wintypes.h"
 
@@ -75,6 +76,11 @@ using MessageBoxPresenter = int (*)(HWND owner, LPCSTR text, LPCSTR caption, UIN
 PLATFORM_API MessageBoxPresenter SetMessageBoxPresenter(MessageBoxPresenter presenter);
 // The default presenter, for a presenter that passes some boxes on.
 PLATFORM_API int DefaultMessageBoxPresenter(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+// The box as a modal Qt dialog: the type's buttons, icon and default button; Escape and the close button
+// answer IDCANCEL only where the box has Cancel (IDOK for a single OK box) and do nothing otherwise. From
+// another thread the box is shown on the GUI thread and the caller waits. Without a Qt widget application it
+// passes the box to the default presenter.
+PLATFORM_API int QtMessageBoxPresenter(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 // The id of the default button of a box of this type: the button MB_DEFBUTTONn names, the first one when
 // the box has no n-th button; 0 for a type whose buttons Windows does not define.
 PLATFORM_API int DefaultMessageBoxButton(UINT type);
@@ -83,5 +89,9 @@ PLATFORM_API int DefaultMessageBoxButton(UINT type);
 
 // Hands the box to the presenter and returns its answer. A null text shows empty, a null caption "Error".
 // A button set Windows does not define gives 0 with ERROR_INVALID_MSGBOX_STYLE, nothing shown. The owner is
-// passed on unchecked: there are no windows to check it against yet.
+// passed on unchecked.
 PLATFORM_API int MessageBoxA(HWND hWnd, LPCSTR text, LPCSTR caption, UINT type);
+
+// Sounds the system's alert (MB_OK, an MB_ICON value, or 0xFFFFFFFF for the simple beep) without waiting for
+// it; TRUE.
+PLATFORM_API BOOL MessageBeep(UINT type);

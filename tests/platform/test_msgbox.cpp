@@ -148,3 +148,120 @@ static_assert(MB_YESNO == 4 && MB_ICONEXCLAMATION == 0x30 && MB_DEFBUTTON2 == 0x
               MB_TASKMODAL == 0x2000);
 
 } // namespace
+
+#include <QAbstractButton>
+#include <thread>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "tests/platform/qt_test_app.h"
+
+namespace {
+
+// The Qt box, looked at while it is open and answered by a click or a key, as a person would.
+TEST(QtMessageBox, ButtonsIconDefaultAndEscapeAsTheTypeSays) {
+    EnsureTestApplication();
+    struct Row {
+        UINT type;
+        QStringList buttons;
+        QMessageBox::Icon icon;
+        QString defaultButton;
+        int action; // index of the button to click, or -1 for Escape
+        int answer;
+    };
+    const Row rows[] = {
+        {MB_OK, {"OK"}, QMessageBox::NoIcon, "OK", 0, IDOK},
+        {MB_OK | MB_ICONHAND, {"OK"}, QMessageBox::Critical, "OK", -1, IDOK},
+        {MB_OKCANCEL | MB_ICONEXCLAMATION, {"OK", "Cancel"}, QMessageBox::Warning, "OK", -1, IDCANCEL},
+        {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, {"&Yes", "&No"}, QMessageBox::Question, "&No", 0, IDYES},
+        {MB_YESNOCANCEL | MB_DEFBUTTON3, {"&Yes", "&No", "Cancel"}, QMessageBox::NoIcon, "Cancel", 1, IDNO},
+        {MB_ABORTRETRYIGNORE | MB_ICONASTERISK, {"&Abort", "&Retry", "&Ignore"}, QMessageBox::Information, "&Abort",
+         2, IDIGNORE},
+        {MB_RETRYCANCEL | MB_DEFBUTTON2, {"&Retry", "Cancel"}, QMessageBox::NoIcon, "Cancel", 0, IDRETRY},
+        {MB_CANCELTRYCONTINUE, {"Cancel", "&Try Again", "&Continue"}, QMessageBox::NoIcon, "Cancel", 2, IDCONTINUE},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.type);
+        struct Seen {
+            QString title, text, defaultButton;
+            QStringList buttons;
+            QMessageBox::Icon icon = QMessageBox::NoIcon;
+        } seen;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            seen.title = box->windowTitle();
+            seen.text = box->text();
+            seen.icon = box->icon();
+            seen.defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+            for (QAbstractButton* b : box->buttons())
+                seen.buttons << b->text();
+            if (row.action >= 0) {
+                for (QAbstractButton* b : box->buttons())
+                    if (b->text() == row.buttons[row.action])
+                        b->click();
+            } else {
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(box, &escape);
+            }
+        });
+        EXPECT_EQ(platform::QtMessageBoxPresenter(nullptr, "Fen\xEAtre ferm\xE9" "e", "Viewer", row.type), row.answer);
+        EXPECT_EQ(seen.title, QStringLiteral("Viewer"));
+        EXPECT_EQ(seen.text, QString::fromUtf8("Fenêtre fermée"));
+        EXPECT_EQ(seen.icon, row.icon);
+        EXPECT_EQ(seen.defaultButton, row.defaultButton);
+        QStringList sortedSeen = seen.buttons, sortedRow = row.buttons;
+        sortedSeen.sort();
+        sortedRow.sort();
+        EXPECT_EQ(sortedSeen, sortedRow);
+    }
+}
+
+// A box without Cancel cannot be escaped: Escape and closing do nothing, a button must be pressed.
+TEST(QtMessageBox, EscapeDoesNothingWithoutCancel) {
+    EnsureTestApplication();
+    bool stillOpen = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(box, &escape);
+        box->close();
+        QTimer::singleShot(0, [&, box] {
+            stillOpen = box->isVisible();
+            for (QAbstractButton* b : static_cast<QMessageBox*>(box)->buttons())
+                if (b->text() == QLatin1String("&No"))
+                    b->click();
+        });
+    });
+    EXPECT_EQ(platform::QtMessageBoxPresenter(nullptr, "Delete?", "Viewer", MB_YESNO), IDNO);
+    EXPECT_TRUE(stillOpen);
+}
+
+// From a worker thread the box is shown by the GUI thread, and the worker gets the answer.
+TEST(QtMessageBox, WorkerThreadWaitsForTheAnswerShownOnTheGuiThread) {
+    EnsureTestApplication();
+    int answer = 0;
+    bool done = false;
+    std::thread worker([&] {
+        answer = platform::QtMessageBoxPresenter(nullptr, "From a worker", "Viewer", MB_OKCANCEL);
+        done = true;
+    });
+    // The GUI thread serves the box while it waits for the worker, as a message loop would.
+    QTimer clicker;
+    QObject::connect(&clicker, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == QLatin1String("Cancel"))
+                    b->click();
+    });
+    clicker.start(5);
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    worker.join();
+    EXPECT_EQ(answer, IDCANCEL);
+}
+
+} // namespace

@@ -1,0 +1,9 @@
+#pragma once
+// The display monitors of the desktop, for placing windows on a multi-monitor desktop.
+#include "platform/ui/sysinfo.h"
+
+class CMonitors {
+public:
+    // The number of monitors on the desktop; any thread.
+    static int GetMonitorCount() { return GetSystemMetrics(SM_CMONITORS); }
+};
