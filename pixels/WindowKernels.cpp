@@ -296,6 +296,16 @@ double MaxPixelValue(BYTE depth) {
     return std::ldexp(1.0, depth) - (depth <= 8 ? 1.0 : 3.0);
 }
 
+int32_t TruncatedWindowValue(double value) {
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483647.0)
+        return INT32_MAX;
+    if (value <= -2147483648.0)
+        return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
 bool ComputeWindowBounds(double centre, double width, int outputDepth, WindowBounds& bounds) {
     if (width == 0.0 || !std::isfinite(centre) || !std::isfinite(width) || outputDepth > 16)
         return false;

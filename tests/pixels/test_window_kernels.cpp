@@ -187,6 +187,30 @@ TEST(WindowBounds, AreComputedInDoubleAndTruncatedTowardZero) {
     EXPECT_FALSE(ComputeWindowBounds(40, 400, 17, b));
 }
 
+TEST(WindowValue, IsTruncatedTowardZeroAndHeldIn32Bits) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double value;
+        int32_t expected;
+    } cases[] = {
+        {40.9, 40},
+        {-40.9, -40},
+        {-0.5, 0},
+        {nan, 0},
+        {2147483646.9, 2147483646},
+        {2147483647.0, INT32_MAX},
+        {1e300, INT32_MAX},
+        {inf, INT32_MAX},
+        {-2147483647.9, -2147483647},
+        {-2147483648.0, INT32_MIN},
+        {-1e300, INT32_MIN},
+        {-inf, INT32_MIN},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TruncatedWindowValue(c.value), c.expected) << c.value;
+}
+
 TEST(MaxPixelValue, IsTwoToTheNMinusOneUpTo8AndMinusThreeFrom9) {
     const struct {
         BYTE depth;
