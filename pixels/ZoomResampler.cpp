@@ -8,6 +8,7 @@
 #include <new>
 
 #include "pixels/WindowKernels.h"
+#include "platform/gdi/cubic_kernel.h"
 
 CCriticalSection gResamplerLock;
 
@@ -15,7 +16,7 @@ namespace {
 
 // Stands in for the neighbourhood of a sample point near the border: 4 x 4 pixels of the image's pixel
 // size, rows 4 pixels apart, every byte 0.
-constexpr BYTE BorderTile[4 * 4 * kMaxResampleBytesPerPixel] = {};
+constexpr BYTE BorderTile[4 * 4 * kMaxSamplesPerPixel] = {};
 
 template <class Sample> double Read(const BYTE* p) {
     Sample s;
@@ -28,12 +29,12 @@ inline double Truncate(double v) {
     return static_cast<double>(static_cast<int64_t>(v));
 }
 
-bool RangeSuitsKind(ResampleSampleKind kind, const SampleRange& range) {
+bool RangeSuitsFormat(SampleFormat format, const SampleRange& range) {
     int32_t lowest = 0;
     int32_t highest = 255;
-    if (kind == ResampleSampleKind::Unsigned16) {
+    if (format == SampleFormat::U16) {
         highest = 65535;
-    } else if (kind == ResampleSampleKind::Signed16) {
+    } else if (format == SampleFormat::S16) {
         lowest = -32768;
         highest = 32767;
     }
@@ -42,7 +43,7 @@ bool RangeSuitsKind(ResampleSampleKind kind, const SampleRange& range) {
 
 // Sample is the stored type of one component: BYTE for byte components, else the 16-bit grey sample.
 template <class Sample>
-inline void SampleBicubicOf(const ResampleView& source, const SampleRange& range, double sx, double sy,
+inline void SampleBicubicOf(const ConstImageView& source, const SampleRange& range, double sx, double sy,
                             BYTE* pixel) {
     const uint32_t width = source.Width();
     const uint32_t height = source.Height();
@@ -58,7 +59,7 @@ inline void SampleBicubicOf(const ResampleView& source, const SampleRange& range
     const BYTE* topLeft = BorderTile;
     uint64_t stride = uint64_t{4} * pixelSize;
     if (ix >= 1 && iy >= 1 && ix + 3 <= int64_t{width} && iy + 3 <= int64_t{height}) {
-        stride = source.Stride();
+        stride = source.StrideBytes();
         topLeft = source.Bytes() + static_cast<uint64_t>(iy - 1) * stride +
                   static_cast<uint64_t>(ix - 1) * pixelSize;
     }
@@ -69,18 +70,19 @@ inline void SampleBicubicOf(const ResampleView& source, const SampleRange& range
         double column[4];
         for (uint32_t r = 0; r < 4; ++r) {
             const BYTE* p = topLeft + r * stride + c;
-            column[r] =
-                Truncate(CatmullRom(fx, Read<Sample>(p), Read<Sample>(p + pixelSize),
-                                    Read<Sample>(p + 2 * pixelSize), Read<Sample>(p + 3 * pixelSize)));
+            column[r] = Truncate(wingdi::CubicInterpolate(fx, Read<Sample>(p), Read<Sample>(p + pixelSize),
+                                                          Read<Sample>(p + 2 * pixelSize),
+                                                          Read<Sample>(p + 3 * pixelSize)));
         }
-        const double value = Truncate(CatmullRom(fy, column[0], column[1], column[2], column[3]));
+        const double value =
+            Truncate(wingdi::CubicInterpolate(fy, column[0], column[1], column[2], column[3]));
         const auto held = static_cast<Sample>(std::clamp(value, lowest, highest));
         std::memcpy(pixel + c, &held, sizeof held);
     }
 }
 
 template <class Sample>
-void ResampleBox(const ResampleView& source, const SampleRange& range, const TransformMatrix& inverse,
+void ResampleBox(const ConstImageView& source, const SampleRange& range, const TransformMatrix& inverse,
                  uint64_t firstX, uint64_t firstY, uint64_t width, uint64_t height, BYTE* out) {
     const uint64_t pixelSize = source.BytesPerPixel();
     for (uint64_t y = firstY; y < height; ++y) {
@@ -103,23 +105,24 @@ std::unique_ptr<BYTE[]> Allocate(uint64_t count) {
 
 } // namespace
 
-void SampleBicubic(const ResampleView& source, const SampleRange& range, double sx, double sy, BYTE* pixel) {
-    switch (source.Kind()) {
-    case ResampleSampleKind::ByteComponents:
+void SampleBicubic(const ConstImageView& source, const SampleRange& range, double sx, double sy,
+                   BYTE* pixel) {
+    switch (source.Format()) {
+    case SampleFormat::U8:
         SampleBicubicOf<BYTE>(source, range, sx, sy, pixel);
         break;
-    case ResampleSampleKind::Unsigned16:
+    case SampleFormat::U16:
         SampleBicubicOf<uint16_t>(source, range, sx, sy, pixel);
         break;
-    case ResampleSampleKind::Signed16:
+    case SampleFormat::S16:
         SampleBicubicOf<int16_t>(source, range, sx, sy, pixel);
         break;
     }
 }
 
-std::unique_ptr<BYTE[]> ResampleWithMatrix(const ResampleView& source, const SampleRange& range,
+std::unique_ptr<BYTE[]> ResampleWithMatrix(const ConstImageView& source, const SampleRange& range,
                                            const TransformMatrix& matrix, int& outWidth, int& outHeight) {
-    if (!source.IsValid() || !RangeSuitsKind(source.Kind(), range))
+    if (!source.IsValid() || !RangeSuitsFormat(source.Format(), range))
         return nullptr;
     TransformMatrix inverse = matrix;
     MatrixInvert(inverse); // a singular matrix stays as it is
@@ -166,14 +169,14 @@ std::unique_ptr<BYTE[]> ResampleWithMatrix(const ResampleView& source, const Sam
         return nullptr;
     std::memset(out.get(), 255, byteCount);
 
-    switch (source.Kind()) {
-    case ResampleSampleKind::ByteComponents:
+    switch (source.Format()) {
+    case SampleFormat::U8:
         ResampleBox<BYTE>(source, range, inverse, firstX, firstY, outW, outH, out.get());
         break;
-    case ResampleSampleKind::Unsigned16:
+    case SampleFormat::U16:
         ResampleBox<uint16_t>(source, range, inverse, firstX, firstY, outW, outH, out.get());
         break;
-    case ResampleSampleKind::Signed16:
+    case SampleFormat::S16:
         ResampleBox<int16_t>(source, range, inverse, firstX, firstY, outW, outH, out.get());
         break;
     }
@@ -191,18 +194,19 @@ std::unique_ptr<BYTE[]> ResampleImage(int pixelType, const BYTE* source, int wid
         *targetWidth <= 0 || *targetHeight <= 0)
         return nullptr;
 
-    ResampleSampleKind kind = ResampleSampleKind::ByteComponents;
-    uint32_t pixelSize = pixelType < 8 ? static_cast<uint32_t>(pixelType) : 1;
+    SampleFormat format = SampleFormat::U8;
+    const uint32_t samplesPerPixel = pixelType < 8 ? static_cast<uint32_t>(pixelType) : 1;
+    uint32_t pixelSize = samplesPerPixel;
     SampleRange range; // bytes: 0 .. 255
     if (pixelType > 8) {
         pixelSize = 2;
         const int bits = pixelType;
         if (signedValues) {
-            kind = ResampleSampleKind::Signed16;
+            format = SampleFormat::S16;
             range.maximum = static_cast<int32_t>(MaxPixelValue(static_cast<BYTE>(bits - 1)));
             range.minimum = -range.maximum;
         } else {
-            kind = ResampleSampleKind::Unsigned16;
+            format = SampleFormat::U16;
             range.minimum = 0;
             range.maximum = static_cast<int32_t>(MaxPixelValue(static_cast<BYTE>(bits)));
         }
@@ -212,17 +216,27 @@ std::unique_ptr<BYTE[]> ResampleImage(int pixelType, const BYTE* source, int wid
     uint64_t byteCount = 0;
     if (__builtin_mul_overflow(rowBytes, static_cast<uint64_t>(height), &byteCount))
         return nullptr;
-    const ResampleView view = ResampleView::Make(kind, pixelSize, static_cast<uint32_t>(width),
-                                                 static_cast<uint32_t>(height), rowBytes, source, byteCount);
-    if (!view.IsValid())
-        return nullptr;
-
     if (*targetWidth == width && *targetHeight == height) {
         std::unique_ptr<BYTE[]> copy = Allocate(byteCount);
         if (copy)
             std::memcpy(copy.get(), source, byteCount);
         return copy;
     }
+    // 16-bit samples are read in place; a caller's block at an odd address is copied to one that is not.
+    std::unique_ptr<BYTE[]> aligned;
+    const BYTE* bytes = source;
+    if (pixelSize == 2 && reinterpret_cast<std::uintptr_t>(source) % 2 != 0) {
+        aligned = Allocate(byteCount);
+        if (!aligned)
+            return nullptr;
+        std::memcpy(aligned.get(), source, byteCount);
+        bytes = aligned.get();
+    }
+    const ConstImageView view = ConstImageView::Make(
+        format, static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+        uint64_t{static_cast<uint32_t>(width)} * samplesPerPixel, bytes, byteCount, samplesPerPixel);
+    if (!view.IsValid())
+        return nullptr;
     const TransformMatrix matrix = MakeScaleMatrix(0, 0, width, height, 0, 0, *targetWidth, *targetHeight);
     return ResampleWithMatrix(view, range, matrix, *targetWidth, *targetHeight);
 }

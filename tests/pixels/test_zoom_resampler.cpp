@@ -2,7 +2,7 @@
 // (t = 1/4: -0.0703125, 0.8671875, 0.2265625, -0.0234375; t = 1/2: -1/16, 9/16, 9/16, -1/16; each row
 // truncated toward zero before the column): the refused arguments, the plain copy, up- and downscaling,
 // colour bytes, the ranges of deep samples, the dark border, the size written back, the general matrix
-// resampler, the matrix operations and the checked views.
+// resampler and the matrix operations.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,9 +49,8 @@ template <class T> std::vector<T> Impulse(int side, T value, T background = 0) {
     return image;
 }
 
-ResampleView ByteView(const std::vector<BYTE>& bytes, uint32_t width, uint32_t height) {
-    return ResampleView::Make(ResampleSampleKind::ByteComponents, 1, width, height, width, bytes.data(),
-                              bytes.size());
+ConstImageView ByteView(const std::vector<BYTE>& bytes, uint32_t width, uint32_t height) {
+    return ConstImageView::Make(SampleFormat::U8, width, height, width, bytes.data(), bytes.size());
 }
 
 // ---- ResampleImage
@@ -158,6 +157,20 @@ TEST(ZoomResampler, UpscaleByFourOfSigned16BitImpulseKeepsTheNegativeLobes) {
         EXPECT_EQ(std::vector<int16_t>(out.begin() + expected.y * 32, out.begin() + expected.y * 32 + 32),
                   expected.expected)
             << "row " << expected.y;
+}
+
+TEST(ZoomResampler, SixteenBitSamplesAtAnOddAddressGiveWhatAlignedOnesGive) {
+    const std::vector<BYTE> aligned = AsBytes(Impulse<int16_t>(8, 100));
+    std::vector<BYTE> shifted(aligned.size() + 1);
+    std::memcpy(shifted.data() + 1, aligned.data(), aligned.size());
+    int w1 = 32, h1 = 32, w2 = 32, h2 = 32;
+    const auto a = ResampleImage(16, aligned.data(), 8, 8, &w1, &h1, TRUE);
+    const auto b = ResampleImage(16, shifted.data() + 1, 8, 8, &w2, &h2, TRUE);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(w2 * h2, 32 * 32);
+    EXPECT_EQ(std::vector<BYTE>(a.get(), a.get() + 2 * 32 * 32),
+              std::vector<BYTE>(b.get(), b.get() + 2 * 32 * 32));
 }
 
 TEST(ZoomResampler, DownscaleByTwoTakesTheSourcePixelsAtEvenCorners) {
@@ -325,20 +338,20 @@ TEST(ResampleWithMatrix, PlacesEachPixelOfTheBoxAndLeavesTheRestWhite) {
 TEST(ResampleWithMatrix, RefusesBadViewsRangesAndBoxes) {
     const std::vector<BYTE> flat(64, 200);
     const std::vector<int16_t> deep(64, 200);
-    const ResampleView signedView = ResampleView::Make(ResampleSampleKind::Signed16, 2, 8, 8, 16,
-                                                       reinterpret_cast<const BYTE*>(deep.data()), 128);
+    const ConstImageView signedView =
+        ConstImageView::Make(SampleFormat::S16, 8, 8, 8, reinterpret_cast<const BYTE*>(deep.data()), 128);
     TransformMatrix far;
     MatrixTranslate(far, -20, 0);
     TransformMatrix huge;
     MatrixScale(huge, 1e10, 1);
     struct Case {
         const char* name;
-        ResampleView view;
+        ConstImageView view;
         SampleRange range;
         TransformMatrix matrix;
     };
     const Case cases[] = {
-        {"invalid view", ResampleView{}, SampleRange{}, TransformMatrix{}},
+        {"invalid view", ConstImageView{}, SampleRange{}, TransformMatrix{}},
         {"bytes below 0", ByteView(flat, 8, 8), SampleRange{-1, 255}, TransformMatrix{}},
         {"bytes above 255", ByteView(flat, 8, 8), SampleRange{0, 256}, TransformMatrix{}},
         {"minimum above maximum", ByteView(flat, 8, 8), SampleRange{10, 9}, TransformMatrix{}},
@@ -363,9 +376,9 @@ TEST(ResampleWithMatrix, RowsAreReadAtTheViewsStride) {
     const TransformMatrix matrix = MakeScaleMatrix(0, 0, 8, 8, 0, 0, 16, 16);
     int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
     const auto a = ResampleWithMatrix(ByteView(packed, 8, 8), SampleRange{}, matrix, w1, h1);
-    const auto b = ResampleWithMatrix(
-        ResampleView::Make(ResampleSampleKind::ByteComponents, 1, 8, 8, 11, padded.data(), padded.size()),
-        SampleRange{}, matrix, w2, h2);
+    const auto b =
+        ResampleWithMatrix(ConstImageView::Make(SampleFormat::U8, 8, 8, 11, padded.data(), padded.size()),
+                           SampleRange{}, matrix, w2, h2);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     ASSERT_EQ(w1 * h1, 256);
@@ -425,43 +438,6 @@ TEST(TransformMatrix, ApplyTakesAZeroWAsOne) {
     MatrixApply(m, 2, 3, X, Y);
     EXPECT_DOUBLE_EQ(X, 3.5);
     EXPECT_DOUBLE_EQ(Y, 4.5);
-}
-
-// ---- Views
-
-TEST(ResampleView, IsCheckedWhenMade) {
-    const std::vector<BYTE> bytes(100);
-    const BYTE* p = bytes.data();
-    using K = ResampleSampleKind;
-    struct Case {
-        const char* name;
-        K kind;
-        uint32_t bytesPerPixel, width, height;
-        uint64_t stride;
-        const BYTE* bytes;
-        uint64_t byteCount;
-        bool valid;
-    };
-    const Case cases[] = {
-        {"exact, last row short", K::ByteComponents, 3, 3, 4, 10, p, 39, true},
-        {"one byte short", K::ByteComponents, 3, 3, 4, 10, p, 38, false},
-        {"null bytes", K::ByteComponents, 1, 2, 2, 2, nullptr, 4, false},
-        {"zero width", K::ByteComponents, 1, 0, 2, 2, p, 4, false},
-        {"zero height", K::ByteComponents, 1, 2, 0, 2, p, 4, false},
-        {"stride below a row", K::ByteComponents, 3, 3, 2, 8, p, 100, false},
-        {"no bytes per pixel", K::ByteComponents, 0, 2, 2, 2, p, 4, false},
-        {"eight bytes per pixel", K::ByteComponents, 8, 2, 2, 16, p, 100, false},
-        {"16-bit of one byte", K::Unsigned16, 1, 2, 2, 2, p, 100, false},
-        {"16-bit of two bytes", K::Signed16, 2, 2, 2, 4, p, 8, true},
-        {"width above 2^31 - 1", K::ByteComponents, 1, 0x80000000u, 1, 0x80000000u, p, UINT64_MAX, false},
-        {"rows overflow 64 bits", K::ByteComponents, 1, 2, 0x7fffffff, UINT64_MAX / 2, p, UINT64_MAX, false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(
-            ResampleView::Make(c.kind, c.bytesPerPixel, c.width, c.height, c.stride, c.bytes, c.byteCount)
-                .IsValid(),
-            c.valid)
-            << c.name;
 }
 
 } // namespace
