@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "pixels/ZoomResampler.h"
@@ -365,6 +366,76 @@ TEST(ResampleWithMatrix, RefusesBadViewsRangesAndBoxes) {
         EXPECT_EQ(ResampleWithMatrix(c.view, c.range, c.matrix, width, height), nullptr) << c.name;
         EXPECT_EQ(width, -1) << c.name;
         EXPECT_EQ(height, -1) << c.name;
+    }
+}
+
+// Every matrix that scales and moves along each axis apart takes the row-by-row path; each of its pixels
+// must be what the pixel-by-pixel rule gives at the same place: random pictures of every sample kind and
+// range, scales up and down, mirrored, moved past the origin, and widths that leave the vector loop a tail.
+TEST(ResampleWithMatrix, AxisAlignedMatricesGiveExactlyThePixelByPixelRule) {
+    struct Case {
+        SampleFormat format;
+        uint32_t components;
+        SampleRange range;
+        uint32_t width, height;
+        double scaleX, scaleY, moveX, moveY;
+    };
+    const Case cases[] = {
+        {SampleFormat::U8, 1, {0, 255}, 37, 29, 2.37, 1.91, 0, 0},
+        {SampleFormat::U8, 1, {0, 255}, 64, 48, 0.5, 0.5, 0, 0},
+        {SampleFormat::U8, 1, {10, 200}, 40, 40, 3, 0.31, 5.5, -7.25},
+        {SampleFormat::U8, 3, {0, 255}, 23, 19, 1.7, 2.2, 0, 0},
+        {SampleFormat::U8, 7, {0, 255}, 9, 11, 2.5, 1.3, 0, 0},
+        {SampleFormat::U8, 1, {0, 255}, 50, 30, -1.5, 1.2, 90, 0}, // mirrored: columns run backwards
+        {SampleFormat::U8, 1, {0, 255}, 30, 50, 1.2, -1.5, 0, 90}, // rows run backwards
+        {SampleFormat::U16, 1, {0, 65533}, 41, 33, 1.9, 2.6, 0, 0},
+        {SampleFormat::U16, 1, {0, 4093}, 33, 41, 0.7, 0.45, 3, 2},
+        {SampleFormat::S16, 1, {-32765, 32765}, 35, 27, 2.2, 3.1, 0, 0},
+        {SampleFormat::S16, 1, {-2045, 2045}, 27, 35, 0.6, 1.4, -4, 6},
+    };
+    std::mt19937 rng(5);
+    for (const Case& c : cases) {
+        const uint32_t pixelSize = c.components * (c.format == SampleFormat::U8 ? 1 : 2);
+        std::vector<uint16_t> storage((size_t(c.width) * c.height * pixelSize + 1) / 2);
+        auto* bytes = reinterpret_cast<BYTE*>(storage.data());
+        std::uniform_int_distribution<int> byte(0, 255);
+        for (size_t i = 0; i < size_t(c.width) * c.height * pixelSize; ++i)
+            bytes[i] = static_cast<BYTE>(byte(rng)); // 16-bit samples anywhere in their type
+        const ConstImageView view = ConstImageView::Make(c.format, c.width, c.height, c.width * c.components,
+                                                         bytes, storage.size() * 2, c.components);
+        ASSERT_TRUE(view.IsValid());
+        TransformMatrix matrix;
+        MatrixScale(matrix, c.scaleX, c.scaleY);
+        MatrixTranslate(matrix, c.moveX, c.moveY);
+        int width = 0, height = 0;
+        const auto out = ResampleWithMatrix(view, c.range, matrix, width, height);
+        ASSERT_NE(out, nullptr);
+        TransformMatrix inverse = matrix;
+        ASSERT_TRUE(MatrixInvert(inverse));
+        // The box as ResampleWithMatrix documents it: pixels left of or above the origin stay white.
+        double cornerX[4], cornerY[4];
+        const double xs[4] = {0, double(c.width), 0, double(c.width)};
+        const double ys[4] = {0, 0, double(c.height), double(c.height)};
+        for (int i = 0; i < 4; ++i)
+            MatrixApply(matrix, xs[i], ys[i], cornerX[i], cornerY[i]);
+        const int firstX = std::max(0, int(std::floor(*std::min_element(cornerX, cornerX + 4))));
+        const int firstY = std::max(0, int(std::floor(*std::min_element(cornerY, cornerY + 4))));
+        int mismatches = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                BYTE expected[kMaxSamplesPerPixel * 2];
+                std::memset(expected, 255, sizeof expected);
+                if (x >= firstX && y >= firstY) {
+                    double sx = 0, sy = 0;
+                    MatrixApply(inverse, x, y, sx, sy);
+                    SampleBicubic(view, c.range, sx, sy, expected);
+                }
+                if (std::memcmp(out.get() + (size_t(y) * width + x) * pixelSize, expected, pixelSize) != 0 &&
+                    ++mismatches <= 3)
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") of the " << c.width << " x "
+                                  << c.height << " case scaled " << c.scaleX << " x " << c.scaleY;
+            }
+        EXPECT_EQ(mismatches, 0);
     }
 }
 
