@@ -383,6 +383,7 @@ TEST(ImageView, IsCheckedWhenMade) {
         {"no samples per pixel", SampleFormat::U8, 2, 2, 2, block, 100, false, 0},
         {"seven byte components", SampleFormat::U8, 2, 2, 14, block, 100, true, 7},
         {"eight byte components", SampleFormat::U8, 2, 2, 16, block, 100, false, 8},
+        {"16-bit pixels of one sample", SampleFormat::S16, 2, 2, 2, block, 8, true, 1},
         {"16-bit pixels of two samples", SampleFormat::U16, 2, 2, 4, block, 100, false, 2},
     };
     for (const auto& c : cases) {
