@@ -82,21 +82,28 @@ void BM_QtSmooth8Bit(benchmark::State& state) {
 BENCHMARK(BM_Resample8Bit)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_QtSmooth8Bit)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps the real time per iteration of every repetition of each benchmark and size; their medians are
-// compared.
+// Keeps the real time per iteration of every repetition of each benchmark and size, or the median
+// Google Benchmark reports when only aggregates are reported; medians are compared.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                m_times[run.run_name.function_name + "/" + run.run_name.args].push_back(
-                    run.GetAdjustedRealTime());
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+            if (run.run_type == Run::RT_Iteration)
+                m_times[name].push_back(run.GetAdjustedRealTime());
+            else if (run.aggregate_name == "median")
+                m_reported[name] = run.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     double Median(const std::string& name) const {
         auto it = m_times.find(name);
-        if (it == m_times.end() || it->second.empty())
-            return 0.0;
+        if (it == m_times.end() || it->second.empty()) {
+            auto reported = m_reported.find(name);
+            return reported == m_reported.end() ? 0.0 : reported->second;
+        }
         std::vector<double> times = it->second;
         std::sort(times.begin(), times.end());
         const size_t n = times.size();
@@ -105,6 +112,7 @@ public:
 
 private:
     std::map<std::string, std::vector<double>> m_times;
+    std::map<std::string, double> m_reported;
 };
 
 void PrintRatio(const RatioReporter& reporter, const char* size) {
