@@ -1,10 +1,19 @@
 // The zoom resampler on a 2048 x 2048 8-bit image, reduced to 1024 x 1024 and enlarged to 4096 x 4096, as
-// the print and loupe code asks of it. Each run reports the time per megapixel of output ("per_MP").
+// the print and loupe code asks of it, against Qt's smooth scaling of the same image to the same sizes in
+// the same run. Each run reports the time per megapixel of output ("per_MP"); the ratios printed at the end
+// are medians of ours over Qt's (below 1: faster). Run with --benchmark_repetitions=N and
+// --benchmark_enable_random_interleaving=true, so load drift cannot favour one side.
 #include <benchmark/benchmark.h>
 
+#include <QImage>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "pixels/ZoomResampler.h"
@@ -31,6 +40,12 @@ const std::vector<BYTE>& Source() {
     return image;
 }
 
+void PerMegapixel(benchmark::State& state, int target) {
+    const double megapixels = double(target) * target / 1e6;
+    state.counters["per_MP"] = benchmark::Counter(megapixels, benchmark::Counter::kIsIterationInvariantRate |
+                                                                  benchmark::Counter::kInvert);
+}
+
 void BM_Resample8Bit(benchmark::State& state) {
     const int target = static_cast<int>(state.range(0));
     const std::vector<BYTE>& source = Source();
@@ -44,13 +59,80 @@ void BM_Resample8Bit(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(out.get());
     }
-    const double megapixels = double(target) * target / 1e6;
-    state.counters["per_MP"] = benchmark::Counter(megapixels, benchmark::Counter::kIsIterationInvariantRate |
-                                                                  benchmark::Counter::kInvert);
+    PerMegapixel(state, target);
+}
+
+// The reference: Qt's smooth scaling of the same 8-bit grey picture (its rows copied into the image once).
+void BM_QtSmooth8Bit(benchmark::State& state) {
+    const int target = static_cast<int>(state.range(0));
+    QImage image(kSide, kSide, QImage::Format_Grayscale8);
+    for (int y = 0; y < kSide; ++y)
+        std::memcpy(image.scanLine(y), Source().data() + size_t(y) * kSide, kSide);
+    for (auto _ : state) {
+        QImage out = image.scaled(target, target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (out.isNull()) {
+            state.SkipWithError("QImage::scaled failed");
+            break;
+        }
+        benchmark::DoNotOptimize(out.constBits());
+    }
+    PerMegapixel(state, target);
 }
 
 BENCHMARK(BM_Resample8Bit)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QtSmooth8Bit)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Keeps the real time per iteration of every repetition of each benchmark and size, or the median
+// Google Benchmark reports when only aggregates are reported; medians are compared.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+            if (run.run_type == Run::RT_Iteration)
+                m_times[name].push_back(run.GetAdjustedRealTime());
+            else if (run.aggregate_name == "median")
+                m_reported[name] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double Median(const std::string& name) const {
+        auto it = m_times.find(name);
+        if (it == m_times.end() || it->second.empty()) {
+            auto reported = m_reported.find(name);
+            return reported == m_reported.end() ? 0.0 : reported->second;
+        }
+        std::vector<double> times = it->second;
+        std::sort(times.begin(), times.end());
+        const size_t n = times.size();
+        return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+    }
+
+private:
+    std::map<std::string, std::vector<double>> m_times;
+    std::map<std::string, double> m_reported;
+};
+
+void PrintRatio(const RatioReporter& reporter, const char* size) {
+    const double ours = reporter.Median(std::string("BM_Resample8Bit/") + size);
+    const double qt = reporter.Median(std::string("BM_QtSmooth8Bit/") + size);
+    if (ours > 0 && qt > 0)
+        std::printf("ratio 2048 -> %s: ours / Qt smooth = %.3f (medians %.2f / %.2f ms)\n", size, ours / qt,
+                    ours, qt);
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    PrintRatio(reporter, "1024");
+    PrintRatio(reporter, "4096");
+    return 0;
+}

@@ -6,7 +6,7 @@ if(GALDRIC_CCACHE)
     set(CMAKE_C_COMPILER_LAUNCHER ${GALDRIC_CCACHE})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${GALDRIC_CCACHE})
 endif()
-set(GALDRIC_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+set(GALDRIC_WARNINGS -Wall -Wextra)
 
 if(GALDRIC_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

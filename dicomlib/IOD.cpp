@@ -6,15 +6,13 @@
 #include <new>
 #include <vector>
 
+#include "dicomlib/ByteSource.h"
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/Dictionary.h"
-#include "dicomlib/cFMM.h"
 
 namespace {
 
 constexpr BYTE kBigEndian = 2;
-// Text values are stored through the file path with this much room, whatever their length.
-constexpr uint64_t kSetValueAvailable = 100000000;
 constexpr DWORD kDumpValueBytes = 100;
 
 WORD Read16(const BYTE* p, BYTE order) {
@@ -218,45 +216,45 @@ bool IOD::AllocateValue(uint64_t length) {
     return true;
 }
 
-bool IOD::ReadAndFitData(BYTE byteOrder, const BYTE*& cursor, uint64_t available, bool implicitVR) try {
-    if (m_length != kUndefinedLength && (m_length > available || m_length > kMaxValueLength)) {
+bool IOD::ReadAndFitData(BYTE byteOrder, ByteSource& source, uint64_t limit, bool fileForm) try {
+    const uint64_t room = std::min(source.Tell() < limit ? limit - source.Tell() : 0, source.Available());
+    if (m_length != kUndefinedLength && (m_length > room || m_length > kMaxValueLength)) {
+        if (fileForm) {
+            gLogFile.LOG_fn_Write(
+                "Erreur if(length > TotalAvailLength) dans BYTE IOD::ReadAndFitData(BYTE _Org_vr, "
+                "cFMM *org_file, INT32 TotalAvailLength, BYTE _IMPLICIT_VR)");
+            return false;
+        }
         char line[96];
         std::snprintf(line, sizeof line, "length %d ,TotalAvailLength %d", static_cast<int>(m_length),
-                      static_cast<int>(std::min<uint64_t>(available, 0x7FFFFFFF)));
+                      static_cast<int>(std::min<uint64_t>(room, 0x7FFFFFFF)));
         gLogFile.LOG_fn_Write(line);
         gLogFile.LOG_fn_Write(
             "Erreur if(length > TotalAvailLength) dans BYTE IOD::ReadAndFitData(BYTE _Org_vr, "
             "char **buffer, INT32 TotalAvailLength, BYTE _IMPLICIT_VR)");
         return false;
     }
-    // An undefined length has no bytes to copy; only a sequence reader can walk to its end.
-    if (m_length == kUndefinedLength || m_vr == VR_SQ || !cursor)
+    // An undefined length has no bytes to copy (0xFFFFFFFF + 2 must never become a 1-byte block); only a
+    // sequence reader can walk to its end.
+    if (m_length == kUndefinedLength || m_vr == VR_SQ)
         return false;
     if (!AllocateValue(m_length))
         return false;
-    std::memcpy(m_value.get(), cursor, m_length);
-    cursor += m_length;
-    return FitValue(byteOrder);
-} catch (...) {
-    gLogFile.LOG_fn_Write("Exeption catcher dans ReadAndFitData");
-    return false;
-}
-
-bool IOD::ReadAndFitData(BYTE byteOrder, cFMM* file, uint64_t available, bool implicitVR) try {
-    if (m_length != kUndefinedLength && (m_length > available || m_length > kMaxValueLength)) {
-        gLogFile.LOG_fn_Write(
-            "Erreur if(length > TotalAvailLength) dans BYTE IOD::ReadAndFitData(BYTE _Org_vr, "
-            "cFMM *org_file, INT32 TotalAvailLength, BYTE _IMPLICIT_VR)");
-        return false;
+    // An open file reads long values straight into their bytes; a memory image hands them out in place,
+    // growing to take them in, so the headers after them are read from memory too.
+    bool copied = false;
+    if (source.IsFile()) {
+        copied = source.Read(m_value.get(), m_length);
+    } else if (const BYTE* bytes = source.View(m_length)) {
+        std::memcpy(m_value.get(), bytes, m_length);
+        copied = source.Skip(m_length);
     }
-    // Same refusal as from memory: 0xFFFFFFFF + 2 must never become a 1-byte block.
-    if (m_length == kUndefinedLength || m_vr == VR_SQ || !file)
-        return false;
-    if (!AllocateValue(m_length))
-        return false;
-    if (m_length && file->Read(m_value.get(), m_length) != m_length) {
-        gLogFile.LOG_fn_Write("Erreur de lecture dans BYTE IOD::ReadAndFitData(BYTE _Org_vr, cFMM *org_file, "
-                              "INT32 TotalAvailLength, BYTE _IMPLICIT_VR)");
+    if (!copied) {
+        if (fileForm)
+            gLogFile.LOG_fn_Write("Erreur de lecture dans BYTE IOD::ReadAndFitData(BYTE _Org_vr, cFMM "
+                                  "*org_file, INT32 TotalAvailLength, BYTE _IMPLICIT_VR)");
+        m_value.reset();
+        m_valueCapacity = 0;
         return false;
     }
     return FitValue(byteOrder);
@@ -471,10 +469,10 @@ bool IOD::FitValue(BYTE byteOrder) {
 }
 
 bool IOD::StoreLittleEndian(const void* bytes, DWORD length) {
-    const BYTE* cursor = static_cast<const BYTE*>(bytes);
+    MemorySource source(static_cast<const BYTE*>(bytes), length);
     m_length = length;
     m_lengthAsRead = length;
-    return ReadAndFitData(1, cursor, kSetValueAvailable, true);
+    return ReadAndFitData(1, source, source.End(), false);
 }
 
 bool IOD::SetValue(const char* text) {
@@ -507,7 +505,7 @@ bool IOD::SetValue(const char* text) {
         return StoreLittleEndian(text, m_vr == VR_FD ? 8 : (m_vr == VR_SS || m_vr == VR_US) ? 2 : 4);
     default: {
         std::size_t n = std::strlen(text);
-        if (n > kSetValueAvailable)
+        if (n > kMaxValueLength)
             return false;
         return StoreLittleEndian(text, static_cast<DWORD>(n));
     }

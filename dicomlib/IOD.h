@@ -16,7 +16,6 @@
 #include "platform/win32/wintypes.h"
 
 class ByteSource;
-class cFMM;
 struct ReadContext;
 
 class IOD {
@@ -45,12 +44,13 @@ public:
     // Refused for SQ; otherwise stores length bytes as SetValue stores text.
     bool SetValueBytes(const void* bytes, DWORD length);
 
-    // Stores the value whose header has been read (m_length set): from memory, advancing the cursor by the
-    // length; or from an open file. byteOrder is Buffer/XferSyntax's 1 (little) or 2 (big endian). A length
-    // beyond `available` or kMaxValueLength, or undefined outside SQ, is refused. Sequence items are read by
-    // the dataset reader, which parses SQ values itself.
-    bool ReadAndFitData(BYTE byteOrder, const BYTE*& cursor, uint64_t available, bool implicitVR);
-    bool ReadAndFitData(BYTE byteOrder, cFMM* file, uint64_t available, bool implicitVR);
+    // Stores the value whose header has been read (m_length set) from the cursor and moves past it. `limit`
+    // is the end offset, in the source, that the value must stay within (ReadContext::kNoLimit when only the
+    // source's end bounds it). byteOrder is Buffer/XferSyntax's 1 (little) or 2 (big endian). A length beyond
+    // the limit, the source or kMaxValueLength, or undefined outside SQ, is refused; fileForm logs the
+    // refusal with the texts of a value read straight from an open file. Sequence items are read by the
+    // dataset reader, which parses SQ values itself.
+    bool ReadAndFitData(BYTE byteOrder, ByteSource& source, uint64_t limit, bool fileForm);
 
     // ---- reading from a file's bytes (IODReadSequence.cpp). `limit` is the end offset, in the source, that
     // the value must stay within (ReadContext::kNoLimit when only the source's end bounds it); `depth` counts
@@ -58,8 +58,8 @@ public:
 
     // The value of an element whose header has been read: the items of a sequence (an UN of undefined length
     // is a sequence in implicit VR little endian), else the bytes stored by ReadAndFitData. fileForm selects
-    // the file form of ReadAndFitData (and its log texts) for a value read straight from an open file. A
-    // defined length still odd after storing logs oddLengthText and fails.
+    // ReadAndFitData's log texts of an open file when the source is one. A defined length still odd after
+    // storing logs oddLengthText and fails.
     bool ReadValue(ByteSource& source, uint64_t limit, ReadContext& context, int depth, bool fileForm,
                    const char* oddLengthText);
     // The items of this SQ up to its sequence delimiter (undefined length) or its defined length; any item

@@ -19,8 +19,6 @@ constexpr WORD kItem = 0xE000;
 constexpr WORD kItemDelimiter = 0xE00D;
 constexpr WORD kSequenceDelimiter = 0xE0DD;
 constexpr uint64_t kNoLimit = ReadContext::kNoLimit;
-// Values up to this size are stored from the source's window, larger ones read straight from the file.
-constexpr uint64_t kDirectReadAbove = 64 * 1024;
 
 uint64_t Remaining(const ByteSource& source, uint64_t limit) {
     return source.Tell() < limit ? limit - source.Tell() : 0;
@@ -142,29 +140,13 @@ bool IOD::ReadValue(ByteSource& source, uint64_t limit, ReadContext& context, in
     if (m_vr == VR_SQ)
         return ReadSequence(source, limit, context, depth);
 
-    const uint64_t room = std::min(Remaining(source, limit), source.Available());
     if (m_length != kUndefinedLength && m_length > source.Available() &&
         m_length <= Remaining(source, limit)) {
         context.NeedUpTo(source, source.Tell() + m_length);
         if (context.shortOfBytes)
             return false;
     }
-    bool ok = false;
-    if (fileForm && source.IsFile() &&
-        (m_length > room || m_length == kUndefinedLength ||
-         (m_length > kDirectReadAbove && m_length <= kMaxValueLength))) {
-        // Refusals log the file form's texts; large values go straight from the file to their bytes.
-        auto& file = static_cast<FileSource&>(source);
-        ok = file.SyncFile() && ReadAndFitData(context.byteOrder, &file.File(), room, context.implicitVR);
-        if (ok && !source.Skip(m_lengthAsRead))
-            return false;
-    } else {
-        const BYTE* cursor = m_length <= room ? source.View(m_length) : nullptr;
-        ok = ReadAndFitData(context.byteOrder, cursor, room, context.implicitVR);
-        if (ok && !source.Skip(m_lengthAsRead))
-            return false;
-    }
-    if (!ok)
+    if (!ReadAndFitData(context.byteOrder, source, limit, fileForm && source.IsFile()))
         return false;
     if (m_length != kUndefinedLength && (m_length & 1)) {
         gLogFile.LOG_fn_Write(oddLengthText);

@@ -7,6 +7,7 @@
 
 #include "pixels/BitmapRows.h"
 #include "pixels/StoredImageOrientation.h"
+#include "pixels/WindowKernels.h"
 
 namespace {
 
@@ -48,17 +49,6 @@ int ColourTableEntries(int bitCount) {
 
 int ClampToInt(int64_t v) {
     return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int>(v);
-}
-
-// A file window value truncated toward zero into an int.
-int TruncateWindowValue(double v) {
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483647.0)
-        return INT32_MAX;
-    if (v <= -2147483648.0)
-        return INT32_MIN;
-    return static_cast<int>(v);
 }
 
 } // namespace
@@ -371,8 +361,8 @@ void CDIBWrapper::ResetWindowLevel() {
         return;
     DcmData& d = *m_data;
     if (d.HasFileWindow()) {
-        d.m_displayCenter = TruncateWindowValue(d.m_fileWindowCenterValue);
-        d.m_displayWidth = TruncateWindowValue(d.m_fileWindowWidthValue);
+        d.m_displayCenter = TruncatedWindowValue(d.m_fileWindowCenterValue);
+        d.m_displayWidth = TruncatedWindowValue(d.m_fileWindowWidthValue);
     } else if (d.m_fileWindowCenter == DcmData::kUnset && d.m_fileWindowWidth == DcmData::kUnset) {
         d.m_fileWindowCenter = d.m_displayCenter;
         d.m_fileWindowWidth = d.m_displayWidth;

@@ -8,8 +8,8 @@ class DJDecoderBaseline : public DJCodecDecoder {
 public:
     const char* supportedTransferSyntax() const override { return "1.2.840.10008.1.2.4.50"; }
     std::unique_ptr<DJDecoder> createDecoderInstance(const DcmRepresentationParameter*,
-                                                     const DJCodecParameter* codecParameter, int precision,
-                                                     bool isYBR) const override {
+                                                     const DJCodecParameter* codecParameter,
+                                                     int /*precision*/, bool isYBR) const override {
         return CreateInstance(*codecParameter, 8, isYBR);
     }
 };

@@ -15,7 +15,7 @@ public:
     }
     std::unique_ptr<DJEncoder> createEncoderInstance(const DcmRepresentationParameter* parameter,
                                                      const DJCodecParameter* codecParameter,
-                                                     WORD bits) const override {
+                                                     WORD /*bits*/) const override {
         return CreateLossyInstance(*codecParameter, EJM_baseline, Quality(parameter), 8);
     }
 };

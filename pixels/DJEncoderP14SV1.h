@@ -9,7 +9,8 @@ public:
     const char* supportedTransferSyntax() const override { return "1.2.840.10008.1.2.4.70"; }
     bool isLosslessProcess() const override { return true; }
     std::string createDerivationDescription(const DcmRepresentationParameter* parameter,
-                                            const DJCodecParameter*, WORD bits, double ratio) const override {
+                                            const DJCodecParameter*, WORD /*bits*/,
+                                            double ratio) const override {
         return LosslessDerivation(1, PointTransform(parameter), ratio);
     }
     std::unique_ptr<DJEncoder> createEncoderInstance(const DcmRepresentationParameter* parameter,

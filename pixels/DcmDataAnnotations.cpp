@@ -14,8 +14,9 @@
 #include "dicomlib/CLangFile.h"
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmData.h"
-#include "pixels/ModuleLanguage.h"
 #include "dicomlib/NumberText.h"
+#include "pixels/ModuleLanguage.h"
+#include "pixels/WindowKernels.h"
 
 namespace {
 
@@ -47,15 +48,6 @@ void PutFormat(char (&field)[N], const char* format, Args... args) {
 // A number of a DS or IS value, present or not: atof of the text, 0 for a value without digits.
 double Number(std::string_view text) {
     return numtext::ToDouble(text);
-}
-
-// Truncated toward zero and held within 32 bits, as a window value in "%d".
-int Truncated(double v) {
-    if (!(v > -2147483648.0))
-        return v != v ? 0 : INT32_MIN;
-    if (!(v < 2147483647.0))
-        return INT32_MAX;
-    return static_cast<int>(v);
 }
 
 const char* LanguageText(const char* key) {
@@ -194,9 +186,11 @@ bool DcmData::BuildAnnotationTexts() try {
     const IOD* width = FindElt(0x0028, 0x1051);
     const IOD* centre = FindElt(0x0028, 0x1050);
     PutFormat(b.m_windowWidthLine, "WW %d",
-              width ? Truncated(Number(numtext::ElementText(width))) : static_cast<int>(m_displayWidth));
+              width ? TruncatedWindowValue(Number(numtext::ElementText(width)))
+                    : static_cast<int>(m_displayWidth));
     PutFormat(b.m_windowCentreLine, "WC %d",
-              centre ? Truncated(Number(numtext::ElementText(centre))) : static_cast<int>(m_displayCenter));
+              centre ? TruncatedWindowValue(Number(numtext::ElementText(centre)))
+                     : static_cast<int>(m_displayCenter));
 
     const std::string_view modality = TextOf(*this, 0x0008, 0x0060);
     if (Has(modality, "CT"))

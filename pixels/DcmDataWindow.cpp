@@ -25,17 +25,6 @@ ConstImageView StoredView(const DcmData& d, const BYTE* frame) {
                                 static_cast<uint64_t>(block));
 }
 
-// A window value truncated into the 32-bit display window.
-int32_t TruncatedWindowValue(double value) {
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483647.0)
-        return INT32_MAX;
-    if (value <= -2147483648.0)
-        return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
-
 template <class T> void FreeVector(std::vector<T>& v) {
     std::vector<T>().swap(v);
 }

@@ -249,7 +249,8 @@ template <class Out> void ByFlags(const WindowKernelArgs& a, const Params& p, co
 }
 
 bool Matches(const ConstImageView& view, SampleFormat format, const WindowKernelArgs& a) {
-    return view.IsValid() && view.Format() == format && view.Width() == a.columns && view.Height() == a.rows;
+    return view.IsValid() && view.Format() == format && view.SamplesPerPixel() == 1 &&
+           view.Width() == a.columns && view.Height() == a.rows;
 }
 
 // The checks every kernel relies on; Params filled when they pass.
@@ -260,7 +261,8 @@ bool Prepare(const WindowKernelArgs& a, Params& p) {
     const bool deep = a.outputDepth > 8;
     const ImageView& out = a.output;
     if (!out.IsValid() || out.Format() != (deep ? SampleFormat::U16 : SampleFormat::U8) ||
-        out.Width() != a.columns || out.Height() != a.rows || out.Stride() != a.rowStride)
+        out.SamplesPerPixel() != 1 || out.Width() != a.columns || out.Height() != a.rows ||
+        out.Stride() != a.rowStride)
         return false;
     switch (a.mode) {
     case WINDOW_MODE_PLAIN:
@@ -294,6 +296,16 @@ bool Prepare(const WindowKernelArgs& a, Params& p) {
 
 double MaxPixelValue(BYTE depth) {
     return std::ldexp(1.0, depth) - (depth <= 8 ? 1.0 : 3.0);
+}
+
+int32_t TruncatedWindowValue(double value) {
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483647.0)
+        return INT32_MAX;
+    if (value <= -2147483648.0)
+        return INT32_MIN;
+    return static_cast<int32_t>(value);
 }
 
 bool ComputeWindowBounds(double centre, double width, int outputDepth, WindowBounds& bounds) {

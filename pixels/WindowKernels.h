@@ -29,6 +29,10 @@ struct WindowBounds {
     int32_t maximum = 0; // the output maximum M
 };
 
+// A window centre or width as the 32-bit display window holds it: truncated toward zero, held within
+// INT32_MIN .. INT32_MAX, 0 for a value that is not a number.
+int32_t TruncatedWindowValue(double value);
+
 // lower = trunc(centre - width / 2 + 0.5), upper = trunc(centre + width / 2 + 0.5), slope = trunc(M x 1024 /
 // width), M = 255 for depths up to 8, else MaxPixelValue(depth). A negative slope (negative width) only
 // ever multiplies 0 and a slope above M x 1024 only ever gives M after the clamp, so both are held in

@@ -5,9 +5,17 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <type_traits>
 
 #include "pixels/WindowKernels.h"
+#include "platform/gdi/cubic_kernel.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define GALDRIC_RESAMPLE_SSE2 1
+#endif
 
 CCriticalSection gResamplerLock;
 
@@ -15,7 +23,7 @@ namespace {
 
 // Stands in for the neighbourhood of a sample point near the border: 4 x 4 pixels of the image's pixel
 // size, rows 4 pixels apart, every byte 0.
-constexpr BYTE BorderTile[4 * 4 * kMaxResampleBytesPerPixel] = {};
+constexpr BYTE BorderTile[4 * 4 * kMaxSamplesPerPixel] = {};
 
 template <class Sample> double Read(const BYTE* p) {
     Sample s;
@@ -28,12 +36,12 @@ inline double Truncate(double v) {
     return static_cast<double>(static_cast<int64_t>(v));
 }
 
-bool RangeSuitsKind(ResampleSampleKind kind, const SampleRange& range) {
+bool RangeSuitsFormat(SampleFormat format, const SampleRange& range) {
     int32_t lowest = 0;
     int32_t highest = 255;
-    if (kind == ResampleSampleKind::Unsigned16) {
+    if (format == SampleFormat::U16) {
         highest = 65535;
-    } else if (kind == ResampleSampleKind::Signed16) {
+    } else if (format == SampleFormat::S16) {
         lowest = -32768;
         highest = 32767;
     }
@@ -42,7 +50,7 @@ bool RangeSuitsKind(ResampleSampleKind kind, const SampleRange& range) {
 
 // Sample is the stored type of one component: BYTE for byte components, else the 16-bit grey sample.
 template <class Sample>
-inline void SampleBicubicOf(const ResampleView& source, const SampleRange& range, double sx, double sy,
+inline void SampleBicubicOf(const ConstImageView& source, const SampleRange& range, double sx, double sy,
                             BYTE* pixel) {
     const uint32_t width = source.Width();
     const uint32_t height = source.Height();
@@ -58,7 +66,7 @@ inline void SampleBicubicOf(const ResampleView& source, const SampleRange& range
     const BYTE* topLeft = BorderTile;
     uint64_t stride = uint64_t{4} * pixelSize;
     if (ix >= 1 && iy >= 1 && ix + 3 <= int64_t{width} && iy + 3 <= int64_t{height}) {
-        stride = source.Stride();
+        stride = source.StrideBytes();
         topLeft = source.Bytes() + static_cast<uint64_t>(iy - 1) * stride +
                   static_cast<uint64_t>(ix - 1) * pixelSize;
     }
@@ -69,18 +77,19 @@ inline void SampleBicubicOf(const ResampleView& source, const SampleRange& range
         double column[4];
         for (uint32_t r = 0; r < 4; ++r) {
             const BYTE* p = topLeft + r * stride + c;
-            column[r] =
-                Truncate(CatmullRom(fx, Read<Sample>(p), Read<Sample>(p + pixelSize),
-                                    Read<Sample>(p + 2 * pixelSize), Read<Sample>(p + 3 * pixelSize)));
+            column[r] = Truncate(wingdi::CubicInterpolate(fx, Read<Sample>(p), Read<Sample>(p + pixelSize),
+                                                          Read<Sample>(p + 2 * pixelSize),
+                                                          Read<Sample>(p + 3 * pixelSize)));
         }
-        const double value = Truncate(CatmullRom(fy, column[0], column[1], column[2], column[3]));
+        const double value =
+            Truncate(wingdi::CubicInterpolate(fy, column[0], column[1], column[2], column[3]));
         const auto held = static_cast<Sample>(std::clamp(value, lowest, highest));
         std::memcpy(pixel + c, &held, sizeof held);
     }
 }
 
 template <class Sample>
-void ResampleBox(const ResampleView& source, const SampleRange& range, const TransformMatrix& inverse,
+void ResampleBox(const ConstImageView& source, const SampleRange& range, const TransformMatrix& inverse,
                  uint64_t firstX, uint64_t firstY, uint64_t width, uint64_t height, BYTE* out) {
     const uint64_t pixelSize = source.BytesPerPixel();
     for (uint64_t y = firstY; y < height; ++y) {
@@ -94,6 +103,244 @@ void ResampleBox(const ResampleView& source, const SampleRange& range, const Tra
     }
 }
 
+// ---- Separable path: a matrix that scales and moves along each axis apart (every zoom by ResampleImage)
+// maps output column x to the same source x on every row, and row y to the same source y. Each source row
+// is then interpolated along x once, truncated, and the output rows are interpolated along y from four of
+// those: the very sums and truncations of SampleBicubicOf, in the same order, done once instead of per
+// pixel.
+
+// Whether the inverse matrix keeps x and y apart: X depends on x only and Y on y only, and w is constant.
+bool IsSeparable(const TransformMatrix& inverse) {
+    const double* m = inverse.m;
+    return m[1] == 0 && m[3] == 0 && m[6] == 0 && m[7] == 0;
+}
+
+// Where one output column (or row) samples the source along its axis, held as SampleBicubicOf holds it.
+struct AxisSample {
+    uint64_t first = 0;  // the first of the four source pixels
+    double t = 0;        // the fraction beyond the second
+    bool inside = false; // all four lie within the source; otherwise the neighbourhood is the dark tile
+};
+
+AxisSample SampleOnAxis(double s, uint32_t size) {
+    s = s >= 0 ? std::min(s, size - 1.0) : 0.0; // a NaN fails the test and becomes 0
+    const auto i = static_cast<int64_t>(s);
+    AxisSample a;
+    a.t = s - static_cast<double>(i);
+    a.inside = i >= 1 && i + 3 <= int64_t{size};
+    a.first = a.inside ? static_cast<uint64_t>(i - 1) : 0;
+    return a;
+}
+
+#ifdef GALDRIC_RESAMPLE_SSE2
+// Two doubles with the operators the cubic kernel uses, so each lane is computed exactly as a double is.
+struct Double2 {
+    __m128d v;
+    Double2(double d) : v(_mm_set1_pd(d)) {}
+    explicit Double2(__m128d x) : v(x) {}
+};
+inline Double2 operator+(Double2 a, Double2 b) {
+    return Double2(_mm_add_pd(a.v, b.v));
+}
+inline Double2 operator-(Double2 a, Double2 b) {
+    return Double2(_mm_sub_pd(a.v, b.v));
+}
+inline Double2 operator*(Double2 a, Double2 b) {
+    return Double2(_mm_mul_pd(a.v, b.v));
+}
+
+// Four int32 values from memory as two pairs of doubles.
+inline void LoadInts(const int32_t* p, Double2& lo, Double2& hi) {
+    const __m128i i = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    lo = Double2(_mm_cvtepi32_pd(i));
+    hi = Double2(_mm_cvtepi32_pd(_mm_shuffle_epi32(i, _MM_SHUFFLE(1, 0, 3, 2))));
+}
+
+// Truncated toward zero (every value is far within 32 bits) and held within [lowest, highest].
+inline __m128i TruncateAndHold(Double2 v, __m128d lowest, __m128d highest) {
+    const __m128d whole = _mm_cvtepi32_pd(_mm_cvttpd_epi32(v.v));
+    return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(whole, lowest), highest));
+}
+#endif
+
+template <class Sample> inline Sample HeldSample(double value, double lowest, double highest) {
+    return static_cast<Sample>(std::clamp(value, lowest, highest));
+}
+
+// One output row from the four truncated source rows around it: count values (components of pixels in
+// a row), each interpolated along y at t, truncated and held.
+template <class Sample>
+void InterpolateColumns(const int32_t* const rows[4], double t, uint64_t count, double lowest, double highest,
+                        Sample* out) {
+    uint64_t i = 0;
+#ifdef GALDRIC_RESAMPLE_SSE2
+    const Double2 tv(t);
+    const __m128d lo = _mm_set1_pd(lowest);
+    const __m128d hi = _mm_set1_pd(highest);
+    for (; i + 8 <= count; i += 8) {
+        __m128i held[4];
+        for (int half = 0; half < 2; ++half) {
+            Double2 a0(0.0), a1(0.0), b0(0.0), b1(0.0), c0(0.0), c1(0.0), d0(0.0), d1(0.0);
+            LoadInts(rows[0] + i + 4 * half, a0, a1);
+            LoadInts(rows[1] + i + 4 * half, b0, b1);
+            LoadInts(rows[2] + i + 4 * half, c0, c1);
+            LoadInts(rows[3] + i + 4 * half, d0, d1);
+            held[2 * half] = TruncateAndHold(wingdi::CubicInterpolate(tv, a0, b0, c0, d0), lo, hi);
+            held[2 * half + 1] = TruncateAndHold(wingdi::CubicInterpolate(tv, a1, b1, c1, d1), lo, hi);
+        }
+        // Each pair of int32 sits in the low half of its register.
+        const __m128i first = _mm_unpacklo_epi64(held[0], held[1]);
+        const __m128i second = _mm_unpacklo_epi64(held[2], held[3]);
+        if constexpr (std::is_same_v<Sample, BYTE>) {
+            const __m128i words = _mm_packs_epi32(first, second);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(words, words));
+        } else if constexpr (std::is_same_v<Sample, int16_t>) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(first, second));
+        } else {
+            // 0 .. 65535 through the signed pack: moved down by 32768 and back.
+            const __m128i bias32 = _mm_set1_epi32(32768);
+            const __m128i packed =
+                _mm_packs_epi32(_mm_sub_epi32(first, bias32), _mm_sub_epi32(second, bias32));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                             _mm_xor_si128(packed, _mm_set1_epi16(static_cast<short>(0x8000))));
+        }
+    }
+#endif
+    for (; i < count; ++i) {
+        const double v = Truncate(wingdi::CubicInterpolate(t, double(rows[0][i]), double(rows[1][i]),
+                                                           double(rows[2][i]), double(rows[3][i])));
+        out[i] = HeldSample<Sample>(v, lowest, highest);
+    }
+}
+
+#ifdef GALDRIC_RESAMPLE_SSE2
+// The four consecutive one-sample pixels at p and at q, as 32-bit lanes of one register each.
+template <class Sample> inline void LoadFour(const BYTE* p, const BYTE* q, __m128i& a, __m128i& b) {
+    __m128i words;
+    if constexpr (sizeof(Sample) == 1) {
+        int32_t x = 0;
+        int32_t y = 0;
+        std::memcpy(&x, p, 4);
+        std::memcpy(&y, q, 4);
+        words = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(x), _mm_cvtsi32_si128(y)),
+                                  _mm_setzero_si128());
+    } else {
+        words = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q)));
+    }
+    if constexpr (std::is_same_v<Sample, int16_t>) {
+        a = _mm_srai_epi32(_mm_unpacklo_epi16(words, words), 16);
+        b = _mm_srai_epi32(_mm_unpackhi_epi16(words, words), 16);
+    } else {
+        a = _mm_unpacklo_epi16(words, _mm_setzero_si128());
+        b = _mm_unpackhi_epi16(words, _mm_setzero_si128());
+    }
+}
+
+// Two output columns of one-sample pixels, both inside the source, at once.
+template <class Sample>
+inline void InterpolateTwoColumns(const BYTE* row, const AxisSample& first, const AxisSample& second,
+                                  int32_t* out) {
+    __m128i a;
+    __m128i b;
+    LoadFour<Sample>(row + first.first * sizeof(Sample), row + second.first * sizeof(Sample), a, b);
+    const __m128i low = _mm_unpacklo_epi32(a, b);  // a0 b0 a1 b1
+    const __m128i high = _mm_unpackhi_epi32(a, b); // a2 b2 a3 b3
+    const Double2 value = wingdi::CubicInterpolate(
+        Double2(_mm_set_pd(second.t, first.t)), Double2(_mm_cvtepi32_pd(low)),
+        Double2(_mm_cvtepi32_pd(_mm_srli_si128(low, 8))), Double2(_mm_cvtepi32_pd(high)),
+        Double2(_mm_cvtepi32_pd(_mm_srli_si128(high, 8))));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_cvttpd_epi32(value.v));
+}
+#endif
+
+// Source row r interpolated along x for every output column of the box, truncated.
+template <class Sample>
+void InterpolateRow(const ConstImageView& source, uint64_t r, const AxisSample* columns, uint64_t count,
+                    int32_t* out) {
+    const uint32_t components = source.SamplesPerPixel();
+    const uint64_t pixelSize = source.BytesPerPixel();
+    const BYTE* row = source.Bytes() + r * source.StrideBytes();
+    for (uint64_t x = 0; x < count; ++x, out += components) {
+#ifdef GALDRIC_RESAMPLE_SSE2
+        if (components == 1 && x + 2 <= count && columns[x].inside && columns[x + 1].inside) {
+            InterpolateTwoColumns<Sample>(row, columns[x], columns[x + 1], out);
+            ++x;
+            ++out;
+            continue;
+        }
+#endif
+        const AxisSample& a = columns[x];
+        if (!a.inside) {
+            std::fill(out, out + components, 0); // the dark tile interpolates to 0
+            continue;
+        }
+        const BYTE* p = row + a.first * pixelSize;
+        for (uint32_t c = 0; c < components; ++c, p += sizeof(Sample))
+            out[c] = static_cast<int32_t>(static_cast<int64_t>(
+                wingdi::CubicInterpolate(a.t, Read<Sample>(p), Read<Sample>(p + pixelSize),
+                                         Read<Sample>(p + 2 * pixelSize), Read<Sample>(p + 3 * pixelSize))));
+    }
+}
+
+template <class Sample>
+bool ResampleSeparable(const ConstImageView& source, const SampleRange& range, const TransformMatrix& inverse,
+                       uint64_t firstX, uint64_t firstY, uint64_t width, uint64_t height, BYTE* out) {
+    const uint64_t columns = width - firstX;
+    const uint32_t components = source.SamplesPerPixel();
+    const uint64_t count = columns * components; // below 2^34
+    std::unique_ptr<AxisSample[]> across(new (std::nothrow) AxisSample[columns]);
+    // Four truncated source rows, each kept in the slot of its number modulo 4 while output rows need it.
+    std::unique_ptr<int32_t[]> rows(new (std::nothrow) int32_t[4 * count]);
+    if (!across || !rows)
+        return false;
+    for (uint64_t x = 0; x < columns; ++x) {
+        double sx = 0;
+        double unused = 0;
+        MatrixApply(inverse, static_cast<double>(firstX + x), 0.0, sx, unused);
+        across[x] = SampleOnAxis(sx, source.Width());
+    }
+    int64_t held[4] = {-1, -1, -1, -1};
+    const double lowest = range.minimum;
+    const double highest = range.maximum;
+    const Sample dark = HeldSample<Sample>(0.0, lowest, highest);
+    const uint64_t rowBytes = width * source.BytesPerPixel();
+    for (uint64_t y = firstY; y < height; ++y) {
+        double unused = 0;
+        double sy = 0;
+        MatrixApply(inverse, 0.0, static_cast<double>(y), unused, sy);
+        const AxisSample down = SampleOnAxis(sy, source.Height());
+        auto* target = reinterpret_cast<Sample*>(out + y * rowBytes + firstX * source.BytesPerPixel());
+        if (!down.inside) {
+            std::fill(target, target + count, dark);
+            continue;
+        }
+        const int32_t* four[4];
+        for (uint64_t k = 0; k < 4; ++k) {
+            const uint64_t r = down.first + k;
+            int32_t* slot = rows.get() + (r & 3) * count;
+            if (held[r & 3] != static_cast<int64_t>(r)) {
+                InterpolateRow<Sample>(source, r, across.get(), columns, slot);
+                held[r & 3] = static_cast<int64_t>(r);
+            }
+            four[k] = slot;
+        }
+        InterpolateColumns<Sample>(four, down.t, count, lowest, highest, target);
+    }
+    return true;
+}
+
+// The box through the row-by-row path when the matrix allows it, else pixel by pixel; false when the
+// row-by-row path cannot have its work rows.
+template <class Sample>
+bool ResampleBoxOf(const ConstImageView& source, const SampleRange& range, const TransformMatrix& inverse,
+                   uint64_t firstX, uint64_t firstY, uint64_t width, uint64_t height, BYTE* out) {
+    if (IsSeparable(inverse))
+        return ResampleSeparable<Sample>(source, range, inverse, firstX, firstY, width, height, out);
+    ResampleBox<Sample>(source, range, inverse, firstX, firstY, width, height, out);
+    return true;
+}
+
 // Room for `count` bytes, or null; nothing here throws.
 std::unique_ptr<BYTE[]> Allocate(uint64_t count) {
     if (count > static_cast<uint64_t>(PTRDIFF_MAX))
@@ -103,23 +350,24 @@ std::unique_ptr<BYTE[]> Allocate(uint64_t count) {
 
 } // namespace
 
-void SampleBicubic(const ResampleView& source, const SampleRange& range, double sx, double sy, BYTE* pixel) {
-    switch (source.Kind()) {
-    case ResampleSampleKind::ByteComponents:
+void SampleBicubic(const ConstImageView& source, const SampleRange& range, double sx, double sy,
+                   BYTE* pixel) {
+    switch (source.Format()) {
+    case SampleFormat::U8:
         SampleBicubicOf<BYTE>(source, range, sx, sy, pixel);
         break;
-    case ResampleSampleKind::Unsigned16:
+    case SampleFormat::U16:
         SampleBicubicOf<uint16_t>(source, range, sx, sy, pixel);
         break;
-    case ResampleSampleKind::Signed16:
+    case SampleFormat::S16:
         SampleBicubicOf<int16_t>(source, range, sx, sy, pixel);
         break;
     }
 }
 
-std::unique_ptr<BYTE[]> ResampleWithMatrix(const ResampleView& source, const SampleRange& range,
+std::unique_ptr<BYTE[]> ResampleWithMatrix(const ConstImageView& source, const SampleRange& range,
                                            const TransformMatrix& matrix, int& outWidth, int& outHeight) {
-    if (!source.IsValid() || !RangeSuitsKind(source.Kind(), range))
+    if (!source.IsValid() || !RangeSuitsFormat(source.Format(), range))
         return nullptr;
     TransformMatrix inverse = matrix;
     MatrixInvert(inverse); // a singular matrix stays as it is
@@ -164,19 +412,27 @@ std::unique_ptr<BYTE[]> ResampleWithMatrix(const ResampleView& source, const Sam
     std::unique_ptr<BYTE[]> out = Allocate(byteCount);
     if (!out)
         return nullptr;
-    std::memset(out.get(), 255, byteCount);
+    // White where the box leaves pixels out: the rows above it and the start of the rows it covers.
+    const uint64_t rowBytes = outW * source.BytesPerPixel();
+    std::memset(out.get(), 255, firstY * rowBytes);
+    if (firstX > 0)
+        for (uint64_t y = firstY; y < outH; ++y)
+            std::memset(out.get() + y * rowBytes, 255, firstX * source.BytesPerPixel());
 
-    switch (source.Kind()) {
-    case ResampleSampleKind::ByteComponents:
-        ResampleBox<BYTE>(source, range, inverse, firstX, firstY, outW, outH, out.get());
+    bool done = false;
+    switch (source.Format()) {
+    case SampleFormat::U8:
+        done = ResampleBoxOf<BYTE>(source, range, inverse, firstX, firstY, outW, outH, out.get());
         break;
-    case ResampleSampleKind::Unsigned16:
-        ResampleBox<uint16_t>(source, range, inverse, firstX, firstY, outW, outH, out.get());
+    case SampleFormat::U16:
+        done = ResampleBoxOf<uint16_t>(source, range, inverse, firstX, firstY, outW, outH, out.get());
         break;
-    case ResampleSampleKind::Signed16:
-        ResampleBox<int16_t>(source, range, inverse, firstX, firstY, outW, outH, out.get());
+    case SampleFormat::S16:
+        done = ResampleBoxOf<int16_t>(source, range, inverse, firstX, firstY, outW, outH, out.get());
         break;
     }
+    if (!done)
+        return nullptr;
     outWidth = static_cast<int>(outW);
     outHeight = static_cast<int>(outH);
     return out;
@@ -191,18 +447,19 @@ std::unique_ptr<BYTE[]> ResampleImage(int pixelType, const BYTE* source, int wid
         *targetWidth <= 0 || *targetHeight <= 0)
         return nullptr;
 
-    ResampleSampleKind kind = ResampleSampleKind::ByteComponents;
-    uint32_t pixelSize = pixelType < 8 ? static_cast<uint32_t>(pixelType) : 1;
+    SampleFormat format = SampleFormat::U8;
+    const uint32_t samplesPerPixel = pixelType < 8 ? static_cast<uint32_t>(pixelType) : 1;
+    uint32_t pixelSize = samplesPerPixel;
     SampleRange range; // bytes: 0 .. 255
     if (pixelType > 8) {
         pixelSize = 2;
         const int bits = pixelType;
         if (signedValues) {
-            kind = ResampleSampleKind::Signed16;
+            format = SampleFormat::S16;
             range.maximum = static_cast<int32_t>(MaxPixelValue(static_cast<BYTE>(bits - 1)));
             range.minimum = -range.maximum;
         } else {
-            kind = ResampleSampleKind::Unsigned16;
+            format = SampleFormat::U16;
             range.minimum = 0;
             range.maximum = static_cast<int32_t>(MaxPixelValue(static_cast<BYTE>(bits)));
         }
@@ -212,17 +469,27 @@ std::unique_ptr<BYTE[]> ResampleImage(int pixelType, const BYTE* source, int wid
     uint64_t byteCount = 0;
     if (__builtin_mul_overflow(rowBytes, static_cast<uint64_t>(height), &byteCount))
         return nullptr;
-    const ResampleView view = ResampleView::Make(kind, pixelSize, static_cast<uint32_t>(width),
-                                                 static_cast<uint32_t>(height), rowBytes, source, byteCount);
-    if (!view.IsValid())
-        return nullptr;
-
     if (*targetWidth == width && *targetHeight == height) {
         std::unique_ptr<BYTE[]> copy = Allocate(byteCount);
         if (copy)
             std::memcpy(copy.get(), source, byteCount);
         return copy;
     }
+    // 16-bit samples are read in place; a caller's block at an odd address is copied to one that is not.
+    std::unique_ptr<BYTE[]> aligned;
+    const BYTE* bytes = source;
+    if (pixelSize == 2 && reinterpret_cast<std::uintptr_t>(source) % 2 != 0) {
+        aligned = Allocate(byteCount);
+        if (!aligned)
+            return nullptr;
+        std::memcpy(aligned.get(), source, byteCount);
+        bytes = aligned.get();
+    }
+    const ConstImageView view = ConstImageView::Make(
+        format, static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+        uint64_t{static_cast<uint32_t>(width)} * samplesPerPixel, bytes, byteCount, samplesPerPixel);
+    if (!view.IsValid())
+        return nullptr;
     const TransformMatrix matrix = MakeScaleMatrix(0, 0, width, height, 0, 0, *targetWidth, *targetHeight);
     return ResampleWithMatrix(view, range, matrix, *targetWidth, *targetHeight);
 }

@@ -1,15 +1,16 @@
 #pragma once
 // The zoom resampler: enlarged or reduced copies of display and stored buffers (8-bit grey, 16-bit grey
-// signed or unsigned, 24-bit colour) for the print, raw-bitmap and loupe code, by separable Catmull-Rom
-// interpolation through a 3 x 3 projective matrix. Output pixel (x, y) samples the source at the inverse
-// matrix applied to (x, y), pixel corners with no half-pixel offset. A sample point whose 4 x 4 neighbourhood
-// leaves the source is interpolated from an all-zero tile, so a border of one source pixel on the left and
-// top and two on the right and bottom comes out dark, and a source under 4 pixels wide or high gives black.
-// The sampling range travels with each call; the lock only serialises callers.
+// signed or unsigned, 24-bit colour) for the print, raw-bitmap and loupe code, by separable cubic
+// interpolation (the Catmull-Rom kernel of platform/gdi/cubic_kernel.h) through a 3 x 3 projective matrix.
+// Output pixel (x, y) samples the source at the inverse matrix applied to (x, y), pixel corners with no
+// half-pixel offset. A sample point whose 4 x 4 neighbourhood leaves the source is interpolated from an
+// all-zero tile, so a border of one source pixel on the left and top and two on the right and bottom comes
+// out dark, and a source under 4 pixels wide or high gives black. The sampling range travels with each call;
+// the lock only serialises callers.
 #include <cstdint>
 #include <memory>
 
-#include "pixels/ResampleView.h"
+#include "pixels/ImageView.h"
 #include "pixels/TransformMatrix.h"
 #include "platform/mfc/afxmt.h"
 #include "platform/win32/wintypes.h"
@@ -42,7 +43,7 @@ std::unique_ptr<BYTE[]> ResampleImage(int pixelType, const BYTE* source, int wid
 // below the origin are sampled, each at its own place. Writes x1 and y1 to outWidth and outHeight. Null, with
 // them untouched, for an invalid view or range, a box that ends at or left of or above the origin, a side
 // above 2^31 - 1, or an allocation that fails.
-std::unique_ptr<BYTE[]> ResampleWithMatrix(const ResampleView& source, const SampleRange& range,
+std::unique_ptr<BYTE[]> ResampleWithMatrix(const ConstImageView& source, const SampleRange& range,
                                            const TransformMatrix& matrix, int& outWidth, int& outHeight);
 
 // One interpolated pixel at (sx, sy), written to `pixel` (the view's bytes per pixel). The point is first
@@ -50,13 +51,4 @@ std::unique_ptr<BYTE[]> ResampleWithMatrix(const ResampleView& source, const Sam
 // 4 neighbourhood whose top-left is (floor(sx) - 1, floor(sy) - 1) is interpolated along x and truncated
 // toward zero, the four results along y; the result is truncated and held within the range. The view and
 // range must be valid, as ResampleWithMatrix checks.
-void SampleBicubic(const ResampleView& source, const SampleRange& range, double sx, double sy, BYTE* pixel);
-
-// Catmull-Rom through p0 at -1, p1 at 0, p2 at +1, p3 at +2, at t in [0, 1). Evaluated as written: the
-// truncations that follow make the rounding of each term visible.
-inline double CatmullRom(double t, double p0, double p1, double p2, double p3) {
-    const double t2 = t * t;
-    const double t3 = t2 * t;
-    return 0.5 *
-           (2 * p1 + (p2 - p0) * t + (2 * p0 - 5 * p1 + 4 * p2 - p3) * t2 + (3 * p1 - p0 - 3 * p2 + p3) * t3);
-}
+void SampleBicubic(const ConstImageView& source, const SampleRange& range, double sx, double sy, BYTE* pixel);

@@ -4,21 +4,9 @@
 #include <cmath>
 #include <map>
 
+#include "platform/gdi/cubic_kernel.h"
+
 namespace wingdi {
-
-namespace {
-
-double CubicWeight(double d) {
-    constexpr double a = -0.5;
-    d = std::fabs(d);
-    if (d < 1)
-        return ((a + 2) * d - (a + 3)) * d * d + 1;
-    if (d < 2)
-        return ((a * d - 5 * a) * d + 8 * a) * d - 4 * a;
-    return 0;
-}
-
-} // namespace
 
 Taps MakeTaps(Kernel kernel, bool prefilter, double start, double length, int outCount, bool mirror, int lo,
               int hi) {

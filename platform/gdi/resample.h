@@ -13,7 +13,7 @@ enum class Kernel {
     Nearest,  // the source pixel under the sample
     Area,     // the average of the source area the output pixel covers
     Bilinear, // the two nearest source pixels, linearly
-    Bicubic,  // the four nearest, with the cubic convolution kernel (a = -0.5)
+    Bicubic,  // the four nearest, with the cubic convolution kernel (cubic_kernel.h)
 };
 
 // Per output pixel, the source pixels and weights (summing to 1).

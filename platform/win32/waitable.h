@@ -35,7 +35,7 @@ public:
     // by another process), so the waiter must look again after a short while.
     virtual Acquire TryAcquire(DWORD threadId, bool& pollAgain) = 0;
     // SyncMutex held. Gives back what TryAcquire took, when a wait for all objects cannot take them all.
-    virtual void UndoAcquire(DWORD threadId, Acquire how) {}
+    virtual void UndoAcquire(DWORD /*threadId*/, Acquire /*how*/) {}
 
     // SyncMutex held.
     void AddWaiter(Waiter* waiter) { m_waiters.push_back(waiter); }

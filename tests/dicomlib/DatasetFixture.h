@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "dicomlib/ByteSource.h"
 #include "dicomlib/DcmData.h"
 #include "dicomlib/Dictionary.h"
 #include "tests/dicomlib/LogCapture.h"
@@ -14,9 +15,7 @@
 
 class DatasetTest : public ::testing::Test {
 protected:
-    DatasetTest() {
-        LoadTestDictionary(dir, kEntries);
-    }
+    DatasetTest() { LoadTestDictionary(dir, kEntries); }
     ~DatasetTest() override { gDictionary.Clear(); }
 
     // An element as the reader leaves it after its header: tag, VR, lengths, nominal maximum.
@@ -32,8 +31,8 @@ protected:
     // An element whose value is read from `bytes` as the reader stores it.
     static IOD* Read(WORD group, WORD element, int32_t vr, const std::string& bytes, BYTE order = 1) {
         IOD* e = Header(group, element, vr, static_cast<DWORD>(bytes.size()));
-        const BYTE* cursor = reinterpret_cast<const BYTE*>(bytes.data());
-        EXPECT_TRUE(e->ReadAndFitData(order, cursor, bytes.size(), false));
+        MemorySource source(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size());
+        EXPECT_TRUE(e->ReadAndFitData(order, source, source.End(), false));
         return e;
     }
     static IOD* Item(IOD* firstChild) {

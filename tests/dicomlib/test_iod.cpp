@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "dicomlib/ByteSource.h"
+#include "dicomlib/ReadContext.h"
 #include "dicomlib/cFMM.h"
 #include "platform/win32/paths.h"
 #include "tests/dicomlib/DatasetFixture.h"
@@ -130,9 +133,9 @@ TEST_F(IODTest, LengthsBeyondWhatIsThereAreRefusedBeforeAnyAllocation) {
         SCOPED_TRACE(c.length);
         std::unique_ptr<IOD> e(Header(0x0009, 0x1010, VR_UN, c.length));
         const std::size_t before = log.Lines().size();
-        const BYTE* cursor = reinterpret_cast<const BYTE*>(bytes.data());
-        EXPECT_FALSE(e->ReadAndFitData(1, cursor, c.available, false));
-        EXPECT_EQ(cursor, reinterpret_cast<const BYTE*>(bytes.data()));
+        MemorySource source(reinterpret_cast<const BYTE*>(bytes.data()), c.available);
+        EXPECT_FALSE(e->ReadAndFitData(1, source, ReadContext::kNoLimit, false));
+        EXPECT_EQ(source.Tell(), 0u);
         EXPECT_EQ(e->m_value, nullptr);
         EXPECT_EQ(log.Lines().size() - before, c.logLines);
     }
@@ -147,24 +150,35 @@ TEST_F(IODTest, FileFormRefusesUndefinedLengthsAndShortReads) {
     cFMM file;
     ASSERT_TRUE(file.OpenReadOnly(winpath::FromNative(dir / "value.bin").c_str()));
 
+    FileSource source(file);
     std::unique_ptr<IOD> undefinedLength(Header(0x0009, 0x1010, VR_OB, IOD::kUndefinedLength));
-    EXPECT_FALSE(undefinedLength->ReadAndFitData(1, &file, uint64_t{1} << 40, false));
+    EXPECT_FALSE(undefinedLength->ReadAndFitData(1, source, ReadContext::kNoLimit, true));
     EXPECT_EQ(undefinedLength->m_value, nullptr);
 
     std::unique_ptr<IOD> tooLong(Header(0x0009, 0x1010, VR_OB, 6));
-    EXPECT_FALSE(tooLong->ReadAndFitData(1, &file, 4, false));
+    EXPECT_FALSE(tooLong->ReadAndFitData(1, source, 4, true));
     EXPECT_TRUE(
         log.Contains("Erreur if(length > TotalAvailLength) dans BYTE IOD::ReadAndFitData(BYTE _Org_vr, "
                      "cFMM *org_file, INT32 TotalAvailLength, BYTE _IMPLICIT_VR)"));
 
     std::unique_ptr<IOD> shortRead(Header(0x0009, 0x1010, VR_OB, 6));
-    EXPECT_FALSE(shortRead->ReadAndFitData(1, &file, 100, false));
+    EXPECT_FALSE(shortRead->ReadAndFitData(1, source, 100, true));
 
-    cFMM again;
-    ASSERT_TRUE(again.OpenReadOnly(winpath::FromNative(dir / "value.bin").c_str()));
     std::unique_ptr<IOD> text(Header(0x0010, 0x0010, VR_PN, 3));
-    EXPECT_TRUE(text->ReadAndFitData(1, &again, 4, false));
+    EXPECT_TRUE(text->ReadAndFitData(1, source, 4, true));
     EXPECT_EQ(Value(text.get()), "ABC ");
+
+    // The file lost its bytes after it was opened: the read fails and says so, and nothing is kept.
+    cFMM shrinking;
+    ASSERT_TRUE(shrinking.OpenReadOnly(winpath::FromNative(dir / "value.bin").c_str()));
+    FileSource late(shrinking);
+    std::filesystem::resize_file(dir / "value.bin", 1);
+    std::unique_ptr<IOD> lost(Header(0x0010, 0x0010, VR_PN, 3));
+    EXPECT_FALSE(lost->ReadAndFitData(1, late, ReadContext::kNoLimit, true));
+    EXPECT_EQ(lost->m_value, nullptr);
+    EXPECT_EQ(late.Tell(), 0u);
+    EXPECT_TRUE(log.Contains("Erreur de lecture dans BYTE IOD::ReadAndFitData(BYTE _Org_vr, cFMM *org_file, "
+                             "INT32 TotalAvailLength, BYTE _IMPLICIT_VR)"));
 }
 
 TEST_F(IODTest, SetValueBuildsSequencesRefusesAtAndNull) {

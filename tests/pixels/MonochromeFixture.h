@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dicomlib/ByteSource.h"
 #include "dicomlib/CMyRegKey.h"
 #include "dicomlib/DcmData.h"
 #include "dicomlib/Dictionary.h"
@@ -77,8 +78,8 @@ protected:
         e->m_vr = vr;
         e->m_length = e->m_lengthAsRead = static_cast<DWORD>(bytes.size());
         e->m_nominalMax = VRNominalMaxLength(vr);
-        const BYTE* cursor = reinterpret_cast<const BYTE*>(bytes.data());
-        EXPECT_TRUE(e->ReadAndFitData(order, cursor, bytes.size(), false));
+        MemorySource source(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size());
+        EXPECT_TRUE(e->ReadAndFitData(order, source, source.End(), false));
         return e;
     }
     // 16-bit values as bytes in the given byte order (1 little, 2 big endian).

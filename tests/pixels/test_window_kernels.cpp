@@ -187,6 +187,30 @@ TEST(WindowBounds, AreComputedInDoubleAndTruncatedTowardZero) {
     EXPECT_FALSE(ComputeWindowBounds(40, 400, 17, b));
 }
 
+TEST(WindowValue, IsTruncatedTowardZeroAndHeldIn32Bits) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double value;
+        int32_t expected;
+    } cases[] = {
+        {40.9, 40},
+        {-40.9, -40},
+        {-0.5, 0},
+        {nan, 0},
+        {2147483646.9, 2147483646},
+        {2147483647.0, INT32_MAX},
+        {1e300, INT32_MAX},
+        {inf, INT32_MAX},
+        {-2147483647.9, -2147483647},
+        {-2147483648.0, INT32_MIN},
+        {-1e300, INT32_MIN},
+        {-inf, INT32_MIN},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TruncatedWindowValue(c.value), c.expected) << c.value;
+}
+
 TEST(MaxPixelValue, IsTwoToTheNMinusOneUpTo8AndMinusThreeFrom9) {
     const struct {
         BYTE depth;
@@ -311,6 +335,12 @@ TEST(WindowKernel, RefusesArgumentsThatDoNotDescribeTheFrameAndWritesNothing) {
              a.shutterFlag = 1;
              a.shutterMask = ConstImageView::Make(SampleFormat::U8, 2, 3, 2, a.output.Bytes(), 6);
          }},
+        {"mask of three samples per pixel",
+         [](WindowKernelArgs& a) {
+             static const BYTE colour[18] = {};
+             a.shutterFlag = 1;
+             a.shutterMask = ConstImageView::Make(SampleFormat::U8, 3, 2, 9, colour, sizeof colour, 3);
+         }},
     };
     for (const auto& c : cases) {
         std::vector<uint8_t> out(6, 0x5A);
@@ -324,7 +354,7 @@ TEST(WindowKernel, RefusesArgumentsThatDoNotDescribeTheFrameAndWritesNothing) {
 }
 
 TEST(ImageView, IsCheckedWhenMade) {
-    alignas(4) BYTE block[64] = {};
+    alignas(4) BYTE block[100] = {};
     const struct {
         const char* name;
         SampleFormat format;
@@ -333,6 +363,7 @@ TEST(ImageView, IsCheckedWhenMade) {
         BYTE* bytes;
         uint64_t count;
         bool valid;
+        uint32_t samplesPerPixel = 1;
     } cases[] = {
         {"exact unpadded", SampleFormat::S16, 4, 8, 4, block, 64, true},
         {"exact padded, last row short", SampleFormat::U8, 3, 4, 20, block, 63, true},
@@ -343,9 +374,21 @@ TEST(ImageView, IsCheckedWhenMade) {
         {"stride below width", SampleFormat::U8, 4, 2, 3, block, 64, false},
         {"misaligned samples", SampleFormat::U16, 2, 2, 2, block + 1, 63, false},
         {"stride overflows", SampleFormat::U8, 1, 3, uint64_t{1} << 63, block, 64, false},
+        {"width above 2^31 - 1", SampleFormat::U8, 0x80000000u, 1, 0x80000000u, block, UINT64_MAX, false},
+        {"rows overflow 64 bits", SampleFormat::U8, 2, 0x7fffffff, UINT64_MAX / 2, block, UINT64_MAX, false},
+        // Pixels of several byte components: the stride counts samples.
+        {"colour exact, last row short", SampleFormat::U8, 3, 4, 10, block, 39, true, 3},
+        {"colour one byte short", SampleFormat::U8, 3, 4, 10, block, 38, false, 3},
+        {"stride below a row of pixels", SampleFormat::U8, 3, 2, 8, block, 100, false, 3},
+        {"no samples per pixel", SampleFormat::U8, 2, 2, 2, block, 100, false, 0},
+        {"seven byte components", SampleFormat::U8, 2, 2, 14, block, 100, true, 7},
+        {"eight byte components", SampleFormat::U8, 2, 2, 16, block, 100, false, 8},
+        {"16-bit pixels of one sample", SampleFormat::S16, 2, 2, 2, block, 8, true, 1},
+        {"16-bit pixels of two samples", SampleFormat::U16, 2, 2, 4, block, 100, false, 2},
     };
     for (const auto& c : cases) {
-        ImageView v = ImageView::Make(c.format, c.width, c.height, c.stride, c.bytes, c.count);
+        ImageView v =
+            ImageView::Make(c.format, c.width, c.height, c.stride, c.bytes, c.count, c.samplesPerPixel);
         EXPECT_EQ(v.IsValid(), c.valid) << c.name;
     }
 }

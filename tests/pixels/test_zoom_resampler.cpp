@@ -2,7 +2,7 @@
 // (t = 1/4: -0.0703125, 0.8671875, 0.2265625, -0.0234375; t = 1/2: -1/16, 9/16, 9/16, -1/16; each row
 // truncated toward zero before the column): the refused arguments, the plain copy, up- and downscaling,
 // colour bytes, the ranges of deep samples, the dark border, the size written back, the general matrix
-// resampler, the matrix operations and the checked views.
+// resampler and the matrix operations.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "pixels/ZoomResampler.h"
@@ -49,9 +50,8 @@ template <class T> std::vector<T> Impulse(int side, T value, T background = 0) {
     return image;
 }
 
-ResampleView ByteView(const std::vector<BYTE>& bytes, uint32_t width, uint32_t height) {
-    return ResampleView::Make(ResampleSampleKind::ByteComponents, 1, width, height, width, bytes.data(),
-                              bytes.size());
+ConstImageView ByteView(const std::vector<BYTE>& bytes, uint32_t width, uint32_t height) {
+    return ConstImageView::Make(SampleFormat::U8, width, height, width, bytes.data(), bytes.size());
 }
 
 // ---- ResampleImage
@@ -158,6 +158,20 @@ TEST(ZoomResampler, UpscaleByFourOfSigned16BitImpulseKeepsTheNegativeLobes) {
         EXPECT_EQ(std::vector<int16_t>(out.begin() + expected.y * 32, out.begin() + expected.y * 32 + 32),
                   expected.expected)
             << "row " << expected.y;
+}
+
+TEST(ZoomResampler, SixteenBitSamplesAtAnOddAddressGiveWhatAlignedOnesGive) {
+    const std::vector<BYTE> aligned = AsBytes(Impulse<int16_t>(8, 100));
+    std::vector<BYTE> shifted(aligned.size() + 1);
+    std::memcpy(shifted.data() + 1, aligned.data(), aligned.size());
+    int w1 = 32, h1 = 32, w2 = 32, h2 = 32;
+    const auto a = ResampleImage(16, aligned.data(), 8, 8, &w1, &h1, TRUE);
+    const auto b = ResampleImage(16, shifted.data() + 1, 8, 8, &w2, &h2, TRUE);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(w2 * h2, 32 * 32);
+    EXPECT_EQ(std::vector<BYTE>(a.get(), a.get() + 2 * 32 * 32),
+              std::vector<BYTE>(b.get(), b.get() + 2 * 32 * 32));
 }
 
 TEST(ZoomResampler, DownscaleByTwoTakesTheSourcePixelsAtEvenCorners) {
@@ -325,20 +339,20 @@ TEST(ResampleWithMatrix, PlacesEachPixelOfTheBoxAndLeavesTheRestWhite) {
 TEST(ResampleWithMatrix, RefusesBadViewsRangesAndBoxes) {
     const std::vector<BYTE> flat(64, 200);
     const std::vector<int16_t> deep(64, 200);
-    const ResampleView signedView = ResampleView::Make(ResampleSampleKind::Signed16, 2, 8, 8, 16,
-                                                       reinterpret_cast<const BYTE*>(deep.data()), 128);
+    const ConstImageView signedView =
+        ConstImageView::Make(SampleFormat::S16, 8, 8, 8, reinterpret_cast<const BYTE*>(deep.data()), 128);
     TransformMatrix far;
     MatrixTranslate(far, -20, 0);
     TransformMatrix huge;
     MatrixScale(huge, 1e10, 1);
     struct Case {
         const char* name;
-        ResampleView view;
+        ConstImageView view;
         SampleRange range;
         TransformMatrix matrix;
     };
     const Case cases[] = {
-        {"invalid view", ResampleView{}, SampleRange{}, TransformMatrix{}},
+        {"invalid view", ConstImageView{}, SampleRange{}, TransformMatrix{}},
         {"bytes below 0", ByteView(flat, 8, 8), SampleRange{-1, 255}, TransformMatrix{}},
         {"bytes above 255", ByteView(flat, 8, 8), SampleRange{0, 256}, TransformMatrix{}},
         {"minimum above maximum", ByteView(flat, 8, 8), SampleRange{10, 9}, TransformMatrix{}},
@@ -355,6 +369,76 @@ TEST(ResampleWithMatrix, RefusesBadViewsRangesAndBoxes) {
     }
 }
 
+// Every matrix that scales and moves along each axis apart takes the row-by-row path; each of its pixels
+// must be what the pixel-by-pixel rule gives at the same place: random pictures of every sample kind and
+// range, scales up and down, mirrored, moved past the origin, and widths that leave the vector loop a tail.
+TEST(ResampleWithMatrix, AxisAlignedMatricesGiveExactlyThePixelByPixelRule) {
+    struct Case {
+        SampleFormat format;
+        uint32_t components;
+        SampleRange range;
+        uint32_t width, height;
+        double scaleX, scaleY, moveX, moveY;
+    };
+    const Case cases[] = {
+        {SampleFormat::U8, 1, {0, 255}, 37, 29, 2.37, 1.91, 0, 0},
+        {SampleFormat::U8, 1, {0, 255}, 64, 48, 0.5, 0.5, 0, 0},
+        {SampleFormat::U8, 1, {10, 200}, 40, 40, 3, 0.31, 5.5, -7.25},
+        {SampleFormat::U8, 3, {0, 255}, 23, 19, 1.7, 2.2, 0, 0},
+        {SampleFormat::U8, 7, {0, 255}, 9, 11, 2.5, 1.3, 0, 0},
+        {SampleFormat::U8, 1, {0, 255}, 50, 30, -1.5, 1.2, 90, 0}, // mirrored: columns run backwards
+        {SampleFormat::U8, 1, {0, 255}, 30, 50, 1.2, -1.5, 0, 90}, // rows run backwards
+        {SampleFormat::U16, 1, {0, 65533}, 41, 33, 1.9, 2.6, 0, 0},
+        {SampleFormat::U16, 1, {0, 4093}, 33, 41, 0.7, 0.45, 3, 2},
+        {SampleFormat::S16, 1, {-32765, 32765}, 35, 27, 2.2, 3.1, 0, 0},
+        {SampleFormat::S16, 1, {-2045, 2045}, 27, 35, 0.6, 1.4, -4, 6},
+    };
+    std::mt19937 rng(5);
+    for (const Case& c : cases) {
+        const uint32_t pixelSize = c.components * (c.format == SampleFormat::U8 ? 1 : 2);
+        std::vector<uint16_t> storage((size_t(c.width) * c.height * pixelSize + 1) / 2);
+        auto* bytes = reinterpret_cast<BYTE*>(storage.data());
+        std::uniform_int_distribution<int> byte(0, 255);
+        for (size_t i = 0; i < size_t(c.width) * c.height * pixelSize; ++i)
+            bytes[i] = static_cast<BYTE>(byte(rng)); // 16-bit samples anywhere in their type
+        const ConstImageView view = ConstImageView::Make(c.format, c.width, c.height, c.width * c.components,
+                                                         bytes, storage.size() * 2, c.components);
+        ASSERT_TRUE(view.IsValid());
+        TransformMatrix matrix;
+        MatrixScale(matrix, c.scaleX, c.scaleY);
+        MatrixTranslate(matrix, c.moveX, c.moveY);
+        int width = 0, height = 0;
+        const auto out = ResampleWithMatrix(view, c.range, matrix, width, height);
+        ASSERT_NE(out, nullptr);
+        TransformMatrix inverse = matrix;
+        ASSERT_TRUE(MatrixInvert(inverse));
+        // The box as ResampleWithMatrix documents it: pixels left of or above the origin stay white.
+        double cornerX[4], cornerY[4];
+        const double xs[4] = {0, double(c.width), 0, double(c.width)};
+        const double ys[4] = {0, 0, double(c.height), double(c.height)};
+        for (int i = 0; i < 4; ++i)
+            MatrixApply(matrix, xs[i], ys[i], cornerX[i], cornerY[i]);
+        const int firstX = std::max(0, int(std::floor(*std::min_element(cornerX, cornerX + 4))));
+        const int firstY = std::max(0, int(std::floor(*std::min_element(cornerY, cornerY + 4))));
+        int mismatches = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                BYTE expected[kMaxSamplesPerPixel * 2];
+                std::memset(expected, 255, sizeof expected);
+                if (x >= firstX && y >= firstY) {
+                    double sx = 0, sy = 0;
+                    MatrixApply(inverse, x, y, sx, sy);
+                    SampleBicubic(view, c.range, sx, sy, expected);
+                }
+                if (std::memcmp(out.get() + (size_t(y) * width + x) * pixelSize, expected, pixelSize) != 0 &&
+                    ++mismatches <= 3)
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") of the " << c.width << " x "
+                                  << c.height << " case scaled " << c.scaleX << " x " << c.scaleY;
+            }
+        EXPECT_EQ(mismatches, 0);
+    }
+}
+
 TEST(ResampleWithMatrix, RowsAreReadAtTheViewsStride) {
     const std::vector<BYTE> packed = Impulse<BYTE>(8, 160);
     std::vector<BYTE> padded(11 * 8, 0xAB); // 3 bytes of padding after each row
@@ -363,9 +447,9 @@ TEST(ResampleWithMatrix, RowsAreReadAtTheViewsStride) {
     const TransformMatrix matrix = MakeScaleMatrix(0, 0, 8, 8, 0, 0, 16, 16);
     int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
     const auto a = ResampleWithMatrix(ByteView(packed, 8, 8), SampleRange{}, matrix, w1, h1);
-    const auto b = ResampleWithMatrix(
-        ResampleView::Make(ResampleSampleKind::ByteComponents, 1, 8, 8, 11, padded.data(), padded.size()),
-        SampleRange{}, matrix, w2, h2);
+    const auto b =
+        ResampleWithMatrix(ConstImageView::Make(SampleFormat::U8, 8, 8, 11, padded.data(), padded.size()),
+                           SampleRange{}, matrix, w2, h2);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     ASSERT_EQ(w1 * h1, 256);
@@ -425,43 +509,6 @@ TEST(TransformMatrix, ApplyTakesAZeroWAsOne) {
     MatrixApply(m, 2, 3, X, Y);
     EXPECT_DOUBLE_EQ(X, 3.5);
     EXPECT_DOUBLE_EQ(Y, 4.5);
-}
-
-// ---- Views
-
-TEST(ResampleView, IsCheckedWhenMade) {
-    const std::vector<BYTE> bytes(100);
-    const BYTE* p = bytes.data();
-    using K = ResampleSampleKind;
-    struct Case {
-        const char* name;
-        K kind;
-        uint32_t bytesPerPixel, width, height;
-        uint64_t stride;
-        const BYTE* bytes;
-        uint64_t byteCount;
-        bool valid;
-    };
-    const Case cases[] = {
-        {"exact, last row short", K::ByteComponents, 3, 3, 4, 10, p, 39, true},
-        {"one byte short", K::ByteComponents, 3, 3, 4, 10, p, 38, false},
-        {"null bytes", K::ByteComponents, 1, 2, 2, 2, nullptr, 4, false},
-        {"zero width", K::ByteComponents, 1, 0, 2, 2, p, 4, false},
-        {"zero height", K::ByteComponents, 1, 2, 0, 2, p, 4, false},
-        {"stride below a row", K::ByteComponents, 3, 3, 2, 8, p, 100, false},
-        {"no bytes per pixel", K::ByteComponents, 0, 2, 2, 2, p, 4, false},
-        {"eight bytes per pixel", K::ByteComponents, 8, 2, 2, 16, p, 100, false},
-        {"16-bit of one byte", K::Unsigned16, 1, 2, 2, 2, p, 100, false},
-        {"16-bit of two bytes", K::Signed16, 2, 2, 2, 4, p, 8, true},
-        {"width above 2^31 - 1", K::ByteComponents, 1, 0x80000000u, 1, 0x80000000u, p, UINT64_MAX, false},
-        {"rows overflow 64 bits", K::ByteComponents, 1, 2, 0x7fffffff, UINT64_MAX / 2, p, UINT64_MAX, false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(
-            ResampleView::Make(c.kind, c.bytesPerPixel, c.width, c.height, c.stride, c.bytes, c.byteCount)
-                .IsValid(),
-            c.valid)
-            << c.name;
 }
 
 } // namespace
