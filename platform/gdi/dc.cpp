@@ -2,7 +2,8 @@
 
 #include <new>
 
-#include "platform/gdi/dc_object.h"
+#include "platform/gdi/detail/dc_object.h"
+#include "platform/gdi/detail/qt_runtime.h"
 #include "platform/gdi/pens_brushes.h"
 #include "platform/gdi/regions.h"
 #include "platform/ui/screens.h"
