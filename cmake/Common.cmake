@@ -32,9 +32,15 @@ endfunction()
 
 # One GoogleTest binary; each of its suites is registered with ctest (as <binary>.<suite>) under the given
 # label, from the binary's own listing once it is built. The suites named by THREADED run code on several
-# threads or processes: they get the label `threaded` too, which the ThreadSanitizer run selects.
+# threads or processes: they get the label `threaded` too, which the ThreadSanitizer run selects. The
+# ThreadSanitizer build compiles only THREADED_SOURCES, the files of those suites (a suite missing from them
+# fails the build there).
 function(galdric_test name label)
-    cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV;THREADED" ${ARGN})
+    cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV;THREADED;THREADED_SOURCES" ${ARGN})
+    if(GALDRIC_TSAN)
+        list(TRANSFORM T_THREADED_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+        set(T_SOURCES ${T_THREADED_SOURCES})
+    endif()
     if(NOT T_SOURCES)
         return()
     endif()
