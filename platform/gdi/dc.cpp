@@ -6,7 +6,7 @@
 #include "platform/gdi/detail/qt_runtime.h"
 #include "platform/gdi/pens_brushes.h"
 #include "platform/gdi/regions.h"
-#include "platform/ui/screens.h"
+#include "platform/ui/detail/screens.h"
 
 namespace wingdi {
 
