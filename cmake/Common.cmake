@@ -12,6 +12,13 @@ if(GALDRIC_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
 endif()
+if(GALDRIC_TSAN)
+    if(GALDRIC_SANITIZE)
+        message(FATAL_ERROR "ThreadSanitizer cannot be combined with AddressSanitizer: choose one")
+    endif()
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+endif()
 
 # A subsystem library: static, hidden symbols, so every module that links it keeps its own
 # process-wide objects. Sources are every .cpp of the folder (subfolders included).
@@ -24,9 +31,16 @@ function(galdric_subsystem name)
 endfunction()
 
 # One GoogleTest binary; each of its suites is registered with ctest (as <binary>.<suite>) under the given
-# label, from the binary's own listing once it is built.
+# label, from the binary's own listing once it is built. The suites named by THREADED run code on several
+# threads or processes: they get the label `threaded` too, which the ThreadSanitizer run selects. The
+# ThreadSanitizer build compiles only THREADED_SOURCES, the files of those suites (a suite missing from them
+# fails the build there).
 function(galdric_test name label)
-    cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
+    cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV;THREADED;THREADED_SOURCES" ${ARGN})
+    if(GALDRIC_TSAN)
+        list(TRANSFORM T_THREADED_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+        set(T_SOURCES ${T_THREADED_SOURCES})
+    endif()
     if(NOT T_SOURCES)
         return()
     endif()
@@ -38,9 +52,11 @@ function(galdric_test name label)
     target_compile_definitions(${name} PRIVATE GALDRIC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     set(suites "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
     string(REPLACE ";" "|" env "${T_ENV}")
+    string(REPLACE ";" "|" threaded "${T_THREADED}")
     add_custom_command(TARGET ${name} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -D BINARY=$<TARGET_FILE:${name}> -D OUT=${suites} -D PREFIX=${name}
                 -D LABEL=${label} -D WORKDIR=${CMAKE_CURRENT_BINARY_DIR} -D ENV=${env}
+                -D THREADED=${threaded}
                 -P ${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake
         VERBATIM)
     set(include "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")

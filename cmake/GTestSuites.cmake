@@ -1,7 +1,9 @@
 # Run after a test binary is built: lists its GoogleTest suites and writes one ctest test per suite to OUT.
 # One process per suite rather than per test: the sanitizer build pays a process start-up for each, and
 # the tests of a suite share their fixtures' set-up anyway.
-# Inputs: BINARY, OUT, PREFIX, LABEL, WORKDIR, ENV (a ;-list escaped as \;-free "A=1|B=2").
+# Inputs: BINARY, OUT, PREFIX, LABEL, WORKDIR, ENV (a ;-list escaped as \;-free "A=1|B=2"), THREADED (suites
+# that also get the label `threaded`, "A|B").
+cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND "${BINARY}" --gtest_list_tests
                 WORKING_DIRECTORY "${WORKDIR}"
                 OUTPUT_VARIABLE listing RESULT_VARIABLE status TIMEOUT 120)
@@ -9,16 +11,29 @@ if(NOT status EQUAL 0)
     message(FATAL_ERROR "${BINARY} --gtest_list_tests failed (${status})")
 endif()
 string(REPLACE "|" ";" environment "${ENV}")
+string(REPLACE "|" ";" threaded "${THREADED}")
 string(REPLACE "\n" ";" lines "${listing}")
 set(script "")
+set(found "")
 foreach(line IN LISTS lines)
     # Suite lines start in column 0 and end the name with a dot; test lines are indented.
     if(line MATCHES "^([A-Za-z_][A-Za-z0-9_/]*)\\.")
         set(suite "${CMAKE_MATCH_1}")
+        set(labels "${LABEL}")
+        if(suite IN_LIST threaded)
+            list(APPEND labels threaded)
+            list(APPEND found "${suite}")
+        endif()
         string(APPEND script
                "add_test([=[${PREFIX}.${suite}]=] [=[${BINARY}]=] [=[--gtest_filter=${suite}.*]=])\n"
                "set_tests_properties([=[${PREFIX}.${suite}]=] PROPERTIES WORKING_DIRECTORY [=[${WORKDIR}]=] "
-               "LABELS [=[${LABEL}]=] ENVIRONMENT [==[${environment}]==])\n")
+               "LABELS [=[${labels}]=] ENVIRONMENT [==[${environment}]==])\n")
+    endif()
+endforeach()
+# A renamed suite must not drop out of the ThreadSanitizer run unnoticed.
+foreach(suite IN LISTS threaded)
+    if(NOT suite IN_LIST found)
+        message(FATAL_ERROR "${BINARY} has no suite ${suite} to label threaded")
     endif()
 endforeach()
 file(WRITE "${OUT}" "${script}")

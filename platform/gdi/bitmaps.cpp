@@ -6,9 +6,9 @@
 #include <new>
 #include <vector>
 
-#include "platform/gdi/bitmap_object.h"
-#include "platform/gdi/dc_object.h"
-#include "platform/gdi/pen_brush_objects.h"
+#include "platform/gdi/detail/bitmap_object.h"
+#include "platform/gdi/detail/dc_object.h"
+#include "platform/gdi/detail/pen_brush_objects.h"
 #include "platform/win32/errors.h"
 
 namespace wingdi {

@@ -6,10 +6,10 @@
 #include <new>
 #include <vector>
 
-#include "platform/gdi/blit_internal.h"
-#include "platform/gdi/dc_object.h"
-#include "platform/gdi/paint.h"
-#include "platform/gdi/resample.h"
+#include "platform/gdi/detail/dc_object.h"
+#include "platform/gdi/detail/dib_pixels.h"
+#include "platform/gdi/detail/paint.h"
+#include "platform/gdi/detail/resample.h"
 
 namespace wingdi {
 

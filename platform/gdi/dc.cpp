@@ -2,10 +2,11 @@
 
 #include <new>
 
-#include "platform/gdi/dc_object.h"
+#include "platform/gdi/detail/dc_object.h"
+#include "platform/gdi/detail/qt_runtime.h"
 #include "platform/gdi/pens_brushes.h"
 #include "platform/gdi/regions.h"
-#include "platform/ui/screens.h"
+#include "platform/ui/detail/screens.h"
 
 namespace wingdi {
 

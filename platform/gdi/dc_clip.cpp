@@ -1,8 +1,8 @@
 // The clip region of a DC.
 #include <new>
 
-#include "platform/gdi/dc_object.h"
-#include "platform/gdi/region_object.h"
+#include "platform/gdi/detail/dc_object.h"
+#include "platform/gdi/detail/region_object.h"
 #include "platform/gdi/regions.h"
 
 namespace wingdi {

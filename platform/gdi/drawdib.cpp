@@ -4,9 +4,9 @@
 #include <mutex>
 #include <new>
 
-#include "platform/common/handle_table.h"
-#include "platform/gdi/blit_internal.h"
-#include "platform/gdi/pixel_format.h"
+#include "platform/detail/handle_table.h"
+#include "platform/gdi/detail/dib_pixels.h"
+#include "platform/gdi/detail/pixel_format.h"
 #include "platform/win32/errors.h"
 
 namespace wingdi {

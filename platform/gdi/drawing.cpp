@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/gdi/dc_object.h"
-#include "platform/gdi/paint.h"
-#include "platform/gdi/raster.h"
-#include "platform/gdi/region_object.h"
+#include "platform/gdi/detail/dc_object.h"
+#include "platform/gdi/detail/paint.h"
+#include "platform/gdi/detail/raster.h"
+#include "platform/gdi/detail/region_object.h"
 #include "platform/gdi/regions.h"
 
 namespace wingdi {

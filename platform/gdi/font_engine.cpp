@@ -1,4 +1,4 @@
-#include "platform/gdi/font_engine.h"
+#include "platform/gdi/detail/font_engine.h"
 
 #include <QFont>
 #include <QFontInfo>
@@ -14,7 +14,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/gdi/qt_runtime.h"
+#include "platform/gdi/detail/qt_runtime.h"
 #include "platform/win32/codepage.h"
 
 namespace wingdi {

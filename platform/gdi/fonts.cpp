@@ -5,8 +5,8 @@
 #include <memory>
 #include <new>
 
-#include "platform/gdi/font_engine.h"
-#include "platform/gdi/font_object.h"
+#include "platform/gdi/detail/font_engine.h"
+#include "platform/gdi/detail/font_object.h"
 #include "platform/win32/errors.h"
 
 namespace wingdi {

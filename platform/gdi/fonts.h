@@ -82,9 +82,9 @@ static_assert(sizeof(LOGFONTA) == 60, "LOGFONTA keeps its Windows size");
 #define FF_SCRIPT (4 << 4)
 #define FF_DECORATIVE (5 << 4)
 
-// Drawing maps the face name to an installed family and the height to pixels as font_engine.h describes
-// ("Arial" and "Arial Narrow" to the Liberation families, "MS Sans Serif" to Liberation Sans; lfHeight < 0
-// is the character height, > 0 the cell height).
+// Drawing maps the face name to an installed family and the height to pixels as detail/font_engine.h
+// describes ("Arial" and "Arial Narrow" to the Liberation families, "MS Sans Serif" to Liberation Sans;
+// lfHeight < 0 is the character height, > 0 the cell height).
 //
 // A font object holding a copy of the record. The face name is cut to LF_FACESIZE - 1 characters when it
 // has no terminator, and the bytes after its terminator read back as zeros. nullptr for a null record

@@ -1,6 +1,6 @@
 #include "platform/gdi/gdi_handles.h"
 
-#include "platform/gdi/gdi_object.h"
+#include "platform/gdi/detail/gdi_object.h"
 #include "platform/win32/errors.h"
 
 namespace wingdi {

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <new>
 
-#include "platform/gdi/bitmap_object.h"
-#include "platform/gdi/dc_object.h"
-#include "platform/gdi/gdiplus_objects.h"
-#include "platform/gdi/resample.h"
+#include "platform/gdi/detail/bitmap_object.h"
+#include "platform/gdi/detail/dc_object.h"
+#include "platform/gdi/detail/gdiplus_objects.h"
+#include "platform/gdi/detail/resample.h"
 
 namespace wingdi {
 

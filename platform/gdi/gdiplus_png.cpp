@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/detail/gdiplus_objects.h"
 #include "platform/gdi/gdiplus.h"
-#include "platform/gdi/gdiplus_objects.h"
 #include "platform/win32/paths.h"
 
 namespace {

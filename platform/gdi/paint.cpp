@@ -1,4 +1,4 @@
-#include "platform/gdi/paint.h"
+#include "platform/gdi/detail/paint.h"
 
 #include <cstring>
 

@@ -5,9 +5,9 @@
 #include <mutex>
 #include <new>
 
-#include "platform/gdi/bitmap_object.h"
-#include "platform/gdi/font_object.h"
-#include "platform/gdi/pen_brush_objects.h"
+#include "platform/gdi/detail/bitmap_object.h"
+#include "platform/gdi/detail/font_object.h"
+#include "platform/gdi/detail/pen_brush_objects.h"
 #include "platform/win32/errors.h"
 
 namespace wingdi {

@@ -1,4 +1,4 @@
-#include "platform/gdi/pixel_format.h"
+#include "platform/gdi/detail/pixel_format.h"
 
 #include <bit>
 #include <climits>

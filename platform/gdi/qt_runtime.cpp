@@ -1,4 +1,4 @@
-#include "platform/gdi/qt_runtime.h"
+#include "platform/gdi/detail/qt_runtime.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "platform/gdi/raster.h"
+#include "platform/gdi/detail/raster.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/gdi/region.h"
+#include "platform/gdi/detail/region.h"
 
 #include <algorithm>
 

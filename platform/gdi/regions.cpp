@@ -5,8 +5,8 @@
 #include <new>
 #include <utility>
 
-#include "platform/gdi/raster.h"
-#include "platform/gdi/region_object.h"
+#include "platform/gdi/detail/raster.h"
+#include "platform/gdi/detail/region_object.h"
 #include "platform/win32/errors.h"
 
 namespace wingdi {

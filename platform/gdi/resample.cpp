@@ -1,4 +1,4 @@
-#include "platform/gdi/resample.h"
+#include "platform/gdi/detail/resample.h"
 
 #include <algorithm>
 #include <cmath>

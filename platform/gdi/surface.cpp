@@ -1,4 +1,4 @@
-#include "platform/gdi/surface.h"
+#include "platform/gdi/detail/surface.h"
 
 #include <algorithm>
 #include <cstring>

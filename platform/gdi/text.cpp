@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdi/dc_object.h"
-#include "platform/gdi/font_engine.h"
-#include "platform/gdi/paint.h"
+#include "platform/gdi/detail/dc_object.h"
+#include "platform/gdi/detail/font_engine.h"
+#include "platform/gdi/detail/paint.h"
 
 namespace wingdi {
 

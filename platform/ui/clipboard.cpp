@@ -15,7 +15,7 @@
 #include "platform/gdi/bitmaps.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/gdi_handles.h"
-#include "platform/ui/qt_gui_thread.h"
+#include "platform/ui/detail/qt_gui_thread.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/global_memory.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/handle_table.h"
-#include "platform/ui/menu_object.h"
+#include "platform/detail/handle_table.h"
+#include "platform/ui/detail/menu_object.h"
 #include "platform/win32/errors.h"
 
 namespace {

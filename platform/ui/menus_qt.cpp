@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "platform/ui/menu_object.h"
-#include "platform/ui/qt_gui_thread.h"
+#include "platform/ui/detail/menu_object.h"
+#include "platform/ui/detail/qt_gui_thread.h"
 
 namespace winui {
 

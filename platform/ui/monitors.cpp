@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/ui/screens.h"
+#include "platform/ui/detail/screens.h"
 #include "platform/win32/errors.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/gdi/qt_runtime.h"
-#include "platform/ui/msgbox_qt.h"
-#include "platform/ui/qt_gui_thread.h"
+#include "platform/gdi/detail/qt_runtime.h"
+#include "platform/ui/detail/msgbox_qt.h"
+#include "platform/ui/detail/qt_gui_thread.h"
 
 namespace {
 

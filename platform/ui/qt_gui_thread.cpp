@@ -1,10 +1,10 @@
-#include "platform/ui/qt_gui_thread.h"
+#include "platform/ui/detail/qt_gui_thread.h"
 
 #include <QApplication>
 #include <QString>
 #include <QThread>
 
-#include "platform/gdi/qt_runtime.h"
+#include "platform/gdi/detail/qt_runtime.h"
 #include "platform/win32/codepage.h"
 
 namespace winui {

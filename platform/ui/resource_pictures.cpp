@@ -13,14 +13,14 @@
 
 #include <sys/stat.h>
 
-#include "platform/common/handle_table.h"
+#include "platform/detail/handle_table.h"
 #include "platform/gdi/bitmaps.h"
 #include "platform/gdi/gdi_handles.h"
-#include "platform/gdi/qt_runtime.h"
+#include "platform/gdi/detail/qt_runtime.h"
 #include "platform/ui/resource_module.h"
-#include "platform/ui/resource_pictures.h"
+#include "platform/ui/detail/resource_pictures.h"
 #include "platform/ui/resources.h"
-#include "platform/ui/ui_log.h"
+#include "platform/ui/detail/ui_log.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/paths.h"
 

@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/common/handle_table.h"
+#include "platform/detail/handle_table.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/resource_module.h"
-#include "platform/ui/resource_pictures.h"
-#include "platform/ui/ui_log.h"
+#include "platform/ui/detail/resource_pictures.h"
+#include "platform/ui/detail/ui_log.h"
 #include "platform/win32/errors.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/ui/screens.h"
+#include "platform/ui/detail/screens.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -6,7 +6,7 @@
 
 #include <mutex>
 
-#include "platform/gdi/qt_runtime.h"
+#include "platform/gdi/detail/qt_runtime.h"
 #include "platform/ui/monitors.h"
 
 namespace winui {

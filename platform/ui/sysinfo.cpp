@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "platform/gdi/dc.h"
+#include "platform/gdi/detail/pen_brush_objects.h"
 #include "platform/gdi/fonts.h"
-#include "platform/gdi/pen_brush_objects.h"
 #include "platform/gdi/text.h"
-#include "platform/ui/screens.h"
+#include "platform/ui/detail/screens.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/ui/ui_log.h"
+#include "platform/ui/detail/ui_log.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include <memory>
 #include <new>
 
-#include "platform/common/handle_table.h"
+#include "platform/detail/handle_table.h"
 #include "platform/win32/errors.h"
 
 namespace {

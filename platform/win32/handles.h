@@ -1,5 +1,5 @@
 #pragma once
-// Kernel handles: events, mutexes and threads share one checked handle table (see kernel_object.h).
+// Kernel handles: events, mutexes and threads share one checked handle table (see detail/kernel_object.h).
 #include "platform/platform_api.h"
 #include "platform/win32/wintypes.h"
 

@@ -5,7 +5,7 @@
 #include <exception>
 #include <string>
 
-#include "platform/ui/msgbox_qt.h"
+#include "platform/ui/detail/msgbox_qt.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/errors.h"
 

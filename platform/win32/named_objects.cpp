@@ -18,7 +18,7 @@
 // cannot stand in the way of one that believes it is alone. Lock files are never removed: removing one while
 // another process opens it would split the name into two files. A child made by fork() without exec shares
 // the parent's open files and so its locks; the files are closed on exec.
-#include "platform/win32/named_objects.h"
+#include "platform/win32/detail/named_objects.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -16,8 +16,8 @@
 #include <new>
 #include <vector>
 
-#include "platform/common/handle_table.h"
-#include "platform/win32/registry_hive.h"
+#include "platform/detail/handle_table.h"
+#include "platform/win32/detail/registry_hive.h"
 
 using namespace winreg;
 

@@ -1,4 +1,4 @@
-#include "platform/win32/registry_hive.h"
+#include "platform/win32/detail/registry_hive.h"
 
 #include <cstdio>
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/win32/detail/named_objects.h"
+#include "platform/win32/detail/waitable.h"
 #include "platform/win32/errors.h"
-#include "platform/win32/named_objects.h"
 #include "platform/win32/threads.h"
-#include "platform/win32/waitable.h"
 
 namespace winkernel {
 namespace {

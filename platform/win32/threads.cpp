@@ -13,8 +13,8 @@
 #include <new>
 #include <string>
 
+#include "platform/win32/detail/waitable.h"
 #include "platform/win32/errors.h"
-#include "platform/win32/waitable.h"
 
 namespace winkernel {
 namespace {

@@ -7,9 +7,9 @@
 
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/detail/surface.h"
 #include "platform/gdi/drawing.h"
 #include "platform/gdi/pens_brushes.h"
-#include "platform/gdi/surface.h"
 #include "tests/platform/gdi_test_support.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <set>
 
-#include "platform/common/handle_table.h"
+#include "platform/detail/handle_table.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "platform/mfc/CMenu.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/resource_module.h"
-#include "platform/ui/resource_pictures.h"
+#include "platform/ui/detail/resource_pictures.h"
 #include "platform/ui/resources.h"
 #include "platform/win32/errors.h"
 #include "tests/platform/resources/test_resource_ids.h"

@@ -1,5 +1,5 @@
 #pragma once
-// Resource names, pictures and cursors, for the platform's own use.
+// Resource names, pictures and cursors.
 #include <cstdint>
 #include <vector>
 

@@ -1,11 +1,11 @@
 #pragma once
-// Kernel objects behind HANDLE values, for the platform's own use (not part of the Win32 surface).
+// Kernel objects behind HANDLE values.
 // Every handle resolves through one table that checks index, generation and type, so a stale, closed,
 // forged or wrong-type handle is rejected with ERROR_INVALID_HANDLE and never dereferenced. A handle holds
 // one reference; the object lives while a handle or a call in progress (a wait) still holds it.
 #include <memory>
 
-#include "platform/common/handle_table.h"
+#include "platform/detail/handle_table.h"
 #include "platform/win32/wintypes.h"
 
 namespace winkernel {

@@ -1,10 +1,10 @@
 #pragma once
-// The font object behind an HFONT, for the platform's own use.
+// The font object behind an HFONT.
 #include <memory>
 #include <mutex>
 
+#include "platform/gdi/detail/gdi_object.h"
 #include "platform/gdi/fonts.h"
-#include "platform/gdi/gdi_object.h"
 
 namespace wingdi {
 

@@ -1,5 +1,5 @@
 #pragma once
-// The desktop's screens, for the platform's own use.
+// The desktop's screens.
 #include <string>
 #include <vector>
 

@@ -1,5 +1,5 @@
 #pragma once
-// Our own separable resampling, for the platform's own use: GDI's HALFTONE stretching and every GDI+
+// Our own separable resampling: GDI's HALFTONE stretching and every GDI+
 // interpolation mode go through it, so each mode is the filter it names whatever Qt offers. Output pixel i
 // of n covering source span [start, start + length) samples at start + (i + 0.5) length / n; source pixel
 // k is centred at k + 0.5; samples beyond the image repeat its edge pixels.

@@ -1,5 +1,5 @@
 #pragma once
-// The checked handle tables behind kernel handles, GDI handles and registry keys, for the platform's own use.
+// The checked handle tables behind kernel handles, GDI handles and registry keys.
 //
 // A handle value packs, from the low bits up: a fixed tag, the slot index plus one (so no handle is 0), the
 // object's type where the layout has room for it, and the slot's generation. One lookup under the table's

@@ -1,12 +1,12 @@
 #pragma once
-// Painting masks onto surfaces with pens, brushes and raster operations, for the platform's own use. All
+// Painting masks onto surfaces with pens, brushes and raster operations. All
 // coordinates are surface pixels and the caller holds the surface's mutex.
 #include <cstdint>
 #include <optional>
 
-#include "platform/gdi/dc_object.h"
-#include "platform/gdi/region.h"
-#include "platform/gdi/surface.h"
+#include "platform/gdi/detail/dc_object.h"
+#include "platform/gdi/detail/region.h"
+#include "platform/gdi/detail/surface.h"
 
 namespace wingdi {
 

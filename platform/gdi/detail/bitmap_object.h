@@ -1,10 +1,10 @@
 #pragma once
-// The object behind an HBITMAP, for the platform's own use: a surface with its description. A DIB
+// The object behind an HBITMAP: a surface with its description. A DIB
 // section's pixels are the caller's to write; a device bitmap's are reached through DCs and GetDIBits.
 #include <memory>
 
-#include "platform/gdi/gdi_object.h"
-#include "platform/gdi/surface.h"
+#include "platform/gdi/detail/gdi_object.h"
+#include "platform/gdi/detail/surface.h"
 
 namespace wingdi {
 

@@ -1,5 +1,5 @@
 #pragma once
-// A set of pixels kept as horizontal bands of sorted spans, for the platform's own use: the data of HRGN
+// A set of pixels kept as horizontal bands of sorted spans: the data of HRGN
 // objects, the clip of a DC and the mask of every primitive drawn. Pixel (x, y) belongs to the region when
 // a band holds top <= y < bottom and a span holds x0 <= x < x1, so a rectangle region excludes its right and
 // bottom edges like every GDI rectangle. Bands are sorted, disjoint, never empty, and two touching bands

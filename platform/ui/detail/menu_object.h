@@ -1,6 +1,5 @@
 #pragma once
-// The items of a menu, copied out for the code that shows menus (popups and a frame's menu bar), for the
-// platform's own use.
+// The items of a menu, copied out for the code that shows menus (popups and a frame's menu bar).
 #include <string>
 #include <vector>
 

@@ -1,5 +1,5 @@
 #pragma once
-// The Qt GUI runtime the drawing layer needs for fonts, for the platform's own use.
+// The Qt GUI runtime the drawing layer needs for fonts.
 namespace wingdi {
 
 // True when a Qt GUI application object exists, starting one when none does and the caller is the

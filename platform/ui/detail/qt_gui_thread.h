@@ -1,5 +1,5 @@
 #pragma once
-// Where widget code may run, for the platform's own use.
+// Where widget code may run.
 #include <string>
 
 class QString;

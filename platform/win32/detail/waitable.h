@@ -1,10 +1,10 @@
 #pragma once
-// The wait machinery behind WaitForSingleObject/WaitForMultipleObjects, for the platform's own objects.
+// The wait machinery behind WaitForSingleObject/WaitForMultipleObjects.
 #include <condition_variable>
 #include <mutex>
 #include <vector>
 
-#include "platform/win32/kernel_object.h"
+#include "platform/win32/detail/kernel_object.h"
 
 namespace winkernel {
 

@@ -1,5 +1,5 @@
 #pragma once
-// The pixels a DC draws into, for the platform's own use: a bitmap's memory, or the retained picture of a
+// The pixels a DC draws into: a bitmap's memory, or the retained picture of a
 // window that the window code owns and presents. Any thread may draw through a DC while another presents:
 // both hold the surface's mutex while they touch the pixels. A DIB section's pixels are also written by
 // the caller directly, without the mutex, as Windows allows (GdiFlush orders nothing here).
@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/gdi/pixel_format.h"
+#include "platform/gdi/detail/pixel_format.h"
 #include "platform/platform_api.h"
 
 namespace wingdi {

@@ -1,5 +1,5 @@
 #pragma once
-// The message box shown as a Qt dialog, for the platform's own use.
+// The message box shown as a Qt dialog.
 #include "platform/win32/msgbox.h"
 
 namespace winui {

@@ -1,8 +1,8 @@
 #pragma once
-// The objects behind HPEN and HBRUSH, for the platform's own use. Both are immutable once made.
+// The objects behind HPEN and HBRUSH. Both are immutable once made.
 #include <memory>
 
-#include "platform/gdi/gdi_object.h"
+#include "platform/gdi/detail/gdi_object.h"
 #include "platform/gdi/pens_brushes.h"
 
 namespace wingdi {

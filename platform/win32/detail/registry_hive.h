@@ -1,5 +1,5 @@
 #pragma once
-// Inside the platform library only: a registry hive in memory and its text form.
+// A registry hive in memory and its text form.
 //
 // The hive file is UTF-8 text, one item a line:
 //   # comment                  blank lines and lines starting with '#' are ignored

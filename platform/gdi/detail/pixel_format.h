@@ -1,5 +1,5 @@
 #pragma once
-// Pixel layouts of bitmaps and DIBs, for the platform's own use: one description read (and checked) from a
+// Pixel layouts of bitmaps and DIBs: one description read (and checked) from a
 // BITMAPINFO, and the pixel access every drawing call goes through. Coordinates count rows from the top of
 // the picture whatever the memory order. A "pixel value" is what the memory holds (a palette index, a
 // packed 16-bit value, 0x00RRGGBB for 24 and 32 bits); an "RGB" is 0x00RRGGBB and an "ARGB" adds alpha.

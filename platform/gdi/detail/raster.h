@@ -1,12 +1,12 @@
 #pragma once
-// Turning shapes into pixels, for the platform's own use. Every shape is sampled at pixel centres: pixel
+// Turning shapes into pixels. Every shape is sampled at pixel centres: pixel
 // (x, y) belongs to a filled shape when (x + 0.5, y + 0.5) lies inside it, a centre exactly on a left or
 // top edge counting as inside and one on a right or bottom edge as outside. Output goes to a RegionBuilder,
 // which keeps only its own rows, so the caller bounds the work by the rows it can draw.
 #include <cstdint>
 #include <vector>
 
-#include "platform/gdi/region.h"
+#include "platform/gdi/detail/region.h"
 
 namespace wingdi {
 

@@ -1,11 +1,11 @@
 #pragma once
-// The object behind an HRGN, for the platform's own use. Regions change after they are made (CombineRgn,
+// The object behind an HRGN. Regions change after they are made (CombineRgn,
 // OffsetRgn, SetRectRgn), so the pixels are guarded by the object's own mutex.
 #include <memory>
 #include <mutex>
 
-#include "platform/gdi/gdi_object.h"
-#include "platform/gdi/region.h"
+#include "platform/gdi/detail/gdi_object.h"
+#include "platform/gdi/detail/region.h"
 
 namespace wingdi {
 

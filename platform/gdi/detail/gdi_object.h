@@ -1,13 +1,13 @@
 #pragma once
-// GDI objects behind HGDIOBJ values, for the platform's own use (not part of the Win32 surface). Every
-// handle resolves through one table that checks index, type and generation, so a stale, deleted, forged or
-// wrong-type handle is rejected with ERROR_INVALID_HANDLE and never dereferenced. Pens, brushes, fonts and
-// bitmap descriptions are immutable once made, so a resolved object can be read without the table's lock;
-// regions, bitmaps' pixels and DCs guard their own changing parts.
+// GDI objects behind HGDIOBJ values. Every handle resolves through one table that checks index, type and
+// generation, so a stale, deleted, forged or wrong-type handle is rejected with ERROR_INVALID_HANDLE and
+// never dereferenced. Pens, brushes, fonts and bitmap descriptions are immutable once made, so a resolved
+// object can be read without the table's lock; regions, bitmaps' pixels and DCs guard their own changing
+// parts.
 #include <atomic>
 #include <memory>
 
-#include "platform/common/handle_table.h"
+#include "platform/detail/handle_table.h"
 #include "platform/gdi/gdi_handles.h"
 
 namespace wingdi {

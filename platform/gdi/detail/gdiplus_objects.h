@@ -1,14 +1,14 @@
 #pragma once
-// The objects behind GDI+ pointers, for the platform's own use. Every pointer handed out is kept in a table
+// The objects behind GDI+ pointers. Every pointer handed out is kept in a table
 // of live objects and checked there at each call, so a disposed or foreign pointer is refused.
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
 
+#include "platform/gdi/detail/pixel_format.h"
+#include "platform/gdi/detail/region.h"
 #include "platform/gdi/gdiplus.h"
-#include "platform/gdi/pixel_format.h"
-#include "platform/gdi/region.h"
 
 namespace wingdi {
 

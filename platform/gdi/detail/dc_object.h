@@ -1,5 +1,5 @@
 #pragma once
-// The object behind an HDC, for the platform's own use. Its state is guarded by its own mutex and is never
+// The object behind an HDC. Its state is guarded by its own mutex and is never
 // held while another DC's mutex or a surface's mutex is taken: a drawing call copies what it needs (a
 // DrawContext) and then works on the surface under the surface's mutex alone, so two DCs blitting into
 // each other from two threads cannot deadlock.
@@ -7,12 +7,12 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/gdi/bitmap_object.h"
 #include "platform/gdi/dc.h"
-#include "platform/gdi/font_object.h"
-#include "platform/gdi/pen_brush_objects.h"
-#include "platform/gdi/region.h"
-#include "platform/gdi/surface.h"
+#include "platform/gdi/detail/bitmap_object.h"
+#include "platform/gdi/detail/font_object.h"
+#include "platform/gdi/detail/pen_brush_objects.h"
+#include "platform/gdi/detail/region.h"
+#include "platform/gdi/detail/surface.h"
 #include "platform/win32/errors.h"
 
 namespace wingdi {

@@ -1,5 +1,5 @@
 #pragma once
-// Turning logical fonts into installed faces and glyphs, for the platform's own use (the Qt part stays in
+// Turning logical fonts into installed faces and glyphs (the Qt part stays in
 // font_engine.cpp). Face names map to installed families: "Arial" to Liberation Sans, "Arial Narrow" to
 // Liberation Sans Narrow, "MS Sans Serif" and the other Windows interface faces to Liberation Sans, "Times
 // New Roman" to Liberation Serif, "Courier New" to Liberation Mono; other names are looked up as they are,
