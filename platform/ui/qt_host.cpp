@@ -586,7 +586,8 @@ void SetKeyboardFocus(HWND hwnd) {
 
 void GrabMouse(HWND hwnd, bool grab) {
     HostWidget* widget = WidgetFor(hwnd);
-    if (!widget || !widget->isVisible())
+    // The off-screen platform has no pointer to grab; our own capture routes the messages anyway.
+    if (!widget || !widget->isVisible() || QGuiApplication::platformName() == QLatin1String("offscreen"))
         return;
     if (grab)
         widget->grabMouse();

@@ -2,13 +2,17 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QImage>
 #include <QMimeData>
 #include <QPixmap>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
-#include <QtTest/QTest>
 
 #include <chrono>
 #include <cstdio>
@@ -266,14 +270,28 @@ bool PumpUntil(const std::function<bool()>& condition, int timeoutMs) {
     return true;
 }
 
+namespace {
+
+// One mouse event as a person's mouse gives it to the widget (QTest's own helpers would make double
+// clicks of their own from the timing).
+void SendMouse(HWND hwnd, QEvent::Type type, POINT client, Qt::MouseButton button, Qt::MouseButtons buttons,
+               unsigned keys) {
+    QWidget* w = WidgetOrFail(hwnd);
+    if (!w)
+        return;
+    const QPointF local(client.x, client.y);
+    QMouseEvent event(type, local, w->mapToGlobal(local), button, buttons, QtModifiers(keys));
+    QApplication::sendEvent(w, &event);
+}
+
+} // namespace
+
 void MousePress(HWND hwnd, POINT client, Button button, unsigned keys) {
-    if (QWidget* w = WidgetOrFail(hwnd))
-        QTest::mousePress(w, QtButton(button), QtModifiers(keys), QPoint(client.x, client.y));
+    SendMouse(hwnd, QEvent::MouseButtonPress, client, QtButton(button), QtButton(button), keys);
 }
 
 void MouseRelease(HWND hwnd, POINT client, Button button, unsigned keys) {
-    if (QWidget* w = WidgetOrFail(hwnd))
-        QTest::mouseRelease(w, QtButton(button), QtModifiers(keys), QPoint(client.x, client.y));
+    SendMouse(hwnd, QEvent::MouseButtonRelease, client, QtButton(button), Qt::NoButton, keys);
 }
 
 void MouseClick(HWND hwnd, POINT client, Button button, unsigned keys) {
@@ -282,8 +300,10 @@ void MouseClick(HWND hwnd, POINT client, Button button, unsigned keys) {
 }
 
 void MouseDoubleClick(HWND hwnd, POINT client, Button button, unsigned keys) {
-    if (QWidget* w = WidgetOrFail(hwnd))
-        QTest::mouseDClick(w, QtButton(button), QtModifiers(keys), QPoint(client.x, client.y));
+    // What Qt delivers for a person's double click: press, release, double click, release.
+    MouseClick(hwnd, client, button, keys);
+    SendMouse(hwnd, QEvent::MouseButtonDblClick, client, QtButton(button), QtButton(button), keys);
+    MouseRelease(hwnd, client, button, keys);
 }
 
 void MouseMove(HWND hwnd, POINT client, unsigned keys) {

@@ -150,6 +150,7 @@ TEST_F(UiThreads, AWorkerDrawsThroughAClientDcWhileTheGuiThreadPaints) {
         return 0;
     });
     std::atomic<bool> stop{false};
+    std::atomic<int> draws{0};
     std::thread worker([&] {
         HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
         while (!stop) {
@@ -157,10 +158,12 @@ TEST_F(UiThreads, AWorkerDrawsThroughAClientDcWhileTheGuiThreadPaints) {
             RECT right{32, 0, 64, 64};
             FillRect(dc, &right, red);
             ReleaseDC(hwnd, dc);
+            ++draws;
         }
         DeleteObject(red);
     });
-    for (int i = 0; i < 20; ++i) {
+    // Both sides at work together: the GUI thread paints while the worker draws.
+    for (int i = 0; i < 20 || draws < 50; ++i) {
         InvalidateRect(hwnd, nullptr, FALSE);
         UpdateWindow(hwnd);
         PumpPending();
