@@ -687,17 +687,18 @@ BOOL PeekMessageA(LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax, UINT rem
     std::shared_ptr<ThreadQueue> q = CurrentQueue();
     if (!q)
         return FALSE;
-    if (q->Gui()) {
-        // Let Qt turn pending input into messages first; our own loop marker keeps it from dispatching.
-        const bool before = q->waitingInLoop;
-        q->waitingInLoop = true;
-        backend::ProcessEvents(false);
-        q->waitingInLoop = before;
-    }
-    return Retrieve(*q, *msg, hWnd, filterMin, filterMax, (removeFlags & PM_REMOVE) ? Take::Remove : Take::Peek,
-                    true)
-               ? TRUE
-               : FALSE;
+    const Take take = (removeFlags & PM_REMOVE) ? Take::Remove : Take::Peek;
+    if (Retrieve(*q, *msg, hWnd, filterMin, filterMax, take, true))
+        return TRUE;
+    if (!q->Gui())
+        return FALSE;
+    // Nothing queued: let Qt turn pending input into messages, our own loop marker keeping it from
+    // dispatching, and look again.
+    const bool before = q->waitingInLoop;
+    q->waitingInLoop = true;
+    backend::ProcessEvents(false);
+    q->waitingInLoop = before;
+    return Retrieve(*q, *msg, hWnd, filterMin, filterMax, take, true) ? TRUE : FALSE;
 }
 
 BOOL WaitMessage() {
