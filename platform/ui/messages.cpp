@@ -535,7 +535,7 @@ DiagnosticSink SetDiagnosticSink(DiagnosticSink sink) {
 LRESULT SendMessageA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (hWnd == HWND_BROADCAST) {
         for (const auto& w : AllWindows())
-            if (!(w->style & WS_CHILD) && IsWindow(w->hwnd))
+            if (w->TopLevel() && IsWindow(w->hwnd))
                 SendMessageA(w->hwnd, msg, wParam, lParam);
         return 0;
     }
@@ -586,7 +586,7 @@ LRESULT SendMessageA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 BOOL SendNotifyMessageA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (hWnd == HWND_BROADCAST) {
         for (const auto& w : AllWindows())
-            if (!(w->style & WS_CHILD))
+            if (w->TopLevel())
                 SendNotifyMessageA(w->hwnd, msg, wParam, lParam);
         return TRUE;
     }
@@ -623,7 +623,7 @@ BOOL PostMessageA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     if (hWnd == HWND_BROADCAST) {
         for (const auto& w : AllWindows())
-            if (!(w->style & WS_CHILD))
+            if (w->TopLevel())
                 PostMessageA(w->hwnd, msg, wParam, lParam);
         return TRUE;
     }

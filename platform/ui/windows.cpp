@@ -175,6 +175,11 @@ RECT WindowObject::ClientInWindow() const {
     return r;
 }
 
+bool WindowObject::TopLevel() const {
+    std::lock_guard<std::mutex> guard(WindowLock());
+    return !(style & WS_CHILD);
+}
+
 std::shared_ptr<WindowObject> FindWindowObject(HWND hwnd) {
     std::shared_ptr<WindowObject> found;
     Table().Find(reinterpret_cast<UINT_PTR>(hwnd), winhandle::kAnyType,

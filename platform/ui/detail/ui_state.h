@@ -45,7 +45,7 @@ struct WindowObject {
     DWORD threadId = 0;
     std::shared_ptr<ThreadQueue> queue;
     std::shared_ptr<const WindowClass> cls;
-    bool hasWidget = false; // made on the GUI thread, backed by a Qt widget
+    std::atomic<bool> hasWidget{false}; // made on the GUI thread, backed by a Qt widget
 
     // Under WindowLock().
     WNDPROC proc = nullptr;
@@ -75,6 +75,8 @@ struct WindowObject {
     // The client rectangle in window coordinates (the window less its scroll bars). Lock held.
     RECT ClientInWindow() const;
     bool UpdatePending() const { return !update.Empty() || internalPaint; }
+    // A top-level window (no WS_CHILD). Takes the lock.
+    bool TopLevel() const;
 };
 
 std::mutex& WindowLock();
