@@ -7,6 +7,7 @@
 
 #include "platform/common/handle_table.h"
 #include "platform/ui/detail/dragdrop_object.h"
+#include "platform/ui/resource_pictures.h"
 #include "platform/ui/detail/ui_defaults.h"
 #include "platform/ui/detail/ui_state.h"
 #include "platform/ui/detail/widget_backend.h"
@@ -30,53 +31,7 @@ std::atomic<LONG> s_cursorX{0};
 std::atomic<LONG> s_cursorY{0};
 std::atomic<HWND> s_mouseWindow{nullptr}; // the window the mouse was last over (GUI thread writes)
 
-struct Cursor {
-    int systemId = 0;
-    std::vector<std::uint32_t> argb;
-    int width = 0;
-    int height = 0;
-    int hotX = 0;
-    int hotY = 0;
-};
-
-constexpr winhandle::Layout kCursorLayout{
-    .tagBits = 4, .tag = 0xB, .indexBits = 12, .typeBits = 0, .maxSlots = (std::size_t{1} << 12) - 1};
-using CursorTable = winhandle::HandleTable<std::shared_ptr<const Cursor>, kCursorLayout>;
-CursorTable& Cursors() {
-    static auto* table = new CursorTable;
-    return *table;
-}
-
-constexpr int kSystemCursorIds[] = {32512, 32513, 32514, 32515, 32516, 32642, 32643, 32644,
-                                    32645, 32646, 32648, 32649, 32650, 32651};
-
-HCURSOR SystemCursor(int id) {
-    static std::mutex lock;
-    static std::map<int, HCURSOR>* handles = new std::map<int, HCURSOR>;
-    std::lock_guard<std::mutex> guard(lock);
-    auto it = handles->find(id);
-    if (it != handles->end())
-        return it->second;
-    auto cursor = std::make_shared<Cursor>();
-    cursor->systemId = id;
-    DWORD error = 0;
-    std::shared_ptr<const Cursor> value = cursor;
-    const UINT_PTR h = Cursors().Insert(std::move(value), 1, error);
-    if (!h)
-        return nullptr;
-    (*handles)[id] = reinterpret_cast<HCURSOR>(h);
-    return reinterpret_cast<HCURSOR>(h);
-}
-
-bool IsSystemCursor(HCURSOR cursor) {
-    bool system = false;
-    Cursors().Find(reinterpret_cast<UINT_PTR>(cursor), winhandle::kAnyType,
-                   [&](const std::shared_ptr<const Cursor>& c) { system = c->systemId != 0; });
-    return system;
-}
-
 std::atomic<HCURSOR> s_cursor{nullptr};
-std::atomic<platform::CursorResourceLoader> s_cursorLoader{nullptr};
 
 void SetAsyncKey(int vk, bool down) {
     if (vk <= 0 || vk > 255)
@@ -169,20 +124,6 @@ TIMERPROC TimerProcOf(HWND hwnd, UINT_PTR id, LPARAM lParam) {
         if (t.hwnd == hwnd && t.id == id && reinterpret_cast<LPARAM>(t.proc) == lParam)
             return t.proc;
     return nullptr;
-}
-
-bool DescribeCursor(HCURSOR cursor, CursorPicture& picture) {
-    std::shared_ptr<const Cursor> found;
-    if (!Cursors().Find(reinterpret_cast<UINT_PTR>(cursor), winhandle::kAnyType,
-                        [&](const std::shared_ptr<const Cursor>& c) { found = c; }))
-        return false;
-    picture.systemId = found->systemId;
-    picture.argb = found->argb.empty() ? nullptr : found->argb.data();
-    picture.width = found->width;
-    picture.height = found->height;
-    picture.hotX = found->hotX;
-    picture.hotY = found->hotY;
-    return true;
 }
 
 void MouseInput(HWND hwnd, MouseAction action, int button, POINT client, WPARAM keys) {
@@ -433,31 +374,11 @@ BOOL SetCursorPos(int x, int y) {
 
 // ---- cursors ----
 
-HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
-    if (!instance) {
-        if (IS_INTRESOURCE(name)) {
-            const int id = static_cast<int>(reinterpret_cast<ULONG_PTR>(name));
-            if (std::find(std::begin(kSystemCursorIds), std::end(kSystemCursorIds), id) !=
-                std::end(kSystemCursorIds))
-                return SystemCursor(id);
-        }
-        SetLastError(1814L); // ERROR_RESOURCE_NAME_NOT_FOUND
-        return nullptr;
-    }
-    platform::CursorResourceLoader loader = s_cursorLoader.load();
-    HCURSOR cursor = loader ? loader(instance, name) : nullptr;
-    if (!cursor)
-        SetLastError(1814L);
-    return cursor;
-}
-
 HCURSOR SetCursor(HCURSOR cursor) {
     if (cursor) {
-        input::CursorPicture picture;
-        if (!input::DescribeCursor(cursor, picture)) {
-            SetLastError(1402L); // ERROR_INVALID_CURSOR_HANDLE
+        CursorPicture picture;
+        if (!GetCursorPicture(cursor, picture))
             return nullptr;
-        }
     }
     const HCURSOR old = s_cursor.exchange(cursor);
     if (backend::IsGuiThread()) {
@@ -474,53 +395,10 @@ HCURSOR GetCursor() {
     return s_cursor.load();
 }
 
-BOOL DestroyCursor(HCURSOR cursor) {
-    if (IsSystemCursor(cursor))
-        return TRUE; // shared cursors stay
-    std::shared_ptr<const Cursor> gone;
-    if (!Cursors().Take(reinterpret_cast<UINT_PTR>(cursor), winhandle::kAnyType, gone)) {
-        SetLastError(1402L);
-        return FALSE;
-    }
-    HCURSOR expected = cursor;
-    s_cursor.compare_exchange_strong(expected, nullptr);
-    return TRUE;
-}
-
 int ShowCursor(BOOL show) {
     static std::atomic<int> count{0};
     return show ? ++count : --count;
 }
-
-namespace platform {
-
-CursorResourceLoader SetCursorResourceLoader(CursorResourceLoader loader) {
-    return s_cursorLoader.exchange(loader);
-}
-
-HCURSOR CreateCursorFromArgb(const std::uint32_t* argb, int width, int height, int hotX, int hotY) {
-    if (!argb || width <= 0 || height <= 0 || width > 256 || height > 256 || hotX < 0 || hotY < 0 ||
-        hotX >= width || hotY >= height) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    auto cursor = std::make_shared<Cursor>();
-    cursor->argb.assign(argb, argb + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    cursor->width = width;
-    cursor->height = height;
-    cursor->hotX = hotX;
-    cursor->hotY = hotY;
-    DWORD error = 0;
-    std::shared_ptr<const Cursor> value = cursor;
-    const UINT_PTR h = Cursors().Insert(std::move(value), 1, error);
-    if (!h) {
-        SetLastError(error);
-        return nullptr;
-    }
-    return reinterpret_cast<HCURSOR>(h);
-}
-
-} // namespace platform
 
 // ---- timers ----
 

@@ -3,6 +3,7 @@
 // messages (mouse messages in client coordinates with MK_ flags, WM_MOUSEWHEEL in screen coordinates,
 // key messages with VK_ codes), taken from Qt's input events on the GUI thread.
 #include "platform/platform_api.h"
+#include "platform/ui/resources.h"
 #include "platform/ui/window_types.h"
 
 // Virtual keys. Digits and letters are their ASCII capitals ('0'..'9', 'A'..'Z').
@@ -85,40 +86,11 @@ PLATFORM_API HWND GetCapture();
 PLATFORM_API BOOL GetCursorPos(LPPOINT point);
 PLATFORM_API BOOL SetCursorPos(int x, int y);
 
-// System cursors, by LoadCursor(nullptr, IDC_*).
-#define IDC_ARROW MAKEINTRESOURCE(32512)
-#define IDC_IBEAM MAKEINTRESOURCE(32513)
-#define IDC_WAIT MAKEINTRESOURCE(32514)
-#define IDC_CROSS MAKEINTRESOURCE(32515)
-#define IDC_UPARROW MAKEINTRESOURCE(32516)
-#define IDC_SIZENWSE MAKEINTRESOURCE(32642)
-#define IDC_SIZENESW MAKEINTRESOURCE(32643)
-#define IDC_SIZEWE MAKEINTRESOURCE(32644)
-#define IDC_SIZENS MAKEINTRESOURCE(32645)
-#define IDC_SIZEALL MAKEINTRESOURCE(32646)
-#define IDC_NO MAKEINTRESOURCE(32648)
-#define IDC_HAND MAKEINTRESOURCE(32649)
-#define IDC_APPSTARTING MAKEINTRESOURCE(32650)
-#define IDC_HELP MAKEINTRESOURCE(32651)
-
-// A system cursor for a null module; a module's own cursor through the resource loader installed with
-// platform::SetCursorResourceLoader. nullptr with ERROR_RESOURCE_NAME_NOT_FOUND when there is none.
-PLATFORM_API HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
-// The cursor shown over the window that has the mouse from now on; the previous one. nullptr hides it.
+// The cursor shown over the window that has the mouse from now on (a cursor of LoadCursor); the previous
+// one. nullptr hides it; a bad handle gives nullptr with ERROR_INVALID_CURSOR_HANDLE.
 PLATFORM_API HCURSOR SetCursor(HCURSOR cursor);
 PLATFORM_API HCURSOR GetCursor();
-PLATFORM_API BOOL DestroyCursor(HCURSOR cursor);
 PLATFORM_API int ShowCursor(BOOL show);
-
-namespace platform {
-// A module's cursor by name or id; nullptr when the module has none.
-using CursorResourceLoader = HCURSOR (*)(HINSTANCE instance, LPCSTR name);
-// Installs the loader LoadCursor asks for non-system cursors; the previous one.
-PLATFORM_API CursorResourceLoader SetCursorResourceLoader(CursorResourceLoader loader);
-// A cursor from a 32-bit ARGB picture (rows top-down, width * height values) and its hot spot; nullptr
-// with ERROR_INVALID_PARAMETER for a bad size or hot spot. DestroyCursor frees it.
-PLATFORM_API HCURSOR CreateCursorFromArgb(const std::uint32_t* argb, int width, int height, int hotX, int hotY);
-} // namespace platform
 
 // Timers run on the thread that owns the window (or, with no window, on the calling thread). A timer is
 // due every elapse milliseconds (at least USER_TIMER_MINIMUM); WM_TIMER comes after every other message,
@@ -130,4 +102,3 @@ PLATFORM_API HCURSOR CreateCursorFromArgb(const std::uint32_t* argb, int width, 
 PLATFORM_API UINT_PTR SetTimer(HWND hWnd, UINT_PTR id, UINT elapse, TIMERPROC proc);
 PLATFORM_API BOOL KillTimer(HWND hWnd, UINT_PTR id);
 
-#define LoadCursor LoadCursorA

@@ -10,6 +10,7 @@
 #include "platform/ui/detail/ui_state.h"
 #include "platform/ui/detail/widget_backend.h"
 #include "platform/ui/input.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/window_paint.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/errors.h"
@@ -262,6 +263,12 @@ std::vector<HookEntry>& Hooks() {
 }
 
 std::atomic<platform::DiagnosticSink> s_sink{nullptr};
+
+// A command chosen in a popup menu reaches its owner as a queued WM_COMMAND, as on Windows.
+BOOL PostMenuCommand(HWND owner, UINT command) {
+    return PostMessageA(owner, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+}
+const bool s_menuPosterInstalled = (platform::SetMenuCommandPoster(&PostMenuCommand), true);
 
 thread_local struct {
     void* object = nullptr;

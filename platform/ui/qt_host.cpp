@@ -26,6 +26,7 @@
 #include "platform/ui/detail/ui_defaults.h"
 #include "platform/ui/detail/widget_backend.h"
 #include "platform/ui/input.h"
+#include "platform/ui/resource_pictures.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/paths.h"
 
@@ -599,20 +600,20 @@ void ApplyCursor(HWND hwnd, HCURSOR cursor) {
     HostWidget* widget = WidgetFor(hwnd);
     if (!widget)
         return;
-    input::CursorPicture picture;
     if (!cursor) {
         widget->setCursor(Qt::BlankCursor);
         return;
     }
-    if (!input::DescribeCursor(cursor, picture))
+    CursorPicture picture;
+    if (!GetCursorPicture(cursor, picture))
         return;
-    if (picture.argb) {
-        const QImage image(reinterpret_cast<const uchar*>(picture.argb), picture.width, picture.height,
+    if (!picture.argb.empty()) {
+        const QImage image(reinterpret_cast<const uchar*>(picture.argb.data()), picture.width, picture.height,
                            picture.width * 4, QImage::Format_ARGB32);
-        widget->setCursor(QCursor(QPixmap::fromImage(image.copy()), picture.hotX, picture.hotY));
+        widget->setCursor(QCursor(QPixmap::fromImage(image.copy()), picture.hotSpot.x, picture.hotSpot.y));
         return;
     }
-    widget->setCursor(ShapeOf(picture.systemId));
+    widget->setCursor(ShapeOf(static_cast<int>(picture.systemId)));
 }
 
 void SetAcceptDrops(HWND hwnd, bool accept) {

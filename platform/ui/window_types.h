@@ -4,16 +4,8 @@
 #include "platform/gdi/gdi_types.h"
 #include "platform/win32/wintypes.h"
 
-struct HWND__;
-typedef HWND__* HWND;
-struct HINSTANCE__;
-typedef HINSTANCE__* HINSTANCE;
-typedef HINSTANCE HMODULE;
-struct HMENU__;
-typedef HMENU__* HMENU;
-struct HICON__;
-typedef HICON__* HICON;
-typedef HICON HCURSOR;
+#include "platform/ui/ui_types.h"
+
 typedef WORD ATOM;
 typedef int* LPINT;
 
@@ -23,16 +15,6 @@ typedef int* LPINT;
 
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef void(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
-
-#ifndef MAKEINTRESOURCEA
-#define MAKEINTRESOURCEA(id) (reinterpret_cast<LPSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(id))))
-#endif
-#ifndef MAKEINTRESOURCE
-#define MAKEINTRESOURCE(id) MAKEINTRESOURCEA(id)
-#endif
-#ifndef IS_INTRESOURCE
-#define IS_INTRESOURCE(name) ((reinterpret_cast<ULONG_PTR>(name) >> 16) == 0)
-#endif
 
 #define MAKEWPARAM(l, h) (static_cast<WPARAM>(static_cast<DWORD>(MAKELONG(l, h))))
 #define MAKELPARAM(l, h) (static_cast<LPARAM>(static_cast<DWORD>(MAKELONG(l, h))))
@@ -44,9 +26,6 @@ typedef void(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #define GET_KEYSTATE_WPARAM(wp) (LOWORD(wp))
 
 // Errors of the window calls.
-#ifndef ERROR_INVALID_WINDOW_HANDLE
-#define ERROR_INVALID_WINDOW_HANDLE 1400L
-#endif
 #define ERROR_TLW_WITH_WSCHILD 1406L
 #define ERROR_CANNOT_FIND_WND_CLASS 1407L
 #define ERROR_WINDOW_OF_OTHER_THREAD 1408L

@@ -30,17 +30,6 @@ LRESULT DefaultSetCursor(HWND hwnd, WPARAM wParam, LPARAM lParam);
 // The procedure of a live timer of the calling thread, if lParam is it; nullptr otherwise.
 TIMERPROC TimerProcOf(HWND hwnd, UINT_PTR id, LPARAM lParam);
 
-// What the backend needs of a cursor handle: a system cursor id (IDC_*), or a picture.
-struct CursorPicture {
-    int systemId = 0;
-    const std::uint32_t* argb = nullptr; // valid while the cursor lives
-    int width = 0;
-    int height = 0;
-    int hotX = 0;
-    int hotY = 0;
-};
-bool DescribeCursor(HCURSOR cursor, CursorPicture& picture);
-
 // Input from Qt, on the GUI thread. Mouse positions are in the client coordinates of the window whose
 // widget saw the event; messages go to the capture window when there is one.
 enum class MouseAction { Move, Press, Release, DoubleClick };

@@ -192,13 +192,9 @@ TEST_F(UiInput, CursorsBySystemIdAndTheClassCursorOnMouseMoves) {
     ASSERT_TRUE(GetCursorPos(&pos));
     EXPECT_EQ(pos.x, 113);
     EXPECT_EQ(pos.y, 114);
-    const std::uint32_t pixels[4] = {0xFF000000u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFF000000u};
-    const HCURSOR own = platform::CreateCursorFromArgb(pixels, 2, 2, 1, 1);
-    ASSERT_NE(own, nullptr);
-    EXPECT_TRUE(DestroyCursor(own));
     SetLastError(kSentinel);
-    EXPECT_EQ(SetCursor(own), nullptr); // destroyed
-    EXPECT_EQ(platform::CreateCursorFromArgb(pixels, 2, 2, 2, 0), nullptr); // hot spot outside
+    EXPECT_EQ(SetCursor(reinterpret_cast<HCURSOR>(0x4321)), nullptr); // not a cursor
+    EXPECT_EQ(GetCursor(), cross);
 }
 
 TEST_F(UiInput, DroppedFilesReachWindowsThatAcceptThem) {
