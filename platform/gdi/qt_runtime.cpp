@@ -42,7 +42,7 @@ bool EnsureQtGui() {
     static char offscreen[] = "offscreen";
     static char* argv[] = {name, platformOption, offscreen, nullptr};
     // Never destroyed: drawing may go on in static destructors until the process ends. A widget application,
-    // so that menus and boxes can be shown by the same process.
+    // so that windows, menus and boxes can be shown by the same process.
     new QApplication(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     return true;

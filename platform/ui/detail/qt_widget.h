@@ -1,0 +1,9 @@
+#pragma once
+// The Qt widget behind a window, for the platform's test support (input injection and grabbing go through
+// Qt's own event path). nullptr off the GUI thread or for a window without a widget.
+#include "platform/platform_api.h"
+#include "platform/ui/window_types.h"
+
+class QWidget;
+
+PLATFORM_API QWidget* PlatformWidgetOf(HWND hwnd);

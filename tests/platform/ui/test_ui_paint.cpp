@@ -1,0 +1,176 @@
+// Painting: update regions gathered from invalidation, one WM_PAINT for them, erasing, the DC clipped to
+// the region, children painted on request, and the retained surface presented by Qt.
+#include "platform/gdi/drawing.h"
+#include "platform/gdi/pens_brushes.h"
+#include "platform/gdi/regions.h"
+#include "platform/mfc/CClientDC.h"
+#include "platform/mfc/CPaintDC.h"
+#include "platform/mfc/CWnd.h"
+#include "tests/platform/ui/ui_fixture.h"
+
+namespace uitest {
+namespace {
+
+using UiPaint = UiTest;
+
+// Fills what it is asked to paint with its colour, and remembers the rectangle.
+struct Painter {
+    COLORREF color;
+    RECT last{};
+    int count = 0;
+    void Attach(HWND hwnd) {
+        Handlers::Get().On(hwnd, WM_PAINT, [this](HWND h, WPARAM, LPARAM) -> LRESULT {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(h, &ps);
+            RECT client;
+            GetClientRect(h, &client);
+            HBRUSH brush = CreateSolidBrush(color);
+            FillRect(dc, &client, brush); // clipped to the update region
+            DeleteObject(brush);
+            last = ps.rcPaint;
+            ++count;
+            EndPaint(h, &ps);
+            return 0;
+        });
+    }
+};
+
+TEST_F(UiPaint, InvalidationsGatherIntoOnePaintOfTheirUnion) {
+    const HWND hwnd = Keep(MakeTop(0, 0, 100, 80, WS_OVERLAPPED | WS_VISIBLE));
+    Painter painter{RGB(0, 0, 255)};
+    painter.Attach(hwnd);
+    PumpPending();
+    ASSERT_EQ(painter.count, 1); // the first paint after showing
+    RECT a{10, 10, 20, 20}, b{40, 30, 50, 60};
+    InvalidateRect(hwnd, &a, FALSE);
+    InvalidateRect(hwnd, &b, FALSE);
+    RECT box;
+    EXPECT_TRUE(GetUpdateRect(hwnd, &box, FALSE));
+    EXPECT_EQ(box.left, 10);
+    EXPECT_EQ(box.bottom, 60);
+    MessageRecorder rec;
+    rec.Watch(hwnd);
+    PumpPending();
+    EXPECT_TRUE(rec.Matches({{hwnd, WM_PAINT, kPosted}})); // no erase asked for
+    EXPECT_EQ(painter.count, 2);
+    EXPECT_EQ(painter.last.left, 10);
+    EXPECT_EQ(painter.last.top, 10);
+    EXPECT_EQ(painter.last.right, 50);
+    EXPECT_EQ(painter.last.bottom, 60);
+    EXPECT_FALSE(GetUpdateRect(hwnd, &box, FALSE));
+
+    // Validated before the loop looks: nothing to paint.
+    InvalidateRect(hwnd, &a, TRUE);
+    ValidateRect(hwnd, nullptr);
+    PumpPending();
+    EXPECT_TRUE(rec.Matches({}));
+}
+
+TEST_F(UiPaint, TheDcOfAPaintIsClippedToTheUpdateRegion) {
+    const HWND hwnd = Keep(MakeTop(0, 0, 60, 40, WS_OVERLAPPED | WS_VISIBLE));
+    Painter painter{RGB(255, 255, 255)};
+    painter.Attach(hwnd);
+    PumpPending();
+    painter.color = RGB(255, 0, 0);
+    HRGN region = CreateRectRgn(0, 0, 10, 10);
+    HRGN second = CreateRectRgn(50, 30, 60, 40);
+    CombineRgn(region, region, second, RGN_OR);
+    InvalidateRgn(hwnd, region, FALSE);
+    DeleteObject(region);
+    DeleteObject(second);
+    EXPECT_TRUE(UpdateWindow(hwnd)); // paints now, by a sent WM_PAINT
+    EXPECT_EQ(painter.count, 2);
+    struct Probe {
+        int x, y;
+        COLORREF expected;
+    };
+    const Probe probes[] = {
+        {0, 0, RGB(255, 0, 0)},       {9, 9, RGB(255, 0, 0)},   {10, 10, RGB(255, 255, 255)},
+        {30, 20, RGB(255, 255, 255)}, {55, 35, RGB(255, 0, 0)}, {49, 35, RGB(255, 255, 255)},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(GrabPixel(hwnd, p.x, p.y), p.expected) << p.x << "," << p.y;
+}
+
+TEST_F(UiPaint, EraseComesFromBeginPaintWithTheClassBrush) {
+    const HWND hwnd = Keep(MakeTop(0, 0, 30, 30, WS_OVERLAPPED | WS_VISIBLE));
+    PumpPending();
+    // Dirty the surface outside of painting, then ask for an erased repaint of a part.
+    HDC dc = GetDC(hwnd);
+    RECT all{0, 0, 30, 30};
+    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    FillRect(dc, &all, black);
+    ReleaseDC(hwnd, dc);
+    RECT part{0, 0, 15, 30};
+    InvalidateRect(hwnd, &part, TRUE);
+    MessageRecorder rec;
+    rec.Watch(hwnd);
+    PumpPending();
+    EXPECT_TRUE(rec.Matches({{hwnd, WM_PAINT, kPosted}, {hwnd, WM_ERASEBKGND, kSent}}));
+    EXPECT_EQ(GrabPixel(hwnd, 5, 5), RGB(255, 255, 255)); // the class's white brush
+    EXPECT_EQ(GrabPixel(hwnd, 20, 5), RGB(0, 0, 0));
+}
+
+TEST_F(UiPaint, HiddenWindowsPaintOnceShownAndChildrenOnRequest) {
+    const HWND parent = Keep(MakeTop(0, 0, 120, 90));
+    const HWND left = MakeChild(parent, 1, 10, 10, 40, 40);
+    const HWND right = MakeChild(parent, 2, 60, 10, 40, 40);
+    Painter p0{RGB(200, 200, 200)}, p1{RGB(255, 0, 0)}, p2{RGB(0, 128, 0)};
+    p0.Attach(parent);
+    p1.Attach(left);
+    p2.Attach(right);
+    PumpPending();
+    EXPECT_EQ(p0.count + p1.count + p2.count, 0); // nothing visible yet
+    ShowWindow(parent, SW_SHOW);
+    PumpPending();
+    EXPECT_EQ(p0.count, 1);
+    EXPECT_EQ(p1.count, 1);
+    EXPECT_EQ(p2.count, 1);
+    RedrawWindow(parent, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    EXPECT_EQ(p0.count, 2);
+    EXPECT_EQ(p1.count, 2);
+    EXPECT_EQ(p2.count, 2);
+    EXPECT_EQ(GrabPixel(parent, 5, 5), RGB(200, 200, 200));
+    EXPECT_EQ(GrabPixel(parent, 20, 20), RGB(255, 0, 0));
+    EXPECT_EQ(GrabPixel(parent, 70, 20), RGB(0, 128, 0));
+    EXPECT_FALSE(GrabToPng(parent, "window_with_children").empty());
+}
+
+class CCrossWnd : public CWnd {
+protected:
+    afx_msg void OnPaint() {
+        CPaintDC dc(this);
+        CRect client;
+        GetClientRect(&client);
+        dc.FillSolidRect(&client, RGB(255, 255, 255));
+        CPen pen(PS_SOLID, 1, RGB(0, 0, 0));
+        CPen* old = dc.SelectObject(&pen);
+        dc.MoveTo(0, 0);
+        dc.LineTo(client.right, client.bottom);
+        dc.SelectObject(old);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CCrossWnd, CWnd)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+TEST_F(UiPaint, ClassLibraryPaintAndClientDcs) {
+    CCrossWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, kTestClass, "x", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 40, 40, nullptr, nullptr));
+    PumpPending();
+    EXPECT_EQ(GrabPixel(wnd.m_hWnd, 10, 10), RGB(0, 0, 0));
+    EXPECT_EQ(GrabPixel(wnd.m_hWnd, 30, 10), RGB(255, 255, 255));
+    {
+        CClientDC dc(&wnd);
+        dc.SetPixel(30, 10, RGB(0, 0, 255));
+    }
+    EXPECT_EQ(GrabPixel(wnd.m_hWnd, 30, 10), RGB(0, 0, 255));
+    // The screen's DC measures as a 96-dpi device.
+    CClientDC screen(nullptr);
+    EXPECT_EQ(screen.GetDeviceCaps(LOGPIXELSY), 96);
+}
+
+} // namespace
+} // namespace uitest

@@ -1,0 +1,286 @@
+// Windows: creation, showing, sizing and destruction in Windows' message order; the tree, geometry,
+// fields, classes and the refusal of stale handles.
+#include <cstring>
+
+#include "tests/platform/ui/ui_fixture.h"
+
+namespace uitest {
+namespace {
+
+using UiWindows = UiTest;
+
+TEST_F(UiWindows, CreateShowSizeAndDestroyAWindowWithAChild) {
+    MessageRecorder rec;
+    rec.Ignore({WM_SETCURSOR, WM_GETTEXT});
+    const HWND parent = Keep(MakeTop(10, 20, 200, 100));
+    ASSERT_TRUE(parent);
+    EXPECT_TRUE(rec.Matches({
+        {parent, WM_NCCREATE, kSent},
+        {parent, WM_CREATE, kSent},
+        {parent, WM_SIZE, kSent | kWParam | kLParam, SIZE_RESTORED, MAKELPARAM(200, 100)},
+        {parent, WM_MOVE, kSent | kLParam, 0, MAKELPARAM(10, 20)},
+    }));
+
+    const HWND child = MakeChild(parent, 7, 5, 6, 50, 40);
+    ASSERT_TRUE(child);
+    EXPECT_TRUE(rec.Matches({
+        {child, WM_NCCREATE, kSent},
+        {child, WM_CREATE, kSent},
+        {child, WM_SIZE, kSent | kLParam, 0, MAKELPARAM(50, 40)},
+        {child, WM_MOVE, kSent | kLParam, 0, MAKELPARAM(5, 6)},
+        {parent, WM_PARENTNOTIFY, kSent | kWParam | kLParam, MAKEWPARAM(WM_CREATE, 7),
+         reinterpret_cast<LPARAM>(child)},
+        {child, WM_SHOWWINDOW, kSent | kWParam, TRUE},
+    }));
+
+    // Shown: the parent paints first, each erasing from BeginPaint.
+    EXPECT_FALSE(ShowWindow(parent, SW_SHOW));
+    PumpPending();
+    EXPECT_TRUE(rec.Matches({
+        {parent, WM_SHOWWINDOW, kSent | kWParam, TRUE},
+        {parent, WM_PAINT, kPosted},
+        {parent, WM_ERASEBKGND, kSent},
+        {child, WM_PAINT, kPosted},
+        {child, WM_ERASEBKGND, kSent},
+    }));
+    EXPECT_TRUE(IsWindowVisible(child));
+
+    EXPECT_TRUE(MoveWindow(child, 8, 9, 60, 40, TRUE));
+    EXPECT_TRUE(rec.Matches({
+        {child, WM_MOVE, kSent | kLParam, 0, MAKELPARAM(8, 9)},
+        {child, WM_SIZE, kSent | kLParam, 0, MAKELPARAM(60, 40)},
+    }));
+    // A move alone does not size.
+    EXPECT_TRUE(SetWindowPos(child, nullptr, 1, 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+    EXPECT_TRUE(rec.Matches({{child, WM_MOVE, kSent | kLParam, 0, MAKELPARAM(1, 2)}}));
+    PumpPending();
+    rec.Clear();
+
+    // Destroyed: WM_DESTROY parent first, WM_NCDESTROY child first.
+    EXPECT_TRUE(DestroyWindow(parent));
+    EXPECT_TRUE(rec.Matches({
+        {parent, WM_DESTROY, kSent},
+        {child, WM_DESTROY, kSent},
+        {child, WM_NCDESTROY, kSent},
+        {parent, WM_NCDESTROY, kSent},
+    }));
+    EXPECT_FALSE(IsWindow(parent));
+    EXPECT_FALSE(IsWindow(child));
+}
+
+TEST_F(UiWindows, DestroyingAChildNotifiesItsParent) {
+    const HWND parent = Keep(MakeTop(0, 0, 100, 100));
+    const HWND child = MakeChild(parent, 3, 0, 0, 10, 10);
+    MessageRecorder rec;
+    EXPECT_TRUE(DestroyWindow(child));
+    EXPECT_TRUE(rec.Matches({
+        {parent, WM_PARENTNOTIFY, kSent | kWParam, MAKEWPARAM(WM_DESTROY, 3)},
+        {child, WM_DESTROY, kSent},
+        {child, WM_NCDESTROY, kSent},
+    }));
+    EXPECT_EQ(GetWindow(parent, GW_CHILD), nullptr);
+}
+
+TEST_F(UiWindows, CreationRefusedByTheWindowItselfLeavesNothing) {
+    MessageRecorder rec;
+    Handlers::Get().On(nullptr, WM_CREATE, [](HWND, WPARAM, LPARAM) -> LRESULT { return -1; });
+    SetLastError(kSentinel);
+    EXPECT_EQ(MakeTop(0, 0, 10, 10), nullptr);
+    const auto records = rec.Take();
+    ASSERT_GE(records.size(), 4u);
+    EXPECT_EQ(records[0].message, static_cast<UINT>(WM_NCCREATE));
+    EXPECT_EQ(records[1].message, static_cast<UINT>(WM_CREATE));
+    EXPECT_EQ(records[2].message, static_cast<UINT>(WM_DESTROY));
+    EXPECT_EQ(records[3].message, static_cast<UINT>(WM_NCDESTROY));
+    EXPECT_FALSE(IsWindow(records[0].hwnd));
+}
+
+TEST_F(UiWindows, StaleAndForgedHandlesAreRefusedAndLogged) {
+    static std::vector<std::string> lines;
+    lines.clear();
+    auto previous = platform::SetDiagnosticSink([](const char* line) { lines.push_back(line); });
+    const HWND stale = MakeTop(0, 0, 10, 10);
+    ASSERT_TRUE(DestroyWindow(stale));
+    // A new window may take the old slot: the old handle must still be refused.
+    const HWND fresh = Keep(MakeTop(0, 0, 10, 10));
+    ASSERT_NE(fresh, stale);
+    const HWND forged = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x12345679));
+
+    struct Call {
+        const char* name;
+        std::function<bool(HWND)> fails; // true when the call returned its failure value
+    };
+    RECT r;
+    char text[8];
+    const Call calls[] = {
+        {"ShowWindow", [](HWND h) { return !ShowWindow(h, SW_SHOW); }},
+        {"DestroyWindow", [](HWND h) { return !DestroyWindow(h); }},
+        {"SetWindowText", [](HWND h) { return !SetWindowTextA(h, "x"); }},
+        {"GetWindowText", [&](HWND h) { return GetWindowTextA(h, text, 8) == 0; }},
+        {"GetClientRect", [&](HWND h) { return !GetClientRect(h, &r); }},
+        {"GetWindowRect", [&](HWND h) { return !GetWindowRect(h, &r); }},
+        {"MoveWindow", [](HWND h) { return !MoveWindow(h, 0, 0, 1, 1, TRUE); }},
+        {"PostMessage", [](HWND h) { return !PostMessageA(h, WM_USER, 0, 0); }},
+        {"SendMessage", [](HWND h) { return SendMessageA(h, WM_GETTEXTLENGTH, 0, 0) == 0; }},
+        {"SetTimer", [](HWND h) { return SetTimer(h, 1, 10, nullptr) == 0; }},
+        {"GetDC", [](HWND h) { return GetDC(h) == nullptr; }},
+        {"InvalidateRect", [](HWND h) { return !InvalidateRect(h, nullptr, TRUE); }},
+        {"GetWindowLongPtr", [](HWND h) { return GetWindowLongPtrA(h, GWL_STYLE) == 0; }},
+        {"SetFocus", [](HWND h) { return SetFocus(h) == nullptr; }},
+        {"SetCapture", [](HWND h) { return SetCapture(h) == nullptr; }},
+    };
+    for (HWND bad : {stale, forged}) {
+        for (const Call& call : calls) {
+            SCOPED_TRACE(call.name);
+            lines.clear();
+            SetLastError(kSentinel);
+            EXPECT_TRUE(call.fails(bad));
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find("invalid window handle"), std::string::npos) << lines[0];
+        }
+        EXPECT_FALSE(IsWindow(bad));
+    }
+    platform::SetDiagnosticSink(previous);
+}
+
+TEST_F(UiWindows, ClientRectanglesAndCoordinateMapping) {
+    const HWND parent = Keep(MakeTop(100, 50, 300, 200));
+    const HWND child = MakeChild(parent, 1, 10, 20, 80, 60, WS_CHILD | WS_VISIBLE | WS_VSCROLL);
+    RECT r;
+    ASSERT_TRUE(GetClientRect(child, &r));
+    EXPECT_EQ(r.right, 80 - 17); // the scroll bar takes its width from the client area
+    EXPECT_EQ(r.bottom, 60);
+    ASSERT_TRUE(GetWindowRect(child, &r));
+    EXPECT_EQ(r.left, 110);
+    EXPECT_EQ(r.top, 70);
+    EXPECT_EQ(r.right, 190);
+    EXPECT_EQ(r.bottom, 130);
+
+    POINT p{1, 2};
+    ASSERT_TRUE(ClientToScreen(child, &p));
+    EXPECT_EQ(p.x, 111);
+    EXPECT_EQ(p.y, 72);
+    ASSERT_TRUE(ScreenToClient(parent, &p));
+    EXPECT_EQ(p.x, 11);
+    EXPECT_EQ(p.y, 22);
+
+    POINT pts[2] = {{0, 0}, {5, 5}};
+    SetLastError(kSentinel);
+    const int offset = MapWindowPoints(child, parent, pts, 2);
+    EXPECT_EQ(GET_X_LPARAM(offset), 10);
+    EXPECT_EQ(GET_Y_LPARAM(offset), 20);
+    EXPECT_EQ(pts[1].x, 15);
+    EXPECT_EQ(pts[1].y, 25);
+    EXPECT_EQ(MapWindowPoints(parent, nullptr, pts, 1), MAKELONG(100, 50));
+    EXPECT_EQ(pts[0].x, 110);
+    EXPECT_EQ(WindowFromPoint(POINT{112, 75}), nullptr); // nothing shown yet
+    ShowWindow(parent, SW_SHOW);
+    EXPECT_EQ(WindowFromPoint(POINT{112, 75}), child);
+    EXPECT_EQ(WindowFromPoint(POINT{101, 51}), parent);
+}
+
+TEST_F(UiWindows, TreeIdsAndDialogItems) {
+    const HWND parent = Keep(MakeTop(0, 0, 100, 100));
+    const HWND a = MakeChild(parent, 11, 0, 0, 10, 10);
+    const HWND b = MakeChild(parent, 12, 10, 0, 10, 10);
+    EXPECT_EQ(GetParent(a), parent);
+    EXPECT_EQ(GetDlgItem(parent, 12), b);
+    EXPECT_EQ(GetDlgCtrlID(a), 11);
+    SetLastError(kSentinel);
+    EXPECT_EQ(GetDlgItem(parent, 99), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CONTROL_ID_NOT_FOUND));
+    // Children in creation order from the top, as dialog controls in tab order.
+    EXPECT_EQ(GetWindow(parent, GW_CHILD), a);
+    EXPECT_EQ(GetWindow(a, GW_HWNDNEXT), b);
+    EXPECT_EQ(GetWindow(b, GW_HWNDNEXT), nullptr);
+    EXPECT_TRUE(IsChild(parent, b));
+    EXPECT_FALSE(IsChild(a, b));
+}
+
+TEST_F(UiWindows, WindowFieldsReadBack) {
+    const HWND parent = Keep(MakeTop(0, 0, 100, 100));
+    const HWND child = MakeChild(parent, 5, 0, 0, 10, 10);
+    struct Row {
+        int index;
+        LONG_PTR value;
+    };
+    const Row rows[] = {
+        {GWLP_USERDATA, static_cast<LONG_PTR>(0x7FFFFFFF12345678LL)},
+        {GWLP_ID, 42},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.index);
+        SetWindowLongPtrA(child, row.index, row.value);
+        EXPECT_EQ(GetWindowLongPtrA(child, row.index), row.value);
+    }
+    EXPECT_EQ(GetDlgItem(parent, 42), child);
+    EXPECT_EQ(GetWindowLongPtrA(child, GWLP_HWNDPARENT), reinterpret_cast<LONG_PTR>(parent));
+    EXPECT_TRUE(GetWindowLongPtrA(child, GWL_STYLE) & WS_CHILD);
+    SetLastError(kSentinel);
+    EXPECT_EQ(GetWindowLongPtrA(child, 4096), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_INDEX));
+    // The procedure can be replaced and called through.
+    const auto old = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(child, GWLP_WNDPROC));
+    static WNDPROC s_old = nullptr;
+    s_old = old;
+    SetWindowLongPtrA(child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                          return m == WM_USER + 1 ? 77 : CallWindowProcA(s_old, h, m, w, l);
+                      }));
+    EXPECT_EQ(SendMessageA(child, WM_USER + 1, 0, 0), 77);
+    EXPECT_EQ(SendMessageA(child, WM_GETTEXTLENGTH, 0, 0), 0);
+}
+
+TEST_F(UiWindows, TextRoundTripsInWindows1252) {
+    const HWND hwnd = Keep(MakeTop(0, 0, 10, 10, WS_OVERLAPPED, "caf\xe9"));
+    char text[16];
+    EXPECT_EQ(GetWindowTextA(hwnd, text, sizeof text), 4);
+    EXPECT_STREQ(text, "caf\xe9");
+    EXPECT_TRUE(SetWindowTextA(hwnd, "Abcdefgh"));
+    EXPECT_EQ(GetWindowTextLengthA(hwnd), 8);
+    EXPECT_EQ(GetWindowTextA(hwnd, text, 4), 3); // truncated, terminated
+    EXPECT_STREQ(text, "Abc");
+    EXPECT_EQ(FindWindowA(kTestClass, "abcdefgh"), hwnd);
+}
+
+TEST_F(UiWindows, ClassRegistrationAndCreationErrors) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = TestProc;
+    wc.lpszClassName = "uitestwindow"; // the same name in another case
+    SetLastError(kSentinel);
+    EXPECT_EQ(RegisterClassA(&wc), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS));
+    const HWND byOtherCase = Keep(CreateWindowExA(0, "UITESTWINDOW", "", 0, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(byOtherCase);
+    char name[32];
+    EXPECT_EQ(GetClassNameA(byOtherCase, name, sizeof name), 12);
+    EXPECT_STREQ(name, kTestClass);
+
+    SetLastError(kSentinel);
+    EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "", 0, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
+    SetLastError(kSentinel);
+    EXPECT_EQ(CreateWindowExA(0, kTestClass, "", WS_CHILD, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TLW_WITH_WSCHILD));
+}
+
+TEST_F(UiWindows, EnableSendsWmEnableAndTakesTheFocusAway) {
+    const HWND parent = Keep(MakeTop(0, 0, 100, 100));
+    const HWND child = MakeChild(parent, 1, 0, 0, 10, 10);
+    SetFocus(child);
+    MessageRecorder rec;
+    EXPECT_FALSE(EnableWindow(child, FALSE));
+    EXPECT_TRUE(rec.Matches({
+        {child, WM_KILLFOCUS, kSent | kWParam, 0},
+        {child, WM_ENABLE, kSent | kWParam, FALSE},
+    }));
+    EXPECT_EQ(GetFocus(), nullptr);
+    EXPECT_FALSE(IsWindowEnabled(child));
+    EXPECT_EQ(SetFocus(child), nullptr); // a disabled window cannot take it
+    EXPECT_EQ(GetFocus(), nullptr);
+    EXPECT_TRUE(EnableWindow(child, TRUE));
+    EXPECT_TRUE(EnableWindow(child, TRUE) == FALSE);
+}
+
+} // namespace
+} // namespace uitest

@@ -1,0 +1,410 @@
+#include "tests/support/ui_test_support.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QImage>
+#include <QMimeData>
+#include <QPixmap>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+
+#include <chrono>
+#include <cstdio>
+#include <sstream>
+#include <thread>
+
+#include "platform/ui/detail/qt_widget.h"
+#include "platform/ui/window_paint.h"
+
+namespace uitest {
+
+namespace {
+
+struct Name {
+    UINT message;
+    const char* name;
+};
+
+constexpr Name kNames[] = {
+    {WM_NULL, "WM_NULL"},
+    {WM_CREATE, "WM_CREATE"},
+    {WM_DESTROY, "WM_DESTROY"},
+    {WM_MOVE, "WM_MOVE"},
+    {WM_SIZE, "WM_SIZE"},
+    {WM_ACTIVATE, "WM_ACTIVATE"},
+    {WM_SETFOCUS, "WM_SETFOCUS"},
+    {WM_KILLFOCUS, "WM_KILLFOCUS"},
+    {WM_ENABLE, "WM_ENABLE"},
+    {WM_SETTEXT, "WM_SETTEXT"},
+    {WM_GETTEXT, "WM_GETTEXT"},
+    {WM_GETTEXTLENGTH, "WM_GETTEXTLENGTH"},
+    {WM_PAINT, "WM_PAINT"},
+    {WM_CLOSE, "WM_CLOSE"},
+    {WM_QUIT, "WM_QUIT"},
+    {WM_ERASEBKGND, "WM_ERASEBKGND"},
+    {WM_SHOWWINDOW, "WM_SHOWWINDOW"},
+    {WM_SETCURSOR, "WM_SETCURSOR"},
+    {WM_NOTIFY, "WM_NOTIFY"},
+    {WM_NCCREATE, "WM_NCCREATE"},
+    {WM_NCDESTROY, "WM_NCDESTROY"},
+    {WM_KEYDOWN, "WM_KEYDOWN"},
+    {WM_KEYUP, "WM_KEYUP"},
+    {WM_CHAR, "WM_CHAR"},
+    {WM_SYSKEYDOWN, "WM_SYSKEYDOWN"},
+    {WM_SYSKEYUP, "WM_SYSKEYUP"},
+    {WM_SYSCHAR, "WM_SYSCHAR"},
+    {WM_COMMAND, "WM_COMMAND"},
+    {WM_TIMER, "WM_TIMER"},
+    {WM_HSCROLL, "WM_HSCROLL"},
+    {WM_VSCROLL, "WM_VSCROLL"},
+    {WM_MOUSEMOVE, "WM_MOUSEMOVE"},
+    {WM_LBUTTONDOWN, "WM_LBUTTONDOWN"},
+    {WM_LBUTTONUP, "WM_LBUTTONUP"},
+    {WM_LBUTTONDBLCLK, "WM_LBUTTONDBLCLK"},
+    {WM_RBUTTONDOWN, "WM_RBUTTONDOWN"},
+    {WM_RBUTTONUP, "WM_RBUTTONUP"},
+    {WM_RBUTTONDBLCLK, "WM_RBUTTONDBLCLK"},
+    {WM_MBUTTONDOWN, "WM_MBUTTONDOWN"},
+    {WM_MBUTTONUP, "WM_MBUTTONUP"},
+    {WM_MOUSEWHEEL, "WM_MOUSEWHEEL"},
+    {WM_PARENTNOTIFY, "WM_PARENTNOTIFY"},
+    {WM_CAPTURECHANGED, "WM_CAPTURECHANGED"},
+    {WM_DROPFILES, "WM_DROPFILES"},
+};
+
+std::string Describe(HWND hwnd, UINT message, bool sent, WPARAM wParam, LPARAM lParam) {
+    std::ostringstream s;
+    s << MessageName(message) << (sent ? " sent" : " posted") << " to " << hwnd << " (" << std::hex << wParam
+      << ", " << lParam << ")";
+    return s.str();
+}
+
+Qt::MouseButton QtButton(Button b) {
+    return b == Button::Left ? Qt::LeftButton : b == Button::Right ? Qt::RightButton : Qt::MiddleButton;
+}
+
+Qt::KeyboardModifiers QtModifiers(unsigned keys) {
+    Qt::KeyboardModifiers m;
+    if (keys & MK_SHIFT)
+        m |= Qt::ShiftModifier;
+    if (keys & MK_CONTROL)
+        m |= Qt::ControlModifier;
+    return m;
+}
+
+int QtKey(int vk) {
+    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))
+        return vk;
+    if (vk >= VK_F1 && vk <= VK_F24)
+        return Qt::Key_F1 + (vk - VK_F1);
+    switch (vk) {
+    case VK_BACK:
+        return Qt::Key_Backspace;
+    case VK_TAB:
+        return Qt::Key_Tab;
+    case VK_RETURN:
+        return Qt::Key_Return;
+    case VK_SHIFT:
+        return Qt::Key_Shift;
+    case VK_CONTROL:
+        return Qt::Key_Control;
+    case VK_MENU:
+        return Qt::Key_Alt;
+    case VK_ESCAPE:
+        return Qt::Key_Escape;
+    case VK_SPACE:
+        return Qt::Key_Space;
+    case VK_PRIOR:
+        return Qt::Key_PageUp;
+    case VK_NEXT:
+        return Qt::Key_PageDown;
+    case VK_END:
+        return Qt::Key_End;
+    case VK_HOME:
+        return Qt::Key_Home;
+    case VK_LEFT:
+        return Qt::Key_Left;
+    case VK_UP:
+        return Qt::Key_Up;
+    case VK_RIGHT:
+        return Qt::Key_Right;
+    case VK_DOWN:
+        return Qt::Key_Down;
+    case VK_DELETE:
+        return Qt::Key_Delete;
+    case VK_INSERT:
+        return Qt::Key_Insert;
+    default:
+        return Qt::Key_unknown;
+    }
+}
+
+QWidget* WidgetOrFail(HWND hwnd) {
+    QWidget* widget = PlatformWidgetOf(hwnd);
+    EXPECT_NE(widget, nullptr) << "the window has no widget (made off the GUI thread?)";
+    return widget;
+}
+
+std::string ArtifactDir() {
+#ifdef UI_ARTIFACT_DIR
+    return UI_ARTIFACT_DIR;
+#else
+    return "ui_renders";
+#endif
+}
+
+} // namespace
+
+std::string MessageName(UINT message) {
+    for (const Name& n : kNames)
+        if (n.message == message)
+            return n.name;
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "0x%04X", message);
+    return buffer;
+}
+
+MessageRecorder::MessageRecorder() {
+    m_hook = platform::AddMessageHook(&MessageRecorder::Hook, this);
+}
+
+MessageRecorder::~MessageRecorder() {
+    platform::RemoveMessageHook(m_hook);
+}
+
+void MessageRecorder::Watch(HWND hwnd) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_windows.insert(hwnd);
+}
+
+void MessageRecorder::Ignore(std::initializer_list<UINT> messages) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_ignored.insert(messages.begin(), messages.end());
+}
+
+void MessageRecorder::Hook(void* context, const platform::MessageRecord& record) {
+    auto* self = static_cast<MessageRecorder*>(context);
+    std::lock_guard<std::mutex> guard(self->m_lock);
+    if (!self->m_windows.empty() && !self->m_windows.count(record.hwnd))
+        return;
+    if (self->m_ignored.count(record.message))
+        return;
+    self->m_records.push_back(record);
+}
+
+std::vector<platform::MessageRecord> MessageRecorder::Take() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::vector<platform::MessageRecord> out;
+    out.swap(m_records);
+    return out;
+}
+
+::testing::AssertionResult MessageRecorder::Matches(const std::vector<Expected>& expected) {
+    const std::vector<platform::MessageRecord> got = Take();
+    std::size_t g = 0;
+    bool ok = true;
+    std::size_t e = 0;
+    for (; e < expected.size(); ++e) {
+        const Expected& x = expected[e];
+        auto same = [&](const platform::MessageRecord& r) {
+            if (r.message != x.message || (x.hwnd && r.hwnd != x.hwnd))
+                return false;
+            if ((x.flags & kSent) && !r.sent)
+                return false;
+            if ((x.flags & kPosted) && r.sent)
+                return false;
+            if ((x.flags & kWParam) && r.wParam != x.wParam)
+                return false;
+            if ((x.flags & kLParam) && r.lParam != x.lParam)
+                return false;
+            return true;
+        };
+        if (g < got.size() && same(got[g])) {
+            ++g;
+            continue;
+        }
+        if (x.flags & kOptional)
+            continue;
+        ok = false;
+        break;
+    }
+    if (ok && g == got.size())
+        return ::testing::AssertionSuccess();
+    std::ostringstream s;
+    s << "message sequence differs at expected row " << e << ", received message " << g << "\nexpected:\n";
+    for (const Expected& x : expected)
+        s << "  " << Describe(x.hwnd, x.message, (x.flags & kPosted) == 0, x.wParam, x.lParam)
+          << ((x.flags & kOptional) ? " (optional)" : "") << "\n";
+    s << "received:\n";
+    for (const auto& r : got)
+        s << "  " << Describe(r.hwnd, r.message, r.sent, r.wParam, r.lParam) << "\n";
+    return ::testing::AssertionFailure() << s.str();
+}
+
+void PumpPending() {
+    MSG msg;
+    for (int i = 0; i < 100000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+bool PumpUntil(const std::function<bool()>& condition, int timeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return condition();
+        PumpPending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+namespace {
+
+// One mouse event as a person's mouse gives it to the widget (QTest's own helpers would make double
+// clicks of their own from the timing).
+void SendMouse(HWND hwnd, QEvent::Type type, POINT client, Qt::MouseButton button, Qt::MouseButtons buttons,
+               unsigned keys) {
+    QWidget* w = WidgetOrFail(hwnd);
+    if (!w)
+        return;
+    const QPointF local(client.x, client.y);
+    QMouseEvent event(type, local, w->mapToGlobal(local), button, buttons, QtModifiers(keys));
+    QApplication::sendEvent(w, &event);
+}
+
+} // namespace
+
+void MousePress(HWND hwnd, POINT client, Button button, unsigned keys) {
+    SendMouse(hwnd, QEvent::MouseButtonPress, client, QtButton(button), QtButton(button), keys);
+}
+
+void MouseRelease(HWND hwnd, POINT client, Button button, unsigned keys) {
+    SendMouse(hwnd, QEvent::MouseButtonRelease, client, QtButton(button), Qt::NoButton, keys);
+}
+
+void MouseClick(HWND hwnd, POINT client, Button button, unsigned keys) {
+    MousePress(hwnd, client, button, keys);
+    MouseRelease(hwnd, client, button, keys);
+}
+
+void MouseDoubleClick(HWND hwnd, POINT client, Button button, unsigned keys) {
+    // What Qt delivers for a person's double click: press, release, double click, release.
+    MouseClick(hwnd, client, button, keys);
+    SendMouse(hwnd, QEvent::MouseButtonDblClick, client, QtButton(button), QtButton(button), keys);
+    MouseRelease(hwnd, client, button, keys);
+}
+
+void MouseMove(HWND hwnd, POINT client, unsigned keys) {
+    QWidget* w = WidgetOrFail(hwnd);
+    if (!w)
+        return;
+    // QTest's move warps the real cursor; an event sent to the widget is what a person's move gives it.
+    Qt::MouseButtons buttons;
+    if (keys & MK_LBUTTON)
+        buttons |= Qt::LeftButton;
+    if (keys & MK_RBUTTON)
+        buttons |= Qt::RightButton;
+    if (keys & MK_MBUTTON)
+        buttons |= Qt::MiddleButton;
+    const QPointF local(client.x, client.y);
+    QMouseEvent event(QEvent::MouseMove, local, w->mapToGlobal(local), Qt::NoButton, buttons,
+                      QtModifiers(keys));
+    QApplication::sendEvent(w, &event);
+}
+
+void MouseWheel(HWND hwnd, POINT client, int delta, unsigned keys) {
+    QWidget* w = WidgetOrFail(hwnd);
+    if (!w)
+        return;
+    const QPointF local(client.x, client.y);
+    QWheelEvent event(local, w->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton, QtModifiers(keys),
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &event);
+}
+
+void KeyPress(HWND hwnd, int virtualKey, char text, unsigned keys) {
+    if (QWidget* w = WidgetOrFail(hwnd)) {
+        QKeyEvent event(QEvent::KeyPress, QtKey(virtualKey), QtModifiers(keys),
+                        text ? QString(QChar::fromLatin1(text)) : QString());
+        QApplication::sendEvent(w, &event);
+    }
+}
+
+void KeyRelease(HWND hwnd, int virtualKey, unsigned keys) {
+    if (QWidget* w = WidgetOrFail(hwnd)) {
+        QKeyEvent event(QEvent::KeyRelease, QtKey(virtualKey), QtModifiers(keys));
+        QApplication::sendEvent(w, &event);
+    }
+}
+
+void KeyClick(HWND hwnd, int virtualKey, char text, unsigned keys) {
+    KeyPress(hwnd, virtualKey, text, keys);
+    KeyRelease(hwnd, virtualKey, keys);
+}
+
+void DropFiles(HWND hwnd, POINT client, const std::vector<std::string>& nativePaths) {
+    QWidget* w = WidgetOrFail(hwnd);
+    if (!w)
+        return;
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const std::string& p : nativePaths)
+        urls.push_back(QUrl::fromLocalFile(QString::fromStdString(p)));
+    data.setUrls(urls);
+    const QPointF at(client.x, client.y);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &drop);
+}
+
+int RunInsideLoop(const std::function<int()>& loop, const std::function<void()>& act) {
+    // A zero timer fires once Qt's loop runs, which is where the nested loop waits.
+    QTimer::singleShot(0, act);
+    return loop();
+}
+
+namespace {
+
+QImage Grab(HWND hwnd) {
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    PumpPending();
+    QWidget* w = WidgetOrFail(hwnd);
+    if (!w)
+        return QImage();
+    return w->grab().toImage();
+}
+
+} // namespace
+
+std::string GrabToPng(HWND hwnd, const std::string& name) {
+    const QImage image = Grab(hwnd);
+    if (image.isNull())
+        return std::string();
+    const std::string dir = ArtifactDir();
+    QDir().mkpath(QString::fromStdString(dir));
+    const std::string path = dir + "/" + name + ".png";
+    return image.save(QString::fromStdString(path), "PNG") ? path : std::string();
+}
+
+DWORD GrabPixel(HWND hwnd, int x, int y) {
+    const QImage image = Grab(hwnd);
+    if (image.isNull() || x < 0 || y < 0 || x >= image.width() || y >= image.height())
+        return 0xFFFFFFFFu;
+    const QRgb c = image.pixel(x, y);
+    return static_cast<DWORD>(qRed(c)) | (static_cast<DWORD>(qGreen(c)) << 8) | (static_cast<DWORD>(qBlue(c)) << 16);
+}
+
+} // namespace uitest

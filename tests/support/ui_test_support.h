@@ -1,0 +1,98 @@
+#pragma once
+// Test support for windows: a recorder of the messages windows receive (through the dispatcher's hook),
+// compared with expected tables; message pumping; input injected through Qt's own event path (the events a
+// person's mouse and keyboard would make, sent to the window's widget); running a nested loop and acting
+// inside it; and the picture of a window with its children saved as a PNG for a person to look at.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/ui/input.h"
+#include "platform/ui/message_hook.h"
+#include "platform/ui/winuser.h"
+
+namespace uitest {
+
+// How an expected message must have arrived, and what of it is compared.
+enum Flags : unsigned {
+    kSent = 1,     // by SendMessage or the system, synchronously
+    kPosted = 2,   // taken from the queue
+    kWParam = 4,   // compare wParam
+    kLParam = 8,   // compare lParam
+    kOptional = 16 // may be missing
+};
+
+struct Expected {
+    HWND hwnd; // nullptr: any window
+    UINT message;
+    unsigned flags;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+};
+
+// The Windows name of a message number ("WM_SIZE"), or its hexadecimal value.
+std::string MessageName(UINT message);
+
+class MessageRecorder {
+public:
+    // Records the messages of every window until destroyed (or those of Watch()ed windows once one is).
+    MessageRecorder();
+    ~MessageRecorder();
+    MessageRecorder(const MessageRecorder&) = delete;
+    MessageRecorder& operator=(const MessageRecorder&) = delete;
+
+    void Watch(HWND hwnd);
+    // Messages never recorded (the cursor and hit-test traffic of input, for instance).
+    void Ignore(std::initializer_list<UINT> messages);
+    std::vector<platform::MessageRecord> Take();
+    void Clear() { Take(); }
+    // The recorded messages, taken, against the table: every non-optional row must come, in order, and
+    // nothing else. The failure lists both sequences.
+    ::testing::AssertionResult Matches(const std::vector<Expected>& expected);
+
+private:
+    static void Hook(void* context, const platform::MessageRecord& record);
+
+    std::mutex m_lock;
+    std::set<HWND> m_windows;
+    std::set<UINT> m_ignored;
+    std::vector<platform::MessageRecord> m_records;
+    int m_hook = 0;
+};
+
+// Dispatches everything the calling thread can retrieve now (Qt's pending events included).
+void PumpPending();
+// Pumps until the condition holds or the time runs out; the condition's last value.
+bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+
+// Input through Qt's event path, on the GUI thread, at a client point of the window. The resulting
+// messages are queued: pump to have them dispatched.
+enum class Button { Left, Right, Middle };
+void MousePress(HWND hwnd, POINT client, Button button = Button::Left, unsigned keys = 0);
+void MouseRelease(HWND hwnd, POINT client, Button button = Button::Left, unsigned keys = 0);
+void MouseClick(HWND hwnd, POINT client, Button button = Button::Left, unsigned keys = 0);
+void MouseDoubleClick(HWND hwnd, POINT client, Button button = Button::Left, unsigned keys = 0);
+void MouseMove(HWND hwnd, POINT client, unsigned keys = 0);
+void MouseWheel(HWND hwnd, POINT client, int delta, unsigned keys = 0);
+// A key by virtual key, with the text it types (nothing for 0). keys: MK_SHIFT / MK_CONTROL held.
+void KeyPress(HWND hwnd, int virtualKey, char text = 0, unsigned keys = 0);
+void KeyRelease(HWND hwnd, int virtualKey, unsigned keys = 0);
+void KeyClick(HWND hwnd, int virtualKey, char text = 0, unsigned keys = 0);
+// Files dropped on the window at a client point (native paths).
+void DropFiles(HWND hwnd, POINT client, const std::vector<std::string>& nativePaths);
+
+// Runs act from inside the nested loop that loop() starts, as soon as that loop waits for messages, and
+// returns what loop() returns.
+int RunInsideLoop(const std::function<int()>& loop, const std::function<void()>& act);
+
+// Paints what is due, then saves the window with its children as <name>.png in the build's artifact
+// folder; the path, or an empty string on failure.
+std::string GrabToPng(HWND hwnd, const std::string& name);
+// The colour (0x00BBGGRR) of a pixel of the window's grabbed picture; CLR_INVALID outside.
+DWORD GrabPixel(HWND hwnd, int x, int y);
+
+} // namespace uitest
