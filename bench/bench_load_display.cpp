@@ -1,10 +1,13 @@
 // From file to the first display buffer: a 512 x 512 CT slice loaded whole through the load entry
 // (LoadDicomImage: read, rescale into stored frames, mask, shutters) and windowed with its file window; and
 // the first frame of a long 512 x 512 run opened for frames on demand (header, one frame, its display
-// buffer), which must not cost the whole run.
+// buffer), which must not cost the whole run. The JPEG-lossless copy of the run, loaded whole, reports the
+// process's peak memory: run it alone (--benchmark_filter=JpegRun) for a figure of its own.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -53,6 +56,7 @@ struct Files {
     std::string folder;
     std::string slice;
     std::string run;
+    std::string jpegRun; // empty when the DCMTK tools are not there
     ~Files() {
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
@@ -70,8 +74,10 @@ const Files& TheFiles() {
         std::filesystem::copy_file(GALDRIC_DICOM_DIC, folder + "/dicom.dic");
         if (chdir(folder.c_str()) != 0 || !gDictionary.Load())
             std::abort();
+        const bool jpeg = std::system("dcmcjpeg +e1 run.dcm jpeg_run.dcm > /dev/null 2>&1") == 0;
         return Files{folder, winpath::FromNative(folder + "/slice.dcm"),
-                     winpath::FromNative(folder + "/run.dcm")};
+                     winpath::FromNative(folder + "/run.dcm"),
+                     jpeg ? winpath::FromNative(folder + "/jpeg_run.dcm") : std::string()};
     }();
     return files;
 }
@@ -101,6 +107,74 @@ void BM_RunToFirstDisplayBuffer(benchmark::State& state) {
 }
 BENCHMARK(BM_RunToFirstDisplayBuffer)->Unit(benchmark::kMillisecond);
 
+// Peak resident memory of this program run again to load `path` whole (nothing for an empty path), in a
+// process of its own so that making the files counts for nothing. -1 when it cannot be run.
+double PeakMiBOfLoad(const std::string& path) {
+    const pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        execl("/proc/self/exe", "bench_load_display", "--load-whole", path.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// The JPEG-lossless run loaded whole to its first display buffer. Peak memory: that of a process loading the
+// file, less that of one loading nothing; the compressed file's size beside it.
+void BM_JpegRunLoadedWhole(benchmark::State& state) {
+    const std::string& path = TheFiles().jpegRun;
+    if (path.empty()) {
+        state.SkipWithError("dcmcjpeg not found");
+        return;
+    }
+    for (auto _ : state) {
+        DcmData* data = nullptr;
+        if (!LoadDicomImage(path.c_str(), &data, 1, nullptr, nullptr, 1))
+            state.SkipWithError("load failed");
+        else
+            benchmark::DoNotOptimize(data->GetDisplayBuffer(1, 1, 0, 0, 0));
+        delete data;
+    }
+    const double loaded = PeakMiBOfLoad(path), idle = PeakMiBOfLoad("");
+    if (loaded < 0 || idle < 0) {
+        state.SkipWithError("the measuring process failed");
+        return;
+    }
+    state.counters["load_peak_MiB"] = loaded - idle;
+    state.counters["file_MiB"] = static_cast<double>(std::filesystem::file_size(
+                                     std::filesystem::path(TheFiles().folder) / "jpeg_run.dcm")) /
+                                 (1024.0 * 1024.0);
+}
+BENCHMARK(BM_JpegRunLoadedWhole)->Unit(benchmark::kMillisecond);
+
+// Run as the measuring process: loads the file whole to its first display buffer, or nothing.
+int LoadWhole(const char* path) {
+    if (!*path)
+        return 0;
+    if (!gDictionary.Load())
+        return 1;
+    DcmData* data = nullptr;
+    const bool ok =
+        LoadDicomImage(path, &data, 1, nullptr, nullptr, 1) && data->GetDisplayBuffer(1, 1, 0, 0, 0);
+    delete data;
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--load-whole")
+        return LoadWhole(argv[2]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -71,7 +71,7 @@ bool DcmData::DeleteAllElts() {
         bool ok = true;
         FreeAcquisitionContext();
         FreeVector(m_maskEntries);
-        FreeVector(m_frameOffsets);
+        m_frameTable = FragmentTable();
         FreeVector(m_frameLoaded);
         FreeVector(m_shutterPolygon);
         m_maskRead = m_maskActive = 0;

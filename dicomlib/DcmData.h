@@ -9,6 +9,7 @@
 
 #include "dicomlib/AcquisitionContext.h"
 #include "dicomlib/CWBoucles.h"
+#include "dicomlib/FragmentTable.h"
 #include "dicomlib/IOD.h"
 #include "dicomlib/MaskSubtractionEntry.h"
 #include "dicomlib/PhotometricCode.h"
@@ -325,8 +326,8 @@ public:
     int32_t m_framesOnDemandState = -1;
     int32_t m_currentFrameIndex = 0;
     int32_t m_currentFrameCount = 0;
-    std::vector<DWORD> m_frameOffsets; // offset of each frame in the file
-    DWORD m_firstFramePosition = 0;
+    FragmentTable m_frameTable;      // encapsulated frames loaded on demand: their fragments in the file
+    DWORD m_firstFramePosition = 0;  // native frames loaded on demand: the first pixel byte in the file
     std::vector<BYTE> m_frameLoaded; // one flag per frame
     std::vector<MaskSubtractionEntry> m_maskEntries;
     BYTE m_maskRead = 0;

@@ -14,6 +14,8 @@
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmData.h"
 #include "dicomlib/DcmDataText.h"
+#include "dicomlib/ImageDescription.h"
+#include "dicomlib/ItemTags.h"
 #include "dicomlib/NumberText.h"
 
 namespace {
@@ -312,15 +314,15 @@ bool DcmData::CacheImageAttributes(bool firstFrameOnly) try {
     dcmtext::CopyText(sopInstance, uid, sizeof uid);
     m_sopInstanceUID.Set(uid);
 
-    WORD word = 0;
-    m_pixelRepresentation = dcmtext::FirstWord(FindElt(0x0028, 0x0103), word) ? word : 0;
-    m_samplesPerPixel = dcmtext::FirstWord(FindElt(0x0028, 0x0002), word) ? word : 1;
-    m_rows = dcmtext::FirstWord(FindElt(0x0028, 0x0010), word) ? word : 0;
-    m_columns = dcmtext::FirstWord(FindElt(0x0028, 0x0011), word) ? word : 0;
-    const WORD bitsAllocated = dcmtext::FirstWord(FindElt(0x0028, 0x0100), word) ? word : 0;
-    m_planarConfiguration = dcmtext::FirstWord(FindElt(0x0028, 0x0006), word) ? static_cast<SHORT>(word) : 0;
-    m_framesInFile = GetNumberOfFrames();
-    m_framesLoaded = firstFrameOnly ? 1 : static_cast<DWORD>(m_framesInFile);
+    const ImageDescription image = ReadImageDescription(*this);
+    m_pixelRepresentation = image.representation;
+    m_samplesPerPixel = image.samples;
+    m_rows = image.rows;
+    m_columns = image.columns;
+    const WORD bitsAllocated = image.bitsAllocated;
+    m_planarConfiguration = static_cast<SHORT>(image.planar);
+    m_framesInFile = static_cast<int32_t>(image.frames);
+    m_framesLoaded = firstFrameOnly ? 1 : image.frames;
 
     if (bitsAllocated <= 8) {
         m_bytesPerSample = 1;
@@ -334,13 +336,19 @@ bool DcmData::CacheImageAttributes(bool firstFrameOnly) try {
         gLogFile.LOG_fn_Write(line);
         return false;
     }
+    // Stored bits outside the allocated ones would steer every sample mask and shift that follows.
+    const ImageDescription::Fault fault = image.Check();
+    if (fault == ImageDescription::kBitsStored || fault == ImageDescription::kHighBit) {
+        gLogFile.LOG_fn_Write("Bits Stored or High Bit not consistent with Bits Allocated in the Dicom file");
+        return false;
+    }
     // Frame lists and pixel stores count in 32 bits: a frame they cannot hold fails the read here.
-    if (!ComputeFrameSizes() || m_frameBytes > uint64_t{INT32_MAX} ||
+    if (fault == ImageDescription::kSize || !ComputeFrameSizes() || m_frameBytes > uint64_t{INT32_MAX} ||
         m_pixelsPerFrame * 3 > uint64_t{INT32_MAX}) {
         gLogFile.LOG_fn_Write("frame size too large in the Dicom file");
         return false;
     }
-    m_photometric = GetPhotometricCode();
+    m_photometric = image.photometric;
 
     const auto frame = static_cast<int64_t>(m_frameBytes);
     switch (m_photometric) {
@@ -473,7 +481,7 @@ bool DcmData::ReadAcquisitionContext() try {
     FreeAcquisitionContext();
     AcquisitionContext** tail = &m_acquisitionContext;
     for (const IOD* item = sequence->m_children; item; item = item->m_next) {
-        if (item->m_group != 0xFFFE || item->m_element != 0xE000)
+        if (item->m_group != itemtag::kGroup || item->m_element != itemtag::kItem)
             continue;
         auto* context = new (std::nothrow) AcquisitionContext;
         if (!context)

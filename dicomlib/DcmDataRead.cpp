@@ -12,6 +12,8 @@
 #include "dicomlib/DcmData.h"
 #include "dicomlib/DcmDataText.h"
 #include "dicomlib/Dictionary.h"
+#include "dicomlib/ImageDescription.h"
+#include "dicomlib/ItemTags.h"
 #include "dicomlib/cFMM.h"
 
 namespace {
@@ -79,13 +81,11 @@ void DcmData::RemoveLastElt() {
 }
 
 bool DcmData::GetFirstFrameBytes(uint64_t& bytes) const {
-    WORD samples = 0, rows = 0, columns = 0, bits = 0;
-    if (!dcmtext::FirstWord(FindElt(0x0028, 0x0002), samples) ||
-        !dcmtext::FirstWord(FindElt(0x0028, 0x0010), rows) ||
-        !dcmtext::FirstWord(FindElt(0x0028, 0x0011), columns) ||
-        !dcmtext::FirstWord(FindElt(0x0028, 0x0100), bits) || bits > 16)
+    const ImageDescription image = ReadImageDescription(*this);
+    if (!image.hasSamples || !image.hasRows || !image.hasColumns || !image.hasBitsAllocated ||
+        image.bitsAllocated > 16)
         return false;
-    bytes = uint64_t{rows} * columns * samples * (bits <= 8 ? 1u : 2u);
+    bytes = uint64_t{image.rows} * image.columns * image.samples * image.BytesPerSample();
     return true;
 }
 
@@ -99,8 +99,8 @@ bool DcmData::ReadTagAndLength(ByteSource& cursor, ReadContext& context, IOD*& e
     DWORD length = 0;
     uint64_t headerSize = 8;
     bool unnamed = false;
-    if (context.implicitVR || group == 0xFFFE) {
-        vr = group == 0xFFFE ? VR_ITEM : gDictionary.GetVR(group, number);
+    if (context.implicitVR || group == itemtag::kGroup) {
+        vr = group == itemtag::kGroup ? VR_ITEM : gDictionary.GetVR(group, number);
         length = context.Dword(header + 4);
     } else {
         vr = VRFromHeaderLetters(static_cast<char>(header[4]), static_cast<char>(header[5]));
@@ -257,7 +257,7 @@ void DcmData::ReadTrailingElements(ByteSource& cursor, ReadContext& context) {
         if (!cursor.Peek(0, tag, sizeof tag))
             break;
         const uint32_t next = uint32_t{context.Word(tag)} << 16 | context.Word(tag + 2);
-        if (next <= previous || context.Word(tag) == 0xFFFE)
+        if (next <= previous || context.Word(tag) == itemtag::kGroup)
             break;
         const uint64_t mark = cursor.Tell();
         const IOD* before = m_last;

@@ -8,30 +8,13 @@
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmData.h"
 #include "dicomlib/DcmDataText.h"
+#include "dicomlib/FragmentTable.h"
 #include "platform/win32/timefn.h"
 
 namespace {
 
-constexpr WORD kItemGroup = 0xFFFE;
-constexpr WORD kItem = 0xE000;
-constexpr WORD kSequenceDelimiter = 0xE0DD;
-
 void Log(const char* text) {
     gLogFile.LOG_fn_Write(text);
-}
-
-// What the fragment items of encapsulated Pixel Data hold, found from their headers before any byte is
-// copied, so that the store gets exactly their size.
-struct FragmentPlan {
-    uint64_t bytes = 0;     // of the fragments to read
-    uint32_t fragments = 0; // fragment items to read after the offset table
-    bool delimiter = false; // the sequence delimiter follows them
-};
-
-// The start of a JPEG or JPEG 2000 code stream: without an offset table, the fragment that opens the next
-// frame of a multi-frame image.
-bool StartsCodeStream(const BYTE* p) {
-    return p[0] == 0xFF && (p[1] == 0xD8 || p[1] == 0x4F);
 }
 
 } // namespace
@@ -104,97 +87,6 @@ bool DcmData::ReadNativePixelData(ByteSource& cursor, ReadContext& context, IOD*
     return true;
 }
 
-namespace {
-
-// Walks the item headers from the cursor. In first-frame mode the walk ends before the first fragment of
-// frame 2: the second fragment for RLE (one fragment per frame), else at the offset the table gives frame 2
-// or, without a table, at the next fragment that starts a code stream (a JPEG frame may span several
-// fragments). A fragment that does not fit logs the text of its form.
-bool PlanFragments(ByteSource& cursor, ReadContext& context, int32_t frames, bool oneFragmentPerFrame,
-                   FragmentPlan& plan) {
-    const bool file = cursor.IsFile();
-    BYTE header[8];
-    auto fits = [&](uint64_t ahead, uint64_t n) {
-        if (ahead <= cursor.Available() && n <= cursor.Available() - ahead)
-            return true;
-        context.NeedUpTo(cursor, cursor.Tell() + ahead + n);
-        return false;
-    };
-    // The basic offset table.
-    if (!fits(0, 8) || !cursor.Peek(0, header, 8))
-        return false;
-    const DWORD tableLength = context.Dword(header + 4);
-    if (context.Word(header) != kItemGroup || context.Word(header + 2) != kItem ||
-        tableLength == IOD::kUndefinedLength)
-        return false;
-    if (!fits(8, tableLength)) {
-        if (!context.shortOfBytes)
-            Log(file ? "Erreur on veut lire plus de ce qui reste dans le fichier 3 !"
-                     : "Erreur on veut lire plus de ce qui reste dans le fichier !");
-        return false;
-    }
-    const bool splitFrames = context.firstFrameOnly && frames > 1;
-    uint64_t secondFrame = 0; // offset of frame 2 from the first fragment; 0 when the table gives none
-    if (splitFrames && tableLength >= 8) {
-        BYTE offset[4];
-        cursor.Peek(8 + 4, offset, 4);
-        secondFrame = context.Dword(offset);
-    }
-    const uint64_t first = 8 + uint64_t{tableLength};
-    for (uint64_t ahead = first;;) {
-        if (!fits(ahead, 8) || !cursor.Peek(ahead, header, 8)) {
-            if (!context.shortOfBytes)
-                Log(file ? "Erreur on veut lire plus de ce qui reste dans le fichier 3 !"
-                         : "Erreur on veut lire plus de ce qui reste dans le fichier !");
-            return false;
-        }
-        const WORD group = context.Word(header), number = context.Word(header + 2);
-        const DWORD length = context.Dword(header + 4);
-        if (group == kItemGroup && number == kSequenceDelimiter) {
-            plan.delimiter = true;
-            return true;
-        }
-        if (group != kItemGroup || number != kItem)
-            return false;
-        if (splitFrames && plan.fragments > 0) {
-            if (oneFragmentPerFrame || (secondFrame && ahead - first >= secondFrame))
-                return true;
-            BYTE start[2];
-            if (!secondFrame && length >= 2 && length != IOD::kUndefinedLength) {
-                if (!fits(ahead + 8, 2))
-                    return false;
-                cursor.Peek(ahead + 8, start, 2);
-                if (StartsCodeStream(start))
-                    return true;
-            }
-        }
-        uint64_t content = length, size = 8 + uint64_t{length};
-        if (length == IOD::kUndefinedLength) {
-            uint64_t delimiter = 0;
-            if (!FindItemDelimiter(cursor, cursor.Tell() + ahead + 8, ReadContext::kNoLimit, context,
-                                   delimiter)) {
-                if (!context.shortOfBytes)
-                    Log(file ? "Erreur on veut lire plus de ce qui reste dans le fichier 4 !"
-                             : "Erreur on veut lire plus de ce qui reste dans le fichier 2 !");
-                return false;
-            }
-            content = delimiter - (cursor.Tell() + ahead + 8);
-            size = 8 + content + 8;
-        } else if (!fits(ahead + 8, length)) {
-            if (!context.shortOfBytes)
-                Log(file ? "Erreur on veut lire plus de ce qui reste dans le fichier 3 !"
-                         : "Erreur on veut lire plus de ce qui reste dans le fichier !");
-            return false;
-        }
-        plan.bytes += content;
-        if (++plan.fragments == 0xFFFFFFFFu)
-            return false;
-        ahead += size;
-    }
-}
-
-} // namespace
-
 bool DcmData::ReadEncapsulatedPixelData(ByteSource& cursor, ReadContext& context, IOD* element) {
     if (!m_srcSyntax.IsEncapsulated()) {
         Log("Error data pixel is native, and we are looking for encapsulated !!!");
@@ -208,17 +100,41 @@ bool DcmData::ReadEncapsulatedPixelData(ByteSource& cursor, ReadContext& context
         Log("this pixel data length should be 0xFFFFFFFF !!!");
         return false;
     }
-    FragmentPlan plan;
-    if (!PlanFragments(cursor, context, GetNumberOfFrames(), m_srcSyntax.IsRLE() != 0, plan))
-        return false;
+    FragmentWalk walk;
+    walk.frames = static_cast<uint64_t>(std::max(GetNumberOfFrames(), 1));
+    walk.firstFrameOnly = context.firstFrameOnly;
+    walk.oneFragmentPerFrame = m_srcSyntax.IsRLE() != 0;
+    FragmentTable table;
     const bool file = cursor.IsFile();
-    CMemory* store = PreparePixelStore(element, plan.bytes,
+    switch (WalkFragments(cursor, context, walk, table)) {
+    case FragmentTable::End::Delimiter:
+    case FragmentTable::End::FrameLimit:
+        break;
+    case FragmentTable::End::TableBeyond:
+    case FragmentTable::End::SourceEnd:
+    case FragmentTable::End::Beyond:
+        if (!context.shortOfBytes)
+            Log(file ? "Erreur on veut lire plus de ce qui reste dans le fichier 3 !"
+                     : "Erreur on veut lire plus de ce qui reste dans le fichier !");
+        return false;
+    case FragmentTable::End::NeverClosed:
+        if (!context.shortOfBytes)
+            Log(file ? "Erreur on veut lire plus de ce qui reste dans le fichier 4 !"
+                     : "Erreur on veut lire plus de ce qui reste dans le fichier 2 !");
+        return false;
+    default:
+        return false;
+    }
+    uint64_t bytes = 0;
+    for (const FragmentTable::Fragment& f : table.fragments)
+        bytes += f.length;
+    CMemory* store = PreparePixelStore(element, bytes,
                                        file ? "we can not alloc memory for pixel data 4"
                                             : "we can not alloc memory for pixel data 3");
     if (!store)
         return false;
     const uint64_t start = cursor.Tell();
-    if (!element->ReadFragments(cursor, *store, plan.fragments, plan.delimiter, context))
+    if (!element->ReadFragments(cursor, *store, table))
         return false;
     const uint64_t read = cursor.Tell() - start;
     element->m_undefinedLengthSize = read < IOD::kUndefinedLength ? static_cast<DWORD>(read) : 0;

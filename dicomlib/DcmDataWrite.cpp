@@ -11,6 +11,7 @@
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmData.h"
 #include "dicomlib/DcmDataText.h"
+#include "dicomlib/ItemTags.h"
 
 namespace {
 
@@ -19,8 +20,6 @@ namespace {
 const char kImplementationClassUID[] = "2.25.26679753880205338811894744721820389708";
 const char kImplementationVersionName[] = "PELLIX_1.0";
 
-constexpr WORD kItemGroup = 0xFFFE;
-constexpr WORD kItem = 0xE000;
 constexpr DWORD kLargestLength = 0xFFFFFFFEu; // 0xFFFFFFFF means undefined
 // Bytes swapped or read from a file-backed store at a time; a multiple of every value size.
 constexpr uint64_t kChunk = 64 * 1024;
@@ -97,7 +96,7 @@ bool WriteHeader(Buffer& buffer, const Encoding& encoding, WORD group, WORD elem
     buffer.SetWriteByteOrder(encoding.order);
     if (!buffer.Write16(group) || !buffer.Write16(element))
         return false;
-    if (!encoding.explicitVR || group == kItemGroup)
+    if (!encoding.explicitVR || group == itemtag::kGroup)
         return buffer.Write32(length);
     if (vr < VR_OB || vr > VR_UT || !buffer.Write(VRCodeText(vr), 2))
         return false;
@@ -147,20 +146,20 @@ bool WriteItems(Buffer& buffer, const IOD& sequence, const Encoding& encoding, i
     if (depth >= IOD::kMaxNestingDepth || sequence.m_readError)
         return false;
     for (const IOD* item = sequence.m_children; item; item = item->m_next) {
-        if (item->m_group == kItemGroup && item->m_element != kItem)
+        if (item->m_group == itemtag::kGroup && item->m_element != itemtag::kItem)
             continue;
         // An item whose content was not read whole would lose it.
-        if (item->m_group != kItemGroup || item->m_readError)
+        if (item->m_group != itemtag::kGroup || item->m_readError)
             return Fail("error in WriteEltInItem");
         uint64_t length = 0;
         for (const IOD* e = item->m_children; e; e = e->m_next)
-            if (e->m_group != kItemGroup)
+            if (e->m_group != itemtag::kGroup)
                 length += e->EncodedSize(encoding.explicitVR);
-        if (length > kLargestLength ||
-            !WriteHeader(buffer, encoding, kItemGroup, kItem, VR_ITEM, static_cast<DWORD>(length)))
+        if (length > kLargestLength || !WriteHeader(buffer, encoding, itemtag::kGroup, itemtag::kItem,
+                                                    VR_ITEM, static_cast<DWORD>(length)))
             return false;
         for (const IOD* e = item->m_children; e; e = e->m_next) {
-            if (e->m_group == kItemGroup)
+            if (e->m_group == itemtag::kGroup)
                 continue;
             // IOD::WriteEltInItem: the same header and value rules inside the item.
             if (!WriteElement(buffer, *e, encoding, depth + 1))
@@ -347,7 +346,7 @@ bool DcmData::WriteElt(Buffer& buffer, IOD* element) try {
     encoding.explicitVR = m_dstSyntax.GetVRMode() == XferSyntax::ExplicitVR;
     encoding.sourceOrder =
         m_srcSyntax.GetByteOrder() == XferSyntax::BigEndian ? Buffer::BigEndian : Buffer::LittleEndian;
-    if (element->m_group == kItemGroup)
+    if (element->m_group == itemtag::kGroup)
         return Fail("Error in writing tag and length");
     if (element->IsPixelData()) {
         bool ok = false;
@@ -399,7 +398,7 @@ bool DcmData::WriteDicomFile(Buffer& buffer, bool withMeta, bool updateGroupLeng
                 sizes[e->m_group] += e->EncodedSize(explicitVR);
         for (IOD* length = m_first; length; length = length->m_next) {
             const WORD group = length->m_group;
-            if (length->m_element != 0x0000 || group == 0x0002 || group == kItemGroup)
+            if (length->m_element != 0x0000 || group == 0x0002 || group == itemtag::kGroup)
                 continue;
             const uint64_t size = sizes[group];
             length->m_vr = VR_UL;

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "dicomlib/CLogFile.h"
+#include "dicomlib/ItemTags.h"
 #include "dicomlib/cFMM.h"
 
 Dictionary gDictionary;
@@ -91,7 +92,7 @@ LineKind ParseLine(const char* line, DictEntry& entry) {
         return LineKind::Skip;
     if (!ParseHex4(line + 1, entry.m_group) || !ParseHex4(line + 6, entry.m_element))
         return LineKind::Skip;
-    if (entry.m_group == 0xFFFE)
+    if (entry.m_group == itemtag::kGroup)
         return LineKind::End;
     int32_t vr = length >= 14 ? VRFromLetters(line[12], line[13]) : -1;
     if (vr < 0)

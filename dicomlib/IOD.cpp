@@ -9,6 +9,7 @@
 #include "dicomlib/ByteSource.h"
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/Dictionary.h"
+#include "dicomlib/ItemTags.h"
 
 namespace {
 
@@ -484,8 +485,8 @@ bool IOD::SetValue(const char* text) {
         IOD* delimiter = new (std::nothrow) IOD;
         if (!delimiter)
             return false;
-        delimiter->m_group = 0xFFFE;
-        delimiter->m_element = 0xE0DD;
+        delimiter->m_group = itemtag::kGroup;
+        delimiter->m_element = itemtag::kSequenceDelimiter;
         delimiter->m_vr = VR_ITEM;
         m_children = delimiter;
         m_length = m_lengthAsRead = kUndefinedLength;
@@ -543,11 +544,11 @@ uint64_t IOD::EncodedValueLengthAt(bool explicitVR, int depth) const {
         return 0;
     uint64_t total = 0;
     for (const IOD* item = m_children; item; item = item->m_next) {
-        if (item->m_group == 0xFFFE && item->m_element != 0xE000)
+        if (item->m_group == itemtag::kGroup && item->m_element != itemtag::kItem)
             continue; // delimiters are not written
         total += 8;
         for (const IOD* e = item->m_children; e; e = e->m_next) {
-            if (e->m_group == 0xFFFE)
+            if (e->m_group == itemtag::kGroup)
                 continue;
             total +=
                 (explicitVR && IsLongVR(e->m_vr) ? 12 : 8) + e->EncodedValueLengthAt(explicitVR, depth + 1);
@@ -585,7 +586,7 @@ void IOD::DumpTo(CString& out, const char* prefix, int depth) const {
         CString inner(prefix);
         inner += "\t\t";
         for (const IOD* item = m_children; item; item = item->m_next) {
-            if (item->m_group == 0xFFFE && item->m_element == 0xE0DD)
+            if (item->m_group == itemtag::kGroup && item->m_element == itemtag::kSequenceDelimiter)
                 break;
             out += "\r\n";
             out += prefix;

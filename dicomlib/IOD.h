@@ -16,6 +16,7 @@
 #include "platform/win32/wintypes.h"
 
 class ByteSource;
+struct FragmentTable;
 struct ReadContext;
 
 class IOD {
@@ -81,14 +82,10 @@ public:
     // put in an explicit-VR item. contentEnd as for ParseItemContent.
     static bool LooksLikeImplicitElement(ByteSource& source, uint64_t contentEnd, uint64_t limit,
                                          ReadContext& context);
-    // The fragment items of encapsulated Pixel Data (this element): the basic offset table kept in the first
-    // record, then `fragments` fragments whose bytes are appended to `store`, then a sequence delimiter
-    // record holding the running offset. The items were checked by the caller.
-    bool ReadFragments(ByteSource& source, CMemory& store, uint32_t fragments, bool delimiterFollows,
-                       ReadContext& context);
-    // One fragment item: its header and, for the offset table, its bytes; a fragment's bytes go to `store`.
-    // Null when the item cannot be read.
-    static IOD* ReadItem(ByteSource& source, CMemory* store, ReadContext& context);
+    // The fragment items of encapsulated Pixel Data (this element), as the table lists them: the basic offset
+    // table kept in the first record, then one record per fragment whose bytes are appended to `store`, then
+    // a sequence delimiter record holding the running offset. The cursor ends past the items walked.
+    bool ReadFragments(ByteSource& source, CMemory& store, const FragmentTable& table);
 
     // The one-line text of the header listing, nested items on further lines.
     CString Dump(const char* prefix) const;

@@ -9,15 +9,13 @@
 
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/Dictionary.h"
+#include "dicomlib/FragmentTable.h"
 #include "dicomlib/IOD.h"
+#include "dicomlib/ItemTags.h"
 #include "dicomlib/ReadContext.h"
 
 namespace {
 
-constexpr WORD kItemGroup = 0xFFFE;
-constexpr WORD kItem = 0xE000;
-constexpr WORD kItemDelimiter = 0xE00D;
-constexpr WORD kSequenceDelimiter = 0xE0DD;
 constexpr uint64_t kNoLimit = ReadContext::kNoLimit;
 
 uint64_t Remaining(const ByteSource& source, uint64_t limit) {
@@ -94,19 +92,19 @@ bool FindItemDelimiter(ByteSource& source, uint64_t from, uint64_t limit, ReadCo
         const BYTE* word = at(p, 4);
         if (!word)
             break;
-        if (context.Word(word) != kItemGroup) {
+        if (context.Word(word) != itemtag::kGroup) {
             p += 2;
             continue;
         }
         const WORD next = context.Word(word + 2);
-        if (next == kItemDelimiter) {
+        if (next == itemtag::kItemDelimiter) {
             if (nesting == 0) {
                 delimiter = p;
                 return true;
             }
             --nesting;
             p += 4;
-        } else if (next == kItem) {
+        } else if (next == itemtag::kItem) {
             const BYTE* length = end - p >= 8 ? at(p + 4, 4) : nullptr;
             if (!length)
                 break;
@@ -184,11 +182,11 @@ bool IOD::ReadSequence(ByteSource& source, uint64_t limit, ReadContext& context,
         IOD* record = ReadSequenceItem(source, end, context, depth);
         if (!record)
             return fail();
-        if (record->m_element == kItemDelimiter) { // stray: it closes nothing here
+        if (record->m_element == itemtag::kItemDelimiter) { // stray: it closes nothing here
             delete record;
             continue;
         }
-        const bool last = record->m_element == kSequenceDelimiter;
+        const bool last = record->m_element == itemtag::kSequenceDelimiter;
         if (last && !undefined) {
             delete record;
             break;
@@ -213,13 +211,13 @@ IOD* IOD::ReadSequenceItem(ByteSource& source, uint64_t limit, ReadContext& cont
     }
     const WORD group = context.Word(header), element = context.Word(header + 2);
     const DWORD length = context.Dword(header + 4);
-    if (group != kItemGroup ||
-        (element != kItem && element != kItemDelimiter && element != kSequenceDelimiter)) {
+    if (group != itemtag::kGroup || (element != itemtag::kItem && element != itemtag::kItemDelimiter &&
+                                     element != itemtag::kSequenceDelimiter)) {
         m_readError = 1;
         return nullptr;
     }
     IOD* item = NewRecord(group, element, VR_ITEM, length);
-    if (!item || element != kItem)
+    if (!item || element != itemtag::kItem)
         return item;
     bool ok = false;
     if (length == kUndefinedLength) {
@@ -251,7 +249,7 @@ bool IOD::ParseItemContent(ByteSource& source, uint64_t contentEnd, uint64_t lim
             break;
         if (!PeekWithin(source, 0, tag, 8, bound, context))
             return false; // an undefined item running past its sequence or the file
-        if (context.Word(tag) == kItemGroup && context.Word(tag + 2) == kItemDelimiter) {
+        if (context.Word(tag) == itemtag::kGroup && context.Word(tag + 2) == itemtag::kItemDelimiter) {
             if (undefined) {
                 m_undefinedLengthSize = ClampSize(source.Tell() - start);
                 return source.Skip(8);
@@ -291,15 +289,15 @@ bool IOD::LooksLikeImplicitElement(ByteSource& source, uint64_t contentEnd, uint
     const DWORD length = context.Dword(header + 4);
     BYTE next[8];
     if (length == kUndefinedLength) // an implicit sequence of undefined length opening its first item
-        return PeekWithin(source, 8, next, 4, bound, context) && context.Word(next) == kItemGroup &&
-               context.Word(next + 2) == kItem;
+        return PeekWithin(source, 8, next, 4, bound, context) && context.Word(next) == itemtag::kGroup &&
+               context.Word(next + 2) == itemtag::kItem;
     if (length & 1)
         return false;
     const uint64_t after = source.Tell() + 8 + length;
     if (contentEnd != kNoLimit && after == contentEnd)
         return true;
     if (contentEnd == kNoLimit && PeekWithin(source, 8 + length, next, 4, bound, context) &&
-        context.Word(next) == kItemGroup && context.Word(next + 2) == kItemDelimiter)
+        context.Word(next) == itemtag::kGroup && context.Word(next + 2) == itemtag::kItemDelimiter)
         return true;
     if (!PeekWithin(source, 8 + length, next, 8, bound, context))
         return false;
@@ -317,8 +315,8 @@ IOD* IOD::ReadEltInItem(ByteSource& source, uint64_t contentEnd, uint64_t limit,
     int32_t vr = VR_UN;
     DWORD length = 0;
     uint64_t headerSize = 8;
-    if (context.implicitVR || group == kItemGroup) {
-        vr = group == kItemGroup ? VR_ITEM : gDictionary.GetVR(group, element);
+    if (context.implicitVR || group == itemtag::kGroup) {
+        vr = group == itemtag::kGroup ? VR_ITEM : gDictionary.GetVR(group, element);
         length = context.Dword(header + 4);
     } else {
         vr = VRFromHeaderLetters(static_cast<char>(header[4]), static_cast<char>(header[5]));
@@ -363,68 +361,43 @@ IOD* IOD::ReadEltInItem(ByteSource& source, uint64_t contentEnd, uint64_t limit,
     return e;
 }
 
-IOD* IOD::ReadItem(ByteSource& source, CMemory* store, ReadContext& context) {
-    BYTE header[8];
-    if (!source.Read(header, 8))
-        return nullptr;
-    const WORD group = context.Word(header), element = context.Word(header + 2);
-    const DWORD length = context.Dword(header + 4);
-    IOD* item = NewRecord(group, element, VR_ITEM, length);
-    if (!item || group != kItemGroup || element != kItem) {
-        delete item;
-        return nullptr;
-    }
-    uint64_t content = length;
-    if (length == kUndefinedLength) {
-        uint64_t delimiter = 0;
-        if (!FindItemDelimiter(source, source.Tell(), kNoLimit, context, delimiter)) {
-            delete item;
-            return nullptr;
-        }
-        content = delimiter - source.Tell();
-        item->m_undefinedLengthSize = ClampSize(content);
-    }
-    bool ok = content <= source.Available() && content < kUndefinedLength;
-    if (ok && store) {
-        item->m_fragmentOffset = static_cast<int32_t>(store->GetLength());
-        item->m_fragmentLength = static_cast<int32_t>(content);
-        ok = source.CopyTo(*store, static_cast<uint32_t>(content));
-        if (!ok)
-            gLogFile.LOG_fn_Write(
-                "Fatal error : we can not write encaplsulated pixel data in org_data_pixel");
-    } else if (ok) {
-        // The basic offset table keeps its bytes.
-        item->m_value.reset(new (std::nothrow) BYTE[content + 2]());
-        item->m_valueCapacity = item->m_value ? content + 2 : 0;
-        ok = item->m_value && source.Read(item->m_value.get(), content);
-    }
-    if (ok && length == kUndefinedLength)
-        ok = source.Skip(8);
-    if (!ok) {
-        delete item;
-        return nullptr;
-    }
-    return item;
-}
-
-bool IOD::ReadFragments(ByteSource& source, CMemory& store, uint32_t fragments, bool delimiterFollows,
-                        ReadContext& context) {
+bool IOD::ReadFragments(ByteSource& source, CMemory& store, const FragmentTable& table) {
     DeleteChain(m_fragments);
     m_fragments = nullptr;
-    IOD** tail = &m_fragments;
-    for (uint32_t i = 0; i <= fragments; ++i) { // the offset table, then the fragments
-        IOD* item = ReadItem(source, i == 0 ? nullptr : &store, context);
+    // The basic offset table keeps its bytes.
+    const auto tableLength = static_cast<DWORD>(table.offsetTable.size());
+    IOD* offsets = NewRecord(itemtag::kGroup, itemtag::kItem, VR_ITEM, tableLength);
+    if (!offsets)
+        return false;
+    m_fragments = offsets;
+    offsets->m_value.reset(new (std::nothrow) BYTE[uint64_t{tableLength} + 2]());
+    if (!offsets->m_value)
+        return false;
+    offsets->m_valueCapacity = uint64_t{tableLength} + 2;
+    if (tableLength)
+        std::memcpy(offsets->m_value.get(), table.offsetTable.data(), tableLength);
+    IOD* tail = offsets;
+    for (const FragmentTable::Fragment& f : table.fragments) {
+        IOD* item = NewRecord(itemtag::kGroup, itemtag::kItem, VR_ITEM,
+                              f.undefinedLength ? kUndefinedLength : f.length);
         if (!item)
             return false;
-        *tail = item;
-        tail = &item->m_next;
+        tail->m_next = item;
+        tail = item;
+        if (f.undefinedLength)
+            item->m_undefinedLengthSize = f.length;
+        item->m_fragmentOffset = static_cast<int32_t>(store.GetLength());
+        item->m_fragmentLength = static_cast<int32_t>(f.length);
+        if (!source.SeekTo(f.position) || !source.CopyTo(store, f.length)) {
+            gLogFile.LOG_fn_Write(
+                "Fatal error : we can not write encaplsulated pixel data in org_data_pixel");
+            return false;
+        }
     }
-    if (delimiterFollows && !source.Skip(8))
-        return false;
-    IOD* delimiter = NewRecord(kItemGroup, kSequenceDelimiter, VR_ITEM, 0);
+    IOD* delimiter = NewRecord(itemtag::kGroup, itemtag::kSequenceDelimiter, VR_ITEM, 0);
     if (!delimiter)
         return false;
     delimiter->m_fragmentOffset = static_cast<int32_t>(store.GetLength());
-    *tail = delimiter;
-    return true;
+    tail->m_next = delimiter;
+    return source.SeekTo(table.endPosition);
 }

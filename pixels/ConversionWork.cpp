@@ -9,16 +9,13 @@
 
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmDataText.h"
+#include "dicomlib/ItemTags.h"
 #include "pixels/EncapsulatedPixels.h"
 #include "platform/win32/timefn.h"
 
 namespace pixelconv {
 
 namespace {
-
-constexpr WORD kItemGroup = 0xFFFE;
-constexpr WORD kItem = 0xE000;
-constexpr WORD kSequenceDelimiter = 0xE0DD;
 
 struct Tag {
     WORD group;
@@ -110,7 +107,7 @@ void Put32(BYTE* p, DWORD v, bool bigEndian) {
 
 bool WriteItemHeader(const ByteSink& sink, WORD element, DWORD length, bool bigEndian) {
     BYTE header[8];
-    Put16(header, kItemGroup, bigEndian);
+    Put16(header, itemtag::kGroup, bigEndian);
     Put16(header + 2, element, bigEndian);
     Put32(header + 4, length, bigEndian);
     return sink(header, sizeof header);
@@ -156,15 +153,15 @@ bool MeasureItems(const IOD& pixels, const CMemory& fragmentStore, uint64_t& byt
     const IOD* table = pixels.m_fragments;
     DWORD tableLength = 0;
     const BYTE* tableBytes = nullptr;
-    if (!table || table->m_group != kItemGroup || table->m_element != kItem ||
+    if (!table || table->m_group != itemtag::kGroup || table->m_element != itemtag::kItem ||
         !TableBytes(*table, tableLength, tableBytes))
         return Fail("error : number 0");
     bytes = 8 + uint64_t{tableLength};
     for (const IOD* item = table->m_next; item; item = item->m_next) {
-        if (item->m_group == kItemGroup && item->m_element == kSequenceDelimiter)
+        if (item->m_group == itemtag::kGroup && item->m_element == itemtag::kSequenceDelimiter)
             break;
-        if (item->m_group != kItemGroup || item->m_element != kItem || item->m_fragmentOffset < 0 ||
-            item->m_fragmentLength < 0 ||
+        if (item->m_group != itemtag::kGroup || item->m_element != itemtag::kItem ||
+            item->m_fragmentOffset < 0 || item->m_fragmentLength < 0 ||
             uint64_t(item->m_fragmentOffset) + uint64_t(item->m_fragmentLength) > fragmentStore.GetLength())
             return Fail("encapsulated pixel data: a fragment lies outside the pixel data held");
         bytes += 8 + uint64_t(item->m_fragmentLength);
@@ -181,16 +178,16 @@ bool WriteItems(const IOD& pixels, CMemory& fragmentStore, bool bigEndian, const
     DWORD tableLength = 0;
     const BYTE* tableBytes = nullptr;
     TableBytes(*table, tableLength, tableBytes);
-    if (!WriteItemHeader(sink, kItem, tableLength, bigEndian) ||
+    if (!WriteItemHeader(sink, itemtag::kItem, tableLength, bigEndian) ||
         (tableLength && !sink(tableBytes, tableLength)))
         return false;
     std::vector<BYTE> bytes;
     for (IOD* item = table->m_next; item; item = item->m_next) {
-        if (item->m_group == kItemGroup && item->m_element == kSequenceDelimiter)
+        if (item->m_group == itemtag::kGroup && item->m_element == itemtag::kSequenceDelimiter)
             break;
         const codecdata::FragmentRef fragment{item, static_cast<uint32_t>(item->m_fragmentOffset),
                                               static_cast<uint32_t>(item->m_fragmentLength)};
-        if (!WriteItemHeader(sink, kItem, fragment.length, bigEndian))
+        if (!WriteItemHeader(sink, itemtag::kItem, fragment.length, bigEndian))
             return false;
         if (fragment.length == 0)
             continue;
@@ -202,7 +199,7 @@ bool WriteItems(const IOD& pixels, CMemory& fragmentStore, bool bigEndian, const
             return false;
         }
     }
-    return WriteItemHeader(sink, kSequenceDelimiter, 0, bigEndian);
+    return WriteItemHeader(sink, itemtag::kSequenceDelimiter, 0, bigEndian);
 }
 
 bool CopyNativePixels(const DcmData& data, IOD& pixels, const char* allocFailureText) {

@@ -14,7 +14,6 @@
 #include "dcmtk/dcmjpeg/djrploss.h"
 
 #include "dicomlib/CLogFile.h"
-#include "dicomlib/DcmDataText.h"
 #include "pixels/EncapsulatedPixels.h"
 
 namespace jcodec {
@@ -114,7 +113,7 @@ OFCondition DJCodecEncoder::encode(const DcmRepresentationParameter* parameter,
     updateImageType(data);
     WORD bits = static_cast<WORD>(codecParameter->getForcedBitDepth());
     if (bits == 0)
-        dcmtext::FirstWord(data->FindElt(0x0028, 0x0101), bits);
+        bits = ReadImageDescription(*data).bitsStored;
     updateDerivationDescription(data, parameter, codecParameter, bits, ratio);
     if (!isLosslessProcess())
         updateLossyCompressionRatio(data, ratio);

@@ -10,7 +10,7 @@
 
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmData.h"
-#include "dicomlib/DcmDataText.h"
+#include "dicomlib/ImageDescription.h"
 #include "pixels/CodecLock.h"
 #include "pixels/ConversionState.h"
 #include "pixels/ConversionWork.h"
@@ -39,19 +39,11 @@ bool IsNonImageClass(const UIDString& uid) {
     return false;
 }
 
-WORD WordOf(const DcmData& d, WORD element, bool& present) {
-    WORD value = 0;
-    present = dcmtext::FirstWord(d.FindElt(0x0028, element), value);
-    return present ? value : 0;
-}
-
 // Native Pixel Data is OW from 9 bits allocated on, OB below.
 void SetNativeVR(DcmData& d) {
     IOD* pixels = d.FindElt(0x7FE0, 0x0010);
-    bool present = false;
-    const WORD bits = WordOf(d, 0x0100, present);
     if (pixels)
-        pixels->m_vr = bits > 8 ? VR_OW : VR_OB;
+        pixels->m_vr = ReadImageDescription(d).bitsAllocated > 8 ? VR_OW : VR_OB;
 }
 
 // The attributes of the destination set before encoding: the lossy marks of lossy JPEG 2000 and JPEG
@@ -84,8 +76,7 @@ void SetDestinationAttributes(DcmData& d) {
         }
         codecdata::SetTextValue(d, 0x0008, 0x2111, derivation);
     }
-    bool present = false;
-    if (WordOf(d, 0x0002, present) == 3) {
+    if (ReadImageDescription(d).samples == 3) {
         if (IsSyntax(dst, kJpeg2000))
             codecdata::SetTextValue(d, 0x0028, 0x0004, "YBR_ICT ");
         else if (IsSyntax(dst, kJpeg2000Lossless))
@@ -97,13 +88,12 @@ void SetDestinationAttributes(DcmData& d) {
 // bits packed to 8 bits; for lossy 12-bit JPEG, deeper samples scaled to 12 bits; for JPEG 2000, signed
 // samples raised to unsigned.
 bool PrepareSamples(DcmData& d) {
-    bool hasAllocated = false, hasStored = false;
-    const WORD allocated = WordOf(d, 0x0100, hasAllocated);
-    const WORD stored = WordOf(d, 0x0101, hasStored);
-    if (!hasAllocated || !hasStored)
+    const ImageDescription image = ReadImageDescription(d);
+    if (!image.hasBitsAllocated || !image.hasBitsStored)
         return Fail("Bits Allocated or Bits Stored missing: the pixel data cannot be encoded");
-    if (allocated < 16)
+    if (image.bitsAllocated < 16)
         return true;
+    const WORD stored = image.bitsStored;
     if (stored <= 8)
         return d.PackSamplesTo8Bits() == 1;
     if (IsSyntax(d.m_dstSyntax, kJpegExtended) && stored > 12)

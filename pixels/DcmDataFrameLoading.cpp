@@ -1,7 +1,7 @@
 // DcmData: the frames of a multi-frame file loaded one at a time, in any order, from the file the header was
-// read from, kept open. Native frames lie one after the other from the first pixel byte; an encapsulated
-// frame is found through the Basic Offset Table or, when the table is empty or unusable, by walking the
-// fragment items. Every offset and length taken from the file is checked against the file before it is used.
+// read from, kept open. Native frames lie one after the other from the first pixel byte; encapsulated frames
+// are taken from the fragment table walked once when loading starts, which checked every offset and length
+// against the file.
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -14,15 +14,12 @@
 #include "dicomlib/ByteSource.h"
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmData.h"
+#include "dicomlib/ItemTags.h"
 #include "dicomlib/cFMM.h"
 #include "pixels/FrameLimits.h"
 #include "pixels/NativePixels.h"
 
 namespace {
-
-constexpr WORD kItemGroup = 0xFFFE;
-constexpr WORD kItem = 0xE000;
-constexpr WORD kSequenceDelimiter = 0xE0DD;
 
 void Log(const char* text) {
     gLogFile.LOG_fn_Write(text);
@@ -47,84 +44,11 @@ void CloseFile(cFMM* file) {
     file->ReleaseImage();
 }
 
-// Item headers of encapsulated pixel data are little endian in every syntax that has them.
-struct ItemHeader {
-    WORD group = 0;
-    WORD element = 0;
-    DWORD length = 0;
-
-    bool IsItem() const { return group == kItemGroup && element == kItem; }
-    bool IsDelimiter() const { return group == kItemGroup && element == kSequenceDelimiter; }
-};
-
-// The 8 bytes at `offset`, which the caller has checked lie within the file: false only when they cannot be
-// read.
-bool PeekItem(ByteSource& source, uint64_t offset, ItemHeader& h) {
-    BYTE b[8];
-    if (!source.SeekTo(offset) || !source.Peek(0, b, sizeof b))
-        return false;
-    h.group = static_cast<WORD>(b[0] | b[1] << 8);
-    h.element = static_cast<WORD>(b[2] | b[3] << 8);
-    h.length = DWORD{b[4]} | DWORD{b[5]} << 8 | DWORD{b[6]} << 16 | DWORD{b[7]} << 24;
-    return true;
-}
-
-enum class Walk { Done, Refused, ReadFailed };
-
-// The offset of each frame from the first fragment, when the offset table cannot give them: as many fragments
-// as frames gives one each; otherwise the frames start at the fragments that open a JPEG or JPEG 2000 code
-// stream. The fragments end at the sequence delimiter, or with the file.
-Walk WalkFragments(ByteSource& source, uint64_t first, uint64_t fileSize, uint64_t frames,
-                   std::vector<DWORD>& offsets) {
-    std::vector<DWORD> fragments;
-    std::vector<DWORD> streams;
-    for (uint64_t at = first; at + 8 <= fileSize;) {
-        ItemHeader h;
-        if (!PeekItem(source, at, h))
-            return Walk::ReadFailed;
-        if (h.IsDelimiter())
-            break;
-        if (!h.IsItem() || h.length == IOD::kUndefinedLength || h.length > fileSize - at - 8)
-            return Walk::Refused;
-        fragments.push_back(static_cast<DWORD>(at - first));
-        BYTE start[2];
-        if (h.length >= 2) {
-            if (!source.SeekTo(at + 8) || !source.Peek(0, start, 2))
-                return Walk::ReadFailed;
-            if (start[0] == 0xFF && (start[1] == 0xD8 || start[1] == 0x4F))
-                streams.push_back(static_cast<DWORD>(at - first));
-        }
-        at += 8 + uint64_t{h.length};
-    }
-    if (fragments.size() == frames)
-        offsets = std::move(fragments);
-    else if (streams.size() == frames && !streams.empty() && streams[0] == 0)
-        offsets = std::move(streams);
-    else
-        return Walk::Refused;
-    return Walk::Done;
-}
-
-// Offsets from the table: one per frame at least, increasing, each leaving room for an item header.
-bool TableOffsets(const std::vector<BYTE>& table, uint64_t first, uint64_t fileSize, uint64_t frames,
-                  std::vector<DWORD>& offsets) {
-    if (table.size() / 4 < frames)
-        return false;
-    offsets.resize(static_cast<std::size_t>(frames));
-    for (std::size_t i = 0; i < offsets.size(); ++i) {
-        const BYTE* p = table.data() + 4 * i;
-        offsets[i] = DWORD{p[0]} | DWORD{p[1]} << 8 | DWORD{p[2]} << 16 | DWORD{p[3]} << 24;
-        if ((i > 0 && offsets[i] <= offsets[i - 1]) || first + offsets[i] + 8 > fileSize)
-            return false;
-    }
-    return true;
-}
-
 IOD* NewItem(WORD element, DWORD length) {
     IOD* item = new (std::nothrow) IOD;
     if (!item)
         return nullptr;
-    item->m_group = kItemGroup;
+    item->m_group = itemtag::kGroup;
     item->m_element = element;
     item->m_vr = VR_ITEM;
     item->m_length = item->m_lengthAsRead = length;
@@ -134,7 +58,7 @@ IOD* NewItem(WORD element, DWORD length) {
 // The fragment list of an encapsulated Pixel Data element loaded frame by frame: the offset table, one item
 // per frame (its length that of the frame's code stream while the store holds it, else 0), the delimiter.
 bool MakeFrameItems(IOD& pixels, const std::vector<BYTE>& table, uint64_t frames) {
-    IOD* head = NewItem(kItem, static_cast<DWORD>(table.size()));
+    IOD* head = NewItem(itemtag::kItem, static_cast<DWORD>(table.size()));
     if (!head)
         return false;
     head->m_value.reset(new (std::nothrow) BYTE[table.size() + 2]());
@@ -147,7 +71,7 @@ bool MakeFrameItems(IOD& pixels, const std::vector<BYTE>& table, uint64_t frames
         std::memcpy(head->m_value.get(), table.data(), table.size());
     IOD* last = head;
     for (uint64_t i = 0; i <= frames; ++i) {
-        IOD* item = NewItem(i < frames ? kItem : kSequenceDelimiter, 0);
+        IOD* item = NewItem(i < frames ? itemtag::kItem : itemtag::kSequenceDelimiter, 0);
         if (!item) {
             IOD::DeleteChain(head);
             return false;
@@ -165,7 +89,7 @@ IOD* FrameItem(const IOD& pixels, int frameNumber) {
     IOD* item = pixels.m_fragments ? pixels.m_fragments->m_next : nullptr;
     for (int k = 1; item && k < frameNumber; ++k)
         item = item->m_next;
-    return item && item->m_element == kItem ? item : nullptr;
+    return item && item->m_element == itemtag::kItem ? item : nullptr;
 }
 
 } // namespace
@@ -185,7 +109,6 @@ bool DcmData::PrepareFrameLoading(cFMM* file, ProgressCallback /*callback*/, voi
         Log("error in reading Tag And Length 0");
         return false;
     }
-    const uint64_t fileSize = image->m_fileSize;
     const uint64_t frames = m_framesInFile > 0 ? static_cast<uint64_t>(m_framesInFile) : 1;
     if (m_frameBytes == 0 || m_rawFrames.GetBlockSize() != static_cast<int64_t>(m_frameBytes) ||
         frames > FramesTheFileCanHold(*this) || frames > uint64_t{INT_MAX}) {
@@ -219,36 +142,23 @@ bool DcmData::PrepareFrameLoading(cFMM* file, ProgressCallback /*callback*/, voi
             CloseFile(file);
             return false;
         }
-        const uint64_t tableAt = source.Tell();
-        ItemHeader h;
-        if (tableAt + 8 > fileSize || !PeekItem(source, tableAt, h) || !h.IsItem() ||
-            h.length == IOD::kUndefinedLength || h.length % 4 != 0 || h.length > fileSize - tableAt - 8) {
+        FragmentWalk walk;
+        walk.frames = frames;
+        FragmentTable table;
+        const FragmentTable::End end = WalkFragments(source, context, walk, table);
+        if (end == FragmentTable::End::BadTable || end == FragmentTable::End::TableBeyond ||
+            table.offsetTable.size() % 4 != 0) {
             Log("encapsulated pixel data: the basic offset table cannot be read");
             CloseFile(file);
             return false;
         }
-        std::vector<BYTE> table(h.length);
-        if (!source.SeekTo(tableAt + 8) || !source.Read(table.data(), table.size())) {
-            CloseFile(file);
+        if (table.frameStarts.size() != frames) {
+            Log("encapsulated pixel data: the fragments cannot be matched to the frames");
             return false;
         }
-        const uint64_t first = tableAt + 8 + h.length;
-        std::vector<DWORD> offsets;
-        if (frames == 1) {
-            offsets.assign(1, 0);
-        } else if (!TableOffsets(table, first, fileSize, frames, offsets)) {
-            const Walk walk = WalkFragments(source, first, fileSize, frames, offsets);
-            if (walk != Walk::Done) {
-                Log("encapsulated pixel data: the fragments cannot be matched to the frames");
-                if (walk == Walk::ReadFailed)
-                    CloseFile(file);
-                return false;
-            }
-        }
-        if (!MakeFrameItems(*pixels, table, frames))
+        if (!MakeFrameItems(*pixels, table.offsetTable, frames))
             return false;
-        m_frameOffsets = std::move(offsets);
-        m_firstFramePosition = static_cast<DWORD>(first);
+        m_frameTable = std::move(table);
     } else {
         if (pixels->m_length == IOD::kUndefinedLength) {
             Log("Impossible de lire correctement les pixels datas, fichier mal ecrit");
@@ -299,41 +209,23 @@ int DcmData::LoadFrame(int frameNumber, cFMM* file, ProgressCallback callback, v
     FileImageSource source(*file);
 
     if (m_srcSyntax.IsEncapsulated()) {
-        const uint64_t first = m_firstFramePosition;
-        if (index >= m_frameOffsets.size())
+        // The frame's fragments, each checked against the file when the table was made.
+        std::size_t firstFragment = 0, lastFragment = 0;
+        if (!m_frameTable.FrameFragments(index, firstFragment, lastFragment)) {
+            LogFrame("frame %d : fragment hors du fichier", frameNumber);
             return 0;
-        const uint64_t start = first + m_frameOffsets[index];
-        const uint64_t end = index + 1 < m_frameOffsets.size() ? first + m_frameOffsets[index + 1] : fileSize;
-        // The frame's fragments, up to the next frame's or the delimiter, each within the frame and the file.
-        std::vector<std::pair<uint64_t, DWORD>> parts;
-        uint64_t total = 0;
-        for (uint64_t at = start; at < end && at + 8 <= fileSize;) {
-            ItemHeader h;
-            if (!PeekItem(source, at, h)) {
-                CloseFile(file);
-                return 4;
-            }
-            if (h.IsDelimiter())
-                break;
-            const uint64_t limit = std::min(end, fileSize);
-            if (!h.IsItem() || h.length == IOD::kUndefinedLength || at + 8 > limit ||
-                h.length > limit - at - 8) {
-                LogFrame("frame %d : fragment hors du fichier", frameNumber);
-                return 0;
-            }
-            parts.emplace_back(at + 8, h.length);
-            total += h.length;
-            at += 8 + uint64_t{h.length};
         }
-        if (parts.empty() || total == 0 || total >= kMemoryImageLimit) {
+        const uint64_t total = m_frameTable.FrameBytes(index);
+        if (total == 0 || total >= kMemoryImageLimit) {
             LogFrame("frame %d : aucun fragment", frameNumber);
             return 0;
         }
         CMemory* store = PreparePixelStore(pixels, total, "we can not alloc memory for pixel data 3");
         if (!store)
             return 0;
-        for (const auto& [at, length] : parts) {
-            if (!source.SeekTo(at) || !source.CopyTo(*store, length)) {
+        for (std::size_t k = firstFragment; k < lastFragment; ++k) {
+            const FragmentTable::Fragment& fragment = m_frameTable.fragments[k];
+            if (!source.SeekTo(fragment.position) || !source.CopyTo(*store, fragment.length)) {
                 CloseFile(file);
                 return 4;
             }

@@ -9,6 +9,7 @@
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmData.h"
 #include "dicomlib/DcmDataText.h"
+#include "dicomlib/ItemTags.h"
 #include "pixels/ElementValues.h"
 #include "pixels/FrameLimits.h"
 
@@ -74,7 +75,7 @@ int DcmData::ReadMaskSubtraction() try {
     std::vector<int32_t> steps(static_cast<std::size_t>(frames) + 1);
     int items = 0;
     for (const IOD* item = sequence->m_children; item; item = item->m_next) {
-        if (item->m_group != 0xFFFE || item->m_element != 0xE000)
+        if (item->m_group != itemtag::kGroup || item->m_element != itemtag::kItem)
             continue;
         // Each item costs a pass over the frames: a run of items beyond any acquisition's is not read.
         if (++items > kMaxMaskItems) {

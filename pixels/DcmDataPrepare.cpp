@@ -9,7 +9,7 @@
 
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmData.h"
-#include "dicomlib/DcmDataText.h"
+#include "dicomlib/ImageDescription.h"
 #include "pixels/CDIBWrapper.h"
 #include "pixels/FujiSettings.h"
 #include "pixels/PreparationBitmap.h"
@@ -85,8 +85,8 @@ int PrepareColour(DcmData& d, const CFrameBufferList& raw, int first, uint32_t f
     layout.bytesPerSample = d.m_bytesPerSample;
     layout.ybr = d.m_photometric == PHOTOMETRIC_YBR_FULL;
     if (layout.bytesPerSample == 2) {
-        WORD stored = 16;
-        dcmtext::FirstWord(d.FindElt(0x0028, 0x0101), stored);
+        const ImageDescription image = ReadImageDescription(d);
+        const WORD stored = image.hasBitsStored ? image.bitsStored : 16;
         layout.shift = stored > 16 ? 8 : stored > 8 ? stored - 8u : 0u;
     }
     const uint64_t rawBytes = pixels * 3 * layout.bytesPerSample;

@@ -7,6 +7,7 @@
 
 #include "dicomlib/DcmData.h"
 #include "dicomlib/DcmDataText.h"
+#include "dicomlib/ItemTags.h"
 #include "dicomlib/NumberText.h"
 #include "pixels/ModalityLut.h"
 
@@ -270,7 +271,7 @@ int DcmData::GetModalityLut(ModalityLut& lut) const {
     if (!sequence || sequence->m_vr != VR_SQ)
         return 0;
     const IOD* item = sequence->m_children;
-    if (!item || item->m_group != 0xFFFE || item->m_element != 0xE000 || !item->m_children)
+    if (!item || item->m_group != itemtag::kGroup || item->m_element != itemtag::kItem || !item->m_children)
         return 0;
 
     const ValueBytes descriptor = BytesOf(FindIn(item->m_children, 0x0028, 0x3002));

@@ -13,7 +13,7 @@
 
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmData.h"
-#include "dicomlib/DcmDataText.h"
+#include "dicomlib/ImageDescription.h"
 #include "pixels/ConversionState.h"
 #include "pixels/ConversionWork.h"
 #include "pixels/EncapsulatedPixels.h"
@@ -188,9 +188,8 @@ int DcmData::PackSamplesTo8Bits() try {
 }
 
 int DcmData::ShiftSignedSamples() try {
-    WORD representation = 0, allocated = 0;
-    if (!dcmtext::FirstWord(FindElt(0x0028, 0x0103), representation) || representation == 0 ||
-        !dcmtext::FirstWord(FindElt(0x0028, 0x0100), allocated) || allocated <= 8)
+    const ImageDescription image = ReadImageDescription(*this);
+    if (image.representation == 0 || image.bitsAllocated <= 8)
         return 1; // unsigned or 8-bit samples stay as they are
     NativeSamples s;
     if (!TakeNativeSamples(*this, s))
@@ -308,9 +307,7 @@ int DcmData::RestoreNativePixelElement() try {
         const uint64_t held = stored ? stored->GetLength() : 0;
         pixels->m_length = static_cast<DWORD>(held ? held : NativeImageSize(*this));
     }
-    WORD allocated = 0;
-    dcmtext::FirstWord(FindElt(0x0028, 0x0100), allocated);
-    pixels->m_vr = allocated > 8 ? VR_OW : VR_OB;
+    pixels->m_vr = ReadImageDescription(*this).bitsAllocated > 8 ? VR_OW : VR_OB;
     return 1;
 } catch (...) {
     return Refused("Exeption catcher dans RestoreNativePixelElement");

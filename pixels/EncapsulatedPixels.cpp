@@ -9,25 +9,23 @@
 
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmDataText.h"
+#include "dicomlib/FragmentTable.h"
+#include "dicomlib/ItemTags.h"
 
 namespace codecdata {
 
 namespace {
-
-constexpr WORD kItemGroup = 0xFFFE;
-constexpr WORD kItem = 0xE000;
-constexpr WORD kSequenceDelimiter = 0xE0DD;
 
 void Log(const char* text) {
     gLogFile.LOG_fn_Write(text);
 }
 
 bool IsFragment(const IOD* e) {
-    return e->m_group == kItemGroup && e->m_element == kItem;
+    return e->m_group == itemtag::kGroup && e->m_element == itemtag::kItem;
 }
 
 bool IsDelimiter(const IOD* e) {
-    return e->m_group == kItemGroup && e->m_element == kSequenceDelimiter;
+    return e->m_group == itemtag::kGroup && e->m_element == itemtag::kSequenceDelimiter;
 }
 
 IOD* FindPixels(const DcmData& data) {
@@ -53,7 +51,7 @@ IOD* NewItem(WORD element, DWORD length) {
     IOD* item = new (std::nothrow) IOD;
     if (!item)
         return nullptr;
-    item->m_group = kItemGroup;
+    item->m_group = itemtag::kGroup;
     item->m_element = element;
     item->m_vr = VR_ITEM;
     item->m_length = item->m_lengthAsRead = length;
@@ -69,32 +67,8 @@ void PutLittleEndian32(BYTE* p, uint32_t v) {
 
 } // namespace
 
-uint64_t CodecImageInfo::FrameBytes(uint32_t bytesPerSample) const {
-    const uint64_t bytes = uint64_t{rows} * columns * samples * bytesPerSample;
-    // Stores and fragment offsets count in 32 bits.
-    return bytes <= uint64_t{INT32_MAX} ? bytes : 0;
-}
-
 CodecImageInfo ReadCodecImageInfo(const DcmData& data) {
-    CodecImageInfo info;
-    WORD word = 0;
-    auto read = [&data, &word](WORD element) {
-        return dcmtext::FirstWord(data.FindElt(0x0028, element), word);
-    };
-    info.rows = read(0x0010) ? word : 0;
-    info.columns = read(0x0011) ? word : 0;
-    info.samples = read(0x0002) ? word : 1;
-    info.hasBitsAllocated = read(0x0100);
-    info.bitsAllocated = info.hasBitsAllocated ? word : 0;
-    info.hasBitsStored = read(0x0101);
-    info.bitsStored = info.hasBitsStored ? word : 0;
-    info.hasHighBit = read(0x0102);
-    info.highBit = info.hasHighBit ? word : 0;
-    info.representation = read(0x0103) ? word : 0;
-    info.planar = read(0x0006) ? word : 0;
-    info.photometric = data.GetPhotometricCode();
-    const int32_t frames = data.GetNumberOfFrames();
-    info.frames = static_cast<uint32_t>(frames);
+    CodecImageInfo info = ReadImageDescription(data);
     // A reader that kept only the first frame says so in the frames loaded.
     if (data.m_framesLoaded >= 1 && data.m_framesLoaded < info.frames)
         info.frames = data.m_framesLoaded;
@@ -148,50 +122,35 @@ bool GroupFragmentsByFrame(const DcmData& data, const std::vector<FragmentRef>& 
         Log("encapsulated pixel data: no fragment");
         return false;
     }
-    if (frames == 1) {
-        groups.push_back(fragments);
-        return true;
+    // The fragments as the table rules see them: where each item lies from the first. A whole image held in
+    // memory is grouped by its table or one fragment per frame, not by the code streams' openings.
+    std::vector<FragmentTable::Fragment> items(fragments.size());
+    uint64_t position = 0;
+    for (std::size_t k = 0; k < fragments.size(); ++k) {
+        items[k].itemOffset = position;
+        items[k].length = fragments[k].length;
+        // An item of undefined length is closed by an item delimiter.
+        const bool undefined = fragments[k].item && fragments[k].item->m_length == IOD::kUndefinedLength;
+        position += 8 + uint64_t{fragments[k].length} + (undefined ? 8 : 0);
     }
-    if (fragments.size() == frames) {
-        for (const FragmentRef& f : fragments)
-            groups.push_back({f});
-        return true;
-    }
-    // Several fragments per frame: the offset table gives the item that starts each frame.
     const IOD* pixels = FindPixels(data);
     const IOD* table = pixels ? pixels->m_fragments : nullptr;
-    if (!table || !table->m_value || table->m_length == IOD::kUndefinedLength ||
-        table->m_length / 4 < frames || table->m_valueCapacity < uint64_t{frames} * 4 ||
-        fragments.size() < frames) {
+    const BYTE* offsets = nullptr;
+    std::size_t tableBytes = 0;
+    if (table && table->m_value && table->m_length != IOD::kUndefinedLength) {
+        offsets = table->m_value.get();
+        tableBytes = static_cast<std::size_t>(std::min<uint64_t>(table->m_length, table->m_valueCapacity));
+    }
+    std::vector<uint32_t> starts;
+    if (!MatchFramesToFragments(offsets, tableBytes, items, true, false, frames, starts)) {
         Log("encapsulated pixel data: the fragments cannot be matched to the frames");
         return false;
     }
-    const BYTE* offsets = table->m_value.get();
-    uint64_t position = 0;
-    std::size_t next = 0;
-    for (uint32_t k = 0; k < frames; ++k) {
-        const BYTE* p = offsets + 4 * k;
-        const uint64_t start =
-            uint64_t{p[0]} | uint64_t{p[1]} << 8 | uint64_t{p[2]} << 16 | uint64_t{p[3]} << 24;
-        // The frame must begin exactly at an item, after the previous frame's first item.
-        while (next < fragments.size() && position < start) {
-            if (groups.empty())
-                break;
-            groups.back().push_back(fragments[next]);
-            position += 8 + uint64_t{fragments[next].length};
-            ++next;
-        }
-        if (next >= fragments.size() || position != start) {
-            Log("encapsulated pixel data: the fragments cannot be matched to the frames");
-            groups.clear();
-            return false;
-        }
-        groups.push_back({fragments[next]});
-        position += 8 + uint64_t{fragments[next].length};
-        ++next;
+    for (std::size_t f = 0; f < starts.size(); ++f) {
+        const std::size_t end = f + 1 < starts.size() ? starts[f + 1] : fragments.size();
+        groups.emplace_back(fragments.begin() + starts[f],
+                            fragments.begin() + static_cast<std::ptrdiff_t>(end));
     }
-    for (; next < fragments.size(); ++next)
-        groups.back().push_back(fragments[next]);
     return true;
 }
 
@@ -269,7 +228,7 @@ bool StoreEncodedFrames(DcmData& data, IOD& pixels, std::vector<std::vector<BYTE
         return false;
     }
     const DWORD tableLength = static_cast<DWORD>(4 * frames.size());
-    std::unique_ptr<IOD> table(NewItem(kItem, tableLength));
+    std::unique_ptr<IOD> table(NewItem(itemtag::kItem, tableLength));
     if (!table)
         return false;
     table->m_value.reset(new (std::nothrow) BYTE[tableLength + 2]());
@@ -284,7 +243,7 @@ bool StoreEncodedFrames(DcmData& data, IOD& pixels, std::vector<std::vector<BYTE
     uint64_t offset = 0, position = 0;
     for (std::size_t k = 0; k < frames.size(); ++k) {
         const auto length = static_cast<uint32_t>(frames[k].size());
-        IOD* item = NewItem(kItem, length);
+        IOD* item = NewItem(itemtag::kItem, length);
         if (!item) {
             IOD::DeleteChain(table.release());
             return false;
@@ -303,7 +262,7 @@ bool StoreEncodedFrames(DcmData& data, IOD& pixels, std::vector<std::vector<BYTE
         offset += length;
         position += 8 + uint64_t{length};
     }
-    IOD* delimiter = NewItem(kSequenceDelimiter, 0);
+    IOD* delimiter = NewItem(itemtag::kSequenceDelimiter, 0);
     if (!delimiter) {
         IOD::DeleteChain(table.release());
         return false;

@@ -1,38 +1,19 @@
 #pragma once
-// What the JPEG and JPEG 2000 codec layers share: the image attributes a codec works from, read in one
-// place; the fragment items of encapsulated Pixel Data and their bytes, each checked against the store that
-// holds them; the stored frames an encoder reads; the fragment list and converted store an encoder leaves;
-// the attributes that compression makes obsolete.
+// What the JPEG and JPEG 2000 codec layers share: the image description a codec works from; the fragment
+// items of encapsulated Pixel Data and their bytes, each checked against the store that holds them; the
+// stored frames an encoder reads; the fragment list and converted store an encoder leaves; the attributes
+// that compression makes obsolete.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "dicomlib/DcmData.h"
+#include "dicomlib/ImageDescription.h"
 
 namespace codecdata {
 
-// The image attributes of a dataset as the codecs read them. The has* flags tell a missing element from a
-// zero value: the codecs refuse a dataset that lacks the bit depths they need.
-struct CodecImageInfo {
-    WORD rows = 0;
-    WORD columns = 0;
-    WORD samples = 1;
-    WORD bitsAllocated = 0;
-    WORD bitsStored = 0;
-    WORD highBit = 0;
-    WORD representation = 0; // Pixel Representation: 1 for signed samples
-    WORD planar = 0;
-    uint32_t frames = 1; // frames whose pixel data the dataset holds
-    PhotometricCode photometric = PHOTOMETRIC_UNKNOWN;
-    bool hasBitsAllocated = false;
-    bool hasBitsStored = false;
-    bool hasHighBit = false;
-
-    // Bytes of one native sample as Bits Allocated lays them out.
-    uint32_t BytesPerSample() const { return bitsAllocated > 8 ? 2u : 1u; }
-    // Bytes of one native frame; 0 when it exceeds what a store can hold.
-    uint64_t FrameBytes(uint32_t bytesPerSample) const;
-};
+// The image attributes of a dataset as the codecs read them.
+using CodecImageInfo = ImageDescription;
 
 // The attributes as they stand. Frames: Number of Frames, or fewer when the reader kept only the first
 // frames' pixel data.
@@ -54,9 +35,9 @@ bool ListFragments(const DcmData& data, const CMemory& store, std::vector<Fragme
 // fragment or its bytes are not all there.
 bool CurrentFrameFragment(const DcmData& data, const CMemory& store, FragmentRef& fragment);
 
-// Groups the fragments into frames: one frame takes them all; as many fragments as frames gives one each;
-// otherwise the basic offset table must give every frame's first fragment. False (logged) when the
-// fragments cannot be matched to the frames.
+// Groups the fragments into frames by the fragment table's rules: one frame takes them all; the basic offset
+// table gives every frame's first fragment; as many fragments as frames gives one each. False (logged) when
+// the fragments cannot be matched to the frames.
 bool GroupFragmentsByFrame(const DcmData& data, const std::vector<FragmentRef>& fragments, uint32_t frames,
                            std::vector<std::vector<FragmentRef>>& groups);
 

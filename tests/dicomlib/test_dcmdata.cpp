@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -376,6 +377,41 @@ TEST_F(DcmDataTest, MultiFrameCountsAndFirstFrameMode) {
     DcmData data;
     data.AppendElt(Read(0x0028, 0x0008, VR_IS, "-4"));
     EXPECT_EQ(data.GetNumberOfFrames(), 1);
+}
+
+// Stored bits that do not lie within the allocated ones fail the read before any frame is sized from them.
+TEST_F(DcmDataTest, StoredBitsOutsideTheAllocatedOnesAreRefused) {
+    const struct {
+        const char* name;
+        WORD allocated, stored, high;
+        bool ok;
+    } cases[] = {
+        {"12 of 16 bits", 16, 12, 11, true},
+        {"12 bits at the top of 16", 16, 12, 15, true},
+        {"more stored than allocated", 8, 12, 11, false},
+        {"high bit beyond the allocation", 16, 16, 16, false},
+        {"high bit below the stored bits", 16, 12, 3, false},
+    };
+    const std::string refused =
+        "Bits Stored or High Bit not consistent with Bits Allocated in the Dicom file";
+    auto refusals = [&] {
+        const std::vector<std::string> lines = log.Lines();
+        return std::count(lines.begin(), lines.end(), refused);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = refusals();
+        DcmData data;
+        Image(data, kCT, 4, 3, 1, c.allocated, "MONOCHROME2");
+        SetWord(data, 0x0028, 0x0101, c.stored);
+        SetWord(data, 0x0028, 0x0102, c.high);
+        EXPECT_EQ(data.CacheImageAttributes(false), c.ok);
+        EXPECT_EQ(refusals() - before, c.ok ? 0 : 1);
+        if (!c.ok) {
+            EXPECT_EQ(data.m_rawFrames.GetBlockSize(), -1) << "nothing sized";
+            EXPECT_EQ(data.m_storedFrames.GetBlockSize(), -1);
+        }
+    }
 }
 
 // Group lengths count what the writer writes: defined lengths, no delimiters, the original bytes of a

@@ -1,0 +1,49 @@
+#pragma once
+// The attributes that describe an image's pixels, read from the dataset in one place and checked together
+// before anything is sized from them. The pixel pipeline, the codecs and the reader all take them from here.
+#include <cstdint>
+
+#include "dicomlib/PhotometricCode.h"
+#include "platform/win32/wintypes.h"
+
+class DcmData;
+
+struct ImageDescription {
+    // What is wrong with a description; kNone for one that holds together.
+    enum Fault {
+        kNone,
+        kBitsStored, // Bits Stored 0 or more than Bits Allocated
+        kHighBit,    // the stored bits, from High Bit down, do not lie within Bits Allocated
+        kSize,       // a frame is more than 32-bit stores and counts hold
+    };
+
+    WORD rows = 0;
+    WORD columns = 0;
+    WORD samples = 1;
+    WORD bitsAllocated = 0;
+    WORD bitsStored = 0;
+    WORD highBit = 0;
+    WORD representation = 0; // Pixel Representation: 1 for signed samples
+    WORD planar = 0;
+    uint32_t frames = 1; // Number of Frames, 1 when absent or not positive
+    PhotometricCode photometric = PHOTOMETRIC_UNKNOWN;
+    // A missing element is told from a zero value: some users refuse an image without them.
+    bool hasRows = false;
+    bool hasColumns = false;
+    bool hasSamples = false;
+    bool hasBitsAllocated = false;
+    bool hasBitsStored = false;
+    bool hasHighBit = false;
+
+    // Bytes of one native sample as Bits Allocated lays them out.
+    uint32_t BytesPerSample() const { return bitsAllocated > 8 ? 2u : 1u; }
+    // Bytes of one native frame of that sample size; 0 when it exceeds what a store can hold.
+    uint64_t FrameBytes(uint32_t bytesPerSample) const;
+    // Bytes of `frameCount` native frames; 0 when they exceed what a store can hold.
+    uint64_t ImageBytes(uint32_t bytesPerSample, uint64_t frameCount) const;
+    // Bits Stored and High Bit, when present, lie within Bits Allocated, and a frame fits a 32-bit store.
+    Fault Check() const;
+};
+
+// The description as the dataset's elements give it now.
+ImageDescription ReadImageDescription(const DcmData& data);
