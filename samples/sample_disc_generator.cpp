@@ -248,32 +248,43 @@ int MrValue(int x, int y, int k) {
     return v;
 }
 
-Image CtSlice(const Patient& p, const Study& st, const Series& se, int k) {
+// How a CT series is laid out: its file IDs, its size, the spacing of its pixels and slices, its phantom.
+struct CtLayout {
+    const char* fileIdPrefix; // the instance number follows
+    int size;                 // rows and columns
+    const char* pixelSpacing;
+    const char* corner; // x\y of the first pixel's centre, then z follows
+    int sliceStep;      // the slice thickness and the distance between slices, in mm
+    int (*hounsfield)(int x, int y, int k);
+};
+
+Image CtSlice(const CtLayout& layout, const Patient& p, const Study& st, const Series& se, int k) {
     Image img;
     const int instance = k + 1;
-    img.fileId = "DICOM/P1/ST1/SE1/IM" + std::to_string(instance);
+    img.fileId = layout.fileIdPrefix + std::to_string(instance);
     Dump& d = img.dump;
     d.Str("(0008,0008)", "CS", "ORIGINAL\\PRIMARY\\AXIAL");
     Common(d, p, st, se, instance, "CTImageStorage");
-    d.Str("(0018,0050)", "DS", "2");
+    d.Str("(0018,0050)", "DS", std::to_string(layout.sliceStep));
     d.Str("(0018,0060)", "DS", "120");
     d.Str("(0020,0012)", "IS", "1");
-    d.Str("(0020,0032)", "DS", "-31.75\\-31.75\\" + std::to_string(2 * k));
+    d.Str("(0020,0032)", "DS", layout.corner + std::to_string(layout.sliceStep * k));
     d.Str("(0020,0037)", "DS", "1\\0\\0\\0\\1\\0");
     d.Str("(0020,0052)", "UI", Uid("4", {p.number, st.number}));
     d.Str("(0020,1040)", "LO", "");
-    d.Str("(0020,1041)", "DS", std::to_string(2 * k));
-    Grey(d, 128, 128, 16, 12, 1);
-    d.Str("(0028,0030)", "DS", "0.5\\0.5");
+    d.Str("(0020,1041)", "DS", std::to_string(layout.sliceStep * k));
+    Grey(d, layout.size, layout.size, 16, 12, 1);
+    d.Str("(0028,0030)", "DS", layout.pixelSpacing);
     d.Str("(0028,1050)", "DS", "40");
     d.Str("(0028,1051)", "DS", "400");
     d.Str("(0028,1052)", "DS", "-1024");
     d.Str("(0028,1053)", "DS", "1");
     d.Str("(0028,1054)", "LO", "HU");
-    for (int y = 0; y < 128; ++y) {
-        for (int x = 0; x < 128; ++x) {
+    img.pixels.reserve(static_cast<std::size_t>(layout.size) * layout.size * 2);
+    for (int y = 0; y < layout.size; ++y) {
+        for (int x = 0; x < layout.size; ++x) {
             // Two's complement in 16 bits: the bits above HighBit repeat the sign, as scanners write it.
-            PutWord(img.pixels, static_cast<std::uint16_t>(CtHounsfield(x, y, k) + 1024));
+            PutWord(img.pixels, static_cast<std::uint16_t>(layout.hounsfield(x, y, k) + 1024));
         }
     }
     return img;
@@ -401,37 +412,6 @@ int LargeCtHounsfield(int x, int y, int k) {
     return hu;
 }
 
-Image LargeCtSlice(const Patient& p, const Study& st, const Series& se, int k) {
-    Image img;
-    const int instance = k + 1;
-    img.fileId = "DICOM/P3/ST1/SE1/IM" + std::to_string(instance);
-    Dump& d = img.dump;
-    d.Str("(0008,0008)", "CS", "ORIGINAL\\PRIMARY\\AXIAL");
-    Common(d, p, st, se, instance, "CTImageStorage");
-    d.Str("(0018,0050)", "DS", "5");
-    d.Str("(0018,0060)", "DS", "120");
-    d.Str("(0020,0012)", "IS", "1");
-    d.Str("(0020,0032)", "DS", "-191.625\\-191.625\\" + std::to_string(5 * k));
-    d.Str("(0020,0037)", "DS", "1\\0\\0\\0\\1\\0");
-    d.Str("(0020,0052)", "UI", Uid("4", {p.number, st.number}));
-    d.Str("(0020,1040)", "LO", "");
-    d.Str("(0020,1041)", "DS", std::to_string(5 * k));
-    Grey(d, 512, 512, 16, 12, 1);
-    d.Str("(0028,0030)", "DS", "0.75\\0.75");
-    d.Str("(0028,1050)", "DS", "40");
-    d.Str("(0028,1051)", "DS", "400");
-    d.Str("(0028,1052)", "DS", "-1024");
-    d.Str("(0028,1053)", "DS", "1");
-    d.Str("(0028,1054)", "LO", "HU");
-    img.pixels.reserve(512 * 512 * 2);
-    for (int y = 0; y < 512; ++y) {
-        for (int x = 0; x < 512; ++x) {
-            PutWord(img.pixels, static_cast<std::uint16_t>(LargeCtHounsfield(x, y, k) + 1024));
-        }
-    }
-    return img;
-}
-
 Image LargeXaRun(const Patient& p, const Study& st, const Series& se) {
     Image img;
     img.fileId = "DICOM/P3/ST2/SE1/IM1";
@@ -519,8 +499,9 @@ std::vector<Image> MakeDisc() {
     const Series scBars{2, "OT", "Farbbalken"};
 
     std::vector<Image> images;
+    const CtLayout smallCt{"DICOM/P1/ST1/SE1/IM", 128, "0.5\\0.5", "-31.75\\-31.75\\", 2, CtHounsfield};
     for (int k = 0; k < 4; ++k) {
-        images.push_back(CtSlice(doe, ct, ctAxial, k));
+        images.push_back(CtSlice(smallCt, doe, ct, ctAxial, k));
     }
     for (int k = 0; k < 3; ++k) {
         images.push_back(MrSlice(doe, mr, mrAxial, k));
@@ -535,8 +516,10 @@ std::vector<Image> MakeDisc() {
     const Series ctLarge{1, "CT", "Axial 5 mm 512"};
     const Series xaLarge{1, "XA", "Cine RAO 30 512"};
     const Series crPa{1, "CR", "Chest PA"};
+    const CtLayout largeCt{"DICOM/P3/ST1/SE1/IM",  512, "0.75\\0.75",
+                           "-191.625\\-191.625\\", 5,   LargeCtHounsfield};
     for (int k = 0; k < 30; ++k) {
-        images.push_back(LargeCtSlice(roe, chestCt, ctLarge, k));
+        images.push_back(CtSlice(largeCt, roe, chestCt, ctLarge, k));
     }
     images.push_back(LargeXaRun(roe, coronary, xaLarge));
     images.push_back(ChestCr(roe, chestCr, crPa));

@@ -843,6 +843,14 @@ private:
     HGDIOBJ m_old = nullptr;
 };
 
+// Every text of the dataset shown in a 512-pixel view, with the canvas's fonts.
+void ShowAllOn512(CTextManager& texts, TextCanvas& canvas, DcmData& data) {
+    texts.CreateFonts(&canvas.dc);
+    texts.SetTextsFromDataset(&data);
+    texts.ShowAllTexts();
+    texts.SetViewRect(CRect(0, 0, 512, 512));
+}
+
 TEST(OverlayTextFonts, EighteenArialNarrowSizes) {
     TextCanvas canvas(8, 8);
     CTextManager texts;
@@ -905,10 +913,7 @@ TEST_F(OverlayTextTest, DrawFitsTheFontAndRestoresTheDc) {
     ASSERT_TRUE(data.BuildAnnotationTexts());
     TextCanvas canvas(512, 512);
     CTextManager texts;
-    texts.CreateFonts(&canvas.dc);
-    texts.SetTextsFromDataset(&data);
-    texts.ShowAllTexts();
-    texts.SetViewRect(CRect(0, 0, 512, 512));
+    ShowAllOn512(texts, canvas, data);
 
     CFont* before = CFont::FromHandle(static_cast<HFONT>(GetCurrentObject(canvas.dc, OBJ_FONT)));
     const HGDIOBJ beforeFont = before ? before->m_hObject : nullptr;
@@ -961,10 +966,7 @@ TEST_F(OverlayTextTest, LevelsTwoToFourDrawTheirCornersOnly) {
         SCOPED_TRACE("level " + std::to_string(c.level) + " window values " + std::to_string(c.windowValues));
         TextCanvas canvas(512, 512);
         CTextManager texts;
-        texts.CreateFonts(&canvas.dc);
-        texts.SetTextsFromDataset(&data);
-        texts.ShowAllTexts();
-        texts.SetViewRect(CRect(0, 0, 512, 512));
+        ShowAllOn512(texts, canvas, data);
         texts.Draw(c.level, &canvas.dc, c.windowValues);
         EXPECT_EQ(canvas.Count(ink, topLeft) > 0, c.expected.topLeft);
         EXPECT_EQ(canvas.Count(ink, topRight) > 0, c.expected.topRight);
@@ -979,10 +981,7 @@ TEST_F(OverlayTextTest, LevelsTwoToFourDrawTheirCornersOnly) {
     // whatever their flags, and nothing else.
     TextCanvas level0(512, 512), canvas(512, 512);
     CTextManager texts;
-    texts.CreateFonts(&canvas.dc);
-    texts.SetTextsFromDataset(&data);
-    texts.ShowAllTexts();
-    texts.SetViewRect(CRect(0, 0, 512, 512));
+    ShowAllOn512(texts, canvas, data);
     texts.HideText(CTextManager::SLOT_WINDOW_CENTRE);
     texts.Draw(0, &level0.dc, 1);
     texts.DrawWindowLevel(&canvas.dc);
