@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <exception>
 #include <string>
 
 #include "platform/mfc/afxmt.h"
@@ -144,9 +145,28 @@ int CLogFile::Close() {
 int CLogFile::LOG_fn_Write(const char* text) {
     if (m_isTailleLimite)
         return 0;
-    if (!MutexExists())
-        return 0;
-    LogLock lock;
+    // No exception leaves the log: an allocation that fails while a line is written drops the line.
+    try {
+        if (!MutexExists())
+            return 0;
+        LogLock lock;
+        try {
+            return WriteLocked(text);
+        } catch (const std::exception&) {
+            // A rotation cut short leaves the log closed, never every later line dropped.
+            if (m_isTailleLimite) {
+                m_file.Close();
+                m_bInitialized = 0;
+                m_isTailleLimite = 0;
+            }
+            return 1;
+        }
+    } catch (const std::exception&) {
+        return 1;
+    }
+}
+
+int CLogFile::WriteLocked(const char* text) {
     if (!m_bInitialized)
         return 1;
     // Other processes append to the same file under the same mutex: write at its current end.

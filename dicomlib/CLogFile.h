@@ -33,6 +33,8 @@ public:
     void SetSizeLimit(uint32_t bytes) { m_sizeLimit = bytes; }
 
 private:
+    // The line, or the rotation it starts, with the mutex held.
+    int WriteLocked(const char* text);
     int WriteBanner();
     int RotateAndReopen(const char* path);
     bool MutexExists() const;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <new>
 
@@ -96,16 +97,23 @@ char* CMemory::SetNameOnDrive(const char* name, int fileBacked, UINT driveType) 
     return m_name;
 }
 
-void CMemory::ReleaseStorage() {
+bool CMemory::ReleaseStorage() {
     m_data.reset();
-    if (m_file) {
-        m_file->Close();
-        m_file.reset();
+    // Closing and removing the file build paths and messages in memory: when such an allocation fails the
+    // file stays, and the store still ends.
+    bool released = true;
+    try {
+        if (m_file)
+            m_file->Close();
+        // Only a file this store made is removed: a name set but never allocated may belong to someone else.
+        if (m_ownsFile && m_name[0])
+            cDir().RemoveFile(m_name);
+    } catch (const std::exception&) {
+        released = false;
     }
-    // Only a file this store made is removed: a name set but never allocated may belong to someone else.
-    if (m_ownsFile && m_name[0])
-        cDir().RemoveFile(m_name);
+    m_file.reset();
     m_ownsFile = false;
+    return released;
 }
 
 int CMemory::AllocMemory(uint32_t size) {
@@ -341,9 +349,12 @@ int CMemory::SeekWrite(uint32_t offset, int origin) {
 }
 
 int CMemory::clear() {
-    ReleaseStorage();
+    const bool released = ReleaseStorage();
     if (!m_memoryMode)
         m_name[0] = '\0';
     m_capacity = m_length = m_readPosition = 0;
-    return 1;
+    if (released)
+        return 1;
+    gLogFile.LOG_fn_Write("Exeption catcher dans clear 1");
+    return 0;
 }

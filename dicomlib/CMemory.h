@@ -70,8 +70,9 @@ private:
     bool WriteFileAt(uint32_t offset, const void* buffer, uint32_t count);
     bool SeekFile(uint32_t offset);
     int AllocFile();
-    // Frees the block, closes the file and removes it when this store made it.
-    void ReleaseStorage();
+    // Frees the block, closes the file and removes it when this store made it; false when that could not be
+    // done for want of memory.
+    bool ReleaseStorage();
 
     char m_name[kNameSize] = {};
     std::unique_ptr<cFMM> m_file; // made anew for each temporary file, so no error flag outlives it

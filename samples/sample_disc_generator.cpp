@@ -53,7 +53,41 @@
 //       rows 0..47: eight colour bars 12 columns wide, left to right: white, yellow, cyan, green,
 //         magenta, red, blue, black (components 0 or 255), e.g. (18,10) = 255,255,0
 //       rows 48..63: grey ramp R = G = B = 255x / 95 (integer division), e.g. (95,50) = 255,255,255
+//
+// Patient 3 "ROE^RICHARD", ID GALD0003, no Specific Character Set: images of the sizes discs carry.
+//
+//   Study 1, series 1: CT Image Storage, explicit VR little endian, DICOM/P3/ST1/SE1/IM1..IM30.
+//     30 slices k = 0..29 of 512x512, stored as the small CT (12 bits signed, stored = HU + 1024),
+//     PixelSpacing 0.75\0.75, SliceThickness 5, ImagePositionPatient -191.625\-191.625\(5k),
+//     SliceLocation 5k, WindowCenter 40, WindowWidth 400. The small CT's phantom four times larger:
+//       outside disc (256,256) r 252                       -3024 HU  stored -2000  e.g. pixel (0,0)
+//       air inside it                                      -1000 HU  stored   24  e.g. (256,30)
+//       body: disc (256,256) r 200, fat ring outside r 168  -100 HU  stored  924  e.g. (72,256)
+//       water: disc (256,256) r 168                             0 HU  stored 1024  centre (256,256)
+//       bone insert: disc (352,256) r 32                    +1000 HU  stored 2024  e.g. (352,256)
+//       contrast insert: disc (160,256) r 24         100 + 20k HU  stored 1124 + 20k, e.g. (160,256)
+//       air pocket (marks the top): disc (256,144) r 20     -1000 HU  stored   24  e.g. (256,144)
+//       slice marker: disc r 10 on the fat ring, 184 from the centre at 12k degrees clockwise from the
+//         top, +1000 HU: a clock hand that goes round once over the series, so the slice order shows at
+//         any window. Slice 1 (k = 0) at (256,72), slice 16 (k = 15) at (256,440).
+//
+//   Study 2, series 1: X-Ray Angiographic Image Storage, explicit VR little endian, DICOM/P3/ST2/SE1/IM1.
+//     30 frames f = 0..29 of 512x512, 8-bit MONOCHROME2, NumberOfFrames 30, FrameTime 33.333,
+//     FrameIncrementPointer (0018,1063), CineRate 30.
+//       background 100 + x / 4 (integer division), e.g. (0,0) = 100, (446,256) = 211
+//       contrast bolus: disc (40 + 14f, 256) r 24 = 30, e.g. frame 0 at (40,256), frame 29 at (446,256)
+//
+//   Study 3, series 1: Computed Radiography Image Storage, explicit VR little endian, DICOM/P3/ST3/SE1/IM1.
+//     2048x2048, BitsAllocated 16, BitsStored 14, HighBit 13, unsigned, MONOCHROME2, PixelSpacing
+//     0.125\0.125 (a field of 256 mm), WindowCenter 8192, WindowWidth 16384.
+//       collimator: outside 128 <= x < 1920 and 128 <= y < 1920     1000  e.g. (0,0)
+//       exposed field: 8000 + 4x                                           e.g. (500,1000) = 10000
+//       bone: disc (1024,1024) r 300                                3000  e.g. centre (1024,1024)
+//       side marker (top-left): 200 <= x < 300 and 200 <= y < 260  16383  e.g. (250,230)
+//       ruler: 1800 <= y < 1840 within the field, a tick 4 columns wide every 80 columns (10 mm) where
+//         x % 80 < 4: 16383, e.g. (160,1820); between ticks the field, e.g. (200,1820) = 8800
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -214,32 +248,43 @@ int MrValue(int x, int y, int k) {
     return v;
 }
 
-Image CtSlice(const Patient& p, const Study& st, const Series& se, int k) {
+// How a CT series is laid out: its file IDs, its size, the spacing of its pixels and slices, its phantom.
+struct CtLayout {
+    const char* fileIdPrefix; // the instance number follows
+    int size;                 // rows and columns
+    const char* pixelSpacing;
+    const char* corner; // x\y of the first pixel's centre, then z follows
+    int sliceStep;      // the slice thickness and the distance between slices, in mm
+    int (*hounsfield)(int x, int y, int k);
+};
+
+Image CtSlice(const CtLayout& layout, const Patient& p, const Study& st, const Series& se, int k) {
     Image img;
     const int instance = k + 1;
-    img.fileId = "DICOM/P1/ST1/SE1/IM" + std::to_string(instance);
+    img.fileId = layout.fileIdPrefix + std::to_string(instance);
     Dump& d = img.dump;
     d.Str("(0008,0008)", "CS", "ORIGINAL\\PRIMARY\\AXIAL");
     Common(d, p, st, se, instance, "CTImageStorage");
-    d.Str("(0018,0050)", "DS", "2");
+    d.Str("(0018,0050)", "DS", std::to_string(layout.sliceStep));
     d.Str("(0018,0060)", "DS", "120");
     d.Str("(0020,0012)", "IS", "1");
-    d.Str("(0020,0032)", "DS", "-31.75\\-31.75\\" + std::to_string(2 * k));
+    d.Str("(0020,0032)", "DS", layout.corner + std::to_string(layout.sliceStep * k));
     d.Str("(0020,0037)", "DS", "1\\0\\0\\0\\1\\0");
     d.Str("(0020,0052)", "UI", Uid("4", {p.number, st.number}));
     d.Str("(0020,1040)", "LO", "");
-    d.Str("(0020,1041)", "DS", std::to_string(2 * k));
-    Grey(d, 128, 128, 16, 12, 1);
-    d.Str("(0028,0030)", "DS", "0.5\\0.5");
+    d.Str("(0020,1041)", "DS", std::to_string(layout.sliceStep * k));
+    Grey(d, layout.size, layout.size, 16, 12, 1);
+    d.Str("(0028,0030)", "DS", layout.pixelSpacing);
     d.Str("(0028,1050)", "DS", "40");
     d.Str("(0028,1051)", "DS", "400");
     d.Str("(0028,1052)", "DS", "-1024");
     d.Str("(0028,1053)", "DS", "1");
     d.Str("(0028,1054)", "LO", "HU");
-    for (int y = 0; y < 128; ++y) {
-        for (int x = 0; x < 128; ++x) {
+    img.pixels.reserve(static_cast<std::size_t>(layout.size) * layout.size * 2);
+    for (int y = 0; y < layout.size; ++y) {
+        for (int x = 0; x < layout.size; ++x) {
             // Two's complement in 16 bits: the bits above HighBit repeat the sign, as scanners write it.
-            PutWord(img.pixels, static_cast<std::uint16_t>(CtHounsfield(x, y, k) + 1024));
+            PutWord(img.pixels, static_cast<std::uint16_t>(layout.hounsfield(x, y, k) + 1024));
         }
     }
     return img;
@@ -339,6 +384,106 @@ Image ColourBars(const Patient& p, const Study& st, const Series& se) {
     return img;
 }
 
+// Slice k of the large CT phantom, in Hounsfield units.
+int LargeCtHounsfield(int x, int y, int k) {
+    int hu = 0;
+    if (!InDisc(x, y, 256, 256, 252)) {
+        hu = -3024;
+    } else if (!InDisc(x, y, 256, 256, 200)) {
+        hu = -1000;
+    } else if (!InDisc(x, y, 256, 256, 168)) {
+        hu = -100;
+    }
+    if (InDisc(x, y, 352, 256, 32)) {
+        hu = 1000;
+    }
+    if (InDisc(x, y, 160, 256, 24)) {
+        hu = 100 + 20 * k;
+    }
+    if (InDisc(x, y, 256, 144, 20)) {
+        hu = -1000;
+    }
+    const double angle = 12.0 * k * 3.14159265358979323846 / 180.0;
+    const int mx = 256 + static_cast<int>(std::lround(184.0 * std::sin(angle)));
+    const int my = 256 - static_cast<int>(std::lround(184.0 * std::cos(angle)));
+    if (InDisc(x, y, mx, my, 10)) {
+        hu = 1000;
+    }
+    return hu;
+}
+
+Image LargeXaRun(const Patient& p, const Study& st, const Series& se) {
+    Image img;
+    img.fileId = "DICOM/P3/ST2/SE1/IM1";
+    img.pixelVr = "OB";
+    Dump& d = img.dump;
+    d.Str("(0008,0008)", "CS", "ORIGINAL\\PRIMARY\\SINGLE PLANE");
+    Common(d, p, st, se, 1, "XRayAngiographicImageStorage");
+    d.Str("(0018,0040)", "IS", "30");
+    d.Str("(0018,0060)", "DS", "75");
+    d.Str("(0018,1063)", "DS", "33.333");
+    d.Str("(0018,1510)", "DS", "-30");
+    d.Str("(0018,1511)", "DS", "0");
+    d.Str("(0020,0020)", "CS", "");
+    d.Str("(0028,0008)", "IS", "30");
+    d.Raw("(0028,0009)", "AT", "(0018,1063)");
+    Grey(d, 512, 512, 8, 8, 0);
+    d.Str("(0028,1040)", "CS", "LIN");
+    img.pixels.reserve(30 * 512 * 512);
+    for (int f = 0; f < 30; ++f) {
+        for (int y = 0; y < 512; ++y) {
+            for (int x = 0; x < 512; ++x) {
+                img.pixels.push_back(
+                    static_cast<std::uint8_t>(InDisc(x, y, 40 + 14 * f, 256, 24) ? 30 : 100 + x / 4));
+            }
+        }
+    }
+    return img;
+}
+
+int CrValue(int x, int y) {
+    if (x < 128 || x >= 1920 || y < 128 || y >= 1920) {
+        return 1000;
+    }
+    int v = 8000 + 4 * x;
+    if (InDisc(x, y, 1024, 1024, 300)) {
+        v = 3000;
+    }
+    if (x >= 200 && x < 300 && y >= 200 && y < 260) {
+        v = 16383;
+    }
+    if (y >= 1800 && y < 1840 && x % 80 < 4) {
+        v = 16383;
+    }
+    return v;
+}
+
+Image ChestCr(const Patient& p, const Study& st, const Series& se) {
+    Image img;
+    img.fileId = "DICOM/P3/ST3/SE1/IM1";
+    Dump& d = img.dump;
+    d.Str("(0008,0008)", "CS", "ORIGINAL\\PRIMARY");
+    Common(d, p, st, se, 1, "ComputedRadiographyImageStorage");
+    d.Str("(0018,0015)", "CS", "CHEST");
+    d.Str("(0018,0060)", "DS", "125");
+    d.Str("(0018,5101)", "CS", "PA");
+    d.Str("(0020,0020)", "CS", "L\\F");
+    Grey(d, 2048, 2048, 16, 14, 0);
+    d.Str("(0028,0030)", "DS", "0.125\\0.125");
+    d.Str("(0028,1050)", "DS", "8192");
+    d.Str("(0028,1051)", "DS", "16384");
+    d.Str("(0028,1052)", "DS", "0");
+    d.Str("(0028,1053)", "DS", "1");
+    d.Str("(0028,1054)", "LO", "US");
+    img.pixels.reserve(2048 * 2048 * 2);
+    for (int y = 0; y < 2048; ++y) {
+        for (int x = 0; x < 2048; ++x) {
+            PutWord(img.pixels, static_cast<std::uint16_t>(CrValue(x, y)));
+        }
+    }
+    return img;
+}
+
 std::vector<Image> MakeDisc() {
     const Patient doe{1, "DOE^JOHN", "GALD0001", "19600412", "M", ""};
     const Patient muller{2, "M\xDCLLER^ANNA", "GALD0002", "19750923", "F", "ISO_IR 100"};
@@ -354,14 +499,30 @@ std::vector<Image> MakeDisc() {
     const Series scBars{2, "OT", "Farbbalken"};
 
     std::vector<Image> images;
+    const CtLayout smallCt{"DICOM/P1/ST1/SE1/IM", 128, "0.5\\0.5", "-31.75\\-31.75\\", 2, CtHounsfield};
     for (int k = 0; k < 4; ++k) {
-        images.push_back(CtSlice(doe, ct, ctAxial, k));
+        images.push_back(CtSlice(smallCt, doe, ct, ctAxial, k));
     }
     for (int k = 0; k < 3; ++k) {
         images.push_back(MrSlice(doe, mr, mrAxial, k));
     }
     images.push_back(XaCine(muller, cardio, xaCine));
     images.push_back(ColourBars(muller, cardio, scBars));
+
+    const Patient roe{3, "ROE^RICHARD", "GALD0003", "19581107", "M", ""};
+    const Study chestCt{1, "20240305", "081500", "CT chest", "A0004"};
+    const Study coronary{2, "20240306", "110000", "Coronary angiography", "A0005"};
+    const Study chestCr{3, "20240307", "153000", "Chest X-ray", "A0006"};
+    const Series ctLarge{1, "CT", "Axial 5 mm 512"};
+    const Series xaLarge{1, "XA", "Cine RAO 30 512"};
+    const Series crPa{1, "CR", "Chest PA"};
+    const CtLayout largeCt{"DICOM/P3/ST1/SE1/IM",  512, "0.75\\0.75",
+                           "-191.625\\-191.625\\", 5,   LargeCtHounsfield};
+    for (int k = 0; k < 30; ++k) {
+        images.push_back(CtSlice(largeCt, roe, chestCt, ctLarge, k));
+    }
+    images.push_back(LargeXaRun(roe, coronary, xaLarge));
+    images.push_back(ChestCr(roe, chestCr, crPa));
     return images;
 }
 

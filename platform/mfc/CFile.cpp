@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "platform/win32/crt.h"
 #include "platform/win32/paths.h"
@@ -241,10 +242,13 @@ void CFile::Close() {
         return;
     int fd = Fd();
     m_hFile = hFileNull;
-    CString name = m_strFileName;
+    // Closed before anything that allocates, so the descriptor never outlives a failed allocation.
+    const int result = ::close(fd);
+    const int error = errno;
+    CString name = std::move(m_strFileName);
     m_strFileName.Empty();
-    if (::close(fd) != 0 && errno != EINTR)
-        CFileException::ThrowErrno(errno, name);
+    if (result != 0 && error != EINTR)
+        CFileException::ThrowErrno(error, name);
 }
 
 void CFile::Abort() {

@@ -5,8 +5,11 @@
 #include <spawn.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <regex>
+#include <thread>
+#include <vector>
 
 #include "dicomlib/CLogFile.h"
 #include "platform/win32/paths.h"
@@ -76,6 +79,52 @@ TEST_F(LogFileTest, ALineBeyondTheLimitRotatesTheLog) {
     std::string fresh = dir.Read("x.log");
     EXPECT_EQ(CountBanners(fresh), 1);
     EXPECT_NE(fresh.find("after rotation"), std::string::npos);
+}
+
+// While one thread rotates the log, the lines another thread writes are dropped (0) and found in no file; a
+// line that waited for the rotation to end lands once in the fresh file.
+TEST_F(LogFileTest, LinesOfOtherThreadsAreDroppedWhileTheLogRotates) {
+    CLogFile log;
+    ASSERT_EQ(log.Open(Win("x.log").c_str(), 0, 0), 1);
+    log.SetSizeLimit(static_cast<uint32_t>(std::filesystem::file_size(dir / "x.log")) + 10);
+    ASSERT_EQ(log.LOG_fn_Write("first line of the log"), 1); // the next line rotates
+
+    std::atomic<bool> ready{false}, done{false};
+    std::vector<int> results;
+    std::thread other([&] {
+        ready = true;
+        while (m_isTailleLimite.load() == 0 && !done) {
+        }
+        while (m_isTailleLimite.load() != 0)
+            results.push_back(log.LOG_fn_Write(("other " + std::to_string(results.size())).c_str()));
+    });
+    while (!ready) {
+    }
+    EXPECT_EQ(log.LOG_fn_Write("rotating"), 1);
+    done = true;
+    other.join();
+    log.Close();
+
+    std::string all;
+    int files = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir.path())) {
+        all += dir.Read(e.path().filename().string());
+        ++files;
+    }
+    EXPECT_EQ(files, 2);
+    int dropped = 0;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const std::string line = "- other " + std::to_string(i) + " (";
+        const std::size_t at = all.find(line);
+        if (results[i] == 0) {
+            ++dropped;
+            EXPECT_EQ(at, std::string::npos) << line;
+        } else {
+            ASSERT_NE(at, std::string::npos) << line;
+            EXPECT_EQ(all.find(line, at + 1), std::string::npos) << line;
+        }
+    }
+    EXPECT_GT(dropped, 0); // the rotation holds the flag for 50 ms while the other thread keeps writing
 }
 
 TEST_F(LogFileTest, OpeningAnOversizeLogStartsAFreshOne) {

@@ -158,6 +158,33 @@ TEST_F(ReaderTest, UnnamedVRLetters) {
     EXPECT_EQ(log.Lines(), std::vector<std::string>{"unkown VR in ReadTagAndLength()"});
 }
 
+TEST_F(ReaderTest, UnnamedVRLettersInsideAnItem) {
+    // Inside an explicit-VR item "XX" names no VR either: element 0000 is a group length, any other element
+    // UN with a 32-bit length, and the item goes on after it.
+    DicomBytes d(DicomBytes::ExplicitLE);
+    d.Header(0x0008, 0x1140, "SQ", DicomBytes::kUndefined).Item();
+    d.Tag(0x0009, 0x0000).Raw("XX").U16(4).U32(12);
+    d.Tag(0x0009, 0x0010).Raw("XX").U16(0).U32(4).Raw("abcd");
+    d.Text(0x0008, 0x1150, "UI", "1.2", '\0').ItemEnd().SequenceEnd();
+    d.Image(2, 2, 8, 1, "wxyz");
+    DcmData data;
+    ASSERT_EQ(ReadMemory(data, DicomBytes::Part10(d.bytes, DicomBytes::Uid(DicomBytes::ExplicitLE))), 1);
+    const IOD* sq = data.FindElt(0x0008, 0x1140);
+    ASSERT_TRUE(sq && sq->m_children);
+    std::vector<std::string> found;
+    for (const IOD* e = sq->m_children->m_children; e; e = e->m_next)
+        found.push_back(std::to_string(e->m_element) + " " + std::to_string(e->m_vr) + " " +
+                        std::to_string(e->m_length));
+    EXPECT_EQ(found, (std::vector<std::string>{"0 " + std::to_string(VR_UL) + " 4",
+                                               "16 " + std::to_string(VR_UN) + " 4",
+                                               "4432 " + std::to_string(VR_UI) + " 4"}));
+    const IOD* unknown = sq->m_children->m_children->m_next;
+    ASSERT_TRUE(unknown && unknown->m_value);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(unknown->m_value.get()), 4), "abcd");
+    EXPECT_EQ(Stored(data), "wxyz");
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"unkown VR in ReadEltInItem()"});
+}
+
 TEST_F(ReaderTest, UndefinedItemsEndAtTheirDelimiterNotAtLookAlikeBytes) {
     // An OB value holding the bytes of an item delimiter and a sequence delimiter, three levels down.
     const std::string lookAlike("\xFE\xFF\x0D\xE0\0\0\0\0\xFE\xFF\xDD\xE0\0\0\0\0", 16);
@@ -483,6 +510,40 @@ TEST_F(ReaderTest, BlockByBlockStepsAskForWhatTheyNeed) {
     EXPECT_EQ(Steps(data, DicomBytes::Part10(broken.bytes, DicomBytes::Uid(DicomBytes::ExplicitLE)),
                     valueAt + 100, 512),
               std::vector<int>{4});
+}
+
+// The block-by-block steps fail with their own log lines: a header cut by the end of the whole file, and
+// encapsulated Pixel Data met before the file's length is known.
+TEST_F(ReaderTest, BlockByBlockStepsSayWhyTheyFail) {
+    const std::string headerCut =
+        DicomBytes::Part10(DicomBytes(DicomBytes::ExplicitLE).Tag(0x0009, 0x1001).Raw("OB").U16(0).bytes,
+                           DicomBytes::Uid(DicomBytes::ExplicitLE));
+    {
+        DcmData data;
+        EXPECT_EQ(Steps(data, headerCut, static_cast<uint32_t>(headerCut.size()), 512), std::vector<int>{4});
+        EXPECT_TRUE(log.Contains("error in reading Tag And Length 054"))
+            << testing::PrintToString(log.Lines());
+    }
+    DicomBytes encapsulated(DicomBytes::ExplicitLE);
+    encapsulated.Text(0x0008, 0x0016, "UI", "1.2.840.10008.5.1.4.1.1.7", '\0')
+        .Text(0x0008, 0x0018, "UI", "1.2.3", '\0')
+        .Header(0x7FE0, 0x0010, "OB", DicomBytes::kUndefined)
+        .Item(0)
+        .Item(4)
+        .Raw("\xFF\xD8xx")
+        .SequenceEnd();
+    const std::string bytes = DicomBytes::Part10(encapsulated.bytes, "1.2.840.10008.1.2.4.70");
+    cQuickRead image;
+    image.m_fileSize = image.m_loaded = image.m_valid = image.m_capacity =
+        static_cast<uint32_t>(bytes.size());
+    image.m_data = static_cast<unsigned char*>(std::malloc(bytes.size()));
+    ASSERT_NE(image.m_data, nullptr);
+    std::memcpy(image.m_data, bytes.data(), bytes.size());
+    MemorySource cursor(image);
+    DcmData data; // its file length never set
+    uint64_t wanted = 0;
+    EXPECT_EQ(data.ReadFromMemoryProgressive(cursor, wanted), 4);
+    EXPECT_TRUE(log.Contains("FileLength not set yet")) << testing::PrintToString(log.Lines());
 }
 
 TEST_F(ReaderTest, LoadDicomFileReplacesTheDatasetEvenWhenTheReadFails) {

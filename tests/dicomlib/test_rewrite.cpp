@@ -11,8 +11,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dicomlib/DcmData.h"
@@ -171,6 +173,61 @@ TEST_F(RewriteTest, APolygonOfTwoPointsIsRefusedAndNothingChanges) {
     EXPECT_EQ(Listing(data), before);
     EXPECT_EQ(data.m_shutterKind, SHUTTER_RECTANGULAR);
     EXPECT_TRUE(dir.Read("image.dcm") == file);
+}
+
+// What a rewrite cannot place is refused before any file is touched: an orientation that names none of the
+// eight states, a circle without area, a spacing that is not a positive number.
+TEST_F(RewriteTest, WhatCannotBePlacedIsRefusedAndTheFileKept) {
+    const std::string file = ImageFile(16, 24);
+    Put("image.dcm", file);
+    const std::string added =
+        "error in AddRectangularShutterToDcmData in SaveValuesOfRectangularShutterInFile fct 1";
+    const ImagePoint points[] = {{1, 2}, {20, 3}, {12, 14}};
+    const struct {
+        const char* name;
+        std::function<bool(DcmData&)> rewrite;
+        std::string line;
+    } cases[] = {
+        {"rectangle, unknown orientation",
+         [](DcmData& d) {
+             return d.SaveValuesOfRectangularShutterInFile({1, 2, 3, 4}, "LTRX");
+         },
+         "unknown orientation in SaveValuesOfRectangularShutterInFile fct"},
+        {"rectangle, no orientation",
+         [](DcmData& d) {
+             return d.SaveValuesOfRectangularShutterInFile({1, 2, 3, 4}, nullptr);
+         },
+         "unknown orientation in SaveValuesOfRectangularShutterInFile fct"},
+        {"circle, lower-case orientation",
+         [](DcmData& d) { return d.SaveValuesOfCircularShutterInFile(3, 5, 5, "ltrb"); },
+         "unknown orientation in SaveValuesOfCircularShutterInFile fct"},
+        {"polygon, unknown orientation",
+         [&](DcmData& d) { return d.SaveValuesOfPolygonalShutterInFile(3, points, "LTRBL"); },
+         "unknown orientation in SaveValuesOfPolygonalShutterInFile fct"},
+        {"circle of radius 0",
+         [](DcmData& d) { return d.SaveValuesOfCircularShutterInFile(0, 5, 5, "LTRB"); }, added},
+        {"circle of negative radius",
+         [](DcmData& d) { return d.SaveValuesOfCircularShutterInFile(-3, 5, 5, "LTRB"); }, added},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DcmData data;
+        ASSERT_TRUE(Shown(data, "image.dcm"));
+        EXPECT_FALSE(c.rewrite(data));
+        EXPECT_TRUE(log.Contains(c.line)) << testing::PrintToString(log.Lines());
+        EXPECT_EQ(data.FindElt(0x0018, 0x1600), nullptr);
+        EXPECT_TRUE(dir.Read("image.dcm") == file);
+    }
+    const double nan = std::numeric_limits<double>::quiet_NaN(),
+                 inf = std::numeric_limits<double>::infinity();
+    for (const auto& spacing : {std::pair{nan, 0.5}, std::pair{0.5, inf}, std::pair{-0.25, 0.5},
+                                std::pair{0.5, 0.0}, std::pair{-inf, -inf}}) {
+        SCOPED_TRACE(std::to_string(spacing.first) + " " + std::to_string(spacing.second));
+        DcmData data;
+        EXPECT_EQ(data.Calibrate(Path("image.dcm").c_str(), spacing.first, spacing.second), 0);
+        EXPECT_TRUE(dir.Read("image.dcm") == file);
+    }
+    EXPECT_TRUE(log.Contains("not a pixel spacing in Calibrate fct"));
 }
 
 TEST_F(RewriteTest, EachRewriteOnACopyReadsBackInOurReaderAndInDcmdump) {

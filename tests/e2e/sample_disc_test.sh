@@ -70,7 +70,7 @@ read_clean() {
 # --- DICOMDIR ---------------------------------------------------------------------------------------
 read_clean "$disc/DICOMDIR"
 dcmdump -q "$disc/DICOMDIR" >"$work/dicomdir.txt" 2>/dev/null
-for level in "PATIENT 2" "STUDY 3" "SERIES 10" "IMAGE 15"; do
+for level in "PATIENT 3" "STUDY 6" "SERIES 16" "IMAGE 50"; do
     set -- $level
     check "$1 records" "$(grep -c "\"Directory Record\" $1 " "$work/dicomdir.txt")" "$2"
 done
@@ -83,7 +83,7 @@ if sh "$show_disc" "$disc" >"$work/show.txt" 2>&1; then
 else
     fail "show-disc.sh failed: $(tail -3 "$work/show.txt")"
 fi
-check "show-disc summary" "$(tail -1 "$work/show.txt")" "2 patients, 3 studies, 10 series, 15 images"
+check "show-disc summary" "$(tail -1 "$work/show.txt")" "3 patients, 6 studies, 16 series, 50 images"
 
 # --- every image record: file present, readable, same SOP instance and transfer syntax ---------------
 awk '
@@ -93,7 +93,7 @@ inImage && /^    \(0004,1500\)/ { id = $0; sub(/^[^[]*\[/, "", id); sub(/\].*$/,
 inImage && /^    \(0004,1511\)/ { uid = $0; sub(/^[^[]*\[/, "", uid); sub(/\].*$/, "", uid) }
 inImage && /^    \(0004,1512\)/ { ts = $0; sub(/^.* UI /, "", ts); sub(/ .*$/, "", ts); print id, uid, ts }
 ' "$work/dicomdir.txt" >"$work/images.txt"
-check "image records with file ID, UID and syntax" "$(wc -l <"$work/images.txt" | tr -d ' ')" "15"
+check "image records with file ID, UID and syntax" "$(wc -l <"$work/images.txt" | tr -d ' ')" "50"
 while read -r id uid ts; do
     file=$disc/$id
     if [ ! -f "$file" ]; then
@@ -125,6 +125,18 @@ DICOM/P2/ST1/SE1/IM1 0028,0009 (0018,1063)
 DICOM/P2/ST1/SE1/IM1 0018,0040 15
 DICOM/P2/ST1/SE1/IM1 0008,0005 ISO_IR 100
 DICOM/P2/ST1/SE2/IM1 0028,0004 RGB
+DICOM/P3/ST1/SE1/IM1 0028,0010 512
+DICOM/P3/ST1/SE1/IM1 0028,0011 512
+DICOM/P3/ST1/SE1/IM30 0020,0032 -191.625\-191.625\145
+DICOM/P3/ST1/SE1/IM30 0020,0013 30
+DICOM/P3/ST2/SE1/IM1 0028,0008 30
+DICOM/P3/ST2/SE1/IM1 0028,0010 512
+DICOM/P3/ST2/SE1/IM1 0018,1063 33.333
+DICOM/P3/ST2/SE1/IM1 0028,0009 (0018,1063)
+DICOM/P3/ST3/SE1/IM1 0008,0016 =ComputedRadiographyImageStorage
+DICOM/P3/ST3/SE1/IM1 0028,0010 2048
+DICOM/P3/ST3/SE1/IM1 0028,0011 2048
+DICOM/P3/ST3/SE1/IM1 0028,0030 0.125\0.125
 EOF
 check "patient 2 name (Latin-1 read as UTF-8)" "$(attr "$xa" 0010,0010 +U8)" "MÜLLER^ANNA"
 check "patient 1 has no character set" "$(attr "$ct" 0008,0005)" ""
@@ -175,7 +187,8 @@ sample() {
 }
 
 # Pixel data holds exactly rows x columns x samples x frames.
-for file in DICOM/P1/ST1/SE1/IM1 DICOM/P1/ST2/SE1/IM1 DICOM/P2/ST1/SE1/IM1 DICOM/P2/ST1/SE2/IM1; do
+for file in DICOM/P1/ST1/SE1/IM1 DICOM/P1/ST2/SE1/IM1 DICOM/P2/ST1/SE1/IM1 DICOM/P2/ST1/SE2/IM1 \
+    DICOM/P3/ST1/SE1/IM30 DICOM/P3/ST2/SE1/IM1 DICOM/P3/ST3/SE1/IM1; do
     raw=$(pixels "$file")
     geom=$(geometry "$file")
     if [ ! -f "$raw" ] || [ -z "$geom" ]; then
@@ -210,11 +223,33 @@ DICOM/P2/ST1/SE2/IM1 0 18 10 0 255 yellow bar red
 DICOM/P2/ST1/SE2/IM1 0 18 10 1 255 yellow bar green
 DICOM/P2/ST1/SE2/IM1 0 18 10 2 0 yellow bar blue
 DICOM/P2/ST1/SE2/IM1 0 95 50 1 255 grey ramp right end
+DICOM/P3/ST1/SE1/IM1 0 0 0 0 -2000 large CT outside the reconstruction circle
+DICOM/P3/ST1/SE1/IM1 0 256 30 0 24 large CT air
+DICOM/P3/ST1/SE1/IM1 0 72 256 0 924 large CT fat ring
+DICOM/P3/ST1/SE1/IM1 0 256 256 0 1024 large CT water at the centre
+DICOM/P3/ST1/SE1/IM1 0 352 256 0 2024 large CT bone insert
+DICOM/P3/ST1/SE1/IM1 0 256 144 0 24 large CT air pocket at the top
+DICOM/P3/ST1/SE1/IM1 0 160 256 0 1124 large CT contrast insert slice 1
+DICOM/P3/ST1/SE1/IM30 0 160 256 0 1704 large CT contrast insert slice 30
+DICOM/P3/ST1/SE1/IM1 0 256 72 0 2024 large CT slice marker at the top in slice 1
+DICOM/P3/ST1/SE1/IM1 0 256 440 0 924 large CT no slice marker at the bottom in slice 1
+DICOM/P3/ST1/SE1/IM16 0 256 440 0 2024 large CT slice marker at the bottom in slice 16
+DICOM/P3/ST1/SE1/IM16 0 256 72 0 924 large CT no slice marker at the top in slice 16
+DICOM/P3/ST2/SE1/IM1 0 0 0 0 100 large XA background
+DICOM/P3/ST2/SE1/IM1 0 40 256 0 30 large XA bolus in frame 1
+DICOM/P3/ST2/SE1/IM1 0 446 256 0 211 large XA background in frame 1
+DICOM/P3/ST2/SE1/IM1 29 446 256 0 30 large XA bolus in frame 30
+DICOM/P3/ST3/SE1/IM1 0 0 0 0 1000 CR collimator
+DICOM/P3/ST3/SE1/IM1 0 500 1000 0 10000 CR exposed field
+DICOM/P3/ST3/SE1/IM1 0 1024 1024 0 3000 CR bone
+DICOM/P3/ST3/SE1/IM1 0 250 230 0 16383 CR side marker
+DICOM/P3/ST3/SE1/IM1 0 160 1820 0 16383 CR ruler tick at 10 mm
+DICOM/P3/ST3/SE1/IM1 0 200 1820 0 8800 CR between ruler ticks
 EOF
 
 # --- compressed copies ----------------------------------------------------------------------------------
 # copy original transfer-syntax lossy-mark: each copy is the image of a series of its own; the JPEG
-# lossless copy decodes (dcmdjpeg) to exactly the original's pixel data.
+# lossless copies decode (dcmdjpeg) to exactly their originals' pixel data.
 while read -r copy original syntax lossy; do
     check "$copy TransferSyntaxUID" "$(attr "$disc/$copy" 0002,0010)" "$syntax"
     check "$copy LossyImageCompression" "$(attr "$disc/$copy" 0028,2110)" "${lossy:-}"
@@ -231,15 +266,26 @@ DICOM/P1/ST2/SE2/IM1 DICOM/P1/ST2/SE1/IM2 =JPEG2000LosslessOnly
 DICOM/P2/ST1/SE3/IM1 DICOM/P2/ST1/SE1/IM1 =JPEGBaseline 01
 DICOM/P2/ST1/SE4/IM1 DICOM/P2/ST1/SE2/IM1 =JPEGBaseline 01
 DICOM/P2/ST1/SE5/IM1 DICOM/P2/ST1/SE2/IM1 =JPEG2000 01
+DICOM/P3/ST1/SE2/IM1 DICOM/P3/ST1/SE1/IM1 =JPEGLossless:Non-hierarchical-1stOrderPrediction
+DICOM/P3/ST2/SE2/IM1 DICOM/P3/ST2/SE1/IM1 =JPEGLossless:Non-hierarchical-1stOrderPrediction
+DICOM/P3/ST3/SE2/IM1 DICOM/P3/ST3/SE1/IM1 =JPEGLossless:Non-hierarchical-1stOrderPrediction
 EOF
 check "colour JPEG 2000 copy colour model" "$(attr "$disc/DICOM/P2/ST1/SE5/IM1" 0028,0004)" "YBR_ICT"
-if dcmdjpeg "$disc/DICOM/P1/ST1/SE2/IM1" "$work/ct-lossless.dcm" 2>"$work/err" &&
-    dcmdump -q +W "$work" "$work/ct-lossless.dcm" >/dev/null 2>&1 &&
-    cmp -s "$work/ct-lossless.dcm.0.raw" "$(pixels DICOM/P1/ST1/SE1/IM1)"; then
-    pass
-else
-    fail "the CT JPEG lossless copy does not decode to the original's pixels: $(head -3 "$work/err")"
-fi
+while read -r copy original; do
+    if dcmdjpeg "$disc/$copy" "$work/lossless.dcm" 2>"$work/err" &&
+        dcmdump -q +W "$work" "$work/lossless.dcm" >/dev/null 2>&1 &&
+        cmp -s "$work/lossless.dcm.0.raw" "$(pixels "$original")"; then
+        pass
+    else
+        fail "the JPEG lossless copy $copy does not decode to the original's pixels: $(head -3 "$work/err")"
+    fi
+    rm -f "$work/lossless.dcm" "$work/lossless.dcm.0.raw"
+done <<EOF
+DICOM/P1/ST1/SE2/IM1 DICOM/P1/ST1/SE1/IM1
+DICOM/P3/ST1/SE2/IM1 DICOM/P3/ST1/SE1/IM1
+DICOM/P3/ST2/SE2/IM1 DICOM/P3/ST2/SE1/IM1
+DICOM/P3/ST3/SE2/IM1 DICOM/P3/ST3/SE1/IM1
+EOF
 
 # --- compressed copies through our display path -----------------------------------------------------------
 # copy original frame window largest-range-difference: dicom_render shows the copy and its original with the
@@ -279,6 +325,9 @@ DICOM/P1/ST2/SE2/IM1 DICOM/P1/ST2/SE1/IM2 1 - 0
 DICOM/P2/ST1/SE3/IM1 DICOM/P2/ST1/SE1/IM1 8 130,180 24
 DICOM/P2/ST1/SE4/IM1 DICOM/P2/ST1/SE2/IM1 1 - 16
 DICOM/P2/ST1/SE5/IM1 DICOM/P2/ST1/SE2/IM1 1 - 16
+DICOM/P3/ST1/SE2/IM1 DICOM/P3/ST1/SE1/IM1 1 40,400 0
+DICOM/P3/ST2/SE2/IM1 DICOM/P3/ST2/SE1/IM1 30 - 0
+DICOM/P3/ST3/SE2/IM1 DICOM/P3/ST3/SE1/IM1 1 - 0
 EOF
 fi
 

@@ -843,6 +843,14 @@ private:
     HGDIOBJ m_old = nullptr;
 };
 
+// Every text of the dataset shown in a 512-pixel view, with the canvas's fonts.
+void ShowAllOn512(CTextManager& texts, TextCanvas& canvas, DcmData& data) {
+    texts.CreateFonts(&canvas.dc);
+    texts.SetTextsFromDataset(&data);
+    texts.ShowAllTexts();
+    texts.SetViewRect(CRect(0, 0, 512, 512));
+}
+
 TEST(OverlayTextFonts, EighteenArialNarrowSizes) {
     TextCanvas canvas(8, 8);
     CTextManager texts;
@@ -905,10 +913,7 @@ TEST_F(OverlayTextTest, DrawFitsTheFontAndRestoresTheDc) {
     ASSERT_TRUE(data.BuildAnnotationTexts());
     TextCanvas canvas(512, 512);
     CTextManager texts;
-    texts.CreateFonts(&canvas.dc);
-    texts.SetTextsFromDataset(&data);
-    texts.ShowAllTexts();
-    texts.SetViewRect(CRect(0, 0, 512, 512));
+    ShowAllOn512(texts, canvas, data);
 
     CFont* before = CFont::FromHandle(static_cast<HFONT>(GetCurrentObject(canvas.dc, OBJ_FONT)));
     const HGDIOBJ beforeFont = before ? before->m_hObject : nullptr;
@@ -936,6 +941,68 @@ TEST_F(OverlayTextTest, DrawFitsTheFontAndRestoresTheDc) {
     TextCanvas empty(512, 512);
     bare.Draw(1, &empty.dc, 1);
     EXPECT_EQ(empty.Count(RGB(0, 0, 0), CRect(0, 0, 512, 512)), 512 * 512);
+}
+
+// Levels 2 to 4 drawn through Draw on a DC: which corners of the view receive text, with the window values
+// drawn on request or by their flag; DrawWindowLevel draws the window texts alone; cleared slots draw
+// nothing.
+TEST_F(OverlayTextTest, LevelsTwoToFourDrawTheirCornersOnly) {
+    FillCtSlice(data);
+    ASSERT_TRUE(data.BuildAnnotationTexts());
+    struct Corners {
+        bool topLeft, topRight, bottomRight;
+    };
+    const struct {
+        int level, windowValues;
+        Corners expected;
+    } cases[] = {
+        {2, 2, {true, true, false}}, {2, 1, {true, true, true}},   {3, 2, {true, false, false}},
+        {3, 1, {true, false, true}}, {4, 2, {false, true, false}}, {4, 1, {false, true, true}},
+    };
+    const COLORREF ink = RGB(255, 192, 0);
+    const CRect topLeft(0, 0, 200, 60), topRight(312, 0, 512, 60), bottomRight(312, 452, 512, 512);
+    const CRect bottomLeft(0, 400, 200, 512), middle(150, 150, 350, 350);
+    for (const auto& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level) + " window values " + std::to_string(c.windowValues));
+        TextCanvas canvas(512, 512);
+        CTextManager texts;
+        ShowAllOn512(texts, canvas, data);
+        texts.Draw(c.level, &canvas.dc, c.windowValues);
+        EXPECT_EQ(canvas.Count(ink, topLeft) > 0, c.expected.topLeft);
+        EXPECT_EQ(canvas.Count(ink, topRight) > 0, c.expected.topRight);
+        EXPECT_EQ(canvas.Count(ink, bottomRight) > 0, c.expected.bottomRight);
+        EXPECT_EQ(canvas.Count(ink, bottomLeft), 0);
+        EXPECT_EQ(canvas.Count(RGB(255, 0, 0), CRect(0, 0, 512, 512)), 0); // alerts belong to level 1
+        EXPECT_EQ(canvas.Count(ink, middle), 0);
+        canvas.Save("ct_slice_level" + std::to_string(c.level) + "_window" + std::to_string(c.windowValues));
+    }
+
+    // DrawWindowLevel draws what level 0 draws with the window values asked for: the two window texts,
+    // whatever their flags, and nothing else.
+    TextCanvas level0(512, 512), canvas(512, 512);
+    CTextManager texts;
+    ShowAllOn512(texts, canvas, data);
+    texts.HideText(CTextManager::SLOT_WINDOW_CENTRE);
+    texts.Draw(0, &level0.dc, 1);
+    texts.DrawWindowLevel(&canvas.dc);
+    EXPECT_GT(canvas.Count(ink, bottomRight), 0);
+    EXPECT_EQ(canvas.Count(ink, bottomRight), level0.Count(ink, bottomRight));
+    EXPECT_EQ(canvas.Count(RGB(0, 0, 0), bottomRight), level0.Count(RGB(0, 0, 0), bottomRight));
+    EXPECT_EQ(canvas.Count(ink, CRect(0, 0, 512, 452)), 0);
+    EXPECT_EQ(canvas.dc.GetBkMode(), OPAQUE);
+
+    TextCanvas cleared(512, 512);
+    texts.ClearTexts();
+    for (int level = 0; level <= 4; ++level)
+        texts.Draw(level, &cleared.dc, 1);
+    EXPECT_EQ(cleared.Count(RGB(0, 0, 0), CRect(0, 0, 512, 512)), 512 * 512);
+    // A frame line set after the clearing is built on the new line, not on the one saved before.
+    texts.SetText(CTextManager::SLOT_FRAME, "Run 2");
+    texts.SetFrameText(3);
+    texts.ClearTexts();
+    texts.SetText(CTextManager::SLOT_FRAME, "Run 5");
+    texts.SetFrameText(4);
+    EXPECT_STREQ(texts.GetText(CTextManager::SLOT_FRAME), "Run 5 Frame : 4");
 }
 
 TEST_F(OverlayTextTest, BurnKeepsTheBottomTextsOfAWidePicture) {

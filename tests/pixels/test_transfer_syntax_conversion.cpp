@@ -769,12 +769,15 @@ TEST_F(Conversion, SampleDiscCopiesShowAsTheirOriginals) {
         double mean;
         int screenLargest; // between displayed values
     } copies[] = {
-        {"DICOM/P1/ST1/SE2/IM1", "DICOM/P1/ST1/SE1/IM1", 0, 0, 0},    // CT, JPEG lossless
-        {"DICOM/P1/ST1/SE3/IM1", "DICOM/P1/ST1/SE1/IM1", 0, 0, 0},    // CT, JPEG 2000 lossless
-        {"DICOM/P1/ST2/SE2/IM1", "DICOM/P1/ST2/SE1/IM2", 0, 0, 0},    // MR, JPEG 2000 lossless
-        {"DICOM/P2/ST1/SE3/IM1", "DICOM/P2/ST1/SE1/IM1", 24, 1, 40},  // XA run, JPEG baseline
-        {"DICOM/P2/ST1/SE4/IM1", "DICOM/P2/ST1/SE2/IM1", 96, 6, 96},  // colour, JPEG baseline (4:2:2)
-        {"DICOM/P2/ST1/SE5/IM1", "DICOM/P2/ST1/SE2/IM1", 16, 1, 16}}; // colour, JPEG 2000 lossy
+        {"DICOM/P1/ST1/SE2/IM1", "DICOM/P1/ST1/SE1/IM1", 0, 0, 0},   // CT, JPEG lossless
+        {"DICOM/P1/ST1/SE3/IM1", "DICOM/P1/ST1/SE1/IM1", 0, 0, 0},   // CT, JPEG 2000 lossless
+        {"DICOM/P1/ST2/SE2/IM1", "DICOM/P1/ST2/SE1/IM2", 0, 0, 0},   // MR, JPEG 2000 lossless
+        {"DICOM/P2/ST1/SE3/IM1", "DICOM/P2/ST1/SE1/IM1", 24, 1, 40}, // XA run, JPEG baseline
+        {"DICOM/P2/ST1/SE4/IM1", "DICOM/P2/ST1/SE2/IM1", 96, 6, 96}, // colour, JPEG baseline (4:2:2)
+        {"DICOM/P2/ST1/SE5/IM1", "DICOM/P2/ST1/SE2/IM1", 16, 1, 16}, // colour, JPEG 2000 lossy
+        {"DICOM/P3/ST1/SE2/IM1", "DICOM/P3/ST1/SE1/IM1", 0, 0, 0},   // 512x512 CT, JPEG lossless
+        {"DICOM/P3/ST2/SE2/IM1", "DICOM/P3/ST2/SE1/IM1", 0, 0, 0},   // 512x512 XA run, JPEG lossless
+        {"DICOM/P3/ST3/SE2/IM1", "DICOM/P3/ST3/SE1/IM1", 0, 0, 0}};  // 2048x2048 CR, JPEG lossless
     if (!std::filesystem::exists(disc / copies[0].copy))
         GTEST_SKIP() << "the sample disc is not built";
     for (const auto& c : copies) {

@@ -1,10 +1,12 @@
 // Threads, identifiers, priorities and sessions, stated in Win32 terms.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/syscall.h>
 
 #include <atomic>
-#include <fstream>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "sync_test_support.h"
 
@@ -113,21 +115,63 @@ TEST(Threads, PriorityIsKeptPerThread) {
     CloseHandle(go);
 }
 
-TEST(Threads, SleepAndSwitchReturn) {
-    Sleep(0);
-    Sleep(1);
-    EXPECT_TRUE(SwitchToThread());
+// Sleep waits at least the milliseconds asked. SwitchToThread gives the processor to a thread ready on it:
+// with both threads held to one processor, the new thread runs while the caller does nothing but switch.
+TEST(Threads, SleepWaitsTheTimeAskedAndSwitchingLetsAReadyThreadRun) {
+    for (DWORD ms : {1u, 20u}) {
+        const auto start = std::chrono::steady_clock::now();
+        Sleep(ms);
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(ms)) << ms;
+    }
+
+    cpu_set_t original;
+    ASSERT_EQ(sched_getaffinity(0, sizeof original, &original), 0);
+    const int cpu = sched_getcpu();
+    ASSERT_GE(cpu, 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0); // the new thread inherits it
+    std::atomic<bool> ran{false};
+    std::thread other([&] { ran = true; });
+    bool switched = true;
+    for (int i = 0; i < 100000 && !ran; ++i)
+        switched = SwitchToThread() && switched;
+    other.join();
+    EXPECT_EQ(sched_setaffinity(0, sizeof original, &original), 0);
+    EXPECT_TRUE(switched);
+    EXPECT_TRUE(ran); // a switch that gave nothing away would spin far shorter than a scheduler tick
 }
 
-TEST(Sessions, SessionIsTheAuditLoginSessionOrOne) {
-    std::ifstream file("/proc/self/sessionid");
-    unsigned long long audit = 0;
-    const bool present = static_cast<bool>(file >> audit);
-    const DWORD expected = present && audit != 0 && audit < 0xFFFFFFFFull ? DWORD(audit) : 1u;
-    DWORD session = 0;
-    ASSERT_TRUE(ProcessIdToSessionId(GetCurrentProcessId(), &session));
-    EXPECT_EQ(session, expected);
+// The processes of one login share its session, which is never session 0 (the services' session); a
+// process that has ended has none.
+TEST(Sessions, ProcessesOfOneLoginShareASessionThatIsNotZero) {
+    DWORD mine = 0;
+    ASSERT_TRUE(ProcessIdToSessionId(GetCurrentProcessId(), &mine));
+    EXPECT_NE(mine, 0u);
 
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(go[1]);
+        char c;
+        (void)!read(go[0], &c, 1);
+        _exit(0);
+    }
+    ASSERT_GT(child, 0);
+    DWORD childSession = 0;
+    EXPECT_TRUE(ProcessIdToSessionId(static_cast<DWORD>(child), &childSession));
+    EXPECT_EQ(childSession, mine);
+    close(go[1]);
+    close(go[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    SetLastError(kSentinelError);
+    EXPECT_FALSE(ProcessIdToSessionId(static_cast<DWORD>(child), &childSession));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+
+    DWORD session = 0;
     SetLastError(kSentinelError);
     EXPECT_FALSE(ProcessIdToSessionId(0x7FFFFFFE, &session)); // above any pid the kernel gives
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);

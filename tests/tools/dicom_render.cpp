@@ -2,13 +2,16 @@
 // one of its frames as a PNG file a person can look at; prints the frame count, the default window and the
 // range of the frame's stored values.
 //
-//   dicom_render [--frame N] [--window CENTRE WIDTH] [--log LOGFILE] [--dictionary-dir DIR] FILE OUT.png
+//   dicom_render [--frame N] [--window CENTRE WIDTH] [--log LOGFILE] [--dictionary-dir DIR]
+//                [--language-dir DIR] FILE OUT.png
 //   dicom_render --viewport WIDTHxHEIGHT [--orient T]... [--level L] [--probe X,Y]... [other options] FILE
 //                OUT.png
 //
 // Without --window a grey image is shown with the file's window when it has one, else with the window the
 // conversion derived from the stored values (the default window printed). The data dictionary is found as
-// dicom_dump finds it.
+// dicom_dump finds it. The language table is the program's: the file that "Language.lang" of the language
+// folder (the source tree's resources/ unless --language-dir names another) selects, as the module start
+// loads it, so the texts formatted from the image read as a user reads them.
 //
 // --viewport renders what a viewport of that size shows, as the display control draws it off-screen: the
 // display bitmap (CDIBWrapper) turned by the orientation transforms T (0 to 9, applied in the order given,
@@ -16,7 +19,8 @@
 // through GDI+, then the overlay texts of annotation level L (0 to 4, default 1; every text field switched
 // on) drawn by CTextManager. It prints the image rectangle, the zoom and the final orientation state; for
 // each orientation letter slot its text, the rectangle it is drawn into, whether the level draws it and how
-// many pixels of that rectangle the texts changed ("ink"); and the colour of each probed pixel.
+// many pixels of that rectangle the texts changed ("ink"); the text of each alert the image has; and the
+// colour of each probed pixel.
 //
 // Exit status: 0 written; 4 the file could not be loaded; 5 the frame gives no display buffer; 6 the PNG
 // could not be written; 7 the picture could not be turned or fitted; 64 usage.
@@ -32,11 +36,13 @@
 #include <string>
 #include <vector>
 
+#include "dicomlib/CLangFile.h"
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmData.h"
 #include "pixels/CDIBWrapper.h"
 #include "pixels/CTextManager.h"
 #include "pixels/LoadDicomImage.h"
+#include "pixels/ModuleLanguage.h"
 #include "pixels/ViewportLayout.h"
 #include "platform/gdi/bitmaps.h"
 #include "platform/gdi/dc.h"
@@ -56,7 +62,7 @@ constexpr int kMaxViewportSide = 4096;
 
 int Usage() {
     std::fprintf(stderr, "usage: dicom_render [--frame N] [--window CENTRE WIDTH] [--log LOGFILE] "
-                         "[--dictionary-dir DIR] FILE OUT.png\n"
+                         "[--dictionary-dir DIR] [--language-dir DIR] FILE OUT.png\n"
                          "       dicom_render --viewport WIDTHxHEIGHT [--orient T]... [--level L] "
                          "[--probe X,Y]... [other options] FILE OUT.png\n");
     return kUsage;
@@ -80,6 +86,14 @@ bool HasDictionary(const std::filesystem::path& dir) {
     std::error_code ec;
     return std::filesystem::exists(dir / "dicom.dic", ec) ||
            std::filesystem::exists(dir / "PELLIX" / "dicom.dic", ec);
+}
+
+// The language code named by the folder's "Language.lang" picks the table, as at the module start.
+bool LoadLanguage(const std::filesystem::path& dir) {
+    const int code = ReadLanguageCode(winpath::FromNative((dir / "Language.lang").string()).c_str());
+    gModuleLanguage = code;
+    const std::string table = winpath::FromNative((dir / LanguageFileName(code)).string());
+    return gLangFile.Load(table.c_str()) == 1 && gLangFile.GetCount() > 0;
 }
 
 bool ParseInt(const char* text, int& out) {
@@ -311,6 +325,9 @@ int RenderViewport(DcmData* data, int frame, bool window, const ViewportOptions&
     }
     if (previous)
         dc->SelectObject(previous);
+    for (int slot = CTextManager::SLOT_SHUTTER_ALERT; slot <= CTextManager::SLOT_REDUCED_FILE_ALERT; ++slot)
+        if (*texts.GetText(slot))
+            std::printf("alert %d text=%s\n", slot, texts.GetText(slot));
     for (const Point& p : v.probes) {
         if (!canvas.Inside(p.x, p.y)) {
             std::printf("probe %d,%d: outside\n", p.x, p.y);
@@ -341,6 +358,7 @@ int main(int argc, char** argv) {
     bool window = false;
     const char* logPath = nullptr;
     const char* dictionaryDir = nullptr;
+    const char* languageDir = GALDRIC_LANGUAGE_DIR;
     std::vector<const char*> names;
     ViewportOptions viewport;
     bool viewportOnly = false; // an option that means something only with --viewport
@@ -377,6 +395,8 @@ int main(int argc, char** argv) {
             logPath = argv[++i];
         } else if (std::strcmp(argv[i], "--dictionary-dir") == 0 && i + 1 < argc) {
             dictionaryDir = argv[++i];
+        } else if (std::strcmp(argv[i], "--language-dir") == 0 && i + 1 < argc) {
+            languageDir = argv[++i];
         } else if (argv[i][0] == '-' || names.size() == 2) {
             return Usage();
         } else {
@@ -391,6 +411,11 @@ int main(int argc, char** argv) {
     const std::string file = std::filesystem::absolute(names[0], ec).string();
     const std::string out = std::filesystem::absolute(names[1], ec).string();
     const std::string log = logPath ? std::filesystem::absolute(logPath, ec).string() : std::string();
+    const std::filesystem::path language = std::filesystem::absolute(languageDir, ec);
+    if (!LoadLanguage(language)) {
+        std::fprintf(stderr, "dicom_render: no language table in %s\n", language.c_str());
+        return kUsage;
+    }
     std::filesystem::path dictionary =
         dictionaryDir ? std::filesystem::path(dictionaryDir) : std::filesystem::current_path(ec);
     if (!dictionaryDir && !HasDictionary(dictionary))

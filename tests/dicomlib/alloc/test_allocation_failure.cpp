@@ -1,0 +1,163 @@
+// What the byte store and the log do when memory runs out: no exception leaves them, a store still ends, the
+// log stays usable afterwards. Every allocation through operator new fails while a test asks for it, so this
+// program has a binary of its own.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <new>
+#include <thread>
+
+#include "dicomlib/CLogFile.h"
+#include "dicomlib/CMemory.h"
+#include "platform/win32/paths.h"
+#include "tests/dicomlib/LogCapture.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+thread_local bool tFailAllocations = false;
+
+// Allocations of this thread fail from construction to destruction.
+class FailingAllocations {
+public:
+    FailingAllocations() { tFailAllocations = true; }
+    ~FailingAllocations() { tFailAllocations = false; }
+    FailingAllocations(const FailingAllocations&) = delete;
+    FailingAllocations& operator=(const FailingAllocations&) = delete;
+};
+
+} // namespace
+
+void* operator new(std::size_t size) {
+    if (!tFailAllocations)
+        if (void* p = std::malloc(size ? size : 1))
+            return p;
+    throw std::bad_alloc();
+}
+
+// Every form of new and delete of this program goes through the two above, so none meets another's memory.
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+    return operator new(size, tag);
+}
+
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+// A line written on another thread, so a mutex the failed write kept would show as a wait without end.
+int WriteFromAnotherThread(CLogFile& log, const char* text) {
+    std::packaged_task<int()> task([&log, text] { return log.LOG_fn_Write(text); });
+    std::future<int> result = task.get_future();
+    std::thread writer(std::move(task));
+    if (result.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        writer.detach();
+        return -1;
+    }
+    writer.join();
+    return result.get();
+}
+
+class AllocationFailure : public ::testing::Test {
+protected:
+    AllocationFailure() {
+        dir.RelocatePlatformFolders();
+        dir.Write("PELLIX/.keep", "");
+        dir.MakeCurrent();
+        std::filesystem::current_path(dir / "PELLIX");
+    }
+    std::string Win(const std::string& name) const { return winpath::FromNative(dir / name); }
+    TempDir dir;
+};
+
+TEST_F(AllocationFailure, AFileStoreEndsWithoutThrowing) {
+    LogCapture log;
+    for (bool destroyed : {false, true}) {
+        SCOPED_TRACE(destroyed ? "destroyed" : "cleared");
+        auto store = std::make_unique<CMemory>();
+        store->SetName("px", 1);
+        ASSERT_EQ(store->AllocMemory(0), 1);
+        ASSERT_EQ(store->Write("hello", 5), 1);
+        {
+            FailingAllocations failing;
+            if (destroyed) {
+                store.reset();
+            } else {
+                EXPECT_EQ(store->clear(), 0);
+                EXPECT_EQ(store->GetLength(), 0u);
+                EXPECT_STREQ(store->GetName(), "");
+            }
+        }
+        store.reset();
+    }
+    EXPECT_TRUE(log.Contains("Exeption catcher dans clear 1"));
+    // Memory back, a store works again.
+    CMemory store;
+    store.SetName("px", 1);
+    ASSERT_EQ(store.AllocMemory(0), 1);
+    EXPECT_EQ(store.Write("again", 5), 1);
+    EXPECT_EQ(store.clear(), 1);
+}
+
+TEST_F(AllocationFailure, ALogLineOrRotationThatCannotAllocateIsDroppedAndTheLogGoesOn) {
+    for (bool rotating : {false, true}) {
+        SCOPED_TRACE(rotating ? "rotating" : "plain line");
+        CLogFile log;
+        const std::string name = rotating ? "rotating.log" : "plain.log";
+        ASSERT_EQ(log.Open(Win(name).c_str(), 0, 0), 1);
+        if (rotating)
+            log.SetSizeLimit(static_cast<uint32_t>(std::filesystem::file_size(dir / name)) - 1);
+        {
+            FailingAllocations failing;
+            log.LOG_fn_Write("lost for want of memory");
+        }
+        EXPECT_EQ(m_isTailleLimite.load(), 0);
+        log.SetSizeLimit(CLogFile::kDefaultSizeLimit);
+        EXPECT_EQ(WriteFromAnotherThread(log, "after the failure"), 1);
+        log.Close();
+        std::string all;
+        for (auto& e : std::filesystem::directory_iterator(dir.path()))
+            if (e.is_regular_file())
+                all += dir.Read(e.path().filename().string());
+        EXPECT_NE(all.find("after the failure"), std::string::npos);
+    }
+}
+
+} // namespace
