@@ -1,5 +1,6 @@
 #include "dicomlib/CMemory.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -74,7 +75,7 @@ char* CMemory::SetNameOnDrive(const char* name, int fileBacked, UINT driveType) 
     // A store whose mode or file changes ends its content first: no block read as a file, no file orphaned.
     if ((fileBacked ? 0 : 1) != m_memoryMode || (name && m_ownsFile)) {
         ReleaseStorage();
-        m_capacity = m_length = m_readPosition = 0;
+        m_capacity = m_length = m_written = m_readPosition = 0;
     }
     if (name) {
         char safe[kMaxNamePart + 1];
@@ -112,11 +113,12 @@ int CMemory::AllocMemory(uint32_t size) {
     if (!m_memoryMode)
         return AllocFile();
     ReleaseStorage();
-    m_capacity = m_length = m_readPosition = 0;
+    m_capacity = m_length = m_written = m_readPosition = 0;
     if (size == 0)
         return 1;
-    // Zeroed, so a length moved past the written bytes never shows stale memory.
-    auto* block = static_cast<unsigned char*>(std::calloc(size, 1));
+    // Not cleared: a store is filled by its writes, and a length moved past the written bytes clears what it
+    // takes in (SeekWrite), so stale memory never shows.
+    auto* block = static_cast<unsigned char*>(std::malloc(size));
     if (!block) {
         char line[96];
         std::snprintf(line, sizeof line, "Exeption catcher dans AllocMemory(UINT32 uiSize = %u) 1", size);
@@ -130,7 +132,7 @@ int CMemory::AllocMemory(uint32_t size) {
 
 int CMemory::AllocFile() {
     ReleaseStorage();
-    m_capacity = m_length = m_readPosition = 0;
+    m_capacity = m_length = m_written = m_readPosition = 0;
     cDir dir;
     for (int renames = 0; m_name[0] && dir.FileExists(m_name);) {
         if (++renames == kMaxRenames)
@@ -197,6 +199,7 @@ int CMemory::Write(const void* buffer, uint32_t count) {
         }
         if (count)
             std::memcpy(m_data.get() + m_length, buffer, count);
+        m_written = std::max(m_written, m_length + count);
     } else {
         if (uint64_t{m_length} + count > std::numeric_limits<uint32_t>::max())
             return 0;
@@ -220,6 +223,7 @@ int CMemory::Write(cFMM* file, uint32_t count) {
         // A short read is a failed append: the length stays, the file's own log line says why.
         if (count && file->Read(m_data.get() + m_length, count) != count)
             return 0;
+        m_written = std::max(m_written, m_length + count);
     } else {
         if (uint64_t{m_length} + count > std::numeric_limits<uint32_t>::max())
             return 0;
@@ -337,6 +341,18 @@ int CMemory::SeekWrite(uint32_t offset, int origin) {
     if (to < 0 || (m_memoryMode && to > int64_t{m_capacity}))
         return 0;
     m_length = static_cast<uint32_t>(to);
+    if (m_memoryMode && m_length > m_written) {
+        std::memset(m_data.get() + m_written, 0, m_length - m_written);
+        m_written = m_length;
+    }
+    return 1;
+}
+
+int CMemory::AppendWritten(uint32_t count) {
+    if (!m_memoryMode || uint64_t{m_length} + count > m_capacity)
+        return 0;
+    m_length += count;
+    m_written = std::max(m_written, m_length);
     return 1;
 }
 
@@ -344,6 +360,13 @@ int CMemory::clear() {
     ReleaseStorage();
     if (!m_memoryMode)
         m_name[0] = '\0';
-    m_capacity = m_length = m_readPosition = 0;
+    m_capacity = m_length = m_written = m_readPosition = 0;
     return 1;
+}
+
+void CMemory::DetachBlock() {
+    if (!m_memoryMode)
+        return;
+    (void)m_data.release();
+    m_capacity = m_length = m_written = m_readPosition = 0;
 }
