@@ -162,8 +162,11 @@ int ConvertFrames(DcmData& d, const CFrameBufferList& raw, uint64_t start, uint6
         if (!raw.GetFrame(static_cast<int>(j + 1)))
             return 0;
 
+    // Each frame converted writes its whole block when the block holds exactly the frame.
+    const bool whole = static_cast<uint64_t>(storedBlock) == pixels * 2;
     for (uint64_t p = first; p < last; ++p)
-        if (!d.m_storedFrames.Reserve(static_cast<int>(p)))
+        if (!(whole ? d.m_storedFrames.ReserveToOverwrite(static_cast<int>(p))
+                    : d.m_storedFrames.Reserve(static_cast<int>(p))))
             return 0;
 
     if constexpr (K == SampleKind::U16) {
