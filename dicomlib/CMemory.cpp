@@ -8,6 +8,7 @@
 #include <new>
 
 #include "dicomlib/CLogFile.h"
+#include "dicomlib/PixelBlock.h"
 #include "dicomlib/cDir.h"
 #include "platform/win32/cp1252_literal.h"
 #include "platform/win32/paths.h"
@@ -118,7 +119,7 @@ int CMemory::AllocMemory(uint32_t size) {
         return 1;
     // Not cleared: a store is filled by its writes, and a length moved past the written bytes clears what it
     // takes in (SeekWrite), so stale memory never shows.
-    auto* block = static_cast<unsigned char*>(std::malloc(size));
+    auto* block = static_cast<unsigned char*>(AllocatePixelBlock(size));
     if (!block) {
         char line[96];
         std::snprintf(line, sizeof line, "Exeption catcher dans AllocMemory(UINT32 uiSize = %u) 1", size);

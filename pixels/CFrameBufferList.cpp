@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "dicomlib/PixelBlock.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #define GALDRIC_X86 1
@@ -75,13 +77,7 @@ CFrameBufferList::Block CFrameBufferList::AllocateBlock(bool cleared) const {
     if (!CanAllocate())
         return nullptr;
     const auto size = static_cast<std::size_t>(m_blockSize);
-    void* p = nullptr;
-    if (UseSse2Kernels()) {
-        if (posix_memalign(&p, kSse2Alignment, size) != 0)
-            p = nullptr;
-    } else {
-        p = std::malloc(size);
-    }
+    void* p = AllocatePixelBlock(size, UseSse2Kernels() ? kSse2Alignment : alignof(std::max_align_t));
     if (!p)
         return nullptr;
     // A frame that is only partly filled (a short read) then shows black, never stale heap bytes.
