@@ -1,8 +1,8 @@
 #pragma once
-// Blocks for pixel data. A block of several megabytes is aligned on 2 MB and marked for large pages where
-// the system offers them, so that filling it faults a few large pages instead of thousands of small ones: a
-// large image lands on fresh memory at every load, and those faults cost more than the copies. Freed with
-// std::free, as any malloc'ed block.
+// Blocks for pixel data. The C library keeps freed blocks of up to 32 MB for reuse, but maps larger ones
+// afresh at every allocation: a block that large is aligned on 2 MB and marked for large pages where the
+// system offers them, so that filling it faults a few large pages instead of thousands of small ones, which
+// cost more than the copies. Freed with std::free, as any malloc'ed block.
 #include <sys/mman.h>
 
 #include <cstddef>
@@ -10,7 +10,8 @@
 
 inline void* AllocatePixelBlock(std::size_t size, std::size_t alignment = alignof(std::max_align_t)) {
     constexpr std::size_t kLargePage = std::size_t{2} << 20;
-    if (size >= 2 * kLargePage) {
+    constexpr std::size_t kMappedAfresh = std::size_t{32} << 20;
+    if (size >= kMappedAfresh) {
         void* p = nullptr;
         if (posix_memalign(&p, kLargePage, size) != 0)
             return nullptr;
