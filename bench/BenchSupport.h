@@ -245,8 +245,11 @@ public:
         const double a = Median(ours), b = Median(peer);
         if (a <= 0 || b <= 0)
             return;
-        std::printf("ratio %-44s %6.3f   (medians %.3f ms / %.3f ms, %zu / %zu runs)\n", label.c_str(), a / b,
-                    a * 1e3, b * 1e3, Runs(ours), Runs(peer));
+        std::printf("ratio %-44s %6.3f   (medians %.3f ms / %.3f ms", label.c_str(), a / b, a * 1e3, b * 1e3);
+        if (Runs(ours) && Runs(peer))
+            std::printf(", %zu / %zu runs)\n", Runs(ours), Runs(peer));
+        else
+            std::printf(" as the library aggregated them)\n");
     }
 
 private:
