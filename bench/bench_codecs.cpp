@@ -2,8 +2,8 @@
 // data in one run: a 512x512 CT-like frame in JPEG lossless (first-order
 // prediction) through JDecode on a DcmData and through DCMTK's own dataset
 // path, the one dcmdjpeg takes; a 1024x1024 12-bit image in JPEG 2000 through
-// JDecode and through OpenJPEG alone. The ratios are printed; the goal is at
-// most 1.10: the layers add no real cost.
+// JDecode and through OpenJPEG alone. The ratios of the medians are printed;
+// the goal is at most 1.10: the layers add no real cost.
 #include <benchmark/benchmark.h>
 #include <openjpeg.h>
 
@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -26,6 +25,7 @@
 #include "dcmtk/dcmdata/dcpxitem.h"
 #include "dcmtk/dcmjpeg/djdecode.h"
 
+#include "bench/BenchSupport.h"
 #include "dicomlib/DcmData.h"
 #include "pixels/JDecode.h"
 #include "pixels/JEncode.h"
@@ -269,46 +269,15 @@ BENCHMARK(BM_DcmtkJpegLossless)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OursJpeg2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenJpeg2000)->Unit(benchmark::kMillisecond);
 
-// Keeps the real time per iteration of every run of each benchmark; the median
-// of its repetitions is compared (run with --benchmark_repetitions=N on a busy
-// machine).
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                m_times[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Time(const std::string& name) const {
-        auto it = m_times.find(name);
-        if (it == m_times.end() || it->second.empty())
-            return 0.0;
-        std::vector<double> times = it->second;
-        std::sort(times.begin(), times.end());
-        return times[times.size() / 2];
-    }
-
-private:
-    std::map<std::string, std::vector<double>> m_times;
-};
-
-void PrintRatio(const RatioReporter& reporter, const char* ours, const char* peer, const char* label) {
-    const double a = reporter.Time(ours), b = reporter.Time(peer);
-    if (a > 0 && b > 0)
-        std::printf("%s: ours / %s = %.3f (goal: at most 1.10)\n", label, peer + 3, a / b);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    bench::RatioReporter reporter;
+    if (!bench::Run(argc, argv, reporter))
         return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nour time / the library's time (goal: at most 1.10)\n");
+    reporter.PrintRatio("JPEG lossless 512x512, DCMTK", "BM_OursJpegLossless", "BM_DcmtkJpegLossless");
+    reporter.PrintRatio("JPEG 2000 1024x1024, OpenJPEG", "BM_OursJpeg2000", "BM_OpenJpeg2000");
     benchmark::Shutdown();
-    PrintRatio(reporter, "BM_OursJpegLossless", "BM_DcmtkJpegLossless", "JPEG lossless 512x512");
-    PrintRatio(reporter, "BM_OursJpeg2000", "BM_OpenJpeg2000", "JPEG 2000 1024x1024");
     return 0;
 }

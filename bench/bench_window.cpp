@@ -12,8 +12,6 @@
 #include <dcmtk/dcmimgle/dcmimage.h>
 
 #include <emmintrin.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,15 +19,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "dicomlib/DcmData.h"
-#include "pixels/MonitorCorrection.h"
 
 namespace {
 
@@ -157,34 +153,6 @@ BENCHMARK(BM_GaldricWindow)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DcmtkWindow)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemoryFloor)->Unit(benchmark::kMicrosecond);
 
-// Keeps the real time per iteration of each benchmark, in the runs' common unit: the median when the runs
-// are repeated, else the run itself.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred)
-                continue;
-            const std::string& name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                m_medians[name] = run.GetAdjustedRealTime();
-            else if (run.run_type == Run::RT_Iteration)
-                m_times[name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Time(const std::string& name) const {
-        if (auto it = m_medians.find(name); it != m_medians.end())
-            return it->second;
-        auto it = m_times.find(name);
-        return it == m_times.end() ? 0.0 : it->second;
-    }
-
-private:
-    std::map<std::string, double> m_times;
-    std::map<std::string, double> m_medians;
-};
-
 // How far DCMTK's picture lies from ours, pixel by pixel (ours is bottom row first).
 void CompareOutputs() {
     std::unique_ptr<DcmData> d = MakeDataset();
@@ -213,29 +181,14 @@ void CompareOutputs() {
 } // namespace
 
 int main(int argc, char** argv) {
-    // No monitor correction from this machine's settings: the registry is read from an empty folder.
-    std::string folder = (std::filesystem::temp_directory_path() / "galdric-bench-XXXXXX").string();
-    if (mkdtemp(folder.data()))
-        setenv("PLATFORM_REGISTRY_DIR", folder.c_str(), 1);
-    ForgetMonitorCalibration();
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    bench::WithoutMonitorCorrection();
+    bench::RatioReporter reporter;
+    if (!bench::Run(argc, argv, reporter))
         return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    const double ours = reporter.Time("BM_GaldricWindow");
-    const double dcmtk = reporter.Time("BM_DcmtkWindow");
-    const double floor = reporter.Time("BM_MemoryFloor");
-    if (ours > 0 && dcmtk > 0)
-        std::printf("DCMTK / ours: %.2f (goal: above 1)\n", dcmtk / ours);
-    if (ours > 0 && floor > 0)
-        std::printf("ours / memory floor: %.2f (goal: at most 3)\n", ours / floor);
+    std::printf("\n");
+    reporter.PrintRatio("ours / DCMTK (goal: at most 1)", "BM_GaldricWindow", "BM_DcmtkWindow");
+    reporter.PrintRatio("ours / memory floor (goal: at most 3)", "BM_GaldricWindow", "BM_MemoryFloor");
     CompareOutputs();
-
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
+    benchmark::Shutdown();
     return 0;
 }

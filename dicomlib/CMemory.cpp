@@ -1,5 +1,6 @@
 #include "dicomlib/CMemory.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <new>
 
 #include "dicomlib/CLogFile.h"
+#include "dicomlib/PixelBlock.h"
 #include "dicomlib/cDir.h"
 #include "platform/win32/cp1252_literal.h"
 #include "platform/win32/paths.h"
@@ -75,7 +77,7 @@ char* CMemory::SetNameOnDrive(const char* name, int fileBacked, UINT driveType) 
     // A store whose mode or file changes ends its content first: no block read as a file, no file orphaned.
     if ((fileBacked ? 0 : 1) != m_memoryMode || (name && m_ownsFile)) {
         ReleaseStorage();
-        m_capacity = m_length = m_readPosition = 0;
+        m_capacity = m_length = m_written = m_readPosition = 0;
     }
     if (name) {
         char safe[kMaxNamePart + 1];
@@ -120,11 +122,12 @@ int CMemory::AllocMemory(uint32_t size) {
     if (!m_memoryMode)
         return AllocFile();
     ReleaseStorage();
-    m_capacity = m_length = m_readPosition = 0;
+    m_capacity = m_length = m_written = m_readPosition = 0;
     if (size == 0)
         return 1;
-    // Zeroed, so a length moved past the written bytes never shows stale memory.
-    auto* block = static_cast<unsigned char*>(std::calloc(size, 1));
+    // Not cleared: a store is filled by its writes, and a length moved past the written bytes clears what it
+    // takes in (SeekWrite), so stale memory never shows.
+    auto* block = static_cast<unsigned char*>(AllocatePixelBlock(size));
     if (!block) {
         char line[96];
         std::snprintf(line, sizeof line, "Exeption catcher dans AllocMemory(UINT32 uiSize = %u) 1", size);
@@ -138,7 +141,7 @@ int CMemory::AllocMemory(uint32_t size) {
 
 int CMemory::AllocFile() {
     ReleaseStorage();
-    m_capacity = m_length = m_readPosition = 0;
+    m_capacity = m_length = m_written = m_readPosition = 0;
     cDir dir;
     for (int renames = 0; m_name[0] && dir.FileExists(m_name);) {
         if (++renames == kMaxRenames)
@@ -205,6 +208,7 @@ int CMemory::Write(const void* buffer, uint32_t count) {
         }
         if (count)
             std::memcpy(m_data.get() + m_length, buffer, count);
+        m_written = std::max(m_written, m_length + count);
     } else {
         if (uint64_t{m_length} + count > std::numeric_limits<uint32_t>::max())
             return 0;
@@ -228,6 +232,7 @@ int CMemory::Write(cFMM* file, uint32_t count) {
         // A short read is a failed append: the length stays, the file's own log line says why.
         if (count && file->Read(m_data.get() + m_length, count) != count)
             return 0;
+        m_written = std::max(m_written, m_length + count);
     } else {
         if (uint64_t{m_length} + count > std::numeric_limits<uint32_t>::max())
             return 0;
@@ -345,6 +350,18 @@ int CMemory::SeekWrite(uint32_t offset, int origin) {
     if (to < 0 || (m_memoryMode && to > int64_t{m_capacity}))
         return 0;
     m_length = static_cast<uint32_t>(to);
+    if (m_memoryMode && m_length > m_written) {
+        std::memset(m_data.get() + m_written, 0, m_length - m_written);
+        m_written = m_length;
+    }
+    return 1;
+}
+
+int CMemory::AppendWritten(uint32_t count) {
+    if (!m_memoryMode || uint64_t{m_length} + count > m_capacity)
+        return 0;
+    m_length += count;
+    m_written = std::max(m_written, m_length);
     return 1;
 }
 
@@ -352,9 +369,16 @@ int CMemory::clear() {
     const bool released = ReleaseStorage();
     if (!m_memoryMode)
         m_name[0] = '\0';
-    m_capacity = m_length = m_readPosition = 0;
+    m_capacity = m_length = m_written = m_readPosition = 0;
     if (released)
         return 1;
     gLogFile.LOG_fn_Write("Exeption catcher dans clear 1");
     return 0;
+}
+
+void CMemory::DetachBlock() {
+    if (!m_memoryMode)
+        return;
+    (void)m_data.release();
+    m_capacity = m_length = m_written = m_readPosition = 0;
 }

@@ -41,10 +41,17 @@ public:
     int SwapBytes(uint32_t count);
     // Origin 1: forward, 2: backward, other: from the start. A move below 0 or past 32 bits is refused (0).
     int SeekRead(uint32_t offset, int origin);
-    // As SeekRead, on the length; in memory mode a length past the block is refused too.
+    // As SeekRead, on the length; in memory mode a length past the block is refused too. Bytes a moved length
+    // takes in that were never written read as zeros.
     int SeekWrite(uint32_t offset, int origin);
+    // Memory mode: count bytes the caller has written at GetData() + GetLength() join the content. 0 (nothing
+    // changes) when they would pass the block.
+    int AppendWritten(uint32_t count);
     uint32_t GetLength() const { return m_length; }
     int clear();
+    // Memory mode: forgets the block without freeing it, for a caller that has taken it over (a malloc'd
+    // block of GetCapacity() bytes); the store is left empty.
+    void DetachBlock();
 
     // Memory mode: the block (null in file mode), valid up to GetLength().
     unsigned char* GetData() { return m_data.get(); }
@@ -79,6 +86,7 @@ private:
     std::unique_ptr<unsigned char, FreeDeleter> m_data;
     uint32_t m_capacity = 0;
     uint32_t m_length = 0;
+    uint32_t m_written = 0; // memory mode: the block's bytes below this were written; the rest is not cleared
     uint32_t m_readPosition = 0;
     int m_memoryMode = 1;
     bool m_ownsFile = false; // the file of m_name was created by this store

@@ -293,7 +293,8 @@ int cFMM::LoadWholeFile(const char* path) {
         Close();
         return 0;
     }
-    auto* data = static_cast<unsigned char*>(std::calloc(length, 1));
+    // Not cleared: the read fills it, and a short read clears what it left.
+    auto* data = static_cast<unsigned char*>(std::malloc(length));
     if (!data) {
         Log("Fatal error : memory wasn't allocated");
         Close();
@@ -304,7 +305,9 @@ int cFMM::LoadWholeFile(const char* path) {
     m_image = new cQuickRead;
     m_image->m_data = data;
     m_image->m_loaded = m_image->m_valid = m_image->m_capacity = m_image->m_fileSize = length;
-    if (!Seek(0, 0) || Read(data, length) != length) {
+    const uint32_t read = Seek(0, 0) ? Read(data, length) : 0;
+    if (read != length) {
+        std::memset(data + read, 0, length - read);
         m_error = 1;
         Close();
         return 0;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "dicomlib/PixelBlock.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #define GALDRIC_X86 1
@@ -71,21 +73,16 @@ bool UseSse2Kernels() {
 #endif
 }
 
-CFrameBufferList::Block CFrameBufferList::AllocateBlock() const {
+CFrameBufferList::Block CFrameBufferList::AllocateBlock(bool cleared) const {
     if (!CanAllocate())
         return nullptr;
     const auto size = static_cast<std::size_t>(m_blockSize);
-    void* p = nullptr;
-    if (UseSse2Kernels()) {
-        if (posix_memalign(&p, kSse2Alignment, size) != 0)
-            p = nullptr;
-    } else {
-        p = std::malloc(size);
-    }
+    void* p = AllocatePixelBlock(size, UseSse2Kernels() ? kSse2Alignment : alignof(std::max_align_t));
     if (!p)
         return nullptr;
     // A frame that is only partly filled (a short read) then shows black, never stale heap bytes.
-    std::memset(p, 0, size);
+    if (cleared)
+        std::memset(p, 0, size);
     return Block(static_cast<BYTE*>(p));
 }
 
@@ -102,13 +99,21 @@ bool CFrameBufferList::GrowTo(int position) {
 }
 
 int CFrameBufferList::Reserve(int position) {
+    return Reserve(position, true);
+}
+
+int CFrameBufferList::ReserveToOverwrite(int position) {
+    return Reserve(position, false);
+}
+
+int CFrameBufferList::Reserve(int position, bool clearLast) {
     if (position < 0 || !CanAllocate())
         return 0;
     if (position == 0) {
         if (!GrowTo(0))
             return 0;
         if (!m_blocks[0])
-            m_blocks[0] = AllocateBlock();
+            m_blocks[0] = AllocateBlock(clearLast);
         return m_blocks[0] ? 1 : 0;
     }
     // Positions are made and filled one after the other, so a failure leaves the ones made so far.
@@ -118,7 +123,7 @@ int CFrameBufferList::Reserve(int position) {
         if (!GrowTo(i))
             return 0;
         if (!m_blocks[static_cast<std::size_t>(i)]) {
-            m_blocks[static_cast<std::size_t>(i)] = AllocateBlock();
+            m_blocks[static_cast<std::size_t>(i)] = AllocateBlock(clearLast || i != position);
             if (!m_blocks[static_cast<std::size_t>(i)])
                 return 0;
         }
@@ -149,12 +154,20 @@ void CFrameBufferList::CopyBlocks(const void* source, uint64_t byteCount, int fi
             return;
         Block& block = m_blocks[static_cast<std::size_t>(position)];
         if (!block) {
-            block = AllocateBlock();
+            block = AllocateBlock(false); // written whole below
             if (!block)
                 return;
         }
         std::memcpy(block.get(), from + j * blockSize, static_cast<std::size_t>(blockSize));
     }
+}
+
+int CFrameBufferList::AdoptBlock(int position, BYTE* block, uint64_t size) {
+    if (!block || !CanAllocate() || size < static_cast<uint64_t>(m_blockSize) ||
+        (UseSse2Kernels() && reinterpret_cast<std::uintptr_t>(block) % kSse2Alignment != 0) || !GrowTo(position))
+        return 0;
+    m_blocks[static_cast<std::size_t>(position)].reset(block);
+    return 1;
 }
 
 BYTE* CFrameBufferList::ByteAt(uint64_t offset) const {

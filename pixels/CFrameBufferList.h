@@ -45,10 +45,17 @@ public:
     // is unset, 0 or beyond kMaxBlockSize (nothing changes), or when an allocation fails (the positions
     // made so far stay).
     int Reserve(int position);
+    // As Reserve, but a block made here for `position` itself is not cleared: the caller writes all of it.
+    int ReserveToOverwrite(int position);
+    // Takes `block` (made by malloc, `size` bytes) as the block of position, which is made when missing and
+    // whose former block is freed: 1 when taken, the list freeing it; 0 when the block is smaller than the
+    // block size or not aligned for the kernels, the caller keeping it.
+    int AdoptBlock(int position, BYTE* block, uint64_t size);
     // The block of frame n (from 1), or null for n outside 1 to the count or a position without a block.
     BYTE* GetFrame(int frameNumber) const;
     // Copies byteCount / block size whole blocks from source into positions first, first + 1, ...; a
-    // remainder shorter than a block is ignored. An allocation failure ends the copy; blocks copied stay.
+    // remainder shorter than a block is ignored. An allocation failure ends the copy; blocks copied stay
+    // (a position not copied has no block unless it had one).
     void CopyBlocks(const void* source, uint64_t byteCount, int firstPosition);
     bool IsEmpty() const { return m_blocks.empty(); }
     uint32_t GetCount() const { return static_cast<uint32_t>(m_blocks.size()); }
@@ -76,7 +83,9 @@ private:
     using Block = std::unique_ptr<BYTE, BlockFree>;
 
     bool CanAllocate() const { return m_blockSize > 0 && m_blockSize <= kMaxBlockSize; }
-    Block AllocateBlock() const;
+    // Cleared unless the caller overwrites it whole.
+    Block AllocateBlock(bool cleared = true) const;
+    int Reserve(int position, bool clearLast);
     // Appends empty positions until position exists; false when memory runs out.
     bool GrowTo(int position);
 

@@ -271,7 +271,7 @@ OFCondition DJCodecDecoder::decode(const DcmRepresentationParameter* parameter,
             WidenToWords(frame, frameBytes / 2);
         if (isSigned)
             SignExtend(frame, frameBytes, bytesPerSample, std::min<uint32_t>(info.bitsStored, precision));
-        if (!(inPlace ? out->SeekWrite(static_cast<uint32_t>(frameBytes), 1)
+        if (!(inPlace ? out->AppendWritten(static_cast<uint32_t>(frameBytes))
                       : out->Write(frame, static_cast<uint32_t>(frameBytes))))
             return EC_MemoryExhausted;
         if (f == 0)

@@ -87,19 +87,27 @@ BYTE* DcmData::LoadForDisplay(const char* path, int inMemory, ProgressCallback c
         DeleteAllElts();
         return nullptr;
     }
-    for (uint64_t j = 0; j < frames; ++j) {
-        if (!m_rawFrames.Reserve(static_cast<int>(j))) {
+    // A single frame held in memory becomes the raw frame as it is: no copy, no second block.
+    const bool inMemory = native->IsMemoryMode() && native->GetData();
+    const bool adopted =
+        inMemory && frames == 1 && m_rawFrames.AdoptBlock(0, native->GetData(), native->GetCapacity());
+    if (adopted)
+        native->DetachBlock();
+    for (uint64_t j = 0; !adopted && j < frames; ++j) {
+        // Blocks filled from memory are written whole; those read from a file are cleared first.
+        if (!(inMemory ? m_rawFrames.ReserveToOverwrite(static_cast<int>(j))
+                       : m_rawFrames.Reserve(static_cast<int>(j)))) {
             m_rawFrames.Clear();
             DeleteAllElts();
             return nullptr;
         }
     }
-    bool filled = true;
-    if (native->IsMemoryMode()) {
+    bool filled = adopted;
+    if (!adopted && native->IsMemoryMode()) {
         filled = native->GetData() != nullptr;
         if (filled)
             m_rawFrames.CopyBlocks(native->GetData(), total, 0);
-    } else {
+    } else if (!adopted) {
         filled = native->SeekRead(0, 0) != 0;
         for (uint64_t j = 0; filled && j < frames; ++j)
             filled = native->Read(m_rawFrames.GetFrame(static_cast<int>(j + 1)),

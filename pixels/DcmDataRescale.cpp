@@ -127,11 +127,19 @@ void ConvertFrame(const BYTE* src, BYTE* dst, uint32_t rows, uint32_t columns, M
 
 // The unsigned 16-bit data test: more than 1000 samples above 33000 in the frame at the head of the list.
 bool CarriesHighBitOffset(const BYTE* frame, uint64_t pixels) {
+    // Counted by runs without a branch per sample, so the count is vectorised; the answer is the same.
+    constexpr uint64_t kRun = 4096;
     uint64_t count = 0;
-    for (uint64_t i = 0; i < pixels; ++i) {
-        uint16_t s;
-        std::memcpy(&s, frame + 2 * i, sizeof s);
-        if (s > kHighBitLevel && ++count > kHighBitCount)
+    for (uint64_t start = 0; start < pixels; start += kRun) {
+        const uint64_t end = pixels - start < kRun ? pixels : start + kRun;
+        uint32_t above = 0;
+        for (uint64_t i = start; i < end; ++i) {
+            uint16_t s;
+            std::memcpy(&s, frame + 2 * i, sizeof s);
+            above += s > kHighBitLevel;
+        }
+        count += above;
+        if (count > kHighBitCount)
             return true;
     }
     return false;
@@ -163,8 +171,11 @@ int ConvertFrames(DcmData& d, const CFrameBufferList& raw, uint64_t start, uint6
         if (!raw.GetFrame(static_cast<int>(j + 1)))
             return 0;
 
+    // Each frame converted writes its whole block when the block holds exactly the frame.
+    const bool whole = static_cast<uint64_t>(storedBlock) == pixels * 2;
     for (uint64_t p = first; p < last; ++p)
-        if (!d.m_storedFrames.Reserve(static_cast<int>(p)))
+        if (!(whole ? d.m_storedFrames.ReserveToOverwrite(static_cast<int>(p))
+                    : d.m_storedFrames.Reserve(static_cast<int>(p))))
             return 0;
 
     if constexpr (K == SampleKind::U16) {

@@ -181,7 +181,7 @@ int JDecode::DecodeJPEG2000(DcmData* data) {
         if (out->IsMemoryMode() && out->GetData() && out->GetCapacity() - out->GetLength() >= frameBytes) {
             ok = DecodeFrameInto(stream, streamLength, info.columns, info.rows, info.samples,
                                  info.bitsAllocated, out->GetData() + out->GetLength(), frameBytes) &&
-                 out->SeekWrite(static_cast<uint32_t>(frameBytes), 1);
+                 out->AppendWritten(static_cast<uint32_t>(frameBytes));
         } else {
             ok = DecodeFrame(stream, streamLength, info.columns, info.rows, info.samples, info.bitsAllocated,
                              frame) &&

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -290,3 +291,51 @@ TEST_F(CMemoryTest, AppendFromAnOpenFile) {
 }
 
 } // namespace
+
+TEST_F(CMemoryTest, LengthMovedPastTheWrittenBytesReadsZeros) {
+    CMemory m;
+    // A block full of marks, freed, then likely given back by the next allocation of its size.
+    Fill(m, false, std::string(64, 'Z'));
+    ASSERT_EQ(m.AllocMemory(64), 1);
+    ASSERT_EQ(m.Write("abcd", 4), 1);
+    ASSERT_EQ(m.SeekWrite(3, 1), 1);
+    EXPECT_EQ(Bytes(m), std::string("abcd\0\0\0", 7));
+    ASSERT_EQ(m.Write("xy", 2), 1);
+    // Back and forth: what was written stays, the rest reads as zeros.
+    ASSERT_EQ(m.SeekWrite(0, 0), 1);
+    ASSERT_EQ(m.SeekWrite(64, 0), 1);
+    EXPECT_EQ(Bytes(m), std::string("abcd\0\0\0xy", 9) + std::string(55, '\0'));
+}
+
+TEST_F(CMemoryTest, BytesWrittenInPlaceJoinTheContent) {
+    CMemory m;
+    Fill(m, false, "ab", 6);
+    std::memcpy(m.GetData() + m.GetLength(), "cdef", 4);
+    EXPECT_EQ(m.AppendWritten(4), 1);
+    EXPECT_EQ(m.AppendWritten(1), 0); // past the block
+    EXPECT_EQ(m.GetLength(), 6u);
+    ASSERT_EQ(m.SeekWrite(0, 0), 1);
+    ASSERT_EQ(m.SeekWrite(6, 0), 1); // counted as written: not cleared
+    EXPECT_EQ(Bytes(m), "abcdef");
+    CMemory file;
+    Fill(file, true, "ab");
+    EXPECT_EQ(file.AppendWritten(0), 0);
+    EXPECT_EQ(file.GetLength(), 2u);
+}
+
+TEST_F(CMemoryTest, DetachedBlockIsLeftToItsNewOwner) {
+    CMemory m;
+    Fill(m, false, "abcd");
+    unsigned char* block = m.GetData();
+    m.DetachBlock();
+    EXPECT_EQ(m.GetData(), nullptr);
+    EXPECT_EQ(m.GetLength(), 0u);
+    EXPECT_EQ(m.GetCapacity(), 0u);
+    EXPECT_EQ(m.Write("a", 1), 0);
+    EXPECT_EQ(std::string(block, block + 4), "abcd");
+    std::free(block); // freed once, here: the sanitizer run sees a double free or a leak
+    CMemory file;
+    Fill(file, true, "ab");
+    file.DetachBlock();
+    EXPECT_EQ(Bytes(file), "ab");
+}

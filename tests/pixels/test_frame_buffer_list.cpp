@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -280,4 +281,70 @@ TEST(FrameBufferList, BlockSizeBeyond32BitsIsKept) {
     EXPECT_EQ(list.GetBlockSize(), size);
     EXPECT_EQ(list.ByteAt(static_cast<uint64_t>(size) - 1), nullptr);
     EXPECT_EQ(list.GetSample16(static_cast<uint64_t>(size) / 2 - 1), nullptr);
+}
+
+TEST(FrameBufferList, ReserveToOverwriteClearsEveryBlockButTheOneNamed) {
+    // Freed blocks full of marks, which the next blocks of that size are likely to reuse.
+    CFrameBufferList list;
+    list.SetBlockSize(64);
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(list.Reserve(i), 1);
+        std::memset(list.GetFrame(i + 1), 0xEE, 64);
+    }
+    list.Clear();
+    ASSERT_EQ(list.ReserveToOverwrite(3), 1);
+    EXPECT_EQ(list.GetCount(), 4u);
+    EXPECT_EQ(list.GetFrame(1), nullptr); // position 0 as Reserve leaves it
+    for (int frame : {2, 3}) {
+        const BYTE* block = list.GetFrame(frame);
+        ASSERT_NE(block, nullptr);
+        for (int b = 0; b < 64; ++b)
+            ASSERT_EQ(block[b], 0) << "frame " << frame << " byte " << b;
+    }
+    ASSERT_NE(list.GetFrame(4), nullptr);
+    if (UseSse2Kernels()) {
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(list.GetFrame(4)) % 16, 0u);
+    }
+    // An existing block is kept as it is.
+    std::memset(list.GetFrame(4), 7, 64);
+    ASSERT_EQ(list.ReserveToOverwrite(3), 1);
+    EXPECT_EQ(list.GetFrame(4)[63], 7);
+}
+
+TEST(FrameBufferList, AdoptBlockTakesOnlyAWholeAlignedBlock) {
+    const struct {
+        const char* name;
+        uint64_t size;
+        std::size_t shift; // from a 16-byte aligned address
+        int position;
+        int taken;
+    } cases[] = {
+        {"a whole block", kBlock, 0, 0, 1},
+        {"a larger block, at a new position", kBlock + 5, 0, 2, 1},
+        {"a block too small", kBlock - 1, 0, 0, 0},
+        {"a misaligned block", kBlock, 1, 0, 0}, // where the kernels need aligned blocks
+        {"a negative position", kBlock, 0, -1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.shift && !UseSse2Kernels())
+            continue;
+        CFrameBufferList list;
+        FillNumbered(list, 1); // the former block of position 0 is freed when replaced
+        void* memory = nullptr;
+        ASSERT_EQ(posix_memalign(&memory, 16, 32), 0);
+        BYTE* block = static_cast<BYTE*>(memory) + c.shift;
+        EXPECT_EQ(list.AdoptBlock(c.position, block, c.size), c.taken);
+        if (c.taken) {
+            EXPECT_EQ(list.GetFrame(c.position + 1), block);
+            EXPECT_EQ(list.GetCount(), static_cast<uint32_t>(c.position + 1));
+        } else {
+            EXPECT_EQ(Marks(list), std::vector<int>{1});
+            std::free(memory);
+        }
+    }
+    CFrameBufferList unset;
+    BYTE spare[16];
+    EXPECT_EQ(unset.AdoptBlock(0, spare, sizeof spare), 0);
+    EXPECT_EQ(unset.AdoptBlock(0, nullptr, 0), 0);
 }

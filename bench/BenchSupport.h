@@ -1,0 +1,280 @@
+#pragma once
+// What the benchmark programs share:
+// - the images they read: 16-bit CT/DX-like pictures of 512, 2048 and 4096 pixels a side, native and JPEG
+//   lossless, and long 512 x 512 runs, written once into the build folder by DCMTK's writer and encoder
+//   (an independent implementation), never committed;
+// - the ratio report: each side's time is the median of its runs, so a ratio stays right with
+//   --benchmark_repetitions, with or without --benchmark_report_aggregates_only;
+// - the entry point, which interleaves the benchmarks' repetitions at random unless told otherwise, so a
+//   drift of the machine's load cannot favour one side;
+// - the peak of resident memory a piece of work adds.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcuid.h>
+#include <dcmtk/dcmjpeg/djdecode.h>
+#include <dcmtk/dcmjpeg/djencode.h>
+#include <dcmtk/dcmjpeg/djrplol.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dicomlib/Dictionary.h"
+#include "pixels/MonitorCorrection.h"
+
+namespace bench {
+
+// One benchmark image. Samples are 12 bits stored in 16, unsigned; the window is the file's.
+struct Image {
+    const char* name; // file name in the data folder, without extension
+    uint32_t side;
+    uint32_t frames;
+    bool jpegLossless;
+    double centre;
+    double width;
+};
+
+inline constexpr Image kCt512{"ct512", 512, 1, false, 40, 400};
+inline constexpr Image kCt512Jpeg{"ct512-jpll", 512, 1, true, 40, 400};
+inline constexpr Image kDx2048{"dx2048", 2048, 1, false, 1800, 3000};
+inline constexpr Image kDx2048Jpeg{"dx2048-jpll", 2048, 1, true, 1800, 3000};
+inline constexpr Image kDx4096{"dx4096", 4096, 1, false, 1800, 3000};
+inline constexpr Image kDx4096Jpeg{"dx4096-jpll", 4096, 1, true, 1800, 3000};
+inline constexpr Image kRun200{"run512x200", 512, 200, false, 40, 400}; // about 100 MB
+inline constexpr Image kRun300{"run512x300", 512, 300, false, 40, 400}; // about 157 MB
+
+inline std::string DataFolder() {
+    return GALDRIC_BENCH_DATA;
+}
+
+// Frame `frame` of a body seen in a 12-bit range: air, a disc of soft tissue with texture, two dense
+// ellipses and noise, shifted a little from frame to frame so a run is not one picture repeated. Noise
+// keeps the lossless code streams about as large as a real image's.
+inline void Phantom(uint32_t side, uint32_t frame, Uint16* out) {
+    uint32_t state = 0x9E3779B9u ^ (frame * 2654435761u);
+    const double c = side / 2.0 + frame % 16;
+    for (uint32_t y = 0; y < side; ++y) {
+        for (uint32_t x = 0; x < side; ++x) {
+            const double dx = (x - c) / (0.45 * side), dy = (y - c) / (0.33 * side);
+            double v = 24;
+            if (dx * dx + dy * dy < 1)
+                v = 1064 + 60 * std::sin(x * 25.0 / side) * std::cos(y * 35.0 / side);
+            for (double bx : {-0.25, 0.25}) {
+                const double ex = (x - c - bx * side) / (0.06 * side), ey = (y - c) / (0.06 * side);
+                if (ex * ex + ey * ey < 1)
+                    v = 2200;
+            }
+            state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+            v += static_cast<int>(state % 25) - 12;
+            out[uint64_t{y} * side + x] = static_cast<Uint16>(std::clamp(v, 0.0, 4095.0));
+        }
+    }
+}
+
+// Writes the image with DCMTK: explicit VR little endian, or JPEG lossless first-order prediction.
+inline bool WriteImage(const Image& image, const std::string& path) {
+    DcmFileFormat file;
+    DcmDataset& d = *file.getDataset();
+    const bool ct = image.side == 512;
+    d.putAndInsertString(DCM_SOPClassUID, ct ? UID_CTImageStorage : UID_DigitalXRayImageStorageForPresentation);
+    d.putAndInsertString(DCM_SOPInstanceUID, (std::string("1.2.826.0.1.3680043.10.5417.97.") +
+                                              std::to_string(image.side) + "." + std::to_string(image.frames) +
+                                              (image.jpegLossless ? ".2" : ".1"))
+                                                 .c_str());
+    d.putAndInsertString(DCM_StudyInstanceUID, "1.2.826.0.1.3680043.10.5417.97.1");
+    d.putAndInsertString(DCM_SeriesInstanceUID, "1.2.826.0.1.3680043.10.5417.97.2");
+    d.putAndInsertString(DCM_Modality, ct ? "CT" : "DX");
+    d.putAndInsertString(DCM_PatientName, "BENCH^IMAGE");
+    d.putAndInsertString(DCM_PatientID, "BENCH0001");
+    d.putAndInsertString(DCM_PixelSpacing, ct ? "0.5\\0.5" : "0.1\\0.1");
+    d.putAndInsertUint16(DCM_SamplesPerPixel, 1);
+    d.putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
+    if (image.frames > 1)
+        d.putAndInsertString(DCM_NumberOfFrames, std::to_string(image.frames).c_str());
+    d.putAndInsertUint16(DCM_Rows, static_cast<Uint16>(image.side));
+    d.putAndInsertUint16(DCM_Columns, static_cast<Uint16>(image.side));
+    d.putAndInsertUint16(DCM_BitsAllocated, 16);
+    d.putAndInsertUint16(DCM_BitsStored, 12);
+    d.putAndInsertUint16(DCM_HighBit, 11);
+    d.putAndInsertUint16(DCM_PixelRepresentation, 0);
+    char number[32];
+    std::snprintf(number, sizeof number, "%g", image.centre);
+    d.putAndInsertString(DCM_WindowCenter, number);
+    std::snprintf(number, sizeof number, "%g", image.width);
+    d.putAndInsertString(DCM_WindowWidth, number);
+    if (ct) {
+        d.putAndInsertString(DCM_RescaleIntercept, "-1024");
+        d.putAndInsertString(DCM_RescaleSlope, "1");
+    }
+    const uint64_t framePixels = uint64_t{image.side} * image.side;
+    std::vector<Uint16> pixels(framePixels * image.frames);
+    for (uint32_t f = 0; f < image.frames; ++f)
+        Phantom(image.side, f, pixels.data() + f * framePixels);
+    if (d.putAndInsertUint16Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(pixels.size())).bad())
+        return false;
+    pixels = {};
+    E_TransferSyntax syntax = EXS_LittleEndianExplicit;
+    if (image.jpegLossless) {
+        DJEncoderRegistration::registerCodecs();
+        DJ_RPLossless lossless(1, 0); // first-order prediction, no point transform
+        syntax = EXS_JPEGProcess14SV1;
+        if (d.chooseRepresentation(syntax, &lossless).bad() || !d.canWriteXfer(syntax))
+            return false;
+    }
+    return file.saveFile(path.c_str(), syntax).good();
+}
+
+// The image's file, made on first use (into a temporary name, renamed when whole, so an interrupted run
+// leaves nothing that looks finished); aborts when it cannot be made.
+inline std::string File(const Image& image) {
+    const std::string folder = DataFolder();
+    const std::string path = folder + "/" + image.name + ".dcm";
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec))
+        return path;
+    std::filesystem::create_directories(folder, ec);
+    const std::string partial = path + ".part" + std::to_string(getpid());
+    std::fprintf(stderr, "making %s\n", path.c_str());
+    if (!WriteImage(image, partial) || std::rename(partial.c_str(), path.c_str()) != 0) {
+        std::fprintf(stderr, "cannot make %s\n", path.c_str());
+        std::abort();
+    }
+    return path;
+}
+
+inline double FileMiB(const std::string& path) {
+    std::error_code ec;
+    return static_cast<double>(std::filesystem::file_size(path, ec)) / (1024.0 * 1024.0);
+}
+
+// Our reader takes its dictionary from the current folder: the build's is copied into the data folder, which
+// becomes the current one. Aborts when the dictionary cannot be loaded.
+inline void UseBuildDictionary() {
+    const std::string folder = DataFolder();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    std::filesystem::copy_file(GALDRIC_DICOM_DIC, folder + "/dicom.dic",
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    if (chdir(folder.c_str()) != 0 || !gDictionary.Load())
+        std::abort();
+}
+
+// No monitor correction from this machine's settings: the registry is read from an empty folder.
+inline void WithoutMonitorCorrection() {
+    const std::string folder = DataFolder() + "/registry";
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    std::filesystem::create_directories(folder, ec);
+    setenv("PLATFORM_REGISTRY_DIR", folder.c_str(), 1);
+    ForgetMonitorCalibration();
+}
+
+// The resident memory the work adds at its peak, in bytes, or -1 where the system cannot tell. Freed heap
+// memory goes back to the system first, so work that reuses it counts it too.
+inline int64_t PeakResidentBytes(const std::function<void()>& work) {
+    auto status = [](const char* key) -> int64_t {
+        std::ifstream in("/proc/self/status");
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind(key, 0) == 0)
+                return std::atoll(line.c_str() + std::strlen(key)) * 1024;
+        return -1;
+    };
+    malloc_trim(0);
+    const int64_t before = status("VmRSS:");
+    {
+        // Writing 5 sets the high-water mark back to the resident size now.
+        std::ofstream reset("/proc/self/clear_refs");
+        reset << "5";
+        if (!reset.flush())
+            return -1;
+    }
+    work();
+    const int64_t peak = status("VmHWM:");
+    return before < 0 || peak < 0 ? -1 : std::max<int64_t>(peak - before, 0);
+}
+
+// The console report, keeping the real time per iteration of every run (seconds) and the medians the
+// library computes when only aggregates are reported.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Iteration)
+                m_runs[name].push_back(seconds);
+            else if (run.aggregate_name == "median" && run.aggregate_unit == benchmark::kTime)
+                m_medians[name] = seconds;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // The median time of a benchmark's runs in seconds, 0 when it did not run.
+    double Median(const std::string& name) const {
+        if (auto it = m_runs.find(name); it != m_runs.end() && !it->second.empty()) {
+            std::vector<double> t = it->second;
+            std::sort(t.begin(), t.end());
+            const std::size_t n = t.size();
+            return n % 2 ? t[n / 2] : (t[n / 2 - 1] + t[n / 2]) / 2;
+        }
+        auto it = m_medians.find(name);
+        return it == m_medians.end() ? 0.0 : it->second;
+    }
+    std::size_t Runs(const std::string& name) const {
+        auto it = m_runs.find(name);
+        return it == m_runs.end() ? 0 : it->second.size();
+    }
+
+    // "ratio <label> <ours / peer>", with both medians; nothing when a side did not run.
+    void PrintRatio(const std::string& label, const std::string& ours, const std::string& peer) const {
+        const double a = Median(ours), b = Median(peer);
+        if (a <= 0 || b <= 0)
+            return;
+        std::printf("ratio %-44s %6.3f   (medians %.3f ms / %.3f ms", label.c_str(), a / b, a * 1e3, b * 1e3);
+        if (Runs(ours) && Runs(peer))
+            std::printf(", %zu / %zu runs)\n", Runs(ours), Runs(peer));
+        else
+            std::printf(" as the library aggregated them)\n");
+    }
+
+private:
+    std::map<std::string, std::vector<double>> m_runs;
+    std::map<std::string, double> m_medians;
+};
+
+// Initialises the library with the program's arguments and runs the benchmarks selected: five repetitions
+// interleaved at random unless the arguments say otherwise. False on an unknown argument.
+inline bool Run(int argc, char** argv, RatioReporter& reporter) {
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    static char repetitions[] = "--benchmark_repetitions=5";
+    for (char* option : {interleave, repetitions}) {
+        const std::size_t key = std::strchr(option, '=') - option;
+        if (std::none_of(args.begin(), args.end(), [&](const char* a) { return std::strncmp(a, option, key) == 0; }))
+            args.insert(args.begin() + 1, option);
+    }
+    args.push_back(nullptr);
+    int count = static_cast<int>(args.size()) - 1;
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return false;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    return true;
+}
+
+} // namespace bench

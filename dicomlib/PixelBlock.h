@@ -1,0 +1,27 @@
+#pragma once
+// Blocks for pixel data. The C library keeps freed blocks of up to 32 MB for reuse, but maps larger ones
+// afresh at every allocation: a block that large is aligned on 2 MB and marked for large pages where the
+// system offers them, so that filling it faults a few large pages instead of thousands of small ones, which
+// cost more than the copies. Freed with std::free, as any malloc'ed block.
+#include <sys/mman.h>
+
+#include <cstddef>
+#include <cstdlib>
+
+inline void* AllocatePixelBlock(std::size_t size, std::size_t alignment = alignof(std::max_align_t)) {
+    constexpr std::size_t kLargePage = std::size_t{2} << 20;
+    constexpr std::size_t kMappedAfresh = std::size_t{32} << 20;
+    if (size >= kMappedAfresh) {
+        void* p = nullptr;
+        if (posix_memalign(&p, kLargePage, size) != 0)
+            return nullptr;
+#ifdef MADV_HUGEPAGE
+        madvise(p, size, MADV_HUGEPAGE); // advice only: a refusal leaves ordinary pages
+#endif
+        return p;
+    }
+    if (alignment <= alignof(std::max_align_t))
+        return std::malloc(size);
+    void* p = nullptr;
+    return posix_memalign(&p, alignment, size) == 0 ? p : nullptr;
+}
