@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "dicomlib/DcmData.h"
+#include "dicomlib/OrientationState.h"
 #include "pixels/AnnotationLayerTransforms.h"
-#include "pixels/OrientationState.h"
 #include "pixels/OrientationTransform.h"
 #include "platform/gdi/bitmaps.h"
 #include "platform/gdi/drawdib.h"

@@ -14,8 +14,9 @@
 #include "dicomlib/CLangFile.h"
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmData.h"
-#include "pixels/ModuleLanguage.h"
 #include "dicomlib/NumberText.h"
+#include "pixels/DicomDateTimeText.h"
+#include "pixels/ModuleLanguage.h"
 
 namespace {
 
