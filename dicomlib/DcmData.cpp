@@ -346,10 +346,14 @@ bool DcmData::FreePixelData() {
     return pixels ? pixels->FreeContents() : true;
 }
 
-void DcmData::FreeAcquisitionContext() {
-    while (m_acquisitionContext) {
-        AcquisitionContext* next = m_acquisitionContext->m_next;
-        delete m_acquisitionContext;
-        m_acquisitionContext = next;
+void DcmData::AcquisitionContextListFree::operator()(AcquisitionContext* first) const {
+    while (first) {
+        AcquisitionContext* next = first->m_next;
+        delete first;
+        first = next;
     }
+}
+
+void DcmData::FreeAcquisitionContext() {
+    m_acquisitionContext.reset();
 }

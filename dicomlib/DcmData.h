@@ -5,6 +5,7 @@
 // uses it at a time. Fields are public because the readers, the writer and the pixel pipeline work on them
 // directly, as the dataset's other halves.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "dicomlib/AcquisitionContext.h"
@@ -317,7 +318,10 @@ public:
     int32_t m_windowCount = 0;
     std::vector<double> m_windowCenters; // windows 2 to window count
     std::vector<double> m_windowWidths;
-    AcquisitionContext* m_acquisitionContext = nullptr; // owned list
+    struct AcquisitionContextListFree {
+        void operator()(AcquisitionContext* first) const; // iteratively, however long the list
+    };
+    std::unique_ptr<AcquisitionContext, AcquisitionContextListFree> m_acquisitionContext;
 
     BYTE m_fujiTest = 255; // 255: not tested yet
     int32_t m_fujiFilterPending = 0;
