@@ -24,9 +24,7 @@ Buffer::Buffer(std::uint64_t size) {
     }
 }
 
-Buffer::~Buffer() {
-    std::free(m_data);
-}
+Buffer::~Buffer() = default;
 
 bool Buffer::Resize(std::uint64_t size) {
     Free();
@@ -35,7 +33,7 @@ bool Buffer::Resize(std::uint64_t size) {
     if (size > MaxSize)
         return false;
     // Zero-filled, so SetPosition within the block never exposes stale memory.
-    m_data = static_cast<BYTE*>(std::calloc(static_cast<std::size_t>(size), 1));
+    m_data.reset(static_cast<BYTE*>(std::calloc(static_cast<std::size_t>(size), 1)));
     if (m_data == nullptr)
         return false;
     m_capacity = size;
@@ -53,10 +51,11 @@ void Buffer::SetReadByteOrder(BYTE order) {
 }
 
 bool Buffer::Grow(std::uint64_t size) {
-    void* grown = std::realloc(m_data, static_cast<std::size_t>(size));
+    void* grown = std::realloc(m_data.get(), static_cast<std::size_t>(size));
     if (grown == nullptr)
         return false; // the old block is still ours
-    m_data = static_cast<BYTE*>(grown);
+    (void)m_data.release(); // moved or extended by realloc
+    m_data.reset(static_cast<BYTE*>(grown));
     m_capacity = size;
     return true;
 }
@@ -70,15 +69,15 @@ bool Buffer::Write(const void* bytes, std::uint64_t n) {
     if (n > m_capacity - m_end) {
         // A source inside our own block moves with it when the block is reallocated.
         const auto address = reinterpret_cast<std::uintptr_t>(source);
-        const auto first = reinterpret_cast<std::uintptr_t>(m_data);
+        const auto first = reinterpret_cast<std::uintptr_t>(m_data.get());
         const bool inside = m_data != nullptr && address >= first && address < first + m_capacity;
         const std::uint64_t offset = inside ? address - first : 0;
         if (!Grow(m_end + n))
             return false;
         if (inside)
-            source = m_data + offset;
+            source = m_data.get() + offset;
     }
-    std::memmove(m_data + m_end, source, static_cast<std::size_t>(n));
+    std::memmove(m_data.get() + m_end, source, static_cast<std::size_t>(n));
     m_end += n;
     return true;
 }
@@ -123,7 +122,7 @@ std::uint64_t Buffer::Read(void* destination, std::uint64_t n) {
     else
         count = n;
     if (count > 0)
-        std::memmove(destination, m_data + m_readPosition, static_cast<std::size_t>(count));
+        std::memmove(destination, m_data.get() + m_readPosition, static_cast<std::size_t>(count));
     m_readPosition += count;
     return count;
 }
@@ -133,7 +132,7 @@ bool Buffer::ReadValue(BYTE* bytes, std::uint64_t n) {
         gLogFile.LOG_fn_Write(kShortRead);
         return false;
     }
-    std::memcpy(bytes, m_data + m_readPosition, static_cast<std::size_t>(n));
+    std::memcpy(bytes, m_data.get() + m_readPosition, static_cast<std::size_t>(n));
     m_readPosition += n;
     return true;
 }
@@ -181,8 +180,7 @@ bool Buffer::SetReadPosition(std::uint64_t offset) {
 }
 
 void Buffer::Free() {
-    std::free(m_data);
-    m_data = nullptr;
+    m_data.reset();
     m_end = 0;
     m_capacity = 0;
     m_readPosition = 0;

@@ -3,6 +3,8 @@
 // Reading and writing each have their own byte order, so values read in one order can be written in the
 // other.
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 
 #include "platform/win32/wintypes.h"
 
@@ -42,8 +44,8 @@ public:
     WORD Read16();
     DWORD Read32();
 
-    BYTE* GetData() { return m_data; }
-    const BYTE* GetData() const { return m_data; }
+    BYTE* GetData() { return m_data.get(); }
+    const BYTE* GetData() const { return m_data.get(); }
     // Number of bytes written (the offset of the next write).
     std::uint64_t GetLength() const { return m_end; }
     std::uint64_t GetReadPosition() const { return m_readPosition; }
@@ -61,7 +63,10 @@ private:
     bool Grow(std::uint64_t size);
     bool ReadValue(BYTE* bytes, std::uint64_t n);
 
-    BYTE* m_data = nullptr; // malloc'd, owned
+    struct BlockFree {
+        void operator()(BYTE* p) const { std::free(p); }
+    };
+    std::unique_ptr<BYTE, BlockFree> m_data; // grown with realloc
     std::uint64_t m_end = 0;
     std::uint64_t m_capacity = 0;
     BYTE m_writeByteOrder = BigEndian;

@@ -14,14 +14,6 @@
 
 namespace {
 
-// Frees the blocks and keeps the block size, as CFrameBufferList::Clear does, through inline members only:
-// the dataset library does not link the pixel library that defines the list's other members.
-void ClearFrames(CFrameBufferList& list) {
-    int64_t size = list.GetBlockSize();
-    list = CFrameBufferList();
-    list.SetBlockSize(size);
-}
-
 template <class T> void FreeVector(std::vector<T>& v) {
     std::vector<T>().swap(v);
 }
@@ -83,8 +75,8 @@ bool DcmData::DeleteAllElts() {
                 ok = false;
         IOD::DeleteChain(m_first);
         m_first = m_last = m_current = nullptr;
-        ClearFrames(m_rawFrames);
-        ClearFrames(m_storedFrames);
+        m_rawFrames.Clear();
+        m_storedFrames.Clear();
         FreeVector(m_shutterMask);
         FreeVector(m_overlayBuffer);
         FreeVector(m_annotationImage);
@@ -354,10 +346,14 @@ bool DcmData::FreePixelData() {
     return pixels ? pixels->FreeContents() : true;
 }
 
-void DcmData::FreeAcquisitionContext() {
-    while (m_acquisitionContext) {
-        AcquisitionContext* next = m_acquisitionContext->m_next;
-        delete m_acquisitionContext;
-        m_acquisitionContext = next;
+void DcmData::AcquisitionContextListFree::operator()(AcquisitionContext* first) const {
+    while (first) {
+        AcquisitionContext* next = first->m_next;
+        delete first;
+        first = next;
     }
+}
+
+void DcmData::FreeAcquisitionContext() {
+    m_acquisitionContext.reset();
 }

@@ -5,25 +5,27 @@
 // uses it at a time. Fields are public because the readers, the writer and the pixel pipeline work on them
 // directly, as the dataset's other halves.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "dicomlib/AcquisitionContext.h"
+#include "dicomlib/AnnotationTextBlock.h"
+#include "dicomlib/CFrameBufferList.h"
+#include "dicomlib/CImageOrientation.h"
 #include "dicomlib/CWBoucles.h"
 #include "dicomlib/FragmentTable.h"
 #include "dicomlib/IOD.h"
 #include "dicomlib/MaskSubtractionEntry.h"
+#include "dicomlib/OrientationState.h"
 #include "dicomlib/PhotometricCode.h"
 #include "dicomlib/ProgressCallback.h"
 #include "dicomlib/ReadContext.h"
 #include "dicomlib/UIDString.h"
 #include "dicomlib/XferSyntax.h"
-#include "pixels/AnnotationTextBlock.h"
-#include "pixels/CFrameBufferList.h"
-#include "pixels/CImageOrientation.h"
-#include "pixels/OrientationState.h"
 #include "platform/mfc/CString.h"
 #include "platform/win32/wintypes.h"
 
+struct DcmDataPixelHooks;
 struct ModalityLut;
 
 class Buffer;
@@ -317,7 +319,10 @@ public:
     int32_t m_windowCount = 0;
     std::vector<double> m_windowCenters; // windows 2 to window count
     std::vector<double> m_windowWidths;
-    AcquisitionContext* m_acquisitionContext = nullptr; // owned list
+    struct AcquisitionContextListFree {
+        void operator()(AcquisitionContext* first) const; // iteratively, however long the list
+    };
+    std::unique_ptr<AcquisitionContext, AcquisitionContextListFree> m_acquisitionContext;
 
     BYTE m_fujiTest = 255; // 255: not tested yet
     int32_t m_fujiFilterPending = 0;
@@ -420,7 +425,7 @@ public:
 
     // ---- transfer-syntax conversion (defined in pixels/DcmDataConversion.cpp, pixels/DcmDataPixelWrite.cpp
     // and pixels/DcmDataSamplePreparation.cpp). The codes of m_conversionState are in
-    // pixels/ConversionState.h; every encode and decode runs under the codec lock sl_jpeg_compression.
+    // dicomlib/ConversionState.h; every encode and decode runs under the codec lock sl_jpeg_compression.
     // Chooses the destination syntax and does what cannot wait: native to native (an earlier encode undone),
     // encapsulated to native (decoded later, on demand), native to encapsulated (encoded now), to another
     // encapsulated syntax (transcoded now; the new fragments then are the stored data and the source syntax).
@@ -490,6 +495,11 @@ public:
     // are. Encapsulated data bound for a native syntax is decoded by WriteDicomFile. False (logged, nothing
     // changed) for a syntax the system cannot write or a conversion that fails.
     bool SetWriteSyntax(const char* uid);
+    // RT and SR objects, which hold no image, are only written in implicit or explicit VR little endian.
+    bool IsNonImageObject() const;
+    // The syntax a write in `uid` uses: for those objects implicit VR little endian unless `uid` is one of
+    // the two; else `uid` (null reads as empty).
+    XferSyntax WriteSyntaxFor(const char* uid) const;
     // The Display Shutter elements of this dataset in memory, in image columns and rows, and the shutter
     // description with them; the elements of another shape are removed. The rectangle is put in order and
     // held within the image; the circle needs a positive radius and the polygon 3 points at least (nothing
@@ -533,13 +543,11 @@ private:
     // Names and sizes the stored pixel store of Pixel Data from the SOP Instance UID.
     CMemory* PreparePixelStore(IOD* element, uint64_t size, const char* allocFailureText);
     void RemoveLastElt();
-    // Steps of the header reader that belong to the pixel pipeline: overlay texts, image plane, mask
-    // subtraction and display shutters. They do nothing until that pipeline provides them
-    // (DcmDataReadHooks.cpp).
-    bool HookOverlayTexts();
-    bool HookImagePlane();
-    bool HookMaskSubtraction();
-    bool HookDisplayShutters();
+    // Without the pixel pipeline: native pixels to a native syntax, nothing encoded or decoded.
+    bool ChooseNativeWriteSyntax(const char* uid);
+    // The pixel pipeline's hook table and its installation (pixels/DcmDataPixelHooks.cpp).
+    static const DcmDataPixelHooks kPixelHooks;
+    static const bool s_pixelHooksInstalled;
 
     IOD* FindPixelData() const;
     void ResetDisplayState();

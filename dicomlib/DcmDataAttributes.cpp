@@ -479,7 +479,7 @@ bool DcmData::ReadAcquisitionContext() try {
     if (!sequence || sequence->m_vr != VR_SQ)
         return true;
     FreeAcquisitionContext();
-    AcquisitionContext** tail = &m_acquisitionContext;
+    AcquisitionContext* last = nullptr;
     for (const IOD* item = sequence->m_children; item; item = item->m_next) {
         if (item->m_group != itemtag::kGroup || item->m_element != itemtag::kItem)
             continue;
@@ -487,8 +487,11 @@ bool DcmData::ReadAcquisitionContext() try {
         if (!context)
             return false;
         CollectContext(item->m_children, *context, 0);
-        *tail = context;
-        tail = &context->m_next;
+        if (last)
+            last->m_next = context;
+        else
+            m_acquisitionContext.reset(context);
+        last = context;
     }
     return true;
 } catch (...) {

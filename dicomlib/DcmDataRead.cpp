@@ -10,6 +10,7 @@
 #include "dicomlib/ByteSource.h"
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmData.h"
+#include "dicomlib/DcmDataPixelHooks.h"
 #include "dicomlib/DcmDataText.h"
 #include "dicomlib/Dictionary.h"
 #include "dicomlib/ImageDescription.h"
@@ -486,8 +487,10 @@ int DcmData::ReadDicomHeader(const char* path, cFMM* file, ProgressCallback call
     if (!CacheImageAttributes(false))
         return 4;
     std::snprintf(m_headerPath, sizeof m_headerPath, "%s", path);
-    if (!HookOverlayTexts() || !HookImagePlane() || !HookMaskSubtraction() || !HookDisplayShutters())
-        return 4;
+    if (const DcmDataPixelHooks* hooks = GetDcmDataPixelHooks())
+        if (!hooks->readOverlayTexts(*this) || !hooks->readImagePlane(*this) ||
+            !hooks->readMaskSubtraction(*this) || !hooks->readDisplayShutters(*this))
+            return 4;
     if (callback)
         callback(50, datum);
     return 0;

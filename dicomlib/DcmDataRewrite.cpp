@@ -16,8 +16,9 @@
 #include "dicomlib/Buffer.h"
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmData.h"
+#include "dicomlib/DcmDataPixelHooks.h"
 #include "dicomlib/FileRewrite.h"
-#include "pixels/ShutterKind.h"
+#include "dicomlib/ShutterKind.h"
 
 namespace {
 
@@ -144,6 +145,15 @@ bool RewriteFiles(const std::vector<TargetFile>& files, const char* function,
     return Commit(rewrite, function);
 }
 
+// The pixel pipeline's image geometry, which takes a view's coordinates back to the image's; null (logged)
+// when the pipeline is not linked.
+const DcmDataPixelHooks* Geometry(const char* function) {
+    const DcmDataPixelHooks* hooks = GetDcmDataPixelHooks();
+    if (!hooks)
+        Log("no image geometry in %s fct", function);
+    return hooks;
+}
+
 // A shutter rewrite: the shape set on the dataset shown, then on each of its files.
 bool SaveShutter(DcmData& shown, const char* function, const char* orientation,
                  const std::function<bool(DcmData&, int)>& add) {
@@ -258,7 +268,10 @@ bool DcmData::AddPolygonalShutter(int count, const ImagePoint* points) try {
 bool DcmData::SaveValuesOfRectangularShutterInFile(const ImageRect& rect, const char* orientation) try {
     const char* function = "SaveValuesOfRectangularShutterInFile";
     // Mapped through this dataset, whose rows and columns are those of the view the shutter was drawn in.
-    const ImageRect mapped = MapRectToOrientation(rect, orientation);
+    const DcmDataPixelHooks* geometry = Geometry(function);
+    if (!geometry)
+        return false;
+    const ImageRect mapped = geometry->mapRectToOrientation(*this, rect, orientation);
     return SaveShutter(*this, function, orientation, [&](DcmData& data, int scale) {
         if (scale == 0)
             return data.AddRectangularShutterToDcmData(rect);
@@ -273,7 +286,10 @@ bool DcmData::SaveValuesOfRectangularShutterInFile(const ImageRect& rect, const 
 
 bool DcmData::SaveValuesOfCircularShutterInFile(LONG radius, LONG x, LONG y, const char* orientation) try {
     const char* function = "SaveValuesOfCircularShutterInFile";
-    const ImagePoint centre = MapPointToOrientation(x, y, orientation);
+    const DcmDataPixelHooks* geometry = Geometry(function);
+    if (!geometry)
+        return false;
+    const ImagePoint centre = geometry->mapPointToOrientation(*this, x, y, orientation);
     return SaveShutter(*this, function, orientation, [&](DcmData& data, int scale) {
         if (scale == 0)
             return data.AddCircularShutter(radius, x, y);
@@ -294,9 +310,13 @@ bool DcmData::SaveValuesOfPolygonalShutterInFile(int count, const ImagePoint* po
         gLogFile.LOG_fn_Write(line);
         return false;
     }
+    const DcmDataPixelHooks* geometry = Geometry(function);
+    if (!geometry)
+        return false;
     std::vector<ImagePoint> mapped(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
-        mapped[static_cast<std::size_t>(i)] = MapPointToOrientation(points[i].x, points[i].y, orientation);
+        mapped[static_cast<std::size_t>(i)] =
+            geometry->mapPointToOrientation(*this, points[i].x, points[i].y, orientation);
     return SaveShutter(*this, function, orientation, [&](DcmData& data, int scale) {
         if (scale == 0)
             return data.AddPolygonalShutter(count, points);

@@ -9,7 +9,9 @@
 
 #include "dicomlib/Buffer.h"
 #include "dicomlib/CLogFile.h"
+#include "dicomlib/ConversionState.h"
 #include "dicomlib/DcmData.h"
+#include "dicomlib/DcmDataPixelHooks.h"
 #include "dicomlib/DcmDataText.h"
 #include "dicomlib/ItemTags.h"
 
@@ -20,6 +22,16 @@ namespace {
 const char kImplementationClassUID[] = "2.25.26679753880205338811894744721820389708";
 const char kImplementationVersionName[] = "PELLIX_1.0";
 
+// Objects without an image: their data is only ever rewritten in little endian.
+const char* const kNonImageClasses[] = {
+    "1.2.840.10008.5.1.4.1.1.481.5", // RT Plan
+    "1.2.840.10008.5.1.4.1.1.481.2", // RT Dose
+    "1.2.840.10008.5.1.4.1.1.481.3", // RT Structure Set
+    "1.2.840.10008.5.1.4.1.1.88.11", // Basic Text SR
+    "1.2.840.10008.5.1.4.1.1.88.22", // Enhanced SR
+    "1.2.840.10008.5.1.4.1.1.88.33", // Comprehensive SR
+};
+const char kImplicitLittleEndianUID[] = "1.2.840.10008.1.2";
 constexpr DWORD kLargestLength = 0xFFFFFFFEu; // 0xFFFFFFFF means undefined
 // Bytes swapped or read from a file-backed store at a time; a multiple of every value size.
 constexpr uint64_t kChunk = 64 * 1024;
@@ -329,10 +341,43 @@ bool WriteMetaHeader(const DcmData& data, Buffer& buffer) {
 
 } // namespace
 
+bool DcmData::IsNonImageObject() const {
+    for (const char* c : kNonImageClasses)
+        if (std::strcmp(m_sopClassUID.GetText(), c) == 0)
+            return true;
+    return false;
+}
+
+XferSyntax DcmData::WriteSyntaxFor(const char* uid) const {
+    XferSyntax wanted;
+    wanted.SetFromUID(uid ? uid : "");
+    // Of the syntaxes this system writes, the two little-endian native ones.
+    if (IsNonImageObject() && (!wanted.IsSupported() || wanted.IsEncapsulated() ||
+                               wanted.GetByteOrder() != XferSyntax::LittleEndian))
+        wanted.SetFromUID(kImplicitLittleEndianUID);
+    return wanted;
+}
+
+bool DcmData::ChooseNativeWriteSyntax(const char* uid) {
+    const XferSyntax wanted = WriteSyntaxFor(uid);
+    if (!wanted.IsSupported() || !m_srcSyntax.IsSupported() || wanted.IsEncapsulated() ||
+        m_srcSyntax.IsEncapsulated()) {
+        char line[256];
+        std::snprintf(line, sizeof line, "Transfer Syntax %s to %s: no pixel pipeline, nothing converted",
+                      m_srcSyntax.GetUID().GetText(), wanted.GetUID().GetText());
+        return Fail(line);
+    }
+    m_dstSyntax = wanted;
+    m_conversionState = kConversionNativeToNative;
+    return true;
+}
+
 bool DcmData::SetWriteSyntax(const char* uid) try {
     // The writer has no rules of its own: the conversion decides what can be written and does at once what
     // cannot wait (encoding, transcoding); decoding is left to the write.
-    return ChangeTransferSyntax(uid);
+    if (const DcmDataPixelHooks* hooks = GetDcmDataPixelHooks())
+        return hooks->changeTransferSyntax(*this, uid);
+    return ChooseNativeWriteSyntax(uid);
 } catch (...) {
     return Fail("Exeption catcher dans SetWriteSyntax");
 }
@@ -349,11 +394,14 @@ bool DcmData::WriteElt(Buffer& buffer, IOD* element) try {
     if (element->m_group == itemtag::kGroup)
         return Fail("Error in writing tag and length");
     if (element->IsPixelData()) {
+        const DcmDataPixelHooks* hooks = GetDcmDataPixelHooks();
         bool ok = false;
         if (m_dstSyntax.IsEncapsulated()) // encoded, transcoded or the stored fragments re-wrapped
-            ok = WritePixelTag(buffer, encoding, VR_OB) && CompressPixelData(buffer, element) == 1;
+            ok = hooks && WritePixelTag(buffer, encoding, VR_OB) &&
+                 hooks->compressPixelData(*this, buffer, element) == 1;
         else if (m_srcSyntax.IsEncapsulated()) // decoded
-            ok = WritePixelTag(buffer, encoding, element->m_vr) && DecompressPixelData(buffer, element) == 1;
+            ok = hooks && WritePixelTag(buffer, encoding, element->m_vr) &&
+                 hooks->decompressPixelData(*this, buffer, element) == 1;
         else
             ok = WriteNativePixels(buffer, *element, encoding);
         return ok || Fail("error in writing pixel data");
@@ -370,7 +418,7 @@ bool DcmData::WriteElt(Buffer& buffer, IOD* element) try {
 }
 
 bool DcmData::WriteDicomFile(Buffer& buffer, bool withMeta, bool updateGroupLengths) try {
-    if (m_conversionState == 0)
+    if (m_conversionState == kConversionNotChosen)
         return Fail("dst transfer syntax not yet chosen");
     // A rewrite must never drop what the read left out: the later frames of a first-frame read, or the
     // bytes after Pixel Data that were not elements.
@@ -380,8 +428,11 @@ bool DcmData::WriteDicomFile(Buffer& buffer, bool withMeta, bool updateGroupLeng
     // rewrites the attributes that describe the pixels (colour model, planes, bits), which come before Pixel
     // Data, and the group lengths need the decoded length. A decode that fails fails the whole write.
     if (m_srcSyntax.IsEncapsulated() && !m_dstSyntax.IsEncapsulated())
-        if (IOD* pixels = FindPixelData(); pixels && PrepareNativePixels(pixels) != 1)
-            return Fail("error in writing pixel data");
+        if (IOD* pixels = FindPixelData(); pixels) {
+            const DcmDataPixelHooks* hooks = GetDcmDataPixelHooks();
+            if (!hooks || hooks->prepareNativePixels(*this, pixels) != 1)
+                return Fail("error in writing pixel data");
+        }
     if (updateGroupLengths) {
         // Group lengths are retired: one the dataset did not have is not added to the file.
         const bool pixelGroupLength = FindElt(0x7FE0, 0x0000) != nullptr;

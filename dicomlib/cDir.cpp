@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/win32/cp1252_literal.h"
@@ -24,9 +25,11 @@ char* NewString(const std::string& s, std::size_t minSize = 0) {
 
 } // namespace
 
-cDir::cDir() : m_errorLog(new char[kLogNameSize]()) { std::snprintf(m_errorLog, kLogNameSize, "erreur.log"); }
+cDir::cDir() : m_errorLog(new char[kLogNameSize]()) {
+    std::snprintf(m_errorLog.get(), kLogNameSize, "erreur.log");
+}
 
-cDir::~cDir() { delete[] m_errorLog; }
+cDir::~cDir() = default;
 
 char* cDir::GetFullPath(const char* path) {
     constexpr std::size_t kSize = 261;
@@ -37,10 +40,9 @@ char* cDir::GetFullPath(const char* path) {
     // Paths longer than the classic limit are returned whole rather than cut.
     DWORD need = GetFullPathNameA(path, 0, nullptr, nullptr);
     if (need != 0) {
-        char* out = new char[need > kSize ? need : kSize]();
-        if (GetFullPathNameA(path, need, out, nullptr) != 0)
-            return out;
-        delete[] out;
+        std::unique_ptr<char[]> out(new char[need > kSize ? need : kSize]());
+        if (GetFullPathNameA(path, need, out.get(), nullptr) != 0)
+            return out.release(); // the caller's
     }
     if (path[0] && path[1] == ':')
         return NewString(path, kSize);
@@ -54,9 +56,8 @@ char* cDir::ComposeOnWorkingFolder(const char* path) {
         rest += 2;
     cDir dir;
     while (rest[0] == '.' && rest[1] == '.' && IsSep(rest[2])) {
-        char* parent = dir.GetParentDir(folder.c_str());
-        folder = parent ? parent : "";
-        delete[] parent;
+        const std::unique_ptr<char[]> parent(dir.GetParentDir(folder.c_str()));
+        folder = parent ? parent.get() : "";
         rest += 3;
     }
     return NewString(folder + "\\" + rest, 261);
@@ -111,35 +112,32 @@ bool cDir::FileExists(const char* path) {
 int cDir::RemoveFile(const char* path) {
     if (!path)
         return 0;
-    char* full = GetFullPath(path);
+    const std::unique_ptr<char[]> full(GetFullPath(path));
     int result = 0;
-    if (full && FileExists(full)) {
-        if (crt::_access(full, 2) != 0)
-            crt::_chmod(full, _S_IWRITE);
-        if (crt::remove(full) == 0)
+    if (full && FileExists(full.get())) {
+        if (crt::_access(full.get(), 2) != 0)
+            crt::_chmod(full.get(), _S_IWRITE);
+        if (crt::remove(full.get()) == 0)
             result = 1;
         else
-            LogError(errno, full);
+            LogError(errno, full.get());
     }
-    delete[] full;
     return result;
 }
 
 void cDir::CreateDirTree(const char* path) {
-    char* full = GetFullPath(path);
+    const std::unique_ptr<char[]> full(GetFullPath(path));
     if (!full)
         return;
     struct crt::_stat st;
-    bool exists = crt::_stat(full, &st) == 0 && (st.st_mode & _S_IFDIR);
-    if (!IsDriveRoot(full) && !exists) {
-        char* parent = GetParentDir(full);
+    bool exists = crt::_stat(full.get(), &st) == 0 && (st.st_mode & _S_IFDIR);
+    if (!IsDriveRoot(full.get()) && !exists) {
+        const std::unique_ptr<char[]> parent(GetParentDir(full.get()));
         // Each step removes one component of a full path, so the recursion ends.
-        if (parent && *parent && std::strlen(parent) < std::strlen(full))
-            CreateDirTree(parent);
-        delete[] parent;
-        crt::_mkdir(full);
+        if (parent && *parent.get() && std::strlen(parent.get()) < std::strlen(full.get()))
+            CreateDirTree(parent.get());
+        crt::_mkdir(full.get());
     }
-    delete[] full;
 }
 
 int cDir::JoinPath(const char* folder, const char* name) {
@@ -160,7 +158,7 @@ void cDir::LogError(int err, const char* path) {
                                      : nullptr;
     if (!format)
         return;
-    int fd = crt::_open(m_errorLog, _O_RDWR | _O_APPEND);
+    int fd = crt::_open(m_errorLog.get(), _O_RDWR | _O_APPEND);
     if (fd < 0)
         return;
     char line[1400];

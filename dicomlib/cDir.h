@@ -3,6 +3,7 @@
 // only when that file already exists. Strings returned by GetFullPath and GetParentDir are new[] arrays
 // owned by the caller.
 #include <cstddef>
+#include <memory>
 
 // The module's working folder, the fallback of GetFullPath; empty in the viewer program.
 extern char gWorkingFolder[1024];
@@ -30,5 +31,5 @@ public:
 
 private:
     static constexpr std::size_t kLogNameSize = 1000;
-    char* m_errorLog;
+    std::unique_ptr<char[]> m_errorLog;
 };

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
 
 #include "dicomlib/CLogFile.h"
@@ -39,7 +40,6 @@ cQuickRead::~cQuickRead() { std::free(m_data); }
 cFMM::cFMM() = default;
 
 cFMM::~cFMM() {
-    delete m_image;
     FreeName();
     m_cFile.Abort();
     m_fullyBuffered = 0;
@@ -51,21 +51,21 @@ void cFMM::Log(const char* format, const char* name) {
     std::string text(format);
     std::size_t at = text.find("%s");
     if (at != std::string::npos)
-        text.replace(at, 2, name ? name : m_name ? m_name : "");
+        text.replace(at, 2, name ? name : m_name.c_str());
     gLogFile.LOG_fn_Write(text.c_str());
 }
 
-void cFMM::SetName(const char* path) {
+bool cFMM::SetName(const char* path) try {
+    m_name = path;
+    return true;
+} catch (const std::bad_alloc&) {
     FreeName();
-    std::size_t n = std::strlen(path);
-    m_name = new (std::nothrow) char[n + 1];
-    if (m_name)
-        std::memcpy(m_name, path, n + 1);
+    return false;
 }
 
 void cFMM::FreeName() {
-    delete[] m_name;
-    m_name = nullptr;
+    m_name.clear();
+    m_name.shrink_to_fit();
 }
 
 int cFMM::ReportFileError(const CFileException& e) {
@@ -93,8 +93,7 @@ int cFMM::FMM_fn_bOpenFile(const char* path, UINT flags) {
         Log("fichier dèja ouvert"_cp1252);
         return 0;
     }
-    SetName(path);
-    if (!m_name) {
+    if (!SetName(path)) {
         Log("Fatal error : memory wasn't allocated");
         return 0;
     }
@@ -238,7 +237,7 @@ uint32_t cFMM::GetLength() {
         ULONGLONG length = m_cFile.GetLength();
         // Offsets and lengths are 32-bit in this library: a larger file is refused, never read wrapped.
         if (length > std::numeric_limits<uint32_t>::max())
-            throw CFileException(CFileException::invalidFile, EFBIG, m_name);
+            throw CFileException(CFileException::invalidFile, EFBIG, m_name.c_str());
         return static_cast<uint32_t>(length);
     } catch (const CFileException& e) {
         if (ReportFileError(e) == 0) {
@@ -275,7 +274,7 @@ void cFMM::Close() {
 }
 
 int cFMM::CloseLogged() {
-    std::string name = m_name ? m_name : "";
+    std::string name = m_name;
     Close();
     if (m_error) {
         Log("Impossible de fermer le fichier %s correctement", name.c_str());
@@ -301,8 +300,7 @@ int cFMM::LoadWholeFile(const char* path) {
         m_error = 1;
         return 0;
     }
-    delete m_image;
-    m_image = new cQuickRead;
+    m_image = std::make_unique<cQuickRead>();
     m_image->m_data = data;
     m_image->m_loaded = m_image->m_valid = m_image->m_capacity = m_image->m_fileSize = length;
     const uint32_t read = Seek(0, 0) ? Read(data, length) : 0;
@@ -336,8 +334,7 @@ int cFMM::LoadFirstBlock(const char* path, uint32_t blockSize) {
         Close();
         return 0;
     }
-    delete m_image;
-    m_image = new cQuickRead;
+    m_image = std::make_unique<cQuickRead>();
     m_image->m_data = data;
     m_image->m_fileSize = fileSize;
     m_image->m_loaded = m_image->m_valid = m_image->m_capacity = n;

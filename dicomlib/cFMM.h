@@ -3,6 +3,8 @@
 // failure in French, keeps a sticky error flag, and can hold a memory image of a file (whole, or grown
 // block by block) that the Part 10 reader parses in memory.
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/mfc/CFile.h"
@@ -57,16 +59,17 @@ public:
 
     // The log's own file: its failures are never reported through the log, which would recurse.
     void SetIsLogFile(bool isLog) { m_isLogFile = isLog; }
-    cQuickRead* GetImage() const { return m_image; }
+    cQuickRead* GetImage() const { return m_image.get(); }
     bool IsFullyBuffered() const { return m_fullyBuffered != 0; }
     bool HasError() const { return m_error != 0; }
 
-    cQuickRead* m_image = nullptr; // owned
+    std::unique_ptr<cQuickRead> m_image;
     CFile m_cFile;
 
 private:
     void Log(const char* format, const char* name = nullptr);
-    void SetName(const char* path);
+    // False when the name cannot be held.
+    bool SetName(const char* path);
     void FreeName();
     int CloseLogged();
     // Gives back the bytes read ahead for line reads, so the file position is where the caller left it.
@@ -74,7 +77,7 @@ private:
     int NextByte(); // -1 at the end or on failure
 
     int32_t m_error = 0;
-    char* m_name = nullptr; // owned
+    std::string m_name; // empty when no file is named
     int32_t m_fullyBuffered = 0;
     bool m_isLogFile = false;
     std::vector<char> m_readAhead;

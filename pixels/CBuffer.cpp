@@ -46,9 +46,7 @@ CBuffer::CBuffer(const BYTE* source, int bytesPerPixel, int width, int height)
         m_size = uint64_t(bytesPerPixel) * uint64_t(width) * uint64_t(height);
 }
 
-CBuffer::~CBuffer() {
-    std::free(m_result);
-}
+CBuffer::~CBuffer() = default;
 
 BOOL CBuffer::RotateRight() {
     return Run(Operation::RotateRight);
@@ -67,12 +65,11 @@ BOOL CBuffer::FlipHorizontal() {
 }
 
 BOOL CBuffer::Run(Operation operation) {
-    std::free(m_result);
-    m_result = nullptr;
+    m_result.reset();
     m_resultWidth = m_resultHeight = 0;
     if (!m_source || m_size == 0 || m_bytesPerPixel > kMaxBytesPerPixel)
         return FALSE;
-    m_result = static_cast<BYTE*>(std::malloc(m_size));
+    m_result.reset(static_cast<BYTE*>(std::malloc(m_size)));
     if (!m_result)
         return FALSE;
     const uint64_t w = uint64_t(m_width);
@@ -80,16 +77,16 @@ BOOL CBuffer::Run(Operation operation) {
     const int op = static_cast<int>(operation);
     switch (m_bytesPerPixel) {
     case 1:
-        Transform<1>(m_source, m_result, w, h, op);
+        Transform<1>(m_source, m_result.get(), w, h, op);
         break;
     case 2:
-        Transform<2>(m_source, m_result, w, h, op);
+        Transform<2>(m_source, m_result.get(), w, h, op);
         break;
     case 3:
-        Transform<3>(m_source, m_result, w, h, op);
+        Transform<3>(m_source, m_result.get(), w, h, op);
         break;
     default:
-        Transform<4>(m_source, m_result, w, h, op);
+        Transform<4>(m_source, m_result.get(), w, h, op);
         break;
     }
     const bool turn = operation == Operation::RotateRight || operation == Operation::RotateLeft;

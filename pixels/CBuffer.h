@@ -3,6 +3,8 @@
 // in memory is the bottom row of the picture as shown) and follow each other without padding; clockwise is
 // as seen on the screen.
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 
 #include "platform/win32/wintypes.h"
 
@@ -28,7 +30,7 @@ public:
     BOOL FlipHorizontal();
 
     // The result, owned by the buffer until the next operation or its destruction; null before one.
-    const BYTE* GetResult() const { return m_result; }
+    const BYTE* GetResult() const { return m_result.get(); }
     int GetResultWidth() const { return m_resultWidth; }
     int GetResultHeight() const { return m_resultHeight; }
     // Bytes of the source and of the result: bytes per pixel x width x height.
@@ -43,7 +45,10 @@ private:
     int m_width;
     int m_height;
     uint64_t m_size;
-    BYTE* m_result = nullptr; // malloc'ed
+    struct BlockFree {
+        void operator()(BYTE* p) const { std::free(p); }
+    };
+    std::unique_ptr<BYTE, BlockFree> m_result;
     int m_resultWidth = 0;
     int m_resultHeight = 0;
 };

@@ -65,9 +65,14 @@ CDIBWrapper::CDIBWrapper() {
 
 CDIBWrapper::~CDIBWrapper() {
     Reset();
-    if (m_ownsDataset)
-        delete m_data;
     DeleteGdiplusBitmap();
+}
+
+void CDIBWrapper::SetOwnsDataset(BOOL owns) {
+    if (!owns)
+        (void)m_ownedData.release(); // the caller takes it back
+    else if (m_data && !m_ownedData)
+        m_ownedData.reset(m_data);
 }
 
 void CDIBWrapper::Reset() {
@@ -205,8 +210,11 @@ bool CDIBWrapper::BitsAreLive() {
 BOOL CDIBWrapper::Attach(DcmData* data, int windowChoice) {
     if (!data)
         return 0;
+    // An attached dataset is borrowed; one owned before is deleted, unless it is this one again.
+    if (m_ownedData.get() == data)
+        (void)m_ownedData.release();
+    m_ownedData.reset();
     m_data = data;
-    m_ownsDataset = FALSE;
     m_currentFrame = 1;
     m_multiFrame = data->GetNumberOfFrames() > 1 ? TRUE : FALSE;
     m_orientation.Set(data->m_orientation);
@@ -252,10 +260,8 @@ BOOL CDIBWrapper::RebuildBitmap() {
 BOOL CDIBWrapper::SetRawImage(CDC* dc, int width, int height, const BYTE* pixels, int bitsPerPixel) {
     if (!pixels)
         return 0;
-    if (m_ownsDataset)
-        delete m_data;
+    m_ownedData.reset();
     m_data = nullptr;
-    m_ownsDataset = FALSE;
     Reset();
     // A top-down (negative) height would make the copy size negative; pictures are bottom-up here.
     if (width < 1 || width > 65535 || height < 1 || height > 65535 ||

@@ -8,10 +8,11 @@
 // The wrapper takes no lock: its owner serialises every call (the image engine under its engine lock).
 // The bits belong to the dataset (or to the DIB section of a raw picture) and are never freed here.
 #include <cstdint>
+#include <memory>
 
 #include "dicomlib/DcmData.h"
+#include "dicomlib/OrientationState.h"
 #include "pixels/AnnotationLayerTransforms.h"
-#include "pixels/OrientationState.h"
 #include "pixels/OrientationTransform.h"
 #include "platform/gdi/bitmaps.h"
 #include "platform/gdi/drawdib.h"
@@ -43,7 +44,7 @@ public:
     BOOL GetUseDrawDib() const { return m_useDrawDib; }
     // When set, the wrapper deletes its dataset when it is destroyed or given raw pixels; an attach clears
     // it.
-    void SetOwnsDataset(BOOL owns) { m_ownsDataset = owns; }
+    void SetOwnsDataset(BOOL owns);
     // The view's overlay texts, whose orientation letters this bitmap puts in step with the pixels wherever
     // it turns them without being handed the texts: a pending view applied without a text manager (the
     // orientation carried over to a new image), the orientation reset, and a dataset turned by another
@@ -224,7 +225,6 @@ private:
     BOOL m_padded = FALSE;
     uint64_t m_paddedSize = 0;
     uint64_t m_paddedStride = 0;
-    BOOL m_ownsDataset = FALSE;
     BOOL m_useDrawDib = TRUE;
     BOOL m_buildGdiplusOnAttach = FALSE;
     HDRAWDIB m_drawDib = nullptr;
@@ -232,7 +232,8 @@ private:
     BOOL m_invertState = FALSE;
     int m_rememberedCenter = -1;
     int m_rememberedWidth = -1;
-    DcmData* m_data = nullptr; // borrowed, unless m_ownsDataset
+    DcmData* m_data = nullptr;              // borrowed, or m_ownedData's
+    std::unique_ptr<DcmData> m_ownedData; // m_data when the wrapper owns it
     Gdiplus::GpBitmap* m_gdiplusBitmap = nullptr;
     BOOL m_gdiplusCurrent = TRUE;
     BOOL m_drawDibPrepared = FALSE;

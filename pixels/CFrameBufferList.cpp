@@ -1,4 +1,4 @@
-#include "pixels/CFrameBufferList.h"
+#include "dicomlib/CFrameBufferList.h"
 
 #include <atomic>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "pixels/CImageOrientation.h"
+#include "dicomlib/CImageOrientation.h"
 
 #include <algorithm>
 #include <cmath>

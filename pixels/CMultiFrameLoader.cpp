@@ -51,19 +51,15 @@ int CMultiFrameLoader::CloseFile() try {
 // Also run by the destructor: nothing may leave it.
 int CMultiFrameLoader::Close() try {
     CloseFile();
-    if (m_ownsDataset && m_dataset) {
+    if (m_dataset)
         m_dataset->DeleteAllElts();
-        delete m_dataset;
-    }
-    m_dataset = nullptr;
-    m_ownsDataset = 0;
+    m_dataset.reset();
     m_framesRead = 0;
     m_active = 0;
     return 1;
 } catch (...) {
     gLogFile.LOG_fn_Write("Exeption catcher dans Close");
-    m_dataset = nullptr;
-    m_ownsDataset = 0;
+    m_dataset.reset();
     m_framesRead = 0;
     m_active = 0;
     return 0;
@@ -74,14 +70,14 @@ int CMultiFrameLoader::OpenFile(const char* path, ProgressCallback callback, voi
         Close();
     m_path = path ? path : "";
     m_file = std::make_unique<cFMM>();
-    if (path && LoadDicomFile(path, m_dataset, m_file.get(), callback, datum)) {
-        m_ownsDataset = 1;
+    DcmData* data = nullptr; // the reader's new dataset, even when it fails
+    const bool read = path && LoadDicomFile(path, data, m_file.get(), callback, datum);
+    m_dataset.reset(data);
+    if (read) {
         m_active = 1;
         return 1;
     }
-    delete m_dataset;
-    m_dataset = nullptr;
-    m_ownsDataset = 0;
+    m_dataset.reset();
     CloseFile();
     return 0;
 } catch (...) {
@@ -95,14 +91,14 @@ int CMultiFrameLoader::LoadFile(const char* path) try {
     Close();
     m_path = path ? path : "";
     CSingleLock lock(&gFrameLoadingLock, TRUE);
-    if (path && LoadDicomImage(path, &m_dataset, 1, nullptr, nullptr, 1)) {
-        m_ownsDataset = 1;
+    DcmData* data = nullptr; // the loader's new dataset, even when it fails
+    const bool loaded = path && LoadDicomImage(path, &data, 1, nullptr, nullptr, 1);
+    m_dataset.reset(data);
+    if (loaded) {
         m_active = 1;
         return 1;
     }
-    delete m_dataset;
-    m_dataset = nullptr;
-    m_ownsDataset = 0;
+    m_dataset.reset();
     return 0;
 } catch (...) {
     gLogFile.LOG_fn_Write("Exeption catcher dans LoadFile");

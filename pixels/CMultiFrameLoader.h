@@ -62,10 +62,10 @@ public:
     int GetFrameRate() const;
     // Closes and deletes the file object; 0 when there is none.
     int CloseFile();
-    // Closes the file, deletes an owned dataset, forgets the frames read. 1.
+    // Closes the file, deletes the dataset, forgets the frames read. 1.
     int Close();
 
-    DcmData* GetDataset() const { return m_dataset; }
+    DcmData* GetDataset() const { return m_dataset.get(); }
     cFMM* GetFile() const { return m_file.get(); }
     const CString& GetPath() const { return m_path; }
     uint32_t GetFramesRead() const { return m_framesRead; }
@@ -74,11 +74,10 @@ public:
 private:
     int ReadFrame(int frameNumber, ProgressCallback callback, void* datum);
 
-    DcmData* m_dataset = nullptr; // deleted by the loader when m_ownsDataset
+    std::unique_ptr<DcmData> m_dataset;
     int32_t m_reserved = 0;
     std::unique_ptr<cFMM> m_file; // kept open for the frames of m_dataset
     uint32_t m_framesRead = 0;
     CString m_path;
     int m_active = 0; // set by a successful open or frame read; an open while set closes first
-    int m_ownsDataset = 0;
 };

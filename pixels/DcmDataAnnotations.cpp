@@ -15,6 +15,7 @@
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmData.h"
 #include "dicomlib/NumberText.h"
+#include "pixels/DicomDateTimeText.h"
 #include "pixels/ModuleLanguage.h"
 #include "pixels/WindowKernels.h"
 

@@ -9,10 +9,10 @@
 #include <utility>
 
 #include "dicomlib/CLogFile.h"
+#include "dicomlib/ConversionState.h"
 #include "dicomlib/DcmData.h"
 #include "dicomlib/ImageDescription.h"
 #include "pixels/CodecLock.h"
-#include "pixels/ConversionState.h"
 #include "pixels/ConversionWork.h"
 #include "pixels/EncapsulatedPixels.h"
 #include "pixels/JDecode.h"
@@ -21,23 +21,6 @@
 using namespace pixelconv;
 
 namespace {
-
-// Objects without an image: their data is only ever rewritten in little endian.
-const char* const kNonImageClasses[] = {
-    "1.2.840.10008.5.1.4.1.1.481.5", // RT Plan
-    "1.2.840.10008.5.1.4.1.1.481.2", // RT Dose
-    "1.2.840.10008.5.1.4.1.1.481.3", // RT Structure Set
-    "1.2.840.10008.5.1.4.1.1.88.11", // Basic Text SR
-    "1.2.840.10008.5.1.4.1.1.88.22", // Enhanced SR
-    "1.2.840.10008.5.1.4.1.1.88.33", // Comprehensive SR
-};
-
-bool IsNonImageClass(const UIDString& uid) {
-    for (const char* c : kNonImageClasses)
-        if (std::strcmp(uid.GetText(), c) == 0)
-            return true;
-    return false;
-}
 
 // Native Pixel Data is OW from 9 bits allocated on, OB below.
 void SetNativeVR(DcmData& d) {
@@ -118,16 +101,8 @@ bool LogChange(const DcmData& d, const XferSyntax& wanted, const char* what) {
 } // namespace
 
 bool DcmData::ChangeTransferSyntax(const char* uid) try {
-    const char* requested = uid ? uid : "";
-    bool pixelWork = true;
-    if (IsNonImageClass(m_sopClassUID)) {
-        pixelWork = false;
-        if (std::strcmp(requested, kImplicitLittleEndian) != 0 &&
-            std::strcmp(requested, kExplicitLittleEndian) != 0)
-            requested = kImplicitLittleEndian;
-    }
-    XferSyntax wanted;
-    wanted.SetFromUID(requested);
+    const bool pixelWork = !IsNonImageObject();
+    const XferSyntax wanted = WriteSyntaxFor(uid);
     if (!wanted.IsSupported() || !m_srcSyntax.IsSupported())
         return LogChange(*this, wanted, "not supported, nothing converted");
     const bool fromEncapsulated = m_srcSyntax.IsEncapsulated() != 0;

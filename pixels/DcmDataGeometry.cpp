@@ -23,7 +23,7 @@ bool IsSopClass(const DcmData& data, const char* uid) {
 // The first acquisition context item whose code value names the pixel width (which 1) or height (which 0).
 const AcquisitionContext* FindSpacingContext(const DcmData& data, int which) {
     const char* dimension = which == 1 ? "width" : "height";
-    for (const AcquisitionContext* c = data.m_acquisitionContext; c; c = c->m_next)
+    for (const AcquisitionContext* c = data.m_acquisitionContext.get(); c; c = c->m_next)
         if (std::strstr(c->m_codeValue, dimension) && std::strstr(c->m_codeValue, "pixel"))
             return c;
     return nullptr;

@@ -130,7 +130,7 @@ BYTE* DcmData::LoadForDisplay(const char* path, int inMemory, ProgressCallback c
     m_rawFrames.Clear();
     if (!prepared)
         return nullptr;
-    if (!HookOverlayTexts())
+    if (!BuildAnnotationTexts())
         return nullptr;
     m_displayReady = 1;
     m_imagePlane.SetFromDataset(this); // an image without a plane still shows

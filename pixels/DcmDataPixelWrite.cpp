@@ -7,8 +7,8 @@
 
 #include "dicomlib/Buffer.h"
 #include "dicomlib/CLogFile.h"
+#include "dicomlib/ConversionState.h"
 #include "dicomlib/DcmData.h"
-#include "pixels/ConversionState.h"
 #include "pixels/ConversionWork.h"
 
 using namespace pixelconv;

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "dicomlib/CLogFile.h"
+#include "dicomlib/ConversionState.h"
 #include "dicomlib/DcmData.h"
 #include "dicomlib/ImageDescription.h"
-#include "pixels/ConversionState.h"
 #include "pixels/ConversionWork.h"
 #include "pixels/EncapsulatedPixels.h"
 

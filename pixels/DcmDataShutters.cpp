@@ -12,7 +12,7 @@
 
 #include "dicomlib/DcmData.h"
 #include "dicomlib/NumberText.h"
-#include "pixels/ShutterKind.h"
+#include "dicomlib/ShutterKind.h"
 #include "pixels/ShutterPolygon.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "pixels/CFrameBufferList.h"
+#include "dicomlib/CFrameBufferList.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -535,7 +535,7 @@ TEST_F(DcmDataTest, AcquisitionContextOfVlPhotographicImages) {
     DcmData photo;
     build(photo, kVlPhoto);
     ASSERT_TRUE(photo.ReadAcquisitionContext());
-    const AcquisitionContext* a = photo.m_acquisitionContext;
+    const AcquisitionContext* a = photo.m_acquisitionContext.get();
     ASSERT_NE(a, nullptr);
     // The fields hold the value bytes, padding included, as they were in the item.
     EXPECT_STREQ(a->m_codeValue, "mm-code ");

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "dicomlib/DcmData.h"
-#include "pixels/ShutterKind.h"
+#include "dicomlib/ShutterKind.h"
 #include "tests/dicomlib/DicomBytes.h"
 #include "tests/dicomlib/ReaderFixture.h"
 #include "tests/dicomlib/WrittenStream.h"

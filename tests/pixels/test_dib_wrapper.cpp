@@ -658,3 +658,25 @@ TEST_F(DibWrapperTest, AttachRefusesWhatCannotBeShown) {
         EXPECT_EQ(StoredGrey(*d, 2), GreyGrid(2, 2, 3));
     }
 }
+
+// A dataset the wrapper owns is deleted exactly once: by the next attach or by the wrapper's end; an
+// attached one is only borrowed. The sanitizer build turns a leak or a double delete into a failure.
+TEST_F(DibWrapperTest, OwnedDatasetIsDeletedOnceAndABorrowedOneNever) {
+    DcmData borrowed;
+    {
+        CDIBWrapper w;
+        w.Attach(new DcmData, 1); // empty: the picture fails, the dataset is attached all the same
+        w.SetOwnsDataset(TRUE);
+        w.Attach(&borrowed, 1); // deletes the owned one
+        w.SetOwnsDataset(FALSE);
+    }
+    {
+        CDIBWrapper w;
+        auto* owned = new DcmData;
+        w.Attach(owned, 1);
+        w.SetOwnsDataset(TRUE);
+        w.Attach(owned, 1); // the same dataset again: borrowed, not deleted
+        w.SetOwnsDataset(TRUE);
+    } // deleted with the wrapper
+    EXPECT_EQ(borrowed.GetNumberOfFrames(), 1);
+}

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "pixels/ShutterKind.h"
+#include "dicomlib/ShutterKind.h"
 #include "pixels/ShutterPolygon.h"
 #include "tests/pixels/ImageDatasetFixture.h"
 

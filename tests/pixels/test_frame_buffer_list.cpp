@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "pixels/CFrameBufferList.h"
+#include "dicomlib/CFrameBufferList.h"
 
 namespace {
 

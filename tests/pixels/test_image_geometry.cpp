@@ -50,10 +50,14 @@ protected:
             item->m_textValue.reset(new char[std::strlen(textValue) + 1]);
             std::strcpy(item->m_textValue.get(), textValue);
         }
-        AcquisitionContext** tail = &data.m_acquisitionContext;
-        while (*tail)
-            tail = &(*tail)->m_next;
-        *tail = item;
+        if (!data.m_acquisitionContext) {
+            data.m_acquisitionContext.reset(item);
+            return;
+        }
+        AcquisitionContext* last = data.m_acquisitionContext.get();
+        while (last->m_next)
+            last = last->m_next;
+        last->m_next = item;
     }
 };
 

@@ -15,6 +15,7 @@
 #include "dicomlib/Dictionary.h"
 #include "dicomlib/cFMM.h"
 #include "pixels/CTextManager.h"
+#include "pixels/DicomDateTimeText.h"
 #include "pixels/LoadDicomImage.h"
 #include "pixels/ModuleLanguage.h"
 #include "platform/gdi/gdiplus.h"

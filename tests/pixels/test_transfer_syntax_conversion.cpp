@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "dicomlib/Buffer.h"
+#include "dicomlib/ConversionState.h"
 #include "dicomlib/cFMM.h"
-#include "pixels/ConversionState.h"
 #include "pixels/LoadDicomImage.h"
 #include "tests/pixels/CodecFixture.h"
 

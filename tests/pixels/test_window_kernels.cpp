@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "pixels/CFrameBufferList.h"
+#include "dicomlib/CFrameBufferList.h"
 #include "pixels/WindowKernels.h"
 
 namespace {

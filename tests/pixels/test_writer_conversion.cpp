@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "dicomlib/Buffer.h"
-#include "pixels/ConversionState.h"
-#include "pixels/OrientationState.h"
+#include "dicomlib/ConversionState.h"
+#include "dicomlib/OrientationState.h"
 #include "tests/dicomlib/WrittenStream.h"
 #include "tests/pixels/CodecFixture.h"
 

@@ -2,7 +2,8 @@
 // The plane of one image in patient space (millimetres): its corners, unit normal and plane constant, built
 // from the dataset's Frame of Reference, spacing, Image Position and Image Orientation. Reference lines
 // intersect two such records; the dataset keeps the record of its own image, other users build their own.
-// Construction and destruction stay inline: the dataset library holds one without linking the pixel library.
+// Declared here so that the dataset holds one; its members belong to the pixel pipeline
+// (pixels/CImageOrientation.cpp).
 #include <cstdint>
 
 class DcmData;

@@ -6,6 +6,9 @@
 //
 // Sizes and offsets are 64-bit and every product is checked: a block size computed from a file's values
 // never wraps, and a block the allocator cannot give makes Reserve return 0 instead of throwing.
+//
+// Declared here so that every dataset holds its two lists; the members that allocate and copy belong to the
+// pixel pipeline (pixels/CFrameBufferList.cpp). The dataset library itself only sizes and empties lists.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -20,8 +23,6 @@ public:
     static constexpr int64_t kMaxBlockSize = int64_t{65535} * 65535 * 4 * 4;
     static constexpr int64_t kUnsetBlockSize = -1;
 
-    // Construction, destruction, moves, Init, Release and Clear are inline: the dataset library empties its
-    // lists without linking this library.
     CFrameBufferList() = default;
     ~CFrameBufferList() = default;
     CFrameBufferList(const CFrameBufferList&) = delete;

@@ -1,0 +1,35 @@
+// The pixel pipeline's steps that the dataset library reaches through its hook table, and the table's
+// installation as this module starts. Every target that links the pipeline is linked with
+// --undefined=galdric_pixel_hooks (pixels/CMakeLists.txt), so the linker always takes this file out of the
+// static library, and with it the start-up code that installs the table.
+#include "dicomlib/DcmDataPixelHooks.h"
+#include "dicomlib/DcmData.h"
+
+const DcmDataPixelHooks DcmData::kPixelHooks = {
+    [](DcmData& d) { return d.BuildAnnotationTexts(); },
+    [](DcmData& d) {
+        d.m_imagePlane.SetFromDataset(&d); // a dataset without a plane still loads
+        return true;
+    },
+    [](DcmData& d) { return d.ReadMaskSubtraction() == 1; },
+    [](DcmData& d) {
+        // Never fails: no shutter, or one that cannot be built, shows the image whole.
+        d.ReadDisplayShutters();
+        return true;
+    },
+    [](DcmData& d, const char* uid) { return d.ChangeTransferSyntax(uid); },
+    [](DcmData& d, IOD* element) { return d.PrepareNativePixels(element); },
+    [](DcmData& d, Buffer& buffer, IOD* element) { return d.CompressPixelData(buffer, element); },
+    [](DcmData& d, Buffer& buffer, IOD* element) { return d.DecompressPixelData(buffer, element); },
+    [](const DcmData& d, LONG x, LONG y, const char* orientation) {
+        return d.MapPointToOrientation(x, y, orientation);
+    },
+    [](const DcmData& d, const ImageRect& rect, const char* orientation) {
+        return d.MapRectToOrientation(rect, orientation);
+    },
+};
+
+const bool DcmData::s_pixelHooksInstalled = (SetDcmDataPixelHooks(kPixelHooks), true);
+
+// The symbol the link option names.
+extern "C" void galdric_pixel_hooks() {}
