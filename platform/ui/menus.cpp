@@ -236,16 +236,22 @@ BOOL Insert(HMENU handle, UINT position, UINT flags, UINT_PTR idOrPopup, LPCSTR 
     return TRUE;
 }
 
-BOOL Remove(HMENU handle, UINT position, UINT flags, bool destroy) {
-    std::lock_guard<std::mutex> guard(s_lock);
+// The item of a live menu, else false with the last error set; under s_lock.
+bool LocateOrFail(HMENU handle, UINT position, UINT flags, Location& at) {
     Menu* menu = FindOrFail(handle);
     if (!menu)
-        return FALSE;
+        return false;
+    if (Locate(menu, position, flags, at))
+        return true;
+    SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
+    return false;
+}
+
+BOOL Remove(HMENU handle, UINT position, UINT flags, bool destroy) {
+    std::lock_guard<std::mutex> guard(s_lock);
     Location at;
-    if (!Locate(menu, position, flags, at)) {
-        SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
+    if (!LocateOrFail(handle, position, flags, at))
         return FALSE;
-    }
     const Item item = at.menu->items[at.index];
     at.menu->items.erase(at.menu->items.begin() + static_cast<std::ptrdiff_t>(at.index));
     if (item.popup) {
@@ -325,14 +331,9 @@ BOOL InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR idOrPopup, LPCS
 
 BOOL ModifyMenuA(HMENU handle, UINT position, UINT flags, UINT_PTR idOrPopup, LPCSTR text) {
     std::lock_guard<std::mutex> guard(s_lock);
-    Menu* menu = FindOrFail(handle);
-    if (!menu)
-        return FALSE;
     Location at;
-    if (!Locate(menu, position, flags, at)) {
-        SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
+    if (!LocateOrFail(handle, position, flags, at))
         return FALSE;
-    }
     const HMENU holder = HandleOf(at, handle);
     Item& old = at.menu->items[at.index];
     Item item;
