@@ -6,16 +6,15 @@
 #include <benchmark/benchmark.h>
 
 #include <QImage>
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "pixels/ZoomResampler.h"
 
 namespace {
@@ -82,57 +81,16 @@ void BM_QtSmooth8Bit(benchmark::State& state) {
 BENCHMARK(BM_Resample8Bit)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_QtSmooth8Bit)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps the real time per iteration of every repetition of each benchmark and size, or the median
-// Google Benchmark reports when only aggregates are reported; medians are compared.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred)
-                continue;
-            const std::string name = run.run_name.function_name + "/" + run.run_name.args;
-            if (run.run_type == Run::RT_Iteration)
-                m_times[name].push_back(run.GetAdjustedRealTime());
-            else if (run.aggregate_name == "median")
-                m_reported[name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Median(const std::string& name) const {
-        auto it = m_times.find(name);
-        if (it == m_times.end() || it->second.empty()) {
-            auto reported = m_reported.find(name);
-            return reported == m_reported.end() ? 0.0 : reported->second;
-        }
-        std::vector<double> times = it->second;
-        std::sort(times.begin(), times.end());
-        const size_t n = times.size();
-        return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
-    }
-
-private:
-    std::map<std::string, std::vector<double>> m_times;
-    std::map<std::string, double> m_reported;
-};
-
-void PrintRatio(const RatioReporter& reporter, const char* size) {
-    const double ours = reporter.Median(std::string("BM_Resample8Bit/") + size);
-    const double qt = reporter.Median(std::string("BM_QtSmooth8Bit/") + size);
-    if (ours > 0 && qt > 0)
-        std::printf("ratio 2048 -> %s: ours / Qt smooth = %.3f (medians %.2f / %.2f ms)\n", size, ours / qt,
-                    ours, qt);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    bench::RatioReporter reporter;
+    if (!bench::Run(argc, argv, reporter))
         return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    PrintRatio(reporter, "1024");
-    PrintRatio(reporter, "4096");
+    for (const char* size : {"1024", "4096"})
+        reporter.PrintRatio(std::string("2048 -> ") + size + ": ours / Qt smooth",
+                            std::string("BM_Resample8Bit/") + size + "/real_time",
+                            std::string("BM_QtSmooth8Bit/") + size + "/real_time");
     return 0;
 }
