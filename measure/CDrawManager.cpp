@@ -1,0 +1,5 @@
+#include "measure/CDrawManager.h"
+
+void CDrawManager::InvalidateObject(CDrawObj*) {
+    ++m_nInvalidations;
+}

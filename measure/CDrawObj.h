@@ -1,0 +1,176 @@
+#pragma once
+// One annotation or measurement object drawn over an image: its kind, its geometry in image pixels of the
+// displayed frame, its texts, pens and links. The layer that holds it (CDrawManager) pushes its view
+// transform (zoom and offset) into it before it is drawn or hit-tested; a defining point (x, y) shows in
+// the view at (truncate(x * zoom) + offset x, truncate(y * zoom) + offset y).
+//
+// The geometry operations live in separate files by concern: model and copies (CDrawObj.cpp), orientation
+// changes, point lists and shutter geometry (CDrawObjTransforms.cpp), hit testing (CDrawObjHitTest.cpp),
+// bounds, handles and drags (CDrawObjEditing.cpp), the guided constructions' point storage
+// (CDrawObjConstructions.cpp).
+#include <cstdint>
+#include <memory>
+
+#include "measure/CDoublePoint.h"
+#include "measure/CDoubleRect.h"
+#include "measure/DrawObjKind.h"
+#include "platform/gdi/pens_brushes.h"
+#include "platform/mfc/CFont.h"
+#include "platform/mfc/CPoint.h"
+#include "platform/mfc/CRect.h"
+#include "platform/mfc/CString.h"
+#include "platform/ui/ui_types.h"
+
+class CDC;
+class CDrawManager;
+class DcmData;
+class PartZoomDlg;
+
+class CDrawObj {
+public:
+    static constexpr COLORREF kSelectColor = 0x168AF8;
+    static constexpr COLORREF kWhite = 0xFFFFFF;
+    static constexpr COLORREF kContourColor = 0x00FF00;
+    // Point arrays grow by this many entries at a time.
+    static constexpr int kPointGrowth = 10;
+    // Gonometry: 11 construction points, and one more slot for the point that follows the mouse while the
+    // last one is placed, so an append never reaches another field.
+    static constexpr int kGonoPoints = 11;
+    static constexpr int kGonoSlots = 12;
+    static constexpr int kCoxoPoints = 10;
+
+    CDrawObj();                                   // a text object with measurement flags set
+    CDrawObj(int x, int y);                       // a text at (x, y), bold, "Texte Size"
+    CDrawObj(int x1, int y1, int x2, int y2);     // a line
+    CDrawObj(int x1, int y1, int x2, int y2, int x3, int y3);                 // an angle
+    CDrawObj(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4); // a Cobb angle
+    // Frees the point arrays and the font. Neither the label, the owner nor the local-zoom window is
+    // touched: the layer unlinks and deletes them.
+    ~CDrawObj();
+    CDrawObj(const CDrawObj&) = delete;
+    CDrawObj& operator=(const CDrawObj&) = delete;
+
+    // Makes this object a copy of source and builds the copy's label, which the caller adds to its layer
+    // with this object. 1, or 0 for a null source (only the units-resolved flag is cleared then).
+    int CopyFrom(const CDrawObj* source);
+
+    void SetColor(COLORREF colour) { m_logPen.lopnColor = colour; }
+    COLORREF GetColor() const { return m_logPen.lopnColor; }
+    COLORREF GetSelectColor() const { return m_logPenSelect.lopnColor; }
+
+    // ---- orientation changes, point lists, shutter geometry
+    // Mirrors about the image's middle: a pixel position x goes to width - 1 - x, a rectangle's edge x to
+    // width - x, so the object stays on the pixels the picture's own mirror moves. Objects on frames after
+    // the first are left alone, as their pixels are.
+    void FlipHorizontal(int width, int height);
+    void FlipVertical(int width, int height);
+    // Quarter turns of an image whose last column is lastColumn and last row lastRow.
+    void RotateLeft(int lastColumn, int lastRow);
+    void RotateRight(int lastColumn, int lastRow);
+    // Append to m_pPoints (growing by kPointGrowth); the layer, when given, repaints the object.
+    void AddPoint(CPoint point, CDrawManager* layer);
+    void AddContourPoint(CPoint point, CDrawManager* layer);
+    void DrawPolyline(int dx, int dy, CDC* dc);
+    void DrawContour(int dx, int dy, CDC* dc);
+    BOOL IsCircle() const;
+    void GetShutterRect(CRect& rect) const;
+    void GetLocalZoomRect(CRect& rect) const;
+    int GetCircle(int& radius, int& centreX, int& centreY) const;
+
+    // ---- guided constructions
+    void AddGonometryPoint(CPoint point, CDrawManager* layer);
+    void AddCoxometryPoint(CPoint point, CDrawManager* layer);
+    // Lays the femoral square out again after point G(handle - 1) was dragged; halfSize is the square's
+    // half size before the drag.
+    void RelayFemoralSquare(int handle, float halfSize);
+
+    // ---- hit testing (image point)
+    BOOL HitTest(int x, int y) const;
+
+    // ---- editing geometry
+    // The image bounds (out, when given) and their area, the key that orders the layer; 0 for texts.
+    int64_t GetSortKey(CRect* bounds = nullptr) const;
+    void GetImageBounds(CRect& rect) const;
+    void GetViewBounds(CRect& rect) const;
+    void DrawHandles(CDC* dc);
+    // The handle under the view point, or 0. Normalises m_rect of the rectangle kinds.
+    int HitTestHandle(int x, int y);
+    // Moves the whole object by a view-pixel drag (a label moves its owner's handle).
+    void MoveBy(int dx, int dy, CDrawManager* layer);
+    // Moves one handle by a view-pixel drag: 0 without a layer, else 1.
+    int MoveHandle(int handle, int dx, int dy, CDrawManager* layer, BOOL applyCorners);
+
+    // ---- measurement texts (laid out with the drawing of the objects)
+    void UpdateMeasure();
+    // direction 1 smaller, 2 larger, by step pixels.
+    void ResizeText(int direction, int step, CDC* dc, CDrawManager* layer);
+
+    // ---- fields
+    CDrawManager* m_pManager = nullptr; // the layer holding the object; not owned
+    int m_nFrame = 1;
+    DcmData* m_pDataset = nullptr; // pushed in by the layer; not owned
+    BOOL m_bUnitsResolved = 0;
+    CDoublePoint m_pt1, m_pt2, m_pt3, m_pt4;
+    CDoubleRect m_rect;
+    CRect m_rcText; // view pixels of the text or label as last laid out
+    float m_fCarryX = 0;
+    float m_fCarryY = 0;
+    float m_fAngle = 0;
+    int m_nKind = KindText;
+    CString m_strMeasure;
+    CString m_strDensity;
+    CString m_strText;
+    BOOL m_bShowMeasure = 0;
+    BOOL m_bShowDensity = 0;
+    BOOL m_bTextVisible = 0;
+    CString m_strUnit;
+    CString m_strDensityUnit;
+    int m_nPointCapacity = 0;
+    int m_nPoints = 0; // gonometry and coxometry: construction points placed
+    std::unique_ptr<CPoint[]> m_pPoints;
+    int m_nSmoothPoints = 0;
+    std::unique_ptr<CPoint[]> m_pSmoothPoints;
+    double m_dSpacingX = 1.0;
+    double m_dSpacingY = 1.0;
+    BOOL m_bArrowHasLabel = 0;
+    int m_nFontHeight;
+    CDrawObj* m_pLabel = nullptr; // held by the same layer; not owned
+    CDrawObj* m_pOwner = nullptr; // for a label: the object labelled; not owned
+    float m_fZoom = 1.0f;
+    CPoint m_ptOffset;
+    std::unique_ptr<CFont> m_pFont;
+    LOGPEN m_logPen{PS_INSIDEFRAME, {1, 1}, kWhite};
+    LOGPEN m_logPenSelect{PS_INSIDEFRAME, {1, 1}, kSelectColor};
+    LOGPEN m_logPenShadow{PS_INSIDEFRAME, {1, 1}, 0};
+    LOGBRUSH m_logBrush{BS_HOLLOW, 0, 0};
+    COLORREF m_crColor = kWhite;
+    int m_nPenWidth = 1;
+    BOOL m_bAnalysis = 0;
+    BYTE m_nContourType = 0; // 0 none, 1 diastolic, 2 systolic
+    int m_nRulerLength = 0;
+    int m_nRulerOrientation = 0; // 0 vertical, 1 horizontal
+    PartZoomDlg* m_pZoomWnd = nullptr; // the linked local-zoom window; not owned
+    float m_fZoomFactor1 = 1000.0f;
+    float m_fZoomFactor2 = 1000.0f;
+    float m_fZoomFactor3 = 2.0f;
+    BOOL m_bDragFirstLine = 0;
+    BOOL m_bLabelsOn = 1;
+    HWND m_nZoomWndId = nullptr; // the linked local-zoom window's handle; null when none
+    CPoint m_ptGono[kGonoSlots];
+    CPoint m_ptCoxo[kCoxoPoints];
+    int m_nPage = 1; // -1: every page
+    int m_nIndex = 1;
+    BYTE m_bMarker = 0;
+
+private:
+    // Arial at the given height, normal (400) or bold (700).
+    void MakeFont(int height, int weight);
+    void GrowPoints();
+    // The carried image move of a view drag; false when it moves nothing.
+    bool CarryMove(int dx, int dy, int& ix, int& iy);
+    // The pixel positions an orientation change maps; rectangles map as edges.
+    template <typename PointMap, typename RectMap>
+    void TransformAll(PointMap mapPoint, RectMap mapRect);
+    void MoveLabelOwner(int dx, int dy, CDrawManager* layer);
+    CRect ImageBoundsOfKind() const;
+};

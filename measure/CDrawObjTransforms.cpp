@@ -1,0 +1,226 @@
+// Orientation changes of an object's coordinates, the point lists of free-hand and contour objects with
+// their drawing, and the shutter and local-zoom geometry taken from an object.
+//
+// Orientation changes treat a point as a pixel position and a rectangle's sides as pixel edges, as the
+// picture's own mirror and turns move the pixels: mirrored on an image W wide, pixel x lands on W - 1 - x
+// and the edge x on W - x. An object thus stays on the same anatomy, and a point of column 0 stays inside
+// the image.
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <vector>
+
+#include "dicomlib/DcmData.h"
+#include "measure/CCubicSpline.h"
+#include "measure/CDrawObj.h"
+#include "platform/gdi/dc.h"
+#include "platform/mfc/CBrush.h"
+#include "platform/mfc/CDC.h"
+#include "platform/mfc/CPen.h"
+
+namespace {
+
+int Saturate(int64_t v) {
+    return static_cast<int>(
+        std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+struct IntPoint {
+    int64_t x, y;
+};
+
+} // namespace
+
+template <typename PointMap, typename RectMap> void CDrawObj::TransformAll(PointMap mapPoint, RectMap mapRect) {
+    if (m_nFrame > 1)
+        return;
+    auto mapDouble = [&](CDoublePoint& p) {
+        const IntPoint q = mapPoint(IntPoint{TruncInt(p.x), TruncInt(p.y)});
+        p = CDoublePoint(static_cast<double>(q.x), static_cast<double>(q.y));
+    };
+    auto mapInt = [&](CPoint& p) {
+        const IntPoint q = mapPoint(IntPoint{p.x, p.y});
+        p = CPoint(Saturate(q.x), Saturate(q.y));
+    };
+    switch (m_nKind) {
+    case KindLine:
+    case KindArrow:
+    case KindStitchPoints:
+        mapDouble(m_pt1);
+        mapDouble(m_pt2);
+        break;
+    case KindRectangle:
+    case KindEllipse:
+    case KindLocalZoom: {
+        const CDoubleRect r = m_rect.Normalized();
+        m_rect = mapRect(r);
+        m_rect.Normalize();
+        break;
+    }
+    case KindAngle:
+        mapDouble(m_pt1);
+        mapDouble(m_pt2);
+        mapDouble(m_pt3);
+        break;
+    case KindText:
+        mapDouble(m_pt1);
+        break;
+    case KindFreehand:
+    case KindContour:
+        for (int i = 0; m_pPoints && i < m_nPoints; ++i)
+            mapInt(m_pPoints[i]);
+        break;
+    case KindCobbAngle:
+    case KindParallelLines:
+        mapDouble(m_pt1);
+        mapDouble(m_pt2);
+        mapDouble(m_pt3);
+        mapDouble(m_pt4);
+        break;
+    case KindGonometry:
+        for (CPoint& p : m_ptGono)
+            mapInt(p);
+        break;
+    case KindCoxometry:
+        for (CPoint& p : m_ptCoxo)
+            mapInt(p);
+        break;
+    default: // the selection rectangle and the rulers belong to the view, not to the image
+        break;
+    }
+}
+
+void CDrawObj::FlipHorizontal(int width, int /*height*/) {
+    const int64_t w = width;
+    TransformAll([w](IntPoint p) { return IntPoint{w - 1 - p.x, p.y}; },
+                 [w](const CDoubleRect& r) {
+                     return CDoubleRect(w - std::trunc(r.right), std::trunc(r.top), w - std::trunc(r.left),
+                                        std::trunc(r.bottom));
+                 });
+}
+
+void CDrawObj::FlipVertical(int /*width*/, int height) {
+    const int64_t h = height;
+    TransformAll([h](IntPoint p) { return IntPoint{p.x, h - 1 - p.y}; },
+                 [h](const CDoubleRect& r) {
+                     return CDoubleRect(std::trunc(r.left), h - std::trunc(r.bottom), std::trunc(r.right),
+                                        h - std::trunc(r.top));
+                 });
+}
+
+// Counter-clockwise: column x becomes row lastColumn - x, row y becomes column y.
+void CDrawObj::RotateLeft(int lastColumn, int /*lastRow*/) {
+    const int64_t x1 = lastColumn;
+    TransformAll([x1](IntPoint p) { return IntPoint{p.y, x1 - p.x}; },
+                 [x1](const CDoubleRect& r) {
+                     const double w = static_cast<double>(x1 + 1);
+                     return CDoubleRect(std::trunc(r.top), w - std::trunc(r.right), std::trunc(r.bottom),
+                                        w - std::trunc(r.left));
+                 });
+}
+
+// Clockwise: row y becomes column lastRow - y, column x becomes row x.
+void CDrawObj::RotateRight(int /*lastColumn*/, int lastRow) {
+    const int64_t y1 = lastRow;
+    TransformAll([y1](IntPoint p) { return IntPoint{y1 - p.y, p.x}; },
+                 [y1](const CDoubleRect& r) {
+                     const double h = static_cast<double>(y1 + 1);
+                     return CDoubleRect(h - std::trunc(r.bottom), std::trunc(r.left), h - std::trunc(r.top),
+                                        std::trunc(r.right));
+                 });
+}
+
+namespace {
+
+// View points of an image point list: truncate(x * zoom + offset + displacement), the sum truncated once.
+std::vector<POINT> ViewPoints(const CPoint* points, int count, float zoom, CPoint offset, int dx, int dy) {
+    std::vector<POINT> view(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        view[static_cast<std::size_t>(i)] =
+            POINT{TruncInt(static_cast<double>(points[i].x) * zoom + offset.x + dx),
+                  TruncInt(static_cast<double>(points[i].y) * zoom + offset.y + dy)};
+    return view;
+}
+
+} // namespace
+
+void CDrawObj::DrawPolyline(int dx, int dy, CDC* dc) {
+    if (m_nPoints <= 0 || !m_pPoints || !dc)
+        return;
+    try {
+        if (m_nContourType != 0) {
+            // A ventricle contour is drawn through its smoothed outline, rebuilt from the clicked points.
+            m_pSmoothPoints.reset();
+            m_nSmoothPoints = 0;
+            CCubicSpline spline(m_pPoints.get(), m_nPoints);
+            spline.Compute();
+            const int n = spline.GetPointCount();
+            m_pSmoothPoints = std::make_unique<CPoint[]>(static_cast<std::size_t>(n) + 1000);
+            int written = 0;
+            spline.GetPoints(m_pSmoothPoints.get(), written);
+            m_nSmoothPoints = written;
+            if (m_nSmoothPoints > 1) {
+                const std::vector<POINT> view =
+                    ViewPoints(m_pSmoothPoints.get(), m_nSmoothPoints, m_fZoom, m_ptOffset, dx, dy);
+                dc->Polyline(view.data(), static_cast<int>(view.size()));
+                dc->MoveTo(view.front());
+                dc->LineTo(view.back());
+            }
+            return;
+        }
+        const std::vector<POINT> view = ViewPoints(m_pPoints.get(), m_nPoints, m_fZoom, m_ptOffset, dx, dy);
+        dc->Polygon(view.data(), static_cast<int>(view.size()));
+    } catch (const std::bad_alloc&) {
+        // Nothing is drawn this time; the next paint tries again.
+    }
+}
+
+void CDrawObj::DrawContour(int dx, int dy, CDC* dc) {
+    if (m_nPoints <= 0 || !m_pPoints || !dc)
+        return;
+    try {
+        const std::vector<POINT> view = ViewPoints(m_pPoints.get(), m_nPoints, m_fZoom, m_ptOffset, dx, dy);
+        CPen pen;
+        CBrush brush;
+        if (!pen.CreatePen(PS_SOLID, 2, kContourColor) || !brush.CreateHatchBrush(HS_VERTICAL, kContourColor))
+            return;
+        CPen* oldPen = dc->SelectObject(&pen);
+        CBrush* oldBrush = dc->SelectObject(&brush);
+        const int oldMode = dc->SetBkMode(TRANSPARENT);
+        dc->Polygon(view.data(), static_cast<int>(view.size()));
+        dc->SetBkMode(oldMode);
+        dc->SelectObject(oldPen);
+        dc->SelectObject(oldBrush);
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+BOOL CDrawObj::IsCircle() const {
+    return m_nKind == KindEllipse && std::fabs(m_rect.Width() - m_rect.Height()) < 5;
+}
+
+void CDrawObj::GetShutterRect(CRect& rect) const {
+    if (!m_pDataset)
+        return;
+    rect = CRect(0, 0, m_pDataset->m_columns - 1, m_pDataset->m_rows - 1);
+    if (m_nKind == KindRectangle)
+        rect = m_rect.Normalized().ToRect();
+}
+
+void CDrawObj::GetLocalZoomRect(CRect& rect) const {
+    if (!m_pDataset)
+        return;
+    rect = CRect(0, 0, m_pDataset->m_columns - 1, m_pDataset->m_rows - 1);
+    if (m_nKind == KindLocalZoom)
+        rect = m_rect.Normalized().ToRect();
+}
+
+int CDrawObj::GetCircle(int& radius, int& centreX, int& centreY) const {
+    // Normalised first: a rectangle dragged up or left is stored inverted, and its circle is the same.
+    const CDoubleRect r = m_rect.Normalized();
+    radius = TruncInt(r.Width()) / 2;
+    centreX = Saturate(int64_t{TruncInt(r.left)} + radius);
+    centreY = Saturate(int64_t{TruncInt(r.top)} + radius);
+    return 1;
+}
