@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "measure/GeometryMath.h"
@@ -9,6 +10,9 @@
 namespace {
 
 constexpr int kSweeps = 10;
+// Steps of one segment: a chord longer than the largest image side (65535 pixels) can only come from a bad
+// file, and gets wider steps rather than millions of points.
+constexpr int kMaxSteps = 65535 / 4;
 
 // Solves the tridiagonal system (a, b, c) for rhs by the Jacobi sweeps; the result replaces rhs.
 void Jacobi(const std::vector<float>& a, const std::vector<float>& b, const std::vector<float>& c,
@@ -108,7 +112,7 @@ void CCubicSpline::Compute() {
         g.ex = m_ex[i];
         g.ey = m_ey[i];
         const int larger = static_cast<int>(std::max(std::fabs(g.dx), std::fabs(g.dy)));
-        g.k = std::max(larger / 4, 1);
+        g.k = std::clamp(larger / 4, 1, kMaxSteps);
     }
     if (!PointsFit())
         StraightTangents();
@@ -140,24 +144,30 @@ void CCubicSpline::StraightTangents() {
 int CCubicSpline::GetPointCount() const {
     if (m_segments.empty())
         return m_n;
-    int count = 0;
+    int64_t count = 0;
     for (const CSplineSegment& g : m_segments)
         count += g.k + 1;
-    return count;
+    return static_cast<int>(std::min<int64_t>(count, std::numeric_limits<int>::max()));
 }
 
 void CCubicSpline::GetPoints(POINT* out, int& count) const {
     if (!out)
         return;
+    // Never more than GetPointCount promised, even where that count was capped.
+    int room = GetPointCount();
+    auto put = [&](POINT p) {
+        if (room-- > 0)
+            out[count++] = p;
+    };
     if (m_segments.empty()) {
         for (int i = 0; i < m_n; ++i)
-            out[count++] = POINT{TruncInt(m_x[static_cast<std::size_t>(i)]), TruncInt(m_y[static_cast<std::size_t>(i)])};
+            put(POINT{TruncInt(m_x[static_cast<std::size_t>(i)]), TruncInt(m_y[static_cast<std::size_t>(i)])});
         return;
     }
-    for (std::size_t i = 0; i < m_segments.size(); ++i) {
+    for (std::size_t i = 0; i < m_segments.size() && room > 0; ++i) {
         const CSplineSegment& g = m_segments[i];
         const float x0 = m_x[i], y0 = m_y[i];
-        out[count++] = POINT{TruncInt(x0), TruncInt(y0)};
+        put(POINT{TruncInt(x0), TruncInt(y0)});
         for (int j = 1; j <= g.k; ++j) {
             const float t = static_cast<float>(j) / static_cast<float>(g.k);
             const float h1 = t * t * (3 - 2 * t);
@@ -165,7 +175,7 @@ void CCubicSpline::GetPoints(POINT* out, int& count) const {
             const float h3 = t * t * (t - 1);
             const float x = x0 + g.dx * h1 + g.tx * h2 + g.ex * h3;
             const float y = y0 + g.dy * h1 + g.ty * h2 + g.ey * h3;
-            out[count++] = POINT{TruncInt(x), TruncInt(y)};
+            put(POINT{TruncInt(x), TruncInt(y)});
         }
     }
 }

@@ -2,7 +2,7 @@
 // A parametric cubic Hermite spline through every input point, for smoothing hand-drawn contours. The
 // tangents come from a chord-length-weighted tridiagonal system solved by ten Jacobi sweeps in single
 // precision (the whole solver: the same sweeps give the same points), and the output is integer points
-// about 4 pixels apart.
+// about 4 pixels apart (wider on chords longer than any image).
 //
 // Repeated consecutive input points are merged first, so no chord is 0. With fewer than two distinct
 // points the output is those points as they are. Where the sweeps do not settle (chords of very different
