@@ -1,0 +1,126 @@
+// Measurement hot paths, run on every drag move of an object: the density of an ellipse of 512 x 512 on a
+// 2048 x 2048 frame, beside the same statistic made the way the drawing layer's regions answer it (one
+// region query per pixel of the box), and a hit test of a point against 1,000 objects. Each must stay well
+// under a frame's time (16 ms).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "bench/BenchSupport.h"
+#include "dicomlib/DcmData.h"
+#include "measure/CDrawObj.h"
+#include "measure/DensityCalculator.h"
+#include "platform/gdi/regions.h"
+
+namespace {
+
+constexpr int kSide = 2048;
+constexpr int kLeft = 700, kTop = 600, kRight = kLeft + 512, kBottom = kTop + 512;
+
+// A 2048 x 2048 stored frame of the phantom's samples.
+DcmData& Frame() {
+    static std::unique_ptr<DcmData> data = [] {
+        auto d = std::make_unique<DcmData>();
+        std::vector<Uint16> pixels(static_cast<std::size_t>(kSide) * kSide);
+        bench::Phantom(kSide, 0, pixels.data());
+        d->m_columns = kSide;
+        d->m_rows = kSide;
+        d->m_storedFrames.SetBlockSize(int64_t{2} * kSide * kSide);
+        d->m_storedFrames.CopyBlocks(pixels.data(), pixels.size() * 2, 0);
+        return d;
+    }();
+    return *data;
+}
+
+void BM_EllipseDensity512(benchmark::State& state) {
+    DcmData& data = Frame();
+    double mean = 0, maximum = 0, minimum = 0;
+    BYTE status = 0;
+    for (auto _ : state) {
+        DensityCalculator::EllipseDensity(&data, kLeft, kTop, kRight, kBottom, kSide, kSide, mean, status, maximum,
+                                          minimum);
+        benchmark::DoNotOptimize(mean);
+    }
+    state.counters["mean"] = mean;
+}
+
+// The same statistic through an elliptic region asked about every pixel of the box.
+void BM_EllipseDensity512ByRegionQueries(benchmark::State& state) {
+    DcmData& data = Frame();
+    const auto* samples = reinterpret_cast<const int16_t*>(data.m_storedFrames.GetFrame(1));
+    double mean = 0;
+    for (auto _ : state) {
+        HRGN region = CreateEllipticRgn(kLeft, kSide - kBottom, kRight, kSide - kTop);
+        int64_t sum = 0, count = 0;
+        for (int r = kSide - kBottom; r < kSide - kTop; ++r)
+            for (int x = kLeft; x < kRight; ++x)
+                if (PtInRegion(region, x, r)) {
+                    sum += samples[static_cast<int64_t>(r) * kSide + x];
+                    ++count;
+                }
+        DeleteObject(region);
+        mean = count ? static_cast<double>(sum) / count : 0;
+        benchmark::DoNotOptimize(mean);
+    }
+    state.counters["mean"] = mean;
+}
+
+BENCHMARK(BM_EllipseDensity512)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EllipseDensity512ByRegionQueries)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 1,000 objects of every kind with strokes spread over the image, and a point that none of them accepts, so
+// the search asks every one.
+std::vector<std::unique_ptr<CDrawObj>> ManyObjects() {
+    std::vector<std::unique_ptr<CDrawObj>> objects;
+    const int kinds[] = {KindLine,      KindRectangle, KindEllipse,   KindAngle,        KindArrow,
+                         KindFreehand,  KindCobbAngle, KindContour,   KindStitchPoints, KindText};
+    for (int i = 0; i < 1000; ++i) {
+        const int x = 40 + (i * 97) % 1900, y = 40 + (i * 61) % 1900;
+        auto o = std::make_unique<CDrawObj>(x, y, x + 60, y + 25, x + 10, y + 70, x + 80, y + 90);
+        o->m_nKind = kinds[i % std::size(kinds)];
+        o->m_rect = CDoubleRect(x, y, x + 70, y + 45);
+        o->m_rcText = CRect(0, 0, 60, 16);
+        if (o->m_nKind == KindFreehand || o->m_nKind == KindContour)
+            for (int k = 0; k < 40; ++k)
+                o->AddPoint(CPoint(x + static_cast<int>(30 * std::cos(k * 0.157)),
+                                   y + static_cast<int>(30 * std::sin(k * 0.157))),
+                            nullptr);
+        o->m_fZoom = 0.5f;
+        objects.push_back(std::move(o));
+    }
+    return objects;
+}
+
+void BM_HitTest1000Objects(benchmark::State& state) {
+    const auto objects = ManyObjects();
+    const int x = 2040, y = 5; // a corner no object reaches
+    int hits = 0;
+    for (auto _ : state) {
+        const CDrawObj* found = nullptr;
+        for (const auto& o : objects)
+            if (o->HitTest(x, y)) {
+                found = o.get();
+                break;
+            }
+        hits += found != nullptr;
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["hits"] = hits;
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(objects.size()));
+}
+BENCHMARK(BM_HitTest1000Objects)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bench::RatioReporter reporter;
+    if (!bench::Run(argc, argv, reporter))
+        return 1;
+    reporter.PrintRatio("ellipse density 512 on 2048 / region queries", "BM_EllipseDensity512/real_time",
+                        "BM_EllipseDensity512ByRegionQueries/real_time");
+    benchmark::Shutdown();
+    return 0;
+}
