@@ -1,9 +1,12 @@
 // Point storage of the guided constructions (gonometry, coxometry). Their derived points are laid out by
 // their drawing.
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 
 #include "measure/CDrawManager.h"
 #include "measure/CDrawObj.h"
+#include "measure/GeometryMath.h"
 
 void CDrawObj::AddGonometryPoint(CPoint point, CDrawManager* layer) {
     if (m_nPoints <= 0) {
@@ -30,34 +33,32 @@ void CDrawObj::AddCoxometryPoint(CPoint point, CDrawManager* layer) {
 void CDrawObj::RelayFemoralSquare(int handle, float halfSize) {
     CPoint* g = m_ptGono;
     const CPoint c = g[0];
-    auto corners = [g, c](int leftX, int b) {
-        g[1] = CPoint(leftX, c.y - b);
-        g[2] = CPoint(leftX, c.y + b);
-        g[3] = CPoint(leftX + 2 * b, c.y + b);
-        g[4] = CPoint(leftX + 2 * b, c.y - b);
+    // In 64 bits, saturated: the points may come from a file.
+    auto corners = [g, c](int64_t leftX, int64_t b) {
+        g[1] = CPoint(Saturate(leftX), Saturate(c.y - b));
+        g[2] = CPoint(Saturate(leftX), Saturate(c.y + b));
+        g[3] = CPoint(Saturate(leftX + 2 * b), Saturate(c.y + b));
+        g[4] = CPoint(Saturate(leftX + 2 * b), Saturate(c.y - b));
     };
+    auto half = [c](const CPoint& corner) { return std::llabs(int64_t{c.x} - corner.x); };
     switch (handle) {
     case 1: {
-        const int b = static_cast<int>(halfSize);
+        const int64_t b = TruncInt(halfSize);
         corners(c.x - b, b);
         break;
     }
     case 2:
-        corners(g[1].x, std::abs(c.x - g[1].x));
+        corners(g[1].x, half(g[1]));
         break;
     case 3:
-        corners(g[2].x, std::abs(c.x - g[2].x));
+        corners(g[2].x, half(g[2]));
         break;
-    case 4: {
-        const int b = std::abs(g[3].x - c.x);
-        corners(g[3].x - 2 * b, b);
+    case 4:
+        corners(g[3].x - 2 * half(g[3]), half(g[3]));
         break;
-    }
-    case 5: {
-        const int b = std::abs(g[4].x - c.x);
-        corners(g[4].x - 2 * b, b);
+    case 5:
+        corners(g[4].x - 2 * half(g[4]), half(g[4]));
         break;
-    }
     default:
         break;
     }

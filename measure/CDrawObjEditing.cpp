@@ -69,7 +69,8 @@ POINT ViewOf(POINT p, float zoom, CPoint offset) {
 // Handle squares: 10 view pixels a side for the guided constructions and stitch points, 9 for the rest.
 RECT HandleSquare(POINT v, bool large) {
     const int far = large ? 5 : 4;
-    return RECT{v.x - 5, v.y - 5, v.x + far, v.y + far};
+    return RECT{Saturate(int64_t{v.x} - 5), Saturate(int64_t{v.y} - 5), Saturate(int64_t{v.x} + far),
+                Saturate(int64_t{v.y} + far)};
 }
 bool InSquare(POINT v, bool large, POINT p) {
     const RECT r = HandleSquare(v, large);
@@ -78,9 +79,8 @@ bool InSquare(POINT v, bool large, POINT p) {
 
 // The view square of the rectangle kinds' edges: truncated, times the zoom, truncated again, offset.
 RECT ViewEdges(const CDoubleRect& r, float zoom, CPoint offset) {
-    auto edge = [zoom](double v) { return TruncInt(static_cast<double>(TruncInt(v)) * zoom); };
-    return RECT{edge(r.left) + offset.x, edge(r.top) + offset.y, edge(r.right) + offset.x,
-                edge(r.bottom) + offset.y};
+    auto edge = [zoom](double v, int o) { return Saturate(int64_t{TruncInt(static_cast<double>(TruncInt(v)) * zoom)} + o); };
+    return RECT{edge(r.left, offset.x), edge(r.top, offset.y), edge(r.right, offset.x), edge(r.bottom, offset.y)};
 }
 
 } // namespace
@@ -148,8 +148,10 @@ int64_t CDrawObj::GetSortKey(CRect* bounds) const {
         *bounds = r;
     if (m_nKind == KindText)
         return 0;
-    // 64-bit: a rectangle from a file may be wider and taller than 46,341 pixels.
-    return std::llabs(int64_t{r.right} - r.left) * std::llabs(int64_t{r.bottom} - r.top);
+    // 64-bit: a rectangle from a file may be wider and taller than 46,341 pixels; the full int range on both
+    // sides (2^32 squared) is the one product that needs the cap.
+    const int64_t w = std::llabs(int64_t{r.right} - r.left), h = std::llabs(int64_t{r.bottom} - r.top);
+    return w != 0 && h > std::numeric_limits<int64_t>::max() / w ? std::numeric_limits<int64_t>::max() : w * h;
 }
 
 void CDrawObj::GetImageBounds(CRect& rect) const {
@@ -212,8 +214,9 @@ void CDrawObj::GetViewBounds(CRect& rect) const {
     default:
         break;
     }
-    rect = CRect(TruncInt(r.left * m_fZoom) + m_ptOffset.x, TruncInt(r.top * m_fZoom) + m_ptOffset.y,
-                 TruncInt(r.right * m_fZoom) + m_ptOffset.x, TruncInt(r.bottom * m_fZoom) + m_ptOffset.y);
+    auto view = [this](double v, int o) { return Saturate(int64_t{TruncInt(v * m_fZoom)} + o); };
+    rect = CRect(view(r.left, m_ptOffset.x), view(r.top, m_ptOffset.y), view(r.right, m_ptOffset.x),
+                 view(r.bottom, m_ptOffset.y));
 }
 
 void CDrawObj::DrawHandles(CDC* dc) {
@@ -253,7 +256,7 @@ void CDrawObj::DrawHandles(CDC* dc) {
     case KindText: {
         CRect v;
         GetViewBounds(v);
-        const int x = v.left + v.Width() / 2;
+        const int x = Saturate(v.left + (int64_t{v.right} - v.left) / 2);
         square(POINT{x, v.top}, false);
         square(POINT{x, v.bottom}, false);
         break;
@@ -328,7 +331,7 @@ int CDrawObj::HitTestHandle(int x, int y) {
         CRect b;
         GetImageBounds(b);
         const RECT v = ViewEdges(CDoubleRect(b.left, b.top, b.right, b.bottom), z, m_ptOffset);
-        const int cx = v.left + (v.right - v.left) / 2;
+        const int cx = Saturate(v.left + (int64_t{v.right} - v.left) / 2);
         if (InSquare(POINT{cx, v.top}, false, p))
             return 1;
         if (InSquare(POINT{cx, v.bottom}, false, p))
@@ -366,18 +369,20 @@ bool CDrawObj::CarryMove(int dx, int dy, int& ix, int& iy) {
     if (!(z > 0) || !std::isfinite(z))
         return false;
     const float fx = static_cast<float>(dx) / z, fy = static_cast<float>(dy) / z;
+    if (!std::isfinite(fx) || !std::isfinite(fy))
+        return false;
     ix = TruncInt(fx);
     iy = TruncInt(fy);
     m_fCarryX += fx - static_cast<float>(ix);
     m_fCarryY += fy - static_cast<float>(iy);
     if (std::fabs(m_fCarryX) >= 1) {
         const int whole = TruncInt(m_fCarryX);
-        ix += whole;
+        ix = Saturate(int64_t{ix} + whole);
         m_fCarryX -= static_cast<float>(whole);
     }
     if (std::fabs(m_fCarryY) >= 1) {
         const int whole = TruncInt(m_fCarryY);
-        iy += whole;
+        iy = Saturate(int64_t{iy} + whole);
         m_fCarryY -= static_cast<float>(whole);
     }
     return ix != 0 || iy != 0;
@@ -426,7 +431,7 @@ void CDrawObj::MoveBy(int dx, int dy, CDrawManager* layer) {
     if (!CarryMove(dx, dy, ix, iy))
         return;
     layer->InvalidateObject(this);
-    auto shift = [ix, iy](CPoint& p) { p.Offset(ix, iy); };
+    auto shift = [ix, iy](CPoint& p) { ShiftPoint(p, ix, iy); };
     switch (m_nKind) {
     case KindFreehand:
     case KindContour:
@@ -496,10 +501,11 @@ int CDrawObj::MoveHandle(int handle, int dx, int dy, CDrawManager* layer, BOOL a
             // A marker stays centred on its point: opposite sides move the other way.
             const int sx = (h == 1 || h == 4) ? -1 : 1, sy = (h == 1 || h == 2) ? -1 : 1;
             if (h >= 1 && h <= 4) {
-                m_rect.left += -sx * ix;
-                m_rect.right += sx * ix;
-                m_rect.top += -sy * iy;
-                m_rect.bottom += sy * iy;
+                const double mx = ix, my = iy;
+                m_rect.left -= sx * mx;
+                m_rect.right += sx * mx;
+                m_rect.top -= sy * my;
+                m_rect.bottom += sy * my;
             }
             break;
         }
@@ -526,14 +532,14 @@ int CDrawObj::MoveHandle(int handle, int dx, int dy, CDrawManager* layer, BOOL a
         // The top handle grows the text when dragged up, the bottom one when dragged down.
         if ((h == 1 || h == 2) && iy != 0) {
             const bool larger = h == 1 ? iy < 0 : iy > 0;
-            ResizeText(larger ? 2 : 1, std::abs(iy), nullptr, layer);
+            ResizeText(larger ? 2 : 1, Saturate(std::llabs(int64_t{iy})), nullptr, layer);
         }
         layer->InvalidateObject(nullptr);
         break;
     case KindFreehand:
     case KindContour:
         if (h >= 1 && h <= m_nPoints && m_pPoints) {
-            m_pPoints[h - 1].Offset(ix, iy);
+            ShiftPoint(m_pPoints[h - 1], ix, iy);
             raiseRecompute();
         }
         break;
@@ -553,15 +559,15 @@ int CDrawObj::MoveHandle(int handle, int dx, int dy, CDrawManager* layer, BOOL a
         break;
     case KindGonometry:
         if (h >= 1 && h <= std::min(m_nPoints, kGonoSlots)) {
-            const float halfSize = static_cast<float>(std::abs(m_ptGono[0].x - m_ptGono[1].x));
-            m_ptGono[h - 1].Offset(ix, iy);
+            const float halfSize = static_cast<float>(std::llabs(int64_t{m_ptGono[0].x} - m_ptGono[1].x));
+            ShiftPoint(m_ptGono[h - 1], ix, iy);
             RelayFemoralSquare(h, halfSize);
         }
         break;
     case KindCoxometry:
         // Handles 5 and 6 sit on the adjusted upper extremity points, which follow their clicked points.
         if (h >= 1 && h <= std::min(m_nPoints, kCoxoPoints)) {
-            m_ptCoxo[h - 1].Offset(ix, iy);
+            ShiftPoint(m_ptCoxo[h - 1], ix, iy);
             if (h == 5)
                 movePoints({&m_pt1});
             else if (h == 6)

@@ -71,18 +71,19 @@ bool EllipseHit(const CDoubleRect& rect, POINT p, const Tolerances& t) {
     const CPoint c = r.Centre();
     const int w = TruncInt(r.Width()), h = TruncInt(r.Height());
     const double halfW = w / 2, halfH = h / 2;
-    const int f = TruncInt(std::sqrt(std::fabs(halfH * halfH - halfW * halfW)));
-    POINT f1, f2;
+    const double f = std::trunc(std::sqrt(std::fabs(halfH * halfH - halfW * halfW)));
+    // Foci in doubles: an ellipse from a file may reach the ends of the int range.
+    double f1x = c.x, f1y = c.y, f2x = c.x, f2y = c.y;
     if (h < w) {
-        f1 = POINT{c.x - f, c.y};
-        f2 = POINT{c.x + f, c.y};
+        f1x -= f;
+        f2x += f;
     } else {
-        f1 = POINT{c.x, c.y + f};
-        f2 = POINT{c.x, c.y - f};
+        f1y += f;
+        f2y -= f;
     }
-    const POINT e{TruncInt(r.right), TruncInt(r.top + h / 2)};
-    const float focalSum = PointDistance(e, f1) + PointDistance(e, f2);
-    const float pointSum = PointDistance(p, f1) + PointDistance(p, f2) + t.band;
+    const double ex = TruncInt(r.right), ey = TruncInt(r.top + h / 2);
+    const float focalSum = PointDistance(ex, ey, f1x, f1y) + PointDistance(ex, ey, f2x, f2y);
+    const float pointSum = PointDistance(p.x, p.y, f1x, f1y) + PointDistance(p.x, p.y, f2x, f2y) + t.band;
     const CRect box = r.ToRect();
     if (focalSum <= pointSum && PtInRect(&box, p))
         return true;

@@ -14,17 +14,13 @@
 #include "dicomlib/DcmData.h"
 #include "measure/CCubicSpline.h"
 #include "measure/CDrawObj.h"
+#include "measure/GeometryMath.h"
 #include "platform/gdi/dc.h"
 #include "platform/mfc/CBrush.h"
 #include "platform/mfc/CDC.h"
 #include "platform/mfc/CPen.h"
 
 namespace {
-
-int Saturate(int64_t v) {
-    return static_cast<int>(
-        std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
 
 struct IntPoint {
     int64_t x, y;

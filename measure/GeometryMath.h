@@ -18,8 +18,26 @@ inline int TruncInt(double v) {
     return static_cast<int>(v);
 }
 
+// An int from a 64-bit result, saturated at the int range.
+inline int Saturate(int64_t v) {
+    if (v > std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    if (v < std::numeric_limits<int>::min())
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
+
+// Moves an integer point, saturating: points from a file may sit at the ends of the int range.
+inline void ShiftPoint(POINT& p, int64_t dx, int64_t dy) {
+    p.x = Saturate(p.x + dx);
+    p.y = Saturate(p.y + dy);
+}
+
 // The Euclidean distance between two integer points, in single precision as the hit tests compare it.
-inline float PointDistance(POINT a, POINT b) {
-    const double dx = static_cast<double>(a.x) - b.x, dy = static_cast<double>(a.y) - b.y;
+inline float PointDistance(double ax, double ay, double bx, double by) {
+    const double dx = ax - bx, dy = ay - by;
     return static_cast<float>(std::sqrt(dx * dx + dy * dy));
+}
+inline float PointDistance(POINT a, POINT b) {
+    return PointDistance(a.x, a.y, b.x, b.y);
 }
