@@ -40,8 +40,8 @@ void BM_EllipseDensity512(benchmark::State& state) {
     double mean = 0, maximum = 0, minimum = 0;
     BYTE status = 0;
     for (auto _ : state) {
-        DensityCalculator::EllipseDensity(&data, kLeft, kTop, kRight, kBottom, kSide, kSide, mean, status, maximum,
-                                          minimum);
+        DensityCalculator::EllipseDensity(&data, kLeft, kTop, kRight, kBottom, kSide, kSide, mean, status,
+                                          maximum, minimum);
         benchmark::DoNotOptimize(mean);
     }
     state.counters["mean"] = mean;
@@ -75,8 +75,8 @@ BENCHMARK(BM_EllipseDensity512ByRegionQueries)->Unit(benchmark::kMillisecond)->U
 // the search asks every one.
 std::vector<std::unique_ptr<CDrawObj>> ManyObjects() {
     std::vector<std::unique_ptr<CDrawObj>> objects;
-    const int kinds[] = {KindLine,      KindRectangle, KindEllipse,   KindAngle,        KindArrow,
-                         KindFreehand,  KindCobbAngle, KindContour,   KindStitchPoints, KindText};
+    const int kinds[] = {KindLine,     KindRectangle, KindEllipse, KindAngle,        KindArrow,
+                         KindFreehand, KindCobbAngle, KindContour, KindStitchPoints, KindText};
     for (int i = 0; i < 1000; ++i) {
         const int x = 40 + (i * 97) % 1900, y = 40 + (i * 61) % 1900;
         auto o = std::make_unique<CDrawObj>(x, y, x + 60, y + 25, x + 10, y + 70, x + 80, y + 90);

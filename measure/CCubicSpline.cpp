@@ -124,8 +124,10 @@ bool CCubicSpline::PointsFit() const {
     constexpr double kLimit = std::numeric_limits<int>::max() - 1.0;
     for (std::size_t i = 0; i < m_segments.size(); ++i) {
         const CSplineSegment& g = m_segments[i];
-        const double reachX = std::fabs(double{g.dx}) + 4.0 / 27 * (std::fabs(double{g.tx}) + std::fabs(double{g.ex}));
-        const double reachY = std::fabs(double{g.dy}) + 4.0 / 27 * (std::fabs(double{g.ty}) + std::fabs(double{g.ey}));
+        const double reachX =
+            std::fabs(double{g.dx}) + 4.0 / 27 * (std::fabs(double{g.tx}) + std::fabs(double{g.ex}));
+        const double reachY =
+            std::fabs(double{g.dy}) + 4.0 / 27 * (std::fabs(double{g.ty}) + std::fabs(double{g.ey}));
         if (!std::isfinite(reachX) || !std::isfinite(reachY) || std::fabs(double{m_x[i]}) + reachX > kLimit ||
             std::fabs(double{m_y[i]}) + reachY > kLimit)
             return false;
@@ -161,7 +163,8 @@ void CCubicSpline::GetPoints(POINT* out, int& count) const {
     };
     if (m_segments.empty()) {
         for (int i = 0; i < m_n; ++i)
-            put(POINT{TruncInt(m_x[static_cast<std::size_t>(i)]), TruncInt(m_y[static_cast<std::size_t>(i)])});
+            put(POINT{TruncInt(m_x[static_cast<std::size_t>(i)]),
+                      TruncInt(m_y[static_cast<std::size_t>(i)])});
         return;
     }
     for (std::size_t i = 0; i < m_segments.size() && room > 0; ++i) {

@@ -19,7 +19,8 @@ public:
     CDoubleRect(double l, double t, double r, double b) : left(l), top(t), right(r), bottom(b) {}
     CDoubleRect(int l, int t, int r, int b) : left(l), top(t), right(r), bottom(b) {}
     // First point gives left and top, second right and bottom, in the order given.
-    CDoubleRect(const CDoublePoint& a, const CDoublePoint& b) : left(a.x), top(a.y), right(b.x), bottom(b.y) {}
+    CDoubleRect(const CDoublePoint& a, const CDoublePoint& b)
+        : left(a.x), top(a.y), right(b.x), bottom(b.y) {}
 
     void Set(double l, double t, double r, double b) { *this = CDoubleRect(l, t, r, b); }
     void Normalize() {
@@ -39,16 +40,12 @@ public:
         top += dy;
         bottom += dy;
     }
-    CRect ToRect() const {
-        return CRect(TruncInt(left), TruncInt(top), TruncInt(right), TruncInt(bottom));
-    }
+    CRect ToRect() const { return CRect(TruncInt(left), TruncInt(top), TruncInt(right), TruncInt(bottom)); }
     // Truncated extents, always positive. Computed in doubles first: a file's rectangle may span more than
     // an int holds.
     double Width() const { return std::fabs(std::trunc(right - left)); }
     double Height() const { return std::fabs(std::trunc(bottom - top)); }
     // (truncate(left + right) / 2, truncate(top + bottom) / 2), halved toward zero.
-    CPoint Centre() const {
-        return CPoint(TruncInt(left + right) / 2, TruncInt(top + bottom) / 2);
-    }
+    CPoint Centre() const { return CPoint(TruncInt(left + right) / 2, TruncInt(top + bottom) / 2); }
     bool operator==(const CDoubleRect&) const = default;
 };

@@ -39,10 +39,10 @@ public:
     static constexpr int kGonoSlots = 12;
     static constexpr int kCoxoPoints = 10;
 
-    CDrawObj();                                   // a text object with measurement flags set
-    CDrawObj(int x, int y);                       // a text at (x, y), bold, "Texte Size"
-    CDrawObj(int x1, int y1, int x2, int y2);     // a line
-    CDrawObj(int x1, int y1, int x2, int y2, int x3, int y3);                 // an angle
+    CDrawObj();                                               // a text object with measurement flags set
+    CDrawObj(int x, int y);                                   // a text at (x, y), bold, "Texte Size"
+    CDrawObj(int x1, int y1, int x2, int y2);                 // a line
+    CDrawObj(int x1, int y1, int x2, int y2, int x3, int y3); // an angle
     CDrawObj(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4); // a Cobb angle
     // Frees the point arrays and the font. Neither the label, the owner nor the local-zoom window is
     // touched: the layer unlinks and deletes them.
@@ -148,7 +148,7 @@ public:
     BOOL m_bAnalysis = 0;
     BYTE m_nContourType = 0; // 0 none, 1 diastolic, 2 systolic
     int m_nRulerLength = 0;
-    int m_nRulerOrientation = 0; // 0 vertical, 1 horizontal
+    int m_nRulerOrientation = 0;       // 0 vertical, 1 horizontal
     PartZoomDlg* m_pZoomWnd = nullptr; // the linked local-zoom window; not owned
     float m_fZoomFactor1 = 1000.0f;
     float m_fZoomFactor2 = 1000.0f;
@@ -169,8 +169,7 @@ private:
     // The carried image move of a view drag; false when it moves nothing.
     bool CarryMove(int dx, int dy, int& ix, int& iy);
     // The pixel positions an orientation change maps; rectangles map as edges.
-    template <typename PointMap, typename RectMap>
-    void TransformAll(PointMap mapPoint, RectMap mapRect);
+    template <typename PointMap, typename RectMap> void TransformAll(PointMap mapPoint, RectMap mapRect);
     void MoveLabelOwner(int dx, int dy, CDrawManager* layer);
     CRect ImageBoundsOfKind() const;
 };

@@ -79,8 +79,11 @@ bool InSquare(POINT v, bool large, POINT p) {
 
 // The view square of the rectangle kinds' edges: truncated, times the zoom, truncated again, offset.
 RECT ViewEdges(const CDoubleRect& r, float zoom, CPoint offset) {
-    auto edge = [zoom](double v, int o) { return Saturate(int64_t{TruncInt(static_cast<double>(TruncInt(v)) * zoom)} + o); };
-    return RECT{edge(r.left, offset.x), edge(r.top, offset.y), edge(r.right, offset.x), edge(r.bottom, offset.y)};
+    auto edge = [zoom](double v, int o) {
+        return Saturate(int64_t{TruncInt(static_cast<double>(TruncInt(v)) * zoom)} + o);
+    };
+    return RECT{edge(r.left, offset.x), edge(r.top, offset.y), edge(r.right, offset.x),
+                edge(r.bottom, offset.y)};
 }
 
 } // namespace
@@ -107,7 +110,8 @@ CRect CDrawObj::ImageBoundsOfKind() const {
         break;
     case KindText: {
         const double w = std::trunc(m_rcText.Width() / m_fZoom), h = std::trunc(m_rcText.Height() / m_fZoom);
-        return CDoubleRect(m_pt1.x, m_pt1.y, m_pt1.x + (std::isfinite(w) ? w : 0), m_pt1.y + (std::isfinite(h) ? h : 0))
+        return CDoubleRect(m_pt1.x, m_pt1.y, m_pt1.x + (std::isfinite(w) ? w : 0),
+                           m_pt1.y + (std::isfinite(h) ? h : 0))
             .Normalized()
             .ToRect();
     }
@@ -151,7 +155,8 @@ int64_t CDrawObj::GetSortKey(CRect* bounds) const {
     // 64-bit: a rectangle from a file may be wider and taller than 46,341 pixels; the full int range on both
     // sides (2^32 squared) is the one product that needs the cap.
     const int64_t w = std::llabs(int64_t{r.right} - r.left), h = std::llabs(int64_t{r.bottom} - r.top);
-    return w != 0 && h > std::numeric_limits<int64_t>::max() / w ? std::numeric_limits<int64_t>::max() : w * h;
+    return w != 0 && h > std::numeric_limits<int64_t>::max() / w ? std::numeric_limits<int64_t>::max()
+                                                                 : w * h;
 }
 
 void CDrawObj::GetImageBounds(CRect& rect) const {
@@ -245,7 +250,8 @@ void CDrawObj::DrawHandles(CDC* dc) {
     case KindLocalZoom: {
         CRect v;
         GetViewBounds(v);
-        for (POINT p : {POINT{v.left, v.top}, POINT{v.right, v.top}, POINT{v.left, v.bottom}, POINT{v.right, v.bottom}})
+        for (POINT p :
+             {POINT{v.left, v.top}, POINT{v.right, v.top}, POINT{v.left, v.bottom}, POINT{v.right, v.bottom}})
             square(p, false);
         break;
     }
@@ -321,7 +327,8 @@ int CDrawObj::HitTestHandle(int x, int y) {
         const struct {
             POINT corner;
             int handle;
-        } order[] = {{{v.left, v.top}, 1}, {{v.right, v.top}, 2}, {{v.left, v.bottom}, 4}, {{v.right, v.bottom}, 3}};
+        } order[] = {
+            {{v.left, v.top}, 1}, {{v.right, v.top}, 2}, {{v.left, v.bottom}, 4}, {{v.right, v.bottom}, 3}};
         for (const auto& c : order)
             if (InSquare(c.corner, false, p))
                 return c.handle;

@@ -89,8 +89,23 @@ bool EllipseHit(const CDoubleRect& rect, POINT p, const Tolerances& t) {
         return true;
     if (focalSum == 0 || w == 0 || h == 0)
         return false;
-    const POINT corners[4] = {{box.left, box.top}, {box.right, box.top}, {box.left, box.bottom}, {box.right, box.bottom}};
-    return std::any_of(std::begin(corners), std::end(corners), [&](POINT q) { return NearPoint(q, p, t.point); });
+    const POINT corners[4] = {
+        {box.left, box.top}, {box.right, box.top}, {box.left, box.bottom}, {box.right, box.bottom}};
+    return std::any_of(std::begin(corners), std::end(corners),
+                       [&](POINT q) { return NearPoint(q, p, t.point); });
+}
+
+// A guided construction: its strokes, then its placed points.
+template <std::size_t N>
+bool ConstructionHit(const POINT (&strokes)[N][2], const CPoint* points, int placed, POINT p,
+                     const Tolerances& t) {
+    for (const auto& s : strokes)
+        if (Stroke(s[0], s[1], p, t.stroke))
+            return true;
+    for (int i = 0; i < placed; ++i)
+        if (NearPoint(points[i], p, t.point))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -140,35 +155,17 @@ BOOL CDrawObj::HitTest(int x, int y) const {
                NearPoint(m_pt1, p, t.point) || NearPoint(m_pt2, p, t.point) || NearPoint(m_pt3, p, t.point) ||
                NearPoint(m_pt4, p, t.point);
     case KindGonometry: {
-        if (m_nPoints <= 0)
-            return FALSE;
         const CPoint* g = m_ptGono;
         const CPoint ankle(static_cast<int>((int64_t{g[9].x} + g[10].x) / 2),
                            static_cast<int>((int64_t{g[9].y} + g[10].y) / 2));
-        const POINT strokes[][2] = {{g[1], g[2]}, {g[2], g[3]}, {g[3], g[4]}, {g[1], g[4]}, {g[1], g[3]},
+        const POINT strokes[][2] = {{g[1], g[2]}, {g[2], g[3]}, {g[3], g[4]}, {g[1], g[4]},  {g[1], g[3]},
                                     {g[2], g[4]}, {g[5], g[6]}, {g[7], g[8]}, {g[9], g[10]}, {g[0], ankle}};
-        for (const auto& s : strokes)
-            if (Stroke(s[0], s[1], p, t.stroke))
-                return TRUE;
-        const int placed = std::min(m_nPoints, kGonoPoints);
-        for (int i = 0; i < placed; ++i)
-            if (NearPoint(g[i], p, t.point))
-                return TRUE;
-        return FALSE;
+        return m_nPoints > 0 && ConstructionHit(strokes, g, std::min(m_nPoints, kGonoPoints), p, t);
     }
     case KindCoxometry: {
-        if (m_nPoints <= 0)
-            return FALSE;
         const CPoint* c = m_ptCoxo;
         const POINT strokes[][2] = {{c[6], c[7]}, {c[0], c[8]}, {c[1], c[9]}, {c[5], c[3]}, {c[4], c[2]}};
-        for (const auto& s : strokes)
-            if (Stroke(s[0], s[1], p, t.stroke))
-                return TRUE;
-        const int placed = std::min(m_nPoints, kCoxoPoints);
-        for (int i = 0; i < placed; ++i)
-            if (NearPoint(c[i], p, t.point))
-                return TRUE;
-        return FALSE;
+        return m_nPoints > 0 && ConstructionHit(strokes, c, std::min(m_nPoints, kCoxoPoints), p, t);
     }
     case KindContour: {
         if (!m_pPoints || m_nPoints <= 0)

@@ -28,7 +28,8 @@ struct IntPoint {
 
 } // namespace
 
-template <typename PointMap, typename RectMap> void CDrawObj::TransformAll(PointMap mapPoint, RectMap mapRect) {
+template <typename PointMap, typename RectMap>
+void CDrawObj::TransformAll(PointMap mapPoint, RectMap mapRect) {
     if (m_nFrame > 1)
         return;
     auto mapDouble = [&](CDoublePoint& p) {
@@ -89,42 +90,54 @@ template <typename PointMap, typename RectMap> void CDrawObj::TransformAll(Point
 
 void CDrawObj::FlipHorizontal(int width, int /*height*/) {
     const int64_t w = width;
-    TransformAll([w](IntPoint p) { return IntPoint{w - 1 - p.x, p.y}; },
-                 [w](const CDoubleRect& r) {
-                     return CDoubleRect(w - std::trunc(r.right), std::trunc(r.top), w - std::trunc(r.left),
-                                        std::trunc(r.bottom));
-                 });
+    TransformAll(
+        [w](IntPoint p) {
+            return IntPoint{w - 1 - p.x, p.y};
+        },
+        [w](const CDoubleRect& r) {
+            return CDoubleRect(w - std::trunc(r.right), std::trunc(r.top), w - std::trunc(r.left),
+                               std::trunc(r.bottom));
+        });
 }
 
 void CDrawObj::FlipVertical(int /*width*/, int height) {
     const int64_t h = height;
-    TransformAll([h](IntPoint p) { return IntPoint{p.x, h - 1 - p.y}; },
-                 [h](const CDoubleRect& r) {
-                     return CDoubleRect(std::trunc(r.left), h - std::trunc(r.bottom), std::trunc(r.right),
-                                        h - std::trunc(r.top));
-                 });
+    TransformAll(
+        [h](IntPoint p) {
+            return IntPoint{p.x, h - 1 - p.y};
+        },
+        [h](const CDoubleRect& r) {
+            return CDoubleRect(std::trunc(r.left), h - std::trunc(r.bottom), std::trunc(r.right),
+                               h - std::trunc(r.top));
+        });
 }
 
 // Counter-clockwise: column x becomes row lastColumn - x, row y becomes column y.
 void CDrawObj::RotateLeft(int lastColumn, int /*lastRow*/) {
     const int64_t x1 = lastColumn;
-    TransformAll([x1](IntPoint p) { return IntPoint{p.y, x1 - p.x}; },
-                 [x1](const CDoubleRect& r) {
-                     const double w = static_cast<double>(x1 + 1);
-                     return CDoubleRect(std::trunc(r.top), w - std::trunc(r.right), std::trunc(r.bottom),
-                                        w - std::trunc(r.left));
-                 });
+    TransformAll(
+        [x1](IntPoint p) {
+            return IntPoint{p.y, x1 - p.x};
+        },
+        [x1](const CDoubleRect& r) {
+            const double w = static_cast<double>(x1 + 1);
+            return CDoubleRect(std::trunc(r.top), w - std::trunc(r.right), std::trunc(r.bottom),
+                               w - std::trunc(r.left));
+        });
 }
 
 // Clockwise: row y becomes column lastRow - y, column x becomes row x.
 void CDrawObj::RotateRight(int /*lastColumn*/, int lastRow) {
     const int64_t y1 = lastRow;
-    TransformAll([y1](IntPoint p) { return IntPoint{y1 - p.y, p.x}; },
-                 [y1](const CDoubleRect& r) {
-                     const double h = static_cast<double>(y1 + 1);
-                     return CDoubleRect(h - std::trunc(r.bottom), std::trunc(r.left), h - std::trunc(r.top),
-                                        std::trunc(r.right));
-                 });
+    TransformAll(
+        [y1](IntPoint p) {
+            return IntPoint{y1 - p.y, p.x};
+        },
+        [y1](const CDoubleRect& r) {
+            const double h = static_cast<double>(y1 + 1);
+            return CDoubleRect(h - std::trunc(r.bottom), std::trunc(r.left), h - std::trunc(r.top),
+                               std::trunc(r.right));
+        });
 }
 
 namespace {
@@ -196,20 +209,24 @@ BOOL CDrawObj::IsCircle() const {
     return m_nKind == KindEllipse && std::fabs(m_rect.Width() - m_rect.Height()) < 5;
 }
 
-void CDrawObj::GetShutterRect(CRect& rect) const {
-    if (!m_pDataset)
+namespace {
+
+// The whole image (last column and row included), or the object's own rectangle when it is of the kind
+// wanted; untouched without a dataset.
+void ImageOrOwnRect(const DcmData* dataset, bool own, const CDoubleRect& ownRect, CRect& rect) {
+    if (!dataset)
         return;
-    rect = CRect(0, 0, m_pDataset->m_columns - 1, m_pDataset->m_rows - 1);
-    if (m_nKind == KindRectangle)
-        rect = m_rect.Normalized().ToRect();
+    rect = own ? ownRect.Normalized().ToRect() : CRect(0, 0, dataset->m_columns - 1, dataset->m_rows - 1);
+}
+
+} // namespace
+
+void CDrawObj::GetShutterRect(CRect& rect) const {
+    ImageOrOwnRect(m_pDataset, m_nKind == KindRectangle, m_rect, rect);
 }
 
 void CDrawObj::GetLocalZoomRect(CRect& rect) const {
-    if (!m_pDataset)
-        return;
-    rect = CRect(0, 0, m_pDataset->m_columns - 1, m_pDataset->m_rows - 1);
-    if (m_nKind == KindLocalZoom)
-        rect = m_rect.Normalized().ToRect();
+    ImageOrOwnRect(m_pDataset, m_nKind == KindLocalZoom, m_rect, rect);
 }
 
 int CDrawObj::GetCircle(int& radius, int& centreX, int& centreY) const {

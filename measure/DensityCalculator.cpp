@@ -16,7 +16,8 @@ const int16_t* FirstFrame(const DcmData& dataset, int columns, int rows) {
     if (!block || columns <= 0 || rows <= 0)
         return nullptr;
     const int64_t needed = int64_t{columns} * rows * 2;
-    return needed <= dataset.m_storedFrames.GetBlockSize() ? reinterpret_cast<const int16_t*>(block) : nullptr;
+    return needed <= dataset.m_storedFrames.GetBlockSize() ? reinterpret_cast<const int16_t*>(block)
+                                                           : nullptr;
 }
 
 // The clipped columns [x0, x1) and block rows [r0, r1) of a shape.
@@ -26,8 +27,10 @@ struct Clip {
     // left/right in columns, top/bottom already mapped to block rows (any order).
     static Clip Of(int64_t left, int64_t right, int64_t rowA, int64_t rowB, int columns, int rows) {
         const int64_t w = std::max(columns, 0), h = std::max(rows, 0);
-        Clip c{static_cast<int>(std::clamp<int64_t>(left, 0, w)), static_cast<int>(std::clamp<int64_t>(right, 0, w)),
-               static_cast<int>(std::clamp<int64_t>(rowA, 0, h)), static_cast<int>(std::clamp<int64_t>(rowB, 0, h))};
+        Clip c{static_cast<int>(std::clamp<int64_t>(left, 0, w)),
+               static_cast<int>(std::clamp<int64_t>(right, 0, w)),
+               static_cast<int>(std::clamp<int64_t>(rowA, 0, h)),
+               static_cast<int>(std::clamp<int64_t>(rowB, 0, h))};
         if (c.x1 < c.x0)
             std::swap(c.x0, c.x1);
         if (c.r1 < c.r0)

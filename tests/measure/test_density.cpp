@@ -44,20 +44,21 @@ struct Stats {
 
 Stats Rectangle(const Frames& f, int l, int t, int r, int b, int columns = kColumns, int rows = kRows) {
     Stats s;
-    s.result = DensityCalculator::RectangleDensity(&f.data, l, t, r, b, columns, rows, s.mean, s.status, s.maximum,
-                                                   s.minimum);
+    s.result = DensityCalculator::RectangleDensity(&f.data, l, t, r, b, columns, rows, s.mean, s.status,
+                                                   s.maximum, s.minimum);
     return s;
 }
 Stats Ellipse(const Frames& f, int l, int t, int r, int b) {
     Stats s;
-    s.result = DensityCalculator::EllipseDensity(&f.data, l, t, r, b, kColumns, kRows, s.mean, s.status, s.maximum,
-                                                 s.minimum);
+    s.result = DensityCalculator::EllipseDensity(&f.data, l, t, r, b, kColumns, kRows, s.mean, s.status,
+                                                 s.maximum, s.minimum);
     return s;
 }
 Stats Polygon(const Frames& f, const std::vector<POINT>& points, BOOL values = TRUE) {
     Stats s;
-    s.result = DensityCalculator::PolygonDensity(values, &f.data, points.data(), static_cast<int>(points.size()),
-                                                 kColumns, kRows, s.mean, s.status, s.maximum, s.minimum);
+    s.result =
+        DensityCalculator::PolygonDensity(values, &f.data, points.data(), static_cast<int>(points.size()),
+                                          kColumns, kRows, s.mean, s.status, s.maximum, s.minimum);
     return s;
 }
 
@@ -93,8 +94,9 @@ TEST(RectangleDensity, ClippedToTheImage) {
     struct Outside {
         const char* side;
         int l, t, r, b;
-    } const outside[] = {{"left", -30, 10, -20, 20},   {"right", 100, 10, 110, 20}, {"above", 10, -100, 20, -50},
-                         {"below", 10, 60, 20, 70},     {"right edge", 64, 0, 70, 5}, {"bottom edge", 0, 48, 5, 50},
+    } const outside[] = {{"left", -30, 10, -20, 20},   {"right", 100, 10, 110, 20},
+                         {"above", 10, -100, 20, -50}, {"below", 10, 60, 20, 70},
+                         {"right edge", 64, 0, 70, 5}, {"bottom edge", 0, 48, 5, 50},
                          {"no width", 10, 10, 10, 20}};
     for (const Outside& o : outside) {
         SCOPED_TRACE(o.side);
@@ -134,8 +136,9 @@ TEST(Density, WithoutDatasetOrFrame) {
     const Frames small(8, 8, kColumnRamp);
     ExpectStats(Rectangle(small, 0, 0, 5, 5, 100, 100), 0, 255, 0, 0);
     DcmData empty;
-    EXPECT_EQ(DensityCalculator::EllipseDensity(&empty, 0, 0, 5, 5, 10, 10, s.mean, s.status, s.maximum, s.minimum),
-              1);
+    EXPECT_EQ(
+        DensityCalculator::EllipseDensity(&empty, 0, 0, 5, 5, 10, 10, s.mean, s.status, s.maximum, s.minimum),
+        1);
     ExpectStats(s, 0, 255, 0, 0);
     // Counting the pixels of an outline needs no frame.
     EXPECT_EQ(DensityCalculator::PolygonDensity(FALSE, &empty, square, 4, 10, 10, s.mean, s.status, s.maximum,
@@ -198,9 +201,10 @@ TEST(PolygonDensity, CountsAndValues) {
 TEST(PolygonDensity, WindingCountsOverlapsOnce) {
     const Frames columns(kColumns, kRows, kColumnRamp);
     // The same square traced twice, and a square with a loop of its own inside turning the same way.
-    EXPECT_EQ(Polygon(columns, {{10, 10}, {20, 10}, {20, 20}, {10, 20}, {10, 10}, {20, 10}, {20, 20}, {10, 20}})
-                  .result,
-              100);
+    EXPECT_EQ(
+        Polygon(columns, {{10, 10}, {20, 10}, {20, 20}, {10, 20}, {10, 10}, {20, 10}, {20, 20}, {10, 20}})
+            .result,
+        100);
 }
 
 // The rows of the frame in which the reference region (the drawing layer's own rasteriser, queried pixel
@@ -237,7 +241,7 @@ TEST(Density, RegionsAgreeWithTheDrawingLayersRasteriser) {
     }
     const std::vector<std::vector<POINT>> polygons = {
         {{3, 5}, {40, 9}, {22, 33}},
-        {{10, 2}, {50, 40}, {50, 2}, {10, 40}},                 // a bow tie
+        {{10, 2}, {50, 40}, {50, 2}, {10, 40}},                   // a bow tie
         {{5, 5}, {60, 5}, {60, 40}, {5, 40}, {30, 20}, {45, 30}}, // folded over itself
         {{-20, 10}, {30, 60}, {70, -5}},
     };

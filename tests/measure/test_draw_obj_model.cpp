@@ -24,12 +24,14 @@ TEST(DrawObjModel, ConstructorsSetKindFlagsUnitsAndFont) {
     const char degree[] = "\xB0";
     const ConstructorCase cases[] = {
         {"default", [] { return std::make_unique<CDrawObj>(); }, KindText, 1, 1, "", "", 16, FW_NORMAL},
-        {"text at point", [] { return std::make_unique<CDrawObj>(3, 4); }, KindText, 0, 0, "", "", 26, FW_BOLD},
-        {"line", [] { return std::make_unique<CDrawObj>(1, 2, 3, 4); }, KindLine, 1, 1, "U", "HU", 16, FW_NORMAL},
-        {"angle", [] { return std::make_unique<CDrawObj>(1, 2, 3, 4, 5, 6); }, KindAngle, 1, 0, degree, "", 16,
+        {"text at point", [] { return std::make_unique<CDrawObj>(3, 4); }, KindText, 0, 0, "", "", 26,
+         FW_BOLD},
+        {"line", [] { return std::make_unique<CDrawObj>(1, 2, 3, 4); }, KindLine, 1, 1, "U", "HU", 16,
          FW_NORMAL},
-        {"cobb", [] { return std::make_unique<CDrawObj>(1, 2, 3, 4, 5, 6, 7, 8); }, KindCobbAngle, 1, 0, degree, "",
+        {"angle", [] { return std::make_unique<CDrawObj>(1, 2, 3, 4, 5, 6); }, KindAngle, 1, 0, degree, "",
          16, FW_NORMAL},
+        {"cobb", [] { return std::make_unique<CDrawObj>(1, 2, 3, 4, 5, 6, 7, 8); }, KindCobbAngle, 1, 0,
+         degree, "", 16, FW_NORMAL},
     };
     for (const ConstructorCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,12 +90,15 @@ TEST(DrawObjModel, CopyBuildsTheLabelTheKindWants) {
     struct Case {
         int kind;
         bool label;
-    } const cases[] = {{KindLine, true},           {KindRectangle, true},   {KindEllipse, true},
-                       {KindAngle, true},          {KindText, false},       {KindArrow, true},
-                       {KindFreehand, true},       {KindSelectRect, false}, {KindVerticalRuler, false},
-                       {KindHorizontalRuler, false}, {KindLocalZoom, false}, {KindCobbAngle, true},
-                       {KindParallelLines, true},  {KindGonometry, true},   {KindCoxometry, true},
-                       {KindContour, true},        {KindStitchPoints, true}};
+    } const cases[] = {{KindLine, true},           {KindRectangle, true},
+                       {KindEllipse, true},        {KindAngle, true},
+                       {KindText, false},          {KindArrow, true},
+                       {KindFreehand, true},       {KindSelectRect, false},
+                       {KindVerticalRuler, false}, {KindHorizontalRuler, false},
+                       {KindLocalZoom, false},     {KindCobbAngle, true},
+                       {KindParallelLines, true},  {KindGonometry, true},
+                       {KindCoxometry, true},      {KindContour, true},
+                       {KindStitchPoints, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         const auto source = Source(c.kind);

@@ -5,8 +5,8 @@
 
 #include "measure/CDrawManager.h"
 #include "measure/CDrawObj.h"
-#include "tests/platform/gdi_test_support.h"
 #include "platform/mfc/CDC.h"
+#include "tests/platform/gdi_test_support.h"
 
 namespace {
 
@@ -123,15 +123,30 @@ TEST(MoveHandle, EachKindMovesItsHandle) {
         std::function<void(CDrawObj&)> setUp;
         std::function<void(const CDrawObj&)> check;
     } const cases[] = {
-        {"rectangle top-right", 2, [](CDrawObj& o) { o.m_nKind = KindRectangle; o.m_rect = CDoubleRect(10, 10, 50, 50); },
+        {"rectangle top-right", 2,
+         [](CDrawObj& o) {
+             o.m_nKind = KindRectangle;
+             o.m_rect = CDoubleRect(10, 10, 50, 50);
+         },
          [](const CDrawObj& o) { EXPECT_EQ(o.m_rect, CDoubleRect(10, 13, 53, 50)); }},
-        {"rectangle bottom-left", 4, [](CDrawObj& o) { o.m_nKind = KindLocalZoom; o.m_rect = CDoubleRect(10, 10, 50, 50); },
+        {"rectangle bottom-left", 4,
+         [](CDrawObj& o) {
+             o.m_nKind = KindLocalZoom;
+             o.m_rect = CDoubleRect(10, 10, 50, 50);
+         },
          [](const CDrawObj& o) { EXPECT_EQ(o.m_rect, CDoubleRect(13, 10, 50, 53)); }},
         {"marker ellipse stays centred", 3,
-         [](CDrawObj& o) { o.m_nKind = KindEllipse; o.m_bMarker = 1; o.m_rect = CDoubleRect(10, 10, 50, 50); },
+         [](CDrawObj& o) {
+             o.m_nKind = KindEllipse;
+             o.m_bMarker = 1;
+             o.m_rect = CDoubleRect(10, 10, 50, 50);
+         },
          [](const CDrawObj& o) { EXPECT_EQ(o.m_rect, CDoubleRect(7, 7, 53, 53)); }},
         {"angle vertex", 2, [](CDrawObj& o) { o.m_nKind = KindAngle; },
-         [](const CDrawObj& o) { EXPECT_EQ(o.m_pt2, CDoublePoint(3, 3)); EXPECT_EQ(o.m_pt1, CDoublePoint(0, 0)); }},
+         [](const CDrawObj& o) {
+             EXPECT_EQ(o.m_pt2, CDoublePoint(3, 3));
+             EXPECT_EQ(o.m_pt1, CDoublePoint(0, 0));
+         }},
         {"cobb first line", 5, [](CDrawObj& o) { o.m_nKind = KindCobbAngle; },
          [](const CDrawObj& o) {
              EXPECT_EQ(o.m_pt1, CDoublePoint(3, 3));
@@ -147,7 +162,10 @@ TEST(MoveHandle, EachKindMovesItsHandle) {
         {"stitch point", 2, [](CDrawObj& o) { o.m_nKind = KindStitchPoints; },
          [](const CDrawObj& o) { EXPECT_EQ(o.m_pt2, CDoublePoint(3, 3)); }},
         {"free-hand handle beyond its points", 9,
-         [](CDrawObj& o) { o.m_nKind = KindFreehand; o.AddPoint(CPoint(1, 1), nullptr); },
+         [](CDrawObj& o) {
+             o.m_nKind = KindFreehand;
+             o.AddPoint(CPoint(1, 1), nullptr);
+         },
          [](const CDrawObj& o) { EXPECT_EQ(o.m_pPoints[0], CPoint(1, 1)); }},
         {"coxometry upper extremity and its adjusted point", 5,
          [](CDrawObj& o) {

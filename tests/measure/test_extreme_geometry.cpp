@@ -13,10 +13,10 @@
 
 namespace {
 
-const int kAllKinds[] = {KindLine,     KindRectangle,   KindEllipse,    KindAngle,         KindText,
-                         KindArrow,    KindFreehand,    KindSelectRect, KindVerticalRuler, KindHorizontalRuler,
-                         KindLocalZoom, KindCobbAngle,  KindParallelLines, KindGonometry,  KindCoxometry,
-                         KindContour,  KindStitchPoints};
+const int kAllKinds[] = {
+    KindLine,          KindRectangle,  KindEllipse,       KindAngle,           KindText,        KindArrow,
+    KindFreehand,      KindSelectRect, KindVerticalRuler, KindHorizontalRuler, KindLocalZoom,   KindCobbAngle,
+    KindParallelLines, KindGonometry,  KindCoxometry,     KindContour,         KindStitchPoints};
 
 std::unique_ptr<CDrawObj> Extreme(int kind, int low, int high) {
     auto o = std::make_unique<CDrawObj>(low, low, high, high, low, high, high, low);
@@ -75,18 +75,20 @@ TEST(ExtremeGeometry, StatisticsOfShapesFarOutside) {
     data.m_storedFrames.CopyBlocks(block.data(), 512, 0);
     double mean = 0, maximum = 0, minimum = 0;
     BYTE status = 0;
-    EXPECT_EQ(DensityCalculator::RectangleDensity(&data, INT_MIN, INT_MIN, INT_MAX, INT_MAX, 16, 16, mean, status,
-                                                  maximum, minimum),
+    EXPECT_EQ(DensityCalculator::RectangleDensity(&data, INT_MIN, INT_MIN, INT_MAX, INT_MAX, 16, 16, mean,
+                                                  status, maximum, minimum),
               1);
     EXPECT_EQ(mean, 3);
-    EXPECT_EQ(DensityCalculator::EllipseDensity(&data, INT_MIN, INT_MIN, INT_MAX, INT_MAX, 16, 16, mean, status,
-                                                maximum, minimum),
+    EXPECT_EQ(DensityCalculator::EllipseDensity(&data, INT_MIN, INT_MIN, INT_MAX, INT_MAX, 16, 16, mean,
+                                                status, maximum, minimum),
               1);
     EXPECT_EQ(status, DensityCalculator::kRegionComputed) << "the image lies inside the huge ellipse";
     EXPECT_EQ(mean, 3);
     const POINT far[] = {{INT_MIN, INT_MIN}, {INT_MAX, INT_MIN}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MAX}};
-    EXPECT_EQ(DensityCalculator::PolygonDensity(TRUE, &data, far, 4, 16, 16, mean, status, maximum, minimum), 256);
-    EXPECT_EQ(DensityCalculator::PolygonDensity(TRUE, &data, far, 4, -16, 16, mean, status, maximum, minimum), 0);
+    EXPECT_EQ(DensityCalculator::PolygonDensity(TRUE, &data, far, 4, 16, 16, mean, status, maximum, minimum),
+              256);
+    EXPECT_EQ(DensityCalculator::PolygonDensity(TRUE, &data, far, 4, -16, 16, mean, status, maximum, minimum),
+              0);
     EXPECT_EQ(status, DensityCalculator::kNothingCounted);
 }
 

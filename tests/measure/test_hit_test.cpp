@@ -42,8 +42,8 @@ std::unique_ptr<CDrawObj> Angle() {
 std::unique_ptr<CDrawObj> Gonometry() {
     auto o = std::make_unique<CDrawObj>();
     o->m_nKind = KindGonometry;
-    const CPoint g[] = {{100, 100}, {90, 90},   {90, 110},  {110, 110}, {110, 90}, {95, 300},
-                        {135, 300}, {80, 320},  {150, 320}, {90, 500},  {130, 500}};
+    const CPoint g[] = {{100, 100}, {90, 90},  {90, 110},  {110, 110}, {110, 90}, {95, 300},
+                        {135, 300}, {80, 320}, {150, 320}, {90, 500},  {130, 500}};
     for (int i = 0; i < 11; ++i)
         o->m_ptGono[i] = g[i];
     o->m_nPoints = 11;
@@ -93,7 +93,8 @@ TEST(HitTest, PointsOnNearAndOffEachKind) {
         {"rectangle corner", rect, 0.5f, 190, 160, true},
         {"rectangle at zoom 4, near corner", rect, 4, 201, 151, true},
         {"rectangle at zoom 4, 3 off corner", rect, 4, 203, 150, false},
-        {"inverted rectangle side", [] { return Boxed(KindRectangle, 200, 150, 100, 100); }, 1, 150, 150, true},
+        {"inverted rectangle side", [] { return Boxed(KindRectangle, 200, 150, 100, 100); }, 1, 150, 150,
+         true},
         {"selection rectangle side", [] { return Boxed(KindSelectRect, 0, 0, 40, 40); }, 1, 0, 20, true},
         {"ellipse outline", ellipse, 1, 199, 130, true},
         {"ellipse top", ellipse, 1, 150, 101, true},
@@ -102,7 +103,8 @@ TEST(HitTest, PointsOnNearAndOffEachKind) {
         {"ellipse centre at zoom 0.5, inside the wider band", ellipse, 0.5f, 150, 130, true},
         {"ellipse centre at zoom 4", ellipse, 4, 150, 130, false},
         {"ellipse outside its box", ellipse, 1, 220, 130, false},
-        {"inverted ellipse outline", [] { return Boxed(KindEllipse, 200, 160, 100, 100); }, 1, 100, 130, true},
+        {"inverted ellipse outline", [] { return Boxed(KindEllipse, 200, 160, 100, 100); }, 1, 100, 130,
+         true},
         {"angle first arm", Angle, 1, 100, 50, true},
         {"angle second arm", Angle, 1, 150, 100, true},
         {"angle, inside the arms", Angle, 1, 150, 50, false},
@@ -129,11 +131,13 @@ TEST(HitTest, PointsOnNearAndOffEachKind) {
         {"gonometry, off its strokes", Gonometry, 1, 200, 200, false},
         {"unfinished gonometry, centre", UnfinishedGonometry, 1, 103, 100, true},
         {"unfinished gonometry, on its stroke to the origin", UnfinishedGonometry, 1, 50, 50, true},
-        {"no gonometry point placed", [] {
+        {"no gonometry point placed",
+         [] {
              auto o = Gonometry();
              o->m_nPoints = 0;
              return o;
-         }, 1, 100, 100, false},
+         },
+         1, 100, 100, false},
     };
     for (const Case& c : cases) {
         auto o = c.make();
@@ -145,8 +149,8 @@ TEST(HitTest, PointsOnNearAndOffEachKind) {
 TEST(HitTest, CoxometryStrokesAndPlacedPoints) {
     CDrawObj o;
     o.m_nKind = KindCoxometry;
-    const CPoint c[] = {{100, 200}, {300, 200}, {60, 150}, {340, 150}, {80, 120},
-                        {320, 120}, {0, 200},   {400, 200}, {20, 100}, {380, 100}};
+    const CPoint c[] = {{100, 200}, {300, 200}, {60, 150},  {340, 150}, {80, 120},
+                        {320, 120}, {0, 200},   {400, 200}, {20, 100},  {380, 100}};
     for (int i = 0; i < 10; ++i)
         o.m_ptCoxo[i] = c[i];
     o.m_nPoints = 6;

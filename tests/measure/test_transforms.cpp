@@ -36,7 +36,8 @@ std::string Geometry(const CDrawObj& o) {
     std::ostringstream s;
     for (const CDoublePoint* p : {&o.m_pt1, &o.m_pt2, &o.m_pt3, &o.m_pt4})
         s << "(" << p->x << "," << p->y << ")";
-    s << " [" << o.m_rect.left << "," << o.m_rect.top << "," << o.m_rect.right << "," << o.m_rect.bottom << "]";
+    s << " [" << o.m_rect.left << "," << o.m_rect.top << "," << o.m_rect.right << "," << o.m_rect.bottom
+      << "]";
     for (int i = 0; i < o.m_nPoints; ++i)
         s << " " << o.m_pPoints[i].x << "," << o.m_pPoints[i].y;
     s << " |";
@@ -87,9 +88,10 @@ const Change kChanges[] = {
     {"anti-transpose", {V, L}, {R, V}},
 };
 
-const int kTransformedKinds[] = {KindLine,     KindRectangle,     KindEllipse,   KindAngle,     KindText,
-                                 KindArrow,    KindFreehand,      KindLocalZoom, KindCobbAngle, KindParallelLines,
-                                 KindGonometry, KindCoxometry,    KindContour,   KindStitchPoints};
+const int kTransformedKinds[] = {KindLine,      KindRectangle,     KindEllipse,   KindAngle,
+                                 KindText,      KindArrow,         KindFreehand,  KindLocalZoom,
+                                 KindCobbAngle, KindParallelLines, KindGonometry, KindCoxometry,
+                                 KindContour,   KindStitchPoints};
 
 TEST(ObjectTransforms, EveryKindComesBackAfterEachChangeAndItsInverse) {
     for (int kind : kTransformedKinds) {
@@ -112,11 +114,11 @@ TEST(ObjectTransforms, CornersAndTheWholeImageStayOnTheImage) {
     struct Case {
         const char* name;
         std::vector<Op> ops;
-        CDoublePoint corner;  // of the pixel that was at (0, 0)
+        CDoublePoint corner; // of the pixel that was at (0, 0)
         CDoubleRect whole;
     } const cases[] = {
-        {"turn left", {L}, {0, kWidth - 1}, {0, 0, kHeight, kWidth}},          // to the bottom-left
-        {"turn right", {R}, {kHeight - 1, 0}, {0, 0, kHeight, kWidth}},        // to the top-right
+        {"turn left", {L}, {0, kWidth - 1}, {0, 0, kHeight, kWidth}},   // to the bottom-left
+        {"turn right", {R}, {kHeight - 1, 0}, {0, 0, kHeight, kWidth}}, // to the top-right
         {"half turn", {L, L}, {kWidth - 1, kHeight - 1}, {0, 0, kWidth, kHeight}},
         {"mirror left-right", {H}, {kWidth - 1, 0}, {0, 0, kWidth, kHeight}},
         {"mirror top-bottom", {V}, {0, kHeight - 1}, {0, 0, kWidth, kHeight}},
