@@ -229,7 +229,7 @@ void CDrawObj::DrawHandles(CDC* dc) {
         return;
     CBrush brush;
     CPen pen;
-    if (!brush.CreateBrushIndirect(&m_logBrush) || !pen.CreatePen(PS_SOLID, 1, m_logPenSelect.lopnColor))
+    if (!brush.CreateBrushIndirect(&m_logBrush) || !pen.CreatePenIndirect(&m_logPenSelect))
         return;
     CBrush* oldBrush = dc->SelectObject(&brush);
     CPen* oldPen = dc->SelectObject(&pen);
