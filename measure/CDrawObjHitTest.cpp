@@ -37,6 +37,11 @@ bool LineStroke(const CDoublePoint& e1, const CDoublePoint& e2, POINT p, float s
     return length > Distance(e1, p) + Distance(e2, p) - slack;
 }
 
+// Strokes of the angle's arms.
+bool Stroke(const CDoublePoint& e1, const CDoublePoint& e2, POINT p, float slack) {
+    return Distance(e1, e2) + slack > Distance(e1, p) + Distance(e2, p);
+}
+
 // Strokes between integer points (sides, outlines, constructions).
 bool Stroke(POINT e1, POINT e2, POINT p, float slack) {
     return PointDistance(e1, e2) + slack > PointDistance(p, e1) + PointDistance(p, e2);
@@ -128,11 +133,9 @@ BOOL CDrawObj::HitTest(int x, int y) const {
         return RectangleHit(m_rect, p, t);
     case KindEllipse:
         return EllipseHit(m_rect, p, t);
-    case KindAngle: {
-        const POINT a = m_pt1.ToPoint(), v = m_pt2.ToPoint(), b = m_pt3.ToPoint();
-        return Stroke(a, v, p, t.stroke) || Stroke(v, b, p, t.stroke) || NearPoint(m_pt1, p, t.point) ||
-               NearPoint(m_pt2, p, t.point) || NearPoint(m_pt3, p, t.point);
-    }
+    case KindAngle:
+        return Stroke(m_pt1, m_pt2, p, t.stroke) || Stroke(m_pt2, m_pt3, p, t.stroke) ||
+               NearPoint(m_pt1, p, t.point) || NearPoint(m_pt2, p, t.point) || NearPoint(m_pt3, p, t.point);
     case KindText: {
         const int left = TruncInt(m_pt1.x), top = TruncInt(m_pt1.y);
         return Inside(left, top, TruncInt(m_pt1.x + m_rcText.Width() / m_fZoom),

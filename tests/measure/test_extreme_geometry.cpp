@@ -2,8 +2,10 @@
 // defined for them (the sanitizer build checks the arithmetic) and give sane answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "dicomlib/DcmData.h"
@@ -90,6 +92,60 @@ TEST(ExtremeGeometry, StatisticsOfShapesFarOutside) {
     EXPECT_EQ(DensityCalculator::PolygonDensity(TRUE, &data, far, 4, -16, 16, mean, status, maximum, minimum),
               0);
     EXPECT_EQ(status, DensityCalculator::kNothingCounted);
+}
+
+// Seeded random shapes on a small frame: whatever the shape, the statistics stay within the samples and
+// the count within the image.
+TEST(ExtremeGeometry, RandomShapesGiveBoundedStatistics) {
+    constexpr int kColumns = 24, kRows = 17;
+    DcmData data;
+    data.m_storedFrames.SetBlockSize(2 * kColumns * kRows);
+    std::vector<int16_t> block(kColumns * kRows);
+    std::mt19937 random(20261214);
+    for (int16_t& v : block)
+        v = static_cast<int16_t>(std::uniform_int_distribution<int>(-3000, 3000)(random));
+    data.m_storedFrames.CopyBlocks(block.data(), block.size() * 2, 0);
+    const int16_t lowest = *std::min_element(block.begin(), block.end());
+    const int16_t highest = *std::max_element(block.begin(), block.end());
+    std::uniform_int_distribution<int> coordinate(-40, 60), count(0, 9);
+    for (int round = 0; round < 3000; ++round) {
+        SCOPED_TRACE(round);
+        double mean = 0, maximum = 0, minimum = 0;
+        BYTE status = 0;
+        const int l = coordinate(random), t = coordinate(random), r = coordinate(random),
+                  b = coordinate(random);
+        for (int shape = 0; shape < 2; ++shape) {
+            if (shape == 0)
+                DensityCalculator::RectangleDensity(&data, l, t, r, b, kColumns, kRows, mean, status, maximum,
+                                                    minimum);
+            else
+                DensityCalculator::EllipseDensity(&data, l, t, r, b, kColumns, kRows, mean, status, maximum,
+                                                  minimum);
+            if (status == DensityCalculator::kNothingCounted) {
+                EXPECT_EQ(mean, 0);
+                continue;
+            }
+            EXPECT_LE(lowest, minimum);
+            EXPECT_LE(minimum, mean);
+            EXPECT_LE(mean, maximum);
+            EXPECT_LE(maximum, highest);
+        }
+        std::vector<POINT> polygon(static_cast<std::size_t>(count(random)));
+        for (POINT& p : polygon)
+            p = POINT{coordinate(random), coordinate(random)};
+        const int pixels =
+            DensityCalculator::PolygonDensity(TRUE, &data, polygon.data(), static_cast<int>(polygon.size()),
+                                              kColumns, kRows, mean, status, maximum, minimum);
+        EXPECT_GE(pixels, 0);
+        EXPECT_LE(pixels, kColumns * kRows);
+        if (polygon.size() >= 2) {
+            EXPECT_EQ(pixels == 0, status != DensityCalculator::kRegionComputed);
+        }
+        if (pixels > 0) {
+            EXPECT_LE(minimum, mean);
+            EXPECT_LE(mean, maximum);
+        }
+    }
 }
 
 } // namespace
