@@ -121,20 +121,24 @@ TEST_F(LoupeViewersTest, FindViewerKeepsTheCurrentSlotWhileTheLensIsOverIt) {
 
 // Lens at screen (380, 150): its centre lies over both controls and both displayed images overlap it.
 TEST_F(LoupeViewersTest, UnderTheLensTheCurrentSlotWinsWhileItsImageOverlaps) {
+    const CRect imageA = a->m_image, imageB = b->m_image, away(100, 0, 150, 50);
     struct Row {
         const char* what;
         int slotBefore;
-        CRect imageB;
+        CRect imageA, imageB;
         BOOL found;
         int slotAfter;
     };
     const Row rows[] = {
-        {"current B overlaps", 1, CRect(0, 0, 200, 200), TRUE, 1},
-        {"no current one", -1, CRect(0, 0, 200, 200), TRUE, 0},
-        {"current B's image moved away", 1, CRect(100, 0, 300, 200), TRUE, 0},
+        {"current B overlaps", 1, imageA, imageB, TRUE, 1},
+        {"no current one", -1, imageA, imageB, TRUE, 0},
+        {"current B's image moved away", 1, imageA, away, TRUE, 0},
+        {"current A's image moved away", 0, away, imageB, TRUE, 1},
+        {"both moved away", 0, away, away, FALSE, 1},
     };
     LensAt(380, 150);
     for (const Row& r : rows) {
+        a->m_image = r.imageA;
         b->m_image = r.imageB;
         int slot = r.slotBefore;
         CRect image, lens;
@@ -143,6 +147,7 @@ TEST_F(LoupeViewersTest, UnderTheLensTheCurrentSlotWinsWhileItsImageOverlaps) {
         EXPECT_EQ(slot, r.slotAfter) << r.what;
     }
     // The outputs for A: the widened lens (378..422, 150..190 on screen) in A's client coordinates.
+    a->m_image = imageA;
     int slot = 0;
     CRect image, lens;
     float zoom = 0;
