@@ -109,12 +109,7 @@ BOOL CLoupeViewers::FindViewerUnderLens(int& slot, CRect& imageRect, CRect& lens
     ViewerWindow* current = GetViewer(slot);
     if (IsLensOver(current) && OverlapInClient(current, lensOnScreen, imageRect, lensRect, zoom))
         return TRUE;
-    int found = FirstViewerUnderLens(current ? slot : -1);
-    if (found < 0)
-        return FALSE;
-    slot = found;
-    ViewerWindow* viewer = GetViewer(found);
-    return viewer && OverlapInClient(viewer, lensOnScreen, imageRect, lensRect, zoom);
+    return SwitchToViewerUnderLens(slot, current != nullptr, lensOnScreen, imageRect, lensRect, zoom);
 }
 
 BOOL CLoupeViewers::FindViewerUnderRect(int& slot, CRect& imageRect, CRect& rect, float& zoom, int left,
@@ -128,12 +123,18 @@ BOOL CLoupeViewers::FindViewerUnderRect(int& slot, CRect& imageRect, CRect& rect
         if (Overlaps(current, rect, imageRect, zoom))
             return TRUE;
     }
-    int found = FirstViewerUnderLens(current ? slot : -1);
+    return SwitchToViewerUnderLens(slot, current != nullptr, ClientToScreenRect(m_hLens, given), imageRect,
+                                   rect, zoom);
+}
+
+BOOL CLoupeViewers::SwitchToViewerUnderLens(int& slot, bool skipCurrent, const CRect& screenRect,
+                                            CRect& imageRect, CRect& clientRect, float& zoom) const {
+    int found = FirstViewerUnderLens(skipCurrent ? slot : -1);
     if (found < 0)
         return FALSE;
     slot = found;
     ViewerWindow* viewer = GetViewer(found);
-    return viewer && OverlapInClient(viewer, ClientToScreenRect(m_hLens, given), imageRect, rect, zoom);
+    return viewer && OverlapInClient(viewer, screenRect, imageRect, clientRect, zoom);
 }
 
 BOOL CLoupeViewers::GetLensSourceRect(CRect& destination, CRect& source, float /*relativeZoom*/,

@@ -57,6 +57,9 @@ private:
     static BOOL Overlaps(const ViewerWindow* viewer, const CRect& clientRect, CRect& imageRect, float& zoom);
     // The first occupied slot other than the current one whose control is under the lens; -1 when none.
     int FirstViewerUnderLens(int current) const;
+    // That control becomes the current one; whether its displayed image overlaps the screen rectangle.
+    BOOL SwitchToViewerUnderLens(int& slot, bool skipCurrent, const CRect& screenRect, CRect& imageRect,
+                                 CRect& clientRect, float& zoom) const;
 
     HWND m_hLens = nullptr;
 };

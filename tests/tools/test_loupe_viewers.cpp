@@ -10,32 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/tools/FakeViewer.h"
 #include "tools/CLoupeViewers.h"
 
 namespace {
 
 constexpr const char* kClass = "LoupeTestWindow";
-
-class FakeControl : public ViewerWindow {
-public:
-    FakeControl(HWND hwnd, CRect image, float zoom) : m_hwnd(hwnd), m_image(image), m_zoom(zoom) {}
-    HWND GetViewerHwnd() const override { return m_hwnd; }
-    CRect GetImageRect() const override { return m_image; }
-    float GetZoomFactor() const override { return m_zoom; }
-    BOOL IsImageLoaded() const override { return m_loaded; }
-    short GetPaintMode() const override { return m_mode; }
-    void SetPaintMode(short mode) override { m_mode = mode; }
-    void RefreshLoupeState() override { ++m_refreshes; }
-    void NotifyLoupeClosed() override { ++m_closedNotices; }
-
-    HWND m_hwnd;
-    CRect m_image;
-    float m_zoom;
-    BOOL m_loaded = TRUE;
-    short m_mode = kPaintBuffered;
-    int m_refreshes = 0;
-    int m_closedNotices = 0;
-};
 
 class LoupeViewersTest : public ::testing::Test {
 protected:
@@ -50,8 +30,8 @@ protected:
         m_host = CreateWindowExA(0, kClass, "host", WS_POPUP | WS_VISIBLE, 100, 100, 600, 300, nullptr,
                                  nullptr, nullptr, nullptr);
         ASSERT_NE(m_host, nullptr);
-        a = std::make_unique<FakeControl>(Child(0), CRect(20, 30, 220, 180), 1.5f);
-        b = std::make_unique<FakeControl>(Child(300), CRect(0, 0, 200, 200), 1.0f);
+        a = std::make_unique<FakeViewer>(Child(0), CRect(20, 30, 220, 180), 1.5f);
+        b = std::make_unique<FakeViewer>(Child(300), CRect(0, 0, 200, 200), 1.0f);
         m_lens = CreateWindowExA(0, kClass, "lens", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr, nullptr,
                                  nullptr, nullptr);
         m_viewers.SetLensWindow(m_lens);
@@ -79,7 +59,7 @@ protected:
     CLoupeViewers m_viewers; // the process's first: it empties the table before the controls register
     HWND m_host = nullptr;
     HWND m_lens = nullptr;
-    std::unique_ptr<FakeControl> a, b;
+    std::unique_ptr<FakeViewer> a, b;
 };
 
 // The lens centre against A's window (screen 100..400) grown by 2 pixels.

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/tools/FakeViewer.h"
 #include "tools/CAVIGenDlg.h"
 #include "tools/CDicomImageInfo.h"
 #include "tools/CLoupDlg.h"
@@ -14,18 +15,6 @@
 #include "tools/PartZoomDlg.h"
 
 namespace {
-
-class Viewer : public ViewerWindow {
-public:
-    HWND GetViewerHwnd() const override { return nullptr; }
-    CRect GetImageRect() const override { return CRect(); }
-    float GetZoomFactor() const override { return 1.0f; }
-    BOOL IsImageLoaded() const override { return FALSE; }
-    short GetPaintMode() const override { return kPaintBuffered; }
-    void SetPaintMode(short) override {}
-    void RefreshLoupeState() override {}
-    void NotifyLoupeClosed() override {}
-};
 
 TEST(Loupe, StartsWithItsDefaultsAndClaimsNoSettings) {
     CLoupDlg loupe;
@@ -35,12 +24,12 @@ TEST(Loupe, StartsWithItsDefaultsAndClaimsNoSettings) {
     EXPECT_FALSE(loupe.m_shown);
     EXPECT_FALSE(loupe.LoadSettings());
     EXPECT_FALSE(loupe.SelectSettings("CT"));
-    Viewer v;
+    FakeViewer v;
     EXPECT_FALSE(loupe.IsOverViewer(&v)); // no loupe window yet
 }
 
 TEST(Loupe, SetViewerTakesTheControlsSlot) {
-    Viewer a, b, absent;
+    FakeViewer a, b, absent;
     RegisterViewer(&a);
     RegisterViewer(&b);
     CLoupDlg loupe;

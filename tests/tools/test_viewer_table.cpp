@@ -6,22 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/tools/FakeViewer.h"
 #include "tools/ViewerTable.h"
 
 namespace {
-
-// A control as the table sees it; the table compares pointers only.
-class Viewer : public ViewerWindow {
-public:
-    HWND GetViewerHwnd() const override { return nullptr; }
-    CRect GetImageRect() const override { return CRect(); }
-    float GetZoomFactor() const override { return 1.0f; }
-    BOOL IsImageLoaded() const override { return FALSE; }
-    short GetPaintMode() const override { return kPaintBuffered; }
-    void SetPaintMode(short) override {}
-    void RefreshLoupeState() override {}
-    void NotifyLoupeClosed() override {}
-};
 
 constexpr int kViewers = ViewerTable::kSlotCount + 2;
 
@@ -79,7 +67,7 @@ protected:
         return &m_viewers[std::stoi(token)];
     }
     int NumberOf(const ViewerWindow* v) const {
-        return static_cast<int>(static_cast<const Viewer*>(v) - m_viewers);
+        return static_cast<int>(static_cast<const FakeViewer*>(v) - m_viewers);
     }
 
     // The table as viewer numbers; fails when an occupied slot follows an empty one.
@@ -98,8 +86,8 @@ protected:
         return out;
     }
 
-    Viewer m_viewers[kViewers];
-    Viewer m_stranger;
+    FakeViewer m_viewers[kViewers];
+    FakeViewer m_stranger;
 };
 
 TEST_P(ViewerTableCases, Steps) {
@@ -138,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(ViewerTable, ViewerTableCases, ::testing::ValuesIn(kCas
 
 TEST(ViewerTable, SlotsOutsideTheTableAreEmpty) {
     ViewerTable table;
-    Viewer v;
+    FakeViewer v;
     table.Register(&v);
     for (int slot : {-1, ViewerTable::kSlotCount, 1000})
         EXPECT_EQ(table.At(slot), nullptr) << slot;
@@ -147,7 +135,7 @@ TEST(ViewerTable, SlotsOutsideTheTableAreEmpty) {
 
 TEST(ViewerTable, OnlyTheFirstClearEmptiesIt) {
     ViewerTable table;
-    Viewer a, b;
+    FakeViewer a, b;
     table.Register(&a);
     EXPECT_TRUE(table.ClearOnce());
     EXPECT_EQ(table.At(0), nullptr);
