@@ -60,21 +60,21 @@ TEST_F(ModuleObjects, ClassFactoriesByProgId) {
     }
 }
 
-// The module's objects live in the module's own copy of the subsystems: built when it loads, in their
-// start state before any control, and freed when it unloads (the sanitizer build's leak check sees anything
-// left behind).
-TEST(ModuleLoad, ObjectsAreBuiltAtLoadAndFreedAtUnload) {
-    for (int round = 0; round < 2; ++round) {
-        void* module = dlopen(CONTROL_PROBE_MODULE, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(module, nullptr) << dlerror();
-        auto probe = reinterpret_cast<void (*)(char*, std::size_t)>(dlsym(module, "ProbeStartState"));
-        ASSERT_NE(probe, nullptr);
-        EXPECT_EQ(dlsym(module, "MorvaneModuleStart"), nullptr) << "the subsystems' symbols stay hidden";
-        char problems[256] = "not run";
-        probe(problems, sizeof problems);
-        EXPECT_STREQ(problems, "");
-        EXPECT_EQ(dlclose(module), 0);
-    }
+// A module built as the control module is has its own copy of the subsystems: its load hook builds their
+// objects in their start state before any control, and the program's copy is left alone. (A module holding
+// the C++ library's unique symbols stays mapped after dlclose; its unload hook runs at process end, and the
+// tests above check that the end function frees everything.)
+TEST(ModuleLoad, ObjectsAreBuiltAtLoadInTheModulesOwnCopy) {
+    void* module = dlopen(CONTROL_PROBE_MODULE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+    auto probe = reinterpret_cast<void (*)(char*, std::size_t)>(dlsym(module, "ProbeStartState"));
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(dlsym(module, "MorvaneModuleStart"), nullptr) << "the subsystems' symbols stay hidden";
+    char problems[256] = "not run";
+    probe(problems, sizeof problems);
+    EXPECT_STREQ(problems, "");
+    EXPECT_EQ(GetMorvaneModule(), nullptr);
+    EXPECT_EQ(dlclose(module), 0);
 }
 
 } // namespace
