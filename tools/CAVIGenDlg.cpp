@@ -39,7 +39,7 @@ VideoExportSlot& gVideoExportThread() {
     return gSlot;
 }
 
-CAVIGenDlg::CAVIGenDlg(void* parent) : m_parent(parent) {}
+CAVIGenDlg::CAVIGenDlg(CWnd* parent) : m_parent(parent) {}
 
 CAVIGenDlg::~CAVIGenDlg() = default;
 

@@ -8,6 +8,8 @@
 
 #include "platform/mfc/CString.h"
 
+class CWnd;
+
 class CVideoExportThread {
 public:
     CVideoExportThread();
@@ -43,7 +45,7 @@ class CAVIGenDlg {
 public:
     static constexpr unsigned kDialogId = 213;
 
-    explicit CAVIGenDlg(void* parent);
+    explicit CAVIGenDlg(CWnd* parent);
     virtual ~CAVIGenDlg();
     CAVIGenDlg(const CAVIGenDlg&) = delete;
     CAVIGenDlg& operator=(const CAVIGenDlg&) = delete;
@@ -56,5 +58,5 @@ public:
     CString m_sourcePath;
 
 private:
-    void* m_parent; // the control, borrowed
+    CWnd* m_parent; // the control, borrowed
 };
