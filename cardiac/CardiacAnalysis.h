@@ -1,0 +1,43 @@
+#pragma once
+// The cardiac analyses each control owns. The QCA and the ejection-fraction computation come with the
+// cardiac tools; what exists now is the LVA contour input, taken from the analysis point list.
+#include <vector>
+
+#include "cardiac/AnalysisPointList.h"
+
+// LVA contour entry: off, diastole, systole, done.
+enum LvaInputMode : int { kLvaOff = 0, kLvaDiastole = 1, kLvaSystole = 2, kLvaDone = 3 };
+
+class CLvaAnalysis {
+public:
+    CLvaAnalysis();
+    virtual ~CLvaAnalysis();
+    CLvaAnalysis(const CLvaAnalysis&) = delete;
+    CLvaAnalysis& operator=(const CLvaAnalysis&) = delete;
+
+    // Takes the diastolic (mode 1) or systolic (mode 2) contour from the list, in image coordinates; FALSE,
+    // nothing taken, for another mode or 2 points or fewer.
+    BOOL SetContour(int mode, const AnalysisPointList& points, int columns);
+    const std::vector<CPoint>& GetContour(int mode) const;
+
+private:
+    std::vector<CPoint> m_diastole;
+    std::vector<CPoint> m_systole;
+};
+
+class CQcaAnalysis {
+public:
+    CQcaAnalysis();
+    virtual ~CQcaAnalysis();
+    CQcaAnalysis(const CQcaAnalysis&) = delete;
+    CQcaAnalysis& operator=(const CQcaAnalysis&) = delete;
+};
+
+// The results dialog of both analyses, built without a parent.
+class CQcaLvaDlg {
+public:
+    CQcaLvaDlg();
+    virtual ~CQcaLvaDlg();
+    CQcaLvaDlg(const CQcaLvaDlg&) = delete;
+    CQcaLvaDlg& operator=(const CQcaLvaDlg&) = delete;
+};

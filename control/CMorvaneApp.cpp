@@ -1,0 +1,5 @@
+#include "control/CMorvaneApp.h"
+
+CMorvaneApp::CMorvaneApp() = default;
+
+CMorvaneApp::~CMorvaneApp() = default;

@@ -1,0 +1,65 @@
+#include "control/MorvaneModule.h"
+
+#include <new>
+
+#include "dicomlib/CLogFile.h"
+
+namespace {
+
+// Constant-initialised: exists before any code of the module runs.
+constinit std::unique_ptr<MorvaneModuleObjects> gModule;
+
+std::unique_ptr<CMutex> MakeUnnamedMutex() {
+    try {
+        return std::make_unique<CMutex>(FALSE);
+    } catch (const CResourceException&) {
+        return nullptr;
+    }
+}
+
+CMutex* LogMutexOrNull() {
+    try {
+        return &gLogFileCriticalSection();
+    } catch (const CResourceException&) {
+        return nullptr;
+    }
+}
+
+} // namespace
+
+MorvaneModuleObjects::MorvaneModuleObjects()
+    : m_logMutex(LogMutexOrNull()),
+      m_dataConnect(m_classements, [this] { DeleteAllPrintFormats(m_printFormats); }),
+      m_databaseLocks{MakeUnnamedMutex(), MakeUnnamedMutex()}, m_noticeQueueMutex(MakeUnnamedMutex()) {
+    if (m_noticeQueueMutex)
+        m_noticeQueueLock = std::make_unique<CSingleLock>(m_noticeQueueMutex.get(), FALSE);
+}
+
+MorvaneModuleObjects::~MorvaneModuleObjects() = default;
+
+void MorvaneModuleStart() {
+    if (gModule)
+        return;
+    try {
+        gModule = std::make_unique<MorvaneModuleObjects>();
+    } catch (const std::bad_alloc&) {
+        // Without memory for its objects the module offers no class, so no control can be made.
+    }
+}
+
+void MorvaneModuleEnd() {
+    gModule.reset();
+}
+
+MorvaneModuleObjects* GetMorvaneModule() {
+    return gModule.get();
+}
+
+const ModuleClassFactory* FindModuleClassFactory(const char* progId) {
+    if (!gModule)
+        return nullptr;
+    for (const ModuleClassFactory* factory : {&gModule->m_ctrlFactory, &gModule->m_propPageFactory})
+        if (factory->Matches(progId))
+            return factory;
+    return nullptr;
+}

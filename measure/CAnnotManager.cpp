@@ -1,0 +1,5 @@
+#include "measure/CAnnotManager.h"
+
+CAnnotManager::CAnnotManager() = default;
+
+CAnnotManager::~CAnnotManager() = default;

@@ -1,0 +1,79 @@
+// The analysis point list: 100 points stored as (x, columns - y), the 101st refused, and the LVA contour
+// turning them back into the clicked points.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <vector>
+
+#include "cardiac/AnalysisPointList.h"
+#include "cardiac/CardiacAnalysis.h"
+
+namespace {
+
+TEST(AnalysisPointList, StartsEmptyAndRefusesThe101stPoint) {
+    AnalysisPointList list;
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(list.GetStored(0), CPoint(0, 0));
+    for (int i = 0; i < AnalysisPointList::kCapacity; ++i)
+        ASSERT_TRUE(list.Add(i, 2 * i, 512));
+    EXPECT_FALSE(list.Add(7, 7, 512));
+    EXPECT_EQ(list.GetCount(), 100);
+    EXPECT_EQ(list.GetStored(99), CPoint(99, 512 - 198));
+    for (int outside : {-1, 100, INT_MAX})
+        EXPECT_EQ(list.GetStored(outside), CPoint(0, 0)) << outside;
+    list.Clear();
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_TRUE(list.Add(1, 1, 512));
+}
+
+// Columns, not rows, flip the y: on a non-square image the stored y is not an image row, but turning it
+// back with the same value gives the clicked point.
+TEST(AnalysisPointList, StoresXAndColumnsMinusYAndTurnsThemBack) {
+    struct Row {
+        int x, y, columns;
+        CPoint stored;
+    };
+    const Row rows[] = {
+        {10, 20, 512, CPoint(10, 492)},
+        {0, 0, 1024, CPoint(0, 1024)},
+        {300, 700, 256, CPoint(300, -444)},        // a row below Columns on a tall image
+        {5, INT_MIN, INT_MAX, CPoint(5, INT_MAX)}, // held at the limit, never overflowing
+    };
+    for (const Row& r : rows) {
+        AnalysisPointList list;
+        ASSERT_TRUE(list.Add(r.x, r.y, r.columns));
+        EXPECT_EQ(list.GetStored(0), r.stored) << r.y;
+        if (r.y != INT_MIN) {
+            EXPECT_EQ(list.GetImagePoint(0, r.columns), CPoint(r.x, r.y));
+        }
+    }
+}
+
+TEST(LvaAnalysis, TakesAContourOfMoreThanTwoPointsForDiastoleOrSystole) {
+    AnalysisPointList two, three;
+    for (CPoint p : {CPoint(1, 2), CPoint(3, 4)}) {
+        two.Add(p.x, p.y, 100);
+        three.Add(p.x, p.y, 100);
+    }
+    three.Add(5, 6, 100);
+    struct Row {
+        int mode;
+        const AnalysisPointList* points;
+        BOOL taken;
+    };
+    const Row rows[] = {{kLvaDiastole, &three, TRUE},
+                        {kLvaSystole, &three, TRUE},
+                        {kLvaDiastole, &two, FALSE},
+                        {kLvaOff, &three, FALSE},
+                        {kLvaDone, &three, FALSE}};
+    for (const Row& r : rows) {
+        CLvaAnalysis lva;
+        EXPECT_EQ(lva.SetContour(r.mode, *r.points, 100), r.taken) << r.mode;
+        if (r.taken) {
+            EXPECT_EQ(lva.GetContour(r.mode), (std::vector<CPoint>{{1, 2}, {3, 4}, {5, 6}}));
+            EXPECT_TRUE(lva.GetContour(3 - r.mode).empty());
+        }
+    }
+}
+
+} // namespace
