@@ -23,6 +23,8 @@ class CDC;
 class CFont;
 
 class PLATFORM_API CWnd : public CCmdTarget {
+    DECLARE_DYNAMIC(CWnd)
+
 public:
     CWnd();
     explicit CWnd(HWND hWnd); // attached, as a temporary wrapper is
