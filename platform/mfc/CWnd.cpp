@@ -7,6 +7,7 @@
 
 #include "platform/mfc/CDC.h"
 #include "platform/mfc/CFont.h"
+#include "platform/mfc/CMenu.h"
 #include "platform/ui/detail/framework_link.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/threads.h"
@@ -43,6 +44,9 @@ CDC* DcOf(WPARAM handle) {
 }
 CPoint PointOf(LPARAM lParam) {
     return CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+}
+CMenu* MenuOf(WPARAM handle) {
+    return CMenu::FromHandle(reinterpret_cast<HMENU>(handle));
 }
 
 } // namespace afx
@@ -710,4 +714,10 @@ BOOL CWnd::OnQueryNewPalette() {
 }
 void CWnd::OnPaletteChanged(CWnd*) {
     Default();
+}
+void CWnd::OnInitMenuPopup(CMenu*, UINT, BOOL) {
+    Default();
+}
+int CWnd::OnMouseActivate(CWnd*, UINT, UINT) {
+    return static_cast<int>(Default());
 }

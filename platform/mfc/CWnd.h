@@ -21,6 +21,7 @@
 
 class CDC;
 class CFont;
+class CMenu;
 
 class PLATFORM_API CWnd : public CCmdTarget {
     DECLARE_DYNAMIC(CWnd)
@@ -167,6 +168,8 @@ public:
     afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
     afx_msg BOOL OnQueryNewPalette();
     afx_msg void OnPaletteChanged(CWnd* pFocusWnd);
+    afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
+    afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
 
 protected:
     // Sends a message the parent reflected to this control's reflection rows.
