@@ -3,6 +3,7 @@
 #include "platform/mfc/CDocument.h"
 #include "platform/mfc/CFrameWnd.h"
 #include "platform/mfc/CPaintDC.h"
+#include "platform/ui/sysinfo.h"
 
 IMPLEMENT_DYNAMIC(CView, CWnd)
 
