@@ -24,7 +24,7 @@ class CFont;
 class CMenu;
 
 class PLATFORM_API CWnd : public CCmdTarget {
-    DECLARE_DYNAMIC(CWnd)
+    DECLARE_DYNCREATE(CWnd)
 
 public:
     CWnd();
