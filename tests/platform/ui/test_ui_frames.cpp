@@ -10,6 +10,7 @@
 #include "platform/mfc/CDocTemplate.h"
 #include "platform/mfc/CDocument.h"
 #include "platform/mfc/CPaintDC.h"
+#include "platform/mfc/CFrameMenuBar.h"
 #include "platform/mfc/CFrameWnd.h"
 #include "platform/mfc/CSplitterWnd.h"
 #include "platform/mfc/CView.h"
@@ -19,6 +20,11 @@
 #include "platform/ui/resource_module.h"
 #include "platform/ui/sysinfo.h"
 #include "tests/platform/ui/ui_fixture.h"
+
+// Rectangles print as such in failures.
+inline void PrintTo(const CRect& r, std::ostream* os) {
+    *os << "(" << r.left << "," << r.top << ")-(" << r.right << "," << r.bottom << ")";
+}
 
 namespace uitest {
 namespace {
@@ -202,8 +208,15 @@ protected:
         m_frameHwnd = m_frame->GetSafeHwnd();
         theApp.m_pMainWnd = nullptr; // closing a test's frame must not end a loop
         m_frame->MoveWindow(0, 0, 300, 200);
+        PumpPending(); // the layout the bars asked for
         g_log.clear();
         return doc;
+    }
+
+    // The height of the frame's menu bar, the first bar along its top.
+    int MenuBarHeight() {
+        CControlBar* bar = m_frame->GetControlBar(AFX_IDW_MENUBAR);
+        return bar ? RectInParent(bar->m_hWnd).Height() : -1;
     }
 
     std::unique_ptr<CSingleDocTemplate> m_template;
@@ -267,11 +280,14 @@ TEST_F(UiFrames, TemplateBuildsDocumentFrameAndViewInOrder) {
     CString title;
     frame->GetWindowText(title);
     EXPECT_STREQ(title, "DocName - Frame");
-    // The view fills the client area.
+    // The menu bar along the top, the view in the rest.
     CRect client, viewRect;
     frame->GetClientRect(&client);
     view->GetClientRect(&viewRect);
-    EXPECT_EQ(viewRect.Size(), client.Size());
+    m_frame = frame;
+    const int menu = MenuBarHeight();
+    EXPECT_GT(menu, 10);
+    EXPECT_EQ(viewRect.Size(), CSize(client.Width(), client.Height() - menu));
 
     // Destroying the frame destroys the view, and the document goes with its last view.
     frame->DestroyWindow();
@@ -284,30 +300,32 @@ TEST_F(UiFrames, BarsTakeTheirSidesAndTheViewTheRest) {
     ASSERT_TRUE(top.Create(m_frame, CBRS_TOP, 20, AFX_IDW_TOOLBAR));
     ASSERT_TRUE(bottom.Create(m_frame, CBRS_BOTTOM, 10, AFX_IDW_STATUS_BAR));
     PumpPending(); // the bars ask for a layout once they are made
-    EXPECT_EQ(RectInParent(top.m_hWnd), CRect(0, 0, 300, 20));
+    const int m = MenuBarHeight(); // the menu bar was made first: it lies above
+    EXPECT_EQ(RectInParent(m_frame->GetControlBar(AFX_IDW_MENUBAR)->m_hWnd), CRect(0, 0, 300, m));
+    EXPECT_EQ(RectInParent(top.m_hWnd), CRect(0, m, 300, m + 20));
     EXPECT_EQ(RectInParent(bottom.m_hWnd), CRect(0, 190, 300, 200));
-    EXPECT_EQ(RectInParent(m_view->m_hWnd), CRect(0, 20, 300, 190));
+    EXPECT_EQ(RectInParent(m_view->m_hWnd), CRect(0, m + 20, 300, 190));
     EXPECT_EQ(m_frame->GetControlBar(AFX_IDW_TOOLBAR), &top);
 
     // A bar hidden gives its strip to the view; the View menu's command shows it again.
     MessageRecorder rec;
     rec.Watch(m_view->m_hWnd);
     m_frame->ShowControlBar(&top, FALSE, FALSE);
-    EXPECT_EQ(RectInParent(m_view->m_hWnd), CRect(0, 0, 300, 190));
+    EXPECT_EQ(RectInParent(m_view->m_hWnd), CRect(0, m, 300, 190));
     EXPECT_TRUE(rec.Matches({
         {m_view->m_hWnd, WM_WINDOWPOSCHANGING, kSent},
         {m_view->m_hWnd, WM_WINDOWPOSCHANGED, kSent},
-        {m_view->m_hWnd, WM_MOVE, kSent | kLParam, 0, MAKELPARAM(0, 0)},
-        {m_view->m_hWnd, WM_SIZE, kSent | kLParam, 0, MAKELPARAM(300, 190)},
+        {m_view->m_hWnd, WM_MOVE, kSent | kLParam, 0, MAKELPARAM(0, m)},
+        {m_view->m_hWnd, WM_SIZE, kSent | kLParam, 0, MAKELPARAM(300, 190 - m)},
     }));
     m_frame->SendMessage(WM_COMMAND, ID_VIEW_TOOLBAR, 0);
     EXPECT_TRUE(top.IsVisible());
-    EXPECT_EQ(RectInParent(m_view->m_hWnd), CRect(0, 20, 300, 190));
+    EXPECT_EQ(RectInParent(m_view->m_hWnd), CRect(0, m + 20, 300, 190));
 
     // The frame's size is shared out again.
     m_frame->MoveWindow(0, 0, 400, 300);
     EXPECT_EQ(RectInParent(bottom.m_hWnd), CRect(0, 290, 400, 300));
-    EXPECT_EQ(RectInParent(m_view->m_hWnd), CRect(0, 20, 400, 290));
+    EXPECT_EQ(RectInParent(m_view->m_hWnd), CRect(0, m + 20, 400, 290));
 }
 
 TEST_F(UiFrames, CommandsGoToViewThenDocumentThenFrameThenApplication) {
@@ -474,6 +492,7 @@ protected:
             return false;
         m_view->DestroyWindow(); // the splitter takes the view's place
         m_view = nullptr;
+        m_frame->ShowControlBar(m_frame->GetControlBar(AFX_IDW_MENUBAR), FALSE, FALSE);
         if (!m_split.CreateStatic(m_frame, rows, cols))
             return false;
         for (int r = 0; r < rows; ++r)
@@ -552,11 +571,12 @@ TEST_F(UiSplitter, DraggingABarDrawsAnOutlineAndSizesOnRelease) {
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
-TEST_F(UiSplitter, RenderedFrameShowsBarViewsAndSplitBar) {
+TEST_F(UiSplitter, RenderedFrameShowsMenuBarToolBarViewsAndSplitBar) {
     ASSERT_TRUE(MakeSplitter(1, 2, {120, 50}));
     CTestBar bar;
     ASSERT_TRUE(bar.Create(m_frame, CBRS_TOP, 24, AFX_IDW_TOOLBAR));
-    m_frame->RecalcLayout();
+    m_frame->ShowControlBar(m_frame->GetControlBar(AFX_IDW_MENUBAR), TRUE, FALSE);
+    const int m = MenuBarHeight();
     static_cast<CTestView*>(m_split.GetPane(0, 1))->colour = RGB(0, 0, 200);
     m_frame->ShowWindow(SW_SHOW);
     const std::string png = GrabToPng(m_frameHwnd, "frame_with_splitter");
@@ -566,13 +586,50 @@ TEST_F(UiSplitter, RenderedFrameShowsBarViewsAndSplitBar) {
         COLORREF colour;
     };
     const Row rows[] = {
-        {150, 10, RGB(0, 160, 0)},              // the bar along the top
+        {290, m / 2, GetSysColor(COLOR_MENU)},  // the menu bar, right of its one item
+        {150, m + 10, RGB(0, 160, 0)},          // the bar along the top
         {60, 100, RGB(200, 0, 0)},              // the left view
         {200, 100, RGB(0, 0, 200)},             // the right view
         {123, 100, GetSysColor(COLOR_BTNFACE)}, // the split bar between them
     };
     for (const Row& row : rows)
         EXPECT_EQ(GrabPixel(m_frameHwnd, row.x, row.y), row.colour) << row.x << "," << row.y;
+    // The item's text is drawn over the menu's colour.
+    int ink = 0;
+    for (int x = 0; x < 80; ++x)
+        for (int y = 0; y < m; ++y)
+            ink += GrabPixel(m_frameHwnd, x, y) != GetSysColor(COLOR_MENU) ? 1 : 0;
+    EXPECT_GT(ink, 40);
+}
+
+HMENU g_chosenFrom = nullptr;
+UINT CALLBACK ChooseView(HMENU menu, UINT, int, int, HWND) {
+    g_chosenFrom = menu;
+    return ID_CMD_VIEW;
+}
+
+TEST_F(UiFrames, ClickOnAMenuBarItemOpensItsPopupForTheFrame) {
+    ASSERT_TRUE(Open());
+    m_frame->ShowWindow(SW_SHOW);
+    PumpPending();
+    CControlBar* bar = m_frame->GetControlBar(AFX_IDW_MENUBAR);
+    ASSERT_NE(bar, nullptr);
+    const CRect item = static_cast<CFrameMenuBar*>(bar)->GetItemRect(0);
+    ASSERT_FALSE(item.IsRectEmpty());
+    EXPECT_TRUE(static_cast<CFrameMenuBar*>(bar)->GetItemRect(1).IsRectEmpty());
+    const auto previous = platform::SetPopupMenuChooser(&ChooseView);
+    g_chosenFrom = nullptr;
+    MessageRecorder rec;
+    rec.Watch(m_frameHwnd);
+    MouseClick(bar->m_hWnd, item.CenterPoint());
+    PumpPending();
+    platform::SetPopupMenuChooser(previous);
+    EXPECT_EQ(g_chosenFrom, GetSubMenu(m_frame->m_hMenuDefault, 0));
+    EXPECT_EQ(g_log, std::vector<std::string>{"view"});
+    bool init = false;
+    for (const auto& r : rec.Take())
+        init = init || (r.message == WM_INITMENUPOPUP && r.wParam == reinterpret_cast<WPARAM>(g_chosenFrom));
+    EXPECT_TRUE(init);
 }
 
 } // namespace
