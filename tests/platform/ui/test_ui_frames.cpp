@@ -176,11 +176,8 @@ public:
 };
 IMPLEMENT_DYNAMIC(CNotCreatable, CView)
 
-CRect RectInParent(HWND hwnd) {
-    CRect r;
-    GetWindowRect(hwnd, &r);
-    MapWindowPoints(nullptr, GetParent(hwnd), reinterpret_cast<LPPOINT>(static_cast<RECT*>(&r)), 2);
-    return r;
+CRect InParent(HWND hwnd) {
+    return uitest::RectInParent(hwnd);
 }
 
 class UiFrames : public UiTest {
@@ -216,7 +213,7 @@ protected:
     // The height of the frame's menu bar, the first bar along its top.
     int MenuBarHeight() {
         CControlBar* bar = m_frame->GetControlBar(AFX_IDW_MENUBAR);
-        return bar ? RectInParent(bar->m_hWnd).Height() : -1;
+        return bar ? InParent(bar->m_hWnd).Height() : -1;
     }
 
     std::unique_ptr<CSingleDocTemplate> m_template;
@@ -301,17 +298,17 @@ TEST_F(UiFrames, BarsTakeTheirSidesAndTheViewTheRest) {
     ASSERT_TRUE(bottom.Create(m_frame, CBRS_BOTTOM, 10, AFX_IDW_STATUS_BAR));
     PumpPending(); // the bars ask for a layout once they are made
     const int m = MenuBarHeight(); // the menu bar was made first: it lies above
-    EXPECT_EQ(RectInParent(m_frame->GetControlBar(AFX_IDW_MENUBAR)->m_hWnd), CRect(0, 0, 300, m));
-    EXPECT_EQ(RectInParent(top.m_hWnd), CRect(0, m, 300, m + 20));
-    EXPECT_EQ(RectInParent(bottom.m_hWnd), CRect(0, 190, 300, 200));
-    EXPECT_EQ(RectInParent(m_view->m_hWnd), CRect(0, m + 20, 300, 190));
+    EXPECT_EQ(InParent(m_frame->GetControlBar(AFX_IDW_MENUBAR)->m_hWnd), CRect(0, 0, 300, m));
+    EXPECT_EQ(InParent(top.m_hWnd), CRect(0, m, 300, m + 20));
+    EXPECT_EQ(InParent(bottom.m_hWnd), CRect(0, 190, 300, 200));
+    EXPECT_EQ(InParent(m_view->m_hWnd), CRect(0, m + 20, 300, 190));
     EXPECT_EQ(m_frame->GetControlBar(AFX_IDW_TOOLBAR), &top);
 
     // A bar hidden gives its strip to the view; the View menu's command shows it again.
     MessageRecorder rec;
     rec.Watch(m_view->m_hWnd);
     m_frame->ShowControlBar(&top, FALSE, FALSE);
-    EXPECT_EQ(RectInParent(m_view->m_hWnd), CRect(0, m, 300, 190));
+    EXPECT_EQ(InParent(m_view->m_hWnd), CRect(0, m, 300, 190));
     EXPECT_TRUE(rec.Matches({
         {m_view->m_hWnd, WM_WINDOWPOSCHANGING, kSent},
         {m_view->m_hWnd, WM_WINDOWPOSCHANGED, kSent},
@@ -320,12 +317,12 @@ TEST_F(UiFrames, BarsTakeTheirSidesAndTheViewTheRest) {
     }));
     m_frame->SendMessage(WM_COMMAND, ID_VIEW_TOOLBAR, 0);
     EXPECT_TRUE(top.IsVisible());
-    EXPECT_EQ(RectInParent(m_view->m_hWnd), CRect(0, m + 20, 300, 190));
+    EXPECT_EQ(InParent(m_view->m_hWnd), CRect(0, m + 20, 300, 190));
 
     // The frame's size is shared out again.
     m_frame->MoveWindow(0, 0, 400, 300);
-    EXPECT_EQ(RectInParent(bottom.m_hWnd), CRect(0, 290, 400, 300));
-    EXPECT_EQ(RectInParent(m_view->m_hWnd), CRect(0, m + 20, 400, 290));
+    EXPECT_EQ(InParent(bottom.m_hWnd), CRect(0, 290, 400, 300));
+    EXPECT_EQ(InParent(m_view->m_hWnd), CRect(0, m + 20, 400, 290));
 }
 
 TEST_F(UiFrames, CommandsGoToViewThenDocumentThenFrameThenApplication) {
@@ -508,7 +505,7 @@ protected:
 
 TEST_F(UiSplitter, PanesHaveTheirGridIdsAndTheirRowAndColumnSizes) {
     ASSERT_TRUE(MakeSplitter(2, 2));
-    EXPECT_EQ(RectInParent(m_split.m_hWnd), CRect(0, 0, 300, 200));
+    EXPECT_EQ(InParent(m_split.m_hWnd), CRect(0, 0, 300, 200));
     struct Row {
         int row, col;
         int id;
@@ -526,7 +523,7 @@ TEST_F(UiSplitter, PanesHaveTheirGridIdsAndTheirRowAndColumnSizes) {
         EXPECT_EQ(m_split.IdFromRowCol(row.row, row.col), row.id);
         EXPECT_EQ(pane->GetDlgCtrlID(), row.id);
         EXPECT_TRUE(pane->IsKindOf(RUNTIME_CLASS(CTestView)));
-        EXPECT_EQ(RectInParent(pane->m_hWnd), row.rect) << row.row << "," << row.col;
+        EXPECT_EQ(InParent(pane->m_hWnd), row.rect) << row.row << "," << row.col;
     }
     EXPECT_EQ(m_split.GetPane(2, 0), nullptr);
     // A pane exists once; nothing is made outside the grid.
@@ -540,12 +537,12 @@ TEST_F(UiSplitter, PanesHaveTheirGridIdsAndTheirRowAndColumnSizes) {
     EXPECT_EQ(min, 0);
     m_split.SetColumnInfo(0, 150, 0);
     m_split.RecalcLayout();
-    EXPECT_EQ(RectInParent(m_split.GetPane(0, 1)->m_hWnd), CRect(157, 0, 300, 50));
+    EXPECT_EQ(InParent(m_split.GetPane(0, 1)->m_hWnd), CRect(157, 0, 300, 50));
     // A row wider than the splitter leaves nothing to the last one.
     m_split.SetRowInfo(0, 500, 0);
     m_split.RecalcLayout();
-    EXPECT_EQ(RectInParent(m_split.GetPane(0, 0)->m_hWnd), CRect(0, 0, 150, 200));
-    EXPECT_EQ(RectInParent(m_split.GetPane(1, 0)->m_hWnd).Height(), 0);
+    EXPECT_EQ(InParent(m_split.GetPane(0, 0)->m_hWnd), CRect(0, 0, 150, 200));
+    EXPECT_EQ(InParent(m_split.GetPane(1, 0)->m_hWnd).Height(), 0);
 }
 
 TEST_F(UiSplitter, DraggingABarDrawsAnOutlineAndSizesOnRelease) {
@@ -560,14 +557,14 @@ TEST_F(UiSplitter, DraggingABarDrawsAnOutlineAndSizesOnRelease) {
     HWND tracker = GetDlgItem(split, AFX_IDW_PANE_SAVE);
     ASSERT_NE(tracker, nullptr);
     EXPECT_TRUE(IsWindowVisible(tracker));
-    EXPECT_EQ(RectInParent(tracker), CRect(150, 0, 157, 200));
+    EXPECT_EQ(InParent(tracker), CRect(150, 0, 157, 200));
     // Nothing moves before the release.
-    EXPECT_EQ(RectInParent(m_split.GetPane(0, 1)->m_hWnd).left, 107);
+    EXPECT_EQ(InParent(m_split.GetPane(0, 1)->m_hWnd).left, 107);
     MouseRelease(split, POINT{153, 100});
     PumpPending();
     EXPECT_FALSE(IsWindowVisible(tracker));
-    EXPECT_EQ(RectInParent(m_split.GetPane(0, 0)->m_hWnd), CRect(0, 0, 150, 200));
-    EXPECT_EQ(RectInParent(m_split.GetPane(0, 1)->m_hWnd), CRect(157, 0, 300, 200));
+    EXPECT_EQ(InParent(m_split.GetPane(0, 0)->m_hWnd), CRect(0, 0, 150, 200));
+    EXPECT_EQ(InParent(m_split.GetPane(0, 1)->m_hWnd), CRect(157, 0, 300, 200));
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
