@@ -101,6 +101,11 @@ public:
         g_log.push_back("view initial update");
         CView::OnInitialUpdate();
     }
+    void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override {
+        if (lHint != 0)
+            g_log.push_back("update " + std::to_string(lHint) + (GetDlgCtrlID() == AFX_IDW_PANE_FIRST ? " first" : " second"));
+        CView::OnUpdate(pSender, lHint, pHint);
+    }
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT cs) {
@@ -341,6 +346,38 @@ TEST_F(UiFrames, CommandsGoToViewThenDocumentThenFrameThenApplication) {
         m_frame->SendMessage(WM_COMMAND, MAKEWPARAM(row.id, 0), 0);
         EXPECT_EQ(g_log, row.log) << "command " << row.id;
     }
+}
+
+TEST_F(UiFrames, DocumentTellsItsOtherViewsAndTheFocusedViewTakesTheCommands) {
+    CDocument* doc = Open();
+    ASSERT_TRUE(doc);
+    CCreateContext context;
+    context.m_pCurrentDoc = doc;
+    context.m_pNewViewClass = RUNTIME_CLASS(CTestView);
+    auto* second = static_cast<CTestView*>(m_frame->CreateView(&context, AFX_IDW_PANE_FIRST + 1));
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(doc->GetViews().size(), 2u);
+    g_log.clear();
+    doc->UpdateAllViews(m_view, 7);
+    doc->UpdateAllViews(nullptr, 8);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"update 7 second", "update 8 first", "update 8 second"}));
+
+    doc->SetModifiedFlag();
+    EXPECT_TRUE(doc->IsModified());
+    doc->SetTitle("Other");
+    CString title;
+    m_frame->GetWindowText(title);
+    EXPECT_STREQ(title, "Other - Frame");
+
+    // The view given the focus becomes the active one: its commands are served first.
+    m_frame->ShowWindow(SW_SHOW);
+    second->SetFocus();
+    EXPECT_EQ(m_frame->GetActiveView(), second);
+    m_view->SetFocus();
+    EXPECT_EQ(m_frame->GetActiveView(), m_view);
+    // A view going away leaves the document to the others.
+    second->DestroyWindow();
+    EXPECT_EQ(doc->GetViews().size(), 1u);
 }
 
 // What the popup's items were when it was shown.
