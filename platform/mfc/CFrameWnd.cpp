@@ -1,5 +1,6 @@
 #include "platform/mfc/CFrameWnd.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/mfc/CDocument.h"
@@ -35,6 +36,18 @@ public:
 private:
     HMENU Menu() const { return static_cast<CMenu*>(m_pMenu)->m_hMenu; }
 };
+
+// CreateEx's place and size for a rectangle; rectDefault lets the system choose both.
+void PlaceOf(const RECT& rect, int& x, int& y, int& cx, int& cy) {
+    if (rect.left == CW_USEDEFAULT) {
+        x = y = cx = cy = CW_USEDEFAULT;
+        return;
+    }
+    x = rect.left;
+    y = rect.top;
+    cx = static_cast<int>(static_cast<long long>(rect.right) - rect.left);
+    cy = static_cast<int>(static_cast<long long>(rect.bottom) - rect.top);
+}
 
 // The first part of a document string, up to its first '\n'.
 CString FirstPart(const CString& text) {
@@ -87,9 +100,10 @@ BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyl
             return FALSE;
     }
     m_strTitle = lpszWindowName ? lpszWindowName : "";
-    if (!CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top,
-                  rect.right - rect.left, rect.bottom - rect.top, pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr,
-                  menu, pContext)) {
+    int x, y, cx, cy;
+    PlaceOf(rect, x, y, cx, cy);
+    if (!CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, x, y, cx, cy,
+                  pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr, menu, pContext)) {
         if (menu)
             ::DestroyMenu(menu);
         return FALSE;
@@ -104,9 +118,10 @@ BOOL CFrameWnd::LoadFrameFrom(HINSTANCE hResources, UINT nIDResource, DWORD dwDe
     m_strTitle = FirstPart(CString(text));
     HMENU menu = ::LoadMenuA(hResources, MAKEINTRESOURCEA(nIDResource));
     m_hAccelTable = ::LoadAcceleratorsA(hResources, MAKEINTRESOURCEA(nIDResource));
-    const RECT& rect = rectDefault;
-    if (!CreateEx(0, nullptr, m_strTitle, dwDefaultStyle, rect.left, rect.top, rect.right - rect.left,
-                  rect.bottom - rect.top, pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr, menu, pContext)) {
+    int x, y, cx, cy;
+    PlaceOf(rectDefault, x, y, cx, cy);
+    if (!CreateEx(0, nullptr, m_strTitle, dwDefaultStyle, x, y, cx, cy, pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr,
+                  menu, pContext)) {
         if (menu)
             ::DestroyMenu(menu);
         return FALSE;

@@ -419,3 +419,9 @@ DWORD GrabPixel(HWND hwnd, int x, int y) {
 }
 
 } // namespace uitest
+
+// Windows draw text: fontconfig, under Qt's fonts, keeps its configuration for the process's life, no leak of
+// ours. Every test program of windows links this file, so the leak checker hears it once for all of them.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
