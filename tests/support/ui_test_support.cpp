@@ -37,6 +37,10 @@ constexpr Name kNames[] = {
     {WM_DESTROY, "WM_DESTROY"},
     {WM_MOVE, "WM_MOVE"},
     {WM_SIZE, "WM_SIZE"},
+    {WM_WINDOWPOSCHANGING, "WM_WINDOWPOSCHANGING"},
+    {WM_WINDOWPOSCHANGED, "WM_WINDOWPOSCHANGED"},
+    {WM_INITMENUPOPUP, "WM_INITMENUPOPUP"},
+    {WM_MOUSEACTIVATE, "WM_MOUSEACTIVATE"},
     {WM_ACTIVATE, "WM_ACTIVATE"},
     {WM_SETFOCUS, "WM_SETFOCUS"},
     {WM_KILLFOCUS, "WM_KILLFOCUS"},
@@ -399,6 +403,13 @@ std::string GrabToPng(HWND hwnd, const std::string& name) {
     return image.save(QString::fromStdString(path), "PNG") ? path : std::string();
 }
 
+RECT RectInParent(HWND hwnd) {
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    MapWindowPoints(nullptr, GetParent(hwnd), reinterpret_cast<LPPOINT>(&r), 2);
+    return r;
+}
+
 DWORD GrabPixel(HWND hwnd, int x, int y) {
     const QImage image = Grab(hwnd);
     if (image.isNull() || x < 0 || y < 0 || x >= image.width() || y >= image.height())
@@ -408,3 +419,9 @@ DWORD GrabPixel(HWND hwnd, int x, int y) {
 }
 
 } // namespace uitest
+
+// Windows draw text: fontconfig, under Qt's fonts, keeps its configuration for the process's life, no leak of
+// ours. Every test program of windows links this file, so the leak checker hears it once for all of them.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
