@@ -27,6 +27,9 @@ namespace winui::controls {
 
 namespace {
 
+// Marks the window's own widget of a control, with the HWND.
+constexpr const char* kHostProperty = "galdricControl";
+
 // Events we replay into a widget pass the filter that turns a person's input into messages.
 thread_local int t_replaying = 0;
 
@@ -350,8 +353,10 @@ public:
         default:
             return false;
         }
-        if (t_replaying > 0)
-            return false;
+        if (t_replaying > 0) {
+            // A replayed event the widget ignored climbs to the window's own widget: it was a message already.
+            return widget->property(kHostProperty).isValid();
+        }
         const HWND hwnd = HostHwnd(widget, false);
         Attached* a = hwnd ? Find(hwnd) : nullptr;
         if (!a || !a->host || widget == a->host)
@@ -383,7 +388,7 @@ private:
     // The control window a widget belongs to: the host itself, or the host above a widget of a control.
     static HWND HostHwnd(QWidget* widget, bool hostOnly) {
         for (QWidget* w = widget; w; w = w->parentWidget()) {
-            const QVariant v = w->property("galdricControl");
+            const QVariant v = w->property(kHostProperty);
             if (v.isValid())
                 return reinterpret_cast<HWND>(v.value<quintptr>());
             if (hostOnly || w->isWindow())
@@ -418,7 +423,7 @@ bool AttachWidget(HWND hwnd, const ControlClass& cls, DWORD style, const char* t
     QWidget* widget = cls.make(hwnd, host, style, text ? text : "");
     if (!widget)
         return false;
-    host->setProperty("galdricControl", QVariant::fromValue(reinterpret_cast<quintptr>(hwnd)));
+    host->setProperty(kHostProperty, QVariant::fromValue(reinterpret_cast<quintptr>(hwnd)));
     widget->setGeometry(0, 0, host->width(), host->height());
     if (widget->focusPolicy() != Qt::NoFocus) {
         host->setFocusProxy(widget);

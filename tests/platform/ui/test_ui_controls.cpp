@@ -154,7 +154,19 @@ TEST_F(UiControls, ASubclassSeesCharactersFirstAndMayDropThem) {
     SetFocus(edit);
     for (char c : std::string("4x2"))
         KeyClick(edit, std::isalpha(c) ? std::toupper(c) : c, c);
+    MessageRecorder rec;
+    rec.Watch(edit);
+    rec.Ignore({WM_PAINT, WM_ERASEBKGND});
     PumpPending();
+    // Each key reaches the window once: what the widget leaves is not sent back as new input.
+    std::vector<Expected> once;
+    for (char c : std::string("4x2")) {
+        const WPARAM vk = std::isalpha(c) ? std::toupper(c) : c;
+        once.push_back({edit, WM_KEYDOWN, kPosted | kWParam, vk});
+        once.push_back({edit, WM_CHAR, kPosted | kWParam, static_cast<WPARAM>(c)});
+        once.push_back({edit, WM_KEYUP, kPosted | kWParam, vk});
+    }
+    EXPECT_TRUE(rec.Matches(once));
     EXPECT_EQ(Text(edit), "42");
 }
 
