@@ -539,6 +539,20 @@ LRESULT CopyOut(const std::string& text, char* out, std::size_t count) {
     return static_cast<LRESULT>(n);
 }
 
+int FindItem(int count, const std::function<QString(int)>& textOf, int start, const QString& what, bool exact) {
+    if (count <= 0)
+        return -1;
+    if (start < -1 || start >= count)
+        start = -1;
+    for (int n = 1; n <= count; ++n) {
+        const int i = (start + n) % count;
+        const QString text = textOf(i);
+        if (exact ? text.compare(what, Qt::CaseInsensitive) == 0 : text.startsWith(what, Qt::CaseInsensitive))
+            return i;
+    }
+    return -1;
+}
+
 QImage ImageOfBitmap(HBITMAP bitmap) {
     auto object = wingdi::ResolveBitmap(bitmap);
     if (!object || !object->GetSurface())

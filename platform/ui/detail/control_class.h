@@ -19,6 +19,7 @@
 //       return controls::DefControlProc(h, m, w, l);
 //   }
 //   const controls::ControlClassRegistrar kFoo{{"SysFoo32", FooProc, MakeFoo, 0, 0}};
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -82,6 +83,10 @@ std::string FromQt(const QString& text);
 // Copies text into a caller's buffer of count characters (terminator included), as WM_GETTEXT does; the
 // number copied without the terminator.
 LRESULT CopyOut(const std::string& text, char* out, std::size_t count);
+
+// The first item after start (-1: from the top), wrapping round, whose text equals what (exact) or begins
+// with it, ignoring case as the list controls do; -1 when none.
+int FindItem(int count, const std::function<QString(int)>& textOf, int start, const QString& what, bool exact);
 
 // A copy of a bitmap's pixels; a null image for a bad handle.
 QImage ImageOfBitmap(HBITMAP bitmap);
