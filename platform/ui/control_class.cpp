@@ -442,6 +442,22 @@ bool AttachWidget(HWND hwnd, const ControlClass& cls, DWORD style, const char* t
     return true;
 }
 
+void DetachWidget(HWND hwnd) {
+    if (!PlatformWidgetOf(hwnd))
+        return;
+    auto it = AttachedControls().find(hwnd);
+    if (it == AttachedControls().end())
+        return;
+    const Attached a = it->second;
+    AttachedControls().erase(it);
+    if (a.host)
+        a.host->setFocusProxy(nullptr);
+    if (a.widget) {
+        a.widget->hide();
+        a.widget->deleteLater(); // it may be inside one of its own events
+    }
+}
+
 QWidget* WidgetOf(HWND hwnd) {
     if (!PlatformWidgetOf(hwnd)) // off the GUI thread, or no widget
         return nullptr;

@@ -60,6 +60,9 @@ inline constexpr const char* kCtlColorProperty = "galdricCtlColor";
 // there is none.
 bool AttachWidget(HWND hwnd, const ControlClass& cls, DWORD style, const char* text);
 
+// Drops the control's widget (a button turned owner-drawn paints its own surface from then on).
+void DetachWidget(HWND hwnd);
+
 // The control's widget (GUI thread), or nullptr.
 QWidget* WidgetOf(HWND hwnd);
 template <class W> W* WidgetAs(HWND hwnd) {
