@@ -1,6 +1,7 @@
 // Controls backed by Qt widgets: the widget made for a control window, the input it gets turned into the
 // window's messages and replayed from them, its colours asked of the parent, and the notifications.
 #include <QApplication>
+#include <QFont>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -14,6 +15,8 @@
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/detail/bitmap_object.h"
+#include "platform/gdi/detail/font_engine.h"
+#include "platform/gdi/fonts.h"
 #include "platform/gdi/gdi_handles.h"
 #include "platform/gdi/pens_brushes.h"
 #include "platform/ui/detail/control_class.h"
@@ -256,8 +259,9 @@ void ReplayKey(Attached& a, UINT msg, WPARAM wParam) {
     }
     const int vk = static_cast<int>(wParam);
     const bool down = msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN;
-    // Backspace and Return type a character: the widget gets them from WM_CHAR.
-    if (down && (vk == VK_BACK || vk == VK_RETURN))
+    // Backspace and Return type a character: the widget gets them from WM_CHAR. Tab moves the focus
+    // through the dialog's messages, never through Qt's own chain.
+    if ((down && (vk == VK_BACK || vk == VK_RETURN)) || vk == VK_TAB)
         return;
     const int key = QtKeyOf(vk);
     if (key == Qt::Key_unknown && !(down && (ModifiersNow() & Qt::ControlModifier)))
@@ -319,6 +323,24 @@ void ApplyColours(HWND hwnd, Attached& a) {
     }
     a.widget->setPalette(palette);
     a.widget->setAutoFillBackground(solid && !hollow);
+}
+
+// Shows the widget in the window's font (WM_SETFONT), sized in pixels as GDI sizes it.
+void ApplyFont(QWidget* widget, HGDIOBJ font) {
+    LOGFONTA lf{};
+    if (!font || GetObjectA(font, sizeof lf, &lf) != sizeof lf) {
+        widget->setFont(QFont());
+        return;
+    }
+    std::shared_ptr<const wingdi::RealizedFont> realized = wingdi::RealizeFont(lf);
+    if (!realized)
+        return;
+    QFont qfont(QString::fromStdString(realized->Family()));
+    qfont.setPixelSize(std::max(1, realized->Metrics().em));
+    qfont.setWeight(lf.lfWeight >= FW_BOLD ? QFont::Bold : QFont::Normal);
+    qfont.setItalic(lf.lfItalic != 0);
+    qfont.setUnderline(lf.lfUnderline != 0);
+    widget->setFont(qfont);
 }
 
 // Turns what a person does to the widget into the control window's messages (through the window's own
@@ -492,6 +514,14 @@ LRESULT DefControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         break;
+    case WM_SETFONT: {
+        const LRESULT result = DefWindowProcA(hwnd, msg, wParam, lParam);
+        if (QWidget* widget = WidgetOf(hwnd))
+            ApplyFont(widget, reinterpret_cast<HGDIOBJ>(wParam));
+        if (LOWORD(lParam))
+            InvalidateRect(hwnd, nullptr, TRUE);
+        return result;
+    }
     case WM_MOUSEWHEEL:
         if (a) {
             ReplayWheel(*a, wParam, lParam);

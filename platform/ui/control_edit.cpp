@@ -25,6 +25,14 @@ public:
     bool m_modified = false;
 };
 
+// A multi-line edit's text breaks lines with "\r\n", as on Windows; the widget holds "\n".
+QString FromWindowsLines(QString text) {
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+QString ToWindowsLines(QString text) {
+    return text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+}
+
 QWidget* MakeEdit(HWND hwnd, QWidget* host, DWORD style, const char* text) {
     const auto exStyle = static_cast<DWORD>(GetWindowLongPtrA(hwnd, GWL_EXSTYLE));
     const bool framed = (style & WS_BORDER) || (exStyle & WS_EX_CLIENTEDGE);
@@ -32,7 +40,7 @@ QWidget* MakeEdit(HWND hwnd, QWidget* host, DWORD style, const char* text) {
     const Qt::Alignment align = alignBits == ES_CENTER ? Qt::AlignHCenter : alignBits == ES_RIGHT ? Qt::AlignRight : Qt::AlignLeft;
     if (style & ES_MULTILINE) {
         auto* edit = new MultiLineEdit(host);
-        edit->setPlainText(ToQt(text));
+        edit->setPlainText(FromWindowsLines(ToQt(text)));
         edit->setReadOnly((style & ES_READONLY) != 0);
         edit->setFrameShape(framed ? QFrame::StyledPanel : QFrame::NoFrame);
         edit->setVerticalScrollBarPolicy((style & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
@@ -43,7 +51,8 @@ QWidget* MakeEdit(HWND hwnd, QWidget* host, DWORD style, const char* text) {
         edit->document()->setDefaultTextOption(QTextOption(align));
         QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [hwnd, edit] {
             edit->m_modified = true;
-            DefWindowProcA(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(FromQt(edit->toPlainText()).c_str()));
+            const std::string now = FromQt(ToWindowsLines(edit->toPlainText()));
+            DefWindowProcA(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(now.c_str()));
             NotifyCommand(hwnd, EN_UPDATE);
             NotifyCommand(hwnd, EN_CHANGE);
         });
@@ -69,7 +78,7 @@ QString TextOf(QWidget* w) {
     if (auto* line = qobject_cast<QLineEdit*>(w))
         return line->text();
     if (auto* multi = qobject_cast<QPlainTextEdit*>(w))
-        return multi->toPlainText();
+        return ToWindowsLines(multi->toPlainText());
     return QString();
 }
 
@@ -88,7 +97,9 @@ std::pair<int, int> Selection(QWidget* w) {
 }
 
 void Select(QWidget* w, int start, int end) {
-    const int length = static_cast<int>(TextOf(w).size());
+    auto* line = qobject_cast<QLineEdit*>(w);
+    auto* multi = qobject_cast<QPlainTextEdit*>(w);
+    const int length = static_cast<int>(line ? line->text().size() : multi ? multi->toPlainText().size() : 0);
     if (start == -1) { // no selection: the caret stays
         const int caret = Selection(w).second;
         start = end = caret;
@@ -97,12 +108,12 @@ void Select(QWidget* w, int start, int end) {
         end = length;
     start = std::clamp(start, 0, length);
     end = std::clamp(end, 0, length);
-    if (auto* line = qobject_cast<QLineEdit*>(w)) {
+    if (line) {
         if (start == end)
             line->setCursorPosition(end);
         else
             line->setSelection(start, end - start); // the caret ends at end, as on Windows
-    } else if (auto* multi = qobject_cast<QPlainTextEdit*>(w)) {
+    } else if (multi) {
         QTextCursor c = multi->textCursor();
         c.setPosition(start);
         c.setPosition(end, QTextCursor::KeepAnchor);
@@ -158,7 +169,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             line->setText(text); // a single-line edit tells its parent (EN_CHANGE), a multi-line one does not
         } else {
             const QSignalBlocker quiet(multi);
-            multi->setPlainText(text);
+            multi->setPlainText(FromWindowsLines(text));
         }
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
@@ -182,7 +193,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (line)
             line->insert(text);
         else
-            multi->textCursor().insertText(text);
+            multi->textCursor().insertText(FromWindowsLines(text));
         return 0;
     }
     case EM_LIMITTEXT: {

@@ -165,6 +165,7 @@ QWidget* MakeTrackbar(HWND hwnd, QWidget* host, DWORD style, const char*) {
     const bool vertical = (style & TBS_VERT) != 0;
     auto* slider = new SliderWidget(vertical ? Qt::Vertical : Qt::Horizontal, host);
     slider->setInvertedAppearance(vertical); // the minimum at the top, as on Windows
+    slider->setAutoFillBackground(true);
     slider->setRange(0, 100);
     slider->setPageStep(20); // Windows' default page: a fifth of the default range
     slider->setSingleStep(1);

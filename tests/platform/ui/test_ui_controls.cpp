@@ -1,14 +1,21 @@
 // The built-in controls behind their messages: clicks, typing and owner drawing turned into the parent's
 // notifications through injected input, subclass procedures seeing input first, and message results.
-#include <QApplication>
-#include <QClipboard>
+#include <cstring>
 
+#include "platform/gdi/bitmaps.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/fonts.h"
 #include "platform/ui/controls.h"
+#include "platform/win32/msgbox.h"
 #include "tests/platform/ui/ui_fixture.h"
 
 namespace uitest {
 namespace {
+
+// A dark pixel of text (glyph edges are smoothed).
+bool IsInk(DWORD c) {
+    return GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100;
+}
 
 class UiControls : public UiTest {
 protected:
@@ -441,6 +448,108 @@ TEST_F(UiControls, ProgressBarStepsAndStartsOverPastTheEnd) {
     const DWORD filled = GrabPixel(bar, 50, 10);
     const DWORD empty = GrabPixel(bar, 190, 10);
     EXPECT_NE(filled, empty);
+}
+
+TEST_F(UiControls, MultiLineEditKeepsWindowsLineBreaks) {
+    const HWND edit = Make(WC_EDITA, "one\r\ntwo", ES_MULTILINE | WS_VSCROLL, 70, RECT{10, 10, 200, 100});
+    EXPECT_EQ(SendMessageA(edit, EM_GETLINECOUNT, 0, 0), 2);
+    EXPECT_EQ(Text(edit), "one\r\ntwo");
+    EXPECT_EQ(GetWindowTextLengthA(edit), 8);
+    MessageRecorder& rec = Commands();
+    SetWindowTextA(edit, "a\r\nb\r\nc");
+    EXPECT_EQ(SendMessageA(edit, EM_GETLINECOUNT, 0, 0), 3);
+    // WM_SETTEXT tells nothing to the parent of a multi-line edit.
+    EXPECT_TRUE(rec.Matches({}));
+    SetFocus(edit);
+    SendMessageA(edit, EM_SETSEL, 1, 1);
+    KeyClick(edit, VK_RETURN, '\r');
+    PumpPending();
+    EXPECT_EQ(Text(edit), "a\r\n\r\nb\r\nc");
+}
+
+TEST_F(UiControls, StaticsShowTextBitmapsAndFrames) {
+    // A 4 x 2 red bitmap shown at the top left of an SS_BITMAP static.
+    const DWORD redPixels[8] = {0x00FF0000, 0x00FF0000, 0x00FF0000, 0x00FF0000,
+                                0x00FF0000, 0x00FF0000, 0x00FF0000, 0x00FF0000};
+    const HBITMAP red = CreateBitmap(4, 2, 1, 32, redPixels);
+    const HWND picture = Make(WC_STATICA, "", SS_BITMAP, 80, RECT{10, 10, 40, 40});
+    EXPECT_EQ(SendMessageA(picture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(red)), 0);
+    EXPECT_EQ(reinterpret_cast<HBITMAP>(SendMessageA(picture, STM_GETIMAGE, IMAGE_BITMAP, 0)), red);
+    EXPECT_EQ(GrabPixel(picture, 3, 1), RGB(255, 0, 0));
+    EXPECT_NE(GrabPixel(picture, 6, 1), RGB(255, 0, 0));
+    // Text placed by SS_LEFT / SS_CENTER / SS_RIGHT: where the ink is.
+    struct Row {
+        DWORD style;
+        int inkFrom, inkTo; // the third of the width the ink must lie in
+    } const rows[] = {{SS_LEFT, 0, 1}, {SS_CENTER, 1, 2}, {SS_RIGHT, 2, 3}};
+    int y = 50;
+    for (const Row& row : rows) {
+        const HWND label = Make(WC_STATICA, "ii", row.style, -1, RECT{10, y, 160, y + 20});
+        y += 25;
+        int first = -1, last = -1;
+        for (int x = 0; x < 150; ++x)
+            for (int yy = 0; yy < 20; ++yy)
+                if (IsInk(GrabPixel(label, x, yy))) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                }
+        ASSERT_GE(first, 0) << row.style;
+        EXPECT_GE(first, row.inkFrom * 50) << row.style;
+        EXPECT_LT(last, row.inkTo * 50) << row.style;
+    }
+    // An etched line is drawn, a black frame is black at its edge.
+    const HWND etched = Make(WC_STATICA, "", SS_ETCHEDHORZ, -1, RECT{170, 50, 270, 52});
+    const HWND frame = Make(WC_STATICA, "", SS_BLACKFRAME, -1, RECT{170, 60, 270, 90});
+    EXPECT_NE(GrabPixel(etched, 50, 0), GrabPixel(m_parent, 250, 20));
+    EXPECT_EQ(GrabPixel(frame, 0, 10), RGB(0, 0, 0));
+    // WM_SETFONT: the text grows with the font.
+    const HWND big = Make(WC_STATICA, "H", SS_LEFT, -1, RECT{170, 100, 270, 150});
+    auto inkHeight = [&] {
+        int top = -1, bottom = -1;
+        for (int yy = 0; yy < 50; ++yy)
+            for (int x = 0; x < 40; ++x)
+                if (IsInk(GrabPixel(big, x, yy))) {
+                    top = top < 0 ? yy : top;
+                    bottom = yy;
+                }
+        return top < 0 ? 0 : bottom - top + 1;
+    };
+    const int before = inkHeight();
+    LOGFONTA lf{};
+    lf.lfHeight = -36;
+    std::strcpy(lf.lfFaceName, "Arial");
+    const HFONT font = CreateFontIndirectA(&lf);
+    SendMessageA(big, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(big, WM_GETFONT, 0, 0)), font);
+    EXPECT_GT(inkHeight(), before + 10);
+    GrabToPng(m_parent, "statics");
+    DestroyWindow(big);
+    DeleteObject(font);
+    DestroyWindow(picture);
+    DeleteObject(red);
+}
+
+TEST_F(UiControls, ADialogOfControlsRenders) {
+    Make(WC_BUTTONA, "Options", BS_GROUPBOX, -1, RECT{5, 5, 290, 190});
+    const HWND check = Make(WC_BUTTONA, "Annotations", BS_AUTOCHECKBOX, 1, RECT{15, 25, 140, 45});
+    Make(WC_BUTTONA, "Left", BS_AUTORADIOBUTTON | WS_GROUP, 2, RECT{15, 50, 140, 70});
+    Make(WC_BUTTONA, "Right", BS_AUTORADIOBUTTON, 3, RECT{15, 75, 140, 95});
+    const HWND edit = Make(WC_EDITA, "25 (fps)", WS_BORDER, 4, RECT{150, 25, 280, 49});
+    const HWND combo = Make(WC_COMBOBOXA, "", CBS_DROPDOWNLIST, 5, RECT{150, 55, 280, 80});
+    SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Lung"));
+    SendMessageA(combo, CB_SETCURSEL, 0, 0);
+    const HWND slider = Make(TRACKBAR_CLASSA, "", 0, 6, RECT{15, 110, 280, 140});
+    SendMessageA(slider, TBM_SETPOS, TRUE, 50);
+    const HWND ok = Make(WC_BUTTONA, "OK", BS_DEFPUSHBUTTON, IDOK, RECT{180, 150, 280, 180});
+    SendMessageA(check, BM_SETCHECK, BST_CHECKED, 0);
+    EXPECT_FALSE(GrabToPng(m_parent, "controls_dialog").empty());
+    // The edit's field is white, the push button's face is not.
+    EXPECT_EQ(GrabPixel(edit, 100, 12), RGB(255, 255, 255));
+    EXPECT_NE(GrabPixel(ok, 10, 15), RGB(255, 255, 255));
+    // The group box lies under its contents: a click on the check box reaches the check box.
+    MouseClick(check, POINT{5, 10});
+    PumpPending();
+    EXPECT_EQ(SendMessageA(check, BM_GETCHECK, 0, 0), BST_UNCHECKED);
 }
 
 } // namespace
