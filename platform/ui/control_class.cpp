@@ -108,54 +108,6 @@ Qt::KeyboardModifiers ModifiersOf(WPARAM keys) {
     return m;
 }
 
-// The Qt key of a virtual key; Key_unknown for one the widgets have no use for.
-int QtKeyOf(int vk) {
-    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))
-        return vk;
-    if (vk >= VK_F1 && vk <= VK_F24)
-        return Qt::Key_F1 + (vk - VK_F1);
-    switch (vk) {
-    case VK_BACK:
-        return Qt::Key_Backspace;
-    case VK_TAB:
-        return Qt::Key_Tab;
-    case VK_RETURN:
-        return Qt::Key_Return;
-    case VK_ESCAPE:
-        return Qt::Key_Escape;
-    case VK_SPACE:
-        return Qt::Key_Space;
-    case VK_PRIOR:
-        return Qt::Key_PageUp;
-    case VK_NEXT:
-        return Qt::Key_PageDown;
-    case VK_END:
-        return Qt::Key_End;
-    case VK_HOME:
-        return Qt::Key_Home;
-    case VK_LEFT:
-        return Qt::Key_Left;
-    case VK_UP:
-        return Qt::Key_Up;
-    case VK_RIGHT:
-        return Qt::Key_Right;
-    case VK_DOWN:
-        return Qt::Key_Down;
-    case VK_INSERT:
-        return Qt::Key_Insert;
-    case VK_DELETE:
-        return Qt::Key_Delete;
-    case VK_SHIFT:
-        return Qt::Key_Shift;
-    case VK_CONTROL:
-        return Qt::Key_Control;
-    case VK_MENU:
-        return Qt::Key_Alt;
-    default:
-        return Qt::Key_unknown;
-    }
-}
-
 // The widget under a client point: the deepest child that is not a window of its own.
 QWidget* TargetAt(QWidget* widget, const QPoint& client) {
     QWidget* child = widget->childAt(client);
@@ -263,7 +215,7 @@ void ReplayKey(Attached& a, UINT msg, WPARAM wParam) {
     // through the dialog's messages, never through Qt's own chain.
     if ((down && (vk == VK_BACK || vk == VK_RETURN)) || vk == VK_TAB)
         return;
-    const int key = QtKeyOf(vk);
+    const int key = PlatformQtKeyOf(vk);
     if (key == Qt::Key_unknown && !(down && (ModifiersNow() & Qt::ControlModifier)))
         return;
     QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, key == Qt::Key_unknown ? vk : key,
@@ -614,3 +566,58 @@ DWORD StyleOf(HWND hwnd) {
 }
 
 } // namespace winui::controls
+
+int PlatformQtKeyOf(int vk) {
+    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))
+        return vk;
+    if (vk >= VK_F1 && vk <= VK_F24)
+        return Qt::Key_F1 + (vk - VK_F1);
+    switch (vk) {
+    case VK_BACK:
+        return Qt::Key_Backspace;
+    case VK_TAB:
+        return Qt::Key_Tab;
+    case VK_RETURN:
+        return Qt::Key_Return;
+    case VK_ESCAPE:
+        return Qt::Key_Escape;
+    case VK_SPACE:
+        return Qt::Key_Space;
+    case VK_PRIOR:
+        return Qt::Key_PageUp;
+    case VK_NEXT:
+        return Qt::Key_PageDown;
+    case VK_END:
+        return Qt::Key_End;
+    case VK_HOME:
+        return Qt::Key_Home;
+    case VK_LEFT:
+        return Qt::Key_Left;
+    case VK_UP:
+        return Qt::Key_Up;
+    case VK_RIGHT:
+        return Qt::Key_Right;
+    case VK_DOWN:
+        return Qt::Key_Down;
+    case VK_INSERT:
+        return Qt::Key_Insert;
+    case VK_DELETE:
+        return Qt::Key_Delete;
+    case VK_SHIFT:
+        return Qt::Key_Shift;
+    case VK_CONTROL:
+        return Qt::Key_Control;
+    case VK_MENU:
+        return Qt::Key_Alt;
+    case VK_OEM_MINUS:
+        return Qt::Key_Minus;
+    case VK_OEM_PERIOD:
+        return Qt::Key_Period;
+    case VK_OEM_COMMA:
+        return Qt::Key_Comma;
+    case VK_OEM_PLUS:
+        return Qt::Key_Plus;
+    default:
+        return Qt::Key_unknown;
+    }
+}

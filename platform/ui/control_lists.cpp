@@ -25,6 +25,17 @@ int SortedPlace(int count, const std::function<QString(int)>& textOf, const QStr
     return i;
 }
 
+// Where CB_ADDSTRING / LB_ADDSTRING (add) or CB_INSERTSTRING / LB_INSERTSTRING put a string: the end, its
+// sorted place, or the index asked (-1: the end); -1 for an index past the end.
+int InsertionPlace(bool add, bool sorted, int index, int count, const std::function<QString(int)>& textOf,
+                   const QString& text) {
+    if (add)
+        return sorted ? SortedPlace(count, textOf, text) : count;
+    if (index == -1)
+        return count;
+    return index >= 0 && index <= count ? index : -1;
+}
+
 // ---- ComboBox ----
 
 class ComboWidget final : public QComboBox {
@@ -71,14 +82,9 @@ LRESULT ComboMessage(HWND hwnd, ComboWidget* combo, UINT msg, WPARAM wParam, LPA
     case CB_ADDSTRING:
     case CB_INSERTSTRING: {
         const QString text = ArgText(lParam);
-        int at = count;
-        if (msg == CB_ADDSTRING && (StyleOf(hwnd) & CBS_SORT))
-            at = SortedPlace(count, textOf, text);
-        else if (msg == CB_INSERTSTRING && index != -1) {
-            if (index < 0 || index > count)
-                return CB_ERR;
-            at = index;
-        }
+        const int at = InsertionPlace(msg == CB_ADDSTRING, StyleOf(hwnd) & CBS_SORT, index, count, textOf, text);
+        if (at < 0)
+            return CB_ERR;
         const int before = combo->currentIndex();
         combo->insertItem(at, text, QVariant::fromValue<qulonglong>(0));
         // Qt selects the first item added to an empty box; Windows selects nothing.
@@ -212,14 +218,9 @@ LRESULT ListMessage(HWND hwnd, ListWidget* list, UINT msg, WPARAM wParam, LPARAM
     case LB_ADDSTRING:
     case LB_INSERTSTRING: {
         const QString text = ArgText(lParam);
-        int at = count;
-        if (msg == LB_ADDSTRING && (StyleOf(hwnd) & LBS_SORT))
-            at = SortedPlace(count, textOf, text);
-        else if (msg == LB_INSERTSTRING && index != -1) {
-            if (index < 0 || index > count)
-                return LB_ERR;
-            at = index;
-        }
+        const int at = InsertionPlace(msg == LB_ADDSTRING, StyleOf(hwnd) & LBS_SORT, index, count, textOf, text);
+        if (at < 0)
+            return LB_ERR;
         auto* item = new QListWidgetItem(text);
         item->setData(kDataRole, QVariant::fromValue<qulonglong>(0));
         list->insertItem(at, item);
