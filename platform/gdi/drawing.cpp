@@ -301,7 +301,10 @@ int FrameRect(HDC hdc, const RECT* rect, HBRUSH hbrush) {
     return FillWithBrush(c, ring, *brush, false);
 }
 
-BOOL InvertRect(HDC hdc, const RECT* rect) {
+namespace {
+
+// Inverts the pixels that shape picks of the rectangle (in surface coordinates).
+BOOL InvertShape(HDC hdc, const RECT* rect, Region (*shape)(const RECT&)) {
     std::shared_ptr<DcObject> dc = ResolveDc(hdc);
     if (!dc)
         return FALSE;
@@ -310,10 +313,43 @@ BOOL InvertRect(HDC hdc, const RECT* rect) {
         return FALSE;
     }
     const DrawContext c = dc->Snapshot();
-    const Region area = Region::FromRect(ToSurface(c, *rect));
+    const Region area = shape(ToSurface(c, *rect));
     return OnSurface(
         c, [&](const Region& clip, const RECT&) { PaintMask(*c.surface, area, clip, Paint{}, R2_NOT); });
 }
+
+// Every other pixel of the border, counted from the corner.
+Region FocusDots(const RECT& r) {
+    Region dots;
+    if (r.right <= r.left || r.bottom <= r.top)
+        return dots;
+    auto dot = [&](LONG x, LONG y) {
+        if (((x - r.left) + (y - r.top)) % 2 == 0)
+            dots = Region::Combine(dots, Region::FromRect(x, y, x + 1, y + 1), Region::Op::Or);
+    };
+    for (LONG x = r.left; x < r.right; ++x) {
+        dot(x, r.top);
+        if (r.bottom - 1 > r.top)
+            dot(x, r.bottom - 1);
+    }
+    for (LONG y = r.top + 1; y < r.bottom - 1; ++y) {
+        dot(r.left, y);
+        if (r.right - 1 > r.left)
+            dot(r.right - 1, y);
+    }
+    return dots;
+}
+
+} // namespace
+
+BOOL InvertRect(HDC hdc, const RECT* rect) {
+    return InvertShape(hdc, rect, [](const RECT& r) { return Region::FromRect(r); });
+}
+
+BOOL DrawFocusRect(HDC hdc, const RECT* rect) {
+    return InvertShape(hdc, rect, &FocusDots);
+}
+
 
 namespace {
 

@@ -7,3 +7,5 @@
 class QWidget;
 
 PLATFORM_API QWidget* PlatformWidgetOf(HWND hwnd);
+// The Qt key of a virtual key (Qt::Key_unknown for one without), as the controls replay keys into widgets.
+PLATFORM_API int PlatformQtKeyOf(int virtualKey);
