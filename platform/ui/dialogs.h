@@ -7,6 +7,7 @@
 #include "platform/platform_api.h"
 #include "platform/ui/resource_table.h"
 #include "platform/ui/winuser.h"
+#include "platform/win32/msgbox.h"
 
 typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 
