@@ -86,12 +86,13 @@ bool RegisterDialogClass() {
     return registered;
 }
 
-bool IsTabCandidate(HWND hwnd) {
-    return IsWindowVisible(hwnd) && IsWindowEnabled(hwnd);
-}
-
 DWORD StyleOf(HWND hwnd) {
     return static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
+}
+
+// A control the keyboard may reach: its own style, whether or not the dialog is shown yet.
+bool IsTabCandidate(HWND hwnd) {
+    return (StyleOf(hwnd) & (WS_VISIBLE | WS_DISABLED)) == WS_VISIBLE;
 }
 
 // The direct child of the dialog that holds hwnd (a control, or the window inside one).

@@ -90,10 +90,10 @@ PLATFORM_API LRESULT DefDlgProcA(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lPar
 // every other message translated and dispatched. FALSE when the message is not for the dialog.
 PLATFORM_API BOOL IsDialogMessageA(HWND hDlg, LPMSG msg);
 
-// The next (or previous) control with WS_TABSTOP, visible and enabled, after ctl in creation order,
+// The next (or previous) control with WS_TABSTOP, WS_VISIBLE and not WS_DISABLED, after ctl in creation order,
 // wrapping around; the first (last) one for a null ctl; ctl itself when there is no other.
 PLATFORM_API HWND GetNextDlgTabItem(HWND hDlg, HWND ctl, BOOL previous);
-// The next (or previous) visible and enabled control of ctl's group: the controls from one with WS_GROUP up
+// The next (or previous) WS_VISIBLE, not WS_DISABLED control of ctl's group: the controls from one with WS_GROUP up
 // to the next one with WS_GROUP, wrapping around within the group.
 PLATFORM_API HWND GetNextDlgGroupItem(HWND hDlg, HWND ctl, BOOL previous);
 // Dialog units of the dialog to pixels.
