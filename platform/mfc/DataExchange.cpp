@@ -12,29 +12,10 @@
 
 #include "platform/mfc/CDataExchange.h"
 #include "platform/mfc/afxmsgbox.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/detail/dlg_codes.h"
 
 namespace {
-
-// The control messages the exchange sends.
-constexpr UINT kBmGetCheck = 0x00F0;
-constexpr UINT kBmSetCheck = 0x00F1;
-constexpr UINT kEmSetSel = 0x00B1;
-constexpr UINT kEmLimitText = 0x00C5;
-constexpr UINT kCbLimitText = 0x0141;
-constexpr UINT kCbGetCurSel = 0x0147;
-constexpr UINT kCbGetLbText = 0x0148;
-constexpr UINT kCbGetLbTextLen = 0x0149;
-constexpr UINT kCbSelectString = 0x014D;
-constexpr UINT kCbSetCurSel = 0x014E;
-constexpr UINT kCbFindStringExact = 0x0158;
-constexpr UINT kLbSetCurSel = 0x0186;
-constexpr UINT kLbGetCurSel = 0x0188;
-constexpr UINT kLbSelectString = 0x018C;
-constexpr UINT kLbGetText = 0x0189;
-constexpr UINT kLbGetTextLen = 0x018A;
-constexpr UINT kTbmGetPos = WM_USER;
-constexpr UINT kTbmSetPos = WM_USER + 5;
-constexpr LRESULT kErr = -1;
 
 void Refuse(const char* text) {
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
@@ -188,7 +169,7 @@ void CDataExchange::Fail() {
         else
             ::SetFocus(m_idLastControl);
         if (m_bEditLastControl)
-            ::SendMessageA(m_idLastControl, kEmSetSel, 0, -1);
+            ::SendMessageA(m_idLastControl, EM_SETSEL, 0, -1);
     }
     m_bFailed = TRUE;
 }
@@ -230,11 +211,11 @@ void DDX_Check(CDataExchange* pDX, int nIDC, int& value) {
     if (!hwnd)
         return;
     if (pDX->m_bSaveAndValidate) {
-        value = static_cast<int>(::SendMessageA(hwnd, kBmGetCheck, 0, 0));
+        value = static_cast<int>(::SendMessageA(hwnd, BM_GETCHECK, 0, 0));
     } else {
         if (value < 0 || value > 2)
             value = 0; // not a check state: shown unchecked
-        ::SendMessageA(hwnd, kBmSetCheck, static_cast<WPARAM>(value), 0);
+        ::SendMessageA(hwnd, BM_SETCHECK, static_cast<WPARAM>(value), 0);
     }
 }
 
@@ -246,12 +227,12 @@ void DDX_Radio(CDataExchange* pDX, int nIDC, int& value) {
         value = -1;
     int button = 0;
     for (int guard = 0; hwnd && guard < 65536; ++guard) {
-        if (::SendMessageA(hwnd, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) {
+        if (winui::DlgCodeOf(hwnd) & DLGC_RADIOBUTTON) {
             if (pDX->m_bSaveAndValidate) {
-                if (::SendMessageA(hwnd, kBmGetCheck, 0, 0) != 0)
+                if (::SendMessageA(hwnd, BM_GETCHECK, 0, 0) != 0)
                     value = button;
             } else {
-                ::SendMessageA(hwnd, kBmSetCheck, button == value ? 1 : 0, 0);
+                ::SendMessageA(hwnd, BM_SETCHECK, button == value ? 1 : 0, 0);
             }
             ++button;
         }
@@ -278,9 +259,9 @@ void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index) {
     if (!hwnd)
         return;
     if (pDX->m_bSaveAndValidate)
-        index = static_cast<int>(::SendMessageA(hwnd, kCbGetCurSel, 0, 0));
+        index = static_cast<int>(::SendMessageA(hwnd, CB_GETCURSEL, 0, 0));
     else
-        ::SendMessageA(hwnd, kCbSetCurSel, static_cast<WPARAM>(index), 0);
+        ::SendMessageA(hwnd, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
 void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value) {
@@ -291,13 +272,13 @@ void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value) {
         // The edit's text where there is one, else the selected entry's.
         value = TextOf(hwnd);
         if (value.IsEmpty()) {
-            const LRESULT index = ::SendMessageA(hwnd, kCbGetCurSel, 0, 0);
-            if (index != kErr)
-                value = ItemText(hwnd, kCbGetLbTextLen, kCbGetLbText, index);
+            const LRESULT index = ::SendMessageA(hwnd, CB_GETCURSEL, 0, 0);
+            if (index != CB_ERR)
+                value = ItemText(hwnd, CB_GETLBTEXTLEN, CB_GETLBTEXT, index);
         }
-    } else if (::SendMessageA(hwnd, kCbSelectString, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(
+    } else if (::SendMessageA(hwnd, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(
                                                                                    static_cast<LPCSTR>(value))) ==
-               kErr) {
+               CB_ERR) {
         ::SetWindowTextA(hwnd, value);
     }
 }
@@ -310,10 +291,10 @@ void DDX_CBStringExact(CDataExchange* pDX, int nIDC, CString& value) {
     const HWND hwnd = pDX->PrepareCtrl(nIDC);
     if (!hwnd)
         return;
-    const LRESULT index = ::SendMessageA(hwnd, kCbFindStringExact, static_cast<WPARAM>(-1),
+    const LRESULT index = ::SendMessageA(hwnd, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                          reinterpret_cast<LPARAM>(static_cast<LPCSTR>(value)));
-    if (index != kErr)
-        ::SendMessageA(hwnd, kCbSetCurSel, static_cast<WPARAM>(index), 0);
+    if (index != CB_ERR)
+        ::SendMessageA(hwnd, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
     else
         ::SetWindowTextA(hwnd, value);
 }
@@ -323,9 +304,9 @@ void DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index) {
     if (!hwnd)
         return;
     if (pDX->m_bSaveAndValidate)
-        index = static_cast<int>(::SendMessageA(hwnd, kLbGetCurSel, 0, 0));
+        index = static_cast<int>(::SendMessageA(hwnd, LB_GETCURSEL, 0, 0));
     else
-        ::SendMessageA(hwnd, kLbSetCurSel, static_cast<WPARAM>(index), 0);
+        ::SendMessageA(hwnd, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
 void DDX_LBString(CDataExchange* pDX, int nIDC, CString& value) {
@@ -333,11 +314,11 @@ void DDX_LBString(CDataExchange* pDX, int nIDC, CString& value) {
     if (!hwnd)
         return;
     if (pDX->m_bSaveAndValidate) {
-        const LRESULT index = ::SendMessageA(hwnd, kLbGetCurSel, 0, 0);
-        value = index != kErr ? ItemText(hwnd, kLbGetTextLen, kLbGetText, index) : CString();
-    } else if (::SendMessageA(hwnd, kLbSelectString, static_cast<WPARAM>(-1),
-                              reinterpret_cast<LPARAM>(static_cast<LPCSTR>(value))) == kErr) {
-        ::SendMessageA(hwnd, kLbSetCurSel, static_cast<WPARAM>(-1), 0);
+        const LRESULT index = ::SendMessageA(hwnd, LB_GETCURSEL, 0, 0);
+        value = index != LB_ERR ? ItemText(hwnd, LB_GETTEXTLEN, LB_GETTEXT, index) : CString();
+    } else if (::SendMessageA(hwnd, LB_SELECTSTRING, static_cast<WPARAM>(-1),
+                              reinterpret_cast<LPARAM>(static_cast<LPCSTR>(value))) == LB_ERR) {
+        ::SendMessageA(hwnd, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
     }
 }
 
@@ -346,9 +327,9 @@ void DDX_Slider(CDataExchange* pDX, int nIDC, int& value) {
     if (!hwnd)
         return;
     if (pDX->m_bSaveAndValidate)
-        value = static_cast<int>(::SendMessageA(hwnd, kTbmGetPos, 0, 0));
+        value = static_cast<int>(::SendMessageA(hwnd, TBM_GETPOS, 0, 0));
     else
-        ::SendMessageA(hwnd, kTbmSetPos, TRUE, value);
+        ::SendMessageA(hwnd, TBM_SETPOS, TRUE, value);
 }
 
 void DDX_Scroll(CDataExchange* pDX, int nIDC, int& value) {
@@ -390,7 +371,7 @@ void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars) {
         return;
     if (!pDX->m_bSaveAndValidate) {
         if (pDX->m_idLastControl)
-            ::SendMessageA(pDX->m_idLastControl, IsComboBox(pDX->m_idLastControl) ? kCbLimitText : kEmLimitText,
+            ::SendMessageA(pDX->m_idLastControl, IsComboBox(pDX->m_idLastControl) ? CB_LIMITTEXT : EM_LIMITTEXT,
                            static_cast<WPARAM>(nChars), 0);
         return;
     }

@@ -16,6 +16,8 @@
 #include "platform/gdi/gdi_handles.h"
 #include "platform/gdi/pens_brushes.h"
 #include "platform/gdi/dc.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/detail/dlg_codes.h"
 #include "platform/ui/input.h"
 #include "platform/ui/resource_module.h"
 #include "platform/ui/sysinfo.h"
@@ -24,17 +26,6 @@
 #include "platform/win32/msgbox.h"
 
 namespace {
-
-// The button and edit messages the dialog manager sends.
-constexpr UINT kBmGetCheck = 0x00F0;
-constexpr UINT kBmSetCheck = 0x00F1;
-constexpr UINT kBmClick = 0x00F5;
-constexpr UINT kEmSetSel = 0x00B1;
-constexpr WORD kBnClicked = 0;
-constexpr DWORD kBsTypeMask = 0x0000000F;
-constexpr DWORD kBsAutoRadioButton = 0x00000009;
-constexpr WPARAM kBstUnchecked = 0;
-constexpr WPARAM kBstChecked = 1;
 
 // What the dialog manager keeps of a dialog besides its window fields.
 struct DialogState {
@@ -107,7 +98,9 @@ HWND ControlOf(HWND hDlg, HWND hwnd) {
 }
 
 UINT DlgCode(HWND hwnd, const MSG* msg) {
-    return static_cast<UINT>(SendMessageA(hwnd, WM_GETDLGCODE, msg ? msg->wParam : 0, reinterpret_cast<LPARAM>(msg)));
+    const auto code =
+        static_cast<UINT>(SendMessageA(hwnd, WM_GETDLGCODE, msg ? msg->wParam : 0, reinterpret_cast<LPARAM>(msg)));
+    return code ? code : winui::BuiltInDlgCode(hwnd);
 }
 
 bool IsPushButton(UINT code) {
@@ -119,7 +112,7 @@ void FocusControl(HWND hDlg, HWND ctl) {
     if (!ctl)
         return;
     if (DlgCode(ctl, nullptr) & DLGC_HASSETSEL)
-        SendMessageA(ctl, kEmSetSel, 0, -1);
+        SendMessageA(ctl, EM_SETSEL, 0, -1);
     SetFocus(ctl);
     UpdateState(hDlg, [&](DialogState& s) { s.lastFocus = ctl; });
 }
@@ -375,7 +368,7 @@ LRESULT DefDlgProcA(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
             MessageBeep(0);
             return 0;
         }
-        PostMessageA(hDlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, kBnClicked), reinterpret_cast<LPARAM>(cancel));
+        PostMessageA(hDlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
         return 0;
     }
     case WM_SETFOCUS: {
@@ -447,9 +440,9 @@ BOOL IsDialogMessageA(HWND hDlg, LPMSG msg) {
                 if (next && next != focusCtl) {
                     SendMessageA(hDlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(next), TRUE);
                     // An automatic radio button follows the focus, as a click would.
-                    const DWORD type = StyleOf(next) & kBsTypeMask;
-                    if ((DlgCode(next, nullptr) & DLGC_RADIOBUTTON) && type == kBsAutoRadioButton)
-                        SendMessageA(next, kBmClick, 0, 0);
+                    const DWORD type = StyleOf(next) & BS_TYPEMASK;
+                    if ((DlgCode(next, nullptr) & DLGC_RADIOBUTTON) && type == BS_AUTORADIOBUTTON)
+                        SendMessageA(next, BM_CLICK, 0, 0);
                 }
                 return TRUE;
             }
@@ -468,7 +461,7 @@ BOOL IsDialogMessageA(HWND hDlg, LPMSG msg) {
                     MessageBeep(0);
                     return TRUE;
                 }
-                SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(id, kBnClicked), reinterpret_cast<LPARAM>(button));
+                SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
                 return TRUE;
             }
             case VK_ESCAPE: {
@@ -477,7 +470,7 @@ BOOL IsDialogMessageA(HWND hDlg, LPMSG msg) {
                     MessageBeep(0);
                     return TRUE;
                 }
-                SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, kBnClicked), reinterpret_cast<LPARAM>(cancel));
+                SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
                 return TRUE;
             }
             default:
@@ -622,13 +615,13 @@ BOOL CheckDlgButton(HWND hDlg, int id, UINT check) {
     const HWND ctl = GetDlgItem(hDlg, id);
     if (!ctl)
         return FALSE;
-    SendMessageA(ctl, kBmSetCheck, check, 0);
+    SendMessageA(ctl, BM_SETCHECK, check, 0);
     return TRUE;
 }
 
 UINT IsDlgButtonChecked(HWND hDlg, int id) {
     const HWND ctl = GetDlgItem(hDlg, id);
-    return ctl ? static_cast<UINT>(SendMessageA(ctl, kBmGetCheck, 0, 0)) : 0;
+    return ctl ? static_cast<UINT>(SendMessageA(ctl, BM_GETCHECK, 0, 0)) : 0;
 }
 
 BOOL CheckRadioButton(HWND hDlg, int first, int last, int check) {
@@ -636,6 +629,6 @@ BOOL CheckRadioButton(HWND hDlg, int first, int last, int check) {
         return FALSE;
     for (long long id = first; id <= last; ++id)
         if (const HWND ctl = GetDlgItem(hDlg, static_cast<int>(id)))
-            SendMessageA(ctl, kBmSetCheck, id == check ? kBstChecked : kBstUnchecked, 0);
+            SendMessageA(ctl, BM_SETCHECK, id == check ? BST_CHECKED : BST_UNCHECKED, 0);
     return TRUE;
 }
