@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -70,7 +71,9 @@ void ClickDlgItem(HWND hDlg, int id) {
     ASSERT_NE(ctl, nullptr) << "no control " << id;
     RECT r;
     GetClientRect(ctl, &r);
-    MouseClick(ctl, POINT{(r.right - r.left) / 2, (r.bottom - r.top) / 2});
+    // Near the left edge, on a check box's box, within any button.
+    const int y = (r.bottom - r.top) / 2;
+    MouseClick(ctl, POINT{std::min((r.right - r.left) / 2, y + 2), y});
 }
 
 void PressKey(HWND hDlg, int virtualKey, unsigned keys) {

@@ -18,7 +18,7 @@ using DialogStep = std::function<void(HWND hDlg)>;
 INT_PTR RunModal(const std::function<INT_PTR()>& loop, std::vector<DialogStep> steps);
 // The thread's newest visible and enabled top-level dialog, or nullptr.
 HWND ActiveDialog();
-// A left click at the centre of the dialog's control.
+// A left click on the dialog's control, near its left edge (on a check box's box).
 void ClickDlgItem(HWND hDlg, int id);
 // A key pressed and released on the window that has the focus (the dialog when none has); MK_SHIFT and
 // MK_CONTROL are held around it as keys of their own.

@@ -2,6 +2,7 @@
 // dialog manager's behaviour does not depend on what the controls are).
 #include "tests/platform/ui/dialog_test_resources.h"
 
+#include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/resource_module.h"
 
@@ -33,7 +34,22 @@ constexpr DialogItem kModelessItems[] = {
     {kCtl, "", IDC_COUNT, kChild | WS_TABSTOP, 0, 4, 20, 40, 12},
 };
 
+// Real controls, for the class library's dialog and its data exchange.
+constexpr DialogItem kDataItems[] = {
+    {"Edit", "", IDC_NAME, kChild | WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL, 0, 8, 8, 80, 12},
+    {"Edit", "", IDC_COUNT, kChild | WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL, 0, 8, 24, 80, 12},
+    {"Button", "Show", IDC_SHOW, kChild | WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX, 0, 8, 40, 80, 10},
+    {"Button", "One", IDC_RADIO1, kChild | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 0, 100, 8, 50, 10},
+    {"Button", "Two", IDC_RADIO2, kChild | BS_AUTORADIOBUTTON, 0, 100, 20, 50, 10},
+    {"Button", "Three", IDC_RADIO3, kChild | BS_AUTORADIOBUTTON, 0, 100, 32, 50, 10},
+    {"Static", "Note", IDC_AFTER, kChild | WS_GROUP, 0, 100, 44, 50, 10},
+    {"Button", "OK", IDOK, kChild | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 0, 60, 60, 40, 14},
+    {"Button", "Cancel", IDCANCEL, kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 110, 60, 40, 14},
+};
+
 constexpr Dialog kDialogs[] = {
+    {IDD_DATA, WS_POPUP | WS_CAPTION | DS_SETFONT | DS_MODALFRAME, 0, 10, 10, 160, 80, "Data", "MS Sans Serif", 8,
+     kDataItems},
     {IDD_NAVIGATION, WS_POPUP | WS_CAPTION | DS_SETFONT | DS_MODALFRAME, 0, 10, 10, 160, 90, "Navigation",
      "MS Sans Serif", 8, kNavigationItems},
     {IDD_MODELESS, WS_POPUP | WS_VISIBLE | DS_SETFONT, 0, 0, 0, 60, 40, "Modeless", "MS Sans Serif", 8,
