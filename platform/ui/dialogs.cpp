@@ -541,16 +541,6 @@ HWND GetNextDlgGroupItem(HWND hDlg, HWND ctl, BOOL previous) {
     return ctl;
 }
 
-BOOL MapDialogRect(HWND hDlg, LPRECT rect) {
-    DialogState state;
-    if (!rect || !FindState(hDlg, state)) {
-        SetLastError(rect ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    platform::MapDialogUnits(state.baseUnits, *rect);
-    return TRUE;
-}
-
 LRESULT SendDlgItemMessageA(HWND hDlg, int id, UINT msg, WPARAM wParam, LPARAM lParam) {
     const HWND ctl = GetDlgItem(hDlg, id);
     return ctl ? SendMessageA(ctl, msg, wParam, lParam) : 0;

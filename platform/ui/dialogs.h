@@ -96,8 +96,6 @@ PLATFORM_API HWND GetNextDlgTabItem(HWND hDlg, HWND ctl, BOOL previous);
 // The next (or previous) WS_VISIBLE, not WS_DISABLED control of ctl's group: the controls from one with WS_GROUP up
 // to the next one with WS_GROUP, wrapping around within the group.
 PLATFORM_API HWND GetNextDlgGroupItem(HWND hDlg, HWND ctl, BOOL previous);
-// Dialog units of the dialog to pixels.
-PLATFORM_API BOOL MapDialogRect(HWND hDlg, LPRECT rect);
 
 PLATFORM_API LRESULT SendDlgItemMessageA(HWND hDlg, int id, UINT msg, WPARAM wParam, LPARAM lParam);
 PLATFORM_API BOOL SetDlgItemTextA(HWND hDlg, int id, LPCSTR text);

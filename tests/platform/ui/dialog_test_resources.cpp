@@ -56,12 +56,17 @@ constexpr Dialog kDialogs[] = {
      kModelessItems},
 };
 
-const platform::res::ModuleResources kResources{"platform_ui_tests", {}, {}, {}, kDialogs, {}, {}};
-const platform::ResourceModule s_module(kResources);
+// A module of its own: the executable's module is another test's.
+const platform::res::ModuleResources kResources{"dialog_tests", {}, {}, {}, kDialogs, {}, {}};
 
 } // namespace
 
 namespace dialogtest {
+
+HINSTANCE Module() {
+    static const HINSTANCE module = platform::RegisterResourceModule(&kResources);
+    return module;
+}
 
 const platform::res::Dialog& Template(UINT id) {
     for (const Dialog& d : kDialogs)

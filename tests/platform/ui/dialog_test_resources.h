@@ -1,6 +1,7 @@
 #pragma once
 // The dialog templates of the dialog tests' module.
 #include "platform/ui/resource_table.h"
+#include "platform/ui/ui_types.h"
 
 #define IDD_NAVIGATION 601
 #define IDD_DATA 602
@@ -16,6 +17,8 @@
 #define IDC_SHOW 1009
 
 namespace dialogtest {
+// The module holding the templates.
+HINSTANCE Module();
 // The templates, for tests that make dialogs from a template directly.
 const platform::res::Dialog& Template(UINT id);
 } // namespace dialogtest

@@ -21,7 +21,7 @@ int CaptureBox(HWND, LPCSTR text, LPCSTR, UINT) {
 
 class DataDialog : public CDialog {
 public:
-    explicit DataDialog(UINT id = IDD_DATA) : CDialog(id) {}
+    explicit DataDialog(UINT id = IDD_DATA) : CDialog(MAKEINTRESOURCE(id), nullptr, dialogtest::Module()) {}
 
     CString m_name = "Ann";
     int m_count = 3;
@@ -204,7 +204,7 @@ TEST_F(UiCDialog, EndDialogInOnInitDialogReturnsItsResult) {
 
 TEST_F(UiCDialog, ModelessDialogLivesUntilDestroyed) {
     struct Modeless : CDialog {
-        Modeless() : CDialog(IDD_MODELESS) {}
+        Modeless() : CDialog(MAKEINTRESOURCE(IDD_MODELESS), nullptr, dialogtest::Module()) {}
         int inits = 0;
         BOOL OnInitDialog() override {
             ++inits;
@@ -212,7 +212,7 @@ TEST_F(UiCDialog, ModelessDialogLivesUntilDestroyed) {
         }
         void OnCancel() override { DestroyWindow(); }
     } dlg;
-    ASSERT_TRUE(dlg.Create(IDD_MODELESS));
+    ASSERT_TRUE(dlg.CreateFrom(dialogtest::Module(), MAKEINTRESOURCE(IDD_MODELESS), nullptr));
     EXPECT_EQ(dlg.inits, 1);
     EXPECT_TRUE(IsWindowVisible(dlg.m_hWnd));
     const HWND hDlg = dlg.m_hWnd;

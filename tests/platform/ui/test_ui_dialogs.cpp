@@ -73,7 +73,7 @@ protected:
     INT_PTR RunNavigation(HWND owner, std::vector<DialogStep> steps) {
         return RunModal(
             [&] {
-                return DialogBoxParamA(AfxGetInstanceHandle(), MAKEINTRESOURCE(IDD_NAVIGATION), owner, LoggingProc,
+                return DialogBoxParamA(dialogtest::Module(), MAKEINTRESOURCE(IDD_NAVIGATION), owner, LoggingProc,
                                        77);
             },
             std::move(steps));
@@ -83,7 +83,7 @@ protected:
 
 TEST_F(UiDialogs, TemplateIsLaidOutInDialogUnitsOfItsFont) {
     const platform::res::Dialog& t = dialogtest::Template(IDD_NAVIGATION);
-    const HWND hDlg = Keep(CreateDialogIndirectParamA(AfxGetInstanceHandle(), &t, nullptr, LoggingProc, 0));
+    const HWND hDlg = Keep(CreateDialogIndirectParamA(dialogtest::Module(), &t, nullptr, LoggingProc, 0));
     ASSERT_TRUE(hDlg);
     SIZE base{};
     ASSERT_TRUE(platform::DialogFontBaseUnits("MS Sans Serif", 8, base));
@@ -108,18 +108,16 @@ TEST_F(UiDialogs, TemplateIsLaidOutInDialogUnitsOfItsFont) {
         EXPECT_EQ(r.right - r.left, expected.right - expected.left) << item.id;
         EXPECT_EQ(r.bottom - r.top, expected.bottom - expected.top) << item.id;
     }
-    // The dialog's font went to the controls; a window that is no dialog has no dialog units.
+    // The dialog's font went to the controls.
     EXPECT_EQ(SendMessageA(GetDlgItem(hDlg, IDC_NAME), WM_GETFONT, 0, 0), SendMessageA(hDlg, WM_GETFONT, 0, 0));
     EXPECT_NE(SendMessageA(hDlg, WM_GETFONT, 0, 0), 0);
-    RECT r{0, 0, 4, 8};
-    EXPECT_FALSE(MapDialogRect(GetDlgItem(hDlg, IDC_NAME), &r));
 }
 
 TEST_F(UiDialogs, InitDialogComesOnceTheControlsExistAndFocusesTheFirstTabStop) {
     MessageRecorder rec;
     rec.Ignore({WM_SETCURSOR, WM_GETTEXT, WM_GETDLGCODE, WM_PAINT, WM_ERASEBKGND, WM_CTLCOLORDLG, WM_NCCREATE,
                 WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW, WM_ACTIVATE, WM_PARENTNOTIFY});
-    const HWND hDlg = Keep(CreateDialogParamA(AfxGetInstanceHandle(), MAKEINTRESOURCE(IDD_NAVIGATION), nullptr,
+    const HWND hDlg = Keep(CreateDialogParamA(dialogtest::Module(), MAKEINTRESOURCE(IDD_NAVIGATION), nullptr,
                                               LoggingProc, 77));
     ASSERT_TRUE(hDlg);
     const HWND name = GetDlgItem(hDlg, IDC_NAME);
@@ -135,7 +133,7 @@ TEST_F(UiDialogs, InitDialogComesOnceTheControlsExistAndFocusesTheFirstTabStop) 
     // FALSE from WM_INITDIALOG: the procedure placed the focus itself (here: nowhere).
     m_log.initAnswer = FALSE;
     SetFocus(nullptr);
-    const HWND second = Keep(CreateDialogParamA(AfxGetInstanceHandle(), MAKEINTRESOURCE(IDD_NAVIGATION), nullptr,
+    const HWND second = Keep(CreateDialogParamA(dialogtest::Module(), MAKEINTRESOURCE(IDD_NAVIGATION), nullptr,
                                                 LoggingProc, 0));
     ASSERT_TRUE(second);
     EXPECT_EQ(GetFocus(), nullptr);
@@ -215,7 +213,7 @@ TEST_F(UiDialogs, EndDialogDuringInitialisationReturnsWithoutShowing) {
     bool shown = false;
     const INT_PTR result = RunModal(
         [&] {
-            return DialogBoxParamA(AfxGetInstanceHandle(), MAKEINTRESOURCE(IDD_NAVIGATION), nullptr, LoggingProc, 0);
+            return DialogBoxParamA(dialogtest::Module(), MAKEINTRESOURCE(IDD_NAVIGATION), nullptr, LoggingProc, 0);
         },
         {});
     shown = std::find(m_log.messages.begin(), m_log.messages.end(), static_cast<UINT>(WM_SHOWWINDOW)) !=
@@ -226,9 +224,9 @@ TEST_F(UiDialogs, EndDialogDuringInitialisationReturnsWithoutShowing) {
 
 TEST_F(UiDialogs, MissingTemplateGivesMinusOne) {
     SetLastError(kSentinel);
-    EXPECT_EQ(DialogBoxParamA(AfxGetInstanceHandle(), MAKEINTRESOURCE(9999), nullptr, LoggingProc, 0), -1);
+    EXPECT_EQ(DialogBoxParamA(dialogtest::Module(), MAKEINTRESOURCE(9999), nullptr, LoggingProc, 0), -1);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
-    EXPECT_EQ(CreateDialogParamA(AfxGetInstanceHandle(), "not a number", nullptr, LoggingProc, 0), nullptr);
+    EXPECT_EQ(CreateDialogParamA(dialogtest::Module(), "not a number", nullptr, LoggingProc, 0), nullptr);
 }
 
 TEST_F(UiDialogs, CloseIsCancel) {
@@ -237,7 +235,7 @@ TEST_F(UiDialogs, CloseIsCancel) {
 }
 
 TEST_F(UiDialogs, ModelessDialogIsShownNavigatedAndOnlyHiddenByEndDialog) {
-    const HWND hDlg = Keep(CreateDialogParamA(AfxGetInstanceHandle(), MAKEINTRESOURCE(IDD_MODELESS), nullptr,
+    const HWND hDlg = Keep(CreateDialogParamA(dialogtest::Module(), MAKEINTRESOURCE(IDD_MODELESS), nullptr,
                                               LoggingProc, 0));
     ASSERT_TRUE(hDlg);
     EXPECT_TRUE(IsWindowVisible(hDlg));
@@ -279,7 +277,7 @@ TEST_F(UiDialogs, BackgroundIsTheButtonFaceUnlessTheDialogColoursIt) {
 }
 
 TEST_F(UiDialogs, DlgItemIntReadsOnlyWholeNumbers) {
-    const HWND hDlg = Keep(CreateDialogParamA(AfxGetInstanceHandle(), MAKEINTRESOURCE(IDD_MODELESS), nullptr,
+    const HWND hDlg = Keep(CreateDialogParamA(dialogtest::Module(), MAKEINTRESOURCE(IDD_MODELESS), nullptr,
                                               nullptr, 0));
     ASSERT_TRUE(hDlg);
     struct Case {
