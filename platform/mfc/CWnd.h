@@ -63,6 +63,9 @@ public:
                   CWnd* pParentWnd, UINT nID, LPVOID lpParam = nullptr);
     virtual BOOL DestroyWindow();
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
+    // Called once the object is attached to its window, by Create/CreateEx after creation and by
+    // SubclassWindow (a control bound to a dialog's item): where a control class sets its window up.
+    virtual void PreSubclassWindow();
     virtual void PostNcDestroy();
 
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
