@@ -238,3 +238,107 @@ TEST_F(UiCDialog, ModelessDialogLivesUntilDestroyed) {
 
 } // namespace
 } // namespace uitest
+
+namespace uitest {
+namespace {
+
+// A modeless dialog whose exchange is the test's.
+class ExchangeDialog : public CDialog {
+public:
+    ExchangeDialog() : CDialog(MAKEINTRESOURCE(IDD_MODELESS), nullptr, dialogtest::Module()) {}
+    std::function<void(CDataExchange*)> m_exchange;
+    void DoDataExchange(CDataExchange* pDX) override {
+        if (m_exchange)
+            m_exchange(pDX);
+    }
+};
+
+TEST_F(UiCDialog, NumbersAreReadWholeOrRefused) {
+    ExchangeDialog dlg;
+    ASSERT_TRUE(dlg.CreateFrom(dialogtest::Module(), MAKEINTRESOURCE(IDD_MODELESS), nullptr));
+    struct Case {
+        const char* text;
+        const char* kind;
+        bool accepted;
+        double value;
+        const char* message;
+    };
+    const Case cases[] = {
+        {" 42 ", "int", true, 42, ""},
+        {"-2147483648", "int", true, -2147483648.0, ""},
+        {"2147483648", "int", false, 0, "Enter an integer."},
+        {"4x", "int", false, 0, "Enter an integer."},
+        {"4294967295", "UINT", true, 4294967295.0, ""},
+        {"-1", "UINT", false, 0, "Enter a positive integer."},
+        {"255", "BYTE", true, 255, ""},
+        {"256", "BYTE", false, 0, "Enter an integer between 0 and 255."},
+        {"1.5e3", "double", true, 1500, ""},
+        {"1,5", "double", false, 0, "Enter a number."},
+        {"nan", "double", false, 0, "Enter a number."},
+        {"1e39", "float", false, 0, "Enter a number."},
+        {"0.25", "float", true, 0.25, ""},
+    };
+    for (const Case& c : cases) {
+        g_boxes.clear();
+        int i = 7;
+        UINT u = 7;
+        BYTE b = 7;
+        double d = 7;
+        float f = 7;
+        const std::string kind = c.kind;
+        dlg.m_exchange = [&](CDataExchange* pDX) {
+            if (kind == "int")
+                DDX_Text(pDX, IDC_NAME, i);
+            else if (kind == "UINT")
+                DDX_Text(pDX, IDC_NAME, u);
+            else if (kind == "BYTE")
+                DDX_Text(pDX, IDC_NAME, b);
+            else if (kind == "double")
+                DDX_Text(pDX, IDC_NAME, d);
+            else
+                DDX_Text(pDX, IDC_NAME, f);
+        };
+        SetDlgItemTextA(dlg.m_hWnd, IDC_NAME, c.text);
+        EXPECT_EQ(dlg.UpdateData(TRUE), c.accepted ? TRUE : FALSE) << c.text << " as " << c.kind;
+        const double got = kind == "int"    ? i
+                           : kind == "UINT" ? u
+                           : kind == "BYTE" ? b
+                           : kind == "double" ? d
+                                              : f;
+        EXPECT_EQ(got, c.accepted ? c.value : 7) << c.text << " as " << c.kind; // refused: unchanged
+        EXPECT_EQ(g_boxes, c.accepted ? std::vector<std::string>{} : std::vector<std::string>{c.message}) << c.text;
+    }
+    // Written back in the shortest form that reads the same.
+    double d = 0.1;
+    dlg.m_exchange = [&](CDataExchange* pDX) { DDX_Text(pDX, IDC_NAME, d); };
+    ASSERT_TRUE(dlg.UpdateData(FALSE));
+    EXPECT_EQ(ItemText(dlg.m_hWnd, IDC_NAME), "0.1");
+}
+
+TEST_F(UiCDialog, AFailedExchangeStopsAtTheFirstRefusal) {
+    ExchangeDialog dlg;
+    ASSERT_TRUE(dlg.CreateFrom(dialogtest::Module(), MAKEINTRESOURCE(IDD_MODELESS), nullptr));
+    int first = 0, second = 0;
+    int ranges = 0;
+    dlg.m_exchange = [&](CDataExchange* pDX) {
+        DDX_Text(pDX, IDC_NAME, first);
+        DDV_MinMaxInt(pDX, first, 0, 9);
+        ++ranges;
+        DDX_Text(pDX, IDC_COUNT, second);
+        DDV_MinMaxInt(pDX, second, 0, 9);
+    };
+    SetDlgItemTextA(dlg.m_hWnd, IDC_NAME, "12");
+    SetDlgItemTextA(dlg.m_hWnd, IDC_COUNT, "5");
+    EXPECT_FALSE(dlg.UpdateData(TRUE));
+    EXPECT_EQ(g_boxes, std::vector<std::string>{"Enter an integer between 0 and 9."});
+    EXPECT_EQ(second, 0); // never read
+    EXPECT_EQ(GetFocus(), GetDlgItem(dlg.m_hWnd, IDC_NAME));
+    // A control the dialog does not have fails the exchange without a box.
+    g_boxes.clear();
+    dlg.m_exchange = [&](CDataExchange* pDX) { DDX_Text(pDX, 4242, first); };
+    EXPECT_FALSE(dlg.UpdateData(TRUE));
+    EXPECT_TRUE(g_boxes.empty());
+}
+
+} // namespace
+} // namespace uitest
