@@ -238,6 +238,13 @@ bool OwnerDrawnInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_STYLECHANGED && wParam == static_cast<WPARAM>(GWL_STYLE) && lParam &&
+        TypeOf(reinterpret_cast<const STYLESTRUCT*>(lParam)->styleNew) == BS_OWNERDRAW && WidgetOf(hwnd)) {
+        // Made owner-drawn after creation (as dialogs do with the buttons they colour).
+        DetachWidget(hwnd);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    }
     auto* button = WidgetAs<QAbstractButton>(hwnd);
     switch (msg) {
     case BM_GETCHECK:

@@ -442,6 +442,22 @@ bool AttachWidget(HWND hwnd, const ControlClass& cls, DWORD style, const char* t
     return true;
 }
 
+void DetachWidget(HWND hwnd) {
+    if (!PlatformWidgetOf(hwnd))
+        return;
+    auto it = AttachedControls().find(hwnd);
+    if (it == AttachedControls().end())
+        return;
+    const Attached a = it->second;
+    AttachedControls().erase(it);
+    if (a.host)
+        a.host->setFocusProxy(nullptr);
+    if (a.widget) {
+        a.widget->hide();
+        a.widget->deleteLater(); // it may be inside one of its own events
+    }
+}
+
 QWidget* WidgetOf(HWND hwnd) {
     if (!PlatformWidgetOf(hwnd)) // off the GUI thread, or no widget
         return nullptr;
@@ -537,6 +553,20 @@ LRESULT CopyOut(const std::string& text, char* out, std::size_t count) {
     std::memcpy(out, text.data(), n);
     out[n] = '\0';
     return static_cast<LRESULT>(n);
+}
+
+int FindItem(int count, const std::function<QString(int)>& textOf, int start, const QString& what, bool exact) {
+    if (count <= 0)
+        return -1;
+    if (start < -1 || start >= count)
+        start = -1;
+    for (int n = 1; n <= count; ++n) {
+        const int i = (start + n) % count;
+        const QString text = textOf(i);
+        if (exact ? text.compare(what, Qt::CaseInsensitive) == 0 : text.startsWith(what, Qt::CaseInsensitive))
+            return i;
+    }
+    return -1;
 }
 
 QImage ImageOfBitmap(HBITMAP bitmap) {
