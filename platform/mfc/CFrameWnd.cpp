@@ -121,6 +121,9 @@ BOOL CFrameWnd::LoadFrameFrom(HINSTANCE hResources, UINT nIDResource, DWORD dwDe
 int CFrameWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (CWnd::OnCreate(lpCreateStruct) == -1)
         return -1;
+    if (HMENU menu = ::GetMenu(m_hWnd))
+        if (!m_wndMenuBar.Create(this, menu))
+            return -1;
     auto* context = lpCreateStruct ? static_cast<CCreateContext*>(lpCreateStruct->lpCreateParams) : nullptr;
     if (!OnCreateClient(lpCreateStruct, context))
         return -1;

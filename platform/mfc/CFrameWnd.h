@@ -1,6 +1,7 @@
 #pragma once
 // The class library's frame: a top-level window with a menu, accelerators, control bars along its sides
 // and a view (or a splitter of views) in the rest of its client area, the child with id AFX_IDW_PANE_FIRST.
+// The menu is shown by a bar of its own (AFX_IDW_MENUBAR), the first along the top.
 //
 // Commands from the menu, accelerators and bars are routed to the active view (and through it to its
 // document), then to the frame, then to the application. Before a popup of the frame's menus shows
@@ -10,6 +11,7 @@
 
 #include "platform/mfc/CControlBar.h"
 #include "platform/mfc/CCreateContext.h"
+#include "platform/mfc/CFrameMenuBar.h"
 #include "platform/mfc/CString.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/mfc/afxres.h"
@@ -96,6 +98,7 @@ protected:
     afx_msg void OnBarCheckRange(UINT nID);
 
     CView* m_pViewActive = nullptr;
+    CFrameMenuBar m_wndMenuBar; // the frame's menu, along the top of its client area
     CString m_strTitle;
     DWORD m_dwDockStyle = 0;
     BOOL m_bInRecalcLayout = FALSE;

@@ -104,36 +104,36 @@ BOOL CSplitterWnd::CreateView(int row, int col, CRuntimeClass* pViewClass, SIZE 
     return TRUE;
 }
 
-void CSplitterWnd::GetRowInfo(int row, int& cyCur, int& cyMin) const {
-    if (row < 0 || row >= static_cast<int>(m_pRowInfo.size())) {
-        cyCur = cyMin = 0;
+void CSplitterWnd::GetInfo(const std::vector<CRowColInfo>& info, int index, int& cur, int& min) {
+    if (index < 0 || index >= static_cast<int>(info.size())) {
+        cur = min = 0;
         return;
     }
-    cyCur = m_pRowInfo[static_cast<std::size_t>(row)].nCurSize;
-    cyMin = m_pRowInfo[static_cast<std::size_t>(row)].nMinSize;
+    cur = info[static_cast<std::size_t>(index)].nCurSize;
+    min = info[static_cast<std::size_t>(index)].nMinSize;
+}
+
+void CSplitterWnd::SetInfo(std::vector<CRowColInfo>& info, int index, int ideal, int min) {
+    if (index < 0 || index >= static_cast<int>(info.size()))
+        return;
+    info[static_cast<std::size_t>(index)].nIdealSize = ideal;
+    info[static_cast<std::size_t>(index)].nMinSize = min;
+}
+
+void CSplitterWnd::GetRowInfo(int row, int& cyCur, int& cyMin) const {
+    GetInfo(m_pRowInfo, row, cyCur, cyMin);
 }
 
 void CSplitterWnd::SetRowInfo(int row, int cyIdeal, int cyMin) {
-    if (row < 0 || row >= static_cast<int>(m_pRowInfo.size()))
-        return;
-    m_pRowInfo[static_cast<std::size_t>(row)].nIdealSize = cyIdeal;
-    m_pRowInfo[static_cast<std::size_t>(row)].nMinSize = cyMin;
+    SetInfo(m_pRowInfo, row, cyIdeal, cyMin);
 }
 
 void CSplitterWnd::GetColumnInfo(int col, int& cxCur, int& cxMin) const {
-    if (col < 0 || col >= static_cast<int>(m_pColInfo.size())) {
-        cxCur = cxMin = 0;
-        return;
-    }
-    cxCur = m_pColInfo[static_cast<std::size_t>(col)].nCurSize;
-    cxMin = m_pColInfo[static_cast<std::size_t>(col)].nMinSize;
+    GetInfo(m_pColInfo, col, cxCur, cxMin);
 }
 
 void CSplitterWnd::SetColumnInfo(int col, int cxIdeal, int cxMin) {
-    if (col < 0 || col >= static_cast<int>(m_pColInfo.size()))
-        return;
-    m_pColInfo[static_cast<std::size_t>(col)].nIdealSize = cxIdeal;
-    m_pColInfo[static_cast<std::size_t>(col)].nMinSize = cxMin;
+    SetInfo(m_pColInfo, col, cxIdeal, cxMin);
 }
 
 CWnd* CSplitterWnd::GetPane(int row, int col) const {

@@ -112,6 +112,8 @@ protected:
 
 private:
     void ShowTracker(int index, const CRect& rect, bool show);
+    static void GetInfo(const std::vector<CRowColInfo>& info, int index, int& cur, int& min);
+    static void SetInfo(std::vector<CRowColInfo>& info, int index, int ideal, int min);
 
     // Panes that are plain windows (views delete themselves), owned here.
     std::vector<std::unique_ptr<CWnd>> m_ownedPanes;

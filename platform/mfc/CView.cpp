@@ -12,6 +12,7 @@ ON_WM_CREATE()
 ON_WM_DESTROY()
 ON_WM_PAINT()
 ON_WM_MOUSEACTIVATE()
+ON_WM_SETFOCUS()
 ON_MESSAGE(WM_INITIALUPDATE, OnInitialUpdateMessage)
 END_MESSAGE_MAP()
 
@@ -77,6 +78,14 @@ int CView::OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message) {
     if (CFrameWnd* frame = GetParentFrame())
         frame->SetActiveView(this);
     return result;
+}
+
+void CView::OnSetFocus(CWnd* pOldWnd) {
+    CWnd::OnSetFocus(pOldWnd);
+    // The view with the focus (a click, a tab) is the one commands go to.
+    if (CFrameWnd* frame = GetParentFrame())
+        if (frame->GetActiveView() != this)
+            frame->SetActiveView(this);
 }
 
 LRESULT CView::OnInitialUpdateMessage(WPARAM, LPARAM) {

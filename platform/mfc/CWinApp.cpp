@@ -149,6 +149,10 @@ CDocument* CWinApp::OpenDocumentFile(LPCSTR lpszFileName) {
     return tmpl ? tmpl->OpenDocumentFile(lpszFileName) : nullptr;
 }
 
+void CWinApp::OnFileOpen() {}
+
+void CWinApp::OnFilePrintSetup() {}
+
 void CWinApp::OnAppExit() {
     if (m_pMainWnd)
         m_pMainWnd->SendMessage(WM_CLOSE);

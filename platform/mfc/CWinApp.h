@@ -105,6 +105,10 @@ public:
 
     // File new (ID_FILE_NEW): a new document of the first template.
     afx_msg void OnFileNew();
+    // File open and print set-up: the viewer's documents hold no file and it prints through its own
+    // dialog, so these do nothing (they exist for the message maps that name them).
+    afx_msg void OnFileOpen();
+    afx_msg void OnFilePrintSetup();
     afx_msg void OnAppExit();
 
 protected:

@@ -35,11 +35,8 @@ public:
 };
 IMPLEMENT_DYNAMIC(CFixedView, CView)
 
-CRect RectInParent(HWND hwnd) {
-    CRect r;
-    GetWindowRect(hwnd, &r);
-    MapWindowPoints(nullptr, GetParent(hwnd), reinterpret_cast<LPPOINT>(static_cast<RECT*>(&r)), 2);
-    return r;
+CRect InParent(HWND hwnd) {
+    return uitest::RectInParent(hwnd);
 }
 
 class DynSplitter : public ::testing::Test {
@@ -104,7 +101,7 @@ TEST_F(DynSplitter, TwoViewsInOnePaneAreSwitchedById) {
     EXPECT_EQ(m_split.GetPane(0, 0), first);
     // The shown view takes the pane's place, its row as high as a new view is made (10).
     m_frame->RecalcLayout();
-    EXPECT_EQ(RectInParent(first->GetSafeHwnd()), CRect(0, 0, 300, 10));
+    EXPECT_EQ(InParent(first->GetSafeHwnd()), CRect(0, 0, 300, 10));
 }
 
 TEST_F(DynSplitter, AViewThatCannotBeMadeLeavesThePreviousOneShown) {
@@ -144,7 +141,7 @@ TEST_P(DynSplitterRows, HiddenRowIsParkedAndTheRestMoveUpThenAllComeBack) {
     // The rows left share the splitter.
     CRect client;
     m_split.GetClientRect(&client);
-    EXPECT_EQ(RectInParent(Pane(hc.rows - 2, 0)).bottom, client.bottom);
+    EXPECT_EQ(InParent(Pane(hc.rows - 2, 0)).bottom, client.bottom);
 
     // A second row is not hidden while one is.
     m_split.HideRow(0);
@@ -209,13 +206,13 @@ TEST_P(DynSplitterDrag, LiveResizeMovesPanesWhileOutlineWaitsForRelease) {
     PumpPending();
     uitest::MouseMove(split, POINT{103, 50}, MK_LBUTTON);
     PumpPending();
-    EXPECT_EQ(RectInParent(Pane(0, 1)).left, dc.leftWhileDragging);
+    EXPECT_EQ(InParent(Pane(0, 1)).left, dc.leftWhileDragging);
     const HWND tracker = GetDlgItem(split, AFX_IDW_PANE_SAVE);
     EXPECT_EQ(tracker != nullptr && IsWindowVisible(tracker), dc.outline);
     uitest::MouseRelease(split, POINT{103, 50});
     PumpPending();
-    EXPECT_EQ(RectInParent(Pane(0, 0)), CRect(0, 0, 100, 200));
-    EXPECT_EQ(RectInParent(Pane(0, 1)).left, 107);
+    EXPECT_EQ(InParent(Pane(0, 0)), CRect(0, 0, 100, 200));
+    EXPECT_EQ(InParent(Pane(0, 1)).left, 107);
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
@@ -231,7 +228,7 @@ TEST_F(DynSplitter, RowAndColumnInfoHaveNoMinimum) {
     m_split.GetRowInfo(0, cur, min);
     EXPECT_EQ(cur, 30);
     EXPECT_EQ(min, 0);
-    EXPECT_EQ(RectInParent(Pane(1, 1)), CRect(207, 37, 300, 200));
+    EXPECT_EQ(InParent(Pane(1, 1)), CRect(207, 37, 300, 200));
     m_frame->ShowWindow(SW_SHOW);
     const std::string png = uitest::GrabToPng(m_frameHwnd, "dyn_splitter_2x2");
     EXPECT_FALSE(png.empty());

@@ -411,6 +411,13 @@ std::string GrabToPng(HWND hwnd, const std::string& name) {
     return image.save(QString::fromStdString(path), "PNG") ? path : std::string();
 }
 
+RECT RectInParent(HWND hwnd) {
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    MapWindowPoints(nullptr, GetParent(hwnd), reinterpret_cast<LPPOINT>(&r), 2);
+    return r;
+}
+
 DWORD GrabPixel(HWND hwnd, int x, int y) {
     const QImage image = Grab(hwnd);
     if (image.isNull() || x < 0 || y < 0 || x >= image.width() || y >= image.height())

@@ -85,6 +85,9 @@ void KeyClick(HWND hwnd, int virtualKey, char text = 0, unsigned keys = 0);
 // Files dropped on the window at a client point (native paths).
 void DropFiles(HWND hwnd, POINT client, const std::vector<std::string>& nativePaths);
 
+// The window's rectangle in its parent's client coordinates (the screen's for a top-level window).
+RECT RectInParent(HWND hwnd);
+
 // Runs act from inside the nested loop that loop() starts, as soon as that loop waits for messages, and
 // returns what loop() returns.
 int RunInsideLoop(const std::function<int()>& loop, const std::function<void()>& act);

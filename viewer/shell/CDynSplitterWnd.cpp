@@ -75,78 +75,73 @@ void CDynSplitterWnd::SwitchToView(int nViewId) {
 }
 
 void CDynSplitterWnd::HideRow(int nRow) {
-    if (m_nHiddenRow != -1 || nRow < 0 || nRow >= m_nRows)
-        return;
-    m_nHiddenRow = nRow;
-    const int rows = m_nRows;
-    for (int col = 0; col < m_nCols; ++col) {
-        if (CWnd* hidden = GetPane(nRow, col)) {
-            hidden->ShowWindow(SW_HIDE);
-            hidden->SetDlgCtrlID(AFX_IDW_PANE_FIRST + 16 * rows + col);
-        }
-        for (int row = nRow + 1; row < rows; ++row)
-            if (CWnd* pane = GetPane(row, col))
-                pane->SetDlgCtrlID(IdFromRowCol(row - 1, col));
-    }
-    m_nRows = rows - 1;
-    m_pRowInfo[static_cast<std::size_t>(m_nRows)].nCurSize = m_pRowInfo[static_cast<std::size_t>(nRow)].nCurSize;
-    RecalcLayout();
+    HideLine(true, nRow);
 }
 
 void CDynSplitterWnd::ShowRow() {
-    if (m_nHiddenRow == -1)
-        return;
-    const int shown = m_nHiddenRow;
-    const int rows = ++m_nRows;
-    for (int col = 0; col < m_nCols; ++col) {
-        CWnd* parked = FromHandle(::GetDlgItem(m_hWnd, AFX_IDW_PANE_FIRST + 16 * rows + col));
-        if (parked)
-            parked->ShowWindow(SW_SHOWNA);
-        for (int row = rows - 2; row >= shown; --row)
-            if (CWnd* pane = GetPane(row, col))
-                pane->SetDlgCtrlID(IdFromRowCol(row + 1, col));
-        if (parked)
-            parked->SetDlgCtrlID(IdFromRowCol(shown, col));
-    }
-    m_nHiddenRow = -1;
-    RecalcLayout();
+    ShowLine(true);
 }
 
 void CDynSplitterWnd::HideColumn(int nCol) {
-    if (m_nHiddenCol != -1 || nCol < 0 || nCol >= m_nCols)
-        return;
-    m_nHiddenCol = nCol;
-    const int cols = m_nCols;
-    for (int row = 0; row < m_nRows; ++row) {
-        if (CWnd* hidden = GetPane(row, nCol)) {
-            hidden->ShowWindow(SW_HIDE);
-            hidden->SetDlgCtrlID(AFX_IDW_PANE_FIRST + 16 * row + cols);
-        }
-        for (int col = nCol + 1; col < cols; ++col)
-            if (CWnd* pane = GetPane(row, col))
-                pane->SetDlgCtrlID(IdFromRowCol(row, col - 1));
-    }
-    m_nCols = cols - 1;
-    m_pColInfo[static_cast<std::size_t>(m_nCols)].nCurSize = m_pColInfo[static_cast<std::size_t>(nCol)].nCurSize;
-    RecalcLayout();
+    HideLine(false, nCol);
 }
 
 void CDynSplitterWnd::ShowColumn() {
-    if (m_nHiddenCol == -1)
+    ShowLine(false);
+}
+
+int CDynSplitterWnd::LineId(bool rows, int line, int other) const {
+    return rows ? IdFromRowCol(line, other) : IdFromRowCol(other, line);
+}
+
+CWnd* CDynSplitterWnd::LinePane(bool rows, int line, int other) const {
+    const HWND pane = ::GetDlgItem(m_hWnd, LineId(rows, line, other));
+    return pane ? FromHandle(pane) : nullptr;
+}
+
+void CDynSplitterWnd::HideLine(bool rows, int line) {
+    int& hidden = rows ? m_nHiddenRow : m_nHiddenCol;
+    int& count = rows ? m_nRows : m_nCols;
+    const int others = rows ? m_nCols : m_nRows;
+    std::vector<CRowColInfo>& info = rows ? m_pRowInfo : m_pColInfo;
+    if (hidden != -1 || line < 0 || line >= count || !m_hWnd)
         return;
-    const int shown = m_nHiddenCol;
-    const int cols = ++m_nCols;
-    for (int row = 0; row < m_nRows; ++row) {
-        CWnd* parked = FromHandle(::GetDlgItem(m_hWnd, AFX_IDW_PANE_FIRST + 16 * row + cols));
+    hidden = line;
+    const int total = count;
+    for (int other = 0; other < others; ++other) {
+        // Parked at the id of the line just past the grid; the lines after it move up one.
+        if (CWnd* pane = LinePane(rows, line, other)) {
+            pane->ShowWindow(SW_HIDE);
+            pane->SetDlgCtrlID(LineId(rows, total, other));
+        }
+        for (int next = line + 1; next < total; ++next)
+            if (CWnd* pane = LinePane(rows, next, other))
+                pane->SetDlgCtrlID(LineId(rows, next - 1, other));
+    }
+    count = total - 1;
+    info[static_cast<std::size_t>(count)].nCurSize = info[static_cast<std::size_t>(line)].nCurSize;
+    RecalcLayout();
+}
+
+void CDynSplitterWnd::ShowLine(bool rows) {
+    int& hidden = rows ? m_nHiddenRow : m_nHiddenCol;
+    int& count = rows ? m_nRows : m_nCols;
+    const int others = rows ? m_nCols : m_nRows;
+    if (hidden == -1 || !m_hWnd)
+        return;
+    const int shown = hidden;
+    const int total = ++count;
+    for (int other = 0; other < others; ++other) {
+        CWnd* parked = LinePane(rows, total, other);
         if (parked)
             parked->ShowWindow(SW_SHOWNA);
-        for (int col = cols - 2; col >= shown; --col)
-            if (CWnd* pane = GetPane(row, col))
-                pane->SetDlgCtrlID(IdFromRowCol(row, col + 1));
+        for (int line = total - 2; line >= shown; --line)
+            if (CWnd* pane = LinePane(rows, line, other))
+                pane->SetDlgCtrlID(LineId(rows, line + 1, other));
         if (parked)
-            parked->SetDlgCtrlID(IdFromRowCol(row, shown));
+            parked->SetDlgCtrlID(LineId(rows, shown, other));
     }
-    m_nHiddenCol = -1;
+    hidden = -1;
     RecalcLayout();
 }
 

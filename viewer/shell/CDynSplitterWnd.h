@@ -55,6 +55,13 @@ protected:
     // Shows the view of the id in the pane.
     void AttachView(int nRow, int nCol, int nViewId);
 
+    // Rows (true) and columns are hidden and shown alike: a line is a row or a column, other the index
+    // across it.
+    int LineId(bool rows, int line, int other) const;
+    CWnd* LinePane(bool rows, int line, int other) const;
+    void HideLine(bool rows, int line);
+    void ShowLine(bool rows);
+
     // Row in the low 16 bits, column in the high 16 bits.
     static DWORD PackRowCol(int nRow, int nCol) { return MAKELONG(nRow, nCol); }
 

@@ -10,6 +10,7 @@
 #include "platform/mfc/CDocTemplate.h"
 #include "platform/mfc/CDocument.h"
 #include "platform/mfc/CPaintDC.h"
+#include "platform/mfc/CFrameMenuBar.h"
 #include "platform/mfc/CFrameWnd.h"
 #include "platform/mfc/CSplitterWnd.h"
 #include "platform/mfc/CView.h"
@@ -19,6 +20,11 @@
 #include "platform/ui/resource_module.h"
 #include "platform/ui/sysinfo.h"
 #include "tests/platform/ui/ui_fixture.h"
+
+// Rectangles print as such in failures.
+inline void PrintTo(const CRect& r, std::ostream* os) {
+    *os << "(" << r.left << "," << r.top << ")-(" << r.right << "," << r.bottom << ")";
+}
 
 namespace uitest {
 namespace {
@@ -95,6 +101,11 @@ public:
         g_log.push_back("view initial update");
         CView::OnInitialUpdate();
     }
+    void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override {
+        if (lHint != 0)
+            g_log.push_back("update " + std::to_string(lHint) + (GetDlgCtrlID() == AFX_IDW_PANE_FIRST ? " first" : " second"));
+        CView::OnUpdate(pSender, lHint, pHint);
+    }
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT cs) {
@@ -170,11 +181,8 @@ public:
 };
 IMPLEMENT_DYNAMIC(CNotCreatable, CView)
 
-CRect RectInParent(HWND hwnd) {
-    CRect r;
-    GetWindowRect(hwnd, &r);
-    MapWindowPoints(nullptr, GetParent(hwnd), reinterpret_cast<LPPOINT>(static_cast<RECT*>(&r)), 2);
-    return r;
+CRect InParent(HWND hwnd) {
+    return uitest::RectInParent(hwnd);
 }
 
 class UiFrames : public UiTest {
@@ -202,8 +210,15 @@ protected:
         m_frameHwnd = m_frame->GetSafeHwnd();
         theApp.m_pMainWnd = nullptr; // closing a test's frame must not end a loop
         m_frame->MoveWindow(0, 0, 300, 200);
+        PumpPending(); // the layout the bars asked for
         g_log.clear();
         return doc;
+    }
+
+    // The height of the frame's menu bar, the first bar along its top.
+    int MenuBarHeight() {
+        CControlBar* bar = m_frame->GetControlBar(AFX_IDW_MENUBAR);
+        return bar ? InParent(bar->m_hWnd).Height() : -1;
     }
 
     std::unique_ptr<CSingleDocTemplate> m_template;
@@ -267,11 +282,14 @@ TEST_F(UiFrames, TemplateBuildsDocumentFrameAndViewInOrder) {
     CString title;
     frame->GetWindowText(title);
     EXPECT_STREQ(title, "DocName - Frame");
-    // The view fills the client area.
+    // The menu bar along the top, the view in the rest.
     CRect client, viewRect;
     frame->GetClientRect(&client);
     view->GetClientRect(&viewRect);
-    EXPECT_EQ(viewRect.Size(), client.Size());
+    m_frame = frame;
+    const int menu = MenuBarHeight();
+    EXPECT_GT(menu, 10);
+    EXPECT_EQ(viewRect.Size(), CSize(client.Width(), client.Height() - menu));
 
     // Destroying the frame destroys the view, and the document goes with its last view.
     frame->DestroyWindow();
@@ -284,30 +302,32 @@ TEST_F(UiFrames, BarsTakeTheirSidesAndTheViewTheRest) {
     ASSERT_TRUE(top.Create(m_frame, CBRS_TOP, 20, AFX_IDW_TOOLBAR));
     ASSERT_TRUE(bottom.Create(m_frame, CBRS_BOTTOM, 10, AFX_IDW_STATUS_BAR));
     PumpPending(); // the bars ask for a layout once they are made
-    EXPECT_EQ(RectInParent(top.m_hWnd), CRect(0, 0, 300, 20));
-    EXPECT_EQ(RectInParent(bottom.m_hWnd), CRect(0, 190, 300, 200));
-    EXPECT_EQ(RectInParent(m_view->m_hWnd), CRect(0, 20, 300, 190));
+    const int m = MenuBarHeight(); // the menu bar was made first: it lies above
+    EXPECT_EQ(InParent(m_frame->GetControlBar(AFX_IDW_MENUBAR)->m_hWnd), CRect(0, 0, 300, m));
+    EXPECT_EQ(InParent(top.m_hWnd), CRect(0, m, 300, m + 20));
+    EXPECT_EQ(InParent(bottom.m_hWnd), CRect(0, 190, 300, 200));
+    EXPECT_EQ(InParent(m_view->m_hWnd), CRect(0, m + 20, 300, 190));
     EXPECT_EQ(m_frame->GetControlBar(AFX_IDW_TOOLBAR), &top);
 
     // A bar hidden gives its strip to the view; the View menu's command shows it again.
     MessageRecorder rec;
     rec.Watch(m_view->m_hWnd);
     m_frame->ShowControlBar(&top, FALSE, FALSE);
-    EXPECT_EQ(RectInParent(m_view->m_hWnd), CRect(0, 0, 300, 190));
+    EXPECT_EQ(InParent(m_view->m_hWnd), CRect(0, m, 300, 190));
     EXPECT_TRUE(rec.Matches({
         {m_view->m_hWnd, WM_WINDOWPOSCHANGING, kSent},
         {m_view->m_hWnd, WM_WINDOWPOSCHANGED, kSent},
-        {m_view->m_hWnd, WM_MOVE, kSent | kLParam, 0, MAKELPARAM(0, 0)},
-        {m_view->m_hWnd, WM_SIZE, kSent | kLParam, 0, MAKELPARAM(300, 190)},
+        {m_view->m_hWnd, WM_MOVE, kSent | kLParam, 0, MAKELPARAM(0, m)},
+        {m_view->m_hWnd, WM_SIZE, kSent | kLParam, 0, MAKELPARAM(300, 190 - m)},
     }));
     m_frame->SendMessage(WM_COMMAND, ID_VIEW_TOOLBAR, 0);
     EXPECT_TRUE(top.IsVisible());
-    EXPECT_EQ(RectInParent(m_view->m_hWnd), CRect(0, 20, 300, 190));
+    EXPECT_EQ(InParent(m_view->m_hWnd), CRect(0, m + 20, 300, 190));
 
     // The frame's size is shared out again.
     m_frame->MoveWindow(0, 0, 400, 300);
-    EXPECT_EQ(RectInParent(bottom.m_hWnd), CRect(0, 290, 400, 300));
-    EXPECT_EQ(RectInParent(m_view->m_hWnd), CRect(0, 20, 400, 290));
+    EXPECT_EQ(InParent(bottom.m_hWnd), CRect(0, 290, 400, 300));
+    EXPECT_EQ(InParent(m_view->m_hWnd), CRect(0, m + 20, 400, 290));
 }
 
 TEST_F(UiFrames, CommandsGoToViewThenDocumentThenFrameThenApplication) {
@@ -326,6 +346,38 @@ TEST_F(UiFrames, CommandsGoToViewThenDocumentThenFrameThenApplication) {
         m_frame->SendMessage(WM_COMMAND, MAKEWPARAM(row.id, 0), 0);
         EXPECT_EQ(g_log, row.log) << "command " << row.id;
     }
+}
+
+TEST_F(UiFrames, DocumentTellsItsOtherViewsAndTheFocusedViewTakesTheCommands) {
+    CDocument* doc = Open();
+    ASSERT_TRUE(doc);
+    CCreateContext context;
+    context.m_pCurrentDoc = doc;
+    context.m_pNewViewClass = RUNTIME_CLASS(CTestView);
+    auto* second = static_cast<CTestView*>(m_frame->CreateView(&context, AFX_IDW_PANE_FIRST + 1));
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(doc->GetViews().size(), 2u);
+    g_log.clear();
+    doc->UpdateAllViews(m_view, 7);
+    doc->UpdateAllViews(nullptr, 8);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"update 7 second", "update 8 first", "update 8 second"}));
+
+    doc->SetModifiedFlag();
+    EXPECT_TRUE(doc->IsModified());
+    doc->SetTitle("Other");
+    CString title;
+    m_frame->GetWindowText(title);
+    EXPECT_STREQ(title, "Other - Frame");
+
+    // The view given the focus becomes the active one: its commands are served first.
+    m_frame->ShowWindow(SW_SHOW);
+    second->SetFocus();
+    EXPECT_EQ(m_frame->GetActiveView(), second);
+    m_view->SetFocus();
+    EXPECT_EQ(m_frame->GetActiveView(), m_view);
+    // A view going away leaves the document to the others.
+    second->DestroyWindow();
+    EXPECT_EQ(doc->GetViews().size(), 1u);
 }
 
 // What the popup's items were when it was shown.
@@ -474,6 +526,7 @@ protected:
             return false;
         m_view->DestroyWindow(); // the splitter takes the view's place
         m_view = nullptr;
+        m_frame->ShowControlBar(m_frame->GetControlBar(AFX_IDW_MENUBAR), FALSE, FALSE);
         if (!m_split.CreateStatic(m_frame, rows, cols))
             return false;
         for (int r = 0; r < rows; ++r)
@@ -489,7 +542,7 @@ protected:
 
 TEST_F(UiSplitter, PanesHaveTheirGridIdsAndTheirRowAndColumnSizes) {
     ASSERT_TRUE(MakeSplitter(2, 2));
-    EXPECT_EQ(RectInParent(m_split.m_hWnd), CRect(0, 0, 300, 200));
+    EXPECT_EQ(InParent(m_split.m_hWnd), CRect(0, 0, 300, 200));
     struct Row {
         int row, col;
         int id;
@@ -507,7 +560,7 @@ TEST_F(UiSplitter, PanesHaveTheirGridIdsAndTheirRowAndColumnSizes) {
         EXPECT_EQ(m_split.IdFromRowCol(row.row, row.col), row.id);
         EXPECT_EQ(pane->GetDlgCtrlID(), row.id);
         EXPECT_TRUE(pane->IsKindOf(RUNTIME_CLASS(CTestView)));
-        EXPECT_EQ(RectInParent(pane->m_hWnd), row.rect) << row.row << "," << row.col;
+        EXPECT_EQ(InParent(pane->m_hWnd), row.rect) << row.row << "," << row.col;
     }
     EXPECT_EQ(m_split.GetPane(2, 0), nullptr);
     // A pane exists once; nothing is made outside the grid.
@@ -521,12 +574,12 @@ TEST_F(UiSplitter, PanesHaveTheirGridIdsAndTheirRowAndColumnSizes) {
     EXPECT_EQ(min, 0);
     m_split.SetColumnInfo(0, 150, 0);
     m_split.RecalcLayout();
-    EXPECT_EQ(RectInParent(m_split.GetPane(0, 1)->m_hWnd), CRect(157, 0, 300, 50));
+    EXPECT_EQ(InParent(m_split.GetPane(0, 1)->m_hWnd), CRect(157, 0, 300, 50));
     // A row wider than the splitter leaves nothing to the last one.
     m_split.SetRowInfo(0, 500, 0);
     m_split.RecalcLayout();
-    EXPECT_EQ(RectInParent(m_split.GetPane(0, 0)->m_hWnd), CRect(0, 0, 150, 200));
-    EXPECT_EQ(RectInParent(m_split.GetPane(1, 0)->m_hWnd).Height(), 0);
+    EXPECT_EQ(InParent(m_split.GetPane(0, 0)->m_hWnd), CRect(0, 0, 150, 200));
+    EXPECT_EQ(InParent(m_split.GetPane(1, 0)->m_hWnd).Height(), 0);
 }
 
 TEST_F(UiSplitter, DraggingABarDrawsAnOutlineAndSizesOnRelease) {
@@ -541,22 +594,23 @@ TEST_F(UiSplitter, DraggingABarDrawsAnOutlineAndSizesOnRelease) {
     HWND tracker = GetDlgItem(split, AFX_IDW_PANE_SAVE);
     ASSERT_NE(tracker, nullptr);
     EXPECT_TRUE(IsWindowVisible(tracker));
-    EXPECT_EQ(RectInParent(tracker), CRect(150, 0, 157, 200));
+    EXPECT_EQ(InParent(tracker), CRect(150, 0, 157, 200));
     // Nothing moves before the release.
-    EXPECT_EQ(RectInParent(m_split.GetPane(0, 1)->m_hWnd).left, 107);
+    EXPECT_EQ(InParent(m_split.GetPane(0, 1)->m_hWnd).left, 107);
     MouseRelease(split, POINT{153, 100});
     PumpPending();
     EXPECT_FALSE(IsWindowVisible(tracker));
-    EXPECT_EQ(RectInParent(m_split.GetPane(0, 0)->m_hWnd), CRect(0, 0, 150, 200));
-    EXPECT_EQ(RectInParent(m_split.GetPane(0, 1)->m_hWnd), CRect(157, 0, 300, 200));
+    EXPECT_EQ(InParent(m_split.GetPane(0, 0)->m_hWnd), CRect(0, 0, 150, 200));
+    EXPECT_EQ(InParent(m_split.GetPane(0, 1)->m_hWnd), CRect(157, 0, 300, 200));
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
-TEST_F(UiSplitter, RenderedFrameShowsBarViewsAndSplitBar) {
+TEST_F(UiSplitter, RenderedFrameShowsMenuBarToolBarViewsAndSplitBar) {
     ASSERT_TRUE(MakeSplitter(1, 2, {120, 50}));
     CTestBar bar;
     ASSERT_TRUE(bar.Create(m_frame, CBRS_TOP, 24, AFX_IDW_TOOLBAR));
-    m_frame->RecalcLayout();
+    m_frame->ShowControlBar(m_frame->GetControlBar(AFX_IDW_MENUBAR), TRUE, FALSE);
+    const int m = MenuBarHeight();
     static_cast<CTestView*>(m_split.GetPane(0, 1))->colour = RGB(0, 0, 200);
     m_frame->ShowWindow(SW_SHOW);
     const std::string png = GrabToPng(m_frameHwnd, "frame_with_splitter");
@@ -566,13 +620,50 @@ TEST_F(UiSplitter, RenderedFrameShowsBarViewsAndSplitBar) {
         COLORREF colour;
     };
     const Row rows[] = {
-        {150, 10, RGB(0, 160, 0)},              // the bar along the top
+        {290, m / 2, GetSysColor(COLOR_MENU)},  // the menu bar, right of its one item
+        {150, m + 10, RGB(0, 160, 0)},          // the bar along the top
         {60, 100, RGB(200, 0, 0)},              // the left view
         {200, 100, RGB(0, 0, 200)},             // the right view
         {123, 100, GetSysColor(COLOR_BTNFACE)}, // the split bar between them
     };
     for (const Row& row : rows)
         EXPECT_EQ(GrabPixel(m_frameHwnd, row.x, row.y), row.colour) << row.x << "," << row.y;
+    // The item's text is drawn over the menu's colour.
+    int ink = 0;
+    for (int x = 0; x < 80; ++x)
+        for (int y = 0; y < m; ++y)
+            ink += GrabPixel(m_frameHwnd, x, y) != GetSysColor(COLOR_MENU) ? 1 : 0;
+    EXPECT_GT(ink, 40);
+}
+
+HMENU g_chosenFrom = nullptr;
+UINT CALLBACK ChooseView(HMENU menu, UINT, int, int, HWND) {
+    g_chosenFrom = menu;
+    return ID_CMD_VIEW;
+}
+
+TEST_F(UiFrames, ClickOnAMenuBarItemOpensItsPopupForTheFrame) {
+    ASSERT_TRUE(Open());
+    m_frame->ShowWindow(SW_SHOW);
+    PumpPending();
+    CControlBar* bar = m_frame->GetControlBar(AFX_IDW_MENUBAR);
+    ASSERT_NE(bar, nullptr);
+    const CRect item = static_cast<CFrameMenuBar*>(bar)->GetItemRect(0);
+    ASSERT_FALSE(item.IsRectEmpty());
+    EXPECT_TRUE(static_cast<CFrameMenuBar*>(bar)->GetItemRect(1).IsRectEmpty());
+    const auto previous = platform::SetPopupMenuChooser(&ChooseView);
+    g_chosenFrom = nullptr;
+    MessageRecorder rec;
+    rec.Watch(m_frameHwnd);
+    MouseClick(bar->m_hWnd, item.CenterPoint());
+    PumpPending();
+    platform::SetPopupMenuChooser(previous);
+    EXPECT_EQ(g_chosenFrom, GetSubMenu(m_frame->m_hMenuDefault, 0));
+    EXPECT_EQ(g_log, std::vector<std::string>{"view"});
+    bool init = false;
+    for (const auto& r : rec.Take())
+        init = init || (r.message == WM_INITMENUPOPUP && r.wParam == reinterpret_cast<WPARAM>(g_chosenFrom));
+    EXPECT_TRUE(init);
 }
 
 } // namespace
