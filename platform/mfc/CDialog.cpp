@@ -1,8 +1,5 @@
 #include "platform/mfc/CDialog.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "platform/ui/detail/framework_link.h"
 #include "platform/win32/errors.h"
 
@@ -18,18 +15,7 @@ CDialog::CDialog(LPCSTR lpszTemplateName, CWnd* pParentWnd, HINSTANCE hResources
 CDialog::~CDialog() = default;
 
 const platform::res::Dialog* CDialog::FindTemplate() const {
-    LPCSTR name = m_lpszTemplateName;
-    UINT id = 0;
-    if (name && IS_INTRESOURCE(name))
-        id = static_cast<UINT>(reinterpret_cast<ULONG_PTR>(name));
-    else if (name && name[0] == '#')
-        id = static_cast<UINT>(std::strtoul(name + 1, nullptr, 10));
-    if (!id) {
-        std::fprintf(stderr, "CDialog: no dialog template named\n");
-        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-        return nullptr;
-    }
-    return platform::FindDialogTemplate(m_hResources, id);
+    return platform::FindDialogTemplateByName(m_hResources, m_lpszTemplateName);
 }
 
 // The window a modal dialog disables: the top-level window of the parent, else the active window.

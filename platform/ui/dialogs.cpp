@@ -251,14 +251,27 @@ HWND CreateDialogIndirectParamA(HINSTANCE instance, const platform::res::Dialog*
     return hDlg;
 }
 
-HWND CreateDialogParamA(HINSTANCE instance, LPCSTR name, HWND parent, DLGPROC proc, LPARAM param) {
+namespace platform {
+
+const res::Dialog* FindDialogTemplateByName(HINSTANCE module, LPCSTR name) {
     UINT id = 0;
-    if (IS_INTRESOURCE(name))
+    if (name && IS_INTRESOURCE(name))
         id = static_cast<UINT>(reinterpret_cast<ULONG_PTR>(name));
     else if (name && name[0] == '#')
         id = static_cast<UINT>(std::strtoul(name + 1, nullptr, 10));
-    return CreateDialogIndirectParamA(instance, id ? platform::FindDialogTemplate(instance, id) : nullptr, parent,
-                                      proc, param);
+    if (!id) {
+        std::fprintf(stderr, "FindDialogTemplate: a dialog template is named by a number\n");
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    return FindDialogTemplate(module, id);
+}
+
+} // namespace platform
+
+HWND CreateDialogParamA(HINSTANCE instance, LPCSTR name, HWND parent, DLGPROC proc, LPARAM param) {
+    return CreateDialogIndirectParamA(instance, platform::FindDialogTemplateByName(instance, name), parent, proc,
+                                      param);
 }
 
 INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const platform::res::Dialog* t, HWND parent, DLGPROC proc,
@@ -309,13 +322,8 @@ INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const platform::res::Dialog*
 }
 
 INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR name, HWND parent, DLGPROC proc, LPARAM param) {
-    UINT id = 0;
-    if (IS_INTRESOURCE(name))
-        id = static_cast<UINT>(reinterpret_cast<ULONG_PTR>(name));
-    else if (name && name[0] == '#')
-        id = static_cast<UINT>(std::strtoul(name + 1, nullptr, 10));
-    return DialogBoxIndirectParamA(instance, id ? platform::FindDialogTemplate(instance, id) : nullptr, parent,
-                                   proc, param);
+    return DialogBoxIndirectParamA(instance, platform::FindDialogTemplateByName(instance, name), parent, proc,
+                                   param);
 }
 
 BOOL EndDialog(HWND hDlg, INT_PTR result) {

@@ -110,6 +110,12 @@ PLATFORM_API UINT IsDlgButtonChecked(HWND hDlg, int id);
 // Checks the button last and clears every other button from first to last.
 PLATFORM_API BOOL CheckRadioButton(HWND hDlg, int first, int last, int check);
 
+namespace platform {
+// The module's dialog template named MAKEINTRESOURCE(id) or "#id"; nullptr with ERROR_RESOURCE_NAME_NOT_FOUND
+// and a log line for any other name or a missing template.
+PLATFORM_API const res::Dialog* FindDialogTemplateByName(HINSTANCE module, LPCSTR name);
+} // namespace platform
+
 #define CreateDialogIndirectParam CreateDialogIndirectParamA
 #define CreateDialogParam CreateDialogParamA
 #define DialogBoxIndirectParam DialogBoxIndirectParamA

@@ -47,7 +47,16 @@ constexpr DialogItem kDataItems[] = {
     {"Button", "Cancel", IDCANCEL, kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 110, 60, 40, 14},
 };
 
+// Lists and a slider, for their exchanges.
+constexpr DialogItem kListItems[] = {
+    {"ComboBox", "", IDC_PICK, kChild | WS_TABSTOP | CBS_DROPDOWNLIST, 0, 4, 4, 80, 60},
+    {"ComboBox", "", IDC_TYPED, kChild | WS_TABSTOP | CBS_DROPDOWN, 0, 4, 20, 80, 60},
+    {"ListBox", "", IDC_LIST, kChild | WS_TABSTOP, 0, 90, 4, 60, 40},
+    {"msctls_trackbar32", "", IDC_SLIDER, kChild | WS_TABSTOP, 0, 4, 50, 100, 14},
+};
+
 constexpr Dialog kDialogs[] = {
+    {IDD_LISTS, WS_POPUP | WS_VISIBLE | DS_SETFONT, 0, 0, 0, 160, 70, "Lists", "MS Sans Serif", 8, kListItems},
     {IDD_DATA, WS_POPUP | WS_CAPTION | DS_SETFONT | DS_MODALFRAME, 0, 10, 10, 160, 80, "Data", "MS Sans Serif", 8,
      kDataItems},
     {IDD_NAVIGATION, WS_POPUP | WS_CAPTION | DS_SETFONT | DS_MODALFRAME, 0, 10, 10, 160, 90, "Navigation",

@@ -6,6 +6,7 @@
 #define IDD_NAVIGATION 601
 #define IDD_DATA 602
 #define IDD_MODELESS 603
+#define IDD_LISTS 604
 #define IDC_NAME 1001
 #define IDC_SKIPPED 1002
 #define IDC_COUNT 1003
@@ -15,6 +16,10 @@
 #define IDC_AFTER 1007
 #define IDC_DISABLED 1008
 #define IDC_SHOW 1009
+#define IDC_PICK 1010
+#define IDC_TYPED 1011
+#define IDC_LIST 1012
+#define IDC_SLIDER 1013
 
 namespace dialogtest {
 // The module holding the templates.

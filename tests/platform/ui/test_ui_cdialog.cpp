@@ -342,3 +342,54 @@ TEST_F(UiCDialog, AFailedExchangeStopsAtTheFirstRefusal) {
 
 } // namespace
 } // namespace uitest
+
+namespace uitest {
+namespace {
+
+TEST_F(UiCDialog, ListsAndSliderExchangeTheirSelection) {
+    ExchangeDialog dlg;
+    ASSERT_TRUE(dlg.CreateFrom(dialogtest::Module(), MAKEINTRESOURCE(IDD_LISTS), nullptr));
+    const HWND h = dlg.m_hWnd;
+    for (const char* item : {"Solid", "Dots", "Dashes"}) {
+        SendDlgItemMessageA(h, IDC_PICK, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+        SendDlgItemMessageA(h, IDC_TYPED, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+        SendDlgItemMessageA(h, IDC_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    }
+    SendDlgItemMessageA(h, IDC_SLIDER, TBM_SETRANGE, TRUE, MAKELPARAM(20, 100));
+    int pick = 2, list = 1, slider = 50;
+    CString typed = "Do"; // no entry is exactly this: the prefix selects "Dots"
+    CString listed;
+    dlg.m_exchange = [&](CDataExchange* pDX) {
+        DDX_CBIndex(pDX, IDC_PICK, pick);
+        DDX_CBString(pDX, IDC_TYPED, typed);
+        DDX_LBIndex(pDX, IDC_LIST, list);
+        DDX_Slider(pDX, IDC_SLIDER, slider);
+    };
+    ASSERT_TRUE(dlg.UpdateData(FALSE));
+    EXPECT_EQ(SendDlgItemMessageA(h, IDC_PICK, CB_GETCURSEL, 0, 0), 2);
+    EXPECT_EQ(SendDlgItemMessageA(h, IDC_TYPED, CB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(SendDlgItemMessageA(h, IDC_LIST, LB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(SendDlgItemMessageA(h, IDC_SLIDER, TBM_GETPOS, 0, 0), 50);
+
+    SendDlgItemMessageA(h, IDC_PICK, CB_SETCURSEL, 0, 0);
+    SendDlgItemMessageA(h, IDC_TYPED, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    SetDlgItemTextA(h, IDC_TYPED, "Hatched");
+    SendDlgItemMessageA(h, IDC_LIST, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    SendDlgItemMessageA(h, IDC_SLIDER, TBM_SETPOS, TRUE, 150); // kept within the range
+    dlg.m_exchange = [&](CDataExchange* pDX) {
+        DDX_CBIndex(pDX, IDC_PICK, pick);
+        DDX_CBString(pDX, IDC_TYPED, typed);
+        DDX_LBIndex(pDX, IDC_LIST, list);
+        DDX_LBString(pDX, IDC_LIST, listed);
+        DDX_Slider(pDX, IDC_SLIDER, slider);
+    };
+    ASSERT_TRUE(dlg.UpdateData(TRUE));
+    EXPECT_EQ(pick, 0);
+    EXPECT_EQ(std::string(typed), "Hatched");
+    EXPECT_EQ(list, -1);
+    EXPECT_EQ(std::string(listed), "");
+    EXPECT_EQ(slider, 100);
+}
+
+} // namespace
+} // namespace uitest
