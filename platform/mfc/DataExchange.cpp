@@ -129,6 +129,17 @@ template <class T> void RefuseRange(CDataExchange* pDX, const char* format, T mi
     pDX->Fail();
 }
 
+// A list's selected index: read with one message, set with the other.
+void ExchangeSelection(CDataExchange* pDX, int nIDC, int& index, UINT getMsg, UINT setMsg) {
+    const HWND hwnd = pDX->PrepareCtrl(nIDC);
+    if (!hwnd)
+        return;
+    if (pDX->m_bSaveAndValidate)
+        index = static_cast<int>(::SendMessageA(hwnd, getMsg, 0, 0));
+    else
+        ::SendMessageA(hwnd, setMsg, static_cast<WPARAM>(index), 0);
+}
+
 bool IsComboBox(HWND hwnd) {
     char name[32] = {};
     ::GetClassNameA(hwnd, name, sizeof name);
@@ -255,13 +266,7 @@ void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
 }
 
 void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index) {
-    const HWND hwnd = pDX->PrepareCtrl(nIDC);
-    if (!hwnd)
-        return;
-    if (pDX->m_bSaveAndValidate)
-        index = static_cast<int>(::SendMessageA(hwnd, CB_GETCURSEL, 0, 0));
-    else
-        ::SendMessageA(hwnd, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    ExchangeSelection(pDX, nIDC, index, CB_GETCURSEL, CB_SETCURSEL);
 }
 
 void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value) {
@@ -300,13 +305,7 @@ void DDX_CBStringExact(CDataExchange* pDX, int nIDC, CString& value) {
 }
 
 void DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index) {
-    const HWND hwnd = pDX->PrepareCtrl(nIDC);
-    if (!hwnd)
-        return;
-    if (pDX->m_bSaveAndValidate)
-        index = static_cast<int>(::SendMessageA(hwnd, LB_GETCURSEL, 0, 0));
-    else
-        ::SendMessageA(hwnd, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    ExchangeSelection(pDX, nIDC, index, LB_GETCURSEL, LB_SETCURSEL);
 }
 
 void DDX_LBString(CDataExchange* pDX, int nIDC, CString& value) {
