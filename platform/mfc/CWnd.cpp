@@ -143,6 +143,7 @@ BOOL CWnd::SubclassWindow(HWND hWnd) {
     }
     if (old != &AfxWndProc)
         m_pfnSuper = old;
+    PreSubclassWindow();
     return TRUE;
 }
 
@@ -217,8 +218,12 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
     winui::framework::ClearPending();
     if (m_pfnSuper == &AfxWndProc)
         m_pfnSuper = nullptr;
+    if (hwnd && m_hWnd == hwnd)
+        PreSubclassWindow();
     return hwnd ? TRUE : FALSE;
 }
+
+void CWnd::PreSubclassWindow() {}
 
 BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                     CWnd* pParentWnd, UINT nID, LPVOID lpParam) {

@@ -16,11 +16,13 @@
 #include "platform/mfc/CString.h"
 #include "platform/mfc/afxmsg.h"
 #include "platform/platform_api.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/input.h"
 #include "platform/ui/window_paint.h"
 #include "platform/ui/winuser.h"
 
 class CDC;
+class CDataExchange;
 class CFont;
 class CMenu;
 
@@ -61,6 +63,9 @@ public:
                   CWnd* pParentWnd, UINT nID, LPVOID lpParam = nullptr);
     virtual BOOL DestroyWindow();
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
+    // Called once the object is attached to its window, by Create/CreateEx after creation and by
+    // SubclassWindow (a control bound to a dialog's item): where a control class sets its window up.
+    virtual void PreSubclassWindow();
     virtual void PostNcDestroy();
 
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
@@ -129,6 +134,24 @@ public:
     void DragAcceptFiles(BOOL bAccept = TRUE);
     void SetFont(CFont* pFont, BOOL bRedraw = TRUE);
     CFont* GetFont() const;
+
+    // The controls of this window by id.
+    LRESULT SendDlgItemMessage(int nID, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+    void SetDlgItemText(int nID, LPCSTR lpszString);
+    int GetDlgItemText(int nID, LPSTR lpStr, int nMaxCount) const;
+    int GetDlgItemText(int nID, CString& rString) const;
+    void SetDlgItemInt(int nID, UINT nValue, BOOL bSigned = TRUE);
+    UINT GetDlgItemInt(int nID, BOOL* lpTrans = nullptr, BOOL bSigned = TRUE) const;
+    void CheckDlgButton(int nIDButton, UINT nCheck);
+    UINT IsDlgButtonChecked(int nIDButton) const;
+    void CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
+    // The id of the checked button from first to last, 0 for none.
+    int GetCheckedRadioButton(int nIDFirstButton, int nIDLastButton);
+
+    // Dialog data exchange: DoDataExchange moves the members bound to controls into the controls (FALSE) or
+    // back, validated (TRUE). FALSE when a value was refused: the person was told, the focus is on the field.
+    BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+    virtual void DoDataExchange(CDataExchange* pDX);
 
     // Handlers of the window messages, reached through ON_WM_ rows; each runs the default procedure.
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);

@@ -1,0 +1,184 @@
+// The common dialogs as Qt's dialogs.
+#include <QApplication>
+#include <QColorDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+#include "platform/gdi/detail/qt_runtime.h"
+#include "platform/ui/commdlg.h"
+#include "platform/ui/detail/qt_gui_thread.h"
+
+namespace {
+
+// Runs the dialog on the GUI thread, the calling thread waiting when it is another one.
+bool OnGui(const std::function<bool()>& show) {
+    if (!wingdi::EnsureQtGui() || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return false;
+    if (winui::OnWidgetThread())
+        return show();
+    bool answer = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { answer = show(); }, Qt::BlockingQueuedConnection);
+    return answer;
+}
+
+QColor ToQColor(COLORREF c) {
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+}
+
+COLORREF FromQColor(const QColor& c) {
+    return static_cast<COLORREF>(c.red() | (c.green() << 8) | (c.blue() << 16));
+}
+
+QFont ToQFont(const LOGFONTA& lf) {
+    QFont font(winui::ToQString(std::string(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE))));
+    const int height = lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight;
+    font.setPixelSize(height > 0 ? height : 16);
+    if (lf.lfWeight > 0)
+        font.setWeight(static_cast<QFont::Weight>(std::clamp(static_cast<int>(lf.lfWeight), 100, 900)));
+    font.setItalic(lf.lfItalic != 0);
+    font.setUnderline(lf.lfUnderline != 0);
+    font.setStrikeOut(lf.lfStrikeOut != 0);
+    return font;
+}
+
+void FromQFont(const QFont& font, LOGFONTA& lf) {
+    const std::string face = winui::FromQString(font.family());
+    std::memset(lf.lfFaceName, 0, sizeof lf.lfFaceName);
+    std::strncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+    const int pixels = font.pixelSize() > 0 ? font.pixelSize()
+                                            : static_cast<int>(font.pointSizeF() * 96.0 / 72.0 + 0.5);
+    lf.lfHeight = -pixels;
+    lf.lfWidth = 0;
+    lf.lfWeight = font.weight();
+    lf.lfItalic = font.italic() ? 1 : 0;
+    lf.lfUnderline = font.underline() ? 1 : 0;
+    lf.lfStrikeOut = font.strikeOut() ? 1 : 0;
+}
+
+// A filter as Qt shows it: "JPEG (*.jpg)", the patterns in the brackets.
+QString NameFilter(const std::pair<std::string, std::string>& filter) {
+    QString description = winui::ToQString(filter.first).trimmed();
+    const int bracket = description.lastIndexOf(QLatin1Char('('));
+    if (bracket > 0 && description.endsWith(QLatin1Char(')')))
+        description = description.left(bracket).trimmed();
+    QString patterns = winui::ToQString(filter.second);
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    return description + QStringLiteral(" (") + patterns + QLatin1Char(')');
+}
+
+} // namespace
+
+namespace platform {
+
+bool QtFileDialogPresenter(const FileDialogRequest& request, FileDialogAnswer& answer) {
+    return OnGui([&] {
+        QFileDialog dialog;
+        dialog.setWindowTitle(winui::ToQString(request.title));
+        dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(request.save ? QFileDialog::AnyFile
+                                        : (request.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile));
+        // Replacing a file is asked by the caller, once the default extension is on the name.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+        QStringList filters;
+        for (const auto& f : request.filters)
+            filters << NameFilter(f);
+        if (!filters.isEmpty()) {
+            dialog.setNameFilters(filters);
+            dialog.selectNameFilter(filters.value(request.filterIndex));
+        }
+        if (!request.initialFolder.empty())
+            dialog.setDirectory(QString::fromStdString(request.initialFolder));
+        if (!request.fileName.empty())
+            dialog.selectFile(QString::fromStdString(request.fileName));
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        for (const QString& file : dialog.selectedFiles())
+            answer.paths.push_back(file.toStdString());
+        answer.filterIndex = std::max(0, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())));
+        return !answer.paths.empty();
+    });
+}
+
+bool QtFontDialogPresenter(HWND, DWORD flags, LOGFONTA& font, COLORREF& colour) {
+    return OnGui([&] {
+        // Qt's font chooser has no colour: with effects, a colour button sits below it, as the colour list
+        // sits in the effects of the original chooser.
+        QDialog dialog;
+        dialog.setWindowTitle(QStringLiteral("Font"));
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* chooser = new QFontDialog(ToQFont(font), &dialog);
+        chooser->setWindowFlags(Qt::Widget);
+        chooser->setOptions(QFontDialog::NoButtons);
+        layout->addWidget(chooser);
+        QColor chosenColour = ToQColor(colour);
+        if (flags & CF_EFFECTS) {
+            auto* row = new QHBoxLayout;
+            auto* swatch = new QLabel(&dialog);
+            swatch->setFixedSize(40, 20);
+            const auto paint = [swatch, &chosenColour] {
+                swatch->setStyleSheet(QStringLiteral("background:%1;border:1px solid black").arg(chosenColour.name()));
+            };
+            paint();
+            auto* pick = new QPushButton(QStringLiteral("Colour..."), &dialog);
+            QObject::connect(pick, &QPushButton::clicked, &dialog, [&, paint] {
+                const QColor c = QColorDialog::getColor(chosenColour, &dialog);
+                if (c.isValid()) {
+                    chosenColour = c;
+                    paint();
+                }
+            });
+            row->addWidget(swatch);
+            row->addWidget(pick);
+            row->addStretch();
+            layout->addLayout(row);
+        }
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        layout->addWidget(buttons);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        FromQFont(chooser->currentFont(), font);
+        colour = FromQColor(chosenColour);
+        return true;
+    });
+}
+
+bool QtColorDialogPresenter(HWND, COLORREF& colour, COLORREF* custom) {
+    return OnGui([&] {
+        for (int i = 0; custom && i < 16 && i < QColorDialog::customCount(); ++i)
+            QColorDialog::setCustomColor(i, ToQColor(custom[i]));
+        const QColor c = QColorDialog::getColor(ToQColor(colour), nullptr, QStringLiteral("Colour"));
+        for (int i = 0; custom && i < 16 && i < QColorDialog::customCount(); ++i)
+            custom[i] = FromQColor(QColorDialog::customColor(i));
+        if (!c.isValid())
+            return false;
+        colour = FromQColor(c);
+        return true;
+    });
+}
+
+bool QtFolderDialogPresenter(HWND, const std::string& title, std::string& folder) {
+    return OnGui([&] {
+        const QString chosen = QFileDialog::getExistingDirectory(nullptr, winui::ToQString(title),
+                                                                 QString::fromStdString(folder));
+        if (chosen.isEmpty())
+            return false;
+        folder = chosen.toStdString();
+        return true;
+    });
+}
+
+} // namespace platform
