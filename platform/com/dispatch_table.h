@@ -242,7 +242,11 @@ struct Thunks {
     static HRESULT Call(void* self, const VARIANT* args, VARIANT* result) {
         return Run<F>(static_cast<C*>(self), args, result, std::make_index_sequence<sizeof...(P)>{});
     }
-    template <Ret (C::*F)()>
+};
+
+template <class C, VARTYPE R>
+struct PropertyThunks {
+    template <typename VtTraits<R>::CtrlRet (C::*F)()>
     static HRESULT Get(void* self, const VARIANT*, VARIANT* result) {
         return StoreResult<R>((static_cast<C*>(self)->*F)(), result);
     }
@@ -330,10 +334,10 @@ struct EventTag {
 #define GALDRIC_DISP_ENTRY_Method(id, Name, Type, ...)                                                        \
     &::com::Thunks<DispClass, Type __VA_OPT__(, ) __VA_ARGS__>::template Call<&DispClass::Name>, nullptr
 #define GALDRIC_DISP_ENTRY_Property(id, Name, Type, ...)                                                      \
-    &::com::Thunks<DispClass, Type>::template Get<&DispClass::Get##Name>,                                     \
-        &::com::Thunks<DispClass, Type>::template Put<&DispClass::Set##Name>
+    &::com::PropertyThunks<DispClass, Type>::template Get<&DispClass::Get##Name>,                             \
+        &::com::PropertyThunks<DispClass, Type>::template Put<&DispClass::Set##Name>
 #define GALDRIC_DISP_ENTRY_PropertyGet(id, Name, Type, ...)                                                   \
-    &::com::Thunks<DispClass, Type>::template Get<&DispClass::Get##Name>, nullptr
+    &::com::PropertyThunks<DispClass, Type>::template Get<&DispClass::Get##Name>, nullptr
 #define GALDRIC_DISP_ENTRY_ROW(id, Kind, Name, Type, ...)                                                     \
     ::com::DispEntry{GALDRIC_DISP_DESCRIBE_ROW(id, Kind, Name, Type, __VA_ARGS__)                             \
                          GALDRIC_DISP_ENTRY_##Kind(id, Name, Type, __VA_ARGS__)},
