@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "platform/com/comtypes.h"
+#include "platform/detail/hex.h"
 
 const GUID GUID_NULL = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 
@@ -10,15 +11,7 @@ namespace {
 
 constexpr std::size_t kGuidChars = 38;
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+using platform::detail::HexValue;
 
 // Reads `digits` hexadecimal characters at `at`; false on any other character.
 bool ReadHex(std::string_view text, std::size_t at, int digits, std::uint64_t& value) {

@@ -1,6 +1,7 @@
 // Controls are apartment-threaded: calls made on a worker run on the control's own thread, while the
 // control's thread waits for that worker in CoWaitForMultipleHandles.
 #include <atomic>
+#include <thread>
 
 #include "platform/win32/sync.h"
 #include "platform/win32/threads.h"
@@ -71,6 +72,45 @@ TEST_F(Apartment, AWorkerCallingAControlCompletesWhileItsThreadWaitsForTheWorker
     EXPECT_EQ(static_cast<DWORD>(probe.seen), self);
     a.DestroyWindow();
     host.DestroyWindow();
+}
+
+TEST_F(Apartment, TheLastReleaseOnAWorkerDestroysTheControlOnItsOwnThread) {
+    CWnd host;
+    ASSERT_TRUE(MakeHost(host));
+    CTestCtrlWrapper a;
+    ASSERT_TRUE(a.CreateControl(TESTCTRL_PROGID, "", WS_VISIBLE, CRect(0, 0, 50, 50), &host, 1));
+    IUnknown* kept = a.GetControlUnknown();
+    kept->AddRef();
+    a.DestroyWindow(); // the host lets go; the worker's reference is the last
+    EXPECT_EQ(COleControl::LiveObjects(), 1);
+    HANDLE worker = CreateThread(
+        nullptr, 0, [](LPVOID p) -> DWORD { return static_cast<IUnknown*>(p)->Release(); }, kept, 0, nullptr);
+    DWORD index = 0;
+    ASSERT_EQ(CoWaitForMultipleHandles(COWAIT_DEFAULT, 10000, 1, &worker, &index), S_OK);
+    CloseHandle(worker);
+    EXPECT_EQ(COleControl::LiveObjects(), 0);
+    host.DestroyWindow();
+}
+
+TEST_F(Apartment, ACallToAControlWhoseThreadEndedFailsWithoutRunning) {
+    LogCapture log;
+    IDispatch* orphan = nullptr;
+    std::thread owner([&] {
+        CLSID clsid;
+        if (SUCCEEDED(com::ClassIdFromName(TESTCTRL_PROGID, clsid)))
+            CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, reinterpret_cast<void**>(&orphan));
+    });
+    owner.join();
+    ASSERT_NE(orphan, nullptr);
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    VARIANT result;
+    VariantInit(&result);
+    EXPECT_EQ(orphan->Invoke(5, GUID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr),
+              RPC_E_DISCONNECTED);
+    EXPECT_EQ(result.vt, VT_EMPTY);
+    EXPECT_TRUE(LogCapture::Contains("thread of the control is gone"));
+    orphan->Release();
+    EXPECT_EQ(COleControl::LiveObjects(), 0);
 }
 
 TEST_F(Apartment, TheWaitTimesOutAndRefusesWhatItCannotDo) {
