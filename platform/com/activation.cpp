@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <vector>
 
 #include "platform/com/detail/com_log.h"
+#include "platform/com/detail/manifest.h"
 #include "platform/com/objbase.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/paths.h"
@@ -19,78 +21,29 @@ namespace com {
 
 namespace {
 
-struct ManifestClass {
-    std::string module; // as written, relative to the manifest's folder
-    CLSID clsid{};
-    std::string progId;
-};
-
 // A manifest is small; anything larger is not one.
 constexpr std::uintmax_t kMaxManifestBytes = 1 << 20;
 
-std::string Trim(const std::string& text) {
+std::string Trim(std::string_view text) {
     const std::size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos)
+    if (first == std::string_view::npos)
         return std::string();
     const std::size_t last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
+    return std::string(text.substr(first, last - first + 1));
 }
 
-// The classes of the manifest; a section without a valid class id is logged and left out.
 std::vector<ManifestClass> ReadManifest(const std::string& path) {
-    std::vector<ManifestClass> classes;
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     if (ec)
-        return classes;
+        return {};
     if (size > kMaxManifestBytes) {
         ComLog("manifest %s: larger than a manifest can be, ignored", path.c_str());
-        return classes;
+        return {};
     }
-    std::ifstream in(path);
-    std::string line;
-    int number = 0;
-    bool open = false;
-    bool valid = false;
-    ManifestClass current;
-    auto finish = [&] {
-        if (open && valid)
-            classes.push_back(current);
-        else if (open)
-            ComLog("manifest %s: section [%s] has no valid clsid, ignored", path.c_str(), current.module.c_str());
-    };
-    while (std::getline(in, line)) {
-        ++number;
-        line = Trim(line);
-        if (line.empty() || line[0] == '#' || line[0] == ';')
-            continue;
-        if (line.front() == '[' && line.back() == ']') {
-            finish();
-            current = ManifestClass{};
-            current.module = Trim(line.substr(1, line.size() - 2));
-            open = !current.module.empty();
-            valid = false;
-            continue;
-        }
-        const std::size_t eq = line.find('=');
-        if (!open || eq == std::string::npos) {
-            ComLog("manifest %s:%d: line not understood", path.c_str(), number);
-            continue;
-        }
-        const std::string key = Trim(line.substr(0, eq));
-        const std::string value = Trim(line.substr(eq + 1));
-        if (Cp1252EqualNoCase(key, "clsid")) {
-            valid = GuidFromString(value, current.clsid);
-            if (!valid)
-                ComLog("manifest %s:%d: bad class id", path.c_str(), number);
-        } else if (Cp1252EqualNoCase(key, "progid")) {
-            current.progId = value;
-        } else {
-            ComLog("manifest %s:%d: unknown key", path.c_str(), number);
-        }
-    }
-    finish();
-    return classes;
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ParseManifest(text, path.c_str());
 }
 
 std::string FolderOf(const std::string& nativePath) {
@@ -188,6 +141,58 @@ HRESULT LoadModule(const std::string& nativePath, Module& out) {
 }
 
 } // namespace
+
+std::vector<ManifestClass> ParseManifest(std::string_view text, const char* origin) {
+    std::vector<ManifestClass> classes;
+    if (!origin)
+        origin = "?";
+    bool open = false;
+    bool valid = false;
+    ManifestClass current;
+    auto finish = [&] {
+        if (open && valid)
+            classes.push_back(current);
+        else if (open)
+            ComLog("manifest %s: section [%.200s] has no valid clsid, ignored", origin, current.module.c_str());
+    };
+    int number = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string line = Trim(text.substr(at, end - at));
+        at = end + 1;
+        ++number;
+        if (line.empty() || line[0] == '#' || line[0] == ';')
+            continue;
+        if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
+            finish();
+            current = ManifestClass{};
+            current.module = Trim(std::string_view(line).substr(1, line.size() - 2));
+            open = !current.module.empty();
+            valid = false;
+            continue;
+        }
+        const std::size_t eq = line.find('=');
+        if (!open || eq == std::string::npos) {
+            ComLog("manifest %s:%d: line not understood", origin, number);
+            continue;
+        }
+        const std::string key = Trim(std::string_view(line).substr(0, eq));
+        const std::string value = Trim(std::string_view(line).substr(eq + 1));
+        if (Cp1252EqualNoCase(key, "clsid")) {
+            valid = GuidFromString(value, current.clsid);
+            if (!valid)
+                ComLog("manifest %s:%d: bad class id", origin, number);
+        } else if (Cp1252EqualNoCase(key, "progid")) {
+            current.progId = value;
+        } else {
+            ComLog("manifest %s:%d: unknown key", origin, number);
+        }
+    }
+    finish();
+    return classes;
+}
 
 std::string ManifestPath() {
     if (const char* path = std::getenv("PLATFORM_MANIFEST"); path && *path)
