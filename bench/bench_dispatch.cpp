@@ -13,9 +13,9 @@
 
 namespace {
 
-#define BENCHCTRL_DISPATCH(X)                                                                                 \
-    X(1, Property, Zoom, VT_R8)                                                                               \
-    X(2, Method, Add, VT_I4, VT_I2, VT_I4)                                                                    \
+#define BENCHCTRL_DISPATCH(X)                                                                                \
+    X(1, Property, Zoom, VT_R8)                                                                              \
+    X(2, Method, Add, VT_I4, VT_I2, VT_I4)                                                                   \
     X(3, Method, Describe, VT_BSTR, VT_BSTR)
 
 class CBenchCtrl : public COleControl {

@@ -60,7 +60,8 @@ std::string ClassesValue(const std::string& subKey) {
     DWORD size = sizeof data;
     DWORD type = 0;
     std::string value;
-    if (RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(data), &size) == ERROR_SUCCESS &&
+    if (RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(data), &size) ==
+            ERROR_SUCCESS &&
         type == REG_SZ && size > 0)
         value.assign(data, size - 1);
     RegCloseKey(key);
@@ -153,7 +154,8 @@ std::vector<ManifestClass> ParseManifest(std::string_view text, const char* orig
         if (open && valid)
             classes.push_back(current);
         else if (open)
-            ComLog("manifest %s: section [%.200s] has no valid clsid, ignored", origin, current.module.c_str());
+            ComLog("manifest %s: section [%.200s] has no valid clsid, ignored", origin,
+                   current.module.c_str());
     };
     int number = 0;
     for (std::size_t at = 0; at < text.size();) {
@@ -229,7 +231,8 @@ namespace {
 
 LONG SetDefault(const std::string& subKey, const char* name, const std::string& value) {
     HKEY key = nullptr;
-    LONG rc = RegCreateKeyExA(HKEY_CLASSES_ROOT, subKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
+    LONG rc =
+        RegCreateKeyExA(HKEY_CLASSES_ROOT, subKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
     if (rc != ERROR_SUCCESS)
         return rc;
     rc = RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
@@ -245,7 +248,8 @@ bool DeleteKey(const std::string& subKey) {
 
 } // namespace
 
-HRESULT RegisterServer(REFCLSID clsid, const char* progId, const char* description, const void* addressInModule) {
+HRESULT RegisterServer(REFCLSID clsid, const char* progId, const char* description,
+                       const void* addressInModule) {
     Dl_info info{};
     if (!progId || !*progId || !dladdr(addressInModule, &info) || !info.dli_fname)
         return E_INVALIDARG;
@@ -298,8 +302,8 @@ HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, void*, REFIID riid
         return hr;
     hr = module.getClassObject(rclsid, riid, ppv);
     if (FAILED(hr))
-        com::ComLog("module %s: no class object for %s (0x%08X)", path.c_str(), com::GuidToString(rclsid).c_str(),
-                    static_cast<unsigned>(hr));
+        com::ComLog("module %s: no class object for %s (0x%08X)", path.c_str(),
+                    com::GuidToString(rclsid).c_str(), static_cast<unsigned>(hr));
     return hr;
 }
 
@@ -308,7 +312,8 @@ HRESULT CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContex
         return E_POINTER;
     *ppv = nullptr;
     IClassFactory* factory = nullptr;
-    HRESULT hr = CoGetClassObject(rclsid, dwClsContext, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+    HRESULT hr = CoGetClassObject(rclsid, dwClsContext, nullptr, IID_IClassFactory,
+                                  reinterpret_cast<void**>(&factory));
     if (FAILED(hr))
         return hr;
     hr = factory->CreateInstance(pUnkOuter, riid, ppv);

@@ -48,7 +48,8 @@ HWND ApartmentWindow() {
     if (!RegisterApartmentClass())
         return nullptr;
     // A message-only window: it never shows, and the thread's end destroys it.
-    t_apartment = CreateWindowExA(0, kApartmentClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    t_apartment =
+        CreateWindowExA(0, kApartmentClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     return t_apartment;
 }
 
@@ -90,7 +91,8 @@ HRESULT CoWaitForMultipleHandles(DWORD dwFlags, DWORD dwTimeout, ULONG cHandles,
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             wait = static_cast<DWORD>(std::max<long long>(0, left.count()));
         }
-        const DWORD result = WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), FALSE, wait);
+        const DWORD result =
+            WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), FALSE, wait);
         if (result == WAIT_TIMEOUT)
             return RPC_S_CALLPENDING;
         if (result == WAIT_FAILED)

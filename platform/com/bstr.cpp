@@ -76,7 +76,8 @@ BSTR SysAllocStringLen(const OLECHAR* text, UINT length) {
     const std::uint64_t bytes = static_cast<std::uint64_t>(length) * sizeof(OLECHAR);
     if (bytes > std::numeric_limits<DWORD>::max() - kPrefix - sizeof(OLECHAR))
         return nullptr;
-    auto* block = static_cast<char*>(std::malloc(kPrefix + static_cast<std::size_t>(bytes) + sizeof(OLECHAR)));
+    auto* block =
+        static_cast<char*>(std::malloc(kPrefix + static_cast<std::size_t>(bytes) + sizeof(OLECHAR)));
     if (!block)
         return nullptr;
     const auto byteCount = static_cast<DWORD>(bytes);
@@ -110,7 +111,8 @@ BOOL SysReAllocString(BSTR* bstr, const OLECHAR* text) {
     if (!text)
         return SysReAllocStringLen(bstr, nullptr, 0);
     const std::size_t n = Length(text);
-    return n > std::numeric_limits<UINT>::max() ? FALSE : SysReAllocStringLen(bstr, text, static_cast<UINT>(n));
+    return n > std::numeric_limits<UINT>::max() ? FALSE
+                                                : SysReAllocStringLen(bstr, text, static_cast<UINT>(n));
 }
 
 void SysFreeString(BSTR bstr) {
@@ -133,7 +135,8 @@ UINT SysStringLen(BSTR bstr) {
 namespace com {
 
 BSTR BstrFromCp1252(const char* text, std::size_t length) {
-    const std::wstring wide = WideFromUtf8(Cp1252ToUtf8(std::string_view(text ? text : "", text ? length : 0)));
+    const std::wstring wide =
+        WideFromUtf8(Cp1252ToUtf8(std::string_view(text ? text : "", text ? length : 0)));
     if (wide.size() > std::numeric_limits<UINT>::max())
         return nullptr;
     return SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));

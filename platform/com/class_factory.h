@@ -6,8 +6,7 @@
 
 #include "platform/com/unknwn.h"
 
-template <class T>
-class CControlFactory final : public IClassFactory {
+template <class T> class CControlFactory final : public IClassFactory {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
         if (!ppv)

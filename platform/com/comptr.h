@@ -4,8 +4,7 @@
 
 #include "platform/com/unknwn.h"
 
-template <typename T>
-class CComPtr {
+template <typename T> class CComPtr {
 public:
     CComPtr() = default;
     // Adds a reference of its own.
@@ -45,8 +44,7 @@ public:
     operator T*() const { return p; }
     explicit operator bool() const { return p != nullptr; }
 
-    template <typename Q>
-    HRESULT QueryInterface(REFIID iid, Q** out) const {
+    template <typename Q> HRESULT QueryInterface(REFIID iid, Q** out) const {
         if (!out)
             return E_POINTER;
         *out = nullptr;

@@ -16,8 +16,8 @@ public:
     CComPtr<IOleControlWindow> window;
 };
 
-BOOL CWnd::CreateControl(LPCSTR pszClass, LPCSTR pszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
-                         UINT nID) {
+BOOL CWnd::CreateControl(LPCSTR pszClass, LPCSTR pszWindowName, DWORD dwStyle, const RECT& rect,
+                         CWnd* pParentWnd, UINT nID) {
     CLSID clsid;
     if (FAILED(com::ClassIdFromName(pszClass, clsid))) {
         com::ComLog("CreateControl: unknown class %s", pszClass ? pszClass : "(null)");
@@ -26,9 +26,11 @@ BOOL CWnd::CreateControl(LPCSTR pszClass, LPCSTR pszWindowName, DWORD dwStyle, c
     return CreateControl(clsid, pszWindowName, dwStyle, rect, pParentWnd, nID);
 }
 
-BOOL CWnd::CreateControl(REFCLSID clsid, LPCSTR, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+BOOL CWnd::CreateControl(REFCLSID clsid, LPCSTR, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                         UINT nID) {
     if (m_pCtrlSite || m_hWnd || !pParentWnd || !pParentWnd->m_hWnd) {
-        com::ComLog("CreateControl: %s", m_pCtrlSite || m_hWnd ? "this window exists already" : "no parent window");
+        com::ComLog("CreateControl: %s",
+                    m_pCtrlSite || m_hWnd ? "this window exists already" : "no parent window");
         return FALSE;
     }
     auto site = std::make_unique<COleControlSite>();
@@ -64,11 +66,13 @@ IUnknown* CWnd::GetControlUnknown() const {
     return m_pCtrlSite ? static_cast<IUnknown*>(m_pCtrlSite->unknown) : nullptr;
 }
 
-HRESULT CWnd::InvokeHelper(DISPID dwDispID, WORD wFlags, VARTYPE vtRet, void* pvRet, const BYTE* pbParamInfo, ...) {
+HRESULT CWnd::InvokeHelper(DISPID dwDispID, WORD wFlags, VARTYPE vtRet, void* pvRet, const BYTE* pbParamInfo,
+                           ...) {
     va_list args;
     va_start(args, pbParamInfo);
-    const HRESULT hr = com::InvokeHelperV(m_pCtrlSite ? static_cast<IDispatch*>(m_pCtrlSite->dispatch) : nullptr,
-                                          dwDispID, wFlags, vtRet, pvRet, pbParamInfo, args);
+    const HRESULT hr =
+        com::InvokeHelperV(m_pCtrlSite ? static_cast<IDispatch*>(m_pCtrlSite->dispatch) : nullptr, dwDispID,
+                           wFlags, vtRet, pvRet, pbParamInfo, args);
     va_end(args);
     return hr;
 }

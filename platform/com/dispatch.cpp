@@ -294,14 +294,15 @@ HRESULT InvokeHelperV(IDispatch* dispatch, DISPID dispid, WORD flags, VARTYPE vt
     VARIANT result;
     VariantInit(&result);
     UINT argErr = 0;
-    hr = dispatch->Invoke(dispid, GUID_NULL, 0, flags, &dp, vtRet != VT_EMPTY && pvRet ? &result : nullptr, nullptr,
-                          &argErr);
+    hr = dispatch->Invoke(dispid, GUID_NULL, 0, flags, &dp, vtRet != VT_EMPTY && pvRet ? &result : nullptr,
+                          nullptr, &argErr);
     ClearArguments(argv, static_cast<int>(count));
     if (SUCCEEDED(hr) && vtRet != VT_EMPTY && pvRet)
         hr = StoreReturn(result, vtRet, pvRet);
     VariantClear(&result);
     if (FAILED(hr))
-        ComLog("InvokeHelper: dispid %d failed with 0x%08X", static_cast<int>(dispid), static_cast<unsigned>(hr));
+        ComLog("InvokeHelper: dispid %d failed with 0x%08X", static_cast<int>(dispid),
+               static_cast<unsigned>(hr));
     return hr;
 }
 

@@ -94,11 +94,9 @@ struct DispMember {
 };
 
 // ---- the C++ side of each VT_ code ----
-template <VARTYPE VT>
-struct VtTraits;
+template <VARTYPE VT> struct VtTraits;
 
-template <typename T, VARTYPE VT, T VARIANT::*Field>
-struct ScalarTraits {
+template <typename T, VARTYPE VT, T VARIANT::*Field> struct ScalarTraits {
     using Param = T;
     using CtrlRet = T;
     using HostRet = T;
@@ -108,18 +106,12 @@ struct ScalarTraits {
         v.*Field = value;
     }
 };
-template <>
-struct VtTraits<VT_I2> : ScalarTraits<SHORT, VT_I2, &VARIANT::iVal> {};
-template <>
-struct VtTraits<VT_I4> : ScalarTraits<LONG, VT_I4, &VARIANT::lVal> {};
-template <>
-struct VtTraits<VT_R4> : ScalarTraits<FLOAT, VT_R4, &VARIANT::fltVal> {};
-template <>
-struct VtTraits<VT_R8> : ScalarTraits<double, VT_R8, &VARIANT::dblVal> {};
-template <>
-struct VtTraits<VT_I8> : ScalarTraits<LONGLONG, VT_I8, &VARIANT::llVal> {};
-template <>
-struct VtTraits<VT_BOOL> {
+template <> struct VtTraits<VT_I2> : ScalarTraits<SHORT, VT_I2, &VARIANT::iVal> {};
+template <> struct VtTraits<VT_I4> : ScalarTraits<LONG, VT_I4, &VARIANT::lVal> {};
+template <> struct VtTraits<VT_R4> : ScalarTraits<FLOAT, VT_R4, &VARIANT::fltVal> {};
+template <> struct VtTraits<VT_R8> : ScalarTraits<double, VT_R8, &VARIANT::dblVal> {};
+template <> struct VtTraits<VT_I8> : ScalarTraits<LONGLONG, VT_I8, &VARIANT::llVal> {};
+template <> struct VtTraits<VT_BOOL> {
     using Param = BOOL;
     using CtrlRet = BOOL;
     using HostRet = BOOL;
@@ -129,13 +121,11 @@ struct VtTraits<VT_BOOL> {
         v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
     }
 };
-template <>
-struct VtTraits<VT_EMPTY> {
+template <> struct VtTraits<VT_EMPTY> {
     using CtrlRet = void;
     using HostRet = void;
 };
-template <>
-struct VtTraits<VT_BSTR> {
+template <> struct VtTraits<VT_BSTR> {
     using Param = LPCSTR;
     using CtrlRet = BSTR;
     using HostRet = CString;
@@ -144,8 +134,7 @@ struct VtTraits<VT_BSTR> {
         v.bstrVal = value;
     }
 };
-template <typename I, VARTYPE VT>
-struct InterfaceTraits {
+template <typename I, VARTYPE VT> struct InterfaceTraits {
     using Param = I*;
     using CtrlRet = I*;
     using HostRet = I*;
@@ -155,38 +144,27 @@ struct InterfaceTraits {
         v.punkVal = value;
     }
 };
-template <>
-struct VtTraits<VT_DISPATCH> : InterfaceTraits<IDispatch, VT_DISPATCH> {};
-template <>
-struct VtTraits<VT_UNKNOWN> : InterfaceTraits<IUnknown, VT_UNKNOWN> {};
-template <typename T, VARTYPE VT>
-struct RefTraits {
+template <> struct VtTraits<VT_DISPATCH> : InterfaceTraits<IDispatch, VT_DISPATCH> {};
+template <> struct VtTraits<VT_UNKNOWN> : InterfaceTraits<IUnknown, VT_UNKNOWN> {};
+template <typename T, VARTYPE VT> struct RefTraits {
     using Param = T*;
     static T* Get(const VARIANT& v) { return static_cast<T*>(v.byref); }
 };
-template <>
-struct VtTraits<VT_BYREF | VT_I2> : RefTraits<SHORT, VT_I2> {};
-template <>
-struct VtTraits<VT_BYREF | VT_I4> : RefTraits<LONG, VT_I4> {};
-template <>
-struct VtTraits<VT_BYREF | VT_R4> : RefTraits<FLOAT, VT_R4> {};
-template <>
-struct VtTraits<VT_BYREF | VT_R8> : RefTraits<double, VT_R8> {};
-template <>
-struct VtTraits<VT_BYREF | VT_I8> : RefTraits<LONGLONG, VT_I8> {};
-template <>
-struct VtTraits<VT_BYREF | VT_BSTR> : RefTraits<BSTR, VT_BSTR> {};
+template <> struct VtTraits<VT_BYREF | VT_I2> : RefTraits<SHORT, VT_I2> {};
+template <> struct VtTraits<VT_BYREF | VT_I4> : RefTraits<LONG, VT_I4> {};
+template <> struct VtTraits<VT_BYREF | VT_R4> : RefTraits<FLOAT, VT_R4> {};
+template <> struct VtTraits<VT_BYREF | VT_R8> : RefTraits<double, VT_R8> {};
+template <> struct VtTraits<VT_BYREF | VT_I8> : RefTraits<LONGLONG, VT_I8> {};
+template <> struct VtTraits<VT_BYREF | VT_BSTR> : RefTraits<BSTR, VT_BSTR> {};
 
 // One argument, already coerced to its VT_ code, as the C++ parameter. A string is converted to narrow
 // text that lives as long as the holder.
-template <VARTYPE VT>
-struct ArgHolder {
+template <VARTYPE VT> struct ArgHolder {
     explicit ArgHolder(const VARIANT& v) : value(VtTraits<VT>::Get(v)) {}
     typename VtTraits<VT>::Param Get() const { return value; }
     typename VtTraits<VT>::Param value;
 };
-template <>
-struct ArgHolder<VT_BSTR> {
+template <> struct ArgHolder<VT_BSTR> {
     explicit ArgHolder(const VARIANT& v) : text(Cp1252FromBstr(v.bstrVal)) {}
     LPCSTR Get() const { return text.c_str(); }
     std::string text;
@@ -213,8 +191,7 @@ struct DispEntry {
     MemberThunk put;  // the put of a property
 };
 
-template <VARTYPE R>
-inline HRESULT StoreResult(typename VtTraits<R>::CtrlRet value, VARIANT* result) {
+template <VARTYPE R> inline HRESULT StoreResult(typename VtTraits<R>::CtrlRet value, VARIANT* result) {
     VARIANT v;
     VariantInit(&v);
     VtTraits<R>::Put(value, v);
@@ -225,8 +202,7 @@ inline HRESULT StoreResult(typename VtTraits<R>::CtrlRet value, VARIANT* result)
     return S_OK;
 }
 
-template <class C, VARTYPE R, VARTYPE... P>
-struct Thunks {
+template <class C, VARTYPE R, VARTYPE... P> struct Thunks {
     using Ret = typename VtTraits<R>::CtrlRet;
     template <Ret (C::*F)(typename VtTraits<P>::Param...), std::size_t... I>
     static HRESULT Run(C* self, const VARIANT* args, VARIANT* result, std::index_sequence<I...>) {
@@ -244,8 +220,7 @@ struct Thunks {
     }
 };
 
-template <class C, VARTYPE R>
-struct PropertyThunks {
+template <class C, VARTYPE R> struct PropertyThunks {
     template <typename VtTraits<R>::CtrlRet (C::*F)()>
     static HRESULT Get(void* self, const VARIANT*, VARIANT* result) {
         return StoreResult<R>((static_cast<C*>(self)->*F)(), result);
@@ -277,8 +252,7 @@ PLATFORM_API HRESULT BuildArguments(const BYTE* info, va_list args, VARIANT* rgv
 PLATFORM_API HRESULT InvokeHelperV(IDispatch* dispatch, DISPID dispid, WORD flags, VARTYPE vtRet, void* pvRet,
                                    const BYTE* info, va_list args);
 
-template <VARTYPE... P>
-struct Vts {
+template <VARTYPE... P> struct Vts {
     static constexpr BYTE text[] = {VtsOfVt(P)..., 0};
 };
 
@@ -297,14 +271,12 @@ typename VtTraits<R>::HostRet CallMember(W& wrapper, DISPID dispid, WORD flags,
 
 // ---- events ----
 // A typed firing through a control's FireEvent.
-template <DISPID Id, VARTYPE... P, class C>
-void FireTyped(C& control, typename VtTraits<P>::Param... args) {
+template <DISPID Id, VARTYPE... P, class C> void FireTyped(C& control, typename VtTraits<P>::Param... args) {
     control.FireEvent(Id, Vts<P...>::text, args...);
 }
 
 // A host's typed view of one event: the handler's signature and the decoding of a call into it.
-template <DISPID Id, VARTYPE... P>
-struct EventTag {
+template <DISPID Id, VARTYPE... P> struct EventTag {
     static constexpr DISPID dispid = Id;
     using Handler = std::function<void(typename VtTraits<P>::Param...)>;
     static constexpr ParamList params = ParamList{sizeof...(P), {P...}};
@@ -328,73 +300,74 @@ struct EventTag {
 } // namespace com
 
 // ---- generators ----
-#define GALDRIC_DISP_DESCRIBE_ROW(id, Kind, Name, Type, ...)                                                  \
+#define GALDRIC_DISP_DESCRIBE_ROW(id, Kind, Name, Type, ...)                                                 \
     ::com::DispMember{id, #Name, ::com::MemberKind::Kind, Type, ::com::MakeParams({__VA_ARGS__})},
 
-#define GALDRIC_DISP_ENTRY_Method(id, Name, Type, ...)                                                        \
+#define GALDRIC_DISP_ENTRY_Method(id, Name, Type, ...)                                                       \
     &::com::Thunks<DispClass, Type __VA_OPT__(, ) __VA_ARGS__>::template Call<&DispClass::Name>, nullptr
-#define GALDRIC_DISP_ENTRY_Property(id, Name, Type, ...)                                                      \
-    &::com::PropertyThunks<DispClass, Type>::template Get<&DispClass::Get##Name>,                             \
+#define GALDRIC_DISP_ENTRY_Property(id, Name, Type, ...)                                                     \
+    &::com::PropertyThunks<DispClass, Type>::template Get<&DispClass::Get##Name>,                            \
         &::com::PropertyThunks<DispClass, Type>::template Put<&DispClass::Set##Name>
-#define GALDRIC_DISP_ENTRY_PropertyGet(id, Name, Type, ...)                                                   \
+#define GALDRIC_DISP_ENTRY_PropertyGet(id, Name, Type, ...)                                                  \
     &::com::PropertyThunks<DispClass, Type>::template Get<&DispClass::Get##Name>, nullptr
-#define GALDRIC_DISP_ENTRY_ROW(id, Kind, Name, Type, ...)                                                     \
-    ::com::DispEntry{GALDRIC_DISP_DESCRIBE_ROW(id, Kind, Name, Type, __VA_ARGS__)                             \
+#define GALDRIC_DISP_ENTRY_ROW(id, Kind, Name, Type, ...)                                                    \
+    ::com::DispEntry{GALDRIC_DISP_DESCRIBE_ROW(id, Kind, Name, Type, __VA_ARGS__)                            \
                          GALDRIC_DISP_ENTRY_##Kind(id, Name, Type, __VA_ARGS__)},
 
 // Inside a control class (a COleControl): its dispatch map, made from the table.
-#define GALDRIC_DISPATCH_MAP(Class, TABLE)                                                                    \
-public:                                                                                                       \
+#define GALDRIC_DISPATCH_MAP(Class, TABLE)                                                                   \
+public:                                                                                                      \
     const ::com::DispEntry* GetDispatchMap(UINT& count) const override {                                     \
-        using DispClass = Class;                                                                              \
-        static const ::com::DispEntry entries[] = {TABLE(GALDRIC_DISP_ENTRY_ROW)};                            \
-        count = sizeof entries / sizeof entries[0];                                                           \
-        return entries;                                                                                       \
+        using DispClass = Class;                                                                             \
+        static const ::com::DispEntry entries[] = {TABLE(GALDRIC_DISP_ENTRY_ROW)};                           \
+        count = sizeof entries / sizeof entries[0];                                                          \
+        return entries;                                                                                      \
     }
 
 // The member descriptions alone, as a constant array definition: GALDRIC_DISP_DESCRIBE(kMembers, TABLE).
-#define GALDRIC_DISP_DESCRIBE(name, TABLE) inline constexpr ::com::DispMember name[] = {TABLE(GALDRIC_DISP_DESCRIBE_ROW)}
+#define GALDRIC_DISP_DESCRIBE(name, TABLE)                                                                   \
+    inline constexpr ::com::DispMember name[] = {TABLE(GALDRIC_DISP_DESCRIBE_ROW)}
 
-#define GALDRIC_WRAP_Method(id, Name, Type, ...)                                                              \
-    template <class... A>                                                                                     \
-    typename ::com::VtTraits<Type>::HostRet Name(A... args) {                                                 \
+#define GALDRIC_WRAP_Method(id, Name, Type, ...)                                                             \
+    template <class... A> typename ::com::VtTraits<Type>::HostRet Name(A... args) {                          \
         return ::com::CallMember<Type __VA_OPT__(, ) __VA_ARGS__>(*this, id, DISPATCH_METHOD, args...);      \
     }
-#define GALDRIC_WRAP_Property(id, Name, Type, ...)                                                            \
-    GALDRIC_WRAP_PropertyGet(id, Name, Type) void Set##Name(typename ::com::VtTraits<Type>::Param value) {    \
-        ::com::CallMember<VT_EMPTY, Type>(*this, id, DISPATCH_PROPERTYPUT, value);                            \
+#define GALDRIC_WRAP_Property(id, Name, Type, ...)                                                           \
+    GALDRIC_WRAP_PropertyGet(id, Name, Type) void Set##Name(typename ::com::VtTraits<Type>::Param value) {   \
+        ::com::CallMember<VT_EMPTY, Type>(*this, id, DISPATCH_PROPERTYPUT, value);                           \
     }
-#define GALDRIC_WRAP_PropertyGet(id, Name, Type, ...)                                                         \
-    typename ::com::VtTraits<Type>::HostRet Get##Name() {                                                     \
-        return ::com::CallMember<Type>(*this, id, DISPATCH_PROPERTYGET);                                      \
+#define GALDRIC_WRAP_PropertyGet(id, Name, Type, ...)                                                        \
+    typename ::com::VtTraits<Type>::HostRet Get##Name() {                                                    \
+        return ::com::CallMember<Type>(*this, id, DISPATCH_PROPERTYGET);                                     \
     }
 #define GALDRIC_WRAP_ROW(id, Kind, Name, Type, ...) GALDRIC_WRAP_##Kind(id, Name, Type, __VA_ARGS__)
 
 // Inside a host's wrapper class (a CWnd holding the control): one member function per table row.
-#define GALDRIC_DISPATCH_WRAPPER(TABLE)                                                                       \
-public:                                                                                                       \
+#define GALDRIC_DISPATCH_WRAPPER(TABLE)                                                                      \
+public:                                                                                                      \
     TABLE(GALDRIC_WRAP_ROW)
 
-#define GALDRIC_EVENT_FIRER_ROW(id, Kind, Name, Type, ...)                                                    \
+#define GALDRIC_EVENT_FIRER_ROW(id, Kind, Name, Type, ...)                                                   \
     static_assert(::com::MemberKind::Kind == ::com::MemberKind::Event, "an event table holds events");       \
-    template <class... A>                                                                                     \
-    void Fire##Name(A... args) {                                                                              \
-        ::com::FireTyped<id __VA_OPT__(, ) __VA_ARGS__>(*this, args...);                                      \
+    template <class... A> void Fire##Name(A... args) {                                                       \
+        ::com::FireTyped<id __VA_OPT__(, ) __VA_ARGS__>(*this, args...);                                     \
     }
 
 // Inside a control class: the id of its event interface, the description of the events it fires, and one
 // FireName member per event.
-#define GALDRIC_EVENT_MAP(TABLE, iid)                                                                         \
-public:                                                                                                       \
-    const IID& GetEventIID() const override { return iid; }                                                   \
+#define GALDRIC_EVENT_MAP(TABLE, iid)                                                                        \
+public:                                                                                                      \
+    const IID& GetEventIID() const override {                                                                \
+        return iid;                                                                                          \
+    }                                                                                                        \
     const ::com::DispMember* GetEventMap(UINT& count) const override {                                       \
-        static constexpr ::com::DispMember events[] = {TABLE(GALDRIC_DISP_DESCRIBE_ROW)};                     \
-        count = sizeof events / sizeof events[0];                                                             \
-        return events;                                                                                        \
-    }                                                                                                         \
+        static constexpr ::com::DispMember events[] = {TABLE(GALDRIC_DISP_DESCRIBE_ROW)};                    \
+        count = sizeof events / sizeof events[0];                                                            \
+        return events;                                                                                       \
+    }                                                                                                        \
     TABLE(GALDRIC_EVENT_FIRER_ROW)
 
-#define GALDRIC_EVENT_TAG_ROW(id, Kind, Name, Type, ...)                                                      \
+#define GALDRIC_EVENT_TAG_ROW(id, Kind, Name, Type, ...)                                                     \
     struct Name : ::com::EventTag<id __VA_OPT__(, ) __VA_ARGS__> {};
 
 // At namespace scope: one tag type per event, for a sink's handlers (sink.On<Events::Click>(...)).

@@ -74,8 +74,8 @@ HRESULT CEventSink::GetIDsOfNames(REFIID, LPOLESTR*, UINT cNames, LCID, DISPID* 
     return DISP_E_UNKNOWNNAME;
 }
 
-HRESULT CEventSink::Invoke(DISPID dispIdMember, REFIID, LCID, WORD, DISPPARAMS* pDispParams, VARIANT* pVarResult,
-                           EXCEPINFO*, UINT* puArgErr) {
+HRESULT CEventSink::Invoke(DISPID dispIdMember, REFIID, LCID, WORD, DISPPARAMS* pDispParams,
+                           VARIANT* pVarResult, EXCEPINFO*, UINT* puArgErr) {
     if (pVarResult)
         VariantInit(pVarResult);
     Decoder decoder;

@@ -16,10 +16,11 @@ public:
     // Made with one reference, which its maker releases.
     static CEventSink* Create(REFIID events);
 
-    template <class E>
-    void On(typename E::Handler handler) {
+    template <class E> void On(typename E::Handler handler) {
         std::lock_guard<std::mutex> guard(m_lock);
-        m_handlers[E::dispid] = [handler](DISPPARAMS* dp, UINT* argErr) { return E::Decode(handler, dp, argErr); };
+        m_handlers[E::dispid] = [handler](DISPPARAMS* dp, UINT* argErr) {
+            return E::Decode(handler, dp, argErr);
+        };
     }
 
     // Connects to the control's connection point for the events; one control at a time.

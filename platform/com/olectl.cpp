@@ -7,7 +7,8 @@
 #include "platform/ui/input.h"
 #include "platform/win32/threads.h"
 
-const IID IID_IOleControlWindow = {0x6A1C2F47, 0x93D0, 0x4B8E, {0x9C, 0x11, 0x52, 0x7E, 0x0B, 0xA4, 0x3D, 0x61}};
+const IID IID_IOleControlWindow = {
+    0x6A1C2F47, 0x93D0, 0x4B8E, {0x9C, 0x11, 0x52, 0x7E, 0x0B, 0xA4, 0x3D, 0x61}};
 
 namespace {
 
@@ -127,7 +128,8 @@ ULONG COleControl::Release() {
         return left;
     if (GetCurrentThreadId() == m_ownerThread) {
         delete this; // the CWnd part destroys the window still attached
-    } else if (!com::RunInApartment(m_apartment, [](void* self) { delete static_cast<COleControl*>(self); }, this)) {
+    } else if (!com::RunInApartment(
+                   m_apartment, [](void* self) { delete static_cast<COleControl*>(self); }, this)) {
         // The owner thread is gone, and its windows with it: only the object is left.
         if (m_hWnd)
             Detach();
@@ -190,14 +192,14 @@ HRESULT COleControl::Invoke(DISPID dispIdMember, REFIID, LCID, WORD wFlags, DISP
     return call.hr;
 }
 
-HRESULT COleControl::InvokeHere(DISPID dispIdMember, WORD wFlags, DISPPARAMS* pDispParams, VARIANT* pVarResult,
-                                UINT* puArgErr) {
+HRESULT COleControl::InvokeHere(DISPID dispIdMember, WORD wFlags, DISPPARAMS* pDispParams,
+                                VARIANT* pVarResult, UINT* puArgErr) {
     UINT count = 0;
     const com::DispEntry* entries = GetDispatchMap(count);
     // The object must outlive a member that releases the host's last reference through an event.
     AddRef();
-    const HRESULT hr = com::InvokeFromMap(entries, count, this, dispIdMember, wFlags, pDispParams, pVarResult,
-                                          puArgErr);
+    const HRESULT hr =
+        com::InvokeFromMap(entries, count, this, dispIdMember, wFlags, pDispParams, pVarResult, puArgErr);
     Release();
     return hr;
 }
@@ -331,11 +333,13 @@ void COleControl::FireStockMouse(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     switch (message) {
     case WM_MOUSEMOVE: {
-        const SHORT held = static_cast<SHORT>(((wParam & MK_LBUTTON) ? 1 : 0) | ((wParam & MK_RBUTTON) ? 2 : 0) |
-                                              ((wParam & MK_MBUTTON) ? 4 : 0));
+        const SHORT held =
+            static_cast<SHORT>(((wParam & MK_LBUTTON) ? 1 : 0) | ((wParam & MK_RBUTTON) ? 2 : 0) |
+                               ((wParam & MK_MBUTTON) ? 4 : 0));
         if (HasEvent(DISPID_MOUSEMOVE))
-            FireEvent(DISPID_MOUSEMOVE, reinterpret_cast<const BYTE*>(VTS_I2 VTS_I2 VTS_XPOS_PIXELS VTS_YPOS_PIXELS),
-                      held, shift, x, y);
+            FireEvent(DISPID_MOUSEMOVE,
+                      reinterpret_cast<const BYTE*>(VTS_I2 VTS_I2 VTS_XPOS_PIXELS VTS_YPOS_PIXELS), held,
+                      shift, x, y);
         break;
     }
     case WM_LBUTTONDOWN:
@@ -346,8 +350,9 @@ void COleControl::FireStockMouse(UINT message, WPARAM wParam, LPARAM lParam) {
             m_afterDblClk = false;
         }
         if (HasEvent(DISPID_MOUSEDOWN))
-            FireEvent(DISPID_MOUSEDOWN, reinterpret_cast<const BYTE*>(VTS_I2 VTS_I2 VTS_XPOS_PIXELS VTS_YPOS_PIXELS),
-                      button, shift, x, y);
+            FireEvent(DISPID_MOUSEDOWN,
+                      reinterpret_cast<const BYTE*>(VTS_I2 VTS_I2 VTS_XPOS_PIXELS VTS_YPOS_PIXELS), button,
+                      shift, x, y);
         break;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
@@ -358,8 +363,9 @@ void COleControl::FireStockMouse(UINT message, WPARAM wParam, LPARAM lParam) {
             m_afterDblClk = false;
         }
         if (HasEvent(DISPID_MOUSEUP))
-            FireEvent(DISPID_MOUSEUP, reinterpret_cast<const BYTE*>(VTS_I2 VTS_I2 VTS_XPOS_PIXELS VTS_YPOS_PIXELS),
-                      button, shift, x, y);
+            FireEvent(DISPID_MOUSEUP,
+                      reinterpret_cast<const BYTE*>(VTS_I2 VTS_I2 VTS_XPOS_PIXELS VTS_YPOS_PIXELS), button,
+                      shift, x, y);
         if (click && m_hWnd && HasEvent(DISPID_CLICK))
             FireEvent(DISPID_CLICK, reinterpret_cast<const BYTE*>(VTS_NONE));
         break;

@@ -123,8 +123,7 @@ HRESULT ParseNumber(BSTR text, Number& n) {
     return S_OK;
 }
 
-template <typename T>
-HRESULT ToInteger(const Number& n, T& out) {
+template <typename T> HRESULT ToInteger(const Number& n, T& out) {
     LONGLONG value = n.i;
     if (n.real) {
         // Windows rounds half to even; the default rounding mode does the same.
@@ -350,7 +349,7 @@ HRESULT VariantChangeType(VARIANTARG* dest, const VARIANTARG* src, USHORT flags,
         out.vt = vt;
         out.punkVal = nullptr;
         hr = from.punkVal ? from.punkVal->QueryInterface(vt == VT_DISPATCH ? IID_IDispatch : IID_IUnknown,
-                                                          reinterpret_cast<void**>(&out.punkVal))
+                                                         reinterpret_cast<void**>(&out.punkVal))
                           : S_OK;
         if (FAILED(hr))
             hr = DISP_E_TYPEMISMATCH;

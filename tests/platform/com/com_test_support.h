@@ -73,7 +73,8 @@ protected:
                      ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + ".manifest";
         std::ofstream out(m_manifest);
         out << "# the test control, and classes that cannot be had\n"
-            << "[testctl_r.OCX]\nclsid = " << com::GuidToString(CLSID_TestCtrl) << "\nprogid=" TESTCTRL_PROGID "\n\n"
+            << "[testctl_r.OCX]\nclsid = " << com::GuidToString(CLSID_TestCtrl)
+            << "\nprogid=" TESTCTRL_PROGID "\n\n"
             << "[testctl_r.ocx]\nCLSID=" << com::GuidToString(CLSID_NotServed) << "\n"
             << "[NoSuchModule.ocx]\nclsid=" << kMissingModule << "\nprogid=GALDRIC.Missing.1\n"
             << "[noexports.ocx]\nclsid=" << kNoExports << "\n"
@@ -115,6 +116,7 @@ struct Recorder {
         };
         sink->On<Events::MouseDown>(mouse("MouseDown"));
         sink->On<Events::MouseUp>(mouse("MouseUp"));
+        sink->On<Events::MouseMove>(mouse("MouseMove"));
         sink->On<Events::Click>([this] { Add("Click"); });
         sink->On<Events::DblClick>([this] { Add("DblClick"); });
         sink->On<Events::AddressSeen>([this](LONGLONG a) { Add("AddressSeen " + std::to_string(a)); });

@@ -61,7 +61,8 @@ TEST_F(Apartment, AWorkerCallingAControlCompletesWhileItsThreadWaitsForTheWorker
         LONG seen = 0;
     } probe{&a};
     HANDLE asker = CreateThread(
-        nullptr, 0, [](LPVOID p) -> DWORD {
+        nullptr, 0,
+        [](LPVOID p) -> DWORD {
             auto* probe = static_cast<Probe*>(p);
             probe->seen = probe->control->ThreadId();
             return 0;
@@ -98,7 +99,8 @@ TEST_F(Apartment, ACallToAControlWhoseThreadEndedFailsWithoutRunning) {
     std::thread owner([&] {
         CLSID clsid;
         if (SUCCEEDED(com::ClassIdFromName(TESTCTRL_PROGID, clsid)))
-            CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, reinterpret_cast<void**>(&orphan));
+            CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                             reinterpret_cast<void**>(&orphan));
     });
     owner.join();
     ASSERT_NE(orphan, nullptr);

@@ -15,8 +15,8 @@ TEST_F(ControlHost, TwoControlsFromTheManifestKeepTheirOwnStateAndCarryEveryArgu
     CTestCtrlWrapper a, b;
     // The ProgID in another case than the manifest's; the second by its class id text.
     ASSERT_TRUE(a.CreateControl("galdric.testctrl.1", "", WS_VISIBLE, CRect(10, 20, 110, 70), &host, 101));
-    ASSERT_TRUE(b.CreateControl(com::GuidToString(CLSID_TestCtrl).c_str(), "", WS_VISIBLE, CRect(120, 20, 320, 170),
-                                &host, 102));
+    ASSERT_TRUE(b.CreateControl(com::GuidToString(CLSID_TestCtrl).c_str(), "", WS_VISIBLE,
+                                CRect(120, 20, 320, 170), &host, 102));
     EXPECT_EQ(com::LoadedModuleCount(), 1); // loaded once
     EXPECT_EQ(::GetDlgItem(host.m_hWnd, 101), a.m_hWnd);
     EXPECT_EQ(::GetParent(b.m_hWnd), host.m_hWnd);
@@ -137,6 +137,10 @@ TEST_F(ControlHost, MouseInputFiresTheStockEventsInOrder) {
     uitest::PumpPending();
     EXPECT_EQ(recorder.Take(), (std::vector<std::string>{"MouseDown 1 0 50 50", "MouseUp 1 0 50 50", "Click",
                                                          "DblClick", "MouseUp 1 0 50 50"}));
+
+    uitest::MouseMove(a.m_hWnd, POINT{20, 25}, MK_SHIFT);
+    uitest::PumpPending();
+    EXPECT_EQ(recorder.Take(), std::vector<std::string>{"MouseMove 0 1 20 25"});
     a.DestroyWindow();
     host.DestroyWindow();
 }

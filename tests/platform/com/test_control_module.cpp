@@ -58,7 +58,8 @@ public:
         VARIANT result;
         VariantInit(&result);
         DISPPARAMS none{nullptr, nullptr, 0, 0};
-        if (other && SUCCEEDED(other->Invoke(5, GUID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr)))
+        if (other &&
+            SUCCEEDED(other->Invoke(5, GUID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr)))
             calls = result.lVal;
         VariantClear(&result);
         return calls;

@@ -160,9 +160,9 @@ TEST_F(DispatchErrors, AWrapperCallThatFailsReturnsTheCodeAndLogsIt) {
 }
 
 struct ActivationCase {
-    const char* name;     // a ProgID or a class id text
-    HRESULT hr;           // of CoCreateInstance (or of the name's lookup)
-    const char* logged;   // part of the log line
+    const char* name;   // a ProgID or a class id text
+    HRESULT hr;         // of CoCreateInstance (or of the name's lookup)
+    const char* logged; // part of the log line
 };
 
 TEST_F(Activation, ClassesThatCannotBeHadGiveTheirCodeAndALogLine) {
@@ -243,12 +243,14 @@ TEST_F(Activation, RegistrationWritesItsKeysAndUnregistrationRemovesThem) {
     CLSID clsid;
     ASSERT_EQ(com::ClassIdFromName("Galdric.TestCtrl.1", clsid), S_OK);
     IUnknown* unknown = nullptr;
-    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&unknown)),
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                               reinterpret_cast<void**>(&unknown)),
               S_OK);
     unknown->Release();
 
     ASSERT_EQ(unreg(), S_OK);
-    for (const std::string& key : {cls + "\\InprocServer32", cls + "\\ProgID", cls, std::string(TESTCTRL_PROGID)})
+    for (const std::string& key :
+         {cls + "\\InprocServer32", cls + "\\ProgID", cls, std::string(TESTCTRL_PROGID)})
         EXPECT_EQ(ClassesDefault(key), "<missing>") << key;
     EXPECT_EQ(unreg(), S_OK); // already gone
     dlclose(handle);

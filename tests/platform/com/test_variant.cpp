@@ -59,9 +59,10 @@ TEST(Guid, TextFormParsesEitherCaseAndRejectsEverythingElse) {
     EXPECT_EQ(g.Data4[0], 0xCD);
     EXPECT_EQ(g.Data4[7], 0xFF);
     EXPECT_EQ(com::GuidToString(g), "{0123ABCD-4567-89AB-CDEF-0011223344FF}");
-    for (const char* bad : {"", "0123abcd-4567-89AB-cdef-0011223344FF", "{0123abcd-4567-89AB-cdef-0011223344F}",
-                            "{0123abcd-4567-89AB-cdef-0011223344FG}", "{0123abcd+4567-89AB-cdef-0011223344FF}",
-                            "{0123abcd-4567-89AB-cdef-0011223344FF}x"}) {
+    for (const char* bad :
+         {"", "0123abcd-4567-89AB-cdef-0011223344FF", "{0123abcd-4567-89AB-cdef-0011223344F}",
+          "{0123abcd-4567-89AB-cdef-0011223344FG}", "{0123abcd+4567-89AB-cdef-0011223344FF}",
+          "{0123abcd-4567-89AB-cdef-0011223344FF}x"}) {
         EXPECT_FALSE(com::GuidFromString(bad, g)) << bad;
         EXPECT_TRUE(IsEqualGUID(g, GUID_NULL)) << bad;
     }
@@ -79,26 +80,46 @@ VARIANT Make(VARTYPE vt, double value) {
     VariantInit(&v);
     v.vt = vt;
     switch (vt) {
-    case VT_I2: v.iVal = static_cast<SHORT>(value); break;
-    case VT_I4: v.lVal = static_cast<LONG>(value); break;
-    case VT_I8: v.llVal = static_cast<LONGLONG>(value); break;
-    case VT_R4: v.fltVal = static_cast<float>(value); break;
-    case VT_R8: v.dblVal = value; break;
-    case VT_BOOL: v.boolVal = value != 0 ? VARIANT_TRUE : VARIANT_FALSE; break;
-    default: break;
+    case VT_I2:
+        v.iVal = static_cast<SHORT>(value);
+        break;
+    case VT_I4:
+        v.lVal = static_cast<LONG>(value);
+        break;
+    case VT_I8:
+        v.llVal = static_cast<LONGLONG>(value);
+        break;
+    case VT_R4:
+        v.fltVal = static_cast<float>(value);
+        break;
+    case VT_R8:
+        v.dblVal = value;
+        break;
+    case VT_BOOL:
+        v.boolVal = value != 0 ? VARIANT_TRUE : VARIANT_FALSE;
+        break;
+    default:
+        break;
     }
     return v;
 }
 
 double Value(const VARIANT& v) {
     switch (v.vt) {
-    case VT_I2: return v.iVal;
-    case VT_I4: return v.lVal;
-    case VT_I8: return static_cast<double>(v.llVal);
-    case VT_R4: return v.fltVal;
-    case VT_R8: return v.dblVal;
-    case VT_BOOL: return v.boolVal;
-    default: return NAN;
+    case VT_I2:
+        return v.iVal;
+    case VT_I4:
+        return v.lVal;
+    case VT_I8:
+        return static_cast<double>(v.llVal);
+    case VT_R4:
+        return v.fltVal;
+    case VT_R8:
+        return v.dblVal;
+    case VT_BOOL:
+        return v.boolVal;
+    default:
+        return NAN;
     }
 }
 
@@ -149,10 +170,15 @@ TEST(Variant, TextCoercesToAndFromNumbers) {
         HRESULT hr;
         double out;
     } cases[] = {
-        {" 42 ", VT_I4, S_OK, 42}, {"-1.5", VT_R8, S_OK, -1.5}, {"2.5", VT_I2, S_OK, 2},
-        {"true", VT_BOOL, S_OK, VARIANT_TRUE}, {"abc", VT_I4, DISP_E_TYPEMISMATCH, 0},
-        {"", VT_R8, DISP_E_TYPEMISMATCH, 0}, {"12abc", VT_I4, DISP_E_TYPEMISMATCH, 0},
-        {"99999999999999999999999", VT_I8, DISP_E_OVERFLOW, 0}, {"70000", VT_I2, DISP_E_OVERFLOW, 0},
+        {" 42 ", VT_I4, S_OK, 42},
+        {"-1.5", VT_R8, S_OK, -1.5},
+        {"2.5", VT_I2, S_OK, 2},
+        {"true", VT_BOOL, S_OK, VARIANT_TRUE},
+        {"abc", VT_I4, DISP_E_TYPEMISMATCH, 0},
+        {"", VT_R8, DISP_E_TYPEMISMATCH, 0},
+        {"12abc", VT_I4, DISP_E_TYPEMISMATCH, 0},
+        {"99999999999999999999999", VT_I8, DISP_E_OVERFLOW, 0},
+        {"70000", VT_I2, DISP_E_OVERFLOW, 0},
     };
     for (const Case& c : cases) {
         Bstr text(c.text);
@@ -171,8 +197,11 @@ TEST(Variant, TextCoercesToAndFromNumbers) {
         VARIANT v;
         USHORT flags;
         const char* text;
-    } backs[] = {{Make(VT_I4, -12), 0, "-12"}, {Make(VT_R8, 0.25), 0, "0.25"}, {Make(VT_BOOL, 1), 0, "-1"},
-                 {Make(VT_BOOL, 1), VARIANT_ALPHABOOL, "True"}, {Make(VT_I8, 6e9), 0, "6000000000"}};
+    } backs[] = {{Make(VT_I4, -12), 0, "-12"},
+                 {Make(VT_R8, 0.25), 0, "0.25"},
+                 {Make(VT_BOOL, 1), 0, "-1"},
+                 {Make(VT_BOOL, 1), VARIANT_ALPHABOOL, "True"},
+                 {Make(VT_I8, 6e9), 0, "6000000000"}};
     for (Back& b : backs) {
         // In place, as callers coerce an argument where it lies.
         ASSERT_EQ(VariantChangeType(&b.v, &b.v, b.flags, VT_BSTR), S_OK);
