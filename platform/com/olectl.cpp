@@ -18,7 +18,7 @@ std::atomic<LONG> s_liveObjects{0};
 
 // The control's one connection point, for its event interface; it lives inside the control and counts
 // its references there.
-class COleControl::ConnectionPoint : public IConnectionPoint {
+class COleControl::ConnectionPoint final : public IConnectionPoint {
 public:
     explicit ConnectionPoint(COleControl& owner) : m_owner(owner) {}
 
