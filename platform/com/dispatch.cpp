@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "platform/com/detail/com_log.h"
 #include "platform/com/dispatch_table.h"
@@ -112,7 +113,11 @@ HRESULT InvokeFromMap(const DispEntry* entries, UINT count, void* object, DISPID
         return hr;
     if (result)
         VariantInit(result);
-    hr = thunk(object, args, result);
+    try {
+        hr = thunk(object, args, result);
+    } catch (const std::bad_alloc&) {
+        hr = E_OUTOFMEMORY; // a string argument's narrow copy
+    }
     ClearArguments(args, params.count);
     return hr;
 }

@@ -27,6 +27,7 @@
 #include <cstdarg>
 #include <functional>
 #include <initializer_list>
+#include <new>
 #include <tuple>
 #include <utility>
 
@@ -291,9 +292,14 @@ template <DISPID Id, VARTYPE... P> struct EventTag {
         const HRESULT hr = CoerceArguments(params, dp, false, args, argErr);
         if (FAILED(hr))
             return hr;
-        Run(handler, args, std::make_index_sequence<sizeof...(P)>{});
+        HRESULT result = S_OK;
+        try {
+            Run(handler, args, std::make_index_sequence<sizeof...(P)>{});
+        } catch (const std::bad_alloc&) {
+            result = E_OUTOFMEMORY; // a string argument's narrow copy
+        }
         ClearArguments(args, sizeof...(P));
-        return S_OK;
+        return result;
     }
 };
 
