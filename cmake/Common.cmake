@@ -65,3 +65,12 @@ function(galdric_test name label)
          "  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\nendif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
+
+# A component module (a control's .ocx): a shared library loaded at run time whose only exports are the
+# four module entry points, whatever its sources or the libraries linked into it declare.
+function(galdric_com_module name)
+    set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+                          PREFIX "" SUFFIX ".ocx")
+    target_link_options(${name} PRIVATE -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/com_module.map)
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/com_module.map)
+endfunction()

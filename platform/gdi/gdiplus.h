@@ -5,19 +5,10 @@
 // top-left corner) with each interpolation mode done by our own resampler, and PNG encoding. Images are
 // sampled at pixel centres; pixels beyond an image's edge repeat the edge. Object pointers are checked
 // against the live objects, so a disposed or foreign one gives InvalidParameter instead of a fault.
+#include "platform/com/comtypes.h"
 #include "platform/gdi/bitmaps.h"
 #include "platform/platform_api.h"
 
-#ifndef GUID_DEFINED
-#define GUID_DEFINED
-typedef struct _GUID {
-    DWORD Data1;
-    WORD Data2;
-    WORD Data3;
-    BYTE Data4[8];
-} GUID;
-#endif
-typedef GUID CLSID;
 typedef wchar_t WCHAR; // file names are wide strings, as on Windows
 
 namespace Gdiplus {

@@ -10,6 +10,7 @@
 
 #include "platform/gdi/detail/gdiplus_objects.h"
 #include "platform/gdi/gdiplus.h"
+#include "platform/win32/codepage.h"
 #include "platform/win32/paths.h"
 
 namespace {
@@ -31,32 +32,6 @@ std::size_t StringBytes() {
 
 bool SameGuid(const GUID& a, const GUID& b) {
     return std::memcmp(&a, &b, sizeof(GUID)) == 0;
-}
-
-// UTF-8 of a wide string (one code point per wchar_t here); invalid code points become '?'.
-std::string ToUtf8(const wchar_t* text) {
-    std::string out;
-    for (; *text; ++text) {
-        auto c = static_cast<std::uint32_t>(*text);
-        if (c > 0x10FFFF || (c >= 0xD800 && c < 0xE000))
-            c = '?';
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
 }
 
 } // namespace
@@ -113,7 +88,7 @@ GpStatus GdipSaveImageToFile(GpImage* image, const WCHAR* filename, const CLSID*
         for (int y = 0; y < f.height; ++y)
             wingdi::ReadRowArgb(f, b->bits, y, 0, f.width,
                                 reinterpret_cast<std::uint32_t*>(picture.scanLine(y)));
-        const std::string path = winpath::Resolve(ToUtf8(filename));
+        const std::string path = winpath::Resolve(WideToUtf8(filename, std::wcslen(filename)));
         return picture.save(QString::fromStdString(path), "PNG") ? Ok : Win32Error;
     } catch (const std::bad_alloc&) {
         return OutOfMemory;

@@ -120,6 +120,10 @@ public:
     // The next token after iStart, delimited by any of pszTokens (runs of delimiters are skipped); iStart
     // moves past it. At the end: an empty string and iStart = -1.
     CString Tokenize(LPCTSTR pszTokens, int& iStart) const;
+
+    // A new BSTR of the text, for a dispatch call; the receiver frees it (nullptr without memory).
+    wchar_t* AllocSysString() const;
+
     CString SpanIncluding(LPCTSTR pszCharSet) const;
     CString SpanExcluding(LPCTSTR pszCharSet) const;
 

@@ -83,6 +83,8 @@ CWnd::CWnd() = default;
 CWnd::CWnd(HWND hWnd) : m_hWnd(hWnd) {}
 
 CWnd::~CWnd() {
+    if (m_pCtrlSite)
+        DestroyControlSite();
     if (m_hWnd && FromHandlePermanent(m_hWnd) == this) {
         const HWND hwnd = m_hWnd;
         if (::GetWindowThreadProcessId(hwnd, nullptr) == ::GetCurrentThreadId())
@@ -239,6 +241,10 @@ BOOL CWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, co
 }
 
 BOOL CWnd::DestroyWindow() {
+    if (m_pCtrlSite) {
+        DestroyControlSite();
+        return TRUE;
+    }
     if (!m_hWnd)
         return FALSE;
     return ::DestroyWindow(m_hWnd);

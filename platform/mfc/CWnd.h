@@ -9,6 +9,7 @@
 // (ON_CONTROL_REFLECT, ON_NOTIFY_REFLECT), then routed by OnCmdMsg; WM_DRAWITEM without an ON_WM_DRAWITEM
 // row goes to the owner-drawn control's object (CButton::DrawItem). A menu or accelerator command whose
 // update handler disables it is not run.
+#include "platform/com/comtypes.h"
 #include "platform/mfc/CCmdTarget.h"
 #include "platform/mfc/CCmdUI.h"
 #include "platform/mfc/CPoint.h"
@@ -25,6 +26,8 @@ class CDC;
 class CDataExchange;
 class CFont;
 class CMenu;
+class COleControlSite;
+struct IUnknown;
 
 class PLATFORM_API CWnd : public CCmdTarget {
     DECLARE_DYNCREATE(CWnd)
@@ -152,6 +155,20 @@ public:
     // back, validated (TRUE). FALSE when a value was refused: the person was told, the focus is on the field.
     BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
     virtual void DoDataExchange(CDataExchange* pDX);
+    // Hosting a control. The class is a ProgID or a braced class id, found through the program's manifest
+    // (see platform/com/objbase.h); the control's window becomes a child of pParentWnd at rect with the id,
+    // and this object holds the control (without taking over its window). FALSE, with a log line, when the
+    // class, its module or the window cannot be had.
+    BOOL CreateControl(LPCSTR pszClass, LPCSTR pszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                       UINT nID);
+    BOOL CreateControl(REFCLSID clsid, LPCSTR pszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                       UINT nID);
+    // The control held (no reference added); nullptr when none.
+    IUnknown* GetControlUnknown() const;
+    // A call of the held control's dispatch member: the arguments follow pbParamInfo (VTS_ codes), the
+    // result goes to pvRet as vtRet's C++ type. The HRESULT, also logged when it is a failure (where the
+    // class library would have thrown).
+    HRESULT InvokeHelper(DISPID dwDispID, WORD wFlags, VARTYPE vtRet, void* pvRet, const BYTE* pbParamInfo, ...);
 
     // Handlers of the window messages, reached through ON_WM_ rows; each runs the default procedure.
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
@@ -204,6 +221,13 @@ protected:
     static BOOL ReflectLastMsg(HWND hWndChild, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
 
     WNDPROC m_pfnSuper = nullptr; // the window's own procedure, for DefWindowProc
+    COleControlSite* m_pCtrlSite = nullptr; // the control held, owned
+
+private:
+    // Destroys the held control's window and lets the control go.
+    void DestroyControlSite();
+
+protected:
 
     DECLARE_MESSAGE_MAP()
 

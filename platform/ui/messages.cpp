@@ -14,6 +14,7 @@
 #include "platform/ui/window_paint.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/errors.h"
+#include "platform/win32/sync.h"
 #include "platform/win32/threads.h"
 #include "platform/win32/timefn.h"
 
@@ -30,6 +31,15 @@ std::mutex& RegistryLock() {
 std::map<DWORD, std::weak_ptr<ThreadQueue>>& Registry() {
     static auto* registry = new std::map<DWORD, std::weak_ptr<ThreadQueue>>;
     return *registry;
+}
+
+// Wakes a wait of the target thread that serves sent calls while it waits for kernel objects.
+void SignalSent(ThreadQueue& target) {
+    if (HANDLE signal = target.sentSignal.load(std::memory_order_acquire)) {
+        const DWORD error = GetLastError();
+        SetEvent(signal); // fails harmlessly when the thread ended and closed it
+        SetLastError(error);
+    }
 }
 
 void Reply(SentCall& call, LRESULT result) {
@@ -68,6 +78,8 @@ void ShutDown(const std::shared_ptr<ThreadQueue>& queue) {
     }
     for (auto& call : pending)
         Reply(*call, 0);
+    if (HANDLE signal = queue->sentSignal.exchange(nullptr))
+        CloseHandle(signal);
     std::lock_guard<std::mutex> guard(RegistryLock());
     auto it = Registry().find(queue->ThreadId());
     if (it != Registry().end() && it->second.lock() == queue)
@@ -451,6 +463,10 @@ void DispatchForForeignLoop() {
 void Diagnose(const char* caller, const char* what, const void* handle) {
     char line[256];
     std::snprintf(line, sizeof line, "%s: %s %p", caller ? caller : "?", what, handle);
+    DiagnosticLine(line);
+}
+
+void DiagnosticLine(const char* line) {
     platform::DiagnosticSink sink = s_sink.load();
     if (sink) {
         sink(line);
@@ -582,6 +598,7 @@ LRESULT SendMessageA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         target.sent.push_back(call);
     }
     Wake(target);
+    SignalSent(target);
     // Wait, serving what other threads send to this one meanwhile.
     std::unique_lock<std::mutex> lock(self->mutex);
     while (!call->done) {
@@ -623,6 +640,7 @@ BOOL SendNotifyMessageA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         target.sent.push_back(std::move(call));
     }
     Wake(target);
+    SignalSent(target);
     return TRUE;
 }
 

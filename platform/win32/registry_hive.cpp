@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/detail/hex.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/registry.h"
 
@@ -10,15 +11,7 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+using platform::detail::HexValue;
 
 bool NeedsEscape(unsigned char b) {
     switch (b) {

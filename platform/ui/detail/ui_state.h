@@ -154,6 +154,9 @@ public:
     UINT_PTR nextTimerId = 1;
 
     std::atomic<bool> wakePending{false}; // the GUI thread has a wake event in Qt's queue
+    // An auto-reset event set whenever a call is sent to this thread, made by a wait that serves sent
+    // calls while it waits for kernel objects (closed when the thread ends).
+    std::atomic<HANDLE> sentSignal{nullptr};
 
     // The owner thread's own fields, never touched by another thread.
     int inSendDepth = 0;        // serving a message sent by another thread
@@ -199,6 +202,8 @@ bool NextTimerDue(ThreadQueue& queue, std::chrono::steady_clock::time_point& due
 
 // A diagnostic line for a refused call (to the installed sink, standard error by default).
 void Diagnose(const char* caller, const char* what, const void* handle);
+// One line to the diagnostic sink (standard error by default).
+void DiagnosticLine(const char* line);
 
 // Marks the whole client area as needing paint (with erase).
 void InvalidateWhole(WindowObject& window);

@@ -1,0 +1,20 @@
+# Checks that a component module's dynamic symbol table defines exactly the four module entry points.
+# -D NM=<nm> -D MODULE=<file>
+execute_process(COMMAND ${NM} -D --defined-only ${MODULE} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "nm failed on ${MODULE}")
+endif()
+string(REGEX MATCHALL "[0-9a-fA-F]+ [A-Za-z] [^\n]+" rows "${out}")
+set(names)
+foreach(row ${rows})
+    string(REGEX REPLACE "^[0-9a-fA-F]+ [A-Za-z] " "" name "${row}")
+    # The version node of the symbol map is not a symbol of the code.
+    if(NOT name MATCHES "^VERS_|^\\(")
+        list(APPEND names ${name})
+    endif()
+endforeach()
+list(SORT names)
+set(expected DllCanUnloadNow DllGetClassObject DllRegisterServer DllUnregisterServer)
+if(NOT "${names}" STREQUAL "${expected}")
+    message(FATAL_ERROR "${MODULE} exports ${names}, expected ${expected}")
+endif()

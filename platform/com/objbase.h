@@ -1,0 +1,53 @@
+#pragma once
+// Activation of in-process classes, without registration.
+//
+// A class is found first in the program's manifest (docs/com-activation.md): a text file beside the program,
+// named as the program with ".manifest" added ($PLATFORM_MANIFEST names another one), where each section
+// names a module file (relative to the manifest's folder, matched ignoring case) with the class id and
+// ProgID it serves. A class the manifest does not name is looked up in the registry store, as
+// DllRegisterServer wrote it. The module is loaded once per process (dlopen, RTLD_LOCAL) and asked for its
+// class object through its exported DllGetClassObject; CoFreeUnusedLibraries unloads the modules whose
+// DllCanUnloadNow agrees.
+//
+// Failures give their HRESULT and a log line: REGDB_E_CLASSNOTREG for a class (or ProgID) found nowhere,
+// CO_E_DLLNOTFOUND for a module file that is not there, CO_E_ERRORINDLL for one that does not load or lacks
+// the export, and what the module's DllGetClassObject answers (CLASS_E_CLASSNOTAVAILABLE for a class it
+// does not serve).
+#include <string>
+
+#include "platform/com/unknwn.h"
+
+#define CLSCTX_INPROC_SERVER 0x1
+#define CLSCTX_ALL 0x17
+
+PLATFORM_API HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, void* pvReserved, REFIID riid,
+                                      LPVOID* ppv);
+PLATFORM_API HRESULT CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext, REFIID riid,
+                                      LPVOID* ppv);
+PLATFORM_API HRESULT CLSIDFromProgID(LPCOLESTR lpszProgID, LPCLSID lpclsid);
+PLATFORM_API void CoFreeUnusedLibraries();
+
+namespace com {
+
+// The class id of a ProgID (ignoring case), or of a braced class id text.
+PLATFORM_API HRESULT ClassIdFromName(const char* progIdOrClsid, CLSID& clsid);
+// The manifest the program reads, native form.
+PLATFORM_API std::string ManifestPath();
+// Modules loaded now (for checks of unloading).
+PLATFORM_API int LoadedModuleCount();
+
+// What a module's DllRegisterServer and DllUnregisterServer write and remove, under HKEY_CLASSES_ROOT
+// (HKEY_LOCAL_MACHINE\SOFTWARE\Classes):
+//   CLSID\{clsid}                    (default) description
+//   CLSID\{clsid}\InprocServer32     (default) the module's path (Windows form); ThreadingModel "Apartment"
+//   CLSID\{clsid}\ProgID             (default) progId
+//   <progId>                         (default) description
+//   <progId>\CLSID                   (default) {clsid}
+// The module is the one holding `addressInModule` (any function of it). SELFREG_E_CLASS-like failures are
+// REGDB_E_WRITEREGDB.
+PLATFORM_API HRESULT RegisterServer(REFCLSID clsid, const char* progId, const char* description,
+                                    const void* addressInModule);
+// Removes those keys; S_OK also when they were already gone.
+PLATFORM_API HRESULT UnregisterServer(REFCLSID clsid, const char* progId);
+
+} // namespace com
