@@ -276,6 +276,15 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         nCtlColor = message - WM_CTLCOLORMSGBOX;
     }
     const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(GetMessageMap(), lookup);
+    if (!entry && message == WM_DRAWITEM) {
+        auto* dis = reinterpret_cast<LPDRAWITEMSTRUCT>(lParam);
+        if (dis && ReflectLastMsg(dis->hwndItem, message, wParam, lParam, &result)) {
+            if (pResult)
+                *pResult = TRUE;
+            return TRUE;
+        }
+        return FALSE;
+    }
     if (!entry && IsCtlColor(message)) {
         // No colour handler of its own: the control that asks may answer for itself.
         if (ReflectLastMsg(reinterpret_cast<HWND>(lParam), message, wParam, lParam, &result)) {
@@ -293,6 +302,14 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     if (pResult)
         *pResult = call.result;
     return TRUE;
+}
+
+void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT lpDrawItemStruct) {
+    LRESULT result = 0;
+    if (lpDrawItemStruct && ReflectLastMsg(lpDrawItemStruct->hwndItem, WM_DRAWITEM, t_current.wParam,
+                                           reinterpret_cast<LPARAM>(lpDrawItemStruct), &result))
+        return;
+    Default();
 }
 
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {

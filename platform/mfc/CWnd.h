@@ -6,7 +6,8 @@
 // existing window (a control) the same way.
 //
 // WM_COMMAND and WM_NOTIFY from a child control are first reflected to the control's own object
-// (ON_CONTROL_REFLECT, ON_NOTIFY_REFLECT), then routed by OnCmdMsg. A menu or accelerator command whose
+// (ON_CONTROL_REFLECT, ON_NOTIFY_REFLECT), then routed by OnCmdMsg; WM_DRAWITEM without an ON_WM_DRAWITEM
+// row goes to the owner-drawn control's object (CButton::DrawItem). A menu or accelerator command whose
 // update handler disables it is not run.
 #include "platform/mfc/CCmdTarget.h"
 #include "platform/mfc/CCmdUI.h"
@@ -163,6 +164,8 @@ public:
     afx_msg void OnParentNotify(UINT message, LPARAM lParam);
     afx_msg void OnCancelMode();
     afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+    // Hands an owner-drawn control's drawing to the control's own object (its DrawItem), else the default.
+    afx_msg void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);
     afx_msg BOOL OnQueryNewPalette();
     afx_msg void OnPaletteChanged(CWnd* pFocusWnd);
 

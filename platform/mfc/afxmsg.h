@@ -6,6 +6,7 @@
 #include "platform/mfc/CPoint.h"
 #include "platform/platform_api.h"
 #include "platform/ui/dragdrop.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/messages.h"
 
 class CWnd;
@@ -26,9 +27,6 @@ class CScrollBar;
 #define CTLCOLOR_SCROLLBAR 5
 #define CTLCOLOR_STATIC 6
 
-// Button notifications of WM_COMMAND.
-#define BN_CLICKED 0
-#define BN_DOUBLECLICKED 5
 
 namespace afx {
 
@@ -159,6 +157,11 @@ template <auto F> BOOL CtlColorReflect(CCmdTarget* t, const AFX_MSGMAP_ENTRY&, A
     c.result = reinterpret_cast<LRESULT>((Self<F>(t)->*F)(DcOf(c.wParam), c.nID));
     return TRUE;
 }
+template <auto F> BOOL DrawItem(CCmdTarget* t, const AFX_MSGMAP_ENTRY&, AFX_CALL& c) {
+    (Self<F>(t)->*F)(static_cast<int>(c.wParam), reinterpret_cast<LPDRAWITEMSTRUCT>(c.lParam));
+    c.result = TRUE;
+    return TRUE;
+}
 template <auto F> BOOL BoolVoid(CCmdTarget* t, const AFX_MSGMAP_ENTRY&, AFX_CALL& c) {
     c.result = (Self<F>(t)->*F)();
     return TRUE;
@@ -264,6 +267,7 @@ private:
 #define ON_WM_ENABLE() {WM_ENABLE, 0, 0, 0, nullptr, &afx::Enable<&ThisClass::OnEnable>},
 #define ON_WM_PARENTNOTIFY() {WM_PARENTNOTIFY, 0, 0, 0, nullptr, &afx::ParentNotify<&ThisClass::OnParentNotify>},
 #define ON_WM_CANCELMODE() {WM_CANCELMODE, 0, 0, 0, nullptr, &afx::Void<&ThisClass::OnCancelMode>},
+#define ON_WM_DRAWITEM() {WM_DRAWITEM, 0, 0, 0, nullptr, &afx::DrawItem<&ThisClass::OnDrawItem>},
 #define ON_WM_CTLCOLOR() {WM_CTLCOLOR, 0, 0, 0, nullptr, &afx::CtlColor<&ThisClass::OnCtlColor>},
 #define ON_WM_QUERYNEWPALETTE()                                                                              \
     {WM_QUERYNEWPALETTE, 0, 0, 0, nullptr, &afx::BoolVoid<&ThisClass::OnQueryNewPalette>},

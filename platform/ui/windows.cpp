@@ -5,10 +5,12 @@
 
 #include "platform/detail/handle_table.h"
 #include "platform/gdi/detail/qt_runtime.h"
+#include "platform/ui/detail/control_class.h"
 #include "platform/ui/detail/framework_link.h"
 #include "platform/ui/detail/ui_state.h"
 #include "platform/ui/detail/widget_backend.h"
 #include "platform/ui/input.h"
+#include "platform/ui/sysinfo.h"
 #include "platform/ui/window_paint.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/errors.h"
@@ -248,6 +250,24 @@ ATOM RegisterClassA(const WNDCLASSA* wc) {
     return nextAtom == 0xFFFF ? nextAtom : nextAtom++;
 }
 
+namespace winui {
+
+bool RegisterControlClass(const controls::ControlClass& control) {
+    auto cls = std::make_shared<WindowClass>();
+    cls->info.style = control.classStyle | CS_GLOBALCLASS;
+    cls->info.lpfnWndProc = control.proc;
+    cls->info.cbWndExtra = sizeof(LONG_PTR); // the class's own state word
+    cls->info.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<UINT_PTR>(COLOR_BTNFACE + 1));
+    cls->name = control.name;
+    cls->key = ClassKey(control.name);
+    cls->info.lpszClassName = cls->name.c_str();
+    cls->control = &control;
+    std::lock_guard<std::mutex> guard(WindowLock());
+    return Classes().emplace(cls->key, cls).second;
+}
+
+} // namespace winui
+
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
     if (!className) {
         SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
@@ -258,6 +278,10 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
     auto it = Classes().find(key);
     if (it == Classes().end()) {
         SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+        return FALSE;
+    }
+    if (it->second->control) {
+        SetLastError(ERROR_ACCESS_DENIED); // the system's own classes stay
         return FALSE;
     }
     for (const auto& w : Live())
@@ -368,8 +392,11 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     w->rect = RECT{x, y, x + width, y + height};
     w->instance = instance;
     w->extra.assign(static_cast<std::size_t>(cls->info.cbWndExtra), 0);
-    w->vscroll.present = w->vscroll.shown = (style & WS_VSCROLL) != 0;
-    w->hscroll.present = w->hscroll.shown = (style & WS_HSCROLL) != 0;
+    // A control's widget brings its own scroll bars.
+    if (!cls->control) {
+        w->vscroll.present = w->vscroll.shown = (style & WS_VSCROLL) != 0;
+        w->hscroll.present = w->hscroll.shown = (style & WS_HSCROLL) != 0;
+    }
     DWORD error = ERROR_SUCCESS;
     w->surface = wingdi::Surface::CreateRetained(std::max(1, width), std::max(1, height), error);
     if (!w->surface) {
@@ -399,6 +426,9 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         w->hasWidget = backend::CreateWidget(hwnd, w->parent, w->rect, w->style, exStyle, "");
         if (w->hasWidget && (exStyle & WS_EX_ACCEPTFILES))
             backend::SetAcceptDrops(hwnd, true);
+        if (w->hasWidget && cls->control)
+            controls::AttachWidget(hwnd, *cls->control, style,
+                                   windowName && !IS_INTRESOURCE(windowName) ? windowName : "");
     }
     framework::AttachPending(hwnd);
 

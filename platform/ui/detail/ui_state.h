@@ -22,13 +22,20 @@
 namespace winui {
 
 class ThreadQueue;
+namespace controls {
+struct ControlClass;
+}
 
 struct WindowClass {
     WNDCLASSA info{};
     std::string name; // as registered
     std::string key;  // lower case
     std::string menuName;
+    const controls::ControlClass* control = nullptr; // a built-in control class
 };
+
+// Registers a built-in control class (at load time); false when the name is taken.
+bool RegisterControlClass(const controls::ControlClass& control);
 
 struct ScrollState {
     bool present = false; // the style asked for the bar

@@ -1,0 +1,299 @@
+// The "Button" class: push buttons, check boxes, radio buttons and group boxes on Qt's buttons, and
+// owner-drawn buttons that paint their own surface through the parent's WM_DRAWITEM.
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "platform/ui/detail/control_class.h"
+#include "platform/ui/input.h"
+#include "platform/ui/window_paint.h"
+
+namespace winui::controls {
+
+namespace {
+
+// The Windows behaviour of a click: an automatic box toggles, an automatic radio button is checked (never
+// unchecked), and the others leave their state to the program.
+template <class Base> class WinButton final : public Base {
+public:
+    WinButton(QWidget* parent, bool automatic, bool radio) : Base(parent), m_auto(automatic), m_radio(radio) {}
+
+protected:
+    void nextCheckState() override {
+        if (!m_auto)
+            return;
+        if (m_radio)
+            this->setChecked(true);
+        else
+            Base::nextCheckState();
+    }
+
+private:
+    const bool m_auto;
+    const bool m_radio;
+};
+
+DWORD TypeOf(DWORD style) {
+    return style & BS_TYPEMASK;
+}
+
+bool IsOwnerDraw(HWND hwnd) {
+    return TypeOf(StyleOf(hwnd)) == BS_OWNERDRAW;
+}
+
+// Owner-drawn buttons keep their state in the window's extra word.
+constexpr LONG_PTR kPushed = 1;
+constexpr LONG_PTR kTracking = 2; // the mouse pressed it and is held
+
+LONG_PTR StateOf(HWND hwnd) {
+    return GetWindowLongPtrA(hwnd, 0);
+}
+void SetStateOf(HWND hwnd, LONG_PTR state) {
+    if (state != StateOf(hwnd)) {
+        SetWindowLongPtrA(hwnd, 0, state);
+        InvalidateRect(hwnd, nullptr, FALSE);
+    }
+}
+
+// Unchecks the other automatic radio buttons of the group (the siblings between two WS_GROUP windows).
+void UncheckGroup(HWND hwnd) {
+    HWND first = hwnd;
+    for (int n = 0; n < 1024 && !(StyleOf(first) & WS_GROUP); ++n) {
+        const HWND prev = GetWindow(first, GW_HWNDPREV);
+        if (!prev)
+            break;
+        first = prev;
+    }
+    for (HWND h = first; h; h = GetWindow(h, GW_HWNDNEXT)) {
+        if (h != first && (StyleOf(h) & WS_GROUP))
+            break;
+        char name[16];
+        if (h != hwnd && GetClassNameA(h, name, sizeof name) && std::string_view(name) == WC_BUTTONA &&
+            TypeOf(StyleOf(h)) == BS_AUTORADIOBUTTON)
+            SendMessageA(h, BM_SETCHECK, BST_UNCHECKED, 0);
+    }
+}
+
+QWidget* MakeButton(HWND hwnd, QWidget* host, DWORD style, const char* text) {
+    const DWORD type = TypeOf(style);
+    QAbstractButton* button = nullptr;
+    switch (type) {
+    case BS_OWNERDRAW:
+    case BS_USERBUTTON:
+        return nullptr;
+    case BS_GROUPBOX: {
+        auto* box = new QGroupBox(ToQt(text), host);
+        box->setFocusPolicy(Qt::NoFocus);
+        box->setAutoFillBackground(true);
+        // A group box frames its siblings: under them, and never in the way of their mouse.
+        host->setAttribute(Qt::WA_TransparentForMouseEvents);
+        host->lower();
+        box->setProperty(kCtlColorProperty, WM_CTLCOLORSTATIC);
+        return box;
+    }
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX:
+    case BS_3STATE:
+    case BS_AUTO3STATE: {
+        auto* box = new WinButton<QCheckBox>(host, type == BS_AUTOCHECKBOX || type == BS_AUTO3STATE, false);
+        box->setTristate(type == BS_3STATE || type == BS_AUTO3STATE);
+        button = box;
+        break;
+    }
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON: {
+        auto* radio = new WinButton<QRadioButton>(host, type == BS_AUTORADIOBUTTON, true);
+        radio->setAutoExclusive(false); // groups follow WS_GROUP, not Qt's parents
+        button = radio;
+        break;
+    }
+    default: {
+        auto* push = new QPushButton(host);
+        push->setDefault(type == BS_DEFPUSHBUTTON);
+        button = push;
+        break;
+    }
+    }
+    button->setText(ToQt(text));
+    button->setAutoFillBackground(true);
+    if (!qobject_cast<QPushButton*>(button))
+        button->setProperty(kCtlColorProperty, WM_CTLCOLORSTATIC);
+    QObject::connect(button, &QAbstractButton::clicked, button, [hwnd, type] {
+        if (type == BS_AUTORADIOBUTTON)
+            UncheckGroup(hwnd);
+        NotifyCommand(hwnd, BN_CLICKED);
+    });
+    return button;
+}
+
+// Asks the parent to draw the button into its surface.
+void PaintOwnerDrawn(HWND hwnd) {
+    PAINTSTRUCT ps;
+    const HDC hdc = BeginPaint(hwnd, &ps);
+    if (!hdc)
+        return;
+    DRAWITEMSTRUCT dis{};
+    dis.CtlType = ODT_BUTTON;
+    dis.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
+    dis.itemAction = ODA_DRAWENTIRE;
+    const LONG_PTR state = StateOf(hwnd);
+    if (state & kPushed)
+        dis.itemState |= ODS_SELECTED;
+    if (GetFocus() == hwnd)
+        dis.itemState |= ODS_FOCUS;
+    if (!IsWindowEnabled(hwnd))
+        dis.itemState |= ODS_DISABLED;
+    dis.hwndItem = hwnd;
+    dis.hDC = hdc;
+    GetClientRect(hwnd, &dis.rcItem);
+    if (HWND parent = GetParent(hwnd))
+        SendMessageA(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+    EndPaint(hwnd, &ps);
+}
+
+bool Inside(HWND hwnd, LPARAM lParam) {
+    RECT r;
+    GetClientRect(hwnd, &r);
+    const int x = GET_X_LPARAM(lParam);
+    const int y = GET_Y_LPARAM(lParam);
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+// The owner-drawn button's own handling of input, as Windows' button does it. True when handled.
+bool OwnerDrawnInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_LBUTTONDBLCLK:
+        NotifyCommand(hwnd, BN_DOUBLECLICKED);
+        if (!IsWindow(hwnd))
+            return true;
+        [[fallthrough]];
+    case WM_LBUTTONDOWN:
+        SetCapture(hwnd);
+        if (GetFocus() != hwnd)
+            SetFocus(hwnd);
+        SetStateOf(hwnd, kPushed | kTracking);
+        return true;
+    case WM_MOUSEMOVE:
+        if (StateOf(hwnd) & kTracking)
+            SetStateOf(hwnd, kTracking | (Inside(hwnd, lParam) ? kPushed : 0));
+        return true;
+    case WM_LBUTTONUP: {
+        const LONG_PTR state = StateOf(hwnd);
+        if (!(state & kTracking))
+            return true;
+        const bool click = (state & kPushed) && Inside(hwnd, lParam);
+        SetStateOf(hwnd, 0);
+        if (GetCapture() == hwnd)
+            ReleaseCapture();
+        if (click)
+            NotifyCommand(hwnd, BN_CLICKED);
+        return true;
+    }
+    case WM_CAPTURECHANGED:
+        if (reinterpret_cast<HWND>(lParam) != hwnd)
+            SetStateOf(hwnd, 0);
+        return true;
+    case WM_KEYDOWN:
+        if (wParam == VK_SPACE && !(StateOf(hwnd) & kTracking))
+            SetStateOf(hwnd, kPushed);
+        return wParam == VK_SPACE;
+    case WM_KEYUP:
+        if (wParam == VK_SPACE && StateOf(hwnd) == kPushed) {
+            SetStateOf(hwnd, 0);
+            NotifyCommand(hwnd, BN_CLICKED);
+        }
+        return wParam == VK_SPACE;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_ENABLE:
+        InvalidateRect(hwnd, nullptr, FALSE);
+        if (msg == WM_KILLFOCUS && (StateOf(hwnd) & kPushed) && !(StateOf(hwnd) & kTracking))
+            SetStateOf(hwnd, 0);
+        return false;
+    case WM_PAINT:
+        PaintOwnerDrawn(hwnd);
+        return true;
+    case WM_ERASEBKGND:
+        return false;
+    default:
+        return false;
+    }
+}
+
+LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* button = WidgetAs<QAbstractButton>(hwnd);
+    switch (msg) {
+    case BM_GETCHECK:
+        if (auto* box = qobject_cast<QCheckBox*>(button))
+            return box->checkState() == Qt::Checked         ? BST_CHECKED
+                   : box->checkState() == Qt::PartiallyChecked ? BST_INDETERMINATE
+                                                             : BST_UNCHECKED;
+        return button && button->isCheckable() && button->isChecked() ? BST_CHECKED : BST_UNCHECKED;
+    case BM_SETCHECK:
+        if (auto* box = qobject_cast<QCheckBox*>(button)) {
+            const QSignalBlocker quiet(box);
+            box->setCheckState(wParam == BST_CHECKED         ? Qt::Checked
+                               : wParam == BST_INDETERMINATE && box->isTristate() ? Qt::PartiallyChecked
+                                                                                   : Qt::Unchecked);
+        } else if (button && button->isCheckable()) {
+            const QSignalBlocker quiet(button);
+            button->setChecked(wParam == BST_CHECKED);
+        }
+        return 0;
+    case BM_GETSTATE: {
+        LRESULT state = ButtonProc(hwnd, BM_GETCHECK, 0, 0);
+        if (button ? button->isDown() : (StateOf(hwnd) & kPushed) != 0)
+            state |= BST_PUSHED;
+        if (GetFocus() == hwnd)
+            state |= BST_FOCUS;
+        return state;
+    }
+    case BM_SETSTATE:
+        if (button)
+            button->setDown(wParam != 0);
+        else if (IsOwnerDraw(hwnd))
+            SetStateOf(hwnd, wParam ? (StateOf(hwnd) | kPushed) : (StateOf(hwnd) & ~kPushed));
+        return 0;
+    case BM_CLICK: {
+        // As a click of the mouse in the button's corner.
+        SendMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+        if (IsWindow(hwnd))
+            SendMessageA(hwnd, WM_LBUTTONUP, 0, 0);
+        return 0;
+    }
+    case BM_SETSTYLE: {
+        const DWORD style = (StyleOf(hwnd) & ~static_cast<DWORD>(0xFFFF)) | (static_cast<DWORD>(wParam) & 0xFFFF);
+        SetWindowLongPtrA(hwnd, GWL_STYLE, static_cast<LONG_PTR>(style));
+        if (auto* push = qobject_cast<QPushButton*>(button))
+            push->setDefault(TypeOf(style) == BS_DEFPUSHBUTTON);
+        if (lParam)
+            InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    }
+    case WM_SETTEXT:
+        if (button)
+            button->setText(ToQt(lParam ? reinterpret_cast<const char*>(lParam) : ""));
+        else if (auto* box = WidgetAs<QGroupBox>(hwnd))
+            box->setTitle(ToQt(lParam ? reinterpret_cast<const char*>(lParam) : ""));
+        else
+            InvalidateRect(hwnd, nullptr, TRUE);
+        return DefWindowProcA(hwnd, msg, wParam, lParam);
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        if (StyleOf(hwnd) & BS_NOTIFY)
+            NotifyCommand(hwnd, msg == WM_SETFOCUS ? BN_SETFOCUS : BN_KILLFOCUS);
+        break;
+    default:
+        break;
+    }
+    if (!button && IsOwnerDraw(hwnd) && OwnerDrawnInput(hwnd, msg, wParam, lParam))
+        return 0;
+    return DefControlProc(hwnd, msg, wParam, lParam);
+}
+
+const ControlClassRegistrar kButton{{WC_BUTTONA, ButtonProc, MakeButton, CS_DBLCLKS, WM_CTLCOLORBTN}};
+
+} // namespace
+
+} // namespace winui::controls
