@@ -4,7 +4,7 @@
 // notifications it sends its parent in WM_NOTIFY.
 #include "platform/ui/imagelist.h"
 #include "platform/ui/messages.h"
-#include "platform/ui/notify_codes.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/window_types.h"
 
 #define WC_LISTVIEWA "SysListView32"

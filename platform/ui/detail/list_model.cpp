@@ -117,9 +117,12 @@ void ListModel::SelectByUser(int index, bool toggle) {
         SetState(index, (selected ? 0 : LVIS_SELECTED) | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
         return;
     }
+    // Other items lose their selection, and the focus when it moves, in one change each; a click on no
+    // item keeps the focus where it was.
+    const UINT drop = Valid(index) ? LVIS_SELECTED | LVIS_FOCUSED : LVIS_SELECTED;
     for (int i = 0; i < Count(); ++i)
-        if (i != index && (At(i).state & LVIS_SELECTED))
-            ChangeState(i, 0, LVIS_SELECTED);
+        if (i != index && (At(i).state & drop))
+            ChangeState(i, 0, drop);
     if (Valid(index))
         SetState(index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
 }
