@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 #include <map>
@@ -26,7 +27,17 @@ QColor ColourOf(COLORREF c) {
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
-class ListTable;
+// Cells drawn from the model's colours only: Qt's own current-cell and selection looks are left out.
+class PlainDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->state &= ~(QStyle::State_HasFocus | QStyle::State_Selected);
+    }
+};
 
 // What the table asks for, read from the model.
 class ListAdapter final : public QAbstractTableModel {
@@ -119,6 +130,7 @@ public:
         : QTableView(host), m_model(std::make_shared<ListModel>(MakeOwner(hwnd, this))),
           m_adapter(new ListAdapter(*m_model, this)) {
         setModel(m_adapter);
+        setItemDelegate(new PlainDelegate(this));
         setSelectionMode(QAbstractItemView::NoSelection); // the model's states are shown, not Qt's
         setEditTriggers(QAbstractItemView::NoEditTriggers);
         setFocusPolicy(Qt::StrongFocus);
