@@ -13,6 +13,8 @@ constexpr int kMaxDepth = 64;
 
 } // namespace
 
+IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
+
 CCmdTarget::~CCmdTarget() = default;
 
 const AFX_MSGMAP* CCmdTarget::GetMessageMap() const {

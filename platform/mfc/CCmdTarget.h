@@ -5,6 +5,7 @@
 //
 // Each table row holds a small function made from the member function at compile time, so a handler of the
 // wrong signature fails to compile instead of being called with the wrong arguments.
+#include "platform/mfc/CObject.h"
 #include "platform/platform_api.h"
 #include "platform/ui/window_types.h"
 
@@ -54,7 +55,9 @@ struct AFX_CMDHANDLERINFO {
     const AFX_MSGMAP_ENTRY* pEntry;
 };
 
-class PLATFORM_API CCmdTarget {
+class PLATFORM_API CCmdTarget : public CObject {
+    DECLARE_DYNAMIC(CCmdTarget)
+
 public:
     CCmdTarget() = default;
     virtual ~CCmdTarget();

@@ -7,6 +7,7 @@
 
 #include "platform/mfc/CDC.h"
 #include "platform/mfc/CFont.h"
+#include "platform/mfc/CMenu.h"
 #include "platform/ui/detail/framework_link.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/threads.h"
@@ -44,6 +45,9 @@ CDC* DcOf(WPARAM handle) {
 CPoint PointOf(LPARAM lParam) {
     return CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
 }
+CMenu* MenuOf(WPARAM handle) {
+    return CMenu::FromHandle(reinterpret_cast<HMENU>(handle));
+}
 
 } // namespace afx
 
@@ -68,6 +72,8 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPara
     }
     return result;
 }
+
+IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
 
 BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
 END_MESSAGE_MAP()
@@ -725,4 +731,10 @@ BOOL CWnd::OnQueryNewPalette() {
 }
 void CWnd::OnPaletteChanged(CWnd*) {
     Default();
+}
+void CWnd::OnInitMenuPopup(CMenu*, UINT, BOOL) {
+    Default();
+}
+int CWnd::OnMouseActivate(CWnd*, UINT, UINT) {
+    return static_cast<int>(Default());
 }

@@ -22,8 +22,11 @@
 
 class CDC;
 class CFont;
+class CMenu;
 
 class PLATFORM_API CWnd : public CCmdTarget {
+    DECLARE_DYNCREATE(CWnd)
+
 public:
     CWnd();
     explicit CWnd(HWND hWnd); // attached, as a temporary wrapper is
@@ -168,6 +171,8 @@ public:
     afx_msg void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);
     afx_msg BOOL OnQueryNewPalette();
     afx_msg void OnPaletteChanged(CWnd* pFocusWnd);
+    afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
+    afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
 
 protected:
     // Sends a message the parent reflected to this control's reflection rows.

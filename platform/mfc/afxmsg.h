@@ -12,6 +12,7 @@
 class CWnd;
 class CDC;
 class CScrollBar;
+class CMenu;
 
 #define afx_msg
 
@@ -44,6 +45,7 @@ PLATFORM_API CWnd* WndOf(WPARAM handle);
 PLATFORM_API CWnd* WndOfL(LPARAM handle);
 PLATFORM_API CDC* DcOf(WPARAM handle);
 PLATFORM_API CPoint PointOf(LPARAM lParam);
+PLATFORM_API CMenu* MenuOf(WPARAM handle);
 
 template <auto F> BOOL Message(CCmdTarget* t, const AFX_MSGMAP_ENTRY&, AFX_CALL& c) {
     c.result = (Self<F>(t)->*F)(c.wParam, c.lParam);
@@ -171,6 +173,16 @@ template <auto F> BOOL PaletteChanged(CCmdTarget* t, const AFX_MSGMAP_ENTRY&, AF
     return TRUE;
 }
 
+template <auto F> BOOL InitMenuPopup(CCmdTarget* t, const AFX_MSGMAP_ENTRY&, AFX_CALL& c) {
+    (Self<F>(t)->*F)(MenuOf(c.wParam), static_cast<UINT>(LOWORD(c.lParam)), static_cast<BOOL>(HIWORD(c.lParam)));
+    return TRUE;
+}
+template <auto F> BOOL MouseActivate(CCmdTarget* t, const AFX_MSGMAP_ENTRY&, AFX_CALL& c) {
+    c.result = (Self<F>(t)->*F)(WndOf(c.wParam), static_cast<UINT>(LOWORD(c.lParam)),
+                                static_cast<UINT>(HIWORD(c.lParam)));
+    return TRUE;
+}
+
 } // namespace afx
 
 #define DECLARE_MESSAGE_MAP()                                                                                \
@@ -271,5 +283,9 @@ private:
 #define ON_WM_CTLCOLOR() {WM_CTLCOLOR, 0, 0, 0, nullptr, &afx::CtlColor<&ThisClass::OnCtlColor>},
 #define ON_WM_QUERYNEWPALETTE()                                                                              \
     {WM_QUERYNEWPALETTE, 0, 0, 0, nullptr, &afx::BoolVoid<&ThisClass::OnQueryNewPalette>},
+#define ON_WM_INITMENUPOPUP()                                                                                \
+    {WM_INITMENUPOPUP, 0, 0, 0, nullptr, &afx::InitMenuPopup<&ThisClass::OnInitMenuPopup>},
+#define ON_WM_MOUSEACTIVATE()                                                                                \
+    {WM_MOUSEACTIVATE, 0, 0, 0, nullptr, &afx::MouseActivate<&ThisClass::OnMouseActivate>},
 #define ON_WM_PALETTECHANGED()                                                                               \
     {WM_PALETTECHANGED, 0, 0, 0, nullptr, &afx::PaletteChanged<&ThisClass::OnPaletteChanged>},

@@ -38,6 +38,7 @@ std::mutex s_lock;
 winhandle::HandleTable<std::unique_ptr<Menu>, kMenuLayout> s_menus;
 std::atomic<platform::PopupMenuChooser> s_chooser{nullptr};
 std::atomic<platform::MenuCommandPoster> s_poster{nullptr};
+std::atomic<platform::MenuPopupNotifier> s_notifier{nullptr};
 
 // A chain of submenus deeper than this is refused: no real menu comes near it, and it bounds the searches.
 constexpr int kMaxDepth = 32;
@@ -285,9 +286,11 @@ bool Snapshot(Menu* menu, std::vector<winui::MenuEntry>& out, int depth) {
         entry.flags = item.flags;
         entry.id = item.id;
         entry.text = item.text;
-        if (Menu* sub = item.popup ? Find(item.popup) : nullptr)
+        if (Menu* sub = item.popup ? Find(item.popup) : nullptr) {
+            entry.handle = item.popup;
             if (!Snapshot(sub, entry.popup, depth + 1))
                 return false;
+        }
     }
     return true;
 }
@@ -468,21 +471,38 @@ MenuCommandPoster SetMenuCommandPoster(MenuCommandPoster poster) {
     return s_poster.exchange(poster);
 }
 
+MenuPopupNotifier SetMenuPopupNotifier(MenuPopupNotifier notifier) {
+    return s_notifier.exchange(notifier);
+}
+
 } // namespace platform
 
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int /*reserved*/, HWND owner, const RECT* /*ignored*/) {
-    std::vector<winui::MenuEntry> items;
-    if (!winui::SnapshotMenu(menu, items))
+    if (!IsMenu(menu)) {
+        SetLastError(ERROR_INVALID_MENU_HANDLE);
         return FALSE;
+    }
     if (!owner) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    UINT command = 0;
-    if (platform::PopupMenuChooser chooser = s_chooser.load())
-        command = chooser(menu, flags, x, y, owner);
-    else if (!winui::ShowQtPopupMenu(items, flags, x, y, command))
+    // The owner sets the items' states before they are shown (update handlers, items taken out).
+    const platform::MenuPopupNotifier notifier = (flags & TPM_NONOTIFY) ? nullptr : s_notifier.load();
+    if (notifier)
+        notifier(owner, menu, 0);
+    std::vector<winui::MenuEntry> items;
+    if (!winui::SnapshotMenu(menu, items))
         return FALSE;
+    UINT command = 0;
+    if (platform::PopupMenuChooser chooser = s_chooser.load()) {
+        command = chooser(menu, flags, x, y, owner);
+    } else {
+        winui::SubmenuOpening opening;
+        if (notifier)
+            opening = [notifier, owner](HMENU submenu, UINT position) { notifier(owner, submenu, position); };
+        if (!winui::ShowQtPopupMenu(items, flags, x, y, command, opening))
+            return FALSE;
+    }
     if (flags & TPM_RETURNCMD)
         return static_cast<BOOL>(command);
     if (command != 0) {

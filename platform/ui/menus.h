@@ -88,7 +88,9 @@ PLATFORM_API BOOL CheckMenuRadioItem(HMENU menu, UINT first, UINT last, UINT che
 // The previous state (MF_ENABLED, MF_GRAYED, MF_DISABLED), or (BOOL)-1 when the item does not exist.
 PLATFORM_API BOOL EnableMenuItem(HMENU menu, UINT id, UINT enable);
 
-// Shows the popup at (x, y) in screen pixels, aligned by the TPM_ flags, and waits until it closes. With
+// Shows the popup at (x, y) in screen pixels, aligned by the TPM_ flags, and waits until it closes. The
+// owner gets WM_INITMENUPOPUP (the menu, position 0) before it shows and for each submenu as it opens,
+// unless TPM_NONOTIFY; the items are read after it, so the owner's changes show. With
 // TPM_RETURNCMD the chosen command is returned (0: none); without it the command goes to the owner as
 // WM_COMMAND and the result is nonzero when the menu was shown. 0 for a bad menu
 // (ERROR_INVALID_MENU_HANDLE), no owner (ERROR_INVALID_WINDOW_HANDLE) or off the GUI thread.
@@ -120,5 +122,9 @@ PLATFORM_API PopupMenuChooser SetPopupMenuChooser(PopupMenuChooser chooser);
 // the window layer installs it. FALSE when it could not be posted.
 using MenuCommandPoster = BOOL (*)(HWND owner, UINT command);
 PLATFORM_API MenuCommandPoster SetMenuCommandPoster(MenuCommandPoster poster);
+
+// How the owner hears that a popup is about to show (WM_INITMENUPOPUP, sent); the window layer installs it.
+using MenuPopupNotifier = void (*)(HWND owner, HMENU popup, UINT position);
+PLATFORM_API MenuPopupNotifier SetMenuPopupNotifier(MenuPopupNotifier notifier);
 
 } // namespace platform

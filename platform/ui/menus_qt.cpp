@@ -12,8 +12,10 @@ namespace winui {
 
 namespace {
 
-void Fill(QMenu& menu, const std::vector<MenuEntry>& items) {
+void Fill(QMenu& menu, const std::vector<MenuEntry>& items, const SubmenuOpening& opening) {
+    UINT position = 0;
     for (const MenuEntry& entry : items) {
+        const UINT here = position++;
         if (entry.flags & MF_SEPARATOR) {
             menu.addSeparator();
             continue;
@@ -21,8 +23,20 @@ void Fill(QMenu& menu, const std::vector<MenuEntry>& items) {
         QAction* action;
         if (entry.flags & MF_POPUP) {
             QMenu* sub = menu.addMenu(ToQString(entry.text));
-            Fill(*sub, entry.popup);
+            Fill(*sub, entry.popup, opening);
             action = sub->menuAction();
+            if (opening && entry.handle) {
+                // The owner may change the submenu as it opens: show its items as they are then.
+                const HMENU handle = entry.handle;
+                QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, handle, here, opening] {
+                    opening(handle, here);
+                    std::vector<MenuEntry> fresh;
+                    if (!SnapshotMenu(handle, fresh))
+                        return;
+                    sub->clear();
+                    Fill(*sub, fresh, opening);
+                });
+            }
         } else {
             action = menu.addAction(ToQString(entry.text));
             action->setData(entry.id);
@@ -37,7 +51,8 @@ void Fill(QMenu& menu, const std::vector<MenuEntry>& items) {
 
 } // namespace
 
-bool ShowQtPopupMenu(const std::vector<MenuEntry>& items, UINT flags, int x, int y, UINT& command) {
+bool ShowQtPopupMenu(const std::vector<MenuEntry>& items, UINT flags, int x, int y, UINT& command,
+                     const SubmenuOpening& opening) {
     command = 0;
     if (!OnWidgetThread()) {
         std::fputs("TrackPopupMenu: menus are shown on the GUI thread only\n", stderr);
@@ -45,7 +60,7 @@ bool ShowQtPopupMenu(const std::vector<MenuEntry>& items, UINT flags, int x, int
     }
     QMenu menu;
     menu.setObjectName(QStringLiteral("TrackPopupMenu"));
-    Fill(menu, items);
+    Fill(menu, items, opening);
     const QSize size = menu.sizeHint();
     if (flags & TPM_CENTERALIGN)
         x -= size.width() / 2;

@@ -270,6 +270,12 @@ BOOL PostMenuCommand(HWND owner, UINT command) {
 }
 const bool s_menuPosterInstalled = (platform::SetMenuCommandPoster(&PostMenuCommand), true);
 
+// A popup about to show asks its owner to set its items first, as Windows sends WM_INITMENUPOPUP.
+void SendInitMenuPopup(HWND owner, HMENU popup, UINT position) {
+    SendMessageA(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), MAKELPARAM(position, FALSE));
+}
+const bool s_menuNotifierInstalled = (platform::SetMenuPopupNotifier(&SendInitMenuPopup), true);
+
 thread_local struct {
     void* object = nullptr;
     WNDPROC proc = nullptr;
@@ -862,6 +868,25 @@ LRESULT DefWindowProcA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_MOUSEACTIVATE:
         return MA_ACTIVATE;
+    case WM_WINDOWPOSCHANGED: {
+        const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
+        if (!pos)
+            return 0;
+        if (!(pos->flags & SWP_NOCLIENTMOVE)) {
+            RECT r{};
+            {
+                std::lock_guard<std::mutex> guard(WindowLock());
+                r = w->rect;
+            }
+            SendMessageA(hWnd, WM_MOVE, 0, MAKELPARAM(r.left, r.top));
+        }
+        if (!(pos->flags & SWP_NOCLIENTSIZE)) {
+            RECT client{};
+            GetClientRect(hWnd, &client);
+            SendMessageA(hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+        }
+        return 0;
+    }
     case WM_NCHITTEST: {
         POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         RECT window;

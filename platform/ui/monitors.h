@@ -32,6 +32,9 @@ typedef BOOL (*MONITORENUMPROC)(HMONITOR monitor, HDC dc, LPRECT rect, LPARAM da
 PLATFORM_API HMONITOR MonitorFromPoint(POINT point, DWORD flags);
 // The monitor that has the largest part of the rectangle.
 PLATFORM_API HMONITOR MonitorFromRect(const RECT* rect, DWORD flags);
+// The monitor that has the largest part of the window (a bad window: ERROR_INVALID_WINDOW_HANDLE and as
+// the flags say).
+PLATFORM_API HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags);
 // Fills the monitor's rectangle, work area and flags (and its name for a MONITORINFOEXA size). FALSE for a
 // bad handle (ERROR_INVALID_MONITOR_HANDLE) or an unknown cbSize (ERROR_INVALID_PARAMETER).
 PLATFORM_API BOOL GetMonitorInfoA(HMONITOR monitor, LPMONITORINFO info);

@@ -14,6 +14,7 @@
 #include "platform/gdi/detail/qt_runtime.h"
 #include "platform/ui/detail/msgbox_qt.h"
 #include "platform/ui/detail/qt_gui_thread.h"
+#include "platform/ui/detail/qt_widget.h"
 
 namespace {
 
@@ -92,12 +93,16 @@ QMessageBox::Icon IconOf(UINT type) {
 }
 
 // GUI thread.
-int ShowBox(LPCSTR text, LPCSTR caption, UINT type) {
+int ShowBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     const std::vector<int> ids = ButtonsOf(type);
     bool canEscape = ids.size() == 1;
     for (int id : ids)
         canEscape = canEscape || id == IDCANCEL;
     Box box(canEscape);
+    // The owner's window holds the box: it stays above it and is centred on it. A bad owner is no owner.
+    if (QWidget* parent = owner ? PlatformWidgetOf(owner) : nullptr) {
+        box.setParent(parent->window(), box.windowFlags() | Qt::Dialog);
+    }
     box.setObjectName(QStringLiteral("MessageBox"));
     box.setWindowTitle(winui::ToQString(caption));
     box.setText(winui::ToQString(text));
@@ -149,15 +154,15 @@ bool Beep(UINT /*type*/) {
 
 namespace platform {
 
-int QtMessageBoxPresenter(HWND /*owner*/, LPCSTR text, LPCSTR caption, UINT type) {
+int QtMessageBoxPresenter(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     if (!wingdi::EnsureQtGui() || !qobject_cast<QApplication*>(QCoreApplication::instance()))
         return DefaultMessageBoxPresenter(nullptr, text, caption, type);
     if (winui::OnWidgetThread())
-        return ShowBox(text, caption, type);
+        return ShowBox(owner, text, caption, type);
     // Widgets live on the GUI thread: the box is shown there and this thread waits for the answer.
     int answer = 0;
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [&] { answer = ShowBox(text, caption, type); },
+        QCoreApplication::instance(), [&] { answer = ShowBox(owner, text, caption, type); },
         Qt::BlockingQueuedConnection);
     return answer;
 }

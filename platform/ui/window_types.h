@@ -189,6 +189,20 @@ typedef struct tagPAINTSTRUCT {
 #define SWP_HIDEWINDOW 0x0080
 #define SWP_NOCOPYBITS 0x0100
 #define SWP_NOOWNERZORDER 0x0200
+#define SWP_NOSENDCHANGING 0x0400
+#define SWP_NOCLIENTSIZE 0x0800 // in WM_WINDOWPOSCHANGED: the client area kept its size
+#define SWP_NOCLIENTMOVE 0x1000 // in WM_WINDOWPOSCHANGED: the client area did not move
+
+// What WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED carry (lParam); the first may be changed by the window.
+typedef struct tagWINDOWPOS {
+    HWND hwnd;
+    HWND hwndInsertAfter;
+    int x;
+    int y;
+    int cx;
+    int cy;
+    UINT flags;
+} WINDOWPOS, *LPWINDOWPOS, *PWINDOWPOS;
 
 // Window fields.
 #define GWLP_WNDPROC (-4)

@@ -10,6 +10,7 @@
 #include "platform/ui/detail/ui_state.h"
 #include "platform/ui/detail/widget_backend.h"
 #include "platform/ui/input.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/sysinfo.h"
 #include "platform/ui/window_paint.h"
 #include "platform/win32/codepage.h"
@@ -389,6 +390,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     w->id = child ? reinterpret_cast<UINT_PTR>(menu) : 0;
     w->parent = child ? parent : nullptr;
     w->owner = child ? nullptr : parent;
+    w->menu = child ? nullptr : menu;
     w->rect = RECT{x, y, x + width, y + height};
     w->instance = instance;
     w->extra.assign(static_cast<std::size_t>(cls->info.cbWndExtra), 0);
@@ -1018,10 +1020,30 @@ BOOL SetWindowPos(HWND hWnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     auto w = ResolveWindow(hWnd, "SetWindowPos");
     if (!w)
         return FALSE;
+    // The window may change the new place first (WM_WINDOWPOSCHANGING), as on Windows.
+    WINDOWPOS pos{hWnd, insertAfter, x, y, cx, cy, flags};
+    {
+        std::lock_guard<std::mutex> guard(WindowLock());
+        if (flags & SWP_NOMOVE) {
+            pos.x = w->rect.left;
+            pos.y = w->rect.top;
+        }
+        if (flags & SWP_NOSIZE) {
+            pos.cx = w->rect.right - w->rect.left;
+            pos.cy = w->rect.bottom - w->rect.top;
+        }
+    }
+    CallProc(hWnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos), true);
+    if (!IsWindow(hWnd))
+        return FALSE;
+    x = pos.x;
+    y = pos.y;
+    cx = pos.cx;
+    cy = pos.cy;
+    flags = pos.flags;
+    insertAfter = pos.hwndInsertAfter;
     bool moved = false, sized = false;
     RECT rect{};
-    POINT origin{};
-    int cw = 0, ch = 0;
     {
         std::lock_guard<std::mutex> guard(WindowLock());
         RECT r = w->rect;
@@ -1055,9 +1077,6 @@ BOOL SetWindowPos(HWND hWnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
             }
         }
         rect = w->rect;
-        origin = POINT{rect.left, rect.top};
-        cw = ClientWidth(*w);
-        ch = ClientHeight(*w);
     }
     if (w->hasWidget && backend::IsGuiThread()) {
         if (moved || sized)
@@ -1067,17 +1086,54 @@ BOOL SetWindowPos(HWND hWnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         if (!(flags & SWP_NOZORDER) && (insertAfter == HWND_TOP || insertAfter == HWND_BOTTOM))
             backend::RaiseWidget(hWnd, insertAfter == HWND_TOP);
     }
-    if (moved)
-        CallProc(hWnd, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y), true);
-    if (sized) {
-        CallProc(hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(cw, ch), true);
-        NotePaint(*w->queue, hWnd);
+    if (moved || sized) {
+        // The default procedure of WM_WINDOWPOSCHANGED sends WM_MOVE and WM_SIZE for what changed.
+        WINDOWPOS done{hWnd, insertAfter, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                       flags | (moved ? 0u : SWP_NOCLIENTMOVE) | (sized ? 0u : SWP_NOCLIENTSIZE)};
+        if (!moved)
+            done.flags |= SWP_NOMOVE;
+        if (!sized)
+            done.flags |= SWP_NOSIZE;
+        CallProc(hWnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&done), true);
+        if (sized && IsWindow(hWnd))
+            NotePaint(*w->queue, hWnd);
     }
+    if (!IsWindow(hWnd))
+        return TRUE;
     if (flags & SWP_SHOWWINDOW)
         ShowWindow(hWnd, SW_SHOWNA);
     else if (flags & SWP_HIDEWINDOW)
         ShowWindow(hWnd, SW_HIDE);
     return TRUE;
+}
+
+BOOL SetMenu(HWND hWnd, HMENU menu) {
+    auto w = ResolveWindow(hWnd, "SetMenu");
+    if (!w)
+        return FALSE;
+    if (menu && !IsMenu(menu)) {
+        SetLastError(ERROR_INVALID_MENU_HANDLE);
+        return FALSE;
+    }
+    std::lock_guard<std::mutex> guard(WindowLock());
+    if (w->style & WS_CHILD) {
+        SetLastError(ERROR_INVALID_PARAMETER); // a child has an id, never a menu
+        return FALSE;
+    }
+    w->menu = menu;
+    return TRUE;
+}
+
+HMENU GetMenu(HWND hWnd) {
+    auto w = ResolveWindow(hWnd, "GetMenu");
+    if (!w)
+        return nullptr;
+    std::lock_guard<std::mutex> guard(WindowLock());
+    return w->menu;
+}
+
+BOOL DrawMenuBar(HWND hWnd) {
+    return ResolveWindow(hWnd, "DrawMenuBar") ? TRUE : FALSE;
 }
 
 BOOL MoveWindow(HWND hWnd, int x, int y, int width, int height, BOOL repaint) {

@@ -79,6 +79,11 @@ PLATFORM_API BOOL IsWindowEnabled(HWND hWnd);
 // WM_MOVE (client origin, in the parent's client coordinates), a change of size WM_SIZE (client size).
 PLATFORM_API BOOL MoveWindow(HWND hWnd, int x, int y, int width, int height, BOOL repaint);
 PLATFORM_API BOOL SetWindowPos(HWND hWnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+// A top-level window's menu bar: the menu is kept with the window (not destroyed with it) and handed to
+// the class library's frame, which routes its commands; a child refuses one (ERROR_INVALID_PARAMETER).
+PLATFORM_API BOOL SetMenu(HWND hWnd, HMENU menu);
+PLATFORM_API HMENU GetMenu(HWND hWnd);
+PLATFORM_API BOOL DrawMenuBar(HWND hWnd);
 // Screen coordinates of the whole window.
 PLATFORM_API BOOL GetWindowRect(HWND hWnd, LPRECT rect);
 // (0, 0, client width, client height): the window less its scroll bars.
@@ -94,6 +99,15 @@ PLATFORM_API BOOL SetWindowTextA(HWND hWnd, LPCSTR text);
 // Copies at most count - 1 characters and a terminator; the number copied.
 PLATFORM_API int GetWindowTextA(HWND hWnd, LPSTR text, int count);
 PLATFORM_API int GetWindowTextLengthA(HWND hWnd);
+
+// A key message that matches an entry of the table is sent to the window as WM_COMMAND (the command in the
+// low word, 1 in the high word, lParam 0) and consumed: nonzero. WM_KEYDOWN and WM_SYSKEYDOWN match the
+// virtual-key entries with the shift, control and alt keys held as the message was made; WM_CHAR and
+// WM_SYSCHAR the character entries. 0 for anything else, a bad table or a bad window.
+PLATFORM_API int TranslateAcceleratorA(HWND hWnd, HACCEL table, LPMSG msg);
+// Dialog units to pixels with the base units of the window's font (WM_GETFONT; the system font's without
+// one), as a dialog lays out its template. FALSE for a bad window or rectangle.
+PLATFORM_API BOOL MapDialogRect(HWND hDlg, LPRECT rect);
 
 // Messages. SendMessage runs the window procedure at once on the owner thread; from another thread it
 // queues the call to the owner and waits, serving the messages sent to its own thread meanwhile, so two
@@ -159,6 +173,7 @@ PLATFORM_API BOOL ShowScrollBar(HWND hWnd, int bar, BOOL show);
 #define GetWindowText GetWindowTextA
 #define GetWindowTextLength GetWindowTextLengthA
 #define SendMessage SendMessageA
+#define TranslateAccelerator TranslateAcceleratorA
 #define SendNotifyMessage SendNotifyMessageA
 #define PostMessage PostMessageA
 #define PostThreadMessage PostThreadMessageA

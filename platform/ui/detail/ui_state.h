@@ -68,6 +68,7 @@ struct WindowObject {
     HINSTANCE instance = nullptr;
     std::vector<BYTE> extra;
     HGDIOBJ font = nullptr;
+    HMENU menu = nullptr; // a top-level window's menu bar (SetMenu)
     bool minimized = false;
     bool maximized = false;
     bool destroying = false;      // DestroyWindow has begun

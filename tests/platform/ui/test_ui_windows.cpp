@@ -47,12 +47,16 @@ TEST_F(UiWindows, CreateShowSizeAndDestroyAWindowWithAChild) {
 
     EXPECT_TRUE(MoveWindow(child, 8, 9, 60, 40, TRUE));
     EXPECT_TRUE(rec.Matches({
+        {child, WM_WINDOWPOSCHANGING, kSent},
+        {child, WM_WINDOWPOSCHANGED, kSent},
         {child, WM_MOVE, kSent | kLParam, 0, MAKELPARAM(8, 9)},
         {child, WM_SIZE, kSent | kLParam, 0, MAKELPARAM(60, 40)},
     }));
     // A move alone does not size.
     EXPECT_TRUE(SetWindowPos(child, nullptr, 1, 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
-    EXPECT_TRUE(rec.Matches({{child, WM_MOVE, kSent | kLParam, 0, MAKELPARAM(1, 2)}}));
+    EXPECT_TRUE(rec.Matches({{child, WM_WINDOWPOSCHANGING, kSent},
+                             {child, WM_WINDOWPOSCHANGED, kSent},
+                             {child, WM_MOVE, kSent | kLParam, 0, MAKELPARAM(1, 2)}}));
     PumpPending();
     rec.Clear();
 
