@@ -1,0 +1,6 @@
+#pragma once
+// Ids of the window tests' resource module.
+#define IDR_UI_TOOLBAR 500
+#define ID_UI_COPY 101
+#define ID_UI_ZOOM 102
+#define ID_UI_PLAY 103
