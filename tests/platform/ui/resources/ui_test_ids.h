@@ -4,3 +4,5 @@
 #define ID_UI_COPY 101
 #define ID_UI_ZOOM 102
 #define ID_UI_PLAY 103
+#define ID_UI_PANE_MODE 201
+#define ID_UI_PANE_ZOOM 202

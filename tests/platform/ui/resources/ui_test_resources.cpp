@@ -16,6 +16,8 @@ constexpr String kStrings[] = {
     {ID_UI_COPY, "Copy the image to the clipboard\nCopy"},
     {ID_UI_ZOOM, "Zoom in\nZoom"},
     {ID_UI_PLAY, "Play the series"},
+    {ID_UI_PANE_MODE, "Lecture"},
+    {ID_UI_PANE_ZOOM, "Zoom 100 %"},
 };
 constexpr WORD kToolbarCommands[] = {ID_UI_COPY, 0, ID_UI_ZOOM, ID_UI_PLAY};
 constexpr ToolBar kToolBars[] = {{IDR_UI_TOOLBAR, 16, 16, kToolbarCommands}};
