@@ -315,6 +315,38 @@ BOOL InvertRect(HDC hdc, const RECT* rect) {
         c, [&](const Region& clip, const RECT&) { PaintMask(*c.surface, area, clip, Paint{}, R2_NOT); });
 }
 
+BOOL DrawFocusRect(HDC hdc, const RECT* rect) {
+    std::shared_ptr<DcObject> dc = ResolveDc(hdc);
+    if (!dc)
+        return FALSE;
+    if (!rect) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const DrawContext c = dc->Snapshot();
+    const RECT r = ToSurface(c, *rect);
+    if (r.right <= r.left || r.bottom <= r.top)
+        return TRUE;
+    // Every other pixel of the border, counted from the corner, inverted: drawing it twice removes it.
+    Region dots;
+    auto dot = [&](LONG x, LONG y) {
+        if (((x - r.left) + (y - r.top)) % 2 == 0)
+            dots = Region::Combine(dots, Region::FromRect(x, y, x + 1, y + 1), Region::Op::Or);
+    };
+    for (LONG x = r.left; x < r.right; ++x) {
+        dot(x, r.top);
+        if (r.bottom - 1 > r.top)
+            dot(x, r.bottom - 1);
+    }
+    for (LONG y = r.top + 1; y < r.bottom - 1; ++y) {
+        dot(r.left, y);
+        if (r.right - 1 > r.left)
+            dot(r.right - 1, y);
+    }
+    return OnSurface(
+        c, [&](const Region& clip, const RECT&) { PaintMask(*c.surface, dots, clip, Paint{}, R2_NOT); });
+}
+
 namespace {
 
 BOOL FillRegionWith(HDC hdc, HRGN hregion, HBRUSH hbrush, bool selected) {

@@ -26,6 +26,9 @@ PLATFORM_API int FillRect(HDC hdc, const RECT* rect, HBRUSH brush);
 PLATFORM_API int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush);
 // Inverts every pixel of the rectangle.
 PLATFORM_API BOOL InvertRect(HDC hdc, const RECT* rect);
+// The dotted focus rectangle: every other pixel of the rectangle's border inverted, so a second call with
+// the same rectangle removes it.
+PLATFORM_API BOOL DrawFocusRect(HDC hdc, const RECT* rect);
 // The region (logical coordinates) filled with the brush, or with the selected brush (PaintRgn).
 PLATFORM_API BOOL FillRgn(HDC hdc, HRGN region, HBRUSH brush);
 PLATFORM_API BOOL PaintRgn(HDC hdc, HRGN region);

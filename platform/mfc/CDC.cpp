@@ -285,6 +285,10 @@ void CDC::FrameRect(LPCRECT rect, CBrush* brush) {
         ::FrameRect(m_hDC, rect, *brush);
 }
 
+void CDC::DrawFocusRect(LPCRECT rect) {
+    ::DrawFocusRect(m_hDC, rect);
+}
+
 void CDC::InvertRect(LPCRECT rect) {
     ::InvertRect(m_hDC, rect);
 }

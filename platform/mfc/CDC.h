@@ -95,6 +95,7 @@ public:
     void FillRect(LPCRECT rect, CBrush* brush);
     void FrameRect(LPCRECT rect, CBrush* brush);
     void InvertRect(LPCRECT rect);
+    void DrawFocusRect(LPCRECT rect);
     // Sets the background colour (left so afterwards, as the class library does) and fills the rectangle.
     void FillSolidRect(LPCRECT rect, COLORREF color);
     void FillSolidRect(int x, int y, int cx, int cy, COLORREF color);

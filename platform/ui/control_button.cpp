@@ -49,12 +49,6 @@ constexpr LONG_PTR kTracking = 2; // the mouse pressed it and is held
 LONG_PTR StateOf(HWND hwnd) {
     return GetWindowLongPtrA(hwnd, 0);
 }
-void SetStateOf(HWND hwnd, LONG_PTR state) {
-    if (state != StateOf(hwnd)) {
-        SetWindowLongPtrA(hwnd, 0, state);
-        InvalidateRect(hwnd, nullptr, FALSE);
-    }
-}
 
 // Unchecks the other automatic radio buttons of the group (the siblings between two WS_GROUP windows).
 void UncheckGroup(HWND hwnd) {
@@ -128,15 +122,11 @@ QWidget* MakeButton(HWND hwnd, QWidget* host, DWORD style, const char* text) {
 }
 
 // Asks the parent to draw the button into its surface.
-void PaintOwnerDrawn(HWND hwnd) {
-    PAINTSTRUCT ps;
-    const HDC hdc = BeginPaint(hwnd, &ps);
-    if (!hdc)
-        return;
+void DrawOwnerDrawn(HWND hwnd, HDC hdc, UINT action) {
     DRAWITEMSTRUCT dis{};
     dis.CtlType = ODT_BUTTON;
     dis.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
-    dis.itemAction = ODA_DRAWENTIRE;
+    dis.itemAction = action;
     const LONG_PTR state = StateOf(hwnd);
     if (state & kPushed)
         dis.itemState |= ODS_SELECTED;
@@ -149,7 +139,31 @@ void PaintOwnerDrawn(HWND hwnd) {
     GetClientRect(hwnd, &dis.rcItem);
     if (HWND parent = GetParent(hwnd))
         SendMessageA(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
-    EndPaint(hwnd, &ps);
+}
+
+void PaintOwnerDrawn(HWND hwnd) {
+    PAINTSTRUCT ps;
+    if (const HDC hdc = BeginPaint(hwnd, &ps)) {
+        DrawOwnerDrawn(hwnd, hdc, ODA_DRAWENTIRE);
+        EndPaint(hwnd, &ps);
+    }
+}
+
+// A change of state is drawn at once, before anything is told of it, as Windows' button does.
+void RedrawNow(HWND hwnd, UINT action) {
+    if (const HDC hdc = GetDC(hwnd)) {
+        DrawOwnerDrawn(hwnd, hdc, action);
+        ReleaseDC(hwnd, hdc);
+    }
+}
+
+void SetStateOf(HWND hwnd, LONG_PTR state) {
+    if (state != StateOf(hwnd)) {
+        const bool pushChanged = (state ^ StateOf(hwnd)) & kPushed;
+        SetWindowLongPtrA(hwnd, 0, state);
+        if (pushChanged)
+            RedrawNow(hwnd, ODA_SELECT);
+    }
 }
 
 bool Inside(HWND hwnd, LPARAM lParam) {
@@ -206,10 +220,12 @@ bool OwnerDrawnInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return wParam == VK_SPACE;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
-    case WM_ENABLE:
-        InvalidateRect(hwnd, nullptr, FALSE);
         if (msg == WM_KILLFOCUS && (StateOf(hwnd) & kPushed) && !(StateOf(hwnd) & kTracking))
             SetStateOf(hwnd, 0);
+        RedrawNow(hwnd, ODA_FOCUS);
+        return false;
+    case WM_ENABLE:
+        InvalidateRect(hwnd, nullptr, FALSE);
         return false;
     case WM_PAINT:
         PaintOwnerDrawn(hwnd);
@@ -222,6 +238,13 @@ bool OwnerDrawnInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_STYLECHANGED && wParam == static_cast<WPARAM>(GWL_STYLE) && lParam &&
+        TypeOf(reinterpret_cast<const STYLESTRUCT*>(lParam)->styleNew) == BS_OWNERDRAW && WidgetOf(hwnd)) {
+        // Made owner-drawn after creation (as dialogs do with the buttons they colour).
+        DetachWidget(hwnd);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    }
     auto* button = WidgetAs<QAbstractButton>(hwnd);
     switch (msg) {
     case BM_GETCHECK:

@@ -27,6 +27,9 @@ namespace winui::controls {
 
 namespace {
 
+// Marks the window's own widget of a control, with the HWND.
+constexpr const char* kHostProperty = "galdricControl";
+
 // Events we replay into a widget pass the filter that turns a person's input into messages.
 thread_local int t_replaying = 0;
 
@@ -350,8 +353,10 @@ public:
         default:
             return false;
         }
-        if (t_replaying > 0)
-            return false;
+        if (t_replaying > 0) {
+            // A replayed event the widget ignored climbs to the window's own widget: it was a message already.
+            return widget->property(kHostProperty).isValid();
+        }
         const HWND hwnd = HostHwnd(widget, false);
         Attached* a = hwnd ? Find(hwnd) : nullptr;
         if (!a || !a->host || widget == a->host)
@@ -383,7 +388,7 @@ private:
     // The control window a widget belongs to: the host itself, or the host above a widget of a control.
     static HWND HostHwnd(QWidget* widget, bool hostOnly) {
         for (QWidget* w = widget; w; w = w->parentWidget()) {
-            const QVariant v = w->property("galdricControl");
+            const QVariant v = w->property(kHostProperty);
             if (v.isValid())
                 return reinterpret_cast<HWND>(v.value<quintptr>());
             if (hostOnly || w->isWindow())
@@ -418,7 +423,7 @@ bool AttachWidget(HWND hwnd, const ControlClass& cls, DWORD style, const char* t
     QWidget* widget = cls.make(hwnd, host, style, text ? text : "");
     if (!widget)
         return false;
-    host->setProperty("galdricControl", QVariant::fromValue(reinterpret_cast<quintptr>(hwnd)));
+    host->setProperty(kHostProperty, QVariant::fromValue(reinterpret_cast<quintptr>(hwnd)));
     widget->setGeometry(0, 0, host->width(), host->height());
     if (widget->focusPolicy() != Qt::NoFocus) {
         host->setFocusProxy(widget);
@@ -435,6 +440,22 @@ bool AttachWidget(HWND hwnd, const ControlClass& cls, DWORD style, const char* t
     QObject::connect(host, &QObject::destroyed, [hwnd] { AttachedControls().erase(hwnd); });
     widget->show();
     return true;
+}
+
+void DetachWidget(HWND hwnd) {
+    if (!PlatformWidgetOf(hwnd))
+        return;
+    auto it = AttachedControls().find(hwnd);
+    if (it == AttachedControls().end())
+        return;
+    const Attached a = it->second;
+    AttachedControls().erase(it);
+    if (a.host)
+        a.host->setFocusProxy(nullptr);
+    if (a.widget) {
+        a.widget->hide();
+        a.widget->deleteLater(); // it may be inside one of its own events
+    }
 }
 
 QWidget* WidgetOf(HWND hwnd) {
@@ -532,6 +553,20 @@ LRESULT CopyOut(const std::string& text, char* out, std::size_t count) {
     std::memcpy(out, text.data(), n);
     out[n] = '\0';
     return static_cast<LRESULT>(n);
+}
+
+int FindItem(int count, const std::function<QString(int)>& textOf, int start, const QString& what, bool exact) {
+    if (count <= 0)
+        return -1;
+    if (start < -1 || start >= count)
+        start = -1;
+    for (int n = 1; n <= count; ++n) {
+        const int i = (start + n) % count;
+        const QString text = textOf(i);
+        if (exact ? text.compare(what, Qt::CaseInsensitive) == 0 : text.startsWith(what, Qt::CaseInsensitive))
+            return i;
+    }
+    return -1;
 }
 
 QImage ImageOfBitmap(HBITMAP bitmap) {

@@ -183,6 +183,7 @@ typedef struct tagDRAWITEMSTRUCT {
 #define CBS_SORT 0x0100L
 #define CBS_HASSTRINGS 0x0200L
 
+#define CB_OKAY 0
 #define CB_ERR (-1)
 #define CB_ERRSPACE (-2)
 #define CB_LIMITTEXT 0x0141

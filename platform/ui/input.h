@@ -59,6 +59,8 @@
 #define VK_OEM_MINUS 0xBD
 #define VK_OEM_PERIOD 0xBE
 #define VK_OEM_2 0xBF
+// A key that only types a character.
+#define VK_PACKET 0xE7
 
 // Key state as of the last message the thread retrieved: the high bit while down, the low bit toggled
 // by every press. 0 for an unknown key.

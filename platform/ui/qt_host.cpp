@@ -321,9 +321,13 @@ private:
     void Key(QKeyEvent* e, bool down) {
         if (!m_hwnd)
             return;
-        const int vk = VirtualKey(e->key(), e->modifiers());
-        if (vk == 0)
-            return;
+        int vk = VirtualKey(e->key(), e->modifiers());
+        if (vk == 0) {
+            // A key Windows has no code for may still type a character ('é' on many layouts).
+            if (e->text().isEmpty())
+                return;
+            vk = VK_PACKET;
+        }
         const bool alt = (e->modifiers() & Qt::AltModifier) != 0;
         const std::string chars = down ? Utf8ToCp1252(e->text().toStdString()) : std::string();
         input::KeyInput(m_hwnd, down, vk, e->isAutoRepeat(), alt, chars);

@@ -1,6 +1,7 @@
 // The scroll bars of WS_VSCROLL and WS_HSCROLL windows.
 #include <algorithm>
 
+#include "platform/ui/controls.h"
 #include "platform/ui/detail/ui_defaults.h"
 #include "platform/ui/detail/ui_state.h"
 #include "platform/ui/detail/widget_backend.h"
@@ -117,10 +118,14 @@ int SetScrollInfo(HWND hWnd, int bar, LPCSCROLLINFO info, BOOL) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
+    if (bar == SB_CTL) // a scroll bar control keeps its own state
+        return static_cast<int>(SendMessageA(hWnd, SBM_SETSCROLLINFO, TRUE, reinterpret_cast<LPARAM>(info)));
     return Change(hWnd, bar, *info, "SetScrollInfo");
 }
 
 BOOL GetScrollInfo(HWND hWnd, int bar, LPSCROLLINFO info) {
+    if (bar == SB_CTL && info)
+        return static_cast<BOOL>(SendMessageA(hWnd, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(info)));
     auto w = ResolveWindow(hWnd, "GetScrollInfo");
     if (!w)
         return FALSE;

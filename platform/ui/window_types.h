@@ -80,6 +80,12 @@ typedef struct tagNMHDR {
     UINT code;
 } NMHDR, *LPNMHDR;
 
+// WM_STYLECHANGED's lParam.
+typedef struct tagSTYLESTRUCT {
+    DWORD styleOld;
+    DWORD styleNew;
+} STYLESTRUCT, *LPSTYLESTRUCT;
+
 typedef struct tagSCROLLINFO {
     UINT cbSize;
     UINT fMask;

@@ -813,6 +813,7 @@ LONG_PTR SetWindowLongPtrA(HWND hWnd, int index, LONG_PTR value) {
     bool syncScroll = false;
     bool syncDrops = false;
     bool accept = false;
+    STYLESTRUCT styles{};
     {
         std::lock_guard<std::mutex> guard(WindowLock());
         switch (index) {
@@ -844,6 +845,7 @@ LONG_PTR SetWindowLongPtrA(HWND hWnd, int index, LONG_PTR value) {
             const DWORD kept = WS_VISIBLE | WS_DISABLED | WS_CHILD;
             const DWORD newStyle = (static_cast<DWORD>(value) & ~kept) | (w->style & kept);
             w->style = newStyle;
+            styles = STYLESTRUCT{static_cast<DWORD>(old), newStyle};
             const bool v = (newStyle & WS_VSCROLL) != 0;
             const bool h = (newStyle & WS_HSCROLL) != 0;
             if (v != w->vscroll.present || h != w->hscroll.present) {
@@ -881,6 +883,8 @@ LONG_PTR SetWindowLongPtrA(HWND hWnd, int index, LONG_PTR value) {
         if (syncDrops)
             backend::SetAcceptDrops(hWnd, accept);
     }
+    if (styles.styleOld != styles.styleNew)
+        CallProc(hWnd, WM_STYLECHANGED, static_cast<WPARAM>(GWL_STYLE), reinterpret_cast<LPARAM>(&styles), true);
     return old;
 }
 

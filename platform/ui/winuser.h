@@ -54,9 +54,10 @@ PLATFORM_API HWND WindowFromPoint(POINT point);
 PLATFORM_API HWND ChildWindowFromPoint(HWND parent, POINT point);
 
 PLATFORM_API LONG_PTR GetWindowLongPtrA(HWND hWnd, int index);
-// The previous value. GWL_STYLE keeps WS_CHILD as created and applies WS_VISIBLE and WS_DISABLED as
-// ShowWindow and EnableWindow would only through those calls; a positive index addresses the class's extra
-// window bytes. ERROR_INVALID_INDEX for anything else.
+// The previous value; a change of GWL_STYLE is told to the window with WM_STYLECHANGED. GWL_STYLE keeps
+// WS_CHILD as created and applies WS_VISIBLE and WS_DISABLED as ShowWindow and EnableWindow would only
+// through those calls; a positive index addresses the class's extra window bytes. ERROR_INVALID_INDEX for
+// anything else.
 PLATFORM_API LONG_PTR SetWindowLongPtrA(HWND hWnd, int index, LONG_PTR value);
 inline LONG GetWindowLongA(HWND hWnd, int index) {
     return static_cast<LONG>(GetWindowLongPtrA(hWnd, index));

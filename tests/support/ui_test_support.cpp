@@ -144,6 +144,14 @@ int QtKey(int vk) {
         return Qt::Key_Delete;
     case VK_INSERT:
         return Qt::Key_Insert;
+    case VK_OEM_MINUS:
+        return Qt::Key_Minus;
+    case VK_OEM_PERIOD:
+        return Qt::Key_Period;
+    case VK_OEM_COMMA:
+        return Qt::Key_Comma;
+    case VK_OEM_PLUS:
+        return Qt::Key_Plus;
     default:
         return Qt::Key_unknown;
     }

@@ -19,6 +19,7 @@
 //       return controls::DefControlProc(h, m, w, l);
 //   }
 //   const controls::ControlClassRegistrar kFoo{{"SysFoo32", FooProc, MakeFoo, 0, 0}};
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -59,6 +60,9 @@ inline constexpr const char* kCtlColorProperty = "galdricCtlColor";
 // there is none.
 bool AttachWidget(HWND hwnd, const ControlClass& cls, DWORD style, const char* text);
 
+// Drops the control's widget (a button turned owner-drawn paints its own surface from then on).
+void DetachWidget(HWND hwnd);
+
 // The control's widget (GUI thread), or nullptr.
 QWidget* WidgetOf(HWND hwnd);
 template <class W> W* WidgetAs(HWND hwnd) {
@@ -82,6 +86,10 @@ std::string FromQt(const QString& text);
 // Copies text into a caller's buffer of count characters (terminator included), as WM_GETTEXT does; the
 // number copied without the terminator.
 LRESULT CopyOut(const std::string& text, char* out, std::size_t count);
+
+// The first item after start (-1: from the top), wrapping round, whose text equals what (exact) or begins
+// with it, ignoring case as the list controls do; -1 when none.
+int FindItem(int count, const std::function<QString(int)>& textOf, int start, const QString& what, bool exact);
 
 // A copy of a bitmap's pixels; a null image for a bad handle.
 QImage ImageOfBitmap(HBITMAP bitmap);

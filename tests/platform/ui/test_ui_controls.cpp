@@ -154,7 +154,19 @@ TEST_F(UiControls, ASubclassSeesCharactersFirstAndMayDropThem) {
     SetFocus(edit);
     for (char c : std::string("4x2"))
         KeyClick(edit, std::isalpha(c) ? std::toupper(c) : c, c);
+    MessageRecorder rec;
+    rec.Watch(edit);
+    rec.Ignore({WM_PAINT, WM_ERASEBKGND});
     PumpPending();
+    // Each key reaches the window once: what the widget leaves is not sent back as new input.
+    std::vector<Expected> once;
+    for (char c : std::string("4x2")) {
+        const WPARAM vk = std::isalpha(c) ? std::toupper(c) : c;
+        once.push_back({edit, WM_KEYDOWN, kPosted | kWParam, vk});
+        once.push_back({edit, WM_CHAR, kPosted | kWParam, static_cast<WPARAM>(c)});
+        once.push_back({edit, WM_KEYUP, kPosted | kWParam, vk});
+    }
+    EXPECT_TRUE(rec.Matches(once));
     EXPECT_EQ(Text(edit), "42");
 }
 
@@ -205,6 +217,230 @@ TEST_F(UiControls, ParentColoursAreHonoured) {
     EXPECT_EQ(GrabPixel(label, 50, 15), RGB(255, 255, 0));
     DestroyWindow(label);
     DeleteObject(yellow);
+}
+
+TEST_F(UiControls, ComboAndListBoxAnswerTheirMessages) {
+    const HWND combo = Make(WC_COMBOBOXA, "", CBS_DROPDOWNLIST | CBS_SORT, 20, RECT{10, 10, 150, 35});
+    const HWND list = Make(WC_LISTBOXA, "", LBS_NOTIFY | WS_BORDER, 21, RECT{10, 50, 150, 150});
+    struct Row {
+        UINT cb, lb;
+        WPARAM wParam;
+        const char* text;
+        LRESULT expected; // the same for both controls (the combo sorts, the list does not)
+        LRESULT expectedList;
+    } const rows[] = {
+        {CB_ADDSTRING, LB_ADDSTRING, 0, "pear", 0, 0},
+        {CB_ADDSTRING, LB_ADDSTRING, 0, "Apple", 0, 1},
+        {CB_INSERTSTRING, LB_INSERTSTRING, 1, "fig", 1, 1},
+        {CB_INSERTSTRING, LB_INSERTSTRING, 9, "kiwi", CB_ERR, LB_ERR},
+        {CB_GETCOUNT, LB_GETCOUNT, 0, nullptr, 3, 3},
+        {CB_GETCURSEL, LB_GETCURSEL, 0, nullptr, CB_ERR, LB_ERR},
+        {CB_FINDSTRINGEXACT, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), "APPLE", 0, 2},
+        {CB_FINDSTRINGEXACT, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), "App", CB_ERR, LB_ERR},
+        {CB_FINDSTRING, LB_FINDSTRING, static_cast<WPARAM>(-1), "pe", 2, 0},
+        {CB_SELECTSTRING, LB_SELECTSTRING, static_cast<WPARAM>(-1), "FI", 1, 1},
+        {CB_GETCURSEL, LB_GETCURSEL, 0, nullptr, 1, 1},
+        {CB_SETCURSEL, LB_SETCURSEL, 7, nullptr, CB_ERR, LB_ERR},
+        {CB_GETCURSEL, LB_GETCURSEL, 0, nullptr, CB_ERR, LB_ERR},
+        {CB_GETLBTEXTLEN, LB_GETTEXTLEN, 2, nullptr, 4, 5},
+        {CB_GETLBTEXTLEN, LB_GETTEXTLEN, 3, nullptr, CB_ERR, LB_ERR},
+        {CB_SETITEMDATA, LB_SETITEMDATA, 5, nullptr, CB_ERR, LB_ERR},
+        {CB_DELETESTRING, LB_DELETESTRING, 0, nullptr, 2, 2},
+    };
+    MessageRecorder& rec = Commands();
+    for (const Row& row : rows) {
+        const auto lParam = reinterpret_cast<LPARAM>(row.text);
+        EXPECT_EQ(SendMessageA(combo, row.cb, row.wParam, lParam), row.expected) << std::hex << row.cb;
+        EXPECT_EQ(SendMessageA(list, row.lb, row.wParam, lParam), row.expectedList) << std::hex << row.lb;
+    }
+    // Item data round trip, and the text of an item.
+    EXPECT_EQ(SendMessageA(combo, CB_SETITEMDATA, 1, 0x1234), TRUE);
+    EXPECT_EQ(SendMessageA(combo, CB_GETITEMDATA, 1, 0), 0x1234);
+    char text[16] = {};
+    EXPECT_EQ(SendMessageA(combo, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(text)), 4);
+    EXPECT_STREQ(text, "pear");
+    // No notification for what messages did.
+    EXPECT_TRUE(rec.Matches({}));
+    SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+    EXPECT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 0);
+}
+
+TEST_F(UiControls, ChoosingInAComboOrListTellsTheParent) {
+    const HWND combo = Make(WC_COMBOBOXA, "", CBS_DROPDOWNLIST, 20, RECT{10, 10, 150, 35});
+    const HWND list = Make(WC_LISTBOXA, "", LBS_NOTIFY, 21, RECT{10, 50, 150, 150});
+    for (const char* s : {"one", "two", "three"}) {
+        SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+        SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    }
+    SendMessageA(combo, CB_SETCURSEL, 0, 0);
+    MessageRecorder& rec = Commands();
+    SetFocus(combo);
+    KeyClick(combo, VK_DOWN);
+    PumpPending();
+    EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 1);
+    char text[16];
+    GetWindowTextA(combo, text, sizeof text);
+    EXPECT_STREQ(text, "two");
+    // The item under the mouse: rows are at least a few pixels high, the third one is lower.
+    MouseClick(list, POINT{20, 3});
+    PumpPending();
+    EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 0);
+    EXPECT_TRUE(rec.Matches({
+        {m_parent, WM_COMMAND, kSent | kWParam, MAKEWPARAM(20, CBN_SETFOCUS)},
+        {m_parent, WM_COMMAND, kSent | kWParam, MAKEWPARAM(20, CBN_SELCHANGE)},
+        {m_parent, WM_COMMAND, kSent | kWParam, MAKEWPARAM(20, CBN_KILLFOCUS)},
+        {m_parent, WM_COMMAND, kSent | kWParam, MAKEWPARAM(21, LBN_SETFOCUS)},
+        {m_parent, WM_COMMAND, kSent | kWParam, MAKEWPARAM(21, LBN_SELCHANGE)},
+    }));
+}
+
+TEST_F(UiControls, DraggingATrackbarSendsTrackCodesThenThePosition) {
+    const HWND slider = Make(TRACKBAR_CLASSA, "", TBS_NOTICKS, 30, RECT{10, 10, 210, 40});
+    SendMessageA(slider, TBM_SETRANGE, TRUE, MAKELPARAM(0, 100));
+    SendMessageA(slider, TBM_SETPOS, TRUE, 0);
+    EXPECT_EQ(SendMessageA(slider, TBM_SETPAGESIZE, 0, 10), 20);
+    std::vector<std::pair<UINT, LRESULT>> seen; // code and the position the parent reads meanwhile
+    Handlers::Get().On(m_parent, WM_HSCROLL, [&](HWND, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        EXPECT_EQ(reinterpret_cast<HWND>(lParam), slider);
+        seen.emplace_back(LOWORD(wParam), SendMessageA(slider, TBM_GETPOS, 0, 0));
+        return 0;
+    });
+    MousePress(slider, POINT{4, 15});
+    MouseMove(slider, POINT{100, 15}, MK_LBUTTON);
+    MouseRelease(slider, POINT{100, 15});
+    PumpPending();
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen[seen.size() - 3].first, static_cast<UINT>(TB_THUMBTRACK));
+    EXPECT_EQ(seen[seen.size() - 2].first, static_cast<UINT>(TB_THUMBPOSITION));
+    EXPECT_EQ(seen.back().first, static_cast<UINT>(TB_ENDTRACK));
+    const LRESULT dropped = SendMessageA(slider, TBM_GETPOS, 0, 0);
+    EXPECT_GT(dropped, 30);
+    EXPECT_LT(dropped, 70);
+    EXPECT_EQ(seen[seen.size() - 2].second, dropped);
+    // A page step from the keyboard: the trackbar moves first, the parent reads the new position.
+    seen.clear();
+    SetFocus(slider);
+    KeyClick(slider, VK_NEXT);
+    PumpPending();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], std::make_pair(static_cast<UINT>(TB_PAGEDOWN), dropped + 10));
+    EXPECT_EQ(seen[1].first, static_cast<UINT>(TB_ENDTRACK));
+}
+
+TEST_F(UiControls, ScrollBarControlLeavesItsPositionToTheProgram) {
+    const HWND bar = Make(WC_SCROLLBARA, "", SBS_VERT, 31, RECT{10, 10, 27, 150});
+    SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 95, 0};
+    EXPECT_EQ(SetScrollInfo(bar, SB_CTL, &info, TRUE), 90); // clamped to max - page + 1
+    std::vector<UINT> codes;
+    Handlers::Get().On(m_parent, WM_VSCROLL, [&](HWND, WPARAM wParam, LPARAM) -> LRESULT {
+        codes.push_back(LOWORD(wParam));
+        return 0;
+    });
+    SendMessageA(bar, SBM_SETPOS, 50, TRUE);
+    SetFocus(bar);
+    KeyClick(bar, VK_DOWN);
+    PumpPending();
+    EXPECT_EQ((std::vector<UINT>{SB_LINEDOWN, SB_ENDSCROLL}), codes);
+    EXPECT_EQ(GetScrollPos(bar, SB_CTL), 50);
+}
+
+TEST_F(UiControls, SpinStepsAfterAskingTheParentAndShowsInItsBuddy) {
+    const HWND buddy = Make(WC_EDITA, "", WS_BORDER, 40, RECT{10, 10, 80, 34});
+    const HWND spin = Make(UPDOWN_CLASSA, "", UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY, 41, RECT{0, 0, 16, 24});
+    EXPECT_EQ(reinterpret_cast<HWND>(SendMessageA(spin, UDM_GETBUDDY, 0, 0)), buddy);
+    RECT r;
+    GetWindowRect(spin, &r);
+    POINT corner{r.left, r.top};
+    ScreenToClient(m_parent, &corner);
+    EXPECT_EQ(corner.x, 64); // at the buddy's right edge, the buddy narrowed
+    SendMessageA(spin, UDM_SETRANGE32, 0, 1200);
+    SendMessageA(spin, UDM_SETPOS32, 0, 999);
+    bool refuse = false;
+    std::vector<int> deltas;
+    Handlers::Get().On(m_parent, WM_NOTIFY, [&](HWND, WPARAM, LPARAM lParam) -> LRESULT {
+        const auto* nm = reinterpret_cast<const NMUPDOWN*>(lParam);
+        EXPECT_EQ(nm->hdr.code, UDN_DELTAPOS);
+        EXPECT_EQ(nm->hdr.hwndFrom, spin);
+        deltas.push_back(nm->iDelta);
+        return refuse;
+    });
+    // The upper arrow fills the top half.
+    MouseClick(spin, POINT{8, 4});
+    PumpPending();
+    EXPECT_EQ(SendMessageA(spin, UDM_GETPOS32, 0, 0), 1000);
+    char text[16];
+    GetWindowTextA(buddy, text, sizeof text);
+    EXPECT_STREQ(text, "1,000");
+    refuse = true;
+    MouseClick(spin, POINT{8, 20});
+    PumpPending();
+    EXPECT_EQ(SendMessageA(spin, UDM_GETPOS32, 0, 0), 1000);
+    EXPECT_EQ((std::vector<int>{1, -1}), deltas);
+}
+
+TEST_F(UiControls, TabControlAsksBeforeChangingAndTellsAfter) {
+    const HWND tabs = Make(WC_TABCONTROLA, "", 0, 50, RECT{10, 10, 290, 150});
+    for (const char* name : {"First", "Second"}) {
+        TCITEMA item{};
+        item.mask = TCIF_TEXT | TCIF_PARAM;
+        item.pszText = const_cast<LPSTR>(name);
+        item.lParam = 7;
+        SendMessageA(tabs, TCM_INSERTITEM, 9, reinterpret_cast<LPARAM>(&item));
+    }
+    EXPECT_EQ(SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0), 2);
+    EXPECT_EQ(SendMessageA(tabs, TCM_GETCURSEL, 0, 0), 0);
+    RECT second{};
+    ASSERT_TRUE(SendMessageA(tabs, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&second)));
+    RECT page{0, 0, 280, 140};
+    SendMessageA(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&page));
+    EXPECT_GE(page.top, second.bottom);
+    bool refuse = true;
+    std::vector<UINT> codes;
+    Handlers::Get().On(m_parent, WM_NOTIFY, [&](HWND, WPARAM, LPARAM lParam) -> LRESULT {
+        codes.push_back(reinterpret_cast<const NMHDR*>(lParam)->code);
+        return refuse;
+    });
+    const POINT onSecond{(second.left + second.right) / 2, (second.top + second.bottom) / 2};
+    MouseClick(tabs, onSecond);
+    PumpPending();
+    EXPECT_EQ(SendMessageA(tabs, TCM_GETCURSEL, 0, 0), 0);
+    refuse = false;
+    MouseClick(tabs, onSecond);
+    PumpPending();
+    EXPECT_EQ(SendMessageA(tabs, TCM_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ((std::vector<UINT>{TCN_SELCHANGING, TCN_SELCHANGING, TCN_SELCHANGE}), codes);
+    // A change by message is not told.
+    EXPECT_EQ(SendMessageA(tabs, TCM_SETCURSEL, 0, 0), 1);
+    EXPECT_EQ(codes.size(), 3u);
+    GrabToPng(tabs, "tab_control");
+}
+
+TEST_F(UiControls, ProgressBarStepsAndStartsOverPastTheEnd) {
+    const HWND bar = Make(PROGRESS_CLASSA, "", 0, 60, RECT{10, 10, 210, 30});
+    struct Row {
+        UINT msg;
+        WPARAM wParam;
+        LPARAM lParam;
+        LRESULT result;
+        int posAfter;
+    } const rows[] = {
+        {PBM_SETRANGE, 0, MAKELPARAM(0, 50), MAKELRESULT(0, 100), 0},
+        {PBM_SETSTEP, 20, 0, 10, 0},
+        {PBM_STEPIT, 0, 0, 0, 20},
+        {PBM_STEPIT, 0, 0, 20, 40},
+        {PBM_STEPIT, 0, 0, 40, 10}, // 60 is past 50: round again from the start
+        {PBM_SETPOS, 80, 0, 10, 50},   // clamped
+        {PBM_DELTAPOS, static_cast<WPARAM>(-5), 0, 50, 45},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(SendMessageA(bar, row.msg, row.wParam, row.lParam), row.result) << std::hex << row.msg;
+        EXPECT_EQ(SendMessageA(bar, PBM_GETPOS, 0, 0), row.posAfter) << std::hex << row.msg;
+    }
+    SendMessageA(bar, PBM_SETPOS, 25, 0);
+    GrabToPng(bar, "progress_half");
+    const DWORD filled = GrabPixel(bar, 50, 10);
+    const DWORD empty = GrabPixel(bar, 190, 10);
+    EXPECT_NE(filled, empty);
 }
 
 } // namespace
