@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "platform/ui/detail/control_class.h"
-#include "platform/ui/detail/imagelist_pixels.h"
+#include "platform/ui/detail/item_views.h"
 #include "platform/ui/detail/list_model.h"
 #include "platform/ui/input.h"
 #include "platform/ui/listview.h"
@@ -22,22 +22,6 @@
 namespace winui::controls {
 
 namespace {
-
-QColor ColourOf(COLORREF c) {
-    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
-}
-
-// Cells drawn from the model's colours only: Qt's own current-cell and selection looks are left out.
-class PlainDelegate final : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
-        option->state &= ~(QStyle::State_HasFocus | QStyle::State_Selected);
-    }
-};
 
 // What the table asks for, read from the model.
 class ListAdapter final : public QAbstractTableModel {
@@ -67,7 +51,7 @@ public:
             return selected ? QVariant(ColourOf(GetSysColor(COLOR_HIGHLIGHTTEXT)))
                             : QVariant(ColourOf(GetSysColor(COLOR_WINDOWTEXT)));
         case Qt::DecorationRole:
-            return column == 0 ? Icon(item.image) : QVariant();
+            return column == 0 ? m_icons.Icon(m_model.ImageList(LVSIL_SMALL), item.image) : QVariant();
         default:
             return QVariant();
         }
@@ -85,7 +69,7 @@ public:
 
     void Reset() {
         beginResetModel();
-        m_icons.clear();
+        m_icons.Clear();
         endResetModel();
     }
     void RowsChanged(int first, int last) {
@@ -103,25 +87,9 @@ private:
         return fmt == LVCFMT_RIGHT ? Qt::AlignRight : fmt == LVCFMT_CENTER ? Qt::AlignHCenter : Qt::AlignLeft;
     }
 
-    QVariant Icon(int image) const {
-        const HIMAGELIST list = m_model.ImageList(LVSIL_SMALL);
-        if (!list || image < 0)
-            return QVariant();
-        auto it = m_icons.find(image);
-        if (it == m_icons.end()) {
-            std::vector<unsigned> argb;
-            int cx = 0, cy = 0;
-            QPixmap pixmap;
-            if (ImageListPicture(list, image, argb, cx, cy))
-                pixmap = QPixmap::fromImage(
-                    QImage(reinterpret_cast<const uchar*>(argb.data()), cx, cy, cx * 4, QImage::Format_ARGB32).copy());
-            it = m_icons.emplace(image, pixmap).first;
-        }
-        return it->second.isNull() ? QVariant() : QVariant(it->second);
-    }
 
     ListModel& m_model;
-    mutable std::map<int, QPixmap> m_icons;
+    ImageListIcons m_icons;
 };
 
 class ListTable final : public QTableView {

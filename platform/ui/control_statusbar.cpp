@@ -14,6 +14,7 @@
 #include "platform/gdi/pens_brushes.h"
 #include "platform/gdi/text.h"
 #include "platform/ui/detail/control_class.h"
+#include "platform/ui/detail/control_state.h"
 #include "platform/ui/statusbar.h"
 #include "platform/ui/sysinfo.h"
 #include "platform/ui/window_paint.h"
@@ -37,13 +38,10 @@ struct StatusBar {
     std::string simpleText;
 };
 
-std::mutex s_lock;
-std::unordered_map<HWND, std::shared_ptr<StatusBar>> s_bars;
+ControlStates<StatusBar> s_bars;
 
 std::shared_ptr<StatusBar> BarOf(HWND hwnd) {
-    std::lock_guard<std::mutex> guard(s_lock);
-    const auto it = s_bars.find(hwnd);
-    return it == s_bars.end() ? nullptr : it->second;
+    return s_bars.Find(hwnd);
 }
 
 RECT PartRect(HWND hwnd, const StatusBar& bar, std::size_t index) {
@@ -102,8 +100,7 @@ void Paint(HWND hwnd, const StatusBar& bar) {
 
 LRESULT CALLBACK StatusProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NCCREATE) {
-        std::lock_guard<std::mutex> guard(s_lock);
-        s_bars[hwnd] = std::make_shared<StatusBar>();
+        s_bars.Make(hwnd);
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
     const std::shared_ptr<StatusBar> bar = BarOf(hwnd);
@@ -111,11 +108,9 @@ LRESULT CALLBACK StatusProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     const std::size_t index = LOBYTE(LOWORD(wParam));
     switch (msg) {
-    case WM_NCDESTROY: {
-        std::lock_guard<std::mutex> guard(s_lock);
-        s_bars.erase(hwnd);
+    case WM_NCDESTROY:
+        s_bars.Drop(hwnd);
         break;
-    }
     case WM_PAINT:
         Paint(hwnd, *bar);
         return 0;

@@ -17,6 +17,7 @@
 #include "platform/gdi/gdi_handles.h"
 #include "platform/gdi/pens_brushes.h"
 #include "platform/ui/detail/control_class.h"
+#include "platform/ui/detail/control_state.h"
 #include "platform/ui/input.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/sysinfo.h"
@@ -51,13 +52,10 @@ struct Toolbar {
     }
 };
 
-std::mutex s_lock;
-std::unordered_map<HWND, std::shared_ptr<Toolbar>> s_bars;
+ControlStates<Toolbar> s_bars;
 
 std::shared_ptr<Toolbar> BarOf(HWND hwnd) {
-    std::lock_guard<std::mutex> guard(s_lock);
-    const auto it = s_bars.find(hwnd);
-    return it == s_bars.end() ? nullptr : it->second;
+    return s_bars.Find(hwnd);
 }
 
 bool Vertical(HWND hwnd) {
@@ -443,8 +441,7 @@ LRESULT Answer(HWND hwnd, Toolbar& bar, UINT msg, WPARAM wParam, LPARAM lParam) 
 
 LRESULT CALLBACK ToolbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NCCREATE) {
-        std::lock_guard<std::mutex> guard(s_lock);
-        s_bars[hwnd] = std::make_shared<Toolbar>();
+        s_bars.Make(hwnd);
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
     std::shared_ptr<Toolbar> bar = BarOf(hwnd);
@@ -453,10 +450,7 @@ LRESULT CALLBACK ToolbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     switch (msg) {
     case WM_NCDESTROY: {
-        {
-            std::lock_guard<std::mutex> guard(s_lock);
-            s_bars.erase(hwnd);
-        }
+        s_bars.Drop(hwnd);
         if (bar->tipItem >= 0)
             QToolTip::hideText();
         return DefWindowProcA(hwnd, msg, wParam, lParam);

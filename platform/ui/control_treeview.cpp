@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "platform/ui/detail/control_class.h"
-#include "platform/ui/detail/imagelist_pixels.h"
+#include "platform/ui/detail/item_views.h"
 #include "platform/ui/detail/tree_model.h"
 #include "platform/ui/input.h"
 #include "platform/ui/sysinfo.h"
@@ -25,21 +25,6 @@ namespace winui::controls {
 namespace {
 
 using Id = TreeModel::Id;
-
-QColor ColourOf(COLORREF c) {
-    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
-}
-
-class PlainDelegate final : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
-        option->state &= ~(QStyle::State_HasFocus | QStyle::State_Selected);
-    }
-};
 
 // The tree as Qt asks for it. An index's internal id is the item's id.
 class TreeAdapter final : public QAbstractItemModel {
@@ -76,7 +61,7 @@ public:
             return selected ? QVariant(ColourOf(GetSysColor(COLOR_HIGHLIGHTTEXT)))
                             : QVariant(ColourOf(GetSysColor(COLOR_WINDOWTEXT)));
         case Qt::DecorationRole:
-            return Icon(selected ? node->selectedImage : node->image);
+            return m_icons.Icon(m_model.ImageList(), selected ? node->selectedImage : node->image);
         default:
             return QVariant();
         }
@@ -94,7 +79,7 @@ public:
 
     void Reset() {
         beginResetModel();
-        m_icons.clear();
+        m_icons.Clear();
         endResetModel();
     }
     void Changed(Id id) {
@@ -111,25 +96,9 @@ private:
         return node ? &node->children : nullptr;
     }
 
-    QVariant Icon(int image) const {
-        const HIMAGELIST list = m_model.ImageList();
-        if (!list || image < 0)
-            return QVariant();
-        auto it = m_icons.find(image);
-        if (it == m_icons.end()) {
-            std::vector<unsigned> argb;
-            int cx = 0, cy = 0;
-            QPixmap pixmap;
-            if (ImageListPicture(list, image, argb, cx, cy))
-                pixmap = QPixmap::fromImage(
-                    QImage(reinterpret_cast<const uchar*>(argb.data()), cx, cy, cx * 4, QImage::Format_ARGB32).copy());
-            it = m_icons.emplace(image, pixmap).first;
-        }
-        return it->second.isNull() ? QVariant() : QVariant(it->second);
-    }
 
     TreeModel& m_model;
-    mutable std::map<int, QPixmap> m_icons;
+    ImageListIcons m_icons;
 };
 
 class TreeWidget final : public QTreeView {

@@ -9,35 +9,42 @@ command -v Xvfb >/dev/null 2>&1 || { echo "SKIP: Xvfb is not installed"; exit 77
 command -v xwd >/dev/null 2>&1 || { echo "SKIP: xwd is not installed"; exit 77; }
 [ -x "$convert" ] || { echo "SKIP: ImageMagick is not installed"; exit 77; }
 
+# A free display number: another test may be starting its own server at the same moment, so a server that
+# ends at once (its number was taken) makes us try the next number.
+xvfb=""
 display=""
-for n in $(seq 91 140); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
+offset=$(( $$ % 40 ))
+for k in $(seq 0 49); do
+    n=$(( 91 + (offset + k) % 50 ))
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 "${screen_size:-320x240}x24" -nolisten tcp >"$out/xvfb.log" 2>&1 &
+    xvfb=$!
+    up=""
+    for i in $(seq 1 50); do
+        kill -0 "$xvfb" 2>/dev/null || break
+        if xwd -root -silent -display ":$n" >/dev/null 2>&1; then
+            sleep 0.3
+            kill -0 "$xvfb" 2>/dev/null && up=1
+            break
+        fi
+        sleep 0.1
+    done
+    if [ -n "$up" ]; then
         display=$n
         break
     fi
+    kill "$xvfb" 2>/dev/null
+    wait "$xvfb" 2>/dev/null
+    xvfb=""
 done
-[ -n "$display" ] || { echo "SKIP: no free display number"; exit 77; }
-
-Xvfb ":$display" -screen 0 "${screen_size:-320x240}x24" -nolisten tcp >"$out/xvfb.log" 2>&1 &
-xvfb=$!
 demo_pid=""
 cleanup() {
     [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
-    kill "$xvfb" 2>/dev/null
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
     wait 2>/dev/null
 }
 trap cleanup EXIT
-
-ready=""
-for i in $(seq 1 50); do
-    if xwd -root -silent -display ":$display" >/dev/null 2>&1; then
-        ready=1
-        break
-    fi
-    kill -0 "$xvfb" 2>/dev/null || break
-    sleep 0.1
-done
-[ -n "$ready" ] || { echo "SKIP: Xvfb could not start on :$display"; cat "$out/xvfb.log"; exit 77; }
+[ -n "$display" ] || { echo "SKIP: Xvfb could not start on a free display"; cat "$out/xvfb.log"; exit 77; }
 
 rm -f "$out/ready"
 DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$demo" "$out/ready" >"$out/demo.log" 2>&1 &

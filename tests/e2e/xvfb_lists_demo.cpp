@@ -2,8 +2,6 @@
 // screen, and keeps it there until killed (at most 30 seconds). Once it has painted, it writes the file
 // named on the command line: one line per check, in screen coordinates, that the test runs on the X
 // server's screenshot ("check X Y R,G,B what" or "ink WxH+X+Y least what").
-#include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +14,7 @@
 #include "platform/ui/input.h"
 #include "platform/ui/treeview.h"
 #include "platform/ui/winuser.h"
+#include "tests/e2e/xvfb_demo_loop.h"
 
 namespace {
 
@@ -150,25 +149,7 @@ int main(int argc, char** argv) {
     checks.push_back("ink " + std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top) + "+" +
                      std::to_string(p.x) + "+" + std::to_string(p.y) + " 15 the patient's name in the tree");
 
-    const auto start = std::chrono::steady_clock::now();
-    bool announced = false;
-    SetTimer(top, 1, 50, nullptr);
-    MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-        DispatchMessageA(&msg);
-        const auto elapsed = std::chrono::steady_clock::now() - start;
-        if (!announced && elapsed > std::chrono::milliseconds(800)) {
-            // Painted and presented by now; the X server holds the pixels.
-            if (FILE* f = std::fopen(argv[1], "w")) {
-                for (const std::string& line : checks)
-                    std::fprintf(f, "%s\n", line.c_str());
-                std::fclose(f);
-                announced = true;
-            }
-        }
-        if (elapsed > std::chrono::seconds(30))
-            break;
-    }
+    RunDemoLoop(top, argv[1], checks, std::chrono::milliseconds(800));
     DeleteObject(strip);
     return 0;
 }

@@ -26,7 +26,7 @@ protected:
         ASSERT_TRUE(m_frame.Create(nullptr, "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{20, 20, 420, 220}));
         ASSERT_TRUE(m_frame.m_status.Create(&m_frame));
         static const UINT kIndicators[] = {ID_SEPARATOR, ID_UI_PANE_MODE, ID_UI_PANE_ZOOM};
-        ASSERT_TRUE(m_frame.m_status.SetIndicators(kIndicators, 3));
+        ASSERT_TRUE(m_frame.m_status.SetIndicatorsFrom(UiBarResources(), kIndicators, 3));
         m_frame.RecalcLayout();
         PumpPending();
     }
@@ -66,7 +66,7 @@ TEST_F(UiStatusBar, PanesShowTheirIndicatorStringsAndNewTexts) {
     EXPECT_FALSE(bar.SetPaneText(3, "none"));
     // A missing string leaves its pane empty and says so.
     static const UINT kMissing[] = {ID_UI_PANE_MODE, 9999};
-    EXPECT_FALSE(bar.SetIndicators(kMissing, 2));
+    EXPECT_FALSE(bar.SetIndicatorsFrom(UiBarResources(), kMissing, 2));
     EXPECT_EQ(ControlText(1), "");
 }
 

@@ -37,7 +37,7 @@ protected:
         });
         ASSERT_TRUE(m_bar.CreateEx(CWnd::FromHandle(m_parent), TBSTYLE_FLAT,
                                    WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY));
-        ASSERT_TRUE(m_bar.LoadToolBar(IDR_UI_TOOLBAR));
+        ASSERT_TRUE(m_bar.LoadToolBarFrom(UiBarResources(), IDR_UI_TOOLBAR));
         m_bar.MoveWindow(0, 0, 300, 30);
         PumpPending();
     }
@@ -143,7 +143,7 @@ TEST_F(UiToolBar, ADerivedBarAnswersTooltipsFirst) {
     m_bar.DestroyWindow();
     OwnTipsBar own;
     ASSERT_TRUE(own.Create(CWnd::FromHandle(m_parent), WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS));
-    ASSERT_TRUE(own.LoadToolBar(IDR_UI_TOOLBAR));
+    ASSERT_TRUE(own.LoadToolBarFrom(UiBarResources(), IDR_UI_TOOLBAR));
     own.MoveWindow(0, 0, 300, 30);
     PumpPending();
     RECT r{};
@@ -179,7 +179,7 @@ TEST_F(UiToolBar, AFrameLaysTheBarOutAndUpdatesItsButtons) {
     ToolFrame frame;
     ASSERT_TRUE(frame.Create(nullptr, "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{20, 20, 320, 220}));
     ASSERT_TRUE(frame.m_bar.Create(&frame, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM));
-    ASSERT_TRUE(frame.m_bar.LoadToolBar(IDR_UI_TOOLBAR));
+    ASSERT_TRUE(frame.m_bar.LoadToolBarFrom(UiBarResources(), IDR_UI_TOOLBAR));
     frame.RecalcLayout();
     frame.OnIdleUpdateCmdUI();
     CToolBarCtrl& ctrl = frame.m_bar.GetToolBarCtrl();

@@ -1,4 +1,5 @@
-// The window tests' resource module: a toolbar with its strip and the strings of its commands.
+// A second resource table of the window tests, with a handle of its own (the binary's module table is the
+// frame tests'): a toolbar with its strip and the strings of its commands and panes.
 #include <span>
 
 #include "platform/ui/resource_module.h"
@@ -23,7 +24,11 @@ constexpr WORD kToolbarCommands[] = {ID_UI_COPY, 0, ID_UI_ZOOM, ID_UI_PLAY};
 constexpr ToolBar kToolBars[] = {{IDR_UI_TOOLBAR, 16, 16, kToolbarCommands}};
 const Picture kPictures[] = {{IDR_UI_TOOLBAR, PictureKind::Bitmap, kUiToolbarPng}};
 
-const ModuleResources kResources{"platform_ui_tests", kStrings, {}, {}, {}, kToolBars, kPictures};
-const platform::ResourceModule s_module(kResources);
+const ModuleResources kResources{"platform_ui_bars", kStrings, {}, {}, {}, kToolBars, kPictures};
 
 } // namespace
+
+HINSTANCE UiBarResources() {
+    static const HINSTANCE handle = platform::RegisterResourceModule(&kResources);
+    return handle;
+}
