@@ -47,7 +47,10 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
     const AFX_MSGMAP* map = GetMessageMap();
     for (int depth = 0; map && depth < kMaxDepth; ++depth) {
         for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e && e->pfn; ++e) {
-            if (e->nMessage != message || e->nCode != code || nID < e->nID || nID > e->nLastID)
+            // A notification's code travels in 16 bits (the codes are negative numbers), so rows compare
+            // the low word of theirs.
+            const UINT rowCode = message == WM_NOTIFY ? LOWORD(e->nCode) : e->nCode;
+            if (e->nMessage != message || rowCode != code || nID < e->nID || nID > e->nLastID)
                 continue;
             if (pHandlerInfo) {
                 pHandlerInfo->pTarget = this;
@@ -55,7 +58,8 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
                 return TRUE;
             }
             AFX_CALL call{message, 0, 0, nID, pExtra, 0};
-            e->pfn(this, *e, call);
+            if (!e->pfn(this, *e, call))
+                continue; // an ON_NOTIFY_EX handler that left the notification to others
             if (code == CN_UPDATE_COMMAND_UI && message == WM_COMMAND)
                 return !static_cast<CCmdUI*>(pExtra)->m_bContinueRouting;
             return TRUE;

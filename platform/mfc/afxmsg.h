@@ -73,6 +73,11 @@ template <auto F> BOOL NotifyRange(CCmdTarget* t, const AFX_MSGMAP_ENTRY&, AFX_C
     (Self<F>(t)->*F)(c.nID, n->pNMHDR, n->pResult);
     return TRUE;
 }
+// A handler that says whether it handled the notification; FALSE lets the routing go on.
+template <auto F> BOOL NotifyEx(CCmdTarget* t, const AFX_MSGMAP_ENTRY&, AFX_CALL& c) {
+    auto* n = static_cast<AFX_NOTIFY*>(c.pExtra);
+    return (Self<F>(t)->*F)(c.nID, n->pNMHDR, n->pResult);
+}
 template <auto F> BOOL Void(CCmdTarget* t, const AFX_MSGMAP_ENTRY&, AFX_CALL&) {
     (Self<F>(t)->*F)();
     return TRUE;
@@ -233,6 +238,12 @@ private:
 #define ON_NOTIFY_RANGE(code, id, idLast, memberFxn)                                                         \
     {WM_NOTIFY, static_cast<UINT>(code), static_cast<UINT>(id), static_cast<UINT>(idLast), nullptr,          \
      &afx::NotifyRange<&ThisClass::memberFxn>},
+#define ON_NOTIFY_EX(code, id, memberFxn)                                                                    \
+    {WM_NOTIFY, static_cast<UINT>(code), static_cast<UINT>(id), static_cast<UINT>(id), nullptr,              \
+     &afx::NotifyEx<&ThisClass::memberFxn>},
+#define ON_NOTIFY_EX_RANGE(code, id, idLast, memberFxn)                                                      \
+    {WM_NOTIFY, static_cast<UINT>(code), static_cast<UINT>(id), static_cast<UINT>(idLast), nullptr,          \
+     &afx::NotifyEx<&ThisClass::memberFxn>},
 // Rows of a control for the notifications its parent reflects back to it.
 #define ON_CONTROL_REFLECT(code, memberFxn)                                                                  \
     {WM_REFLECT_BASE + WM_COMMAND, static_cast<UINT>(code), 0, 0, nullptr, &afx::Void<&ThisClass::memberFxn>},

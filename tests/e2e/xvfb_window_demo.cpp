@@ -1,7 +1,5 @@
 // Shows a window with two children, each drawn by its WM_PAINT, at the top-left of the screen, and keeps it
 // there until killed (at most 30 seconds); writes the file named on the command line once it has painted.
-#include <chrono>
-#include <cstdio>
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/drawing.h"
@@ -10,6 +8,7 @@
 #include "platform/ui/input.h"
 #include "platform/ui/window_paint.h"
 #include "platform/ui/winuser.h"
+#include "tests/e2e/xvfb_demo_loop.h"
 
 namespace {
 
@@ -58,22 +57,6 @@ int main(int argc, char** argv) {
     CreateWindowExA(0, "XvfbDemo", "", WS_CHILD | WS_VISIBLE, 100, 10, 60, 40, top, reinterpret_cast<HMENU>(2),
                     nullptr, nullptr);
     ShowWindow(top, SW_SHOW);
-    const auto start = std::chrono::steady_clock::now();
-    bool announced = false;
-    SetTimer(top, 1, 50, nullptr);
-    MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-        DispatchMessageA(&msg);
-        const auto elapsed = std::chrono::steady_clock::now() - start;
-        if (!announced && elapsed > std::chrono::milliseconds(500)) {
-            // Painted and presented by now; the X server holds the pixels.
-            if (FILE* f = std::fopen(argv[1], "w")) {
-                std::fclose(f);
-                announced = true;
-            }
-        }
-        if (elapsed > std::chrono::seconds(30))
-            break;
-    }
+    RunDemoLoop(top, argv[1], {}, std::chrono::milliseconds(500));
     return 0;
 }

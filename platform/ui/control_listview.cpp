@@ -1,0 +1,393 @@
+// The "SysListView32" class in report mode on Qt's table view. The items live in a ListModel; the table
+// only shows them. Clicks and keys reach the class procedure as messages, which selects as Windows does
+// and notifies the parent; the header and the scroll bars get the input replayed.
+#include <QHeaderView>
+#include <QImage>
+#include <QPixmap>
+#include <QPointer>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+#include <map>
+#include <memory>
+
+#include "platform/ui/detail/control_class.h"
+#include "platform/ui/detail/item_views.h"
+#include "platform/ui/detail/list_model.h"
+#include "platform/ui/input.h"
+#include "platform/ui/listview.h"
+#include "platform/ui/sysinfo.h"
+
+namespace winui::controls {
+
+namespace {
+
+// What the table asks for, read from the model.
+class ListAdapter final : public QAbstractTableModel {
+public:
+    ListAdapter(ListModel& model, QObject* parent) : QAbstractTableModel(parent), m_model(model) {}
+
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : m_model.Count(); }
+    int columnCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : static_cast<int>(m_model.Columns().size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        const int row = index.row(), column = index.column();
+        if (row < 0 || row >= m_model.Count())
+            return QVariant();
+        const ListModel::Item& item = m_model.At(row);
+        const bool fullRow = (m_model.ExtendedStyle() & LVS_EX_FULLROWSELECT) != 0;
+        const bool selected = (item.state & LVIS_SELECTED) && (column == 0 || fullRow);
+        switch (role) {
+        case Qt::DisplayRole:
+            return ToQt(m_model.CellText(row, column));
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(Alignment(column) | Qt::AlignVCenter);
+        case Qt::BackgroundRole:
+            return selected ? QVariant(ColourOf(GetSysColor(COLOR_HIGHLIGHT))) : QVariant();
+        case Qt::ForegroundRole:
+            return selected ? QVariant(ColourOf(GetSysColor(COLOR_HIGHLIGHTTEXT)))
+                            : QVariant(ColourOf(GetSysColor(COLOR_WINDOWTEXT)));
+        case Qt::DecorationRole:
+            return column == 0 ? m_icons.Icon(m_model.ImageList(LVSIL_SMALL), item.image) : QVariant();
+        default:
+            return QVariant();
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal || section < 0 || section >= static_cast<int>(m_model.Columns().size()))
+            return QVariant();
+        if (role == Qt::DisplayRole)
+            return ToQt(m_model.Columns()[static_cast<std::size_t>(section)].text);
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Alignment(section) | Qt::AlignVCenter);
+        return QVariant();
+    }
+
+    void Reset() {
+        beginResetModel();
+        m_icons.Clear();
+        endResetModel();
+    }
+    void RowsChanged(int first, int last) {
+        if (columnCount(QModelIndex()) > 0)
+            emit dataChanged(index(first, 0), index(last, columnCount(QModelIndex()) - 1));
+    }
+    void ColumnsChanged() { Reset(); }
+
+private:
+    // The leftmost column is always left-aligned, as on Windows.
+    Qt::Alignment Alignment(int column) const {
+        if (column <= 0)
+            return Qt::AlignLeft;
+        const int fmt = m_model.Columns()[static_cast<std::size_t>(column)].fmt;
+        return fmt == LVCFMT_RIGHT ? Qt::AlignRight : fmt == LVCFMT_CENTER ? Qt::AlignHCenter : Qt::AlignLeft;
+    }
+
+
+    ListModel& m_model;
+    ImageListIcons m_icons;
+};
+
+class ListTable final : public QTableView {
+public:
+    ListTable(HWND hwnd, QWidget* host)
+        : QTableView(host), m_model(std::make_shared<ListModel>(MakeOwner(hwnd, this))),
+          m_adapter(new ListAdapter(*m_model, this)) {
+        setModel(m_adapter);
+        setItemDelegate(new PlainDelegate(this));
+        setSelectionMode(QAbstractItemView::NoSelection); // the model's states are shown, not Qt's
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setFocusPolicy(Qt::StrongFocus);
+        verticalHeader()->hide();
+        verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+        horizontalHeader()->setHighlightSections(false);
+        horizontalHeader()->setSectionsClickable(true);
+        horizontalHeader()->setStretchLastSection(false);
+        horizontalHeader()->setMinimumSectionSize(0);
+        setShowGrid(false);
+        setWordWrap(false);
+        setCornerButtonEnabled(false);
+        QPalette p = palette();
+        p.setColor(QPalette::Base, ColourOf(GetSysColor(COLOR_WINDOW)));
+        setPalette(p);
+        QObject::connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [hwnd](int section) {
+            NMLISTVIEW nm{};
+            nm.hdr.code = LVN_COLUMNCLICK;
+            nm.iItem = -1;
+            nm.iSubItem = section;
+            NotifyParent(hwnd, nm.hdr);
+        });
+        QObject::connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+                         [this](int section, int, int size) {
+                             if (m_syncing)
+                                 return;
+                             LRESULT ignored = 0;
+                             m_model->Handle(LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(section), MAKELPARAM(size, 0),
+                                             ignored);
+                         });
+    }
+
+    const std::shared_ptr<ListModel>& Model() const { return m_model; }
+
+    // The header and the grid as the columns and extended styles say.
+    void SyncColumns() {
+        m_adapter->ColumnsChanged();
+        m_syncing = true;
+        const auto& columns = m_model->Columns();
+        for (int i = 0; i < static_cast<int>(columns.size()); ++i)
+            horizontalHeader()->resizeSection(i, columns[static_cast<std::size_t>(i)].cx);
+        m_syncing = false;
+        setShowGrid((m_model->ExtendedStyle() & LVS_EX_GRIDLINES) != 0);
+        horizontalHeader()->setVisible(!(GetStyleBits() & LVS_NOCOLUMNHEADER));
+    }
+
+    DWORD GetStyleBits() const { return m_style; }
+    void SetStyleBits(DWORD style) { m_style = style; }
+
+    // The viewport's origin in the control's client area (below the header).
+    QPoint ViewportOrigin() const { return viewport()->mapTo(this, QPoint(0, 0)); }
+    bool InViewport(QPoint client) const {
+        return viewport()->geometry().contains(client);
+    }
+    int RowAt(QPoint client) const {
+        if (!InViewport(client))
+            return -1;
+        const QPoint local = client - ViewportOrigin();
+        const int row = rowAt(local.y());
+        if (row < 0)
+            return -1;
+        // Without full-row selection only the first column's cell is the item.
+        if (!(m_model->ExtendedStyle() & LVS_EX_FULLROWSELECT) && columnAt(local.x()) != 0)
+            return -1;
+        return row;
+    }
+    int ColumnAt(QPoint client) const { return columnAt(client.x() - ViewportOrigin().x()); }
+    QRect ItemRect(int row) const {
+        QRect r = visualRect(m_adapter->index(row, 0));
+        const int width = horizontalHeader()->length() - horizontalOffset();
+        r.setLeft(-horizontalOffset());
+        r.setWidth(width);
+        return r.translated(ViewportOrigin());
+    }
+    void EnsureVisible(int row) {
+        if (row >= 0 && row < m_model->Count())
+            scrollTo(m_adapter->index(row, 0));
+    }
+    int TopIndex() const { return std::max(0, rowAt(0)); }
+    int CountPerPage() const {
+        const int height = verticalHeader()->defaultSectionSize();
+        return height > 0 ? viewport()->height() / height : 0;
+    }
+    void ScrollBy(int dx, int dy) {
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + dx);
+        const int height = verticalHeader()->defaultSectionSize();
+        if (height > 0)
+            verticalScrollBar()->setValue(verticalScrollBar()->value() + dy / height);
+    }
+
+    // A left click in the client area went down on an item (or nowhere); NM_CLICK comes when it is released.
+    bool m_pressed = false;
+
+private:
+    static ListModel::Owner MakeOwner(HWND hwnd, ListTable* self) {
+        QPointer<ListTable> table(self);
+        ListModel::Owner owner;
+        owner.notify = [hwnd](NMHDR& header) { return NotifyParent(hwnd, header); };
+        owner.reset = [table] {
+            if (table)
+                table->m_adapter->Reset();
+        };
+        owner.rowsChanged = [table](int first, int last) {
+            if (table)
+                table->m_adapter->RowsChanged(first, last);
+        };
+        owner.columnsChanged = [table] {
+            if (table)
+                table->SyncColumns();
+        };
+        return owner;
+    }
+
+    std::shared_ptr<ListModel> m_model;
+    ListAdapter* m_adapter;
+    DWORD m_style = 0;
+    bool m_syncing = false;
+};
+
+QWidget* MakeListView(HWND hwnd, QWidget* host, DWORD style, const char*) {
+    auto* table = new ListTable(hwnd, host);
+    table->SetStyleBits(style);
+    table->Model()->SetStyle(style);
+    table->SyncColumns();
+    return table;
+}
+
+void NotifyItem(HWND hwnd, UINT code, int item, int subItem, POINT pt) {
+    NMITEMACTIVATE nm{};
+    nm.hdr.code = code;
+    nm.iItem = item;
+    nm.iSubItem = subItem;
+    nm.ptAction = pt;
+    NotifyParent(hwnd, nm.hdr);
+}
+
+// Moves focus and selection by a navigation key; false for any other key.
+bool Navigate(ListTable& table, ListModel& model, int vk) {
+    const int count = model.Count();
+    if (count == 0)
+        return false;
+    const int focused = model.NextItem(-1, LVNI_FOCUSED);
+    const int page = std::max(1, table.CountPerPage() - 1);
+    int target = -1;
+    switch (vk) {
+    case VK_UP:
+        target = focused < 0 ? 0 : std::max(0, focused - 1);
+        break;
+    case VK_DOWN:
+        target = focused < 0 ? 0 : std::min(count - 1, focused + 1);
+        break;
+    case VK_HOME:
+        target = 0;
+        break;
+    case VK_END:
+        target = count - 1;
+        break;
+    case VK_PRIOR:
+        target = std::max(0, (focused < 0 ? 0 : focused) - page);
+        break;
+    case VK_NEXT:
+        target = std::min(count - 1, (focused < 0 ? 0 : focused) + page);
+        break;
+    default:
+        return false;
+    }
+    model.SelectByUser(target, false);
+    table.EnsureVisible(target);
+    return true;
+}
+
+LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* table = WidgetAs<ListTable>(hwnd);
+    if (!table)
+        return DefControlProc(hwnd, msg, wParam, lParam);
+    // Kept alive while the message is answered: the parent may destroy the control from a notification.
+    const std::shared_ptr<ListModel> model = table->Model();
+    QPointer<ListTable> guard(table);
+    const DWORD style = StyleOf(hwnd);
+    model->SetStyle(style);
+    if (table->GetStyleBits() != style) {
+        table->SetStyleBits(style);
+        table->SyncColumns();
+    }
+    LRESULT result = 0;
+    if (model->Handle(msg, wParam, lParam, result))
+        return result;
+    const QPoint client(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    const POINT pt{client.x(), client.y()};
+    switch (msg) {
+    case LVM_ENSUREVISIBLE:
+        table->EnsureVisible(static_cast<int>(wParam));
+        return model->Count() > static_cast<int>(wParam);
+    case LVM_GETTOPINDEX:
+        return table->TopIndex();
+    case LVM_GETCOUNTPERPAGE:
+        return table->CountPerPage();
+    case LVM_SCROLL:
+        table->ScrollBy(static_cast<int>(wParam), static_cast<int>(lParam));
+        return TRUE;
+    case LVM_HITTEST: {
+        auto* info = reinterpret_cast<LVHITTESTINFO*>(lParam);
+        if (!info)
+            return -1;
+        const int row = table->RowAt(QPoint(info->pt.x, info->pt.y));
+        info->iItem = row;
+        info->iSubItem = row >= 0 ? table->ColumnAt(QPoint(info->pt.x, info->pt.y)) : 0;
+        info->flags = row >= 0 ? LVHT_ONITEMLABEL : LVHT_NOWHERE;
+        return row;
+    }
+    case LVM_GETITEMRECT: {
+        auto* rect = reinterpret_cast<RECT*>(lParam);
+        const int row = static_cast<int>(wParam);
+        if (!rect || row < 0 || row >= model->Count())
+            return FALSE;
+        const QRect r = table->ItemRect(row);
+        *rect = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+        return TRUE;
+    }
+    case LVM_GETBKCOLOR:
+        return static_cast<LRESULT>(GetSysColor(COLOR_WINDOW));
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN: {
+        if (!table->InViewport(client))
+            return DefControlProc(hwnd, msg, wParam, lParam); // the header and the scroll bars
+        if (GetFocus() != hwnd)
+            SetFocus(hwnd);
+        if (!guard)
+            return 0;
+        const int row = table->RowAt(client);
+        const bool right = msg == WM_RBUTTONDOWN;
+        // A right click keeps a selection that holds the item; a control click toggles the item.
+        if (!(right && row >= 0 && (model->At(row).state & LVIS_SELECTED)))
+            model->SelectByUser(row, !right && row >= 0 && (wParam & MK_CONTROL) && !(style & LVS_SINGLESEL));
+        if (!guard)
+            return 0;
+        if (msg == WM_LBUTTONDBLCLK) {
+            table->m_pressed = false;
+            NotifyItem(hwnd, NM_DBLCLK, row, row >= 0 ? table->ColumnAt(client) : 0, pt);
+        } else if (right) {
+            NotifyItem(hwnd, NM_RCLICK, row, row >= 0 ? table->ColumnAt(client) : 0, pt);
+            // The context menu follows, as the default procedure of a right click gives it.
+            POINT screen = pt;
+            ClientToScreen(hwnd, &screen);
+            if (IsWindow(hwnd))
+                SendMessageA(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(screen.x, screen.y));
+        } else {
+            table->m_pressed = true;
+        }
+        return 0;
+    }
+    case WM_LBUTTONUP:
+        if (table->m_pressed) {
+            table->m_pressed = false;
+            const int row = table->RowAt(client);
+            NotifyItem(hwnd, NM_CLICK, row, row >= 0 ? table->ColumnAt(client) : 0, pt);
+            return 0;
+        }
+        return DefControlProc(hwnd, msg, wParam, lParam);
+    case WM_RBUTTONUP:
+        return table->InViewport(client) ? 0 : DefControlProc(hwnd, msg, wParam, lParam);
+    case WM_KEYDOWN: {
+        NMLVKEYDOWN nm{};
+        nm.hdr.code = LVN_KEYDOWN;
+        nm.wVKey = static_cast<WORD>(wParam);
+        NotifyParent(hwnd, nm.hdr);
+        if (!guard)
+            return 0;
+        if (wParam == VK_RETURN) {
+            NMHDR header{};
+            header.code = NM_RETURN;
+            NotifyParent(hwnd, header);
+            return 0;
+        }
+        Navigate(*table, *model, static_cast<int>(wParam));
+        return 0;
+    }
+    case WM_CHAR:
+    case WM_KEYUP:
+        return 0;
+    default:
+        return DefControlProc(hwnd, msg, wParam, lParam);
+    }
+}
+
+const ControlClassRegistrar kListView{{WC_LISTVIEWA, ListViewProc, MakeListView, CS_DBLCLKS, 0}};
+
+} // namespace
+
+} // namespace winui::controls

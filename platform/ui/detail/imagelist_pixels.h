@@ -1,0 +1,14 @@
+#pragma once
+// The pixels of one picture of an image list, for the controls that show it through Qt.
+#include <vector>
+
+#include "platform/platform_api.h"
+#include "platform/ui/imagelist.h"
+
+namespace winui {
+
+// Top-down 0xAARRGGBB pixels of the picture, alpha 0 where the mask is transparent; false for a bad handle
+// or index.
+PLATFORM_API bool ImageListPicture(HIMAGELIST list, int index, std::vector<unsigned>& argb, int& cx, int& cy);
+
+} // namespace winui

@@ -1,0 +1,79 @@
+#pragma once
+// What a tree view holds, and the messages that work on it alone: items under parents, their texts, data,
+// images and states, the caret item, expanding and walking by relation. An item handle is a number never
+// reused within the tree, so a deleted or forged one is refused. No Qt here.
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/ui/treeview.h"
+
+namespace winui {
+
+class TreeModel {
+public:
+    using Id = ULONG_PTR; // 0: none (the root's parent)
+
+    struct Node {
+        Id parent = 0;
+        std::vector<Id> children;
+        std::string text;
+        LPARAM data = 0;
+        int image = 0;
+        int selectedImage = 0;
+        UINT state = 0;
+    };
+
+    // What the owner does for the model: send a notification to the parent (the result of WM_NOTIFY) and
+    // show a change (the whole tree again, or one item's look).
+    struct Owner {
+        std::function<LRESULT(NMHDR& header)> notify;
+        std::function<void()> reset;
+        std::function<void(Id item)> itemChanged;
+    };
+
+    explicit TreeModel(Owner owner) : m_owner(std::move(owner)) {}
+
+    // Handles a tree view message that needs nothing but the data; false for any other message.
+    bool Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
+    // Makes the item the caret item (0: none) with TVN_SELCHANGING, which may refuse, and TVN_SELCHANGED;
+    // its ancestors are expanded. False when refused or for a bad item.
+    bool Select(Id item, UINT action);
+    // Expands, collapses or toggles an item that has children. By the user (or the first time by
+    // TVM_EXPAND) it sends TVN_ITEMEXPANDING, which may refuse, and TVN_ITEMEXPANDED.
+    bool Expand(Id item, UINT code, bool byUser);
+
+    const Node* Find(Id item) const;
+    const std::vector<Id>& RootItems() const { return m_roots; }
+    Id Caret() const { return m_caret; }
+    HIMAGELIST ImageList() const { return m_images; }
+    // Items in display order that are visible (every ancestor expanded).
+    std::vector<Id> VisibleItems() const;
+    static HTREEITEM Handle(Id id) { return reinterpret_cast<HTREEITEM>(id); }
+    static Id IdOf(HTREEITEM item) { return reinterpret_cast<Id>(item); }
+
+private:
+    Node* FindMutable(Id item);
+    std::vector<Id>* SiblingsOf(Id parent);
+    LRESULT Notify(UINT code, UINT action, Id oldItem, Id newItem);
+    void FillItem(Id id, TVITEMA& out) const;
+    HTREEITEM Insert(const TVINSERTSTRUCTA& in);
+    bool Delete(Id item);
+    bool SetItem(const TVITEMA& in);
+    bool GetItem(TVITEMA& out) const;
+    Id Next(Id item, UINT relation) const;
+    bool Contains(Id ancestor, Id item) const;
+    void Collect(Id item, std::vector<Id>& out, int depth) const;
+
+    Owner m_owner;
+    std::unordered_map<Id, Node> m_nodes;
+    std::vector<Id> m_roots;
+    Id m_caret = 0;
+    Id m_nextId = 1;
+    HIMAGELIST m_images = nullptr;
+    int m_indent = 19;
+};
+
+} // namespace winui

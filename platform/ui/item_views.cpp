@@ -1,0 +1,27 @@
+#include "platform/ui/detail/item_views.h"
+
+#include <QImage>
+
+#include <vector>
+
+#include "platform/ui/detail/imagelist_pixels.h"
+
+namespace winui::controls {
+
+QVariant ImageListIcons::Icon(HIMAGELIST list, int image) const {
+    if (!list || image < 0)
+        return QVariant();
+    auto it = m_icons.find(image);
+    if (it == m_icons.end()) {
+        std::vector<unsigned> argb;
+        int cx = 0, cy = 0;
+        QPixmap pixmap;
+        if (ImageListPicture(list, image, argb, cx, cy))
+            pixmap = QPixmap::fromImage(
+                QImage(reinterpret_cast<const uchar*>(argb.data()), cx, cy, cx * 4, QImage::Format_ARGB32).copy());
+        it = m_icons.emplace(image, pixmap).first;
+    }
+    return it->second.isNull() ? QVariant() : QVariant(it->second);
+}
+
+} // namespace winui::controls

@@ -1,0 +1,76 @@
+# Shared by the end-to-end tests on a real X server: starts Xvfb on a free display number, runs a demo
+# program on it until the demo writes its ready file, and takes a screenshot through the server (xwd,
+# converted to PNG). Exits 77 (skipped) where Xvfb cannot start. Source it with $demo and $out set; it
+# leaves $out/screen.png and defines pixel X Y (prints R,G,B) and check X Y R,G,B WHAT (sets status=1 on a
+# mismatch).
+convert=/usr/bin/convert
+mkdir -p "$out"
+command -v Xvfb >/dev/null 2>&1 || { echo "SKIP: Xvfb is not installed"; exit 77; }
+command -v xwd >/dev/null 2>&1 || { echo "SKIP: xwd is not installed"; exit 77; }
+[ -x "$convert" ] || { echo "SKIP: ImageMagick is not installed"; exit 77; }
+
+# A free display number: another test may be starting its own server at the same moment, so a server that
+# ends at once (its number was taken) makes us try the next number.
+xvfb=""
+display=""
+offset=$(( $$ % 40 ))
+for k in $(seq 0 49); do
+    n=$(( 91 + (offset + k) % 50 ))
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 "${screen_size:-320x240}x24" -nolisten tcp >"$out/xvfb.log" 2>&1 &
+    xvfb=$!
+    up=""
+    for i in $(seq 1 50); do
+        kill -0 "$xvfb" 2>/dev/null || break
+        if xwd -root -silent -display ":$n" >/dev/null 2>&1; then
+            sleep 0.3
+            kill -0 "$xvfb" 2>/dev/null && up=1
+            break
+        fi
+        sleep 0.1
+    done
+    if [ -n "$up" ]; then
+        display=$n
+        break
+    fi
+    kill "$xvfb" 2>/dev/null
+    wait "$xvfb" 2>/dev/null
+    xvfb=""
+done
+demo_pid=""
+cleanup() {
+    [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+    wait 2>/dev/null
+}
+trap cleanup EXIT
+[ -n "$display" ] || { echo "SKIP: Xvfb could not start on a free display"; cat "$out/xvfb.log"; exit 77; }
+
+rm -f "$out/ready"
+DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$demo" "$out/ready" >"$out/demo.log" 2>&1 &
+demo_pid=$!
+for i in $(seq 1 100); do
+    [ -e "$out/ready" ] && break
+    kill -0 "$demo_pid" 2>/dev/null || { echo "FAIL: the demo ended early"; cat "$out/demo.log"; exit 1; }
+    sleep 0.1
+done
+[ -e "$out/ready" ] || { echo "FAIL: the demo never painted"; cat "$out/demo.log"; exit 1; }
+
+xwd -root -silent -display ":$display" >"$out/screen.xwd" || { echo "FAIL: xwd"; exit 1; }
+"$convert" "$out/screen.xwd" "$out/screen.png" || { echo "FAIL: convert"; exit 1; }
+
+status=0
+pixel() {
+    "$convert" "$out/screen.png" -format "%[fx:int(255*p{$1,$2}.r+0.5)],%[fx:int(255*p{$1,$2}.g+0.5)],%[fx:int(255*p{$1,$2}.b+0.5)]" info:
+}
+check() {
+    got=$(pixel "$1" "$2")
+    if [ "$got" != "$3" ]; then
+        echo "FAIL: pixel ($1, $2) is $got, expected $3 ($4)"
+        status=1
+    fi
+}
+# The number of dark pixels (text ink) in a WxH+X+Y area of the screenshot.
+ink() {
+    "$convert" "$out/screen.png" -crop "$1" -colorspace gray -threshold 50% -negate -format "%[fx:int(mean*w*h+0.5)]" info:
+}

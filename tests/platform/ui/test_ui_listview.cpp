@@ -1,0 +1,263 @@
+// The list view behind its messages: columns, items and subitems, states and the notifications their
+// changes send, clicks and keys injected through Qt turned into the parent's notifications in order,
+// sorting by a callback that reads the list, and the rendered report with grid lines and a selected row.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/mfc/CListCtrl.h"
+#include "platform/ui/listview.h"
+#include "platform/ui/sysinfo.h"
+#include "tests/platform/ui/ui_fixture.h"
+
+namespace uitest {
+namespace {
+
+// One notification as the parent saw it.
+struct Note {
+    UINT code;
+    int item = -1;
+    UINT newState = 0;
+    UINT oldState = 0;
+    bool operator==(const Note&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Note& n) {
+    return os << "{" << static_cast<int>(n.code) << ", item " << n.item << ", new " << n.newState << ", old "
+              << n.oldState << "}";
+}
+
+class UiListView : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        m_parent = Keep(MakeTop(40, 40, 360, 240, WS_OVERLAPPED | WS_VISIBLE));
+        Handlers::Get().On(m_parent, WM_NOTIFY, [this](HWND, WPARAM, LPARAM lParam) -> LRESULT {
+            const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+            Note note{header->code};
+            if (header->code == LVN_ITEMCHANGING || header->code == LVN_ITEMCHANGED ||
+                header->code == LVN_COLUMNCLICK || header->code == LVN_INSERTITEM ||
+                header->code == LVN_DELETEITEM) {
+                const auto* nm = reinterpret_cast<const NMLISTVIEW*>(lParam);
+                note.item = header->code == LVN_COLUMNCLICK ? nm->iSubItem : nm->iItem;
+                note.newState = nm->uNewState;
+                note.oldState = nm->uOldState;
+            } else if (header->code == NM_CLICK || header->code == NM_DBLCLK || header->code == NM_RCLICK) {
+                note.item = reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem;
+            } else if (header->code == LVN_KEYDOWN) {
+                note.item = reinterpret_cast<const NMLVKEYDOWN*>(lParam)->wVKey;
+            }
+            if (header->hwndFrom == m_list.m_hWnd && header->idFrom == 5)
+                m_notes.push_back(note);
+            return header->code == LVN_ITEMCHANGING && note.item == m_refused ? TRUE : FALSE;
+        });
+        CWnd* parent = CWnd::FromHandle(m_parent);
+        ASSERT_TRUE(m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL,
+                                  RECT{10, 10, 330, 200}, parent, 5));
+        m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+        m_list.InsertColumn(0, "Name", LVCFMT_LEFT, 120);
+        m_list.InsertColumn(1, "Size", LVCFMT_RIGHT, 80);
+        m_list.InsertColumn(2, "Date", LVCFMT_CENTER, 100);
+        const char* rows[][3] = {{"Beta", "9", "01/02/2010"}, {"alpha", "10", "15/01/2011"}, {"Gamma", "2", ""}};
+        for (int i = 0; i < 3; ++i) {
+            m_list.InsertItem(LVIF_TEXT | LVIF_PARAM, i, rows[i][0], 0, 0, 0, i);
+            m_list.SetItemText(i, 1, rows[i][1]);
+            m_list.SetItemText(i, 2, rows[i][2]);
+        }
+        PumpPending();
+        m_notes.clear();
+    }
+    void TearDown() override {
+        if (m_list.m_hWnd)
+            m_list.DestroyWindow();
+        UiTest::TearDown();
+    }
+    std::vector<Note> Take() {
+        PumpPending();
+        std::vector<Note> notes;
+        notes.swap(m_notes);
+        return notes;
+    }
+    // The client point in the middle of a row's first cell.
+    POINT RowPoint(int row) {
+        RECT r{};
+        EXPECT_TRUE(m_list.GetItemRect(row, &r, LVIR_BOUNDS));
+        return POINT{r.left + 20, (r.top + r.bottom) / 2};
+    }
+    std::vector<std::string> Column(int column) {
+        std::vector<std::string> texts;
+        for (int i = 0; i < m_list.GetItemCount(); ++i)
+            texts.emplace_back(static_cast<LPCSTR>(m_list.GetItemText(i, column)));
+        return texts;
+    }
+
+    HWND m_parent = nullptr;
+    CListCtrl m_list;
+    std::vector<Note> m_notes;
+    int m_refused = -2;
+};
+
+constexpr UINT kSelFocus = LVIS_SELECTED | LVIS_FOCUSED;
+
+TEST_F(UiListView, ItemsKeepTheirTextsDataAndColumns) {
+    EXPECT_EQ(m_list.GetItemCount(), 3);
+    EXPECT_EQ(Column(0), (std::vector<std::string>{"Beta", "alpha", "Gamma"}));
+    EXPECT_EQ(Column(1), (std::vector<std::string>{"9", "10", "2"}));
+    EXPECT_EQ(m_list.GetItemData(1), 1u);
+    EXPECT_EQ(m_list.GetColumnWidth(1), 80);
+    EXPECT_TRUE(m_list.SetColumnWidth(2, 0)); // a hidden column keeps its texts
+    EXPECT_EQ(m_list.GetColumnWidth(2), 0);
+    EXPECT_EQ(static_cast<std::string>(static_cast<LPCSTR>(m_list.GetItemText(1, 2))), "15/01/2011");
+    char small[4];
+    EXPECT_EQ(m_list.GetItemText(2, 0, small, sizeof small), 3); // cut to the buffer, terminated
+    EXPECT_STREQ(small, "Gam");
+    EXPECT_EQ(m_list.GetItemText(7, 0, small, sizeof small), 0);
+    EXPECT_EQ(m_list.InsertItem(99, "Delta"), 3); // past the end appends
+    EXPECT_TRUE(m_list.DeleteItem(0));
+    EXPECT_EQ(Column(0), (std::vector<std::string>{"alpha", "Gamma", "Delta"}));
+    EXPECT_FALSE(m_list.DeleteItem(3));
+    EXPECT_EQ(Take(), (std::vector<Note>{{LVN_INSERTITEM, 3}, {LVN_DELETEITEM, 0}}));
+}
+
+TEST_F(UiListView, StatesChangeWithNotificationsAndOneFocusedItem) {
+    EXPECT_TRUE(m_list.SetItemState(1, kSelFocus, kSelFocus));
+    EXPECT_TRUE(m_list.SetItemState(2, kSelFocus, kSelFocus)); // single selection: item 1 lets go first
+    EXPECT_EQ(Take(), (std::vector<Note>{{LVN_ITEMCHANGING, 1, kSelFocus, 0},
+                                         {LVN_ITEMCHANGED, 1, kSelFocus, 0},
+                                         {LVN_ITEMCHANGING, 1, LVIS_SELECTED, kSelFocus},
+                                         {LVN_ITEMCHANGED, 1, LVIS_SELECTED, kSelFocus},
+                                         {LVN_ITEMCHANGING, 1, 0, LVIS_SELECTED},
+                                         {LVN_ITEMCHANGED, 1, 0, LVIS_SELECTED},
+                                         {LVN_ITEMCHANGING, 2, kSelFocus, 0},
+                                         {LVN_ITEMCHANGED, 2, kSelFocus, 0}}));
+    EXPECT_EQ(m_list.GetNextItem(-1, LVNI_SELECTED), 2);
+    EXPECT_EQ(m_list.GetNextItem(-1, LVNI_FOCUSED), 2);
+    EXPECT_EQ(m_list.GetNextItem(2, LVNI_SELECTED), -1);
+    EXPECT_EQ(m_list.GetNextItem(-1, LVNI_ALL), 0);
+    EXPECT_EQ(m_list.GetNextItem(2, LVNI_ABOVE), 1);
+    EXPECT_EQ(m_list.GetSelectedCount(), 1u);
+
+    m_refused = 0; // a parent that answers LVN_ITEMCHANGING with TRUE keeps the item as it was
+    EXPECT_FALSE(m_list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED));
+    EXPECT_EQ(m_list.GetItemState(0, LVIS_SELECTED), 0u);
+    EXPECT_FALSE(m_list.SetItemState(3, LVIS_SELECTED, LVIS_SELECTED));
+}
+
+TEST_F(UiListView, ClicksAndKeysSelectAndNotifyInOrder) {
+    MouseClick(m_list, RowPoint(1));
+    EXPECT_EQ(Take(), (std::vector<Note>{{LVN_ITEMCHANGING, 1, kSelFocus, 0},
+                                         {LVN_ITEMCHANGED, 1, kSelFocus, 0},
+                                         {NM_CLICK, 1}}));
+    MouseDoubleClick(m_list, RowPoint(0));
+    EXPECT_EQ(Take(), (std::vector<Note>{{LVN_ITEMCHANGING, 1, 0, kSelFocus},
+                                         {LVN_ITEMCHANGED, 1, 0, kSelFocus},
+                                         {LVN_ITEMCHANGING, 0, kSelFocus, 0},
+                                         {LVN_ITEMCHANGED, 0, kSelFocus, 0},
+                                         {NM_CLICK, 0},
+                                         {NM_DBLCLK, 0}}));
+    KeyClick(m_list, VK_DOWN);
+    EXPECT_EQ(Take(), (std::vector<Note>{{LVN_KEYDOWN, VK_DOWN},
+                                         {LVN_ITEMCHANGING, 0, 0, kSelFocus},
+                                         {LVN_ITEMCHANGED, 0, 0, kSelFocus},
+                                         {LVN_ITEMCHANGING, 1, kSelFocus, 0},
+                                         {LVN_ITEMCHANGED, 1, kSelFocus, 0}}));
+    // A right click on a selected row keeps the selection; below the rows it clears it.
+    MouseClick(m_list, RowPoint(1), Button::Right);
+    EXPECT_EQ(Take(), (std::vector<Note>{{NM_RCLICK, 1}}));
+    MouseClick(m_list, POINT{60, 170});
+    EXPECT_EQ(Take(), (std::vector<Note>{{LVN_ITEMCHANGING, 1, LVIS_FOCUSED, kSelFocus},
+                                         {LVN_ITEMCHANGED, 1, LVIS_FOCUSED, kSelFocus},
+                                         {NM_CLICK, -1}}));
+}
+
+TEST_F(UiListView, AHeaderClickNamesItsColumn) {
+    RECT first{};
+    ASSERT_TRUE(m_list.GetItemRect(0, &first, LVIR_BOUNDS));
+    MouseClick(m_list, POINT{120 + 40, first.top / 2}); // the middle of the second header item
+    EXPECT_EQ(Take(), (std::vector<Note>{{LVN_COLUMNCLICK, 1}}));
+}
+
+TEST_F(UiListView, ASubclassThatEatsTheClickStopsTheSelection) {
+    static WNDPROC s_old = nullptr;
+    s_old = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+        m_list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+            return m == WM_LBUTTONDOWN ? 0 : CallWindowProcA(s_old, h, m, w, l);
+        })));
+    MouseClick(m_list, RowPoint(2));
+    EXPECT_EQ(Take(), (std::vector<Note>{}));
+    EXPECT_EQ(m_list.GetSelectedCount(), 0u);
+}
+
+// Compares the texts of column g_column found through the items' data, as the study lists do: numbers as
+// numbers, other texts byte-wise.
+int g_column = 0;
+CListCtrl* g_sorted = nullptr;
+int CALLBACK CompareThroughTheList(LPARAM a, LPARAM b, LPARAM ascending) {
+    LVFINDINFO find{};
+    find.flags = LVFI_PARAM;
+    find.lParam = a;
+    const int ia = g_sorted->FindItem(&find);
+    find.lParam = b;
+    const int ib = g_sorted->FindItem(&find);
+    if (ia < 0 || ib < 0)
+        return 0;
+    const CString ta = g_sorted->GetItemText(ia, g_column), tb = g_sorted->GetItemText(ib, g_column);
+    const bool numbers = std::strspn(ta, "0123456789") == std::strlen(ta) &&
+                         std::strspn(tb, "0123456789") == std::strlen(tb);
+    const int order = numbers ? std::atoi(ta) - std::atoi(tb) : std::strcmp(ta, tb);
+    return ascending ? order : -order;
+}
+
+TEST_F(UiListView, SortingCallsBackWithTheItemsDataWhileTheListStaysReadable) {
+    g_sorted = &m_list;
+    struct Row {
+        int column;
+        LPARAM ascending;
+        std::vector<std::string> firstColumn;
+    } const rows[] = {
+        {1, 1, {"Gamma", "Beta", "alpha"}}, // 2, 9, 10 as numbers
+        {1, 0, {"alpha", "Beta", "Gamma"}},
+        {0, 1, {"Beta", "Gamma", "alpha"}}, // byte-wise: capitals first
+        {2, 1, {"Gamma", "Beta", "alpha"}}, // the empty cell first
+    };
+    m_list.SetItemState(1, kSelFocus, kSelFocus);
+    for (const Row& row : rows) {
+        g_column = row.column;
+        EXPECT_TRUE(m_list.SortItems(CompareThroughTheList, static_cast<DWORD_PTR>(row.ascending)));
+        EXPECT_EQ(Column(0), row.firstColumn) << "column " << row.column;
+    }
+    // The selection travels with its item.
+    EXPECT_EQ(static_cast<std::string>(static_cast<LPCSTR>(m_list.GetItemText(m_list.GetNextItem(-1, LVNI_SELECTED), 0))),
+              "alpha");
+    // A comparison that contradicts itself leaves every item once.
+    EXPECT_TRUE(m_list.SortItems(+[](LPARAM, LPARAM, LPARAM) -> int { return std::rand() % 3 - 1; }, 0));
+    std::vector<std::string> names = Column(0);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Beta", "Gamma", "alpha"}));
+    g_sorted = nullptr;
+}
+
+TEST_F(UiListView, TheReportShowsHeaderGridAndTheSelectedRow) {
+    m_list.SetItemState(1, kSelFocus, kSelFocus);
+    PumpPending();
+    GrabToPng(m_list, "listview_report");
+    const POINT selected = RowPoint(1);
+    const POINT plain = RowPoint(2);
+    // Full-row selection: the highlight runs through the last column; the other rows stay white.
+    EXPECT_EQ(GrabPixel(m_list, 300 - 10, selected.y), GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_EQ(GrabPixel(m_list, 150, plain.y - 4), GetSysColor(COLOR_WINDOW));
+    // Some ink of the text in the first cell of a plain row, and a grid line between rows 2 and 3.
+    int dark = 0;
+    for (int x = 2; x < 60; ++x)
+        for (int y = plain.y - 5; y <= plain.y + 5; ++y)
+            dark += (GrabPixel(m_list, x, y) & 0xFF) < 128;
+    EXPECT_GT(dark, 10);
+    RECT r2{};
+    m_list.GetItemRect(2, &r2, LVIR_BOUNDS);
+    EXPECT_NE(GrabPixel(m_list, 150, r2.bottom), GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(GrabPixel(m_list, 150, r2.bottom + 3), GetSysColor(COLOR_WINDOW));
+}
+
+} // namespace
+} // namespace uitest

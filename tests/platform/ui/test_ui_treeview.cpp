@@ -1,0 +1,234 @@
+// The tree view behind its messages: items under parents in sorted or appended order, walking by relation,
+// the caret moved by messages, clicks and keys with the notifications in order, expanding, deleting the
+// caret item, refused handles, and the rendered tree with its image list.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/bitmaps.h"
+#include "platform/mfc/CTreeCtrl.h"
+#include "platform/ui/sysinfo.h"
+#include "platform/ui/treeview.h"
+#include "tests/platform/ui/ui_fixture.h"
+
+namespace uitest {
+namespace {
+
+struct Note {
+    UINT code;
+    UINT action = 0;
+    std::string oldText = {};
+    std::string newText = {};
+    bool operator==(const Note&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Note& n) {
+    return os << "{" << static_cast<int>(n.code) << ", action " << n.action << ", '" << n.oldText << "' -> '"
+              << n.newText << "'}";
+}
+
+class UiTreeView : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        m_parent = Keep(MakeTop(40, 40, 300, 260, WS_OVERLAPPED | WS_VISIBLE));
+        Handlers::Get().On(m_parent, WM_NOTIFY, [this](HWND, WPARAM, LPARAM lParam) -> LRESULT {
+            const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+            if (header->hwndFrom != m_tree.m_hWnd || header->code == TVN_DELETEITEM)
+                return 0;
+            Note note{header->code};
+            if (header->code == TVN_SELCHANGING || header->code == TVN_SELCHANGED ||
+                header->code == TVN_ITEMEXPANDING || header->code == TVN_ITEMEXPANDED) {
+                const auto* nm = reinterpret_cast<const NMTREEVIEW*>(lParam);
+                note.action = nm->action;
+                note.oldText = Text(nm->itemOld.hItem);
+                note.newText = Text(nm->itemNew.hItem);
+                // The items carry their data, as the parent reads it.
+                if (nm->itemNew.hItem) {
+                    EXPECT_EQ(static_cast<DWORD_PTR>(nm->itemNew.lParam), m_tree.GetItemData(nm->itemNew.hItem));
+                }
+            }
+            m_notes.push_back(note);
+            return header->code == TVN_SELCHANGING && note.newText == m_refused ? TRUE : FALSE;
+        });
+        ASSERT_TRUE(m_tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS,
+                                  RECT{10, 10, 270, 230}, CWnd::FromHandle(m_parent), 9));
+        m_patient = m_tree.InsertItem(TVIF_TEXT | TVIF_PARAM, "DOE^JOHN", 0, 0, 0, 0, 4, TVI_ROOT, TVI_SORT);
+        m_study = m_tree.InsertItem(TVIF_TEXT | TVIF_PARAM, "20100102 - (Chest)", 0, 0, 0, 0, 3, m_patient, TVI_SORT);
+        for (const char* series : {"Serie n\xB0 - 2", "Serie n\xB0 - 10", "Serie n\xB0 - 1"})
+            m_tree.InsertItem(TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE, series, 1, 1, 0, 0, 2, m_study,
+                              TVI_SORT);
+        m_series = m_tree.GetChildItem(m_study);
+        for (const char* image : {"Image n\xB0 - 1", "Image n\xB0 - 2", "Image n\xB0 - 3"})
+            m_tree.InsertItem(TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE, image, 2, 2, 0, 0, 1,
+                              m_series, TVI_LAST);
+        PumpPending();
+        m_notes.clear();
+    }
+    void TearDown() override {
+        if (m_tree.m_hWnd)
+            m_tree.DestroyWindow();
+        UiTest::TearDown();
+    }
+    std::string Text(HTREEITEM item) const {
+        return item ? std::string(static_cast<LPCSTR>(m_tree.GetItemText(item))) : std::string();
+    }
+    std::vector<std::string> Children(HTREEITEM parent) const {
+        std::vector<std::string> texts;
+        for (HTREEITEM i = m_tree.GetChildItem(parent); i; i = m_tree.GetNextSiblingItem(i))
+            texts.push_back(Text(i));
+        return texts;
+    }
+    std::vector<Note> Take() {
+        PumpPending();
+        std::vector<Note> notes;
+        notes.swap(m_notes);
+        return notes;
+    }
+    POINT LabelPoint(HTREEITEM item) {
+        RECT r{};
+        EXPECT_TRUE(m_tree.GetItemRect(item, &r, TRUE));
+        return POINT{r.left + 6, (r.top + r.bottom) / 2};
+    }
+
+    HWND m_parent = nullptr;
+    CTreeCtrl m_tree;
+    HTREEITEM m_patient = nullptr, m_study = nullptr, m_series = nullptr;
+    std::vector<Note> m_notes;
+    std::string m_refused = "-";
+};
+
+TEST_F(UiTreeView, ItemsSitUnderTheirParentsInTheirOrder) {
+    // Sorted by text: series 10 comes before series 2.
+    EXPECT_EQ(Children(m_study), (std::vector<std::string>{"Serie n\xB0 - 1", "Serie n\xB0 - 10", "Serie n\xB0 - 2"}));
+    EXPECT_EQ(Children(m_series), (std::vector<std::string>{"Image n\xB0 - 1", "Image n\xB0 - 2", "Image n\xB0 - 3"}));
+    EXPECT_EQ(m_tree.GetRootItem(), m_patient);
+    EXPECT_EQ(m_tree.GetParentItem(m_series), m_study);
+    EXPECT_EQ(m_tree.GetParentItem(m_patient), nullptr);
+    EXPECT_EQ(m_tree.GetNextSiblingItem(m_patient), nullptr);
+    const HTREEITEM last = m_tree.GetNextSiblingItem(m_tree.GetNextSiblingItem(m_tree.GetChildItem(m_series)));
+    EXPECT_EQ(Text(m_tree.GetPrevSiblingItem(last)), "Image n\xB0 - 2");
+    EXPECT_EQ(m_tree.GetItemData(m_study), 3u);
+    EXPECT_EQ(m_tree.GetCount(), 8u);
+    EXPECT_TRUE(m_tree.ItemHasChildren(m_series));
+    EXPECT_FALSE(m_tree.ItemHasChildren(last));
+    // TVI_FIRST puts an item before its siblings; an unknown parent is refused.
+    const HTREEITEM first = m_tree.InsertItem("first", m_study, TVI_FIRST);
+    EXPECT_EQ(m_tree.GetChildItem(m_study), first);
+    EXPECT_EQ(m_tree.InsertItem("orphan", reinterpret_cast<HTREEITEM>(0x7777), TVI_LAST), nullptr);
+}
+
+TEST_F(UiTreeView, SelectingByMessageNotifiesAndShowsTheItem) {
+    const HTREEITEM image2 = m_tree.GetNextSiblingItem(m_tree.GetChildItem(m_series));
+    EXPECT_TRUE(m_tree.SelectItem(image2));
+    EXPECT_EQ(Take(), (std::vector<Note>{{TVN_SELCHANGING, TVC_UNKNOWN, "", "Image n\xB0 - 2"},
+                                         {TVN_SELCHANGED, TVC_UNKNOWN, "", "Image n\xB0 - 2"}}));
+    EXPECT_EQ(m_tree.GetSelectedItem(), image2);
+    // Its ancestors were expanded to show it.
+    EXPECT_TRUE(m_tree.GetItemState(m_series, TVIS_EXPANDED) & TVIS_EXPANDED);
+    EXPECT_TRUE(m_tree.GetItemState(image2, TVIS_SELECTED) & TVIS_SELECTED);
+    EXPECT_TRUE(m_tree.SelectItem(image2)); // already the caret: nothing sent
+    EXPECT_EQ(Take(), (std::vector<Note>{}));
+
+    m_refused = "Image n\xB0 - 3";
+    const HTREEITEM image3 = m_tree.GetNextSiblingItem(image2);
+    EXPECT_FALSE(m_tree.SelectItem(image3));
+    EXPECT_EQ(m_tree.GetSelectedItem(), image2);
+    EXPECT_EQ(Take().size(), 1u); // the refused TVN_SELCHANGING only
+}
+
+TEST_F(UiTreeView, ClicksAndKeysMoveTheCaretAfterNmClick) {
+    m_tree.Expand(m_patient, TVE_EXPAND);
+    m_tree.Expand(m_study, TVE_EXPAND);
+    Take();
+    MouseClick(m_tree, LabelPoint(m_study));
+    EXPECT_EQ(Take(), (std::vector<Note>{{NM_CLICK},
+                                         {TVN_SELCHANGING, TVC_BYMOUSE, "", "20100102 - (Chest)"},
+                                         {TVN_SELCHANGED, TVC_BYMOUSE, "", "20100102 - (Chest)"}}));
+    KeyClick(m_tree, VK_DOWN);
+    EXPECT_EQ(Take(), (std::vector<Note>{{TVN_KEYDOWN},
+                                         {TVN_SELCHANGING, TVC_BYKEYBOARD, "20100102 - (Chest)", "Serie n\xB0 - 1"},
+                                         {TVN_SELCHANGED, TVC_BYKEYBOARD, "20100102 - (Chest)", "Serie n\xB0 - 1"}}));
+    // A double click on the series (selected by its first click) expands it.
+    MouseDoubleClick(m_tree, LabelPoint(m_series));
+    EXPECT_EQ(Take(), (std::vector<Note>{{NM_CLICK},
+                                         {NM_DBLCLK},
+                                         {TVN_ITEMEXPANDING, TVE_EXPAND, "", "Serie n\xB0 - 1"},
+                                         {TVN_ITEMEXPANDED, TVE_EXPAND, "", "Serie n\xB0 - 1"}}));
+    EXPECT_TRUE(m_tree.GetItemState(m_series, TVIS_EXPANDED) & TVIS_EXPANDED);
+}
+
+TEST_F(UiTreeView, ExpandingByMessageNotifiesTheFirstTimeOnly) {
+    EXPECT_TRUE(m_tree.Expand(m_patient, TVE_EXPAND));
+    EXPECT_TRUE(m_tree.Expand(m_patient, TVE_COLLAPSE));
+    EXPECT_TRUE(m_tree.Expand(m_patient, TVE_TOGGLE));
+    EXPECT_EQ(Take(), (std::vector<Note>{{TVN_ITEMEXPANDING, TVE_EXPAND, "", "DOE^JOHN"},
+                                         {TVN_ITEMEXPANDED, TVE_EXPAND, "", "DOE^JOHN"}}));
+    EXPECT_FALSE(m_tree.Expand(m_tree.GetChildItem(m_series), TVE_EXPAND)); // no children
+}
+
+TEST_F(UiTreeView, DeletingTheCaretMovesItAndStaleHandlesAreRefused) {
+    const HTREEITEM image1 = m_tree.GetChildItem(m_series);
+    const HTREEITEM image2 = m_tree.GetNextSiblingItem(image1);
+    m_tree.SelectItem(image1);
+    Take();
+    EXPECT_TRUE(m_tree.DeleteItem(image1));
+    EXPECT_EQ(Take(), (std::vector<Note>{{TVN_SELCHANGING, TVC_UNKNOWN, "", "Image n\xB0 - 2"},
+                                         {TVN_SELCHANGED, TVC_UNKNOWN, "", "Image n\xB0 - 2"}}));
+    EXPECT_EQ(m_tree.GetSelectedItem(), image2);
+    EXPECT_FALSE(m_tree.DeleteItem(image1));
+    EXPECT_FALSE(m_tree.SelectItem(image1));
+    EXPECT_EQ(m_tree.GetItemData(image1), 0u);
+    EXPECT_EQ(m_tree.GetNextSiblingItem(image1), nullptr);
+
+    EXPECT_TRUE(m_tree.DeleteAllItems()); // the caret goes with everything else
+    EXPECT_EQ(Take(), (std::vector<Note>{{TVN_SELCHANGING, TVC_UNKNOWN, "", ""},
+                                         {TVN_SELCHANGED, TVC_UNKNOWN, "", ""}}));
+    EXPECT_EQ(m_tree.GetCount(), 0u);
+    EXPECT_EQ(m_tree.GetSelectedItem(), nullptr);
+    EXPECT_EQ(m_tree.GetRootItem(), nullptr);
+}
+
+TEST_F(UiTreeView, TheTreeShowsItsImagesTextsAndTheSelection) {
+    // Three 18 x 17 pictures: red, green and blue squares on the key colour.
+    const int w = 54, h = 17;
+    std::vector<DWORD> pixels(static_cast<std::size_t>(w) * h, 0x00EFEFED);
+    for (int y = 3; y < 14; ++y)
+        for (int x = 0; x < w; ++x)
+            if (x % 18 >= 3 && x % 18 < 15)
+                pixels[static_cast<std::size_t>(y) * w + x] = x < 18 ? 0x00FF0000 : x < 36 ? 0x0000FF00 : 0x000000FF;
+    BITMAPINFO info{};
+    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    const HBITMAP strip = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    std::memcpy(bits, pixels.data(), pixels.size() * 4);
+    CImageList images;
+    ASSERT_TRUE(images.Create(18, 17, ILC_COLOR24 | ILC_MASK, 3, 0));
+    EXPECT_EQ(ImageList_AddMasked(images, strip, RGB(237, 239, 239)), 0);
+    DeleteObject(strip);
+    m_tree.SetImageList(&images, TVSIL_NORMAL);
+    const HTREEITEM image2 = m_tree.GetNextSiblingItem(m_tree.GetChildItem(m_series));
+    m_tree.SelectItem(image2);
+    PumpPending();
+    GrabToPng(m_tree, "treeview_series");
+
+    RECT label{};
+    ASSERT_TRUE(m_tree.GetItemRect(image2, &label, TRUE));
+    EXPECT_EQ(GrabPixel(m_tree, label.left + 4, (label.top + label.bottom) / 2), GetSysColor(COLOR_HIGHLIGHT));
+    // The blue square of picture 2 sits left of the label of each image item.
+    int blue = 0;
+    for (int x = label.left - 24; x < label.left; ++x)
+        blue += GrabPixel(m_tree, x, (label.top + label.bottom) / 2) == RGB(0, 0, 255);
+    EXPECT_GE(blue, 6);
+    // The series shows the green picture.
+    RECT series{};
+    ASSERT_TRUE(m_tree.GetItemRect(m_series, &series, TRUE));
+    int green = 0;
+    for (int x = series.left - 24; x < series.left; ++x)
+        green += GrabPixel(m_tree, x, (series.top + series.bottom) / 2) == RGB(0, 255, 0);
+    EXPECT_GE(green, 6);
+    m_tree.SetImageList(nullptr, TVSIL_NORMAL);
+}
+
+} // namespace
+} // namespace uitest
