@@ -14,8 +14,8 @@
 
 namespace {
 
-template <class T> void FreeVector(std::vector<T>& v) {
-    std::vector<T>().swap(v);
+template <class Vector> void FreeVector(Vector& v) {
+    Vector().swap(v);
 }
 
 // The pixel-value elements whose VR follows Pixel Representation (0028,0103).

@@ -20,6 +20,7 @@
 #include "dicomlib/PhotometricCode.h"
 #include "dicomlib/ProgressCallback.h"
 #include "dicomlib/ReadContext.h"
+#include "dicomlib/UninitializedAllocator.h"
 #include "dicomlib/UIDString.h"
 #include "dicomlib/XferSyntax.h"
 #include "platform/mfc/CString.h"
@@ -282,7 +283,7 @@ public:
     std::vector<BYTE> m_overlayBuffer;
     std::vector<BYTE> m_annotationImage;
     std::vector<BYTE> m_shutterMask; // one byte per pixel, 0 hidden
-    std::vector<BYTE> m_display8;
+    std::vector<BYTE, UninitializedAllocator<BYTE>> m_display8; // grown unset: the window writes it
 
     int64_t m_bytesRemaining = 0; // of the source, not yet parsed
     XferSyntax m_srcSyntax;
@@ -351,7 +352,7 @@ public:
         int32_t y; // row
     };
     std::vector<ShutterVertex> m_shutterPolygon;
-    std::vector<WORD> m_display16;
+    std::vector<WORD, UninitializedAllocator<WORD>> m_display16;
     BYTE m_displayDepth = 8;
     BYTE m_compressionSetting = kDefaultCompressionSetting; // CompressionSetting
     int32_t m_processedMark = 1;

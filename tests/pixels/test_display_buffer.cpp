@@ -270,6 +270,25 @@ TEST_F(DisplayBufferTest, BufferGrowsWhenALaterCallNeedsMore) {
     EXPECT_GE(data.m_display16.size(), 16u);
 }
 
+// Bytes beyond the size of a buffer that keeps its block are stale; growing into them must not show them.
+TEST_F(DisplayBufferTest, SamplesAGrownBufferGainsShowNothingStaleWhereNoWindowWritesThem) {
+    Monochrome(2, 3, {{1, 2, 3, 4, 5, 6}});
+    Window(127, 255);
+    auto stale = [this](std::size_t kept) {
+        data.m_display8.assign(16, 0xAB);
+        data.m_display8.resize(kept);
+    };
+    stale(0);
+    EXPECT_EQ(Bytes(data.GetDisplayBuffer(1, 0, 8, 16, 1), 16),
+              (std::vector<int>{1, 2, 3, 0, 0, 0, 0, 0, 4, 5, 6, 0, 0, 0, 0, 0}));
+    stale(2);
+    EXPECT_EQ(Bytes(data.GetDisplayBuffer(1, 0, 0, 0, 0), 6), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    // A window of no width writes nothing: only what the buffer held before keeps its bytes.
+    stale(2);
+    Window(127, 0);
+    EXPECT_EQ(Bytes(data.GetDisplayBuffer(1, 0, 0, 0, 0), 6), (std::vector<int>{0xAB, 0xAB, 0, 0, 0, 0}));
+}
+
 TEST_F(DisplayBufferTest, PaddedLayoutThatCannotHoldTheFrameGivesNoBuffer) {
     Monochrome(2, 3, {{1, 2, 3, 4, 5, 6}});
     const struct { int stride, size; } cases[] = {{2, 8}, {4, 6}, {0, 8}, {-4, 8}, {4, 0}};
