@@ -103,6 +103,12 @@ public:
     // Pixels per frame, frame bytes and total pixel bytes from rows, columns, samples, bytes per sample and
     // frames loaded, in checked 64-bit arithmetic; false (sizes 0) when they overflow.
     bool ComputeFrameSizes();
+    // The block sizes of both frame lists from the cached image attributes (after ComputeFrameSizes): the
+    // frame bytes for the raw frames; three bytes a pixel for palette colour, two a sample for one-byte
+    // single samples, else the frame bytes for the stored frames. Other kinds leave the lists as they are.
+    void SizeFrameLists();
+    // The frames as read or decoded, held only while the stored frames are made from them.
+    const CFrameBufferList& GetRawFrames() const { return m_rawFrames; }
     // File window values and the further windows (CacheImageAttributes calls it).
     void ReadWindowValues();
 
@@ -278,7 +284,6 @@ public:
     IOD* m_first = nullptr;   // owned chain
     IOD* m_last = nullptr;
 
-    CFrameBufferList m_rawFrames;    // frames as read or decoded
     CFrameBufferList m_storedFrames; // frames after photometric conversion and rescale
     std::vector<BYTE> m_overlayBuffer;
     std::vector<BYTE> m_annotationImage;
@@ -533,6 +538,8 @@ public:
     int64_t m_unreadBytes = 0;
 
 private:
+    CFrameBufferList m_rawFrames; // frames as read or decoded
+
     // The parse after the meta group: elements until Pixel Data (and after it when every frame is read),
     // then the cached attributes.
     bool ReadDataset(ByteSource& cursor, bool firstFrameOnly);

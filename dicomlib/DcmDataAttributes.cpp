@@ -180,6 +180,28 @@ bool DcmData::ComputeFrameSizes() {
     return true;
 }
 
+void DcmData::SizeFrameLists() {
+    const auto frame = static_cast<int64_t>(m_frameBytes);
+    switch (m_photometric) {
+    case PHOTOMETRIC_PALETTE_COLOR:
+        m_rawFrames.SetBlockSize(frame);
+        m_storedFrames.SetBlockSize(static_cast<int64_t>(m_pixelsPerFrame * 3));
+        break;
+    case PHOTOMETRIC_MONOCHROME1:
+    case PHOTOMETRIC_MONOCHROME2:
+    case PHOTOMETRIC_RGB:
+    case PHOTOMETRIC_YBR_FULL:
+    case PHOTOMETRIC_YBR_RCT:
+    case PHOTOMETRIC_YBR_ICT:
+        m_rawFrames.SetBlockSize(frame);
+        // One-byte single samples are stored as 16-bit samples.
+        m_storedFrames.SetBlockSize(uint32_t{m_samplesPerPixel} * m_bytesPerSample == 1 ? 2 * frame : frame);
+        break;
+    default:
+        break;
+    }
+}
+
 bool DcmData::SetDataOfTag(const void* value, WORD group, WORD element, int32_t length) try {
     const BYTE* bytes = nullptr;
     std::size_t n = 0;
@@ -350,25 +372,7 @@ bool DcmData::CacheImageAttributes(bool firstFrameOnly) try {
     }
     m_photometric = image.photometric;
 
-    const auto frame = static_cast<int64_t>(m_frameBytes);
-    switch (m_photometric) {
-    case PHOTOMETRIC_PALETTE_COLOR:
-        m_rawFrames.SetBlockSize(frame);
-        m_storedFrames.SetBlockSize(static_cast<int64_t>(m_pixelsPerFrame * 3));
-        break;
-    case PHOTOMETRIC_MONOCHROME1:
-    case PHOTOMETRIC_MONOCHROME2:
-    case PHOTOMETRIC_RGB:
-    case PHOTOMETRIC_YBR_FULL:
-    case PHOTOMETRIC_YBR_RCT:
-    case PHOTOMETRIC_YBR_ICT:
-        m_rawFrames.SetBlockSize(frame);
-        // One-byte single samples are stored as 16-bit samples.
-        m_storedFrames.SetBlockSize(uint32_t{m_samplesPerPixel} * m_bytesPerSample == 1 ? 2 * frame : frame);
-        break;
-    default:
-        break;
-    }
+    SizeFrameLists();
 
     ReadWindowValues();
     ReadAcquisitionContext();
