@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
                             Name(run.name, what, "dcmtk"));
 
     // The peaks only when the whole run was measured, so a filtered run stays short.
-    if (reporter.Runs(Name(run.name, "whole", "ours")) == 0)
+    if (reporter.Median(Name(run.name, "whole", "ours")) <= 0)
         return 0;
     std::printf("\n");
     for (const bench::Image& image : {run, bench::kRun300Jpeg}) {
