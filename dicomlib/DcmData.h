@@ -203,6 +203,17 @@ public:
     BYTE* WindowColourFrame(const BYTE* frame, int rowStride, int paddedSize, int paddedFlag);
     // Frees both display buffers, the overlay work buffer and the annotation image; 1.
     int FreeWorkBuffers();
+    // The row layout of the display buffers, as the last display-buffer call asked for it: padded or not,
+    // the samples from one row to the next and the buffer's samples (0, -1 and -1 until a call records one;
+    // 0 for the last two when unpadded).
+    void RecordDisplayLayout(int32_t paddedFlag, int32_t rowStride, int32_t paddedSize) {
+        m_paddedFlag = paddedFlag;
+        m_rowStride = rowStride;
+        m_paddedSize = paddedSize;
+    }
+    int32_t GetPaddedFlag() const { return m_paddedFlag; }
+    int32_t GetRowStride() const { return m_rowStride; }
+    int32_t GetPaddedSize() const { return m_paddedSize; }
 
     // ---- image preparation, the load entry and frames on demand (defined in pixels/DcmDataLoad.cpp,
     // pixels/DcmDataPrepare.cpp, pixels/DcmDataPalette.cpp, pixels/DcmDataMask.cpp and
@@ -306,10 +317,6 @@ public:
     WORD m_samplesPerPixel = 1;
     WORD m_pixelRepresentation = 0;
     SHORT m_planarConfiguration = 0;
-    // Display state of the windowing.
-    int32_t m_paddedFlag = 0;
-    int32_t m_rowStride = -1;
-    int32_t m_paddedSize = -1;
     int32_t m_invert = 0;
     char m_orientation[5] = {'L', 'T', 'R', 'B', '\0'}; // OrientationState of the stored image
     uint64_t m_pixelsPerFrame = 0;
@@ -539,6 +546,9 @@ public:
 
 private:
     CFrameBufferList m_rawFrames; // frames as read or decoded
+    int32_t m_paddedFlag = 0;
+    int32_t m_rowStride = -1;
+    int32_t m_paddedSize = -1;
 
     // The parse after the meta group: elements until Pixel Data (and after it when every frame is read),
     // then the cached attributes.

@@ -47,7 +47,7 @@ BYTE* DcmData::GetDisplayBuffer(int frameNumber, int useFileWindow, int rowStrid
         DisplayLayout layout;
         if (!MakeDisplayLayout(rowStride, paddedSize, paddedFlag, m_rows, m_columns, layout))
             return nullptr;
-        RecordDisplayLayout(*this, layout);
+        ::RecordDisplayLayout(*this, layout);
         if (m_displayDepth < 8 || m_displayDepth > 16) {
             FreeVector(m_display8);
             FreeVector(m_display16);

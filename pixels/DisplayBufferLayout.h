@@ -45,9 +45,7 @@ template <class Buffer> void ClearDisplaySamplesFrom(Buffer& buffer, std::size_t
 }
 
 inline void RecordDisplayLayout(DcmData& data, const DisplayLayout& layout) {
-    data.m_paddedFlag = layout.paddedFlag;
-    data.m_rowStride = layout.rowStride;
-    data.m_paddedSize = layout.paddedSize;
+    data.RecordDisplayLayout(layout.paddedFlag, layout.rowStride, layout.paddedSize);
 }
 
 // A buffer made at first use is reused, and grows whenever a call needs more than an earlier one did, so a

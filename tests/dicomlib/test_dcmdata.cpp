@@ -586,7 +586,7 @@ TEST_F(DcmDataTest, EmptyingResetsTheStateAndFreesEverything) {
         data.m_storedFramesConverted = 1;
         data.m_highBitOffset = 1;
         data.m_displayCenter = 10;
-        data.m_rowStride = 8;
+        data.RecordDisplayLayout(1, 8, 16);
         std::memcpy(data.m_orientation, "TRBL", 5);
         std::strcpy(data.m_filePath, "a.dcm");
         std::strcpy(data.m_headerPath, "a.dcm");
@@ -619,7 +619,7 @@ TEST_F(DcmDataTest, EmptyingResetsTheStateAndFreesEverything) {
         EXPECT_EQ(data.m_fileWindowWidth, DcmData::kUnset);
         EXPECT_EQ(data.m_windowCount, 0);
         EXPECT_EQ(data.m_displayCenter, 127);
-        EXPECT_EQ(data.m_rowStride, -1);
+        EXPECT_EQ(data.GetRowStride(), -1);
         EXPECT_STREQ(data.m_orientation, "LTRB");
         EXPECT_STREQ(data.m_filePath, "");
         EXPECT_STREQ(data.m_headerPath, "");

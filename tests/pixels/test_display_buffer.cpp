@@ -246,13 +246,13 @@ TEST_F(DisplayBufferTest, PaddedLayoutIsRecordedAndThePaddingLeftAlone) {
     data.m_display8.assign(8, 0xAB);
     EXPECT_EQ(Bytes(data.GetDisplayBuffer(1, 0, 4, 8, 1), 8),
               (std::vector<int>{1, 2, 3, 0xAB, 4, 5, 6, 0xAB}));
-    EXPECT_EQ(data.m_paddedFlag, 1);
-    EXPECT_EQ(data.m_rowStride, 4);
-    EXPECT_EQ(data.m_paddedSize, 8);
+    EXPECT_EQ(data.GetPaddedFlag(), 1);
+    EXPECT_EQ(data.GetRowStride(), 4);
+    EXPECT_EQ(data.GetPaddedSize(), 8);
     data.GetDisplayBuffer(1, 0, 4, 8, 0);
-    EXPECT_EQ(data.m_paddedFlag, 0);
-    EXPECT_EQ(data.m_rowStride, 0);
-    EXPECT_EQ(data.m_paddedSize, 0);
+    EXPECT_EQ(data.GetPaddedFlag(), 0);
+    EXPECT_EQ(data.GetRowStride(), 0);
+    EXPECT_EQ(data.GetPaddedSize(), 0);
 }
 
 TEST_F(DisplayBufferTest, BufferGrowsWhenALaterCallNeedsMore) {
@@ -376,7 +376,7 @@ TEST_F(DisplayBufferTest, ColourRowsAreLaidOutAtTheStride) {
     data.m_display8.assign(8, 0xAB);
     EXPECT_EQ(Bytes(data.GetDisplayBuffer(1, 0, 4, 8, 1), 8),
               (std::vector<int>{1, 2, 3, 0xAB, 4, 5, 6, 0xAB}));
-    EXPECT_EQ(data.m_paddedFlag, 1);
+    EXPECT_EQ(data.GetPaddedFlag(), 1);
     data.m_invert = 1;
     EXPECT_EQ(Bytes(data.GetDisplayBuffer(1, 0, 4, 8, 1), 8),
               (std::vector<int>{254, 253, 252, 0xAB, 251, 250, 249, 0xAB}));
