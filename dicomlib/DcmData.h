@@ -20,8 +20,9 @@
 #include "dicomlib/PhotometricCode.h"
 #include "dicomlib/ProgressCallback.h"
 #include "dicomlib/ReadContext.h"
-#include "dicomlib/UninitializedAllocator.h"
+#include "dicomlib/Tags.h"
 #include "dicomlib/UIDString.h"
+#include "dicomlib/UninitializedAllocator.h"
 #include "dicomlib/XferSyntax.h"
 #include "platform/mfc/CString.h"
 #include "platform/win32/wintypes.h"
@@ -74,12 +75,25 @@ public:
     // the byte count. Keeps the cached image attributes in step. False when refused.
     bool SetDataOfTag(const void* value, WORD group, WORD element, int32_t length);
 
+    // The same by a named tag.
+    IOD* CreateElt(DicomTag tag) { return CreateElt(tag.group, tag.element); }
+    bool DeleteElt(DicomTag tag) { return DeleteElt(tag.group, tag.element); }
+    IOD* FindElt(DicomTag tag) const { return FindElt(tag.group, tag.element); }
+    void* GetDataFromTag(DicomTag tag, IOD* start = nullptr) const {
+        return GetDataFromTag(tag.group, tag.element, start);
+    }
+    double GetDoubleFromTag(DicomTag tag) const { return GetDoubleFromTag(tag.group, tag.element); }
+    bool SetDataOfTag(const void* value, DicomTag tag, int32_t length) {
+        return SetDataOfTag(value, tag.group, tag.element, length);
+    }
+
     // ---- values
     // 4 for FL, SL and UL, 8 for FD, 2 for SS and US, 0 for every other VR.
     static DWORD GetBinarySize(int32_t vr);
     // Text values: 1 plus the backslashes among the value bytes. Binary VRs (AT, FL, FD, SL, SS, UL, US):
     // the length divided by the size of one value. 0 when absent or empty.
     uint32_t GetValueMultiplicity(WORD group, WORD element) const;
+    uint32_t GetValueMultiplicity(DicomTag tag) const { return GetValueMultiplicity(tag.group, tag.element); }
     // Value `index` (from 0) of a backslash-separated value: DS as a double, IS as a 32-bit integer, any
     // other VR as text, always zero-terminated and cut to the destination's size. False for OW and SQ, an
     // absent, empty or byte-less element, too few values, or a destination too small for the number.
@@ -236,8 +250,8 @@ public:
     // frames; 1, or 0 when the table cannot be allocated.
     int ReadMaskSubtraction();
     // The entry of frame n (from 1) when it is shown subtracted: several frames, subtraction on, the frame's
-    // entry enabled and naming one mask (number not 0); else null. The window, the loaders and the exports all ask
-    // this, so a mask frame is loaded exactly when the window will subtract it.
+    // entry enabled and naming one mask (number not 0); else null. The window, the loaders and the exports
+    // all ask this, so a mask frame is loaded exactly when the window will subtract it.
     const MaskSubtractionEntry* GetSubtractionEntry(int frameNumber) const;
     // Makes this dataset, whose header was read from the open `file` (LoadDicomFile), ready to load its
     // frames one by one: the Pixel Data header, the frame table of encapsulated data, the loaded flags. The
@@ -299,7 +313,8 @@ public:
     std::vector<BYTE> m_overlayBuffer;
     std::vector<BYTE> m_annotationImage;
     std::vector<BYTE> m_shutterMask; // one byte per pixel, 0 hidden
-    std::vector<BYTE, UninitializedAllocator<BYTE>> m_display8; // grown unset: the window writes it
+    // Display buffers grow unset: the window writes them.
+    std::vector<BYTE, UninitializedAllocator<BYTE>> m_display8;
 
     int64_t m_bytesRemaining = 0; // of the source, not yet parsed
     XferSyntax m_srcSyntax;
@@ -433,7 +448,8 @@ public:
     // The OrientationState of stored frames, by position, whose pixels are not in m_orientation; "FILE" for
     // a frame not loaded when the image was last turned or mirrored, which comes as the file lays it out. An
     // empty state, or a position past the end, is in m_orientation. The display bitmap brings a frame to
-    // m_orientation before it shows or turns it, so every frame of a turned multi-frame image is shown turned.
+    // m_orientation before it shows or turns it, so every frame of a turned multi-frame image is shown
+    // turned.
     std::vector<OrientationState> m_frameOrientation;
 
     // ---- transfer-syntax conversion (defined in pixels/DcmDataConversion.cpp, pixels/DcmDataPixelWrite.cpp

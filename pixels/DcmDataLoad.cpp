@@ -32,7 +32,7 @@ bool IsPreparedKind(const DcmData& d) {
         return true;
     case PHOTOMETRIC_YBR_FULL: {
         char text[17];
-        dcmtext::CopyText(d.FindElt(0x0028, 0x0004), text, sizeof text);
+        dcmtext::CopyText(d.FindElt(tags::kPhotometricInterpretation), text, sizeof text);
         return std::strncmp(text, "YBR_FULL_422", 12) != 0 && std::strncmp(text, "YBR_FULL422", 11) != 0;
     }
     default:
