@@ -18,38 +18,20 @@ namespace pixelconv {
 namespace {
 
 // What the codecs and the sample preparation read.
-const DicomTag kCopied[] = {tags::kImageType,
-                            tags::kSOPClassUID,
-                            tags::kSOPInstanceUID,
-                            tags::kDerivationDescription,
-                            tags::kSamplesPerPixel,
-                            tags::kPhotometricInterpretation,
-                            tags::kPlanarConfiguration,
-                            tags::kNumberOfFrames,
-                            tags::kRows,
-                            tags::kColumns,
-                            tags::kBitsAllocated,
-                            tags::kBitsStored,
-                            tags::kHighBit,
-                            tags::kPixelRepresentation,
-                            tags::kRescaleIntercept,
-                            tags::kRescaleSlope,
-                            tags::kLossyImageCompression,
-                            tags::kLossyImageCompressionRatio};
+// clang-format off
+const DicomTag kCopied[] = {
+    tags::kImageType, tags::kSOPClassUID, tags::kSOPInstanceUID, tags::kDerivationDescription,
+    tags::kSamplesPerPixel, tags::kPhotometricInterpretation, tags::kPlanarConfiguration,
+    tags::kNumberOfFrames, tags::kRows, tags::kColumns, tags::kBitsAllocated, tags::kBitsStored,
+    tags::kHighBit, tags::kPixelRepresentation, tags::kRescaleIntercept, tags::kRescaleSlope,
+    tags::kLossyImageCompression, tags::kLossyImageCompressionRatio};
 // What they may write or remove, beside the attributes that compressed data makes obsolete.
-const DicomTag kWritten[] = {tags::kImageType,
-                             tags::kDerivationDescription,
-                             tags::kSamplesPerPixel,
-                             tags::kPhotometricInterpretation,
-                             tags::kPlanarConfiguration,
-                             tags::kBitsAllocated,
-                             tags::kBitsStored,
-                             tags::kHighBit,
-                             tags::kPixelRepresentation,
-                             tags::kRescaleIntercept,
-                             tags::kRescaleSlope,
-                             tags::kLossyImageCompression,
-                             tags::kLossyImageCompressionRatio};
+const DicomTag kWritten[] = {
+    tags::kImageType, tags::kDerivationDescription, tags::kSamplesPerPixel, tags::kPhotometricInterpretation,
+    tags::kPlanarConfiguration, tags::kBitsAllocated, tags::kBitsStored, tags::kHighBit,
+    tags::kPixelRepresentation, tags::kRescaleIntercept, tags::kRescaleSlope, tags::kLossyImageCompression,
+    tags::kLossyImageCompressionRatio};
+// clang-format on
 
 // The 16-bit values among them; every other one is a text.
 bool IsWord(const DicomTag& t) {
