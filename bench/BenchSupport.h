@@ -55,6 +55,7 @@ inline constexpr Image kDx4096{"dx4096", 4096, 1, false, 1800, 3000};
 inline constexpr Image kDx4096Jpeg{"dx4096-jpll", 4096, 1, true, 1800, 3000};
 inline constexpr Image kRun200{"run512x200", 512, 200, false, 40, 400}; // about 100 MB
 inline constexpr Image kRun300{"run512x300", 512, 300, false, 40, 400}; // about 157 MB
+inline constexpr Image kRun300Jpeg{"run512x300-jpll", 512, 300, true, 40, 400};
 
 inline std::string DataFolder() {
     return GALDRIC_BENCH_DATA;

@@ -6,7 +6,7 @@
 //   buffer), which must not cost the whole run, against DicomImage reading the first frame only;
 // - the whole run loaded and its first frame shown, against DicomImage of every frame.
 // After the runs the ratios (our median time over DCMTK's) and the peak memory each side adds for the whole
-// run are printed.
+// run, native and JPEG lossless, are printed.
 #include <benchmark/benchmark.h>
 #include <dcmtk/dcmimgle/dcmimage.h>
 #include <dcmtk/dcmjpeg/djdecode.h>
@@ -103,14 +103,18 @@ int main(int argc, char** argv) {
                             Name(run.name, what, "dcmtk"));
 
     // The peaks only when the whole run was measured, so a filtered run stays short.
-    if (reporter.Runs(Name(run.name, "whole", "ours")) == 0)
+    if (reporter.Median(Name(run.name, "whole", "ours")) <= 0)
         return 0;
-    const std::string runPath = winpath::FromNative(runFile);
-    const int64_t ours = bench::PeakResidentBytes([&] { ShowOurs(runPath); });
-    const int64_t dcmtk = bench::PeakResidentBytes([&] { ShowDcmtk(runFile, run, 0); });
-    std::printf("\npeak memory added loading %s whole (%.1f MiB): ours %.1f MiB, DCMTK %.1f MiB\n", run.name,
-                bench::FileMiB(runFile), static_cast<double>(ours) / (1 << 20),
-                static_cast<double>(dcmtk) / (1 << 20));
+    std::printf("\n");
+    for (const bench::Image& image : {run, bench::kRun300Jpeg}) {
+        const std::string file = bench::File(image);
+        const std::string path = winpath::FromNative(file);
+        const int64_t ours = bench::PeakResidentBytes([&] { ShowOurs(path); });
+        const int64_t dcmtk = bench::PeakResidentBytes([&] { ShowDcmtk(file, image, 0); });
+        std::printf("peak memory added loading %s whole (%.1f MiB): ours %.1f MiB, DCMTK %.1f MiB\n", image.name,
+                    bench::FileMiB(file), static_cast<double>(ours) / (1 << 20),
+                    static_cast<double>(dcmtk) / (1 << 20));
+    }
     DJDecoderRegistration::cleanup();
     benchmark::Shutdown();
     return 0;

@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     }
 
     // The peaks only when the large file was measured, so a filtered run stays short.
-    if (reporter.Runs(Name(bench::kRun200, "ours")) == 0)
+    if (reporter.Median(Name(bench::kRun200, "ours")) <= 0)
         return 0;
     const std::string large = bench::File(bench::kRun200);
     const std::string largePath = winpath::FromNative(large);

@@ -27,7 +27,7 @@ bool Matches(const CAutoContrast& preset, const DcmData* data, const CString& mo
 bool FindAutoContrast(const CAutoContrastList& presets, DcmData* data, int* value1, int* value2) {
     if (!data)
         return false;
-    const CString modality = CDicomObject::TagText(data, 0x0008, 0x0060);
+    const CString modality = CDicomObject::TagText(data, tags::kModality);
     if (modality.IsEmpty())
         return false;
     for (const CAutoContrast* preset : presets) {

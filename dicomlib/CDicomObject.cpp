@@ -24,14 +24,14 @@ void CDicomObject::SetFromDcmData(DcmData* data) {
         *this = CDicomObject();
         return;
     }
-    m_PatientName = TagText(data, 0x0010, 0x0010);
+    m_PatientName = TagText(data, tags::kPatientName);
     if (m_PatientName.IsEmpty())
         m_PatientName = "AnonymPt";
-    m_StudyUID = TagText(data, 0x0020, 0x000D);
-    m_SeriesUID = TagText(data, 0x0020, 0x000E);
+    m_StudyUID = TagText(data, tags::kStudyInstanceUID);
+    m_SeriesUID = TagText(data, tags::kSeriesInstanceUID);
     m_InstanceUID = data->m_sopInstanceUID.GetText();
     m_Path = CString(data->m_filePath, static_cast<int>(strnlen(data->m_filePath, DcmData::kPathSize)));
-    m_Modality = TagText(data, 0x0008, 0x0060);
+    m_Modality = TagText(data, tags::kModality);
 }
 
 bool CDicomObject::IsComplete(int level) const {

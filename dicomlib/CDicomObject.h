@@ -1,6 +1,7 @@
 #pragma once
 // The identity of the image a control shows: who, which study, series and instance, from which file, which
 // modality. The control builds its per-image state key and its drag payloads from it.
+#include "dicomlib/Tags.h"
 #include "platform/mfc/CString.h"
 #include "platform/win32/wintypes.h"
 
@@ -24,6 +25,9 @@ public:
     // The text value of the first element with the tag, read no further than its stored bytes; empty when
     // the element is absent or holds its value in a binary slot (a text tag written with a binary VR).
     static CString TagText(const DcmData* data, WORD group, WORD element);
+    static CString TagText(const DcmData* data, DicomTag tag) {
+        return TagText(data, tag.group, tag.element);
+    }
 
     CString m_PatientName;
     CString m_StudyUID;

@@ -14,8 +14,8 @@
 
 namespace {
 
-template <class T> void FreeVector(std::vector<T>& v) {
-    std::vector<T>().swap(v);
+template <class Vector> void FreeVector(Vector& v) {
+    Vector().swap(v);
 }
 
 // The pixel-value elements whose VR follows Pixel Representation (0028,0103).
@@ -135,7 +135,7 @@ IOD* DcmData::CreateElt(WORD group, WORD element) {
     elt->m_vr = gDictionary.GetVR(group, element);
     if (IsPixelValueElement(group, element)) {
         WORD representation = 0;
-        if (dcmtext::FirstWord(FindElt(0x0028, 0x0103), representation) && representation != 0)
+        if (dcmtext::FirstWord(FindElt(tags::kPixelRepresentation), representation) && representation != 0)
             elt->m_vr = VR_SS;
     }
     elt->m_length = elt->m_lengthAsRead = GetBinarySize(elt->m_vr);
@@ -232,7 +232,7 @@ double DcmData::GetDoubleFromTag(WORD group, WORD element) const {
 }
 
 int32_t DcmData::GetNumberOfFrames() const {
-    const IOD* e = FindElt(0x0028, 0x0008);
+    const IOD* e = FindElt(tags::kNumberOfFrames);
     if (!e || !e->m_value)
         return 1;
     int32_t frames = std::atoi(reinterpret_cast<const char*>(e->m_value.get()));
@@ -300,7 +300,7 @@ CString DcmData::DumpElts() const try {
 }
 
 IOD* DcmData::FindPixelData() const {
-    return FindElt(0x7FE0, 0x0010);
+    return FindElt(tags::kPixelData);
 }
 
 bool DcmData::IsPixelDataAhead(const BYTE* cursor, uint64_t available) const {

@@ -20,7 +20,9 @@
 #include "dicomlib/PhotometricCode.h"
 #include "dicomlib/ProgressCallback.h"
 #include "dicomlib/ReadContext.h"
+#include "dicomlib/Tags.h"
 #include "dicomlib/UIDString.h"
+#include "dicomlib/UninitializedAllocator.h"
 #include "dicomlib/XferSyntax.h"
 #include "platform/mfc/CString.h"
 #include "platform/win32/wintypes.h"
@@ -73,12 +75,25 @@ public:
     // the byte count. Keeps the cached image attributes in step. False when refused.
     bool SetDataOfTag(const void* value, WORD group, WORD element, int32_t length);
 
+    // The same by a named tag.
+    IOD* CreateElt(DicomTag tag) { return CreateElt(tag.group, tag.element); }
+    bool DeleteElt(DicomTag tag) { return DeleteElt(tag.group, tag.element); }
+    IOD* FindElt(DicomTag tag) const { return FindElt(tag.group, tag.element); }
+    void* GetDataFromTag(DicomTag tag, IOD* start = nullptr) const {
+        return GetDataFromTag(tag.group, tag.element, start);
+    }
+    double GetDoubleFromTag(DicomTag tag) const { return GetDoubleFromTag(tag.group, tag.element); }
+    bool SetDataOfTag(const void* value, DicomTag tag, int32_t length) {
+        return SetDataOfTag(value, tag.group, tag.element, length);
+    }
+
     // ---- values
     // 4 for FL, SL and UL, 8 for FD, 2 for SS and US, 0 for every other VR.
     static DWORD GetBinarySize(int32_t vr);
     // Text values: 1 plus the backslashes among the value bytes. Binary VRs (AT, FL, FD, SL, SS, UL, US):
     // the length divided by the size of one value. 0 when absent or empty.
     uint32_t GetValueMultiplicity(WORD group, WORD element) const;
+    uint32_t GetValueMultiplicity(DicomTag tag) const { return GetValueMultiplicity(tag.group, tag.element); }
     // Value `index` (from 0) of a backslash-separated value: DS as a double, IS as a 32-bit integer, any
     // other VR as text, always zero-terminated and cut to the destination's size. False for OW and SQ, an
     // absent, empty or byte-less element, too few values, or a destination too small for the number.
@@ -102,6 +117,12 @@ public:
     // Pixels per frame, frame bytes and total pixel bytes from rows, columns, samples, bytes per sample and
     // frames loaded, in checked 64-bit arithmetic; false (sizes 0) when they overflow.
     bool ComputeFrameSizes();
+    // The block sizes of both frame lists from the cached image attributes (after ComputeFrameSizes): the
+    // frame bytes for the raw frames; three bytes a pixel for palette colour, two a sample for one-byte
+    // single samples, else the frame bytes for the stored frames. Other kinds leave the lists as they are.
+    void SizeFrameLists();
+    // The frames as read or decoded, held only while the stored frames are made from them.
+    const CFrameBufferList& GetRawFrames() const { return m_rawFrames; }
     // File window values and the further windows (CacheImageAttributes calls it).
     void ReadWindowValues();
 
@@ -196,6 +217,17 @@ public:
     BYTE* WindowColourFrame(const BYTE* frame, int rowStride, int paddedSize, int paddedFlag);
     // Frees both display buffers, the overlay work buffer and the annotation image; 1.
     int FreeWorkBuffers();
+    // The row layout of the display buffers, as the last display-buffer call asked for it: padded or not,
+    // the samples from one row to the next and the buffer's samples (0, -1 and -1 until a call records one;
+    // 0 for the last two when unpadded).
+    void RecordDisplayLayout(int32_t paddedFlag, int32_t rowStride, int32_t paddedSize) {
+        m_paddedFlag = paddedFlag;
+        m_rowStride = rowStride;
+        m_paddedSize = paddedSize;
+    }
+    int32_t GetPaddedFlag() const { return m_paddedFlag; }
+    int32_t GetRowStride() const { return m_rowStride; }
+    int32_t GetPaddedSize() const { return m_paddedSize; }
 
     // ---- image preparation, the load entry and frames on demand (defined in pixels/DcmDataLoad.cpp,
     // pixels/DcmDataPrepare.cpp, pixels/DcmDataPalette.cpp, pixels/DcmDataMask.cpp and
@@ -218,8 +250,8 @@ public:
     // frames; 1, or 0 when the table cannot be allocated.
     int ReadMaskSubtraction();
     // The entry of frame n (from 1) when it is shown subtracted: several frames, subtraction on, the frame's
-    // entry enabled and naming one mask (number not 0); else null. The window, the loaders and the exports all ask
-    // this, so a mask frame is loaded exactly when the window will subtract it.
+    // entry enabled and naming one mask (number not 0); else null. The window, the loaders and the exports
+    // all ask this, so a mask frame is loaded exactly when the window will subtract it.
     const MaskSubtractionEntry* GetSubtractionEntry(int frameNumber) const;
     // Makes this dataset, whose header was read from the open `file` (LoadDicomFile), ready to load its
     // frames one by one: the Pixel Data header, the frame table of encapsulated data, the loaded flags. The
@@ -277,12 +309,12 @@ public:
     IOD* m_first = nullptr;   // owned chain
     IOD* m_last = nullptr;
 
-    CFrameBufferList m_rawFrames;    // frames as read or decoded
     CFrameBufferList m_storedFrames; // frames after photometric conversion and rescale
     std::vector<BYTE> m_overlayBuffer;
     std::vector<BYTE> m_annotationImage;
     std::vector<BYTE> m_shutterMask; // one byte per pixel, 0 hidden
-    std::vector<BYTE> m_display8;
+    // Display buffers grow unset: the window writes them.
+    std::vector<BYTE, UninitializedAllocator<BYTE>> m_display8;
 
     int64_t m_bytesRemaining = 0; // of the source, not yet parsed
     XferSyntax m_srcSyntax;
@@ -300,10 +332,6 @@ public:
     WORD m_samplesPerPixel = 1;
     WORD m_pixelRepresentation = 0;
     SHORT m_planarConfiguration = 0;
-    // Display state of the windowing.
-    int32_t m_paddedFlag = 0;
-    int32_t m_rowStride = -1;
-    int32_t m_paddedSize = -1;
     int32_t m_invert = 0;
     char m_orientation[5] = {'L', 'T', 'R', 'B', '\0'}; // OrientationState of the stored image
     uint64_t m_pixelsPerFrame = 0;
@@ -351,7 +379,7 @@ public:
         int32_t y; // row
     };
     std::vector<ShutterVertex> m_shutterPolygon;
-    std::vector<WORD> m_display16;
+    std::vector<WORD, UninitializedAllocator<WORD>> m_display16;
     BYTE m_displayDepth = 8;
     BYTE m_compressionSetting = kDefaultCompressionSetting; // CompressionSetting
     int32_t m_processedMark = 1;
@@ -420,7 +448,8 @@ public:
     // The OrientationState of stored frames, by position, whose pixels are not in m_orientation; "FILE" for
     // a frame not loaded when the image was last turned or mirrored, which comes as the file lays it out. An
     // empty state, or a position past the end, is in m_orientation. The display bitmap brings a frame to
-    // m_orientation before it shows or turns it, so every frame of a turned multi-frame image is shown turned.
+    // m_orientation before it shows or turns it, so every frame of a turned multi-frame image is shown
+    // turned.
     std::vector<OrientationState> m_frameOrientation;
 
     // ---- transfer-syntax conversion (defined in pixels/DcmDataConversion.cpp, pixels/DcmDataPixelWrite.cpp
@@ -532,6 +561,11 @@ public:
     int64_t m_unreadBytes = 0;
 
 private:
+    CFrameBufferList m_rawFrames; // frames as read or decoded
+    int32_t m_paddedFlag = 0;
+    int32_t m_rowStride = -1;
+    int32_t m_paddedSize = -1;
+
     // The parse after the meta group: elements until Pixel Data (and after it when every frame is read),
     // then the cached attributes.
     bool ReadDataset(ByteSource& cursor, bool firstFrameOnly);

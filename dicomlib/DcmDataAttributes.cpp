@@ -161,7 +161,7 @@ PhotometricCode DcmData::PhotometricCodeFromText(const char* text) {
 
 PhotometricCode DcmData::GetPhotometricCode() const {
     char text[17];
-    if (!dcmtext::CopyText(FindElt(0x0028, 0x0004), text, sizeof text))
+    if (!dcmtext::CopyText(FindElt(tags::kPhotometricInterpretation), text, sizeof text))
         return PHOTOMETRIC_UNKNOWN;
     return PhotometricCodeFromText(text);
 }
@@ -178,6 +178,28 @@ bool DcmData::ComputeFrameSizes() {
     m_frameBytes = frame;
     m_totalPixelBytes = total;
     return true;
+}
+
+void DcmData::SizeFrameLists() {
+    const auto frame = static_cast<int64_t>(m_frameBytes);
+    switch (m_photometric) {
+    case PHOTOMETRIC_PALETTE_COLOR:
+        m_rawFrames.SetBlockSize(frame);
+        m_storedFrames.SetBlockSize(static_cast<int64_t>(m_pixelsPerFrame * 3));
+        break;
+    case PHOTOMETRIC_MONOCHROME1:
+    case PHOTOMETRIC_MONOCHROME2:
+    case PHOTOMETRIC_RGB:
+    case PHOTOMETRIC_YBR_FULL:
+    case PHOTOMETRIC_YBR_RCT:
+    case PHOTOMETRIC_YBR_ICT:
+        m_rawFrames.SetBlockSize(frame);
+        // One-byte single samples are stored as 16-bit samples.
+        m_storedFrames.SetBlockSize(uint32_t{m_samplesPerPixel} * m_bytesPerSample == 1 ? 2 * frame : frame);
+        break;
+    default:
+        break;
+    }
 }
 
 bool DcmData::SetDataOfTag(const void* value, WORD group, WORD element, int32_t length) try {
@@ -276,18 +298,18 @@ bool DcmData::SetDataOfTag(const void* value, WORD group, WORD element, int32_t 
 void DcmData::ReadWindowValues() {
     m_windowCenters.clear();
     m_windowWidths.clear();
-    m_fileWindowCenterValue = GetDoubleFromTag(0x0028, 0x1050);
-    m_fileWindowWidthValue = GetDoubleFromTag(0x0028, 0x1051);
+    m_fileWindowCenterValue = GetDoubleFromTag(tags::kWindowCenter);
+    m_fileWindowWidthValue = GetDoubleFromTag(tags::kWindowWidth);
     m_fileWindowCenter = m_fileWindowCenterValue == kUnset ? kUnset : ToInt32(m_fileWindowCenterValue);
     m_fileWindowWidth = m_fileWindowWidthValue == kUnset ? kUnset : ToInt32(m_fileWindowWidthValue);
     const uint32_t count =
-        std::min(GetValueMultiplicity(0x0028, 0x1050), GetValueMultiplicity(0x0028, 0x1051));
+        std::min(GetValueMultiplicity(tags::kWindowCenter), GetValueMultiplicity(tags::kWindowWidth));
     // Real files carry a handful of windows; a value of many thousands is cut rather than held twice over.
     m_windowCount = static_cast<int32_t>(std::min<uint32_t>(count, DcmData::kMaxWindows));
     if (m_windowCount <= 1)
         return;
-    const IOD* centers = FindElt(0x0028, 0x1050);
-    const IOD* widths = FindElt(0x0028, 0x1051);
+    const IOD* centers = FindElt(tags::kWindowCenter);
+    const IOD* widths = FindElt(tags::kWindowWidth);
     m_windowCenters.resize(static_cast<std::size_t>(m_windowCount) - 1, kUnset);
     m_windowWidths.resize(static_cast<std::size_t>(m_windowCount) - 1, kUnset);
     char text[64];
@@ -300,8 +322,8 @@ void DcmData::ReadWindowValues() {
 }
 
 bool DcmData::CacheImageAttributes(bool firstFrameOnly) try {
-    const IOD* sopClass = FindElt(0x0008, 0x0016);
-    const IOD* sopInstance = FindElt(0x0008, 0x0018);
+    const IOD* sopClass = FindElt(tags::kSOPClassUID);
+    const IOD* sopInstance = FindElt(tags::kSOPInstanceUID);
     if (!sopClass)
         gLogFile.LOG_fn_Write("SOP Class UID not found in the Dicom file");
     if (!sopInstance)
@@ -350,25 +372,7 @@ bool DcmData::CacheImageAttributes(bool firstFrameOnly) try {
     }
     m_photometric = image.photometric;
 
-    const auto frame = static_cast<int64_t>(m_frameBytes);
-    switch (m_photometric) {
-    case PHOTOMETRIC_PALETTE_COLOR:
-        m_rawFrames.SetBlockSize(frame);
-        m_storedFrames.SetBlockSize(static_cast<int64_t>(m_pixelsPerFrame * 3));
-        break;
-    case PHOTOMETRIC_MONOCHROME1:
-    case PHOTOMETRIC_MONOCHROME2:
-    case PHOTOMETRIC_RGB:
-    case PHOTOMETRIC_YBR_FULL:
-    case PHOTOMETRIC_YBR_RCT:
-    case PHOTOMETRIC_YBR_ICT:
-        m_rawFrames.SetBlockSize(frame);
-        // One-byte single samples are stored as 16-bit samples.
-        m_storedFrames.SetBlockSize(uint32_t{m_samplesPerPixel} * m_bytesPerSample == 1 ? 2 * frame : frame);
-        break;
-    default:
-        break;
-    }
+    SizeFrameLists();
 
     ReadWindowValues();
     ReadAcquisitionContext();
@@ -413,7 +417,7 @@ bool DcmData::UpdateGroupLengths() try {
     if (m_conversionState == 0)
         return ok;
     if (m_dstSyntax.IsEncapsulated()) {
-        DeleteElt(0x7FE0, 0x0000);
+        DeleteElt(tags::kPixelDataGroupLength);
     } else if (const IOD* pixels = FindPixelData(); pixels && pixels->m_length != IOD::kUndefinedLength) {
         uint64_t value = uint64_t{pixels->m_length} + 8 + (explicitVR ? 4 : 0);
         if (value > 0xFFFFFFFFu || !SetGroupLength(0x7FE0, static_cast<DWORD>(value), true))
@@ -475,7 +479,7 @@ bool DcmData::ReadAcquisitionContext() try {
     // Exactly VL Photographic Image: the video photographic class extends the same UID.
     if (std::strcmp(m_sopClassUID.GetText(), kVlPhotographicStorage) != 0)
         return true;
-    const IOD* sequence = FindElt(0x0040, 0x0555);
+    const IOD* sequence = FindElt(tags::kAcquisitionContextSequence);
     if (!sequence || sequence->m_vr != VR_SQ)
         return true;
     FreeAcquisitionContext();

@@ -221,7 +221,7 @@ bool DcmData::CheckMetaHeader(ByteSource& cursor, ReadContext& context) {
             return false;
         if ((group[0] | group[1] << 8) > 0x0004) {
             // The dataset starts here, in its own syntax.
-            const IOD* syntax = FindElt(0x0002, 0x0010);
+            const IOD* syntax = FindElt(tags::kTransferSyntaxUID);
             if (!syntax) {
                 Log("Transfer Syntax not found in the Dicom file");
                 return false;

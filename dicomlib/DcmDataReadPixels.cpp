@@ -20,7 +20,7 @@ void Log(const char* text) {
 } // namespace
 
 CMemory* DcmData::PreparePixelStore(IOD* element, uint64_t size, const char* allocFailureText) {
-    const IOD* instance = FindElt(0x0008, 0x0018);
+    const IOD* instance = FindElt(tags::kSOPInstanceUID);
     if (!instance) {
         Log("SOP Instance UID not found in the Dicom file");
         return nullptr;

@@ -371,7 +371,7 @@ int DcmData::Calibrate(const char* path, double rowSpacing, double columnSpacing
     }
     char spacing[80];
     std::snprintf(spacing, sizeof spacing, "%.6f\\%.6f", rowSpacing, columnSpacing);
-    if (std::strlen(spacing) > 64 || !SetDataOfTag(spacing, 0x0028, 0x0030, kTextLength))
+    if (std::strlen(spacing) > 64 || !SetDataOfTag(spacing, tags::kPixelSpacing, kTextLength))
         return 0;
     std::vector<std::unique_ptr<Buffer>> buffers;
     FileRewrite rewrite;

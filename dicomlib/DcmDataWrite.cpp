@@ -117,6 +117,10 @@ bool WriteHeader(Buffer& buffer, const Encoding& encoding, WORD group, WORD elem
     return length <= 0xFFFF && buffer.Write16(static_cast<WORD>(length));
 }
 
+bool WriteHeader(Buffer& buffer, const Encoding& encoding, DicomTag tag, int32_t vr, DWORD length) {
+    return WriteHeader(buffer, encoding, tag.group, tag.element, vr, length);
+}
+
 // A binary value of exactly one item, from its typed slot.
 bool WriteSlot(Buffer& buffer, const IOD& e) {
     switch (e.m_vr) {
@@ -288,8 +292,8 @@ bool IsRebuiltMetaElement(WORD element) {
 // information...) are kept when the meta group read belongs to this object.
 bool WriteMetaHeader(const DcmData& data, Buffer& buffer) {
     char sopClass[UIDString::MaxLength + 1], sopInstance[UIDString::MaxLength + 1];
-    UidText(data.FindElt(0x0008, 0x0016), data.m_sopClassUID, sopClass);
-    UidText(data.FindElt(0x0008, 0x0018), data.m_sopInstanceUID, sopInstance);
+    UidText(data.FindElt(tags::kSOPClassUID), data.m_sopClassUID, sopClass);
+    UidText(data.FindElt(tags::kSOPInstanceUID), data.m_sopInstanceUID, sopInstance);
     if (!*sopClass || !*sopInstance)
         return false;
 
@@ -320,11 +324,11 @@ bool WriteMetaHeader(const DcmData& data, Buffer& buffer) {
     if (!buffer.Write(kPreamble, sizeof kPreamble) || !buffer.Write("DICM", 4))
         return false;
     buffer.SetWriteByteOrder(Buffer::LittleEndian);
-    if (!WriteHeader(buffer, encoding, 0x0002, 0x0000, VR_UL, 4) || !buffer.Write32(0))
+    if (!WriteHeader(buffer, encoding, tags::kFileMetaInformationGroupLength, VR_UL, 4) || !buffer.Write32(0))
         return false;
     const uint64_t groupStart = buffer.GetLength();
-    if (!WriteHeader(buffer, encoding, 0x0002, 0x0001, VR_OB, 2) || !buffer.Write(kVersion, 2) ||
-        !WriteMetaText(buffer, 0x0002, VR_UI, sopClass) ||
+    if (!WriteHeader(buffer, encoding, tags::kFileMetaInformationVersion, VR_OB, 2) ||
+        !buffer.Write(kVersion, 2) || !WriteMetaText(buffer, 0x0002, VR_UI, sopClass) ||
         !WriteMetaText(buffer, 0x0003, VR_UI, sopInstance) || !keptBelow(0x0010) ||
         !WriteMetaText(buffer, 0x0010, VR_UI, data.m_dstSyntax.GetUID().GetText()) || !keptBelow(0x0012) ||
         !WriteMetaText(buffer, 0x0012, VR_UI, kImplementationClassUID) ||
@@ -435,11 +439,11 @@ bool DcmData::WriteDicomFile(Buffer& buffer, bool withMeta, bool updateGroupLeng
         }
     if (updateGroupLengths) {
         // Group lengths are retired: one the dataset did not have is not added to the file.
-        const bool pixelGroupLength = FindElt(0x7FE0, 0x0000) != nullptr;
+        const bool pixelGroupLength = FindElt(tags::kPixelDataGroupLength) != nullptr;
         if (!UpdateGroupLengths())
             return Fail("error in updating group lengths");
         if (!pixelGroupLength)
-            DeleteElt(0x7FE0, 0x0000);
+            DeleteElt(tags::kPixelDataGroupLength);
         // Every group again, those before 0008 and after Pixel Data too, with the sizes the writer writes;
         // a group whose elements are not together in the list is counted whole.
         const bool explicitVR = m_dstSyntax.GetVRMode() == XferSyntax::ExplicitVR;

@@ -22,7 +22,7 @@ int CImageOrientation::SetFromDataset(const DcmData* dataset) {
     m_valid = 0;
     if (!dataset)
         return 0;
-    const IOD* frame = dataset->FindElt(0x0020, 0x0052);
+    const IOD* frame = dataset->FindElt(tags::kFrameOfReferenceUID);
     if (!frame)
         return 0;
     const std::string_view uid = numtext::ElementText(frame);

@@ -193,13 +193,13 @@ void CMultiFrameLoader::ReleaseFramesExcept(int frameNumber) {
 int CMultiFrameLoader::GetFrameRate() const try {
     if (!m_dataset)
         return kDefaultFrameRate;
-    const IOD* pointer = m_dataset->FindElt(0x0028, 0x0009);
+    const IOD* pointer = m_dataset->FindElt(tags::kFrameIncrementPointer);
     if (!pointer || pointer->m_vr != VR_AT || pointer->m_length < 4 ||
         pointer->m_length == IOD::kUndefinedLength)
         return kDefaultFrameRate;
     double value = 0.0;
     if (pointer->m_atGroup == 0x0018 && pointer->m_atElement == 0x1063) {
-        if (!NumberOf(m_dataset->FindElt(0x0018, 0x1063), value))
+        if (!NumberOf(m_dataset->FindElt(tags::kFrameTime), value))
             return kDefaultFrameRate;
         // The frame time in milliseconds: its integer part 0 (or less) states no rate.
         if (std::trunc(value) <= 0.0 || value == DcmData::kUnset)
@@ -208,7 +208,7 @@ int CMultiFrameLoader::GetFrameRate() const try {
         // read as their own default delay.
         return static_cast<int>(1000.0 / value);
     }
-    if (!NumberOf(m_dataset->FindElt(0x0008, 0x2144), value))
+    if (!NumberOf(m_dataset->FindElt(tags::kRecommendedDisplayFrameRate), value))
         return kDefaultFrameRate;
     return UsableRate(value);
 } catch (...) {

@@ -17,31 +17,30 @@ namespace pixelconv {
 
 namespace {
 
-struct Tag {
-    WORD group;
-    WORD element;
-};
-
 // What the codecs and the sample preparation read.
-const Tag kCopied[] = {{0x0008, 0x0008}, {0x0008, 0x0016}, {0x0008, 0x0018}, {0x0008, 0x2111},
-                       {0x0028, 0x0002}, {0x0028, 0x0004}, {0x0028, 0x0006}, {0x0028, 0x0008},
-                       {0x0028, 0x0010}, {0x0028, 0x0011}, {0x0028, 0x0100}, {0x0028, 0x0101},
-                       {0x0028, 0x0102}, {0x0028, 0x0103}, {0x0028, 0x1052}, {0x0028, 0x1053},
-                       {0x0028, 0x2110}, {0x0028, 0x2112}};
+// clang-format off
+const DicomTag kCopied[] = {
+    tags::kImageType, tags::kSOPClassUID, tags::kSOPInstanceUID, tags::kDerivationDescription,
+    tags::kSamplesPerPixel, tags::kPhotometricInterpretation, tags::kPlanarConfiguration,
+    tags::kNumberOfFrames, tags::kRows, tags::kColumns, tags::kBitsAllocated, tags::kBitsStored,
+    tags::kHighBit, tags::kPixelRepresentation, tags::kRescaleIntercept, tags::kRescaleSlope,
+    tags::kLossyImageCompression, tags::kLossyImageCompressionRatio};
 // What they may write or remove, beside the attributes that compressed data makes obsolete.
-const Tag kWritten[] = {{0x0008, 0x0008}, {0x0008, 0x2111}, {0x0028, 0x0002}, {0x0028, 0x0004},
-                        {0x0028, 0x0006}, {0x0028, 0x0100}, {0x0028, 0x0101}, {0x0028, 0x0102},
-                        {0x0028, 0x0103}, {0x0028, 0x1052}, {0x0028, 0x1053}, {0x0028, 0x2110},
-                        {0x0028, 0x2112}};
+const DicomTag kWritten[] = {
+    tags::kImageType, tags::kDerivationDescription, tags::kSamplesPerPixel, tags::kPhotometricInterpretation,
+    tags::kPlanarConfiguration, tags::kBitsAllocated, tags::kBitsStored, tags::kHighBit,
+    tags::kPixelRepresentation, tags::kRescaleIntercept, tags::kRescaleSlope, tags::kLossyImageCompression,
+    tags::kLossyImageCompressionRatio};
+// clang-format on
 
 // The 16-bit values among them; every other one is a text.
-bool IsWord(const Tag& t) {
+bool IsWord(const DicomTag& t) {
     return t.group == 0x0028 && t.element >= 0x0002 && t.element <= 0x0103 && t.element != 0x0004 &&
            t.element != 0x0008;
 }
 
 // The value of the tag in `from` given to `to`, or removed from `to` when `from` has none.
-bool CopyValue(const DcmData& from, DcmData& to, const Tag& t) {
+bool CopyValue(const DcmData& from, DcmData& to, const DicomTag& t) {
     const IOD* e = from.FindElt(t.group, t.element);
     if (!e)
         return to.DeleteElt(t.group, t.element);
@@ -224,17 +223,17 @@ void KeepImageAttributes(const DcmData& data, DcmData::KeptImageAttributes& kept
     kept = DcmData::KeptImageAttributes();
     kept.kept = 1;
     kept.instance = data.m_sopInstanceUID;
-    kept.present[0] = data.FindElt(0x0028, 0x0004) != nullptr;
-    kept.photometric.Set(codecdata::GetTextValue(data, 0x0028, 0x0004).c_str());
+    kept.present[0] = data.FindElt(tags::kPhotometricInterpretation) != nullptr;
+    kept.photometric.Set(codecdata::GetTextValue(data, tags::kPhotometricInterpretation).c_str());
     for (int i = 0; i < 5; ++i)
         kept.present[i + 1] = dcmtext::FirstWord(data.FindElt(0x0028, kDescribingWords[i]), kept.words[i]);
 }
 
 void RestoreImageAttributes(DcmData& data, const DcmData::KeptImageAttributes& kept) {
     if (kept.present[0])
-        codecdata::SetTextValue(data, 0x0028, 0x0004, kept.photometric.GetText());
+        codecdata::SetTextValue(data, tags::kPhotometricInterpretation, kept.photometric.GetText());
     else
-        data.DeleteElt(0x0028, 0x0004);
+        data.DeleteElt(tags::kPhotometricInterpretation);
     for (int i = 0; i < 5; ++i) {
         if (kept.present[i + 1])
             codecdata::SetWordValue(data, 0x0028, kDescribingWords[i], kept.words[i]);
@@ -259,7 +258,7 @@ bool ConversionWork::CopyFrom(const DcmData& data) {
     m_data.m_compressionSetting = data.m_compressionSetting;
     m_data.m_fileLength = data.m_fileLength;
     m_data.m_framesOnDemandState = -1;
-    for (const Tag& t : kCopied)
+    for (const DicomTag& t : kCopied)
         if (data.FindElt(t.group, t.element) && !CopyValue(data, m_data, t))
             return Fail("we can not copy the image attributes for the conversion");
     // Set after Number of Frames, which would give them its own value.
@@ -270,10 +269,10 @@ bool ConversionWork::CopyFrom(const DcmData& data) {
     m_data.m_encodedAttributes = data.m_encodedAttributes;
     m_data.m_nativeAttributes = data.m_nativeAttributes;
 
-    const IOD* pixels = data.FindElt(0x7FE0, 0x0010);
+    const IOD* pixels = data.FindElt(tags::kPixelData);
     if (!pixels)
         return true;
-    IOD* copy = m_data.CreateElt(0x7FE0, 0x0010);
+    IOD* copy = m_data.CreateElt(tags::kPixelData);
     if (!copy)
         return Fail("we can not copy the pixel data for the conversion");
     copy->m_vr = pixels->m_vr;
@@ -298,22 +297,22 @@ bool ConversionWork::CopyFrom(const DcmData& data) {
 void ConversionWork::MoveInto(DcmData& data) {
     // Every encoder removes them; the pixel-value ones first, before Pixel Representation may change.
     codecdata::DeleteObsoleteAttributes(data, true);
-    const double intercept = data.GetDoubleFromTag(0x0028, 0x1052),
-                 slope = data.GetDoubleFromTag(0x0028, 0x1053);
-    for (const Tag& t : kWritten)
+    const double intercept = data.GetDoubleFromTag(tags::kRescaleIntercept),
+                 slope = data.GetDoubleFromTag(tags::kRescaleSlope);
+    for (const DicomTag& t : kWritten)
         if (!CopyValue(m_data, data, t))
             Log("we can not copy the image attributes after the conversion");
     WORD representation = 0;
     data.m_pixelRepresentation =
-        dcmtext::FirstWord(data.FindElt(0x0028, 0x0103), representation) ? representation : 0;
-    if (data.GetDoubleFromTag(0x0028, 0x1052) != intercept ||
-        data.GetDoubleFromTag(0x0028, 0x1053) != slope) {
+        dcmtext::FirstWord(data.FindElt(tags::kPixelRepresentation), representation) ? representation : 0;
+    if (data.GetDoubleFromTag(tags::kRescaleIntercept) != intercept ||
+        data.GetDoubleFromTag(tags::kRescaleSlope) != slope) {
         data.m_rescaleState = -1;
         data.ReadRescale();
     }
 
-    IOD* mine = m_data.FindElt(0x7FE0, 0x0010);
-    IOD* theirs = data.FindElt(0x7FE0, 0x0010);
+    IOD* mine = m_data.FindElt(tags::kPixelData);
+    IOD* theirs = data.FindElt(tags::kPixelData);
     if (mine && theirs) {
         std::swap(mine->m_orgPixels, theirs->m_orgPixels);
         std::swap(mine->m_dstPixels, theirs->m_dstPixels);

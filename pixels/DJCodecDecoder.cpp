@@ -285,32 +285,32 @@ OFCondition DJCodecDecoder::decode(const DcmRepresentationParameter* parameter,
     WORD samples = info.samples;
     switch (model) {
     case EPI_Monochrome2:
-        SetTextValue(*data, 0x0028, 0x0004, "MONOCHROME2 ");
+        SetTextValue(*data, tags::kPhotometricInterpretation, "MONOCHROME2 ");
         samples = 1;
         break;
     case EPI_RGB:
-        SetTextValue(*data, 0x0028, 0x0004, "RGB ");
+        SetTextValue(*data, tags::kPhotometricInterpretation, "RGB ");
         samples = 3;
         break;
     case EPI_YBR_Full:
-        SetTextValue(*data, 0x0028, 0x0004, "YBR_FULL");
+        SetTextValue(*data, tags::kPhotometricInterpretation, "YBR_FULL");
         samples = 3;
         break;
     default:
-        if (IsSubsampledYbr(GetTextValue(*data, 0x0028, 0x0004)))
-            SetTextValue(*data, 0x0028, 0x0004, "YBR_FULL");
+        if (IsSubsampledYbr(GetTextValue(*data, tags::kPhotometricInterpretation)))
+            SetTextValue(*data, tags::kPhotometricInterpretation, "YBR_FULL");
         break;
     }
     if (samples != info.samples)
-        SetWordValue(*data, 0x0028, 0x0002, samples);
-    SetWordValue(*data, 0x0028, 0x0100, bytesPerSample == 2 ? 16 : 8);
+        SetWordValue(*data, tags::kSamplesPerPixel, samples);
+    SetWordValue(*data, tags::kBitsAllocated, bytesPerSample == 2 ? 16 : 8);
     if (info.bitsStored > precision)
-        SetWordValue(*data, 0x0028, 0x0101, static_cast<WORD>(precision));
+        SetWordValue(*data, tags::kBitsStored, static_cast<WORD>(precision));
     if (info.highBit > precision - 1)
-        SetWordValue(*data, 0x0028, 0x0102, static_cast<WORD>(precision - 1));
+        SetWordValue(*data, tags::kHighBit, static_cast<WORD>(precision - 1));
     // Decoded colour is always pixel by pixel: a dataset left saying "by plane" would be de-planarised again.
     if (samples == 3)
-        SetWordValue(*data, 0x0028, 0x0006, 0);
+        SetWordValue(*data, tags::kPlanarConfiguration, 0);
     return EC_Normal;
 }
 

@@ -126,7 +126,7 @@ OFCondition DJCodecEncoder::EncodeFrames(DcmData* data, DJEncoder& instance, EP_
     const uint32_t bytesPerSample = info.BytesPerSample();
     const uint64_t frameBytes = info.FrameBytes(bytesPerSample);
     const uint64_t pixelCount = uint64_t{info.rows} * info.columns;
-    IOD* pixels = data->FindElt(0x7FE0, 0x0010);
+    IOD* pixels = data->FindElt(tags::kPixelData);
     CMemory* stored = data->GetOrgPixelMemory();
     if (frameBytes == 0 || !pixels || !stored) {
         Log("JPEG encode: image size not valid or no pixel data");
@@ -217,10 +217,10 @@ OFCondition DJCodecEncoder::encodeMonochromeImage(DcmData* data, const DcmRepres
     if (result.bad())
         return result;
     const WORD outBits = instance->bitsPerSample();
-    SetWordValue(*data, 0x0028, 0x0002, 1);
-    SetWordValue(*data, 0x0028, 0x0100, outBits >= 9 ? 16 : 8);
-    SetWordValue(*data, 0x0028, 0x0101, outBits);
-    SetWordValue(*data, 0x0028, 0x0102, static_cast<WORD>(outBits - 1));
+    SetWordValue(*data, tags::kSamplesPerPixel, 1);
+    SetWordValue(*data, tags::kBitsAllocated, outBits >= 9 ? 16 : 8);
+    SetWordValue(*data, tags::kBitsStored, outBits);
+    SetWordValue(*data, tags::kHighBit, static_cast<WORD>(outBits - 1));
     DeleteObsoleteAttributes(*data, false);
     return EC_Normal;
 }
@@ -257,13 +257,13 @@ OFCondition DJCodecEncoder::encodeColorImage(bool isYBR, DcmData* data,
     if (result.bad())
         return result;
     const WORD outBits = instance->bitsPerSample();
-    data->FindElt(0x7FE0, 0x0010)->m_vr = VR_OB;
-    SetWordValue(*data, 0x0028, 0x0002, 3);
-    SetTextValue(*data, 0x0028, 0x0004, photometric);
-    SetWordValue(*data, 0x0028, 0x0100, outBits >= 9 ? 16 : 8);
-    SetWordValue(*data, 0x0028, 0x0101, outBits);
-    SetWordValue(*data, 0x0028, 0x0102, static_cast<WORD>(outBits - 1));
-    SetWordValue(*data, 0x0028, 0x0006, 0);
+    data->FindElt(tags::kPixelData)->m_vr = VR_OB;
+    SetWordValue(*data, tags::kSamplesPerPixel, 3);
+    SetTextValue(*data, tags::kPhotometricInterpretation, photometric);
+    SetWordValue(*data, tags::kBitsAllocated, outBits >= 9 ? 16 : 8);
+    SetWordValue(*data, tags::kBitsStored, outBits);
+    SetWordValue(*data, tags::kHighBit, static_cast<WORD>(outBits - 1));
+    SetWordValue(*data, tags::kPlanarConfiguration, 0);
     DeleteObsoleteAttributes(*data, true);
     return EC_Normal;
 }
@@ -271,11 +271,11 @@ OFCondition DJCodecEncoder::encodeColorImage(bool isYBR, DcmData* data,
 void DJCodecEncoder::updateImageType(DcmData* data) {
     if (!data)
         return;
-    if (!data->FindElt(0x0008, 0x0008)) {
-        SetTextValue(*data, 0x0008, 0x0008, "DERIVED\\SECONDARY ");
+    if (!data->FindElt(tags::kImageType)) {
+        SetTextValue(*data, tags::kImageType, "DERIVED\\SECONDARY ");
         return;
     }
-    const std::string old = GetTextValue(*data, 0x0008, 0x0008);
+    const std::string old = GetTextValue(*data, tags::kImageType);
     const std::size_t first = old.find('\\');
     if (first == std::string::npos)
         return;
@@ -284,19 +284,19 @@ void DJCodecEncoder::updateImageType(DcmData* data) {
     if (second != std::string::npos)
         value += old.substr(second);
     PadToEven(value);
-    SetTextValue(*data, 0x0008, 0x0008, value.c_str());
+    SetTextValue(*data, tags::kImageType, value.c_str());
 }
 
 void DJCodecEncoder::updateLossyCompressionRatio(DcmData* data, double ratio) {
     if (!data)
         return;
-    SetTextValue(*data, 0x0028, 0x2110, "01");
-    std::string value = GetTextValue(*data, 0x0028, 0x2112);
+    SetTextValue(*data, tags::kLossyImageCompression, "01");
+    std::string value = GetTextValue(*data, tags::kLossyImageCompressionRatio);
     if (!value.empty())
         value += '\\';
     value += GcvtText(ratio);
     PadToEven(value);
-    SetTextValue(*data, 0x0028, 0x2112, value.c_str());
+    SetTextValue(*data, tags::kLossyImageCompressionRatio, value.c_str());
 }
 
 void DJCodecEncoder::updateDerivationDescription(DcmData* data, const DcmRepresentationParameter* parameter,
@@ -305,13 +305,13 @@ void DJCodecEncoder::updateDerivationDescription(DcmData* data, const DcmReprese
     if (!data)
         return;
     std::string text = createDerivationDescription(parameter, codecParameter, bits, ratio);
-    if (data->FindElt(0x0008, 0x2111))
-        text += " [" + GetTextValue(*data, 0x0008, 0x2111) + "]";
+    if (data->FindElt(tags::kDerivationDescription))
+        text += " [" + GetTextValue(*data, tags::kDerivationDescription) + "]";
     // The element holds at most 1024 characters.
     if (text.size() > 1024)
         text = text.substr(0, 1020) + "...]";
     PadToEven(text);
-    SetTextValue(*data, 0x0008, 0x2111, text.c_str());
+    SetTextValue(*data, tags::kDerivationDescription, text.c_str());
 }
 
 int DJCodecEncoder::Quality(const DcmRepresentationParameter* parameter) {

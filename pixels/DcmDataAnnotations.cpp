@@ -21,8 +21,8 @@
 
 namespace {
 
-std::string_view TextOf(const DcmData& d, WORD group, WORD element) {
-    return numtext::ElementText(d.FindElt(group, element));
+std::string_view TextOf(const DcmData& d, DicomTag tag) {
+    return numtext::ElementText(d.FindElt(tag));
 }
 
 bool Has(std::string_view text, std::string_view part) {
@@ -108,12 +108,12 @@ bool DcmData::BuildAnnotationTexts() try {
     m_labelLeft[0] = m_labelRight[0] = m_labelTop[0] = m_labelBottom[0] = '\0';
 
     Put(b.m_productLine, "Tarvino");
-    Put(b.m_manufacturer, TextOf(*this, 0x0008, 0x0070));
-    Put(b.m_model, TextOf(*this, 0x0008, 0x1090));
+    Put(b.m_manufacturer, TextOf(*this, tags::kManufacturer));
+    Put(b.m_model, TextOf(*this, tags::kManufacturerModelName));
 
-    std::string instance = Bounded(TextOf(*this, 0x0020, 0x0013), 64);
-    const std::string series = Bounded(TextOf(*this, 0x0020, 0x0011), 64);
-    const bool contrast = !TextOf(*this, 0x0018, 0x0010).empty();
+    std::string instance = Bounded(TextOf(*this, tags::kInstanceNumber), 64);
+    const std::string series = Bounded(TextOf(*this, tags::kSeriesNumber), 64);
+    const bool contrast = !TextOf(*this, tags::kContrastBolusAgent).empty();
     if (!instance.empty()) {
         if (contrast) {
             if (instance.back() == ' ')
@@ -129,18 +129,18 @@ bool DcmData::BuildAnnotationTexts() try {
         }
     }
 
-    if (const IOD* study = FindElt(0x0020, 0x0010))
+    if (const IOD* study = FindElt(tags::kStudyID))
         PutFormat(b.m_examLine, "Exam %s", Bounded(numtext::ElementText(study), 64).c_str());
-    const std::string_view shutter = TextOf(*this, 0x0018, 0x1600);
+    const std::string_view shutter = TextOf(*this, tags::kShutterShape);
     if (Has(shutter, "CIRCULAR"))
         Put(b.m_shutterAlert, LanguageText("MsgDcmData_Alerte_Shutter_Circul"));
     else if (Has(shutter, "RECTANGULAR") || Has(shutter, "POLYGONAL"))
         Put(b.m_shutterAlert, LanguageText("MsgDcmData_Alerte_Shutter_Rect"));
 
-    if (const IOD* magnification = FindElt(0x0033, 0x8034))
+    if (const IOD* magnification = FindElt(tags::kPrivateMagnification))
         PutFormat(b.m_magnificationAlert, "%s %s", LanguageText("MsgDcmData_Alerte_Taux_Agrd"),
                   Bounded(numtext::ElementText(magnification), 64).c_str());
-    if (TextOf(*this, 0x0028, 0x2110) == "01")
+    if (TextOf(*this, tags::kLossyImageCompression) == "01")
         Put(b.m_lossyAlert, LanguageText("MsgDcmData_Alerte_Compressee_Avec_Perte"));
     // The half-size companion is told by the name read (any case, as disc file systems may show names in
     // capitals), not by the load's companion mark: every caller sets that mark, full-size files included.
@@ -148,35 +148,35 @@ bool DcmData::BuildAnnotationTexts() try {
         ContainsNoCase(m_headerPath, sizeof m_headerPath, ".std"))
         Put(b.m_reducedFileAlert, LanguageText("MsgDcmData_Alerte_Taille_Img_STD"));
 
-    Put(b.m_studyDescription, TextOf(*this, 0x0008, 0x1030));
-    if (const IOD* thickness = FindElt(0x0018, 0x0050))
+    Put(b.m_studyDescription, TextOf(*this, tags::kStudyDescription));
+    if (const IOD* thickness = FindElt(tags::kSliceThickness))
         PutFormat(b.m_sliceThicknessLine, "ST: %.1fmm", Number(numtext::ElementText(thickness)));
-    if (const IOD* location = FindElt(0x0020, 0x1041))
+    if (const IOD* location = FindElt(tags::kSliceLocation))
         PutFormat(b.m_slicePositionLine, "SP: %.1fmm", Number(numtext::ElementText(location)));
-    Put(b.m_institution, TextOf(*this, 0x0008, 0x0080));
-    Put(b.m_patientName, TextOf(*this, 0x0010, 0x0010));
+    Put(b.m_institution, TextOf(*this, tags::kInstitutionName));
+    Put(b.m_patientName, TextOf(*this, tags::kPatientName));
 
-    const std::string_view sex = TextOf(*this, 0x0010, 0x0040);
+    const std::string_view sex = TextOf(*this, tags::kPatientSex);
     const int language = gModuleLanguage.load();
     const char* letter = "";
     if (Has(sex, "F"))
         letter = language == 3 ? "M " : "F ";
     else if (Has(sex, "M"))
         letter = language == 2 ? "M " : language == 3 ? "V " : "H ";
-    PutFormat(b.m_sexAndId, "%s%s", letter, Bounded(TextOf(*this, 0x0010, 0x0020), 64).c_str());
+    PutFormat(b.m_sexAndId, "%s%s", letter, Bounded(TextOf(*this, tags::kPatientID), 64).c_str());
 
-    const IOD* date = FindElt(0x0008, 0x0022);
+    const IOD* date = FindElt(tags::kAcquisitionDate);
     if (!date)
-        date = FindElt(0x0008, 0x0023);
+        date = FindElt(tags::kContentDate);
     if (date) {
         char text[20];
         Put(text, numtext::ElementText(date).substr(0, 19));
         FormatDicomDateTime(text, sizeof text, true);
         Put(b.m_date, text);
     }
-    const IOD* time = FindElt(0x0008, 0x0032);
+    const IOD* time = FindElt(tags::kAcquisitionTime);
     if (!time)
-        time = FindElt(0x0008, 0x0033);
+        time = FindElt(tags::kContentTime);
     if (time) {
         char text[20];
         Put(text, numtext::ElementText(time).substr(0, 19));
@@ -184,8 +184,8 @@ bool DcmData::BuildAnnotationTexts() try {
         Put(b.m_time, text);
     }
 
-    const IOD* width = FindElt(0x0028, 0x1051);
-    const IOD* centre = FindElt(0x0028, 0x1050);
+    const IOD* width = FindElt(tags::kWindowWidth);
+    const IOD* centre = FindElt(tags::kWindowCenter);
     PutFormat(b.m_windowWidthLine, "WW %d",
               width ? TruncatedWindowValue(Number(numtext::ElementText(width)))
                     : static_cast<int>(m_displayWidth));
@@ -193,7 +193,7 @@ bool DcmData::BuildAnnotationTexts() try {
               centre ? TruncatedWindowValue(Number(numtext::ElementText(centre)))
                      : static_cast<int>(m_displayCenter));
 
-    const std::string_view modality = TextOf(*this, 0x0008, 0x0060);
+    const std::string_view modality = TextOf(*this, tags::kModality);
     if (Has(modality, "CT"))
         SetCtAnnotationTexts();
     else if (Has(modality, "MR"))
@@ -210,25 +210,25 @@ bool DcmData::BuildAnnotationTexts() try {
 
 bool DcmData::SetCtAnnotationTexts() {
     AnnotationTextBlock& b = m_annotationTexts;
-    Put(b.m_acquisitionLine2, TextOf(*this, 0x0018, 0x1210));
-    if (const IOD* kvp = FindElt(0x0018, 0x0060))
+    Put(b.m_acquisitionLine2, TextOf(*this, tags::kConvolutionKernel));
+    if (const IOD* kvp = FindElt(tags::kKVP))
         PutFormat(b.m_acquisitionLine1, "kV %s", Bounded(numtext::ElementText(kvp), 64).c_str());
     return true;
 }
 
 bool DcmData::SetMrAnnotationTexts() {
     AnnotationTextBlock& b = m_annotationTexts;
-    if (const IOD* repetition = FindElt(0x0018, 0x0080))
+    if (const IOD* repetition = FindElt(tags::kRepetitionTime))
         PutFormat(b.m_acquisitionLine2, "Repetition %.1fms", Number(numtext::ElementText(repetition)));
-    if (const IOD* echo = FindElt(0x0018, 0x0081))
+    if (const IOD* echo = FindElt(tags::kEchoTime))
         PutFormat(b.m_acquisitionLine1, "Echo %.1fms", Number(numtext::ElementText(echo)));
     return true;
 }
 
 bool DcmData::SetXaAnnotationTexts() {
     AnnotationTextBlock& b = m_annotationTexts;
-    const IOD* primary = FindElt(0x0018, 0x1510);
-    const IOD* secondary = FindElt(0x0018, 0x1511);
+    const IOD* primary = FindElt(tags::kPositionerPrimaryAngle);
+    const IOD* secondary = FindElt(tags::kPositionerSecondaryAngle);
     const double p = primary ? Number(numtext::ElementText(primary)) : 0.0;
     const double s = secondary ? Number(numtext::ElementText(secondary)) : 0.0;
     // Left or right anterior oblique by the sign of the primary angle, cranial or caudal by the secondary;
@@ -242,7 +242,7 @@ bool DcmData::SetXaAnnotationTexts() {
         PutFormat(b.m_acquisitionLine2, "%s : %.1f\xB0", side, std::fabs(p));
     else if (secondary)
         PutFormat(b.m_acquisitionLine2, "%s : %.1f\xB0", tilt, std::fabs(s));
-    if (const IOD* privateValue = FindElt(0x0019, 0x1001))
+    if (const IOD* privateValue = FindElt(tags::kPrivateXaAcquisitionL))
         PutFormat(b.m_acquisitionLine1, "L : %d", numtext::ToInt(numtext::ElementText(privateValue)));
     return true;
 }

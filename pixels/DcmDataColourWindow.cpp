@@ -35,7 +35,7 @@ bool PrepareColourLayout(DcmData& d, const BYTE* frame, int rowStride, int padde
     if (!MakeDisplayLayout(rowStride, paddedSize, paddedFlag, d.m_rows, rowBytes, layout))
         return false;
     RecordDisplayLayout(d, layout);
-    return HoldDisplaySamples(d.m_display8, layout.samples);
+    return HoldDisplaySamples(d.m_display8, layout);
 }
 
 } // namespace

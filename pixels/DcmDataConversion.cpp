@@ -24,7 +24,7 @@ namespace {
 
 // Native Pixel Data is OW from 9 bits allocated on, OB below.
 void SetNativeVR(DcmData& d) {
-    IOD* pixels = d.FindElt(0x7FE0, 0x0010);
+    IOD* pixels = d.FindElt(tags::kPixelData);
     if (pixels)
         pixels->m_vr = ReadImageDescription(d).bitsAllocated > 8 ? VR_OW : VR_OB;
 }
@@ -40,14 +40,14 @@ void SetDestinationAttributes(DcmData& d) {
                              : IsSyntax(dst, kJpegBaseline) ? "Lossy JPEG 8 Bit Image Compression"
                                                             : nullptr;
     if (derivation) {
-        codecdata::SetTextValue(d, 0x0028, 0x2110, "01");
+        codecdata::SetTextValue(d, tags::kLossyImageCompression, "01");
         if (IsSyntax(dst, kJpeg2000)) {
             const int setting = d.m_compressionSetting;
             char ratio[16];
             std::snprintf(ratio, sizeof ratio, "%d", setting >= 11 && setting <= 50 ? setting : 10);
-            codecdata::SetTextValue(d, 0x0028, 0x2112, ratio);
+            codecdata::SetTextValue(d, tags::kLossyImageCompressionRatio, ratio);
         }
-        const std::string type = codecdata::GetTextValue(d, 0x0008, 0x0008);
+        const std::string type = codecdata::GetTextValue(d, tags::kImageType);
         if (type.rfind("DERIVED", 0) != 0) {
             // The values from the third on (the image's own kind) stay.
             std::string value = "DERIVED\\SECONDARY";
@@ -55,15 +55,15 @@ void SetDestinationAttributes(DcmData& d) {
             const std::size_t second = first == std::string::npos ? first : type.find('\\', first + 1);
             if (second != std::string::npos)
                 value += type.substr(second);
-            codecdata::SetTextValue(d, 0x0008, 0x0008, value.c_str());
+            codecdata::SetTextValue(d, tags::kImageType, value.c_str());
         }
-        codecdata::SetTextValue(d, 0x0008, 0x2111, derivation);
+        codecdata::SetTextValue(d, tags::kDerivationDescription, derivation);
     }
     if (ReadImageDescription(d).samples == 3) {
         if (IsSyntax(dst, kJpeg2000))
-            codecdata::SetTextValue(d, 0x0028, 0x0004, "YBR_ICT ");
+            codecdata::SetTextValue(d, tags::kPhotometricInterpretation, "YBR_ICT ");
         else if (IsSyntax(dst, kJpeg2000Lossless))
-            codecdata::SetTextValue(d, 0x0028, 0x0004, "YBR_RCT ");
+            codecdata::SetTextValue(d, tags::kPhotometricInterpretation, "YBR_RCT ");
     }
 }
 
@@ -119,7 +119,7 @@ bool DcmData::ChangeTransferSyntax(const char* uid) try {
             return LogChange(*this, wanted, "the native pixel data cannot be given back");
         m_dstSyntax = wanted;
         if (m_photometric == PHOTOMETRIC_YBR_RCT || m_photometric == PHOTOMETRIC_YBR_ICT)
-            codecdata::SetTextValue(*this, 0x0028, 0x0004, "RGB ");
+            codecdata::SetTextValue(*this, tags::kPhotometricInterpretation, "RGB ");
         m_conversionState = kConversionNativeToNative;
         return true;
     }
@@ -139,7 +139,7 @@ bool DcmData::ChangeTransferSyntax(const char* uid) try {
         // as the file describes them, in an element encapsulated again.
         if (IsKeptFor(*this, m_encodedAttributes))
             RestoreImageAttributes(*this, m_encodedAttributes);
-        if (IOD* pixels = FindElt(0x7FE0, 0x0010); pixels && pixels->m_fragments) {
+        if (IOD* pixels = FindElt(tags::kPixelData); pixels && pixels->m_fragments) {
             pixels->m_length = IOD::kUndefinedLength;
             pixels->m_vr = VR_OB;
         }
@@ -167,7 +167,7 @@ bool DcmData::ChangeTransferSyntax(const char* uid) try {
         w.RestoreNativePixelElement(); // an encode to another syntax starts again from the native data
     w.m_dstSyntax = wanted;
     SetDestinationAttributes(w);
-    IOD* pixels = w.FindElt(0x7FE0, 0x0010);
+    IOD* pixels = w.FindElt(tags::kPixelData);
     bool ok = true;
     if (!fromEncapsulated) {
         w.m_conversionState = kConversionEncodePending;
@@ -211,7 +211,7 @@ int DcmData::Compress() try {
     }
     if (result != 1)
         return 0;
-    if (IOD* pixels = FindElt(0x7FE0, 0x0010))
+    if (IOD* pixels = FindElt(tags::kPixelData))
         pixels->m_vr = VR_OB; // fragments are bytes
     m_conversionState = kConversionEncoded;
     return 1;
@@ -346,7 +346,7 @@ int DcmData::PrepareNativePixels(IOD* element) try {
 CMemory* DcmData::GetNativePixelMemory() try {
     if (!m_srcSyntax.IsEncapsulated())
         return GetOrgPixelMemory();
-    IOD* pixels = FindElt(0x7FE0, 0x0010);
+    IOD* pixels = FindElt(tags::kPixelData);
     if (!pixels || !ChangeTransferSyntax(kExplicitLittleEndian) || !PrepareNativePixels(pixels))
         return nullptr;
     return GetDstPixelMemory();

@@ -120,7 +120,7 @@ bool DcmData::PrepareFrameLoading(cFMM* file, ProgressCallback /*callback*/, voi
     FileImageSource source(*file);
     ReadContext context;
     context.SetSyntax(m_srcSyntax);
-    DeleteElt(0x7FE0, 0x0010); // a header read anew starts without pixel data
+    DeleteElt(tags::kPixelData); // a header read anew starts without pixel data
     IOD* pixels = nullptr;
     if (!source.SeekTo(image->m_position) || !ReadTagAndLength(source, context, pixels) ||
         !pixels->IsPixelData()) {

@@ -15,8 +15,8 @@ namespace {
 constexpr char kCRImageStorage[] = "1.2.840.10008.5.1.4.1.1.1";
 
 // The element's value bytes as text; empty when absent or without bytes.
-std::string_view TextOf(const DcmData& d, WORD group, WORD element) {
-    const IOD* e = d.FindElt(group, element);
+std::string_view TextOf(const DcmData& d, DicomTag tag) {
+    const IOD* e = d.FindElt(tag);
     if (!e || !e->m_value || e->m_length == IOD::kUndefinedLength)
         return {};
     return {reinterpret_cast<const char*>(e->m_value.get()), e->m_length};
@@ -73,9 +73,9 @@ void SetFilteredWindow(DcmData& d, int32_t low, int32_t high) {
 int DcmData::IsFujiCR() {
     if (m_fujiTest != 255)
         return m_fujiTest;
-    const std::string_view modality = TextOf(*this, 0x0008, 0x0060);
-    const std::string_view manufacturer = TextOf(*this, 0x0008, 0x0070);
-    const std::string_view imageType = TextOf(*this, 0x0008, 0x0008);
+    const std::string_view modality = TextOf(*this, tags::kModality);
+    const std::string_view manufacturer = TextOf(*this, tags::kManufacturer);
+    const std::string_view imageType = TextOf(*this, tags::kImageType);
     // "FUJI" covers "FUJI PHOTO FILM" and "FUJIFILM".
     const bool fuji = Contains(modality, "CR") && Contains(manufacturer, "FUJI") && !imageType.empty();
     if (fuji && !Contains(imageType, "POST_PROCESSED"))
@@ -91,7 +91,7 @@ int DcmData::ApplyFujiFilter(int32_t maximum, int32_t minimum) {
     ReadFujiFilterSettings();
 
     const bool mammo = std::strcmp(m_sopClassUID.GetText(), kCRImageStorage) == 0 &&
-                       Contains(TextOf(*this, 0x0018, 0x0015), "BREAST");
+                       Contains(TextOf(*this, tags::kBodyPartExamined), "BREAST");
     const int kind = mammo ? FUJI_KIND_MAMMO : FUJI_KIND_OTHER;
     const int purpose = m_printMark ? FUJI_PURPOSE_PRINT : FUJI_PURPOSE_SCREEN;
     switch (GetFujiFilterSetting(kind, purpose)) {

@@ -114,9 +114,9 @@ double DcmData::GetPixelSpacing(int which) const {
             ReadSpacing(context->m_textValue.get(), spacing);
         return spacing;
     }
-    const IOD* value = FindElt(0x0028, 0x0030);
+    const IOD* value = FindElt(tags::kPixelSpacing);
     if (!value && IsSopClass(*this, kRtImageStorage))
-        value = FindElt(0x3002, 0x0011);
+        value = FindElt(tags::kImagePlanePixelSpacing);
     const std::string_view text = numtext::ElementText(value);
     const std::size_t slash = text.find('\\');
     if (which == 0)
@@ -126,7 +126,7 @@ double DcmData::GetPixelSpacing(int which) const {
 
     // A magnification factor of the acquisition; one that is not positive is not applied.
     double magnification = 0.0;
-    if (numtext::ReadDouble(numtext::ElementText(FindElt(0x0033, 0x8034)), magnification) &&
+    if (numtext::ReadDouble(numtext::ElementText(FindElt(tags::kPrivateMagnification)), magnification) &&
         magnification > 0.0 && std::isfinite(spacing / magnification) && spacing / magnification > 0.0)
         spacing /= magnification;
     return spacing;
@@ -135,7 +135,7 @@ double DcmData::GetPixelSpacing(int which) const {
 bool DcmData::HasPixelSpacing() const {
     if (IsSopClass(*this, kVlPhotographicStorage))
         return FindSpacingContext(*this, 1) != nullptr;
-    const IOD* value = FindElt(0x0028, 0x0030);
+    const IOD* value = FindElt(tags::kPixelSpacing);
     return value && numtext::ElementText(value).find('\\') != std::string_view::npos;
 }
 
@@ -156,14 +156,14 @@ int DcmData::GetScaleBarStepVertical() const {
 }
 
 bool DcmData::GetSliceLocationAndThickness(float& location, float& thickness) const {
-    const IOD* slice = FindElt(0x0020, 0x1041);
+    const IOD* slice = FindElt(tags::kSliceLocation);
     location = static_cast<float>(numtext::ToDouble(numtext::ElementText(slice)));
-    thickness = static_cast<float>(numtext::ToDouble(numtext::ElementText(FindElt(0x0018, 0x0050))));
+    thickness = static_cast<float>(numtext::ToDouble(numtext::ElementText(FindElt(tags::kSliceThickness))));
     return slice != nullptr;
 }
 
 int DcmData::GetImagePosition(double& x, double& y, double& z) const {
-    const std::string_view text = numtext::ElementText(FindElt(0x0020, 0x0032));
+    const std::string_view text = numtext::ElementText(FindElt(tags::kImagePositionPatient));
     const std::size_t first = text.find('\\');
     const std::size_t last = text.rfind('\\');
     if (first == std::string_view::npos || first == last)
@@ -182,7 +182,7 @@ int DcmData::GetImagePosition(double& x, double& y, double& z) const {
 int DcmData::GetImageOrientation(double rowDirection[3], double columnDirection[3]) const {
     if (!rowDirection || !columnDirection)
         return 0;
-    std::string_view text = numtext::ElementText(FindElt(0x0020, 0x0037));
+    std::string_view text = numtext::ElementText(FindElt(tags::kImageOrientationPatient));
     double v[6];
     for (int i = 0; i < 6; ++i) {
         const std::size_t slash = text.find('\\');

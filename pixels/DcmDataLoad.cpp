@@ -32,7 +32,7 @@ bool IsPreparedKind(const DcmData& d) {
         return true;
     case PHOTOMETRIC_YBR_FULL: {
         char text[17];
-        dcmtext::CopyText(d.FindElt(0x0028, 0x0004), text, sizeof text);
+        dcmtext::CopyText(d.FindElt(tags::kPhotometricInterpretation), text, sizeof text);
         return std::strncmp(text, "YBR_FULL_422", 12) != 0 && std::strncmp(text, "YBR_FULL422", 11) != 0;
     }
     default:
@@ -70,6 +70,13 @@ BYTE* DcmData::LoadForDisplay(const char* path, int inMemory, ProgressCallback c
         return nullptr;
     }
     Progress(callback, datum, 75);
+    // Decoded, the code streams are not read again: they go before the raw frames are made, so a compressed
+    // image is never held as code streams, decoded bytes and frames at once.
+    CMemory* codeStreams = GetOrgPixelMemory();
+    if (codeStreams && codeStreams != native && !codeStreams->clear()) {
+        DeleteAllElts();
+        return nullptr;
+    }
 
     // The kind is checked before any frame is made: a refused kind has no frame sizes to make them with.
     if (!IsPreparedKind(*this)) {

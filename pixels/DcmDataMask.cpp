@@ -54,7 +54,7 @@ int DcmData::ReadMaskSubtraction() try {
     m_maskActive = 0;
     m_maskRead = 0;
     std::vector<MaskSubtractionEntry>().swap(m_maskEntries);
-    const IOD* sequence = FindElt(0x0028, 0x6100);
+    const IOD* sequence = FindElt(tags::kMaskSubtractionSequence);
     if (m_framesLoaded <= 1 || !sequence || sequence->m_vr != VR_SQ)
         return 1;
     const uint64_t frames = std::min<uint64_t>(m_framesLoaded, FramesTheFileCanHold(*this));
@@ -141,7 +141,7 @@ int DcmData::ReadMaskSubtraction() try {
             entry.m_shift2 = values.shift2;
         }
     }
-    if (m_maskRead && TextIs(FindElt(0x0028, 0x1090), "SUB"))
+    if (m_maskRead && TextIs(FindElt(tags::kRecommendedViewingMode), "SUB"))
         m_maskActive = 1;
     return 1;
 } catch (...) {

@@ -61,9 +61,9 @@ WORD WordAt(const ValueBytes& v, uint64_t index) {
                                                 : static_cast<WORD>(p[0] | (p[1] << 8));
 }
 
-const IOD* FindIn(const IOD* first, WORD group, WORD element) {
+const IOD* FindIn(const IOD* first, DicomTag tag) {
     for (const IOD* e = first; e; e = e->m_next)
-        if (e->m_group == group && e->m_element == element)
+        if (e->m_group == tag.group && e->m_element == tag.element)
             return e;
     return nullptr;
 }
@@ -263,11 +263,11 @@ int32_t DcmData::ReadRescale() {
     m_appliedSlope = 1.0;
     int32_t result = 0;
     double value = 0.0;
-    if (ParseFirstNumber(FindElt(0x0028, 0x1052), value)) {
+    if (ParseFirstNumber(FindElt(tags::kRescaleIntercept), value)) {
         m_rescaleIntercept = value;
         result = 1;
     }
-    if (ParseFirstNumber(FindElt(0x0028, 0x1053), value))
+    if (ParseFirstNumber(FindElt(tags::kRescaleSlope), value))
         m_rescaleSlope = value;
     m_rescaleState = result;
     return result;
@@ -278,17 +278,17 @@ bool DcmData::HasFileWindow() const {
 }
 
 int DcmData::GetModalityLut(ModalityLut& lut) const {
-    const IOD* sequence = FindElt(0x0028, 0x3000);
+    const IOD* sequence = FindElt(tags::kModalityLUTSequence);
     if (!sequence || sequence->m_vr != VR_SQ)
         return 0;
     const IOD* item = sequence->m_children;
     if (!item || item->m_group != itemtag::kGroup || item->m_element != itemtag::kItem || !item->m_children)
         return 0;
 
-    const ValueBytes descriptor = BytesOf(FindIn(item->m_children, 0x0028, 0x3002));
+    const ValueBytes descriptor = BytesOf(FindIn(item->m_children, tags::kLUTDescriptor));
     if (descriptor.length < 6)
         return 0;
-    const ValueBytes data = BytesOf(FindIn(item->m_children, 0x0028, 0x3006));
+    const ValueBytes data = BytesOf(FindIn(item->m_children, tags::kLUTData));
     if (!data.data)
         return 0;
 
@@ -296,7 +296,7 @@ int DcmData::GetModalityLut(ModalityLut& lut) const {
     const WORD firstMapped = WordAt(descriptor, 1);
     const WORD bits = WordAt(descriptor, 2);
     WORD representation = 0;
-    dcmtext::FirstWord(FindElt(0x0028, 0x0103), representation);
+    dcmtext::FirstWord(FindElt(tags::kPixelRepresentation), representation);
 
     ModalityLut found;
     found.entryCount = count == 0 ? 65536u : count;

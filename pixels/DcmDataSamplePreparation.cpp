@@ -51,7 +51,7 @@ std::unique_ptr<CMemory>* OwnerOf(IOD& pixels, const CMemory* store) {
 bool TakeNativeSamples(DcmData& d, NativeSamples& s) {
     if (d.GetPhotometricCode() == PHOTOMETRIC_PALETTE_COLOR)
         return Fail("palette colour samples are not prepared for encoding");
-    s.pixels = d.FindElt(0x7FE0, 0x0010);
+    s.pixels = d.FindElt(tags::kPixelData);
     s.store = s.pixels ? d.GetNativePixelMemory() : nullptr;
     if (!s.store)
         return Fail("we can not found pixel data iod in DcmData");
@@ -291,7 +291,7 @@ int DcmData::ScaleSamplesTo12Bits() try {
 }
 
 int DcmData::RestoreNativePixelElement() try {
-    IOD* pixels = FindElt(0x7FE0, 0x0010);
+    IOD* pixels = FindElt(tags::kPixelData);
     if (!pixels)
         return 0;
     if (m_conversionState != kConversionEncoded)

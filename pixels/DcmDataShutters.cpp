@@ -63,7 +63,7 @@ int DcmData::ReadDisplayShutters() try {
     if (m_photometric != PHOTOMETRIC_MONOCHROME1 && m_photometric != PHOTOMETRIC_MONOCHROME2)
         return 1;
 
-    const IOD* shapeElt = FindElt(0x0018, 0x1600);
+    const IOD* shapeElt = FindElt(tags::kShutterShape);
     if (!shapeElt)
         return 1;
     // A combined shape keeps only the first of these words, circle before rectangle before polygon.

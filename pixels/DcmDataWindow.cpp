@@ -1,6 +1,7 @@
 // DcmData: the display buffers of monochrome frames (the window chosen for a frame, the kernel arguments,
 // the monitor correction) and the release of the work buffers.
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -25,8 +26,8 @@ ConstImageView StoredView(const DcmData& d, const BYTE* frame) {
                                 static_cast<uint64_t>(block));
 }
 
-template <class T> void FreeVector(std::vector<T>& v) {
-    std::vector<T>().swap(v);
+template <class Vector> void FreeVector(Vector& v) {
+    Vector().swap(v);
 }
 
 } // namespace
@@ -46,7 +47,7 @@ BYTE* DcmData::GetDisplayBuffer(int frameNumber, int useFileWindow, int rowStrid
         DisplayLayout layout;
         if (!MakeDisplayLayout(rowStride, paddedSize, paddedFlag, m_rows, m_columns, layout))
             return nullptr;
-        RecordDisplayLayout(*this, layout);
+        ::RecordDisplayLayout(*this, layout);
         if (m_displayDepth < 8 || m_displayDepth > 16) {
             FreeVector(m_display8);
             FreeVector(m_display16);
@@ -65,31 +66,39 @@ BYTE* DcmData::GetDisplayBuffer(int frameNumber, int useFileWindow, int rowStrid
             if (!StoredView(*this, mask).IsValid())
                 return nullptr;
         }
-        if (deep ? !HoldDisplaySamples(m_display16, layout.samples)
-                 : !HoldDisplaySamples(m_display8, layout.samples))
+        const std::size_t held = deep ? m_display16.size() : m_display8.size();
+        if (deep ? !HoldDisplaySamples(m_display16, layout) : !HoldDisplaySamples(m_display8, layout))
             return nullptr;
 
         const bool fileWindow = useFileWindow && HasFileWindow();
+        bool windowed = false;
         if (entry) {
             // The subtraction is always windowed around 0.
             const int mode = entry->m_shift1 == 0.0f && entry->m_shift2 == 0.0f
                                  ? WINDOW_MODE_SUBTRACTION
                                  : WINDOW_MODE_SHIFTED_SUBTRACTION;
             const double width = fileWindow ? m_fileWindowWidthValue : m_displayWidth;
-            ApplyWindow(nullptr, 0.0, width, frame, mask, mode, entry->m_shift1, entry->m_shift2);
+            windowed = ApplyWindow(nullptr, 0.0, width, frame, mask, mode, entry->m_shift1, entry->m_shift2);
             if (fileWindow) {
                 m_displayCenter = TruncatedWindowValue(m_fileWindowCenterValue);
                 m_displayWidth = TruncatedWindowValue(m_fileWindowWidthValue);
             }
         } else if (fileWindow) {
             const double centre = m_fileWindowCenterValue - (m_highBitOffset ? 32768.0 : 0.0);
-            ApplyWindow(frame, centre, m_fileWindowWidthValue, nullptr, nullptr, WINDOW_MODE_PLAIN_FILE, 0.0f,
-                        0.0f);
+            windowed = ApplyWindow(frame, centre, m_fileWindowWidthValue, nullptr, nullptr, WINDOW_MODE_PLAIN_FILE,
+                                   0.0f, 0.0f);
             m_displayCenter = TruncatedWindowValue(centre);
             m_displayWidth = TruncatedWindowValue(m_fileWindowWidthValue);
         } else {
-            ApplyWindow(frame, m_displayCenter, m_displayWidth, nullptr, nullptr, WINDOW_MODE_PLAIN, 0.0f,
-                        0.0f);
+            windowed = ApplyWindow(frame, m_displayCenter, m_displayWidth, nullptr, nullptr, WINDOW_MODE_PLAIN,
+                                   0.0f, 0.0f);
+        }
+        // A window that could not be applied wrote nothing: what the buffer gained shows black.
+        if (!windowed) {
+            if (deep)
+                ClearDisplaySamplesFrom(m_display16, held);
+            else
+                ClearDisplaySamplesFrom(m_display8, held);
         }
         return deep ? reinterpret_cast<BYTE*>(m_display16.data()) : m_display8.data();
     } catch (...) {

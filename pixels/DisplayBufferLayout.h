@@ -1,6 +1,8 @@
 #pragma once
 // The row layout a display buffer call asks for, checked against the image before the dataset records it,
 // and the growth of the dataset's buffers to hold it.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <new>
 #include <stdexcept>
@@ -36,23 +38,31 @@ inline bool MakeDisplayLayout(int rowStride, int paddedSize, int paddedFlag, uin
     return true;
 }
 
-inline void RecordDisplayLayout(DcmData& data, const DisplayLayout& layout) {
-    data.m_paddedFlag = layout.paddedFlag;
-    data.m_rowStride = layout.rowStride;
-    data.m_paddedSize = layout.paddedSize;
+// Clears the samples from `first` on: those a grown buffer gained and nothing wrote.
+template <class Buffer> void ClearDisplaySamplesFrom(Buffer& buffer, std::size_t first) {
+    if (first < buffer.size())
+        std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(first), buffer.end(), 0);
 }
 
-// A buffer made at first use (zero-filled) is reused, and grows (the new samples zero) whenever a call
-// needs more than an earlier one did, so a larger or padded layout never writes past its end.
-template <class T> bool HoldDisplaySamples(std::vector<T>& buffer, uint64_t samples) {
-    if (buffer.size() >= samples)
+inline void RecordDisplayLayout(DcmData& data, const DisplayLayout& layout) {
+    data.RecordDisplayLayout(layout.paddedFlag, layout.rowStride, layout.paddedSize);
+}
+
+// A buffer made at first use is reused, and grows whenever a call needs more than an earlier one did, so a
+// larger or padded layout never writes past its end. The samples it gains are cleared unless the caller
+// writes every sample of the layout (an unpadded one) itself, so stale memory never shows in the padding.
+template <class Buffer> bool HoldDisplaySamples(Buffer& buffer, const DisplayLayout& layout) {
+    const std::size_t held = buffer.size();
+    if (held >= layout.samples)
         return true;
     try {
-        buffer.resize(samples);
+        buffer.resize(layout.samples);
     } catch (const std::bad_alloc&) {
         return false;
     } catch (const std::length_error&) {
         return false;
     }
+    if (layout.paddedFlag)
+        ClearDisplaySamplesFrom(buffer, held);
     return true;
 }

@@ -29,7 +29,7 @@ bool IsDelimiter(const IOD* e) {
 }
 
 IOD* FindPixels(const DcmData& data) {
-    return data.FindElt(0x7FE0, 0x0010);
+    return data.FindElt(tags::kPixelData);
 }
 
 // Copies count bytes from offset of the store, in memory or from its file.
@@ -280,7 +280,7 @@ void DeleteObsoleteAttributes(DcmData& data, bool keepPlanar) {
     static const WORD kObsolete[] = {0x0106, 0x0107, 0x0108, 0x0109, 0x0120, 0x1101, 0x1102, 0x1103,
                                      0x1199, 0x1201, 0x1202, 0x1203, 0x1221, 0x1222, 0x1223};
     if (!keepPlanar)
-        data.DeleteElt(0x0028, 0x0006);
+        data.DeleteElt(tags::kPlanarConfiguration);
     for (WORD element : kObsolete)
         data.DeleteElt(0x0028, element);
 }

@@ -76,5 +76,14 @@ bool SetWordValue(DcmData& data, WORD group, WORD element, WORD value);
 bool SetTextValue(DcmData& data, WORD group, WORD element, const char* text);
 // The element's text without its padding, "" when it is absent or empty.
 std::string GetTextValue(const DcmData& data, WORD group, WORD element);
+inline bool SetWordValue(DcmData& data, DicomTag tag, WORD value) {
+    return SetWordValue(data, tag.group, tag.element, value);
+}
+inline bool SetTextValue(DcmData& data, DicomTag tag, const char* text) {
+    return SetTextValue(data, tag.group, tag.element, text);
+}
+inline std::string GetTextValue(const DcmData& data, DicomTag tag) {
+    return GetTextValue(data, tag.group, tag.element);
+}
 
 } // namespace codecdata

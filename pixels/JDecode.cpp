@@ -201,8 +201,8 @@ int JDecode::DecodeJPEG2000(DcmData* data) {
     }
     if (info.samples == 3) {
         if (info.photometric == PHOTOMETRIC_YBR_RCT || info.photometric == PHOTOMETRIC_YBR_ICT)
-            SetTextValue(*data, 0x0028, 0x0004, "RGB ");
-        SetWordValue(*data, 0x0028, 0x0006, 0);
+            SetTextValue(*data, tags::kPhotometricInterpretation, "RGB ");
+        SetWordValue(*data, tags::kPlanarConfiguration, 0);
     }
     return 1;
 }

@@ -60,13 +60,13 @@ int JEncode::Encode(DcmData* data) {
     if (std::strcmp(uid, kJpeg2000) == 0) {
         char line[256];
         std::string text = "Encoding JPEG2000 LOSSY ";
-        if (const IOD* name = data->FindElt(0x0010, 0x0010)) {
+        if (const IOD* name = data->FindElt(tags::kPatientName)) {
             char value[128];
             dcmtext::CopyText(name, value, sizeof value);
             std::snprintf(line, sizeof line, "Patient name : %s ", value);
             text += line;
         }
-        if (const IOD* instance = data->FindElt(0x0008, 0x0018)) {
+        if (const IOD* instance = data->FindElt(tags::kSOPInstanceUID)) {
             char value[UIDString::MaxLength + 1];
             dcmtext::CopyText(instance, value, sizeof value);
             std::snprintf(line, sizeof line, ".UIDImg : %s ", value);
@@ -99,7 +99,7 @@ bool JEncode::EncodeJPEG2000Lossy(DcmData* data, bool lossless) {
         Log("EncodeJPEG2000Lossy(DcmData* dcmdata) : if( !org_image_data)");
         return false;
     }
-    IOD* pixels = data->FindElt(0x7FE0, 0x0010);
+    IOD* pixels = data->FindElt(tags::kPixelData);
     if (!pixels)
         return false;
     const CodecImageInfo info = ReadCodecImageInfo(*data);
@@ -144,9 +144,9 @@ bool JEncode::EncodeJPEG2000Lossy(DcmData* data, bool lossless) {
         return false;
     DeleteObsoleteAttributes(*data, false);
     if (info.samples == 3) {
-        SetTextValue(*data, 0x0028, 0x0004, lossless ? "YBR_RCT " : "YBR_ICT ");
+        SetTextValue(*data, tags::kPhotometricInterpretation, lossless ? "YBR_RCT " : "YBR_ICT ");
         // The code stream interleaves the components, and a colour image must say how its pixels lie.
-        SetWordValue(*data, 0x0028, 0x0006, 0);
+        SetWordValue(*data, tags::kPlanarConfiguration, 0);
     }
     return true;
 }

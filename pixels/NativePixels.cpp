@@ -5,7 +5,7 @@
 #include "dicomlib/CLogFile.h"
 
 CMemory* TakeNativePixelData(DcmData& data) {
-    if (!data.FindElt(0x7FE0, 0x0010)) {
+    if (!data.FindElt(tags::kPixelData)) {
         gLogFile.LOG_fn_Write("erreur lors de la lecture des pixels data : pas de Pixel Data");
         return nullptr;
     }

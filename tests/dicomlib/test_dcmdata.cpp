@@ -350,7 +350,7 @@ TEST_F(DcmDataTest, CachedAttributesCheckWhatTheFileHolds) {
             EXPECT_TRUE(log.Contains(c.logLine));
         }
         EXPECT_EQ(data.m_bytesPerSample, c.bytesPerSample);
-        EXPECT_EQ(data.m_rawFrames.GetBlockSize(), c.rawBlock);
+        EXPECT_EQ(data.GetRawFrames().GetBlockSize(), c.rawBlock);
         EXPECT_EQ(data.m_storedFrames.GetBlockSize(), c.storedBlock);
         if (c.ok) {
             EXPECT_EQ(data.m_framesInFile, 1);
@@ -408,7 +408,7 @@ TEST_F(DcmDataTest, StoredBitsOutsideTheAllocatedOnesAreRefused) {
         EXPECT_EQ(data.CacheImageAttributes(false), c.ok);
         EXPECT_EQ(refusals() - before, c.ok ? 0 : 1);
         if (!c.ok) {
-            EXPECT_EQ(data.m_rawFrames.GetBlockSize(), -1) << "nothing sized";
+            EXPECT_EQ(data.GetRawFrames().GetBlockSize(), -1) << "nothing sized";
             EXPECT_EQ(data.m_storedFrames.GetBlockSize(), -1);
         }
     }
@@ -586,7 +586,7 @@ TEST_F(DcmDataTest, EmptyingResetsTheStateAndFreesEverything) {
         data.m_storedFramesConverted = 1;
         data.m_highBitOffset = 1;
         data.m_displayCenter = 10;
-        data.m_rowStride = 8;
+        data.RecordDisplayLayout(1, 8, 16);
         std::memcpy(data.m_orientation, "TRBL", 5);
         std::strcpy(data.m_filePath, "a.dcm");
         std::strcpy(data.m_headerPath, "a.dcm");
@@ -600,7 +600,7 @@ TEST_F(DcmDataTest, EmptyingResetsTheStateAndFreesEverything) {
         EXPECT_EQ(data.m_last, nullptr);
         EXPECT_EQ(data.m_current, nullptr);
         EXPECT_EQ(data.m_acquisitionContext, nullptr);
-        EXPECT_TRUE(data.m_rawFrames.IsEmpty());
+        EXPECT_TRUE(data.GetRawFrames().IsEmpty());
         EXPECT_TRUE(data.m_storedFrames.IsEmpty());
         EXPECT_EQ(data.m_storedFrames.GetBlockSize(), 32); // Clear keeps the block size
         EXPECT_TRUE(data.m_shutterMask.empty() && data.m_display8.empty() && data.m_display16.empty());
@@ -619,7 +619,7 @@ TEST_F(DcmDataTest, EmptyingResetsTheStateAndFreesEverything) {
         EXPECT_EQ(data.m_fileWindowWidth, DcmData::kUnset);
         EXPECT_EQ(data.m_windowCount, 0);
         EXPECT_EQ(data.m_displayCenter, 127);
-        EXPECT_EQ(data.m_rowStride, -1);
+        EXPECT_EQ(data.GetRowStride(), -1);
         EXPECT_STREQ(data.m_orientation, "LTRB");
         EXPECT_STREQ(data.m_filePath, "");
         EXPECT_STREQ(data.m_headerPath, "");

@@ -43,9 +43,8 @@ protected:
         Word(d, 0x0028, 0x0103, representation);
         Text(d, 0x0028, 0x0004, "MONOCHROME2");
         d.m_pixelRepresentation = representation;
-        const int64_t pixels = int64_t{rows} * columns;
-        d.m_rawFrames.SetBlockSize(pixels * (bitsAllocated > 8 ? 2 : 1));
-        d.m_storedFrames.SetBlockSize(pixels * 2);
+        ASSERT_TRUE(d.ComputeFrameSizes());
+        d.SizeFrameLists();
     }
     // Raw frames of samples of type T (uint16_t, int16_t, uint8_t or int8_t), one block each from position 0.
     template <class T>

@@ -191,9 +191,9 @@ TEST_F(DibWrapperTest, RowsArePaddedToFourBytes) {
             ASSERT_TRUE(w.Attach(d, 1));
             EXPECT_EQ(w.GetBitmapInfo()->bmiHeader.biSizeImage, stride * 2);
             const bool padded = stride > uint64_t(width) * bytesPerPixel;
-            EXPECT_EQ(d->m_paddedFlag, padded ? 1 : 0);
+            EXPECT_EQ(d->GetPaddedFlag(), padded ? 1 : 0);
             if (padded) {
-                EXPECT_EQ(uint64_t(d->m_rowStride), stride);
+                EXPECT_EQ(uint64_t(d->GetRowStride()), stride);
             }
             const BYTE* bits = w.GetBits();
             ASSERT_NE(bits, nullptr);

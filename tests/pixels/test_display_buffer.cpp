@@ -246,13 +246,13 @@ TEST_F(DisplayBufferTest, PaddedLayoutIsRecordedAndThePaddingLeftAlone) {
     data.m_display8.assign(8, 0xAB);
     EXPECT_EQ(Bytes(data.GetDisplayBuffer(1, 0, 4, 8, 1), 8),
               (std::vector<int>{1, 2, 3, 0xAB, 4, 5, 6, 0xAB}));
-    EXPECT_EQ(data.m_paddedFlag, 1);
-    EXPECT_EQ(data.m_rowStride, 4);
-    EXPECT_EQ(data.m_paddedSize, 8);
+    EXPECT_EQ(data.GetPaddedFlag(), 1);
+    EXPECT_EQ(data.GetRowStride(), 4);
+    EXPECT_EQ(data.GetPaddedSize(), 8);
     data.GetDisplayBuffer(1, 0, 4, 8, 0);
-    EXPECT_EQ(data.m_paddedFlag, 0);
-    EXPECT_EQ(data.m_rowStride, 0);
-    EXPECT_EQ(data.m_paddedSize, 0);
+    EXPECT_EQ(data.GetPaddedFlag(), 0);
+    EXPECT_EQ(data.GetRowStride(), 0);
+    EXPECT_EQ(data.GetPaddedSize(), 0);
 }
 
 TEST_F(DisplayBufferTest, BufferGrowsWhenALaterCallNeedsMore) {
@@ -268,6 +268,25 @@ TEST_F(DisplayBufferTest, BufferGrowsWhenALaterCallNeedsMore) {
     out = data.GetDisplayBuffer(1, 0, 8, 16, 1);
     ASSERT_NE(out, nullptr);
     EXPECT_GE(data.m_display16.size(), 16u);
+}
+
+// Bytes beyond the size of a buffer that keeps its block are stale; growing into them must not show them.
+TEST_F(DisplayBufferTest, SamplesAGrownBufferGainsShowNothingStaleWhereNoWindowWritesThem) {
+    Monochrome(2, 3, {{1, 2, 3, 4, 5, 6}});
+    Window(127, 255);
+    auto stale = [this](std::size_t kept) {
+        data.m_display8.assign(16, 0xAB);
+        data.m_display8.resize(kept);
+    };
+    stale(0);
+    EXPECT_EQ(Bytes(data.GetDisplayBuffer(1, 0, 8, 16, 1), 16),
+              (std::vector<int>{1, 2, 3, 0, 0, 0, 0, 0, 4, 5, 6, 0, 0, 0, 0, 0}));
+    stale(2);
+    EXPECT_EQ(Bytes(data.GetDisplayBuffer(1, 0, 0, 0, 0), 6), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    // A window of no width writes nothing: only what the buffer held before keeps its bytes.
+    stale(2);
+    Window(127, 0);
+    EXPECT_EQ(Bytes(data.GetDisplayBuffer(1, 0, 0, 0, 0), 6), (std::vector<int>{0xAB, 0xAB, 0, 0, 0, 0}));
 }
 
 TEST_F(DisplayBufferTest, PaddedLayoutThatCannotHoldTheFrameGivesNoBuffer) {
@@ -357,7 +376,7 @@ TEST_F(DisplayBufferTest, ColourRowsAreLaidOutAtTheStride) {
     data.m_display8.assign(8, 0xAB);
     EXPECT_EQ(Bytes(data.GetDisplayBuffer(1, 0, 4, 8, 1), 8),
               (std::vector<int>{1, 2, 3, 0xAB, 4, 5, 6, 0xAB}));
-    EXPECT_EQ(data.m_paddedFlag, 1);
+    EXPECT_EQ(data.GetPaddedFlag(), 1);
     data.m_invert = 1;
     EXPECT_EQ(Bytes(data.GetDisplayBuffer(1, 0, 4, 8, 1), 8),
               (std::vector<int>{254, 253, 252, 0xAB, 251, 250, 249, 0xAB}));

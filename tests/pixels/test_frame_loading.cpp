@@ -134,7 +134,7 @@ TEST_F(FrameLoading, NativeFramesInAnyOrderEqualTheWholeLoad) {
         EXPECT_EQ(onDemand->m_currentFrameIndex, 2);
         EXPECT_TRUE(FileReleased());
         EXPECT_EQ(StoredPixelBytes(), "");
-        EXPECT_TRUE(onDemand->m_rawFrames.IsEmpty());
+        EXPECT_TRUE(onDemand->GetRawFrames().IsEmpty());
     }
 }
 

@@ -120,7 +120,7 @@ TEST_F(LoadEntry, EveryAcceptedKindGivesItsStoredPixels) {
         EXPECT_NE(slot->GetDisplayBuffer(1, 1, 0, 0, 0), nullptr);
         for (int n : {0, -1, 2})
             EXPECT_EQ(slot->GetDisplayBuffer(n, 1, 0, 0, 0), nullptr) << "frame " << n << " of 1";
-        EXPECT_TRUE(slot->m_rawFrames.IsEmpty());
+        EXPECT_TRUE(slot->GetRawFrames().IsEmpty());
         const CMemory* pixels = slot->GetOrgPixelMemory();
         EXPECT_TRUE(!pixels || pixels->GetLength() == 0)
             << "the pixel data is freed once the frames are made";

@@ -1,0 +1,84 @@
+#pragma once
+// The data elements the dataset library and the pixel pipeline read or write by name, one constant each.
+// Item and delimiter tags are in dicomlib/ItemTags.h.
+#include "platform/win32/wintypes.h"
+
+struct DicomTag {
+    WORD group;
+    WORD element;
+};
+
+namespace tags {
+
+inline constexpr DicomTag kFileMetaInformationGroupLength{0x0002, 0x0000};
+inline constexpr DicomTag kFileMetaInformationVersion{0x0002, 0x0001};
+inline constexpr DicomTag kTransferSyntaxUID{0x0002, 0x0010};
+inline constexpr DicomTag kImageType{0x0008, 0x0008};
+inline constexpr DicomTag kSOPClassUID{0x0008, 0x0016};
+inline constexpr DicomTag kSOPInstanceUID{0x0008, 0x0018};
+inline constexpr DicomTag kAcquisitionDate{0x0008, 0x0022};
+inline constexpr DicomTag kContentDate{0x0008, 0x0023};
+inline constexpr DicomTag kAcquisitionTime{0x0008, 0x0032};
+inline constexpr DicomTag kContentTime{0x0008, 0x0033};
+inline constexpr DicomTag kModality{0x0008, 0x0060};
+inline constexpr DicomTag kManufacturer{0x0008, 0x0070};
+inline constexpr DicomTag kInstitutionName{0x0008, 0x0080};
+inline constexpr DicomTag kStudyDescription{0x0008, 0x1030};
+inline constexpr DicomTag kManufacturerModelName{0x0008, 0x1090};
+inline constexpr DicomTag kDerivationDescription{0x0008, 0x2111};
+inline constexpr DicomTag kRecommendedDisplayFrameRate{0x0008, 0x2144};
+inline constexpr DicomTag kPatientName{0x0010, 0x0010};
+inline constexpr DicomTag kPatientID{0x0010, 0x0020};
+inline constexpr DicomTag kPatientSex{0x0010, 0x0040};
+inline constexpr DicomTag kContrastBolusAgent{0x0018, 0x0010};
+inline constexpr DicomTag kBodyPartExamined{0x0018, 0x0015};
+inline constexpr DicomTag kSliceThickness{0x0018, 0x0050};
+inline constexpr DicomTag kKVP{0x0018, 0x0060};
+inline constexpr DicomTag kRepetitionTime{0x0018, 0x0080};
+inline constexpr DicomTag kEchoTime{0x0018, 0x0081};
+inline constexpr DicomTag kFrameTime{0x0018, 0x1063};
+inline constexpr DicomTag kConvolutionKernel{0x0018, 0x1210};
+inline constexpr DicomTag kPositionerPrimaryAngle{0x0018, 0x1510};
+inline constexpr DicomTag kPositionerSecondaryAngle{0x0018, 0x1511};
+inline constexpr DicomTag kShutterShape{0x0018, 0x1600};
+inline constexpr DicomTag kPrivateXaAcquisitionL{0x0019, 0x1001}; // private: shown as "L" on XA images
+inline constexpr DicomTag kStudyInstanceUID{0x0020, 0x000D};
+inline constexpr DicomTag kSeriesInstanceUID{0x0020, 0x000E};
+inline constexpr DicomTag kStudyID{0x0020, 0x0010};
+inline constexpr DicomTag kSeriesNumber{0x0020, 0x0011};
+inline constexpr DicomTag kInstanceNumber{0x0020, 0x0013};
+inline constexpr DicomTag kImagePositionPatient{0x0020, 0x0032};
+inline constexpr DicomTag kImageOrientationPatient{0x0020, 0x0037};
+inline constexpr DicomTag kFrameOfReferenceUID{0x0020, 0x0052};
+inline constexpr DicomTag kSliceLocation{0x0020, 0x1041};
+inline constexpr DicomTag kSamplesPerPixel{0x0028, 0x0002};
+inline constexpr DicomTag kPhotometricInterpretation{0x0028, 0x0004};
+inline constexpr DicomTag kPlanarConfiguration{0x0028, 0x0006};
+inline constexpr DicomTag kNumberOfFrames{0x0028, 0x0008};
+inline constexpr DicomTag kFrameIncrementPointer{0x0028, 0x0009};
+inline constexpr DicomTag kRows{0x0028, 0x0010};
+inline constexpr DicomTag kColumns{0x0028, 0x0011};
+inline constexpr DicomTag kPixelSpacing{0x0028, 0x0030};
+inline constexpr DicomTag kBitsAllocated{0x0028, 0x0100};
+inline constexpr DicomTag kBitsStored{0x0028, 0x0101};
+inline constexpr DicomTag kHighBit{0x0028, 0x0102};
+inline constexpr DicomTag kPixelRepresentation{0x0028, 0x0103};
+inline constexpr DicomTag kWindowCenter{0x0028, 0x1050};
+inline constexpr DicomTag kWindowWidth{0x0028, 0x1051};
+inline constexpr DicomTag kRescaleIntercept{0x0028, 0x1052};
+inline constexpr DicomTag kRescaleSlope{0x0028, 0x1053};
+inline constexpr DicomTag kRecommendedViewingMode{0x0028, 0x1090};
+inline constexpr DicomTag kLossyImageCompression{0x0028, 0x2110};
+inline constexpr DicomTag kLossyImageCompressionRatio{0x0028, 0x2112};
+inline constexpr DicomTag kModalityLUTSequence{0x0028, 0x3000};
+inline constexpr DicomTag kLUTDescriptor{0x0028, 0x3002};
+inline constexpr DicomTag kLUTData{0x0028, 0x3006};
+inline constexpr DicomTag kMaskSubtractionSequence{0x0028, 0x6100};
+inline constexpr DicomTag kPrivateMagnification{0x0033,
+                                                0x8034}; // private: magnification factor, divides the spacing
+inline constexpr DicomTag kAcquisitionContextSequence{0x0040, 0x0555};
+inline constexpr DicomTag kImagePlanePixelSpacing{0x3002, 0x0011};
+inline constexpr DicomTag kPixelDataGroupLength{0x7FE0, 0x0000};
+inline constexpr DicomTag kPixelData{0x7FE0, 0x0010};
+
+} // namespace tags
