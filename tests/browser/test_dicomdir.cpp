@@ -164,7 +164,7 @@ TEST(DicomDir, LongValuesAreCutAndTheWalkStaysInStep) {
 TEST(DicomDir, NotDicomOrMissing) {
     static std::vector<std::string> shown;
     shown.clear();
-    MessageBoxPresenter old = SetMessageBoxPresenter([](HWND, LPCSTR text, LPCSTR, UINT) {
+    platform::MessageBoxPresenter old = platform::SetMessageBoxPresenter([](HWND, LPCSTR text, LPCSTR, UINT) {
         shown.emplace_back(text);
         return IDOK;
     });
@@ -173,7 +173,7 @@ TEST(DicomDir, NotDicomOrMissing) {
     cDCMDir dir;
     EXPECT_EQ(dir.OpenDicomDir("/nonexistent-folder"), nullptr);
     EXPECT_EQ(shown.size(), 1u); // a missing file is the caller's to report
-    SetMessageBoxPresenter(old);
+    platform::SetMessageBoxPresenter(old);
     // No valid patient: the empty head, not null.
     EXPECT_EQ(ReadOutline(File("")), "P |\n");
 }

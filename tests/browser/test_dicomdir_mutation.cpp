@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/msgbox.h"
 #include "tests/browser/DicomDirBytes.h"
 #include "tests/support/Mutator.h"
 #include "tests/support/TempDir.h"
@@ -27,6 +28,9 @@ std::string Tree(bool undefined) {
 TEST(DicomDirMutation, MutantsReadWithinBounds) {
     const std::vector<std::string> seeds = {File(Tree(true)), File(Tree(false), false), File(Tree(false), true)};
     const Mutator::Options options = {std::string("\xFE\xFF\x00\xE0\x0D\xDD\xFFSQOBUN\\^", 15), 8, 8, 600, 4096};
+    // A mutated "DICM" makes the reader say the disc is not DICOM: answered silently.
+    const platform::MessageBoxPresenter old =
+        platform::SetMessageBoxPresenter([](HWND, LPCSTR, LPCSTR, UINT) { return IDOK; });
     TempDir folder;
     constexpr int kMutants = 1500;
     for (int i = 0; i < kMutants; ++i) {
@@ -56,6 +60,7 @@ TEST(DicomDirMutation, MutantsReadWithinBounds) {
         // Every record but the empty head takes at least an item header of the file.
         ASSERT_LE(records, bytes.size() / 8 + 1);
     }
+    platform::SetMessageBoxPresenter(old);
 }
 
 } // namespace
