@@ -23,7 +23,6 @@ std::string DiscFolder() {
     if (std::filesystem::exists(folder + "/DICOMDIR"))
         return folder;
     std::filesystem::create_directories(folder);
-    std::string list;
     for (int p = 1; p <= kPatients; ++p)
         for (int st = 1; st <= kStudies; ++st)
             for (int se = 1; se <= kSeries; ++se)
@@ -59,11 +58,9 @@ std::string DiscFolder() {
                     const Uint8 pixels[4] = {0, 1, 2, 3};
                     d->putAndInsertUint8Array(DCM_PixelData, pixels, 4);
                     file.saveFile((folder + "/" + id).c_str(), EXS_LittleEndianExplicit);
-                    list += " " + id;
                 }
-    // dcmmkdir reads its file list from the command line; 10,000 names fit a shell's limit.
-    const std::string command = "cd '" + folder + "' && dcmmkdir -q +D DICOMDIR.part" + list +
-                                " && mv DICOMDIR.part DICOMDIR";
+    // The patients' folders are walked by dcmmkdir itself: 10,000 names would overflow one command line.
+    const std::string command = "cd '" + folder + "' && dcmmkdir -q +r +D DICOMDIR.part P* && mv DICOMDIR.part DICOMDIR";
     if (std::system(command.c_str()) != 0)
         return std::string();
     return folder;
