@@ -31,7 +31,8 @@ std::string DiscFolder() {
                                            std::to_string(se) + "/IM" + std::to_string(im);
                     const std::string uid = "1.2.826.0.1.3680043.10.5417.9." + std::to_string(p) + "." +
                                             std::to_string(st) + "." + std::to_string(se);
-                    std::filesystem::create_directories(std::filesystem::path(folder + "/" + id).parent_path());
+                    std::filesystem::create_directories(
+                        std::filesystem::path(folder + "/" + id).parent_path());
                     DcmFileFormat file;
                     DcmDataset* d = file.getDataset();
                     d->putAndInsertString(DCM_SOPClassUID, UID_SecondaryCaptureImageStorage);
@@ -60,7 +61,8 @@ std::string DiscFolder() {
                     file.saveFile((folder + "/" + id).c_str(), EXS_LittleEndianExplicit);
                 }
     // The patients' folders are walked by dcmmkdir itself: 10,000 names would overflow one command line.
-    const std::string command = "cd '" + folder + "' && dcmmkdir -q +r +D DICOMDIR.part P* && mv DICOMDIR.part DICOMDIR";
+    const std::string command =
+        "cd '" + folder + "' && dcmmkdir -q +r +D DICOMDIR.part P* && mv DICOMDIR.part DICOMDIR";
     if (std::system(command.c_str()) != 0)
         return std::string();
     return folder;
@@ -118,8 +120,9 @@ int main(int argc, char** argv) {
     if (!bench::Run(argc, argv, reporter))
         return 1;
     std::printf("\n");
-    reporter.PrintRatio("our DICOMDIR reader / DCMTK's DcmDicomDir, 10,000 images (goal: at most 1, under 1 s)",
-                        "BM_OurDicomDir", "BM_DcmtkDicomDir");
+    reporter.PrintRatio(
+        "our DICOMDIR reader / DCMTK's DcmDicomDir, 10,000 images (goal: at most 1, under 1 s)",
+        "BM_OurDicomDir", "BM_DcmtkDicomDir");
     benchmark::Shutdown();
     return 0;
 }

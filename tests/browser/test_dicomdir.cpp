@@ -55,13 +55,14 @@ std::string ReadOutline(const std::string& bytes) {
 // One patient with a study, a series and two images; one of them has an icon sequence nested inside.
 std::string SmallTree(bool undefined) {
     const std::string icon =
-        Sequence(0x00880200, Item(Element(0x00280010, "US", std::string("\x40\x00", 2)) +
-                                      Sequence(0x00081140, Item(Element(0x00081155, "UI", "9.9"), !undefined),
-                                               undefined),
-                                  undefined),
+        Sequence(0x00880200,
+                 Item(Element(0x00280010, "US", std::string("\x40\x00", 2)) +
+                          Sequence(0x00081140, Item(Element(0x00081155, "UI", "9.9"), !undefined), undefined),
+                      undefined),
                  undefined);
     return Item(Patient("DOE^JOHN", "ID1"), undefined) + Item(Study("1.1"), undefined) +
-           Item(Series("1.1.1"), undefined) + Item(Image("DICOM\\P1\\ST1\\SE1\\IM1", "1.1.1.1") + icon, undefined) +
+           Item(Series("1.1.1"), undefined) +
+           Item(Image("DICOM\\P1\\ST1\\SE1\\IM1", "1.1.1.1") + icon, undefined) +
            Item(Image("DICOM\\P1\\ST1\\SE1\\IM2", "1.1.1.2"), undefined);
 }
 
@@ -112,12 +113,12 @@ TEST(DicomDir, PatientsMergeOnlyWhenNameAndIdMatch) {
         const char* outline;
     };
     const std::vector<Case> cases = {
-        {"same name and ID, blanks aside", {{"DOE^JO", "7"}, {" DOE^JO", "7"}},
-         "P DOE JO|7\n  S 1\n  S 2\n"},
+        {"same name and ID, blanks aside", {{"DOE^JO", "7"}, {" DOE^JO", "7"}}, "P DOE JO|7\n  S 1\n  S 2\n"},
         {"same name, other ID", {{"DOE^JO", "7"}, {"DOE^JO", "8"}}, "P DOE JO|7\n  S 1\nP DOE JO|8\n  S 2\n"},
         {"names differing in case", {{"DOE", "7"}, {"doe", "7"}}, "P DOE|7\n  S 1\nP doe|7\n  S 2\n"},
         {"anonymised: empty names", {{"", "A1"}, {"", "A2"}}, "P |A1\n  S 1\nP |A2\n  S 2\n"},
-        {"neither name nor ID: a patient of its own", {{"X", "1"}, {"", ""}, {"", ""}},
+        {"neither name nor ID: a patient of its own",
+         {{"X", "1"}, {"", ""}, {"", ""}},
          "P X|1\n  S 1\nP |\n  S 2\nP |\n  S 3\n"},
         {"first patient without name nor ID", {{"", ""}, {"X", "1"}}, "P |\n  S 1\nP X|1\n  S 2\n"},
     };
@@ -188,7 +189,8 @@ TEST(DicomDir, MalformedFilesEndTheWalkKeepingWhatWasRead) {
     hugeLong += std::string("\x09\x00\x10\x00OB\x00\x00\xF0\xFF\xFF\xFF", 12);
     std::string nesting;
     for (int i = 0; i < 10000; ++i)
-        nesting += std::string("\x09\x00\x10\x00SQ\x00\x00\xFF\xFF\xFF\xFF\xFE\xFF\x00\xE0\xFF\xFF\xFF\xFF", 20);
+        nesting +=
+            std::string("\x09\x00\x10\x00SQ\x00\x00\xFF\xFF\xFF\xFF\xFE\xFF\x00\xE0\xFF\xFF\xFF\xFF", 20);
     const std::string deep = File(Item(Patient("P", "1"), true)) + nesting;
     const struct {
         const char* name;
@@ -203,8 +205,7 @@ TEST(DicomDir, MalformedFilesEndTheWalkKeepingWhatWasRead) {
         {"value length beyond the file", lyingValue, "P P|1\n"},
         {"huge value length", hugeLong, "P P|1\n"},
         {"10,000 nested sequences", deep, "P P|1\n"},
-        {"a patient whose sequence nests deep", File(Item(Patient("Q", "2") + nesting, true)),
-         "P Q|2\n"},
+        {"a patient whose sequence nests deep", File(Item(Patient("Q", "2") + nesting, true)), "P Q|2\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,19 +240,21 @@ TEST(DicomDir, DirectoriesWrittenByDcmmkdir) {
     int n = 0;
     for (const auto& i : images) {
         ++n;
-        dir.Write(std::string(i.file) + ".dump",
-                  "(0008,0016) UI [1.2.840.10008.5.1.4.1.1.7]\n(0008,0018) UI [1.9.9." + std::to_string(n) +
-                      "]\n(0008,0060) CS [OT]\n(0010,0010) PN [" + i.name + "]\n(0010,0020) LO [" + i.id +
-                      "]\n(0020,000d) UI [" + i.study + "]\n(0020,000e) UI [" + i.series +
-                      "]\n(0020,0010) SH [1]\n(0020,0011) IS [1]\n(0020,0013) IS [1]\n(0028,0002) US 1\n"
-                      "(0028,0004) CS [MONOCHROME2]\n(0028,0010) US 2\n(0028,0011) US 2\n(0028,0100) US 8\n"
-                      "(0028,0101) US 8\n(0028,0102) US 7\n(0028,0103) US 0\n(7fe0,0010) OB 00\\01\\02\\03\n");
+        dir.Write(
+            std::string(i.file) + ".dump",
+            "(0008,0016) UI [1.2.840.10008.5.1.4.1.1.7]\n(0008,0018) UI [1.9.9." + std::to_string(n) +
+                "]\n(0008,0060) CS [OT]\n(0010,0010) PN [" + i.name + "]\n(0010,0020) LO [" + i.id +
+                "]\n(0020,000d) UI [" + i.study + "]\n(0020,000e) UI [" + i.series +
+                "]\n(0020,0010) SH [1]\n(0020,0011) IS [1]\n(0020,0013) IS [1]\n(0028,0002) US 1\n"
+                "(0028,0004) CS [MONOCHROME2]\n(0028,0010) US 2\n(0028,0011) US 2\n(0028,0100) US 8\n"
+                "(0028,0101) US 8\n(0028,0102) US 7\n(0028,0103) US 0\n(7fe0,0010) OB 00\\01\\02\\03\n");
         const std::string file = dir / i.file;
         ASSERT_EQ(Shell("dump2dcm -q +te " + file + ".dump " + file), "");
         args += std::string(" ") + i.file;
     }
     ASSERT_EQ(Shell("cd " + dir.path() + " && dcmmkdir -q -Pgp +I +D DICOMDIR" + args), "");
-    ASSERT_EQ(Shell("cd " + dir.path() + " && dcmconv -q -e DICOMDIR UNDEF && dcmconv -q +e DICOMDIR DEF"), "");
+    ASSERT_EQ(Shell("cd " + dir.path() + " && dcmconv -q -e DICOMDIR UNDEF && dcmconv -q +e DICOMDIR DEF"),
+              "");
     const std::string expected = "P SAME NAME|1\n  S 1.9.1\n    E 1.9.1.1\n      I D\\A1\n    E 1.9.1.2\n"
                                  "      I D\\A2\nP SAME NAME|2\n  S 1.9.2\n    E 1.9.2.1\n      I D\\B1\n";
     for (const char* name : {"DICOMDIR", "UNDEF", "DEF"}) {

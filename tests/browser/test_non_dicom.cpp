@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/browser/DicomDirBytes.h"
 #include "platform/win32/paths.h"
+#include "tests/browser/DicomDirBytes.h"
 #include "tests/support/TempDir.h"
 #include "viewer/browser/cDCMDir.h"
 
@@ -24,7 +24,8 @@ std::vector<std::string> Documents(const DirStudyRecord* study) {
         EXPECT_EQ(e->modality, "NON DICOM ");
         EXPECT_EQ(e->seriesNumber, "(NON DICOM) ");
         for (const DirImageRecord* i = e->firstImage; i; i = i->next)
-            out.push_back(i->instanceNumber + "|" + i->referencedFileId + "|" + i->referencedSopInstanceInFile);
+            out.push_back(i->instanceNumber + "|" + i->referencedFileId + "|" +
+                          i->referencedSopInstanceInFile);
     }
     return out;
 }
@@ -45,7 +46,7 @@ TEST(NonDicomFiles, EachStudyListsItsOwnDocumentsOnly) {
         disc.Write(std::string("DICOM/P1/ST1/NOTDICOM/") + f, "x");
     disc.Write("DICOM/P1/ST2/NOTDICOM/" + longName, "y");
     disc.Write("DICOM/P1/ST2/NOTDICOM/sub/hidden.pdf", "z"); // sub-folders are not listed
-    disc.Write("DICOM/NOTDICOM/shared.pdf", "w");          // the common folder belongs to no study
+    disc.Write("DICOM/NOTDICOM/shared.pdf", "w");            // the common folder belongs to no study
     disc.Write("NOTDICOM/root.pdf", "v");
 
     cDCMDir dir;
@@ -60,7 +61,8 @@ TEST(NonDicomFiles, EachStudyListsItsOwnDocumentsOnly) {
     EXPECT_EQ(Documents(first), std::vector<std::string>({"1 |DICOM\\P1\\ST1\\NOTDICOM\\c.txt|3",
                                                           "2 |DICOM\\P1\\ST1\\NOTDICOM\\b.jpg|2",
                                                           "3 |DICOM\\P1\\ST1\\NOTDICOM\\a.pdf|1"}));
-    EXPECT_EQ(Documents(second), std::vector<std::string>({"1 |DICOM\\P1\\ST2\\NOTDICOM\\" + longName + "|1"}));
+    EXPECT_EQ(Documents(second),
+              std::vector<std::string>({"1 |DICOM\\P1\\ST2\\NOTDICOM\\" + longName + "|1"}));
     EXPECT_TRUE(Documents(second->next).empty());
     EXPECT_EQ(second->next->firstSeries, nullptr);
 

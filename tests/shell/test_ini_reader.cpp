@@ -33,7 +33,7 @@ std::vector<Entry> ReadAll(const std::string& path) {
 TEST(IniLineParser, LinesReadAsTheDialectSays) {
     struct Case {
         const char* name;
-        std::string body;                 // after the section "[S]"
+        std::string body;                  // after the section "[S]"
         std::vector<std::string> expected; // key=value of each key line, then "|" and later sections
     };
     const std::vector<Case> cases = {
@@ -83,7 +83,8 @@ TEST(IniPresets, NamesWithTheDialectsCharactersReadBackUnchanged) {
     std::vector<WindowPreset> presets;
     for (std::size_t i = 0; i < names.size(); ++i)
         presets.push_back({names[i], static_cast<int>(i) + 1, -static_cast<int>(i)});
-    ASSERT_EQ(CIniFileReader().WritePresets(presets.data(), static_cast<int>(presets.size()), path.c_str()), 1);
+    ASSERT_EQ(CIniFileReader().WritePresets(presets.data(), static_cast<int>(presets.size()), path.c_str()),
+              1);
     int count = 0;
     CIniFileReader reader;
     auto read = reader.ReadPresets(&count, path.c_str(), 0, 1);
@@ -107,11 +108,15 @@ TEST(IniPresets, ReadTable) {
         {"missing file", nullptr, -1, {}},
         {"first section not CountVal", "\r\n[Values]\r\nA=1|2$", -1, {}},
         {"count 0", "\r\n[CountVal]\r\nCountVal=0$", -1, {}},
-        {"fewer values than the count", "\r\n[CountVal]\r\nCountVal=3$\r\n[Values]\r\nA=10|20$", 3,
+        {"fewer values than the count",
+         "\r\n[CountVal]\r\nCountVal=3$\r\n[Values]\r\nA=10|20$",
+         3,
          {{"A", 10, 20}, {"", 0, 0}, {"", 0, 0}}},
         {"value without '|'", "\r\n[CountVal]\r\nCountVal=1$\r\n[Values]\r\nA=77$", 1, {{"A", 77, 0}}},
         {"no Values section", "\r\n[CountVal]\r\nCountVal=1$\r\n[Other]\r\nA=1|2$", 1, {{"", 0, 0}}},
-        {"more values than the count", "\r\n[CountVal]\r\nCountVal=1$\r\n[Values]\r\nA=1|2$\r\nB=3|4$", 1,
+        {"more values than the count",
+         "\r\n[CountVal]\r\nCountVal=1$\r\n[Values]\r\nA=1|2$\r\nB=3|4$",
+         1,
          {{"A", 1, 2}}},
     };
     for (const Case& c : cases) {

@@ -70,7 +70,8 @@ TEST(Settings, FailedSaveLeavesTheOldFileByteIdentical) {
     const std::string old = "\r\n[MultiMode Settings]\0\r\nOuiNon=1$\0"s;
     dir.Write("KXSettings.ini", old);
     {
-        CSettings settings((dir / "KXSettings.ini").c_str(), [] { return std::make_unique<FailingRewrite>(); });
+        CSettings settings((dir / "KXSettings.ini").c_str(),
+                           [] { return std::make_unique<FailingRewrite>(); });
         settings.SetString("MultiMode Settings", "OuiNon", "0");
         settings.SetString("Other", "k", "v");
         EXPECT_EQ(settings.Save(), 0);

@@ -23,18 +23,18 @@ struct Retained {
 };
 
 constexpr Retained kRetained[] = {
-    {0x00041400, "UL", kItem}, {0x00041410, "US", kItem}, {0x00041420, "UL", kItem},
-    {0x00041430, "CS", kItem}, {0x00041500, "CS", kItem}, {0x00041510, "UI", kItem},
-    {0x00041511, "UI", kItem}, {0x00041512, "UI", kItem}, {0x00100010, "PN", kPatient},
+    {0x00041400, "UL", kItem},    {0x00041410, "US", kItem},    {0x00041420, "UL", kItem},
+    {0x00041430, "CS", kItem},    {0x00041500, "CS", kItem},    {0x00041510, "UI", kItem},
+    {0x00041511, "UI", kItem},    {0x00041512, "UI", kItem},    {0x00100010, "PN", kPatient},
     {0x00100020, "LO", kPatient}, {0x00100030, "DA", kPatient}, {0x00100040, "CS", kPatient},
-    {0x00080020, "DA", kStudy}, {0x00080030, "TM", kStudy}, {0x00080050, "SH", kStudy},
-    {0x00080090, "PN", kStudy}, {0x00081030, "LO", kStudy}, {0x00081060, "PN", kStudy},
-    {0x0020000D, "UI", kStudy}, {0x00200010, "SH", kStudy}, {0x00080021, "DA", kSeries},
-    {0x00080031, "TM", kSeries}, {0x00080060, "CS", kSeries}, {0x0008103E, "LO", kSeries},
-    {0x00081050, "PN", kSeries}, {0x00081070, "PN", kSeries}, {0x00180015, "CS", kSeries},
-    {0x00181030, "LO", kSeries}, {0x00185100, "CS", kSeries}, {0x0020000E, "UI", kSeries},
-    {0x00200011, "IS", kSeries}, {0x00080008, "CS", kImage}, {0x00080016, "UI", kImage},
-    {0x00080018, "UI", kImage}, {0x00200013, "IS", kImage}, {0x00280010, "US", kImage},
+    {0x00080020, "DA", kStudy},   {0x00080030, "TM", kStudy},   {0x00080050, "SH", kStudy},
+    {0x00080090, "PN", kStudy},   {0x00081030, "LO", kStudy},   {0x00081060, "PN", kStudy},
+    {0x0020000D, "UI", kStudy},   {0x00200010, "SH", kStudy},   {0x00080021, "DA", kSeries},
+    {0x00080031, "TM", kSeries},  {0x00080060, "CS", kSeries},  {0x0008103E, "LO", kSeries},
+    {0x00081050, "PN", kSeries},  {0x00081070, "PN", kSeries},  {0x00180015, "CS", kSeries},
+    {0x00181030, "LO", kSeries},  {0x00185100, "CS", kSeries},  {0x0020000E, "UI", kSeries},
+    {0x00200011, "IS", kSeries},  {0x00080008, "CS", kImage},   {0x00080016, "UI", kImage},
+    {0x00080018, "UI", kImage},   {0x00200013, "IS", kImage},   {0x00280010, "US", kImage},
     {0x00280011, "US", kImage},
 };
 
@@ -46,7 +46,8 @@ const Retained* FindRetained(uint32_t tag, const char* vr) {
 }
 
 bool HasLongLength(const char* vr) {
-    static constexpr const char* kLong[] = {"OB", "OD", "OF", "OL", "OV", "OW", "SQ", "SV", "UC", "UN", "UR", "UT", "UV"};
+    static constexpr const char* kLong[] = {"OB", "OD", "OF", "OL", "OV", "OW", "SQ",
+                                            "SV", "UC", "UN", "UR", "UT", "UV"};
     return std::any_of(std::begin(kLong), std::end(kLong),
                        [vr](const char* v) { return v[0] == vr[0] && v[1] == vr[1]; });
 }
@@ -78,7 +79,8 @@ Level LevelOfType(std::string_view type) {
 }
 
 uint16_t U16(const std::string& v) {
-    return v.size() >= 2 ? static_cast<uint16_t>(static_cast<uint8_t>(v[0]) | static_cast<uint8_t>(v[1]) << 8) : 0;
+    return v.size() >= 2 ? static_cast<uint16_t>(static_cast<uint8_t>(v[0]) | static_cast<uint8_t>(v[1]) << 8)
+                         : 0;
 }
 
 uint32_t U32(const std::string& v) {
@@ -134,7 +136,7 @@ struct cDCMDir::Walk {
     bool itemUndefined = false;
     uint64_t itemEnd = 0;
     Level kind = kNoLevel;
-    bool typed = false; // the record type decided the kind
+    bool typed = false;   // the record type decided the kind
     bool foreign = false; // a record type that is no level of the tree: the item is dropped whole
     DirPatientRecord patient;
     DirStudyRecord study;
@@ -161,7 +163,9 @@ struct cDCMDir::Walk {
     }
 };
 
-cDCMDir::cDCMDir() { m_head = NewPatient(); }
+cDCMDir::cDCMDir() {
+    m_head = NewPatient();
+}
 
 cDCMDir::~cDCMDir() {
     FreeRecords();
@@ -182,7 +186,9 @@ void cDCMDir::FreeRecords() {
     m_headUsed = false;
 }
 
-DirPatientRecord* cDCMDir::LoadDicomDir(const char* folder) { return OpenDicomDir(folder); }
+DirPatientRecord* cDCMDir::LoadDicomDir(const char* folder) {
+    return OpenDicomDir(folder);
+}
 
 DirPatientRecord* cDCMDir::OpenDicomDir(const char* folder) {
     std::string path;
@@ -270,9 +276,15 @@ void cDCMDir::ReadRecords(ByteSource& in) {
         if (retained->level != kItem && !walk.typed)
             walk.kind = retained->level;
         switch (tag) {
-        case 0x00041400: walk.common.nextOffset = U32(value); break;
-        case 0x00041410: walk.common.inUse = U16(value); break;
-        case 0x00041420: walk.common.lowerOffset = U32(value); break;
+        case 0x00041400:
+            walk.common.nextOffset = U32(value);
+            break;
+        case 0x00041410:
+            walk.common.inUse = U16(value);
+            break;
+        case 0x00041420:
+            walk.common.lowerOffset = U32(value);
+            break;
         case 0x00041430: {
             const Level level = LevelOfType(value);
             walk.foreign = level == kNoLevel;
@@ -281,40 +293,108 @@ void cDCMDir::ReadRecords(ByteSource& in) {
             Store(walk.common.recordType, value, level == kImage ? kImageTypeChars : kTypeChars);
             break;
         }
-        case 0x00041500: walk.hasFileId = true; Store(walk.fileId, value, kFileIdChars); break;
-        case 0x00041510: Store(walk.refClass, value, kUidChars); break;
-        case 0x00041511: Store(walk.refInstance, value, kUidChars); break;
-        case 0x00041512: Store(walk.refSyntax, value, kTransferChars); break;
-        case 0x00100010: CopyPersonName(walk.patient.name, value, kNameChars); break;
-        case 0x00100020: Store(walk.patient.patientId, value, kNameChars); break;
-        case 0x00100030: Store(walk.patient.birthDate, value, kDateChars); break;
-        case 0x00100040: Store(walk.patient.sex, value, kShortChars); break;
-        case 0x00080020: Store(walk.study.studyDate, value, kDateChars); break;
-        case 0x00080030: Store(walk.study.studyTime, value, kShortChars); break;
-        case 0x00080050: Store(walk.study.accessionNumber, value, kShortChars); break;
-        case 0x00080090: CopyPersonName(walk.study.referringPhysician, value, kNameChars); break;
-        case 0x00081030: Store(walk.study.studyDescription, value, kNameChars); break;
-        case 0x00081060: CopyPersonName(walk.study.readingPhysician, value, kNameChars); break;
-        case 0x0020000D: Store(walk.study.studyInstanceUid, value, kUidChars); break;
-        case 0x00200010: Store(walk.study.studyId, value, kShortChars); break;
-        case 0x00080021: Store(walk.series.seriesDate, value, kDateChars); break;
-        case 0x00080031: Store(walk.series.seriesTime, value, kShortChars); break;
-        case 0x00080060: Store(walk.series.modality, value, kModalityChars); break;
-        case 0x0008103E: Store(walk.series.seriesDescription, value, kNameChars); break;
-        case 0x00081050: CopyPersonName(walk.series.performingPhysician, value, kNameChars); break;
-        case 0x00081070: CopyPersonName(walk.series.operatorsName, value, kNameChars); break;
-        case 0x00180015: Store(walk.series.bodyPart, value, kShortChars); break;
-        case 0x00181030: Store(walk.series.protocolName, value, kNameChars); break;
-        case 0x00185100: Store(walk.series.patientPosition, value, kShortChars); break;
-        case 0x0020000E: Store(walk.series.seriesInstanceUid, value, kUidChars); break;
-        case 0x00200011: Store(walk.series.seriesNumber, value, kSeriesNumberChars); break;
-        case 0x00080008: Store(walk.image.imageType, value, kShortChars); break;
-        case 0x00080016: Store(walk.image.sopClassUid, value, kUidChars); break;
-        case 0x00080018: Store(walk.image.sopInstanceUid, value, kUidChars); break;
-        case 0x00200013: Store(walk.image.instanceNumber, value, kSeriesNumberChars); break;
-        case 0x00280010: walk.image.rows = U16(value); break;
-        case 0x00280011: walk.image.columns = U16(value); break;
-        default: break;
+        case 0x00041500:
+            walk.hasFileId = true;
+            Store(walk.fileId, value, kFileIdChars);
+            break;
+        case 0x00041510:
+            Store(walk.refClass, value, kUidChars);
+            break;
+        case 0x00041511:
+            Store(walk.refInstance, value, kUidChars);
+            break;
+        case 0x00041512:
+            Store(walk.refSyntax, value, kTransferChars);
+            break;
+        case 0x00100010:
+            CopyPersonName(walk.patient.name, value, kNameChars);
+            break;
+        case 0x00100020:
+            Store(walk.patient.patientId, value, kNameChars);
+            break;
+        case 0x00100030:
+            Store(walk.patient.birthDate, value, kDateChars);
+            break;
+        case 0x00100040:
+            Store(walk.patient.sex, value, kShortChars);
+            break;
+        case 0x00080020:
+            Store(walk.study.studyDate, value, kDateChars);
+            break;
+        case 0x00080030:
+            Store(walk.study.studyTime, value, kShortChars);
+            break;
+        case 0x00080050:
+            Store(walk.study.accessionNumber, value, kShortChars);
+            break;
+        case 0x00080090:
+            CopyPersonName(walk.study.referringPhysician, value, kNameChars);
+            break;
+        case 0x00081030:
+            Store(walk.study.studyDescription, value, kNameChars);
+            break;
+        case 0x00081060:
+            CopyPersonName(walk.study.readingPhysician, value, kNameChars);
+            break;
+        case 0x0020000D:
+            Store(walk.study.studyInstanceUid, value, kUidChars);
+            break;
+        case 0x00200010:
+            Store(walk.study.studyId, value, kShortChars);
+            break;
+        case 0x00080021:
+            Store(walk.series.seriesDate, value, kDateChars);
+            break;
+        case 0x00080031:
+            Store(walk.series.seriesTime, value, kShortChars);
+            break;
+        case 0x00080060:
+            Store(walk.series.modality, value, kModalityChars);
+            break;
+        case 0x0008103E:
+            Store(walk.series.seriesDescription, value, kNameChars);
+            break;
+        case 0x00081050:
+            CopyPersonName(walk.series.performingPhysician, value, kNameChars);
+            break;
+        case 0x00081070:
+            CopyPersonName(walk.series.operatorsName, value, kNameChars);
+            break;
+        case 0x00180015:
+            Store(walk.series.bodyPart, value, kShortChars);
+            break;
+        case 0x00181030:
+            Store(walk.series.protocolName, value, kNameChars);
+            break;
+        case 0x00185100:
+            Store(walk.series.patientPosition, value, kShortChars);
+            break;
+        case 0x0020000E:
+            Store(walk.series.seriesInstanceUid, value, kUidChars);
+            break;
+        case 0x00200011:
+            Store(walk.series.seriesNumber, value, kSeriesNumberChars);
+            break;
+        case 0x00080008:
+            Store(walk.image.imageType, value, kShortChars);
+            break;
+        case 0x00080016:
+            Store(walk.image.sopClassUid, value, kUidChars);
+            break;
+        case 0x00080018:
+            Store(walk.image.sopInstanceUid, value, kUidChars);
+            break;
+        case 0x00200013:
+            Store(walk.image.instanceNumber, value, kSeriesNumberChars);
+            break;
+        case 0x00280010:
+            walk.image.rows = U16(value);
+            break;
+        case 0x00280011:
+            walk.image.columns = U16(value);
+            break;
+        default:
+            break;
         }
     }
     if (walk.itemOpen)
@@ -366,8 +446,9 @@ void cDCMDir::CloseItem(Walk& walk, bool atEnd) {
     DirRecordCommon common = walk.common;
     if (walk.kind == kPatient) {
         DirPatientRecord& p = walk.patient;
-        const bool keep = atEnd ? !(p.name.empty() && p.patientId.empty() && p.birthDate.empty() && p.sex.empty())
-                                : true; // a patient without name nor ID is one of its own, never merged
+        const bool keep =
+            atEnd ? !(p.name.empty() && p.patientId.empty() && p.birthDate.empty() && p.sex.empty())
+                  : true; // a patient without name nor ID is one of its own, never merged
         if (!keep)
             return;
         static_cast<DirRecordCommon&>(p) = common;
@@ -398,8 +479,9 @@ void cDCMDir::CloseItem(Walk& walk, bool atEnd) {
     }
     if (walk.kind == kStudy) {
         DirStudyRecord& s = walk.study;
-        const bool keep = !s.studyInstanceUid.empty() || !s.studyId.empty() ||
-                          (atEnd && !(s.studyDescription.empty() && s.studyTime.empty() && s.studyDate.empty()));
+        const bool keep =
+            !s.studyInstanceUid.empty() || !s.studyId.empty() ||
+            (atEnd && !(s.studyDescription.empty() && s.studyTime.empty() && s.studyDate.empty()));
         walk.lastSeries = nullptr;
         walk.lastStudy = nullptr; // the series of a study dropped go nowhere
         if (!keep || !walk.lastPatient)
@@ -416,10 +498,10 @@ void cDCMDir::CloseItem(Walk& walk, bool atEnd) {
     }
     if (walk.kind == kSeries) {
         DirSeriesRecord& s = walk.series;
-        const bool keep = !s.seriesInstanceUid.empty() || !s.modality.empty() ||
-                          (atEnd && !(s.seriesDescription.empty() && s.seriesDate.empty() && s.seriesTime.empty() &&
-                                      s.bodyPart.empty() && s.seriesNumber.empty() &&
-                                      s.performingPhysician.empty()));
+        const bool keep =
+            !s.seriesInstanceUid.empty() || !s.modality.empty() ||
+            (atEnd && !(s.seriesDescription.empty() && s.seriesDate.empty() && s.seriesTime.empty() &&
+                        s.bodyPart.empty() && s.seriesNumber.empty() && s.performingPhysician.empty()));
         walk.lastSeries = nullptr;
         walk.lastImage = nullptr;
         if (!keep || !walk.lastStudy)
@@ -442,11 +524,11 @@ void cDCMDir::CloseItem(Walk& walk, bool atEnd) {
         i.referencedSopInstanceInFile = walk.refInstance;
         i.referencedTransferSyntaxInFile = walk.refSyntax;
     }
-    const bool keep =
-        !i.sopInstanceUid.empty() || !i.sopClassUid.empty() || !i.referencedSopInstanceInFile.empty() ||
-        !i.referencedSopClassInFile.empty() ||
-        (atEnd && (i.rows || i.columns || !i.instanceNumber.empty() || !i.imageType.empty() ||
-                   !i.referencedFileId.empty() || !i.recordType.empty() || !i.referencedTransferSyntaxInFile.empty()));
+    const bool keep = !i.sopInstanceUid.empty() || !i.sopClassUid.empty() ||
+                      !i.referencedSopInstanceInFile.empty() || !i.referencedSopClassInFile.empty() ||
+                      (atEnd && (i.rows || i.columns || !i.instanceNumber.empty() || !i.imageType.empty() ||
+                                 !i.referencedFileId.empty() || !i.recordType.empty() ||
+                                 !i.referencedTransferSyntaxInFile.empty()));
     if (!keep || !walk.lastSeries)
         return;
     std::size_t position = 0;
@@ -468,7 +550,9 @@ void cDCMDir::CopyPersonName(std::string& destination, std::string_view value, s
     std::replace(destination.begin(), destination.end(), '^', ' ');
 }
 
-int cDCMDir::DiffersTrimmed(std::string_view a, std::string_view b) { return Trimmed(a) != Trimmed(b) ? 1 : 0; }
+int cDCMDir::DiffersTrimmed(std::string_view a, std::string_view b) {
+    return Trimmed(a) != Trimmed(b) ? 1 : 0;
+}
 
 void cDCMDir::TakePathComponent(std::string& destination, std::string_view fileId, std::size_t& position,
                                 std::size_t capacity) {
@@ -477,7 +561,8 @@ void cDCMDir::TakePathComponent(std::string& destination, std::string_view fileI
         return;
     }
     const std::size_t stop = fileId.find('\\', position);
-    Store(destination, fileId.substr(position, stop == std::string_view::npos ? std::string_view::npos : stop - position),
+    Store(destination,
+          fileId.substr(position, stop == std::string_view::npos ? std::string_view::npos : stop - position),
           capacity);
     position = stop == std::string_view::npos ? fileId.size() : stop + 1;
 }

@@ -18,9 +18,9 @@ class cDCMDir {
 public:
     // Capacities of the text fields, in characters.
     static constexpr std::size_t kTypeChars = 11, kImageTypeChars = 9, kNameChars = 64, kDateChars = 10,
-                                 kShortChars = 16, kUidChars = 64, kSeriesNumberChars = 12, kModalityChars = 99,
-                                 kTransferChars = 66, kFolderChars = 13, kSubFolderChars = 15,
-                                 kRestChars = 269, kPathChars = 260;
+                                 kShortChars = 16, kUidChars = 64, kSeriesNumberChars = 12,
+                                 kModalityChars = 99, kTransferChars = 66, kFolderChars = 13,
+                                 kSubFolderChars = 15, kRestChars = 269, kPathChars = 260;
     // A file ID holds at most 8 components of 8 characters; longer ones are kept whole up to a path.
     static constexpr std::size_t kFileIdChars = 260;
     // Deeper nesting than any real directory uses ends the walk.

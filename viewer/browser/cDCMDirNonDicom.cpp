@@ -16,21 +16,26 @@ std::string TrimmedText(std::string_view s) {
 }
 
 // Text values of odd length take one trailing blank, as a dataset would store them.
-std::string Padded(const std::string& value) { return value.size() % 2 ? value + ' ' : value; }
+std::string Padded(const std::string& value) {
+    return value.size() % 2 ? value + ' ' : value;
+}
 
 std::vector<std::string> Components(std::string_view fileId) {
     std::vector<std::string> out;
     std::size_t start = 0;
     for (;;) {
         const std::size_t stop = fileId.find('\\', start);
-        out.emplace_back(fileId.substr(start, stop == std::string_view::npos ? std::string_view::npos : stop - start));
+        out.emplace_back(
+            fileId.substr(start, stop == std::string_view::npos ? std::string_view::npos : stop - start));
         if (stop == std::string_view::npos)
             return out;
         start = stop + 1;
     }
 }
 
-bool Same(std::string_view a, std::string_view b) { return !cDCMDir::DiffersTrimmed(a, b); }
+bool Same(std::string_view a, std::string_view b) {
+    return !cDCMDir::DiffersTrimmed(a, b);
+}
 
 template <class T> void Append(T*& first, T* record) {
     T** link = &first;
@@ -91,7 +96,8 @@ int cDCMDir::AddNonDicomFiles(const char* subFolder, const char* baseFolder) {
             std::sort(names.begin(), names.end());
             std::vector<NonDicomFileRecord> study;
             const std::string studyUid = TrimmedText(s->studyInstanceUid);
-            const std::size_t keep = std::min(studyUid.size(), kUidChars - std::string(kNonDicomMarker).size());
+            const std::size_t keep =
+                std::min(studyUid.size(), kUidChars - std::string(kNonDicomMarker).size());
             int counter = 1;
             for (const std::string& name : names) {
                 NonDicomFileRecord r;

@@ -34,7 +34,9 @@ std::string Bounded(std::string_view field, std::size_t chars) {
 
 } // namespace
 
-CIniFileReader::~CIniFileReader() { Close(); }
+CIniFileReader::~CIniFileReader() {
+    Close();
+}
 
 int CIniFileReader::Open(const char* path, int create, int readOnly) {
     Close();
@@ -220,8 +222,8 @@ std::unique_ptr<WindowPreset[]> CIniFileReader::ReadPresets(int* count, const ch
     if (declared <= 0)
         return nullptr;
     // Each preset the file can describe takes more than one byte of it.
-    const int32_t n = static_cast<int32_t>(std::min<uint64_t>(static_cast<uint64_t>(declared),
-                                                              m_file->GetLength()));
+    const int32_t n =
+        static_cast<int32_t>(std::min<uint64_t>(static_cast<uint64_t>(declared), m_file->GetLength()));
     auto presets = std::make_unique<WindowPreset[]>(static_cast<std::size_t>(n));
     *count = n;
     if (NextSection() != std::optional<std::string>("Values"))

@@ -8,7 +8,9 @@
 
 namespace {
 
-bool SameName(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+bool SameName(const std::string& a, const char* b) {
+    return strcasecmp(a.c_str(), b) == 0;
+}
 
 } // namespace
 
@@ -25,7 +27,8 @@ CSettings::~CSettings() {
 
 void CSettings::Load() {
     Clear();
-    m_loaded = !m_path.empty() && (m_reader.Open(m_path.c_str(), 0, 0) || m_reader.Open(m_path.c_str(), 1, 0));
+    m_loaded =
+        !m_path.empty() && (m_reader.Open(m_path.c_str(), 0, 0) || m_reader.Open(m_path.c_str(), 1, 0));
     if (!m_loaded)
         return;
     while (std::optional<std::string> section = m_reader.NextSection()) {
@@ -111,4 +114,6 @@ int CSettings::Save() {
     return CIniFileReader::ReplaceWhole(m_path.c_str(), bytes, m_rewriteFactory) ? 1 : 0;
 }
 
-void CSettings::Clear() { m_sections.clear(); }
+void CSettings::Clear() {
+    m_sections.clear();
+}
