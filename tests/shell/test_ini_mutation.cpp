@@ -1,0 +1,78 @@
+// INI files are outside input (the annotations come from the disc): mutants of a few small files, made by a
+// fixed-seed mutator, must read without a fault, with every field within its bound and counts within what
+// the file holds.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/support/Mutator.h"
+#include "tests/support/TempDir.h"
+#include "viewer/shell/CIniFileReader.h"
+#include "viewer/shell/CSettings.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+const std::vector<std::string> kSeeds = {
+    "\r\n[CountVal]\0\r\nCountVal=2$\0\r\n[Values]\0\r\nPoumon=1500|-600$\0\r\nOs=2000|300$\0"s,
+    "\r\n[img]\0\r\n0=4@1,2;3,4;@text@12@255@2@0$\0\r\n1=1@5,5@@@@@$\0\r\n[img2]\0\r\n=\r\n;c\r\n#d"s,
+    "\r\n[Mode Cin\xe9 Settings]\0\r\nPosition x=-1$\0\r\n[Display Settings]\0\r\nv=2$$\0"s,
+    "",
+};
+
+const Mutator::Options kMutations = {"[]=$@|;#\r\n\0%"s, 8, 8, 600, 4096};
+
+TEST(IniMutation, MutantsReadWithinBounds) {
+    TempDir dir;
+    const std::string path = dir / "mutant.ini";
+    constexpr int kMutants = 500;
+    for (int i = 0; i < kMutants; ++i) {
+        Mutator mutator(0x494E4946u + static_cast<uint32_t>(i), kMutations);
+        const std::string bytes = mutator.Mutate(kSeeds[static_cast<std::size_t>(i) % kSeeds.size()]);
+        SCOPED_TRACE(testing::Message() << "mutant " << i << ", " << bytes.size() << " bytes");
+        dir.Write("mutant.ini", bytes);
+
+        int count = 0;
+        CIniFileReader presets;
+        auto read = presets.ReadPresets(&count, path.c_str(), 0, 1);
+        ASSERT_EQ(read != nullptr, count > 0);
+        ASSERT_LE(static_cast<std::size_t>(count), bytes.size());
+        for (int p = 0; p < count; ++p)
+            ASSERT_LE(read[p].name.size(), bytes.size());
+
+        CIniFileReader annotations;
+        const std::vector<StoredAnnotationLayer> layers = annotations.ReadAnnotations(&count, path.c_str());
+        ASSERT_EQ(static_cast<std::size_t>(count), layers.size());
+        ASSERT_LE(layers.size(), bytes.size() / 2); // a section line takes at least "[]"
+        for (const StoredAnnotationLayer& layer : layers)
+            for (const StoredAnnotation& a : layer.annotations) {
+                ASSERT_LE(a.text.size(), StoredAnnotation::kTextChars);
+                for (const std::string* f : {&a.type, &a.points, &a.height, &a.colour, &a.width, &a.frame})
+                    ASSERT_LE(f->size(), StoredAnnotation::kFieldChars);
+            }
+
+        // The store reads the mutant and writes back what it read.
+        std::vector<SettingsSection> loaded;
+        {
+            CSettings settings(path.c_str());
+            loaded = settings.GetSections();
+        }
+        for (SettingsSection& s : loaded) // a line without a key is not written back
+            for (std::size_t k = s.keys.size(); k-- > 0;)
+                if (s.keys[k].empty()) {
+                    s.keys.erase(s.keys.begin() + static_cast<std::ptrdiff_t>(k));
+                    s.values.erase(s.values.begin() + static_cast<std::ptrdiff_t>(k));
+                }
+        CSettings again(path.c_str());
+        ASSERT_EQ(again.GetSections().size(), loaded.size());
+        for (std::size_t s = 0; s < loaded.size(); ++s) {
+            ASSERT_EQ(again.GetSections()[s].keys, loaded[s].keys);
+            ASSERT_EQ(again.GetSections()[s].values, loaded[s].values);
+        }
+    }
+}
+
+} // namespace

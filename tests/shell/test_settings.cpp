@@ -1,0 +1,99 @@
+// The settings store: lookups, round trips through its file, and saves that never lose the old file.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/TempDir.h"
+#include "viewer/shell/CSettings.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+TEST(Settings, SaveAndLoadRoundTrip) {
+    TempDir dir;
+    const std::string path = dir / "KXSettings.ini";
+    {
+        CSettings settings(path.c_str());
+        settings.SetString("Mode Cin\xe9 Settings", "Vitesse du defilement des Images", "50");
+        settings.SetString("Mode Cin\xe9 Settings", "Position x", "-1");
+        settings.AddValue("Niveau d'annotation", "Valeurs", std::string(30, '1').c_str());
+        settings.AddValue("Niveau d'annotation", "Valeurs", "second");
+        settings.SetString("Display Settings", "Display Settings value", "trailing  ");
+        EXPECT_EQ(settings.Save(), 1);
+    }
+    CSettings again(path.c_str());
+    const auto& sections = again.GetSections();
+    ASSERT_EQ(sections.size(), 3u);
+    EXPECT_EQ(sections[0].name, "Mode Cin\xe9 Settings");
+    EXPECT_EQ(sections[1].keys, std::vector<std::string>({"Valeurs", "Valeurs"}));
+    EXPECT_EQ(sections[1].values, std::vector<std::string>({std::string(30, '1'), "second"}));
+    EXPECT_EQ(again.GetString("display settings", "DISPLAY SETTINGS VALUE"), "trailing  ");
+    EXPECT_EQ(again.GetString("Niveau d'annotation", "Valeurs"), std::string(30, '1'));
+}
+
+TEST(Settings, GetIntTable) {
+    TempDir dir;
+    CSettings settings((dir / "s.ini").c_str());
+    const struct {
+        const char* value; // null: not set
+        int expected;
+    } cases[] = {{nullptr, -1}, {"", -1}, {"-1", -1}, {"12x", 12}, {"abc", 0}, {"22019", 22019}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(missing)");
+        settings.Clear();
+        if (c.value)
+            settings.SetString("S", "k", c.value);
+        EXPECT_EQ(settings.GetInt("S", "k"), c.expected);
+    }
+}
+
+TEST(Settings, SectionsDifferingInCaseMergeKeepingTheFirstSpelling) {
+    TempDir dir;
+    dir.Write("s.ini", "\r\n[Display Settings]\r\na=1$\r\n[DISPLAY settings]\r\nb=2$\r\na=3$");
+    CSettings settings((dir / "s.ini").c_str());
+    ASSERT_EQ(settings.GetSections().size(), 1u);
+    EXPECT_EQ(settings.GetSections()[0].name, "Display Settings");
+    EXPECT_EQ(settings.GetString("display settings", "a"), "1"); // the first of duplicate keys
+    EXPECT_EQ(settings.GetString("display settings", "b"), "2");
+    EXPECT_EQ(settings.SetString("Display Settings", "A", "9"), 1);
+    EXPECT_EQ(settings.GetSections()[0].values, std::vector<std::string>({"9", "2", "3"}));
+}
+
+class FailingRewrite : public FileRewrite {
+protected:
+    Step WriteWhole(const char*, const BYTE*, uint64_t) override { return kWrite; }
+};
+
+TEST(Settings, FailedSaveLeavesTheOldFileByteIdentical) {
+    TempDir dir;
+    const std::string old = "\r\n[MultiMode Settings]\0\r\nOuiNon=1$\0"s;
+    dir.Write("KXSettings.ini", old);
+    {
+        CSettings settings((dir / "KXSettings.ini").c_str(),
+                           [] { return std::make_unique<FailingRewrite>(); });
+        settings.SetString("MultiMode Settings", "OuiNon", "0");
+        settings.SetString("Other", "k", "v");
+        EXPECT_EQ(settings.Save(), 0);
+    } // the destructor saves again, and fails again
+    EXPECT_EQ(dir.Read("KXSettings.ini"), old);
+}
+
+TEST(Settings, DestructorWritesTheChangesOfTheRun) {
+    TempDir dir;
+    { CSettings((dir / "KXSettings.ini").c_str()).SetString("MultiMode Settings", "OuiNon", "0"); }
+    EXPECT_EQ(dir.Read("KXSettings.ini"), "\r\n[MultiMode Settings]\0\r\nOuiNon=0$\0"s);
+}
+
+TEST(Settings, UncreatableFileGivesAnEmptyStoreThatIsNeverSaved) {
+    TempDir dir;
+    dir.Write("file", "x");
+    CSettings settings((dir / "file/sub/KXSettings.ini").c_str());
+    EXPECT_TRUE(settings.GetSections().empty());
+    EXPECT_EQ(settings.GetInt("S", "k"), -1);
+    settings.SetString("S", "k", "v");
+    EXPECT_EQ(settings.Save(), 0);
+    EXPECT_EQ(dir.Read("file"), "x");
+}
+
+} // namespace

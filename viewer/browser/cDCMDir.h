@@ -1,0 +1,84 @@
+#pragma once
+// Reads the disc's DICOMDIR into the patient > study > series > image tree the study browser shows. The
+// file is outside input: every length is checked against the bytes left, nested sequences are walked
+// without recursion and to a bounded depth, and a record never takes values from another.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dicomlib/cFMM.h"
+#include "viewer/browser/DirRecords.h"
+#include "viewer/browser/NonDicomFileRecord.h"
+
+class ByteSource;
+
+class cDCMDir {
+public:
+    // Capacities of the text fields, in characters.
+    static constexpr std::size_t kTypeChars = 11, kImageTypeChars = 9, kNameChars = 64, kDateChars = 10,
+                                 kShortChars = 16, kUidChars = 64, kSeriesNumberChars = 12,
+                                 kModalityChars = 99, kTransferChars = 66, kFolderChars = 13,
+                                 kSubFolderChars = 15, kRestChars = 269, kPathChars = 260;
+    // A file ID holds at most 8 components of 8 characters; longer ones are kept whole up to a path.
+    static constexpr std::size_t kFileIdChars = 260;
+    // Deeper nesting than any real directory uses ends the walk.
+    static constexpr int kMaxNesting = 64;
+
+    cDCMDir();
+    virtual ~cDCMDir();
+    cDCMDir(const cDCMDir&) = delete;
+    cDCMDir& operator=(const cDCMDir&) = delete;
+
+    DirPatientRecord* LoadDicomDir(const char* folder);
+    // The head of the patient list (an empty record when no patient was retained), or null when the file
+    // cannot be opened or is not DICOM.
+    DirPatientRecord* OpenDicomDir(const char* folder);
+    void FreeRecords();
+
+    static void CopyPersonName(std::string& destination, std::string_view value, std::size_t capacity);
+    static int DiffersTrimmed(std::string_view a, std::string_view b);
+    static void TakePathComponent(std::string& destination, std::string_view fileId, std::size_t& position,
+                                  std::size_t capacity);
+    static void TakeRestOfPath(std::string& destination, std::string_view fileId, std::size_t position,
+                               std::size_t capacity);
+
+    DirPatientRecord* GetHead() const { return m_head; }
+
+    // Lists the regular files of the folder `subFolder` beside each study's images ("NOTDICOM") as one
+    // more series of that study. Folders are taken against `baseFolder`, or the folder above the current
+    // one when it is null. Returns 0.
+    int AddNonDicomFiles(const char* subFolder, const char* baseFolder = nullptr);
+    // Inserts the records, in order, creating the patient, study and series each needs; an image already
+    // listed (same referenced SOP instance UID in its series) is not added again. Without
+    // `keepRelativePath` the created images get no referenced file ID.
+    void MergeFlatRecords(const std::vector<NonDicomFileRecord>& records, int keepRelativePath);
+    // The folder holding a study's own files, relative to the disc: the folder shared by all its images,
+    // or the parent of the one folder they all sit in. Empty when the study has no image or that folder
+    // would be the disc's root.
+    static std::string StudyFolderOf(const DirStudyRecord& study);
+    // The series that lists a study's other files: its UID always ends with this marker.
+    static constexpr const char* kNonDicomMarker = "NONDICOM";
+
+private:
+    struct Walk;
+    void ReadRecords(ByteSource& in);
+    // Skips one nested sequence whose header was read; false when the file ends inside it, it nests too
+    // deep, or a length overruns the file.
+    bool SkipSequence(ByteSource& in, uint32_t length);
+    void CloseItem(Walk& walk, bool atEnd);
+    DirPatientRecord* NewPatient();
+
+    cFMM m_file;
+    DirPatientRecord* m_head = nullptr;
+    bool m_headUsed = false;
+    // Owners of every record of the tree.
+    std::vector<std::unique_ptr<DirPatientRecord>> m_patients;
+    std::vector<std::unique_ptr<DirStudyRecord>> m_studies;
+    std::vector<std::unique_ptr<DirSeriesRecord>> m_series;
+    std::vector<std::unique_ptr<DirImageRecord>> m_images;
+};
+
+extern cDCMDir gDicomDir;
+extern DirPatientRecord* gDicomDirPatients;
