@@ -22,6 +22,7 @@
 #include "platform/ui/ui_types.h"
 
 class CDC;
+class CRgn;
 class CDrawManager;
 class DcmData;
 class PartZoomDlg;
@@ -120,6 +121,10 @@ public:
     int DrawRuler(int x, int y, CDC* dc);
     int DrawHorizontalRuler(int x, int y, CDC* dc);
     int DrawVerticalRuler(int x, int y, CDC* dc);
+
+    // The volume in pixel^3 of the contour region by summation of one-pixel discs across the axis a-b
+    // inside an image of width x height; 0 for another kind or without a region.
+    float ComputeDiscVolume(int ax, int ay, int bx, int by, int width, int height, const CRgn* region) const;
 
     // The angle at vertex v from p to q in degrees, 0 to 360 (above 180 when q turns the other way), on the
     // integer points; 0 for an arm of length 0.

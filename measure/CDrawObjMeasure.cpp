@@ -16,6 +16,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/gdi_handles.h"
 #include "platform/mfc/CDC.h"
+#include "platform/mfc/CRgn.h"
 #include "platform/win32/cp1252_literal.h"
 
 namespace {
@@ -442,4 +443,51 @@ int CDrawObj::DrawHorizontalRuler(int x, int y, CDC* dc) {
 
 int CDrawObj::DrawVerticalRuler(int x, int y, CDC* dc) {
     return DrawCalibratedRuler(*this, false, x, y, dc);
+}
+
+float CDrawObj::ComputeDiscVolume(int ax, int ay, int bx, int by, int width, int height,
+                                  const CRgn* region) const {
+    if (m_nKind != KindFreehand || !region || width <= 0 || height <= 0)
+        return 0.0f;
+    const float length = PointDistance(ax, ay, bx, by);
+    // An axis from a file far beyond the image would only walk outside it.
+    if (!(length > 0) || length > 2.0f * (static_cast<float>(width) + static_cast<float>(height)))
+        return 0.0f;
+    const int64_t ddx = int64_t{ax} - bx, ddy = int64_t{ay} - by;
+    // Slope of the cross-section, whose direction is (30, -30 * ddx / ddy) in integers; a horizontal axis
+    // has vertical cross-sections.
+    const bool verticalSection = ddy == 0;
+    const double slope = verticalSection ? 0.0 : static_cast<double>(-30 * ddx / ddy) / 30.0;
+    const bool alongX = !verticalSection && std::fabs(slope) <= 1.0;
+    auto inImage = [&](int64_t x, int64_t y) { return x >= 0 && x < width && y >= 0 && y < height; };
+    // Walks from p in one direction; true with the first image pixel outside the region in end.
+    auto walk = [&](CPoint p, int sign, CPoint& end) {
+        const int64_t limit = alongX ? (sign > 0 ? width - p.x : p.x) : (sign > 0 ? height - p.y : p.y);
+        for (int64_t k = 1; k <= limit; ++k) {
+            const int64_t d = sign * k;
+            const int64_t x = alongX ? p.x + d : verticalSection ? p.x : p.x + TruncInt(d / slope);
+            const int64_t y = alongX ? p.y + TruncInt(d * slope) : p.y + d;
+            if (!inImage(x, y))
+                continue;
+            if (!region->PtInRegion(static_cast<int>(x), static_cast<int>(y))) {
+                end = CPoint(static_cast<int>(x), static_cast<int>(y));
+                return true;
+            }
+        }
+        return false;
+    };
+    float volume = 0.0f;
+    const int n = TruncInt(length);
+    for (int i = 0; i <= n; ++i) {
+        const CPoint p(bx + TruncInt(ddx * i / static_cast<double>(length)),
+                       by + TruncInt(ddy * i / static_cast<double>(length)));
+        if (PointDistance(p.x, p.y, ax, ay) < 1.0f || PointDistance(p.x, p.y, bx, by) < 1.0f)
+            continue;
+        CPoint e1, e2;
+        if (walk(p, 1, e1) && walk(p, -1, e2)) {
+            const float r = PointDistance(e1, e2) / 2;
+            volume += static_cast<float>(kPi) * r * r;
+        }
+    }
+    return volume;
 }

@@ -12,6 +12,7 @@
 #include "measure/AnnotTextSizes.h"
 #include "measure/CDrawObj.h"
 #include "platform/mfc/CDC.h"
+#include "platform/mfc/CRgn.h"
 #include "tests/pixels/ImageDatasetFixture.h"
 #include "tests/platform/gdi_test_support.h"
 #include "tests/support/CommaLocale.h"
@@ -256,6 +257,27 @@ TEST(Ruler, TicksFollowTheSpacingAndBadSpacingEnds) {
     ruler.m_bUnitsResolved = 0;
     EXPECT_EQ(ruler.DrawRuler(10, 50, &dc), 0);
     dc.Detach();
+}
+
+// A disc of radius 40 turned about its diameter is a sphere; the cross-sections end on the first pixel
+// outside, so the sum runs a little above (4/3) pi R^3.
+TEST(DiscVolume, CircleAboutItsDiameterIsASphere) {
+    CRgn circle;
+    ASSERT_TRUE(circle.CreateEllipticRgn(24, 24, 105, 105));
+    CDrawObj contour(0, 0, 1, 1);
+    contour.m_nKind = KindFreehand;
+    const double sphere = 4.0 / 3.0 * M_PI * 40 * 40 * 40;
+    for (const auto& [a, b] : {std::pair{CPoint(64, 24), CPoint(64, 104)}, {CPoint(24, 64), CPoint(104, 64)},
+                               {CPoint(36, 36), CPoint(92, 92)}}) {
+        const double volume = contour.ComputeDiscVolume(a.x, a.y, b.x, b.y, 128, 128, &circle);
+        EXPECT_GT(volume, sphere * 0.97) << a.x << "," << a.y;
+        EXPECT_LT(volume, sphere * 1.12) << a.x << "," << a.y;
+    }
+    EXPECT_EQ(contour.ComputeDiscVolume(64, 24, 64, 104, 128, 128, nullptr), 0.0f);
+    EXPECT_EQ(contour.ComputeDiscVolume(64, 64, 64, 64, 128, 128, &circle), 0.0f);
+    EXPECT_EQ(contour.ComputeDiscVolume(0, 0, INT32_MAX, INT32_MAX, 128, 128, &circle), 0.0f);
+    contour.m_nKind = KindLine;
+    EXPECT_EQ(contour.ComputeDiscVolume(64, 24, 64, 104, 128, 128, &circle), 0.0f);
 }
 
 } // namespace
