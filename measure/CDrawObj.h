@@ -101,6 +101,10 @@ public:
     // Moves one handle by a view-pixel drag: 0 without a layer, else 1.
     int MoveHandle(int handle, int dx, int dy, CDrawManager* layer, BOOL applyCorners);
 
+    // ---- drawing
+    // The small cross marking the centre of an ellipse's view rectangle.
+    static void DrawCentreCross(CDC* dc, const CRect& rect);
+
     // ---- measurement values and labels
     // Reads the spacing, the unit and whether densities apply, once per dataset.
     void UpdateUnits();
@@ -198,3 +202,8 @@ private:
     void MoveLabelOwner(int dx, int dy, CDrawManager* layer);
     CRect ImageBoundsOfKind() const;
 };
+
+// A line from the current position to tip ending in an arrow head of the given width whose length is
+// width / tan(angle); filled with the selected brush or outlined. The tip becomes the current position; an
+// arrow of no length draws nothing.
+void ArrowTo(HDC dc, POINT tip, int width, float angle, BOOL filled);

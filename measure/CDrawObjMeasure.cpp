@@ -177,7 +177,16 @@ void CDrawObj::UpdateMeasure() {
         m_strDensity = OneDecimal(mean) + " " + m_strDensityUnit + "  " + OneDecimal(minimum) + "/" +
                        OneDecimal(maximum);
     };
-    const CRect box = m_rect.ToRect();
+    // The rectangle and ellipse statistics over m_rect, read only for a density text.
+    using BoxRoutine = int (*)(const DcmData*, int, int, int, int, int, int, double&, BYTE&, double&, double&);
+    auto boxDensity = [&](BoxRoutine routine) {
+        if (!ct || !m_bShowDensity)
+            return;
+        const CRect box = m_rect.ToRect();
+        routine(m_pDataset, box.left, box.top, box.right, box.bottom, columns, rows, mean, status, maximum,
+                minimum);
+        densityText();
+    };
     switch (m_nKind) {
     case KindLine:
         if (m_bShowMeasure)
@@ -187,11 +196,7 @@ void CDrawObj::UpdateMeasure() {
     case KindRectangle:
         if (m_bShowMeasure)
             m_strMeasure = OneDecimal(sx * sy * m_rect.Width() * m_rect.Height()) + " " + m_strUnit + kSquared;
-        if (ct && m_bShowDensity) {
-            DensityCalculator::RectangleDensity(m_pDataset, box.left, box.top, box.right, box.bottom, columns,
-                                                rows, mean, status, maximum, minimum);
-            densityText();
-        }
+        boxDensity(&DensityCalculator::RectangleDensity);
         break;
     case KindEllipse:
         if (m_bMarker)
@@ -200,11 +205,7 @@ void CDrawObj::UpdateMeasure() {
             const double a = static_cast<int>(m_rect.Width()) / 2, b = static_cast<int>(m_rect.Height()) / 2;
             m_strMeasure = OneDecimal(kPi * sx * sy * a * b) + " " + m_strUnit + kSquared;
         }
-        if (ct && m_bShowDensity) {
-            DensityCalculator::EllipseDensity(m_pDataset, box.left, box.top, box.right, box.bottom, columns,
-                                              rows, mean, status, maximum, minimum);
-            densityText();
-        }
+        boxDensity(&DensityCalculator::EllipseDensity);
         break;
     case KindAngle:
         if (m_bShowMeasure) {
