@@ -114,6 +114,16 @@ CRect LabelBounds(CDC* dc) {
     return CRect(0, 0, dc->GetDeviceCaps(HORZRES), dc->GetDeviceCaps(VERTRES));
 }
 
+// The view coordinate of an image coordinate, saturated at the int range.
+int ViewCoord(double v, float zoom, int offset) {
+    return Saturate(int64_t{TruncInt(v * zoom)} + offset);
+}
+
+// The rectangle of a text at (x, y), saturated at the int range.
+CRect TextRect(int64_t x, int64_t y, CSize extent) {
+    return CRect(Saturate(x), Saturate(y), Saturate(x + extent.cx), Saturate(y + extent.cy));
+}
+
 // A DC to measure texts when the caller has none.
 struct MeasureDC {
     CDC own;
@@ -287,41 +297,43 @@ CPoint CDrawObj::PlaceVertexLabel(CPoint a, CPoint v, CPoint c, CDC* dc) {
         return CPoint(1, 0);
     m_rcText.SetRectEmpty();
     UpdateFont();
-    CFont* previous = dc->SelectObject(m_pFont.get());
+    // Fonts are swapped by handle: the one replaced is often a stock font with no class object behind it.
+    const HGDIOBJ previous = dc->SelectObject(m_pFont->GetSafeHandle());
     const CRect bounds = LabelBounds(dc);
     const CSize extent = dc->GetTextExtent(m_strMeasure);
-    const int w = extent.cx, h = extent.cy;
-    const int width = bounds.Width(), height = bounds.Height();
-    auto atLeast0 = [](int value) { return value > 0 ? value : 0; };
-    int x, y;
-    if (a.x <= v.x && c.x <= v.x) {
-        x = std::min(v.x + (a.y <= c.y ? 4 : 8), width - w);
-        y = atLeast0(v.y - h / 2);
-    } else if (a.x >= v.x && c.x >= v.x) {
-        x = atLeast0(v.x - (a.y >= c.y ? 4 : 8) - w);
-        y = atLeast0(v.y - h / 2);
-    } else if (a.y <= v.y && c.y <= v.y) {
-        y = std::min(v.y + (a.x <= c.x ? 4 : 8), height - h);
-        x = atLeast0(v.x - w / 2);
-    } else if (a.y > v.y && c.y > v.y) {
-        y = atLeast0(v.y - (a.x >= c.x ? 4 : 8) - h);
-        x = atLeast0(v.x - w / 2);
+    // In 64 bits: view points of shapes far outside the view may sit at the ends of the int range.
+    const int64_t w = extent.cx, h = extent.cy, vx = v.x, vy = v.y;
+    const int64_t width = bounds.Width(), height = bounds.Height();
+    auto atLeast0 = [](int64_t value) { return value > 0 ? value : 0; };
+    int64_t x, y;
+    if (a.x <= vx && c.x <= vx) {
+        x = std::min(vx + (a.y <= c.y ? 4 : 8), width - w);
+        y = atLeast0(vy - h / 2);
+    } else if (a.x >= vx && c.x >= vx) {
+        x = atLeast0(vx - (a.y >= c.y ? 4 : 8) - w);
+        y = atLeast0(vy - h / 2);
+    } else if (a.y <= vy && c.y <= vy) {
+        y = std::min(vy + (a.x <= c.x ? 4 : 8), height - h);
+        x = atLeast0(vx - w / 2);
+    } else if (a.y > vy && c.y > vy) {
+        y = atLeast0(vy - (a.x >= c.x ? 4 : 8) - h);
+        x = atLeast0(vx - w / 2);
     } else {
-        x = a.y <= c.y ? v.x - 4 - w : v.x + 4;
-        y = a.x <= c.x ? v.y + 4 : v.y - 4 - h;
+        x = a.y <= c.y ? vx - 4 - w : vx + 4;
+        y = a.x <= c.x ? vy + 4 : vy - 4 - h;
     }
-    m_rcText.SetRect(x, y, x + w, y + h);
+    m_rcText = TextRect(x, y, extent);
     dc->SelectObject(previous);
-    return CPoint(x, y);
+    return CPoint(Saturate(x), Saturate(y));
 }
 
 void CDrawObj::PlaceArrowLabel(CDC* dc, CPoint& position) {
     UpdateFont();
     if (m_nKind != KindArrow)
         return;
-    CFont* previous = dc->SelectObject(m_pFont.get());
-    const CPoint tail(TruncInt(m_pt1.x * m_fZoom) + m_ptOffset.x, TruncInt(m_pt1.y * m_fZoom) + m_ptOffset.y);
-    const CPoint tip(TruncInt(m_pt2.x * m_fZoom) + m_ptOffset.x, TruncInt(m_pt2.y * m_fZoom) + m_ptOffset.y);
+    const HGDIOBJ previous = dc->SelectObject(m_pFont->GetSafeHandle());
+    const CPoint tail(ViewCoord(m_pt1.x, m_fZoom, m_ptOffset.x), ViewCoord(m_pt1.y, m_fZoom, m_ptOffset.y));
+    const CPoint tip(ViewCoord(m_pt2.x, m_fZoom, m_ptOffset.x), ViewCoord(m_pt2.y, m_fZoom, m_ptOffset.y));
     CSize extent = dc->GetTextExtent(m_strText);
     if (extent.cx || extent.cy) {
         const CSize tall = dc->GetTextExtent(CString("Lp"));
@@ -330,11 +342,11 @@ void CDrawObj::PlaceArrowLabel(CDC* dc, CPoint& position) {
     } else {
         extent = CSize(30, 30);
     }
-    const int x = tail.x - extent.cx / 2;
-    const int y = tail.y < tip.y ? tail.y - extent.cy - 3 : tail.y + 3;
+    const int x = Saturate(int64_t{tail.x} - extent.cx / 2);
+    const int y = Saturate(tail.y < tip.y ? int64_t{tail.y} - extent.cy - 3 : int64_t{tail.y} + 3);
     // A layer never shown has no zoom yet; the label then sits in image pixels.
     const float zoom = m_fZoom > 0 ? m_fZoom : 1.0f;
-    m_pt3.Set(TruncInt((x - m_ptOffset.x) / zoom), TruncInt((y - m_ptOffset.y) / zoom));
+    m_pt3.Set(TruncInt((static_cast<double>(x) - m_ptOffset.x) / zoom), TruncInt((static_cast<double>(y) - m_ptOffset.y) / zoom));
     position = CPoint(x, y);
     dc->SelectObject(previous);
 }
@@ -343,9 +355,9 @@ void CDrawObj::DrawText(int x, int y, CDC* dc, BOOL withHeight) {
     if (!m_bTextVisible)
         return;
     dc->SetBkMode(TRANSPARENT);
-    CFont* previous = dc->SelectObject(m_pFont.get());
+    const HGDIOBJ previous = dc->SelectObject(m_pFont->GetSafeHandle());
     const CSize extent = dc->GetTextExtent(m_strText);
-    m_rcText.SetRect(x, y, x + extent.cx, y + extent.cy);
+    m_rcText = TextRect(x, y, extent);
     CString shown = m_strText;
     if (withHeight)
         shown.AppendFormat("-%d", TruncInt(m_nFontHeight * m_fZoom + 0.5));
@@ -355,7 +367,7 @@ void CDrawObj::DrawText(int x, int y, CDC* dc, BOOL withHeight) {
 
 void CDrawObj::TextOutAt(int x, int y, CDC* dc, const CString& text) {
     dc->SetBkMode(TRANSPARENT);
-    CFont* previous = dc->SelectObject(m_pFont.get());
+    const HGDIOBJ previous = dc->SelectObject(m_pFont->GetSafeHandle());
     dc->TextOut(x, y, text);
     dc->SetBkMode(OPAQUE);
     dc->SelectObject(previous);
@@ -374,18 +386,17 @@ void CDrawObj::ResizeText(int direction, int step, CDC* dc, CDrawManager* layer)
     MeasureDC measure(dc);
     // The text keeps its centre: the extents are view pixels, m_pt1 image pixels.
     const float zoom = m_fZoom > 0 ? m_fZoom : 1.0f;
-    CFont* previous = measure.dc->SelectObject(m_pFont.get());
+    const HGDIOBJ previous = measure.dc->SelectObject(m_pFont->GetSafeHandle());
     const CSize before = measure.dc->GetTextExtent(m_strText);
     const double cx = m_pt1.x + before.cx / 2.0 / zoom, cy = m_pt1.y + before.cy / 2.0 / zoom;
     m_nFontHeight = std::max(TruncInt(kMinTextHeight / zoom + 0.5), Saturate(int64_t{m_nFontHeight} + change));
     sizes.text = TruncInt(m_nFontHeight * m_fZoom + 0.5);
     UpdateFont();
-    measure.dc->SelectObject(m_pFont.get());
+    measure.dc->SelectObject(m_pFont->GetSafeHandle());
     const CSize after = measure.dc->GetTextExtent(m_strText);
     m_pt1.x = cx - after.cx / 2.0 / zoom;
     m_pt1.y = cy - after.cy / 2.0 / zoom;
-    const int x = TruncInt(m_pt1.x * m_fZoom) + m_ptOffset.x, y = TruncInt(m_pt1.y * m_fZoom) + m_ptOffset.y;
-    m_rcText.SetRect(x, y, x + after.cx, y + after.cy);
+    m_rcText = TextRect(ViewCoord(m_pt1.x, m_fZoom, m_ptOffset.x), ViewCoord(m_pt1.y, m_fZoom, m_ptOffset.y), after);
     measure.dc->SelectObject(previous);
 }
 
@@ -428,9 +439,9 @@ int DrawCalibratedRuler(CDrawObj& ruler, bool horizontal, int x, int y, CDC* dc)
         const double step = perMm * t.mm;
         int n = 0;
         for (double s = 0; s <= length + 1 && n < kMaxTicks; s += step, ++n) {
-            const int at = TruncInt(s);
-            dc->MoveTo(horizontal ? x + at : x - t.length, horizontal ? y - t.length : y + at);
-            dc->LineTo(horizontal ? x + at : x, horizontal ? y : y + at);
+            const int at = Saturate(int64_t{horizontal ? x : y} + TruncInt(s));
+            dc->MoveTo(horizontal ? at : x - t.length, horizontal ? y - t.length : at);
+            dc->LineTo(horizontal ? at : x, horizontal ? y : at);
         }
     }
     return 1;
