@@ -7,7 +7,8 @@
 // The geometry operations live in separate files by concern: model and copies (CDrawObj.cpp), orientation
 // changes, point lists and shutter geometry (CDrawObjTransforms.cpp), hit testing (CDrawObjHitTest.cpp),
 // bounds, handles and drags (CDrawObjEditing.cpp), the guided constructions' point storage
-// (CDrawObjConstructions.cpp), the entry points of the measurement texts (CDrawObjMeasure.cpp).
+// (CDrawObjConstructions.cpp), measurement values, fonts, labels and rulers (CDrawObjMeasure.cpp), drawing
+// primitives (CDrawObjDraw.cpp).
 #include <cstdint>
 #include <memory>
 
