@@ -13,6 +13,8 @@ struct AnnotTextSizes {
     std::atomic<int> text{kDefaultText};                 // "Texte Size": annotation texts
     std::atomic<int> printMeasure{kDefaultPrintMeasure}; // "Planche Mesure Size": labels on print pages
     std::atomic<int> printText{kDefaultPrintText};       // "Planche Texte Size"
+    // Raised when a measurement label was resized; the layer reads and clears it on button release.
+    std::atomic<int> labelSizeChanged{0};
 };
 
 // One per module, as the control keeps them.

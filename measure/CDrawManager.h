@@ -15,4 +15,6 @@ public:
     int m_bRecomputeStenosis = 0;  // a stenosis outline was edited
     int m_bRecomputeVentricle = 0; // a ventricle contour was edited
     int m_nInvalidations = 0;      // repaint requests made so far
+    int m_nRenderMode = 0;         // 0 unset, 1 screen, 2 print or export rendering
+    float m_fSavedZoom = 0;        // the zoom in force when a print rendering began
 };

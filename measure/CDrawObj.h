@@ -7,7 +7,8 @@
 // The geometry operations live in separate files by concern: model and copies (CDrawObj.cpp), orientation
 // changes, point lists and shutter geometry (CDrawObjTransforms.cpp), hit testing (CDrawObjHitTest.cpp),
 // bounds, handles and drags (CDrawObjEditing.cpp), the guided constructions' point storage
-// (CDrawObjConstructions.cpp), the entry points of the measurement texts (CDrawObjMeasure.cpp).
+// (CDrawObjConstructions.cpp), measurement values, fonts, labels and rulers (CDrawObjMeasure.cpp), drawing
+// primitives (CDrawObjDraw.cpp).
 #include <cstdint>
 #include <memory>
 
@@ -22,6 +23,7 @@
 #include "platform/ui/ui_types.h"
 
 class CDC;
+class CRgn;
 class CDrawManager;
 class DcmData;
 class PartZoomDlg;
@@ -100,10 +102,38 @@ public:
     // Moves one handle by a view-pixel drag: 0 without a layer, else 1.
     int MoveHandle(int handle, int dx, int dy, CDrawManager* layer, BOOL applyCorners);
 
-    // ---- measurement texts (laid out with the drawing of the objects)
+    // ---- drawing
+    // The small cross marking the centre of an ellipse's view rectangle.
+    static void DrawCentreCross(CDC* dc, const CRect& rect);
+
+    // ---- measurement values and labels
+    // Reads the spacing, the unit and whether densities apply, once per dataset.
+    void UpdateUnits();
+    // Recomputes m_strMeasure and m_strDensity for the kind; nothing without a dataset.
     void UpdateMeasure();
+    // The label of an angle, Cobb-angle or parallel-line object beside the vertex v (view points); sets
+    // m_rcText and returns its top-left.
+    CPoint PlaceVertexLabel(CPoint a, CPoint v, CPoint c, CDC* dc);
+    // An arrow's text position above or below its tail (out); its image position goes to m_pt3.
+    void PlaceArrowLabel(CDC* dc, CPoint& position);
+    // Makes the font for the kind, the zoom and the layer's render mode; returns its height.
+    int UpdateFont();
+    void DrawText(int x, int y, CDC* dc, BOOL withHeight);
+    void TextOutAt(int x, int y, CDC* dc, const CString& text);
     // direction 1 smaller, 2 larger, by step pixels.
     void ResizeText(int direction, int step, CDC* dc, CDrawManager* layer);
+    // A calibrated ruler from the view point (x, y); 0 without resolved units, else 1.
+    int DrawRuler(int x, int y, CDC* dc);
+    int DrawHorizontalRuler(int x, int y, CDC* dc);
+    int DrawVerticalRuler(int x, int y, CDC* dc);
+
+    // The volume in pixel^3 of the contour region by summation of one-pixel discs across the axis a-b
+    // inside an image of width x height; 0 for another kind or without a region.
+    float ComputeDiscVolume(int ax, int ay, int bx, int by, int width, int height, const CRgn* region) const;
+
+    // The angle at vertex v from p to q in degrees, 0 to 360 (above 180 when q turns the other way), on the
+    // integer points; 0 for an arm of length 0.
+    static float AngleRule(CDoublePoint v, CDoublePoint p, CDoublePoint q);
 
     // ---- fields
     CDrawManager* m_pManager = nullptr; // the layer holding the object; not owned
@@ -173,3 +203,8 @@ private:
     void MoveLabelOwner(int dx, int dy, CDrawManager* layer);
     CRect ImageBoundsOfKind() const;
 };
+
+// A line from the current position to tip ending in an arrow head of the given width whose length is
+// width / tan(angle); filled with the selected brush or outlined. The tip becomes the current position; an
+// arrow of no length draws nothing.
+void ArrowTo(HDC dc, POINT tip, int width, float angle, BOOL filled);
