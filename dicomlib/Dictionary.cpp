@@ -7,6 +7,7 @@
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/ItemTags.h"
 #include "dicomlib/cFMM.h"
+#include "platform/hex.h"
 
 Dictionary gDictionary;
 
@@ -26,21 +27,11 @@ uint32_t TagKey(uint16_t group, uint16_t element) {
     return (static_cast<uint32_t>(group) << 16) | element;
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // Four hexadecimal digits; false for anything else (a repeating-group pattern such as "60xx").
 bool ParseHex4(const char* s, uint16_t& value) {
     unsigned v = 0;
     for (int i = 0; i < 4; ++i) {
-        int d = HexDigit(s[i]);
+        int d = platform::HexValue(s[i]);
         if (d < 0)
             return false;
         v = (v << 4) | static_cast<unsigned>(d);

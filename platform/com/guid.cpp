@@ -1,7 +1,7 @@
 #include <cstdio>
 
 #include "platform/com/comtypes.h"
-#include "platform/detail/hex.h"
+#include "platform/hex.h"
 
 const GUID GUID_NULL = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 
@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::size_t kGuidChars = 38;
 
-using platform::detail::HexValue;
+using platform::HexValue;
 
 // Reads `digits` hexadecimal characters at `at`; false on any other character.
 bool ReadHex(std::string_view text, std::size_t at, int digits, std::uint64_t& value) {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/detail/hex.h"
+#include "platform/hex.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/registry.h"
 
@@ -11,7 +11,7 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-using platform::detail::HexValue;
+using platform::HexValue;
 
 bool NeedsEscape(unsigned char b) {
     switch (b) {

@@ -5,6 +5,7 @@
 
 #include "dicomlib/NumberText.h"
 #include "dicomlib/cDir.h"
+#include "platform/hex.h"
 #include "platform/mfc/CFile.h"
 
 namespace {
@@ -15,16 +16,6 @@ bool NeedsEscape(unsigned char c) {
     // ';' '#' '=' and '[' only mean something at the start of a line, but escaping them everywhere keeps
     // the rule simple; '%' is escaped so that the escape itself reads back.
     return c < 0x20 || c == ';' || c == '#' || c == '=' || c == '$' || c == '%' || c == '[';
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 // Cuts a field read from a file to the size of the buffer the original gave it.
@@ -191,8 +182,9 @@ std::string CIniFileReader::EscapeKey(std::string_view name) {
 std::string CIniFileReader::UnescapeKey(std::string_view key) {
     std::string out;
     for (std::size_t i = 0; i < key.size(); ++i) {
-        if (key[i] == '%' && i + 2 < key.size() && HexDigit(key[i + 1]) >= 0 && HexDigit(key[i + 2]) >= 0) {
-            out += static_cast<char>(HexDigit(key[i + 1]) * 16 + HexDigit(key[i + 2]));
+        if (key[i] == '%' && i + 2 < key.size() && platform::HexValue(key[i + 1]) >= 0 &&
+            platform::HexValue(key[i + 2]) >= 0) {
+            out += static_cast<char>(platform::HexValue(key[i + 1]) * 16 + platform::HexValue(key[i + 2]));
             i += 2;
         } else {
             out += key[i];

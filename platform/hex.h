@@ -1,6 +1,6 @@
 #pragma once
 // The value of one hexadecimal digit, either case; -1 for any other character.
-namespace platform::detail {
+namespace platform {
 
 inline int HexValue(char c) {
     if (c >= '0' && c <= '9')
@@ -12,4 +12,4 @@ inline int HexValue(char c) {
     return -1;
 }
 
-} // namespace platform::detail
+} // namespace platform
