@@ -89,14 +89,7 @@ Qt::KeyboardModifiers ModifiersNow() {
 }
 
 Qt::MouseButtons ButtonsOf(WPARAM keys) {
-    Qt::MouseButtons b;
-    if (keys & MK_LBUTTON)
-        b |= Qt::LeftButton;
-    if (keys & MK_RBUTTON)
-        b |= Qt::RightButton;
-    if (keys & MK_MBUTTON)
-        b |= Qt::MiddleButton;
-    return b;
+    return Qt::MouseButtons::fromInt(PlatformQtButtonsOf(static_cast<unsigned>(keys)));
 }
 
 Qt::KeyboardModifiers ModifiersOf(WPARAM keys) {
@@ -566,6 +559,17 @@ DWORD StyleOf(HWND hwnd) {
 }
 
 } // namespace winui::controls
+
+int PlatformQtButtonsOf(unsigned keys) {
+    Qt::MouseButtons b;
+    if (keys & MK_LBUTTON)
+        b |= Qt::LeftButton;
+    if (keys & MK_RBUTTON)
+        b |= Qt::RightButton;
+    if (keys & MK_MBUTTON)
+        b |= Qt::MiddleButton;
+    return b.toInt();
+}
 
 int PlatformQtKeyOf(int vk) {
     if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))

@@ -272,13 +272,7 @@ void MouseMove(HWND hwnd, POINT client, unsigned keys) {
     if (!w)
         return;
     // QTest's move warps the real cursor; an event sent to the widget is what a person's move gives it.
-    Qt::MouseButtons buttons;
-    if (keys & MK_LBUTTON)
-        buttons |= Qt::LeftButton;
-    if (keys & MK_RBUTTON)
-        buttons |= Qt::RightButton;
-    if (keys & MK_MBUTTON)
-        buttons |= Qt::MiddleButton;
+    const auto buttons = Qt::MouseButtons::fromInt(PlatformQtButtonsOf(keys));
     const QPointF local(client.x, client.y);
     QMouseEvent event(QEvent::MouseMove, local, w->mapToGlobal(local), Qt::NoButton, buttons,
                       QtModifiers(keys));

@@ -9,3 +9,6 @@ class QWidget;
 PLATFORM_API QWidget* PlatformWidgetOf(HWND hwnd);
 // The Qt key of a virtual key (Qt::Key_unknown for one without), as the controls replay keys into widgets.
 PLATFORM_API int PlatformQtKeyOf(int virtualKey);
+// The Qt mouse buttons held in a message's MK_ flags (a Qt::MouseButtons value), as the controls replay mouse
+// messages into widgets.
+PLATFORM_API int PlatformQtButtonsOf(unsigned keys);
