@@ -1,5 +1,4 @@
-// Shows a captioned top-level window holding a toolbar, a tree view and a list view at the top-left of the
-// screen, and keeps it there until killed (at most 30 seconds). Once it has painted, it writes the file
+// Shows a modeless dialog holding a toolbar, a tree view and a list view at the top-left of the screen, and keeps it there until killed (at most 30 seconds). Once it has painted, it writes the file
 // named on the command line: one line per check, in screen coordinates, that the test runs on the X
 // server's screenshot ("check X Y R,G,B what" or "ink WxH+X+Y least what").
 #include <cstring>
@@ -8,6 +7,7 @@
 
 #include "platform/gdi/bitmaps.h"
 #include "platform/gdi/gdi_handles.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/sysinfo.h"
 #include "platform/ui/toolbar.h"
@@ -18,9 +18,14 @@
 
 namespace {
 
-LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(hwnd, msg, wParam, lParam);
+// Everything is left to the dialog manager.
+INT_PTR CALLBACK DialogProc(HWND, UINT, WPARAM, LPARAM) {
+    return FALSE;
 }
+
+// An empty captioned dialog; its controls are made below, in pixels, so the checks know where they are.
+const platform::res::Dialog kDialog{1, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT, 0, 0, 0, 300, 180,
+                                    "Galdric lists", "MS Sans Serif", 8, {}};
 
 HWND Child(const char* cls, DWORD style, int x, int y, int w, int h, HWND parent, int id) {
     return CreateWindowExA(0, cls, "", WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
@@ -56,13 +61,10 @@ POINT Screen(HWND hwnd, int x, int y) {
 int main(int argc, char** argv) {
     if (argc < 2)
         return 2;
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = Proc;
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-    wc.lpszClassName = "XvfbListsDemo";
-    RegisterClassA(&wc);
-    const HWND top = CreateWindowExA(0, "XvfbListsDemo", "Galdric lists", WS_OVERLAPPEDWINDOW, 0, 0, 460, 300,
-                                     nullptr, nullptr, nullptr, nullptr);
+    const HWND top = CreateDialogIndirectParamA(nullptr, &kDialog, nullptr, DialogProc, 0);
+    if (!top)
+        return 3;
+    SetWindowPos(top, nullptr, 0, 0, 460, 300, SWP_NOZORDER | SWP_NOACTIVATE);
 
     const HWND bar = Child(TOOLBARCLASSNAMEA, TBSTYLE_FLAT | CCS_NORESIZE | CCS_NOPARENTALIGN, 0, 0, 460, 28, top, 1);
     SendMessageA(bar, TB_SETBITMAPSIZE, 0, MAKELPARAM(16, 16));
