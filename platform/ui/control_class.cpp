@@ -19,6 +19,8 @@
 #include "platform/gdi/fonts.h"
 #include "platform/gdi/gdi_handles.h"
 #include "platform/gdi/pens_brushes.h"
+#include "platform/ui/detail/dlg_codes.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/detail/control_class.h"
 #include "platform/ui/detail/qt_widget.h"
 #include "platform/ui/detail/ui_state.h"
@@ -437,6 +439,8 @@ LRESULT DefControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                       ? (PlatformWidgetOf(hwnd) ? Find(hwnd) : nullptr)
                       : nullptr;
     switch (msg) {
+    case WM_GETDLGCODE: // what the control wants of the keyboard inside a dialog
+        return static_cast<LRESULT>(BuiltInDlgCode(hwnd));
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:

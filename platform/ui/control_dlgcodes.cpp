@@ -1,4 +1,5 @@
-// The dialog codes of the built-in controls: what each wants of the keyboard inside a dialog.
+// The dialog codes of the built-in controls (their answer to WM_GETDLGCODE): what each wants of the keyboard
+// inside a dialog.
 #include <strings.h>
 
 #include "platform/ui/controls.h"
@@ -46,8 +47,7 @@ UINT BuiltInDlgCode(HWND hwnd) {
 }
 
 UINT DlgCodeOf(HWND hwnd) {
-    const auto code = static_cast<UINT>(SendMessageA(hwnd, WM_GETDLGCODE, 0, 0));
-    return code ? code : BuiltInDlgCode(hwnd);
+    return static_cast<UINT>(SendMessageA(hwnd, WM_GETDLGCODE, 0, 0));
 }
 
 } // namespace winui

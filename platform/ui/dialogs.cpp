@@ -98,9 +98,7 @@ HWND ControlOf(HWND hDlg, HWND hwnd) {
 }
 
 UINT DlgCode(HWND hwnd, const MSG* msg) {
-    const auto code =
-        static_cast<UINT>(SendMessageA(hwnd, WM_GETDLGCODE, msg ? msg->wParam : 0, reinterpret_cast<LPARAM>(msg)));
-    return code ? code : winui::BuiltInDlgCode(hwnd);
+    return static_cast<UINT>(SendMessageA(hwnd, WM_GETDLGCODE, msg ? msg->wParam : 0, reinterpret_cast<LPARAM>(msg)));
 }
 
 bool IsPushButton(UINT code) {

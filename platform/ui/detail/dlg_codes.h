@@ -4,9 +4,10 @@
 
 namespace winui {
 
-// The built-in controls' answer to WM_GETDLGCODE, from their class and style (0 for other windows).
+// The built-in controls' answer to WM_GETDLGCODE (their class procedure gives it), from their class and
+// style; 0 for other windows.
 UINT BuiltInDlgCode(HWND hwnd);
-// The control's answer to WM_GETDLGCODE, or the built-in one when it answers nothing.
+// The control's answer to WM_GETDLGCODE.
 UINT DlgCodeOf(HWND hwnd);
 
 } // namespace winui
