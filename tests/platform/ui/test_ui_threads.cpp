@@ -149,6 +149,9 @@ TEST_F(UiThreads, AWorkerDrawsThroughAClientDcWhileTheGuiThreadPaints) {
         ++paints;
         return 0;
     });
+    // The first paint erases the whole window: let it happen before the worker draws, or an exposure
+    // arriving late under load wipes the worker's half.
+    ASSERT_TRUE(PumpUntil([&] { return paints > 0; }, 5000));
     std::atomic<bool> stop{false};
     std::atomic<int> draws{0};
     std::thread worker([&] {
