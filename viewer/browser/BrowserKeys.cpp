@@ -18,16 +18,20 @@ int CurrentLayout() {
 
 namespace browser {
 
+int KeysDiffer(std::string_view a, std::string_view b) {
+    return cDCMDir::DiffersTrimmed(CText(a), CText(b));
+}
+
 const DirPatientRecord* FindPatient(const DirPatientRecord* head, std::string_view name) {
     for (const DirPatientRecord* p = head; p; p = p->next)
-        if (!cDCMDir::DiffersTrimmed(p->name, name))
+        if (!KeysDiffer(p->name, name))
             return p;
     return nullptr;
 }
 
 const DirStudyRecord* FindStudy(const DirPatientRecord* patient, std::string_view studyUid) {
     for (const DirStudyRecord* s = patient ? patient->firstStudy : nullptr; s; s = s->next)
-        if (!cDCMDir::DiffersTrimmed(s->studyInstanceUid, studyUid))
+        if (!KeysDiffer(s->studyInstanceUid, studyUid))
             return s;
     return nullptr;
 }
@@ -35,7 +39,7 @@ const DirStudyRecord* FindStudy(const DirPatientRecord* patient, std::string_vie
 const DirStudyRecord* FindPatientStudy(const DirPatientRecord* head, std::string_view name,
                                        std::string_view studyUid, const DirPatientRecord** patient) {
     for (const DirPatientRecord* p = head; p; p = p->next) {
-        if (cDCMDir::DiffersTrimmed(p->name, name))
+        if (KeysDiffer(p->name, name))
             continue;
         if (const DirStudyRecord* s = FindStudy(p, studyUid)) {
             if (patient)

@@ -10,9 +10,17 @@ namespace browser {
 
 constexpr std::size_t kNameKeyChars = 64, kStudyKeyChars = 64, kSeriesNumberKeyChars = 12, kSeriesKeyChars = 73;
 
-inline std::string Key(std::string_view text, std::size_t capacity) {
-    return std::string(text.substr(0, capacity));
+// The text as a C string holds it: up to its first NUL (a UID's padding, for one).
+inline std::string_view CText(std::string_view text) {
+    return text.substr(0, text.find('\0'));
 }
+
+inline std::string Key(std::string_view text, std::size_t capacity) {
+    return std::string(CText(text).substr(0, capacity));
+}
+
+// Nonzero when two keys differ once blanks at both ends are removed (exact case).
+int KeysDiffer(std::string_view a, std::string_view b);
 
 // The first patient whose name equals the key (blanks at both ends ignored, exact case), or null.
 const DirPatientRecord* FindPatient(const DirPatientRecord* head, std::string_view name);

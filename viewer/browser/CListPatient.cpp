@@ -100,7 +100,7 @@ void CListPatient::HandOver(const std::string& name, bool bothLayouts) {
     // The first patient of exactly that name gives its first study.
     const DirStudyRecord* study = nullptr;
     for (const DirPatientRecord* p = gDicomDirPatients; p; p = p->next)
-        if (p->name == name) {
+        if (browser::CText(p->name) == name) {
             study = p->firstStudy;
             break;
         }

@@ -147,14 +147,14 @@ void CListTree::LoadByKeys(int level, int clear) {
 
 TreePatientNode* CListTree::FindPatientNode(std::string_view name) {
     for (auto& p : m_patients)
-        if (!cDCMDir::DiffersTrimmed(p->name, name))
+        if (!browser::KeysDiffer(p->name, name))
             return p.get();
     return nullptr;
 }
 
 TreeStudyNode* CListTree::FindStudyNode(TreePatientNode& patient, std::string_view studyUid) {
     for (auto& s : patient.studies)
-        if (!cDCMDir::DiffersTrimmed(s->studyInstanceUid, studyUid))
+        if (!browser::KeysDiffer(s->studyInstanceUid, studyUid))
             return s.get();
     return nullptr;
 }
