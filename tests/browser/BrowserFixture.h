@@ -93,8 +93,7 @@ protected:
         for (int layout = 0; layout < kLayoutCount; ++layout) {
             m_frames[layout] = new CFrameWnd;
             ASSERT_TRUE(m_frames[layout]->Create(nullptr, layout ? "viewer layout" : "list layout",
-                                                 WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                                 CRect(0, 0, 1100, 470)));
+                                                 WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 1100, 470)));
             CWnd* parent = m_frames[layout];
             m_patient[layout] = Make<CListPatient>(parent, CRect(0, 0, 400, 150), layout);
             m_study[layout] = Make<CListStudy>(parent, CRect(400, 0, 1100, 150), layout);
@@ -105,10 +104,10 @@ protected:
         ASSERT_TRUE(m_tree->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW | TVS_HASLINES | TVS_HASBUTTONS,
                                    CRect(600, 150, 1100, 280), m_frames[kViewerLayout], 900, nullptr));
         // The frame brings its panes up patient lists first; the series lists wait for the others.
-        for (CWnd* view : {static_cast<CWnd*>(m_patient[0]), static_cast<CWnd*>(m_patient[1]),
-                           static_cast<CWnd*>(m_study[0]), static_cast<CWnd*>(m_study[1]),
-                           static_cast<CWnd*>(m_root[0]), static_cast<CWnd*>(m_root[1]),
-                           static_cast<CWnd*>(m_serie[0]), static_cast<CWnd*>(m_serie[1])})
+        for (CWnd* view :
+             {static_cast<CWnd*>(m_patient[0]), static_cast<CWnd*>(m_patient[1]),
+              static_cast<CWnd*>(m_study[0]), static_cast<CWnd*>(m_study[1]), static_cast<CWnd*>(m_root[0]),
+              static_cast<CWnd*>(m_root[1]), static_cast<CWnd*>(m_serie[0]), static_cast<CWnd*>(m_serie[1])})
             ::SendMessageA(view->m_hWnd, WM_INITIALUPDATE, 0, 0);
         uitest::PumpPending();
     }

@@ -35,8 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"15/03/2011", "14/04/2011", -1}, Case{"02/05/2011", "02/05/2011", 0},
                       Case{"09:05:00", "10:00:00", -1}, Case{"10:00:59", "10:01:00", -1},
                       // An empty cell is no date: byte order puts it first.
-                      Case{"", "01/02/2010", -1}, Case{"15/01/2011", "", 1},
-                      Case{"A", "b", -1}, Case{"a", "B", 1}, Case{"M\xDCLLER ANNA", "MULLER", 1},
+                      Case{"", "01/02/2010", -1}, Case{"15/01/2011", "", 1}, Case{"A", "b", -1},
+                      Case{"a", "B", 1}, Case{"M\xDCLLER ANNA", "MULLER", 1},
                       Case{"20240115", "20240116", -1}));
 
 struct DateCase {
@@ -45,8 +45,11 @@ struct DateCase {
 };
 
 TEST(FormatDicomDate, RewritesDicomDatesOnly) {
-    const DateCase cases[] = {{"20240115", "15-01-2024"}, {"2024-01-15", "15-01-2024"},
-                              {"15/01/2024", "15/01/2024"}, {"2024", "2024"}, {"", ""}};
+    const DateCase cases[] = {{"20240115", "15-01-2024"},
+                              {"2024-01-15", "15-01-2024"},
+                              {"15/01/2024", "15/01/2024"},
+                              {"2024", "2024"},
+                              {"", ""}};
     for (const DateCase& c : cases) {
         char text[16] = {};
         std::strncpy(text, c.in, sizeof text - 1);

@@ -194,7 +194,8 @@ TEST_F(BrowserLists, TypingALetterSelectsTheNextRowStartingWithItInEitherCase) {
     const struct {
         char typed;
         std::string selected;
-    } steps[] = {{'m', kMuller}, {'r', kRoe}, {'d', kDoe} /* wraps */, {'D', kDoe}, {'M', kMuller}, {'x', kMuller}};
+    } steps[] = {{'m', kMuller}, {'r', kRoe},    {'d', kDoe} /* wraps */,
+                 {'D', kDoe},    {'M', kMuller}, {'x', kMuller}};
     for (const auto& step : steps) {
         Key(list, std::toupper(static_cast<unsigned char>(step.typed)), step.typed);
         EXPECT_EQ(SelectedText(list->GetListCtrl(), 1), step.selected) << "typed " << step.typed;
@@ -207,7 +208,8 @@ TEST_F(BrowserLists, ClickingAPatientHandsItsNameToEveryListBelowInBothLayouts) 
     for (int layout = 0; layout < kLayoutCount; ++layout) {
         EXPECT_EQ(Column(m_study[layout]->GetListCtrl(), 0), std::vector<std::string>{"20240220"}) << layout;
         EXPECT_EQ(SelectedRows(m_study[layout]->GetListCtrl()), std::vector<int>{0});
-        EXPECT_EQ(Column(m_serie[layout]->GetListCtrl(), 1), (std::vector<std::string>{"XA", "OT", "XA", "OT", "OT"}))
+        EXPECT_EQ(Column(m_serie[layout]->GetListCtrl(), 1),
+                  (std::vector<std::string>{"XA", "OT", "XA", "OT", "OT"}))
             << layout;
         // The series remembered from the first patient is not among these: nothing is selected.
         EXPECT_TRUE(SelectedRows(m_serie[layout]->GetListCtrl()).empty()) << layout;
@@ -266,7 +268,8 @@ TEST_F(BrowserLists, KeysMatchWithBlanksAtBothEndsIgnoredAndExactCase) {
     const struct {
         const char* name;
         int rows;
-    } cases[] = {{"ROE RICHARD", 3}, {"  ROE RICHARD  ", 3}, {"roe richard", 0}, {"ROE  RICHARD", 0}, {"", 0}};
+    } cases[] = {
+        {"ROE RICHARD", 3}, {"  ROE RICHARD  ", 3}, {"roe richard", 0}, {"ROE  RICHARD", 0}, {"", 0}};
     for (const auto& c : cases) {
         m_study[0]->SetPatientName(c.name);
         m_study[0]->FillList();
@@ -301,8 +304,9 @@ TEST_F(BrowserLists, SeriesListKeysSelectAllMoveAndReselect) {
         int vk;
         unsigned keys;
         std::vector<int> selected;
-    } steps[] = {{VK_UP, 0, {0}},   {'A', MK_CONTROL, {0, 1, 2, 3, 4}}, {VK_HOME, 0, {4}},
-                 {VK_DOWN, 0, {4}}, {VK_UP, 0, {3}},                    {VK_END, 0, {3}}};
+    } steps[] = {{VK_UP, 0, {0}},   {'A', MK_CONTROL, {0, 1, 2, 3, 4}},
+                 {VK_HOME, 0, {4}}, {VK_DOWN, 0, {4}},
+                 {VK_UP, 0, {3}},   {VK_END, 0, {3}}};
     for (const auto& step : steps) {
         Key(list, step.vk, 0, step.keys);
         EXPECT_EQ(SelectedRows(list->GetListCtrl()), step.selected) << "key " << step.vk;

@@ -17,16 +17,20 @@ class Readout : public ::testing::Test {
 protected:
     void SetUp() override {
         const LPCSTR cls = AfxRegisterWndClass(0, nullptr, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-        ASSERT_TRUE(m_parent.CreateEx(0, cls, "readout", WS_POPUP | WS_VISIBLE, 0, 0, 400, 90, nullptr, nullptr));
+        ASSERT_TRUE(
+            m_parent.CreateEx(0, cls, "readout", WS_POPUP | WS_VISIBLE, 0, 0, 400, 90, nullptr, nullptr));
     }
     void TearDown() override {
         m_parent.DestroyWindow();
         uitest::PumpPending();
     }
     void MakeLabels(CDensityAndSurfDrawer& readout) {
-        ASSERT_TRUE(readout.GetKindLabel().Create("", WS_CHILD | WS_VISIBLE, CRect(4, 4, 396, 28), &m_parent, 1));
-        ASSERT_TRUE(readout.GetDensityLabel().Create("", WS_CHILD | WS_VISIBLE, CRect(4, 32, 396, 56), &m_parent, 2));
-        ASSERT_TRUE(readout.GetValueLabel().Create("", WS_CHILD | WS_VISIBLE, CRect(4, 60, 396, 84), &m_parent, 3));
+        ASSERT_TRUE(
+            readout.GetKindLabel().Create("", WS_CHILD | WS_VISIBLE, CRect(4, 4, 396, 28), &m_parent, 1));
+        ASSERT_TRUE(
+            readout.GetDensityLabel().Create("", WS_CHILD | WS_VISIBLE, CRect(4, 32, 396, 56), &m_parent, 2));
+        ASSERT_TRUE(
+            readout.GetValueLabel().Create("", WS_CHILD | WS_VISIBLE, CRect(4, 60, 396, 84), &m_parent, 3));
     }
     CWnd m_parent;
 };
@@ -64,7 +68,8 @@ TEST_F(Readout, ShowsMeanDensityAndClearsOnOtherTypes) {
     MakeLabels(readout);
     for (int type : {1, 2, 3, 5, 6}) {
         readout.ShowDensity(type, 10.0 + type);
-        EXPECT_EQ(TextOf(readout.GetDensityLabel()), "Densit\xE9 moyenne:" + std::to_string(10 + type) + ".000 HU");
+        EXPECT_EQ(TextOf(readout.GetDensityLabel()),
+                  "Densit\xE9 moyenne:" + std::to_string(10 + type) + ".000 HU");
     }
     readout.ShowSurface(1, 2.0);
     readout.ShowDensity(0, -3.5);

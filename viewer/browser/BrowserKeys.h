@@ -8,7 +8,8 @@
 
 namespace browser {
 
-constexpr std::size_t kNameKeyChars = 64, kStudyKeyChars = 64, kSeriesNumberKeyChars = 12, kSeriesKeyChars = 73;
+constexpr std::size_t kNameKeyChars = 64, kStudyKeyChars = 64, kSeriesNumberKeyChars = 12,
+                      kSeriesKeyChars = 73;
 
 // The text as a C string holds it: up to its first NUL (a UID's padding, for one).
 inline std::string_view CText(std::string_view text) {

@@ -56,10 +56,12 @@ int CompareDigits(const std::string& a, const std::string& b) {
 }
 
 // Fields of equal width compared by value, in the order given (start, length).
-int CompareFields(const std::string& a, const std::string& b, std::initializer_list<std::pair<int, int>> fields) {
+int CompareFields(const std::string& a, const std::string& b,
+                  std::initializer_list<std::pair<int, int>> fields) {
     for (const auto& [start, length] : fields) {
-        const int r = CompareDigits(a.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length)),
-                                    b.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length)));
+        const int r =
+            CompareDigits(a.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length)),
+                          b.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length)));
         if (r != 0)
             return r;
     }
@@ -84,8 +86,8 @@ BOOL CListEditView::PreCreateWindow(CREATESTRUCT& cs) {
 int CListEditView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (CListView::OnCreate(lpCreateStruct) == -1)
         return -1;
-    GetListCtrl().SetExtendedStyle(GetListCtrl().GetExtendedStyle() | LVS_EX_INFOTIP | LVS_EX_ONECLICKACTIVATE |
-                                   LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    GetListCtrl().SetExtendedStyle(GetListCtrl().GetExtendedStyle() | LVS_EX_INFOTIP |
+                                   LVS_EX_ONECLICKACTIVATE | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     return 0;
 }
 
@@ -93,7 +95,9 @@ void CListEditView::InsertColumns(const char* const* captions, const int* alignm
     if (!captions || !alignments || !m_columns)
         return;
     for (int i = 0; i < count && i < m_columnCount; ++i) {
-        const int format = alignments[i] == 1 ? LVCFMT_RIGHT : alignments[i] == 2 ? LVCFMT_CENTER : LVCFMT_LEFT;
+        const int format = alignments[i] == 1   ? LVCFMT_RIGHT
+                           : alignments[i] == 2 ? LVCFMT_CENTER
+                                                : LVCFMT_LEFT;
         GetListCtrl().InsertColumn(i, captions[i], format, m_columns[i].visible ? m_columns[i].width : 0);
     }
 }
@@ -158,7 +162,8 @@ void CListEditView::SortByColumn(int column) {
 }
 
 void CListEditView::UpdateSortColumn(int column) {
-    if (m_bitmapAscending == -1 || m_bitmapDescending == -1 || !m_columns || column < 0 || column >= m_columnCount)
+    if (m_bitmapAscending == -1 || m_bitmapDescending == -1 || !m_columns || column < 0 ||
+        column >= m_columnCount)
         return;
     if (column == m_sortColumn)
         m_ascending = !m_ascending;

@@ -7,8 +7,8 @@
 #include "platform/mfc/CListView.h"
 
 struct ListColumnSpec {
-    int visible; // 0: created with width 0
-    int width;   // pixels
+    int visible;   // 0: created with width 0
+    int width;     // pixels
     int sortState; // -1 not the sort column, 1 descending, 0 ascending
 };
 

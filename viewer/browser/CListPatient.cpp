@@ -18,13 +18,13 @@ END_MESSAGE_MAP()
 
 namespace {
 
-const char* const kCaptions[CListPatient::kColumns] = {"ID patient", "Nom patient", "Date de naissance", "Sexe"};
+const char* const kCaptions[CListPatient::kColumns] = {"ID patient", "Nom patient", "Date de naissance",
+                                                       "Sexe"};
 const int kAlignments[CListPatient::kColumns] = {2, 0, 2, 2};
 
 } // namespace
 
-CListPatient::CListPatient()
-    : m_columns{{1, 70, 1}, {1, 150, -1}, {1, 90, -1}, {1, 70, -1}} {
+CListPatient::CListPatient() : m_columns{{1, 70, 1}, {1, 150, -1}, {1, 90, -1}, {1, 70, -1}} {
     SetSortBitmaps(179, 178);
     SetColumnSpecs(m_columns, kColumns);
 }

@@ -18,8 +18,8 @@ namespace {
 
 const char* const kCaptionsFrench[CListSerie::kColumns] = {"Date", "Modalit\xE9", "N\xB0 de la s\xE9rie",
                                                            "Nombre d'images", "UID"};
-const char* const kCaptionsEnglish[CListSerie::kColumns] = {"Date", "Modality", "N\xB0 serie", "Number of images",
-                                                            "UID"};
+const char* const kCaptionsEnglish[CListSerie::kColumns] = {"Date", "Modality", "N\xB0 serie",
+                                                            "Number of images", "UID"};
 const char* const kCaptionsSpanish[CListSerie::kColumns] = {"Fecha", "Modalidad", "N\xB0 serie",
                                                             "N\xFAmero de im\xE1genes", "UID"};
 const int kAlignments[CListSerie::kColumns] = {2, 2, 2, 2, 0};
@@ -79,8 +79,9 @@ void CListSerie::FillList() {
 
 void CListSerie::OnInitialUpdate() {
     CMyListEditView::OnInitialUpdate();
-    const char* const* captions =
-        gUiLanguage == 2 ? kCaptionsEnglish : gUiLanguage == 3 ? kCaptionsSpanish : kCaptionsFrench;
+    const char* const* captions = gUiLanguage == 2   ? kCaptionsEnglish
+                                  : gUiLanguage == 3 ? kCaptionsSpanish
+                                                     : kCaptionsFrench;
     InsertColumns(captions, kAlignments, kColumns);
 }
 

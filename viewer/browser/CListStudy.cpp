@@ -17,8 +17,14 @@ END_MESSAGE_MAP()
 
 namespace {
 
-const char* const kCaptions[CListStudy::kColumns] = {
-    "Date", "ID examen", "Description", "Modalit\xE9", "Nom m\xE9" "decin", "Nbr s\xE9ries", "UID"};
+const char* const kCaptions[CListStudy::kColumns] = {"Date",
+                                                     "ID examen",
+                                                     "Description",
+                                                     "Modalit\xE9",
+                                                     "Nom m\xE9"
+                                                     "decin",
+                                                     "Nbr s\xE9ries",
+                                                     "UID"};
 const int kAlignments[CListStudy::kColumns] = {2, 0, 0, 2, 0, 2, 0};
 
 } // namespace

@@ -21,15 +21,33 @@ std::unique_ptr<std::vector<StudyRootRow>> CListStudyRoot::s_rows;
 
 namespace {
 
-const char* const kCaptionsFrench[CListStudyRoot::kColumns] = {
-    "Date",        "Nom patient",      "ID patient", "Description",    "ID examen", "Modality",
-    "Nom m\xE9" "decin", "Nombre de s\xE9ries", "Sexe", "Date naissance", "UID"};
+const char* const kCaptionsFrench[CListStudyRoot::kColumns] = {"Date",
+                                                               "Nom patient",
+                                                               "ID patient",
+                                                               "Description",
+                                                               "ID examen",
+                                                               "Modality",
+                                                               "Nom m\xE9"
+                                                               "decin",
+                                                               "Nombre de s\xE9ries",
+                                                               "Sexe",
+                                                               "Date naissance",
+                                                               "UID"};
 const char* const kCaptionsEnglish[CListStudyRoot::kColumns] = {
     "Date",        "Patient name",     "Patient ID", "Description",   "Examen ID", "Modality",
     "Doctor name", "Number of series", "Sex",        "Date of Birth", "UID"};
-const char* const kCaptionsSpanish[CListStudyRoot::kColumns] = {
-    "Fecha",       "Nombre del paciente", "ID paciente", "Descripci\xF3n",       "ID examen", "Modalidad",
-    "Nombre del m\xE9" "dico", "N\xFAmero de series", "Sexo", "Fecha de nacimiento", "UID"};
+const char* const kCaptionsSpanish[CListStudyRoot::kColumns] = {"Fecha",
+                                                                "Nombre del paciente",
+                                                                "ID paciente",
+                                                                "Descripci\xF3n",
+                                                                "ID examen",
+                                                                "Modalidad",
+                                                                "Nombre del m\xE9"
+                                                                "dico",
+                                                                "N\xFAmero de series",
+                                                                "Sexo",
+                                                                "Fecha de nacimiento",
+                                                                "UID"};
 const int kAlignments[CListStudyRoot::kColumns] = {2, 0, 0, 0, 0, 2, 0, 2, 2, 2, 0};
 
 } // namespace
@@ -79,10 +97,10 @@ void CListStudyRoot::FillList() {
     int row = 0;
     if (s_rows)
         for (const StudyRootRow& r : *s_rows) {
-            const std::string* cells[kColumns] = {&r.studyDate,   &r.patientName,        &r.patientId,
-                                                  &r.studyDescription, &r.studyId,       &r.modality,
-                                                  &r.referringPhysician, &r.seriesCount, &r.sex,
-                                                  &r.birthDate,   &r.studyInstanceUid};
+            const std::string* cells[kColumns] = {&r.studyDate,          &r.patientName,     &r.patientId,
+                                                  &r.studyDescription,   &r.studyId,         &r.modality,
+                                                  &r.referringPhysician, &r.seriesCount,     &r.sex,
+                                                  &r.birthDate,          &r.studyInstanceUid};
             for (int column = 0; column < kColumns; ++column)
                 SetCell(cells[column]->c_str(), column, row);
             ++row;
@@ -99,8 +117,9 @@ void CListStudyRoot::FillList() {
 
 void CListStudyRoot::OnInitialUpdate() {
     CMyListEditView::OnInitialUpdate();
-    const char* const* captions =
-        gUiLanguage == 2 ? kCaptionsEnglish : gUiLanguage == 3 ? kCaptionsSpanish : kCaptionsFrench;
+    const char* const* captions = gUiLanguage == 2   ? kCaptionsEnglish
+                                  : gUiLanguage == 3 ? kCaptionsSpanish
+                                                     : kCaptionsFrench;
     InsertColumns(captions, kAlignments, kColumns);
     BuildRows();
     FillList();

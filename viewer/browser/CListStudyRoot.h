@@ -9,8 +9,8 @@
 
 // One row of the flat study list.
 struct StudyRootRow {
-    std::string patientName, birthDate, sex, patientId, studyDate, studyDescription, referringPhysician, studyId,
-        studyInstanceUid, seriesCount, modality;
+    std::string patientName, birthDate, sex, patientId, studyDate, studyDescription, referringPhysician,
+        studyId, studyInstanceUid, seriesCount, modality;
 };
 
 class CListStudyRoot : public CMyListEditView {

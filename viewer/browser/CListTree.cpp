@@ -44,7 +44,8 @@ std::string TrimRight(std::string_view s) {
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -83,7 +84,8 @@ CListTree::~CListTree() {
 int CListTree::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (CTreeView::OnCreate(lpCreateStruct) == -1)
         return -1;
-    if (!m_images.Create(194, 18, 0, RGB(239, 239, 237)) && !m_images.Create(18, 17, ILC_COLOR24 | ILC_MASK, 5, 0)) {
+    if (!m_images.Create(194, 18, 0, RGB(239, 239, 237)) &&
+        !m_images.Create(18, 17, ILC_COLOR24 | ILC_MASK, 5, 0)) {
         gLogFile.LOG_fn_Write("Cannot create tree image list in CListTree");
         return -1;
     }
@@ -168,7 +170,8 @@ HTREEITEM CListTree::InsertItemWith(const std::string& text, int image, int leve
     return item;
 }
 
-std::string CListTree::StudyText(const TreePatientNode& patient, const TreeStudyNode& study, bool rebuilt) const {
+std::string CListTree::StudyText(const TreePatientNode& patient, const TreeStudyNode& study,
+                                 bool rebuilt) const {
     if (s_hierarchical)
         return study.studyText;
     return rebuilt ? patient.name + " - {" + study.studyText + "}" : patient.name + " - " + study.studyText;
@@ -210,8 +213,10 @@ void CListTree::InsertStudy(const std::string& name, const DirStudyRecord& study
     if (!node) {
         auto made = std::make_unique<TreeStudyNode>();
         made->studyInstanceUid = browser::Key(study.studyInstanceUid, browser::kStudyKeyChars);
-        made->studyText = browser::Key(study.studyDate + " - (" + study.studyDescription + ")", kStudyTextChars);
-        made->item = InsertItemWith(StudyText(*patient, *made, false), kImageStudy, kLevelStudy, parent, TVI_SORT);
+        made->studyText =
+            browser::Key(study.studyDate + " - (" + study.studyDescription + ")", kStudyTextChars);
+        made->item =
+            InsertItemWith(StudyText(*patient, *made, false), kImageStudy, kLevelStudy, parent, TVI_SORT);
         node = made.get();
         patient->studies.push_back(std::move(made));
     }
@@ -226,7 +231,8 @@ void CListTree::InsertSeries(TreeStudyNode& study, const DirSeriesRecord& series
     auto node = std::make_unique<TreeSeriesNode>();
     node->seriesNumber = browser::Key(series.seriesNumber, browser::kSeriesNumberKeyChars);
     node->seriesInstanceUid = browser::Key(series.seriesInstanceUid, browser::kStudyKeyChars);
-    node->item = InsertItemWith("Serie n\xB0 - " + node->seriesNumber, kImageSeries, kLevelSeries, parent, TVI_SORT);
+    node->item =
+        InsertItemWith("Serie n\xB0 - " + node->seriesNumber, kImageSeries, kLevelSeries, parent, TVI_SORT);
     for (const DirImageRecord* i = series.firstImage; i; i = i->next)
         node->images.push_back(TreeImageNode{browser::Key("..\\" + i->referencedFileId, kPathChars),
                                              browser::Key(i->instanceNumber, kInstanceChars), nullptr});
@@ -373,7 +379,8 @@ void CListTree::SelectLastImage() {
     HTREEITEM item = StartImage();
     if (!item)
         return;
-    for (HTREEITEM next = GetTreeCtrl().GetNextSiblingItem(item); next; next = GetTreeCtrl().GetNextSiblingItem(next))
+    for (HTREEITEM next = GetTreeCtrl().GetNextSiblingItem(item); next;
+         next = GetTreeCtrl().GetNextSiblingItem(next))
         item = next;
     Select(item, 0);
 }
@@ -457,12 +464,13 @@ void CListTree::Rebuild(int hierarchical) {
     SetTreeMode(hierarchical);
     DeleteAllItems();
     for (auto& p : m_patients) {
-        p->item = s_hierarchical ? InsertItemWith(p->name, kImagePatient, kLevelPatient, nullptr, TVI_LAST) : nullptr;
+        p->item = s_hierarchical ? InsertItemWith(p->name, kImagePatient, kLevelPatient, nullptr, TVI_LAST)
+                                 : nullptr;
         for (auto& s : p->studies) {
             s->item = InsertItemWith(StudyText(*p, *s, true), kImageStudy, kLevelStudy, p->item, TVI_LAST);
             for (auto& e : s->series) {
-                e->item = InsertItemWith("Serie n\xB0 - " + e->seriesNumber, kImageSeries, kLevelSeries, s->item,
-                                         TVI_LAST);
+                e->item = InsertItemWith("Serie n\xB0 - " + e->seriesNumber, kImageSeries, kLevelSeries,
+                                         s->item, TVI_LAST);
                 InsertImages(*e);
             }
         }

@@ -103,7 +103,8 @@ private:
     void InsertPatient(const DirPatientRecord& patient);
     void InsertStudy(const std::string& name, const DirStudyRecord& study, HTREEITEM parent);
     void InsertSeries(TreeStudyNode& study, const DirSeriesRecord& series, HTREEITEM parent);
-    HTREEITEM InsertItemWith(const std::string& text, int image, int level, HTREEITEM parent, HTREEITEM after);
+    HTREEITEM InsertItemWith(const std::string& text, int image, int level, HTREEITEM parent,
+                             HTREEITEM after);
     void InsertImages(TreeSeriesNode& series);
     void SelectPatientItem();
     void SelectStudyItem();

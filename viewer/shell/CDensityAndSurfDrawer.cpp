@@ -32,7 +32,11 @@ void CDensityAndSurfDrawer::ShowDensity(int type, double mean) {
     char text[64];
     std::snprintf(text, sizeof text, "Densit\xE9 moyenne:%.3f HU", mean);
     switch (type) {
-    case 1: case 2: case 3: case 5: case 6:
+    case 1:
+    case 2:
+    case 3:
+    case 5:
+    case 6:
         m_density.SetText(text);
         break;
     default:
@@ -55,11 +59,20 @@ void CDensityAndSurfDrawer::ShowSurface(int type, double value) {
     std::snprintf(text, sizeof text, type == 1 ? "Distance :%.3f mm" : "Surface  :%.3f mm\xB2", value);
     const char* kind = nullptr;
     switch (type) {
-    case 1: kind = "Annotation ligne"; break;
-    case 2: kind = "Annotation Rectangle"; break;
-    case 3: kind = "Annotation Ellipse"; break;
-    case 5: kind = "Annotation Main Libre"; break;
-    default: break;
+    case 1:
+        kind = "Annotation ligne";
+        break;
+    case 2:
+        kind = "Annotation Rectangle";
+        break;
+    case 3:
+        kind = "Annotation Ellipse";
+        break;
+    case 5:
+        kind = "Annotation Main Libre";
+        break;
+    default:
+        break;
     }
     if (!kind) {
         m_kind.SetText("");
