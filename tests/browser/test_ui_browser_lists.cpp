@@ -131,6 +131,20 @@ TEST_F(BrowserLists, HeaderClicksSortTheFlatStudiesByDateAndSeriesCount) {
     EXPECT_EQ(SelectedText(list->GetListCtrl(), 0), "20240115");
 }
 
+// Every row's cells joined, the rows in text order: what a sort must keep.
+std::vector<std::string> WholeRows(const CListEditView& list) {
+    const CListCtrl& ctrl = list.GetListCtrl();
+    std::vector<std::string> rows;
+    for (int row = 0; row < ctrl.GetItemCount(); ++row) {
+        std::string whole;
+        for (int c = 0; c < list.GetColumnCount(); ++c)
+            whole += std::string(ctrl.GetItemText(row, c).GetString()) + "|";
+        rows.push_back(whole);
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
 // Every shown column of every list sorts its rows one way and then the other, keeping every row whole.
 TEST_F(BrowserLists, EveryColumnOfEveryListSortsBothWays) {
     CListEditView* lists[] = {m_patient[0], m_study[0], m_serie[0], m_root[0]};
@@ -140,13 +154,7 @@ TEST_F(BrowserLists, EveryColumnOfEveryListSortsBothWays) {
         for (int column = 0; column < list->GetColumnCount(); ++column) {
             if (!list->GetColumnSpecs()[column].visible)
                 continue;
-            std::vector<std::string> rowsBefore;
-            for (int row = 0; row < ctrl.GetItemCount(); ++row) {
-                std::string whole;
-                for (int c = 0; c < list->GetColumnCount(); ++c)
-                    whole += std::string(ctrl.GetItemText(row, c).GetString()) + "|";
-                rowsBefore.push_back(whole);
-            }
+            const std::vector<std::string> rowsBefore = WholeRows(*list);
             for (int pass = 0; pass < 2; ++pass) {
                 ClickHeader(list, column);
                 const std::vector<std::string> texts = Column(ctrl, column);
@@ -157,17 +165,7 @@ TEST_F(BrowserLists, EveryColumnOfEveryListSortsBothWays) {
                     EXPECT_TRUE(ascending ? order <= 0 : order >= 0)
                         << "column " << column << ": " << texts[i - 1] << " then " << texts[i];
                 }
-                std::vector<std::string> rowsAfter;
-                for (int row = 0; row < ctrl.GetItemCount(); ++row) {
-                    std::string whole;
-                    for (int c = 0; c < list->GetColumnCount(); ++c)
-                        whole += std::string(ctrl.GetItemText(row, c).GetString()) + "|";
-                    rowsAfter.push_back(whole);
-                }
-                std::vector<std::string> a = rowsBefore, b = rowsAfter;
-                std::sort(a.begin(), a.end());
-                std::sort(b.begin(), b.end());
-                EXPECT_EQ(a, b) << "column " << column;
+                EXPECT_EQ(WholeRows(*list), rowsBefore) << "column " << column;
             }
         }
     }

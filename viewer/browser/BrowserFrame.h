@@ -40,6 +40,20 @@ extern CListStudyRoot* gListStudyRoot[kLayoutCount];
 extern CListSerie* gListSerie[kLayoutCount];
 extern CListTree* gListTree;
 
+// A list becomes its layout's list of its kind; false for a layout that does not exist.
+template <class List> bool RegisterList(List* (&lists)[kLayoutCount], List* list, int layout) {
+    if (layout < 0 || layout >= kLayoutCount)
+        return false;
+    lists[layout] = list;
+    return true;
+}
+// A list going away is no layout's list any more.
+template <class List> void ForgetList(List* (&lists)[kLayoutCount], const List* list) {
+    for (List*& entry : lists)
+        if (entry == list)
+            entry = nullptr;
+}
+
 // The layout on screen, and the other one.
 int CurrentLayout();
 inline int OtherLayout() {

@@ -30,16 +30,12 @@ CListPatient::CListPatient() : m_columns{{1, 70, 1}, {1, 150, -1}, {1, 90, -1}, 
 }
 
 CListPatient::~CListPatient() {
-    for (auto*& list : gListPatient)
-        if (list == this)
-            list = nullptr;
+    ForgetList(gListPatient, this);
 }
 
 void CListPatient::SetLayout(int layout) {
-    if (layout < 0 || layout >= kLayoutCount)
-        return;
-    m_layout = layout;
-    gListPatient[layout] = this;
+    if (RegisterList(gListPatient, this, layout))
+        m_layout = layout;
 }
 
 void CListPatient::SetPatientName(std::string_view name) {

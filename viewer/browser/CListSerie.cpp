@@ -32,16 +32,12 @@ CListSerie::CListSerie() : m_columns{{1, 90, 1}, {1, 90, -1}, {1, 135, -1}, {1, 
 }
 
 CListSerie::~CListSerie() {
-    for (auto*& list : gListSerie)
-        if (list == this)
-            list = nullptr;
+    ForgetList(gListSerie, this);
 }
 
 void CListSerie::SetLayout(int layout) {
-    if (layout < 0 || layout >= kLayoutCount)
-        return;
-    m_layout = layout;
-    gListSerie[layout] = this;
+    if (RegisterList(gListSerie, this, layout))
+        m_layout = layout;
 }
 
 void CListSerie::SetPatientName(std::string_view name) {

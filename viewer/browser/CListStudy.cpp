@@ -36,16 +36,12 @@ CListStudy::CListStudy()
 }
 
 CListStudy::~CListStudy() {
-    for (auto*& list : gListStudy)
-        if (list == this)
-            list = nullptr;
+    ForgetList(gListStudy, this);
 }
 
 void CListStudy::SetLayout(int layout) {
-    if (layout < 0 || layout >= kLayoutCount)
-        return;
-    m_layout = layout;
-    gListStudy[layout] = this;
+    if (RegisterList(gListStudy, this, layout))
+        m_layout = layout;
 }
 
 void CListStudy::SetPatientName(std::string_view name) {

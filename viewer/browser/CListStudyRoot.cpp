@@ -60,17 +60,13 @@ CListStudyRoot::CListStudyRoot()
 }
 
 CListStudyRoot::~CListStudyRoot() {
-    for (auto*& list : gListStudyRoot)
-        if (list == this)
-            list = nullptr;
+    ForgetList(gListStudyRoot, this);
     s_rows.reset();
 }
 
 void CListStudyRoot::SetLayout(int layout) {
-    if (layout < 0 || layout >= kLayoutCount)
-        return;
-    m_layout = layout;
-    gListStudyRoot[layout] = this;
+    if (RegisterList(gListStudyRoot, this, layout))
+        m_layout = layout;
 }
 
 void CListStudyRoot::SetPatientName(std::string_view name) {
