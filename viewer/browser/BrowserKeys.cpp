@@ -1,0 +1,77 @@
+#include "viewer/browser/BrowserKeys.h"
+
+#include "viewer/browser/BrowserFrame.h"
+#include "viewer/browser/CListTree.h"
+#include "viewer/browser/cDCMDir.h"
+
+IBrowserFrame* gBrowserFrame = nullptr;
+int gUiLanguage = 1;
+CListPatient* gListPatient[kLayoutCount] = {};
+CListStudy* gListStudy[kLayoutCount] = {};
+CListStudyRoot* gListStudyRoot[kLayoutCount] = {};
+CListSerie* gListSerie[kLayoutCount] = {};
+CListTree* gListTree = nullptr;
+
+int CurrentLayout() {
+    return gBrowserFrame && gBrowserFrame->IsViewerLayoutActive() ? kViewerLayout : kListLayout;
+}
+
+namespace browser {
+
+int KeysDiffer(std::string_view a, std::string_view b) {
+    return cDCMDir::DiffersTrimmed(CText(a), CText(b));
+}
+
+const DirPatientRecord* FindPatient(const DirPatientRecord* head, std::string_view name) {
+    for (const DirPatientRecord* p = head; p; p = p->next)
+        if (!KeysDiffer(p->name, name))
+            return p;
+    return nullptr;
+}
+
+const DirStudyRecord* FindStudy(const DirPatientRecord* patient, std::string_view studyUid) {
+    for (const DirStudyRecord* s = patient ? patient->firstStudy : nullptr; s; s = s->next)
+        if (!KeysDiffer(s->studyInstanceUid, studyUid))
+            return s;
+    return nullptr;
+}
+
+const DirStudyRecord* FindPatientStudy(const DirPatientRecord* head, std::string_view name,
+                                       std::string_view studyUid, const DirPatientRecord** patient) {
+    for (const DirPatientRecord* p = head; p; p = p->next) {
+        if (KeysDiffer(p->name, name))
+            continue;
+        if (const DirStudyRecord* s = FindStudy(p, studyUid)) {
+            if (patient)
+                *patient = p;
+            return s;
+        }
+    }
+    return nullptr;
+}
+
+int CountSeries(const DirStudyRecord& study) {
+    int n = 0;
+    for (const DirSeriesRecord* s = study.firstSeries; s; s = s->next)
+        ++n;
+    return n;
+}
+
+int CountImages(const DirSeriesRecord& series) {
+    int n = 0;
+    for (const DirImageRecord* i = series.firstImage; i; i = i->next)
+        ++n;
+    return n;
+}
+
+void LoadIntoTree(int level, int clear, std::string_view name, std::string_view studyUid,
+                  std::string_view seriesNumber, std::string_view seriesUid) {
+    if (!gListTree)
+        return;
+    gListTree->SetKeys(name, studyUid, seriesNumber, seriesUid);
+    gListTree->LoadByKeys(level, clear);
+    if (CurrentLayout() == kListLayout && gBrowserFrame)
+        gBrowserFrame->DisableMouseMove();
+}
+
+} // namespace browser

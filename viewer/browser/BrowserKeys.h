@@ -1,0 +1,41 @@
+#pragma once
+// The selection keys the browser's lists hand to each other and to the series tree, kept to the widths of
+// their fields, and the record look-ups they share.
+#include <string>
+#include <string_view>
+
+#include "viewer/browser/DirRecords.h"
+
+namespace browser {
+
+constexpr std::size_t kNameKeyChars = 64, kStudyKeyChars = 64, kSeriesNumberKeyChars = 12,
+                      kSeriesKeyChars = 73;
+
+// The text as a C string holds it: up to its first NUL (a UID's padding, for one).
+inline std::string_view CText(std::string_view text) {
+    return text.substr(0, text.find('\0'));
+}
+
+inline std::string Key(std::string_view text, std::size_t capacity) {
+    return std::string(CText(text).substr(0, capacity));
+}
+
+// Nonzero when two keys differ once blanks at both ends are removed (exact case).
+int KeysDiffer(std::string_view a, std::string_view b);
+
+// The first patient whose name equals the key (blanks at both ends ignored, exact case), or null.
+const DirPatientRecord* FindPatient(const DirPatientRecord* head, std::string_view name);
+// That patient's study with the UID (same comparison), or null.
+const DirStudyRecord* FindStudy(const DirPatientRecord* patient, std::string_view studyUid);
+// The first patient with the name that has the study; null when none does.
+const DirStudyRecord* FindPatientStudy(const DirPatientRecord* head, std::string_view name,
+                                       std::string_view studyUid, const DirPatientRecord** patient = nullptr);
+int CountSeries(const DirStudyRecord& study);
+int CountImages(const DirSeriesRecord& series);
+
+// The keys of a chosen row handed to the series tree, which loads the level (0 patient, 1 study, 2 series).
+// Nothing without a tree. From the list layout the image view then stops following the mouse.
+void LoadIntoTree(int level, int clear, std::string_view name, std::string_view studyUid,
+                  std::string_view seriesNumber = {}, std::string_view seriesUid = {});
+
+} // namespace browser

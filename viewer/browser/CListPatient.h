@@ -1,0 +1,46 @@
+#pragma once
+// The disc's patients. A chosen patient's name goes to the study and series lists of both layouts; a
+// double-click or Enter loads the patient into the series tree.
+#include <string>
+
+#include "viewer/browser/CMyListEditView.h"
+
+class CListPatient : public CMyListEditView {
+    DECLARE_DYNCREATE(CListPatient)
+
+public:
+    CListPatient();
+    ~CListPatient() override;
+
+    // The layout the list is shown in; the list becomes that layout's patient list.
+    void SetLayout(int layout);
+    void FillList();
+
+    void SetPatientName(std::string_view name);
+    const std::string& GetPatientName() const { return m_patientName; }
+
+    void OnInitialUpdate() override;
+
+    static constexpr int kColumns = 4;
+
+protected:
+    afx_msg void OnClick(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnRightClick(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnDoubleClick(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // The name of the one selected row, false unless exactly one row is selected.
+    bool SelectedName(std::string& name) const;
+    // The name handed down: both layouts (a click) or the current one only.
+    void HandOver(const std::string& name, bool bothLayouts);
+    void Load();
+
+    ListColumnSpec m_columns[kColumns];
+    int m_layout = -1;
+    std::string m_patientName;
+    int m_menuRow = -1;
+};

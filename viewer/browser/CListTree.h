@@ -1,0 +1,130 @@
+#pragma once
+// The series tree of the viewer layout: the patient, study or series the lists chose, with its images.
+// Its selection is what the viewports show; every move through a series (next and previous page, first
+// and last image, cine, wheel) is a change of its selection. It keeps its own nodes beside the items.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/mfc/CImageList.h"
+#include "platform/mfc/CTreeView.h"
+#include "viewer/browser/DirRecords.h"
+
+struct TreeImageNode {
+    std::string path; // "..\" and the image's referenced file ID
+    std::string instanceNumber;
+    HTREEITEM item = nullptr;
+};
+
+struct TreeSeriesNode {
+    std::string seriesNumber;
+    std::string seriesInstanceUid;
+    HTREEITEM item = nullptr;
+    std::vector<TreeImageNode> images;
+};
+
+struct TreeStudyNode {
+    std::string studyInstanceUid;
+    std::string studyText; // the hierarchical study text
+    HTREEITEM item = nullptr;
+    std::vector<std::unique_ptr<TreeSeriesNode>> series;
+};
+
+struct TreePatientNode {
+    std::string name;
+    HTREEITEM item = nullptr; // null for a patient of the flat layout
+    std::vector<std::unique_ptr<TreeStudyNode>> studies;
+};
+
+// Item levels, kept as each item's data.
+enum TreeLevel { kLevelNone = 0, kLevelImage = 1, kLevelSeries = 2, kLevelStudy = 3, kLevelPatient = 4 };
+
+// Rewrites a DICOM date (YYYYMMDD or YYYY-MM-DD) as DD-MM-YYYY; a date with '/' stays as it is. The buffer
+// holds at least 11 characters.
+void FormatDicomDate(char* text);
+
+class CListTree : public CTreeView {
+    DECLARE_DYNCREATE(CListTree)
+
+public:
+    static constexpr int kMarkedItems = 20;
+
+    CListTree();
+    ~CListTree() override;
+
+    // The keys the lists write before they ask for a load.
+    void SetKeys(std::string_view name, std::string_view studyUid, std::string_view seriesNumber,
+                 std::string_view seriesUid);
+    // Level 0 patient, 1 study, 2 series; clear empties the tree first.
+    void LoadByKeys(int level, int clear);
+
+    static const DirPatientRecord* FindPatientRecord(std::string_view name);
+    static const DirStudyRecord* FindStudyRecord(std::string_view name, std::string_view studyUid);
+
+    int SelectNextImage();
+    int SelectPreviousImage();
+    void SelectFirstImage();
+    void SelectLastImage();
+    // Selects the n-th (1-based) child of parent, or its last one (answer 0) when it has fewer.
+    int SelectNthImage(HTREEITEM parent, int n, int suppress);
+    void SelectImageAtCount();
+    void MarkDisplayedImages();
+    HTREEITEM FindItemOfPath(std::string_view path) const;
+
+    void BuildPatientTree();
+    void BuildStudyTree();
+    void ClearTree();
+    void OnDeleteItem();
+
+    // 1 hierarchical (patients at the root), 0 flat (studies at the root).
+    static void SetTreeMode(int hierarchical) { s_hierarchical = hierarchical ? 1 : 0; }
+    static int GetTreeMode() { return s_hierarchical; }
+    static int s_suppressSelection;
+
+    HTREEITEM GetCurrentItem() const { return m_currentItem; }
+    int GetClickFlag() const { return m_clickFlag; }
+    void SetClickFlag(int flag) { m_clickFlag = flag; }
+    int GetRelinkFlag() const { return m_relink; }
+    const std::vector<std::unique_ptr<TreePatientNode>>& GetNodes() const { return m_patients; }
+    int GetLevel(HTREEITEM item) const;
+
+protected:
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnNothing(NMHDR* pNMHDR, LRESULT* pResult);
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    TreePatientNode* FindPatientNode(std::string_view name);
+    TreeStudyNode* FindStudyNode(TreePatientNode& patient, std::string_view studyUid);
+    void InsertPatient(const DirPatientRecord& patient);
+    void InsertStudy(const std::string& name, const DirStudyRecord& study, HTREEITEM parent);
+    void InsertSeries(TreeStudyNode& study, const DirSeriesRecord& series, HTREEITEM parent);
+    HTREEITEM InsertItemWith(const std::string& text, int image, int level, HTREEITEM parent,
+                             HTREEITEM after);
+    void InsertImages(TreeSeriesNode& series);
+    void SelectPatientItem();
+    void SelectStudyItem();
+    void SelectSeriesItem();
+    void Select(HTREEITEM item, int suppress);
+    // The image a move starts from: the caret item or the first image below it.
+    HTREEITEM StartImage() const;
+    void DeleteAllItems();
+    void Rebuild(int hierarchical);
+    std::string StudyText(const TreePatientNode& patient, const TreeStudyNode& study, bool rebuilt) const;
+    std::string ImageText(const TreeImageNode& image) const;
+    int FreeViewports() const;
+
+    std::string m_patientName, m_studyUid, m_seriesNumber, m_seriesUid;
+    std::vector<std::unique_ptr<TreePatientNode>> m_patients;
+    CImageList m_images;
+    HTREEITEM m_currentItem = nullptr;
+    int m_clickFlag = 1;
+    int m_relink = 0;
+    HTREEITEM m_marked[kMarkedItems] = {};
+
+    static int s_hierarchical;
+};
