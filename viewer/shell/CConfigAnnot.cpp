@@ -50,6 +50,9 @@ BOOL CConfigAnnot::OnInitDialog() {
     m_preview.SetFillColour(back);
     m_sample.SetTextColor(m_colour);
     m_sample.SetFont(&m_font);
+    CString sample;
+    m_sample.GetWindowText(sample);
+    m_sample.SetText(sample); // the label paints its own text
     m_preview.SetPenColour(m_colour, FALSE);
 
     int styleButton = IDC_ANNOT_SOLID;

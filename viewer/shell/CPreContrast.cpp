@@ -103,6 +103,11 @@ int CPreContrast::Create(const CRect& reference, CFont* pFont, CWnd* pParent, co
         return 0;
     }
 
+    // The labels paint their own text.
+    m_title.SetText(gLangFile.GetText("Msgkx_Predef_windowing"));
+    m_widthLabel.SetText(gLangFile.GetText("Msgkx_Width"));
+    m_centreLabel.SetText(gLangFile.GetText("Msgkx_Centre"));
+
     const CRect buttonRect(centreRect.left + 70, centreRect.top - 2, centreRect.left + 103, centreRect.bottom + 7);
     if (!m_remove.Create("Supprimer", WS_CHILD | BS_PUSHBUTTON, buttonRect, pParent, IDC_REMOVE)) {
         Log("Cannot create DropContrast Button");
