@@ -43,7 +43,8 @@ void SettingsDialogTest::SetUp() {
         LOGFONT lf{};
         if (font)
             font->GetLogFont(&lf);
-        s_calls.push_back({"UpdateAnnotParamsOnAll", {showInfo, static_cast<int>(colour), style, width}, lf.lfFaceName});
+        s_calls.push_back({"UpdateAnnotParamsOnAll", {showInfo, static_cast<int>(colour), style, width},
+                           std::string(lf.lfFaceName) + "/" + std::to_string(lf.lfHeight)});
     };
     gViewportCalls.SetDisplaySetting = [](int code) { s_calls.push_back({"SetDisplaySetting", {code}, ""}); };
     gViewportCalls.ApplyContrast = [](int width, int centre, int index) {

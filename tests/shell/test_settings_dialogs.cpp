@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/ui/commdlg.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/sysinfo.h"
 #include "tests/shell/settings_dialog_fixture.h"
@@ -287,7 +288,7 @@ TEST_F(SettingsDialogs, MeasureWidthAndStyleFollowTheSpin) {
         EXPECT_EQ(s_calls[0], (ViewportCall{"UpdateAnnotParamsOnAll",
                                             {1, static_cast<int>(RGB(255, 255, 255)), row.expectedStyle,
                                              row.expectedWidth},
-                                            "Arial"}));
+                                            "Arial/28"}));
     }
 }
 
@@ -298,6 +299,38 @@ TEST_F(SettingsDialogs, MeasureCancelSendsNothing) {
                                      [](HWND hDlg) { ClickDlgItem(hDlg, IDCANCEL); }});
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_TRUE(s_calls.empty());
+}
+
+// The font chooser's answer, and the height it was offered.
+LOGFONTA g_offered{};
+bool g_choose = false;
+bool ChooseMono(HWND, DWORD, LOGFONTA& font, COLORREF& colour) {
+    g_offered = font;
+    if (!g_choose)
+        return false;
+    std::strcpy(font.lfFaceName, "Liberation Mono");
+    font.lfHeight = -40;
+    colour = RGB(255, 0, 0);
+    return true;
+}
+
+TEST_F(SettingsDialogs, MeasureFontFromTheChooserOnlyWhenChosen) {
+    const platform::FontDialogPresenter previous = platform::SetFontDialogPresenter(ChooseMono);
+    for (bool choose : {true, false}) {
+        g_choose = choose;
+        s_calls.clear();
+        CConfigAnnot dialog;
+        const INT_PTR result = RunModal([&] { return dialog.DoModal(); },
+                                        {[](HWND hDlg) { ClickDlgItem(hDlg, IDC_ANNOT_FONT); },
+                                         [](HWND hDlg) { ClickDlgItem(hDlg, IDOK); }});
+        EXPECT_EQ(result, IDOK);
+        // Offered in the screen's pixels (96 per inch here), kept in points.
+        EXPECT_EQ(g_offered.lfHeight, 37);
+        ASSERT_EQ(s_calls.size(), 1u);
+        EXPECT_EQ(s_calls[0].values[1], static_cast<int>(choose ? RGB(255, 0, 0) : RGB(0, 255, 0)));
+        EXPECT_EQ(s_calls[0].text, choose ? "Liberation Mono/-30" : "Arial/28");
+    }
+    platform::SetFontDialogPresenter(previous);
 }
 
 TEST_F(SettingsDialogs, RulersTakeTheBoxesOnlyWhenConfirmed) {
