@@ -13,6 +13,7 @@
 #include "platform/ui/clipboard.h"
 #include "platform/win32/global_memory.h"
 #include "platform/win32/paths.h"
+#include "resources/preset_skins.h"
 #include "tests/shell/settings_dialog_fixture.h"
 #include "viewer/shell/CPreContrast.h"
 #include "viewer/shell/CSaveContrast.h"
@@ -53,6 +54,11 @@ protected:
             const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
             gLangFile.LoadFromMemory(bytes.data(), bytes.size());
         }
+        // The program's folder, with the buttons' pictures.
+        m_dir.MakeCurrent();
+        std::filesystem::create_directories(m_dir / "SKINS");
+        for (const presetskins::SkinFile& skin : presetskins::kSkinFiles)
+            m_dir.Write(std::string("SKINS/") + skin.name, presetskins::ToBmp(presetskins::Draw(skin.glyph, skin.hot)));
         const LPCSTR cls = AfxRegisterWndClass(0, nullptr, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         ASSERT_TRUE(m_host.CreateEx(0, cls, "navigation", WS_POPUP | WS_VISIBLE, 0, 0, 700, 130, nullptr, nullptr));
         m_panel = std::make_unique<CPreContrast>();
@@ -163,6 +169,9 @@ TEST_F(PresetPanel, ChoosingTypingSavingAndRemovingKeepTheListWhole) {
     EXPECT_TRUE(m_panel->SaveButton().IsWindowVisible());
     EXPECT_TRUE(Mirrors());
     uitest::GrabToPng(m_host.m_hWnd, "preset_panel_user_entry");
+    // The Save picture: the face, and the disc in the middle.
+    EXPECT_EQ(uitest::GrabPixel(m_panel->SaveButton(), 3, 3), RGB(170, 190, 210));
+    EXPECT_EQ(uitest::GrabPixel(m_panel->SaveButton(), 16, 14), RGB(30, 60, 120));
 
     // Saved under a new name: appended, written, applied.
     s_calls.clear();
@@ -200,6 +209,8 @@ TEST_F(PresetPanel, ChoosingTypingSavingAndRemovingKeepTheListWhole) {
     // Remove, clicked on a chosen user preset, asks, removes and writes.
     ASSERT_EQ(m_panel->SelectPreset(2), 1);
     EXPECT_TRUE(m_panel->RemoveButton().IsWindowVisible());
+    EXPECT_EQ(uitest::GrabPixel(m_panel->RemoveButton(), 16, 14), RGB(200, 30, 30));
+    uitest::GrabToPng(m_host.m_hWnd, "preset_panel_user_preset");
     s_boxAnswer = IDYES;
     s_boxes.clear();
     s_calls.clear();
