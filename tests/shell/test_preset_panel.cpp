@@ -248,6 +248,18 @@ TEST_F(PresetPanel, RemovingTheOnlyPresetLeavesAnEmptyList) {
     EXPECT_TRUE(Mirrors());
 }
 
+TEST_F(PresetPanel, NamesWithTheFileDialectsCharactersComeBackWhole) {
+    const char* names[] = {"[Os]", "a=b", "c;d", "#e", "f$", "g%41"};
+    for (const char* name : names)
+        ASSERT_EQ(m_panel->AddUserPreset(name, 7, 8), 1) << name;
+    ASSERT_EQ(m_panel->SavePresets(), 1);
+    const std::vector<WindowPreset> stored = Stored();
+    ASSERT_EQ(stored.size(), std::size(names));
+    for (std::size_t i = 0; i < stored.size(); ++i)
+        EXPECT_EQ(stored[i].name, names[i]);
+    EXPECT_TRUE(Mirrors());
+}
+
 TEST_F(PresetPanel, AUserPresetNamedLikeTheUserEntryIsNotTakenForIt) {
     gUiLanguage = 2;
     const double widths[] = {400}, centres[] = {40};
