@@ -475,6 +475,10 @@ bool CreateWidget(HWND hwnd, HWND parent, const RECT& rect, DWORD style, DWORD e
             flags |= Qt::WindowStaysOnTopHint;
     }
     auto* widget = new HostWidget(hwnd, parentWidget, flags);
+    // A child stays hidden until it is shown itself: Qt would otherwise show it with its parent, whatever
+    // its WS_VISIBLE says (a dialog's hidden button appeared when the dialog was shown).
+    if (parentWidget)
+        widget->hide();
     widget->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     if (!title.empty())
         widget->setWindowTitle(QString::fromStdString(Cp1252ToUtf8(title)));

@@ -2,6 +2,7 @@
 // fields, classes and the refusal of stale handles.
 #include <cstring>
 
+#include "platform/ui/controls.h"
 #include "tests/platform/ui/ui_fixture.h"
 
 namespace uitest {
@@ -70,6 +71,30 @@ TEST_F(UiWindows, CreateShowSizeAndDestroyAWindowWithAChild) {
     }));
     EXPECT_FALSE(IsWindow(parent));
     EXPECT_FALSE(IsWindow(child));
+}
+
+TEST_F(UiWindows, AChildMadeHiddenStaysHiddenWhenItsParentIsShown) {
+    const HWND parent = Keep(MakeTop(10, 20, 200, 100));
+    // A control: its own widget sits inside the window's.
+    const HWND hidden = CreateWindowExA(0, "Button", "OK", WS_CHILD | BS_PUSHBUTTON, 5, 5, 50, 40, parent,
+                                        reinterpret_cast<HMENU>(1), nullptr, nullptr);
+    const HWND shown = MakeChild(parent, 2, 60, 5, 50, 40);
+    MessageRecorder rec;
+    rec.Watch(hidden);
+    ShowWindow(parent, SW_SHOW);
+    PumpPending();
+    EXPECT_FALSE(IsWindowVisible(hidden));
+    EXPECT_TRUE(IsWindowVisible(shown));
+    // Not on the screen: where it would be, the parent's background shows.
+    EXPECT_TRUE(rec.Matches({}));
+    EXPECT_EQ(GrabPixel(parent, 30, 25), GrabPixel(parent, 150, 80));
+    ShowWindow(hidden, SW_SHOW);
+    PumpPending();
+    EXPECT_TRUE(rec.Matches({{hidden, WM_SHOWWINDOW, kSent | kWParam, TRUE},
+                             {hidden, WM_WINDOWPOSCHANGING, kSent | kOptional},
+                             {hidden, WM_WINDOWPOSCHANGED, kSent | kOptional},
+                             {hidden, WM_PAINT, kPosted | kOptional},
+                             {hidden, WM_ERASEBKGND, kSent | kOptional}}));
 }
 
 TEST_F(UiWindows, DestroyingAChildNotifiesItsParent) {

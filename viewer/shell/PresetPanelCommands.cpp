@@ -1,0 +1,63 @@
+#include "PresetPanelCommands.h"
+
+#include "dicomlib/CLangFile.h"
+#include "platform/mfc/afxmsgbox.h"
+#include "viewer/shell/CSaveContrast.h"
+#include "viewer/shell/ViewerSettingsValues.h"
+
+void PresetPanelCommands::ApplySelectedPreset() {
+    int width = 0, centre = 0, index = -1;
+    if (!m_panel.ApplySelection(&width, &centre, &index))
+        return;
+    if (gViewportCalls.ApplyContrast)
+        gViewportCalls.ApplyContrast(width, centre, index);
+}
+
+void PresetPanelCommands::ApplyTyped() {
+    int width = 0, centre = 0;
+    m_panel.ReadEditValues(&width, &centre);
+    m_panel.SelectUserEntry();
+    if (gViewportCalls.ApplyContrast)
+        gViewportCalls.ApplyContrast(width, centre, -1);
+}
+
+void PresetPanelCommands::OnWidthChanged() {
+    if (m_panel.WidthNotifies())
+        ApplyTyped();
+}
+
+void PresetPanelCommands::OnCentreChanged() {
+    if (!m_panel.CentreNotifies())
+        return;
+    if (!m_panel.IsCentreTextValid()) {
+        AfxMessageBox(gLangFile.GetText("MsgGaldricMainFram_ValidValue"));
+        return;
+    }
+    ApplyTyped();
+}
+
+void PresetPanelCommands::SavePreset() {
+    const auto [width, centre] = m_panel.GetEditTexts();
+    CSaveContrast dialog(m_pOwner);
+    if (!dialog.SetValues(width, centre) || dialog.DoModal() != IDOK)
+        return;
+    int newWidth = 0, newCentre = 0;
+    const CString name = dialog.GetValues(&newWidth, &newCentre);
+    if (!m_panel.AddUserPreset(name, newWidth, newCentre)) {
+        AfxMessageBox(gLangFile.GetText("MsgGaldricMainFram_ErrorSaveNewWind"));
+        return;
+    }
+    if (!m_panel.SavePresets())
+        AfxMessageBox(gLangFile.GetText("MsgGaldricMainFram_ErrorSaveNewWind"));
+    ApplySelectedPreset();
+}
+
+void PresetPanelCommands::RemovePreset() {
+    if (m_bConfirmDelete) {
+        const int answer = AfxMessageBox(gLangFile.GetText("MsgGaldricMainFram_SurToDeleteWind"),
+                                         MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+        m_bRemoveAnswer = answer == IDYES;
+    }
+    if (m_bRemoveAnswer && m_panel.RemoveSelected())
+        ApplySelectedPreset();
+}
