@@ -3,6 +3,7 @@
 // implements it and sets gBrowserFrame; without one the browser acts as if the list layout were on screen
 // and every viewport free.
 #include "platform/ui/treeview.h"
+#include "viewer/shell/ViewerSettingsValues.h"
 
 class IBrowserFrame {
 public:
@@ -23,8 +24,6 @@ public:
 
 extern IBrowserFrame* gBrowserFrame;
 
-// The interface language: 1 French (default), 2 English, 3 Spanish.
-extern int gUiLanguage;
 
 class CListPatient;
 class CListStudy;

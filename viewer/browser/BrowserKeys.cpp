@@ -5,7 +5,6 @@
 #include "viewer/browser/cDCMDir.h"
 
 IBrowserFrame* gBrowserFrame = nullptr;
-int gUiLanguage = 1;
 CListPatient* gListPatient[kLayoutCount] = {};
 CListStudy* gListStudy[kLayoutCount] = {};
 CListStudyRoot* gListStudyRoot[kLayoutCount] = {};
