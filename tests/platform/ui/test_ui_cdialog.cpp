@@ -118,6 +118,8 @@ TEST_F(UiCDialog, OpenedTabbedAndClosedWithEnterAsMessages) {
         {count, WM_SETFOCUS, kSent},
         {hDlg, WM_COMMAND, kSent | kWParam, MAKEWPARAM(IDC_COUNT, EN_SETFOCUS)},
         {hDlg, WM_COMMAND, kSent | kWParam, MAKEWPARAM(IDOK, BN_CLICKED)},
+        {hDlg, WM_WINDOWPOSCHANGING, kSent}, // hidden as it ends
+        {hDlg, WM_WINDOWPOSCHANGED, kSent},
         {count, WM_KILLFOCUS, kSent | kOptional},
         {hDlg, WM_COMMAND, kSent | kWParam | kOptional, MAKEWPARAM(IDC_COUNT, EN_KILLFOCUS)},
     }));
