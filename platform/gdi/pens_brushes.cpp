@@ -155,7 +155,8 @@ HBRUSH CreatePatternBrush(HBITMAP bitmap) {
         pattern.width = surface.Width();
         pattern.height = surface.Height();
         pattern.monochrome = source->IsMonochrome();
-        pattern.pixels.reserve(static_cast<std::size_t>(pattern.width) * static_cast<std::size_t>(pattern.height));
+        pattern.pixels.reserve(static_cast<std::size_t>(pattern.width) *
+                               static_cast<std::size_t>(pattern.height));
         for (int y = 0; y < pattern.height; ++y)
             for (int x = 0; x < pattern.width; ++x) {
                 const std::uint32_t v = wingdi::GetPixelValue(f, surface.Bits(), x, y);

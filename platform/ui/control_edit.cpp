@@ -306,10 +306,13 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLEAR:
     case WM_UNDO:
         if (line) {
-            msg == WM_CUT ? line->cut() : msg == WM_COPY ? line->copy() : msg == WM_CLEAR ? line->del() : line->undo();
+            msg == WM_CUT     ? line->cut()
+            : msg == WM_COPY  ? line->copy()
+            : msg == WM_CLEAR ? line->del()
+                              : line->undo();
         } else {
-            msg == WM_CUT    ? multi->cut()
-            : msg == WM_COPY ? multi->copy()
+            msg == WM_CUT     ? multi->cut()
+            : msg == WM_COPY  ? multi->copy()
             : msg == WM_CLEAR ? multi->textCursor().removeSelectedText()
                               : multi->undo();
         }

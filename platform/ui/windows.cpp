@@ -912,9 +912,9 @@ BOOL ShowWindow(HWND hWnd, int command) {
         CallProc(hWnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0, true);
         if (!IsWindow(hWnd))
             return wasVisible ? TRUE : FALSE;
-        WINDOWPOS pos{hWnd, nullptr, 0, 0, 0, 0,
-                      SWP_NOMOVE | SWP_NOSIZE | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW) |
-                          (child ? SWP_NOACTIVATE | SWP_NOZORDER : 0u)};
+        const UINT flags = SWP_NOMOVE | SWP_NOSIZE | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW) |
+                           (child ? SWP_NOACTIVATE | SWP_NOZORDER : 0u);
+        WINDOWPOS pos{hWnd, nullptr, 0, 0, 0, 0, flags};
         {
             std::lock_guard<std::mutex> guard(WindowLock());
             pos.x = w->rect.left;

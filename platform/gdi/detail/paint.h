@@ -2,8 +2,8 @@
 // Painting masks onto surfaces with pens, brushes and raster operations. All
 // coordinates are surface pixels and the caller holds the surface's mutex.
 #include <cstdint>
-#include <vector>
 #include <optional>
+#include <vector>
 
 #include "platform/gdi/detail/dc_object.h"
 #include "platform/gdi/detail/region.h"
