@@ -217,6 +217,14 @@ protected:
         return doc;
     }
 
+    // Another view of the document in the frame, of the class given.
+    template <class View> View* AddView(CDocument* doc, CRuntimeClass* viewClass, UINT id) {
+        CCreateContext context;
+        context.m_pCurrentDoc = doc;
+        context.m_pNewViewClass = viewClass;
+        return static_cast<View*>(m_frame->CreateView(&context, id));
+    }
+
     // The height of the frame's menu bar, the first bar along its top.
     int MenuBarHeight() {
         CControlBar* bar = m_frame->GetControlBar(AFX_IDW_MENUBAR);
@@ -353,10 +361,7 @@ TEST_F(UiFrames, CommandsGoToViewThenDocumentThenFrameThenApplication) {
 TEST_F(UiFrames, DocumentTellsItsOtherViewsAndTheFocusedViewTakesTheCommands) {
     CDocument* doc = Open();
     ASSERT_TRUE(doc);
-    CCreateContext context;
-    context.m_pCurrentDoc = doc;
-    context.m_pNewViewClass = RUNTIME_CLASS(CTestView);
-    auto* second = static_cast<CTestView*>(m_frame->CreateView(&context, AFX_IDW_PANE_FIRST + 1));
+    auto* second = AddView<CTestView>(doc, RUNTIME_CLASS(CTestView), AFX_IDW_PANE_FIRST + 1);
     ASSERT_NE(second, nullptr);
     ASSERT_EQ(doc->GetViews().size(), 2u);
     g_log.clear();
@@ -415,12 +420,8 @@ END_MESSAGE_MAP()
 TEST_F(UiFrames, ListAndTreeViewsAreTheirControlsAndHearTheirNotificationsReflected) {
     CDocument* doc = Open();
     ASSERT_TRUE(doc);
-    CCreateContext context;
-    context.m_pCurrentDoc = doc;
-    context.m_pNewViewClass = RUNTIME_CLASS(CNamesView);
-    auto* names = static_cast<CNamesView*>(m_frame->CreateView(&context, AFX_IDW_PANE_FIRST + 1));
-    context.m_pNewViewClass = RUNTIME_CLASS(CFoldersView);
-    auto* folders = static_cast<CFoldersView*>(m_frame->CreateView(&context, AFX_IDW_PANE_FIRST + 2));
+    auto* names = AddView<CNamesView>(doc, RUNTIME_CLASS(CNamesView), AFX_IDW_PANE_FIRST + 1);
+    auto* folders = AddView<CFoldersView>(doc, RUNTIME_CLASS(CFoldersView), AFX_IDW_PANE_FIRST + 2);
     ASSERT_TRUE(names && folders);
     EXPECT_TRUE(names->IsKindOf(RUNTIME_CLASS(CListView)));
     EXPECT_TRUE(folders->IsKindOf(RUNTIME_CLASS(CView)));
