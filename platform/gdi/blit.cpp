@@ -271,10 +271,7 @@ void Transfer(const DrawContext& c, const Region& clip, const Source* source, co
                     continue;
                 std::uint32_t p = 0;
                 if (pattern)
-                    p = !pattern->hatched ||
-                                HatchBit(pattern->hatch, x - pattern->originX, y - pattern->originY)
-                            ? pattern->fore
-                            : pattern->back;
+                    PaintValueAt(*pattern, x, y, p);
                 const std::uint32_t s = needSource ? values[k] : 0;
                 const std::uint32_t d = UsesDest(index) ? GetPixelValue(f, bits, x, y) : 0;
                 SetPixelValue(f, bits, x, y, Rop3(index, p, s, d) & valueMask);

@@ -78,6 +78,23 @@ bool HatchBit(int hatch, int x, int y) {
     }
 }
 
+bool PaintValueAt(const Paint& paint, int x, int y, std::uint32_t& value) {
+    if (!paint.tile.empty()) {
+        // 64-bit differences: an origin far from the pixel never overflows.
+        const auto wrap = [](std::int64_t v, int n) { return static_cast<std::size_t>(((v % n) + n) % n); };
+        const std::size_t tx = wrap(std::int64_t{x} - paint.originX, paint.tileWidth);
+        const std::size_t ty = wrap(std::int64_t{y} - paint.originY, paint.tileHeight);
+        value = paint.tile[ty * static_cast<std::size_t>(paint.tileWidth) + tx];
+        return true;
+    }
+    if (paint.hatched && !HatchBit(paint.hatch, x - paint.originX, y - paint.originY)) {
+        value = paint.back;
+        return paint.opaqueBack;
+    }
+    value = paint.fore;
+    return true;
+}
+
 Paint SolidPaint(const DibFormat& format, COLORREF color) {
     Paint paint;
     paint.fore = RgbToValue(format, ColorrefToRgb(color));
@@ -100,6 +117,22 @@ std::optional<Paint> BrushPaint(const DrawContext& context, const BrushObject& b
         paint.originY = ClampToInt(std::int64_t{context.state.brushOrg.y} + context.origin.y);
         return paint;
     }
+    case BS_PATTERN: {
+        const BrushPattern& pattern = brush.Pattern();
+        if (pattern.pixels.empty())
+            return std::nullopt;
+        Paint paint;
+        const std::uint32_t zero = RgbToValue(format, ColorrefToRgb(context.state.textColor));
+        const std::uint32_t one = RgbToValue(format, ColorrefToRgb(context.state.bkColor));
+        paint.tile.reserve(pattern.pixels.size());
+        for (std::uint32_t p : pattern.pixels)
+            paint.tile.push_back(pattern.monochrome ? (p ? one : zero) : RgbToValue(format, p));
+        paint.tileWidth = pattern.width;
+        paint.tileHeight = pattern.height;
+        paint.originX = ClampToInt(std::int64_t{context.state.brushOrg.x} + context.origin.x);
+        paint.originY = ClampToInt(std::int64_t{context.state.brushOrg.y} + context.origin.y);
+        return paint;
+    }
     default:
         return std::nullopt;
     }
@@ -110,7 +143,7 @@ void PaintMask(Surface& surface, const Region& mask, const Region& clip, const P
     const DibFormat& f = surface.Format();
     BYTE* bits = surface.Bits();
     const std::uint32_t valueMask = f.ValueMask();
-    const bool fastFill = !paint.hatched && rop2 == R2_COPYPEN && f.bitCount == 32;
+    const bool fastFill = !paint.hatched && paint.tile.empty() && rop2 == R2_COPYPEN && f.bitCount == 32;
     visible.ForEachRect([&](int top, int bottom, int x0, int x1) {
         for (int y = top; y < bottom; ++y) {
             if (fastFill) {
@@ -121,12 +154,9 @@ void PaintMask(Surface& surface, const Region& mask, const Region& clip, const P
                 continue;
             }
             for (int x = x0; x < x1; ++x) {
-                std::uint32_t pen = paint.fore;
-                if (paint.hatched && !HatchBit(paint.hatch, x - paint.originX, y - paint.originY)) {
-                    if (!paint.opaqueBack)
-                        continue;
-                    pen = paint.back;
-                }
+                std::uint32_t pen = 0;
+                if (!PaintValueAt(paint, x, y, pen))
+                    continue;
                 const std::uint32_t dest = GetPixelValue(f, bits, x, y);
                 SetPixelValue(f, bits, x, y, Rop2(rop2, pen, dest) & valueMask);
             }

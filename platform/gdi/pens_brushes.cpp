@@ -8,6 +8,7 @@
 #include "platform/gdi/detail/bitmap_object.h"
 #include "platform/gdi/detail/font_object.h"
 #include "platform/gdi/detail/pen_brush_objects.h"
+#include "platform/gdi/detail/pixel_format.h"
 #include "platform/win32/errors.h"
 
 namespace wingdi {
@@ -139,6 +140,40 @@ HBRUSH CreateHatchBrush(int hatch, COLORREF color) {
         wingdi::MakeObject<wingdi::BrushObject>(LOGBRUSH{BS_HATCHED, color, static_cast<ULONG_PTR>(hatch)}));
 }
 
+HBRUSH CreatePatternBrush(HBITMAP bitmap) {
+    const std::shared_ptr<wingdi::BitmapObject> source = wingdi::ResolveBitmap(bitmap);
+    if (!source) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    // A copy, taken under the bitmap's lock: the bitmap may be drawn on or deleted afterwards.
+    wingdi::BrushPattern pattern;
+    const wingdi::Surface& surface = *source->GetSurface();
+    try {
+        std::lock_guard<std::mutex> guard(surface.Mutex());
+        const wingdi::DibFormat& f = surface.Format();
+        pattern.width = surface.Width();
+        pattern.height = surface.Height();
+        pattern.monochrome = source->IsMonochrome();
+        pattern.pixels.reserve(static_cast<std::size_t>(pattern.width) *
+                               static_cast<std::size_t>(pattern.height));
+        for (int y = 0; y < pattern.height; ++y)
+            for (int x = 0; x < pattern.width; ++x) {
+                const std::uint32_t v = wingdi::GetPixelValue(f, surface.Bits(), x, y);
+                pattern.pixels.push_back(pattern.monochrome ? (v ? 1u : 0u) : wingdi::ValueToRgb(f, v));
+            }
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    if (pattern.pixels.empty()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return static_cast<HBRUSH>(wingdi::MakeObject<wingdi::BrushObject>(
+        LOGBRUSH{BS_PATTERN, 0, reinterpret_cast<ULONG_PTR>(bitmap)}, std::move(pattern)));
+}
+
 HBRUSH CreateBrushIndirect(const LOGBRUSH* logBrush) {
     if (!logBrush) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -153,6 +188,8 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH* logBrush) {
         if (logBrush->lbHatch > HS_DIAGCROSS)
             break;
         return CreateHatchBrush(static_cast<int>(logBrush->lbHatch), logBrush->lbColor);
+    case BS_PATTERN:
+        return CreatePatternBrush(reinterpret_cast<HBITMAP>(logBrush->lbHatch));
     default:
         break;
     }

@@ -3,7 +3,8 @@
 // background colour in the gaps when the background mode is OPAQUE; a pen wider than 1 is always solid,
 // with round ends and joins. PS_INSIDEFRAME keeps a wide pen inside the bounding box of Rectangle and
 // Ellipse. A hatched brush repeats an 8 x 8 pattern from the DC's origin, with the background colour behind
-// the hatch when the background mode is OPAQUE.
+// the hatch when the background mode is OPAQUE. A pattern brush tiles a copy of its bitmap from the brush
+// origin; a monochrome bitmap's 0 bits take the DC's text colour and its 1 bits the background colour.
 #include "platform/gdi/gdi_types.h"
 #include "platform/platform_api.h"
 
@@ -26,6 +27,7 @@ typedef struct tagLOGPEN {
 #define BS_NULL 1
 #define BS_HOLLOW BS_NULL
 #define BS_HATCHED 2
+#define BS_PATTERN 3 // lbHatch holds the HBITMAP the brush was made from
 
 #define HS_HORIZONTAL 0 // -----
 #define HS_VERTICAL 1   // |||||
@@ -47,7 +49,10 @@ PLATFORM_API HPEN CreatePenIndirect(const LOGPEN* logPen);
 PLATFORM_API HBRUSH CreateSolidBrush(COLORREF color);
 // nullptr with ERROR_INVALID_PARAMETER for an unknown hatch.
 PLATFORM_API HBRUSH CreateHatchBrush(int hatch, COLORREF color);
-// BS_SOLID, BS_NULL or BS_HATCHED; nullptr with ERROR_INVALID_PARAMETER for anything else.
+// A brush tiling a copy of the bitmap (which stays the caller's, and may be deleted); nullptr with
+// ERROR_INVALID_PARAMETER for a handle that is not a live bitmap.
+PLATFORM_API HBRUSH CreatePatternBrush(HBITMAP bitmap);
+// BS_SOLID, BS_NULL, BS_HATCHED or BS_PATTERN; nullptr with ERROR_INVALID_PARAMETER for anything else.
 PLATFORM_API HBRUSH CreateBrushIndirect(const LOGBRUSH* logBrush);
 
 // Stock objects, as GetStockObject takes them.

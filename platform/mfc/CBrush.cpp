@@ -1,5 +1,6 @@
 #include "platform/mfc/CBrush.h"
 
+#include "platform/mfc/CBitmap.h"
 #include "platform/mfc/CException.h"
 
 CBrush::CBrush(COLORREF color) {
@@ -24,6 +25,12 @@ BOOL CBrush::CreateHatchBrush(int hatch, COLORREF color) {
     if (m_hObject)
         return FALSE;
     return Attach(::CreateHatchBrush(hatch, color));
+}
+
+BOOL CBrush::CreatePatternBrush(CBitmap* bitmap) {
+    if (m_hObject || !bitmap)
+        return FALSE;
+    return Attach(::CreatePatternBrush(static_cast<HBITMAP>(bitmap->m_hObject)));
 }
 
 BOOL CBrush::CreateBrushIndirect(const LOGBRUSH* logBrush) {

@@ -4,6 +4,8 @@
 #include "platform/mfc/CGdiObject.h"
 #include "platform/platform_api.h"
 
+class CBitmap;
+
 class PLATFORM_API CBrush : public CGdiObject {
 public:
     CBrush() = default;
@@ -17,6 +19,8 @@ public:
     BOOL CreateSolidBrush(COLORREF color);
     BOOL CreateHatchBrush(int hatch, COLORREF color);
     BOOL CreateBrushIndirect(const LOGBRUSH* logBrush);
+    // Tiles a copy of the bitmap from the DC's brush origin.
+    BOOL CreatePatternBrush(CBitmap* bitmap);
     int GetLogBrush(LOGBRUSH* logBrush) const;
     // A temporary owner (CGdiObject::FromHandle); nullptr for a handle that is not a live brush.
     static CBrush* FromHandle(HBRUSH hBrush);

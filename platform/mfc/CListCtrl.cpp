@@ -4,6 +4,11 @@ LRESULT CListCtrl::Send(UINT message, WPARAM wParam, LPARAM lParam) const {
     return ::SendMessageA(m_hWnd, message, wParam, lParam);
 }
 
+CHeaderCtrl* CListCtrl::GetHeaderCtrl() {
+    m_headerCtrl.m_hWnd = reinterpret_cast<HWND>(Send(LVM_GETHEADER, 0, 0));
+    return m_headerCtrl.m_hWnd ? &m_headerCtrl : nullptr;
+}
+
 BOOL CListCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
     return CWnd::Create(WC_LISTVIEWA, nullptr, dwStyle, rect, pParentWnd, nID);
 }

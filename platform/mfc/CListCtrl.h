@@ -1,6 +1,7 @@
 #pragma once
 // The class library's list view: a CWnd of the "SysListView32" class whose members send the list view's
 // messages. Image lists stay their owners' (the list view never destroys one).
+#include "platform/mfc/CHeaderCtrl.h"
 #include "platform/mfc/CImageList.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/ui/listview.h"
@@ -56,7 +57,10 @@ public:
     // The previous list of the kind (LVSIL_NORMAL, LVSIL_SMALL, LVSIL_STATE).
     HIMAGELIST SetImageList(CImageList* pImageList, int nImageListType);
     HIMAGELIST GetImageList(int nImageListType) const;
+    // The list's header (whose items are the columns); valid while the list lives.
+    CHeaderCtrl* GetHeaderCtrl();
 
 private:
+    CHeaderCtrl m_headerCtrl; // borrows the header's window
     LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) const;
 };

@@ -1,27 +1,17 @@
 #pragma once
-// The class library's list view as a view: the view's own window is a "SysListView32" control, so a
-// splitter pane or a frame shows the list directly. GetListCtrl() gives the control's members for that
-// same window; the control paints itself.
+// The class library's list view: a view whose window is a list view control, reached through
+// GetListCtrl. The control's notifications reach the view reflected.
+#include "platform/mfc/CCtrlView.h"
 #include "platform/mfc/CListCtrl.h"
-#include "platform/mfc/CView.h"
 
-class PLATFORM_API CListView : public CView {
+class PLATFORM_API CListView : public CCtrlView {
     DECLARE_DYNCREATE(CListView)
 
 public:
-    CListView() = default;
-
+    CListView();
+    // The view's own window seen as a list control; valid while the view lives.
     CListCtrl& GetListCtrl() const;
 
-    void OnDraw(CDC* pDC) override;
-    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
-
-protected:
-    afx_msg void OnPaint();
-
-    DECLARE_MESSAGE_MAP()
-
 private:
-    // Sends to the view's window; never in the handle map, so it never owns or destroys the window.
-    mutable CListCtrl m_control;
+    mutable CListCtrl m_listCtrl; // borrows the view's window
 };

@@ -1,27 +1,17 @@
 #pragma once
-// The class library's tree view as a view: the view's own window is a "SysTreeView32" control, so a
-// splitter pane or a frame shows the tree directly. GetTreeCtrl() gives the control's members for that
-// same window; the control paints itself.
+// The class library's tree view: a view whose window is a tree view control, reached through
+// GetTreeCtrl. The control's notifications reach the view reflected.
+#include "platform/mfc/CCtrlView.h"
 #include "platform/mfc/CTreeCtrl.h"
-#include "platform/mfc/CView.h"
 
-class PLATFORM_API CTreeView : public CView {
+class PLATFORM_API CTreeView : public CCtrlView {
     DECLARE_DYNCREATE(CTreeView)
 
 public:
-    CTreeView() = default;
-
+    CTreeView();
+    // The view's own window seen as a tree control; valid while the view lives.
     CTreeCtrl& GetTreeCtrl() const;
 
-    void OnDraw(CDC* pDC) override;
-    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
-
-protected:
-    afx_msg void OnPaint();
-
-    DECLARE_MESSAGE_MAP()
-
 private:
-    // Sends to the view's window; never in the handle map, so it never owns or destroys the window.
-    mutable CTreeCtrl m_control;
+    mutable CTreeCtrl m_treeCtrl; // borrows the view's window
 };

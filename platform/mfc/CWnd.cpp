@@ -8,6 +8,7 @@
 #include "platform/mfc/CDC.h"
 #include "platform/mfc/CFont.h"
 #include "platform/mfc/CMenu.h"
+#include "platform/mfc/detail/notify_lockout.h"
 #include "platform/ui/detail/framework_link.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/threads.h"
@@ -329,6 +330,11 @@ void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT lpDrawItemStruct) {
     Default();
 }
 
+HWND& afx::NotifyLockout() {
+    thread_local HWND lockout = nullptr;
+    return lockout;
+}
+
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
     const UINT nID = LOWORD(wParam);
     const HWND hWndCtrl = reinterpret_cast<HWND>(lParam);
@@ -350,6 +356,8 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
             return TRUE;
         nCode = CN_COMMAND;
     } else {
+        if (afx::NotifyLockout() == m_hWnd)
+            return TRUE; // written by this window's own UpdateData
         LRESULT result = 0;
         if (ReflectLastMsg(hWndCtrl, WM_COMMAND, wParam, lParam, &result))
             return TRUE;
@@ -363,6 +371,8 @@ BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult) {
     auto* nmhdr = reinterpret_cast<NMHDR*>(lParam);
     if (!nmhdr)
         return FALSE;
+    if (afx::NotifyLockout() == m_hWnd)
+        return TRUE; // written by this window's own UpdateData
     if (ReflectLastMsg(nmhdr->hwndFrom, WM_NOTIFY, nmhdr->idFrom, lParam, pResult))
         return TRUE;
     AFX_NOTIFY notify{pResult, nmhdr};

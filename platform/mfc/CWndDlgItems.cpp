@@ -1,6 +1,7 @@
 // The window's calls on its controls by id, and dialog data exchange.
 #include "platform/mfc/CDataExchange.h"
 #include "platform/mfc/CWnd.h"
+#include "platform/mfc/detail/notify_lockout.h"
 
 LRESULT CWnd::SendDlgItemMessage(int nID, UINT message, WPARAM wParam, LPARAM lParam) const {
     return ::SendDlgItemMessageA(m_hWnd, nID, message, wParam, lParam);
@@ -60,6 +61,11 @@ BOOL CWnd::UpdateData(BOOL bSaveAndValidate) {
     if (!m_hWnd)
         return FALSE;
     CDataExchange dx(this, bSaveAndValidate);
+    // The controls' notifications of what the exchange writes do not reach this window's handlers.
+    HWND& lockout = afx::NotifyLockout();
+    const HWND previous = lockout;
+    lockout = m_hWnd;
     DoDataExchange(&dx);
+    lockout = previous;
     return dx.Failed() ? FALSE : TRUE;
 }

@@ -155,12 +155,15 @@ typedef struct _browseinfoA {
     LPSTR pszDisplayName; // MAX_PATH characters: the chosen folder's name
     LPCSTR lpszTitle;
     UINT ulFlags;
-    BFFCALLBACK lpfn; // not called: the browser is Qt's window, with no handle to pass
+    BFFCALLBACK lpfn; // never called (see SHBrowseForFolderA)
     LPARAM lParam;
     int iImage;
 } BROWSEINFOA, *LPBROWSEINFOA, BROWSEINFO, *LPBROWSEINFO;
 
 // The folder the person chose, as an item list freed by ILFree (or CoTaskMemFree); nullptr for Cancel.
+// The browser is the desktop's folder dialog, with no window of ours inside it: lpfn is never called (no
+// BFFM_INITIALIZED or BFFM_SELCHANGED), so whatever a caller checks of the folder (that it exists, that it
+// may be created) it checks on the returned path, after the browser has closed.
 PLATFORM_API LPITEMIDLIST SHBrowseForFolderA(LPBROWSEINFOA bi);
 // The path of a browser's item list, at most MAX_PATH characters with the terminator; FALSE for a list that
 // is not one of the browser's or a path that does not fit.

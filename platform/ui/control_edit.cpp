@@ -1,13 +1,19 @@
 // The "Edit" class: single-line edits on QLineEdit, multi-line ones on QPlainTextEdit. Typed characters
 // arrive as WM_CHAR first, so ES_NUMBER, the case styles, the limit and any subclass act before the widget.
+// The limit binds what a person enters (typing, pasting) and EM_REPLACESEL, never WM_SETTEXT: the widget's
+// own maximum stays open and the limit is kept beside it.
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 
 #include <climits>
 
 #include "platform/ui/detail/control_class.h"
+#include "platform/ui/input.h"
 #include "platform/win32/msgbox.h"
 
 namespace winui::controls {
@@ -17,6 +23,12 @@ namespace {
 // Windows' limit before EM_LIMITTEXT, and what EM_LIMITTEXT 0 gives.
 constexpr int kDefaultLimit = 32767;
 constexpr int kSingleLineMaximum = 0x7FFFFFFE;
+
+class SingleLineEdit final : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    int m_limit = kDefaultLimit;
+};
 
 class MultiLineEdit final : public QPlainTextEdit {
 public:
@@ -58,8 +70,8 @@ QWidget* MakeEdit(HWND hwnd, QWidget* host, DWORD style, const char* text) {
         });
         return edit;
     }
-    auto* edit = new QLineEdit(host);
-    edit->setMaxLength(kDefaultLimit);
+    auto* edit = new SingleLineEdit(host);
+    edit->setMaxLength(kSingleLineMaximum);
     edit->setText(ToQt(text));
     edit->setReadOnly((style & ES_READONLY) != 0);
     edit->setFrame(framed);
@@ -122,8 +134,8 @@ void Select(QWidget* w, int start, int end) {
 }
 
 int LimitOf(QWidget* w) {
-    if (auto* line = qobject_cast<QLineEdit*>(w))
-        return line->maxLength();
+    if (auto* line = dynamic_cast<SingleLineEdit*>(w))
+        return line->m_limit;
     if (auto* multi = dynamic_cast<MultiLineEdit*>(w))
         return multi->m_limit;
     return 0;
@@ -144,11 +156,62 @@ WPARAM FilterChar(HWND hwnd, QWidget* w, WPARAM ch) {
     else if (style & ES_LOWERCASE)
         ch = static_cast<WPARAM>(std::tolower(c));
     const auto [start, end] = Selection(w);
-    if (start == end && static_cast<int>(TextOf(w).size()) >= LimitOf(w)) {
+    if (static_cast<qsizetype>(TextOf(w).size()) - (end - start) + 1 > LimitOf(w)) {
         NotifyCommand(hwnd, EN_MAXTEXT);
         return 0;
     }
     return ch;
+}
+
+// Replaces the selection with as much of text as the limit lets in (a single-line edit takes the first
+// line only); EN_MAXTEXT when some was refused.
+void InsertLimited(HWND hwnd, QWidget* w, QString text) {
+    auto* line = qobject_cast<QLineEdit*>(w);
+    auto* multi = qobject_cast<QPlainTextEdit*>(w);
+    if (line) {
+        const qsizetype lineEnd = text.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")));
+        if (lineEnd >= 0)
+            text.truncate(lineEnd);
+    }
+    const auto [start, end] = Selection(w);
+    const qsizetype room = std::max<qsizetype>(0, LimitOf(w) - (TextOf(w).size() - (end - start)));
+    const bool refused = text.size() > room;
+    if (refused) {
+        text.truncate(room);
+        if (multi && text.endsWith(QLatin1Char('\r'))) // never half of a line break
+            text.chop(1);
+    }
+    if (line)
+        line->insert(text);
+    else if (multi)
+        multi->textCursor().insertText(FromWindowsLines(text));
+    if (refused)
+        NotifyCommand(hwnd, EN_MAXTEXT);
+}
+
+// The keyboard's clipboard keys, as the edit's own messages (a subclass sees and may refuse them).
+UINT ClipboardMessageOfChar(WPARAM ch) {
+    switch (ch) {
+    case 0x03: // Ctrl+C
+        return WM_COPY;
+    case 0x16: // Ctrl+V
+        return WM_PASTE;
+    case 0x18: // Ctrl+X
+        return WM_CUT;
+    case 0x1A: // Ctrl+Z
+        return WM_UNDO;
+    default:
+        return 0;
+    }
+}
+UINT ClipboardMessageOfKey(WPARAM vk) {
+    const bool shift = GetKeyState(VK_SHIFT) < 0;
+    const bool control = GetKeyState(VK_CONTROL) < 0;
+    if (vk == VK_INSERT && (shift != control))
+        return shift ? WM_PASTE : WM_COPY;
+    if (vk == VK_DELETE && shift && !control)
+        return WM_CUT;
+    return 0;
 }
 
 LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -159,8 +222,21 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return DefControlProc(hwnd, msg, wParam, lParam);
     switch (msg) {
     case WM_CHAR:
+        if (const UINT clip = ClipboardMessageOfChar(wParam)) {
+            SendMessageA(hwnd, clip, 0, 0);
+            return 0;
+        }
         wParam = FilterChar(hwnd, w, wParam);
         if (!wParam)
+            return 0;
+        break;
+    case WM_KEYDOWN:
+        if (const UINT clip = ClipboardMessageOfKey(wParam)) {
+            SendMessageA(hwnd, clip, 0, 0);
+            return 0;
+        }
+        // Ctrl+C, V, X and Z act through their characters; the widget's own shortcuts would bypass the limit.
+        if (GetKeyState(VK_CONTROL) < 0 && (wParam == 'C' || wParam == 'V' || wParam == 'X' || wParam == 'Z'))
             return 0;
         break;
     case WM_SETTEXT: {
@@ -188,21 +264,16 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case EM_SETSEL:
         Select(w, static_cast<int>(wParam), static_cast<int>(lParam));
         return 0;
-    case EM_REPLACESEL: {
-        const QString text = ToQt(lParam ? reinterpret_cast<const char*>(lParam) : "");
-        if (line)
-            line->insert(text);
-        else
-            multi->textCursor().insertText(FromWindowsLines(text));
+    case EM_REPLACESEL:
+        InsertLimited(hwnd, w, ToQt(lParam ? reinterpret_cast<const char*>(lParam) : ""));
         return 0;
-    }
     case EM_LIMITTEXT: {
         int limit = static_cast<int>(std::min<WPARAM>(wParam, INT_MAX));
         if (limit == 0)
             limit = line ? kSingleLineMaximum : INT_MAX;
-        if (line)
-            line->setMaxLength(limit);
-        else
+        if (auto* single = dynamic_cast<SingleLineEdit*>(w))
+            single->m_limit = limit;
+        else if (multi)
             multi->m_limit = limit;
         return 0;
     }
@@ -226,19 +297,24 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case EM_GETLINECOUNT:
         return line ? 1 : multi->document()->blockCount();
+    case WM_PASTE:
+        if (!(StyleOf(hwnd) & ES_READONLY))
+            InsertLimited(hwnd, w, QGuiApplication::clipboard()->text());
+        return 0;
     case WM_CUT:
     case WM_COPY:
-    case WM_PASTE:
     case WM_CLEAR:
     case WM_UNDO:
         if (line) {
-            msg == WM_CUT ? line->cut() : msg == WM_COPY ? line->copy() : msg == WM_PASTE ? line->paste()
-                : msg == WM_CLEAR                        ? line->del()
-                                                         : line->undo();
+            msg == WM_CUT     ? line->cut()
+            : msg == WM_COPY  ? line->copy()
+            : msg == WM_CLEAR ? line->del()
+                              : line->undo();
         } else {
-            msg == WM_CUT ? multi->cut() : msg == WM_COPY ? multi->copy() : msg == WM_PASTE ? multi->paste()
-                : msg == WM_CLEAR ? multi->textCursor().removeSelectedText()
-                                  : multi->undo();
+            msg == WM_CUT     ? multi->cut()
+            : msg == WM_COPY  ? multi->copy()
+            : msg == WM_CLEAR ? multi->textCursor().removeSelectedText()
+                              : multi->undo();
         }
         return msg == WM_UNDO ? TRUE : 0;
     case WM_SETFOCUS:

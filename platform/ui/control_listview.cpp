@@ -1,6 +1,9 @@
 // The "SysListView32" class in report mode on Qt's table view. The items live in a ListModel; the table
 // only shows them. Clicks and keys reach the class procedure as messages, which selects as Windows does
-// and notifies the parent; the header and the scroll bars get the input replayed.
+// and notifies the parent; the header and the scroll bars get the input replayed. Each paint asks the
+// parent for its colours through NM_CUSTOMDRAW (the whole list, then each item, then each cell when the
+// parent wants them). The header's window ("SysHeader32", made when first asked for) hands its messages to
+// the list, whose columns are its items.
 #include <QHeaderView>
 #include <QImage>
 #include <QPixmap>
@@ -18,6 +21,7 @@
 #include "platform/ui/input.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/sysinfo.h"
+#include "platform/ui/window_paint.h"
 
 namespace winui::controls {
 
@@ -64,6 +68,11 @@ public:
             return ToQt(m_model.Columns()[static_cast<std::size_t>(section)].text);
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(Alignment(section) | Qt::AlignVCenter);
+        const ListModel::Column& column = m_model.Columns()[static_cast<std::size_t>(section)];
+        if (role == Qt::DecorationRole && (column.headerFormat & HDF_BITMAP) && column.headerBitmap) {
+            const QImage picture = ImageOfBitmap(column.headerBitmap);
+            return picture.isNull() ? QVariant() : QVariant(QPixmap::fromImage(picture));
+        }
         return QVariant();
     }
 
@@ -92,13 +101,27 @@ private:
     ImageListIcons m_icons;
 };
 
+class ListTable;
+
+// Cells in the colours the parent gives them while the table paints.
+class CustomDrawDelegate final : public QStyledItemDelegate {
+public:
+    explicit CustomDrawDelegate(ListTable* table);
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+private:
+    ListTable* m_table;
+};
+
 class ListTable final : public QTableView {
 public:
     ListTable(HWND hwnd, QWidget* host)
-        : QTableView(host), m_model(std::make_shared<ListModel>(MakeOwner(hwnd, this))),
+        : QTableView(host), m_hwnd(hwnd), m_model(std::make_shared<ListModel>(MakeOwner(hwnd, this))),
           m_adapter(new ListAdapter(*m_model, this)) {
         setModel(m_adapter);
-        setItemDelegate(new PlainDelegate(this));
+        setItemDelegate(new CustomDrawDelegate(this));
         setSelectionMode(QAbstractItemView::NoSelection); // the model's states are shown, not Qt's
         setEditTriggers(QAbstractItemView::NoEditTriggers);
         setFocusPolicy(Qt::StrongFocus);
@@ -115,12 +138,15 @@ public:
         QPalette p = palette();
         p.setColor(QPalette::Base, ColourOf(GetSysColor(COLOR_WINDOW)));
         setPalette(p);
-        QObject::connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [hwnd](int section) {
+        QObject::connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [hwnd, this](int section) {
+            QPointer<ListTable> alive(this);
             NMLISTVIEW nm{};
             nm.hdr.code = LVN_COLUMNCLICK;
             nm.iItem = -1;
             nm.iSubItem = section;
             NotifyParent(hwnd, nm.hdr);
+            if (alive) // Qt flips its arrow on a click; the arrows are the header items' own
+                SyncSortIndicator();
         });
         QObject::connect(horizontalHeader(), &QHeaderView::sectionResized, this,
                          [this](int section, int, int size) {
@@ -144,8 +170,74 @@ public:
         m_syncing = false;
         setShowGrid((m_model->ExtendedStyle() & LVS_EX_GRIDLINES) != 0);
         horizontalHeader()->setVisible(!(GetStyleBits() & LVS_NOCOLUMNHEADER));
+        SyncSortIndicator();
     }
 
+    // The first column whose header item has HDF_SORTUP or HDF_SORTDOWN shows its arrow.
+    void SyncSortIndicator() {
+        const auto& columns = m_model->Columns();
+        for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
+            const int fmt = columns[static_cast<std::size_t>(i)].headerFormat;
+            if (fmt & (HDF_SORTUP | HDF_SORTDOWN)) {
+                horizontalHeader()->setSortIndicatorShown(true);
+                // Qt draws its descending order as the upward arrow HDF_SORTUP shows.
+                horizontalHeader()->setSortIndicator(i, (fmt & HDF_SORTUP) ? Qt::DescendingOrder
+                                                                           : Qt::AscendingOrder);
+                return;
+            }
+        }
+        horizontalHeader()->setSortIndicatorShown(false);
+    }
+
+    // The header's window, made hidden the first time it is asked for: the table draws the header.
+    HWND Header() {
+        if (!IsWindow(m_header))
+            m_header = CreateWindowExA(0, WC_HEADERA, "", WS_CHILD, 0, 0, width(),
+                                       horizontalHeader()->height(), m_hwnd, nullptr, nullptr, nullptr);
+        return m_header;
+    }
+
+    // The colours of a cell from the parent's answers while the table paints; false to keep the table's.
+    bool CellColours(int row, int column, COLORREF& text, COLORREF& back) {
+        if (!m_painting || !(m_drawAnswer & CDRF_NOTIFYITEMDRAW) || row < 0 || row >= m_model->Count())
+            return false;
+        const ListModel::Item& item = m_model->At(row);
+        if (row != m_drawRow) {
+            m_drawRow = row;
+            NMLVCUSTOMDRAW nm = CustomDraw(CDDS_ITEMPREPAINT, row, 0, GetSysColor(COLOR_WINDOWTEXT),
+                                           GetSysColor(COLOR_WINDOW));
+            m_itemAnswer = m_drawAnswerOfLast;
+            m_itemText = nm.clrText;
+            m_itemBack = nm.clrTextBk;
+        }
+        text = m_itemText;
+        back = m_itemBack;
+        if (m_itemAnswer & CDRF_NOTIFYSUBITEMDRAW) {
+            const NMLVCUSTOMDRAW nm = CustomDraw(CDDS_ITEMPREPAINT | CDDS_SUBITEM, row, column, text, back);
+            text = nm.clrText;
+            back = nm.clrTextBk;
+        }
+        // A selected item keeps the selection's colours, as on Windows.
+        const bool fullRow = (m_model->ExtendedStyle() & LVS_EX_FULLROWSELECT) != 0;
+        return !((item.state & LVIS_SELECTED) && (column == 0 || fullRow));
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        m_drawDc = GetDC(m_hwnd);
+        m_drawRow = -1;
+        CustomDraw(CDDS_PREPAINT, 0, 0, GetSysColor(COLOR_WINDOWTEXT), GetSysColor(COLOR_WINDOW));
+        m_drawAnswer = m_drawAnswerOfLast;
+        m_painting = true;
+        QTableView::paintEvent(event);
+        m_painting = false;
+        if (m_drawAnswer & CDRF_NOTIFYPOSTPAINT)
+            CustomDraw(CDDS_POSTPAINT, 0, 0, GetSysColor(COLOR_WINDOWTEXT), GetSysColor(COLOR_WINDOW));
+        ReleaseDC(m_hwnd, m_drawDc);
+        m_drawDc = nullptr;
+    }
+
+public:
     DWORD GetStyleBits() const { return m_style; }
     void SetStyleBits(DWORD style) { m_style = style; }
 
@@ -213,11 +305,63 @@ private:
         return owner;
     }
 
+    // One NM_CUSTOMDRAW to the parent; its answer is left in m_drawAnswerOfLast.
+    NMLVCUSTOMDRAW CustomDraw(DWORD stage, int row, int column, COLORREF text, COLORREF back) {
+        NMLVCUSTOMDRAW nm{};
+        nm.nmcd.hdr.code = NM_CUSTOMDRAW;
+        nm.nmcd.dwDrawStage = stage;
+        nm.nmcd.hdc = m_drawDc;
+        const QRect r = (stage & CDDS_ITEM) ? ItemRect(row) : rect();
+        nm.nmcd.rc = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+        if (stage & CDDS_ITEM) {
+            const ListModel::Item& item = m_model->At(row);
+            nm.nmcd.dwItemSpec = static_cast<DWORD_PTR>(row);
+            nm.nmcd.uItemState = ((item.state & LVIS_SELECTED) ? CDIS_SELECTED : 0u) |
+                                 ((item.state & LVIS_FOCUSED) ? CDIS_FOCUS : 0u);
+            nm.nmcd.lItemlParam = item.data;
+        }
+        nm.clrText = text;
+        nm.clrTextBk = back;
+        nm.iSubItem = column;
+        m_drawAnswerOfLast = NotifyParent(m_hwnd, nm.nmcd.hdr);
+        return nm;
+    }
+
+    HWND m_hwnd;
     std::shared_ptr<ListModel> m_model;
     ListAdapter* m_adapter;
     DWORD m_style = 0;
     bool m_syncing = false;
+    HWND m_header = nullptr;
+    // The paint under way: the DC handed to the parent, its answers, and the item asked last.
+    HDC m_drawDc = nullptr;
+    bool m_painting = false;
+    LRESULT m_drawAnswer = 0;
+    LRESULT m_drawAnswerOfLast = 0;
+    int m_drawRow = -1;
+    LRESULT m_itemAnswer = 0;
+    COLORREF m_itemText = 0;
+    COLORREF m_itemBack = 0;
 };
+
+CustomDrawDelegate::CustomDrawDelegate(ListTable* table) : QStyledItemDelegate(table), m_table(table) {}
+
+void CustomDrawDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    // Qt's own current-cell and selection looks are left out: the control's states give the colours.
+    option->state &= ~(QStyle::State_HasFocus | QStyle::State_Selected);
+    COLORREF text = 0, back = 0;
+    if (m_table->CellColours(index.row(), index.column(), text, back)) {
+        option->palette.setColor(QPalette::Text, ColourOf(text));
+        option->backgroundBrush = QBrush(ColourOf(back));
+    }
+}
+
+LRESULT CALLBACK HeaderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg >= HDM_FIRST && msg < HDM_FIRST + 0x100)
+        return SendMessageA(GetParent(hwnd), msg, wParam, lParam);
+    return DefControlProc(hwnd, msg, wParam, lParam);
+}
 
 QWidget* MakeListView(HWND hwnd, QWidget* host, DWORD style, const char*) {
     auto* table = new ListTable(hwnd, host);
@@ -319,6 +463,8 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         *rect = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
         return TRUE;
     }
+    case LVM_GETHEADER:
+        return reinterpret_cast<LRESULT>(table->Header());
     case LVM_GETBKCOLOR:
         return static_cast<LRESULT>(GetSysColor(COLOR_WINDOW));
     case WM_LBUTTONDOWN:
@@ -387,6 +533,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 }
 
 const ControlClassRegistrar kListView{{WC_LISTVIEWA, ListViewProc, MakeListView, CS_DBLCLKS, 0}};
+const ControlClassRegistrar kHeader{{WC_HEADERA, HeaderProc, nullptr, 0, 0}};
 
 } // namespace
 

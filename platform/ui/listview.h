@@ -2,9 +2,10 @@
 // The list view control ("SysListView32") as the system drives it: report mode with columns, items with
 // subitem texts, item data, images, selection and focus states, sorting by a callback, and the
 // notifications it sends its parent in WM_NOTIFY.
+#include "platform/ui/controls.h"
+#include "platform/ui/header.h"
 #include "platform/ui/imagelist.h"
 #include "platform/ui/messages.h"
-#include "platform/ui/controls.h"
 #include "platform/ui/window_types.h"
 
 #define WC_LISTVIEWA "SysListView32"
@@ -58,6 +59,7 @@
 #define LVM_SETCOLUMNA (LVM_FIRST + 26)
 #define LVM_INSERTCOLUMNA (LVM_FIRST + 27)
 #define LVM_DELETECOLUMN (LVM_FIRST + 28)
+#define LVM_GETHEADER (LVM_FIRST + 31)
 #define LVM_GETCOLUMNWIDTH (LVM_FIRST + 29)
 #define LVM_SETCOLUMNWIDTH (LVM_FIRST + 30)
 #define LVM_GETTOPINDEX (LVM_FIRST + 39)
@@ -165,6 +167,14 @@ typedef struct tagNMLISTVIEW {
     POINT ptAction;
     LPARAM lParam;
 } NMLISTVIEW, *LPNMLISTVIEW, NM_LISTVIEW;
+
+// NM_CUSTOMDRAW of a list view: the parent may change the colours of an item or of one cell.
+typedef struct tagNMLVCUSTOMDRAW {
+    NMCUSTOMDRAW nmcd;
+    COLORREF clrText;
+    COLORREF clrTextBk;
+    int iSubItem;
+} NMLVCUSTOMDRAW, *LPNMLVCUSTOMDRAW;
 
 typedef struct tagNMITEMACTIVATE {
     NMHDR hdr;

@@ -116,7 +116,9 @@ bool IsKeyMessage(UINT m) {
 }
 
 // The character a key press types when the message came without one from a keyboard (posted by code).
-std::string CharsOfKey(WPARAM vk, bool shift) {
+std::string CharsOfKey(WPARAM vk, bool shift, bool control) {
+    if (control) // Ctrl+letter types its control character (Ctrl+V is 0x16); other keys type nothing
+        return vk >= 'A' && vk <= 'Z' ? std::string(1, static_cast<char>(vk - 'A' + 1)) : std::string();
     if (vk >= 'A' && vk <= 'Z')
         return std::string(1, static_cast<char>(shift ? vk : vk - 'A' + 'a'));
     if (vk >= '0' && vk <= '9' && !shift)
@@ -757,7 +759,8 @@ BOOL TranslateMessage(const MSG* msg) {
         last.lParam == msg->lParam && last.time == msg->time)
         chars = q->lastKeyChars;
     else
-        chars = CharsOfKey(msg->wParam, (GetKeyState(VK_SHIFT) < 0) != ((GetKeyState(VK_CAPITAL) & 1) != 0));
+        chars = CharsOfKey(msg->wParam, (GetKeyState(VK_SHIFT) < 0) != ((GetKeyState(VK_CAPITAL) & 1) != 0),
+                           GetKeyState(VK_CONTROL) < 0 && msg->message == WM_KEYDOWN);
     const UINT charMessage = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
     // The characters come next, before anything queued after the key.
     for (auto it = chars.rbegin(); it != chars.rend(); ++it) {

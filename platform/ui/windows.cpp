@@ -907,14 +907,38 @@ BOOL ShowWindow(HWND hWnd, int command) {
     }
     const bool show = command != SW_HIDE;
     if (show != wasVisible) {
+        // WM_SHOWWINDOW, then the change of state framed by WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED
+        // with neither move nor size, as on Windows.
         CallProc(hWnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0, true);
-        std::lock_guard<std::mutex> guard(WindowLock());
-        if (show) {
-            w->style |= WS_VISIBLE;
-            InvalidateWhole(*w);
-        } else {
-            w->style &= ~static_cast<DWORD>(WS_VISIBLE);
+        if (!IsWindow(hWnd))
+            return wasVisible ? TRUE : FALSE;
+        const UINT flags = SWP_NOMOVE | SWP_NOSIZE | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW) |
+                           (child ? SWP_NOACTIVATE | SWP_NOZORDER : 0u);
+        WINDOWPOS pos{hWnd, nullptr, 0, 0, 0, 0, flags};
+        {
+            std::lock_guard<std::mutex> guard(WindowLock());
+            pos.x = w->rect.left;
+            pos.y = w->rect.top;
+            pos.cx = w->rect.right - w->rect.left;
+            pos.cy = w->rect.bottom - w->rect.top;
         }
+        WINDOWPOS done = pos;
+        CallProc(hWnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos), true);
+        if (!IsWindow(hWnd))
+            return wasVisible ? TRUE : FALSE;
+        {
+            std::lock_guard<std::mutex> guard(WindowLock());
+            if (show) {
+                w->style |= WS_VISIBLE;
+                InvalidateWhole(*w);
+            } else {
+                w->style &= ~static_cast<DWORD>(WS_VISIBLE);
+            }
+        }
+        done.flags |= SWP_NOCLIENTMOVE | SWP_NOCLIENTSIZE;
+        CallProc(hWnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&done), true);
+        if (!IsWindow(hWnd))
+            return wasVisible ? TRUE : FALSE;
     }
     bool maximize = false, minimize = false, restore = false;
     if (!child) {

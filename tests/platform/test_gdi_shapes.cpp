@@ -3,6 +3,8 @@
 // ('.' background, '#' pen, 'o' brush, '-' background colour of a pen's gaps).
 #include <gtest/gtest.h>
 
+#include "platform/gdi/bitmaps.h"
+#include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/drawing.h"
 #include "platform/gdi/pens_brushes.h"
@@ -241,6 +243,56 @@ TEST(GdiShapes, HatchedBrushesAndTheBackgroundMode) {
         for (int x = 0; x < 16; ++x)
             EXPECT_EQ(wide.At(x, y), wide.At(x + 8, y));
     SelectObject(wide.dc(), GetStockObject(WHITE_BRUSH));
+}
+
+// A pattern brush tiles its own copy of the bitmap from the brush origin, for fills and for PatBlt alike;
+// a monochrome bitmap takes the text colour for 0 and the background colour for 1.
+TEST(GdiShapes, PatternBrushesTileFromTheBrushOrigin) {
+    HBRUSH colour = nullptr;
+    {
+        Canvas tile(3, 2);
+        tile.Set(0, 0, kRed);
+        tile.Set(1, 1, kWhite);
+        colour = CreatePatternBrush(tile.bitmap());
+    } // the bitmap is gone: the brush holds a copy
+    ASSERT_NE(colour, nullptr);
+    LOGBRUSH lb{};
+    ASSERT_EQ(GetObjectA(colour, sizeof lb, &lb), static_cast<int>(sizeof lb));
+    EXPECT_EQ(lb.lbStyle, static_cast<UINT>(BS_PATTERN));
+    const BYTE monoBits[] = {0x80, 0, 0x40, 0}; // rows of 2 bytes: 1 at x 0, then 1 at x 1
+    const HBITMAP mono = CreateBitmap(2, 2, 1, 1, monoBits);
+    const HBRUSH twoTone = CreatePatternBrush(mono);
+    DeleteObject(mono);
+    struct Row {
+        HBRUSH brush;
+        POINT origin;
+        bool patBlt;
+        std::string expected;
+    } const rows[] = {
+        {colour, {0, 0}, false, Lines({"o..o..o", ".#..#..", "o..o..o", ".#..#.."})},
+        {colour, {1, 1}, true, Lines({"..#..#.", ".o..o..", "..#..#.", ".o..o.."})},
+        {twoTone, {0, 0}, false, Lines({"-o-o-o-", "o-o-o-o", "-o-o-o-", "o-o-o-o"})},
+    };
+    for (const Row& row : rows) {
+        Canvas canvas(7, 4);
+        SetTextColor(canvas.dc(), kRed);
+        SetBkColor(canvas.dc(), kBlue);
+        SetBrushOrgEx(canvas.dc(), row.origin.x, row.origin.y, nullptr);
+        const RECT all{0, 0, 7, 4};
+        if (row.patBlt) {
+            const HGDIOBJ old = SelectObject(canvas.dc(), row.brush);
+            EXPECT_TRUE(PatBlt(canvas.dc(), 0, 0, 7, 4, PATCOPY));
+            SelectObject(canvas.dc(), old);
+        } else {
+            EXPECT_NE(FillRect(canvas.dc(), &all, row.brush), 0);
+        }
+        EXPECT_EQ(canvas.Picture(kLegend), row.expected) << row.origin.x << "," << row.origin.y;
+    }
+    DeleteObject(colour);
+    DeleteObject(twoTone);
+    SetLastError(kSentinel);
+    EXPECT_EQ(CreatePatternBrush(nullptr), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
 TEST(GdiShapes, BinaryRasterOperations) {

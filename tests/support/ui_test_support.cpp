@@ -361,12 +361,26 @@ RECT RectInParent(HWND hwnd) {
     return r;
 }
 
-DWORD GrabPixel(HWND hwnd, int x, int y) {
-    const QImage image = Grab(hwnd);
+namespace {
+DWORD PixelOf(const QImage& image, int x, int y) {
     if (image.isNull() || x < 0 || y < 0 || x >= image.width() || y >= image.height())
         return 0xFFFFFFFFu;
     const QRgb c = image.pixel(x, y);
     return static_cast<DWORD>(qRed(c)) | (static_cast<DWORD>(qGreen(c)) << 8) | (static_cast<DWORD>(qBlue(c)) << 16);
+}
+} // namespace
+
+DWORD GrabPixel(HWND hwnd, int x, int y) {
+    return PixelOf(Grab(hwnd), x, y);
+}
+
+std::vector<DWORD> GrabPixels(HWND hwnd, RECT area) {
+    const QImage image = Grab(hwnd);
+    std::vector<DWORD> pixels;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            pixels.push_back(PixelOf(image, x, y));
+    return pixels;
 }
 
 } // namespace uitest

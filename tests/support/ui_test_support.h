@@ -97,5 +97,7 @@ int RunInsideLoop(const std::function<int()>& loop, const std::function<void()>&
 std::string GrabToPng(HWND hwnd, const std::string& name);
 // The colour (0x00BBGGRR) of a pixel of the window's grabbed picture; CLR_INVALID outside.
 DWORD GrabPixel(HWND hwnd, int x, int y);
+// The colours of an area of the grabbed picture, row by row (CLR_INVALID for pixels outside the picture).
+std::vector<DWORD> GrabPixels(HWND hwnd, RECT area);
 
 } // namespace uitest

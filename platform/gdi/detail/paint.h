@@ -3,6 +3,7 @@
 // coordinates are surface pixels and the caller holds the surface's mutex.
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "platform/gdi/detail/dc_object.h"
 #include "platform/gdi/detail/region.h"
@@ -20,6 +21,10 @@ struct Paint {
     int hatch = 0;
     int originX = 0; // the pattern's origin
     int originY = 0;
+    // A pattern brush's tile in the surface's values, repeated from the origin.
+    std::vector<std::uint32_t> tile;
+    int tileWidth = 0;
+    int tileHeight = 0;
 };
 
 // Binary raster operation (R2_*) of a pen value P on a destination value D.
@@ -29,6 +34,9 @@ std::uint32_t Rop2(int rop2, std::uint32_t pen, std::uint32_t dest);
 std::uint32_t Rop3(unsigned index, std::uint32_t pattern, std::uint32_t source, std::uint32_t dest);
 // Whether the hatch pattern is set at a pixel counted from the pattern's origin.
 bool HatchBit(int hatch, int x, int y);
+
+// The value the paint puts at (x, y); false where a transparent hatch gap leaves the pixel alone.
+bool PaintValueAt(const Paint& paint, int x, int y, std::uint32_t& value);
 
 // The paint of a solid colour.
 Paint SolidPaint(const DibFormat& format, COLORREF color);

@@ -1,6 +1,8 @@
 #pragma once
 // The objects behind HPEN and HBRUSH. Both are immutable once made.
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/gdi/detail/gdi_object.h"
 #include "platform/gdi/pens_brushes.h"
@@ -21,15 +23,27 @@ private:
     LOGPEN m_logPen;
 };
 
+// A pattern brush's copy of its bitmap: 0x00RRGGBB colours, or 0/1 bits for a monochrome bitmap.
+struct BrushPattern {
+    int width = 0;
+    int height = 0;
+    bool monochrome = false;
+    std::vector<std::uint32_t> pixels; // row by row from the top
+};
+
 class BrushObject final : public GdiObject {
 public:
     explicit BrushObject(const LOGBRUSH& logBrush) : GdiObject(OBJ_BRUSH), m_logBrush(logBrush) {}
+    BrushObject(const LOGBRUSH& logBrush, BrushPattern pattern)
+        : GdiObject(OBJ_BRUSH), m_logBrush(logBrush), m_pattern(std::move(pattern)) {}
     const LOGBRUSH& LogBrush() const { return m_logBrush; }
+    const BrushPattern& Pattern() const { return m_pattern; }
     bool IsNull() const { return m_logBrush.lbStyle == BS_NULL; }
     int Describe(int size, void* buffer) const override;
 
 private:
     LOGBRUSH m_logBrush;
+    BrushPattern m_pattern;
 };
 
 // The stock 1 x 1 monochrome bitmap every memory DC starts with.

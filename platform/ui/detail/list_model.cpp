@@ -308,6 +308,46 @@ bool ListModel::GetColumn(int index, LVCOLUMNA& out) const {
     return true;
 }
 
+// The header's items are the columns: the same text, width and alignment, with the header's own format
+// bits, bitmap and data beside them.
+bool ListModel::SetHeaderItem(int index, const HDITEMA& in) {
+    if (index < 0 || index >= static_cast<int>(m_columns.size()))
+        return false;
+    Column& column = m_columns[static_cast<std::size_t>(index)];
+    if (in.mask & HDI_TEXT)
+        column.text = TakeText(in.pszText);
+    if (in.mask & HDI_WIDTH)
+        column.cx = std::max(0, in.cxy);
+    if (in.mask & HDI_FORMAT) {
+        column.fmt = in.fmt & HDF_JUSTIFYMASK;
+        column.headerFormat = in.fmt & ~(HDF_JUSTIFYMASK | HDF_STRING);
+    }
+    if (in.mask & HDI_BITMAP)
+        column.headerBitmap = in.hbm;
+    if (in.mask & HDI_LPARAM)
+        column.headerData = in.lParam;
+    if (m_owner.columnsChanged)
+        m_owner.columnsChanged();
+    return true;
+}
+
+bool ListModel::GetHeaderItem(int index, HDITEMA& out) const {
+    if (index < 0 || index >= static_cast<int>(m_columns.size()))
+        return false;
+    const Column& column = m_columns[static_cast<std::size_t>(index)];
+    if (out.mask & HDI_TEXT)
+        CopyText(column.text, out.pszText, out.cchTextMax);
+    if (out.mask & HDI_WIDTH)
+        out.cxy = column.cx;
+    if (out.mask & HDI_FORMAT)
+        out.fmt = column.fmt | column.headerFormat | HDF_STRING;
+    if (out.mask & HDI_BITMAP)
+        out.hbm = column.headerBitmap;
+    if (out.mask & HDI_LPARAM)
+        out.lParam = column.headerData;
+    return true;
+}
+
 int ListModel::FindItem(int start, const LVFINDINFOA& info) const {
     const int count = Count();
     const int first = std::max(start + 1, 0);
@@ -370,6 +410,15 @@ bool ListModel::Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& resu
     switch (message) {
     case LVM_GETITEMCOUNT:
         result = Count();
+        return true;
+    case HDM_GETITEMCOUNT:
+        result = static_cast<LRESULT>(m_columns.size());
+        return true;
+    case HDM_SETITEMA:
+        result = lParam && SetHeaderItem(index, *reinterpret_cast<const HDITEMA*>(lParam));
+        return true;
+    case HDM_GETITEMA:
+        result = lParam && GetHeaderItem(index, *reinterpret_cast<HDITEMA*>(lParam));
         return true;
     case LVM_INSERTITEMA:
         result = lParam ? InsertItem(*reinterpret_cast<const LVITEMA*>(lParam)) : -1;

@@ -17,6 +17,9 @@ public:
         int fmt = LVCFMT_LEFT;
         int cx = 0;
         int subItem = 0;
+        int headerFormat = 0; // the header item's HDF_ bits beyond the alignment (sort arrows, bitmap)
+        HBITMAP headerBitmap = nullptr; // the caller's
+        LPARAM headerData = 0;
     };
     struct Item {
         std::vector<std::string> texts; // by subitem
@@ -70,6 +73,8 @@ private:
     int InsertColumn(int index, const LVCOLUMNA& column);
     bool SetColumn(int index, const LVCOLUMNA& column);
     bool GetColumn(int index, LVCOLUMNA& column) const;
+    bool SetHeaderItem(int index, const HDITEMA& item);
+    bool GetHeaderItem(int index, HDITEMA& item) const;
     int FindItem(int start, const LVFINDINFOA& info) const;
     bool Sort(PFNLVCOMPARE compare, LPARAM context);
     int CopyText(const std::string& text, LPSTR buffer, int size) const;

@@ -118,6 +118,8 @@ TEST_F(UiCDialog, OpenedTabbedAndClosedWithEnterAsMessages) {
         {count, WM_SETFOCUS, kSent},
         {hDlg, WM_COMMAND, kSent | kWParam, MAKEWPARAM(IDC_COUNT, EN_SETFOCUS)},
         {hDlg, WM_COMMAND, kSent | kWParam, MAKEWPARAM(IDOK, BN_CLICKED)},
+        {hDlg, WM_WINDOWPOSCHANGING, kSent}, // hidden as it ends
+        {hDlg, WM_WINDOWPOSCHANGED, kSent},
         {count, WM_KILLFOCUS, kSent | kOptional},
         {hDlg, WM_COMMAND, kSent | kWParam | kOptional, MAKEWPARAM(IDC_COUNT, EN_KILLFOCUS)},
     }));
@@ -200,6 +202,44 @@ TEST_F(UiCDialog, EndDialogInOnInitDialogReturnsItsResult) {
     } dlg;
     EXPECT_EQ(dlg.DoModal(), 77);
     EXPECT_EQ(DataDialog(4242).DoModal(), -1); // no such template
+}
+
+// A dialog that counts the name field's changes its handlers hear.
+class WatchedDialog : public DataDialog {
+public:
+    int m_changes = 0;
+    void OnNameChange() { ++m_changes; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(WatchedDialog, DataDialog)
+ON_CONTROL(EN_CHANGE, IDC_NAME, OnNameChange)
+END_MESSAGE_MAP()
+
+// The edit tells of WM_SETTEXT (EN_CHANGE) as on Windows, but while the dialog's own UpdateData writes
+// the controls its handlers do not hear it; what a person types afterwards they do.
+TEST_F(UiCDialog, UpdateDataWritesWithoutRunningTheDialogsNotificationHandlers) {
+    WatchedDialog dlg;
+    ASSERT_TRUE(dlg.CreateFrom(dialogtest::Module(), MAKEINTRESOURCE(IDD_DATA), nullptr));
+    const HWND name = ::GetDlgItem(dlg.m_hWnd, IDC_NAME);
+    EXPECT_EQ(dlg.m_changes, 0); // OnInitDialog's exchange
+    MessageRecorder rec;
+    rec.Watch(dlg.m_hWnd);
+    dlg.m_name = "Bob";
+    EXPECT_TRUE(dlg.UpdateData(FALSE));
+    EXPECT_EQ(ItemText(dlg.m_hWnd, IDC_NAME), "Bob");
+    bool sent = false;
+    for (const platform::MessageRecord& r : rec.Take())
+        sent = sent || (r.message == WM_COMMAND && r.wParam == MAKEWPARAM(IDC_NAME, EN_CHANGE));
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(dlg.m_changes, 0);
+    ::SetWindowTextA(name, "Cy");
+    EXPECT_EQ(dlg.m_changes, 1);
+    ::SetFocus(name);
+    KeyClick(name, 'D', 'd');
+    PumpPending();
+    EXPECT_EQ(dlg.m_changes, 2);
+    dlg.DestroyWindow();
 }
 
 TEST_F(UiCDialog, ModelessDialogLivesUntilDestroyed) {

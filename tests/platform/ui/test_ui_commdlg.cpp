@@ -227,6 +227,11 @@ TEST_F(UiCommonDialogs, FolderBrowserGivesAnItemListOfTheFolder) {
     bi.lpszTitle = "Veuillez choisir un r\xE9pertoire";
     bi.pszDisplayName = display;
     bi.ulFlags = BIF_STATUSTEXT | BIF_RETURNONLYFSDIRS;
+    // The desktop's dialog has no window of ours to hand a callback: it is never called.
+    bi.lpfn = [](HWND, UINT, LPARAM, LPARAM) -> int {
+        ADD_FAILURE() << "browse callback called";
+        return 0;
+    };
     LPITEMIDLIST pidl = SHBrowseForFolderA(&bi);
     ASSERT_NE(pidl, nullptr);
     EXPECT_EQ(g_titleSeen, bi.lpszTitle);

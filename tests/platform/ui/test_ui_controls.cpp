@@ -5,7 +5,9 @@
 #include "platform/gdi/bitmaps.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/fonts.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/controls.h"
+#include "platform/win32/global_memory.h"
 #include "platform/win32/msgbox.h"
 #include "tests/platform/ui/ui_fixture.h"
 
@@ -210,6 +212,74 @@ TEST_F(UiControls, EditMessagesAnswerAsOnWindows) {
     char small[3];
     EXPECT_EQ(SendMessageA(edit, WM_GETTEXT, sizeof small, reinterpret_cast<LPARAM>(small)), 2);
     EXPECT_STREQ(small, "aX");
+}
+
+// The limit binds what a person types or pastes and EM_REPLACESEL, never the program's WM_SETTEXT; what it
+// refuses is told with EN_MAXTEXT. Each row: an edit limited to 6 holding "abcdefgh" (set past the limit),
+// the selection, then one entry.
+TEST_F(UiControls, EditLimitBindsEntryButNotSetText) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    const char clip[] = "12345\r\nsecond";
+    const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, sizeof clip);
+    std::memcpy(GlobalLock(memory), clip, sizeof clip);
+    GlobalUnlock(memory);
+    SetClipboardData(CF_TEXT, memory);
+    CloseClipboard();
+    enum class Entry { Type, CtrlV, ShiftInsert, ReplaceSel };
+    struct Row {
+        DWORD style;
+        int start, end;
+        Entry entry;
+        const char* expected;
+        bool maxText;
+    } const rows[] = {
+        {0, 0, 3, Entry::Type, "xdefgh", false},
+        {0, 8, 8, Entry::Type, "abcdefgh", true},
+        {0, 0, 3, Entry::CtrlV, "1defgh", true},
+        {0, 0, 8, Entry::CtrlV, "12345", false}, // a single line takes the first line only
+        {0, 0, 8, Entry::ShiftInsert, "12345", false},
+        {0, 0, 3, Entry::ReplaceSel, "1defgh", true},
+        {ES_MULTILINE, 8, 8, Entry::Type, "abcdefgh", true},
+        {ES_MULTILINE, 0, 8, Entry::CtrlV, "12345", true}, // never half a line break
+        {ES_READONLY, 0, 3, Entry::CtrlV, "abcdefgh", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.style << " " << row.start << ".." << row.end << " "
+                                        << static_cast<int>(row.entry));
+        const HWND edit = Make(WC_EDITA, "", row.style, 4);
+        SendMessageA(edit, EM_LIMITTEXT, 6, 0);
+        SetWindowTextA(edit, "abcdefgh");
+        EXPECT_EQ(Text(edit), "abcdefgh");
+        SetFocus(edit);
+        SendMessageA(edit, EM_SETSEL, static_cast<WPARAM>(row.start), row.end);
+        MessageRecorder& rec = Commands();
+        switch (row.entry) {
+        case Entry::Type:
+            KeyClick(edit, 'X', 'x');
+            break;
+        case Entry::CtrlV:
+            KeyPress(edit, VK_CONTROL, 0, MK_CONTROL);
+            KeyClick(edit, 'V', '\x16', MK_CONTROL);
+            KeyRelease(edit, VK_CONTROL);
+            break;
+        case Entry::ShiftInsert:
+            KeyPress(edit, VK_SHIFT, 0, MK_SHIFT);
+            KeyClick(edit, VK_INSERT, 0, MK_SHIFT);
+            KeyRelease(edit, VK_SHIFT);
+            break;
+        case Entry::ReplaceSel:
+            SendMessageA(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("12345"));
+            break;
+        }
+        PumpPending();
+        EXPECT_EQ(Text(edit), row.expected);
+        bool maxText = false;
+        for (const platform::MessageRecord& r : rec.Take())
+            maxText = maxText || (r.message == WM_COMMAND && HIWORD(r.wParam) == EN_MAXTEXT);
+        EXPECT_EQ(maxText, row.maxText);
+        DestroyWindow(edit);
+    }
 }
 
 TEST_F(UiControls, ParentColoursAreHonoured) {

@@ -116,7 +116,8 @@ TEST_F(UiDialogs, TemplateIsLaidOutInDialogUnitsOfItsFont) {
 TEST_F(UiDialogs, InitDialogComesOnceTheControlsExistAndFocusesTheFirstTabStop) {
     MessageRecorder rec;
     rec.Ignore({WM_SETCURSOR, WM_GETTEXT, WM_GETDLGCODE, WM_PAINT, WM_ERASEBKGND, WM_CTLCOLORDLG, WM_NCCREATE,
-                WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW, WM_ACTIVATE, WM_PARENTNOTIFY});
+                WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED,
+                WM_ACTIVATE, WM_PARENTNOTIFY});
     const HWND hDlg = Keep(CreateDialogParamA(dialogtest::Module(), MAKEINTRESOURCE(IDD_NAVIGATION), nullptr,
                                               LoggingProc, 77));
     ASSERT_TRUE(hDlg);

@@ -9,10 +9,12 @@
 #include "platform/mfc/CDC.h"
 #include "platform/mfc/CDocTemplate.h"
 #include "platform/mfc/CDocument.h"
-#include "platform/mfc/CPaintDC.h"
 #include "platform/mfc/CFrameMenuBar.h"
 #include "platform/mfc/CFrameWnd.h"
+#include "platform/mfc/CListView.h"
+#include "platform/mfc/CPaintDC.h"
 #include "platform/mfc/CSplitterWnd.h"
+#include "platform/mfc/CTreeView.h"
 #include "platform/mfc/CView.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/ui/CMonitors.h"
@@ -215,6 +217,14 @@ protected:
         return doc;
     }
 
+    // Another view of the document in the frame, of the class given.
+    template <class View> View* AddView(CDocument* doc, CRuntimeClass* viewClass, UINT id) {
+        CCreateContext context;
+        context.m_pCurrentDoc = doc;
+        context.m_pNewViewClass = viewClass;
+        return static_cast<View*>(m_frame->CreateView(&context, id));
+    }
+
     // The height of the frame's menu bar, the first bar along its top.
     int MenuBarHeight() {
         CControlBar* bar = m_frame->GetControlBar(AFX_IDW_MENUBAR);
@@ -351,10 +361,7 @@ TEST_F(UiFrames, CommandsGoToViewThenDocumentThenFrameThenApplication) {
 TEST_F(UiFrames, DocumentTellsItsOtherViewsAndTheFocusedViewTakesTheCommands) {
     CDocument* doc = Open();
     ASSERT_TRUE(doc);
-    CCreateContext context;
-    context.m_pCurrentDoc = doc;
-    context.m_pNewViewClass = RUNTIME_CLASS(CTestView);
-    auto* second = static_cast<CTestView*>(m_frame->CreateView(&context, AFX_IDW_PANE_FIRST + 1));
+    auto* second = AddView<CTestView>(doc, RUNTIME_CLASS(CTestView), AFX_IDW_PANE_FIRST + 1);
     ASSERT_NE(second, nullptr);
     ASSERT_EQ(doc->GetViews().size(), 2u);
     g_log.clear();
@@ -377,6 +384,77 @@ TEST_F(UiFrames, DocumentTellsItsOtherViewsAndTheFocusedViewTakesTheCommands) {
     EXPECT_EQ(m_frame->GetActiveView(), m_view);
     // A view going away leaves the document to the others.
     second->DestroyWindow();
+    EXPECT_EQ(doc->GetViews().size(), 1u);
+}
+
+// Views that are controls: what the controls tell their parent comes back to the view reflected.
+class CNamesView : public CListView {
+    DECLARE_DYNCREATE(CNamesView)
+
+protected:
+    afx_msg void OnColumnClick(NMHDR* nm, LRESULT*) {
+        g_log.push_back("column " + std::to_string(reinterpret_cast<NMLISTVIEW*>(nm)->iSubItem));
+    }
+    DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(CNamesView, CListView)
+BEGIN_MESSAGE_MAP(CNamesView, CListView)
+ON_NOTIFY_REFLECT(LVN_COLUMNCLICK, OnColumnClick)
+END_MESSAGE_MAP()
+
+class CFoldersView : public CTreeView {
+    DECLARE_DYNCREATE(CFoldersView)
+
+protected:
+    afx_msg void OnSelChanged(NMHDR*, LRESULT*) {
+        g_log.push_back("selected " +
+                        std::string(GetTreeCtrl().GetItemText(GetTreeCtrl().GetSelectedItem())));
+    }
+    DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(CFoldersView, CTreeView)
+BEGIN_MESSAGE_MAP(CFoldersView, CTreeView)
+ON_NOTIFY_REFLECT(TVN_SELCHANGED, OnSelChanged)
+END_MESSAGE_MAP()
+
+TEST_F(UiFrames, ListAndTreeViewsAreTheirControlsAndHearTheirNotificationsReflected) {
+    CDocument* doc = Open();
+    ASSERT_TRUE(doc);
+    auto* names = AddView<CNamesView>(doc, RUNTIME_CLASS(CNamesView), AFX_IDW_PANE_FIRST + 1);
+    auto* folders = AddView<CFoldersView>(doc, RUNTIME_CLASS(CFoldersView), AFX_IDW_PANE_FIRST + 2);
+    ASSERT_TRUE(names && folders);
+    EXPECT_TRUE(names->IsKindOf(RUNTIME_CLASS(CListView)));
+    EXPECT_TRUE(folders->IsKindOf(RUNTIME_CLASS(CView)));
+    EXPECT_EQ(doc->GetViews().size(), 3u);
+    char cls[32];
+    GetClassNameA(names->m_hWnd, cls, sizeof cls);
+    EXPECT_STREQ(cls, WC_LISTVIEWA);
+    names->MoveWindow(0, 0, 200, 120);
+    folders->MoveWindow(0, 120, 200, 80);
+
+    CListCtrl& list = names->GetListCtrl();
+    EXPECT_EQ(list.m_hWnd, names->m_hWnd);
+    list.ModifyStyle(0, LVS_REPORT);
+    list.InsertColumn(0, "Name", LVCFMT_LEFT, 100);
+    list.InsertColumn(1, "Age", LVCFMT_RIGHT, 60);
+    list.InsertItem(0, "Ann");
+    EXPECT_EQ(std::string(list.GetItemText(0, 0)), "Ann");
+    CTreeCtrl& tree = folders->GetTreeCtrl();
+    const HTREEITEM root = tree.InsertItem("Disc");
+    tree.InsertItem("Series", root);
+    m_frame->ShowWindow(SW_SHOW);
+    PumpPending();
+    g_log.clear();
+
+    MouseClick(names->m_hWnd, POINT{130, 8}); // the second column's header
+    RECT item{};
+    ASSERT_TRUE(tree.GetItemRect(root, &item, TRUE));
+    MouseClick(folders->m_hWnd, POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+    PumpPending();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"column 1", "selected Disc"}));
+    GrabToPng(m_frameHwnd, "frame_list_and_tree_views");
+    names->DestroyWindow();
+    folders->DestroyWindow();
     EXPECT_EQ(doc->GetViews().size(), 1u);
 }
 

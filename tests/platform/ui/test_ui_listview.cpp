@@ -35,6 +35,8 @@ protected:
         m_parent = Keep(MakeTop(40, 40, 360, 240, WS_OVERLAPPED | WS_VISIBLE));
         Handlers::Get().On(m_parent, WM_NOTIFY, [this](HWND, WPARAM, LPARAM lParam) -> LRESULT {
             const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+            if (header->code == NM_CUSTOMDRAW) // every paint asks; the default drawing is answered
+                return CDRF_DODEFAULT;
             Note note{header->code};
             if (header->code == LVN_ITEMCHANGING || header->code == LVN_ITEMCHANGED ||
                 header->code == LVN_COLUMNCLICK || header->code == LVN_INSERTITEM ||
@@ -257,6 +259,114 @@ TEST_F(UiListView, TheReportShowsHeaderGridAndTheSelectedRow) {
     m_list.GetItemRect(2, &r2, LVIR_BOUNDS);
     EXPECT_NE(GrabPixel(m_list, 150, r2.bottom), GetSysColor(COLOR_WINDOW));
     EXPECT_EQ(GrabPixel(m_list, 150, r2.bottom + 3), GetSysColor(COLOR_WINDOW));
+}
+
+// The header's items are the columns: HDM_SETITEM gives a column its sort arrow (HDF_SORTUP or
+// HDF_SORTDOWN), which a click on another header does not move, and HDM_GETITEM reads the item back.
+TEST_F(UiListView, HeaderItemsReadBackAndShowTheirSortArrow) {
+    CHeaderCtrl* header = m_list.GetHeaderCtrl();
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(m_list.GetHeaderCtrl()->m_hWnd, header->m_hWnd);
+    EXPECT_EQ(header->GetItemCount(), 3);
+    RECT first{};
+    m_list.GetItemRect(0, &first, LVIR_BOUNDS);
+    const RECT sizeHeader{120, 0, 200, first.top};
+    const RECT nameHeader{0, 0, 120, first.top};
+    auto setFormat = [&](int column, int fmt) {
+        HDITEM item{};
+        item.mask = HDI_FORMAT;
+        item.fmt = fmt;
+        return header->SetItem(column, &item);
+    };
+    PumpPending();
+    const std::vector<DWORD> plain = GrabPixels(m_list, sizeHeader);
+    const std::vector<DWORD> plainName = GrabPixels(m_list, nameHeader);
+    ASSERT_TRUE(setFormat(1, HDF_RIGHT | HDF_STRING | HDF_SORTUP));
+    PumpPending();
+    const std::vector<DWORD> up = GrabPixels(m_list, sizeHeader);
+    ASSERT_TRUE(setFormat(1, HDF_RIGHT | HDF_STRING | HDF_SORTDOWN));
+    PumpPending();
+    GrabToPng(m_list, "listview_sort_down"); // the arrow points down
+    const std::vector<DWORD> down = GrabPixels(m_list, sizeHeader);
+    EXPECT_NE(up, plain);
+    EXPECT_NE(down, plain);
+    EXPECT_NE(up, down);
+    EXPECT_EQ(GrabPixels(m_list, nameHeader), plainName);
+
+    HDITEM item{};
+    item.mask = HDI_FORMAT | HDI_WIDTH;
+    ASSERT_TRUE(header->GetItem(1, &item));
+    EXPECT_EQ(item.fmt, HDF_RIGHT | HDF_STRING | HDF_SORTDOWN);
+    EXPECT_EQ(item.cxy, 80);
+    EXPECT_FALSE(header->GetItem(3, &item));
+
+    MouseClick(m_list, POINT{60, first.top / 2});
+    EXPECT_EQ(Take(), (std::vector<Note>{{LVN_COLUMNCLICK, 0}}));
+    EXPECT_EQ(GrabPixels(m_list, sizeHeader), down);
+    ASSERT_TRUE(setFormat(1, HDF_RIGHT | HDF_STRING));
+    PumpPending();
+    EXPECT_EQ(GrabPixels(m_list, sizeHeader), plain);
+}
+
+// NM_CUSTOMDRAW: the parent is asked for the whole paint, then for each item, then for each cell of the
+// items it wants, and the cells take the colours it returns; a selected row keeps the selection's.
+TEST_F(UiListView, CustomDrawColoursItemsAndCells) {
+    const COLORREF tint = RGB(235, 235, 255), red = RGB(255, 0, 0);
+    struct Stage {
+        DWORD stage;
+        int item;
+        int subItem;
+        bool operator==(const Stage&) const = default;
+    };
+    std::vector<Stage> stages;
+    LRESULT prepaint = CDRF_NOTIFYITEMDRAW;
+    Handlers::Get().On(m_parent, WM_NOTIFY, [&](HWND, WPARAM, LPARAM lParam) -> LRESULT {
+        auto* nm = reinterpret_cast<NMLVCUSTOMDRAW*>(lParam);
+        if (nm->nmcd.hdr.code != NM_CUSTOMDRAW || nm->nmcd.hdr.hwndFrom != m_list.m_hWnd)
+            return 0;
+        const bool item = (nm->nmcd.dwDrawStage & CDDS_ITEM) != 0;
+        stages.push_back({nm->nmcd.dwDrawStage, item ? static_cast<int>(nm->nmcd.dwItemSpec) : -1,
+                          item ? nm->iSubItem : -1});
+        switch (nm->nmcd.dwDrawStage) {
+        case CDDS_PREPAINT:
+            return prepaint;
+        case CDDS_ITEMPREPAINT:
+            nm->clrTextBk = tint;
+            return nm->nmcd.dwItemSpec == 2 ? CDRF_NOTIFYSUBITEMDRAW : CDRF_DODEFAULT;
+        case CDDS_ITEMPREPAINT | CDDS_SUBITEM:
+            if (nm->iSubItem == 1)
+                nm->clrTextBk = red;
+            return CDRF_DODEFAULT;
+        default:
+            return CDRF_DODEFAULT;
+        }
+    });
+    m_list.SetItemState(0, kSelFocus, kSelFocus);
+    PumpPending();
+    stages.clear();
+    GrabToPng(m_list, "listview_custom_draw");
+    const DWORD sub = CDDS_ITEMPREPAINT | CDDS_SUBITEM;
+    EXPECT_EQ(stages, (std::vector<Stage>{{CDDS_PREPAINT, -1, -1},
+                                          {CDDS_ITEMPREPAINT, 0, 0},
+                                          {CDDS_ITEMPREPAINT, 1, 0},
+                                          {CDDS_ITEMPREPAINT, 2, 0},
+                                          {sub, 2, 0},
+                                          {sub, 2, 1},
+                                          {sub, 2, 2}}));
+    struct Cell {
+        int row, x;
+        COLORREF expected;
+    } const cells[] = {
+        {0, 290, GetSysColor(COLOR_HIGHLIGHT)}, {1, 125, tint}, {1, 290, tint}, {2, 125, red}, {2, 290, tint},
+    };
+    for (const Cell& cell : cells)
+        EXPECT_EQ(GrabPixel(m_list, cell.x, RowPoint(cell.row).y), cell.expected)
+            << cell.row << " " << cell.x;
+    // Without CDRF_NOTIFYITEMDRAW the items are not asked and keep their colours.
+    prepaint = CDRF_DODEFAULT;
+    stages.clear();
+    EXPECT_EQ(GrabPixel(m_list, 290, RowPoint(1).y), GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(stages, (std::vector<Stage>{{CDDS_PREPAINT, -1, -1}}));
 }
 
 } // namespace

@@ -32,6 +32,8 @@ TEST_F(UiWindows, CreateShowSizeAndDestroyAWindowWithAChild) {
         {parent, WM_PARENTNOTIFY, kSent | kWParam | kLParam, MAKEWPARAM(WM_CREATE, 7),
          reinterpret_cast<LPARAM>(child)},
         {child, WM_SHOWWINDOW, kSent | kWParam, TRUE},
+        {child, WM_WINDOWPOSCHANGING, kSent},
+        {child, WM_WINDOWPOSCHANGED, kSent},
     }));
 
     // Shown: the parent paints first, each erasing from BeginPaint.
@@ -39,6 +41,8 @@ TEST_F(UiWindows, CreateShowSizeAndDestroyAWindowWithAChild) {
     PumpPending();
     EXPECT_TRUE(rec.Matches({
         {parent, WM_SHOWWINDOW, kSent | kWParam, TRUE},
+        {parent, WM_WINDOWPOSCHANGING, kSent},
+        {parent, WM_WINDOWPOSCHANGED, kSent},
         {parent, WM_PAINT, kPosted},
         {parent, WM_ERASEBKGND, kSent},
         {child, WM_PAINT, kPosted},
@@ -95,6 +99,48 @@ TEST_F(UiWindows, AChildMadeHiddenStaysHiddenWhenItsParentIsShown) {
                              {hidden, WM_WINDOWPOSCHANGED, kSent | kOptional},
                              {hidden, WM_PAINT, kPosted | kOptional},
                              {hidden, WM_ERASEBKGND, kSent | kOptional}}));
+}
+
+// A change of visibility is WM_SHOWWINDOW, then WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED with neither
+// move nor size (so no WM_MOVE or WM_SIZE); showing what is shown already sends nothing.
+TEST_F(UiWindows, ShowWindowFramesTheChangeWithWindowPosMessages) {
+    const HWND parent = Keep(MakeTop(0, 0, 100, 100));
+    const HWND child = MakeChild(parent, 3, 4, 5, 20, 10, WS_CHILD);
+    std::vector<UINT> flags;
+    for (UINT msg : {WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED})
+        Handlers::Get().On(child, msg, [&flags, msg](HWND hwnd, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
+            flags.push_back(pos->flags);
+            EXPECT_EQ(pos->x, 4);
+            EXPECT_EQ(pos->cx, 20);
+            return DefWindowProcA(hwnd, msg, wParam, lParam);
+        });
+    const UINT still = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
+    const UINT unmoved = SWP_NOCLIENTMOVE | SWP_NOCLIENTSIZE;
+    struct Row {
+        int command;
+        BOOL wasVisible;
+        std::vector<UINT> flags; // of CHANGING then CHANGED
+    } const rows[] = {
+        {SW_SHOW, FALSE, {still | SWP_SHOWWINDOW, still | SWP_SHOWWINDOW | unmoved}},
+        {SW_SHOWNA, TRUE, {}},
+        {SW_HIDE, TRUE, {still | SWP_HIDEWINDOW, still | SWP_HIDEWINDOW | unmoved}},
+        {SW_HIDE, FALSE, {}},
+    };
+    for (const Row& row : rows) {
+        MessageRecorder rec;
+        rec.Watch(child);
+        rec.Ignore({WM_PAINT, WM_ERASEBKGND, WM_NCPAINT});
+        flags.clear();
+        EXPECT_EQ(ShowWindow(child, row.command), row.wasVisible) << row.command;
+        EXPECT_EQ(flags, row.flags) << row.command;
+        std::vector<Expected> expected;
+        if (!row.flags.empty())
+            expected = {{child, WM_SHOWWINDOW, kSent | kWParam, row.command != SW_HIDE},
+                        {child, WM_WINDOWPOSCHANGING, kSent},
+                        {child, WM_WINDOWPOSCHANGED, kSent}};
+        EXPECT_TRUE(rec.Matches(expected)) << row.command;
+    }
 }
 
 TEST_F(UiWindows, DestroyingAChildNotifiesItsParent) {
