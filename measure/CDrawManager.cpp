@@ -456,7 +456,7 @@ void CDrawManager::SetHalfResolution(BOOL half) {
         o.m_rect = CDoubleRect(HalvedOrDoubled(o.m_rect.left, h), HalvedOrDoubled(o.m_rect.top, h),
                                HalvedOrDoubled(o.m_rect.right, h), HalvedOrDoubled(o.m_rect.bottom, h));
         for (CDoublePoint* p : {&o.m_pt1, &o.m_pt2, &o.m_pt3, &o.m_pt4})
-            p->Set(HalvedOrDoubled(p->x, h), HalvedOrDoubled(p->y, h));
+            *p = CDoublePoint(HalvedOrDoubled(p->x, h), HalvedOrDoubled(p->y, h));
         for (int i = 0; o.m_pPoints && i < o.m_nPoints; ++i)
             ScalePoint(o.m_pPoints[i], h);
         // The constructions and the smoothed contour are image points as well: left alone they would be
