@@ -413,6 +413,10 @@ int CDrawManager::ChangeOrientation(const char* current, const char* wanted, flo
         h = m_pDataset->m_rows;
         if (IsTransposed(current))
             std::swap(w, h);
+        if (m_bHalfResolution) {
+            w /= 2;
+            h /= 2;
+        }
     } else {
         if (!(zoom > 0) || !std::isfinite(zoom))
             return 0;

@@ -87,8 +87,12 @@ public:
     void FlipVertical(int centreX, int centreY) override;
     void RotateLeft(int lastColumn, int lastRow) override;
     void RotateRight(int lastColumn, int lastRow) override;
-    CRect GetImageRect() const override { return m_rcClip; }
-    void SetImageRect(const CRect& rect) override { m_rcClip = rect; }
+    // The image extent the objects lie on, in the orientation they currently follow.
+    CRect GetImageRect() const override { return CRect(0, 0, m_nImageWidth, m_nImageHeight); }
+    void SetImageRect(const CRect& rect) override {
+        m_nImageWidth = rect.Width();
+        m_nImageHeight = rect.Height();
+    }
     // Brings every object from the current orientation code to the wanted one; 1, 0 for a failure.
     int ChangeOrientation(const char* current, const char* wanted, float zoom);
     void SetHalfResolution(BOOL half);
@@ -130,7 +134,7 @@ public:
     int m_nFrame = 1; // only objects of this frame are drawn and hit
     int m_nPage = 1;  // only objects of this page (or -1) are drawn
     int m_nIndex = 1;
-    int m_nImageWidth = 512;
+    int m_nImageWidth = 512; // the image extent in the current orientation (GetImageRect)
     int m_nImageHeight = 512;
     DcmData* m_pDataset = nullptr; // borrowed
     int m_bNeedsSort = 0;

@@ -192,6 +192,18 @@ TEST(Layer, OrientationChangesOfANonSquareImageGoBackExactly) {
     EXPECT_STREQ(layer.m_szOrientation, "LTRB") << "an unknown code changes nothing";
 }
 
+// The picture's own steps give the layer half its image extent; an odd width is not lost on the way.
+TEST(Layer, MirrorsOfThePictureKeepAnOddWidth) {
+    CDrawManager layer;
+    layer.SetImageRect(CRect(0, 0, 511, 255));
+    CDrawObj* line = layer.AddLine(CPoint(10, 20), CPoint(10, 20), TRUE);
+    const CRect image = layer.GetImageRect();
+    layer.FlipHorizontal(image.Width() / 2, image.Height() / 2);
+    layer.FlipVertical(image.Width() / 2, image.Height() / 2);
+    EXPECT_EQ(line->m_pt1, CDoublePoint(500, 234));
+    EXPECT_STREQ(layer.m_szOrientation, "RBLT");
+}
+
 TEST(Layer, HalfResolutionScalesEveryObjectOnce) {
     CDrawManager layer;
     CDrawObj* line = layer.AddLine(CPoint(10, 21), CPoint(40, 40), TRUE);
