@@ -250,9 +250,8 @@ bool DcmData::SetDataOfTag(const void* value, WORD group, WORD element, int32_t 
             // The pixel-value elements take the VR of the new representation; their values are stored
             // again so that the typed slot matches it.
             const int32_t vr = word ? VR_SS : VR_US;
-            static const WORD kFollowers[] = {0x0120, 0x0106, 0x0107, 0x0108, 0x0109, 0x0110, 0x0111};
-            for (WORD follower : kFollowers) {
-                IOD* e = FindElt(0x0028, follower);
+            for (const DicomTag& follower : tags::kPixelValueElements) {
+                IOD* e = FindElt(follower);
                 if (!e || e->m_vr == vr)
                     continue;
                 std::vector<BYTE> raw;
@@ -398,7 +397,7 @@ bool DcmData::UpdateGroupLengths() try {
     const XferSyntax& syntax = m_dstSyntax.GetVRMode() ? m_dstSyntax : m_srcSyntax;
     const bool explicitVR = syntax.GetVRMode() == XferSyntax::ExplicitVR;
     bool ok = true;
-    IOD* e = m_first;
+    IOD* e = m_elts.First();
     while (e && !e->IsPixelData()) {
         const WORD group = e->m_group;
         uint64_t sum = 0;
