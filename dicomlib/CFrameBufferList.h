@@ -52,8 +52,8 @@ public:
     // whose former block is freed: 1 when taken, the list freeing it; 0 when the block is smaller than the
     // block size or not aligned for the kernels, the caller keeping it.
     int AdoptBlock(int position, BYTE* block, uint64_t size);
-    // Gives up the block of `position` to the caller (to free with std::free, or to adopt into another list of
-    // the same block size); the position stays, without a block. Null when it has none.
+    // Gives up the block of `position` to the caller (to free with std::free, or to adopt into another list
+    // of the same block size); the position stays, without a block. Null when it has none.
     BYTE* ReleaseBlock(int position) {
         return position >= 0 && static_cast<std::size_t>(position) < m_blocks.size()
                    ? m_blocks[static_cast<std::size_t>(position)].release()

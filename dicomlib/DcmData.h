@@ -332,7 +332,7 @@ public:
     int64_t m_bytesRemaining = 0; // of the source, not yet parsed
     XferSyntax m_srcSyntax;
     XferSyntax m_dstSyntax;
-    int32_t m_rescaleState = -1;   // -1: Rescale Intercept and Slope not read yet
+    int32_t m_rescaleState = -1; // -1: Rescale Intercept and Slope not read yet
     int32_t m_framesInFile = -1;
     DWORD m_frameLoadingSwitch = 0;
     uint64_t m_totalPixelBytes = 0; // frame bytes x frames loaded
@@ -592,7 +592,7 @@ private:
     friend struct DcmDataTestAccess;
 
     EltChain m_elts;
-    int32_t m_conversionState = 0; // ConversionState; 0: no destination syntax chosen
+    int32_t m_conversionState = 0;                    // ConversionState; 0: no destination syntax chosen
     std::vector<OrientationState> m_frameOrientation; // by stored position
     std::vector<BYTE> m_shutterMask;                  // one byte per pixel, 0 hidden
     int32_t m_displayCenter = 127;

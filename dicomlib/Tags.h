@@ -21,6 +21,10 @@ inline constexpr DicomTag kAcquisitionDate{0x0008, 0x0022};
 inline constexpr DicomTag kContentDate{0x0008, 0x0023};
 inline constexpr DicomTag kAcquisitionTime{0x0008, 0x0032};
 inline constexpr DicomTag kContentTime{0x0008, 0x0033};
+inline constexpr DicomTag kCodeValue{0x0008, 0x0100};
+inline constexpr DicomTag kCodingSchemeDesignator{0x0008, 0x0102};
+inline constexpr DicomTag kCodingSchemeVersion{0x0008, 0x0103};
+inline constexpr DicomTag kCodeMeaning{0x0008, 0x0104};
 inline constexpr DicomTag kModality{0x0008, 0x0060};
 inline constexpr DicomTag kManufacturer{0x0008, 0x0070};
 inline constexpr DicomTag kInstitutionName{0x0008, 0x0080};
@@ -102,13 +106,16 @@ inline constexpr DicomTag kMaskSubtractionSequence{0x0028, 0x6100};
 inline constexpr DicomTag kPrivateMagnification{0x0033,
                                                 0x8034}; // private: magnification factor, divides the spacing
 inline constexpr DicomTag kAcquisitionContextSequence{0x0040, 0x0555};
+inline constexpr DicomTag kTextValue{0x0040, 0xA160};
+inline constexpr DicomTag kNumericValue{0x0040, 0xA30A};
 inline constexpr DicomTag kImagePlanePixelSpacing{0x3002, 0x0011};
 inline constexpr DicomTag kPixelDataGroupLength{0x7FE0, 0x0000};
 inline constexpr DicomTag kPixelData{0x7FE0, 0x0010};
 
 // The pixel-value elements, whose VR follows Pixel Representation.
-inline constexpr DicomTag kPixelValueElements[] = {
-    kPixelPaddingValue,          kSmallestImagePixelValue,   kLargestImagePixelValue,  kSmallestPixelValueInSeries,
-    kLargestPixelValueInSeries, kSmallestPixelValueInPlane, kLargestPixelValueInPlane};
+inline constexpr DicomTag kPixelValueElements[] = {kPixelPaddingValue,         kSmallestImagePixelValue,
+                                                   kLargestImagePixelValue,    kSmallestPixelValueInSeries,
+                                                   kLargestPixelValueInSeries, kSmallestPixelValueInPlane,
+                                                   kLargestPixelValueInPlane};
 
 } // namespace tags

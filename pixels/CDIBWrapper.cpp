@@ -365,7 +365,8 @@ void CDIBWrapper::ResetWindowLevel() {
         return;
     DcmData& d = *m_data;
     if (d.HasFileWindow()) {
-        d.SetDisplayWindow(TruncatedWindowValue(d.m_fileWindowCenterValue), TruncatedWindowValue(d.m_fileWindowWidthValue));
+        d.SetDisplayWindow(TruncatedWindowValue(d.m_fileWindowCenterValue),
+                           TruncatedWindowValue(d.m_fileWindowWidthValue));
     } else if (d.m_fileWindowCenter == DcmData::kUnset && d.m_fileWindowWidth == DcmData::kUnset) {
         d.m_fileWindowCenter = d.GetDisplayCenter();
         d.m_fileWindowWidth = d.GetDisplayWidth();

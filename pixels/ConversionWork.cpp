@@ -214,8 +214,8 @@ bool CopyNativePixels(const DcmData& data, IOD& pixels, const char* allocFailure
 }
 
 // In the order of KeptImageAttributes::words.
-constexpr DicomTag kDescribingWords[5] = {tags::kSamplesPerPixel, tags::kPlanarConfiguration, tags::kBitsAllocated,
-                                          tags::kBitsStored, tags::kHighBit};
+constexpr DicomTag kDescribingWords[5] = {tags::kSamplesPerPixel, tags::kPlanarConfiguration,
+                                          tags::kBitsAllocated, tags::kBitsStored, tags::kHighBit};
 
 void KeepImageAttributes(const DcmData& data, DcmData::KeptImageAttributes& kept) {
     kept = DcmData::KeptImageAttributes();

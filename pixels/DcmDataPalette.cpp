@@ -76,9 +76,12 @@ template <class Sample> void ExpandFrame(const BYTE* raw, BYTE* rgb, uint64_t pi
 
 int DcmData::ExpandPalette(const CFrameBufferList& raw, int first, uint32_t frames) try {
     Channel channels[3];
-    if (!ReadChannel(*this, tags::kRedPaletteColorLUTDescriptor, tags::kRedPaletteColorLUTData, channels[0]) ||
-        !ReadChannel(*this, tags::kGreenPaletteColorLUTDescriptor, tags::kGreenPaletteColorLUTData, channels[1]) ||
-        !ReadChannel(*this, tags::kBluePaletteColorLUTDescriptor, tags::kBluePaletteColorLUTData, channels[2])) {
+    if (!ReadChannel(*this, tags::kRedPaletteColorLUTDescriptor, tags::kRedPaletteColorLUTData,
+                     channels[0]) ||
+        !ReadChannel(*this, tags::kGreenPaletteColorLUTDescriptor, tags::kGreenPaletteColorLUTData,
+                     channels[1]) ||
+        !ReadChannel(*this, tags::kBluePaletteColorLUTDescriptor, tags::kBluePaletteColorLUTData,
+                     channels[2])) {
         gLogFile.LOG_fn_Write("PALETTE COLOR : tables de couleurs absentes");
         return 0;
     }

@@ -130,7 +130,8 @@ bool ConvertFrame(const BYTE* src, BYTE* dst, uint32_t rows, uint32_t columns, M
     int16_t* stored = reinterpret_cast<int16_t*>(dst);
     if (src != dst) {
         for (uint32_t r = 0; r < rows; ++r)
-            ConvertRow<K>(src + (rows - 1 - r) * rowBytes, stored + uint64_t{r} * columns, columns, map, range);
+            ConvertRow<K>(src + (rows - 1 - r) * rowBytes, stored + uint64_t{r} * columns, columns, map,
+                          range);
         return true;
     }
     if constexpr (SampleBytes<K>() != 2)

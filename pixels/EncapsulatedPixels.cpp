@@ -291,15 +291,21 @@ bool StoreEncodedFrames(DcmData& data, IOD& pixels, std::vector<std::vector<BYTE
 }
 
 void DeleteObsoleteAttributes(DcmData& data, bool keepPlanar) {
-    static constexpr DicomTag kObsolete[] = {
-        tags::kSmallestImagePixelValue,         tags::kLargestImagePixelValue,
-        tags::kSmallestPixelValueInSeries,      tags::kLargestPixelValueInSeries,
-        tags::kPixelPaddingValue,               tags::kRedPaletteColorLUTDescriptor,
-        tags::kGreenPaletteColorLUTDescriptor,  tags::kBluePaletteColorLUTDescriptor,
-        tags::kPaletteColorLUTUID,              tags::kRedPaletteColorLUTData,
-        tags::kGreenPaletteColorLUTData,        tags::kBluePaletteColorLUTData,
-        tags::kSegmentedRedPaletteColorLUTData, tags::kSegmentedGreenPaletteColorLUTData,
-        tags::kSegmentedBluePaletteColorLUTData};
+    static constexpr DicomTag kObsolete[] = {tags::kSmallestImagePixelValue,
+                                             tags::kLargestImagePixelValue,
+                                             tags::kSmallestPixelValueInSeries,
+                                             tags::kLargestPixelValueInSeries,
+                                             tags::kPixelPaddingValue,
+                                             tags::kRedPaletteColorLUTDescriptor,
+                                             tags::kGreenPaletteColorLUTDescriptor,
+                                             tags::kBluePaletteColorLUTDescriptor,
+                                             tags::kPaletteColorLUTUID,
+                                             tags::kRedPaletteColorLUTData,
+                                             tags::kGreenPaletteColorLUTData,
+                                             tags::kBluePaletteColorLUTData,
+                                             tags::kSegmentedRedPaletteColorLUTData,
+                                             tags::kSegmentedGreenPaletteColorLUTData,
+                                             tags::kSegmentedBluePaletteColorLUTData};
     if (!keepPlanar)
         data.DeleteElt(tags::kPlanarConfiguration);
     for (const DicomTag& tag : kObsolete)

@@ -122,9 +122,9 @@ TEST_F(DcmDataTest, DeleteEltUnlinksTheFirstTwinAndMovesTheCursor) {
         Fill(data, c.before);
         EXPECT_TRUE(data.DeleteElt(c.deleted.first, c.deleted.second));
         EXPECT_EQ(Tags(data), c.after);
-        EXPECT_EQ(data.GetCursorElt(), c.current < 0
-                                      ? nullptr
-                                      : data.FindElt(c.after[c.current].first, c.after[c.current].second));
+        EXPECT_EQ(data.GetCursorElt(),
+                  c.current < 0 ? nullptr
+                                : data.FindElt(c.after[c.current].first, c.after[c.current].second));
         if (c.after.empty()) {
             EXPECT_EQ(data.GetFirstElt(), nullptr);
         }
@@ -604,7 +604,8 @@ TEST_F(DcmDataTest, EmptyingResetsTheStateAndFreesEverything) {
         EXPECT_TRUE(data.GetRawFrames().IsEmpty());
         EXPECT_TRUE(data.m_storedFrames.IsEmpty());
         EXPECT_EQ(data.m_storedFrames.GetBlockSize(), 32); // Clear keeps the block size
-        EXPECT_TRUE(data.GetShutterMask().empty() && data.GetDisplay8().empty() && data.GetDisplay16().empty());
+        EXPECT_TRUE(data.GetShutterMask().empty() && data.GetDisplay8().empty() &&
+                    data.GetDisplay16().empty());
         EXPECT_TRUE(data.m_maskEntries.empty() && data.m_shutterPolygon.empty());
         EXPECT_TRUE(data.m_windowCenters.empty() && data.m_windowWidths.empty());
         EXPECT_EQ(data.m_shutterKind, 0);

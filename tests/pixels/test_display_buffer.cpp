@@ -14,8 +14,8 @@
 #include "dicomlib/DcmData.h"
 #include "pixels/MonitorCorrection.h"
 #include "platform/win32/cp1252_literal.h"
-#include "tests/support/TempDir.h"
 #include "tests/support/DcmDataTestAccess.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -52,9 +52,7 @@ protected:
             data.m_storedFrames.CopyBlocks(frames[j].data(), frames[j].size(), static_cast<int>(j));
         data.m_framesLoaded = static_cast<DWORD>(frames.size());
     }
-    void Window(int32_t centre, int32_t width) {
-        data.SetDisplayWindow(centre, width);
-    }
+    void Window(int32_t centre, int32_t width) { data.SetDisplayWindow(centre, width); }
     // Frame 2 subtracted with mask frame `mask` and the given shifts.
     void Subtract(int32_t mask, float shift1 = 0.0f, float shift2 = 0.0f) {
         data.m_maskActive = 1;
@@ -410,7 +408,8 @@ TEST_F(DisplayBufferTest, FreeWorkBuffersReleasesTheDisplayAndBurningBuffers) {
     DcmDataTestAccess::OverlayBuffer(data).assign(4, 1);
     DcmDataTestAccess::AnnotationImage(data).assign(4, 1);
     EXPECT_EQ(data.FreeWorkBuffers(), 1);
-    EXPECT_TRUE(data.GetDisplay8().empty() && data.GetDisplay16().empty() && DcmDataTestAccess::OverlayBuffer(data).empty() &&
+    EXPECT_TRUE(data.GetDisplay8().empty() && data.GetDisplay16().empty() &&
+                DcmDataTestAccess::OverlayBuffer(data).empty() &&
                 DcmDataTestAccess::AnnotationImage(data).empty());
     EXPECT_EQ(DcmDataTestAccess::Display8(data).capacity(), 0u);
 }
