@@ -66,8 +66,7 @@ std::unique_ptr<DcmData> MakeDataset() {
     d->m_framesLoaded = 1;
     d->m_storedFrames.SetBlockSize(static_cast<int64_t>(kPixels * 2));
     d->m_storedFrames.CopyBlocks(StoredFrame().data(), kPixels * 2, 0);
-    d->m_displayCenter = static_cast<int32_t>(kCentre);
-    d->m_displayWidth = static_cast<int32_t>(kWidth);
+    d->SetDisplayWindow(static_cast<int32_t>(kCentre), static_cast<int32_t>(kWidth));
     return d;
 }
 

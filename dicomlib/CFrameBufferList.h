@@ -52,6 +52,13 @@ public:
     // whose former block is freed: 1 when taken, the list freeing it; 0 when the block is smaller than the
     // block size or not aligned for the kernels, the caller keeping it.
     int AdoptBlock(int position, BYTE* block, uint64_t size);
+    // Gives up the block of `position` to the caller (to free with std::free, or to adopt into another list
+    // of the same block size); the position stays, without a block. Null when it has none.
+    BYTE* ReleaseBlock(int position) {
+        return position >= 0 && static_cast<std::size_t>(position) < m_blocks.size()
+                   ? m_blocks[static_cast<std::size_t>(position)].release()
+                   : nullptr;
+    }
     // The block of frame n (from 1), or null for n outside 1 to the count or a position without a block.
     BYTE* GetFrame(int frameNumber) const;
     // Copies byteCount / block size whole blocks from source into positions first, first + 1, ...; a

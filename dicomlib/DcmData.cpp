@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <utility>
 
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmDataText.h"
@@ -18,22 +19,11 @@ template <class Vector> void FreeVector(Vector& v) {
     Vector().swap(v);
 }
 
-// The pixel-value elements whose VR follows Pixel Representation (0028,0103).
 bool IsPixelValueElement(WORD group, WORD element) {
-    if (group != 0x0028)
-        return false;
-    switch (element) {
-    case 0x0106:
-    case 0x0107:
-    case 0x0108:
-    case 0x0109:
-    case 0x0110:
-    case 0x0111:
-    case 0x0120:
-        return true;
-    default:
-        return false;
-    }
+    for (const DicomTag& t : tags::kPixelValueElements)
+        if (t == DicomTag{group, element})
+            return true;
+    return false;
 }
 
 } // namespace
@@ -70,11 +60,10 @@ bool DcmData::DeleteAllElts() {
         m_shutterPresent = m_shutterKind = 0;
         if (!FreePixelData())
             ok = false;
-        for (IOD* e = m_first; e; e = e->m_next)
+        for (IOD* e = m_elts.First(); e; e = e->m_next)
             if (!e->FreeContents())
                 ok = false;
-        IOD::DeleteChain(m_first);
-        m_first = m_last = m_current = nullptr;
+        m_elts.Clear();
         m_rawFrames.Clear();
         m_storedFrames.Clear();
         FreeVector(m_shutterMask);
@@ -110,6 +99,49 @@ bool DcmData::DeleteAllElts() {
     }
 }
 
+void DcmData::TakeConversionOf(const DcmData& other) {
+    m_srcSyntax = other.m_srcSyntax;
+    m_dstSyntax = other.m_dstSyntax;
+    m_conversionState = other.m_conversionState;
+    m_encodedAttributes = other.m_encodedAttributes;
+    m_nativeAttributes = other.m_nativeAttributes;
+}
+
+OrientationState DcmData::GetFrameOrientation(int frameNumber) const {
+    const std::size_t index = static_cast<std::size_t>(frameNumber) - 1;
+    return frameNumber >= 1 && index < m_frameOrientation.size() ? m_frameOrientation[index]
+                                                                 : OrientationState("");
+}
+
+bool DcmData::SetFrameOrientation(int frameNumber, const char* state) {
+    if (frameNumber < 1)
+        return false;
+    const std::size_t index = static_cast<std::size_t>(frameNumber) - 1;
+    if (index >= m_frameOrientation.size()) {
+        if (!state || !state[0])
+            return true;
+        if (!ReserveFrameOrientations(index + 1))
+            return false;
+    }
+    m_frameOrientation[index].Set(state);
+    return true;
+}
+
+bool DcmData::ReserveFrameOrientations(std::size_t positions) try {
+    if (m_frameOrientation.size() < positions)
+        m_frameOrientation.resize(positions, OrientationState(""));
+    return true;
+} catch (const std::exception&) {
+    return false;
+}
+
+bool DcmData::SetShutterMask(std::vector<BYTE> mask) {
+    if (mask.size() != uint64_t{m_rows} * m_columns)
+        return false;
+    m_shutterMask = std::move(mask);
+    return true;
+}
+
 DWORD DcmData::GetBinarySize(int32_t vr) {
     switch (vr) {
     case VR_FL:
@@ -140,72 +172,34 @@ IOD* DcmData::CreateElt(WORD group, WORD element) {
     }
     elt->m_length = elt->m_lengthAsRead = GetBinarySize(elt->m_vr);
 
-    if (!m_first) {
-        m_first = m_last = m_current = elt;
-        return elt;
-    }
     // Before the first element whose tag is not smaller; at the end when there is none.
     const uint32_t tag = uint32_t{group} << 16 | element;
-    IOD* at = m_first;
+    IOD* at = m_elts.First();
     while (at && (uint32_t{at->m_group} << 16 | at->m_element) < tag)
         at = at->m_next;
-    if (!at) {
-        elt->m_prev = m_last;
-        m_last->m_next = elt;
-        m_last = elt;
-    } else {
-        elt->m_next = at;
-        elt->m_prev = at->m_prev;
-        if (at->m_prev)
-            at->m_prev->m_next = elt;
-        else
-            m_first = elt;
-        at->m_prev = elt;
-    }
+    m_elts.Insert(elt, at);
     return elt;
 }
 
 void DcmData::AppendElt(IOD* elt) {
-    if (!elt)
-        return;
-    elt->m_next = nullptr;
-    elt->m_prev = m_last;
-    if (m_last)
-        m_last->m_next = elt;
-    else
-        m_first = m_current = elt;
-    m_last = elt;
+    if (elt)
+        m_elts.Insert(elt, nullptr);
 }
 
 bool DcmData::DeleteElt(WORD group, WORD element) {
     IOD* elt = FindElt(group, element);
     if (!elt)
         return true;
-    m_current = elt;
-    if (elt == m_last) {
-        m_last = elt->m_prev;
-        if (m_last)
-            m_last->m_next = nullptr;
-        else
-            m_first = nullptr;
-        m_current = nullptr;
-    } else if (elt == m_first) {
-        m_first = elt->m_next;
-        m_first->m_prev = nullptr;
-        m_current = m_first;
-    } else {
-        elt->m_prev->m_next = elt->m_next;
-        elt->m_next->m_prev = elt->m_prev;
-        m_current = elt->m_next;
-    }
-    elt->m_next = elt->m_prev = nullptr;
+    IOD* next = elt->m_next;
+    m_elts.Unlink(elt);
+    m_elts.SetCursor(next);
     elt->FreeContents(); // a store that cannot be released does not keep the element in the list
     delete elt;
     return true;
 }
 
 IOD* DcmData::FindElt(WORD group, WORD element) const {
-    for (IOD* e = m_first; e; e = e->m_next)
+    for (IOD* e = m_elts.First(); e; e = e->m_next)
         if (e->m_group == group && e->m_element == element)
             return e;
     return nullptr;
@@ -213,7 +207,7 @@ IOD* DcmData::FindElt(WORD group, WORD element) const {
 
 void* DcmData::GetDataFromTag(WORD group, WORD element, IOD* start) const {
     try {
-        for (IOD* e = start ? start : m_first; e; e = e->m_next)
+        for (IOD* e = start ? start : m_elts.First(); e; e = e->m_next)
             if (e->m_group == group && e->m_element == element)
                 return e->GetValue();
         return nullptr;
@@ -289,7 +283,7 @@ bool DcmData::GetNthValueFromTag(int index, WORD group, WORD element, void* dest
 
 CString DcmData::DumpElts() const try {
     CString out;
-    for (const IOD* e = m_first; e; e = e->m_next) {
+    for (const IOD* e = m_elts.First(); e; e = e->m_next) {
         out += e->Dump("");
         out += "\r\n";
     }

@@ -2,10 +2,13 @@
 // One DICOM dataset in memory: the element list in tag order, the source and destination transfer syntaxes,
 // the image attributes cached when a file is read, the file's window and rescale values, the SOP UIDs, the
 // path it came from, and the state the pixel pipeline keeps per dataset. A dataset has no lock: one thread
-// uses it at a time. Fields are public because the readers, the writer and the pixel pipeline work on them
-// directly, as the dataset's other halves.
+// uses it at a time. The element list, the conversion state, the per-frame orientations, the shutter mask
+// and the display window and buffers change only through members, which keep them consistent; the other
+// fields are public because the readers, the writer and the pixel pipeline work on them directly, as the
+// dataset's other halves.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "dicomlib/AcquisitionContext.h"
@@ -13,6 +16,7 @@
 #include "dicomlib/CFrameBufferList.h"
 #include "dicomlib/CImageOrientation.h"
 #include "dicomlib/CWBoucles.h"
+#include "dicomlib/EltChain.h"
 #include "dicomlib/FragmentTable.h"
 #include "dicomlib/IOD.h"
 #include "dicomlib/MaskSubtractionEntry.h"
@@ -66,6 +70,10 @@ public:
     // the image attributes stay.
     bool DeleteAllElts();
     IOD* FindElt(WORD group, WORD element) const;
+    // The top-level elements in list order (null when there is none), and the cursor DeleteElt leaves.
+    IOD* GetFirstElt() const { return m_elts.First(); }
+    IOD* GetLastElt() const { return m_elts.Last(); }
+    IOD* GetCursorElt() const { return m_elts.Cursor(); }
     // IOD::GetValue of the first element with the tag, from the first element or following m_next from a
     // start element (inside an item); null when absent.
     void* GetDataFromTag(WORD group, WORD element, IOD* start = nullptr) const;
@@ -225,6 +233,19 @@ public:
         m_rowStride = rowStride;
         m_paddedSize = paddedSize;
     }
+    // The display window (127 and 255 until one is chosen), which GetDisplayBuffer applies without the file
+    // window; the overlay texts show it.
+    int32_t GetDisplayCenter() const { return m_displayCenter; }
+    int32_t GetDisplayWidth() const { return m_displayWidth; }
+    void SetDisplayWindow(int32_t centre, int32_t width) {
+        m_displayCenter = centre;
+        m_displayWidth = width;
+    }
+    // The display buffers as the last display-buffer call left them: 8-bit grey or colour bytes, 16-bit
+    // windowed samples; empty once freed. The dataset owns them; a view lasts until the next call.
+    std::span<BYTE> GetDisplay8() { return m_display8; }
+    std::span<const BYTE> GetDisplay8() const { return m_display8; }
+    std::span<const WORD> GetDisplay16() const { return m_display16; }
     int32_t GetPaddedFlag() const { return m_paddedFlag; }
     int32_t GetRowStride() const { return m_rowStride; }
     int32_t GetPaddedSize() const { return m_paddedSize; }
@@ -305,22 +326,13 @@ public:
     // ---- fields
     char m_filePath[kPathSize] = {};
     char m_headerPath[kPathSize] = {};
-    IOD* m_current = nullptr; // cursor of DeleteElt
-    IOD* m_first = nullptr;   // owned chain
-    IOD* m_last = nullptr;
 
     CFrameBufferList m_storedFrames; // frames after photometric conversion and rescale
-    std::vector<BYTE> m_overlayBuffer;
-    std::vector<BYTE> m_annotationImage;
-    std::vector<BYTE> m_shutterMask; // one byte per pixel, 0 hidden
-    // Display buffers grow unset: the window writes them.
-    std::vector<BYTE, UninitializedAllocator<BYTE>> m_display8;
 
     int64_t m_bytesRemaining = 0; // of the source, not yet parsed
     XferSyntax m_srcSyntax;
     XferSyntax m_dstSyntax;
-    int32_t m_conversionState = 0; // ConversionState; 0: no destination syntax chosen
-    int32_t m_rescaleState = -1;   // -1: Rescale Intercept and Slope not read yet
+    int32_t m_rescaleState = -1; // -1: Rescale Intercept and Slope not read yet
     int32_t m_framesInFile = -1;
     DWORD m_frameLoadingSwitch = 0;
     uint64_t m_totalPixelBytes = 0; // frame bytes x frames loaded
@@ -335,8 +347,6 @@ public:
     int32_t m_invert = 0;
     char m_orientation[5] = {'L', 'T', 'R', 'B', '\0'}; // OrientationState of the stored image
     uint64_t m_pixelsPerFrame = 0;
-    int32_t m_displayCenter = 127;
-    int32_t m_displayWidth = 255;
     int32_t m_fileWindowWidth = kUnset;
     int32_t m_fileWindowCenter = kUnset;
     double m_fileWindowCenterValue = kUnset;
@@ -379,7 +389,6 @@ public:
         int32_t y; // row
     };
     std::vector<ShutterVertex> m_shutterPolygon;
-    std::vector<WORD, UninitializedAllocator<WORD>> m_display16;
     BYTE m_displayDepth = 8;
     BYTE m_compressionSetting = kDefaultCompressionSetting; // CompressionSetting
     int32_t m_processedMark = 1;
@@ -397,6 +406,12 @@ public:
     // Reads the Display Shutter module of a monochrome image into the shutter fields, builds
     // m_shutterMask and fills the hidden pixels of stored frame 1. 2 when a mask was built, else 1.
     int ReadDisplayShutters();
+    // One byte per pixel of the stored image (rows as stored), 0 where the shutter hides it; empty when no
+    // mask was built.
+    const std::vector<BYTE>& GetShutterMask() const { return m_shutterMask; }
+    // Replaces the mask by one of rows x columns bytes (the mask turned with the image); false, nothing
+    // changed, for another size.
+    bool SetShutterMask(std::vector<BYTE> mask);
     // Spacing in mm: which 0 the row spacing (first value), 1 the column spacing (second value). 1.0 when
     // no positive spacing can be read.
     double GetPixelSpacing(int which) const;
@@ -450,7 +465,13 @@ public:
     // empty state, or a position past the end, is in m_orientation. The display bitmap brings a frame to
     // m_orientation before it shows or turns it, so every frame of a turned multi-frame image is shown
     // turned.
-    std::vector<OrientationState> m_frameOrientation;
+    // The state recorded for stored frame n (from 1); an empty state for a frame in m_orientation.
+    OrientationState GetFrameOrientation(int frameNumber) const;
+    // Records the state of stored frame n (an empty one: in m_orientation), the positions before it
+    // recorded empty. False for a frame number below 1 or no memory for the record.
+    bool SetFrameOrientation(int frameNumber, const char* state);
+    // A record (empty) for every position up to `positions`; false when out of memory.
+    bool ReserveFrameOrientations(std::size_t positions);
 
     // ---- transfer-syntax conversion (defined in pixels/DcmDataConversion.cpp, pixels/DcmDataPixelWrite.cpp
     // and pixels/DcmDataSamplePreparation.cpp). The codes of m_conversionState are in
@@ -461,6 +482,12 @@ public:
     // RT and SR objects only go to implicit or explicit VR little endian. False (logged) for a syntax the
     // system cannot write or a conversion that fails; the dataset is then left as it was.
     bool ChangeTransferSyntax(const char* uid);
+    // Where the Pixel Data stands between the source syntax and the destination chosen (ConversionState).
+    int32_t GetConversionState() const { return m_conversionState; }
+    // Takes on the conversion of `other` as this dataset's own: both syntaxes, the conversion state and the
+    // attributes kept for the code streams and the native bytes. A conversion run on a scratch copy starts
+    // and ends this way.
+    void TakeConversionOf(const DcmData& other);
     // 1 when the native pixel data is encoded to the destination syntax (now or before), else 0 (logged).
     int Compress();
     // 1 when the encapsulated pixel data (frame by frame, the current frame's) is decoded into the converted
@@ -561,6 +588,20 @@ public:
     int64_t m_unreadBytes = 0;
 
 private:
+    // Tests reach the state below directly to set up the cases the members guard against.
+    friend struct DcmDataTestAccess;
+
+    EltChain m_elts;
+    int32_t m_conversionState = 0;                    // ConversionState; 0: no destination syntax chosen
+    std::vector<OrientationState> m_frameOrientation; // by stored position
+    std::vector<BYTE> m_shutterMask;                  // one byte per pixel, 0 hidden
+    int32_t m_displayCenter = 127;
+    int32_t m_displayWidth = 255;
+    // Display buffers grow unset: the window writes them.
+    std::vector<BYTE, UninitializedAllocator<BYTE>> m_display8;
+    std::vector<WORD, UninitializedAllocator<WORD>> m_display16;
+    std::vector<BYTE> m_overlayBuffer;
+    std::vector<BYTE> m_annotationImage;
     CFrameBufferList m_rawFrames; // frames as read or decoded
     int32_t m_paddedFlag = 0;
     int32_t m_rowStride = -1;

@@ -209,34 +209,34 @@ bool DcmData::SetDataOfTag(const void* value, WORD group, WORD element, int32_t 
         return false;
     const WORD word = FirstWordOf(bytes, n);
 
-    if (group == 0x0028) {
+    if (group == tags::kRows.group) {
         switch (element) {
-        case 0x0002:
+        case tags::kSamplesPerPixel.element:
             m_samplesPerPixel = word;
             break;
-        case 0x0006:
+        case tags::kPlanarConfiguration.element:
             m_planarConfiguration = static_cast<SHORT>(word);
             break;
-        case 0x0010:
+        case tags::kRows.element:
             m_rows = word;
             break;
-        case 0x0011:
+        case tags::kColumns.element:
             m_columns = word;
             break;
-        case 0x0004: {
+        case tags::kPhotometricInterpretation.element: {
             char text[17];
             CopyBounded(bytes, n, text, sizeof text);
             m_photometric = PhotometricCodeFromText(text);
             break;
         }
-        case 0x0008: {
+        case tags::kNumberOfFrames.element: {
             char text[16];
             CopyBounded(bytes, n, text, sizeof text);
             int frames = std::atoi(text);
             m_framesLoaded = frames > 0 ? static_cast<DWORD>(frames) : 0;
             break;
         }
-        case 0x0100:
+        case tags::kBitsAllocated.element:
             if (word <= 8)
                 m_bytesPerSample = 1;
             else if (word <= 16)
@@ -246,13 +246,12 @@ bool DcmData::SetDataOfTag(const void* value, WORD group, WORD element, int32_t 
             else
                 return false;
             break;
-        case 0x0103: {
+        case tags::kPixelRepresentation.element: {
             // The pixel-value elements take the VR of the new representation; their values are stored
             // again so that the typed slot matches it.
             const int32_t vr = word ? VR_SS : VR_US;
-            static const WORD kFollowers[] = {0x0120, 0x0106, 0x0107, 0x0108, 0x0109, 0x0110, 0x0111};
-            for (WORD follower : kFollowers) {
-                IOD* e = FindElt(0x0028, follower);
+            for (const DicomTag& follower : tags::kPixelValueElements) {
+                IOD* e = FindElt(follower);
                 if (!e || e->m_vr == vr)
                     continue;
                 std::vector<BYTE> raw;
@@ -398,7 +397,7 @@ bool DcmData::UpdateGroupLengths() try {
     const XferSyntax& syntax = m_dstSyntax.GetVRMode() ? m_dstSyntax : m_srcSyntax;
     const bool explicitVR = syntax.GetVRMode() == XferSyntax::ExplicitVR;
     bool ok = true;
-    IOD* e = m_first;
+    IOD* e = m_elts.First();
     while (e && !e->IsPixelData()) {
         const WORD group = e->m_group;
         uint64_t sum = 0;
@@ -442,32 +441,32 @@ void CollectContext(const IOD* first, AcquisitionContext& out, int depth) {
                 CollectContext(item->m_children, out, depth + 1);
             continue;
         }
-        if (e->m_group == 0x0008) {
+        if (e->m_group == tags::kCodeValue.group) {
             switch (e->m_element) {
-            case 0x0100:
+            case tags::kCodeValue.element:
                 dcmtext::CopyText(e, out.m_codeValue, sizeof out.m_codeValue);
                 LowerCase(out.m_codeValue);
                 break;
-            case 0x0102:
+            case tags::kCodingSchemeDesignator.element:
                 dcmtext::CopyText(e, out.m_codingScheme, sizeof out.m_codingScheme);
                 break;
-            case 0x0103:
+            case tags::kCodingSchemeVersion.element:
                 dcmtext::CopyText(e, out.m_codingSchemeVersion, sizeof out.m_codingSchemeVersion);
                 break;
-            case 0x0104:
+            case tags::kCodeMeaning.element:
                 dcmtext::CopyText(e, out.m_codeMeaning, sizeof out.m_codeMeaning);
                 LowerCase(out.m_codeMeaning);
                 break;
             default:
                 break;
             }
-        } else if (e->m_group == 0x0040 && e->m_element == 0xA160 && e->m_value &&
-                   e->m_length != IOD::kUndefinedLength) {
+        } else if (e->m_group == tags::kTextValue.group && e->m_element == tags::kTextValue.element &&
+                   e->m_value && e->m_length != IOD::kUndefinedLength) {
             std::size_t size = static_cast<std::size_t>(e->m_length) + 2;
             out.m_textValue.reset(new (std::nothrow) char[size]());
             if (out.m_textValue)
                 dcmtext::CopyText(e, out.m_textValue.get(), size);
-        } else if (e->m_group == 0x0040 && e->m_element == 0xA30A) {
+        } else if (e->m_group == tags::kNumericValue.group && e->m_element == tags::kNumericValue.element) {
             dcmtext::CopyText(e, out.m_numericValue, sizeof out.m_numericValue);
         }
     }

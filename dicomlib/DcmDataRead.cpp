@@ -66,17 +66,13 @@ bool DcmData::IsPixelDataAhead(ByteSource& cursor) const {
 }
 
 void DcmData::RemoveLastElt() {
-    IOD* last = m_last;
+    IOD* last = m_elts.Last();
     if (!last)
         return;
-    m_last = last->m_prev;
-    if (m_last)
-        m_last->m_next = nullptr;
-    else
-        m_first = nullptr;
-    if (m_current == last)
-        m_current = m_last;
-    last->m_prev = last->m_next = nullptr;
+    const bool cursorOnIt = m_elts.Cursor() == last;
+    m_elts.Unlink(last);
+    if (cursorOnIt)
+        m_elts.SetCursor(m_elts.Last());
     last->FreeContents();
     delete last;
 }
@@ -230,8 +226,7 @@ bool DcmData::CheckMetaHeader(ByteSource& cursor, ReadContext& context) {
             dcmtext::CopyText(syntax, uid, sizeof uid);
             m_srcSyntax.SetFromUID(uid);
             // Kept aside for the writer, which rebuilds the group but keeps what it does not make.
-            m_metaRead.reset(m_first);
-            m_first = m_last = m_current = nullptr;
+            m_metaRead.reset(m_elts.Release());
             DeleteAllElts();
             m_bytesRemaining = static_cast<int64_t>(cursor.Available());
             return true;
@@ -261,9 +256,9 @@ void DcmData::ReadTrailingElements(ByteSource& cursor, ReadContext& context) {
         if (next <= previous || context.Word(tag) == itemtag::kGroup)
             break;
         const uint64_t mark = cursor.Tell();
-        const IOD* before = m_last;
+        const IOD* before = m_elts.Last();
         if (ReadElt(cursor, context, "error in reading Tag And Length after Pixel Data") != ReadStep::Done) {
-            if (m_last != before)
+            if (m_elts.Last() != before)
                 RemoveLastElt();
             cursor.SeekTo(mark);
             break;
@@ -279,13 +274,13 @@ bool DcmData::ReadDataset(ByteSource& cursor, bool firstFrameOnly) {
     while (cursor.Available() > 7) {
         if (ReadElt(cursor, context, nullptr) != ReadStep::Done)
             return false;
-        if (m_last && m_last->IsPixelData())
+        if (m_elts.Last() && m_elts.Last()->IsPixelData())
             break;
     }
     if (firstFrameOnly) {
         m_unreadBytes = -1; // the later frames at least
     } else {
-        if (m_last && m_last->IsPixelData())
+        if (m_elts.Last() && m_elts.Last()->IsPixelData())
             ReadTrailingElements(cursor, context);
         m_unreadBytes = static_cast<int64_t>(cursor.Available());
     }
@@ -360,7 +355,7 @@ int DcmData::ContinueFromMemory(ByteSource& cursor, uint64_t& wantedEnd) try {
     context.firstFrameOnly = true;
     wantedEnd = 0;
     const bool whole = cursor.IsComplete();
-    while (!(m_last && m_last->IsPixelData())) {
+    while (!(m_elts.Last() && m_elts.Last()->IsPixelData())) {
         m_bytesRemaining = static_cast<int64_t>(cursor.Available());
         if (cursor.Available() < 8) {
             if (whole)

@@ -27,16 +27,17 @@ const char kCompanionSuffix[] = ".std";
 const char kAddShutterFailed[] =
     "error in AddRectangularShutterToDcmData in SaveValuesOfRectangularShutterInFile fct";
 
-constexpr WORD kShutterShape = 0x1600;
-constexpr WORD kLeftEdge = 0x1602;
-constexpr WORD kRightEdge = 0x1604;
-constexpr WORD kUpperEdge = 0x1606;
-constexpr WORD kLowerEdge = 0x1608;
-constexpr WORD kCircleCentre = 0x1610;
-constexpr WORD kCircleRadius = 0x1612;
-constexpr WORD kVertices = 0x1620;
-constexpr WORD kShutterElements[] = {kShutterShape, kLeftEdge,     kRightEdge,    kUpperEdge,
-                                     kLowerEdge,    kCircleCentre, kCircleRadius, kVertices};
+// The Display Shutter elements, by the shape that uses them.
+constexpr DicomTag kShutterShape = tags::kShutterShape;
+constexpr DicomTag kLeftEdge = tags::kShutterLeftVerticalEdge;
+constexpr DicomTag kRightEdge = tags::kShutterRightVerticalEdge;
+constexpr DicomTag kUpperEdge = tags::kShutterUpperHorizontalEdge;
+constexpr DicomTag kLowerEdge = tags::kShutterLowerHorizontalEdge;
+constexpr DicomTag kCircleCentre = tags::kCenterOfCircularShutter;
+constexpr DicomTag kCircleRadius = tags::kRadiusOfCircularShutter;
+constexpr DicomTag kVertices = tags::kVerticesOfThePolygonalShutter;
+constexpr DicomTag kShutterElements[] = {kShutterShape, kLeftEdge,     kRightEdge,    kUpperEdge,
+                                         kLowerEdge,    kCircleCentre, kCircleRadius, kVertices};
 // The vertex text must fit the 16-bit length of an explicit-VR header.
 constexpr std::size_t kLongestText = 0xFFFE;
 
@@ -65,15 +66,15 @@ bool KnownOrientation(const char* letters) {
     return false;
 }
 
-bool SetShutterText(DcmData& data, WORD element, const char* text) {
-    return data.SetDataOfTag(text, 0x0018, element, DcmData::kTextLength);
+bool SetShutterText(DcmData& data, DicomTag tag, const char* text) {
+    return data.SetDataOfTag(text, tag, DcmData::kTextLength);
 }
 
 // The elements a shape does not use, so that no stale value of another shape stays beside it.
-void RemoveShutterElementsExcept(DcmData& data, std::initializer_list<WORD> used) {
-    for (WORD element : kShutterElements)
-        if (std::find(used.begin(), used.end(), element) == used.end())
-            data.DeleteElt(0x0018, element);
+void RemoveShutterElementsExcept(DcmData& data, std::initializer_list<DicomTag> used) {
+    for (const DicomTag& tag : kShutterElements)
+        if (std::find(used.begin(), used.end(), tag) == used.end())
+            data.DeleteElt(tag);
 }
 
 // The files a rewrite of `shown` updates: its own and, for the half-size companion, the full-size file
@@ -333,8 +334,8 @@ bool DcmData::SaveValuesOfPolygonalShutterInFile(int count, const ImagePoint* po
 bool DcmData::DisableShutting() try {
     const char* function = "DisableShutting";
     auto remove = [](DcmData& data) {
-        for (WORD element : kShutterElements)
-            data.DeleteElt(0x0018, element);
+        for (const DicomTag& tag : kShutterElements)
+            data.DeleteElt(tag);
         data.m_shutterKind = SHUTTER_NONE;
         data.m_shutterPresent = 0;
         std::vector<BYTE>().swap(data.m_shutterMask);

@@ -448,10 +448,10 @@ bool DcmData::WriteDicomFile(Buffer& buffer, bool withMeta, bool updateGroupLeng
         // a group whose elements are not together in the list is counted whole.
         const bool explicitVR = m_dstSyntax.GetVRMode() == XferSyntax::ExplicitVR;
         std::map<WORD, uint64_t> sizes;
-        for (const IOD* e = m_first; e; e = e->m_next)
+        for (const IOD* e = m_elts.First(); e; e = e->m_next)
             if (e->m_element != 0x0000)
                 sizes[e->m_group] += e->EncodedSize(explicitVR);
-        for (IOD* length = m_first; length; length = length->m_next) {
+        for (IOD* length = m_elts.First(); length; length = length->m_next) {
             const WORD group = length->m_group;
             if (length->m_element != 0x0000 || group == 0x0002 || group == itemtag::kGroup)
                 continue;
@@ -465,7 +465,7 @@ bool DcmData::WriteDicomFile(Buffer& buffer, bool withMeta, bool updateGroupLeng
     }
     if (withMeta && !WriteMetaHeader(*this, buffer))
         return Fail("Error in writing dicom meta file");
-    for (IOD* e = m_first; e; e = e->m_next) {
+    for (IOD* e = m_elts.First(); e; e = e->m_next) {
         if (e->m_group == 0x0002)
             continue; // the meta group is made above, never taken from the list
         if (!WriteElt(buffer, e))

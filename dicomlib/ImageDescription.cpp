@@ -35,21 +35,21 @@ ImageDescription::Fault ImageDescription::Check() const {
 ImageDescription ReadImageDescription(const DcmData& data) {
     ImageDescription d;
     WORD word = 0;
-    auto read = [&data, &word](WORD element, bool& present) {
-        present = dcmtext::FirstWord(data.FindElt(0x0028, element), word);
+    auto read = [&data, &word](DicomTag tag, bool& present) {
+        present = dcmtext::FirstWord(data.FindElt(tag), word);
         return present ? word : WORD{0};
     };
     bool present = false;
-    d.rows = read(0x0010, d.hasRows);
-    d.columns = read(0x0011, d.hasColumns);
-    d.samples = read(0x0002, d.hasSamples);
+    d.rows = read(tags::kRows, d.hasRows);
+    d.columns = read(tags::kColumns, d.hasColumns);
+    d.samples = read(tags::kSamplesPerPixel, d.hasSamples);
     if (!d.hasSamples)
         d.samples = 1;
-    d.bitsAllocated = read(0x0100, d.hasBitsAllocated);
-    d.bitsStored = read(0x0101, d.hasBitsStored);
-    d.highBit = read(0x0102, d.hasHighBit);
-    d.representation = read(0x0103, present);
-    d.planar = read(0x0006, present);
+    d.bitsAllocated = read(tags::kBitsAllocated, d.hasBitsAllocated);
+    d.bitsStored = read(tags::kBitsStored, d.hasBitsStored);
+    d.highBit = read(tags::kHighBit, d.hasHighBit);
+    d.representation = read(tags::kPixelRepresentation, present);
+    d.planar = read(tags::kPlanarConfiguration, present);
     d.photometric = data.GetPhotometricCode();
     d.frames = static_cast<uint32_t>(data.GetNumberOfFrames());
     return d;

@@ -6,6 +6,7 @@
 struct DicomTag {
     WORD group;
     WORD element;
+    constexpr bool operator==(const DicomTag&) const = default;
 };
 
 namespace tags {
@@ -20,6 +21,10 @@ inline constexpr DicomTag kAcquisitionDate{0x0008, 0x0022};
 inline constexpr DicomTag kContentDate{0x0008, 0x0023};
 inline constexpr DicomTag kAcquisitionTime{0x0008, 0x0032};
 inline constexpr DicomTag kContentTime{0x0008, 0x0033};
+inline constexpr DicomTag kCodeValue{0x0008, 0x0100};
+inline constexpr DicomTag kCodingSchemeDesignator{0x0008, 0x0102};
+inline constexpr DicomTag kCodingSchemeVersion{0x0008, 0x0103};
+inline constexpr DicomTag kCodeMeaning{0x0008, 0x0104};
 inline constexpr DicomTag kModality{0x0008, 0x0060};
 inline constexpr DicomTag kManufacturer{0x0008, 0x0070};
 inline constexpr DicomTag kInstitutionName{0x0008, 0x0080};
@@ -41,6 +46,13 @@ inline constexpr DicomTag kConvolutionKernel{0x0018, 0x1210};
 inline constexpr DicomTag kPositionerPrimaryAngle{0x0018, 0x1510};
 inline constexpr DicomTag kPositionerSecondaryAngle{0x0018, 0x1511};
 inline constexpr DicomTag kShutterShape{0x0018, 0x1600};
+inline constexpr DicomTag kShutterLeftVerticalEdge{0x0018, 0x1602};
+inline constexpr DicomTag kShutterRightVerticalEdge{0x0018, 0x1604};
+inline constexpr DicomTag kShutterUpperHorizontalEdge{0x0018, 0x1606};
+inline constexpr DicomTag kShutterLowerHorizontalEdge{0x0018, 0x1608};
+inline constexpr DicomTag kCenterOfCircularShutter{0x0018, 0x1610};
+inline constexpr DicomTag kRadiusOfCircularShutter{0x0018, 0x1612};
+inline constexpr DicomTag kVerticesOfThePolygonalShutter{0x0018, 0x1620};
 inline constexpr DicomTag kPrivateXaAcquisitionL{0x0019, 0x1001}; // private: shown as "L" on XA images
 inline constexpr DicomTag kStudyInstanceUID{0x0020, 0x000D};
 inline constexpr DicomTag kSeriesInstanceUID{0x0020, 0x000E};
@@ -63,11 +75,28 @@ inline constexpr DicomTag kBitsAllocated{0x0028, 0x0100};
 inline constexpr DicomTag kBitsStored{0x0028, 0x0101};
 inline constexpr DicomTag kHighBit{0x0028, 0x0102};
 inline constexpr DicomTag kPixelRepresentation{0x0028, 0x0103};
+inline constexpr DicomTag kSmallestImagePixelValue{0x0028, 0x0106};
+inline constexpr DicomTag kLargestImagePixelValue{0x0028, 0x0107};
+inline constexpr DicomTag kSmallestPixelValueInSeries{0x0028, 0x0108};
+inline constexpr DicomTag kLargestPixelValueInSeries{0x0028, 0x0109};
+inline constexpr DicomTag kSmallestPixelValueInPlane{0x0028, 0x0110};
+inline constexpr DicomTag kLargestPixelValueInPlane{0x0028, 0x0111};
+inline constexpr DicomTag kPixelPaddingValue{0x0028, 0x0120};
 inline constexpr DicomTag kWindowCenter{0x0028, 0x1050};
 inline constexpr DicomTag kWindowWidth{0x0028, 0x1051};
 inline constexpr DicomTag kRescaleIntercept{0x0028, 0x1052};
 inline constexpr DicomTag kRescaleSlope{0x0028, 0x1053};
 inline constexpr DicomTag kRecommendedViewingMode{0x0028, 0x1090};
+inline constexpr DicomTag kRedPaletteColorLUTDescriptor{0x0028, 0x1101};
+inline constexpr DicomTag kGreenPaletteColorLUTDescriptor{0x0028, 0x1102};
+inline constexpr DicomTag kBluePaletteColorLUTDescriptor{0x0028, 0x1103};
+inline constexpr DicomTag kPaletteColorLUTUID{0x0028, 0x1199};
+inline constexpr DicomTag kRedPaletteColorLUTData{0x0028, 0x1201};
+inline constexpr DicomTag kGreenPaletteColorLUTData{0x0028, 0x1202};
+inline constexpr DicomTag kBluePaletteColorLUTData{0x0028, 0x1203};
+inline constexpr DicomTag kSegmentedRedPaletteColorLUTData{0x0028, 0x1221};
+inline constexpr DicomTag kSegmentedGreenPaletteColorLUTData{0x0028, 0x1222};
+inline constexpr DicomTag kSegmentedBluePaletteColorLUTData{0x0028, 0x1223};
 inline constexpr DicomTag kLossyImageCompression{0x0028, 0x2110};
 inline constexpr DicomTag kLossyImageCompressionRatio{0x0028, 0x2112};
 inline constexpr DicomTag kModalityLUTSequence{0x0028, 0x3000};
@@ -77,8 +106,16 @@ inline constexpr DicomTag kMaskSubtractionSequence{0x0028, 0x6100};
 inline constexpr DicomTag kPrivateMagnification{0x0033,
                                                 0x8034}; // private: magnification factor, divides the spacing
 inline constexpr DicomTag kAcquisitionContextSequence{0x0040, 0x0555};
+inline constexpr DicomTag kTextValue{0x0040, 0xA160};
+inline constexpr DicomTag kNumericValue{0x0040, 0xA30A};
 inline constexpr DicomTag kImagePlanePixelSpacing{0x3002, 0x0011};
 inline constexpr DicomTag kPixelDataGroupLength{0x7FE0, 0x0000};
 inline constexpr DicomTag kPixelData{0x7FE0, 0x0010};
+
+// The pixel-value elements, whose VR follows Pixel Representation.
+inline constexpr DicomTag kPixelValueElements[] = {kPixelPaddingValue,         kSmallestImagePixelValue,
+                                                   kLargestImagePixelValue,    kSmallestPixelValueInSeries,
+                                                   kLargestPixelValueInSeries, kSmallestPixelValueInPlane,
+                                                   kLargestPixelValueInPlane};
 
 } // namespace tags

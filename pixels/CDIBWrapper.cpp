@@ -177,7 +177,7 @@ BYTE* CDIBWrapper::BuildDisplayBuffer(int frameNumber, int windowChoice) {
     BYTE* buffer =
         d.GetDisplayBuffer(frameNumber, windowChoice, m_padded ? static_cast<int>(m_paddedStride) : 0,
                            m_padded ? static_cast<int>(m_paddedSize) : 0, m_padded ? 1 : 0);
-    if (!buffer || buffer != d.m_display8.data() || d.m_display8.size() < m_info.header.biSizeImage)
+    if (!buffer || buffer != d.GetDisplay8().data() || d.GetDisplay8().size() < m_info.header.biSizeImage)
         return nullptr;
     if (buffer != m_bits)
         m_gdiplusCurrent = FALSE;
@@ -191,7 +191,7 @@ bool CDIBWrapper::BitsAreLive() {
     if (!m_data)
         return true; // a raw picture's own section
     const DcmData& d = *m_data;
-    if (m_bits == d.m_display8.data() && d.m_display8.size() >= m_info.header.biSizeImage &&
+    if (m_bits == d.GetDisplay8().data() && d.GetDisplay8().size() >= m_info.header.biSizeImage &&
         d.m_columns == m_info.header.biWidth && d.m_rows == m_info.header.biHeight)
         return true;
     // Another user of the dataset turned it or made its buffer again: the picture is the dataset's as it is,
@@ -293,7 +293,7 @@ void CDIBWrapper::PrepareColourFrame(int frameNumber, DcmData* data) {
     if (!data || !m_useDrawDib || frameNumber <= 1 || StoredBytesPerPixel(*data) != 3)
         return;
     const bool identity =
-        (data->m_displayCenter == 127 && data->m_displayWidth == 255) || data->m_displayWidth == 0;
+        (data->GetDisplayCenter() == 127 && data->GetDisplayWidth() == 255) || data->GetDisplayWidth() == 0;
     const bool noFileWindow =
         data->m_fileWindowCenterValue == DcmData::kUnset && data->m_fileWindowWidthValue == DcmData::kUnset;
     if (identity || noFileWindow)
@@ -318,28 +318,27 @@ BOOL CDIBWrapper::RefreshFrame(int frameNumber) {
 }
 
 int CDIBWrapper::GetWindowWidth() const {
-    return m_data ? m_data->m_displayWidth : 0;
+    return m_data ? m_data->GetDisplayWidth() : 0;
 }
 
 int CDIBWrapper::GetWindowCenter() const {
-    return m_data ? m_data->m_displayCenter : 0;
+    return m_data ? m_data->GetDisplayCenter() : 0;
 }
 
 void CDIBWrapper::SetWindowWidth(int width) {
     if (m_data)
-        m_data->m_displayWidth = width;
+        m_data->SetDisplayWindow(m_data->GetDisplayCenter(), width);
 }
 
 void CDIBWrapper::SetWindowCenter(int centre) {
     if (m_data)
-        m_data->m_displayCenter = centre;
+        m_data->SetDisplayWindow(centre, m_data->GetDisplayWidth());
 }
 
 void CDIBWrapper::SetWindowLevel(int width, int centre) {
-    if (!m_data || (m_data->m_displayWidth == width && m_data->m_displayCenter == centre))
+    if (!m_data || (m_data->GetDisplayWidth() == width && m_data->GetDisplayCenter() == centre))
         return;
-    m_data->m_displayWidth = width;
-    m_data->m_displayCenter = centre;
+    m_data->SetDisplayWindow(centre, width);
     BuildDisplayBuffer(m_multiFrame ? m_currentFrame : 1, 0);
 }
 
@@ -348,14 +347,13 @@ BOOL CDIBWrapper::DragWindowLevel(int x0, int y0, int x1, int y1, int frameNumbe
         return 0;
     DcmData& d = *m_data;
     const int64_t step = d.m_fileWindowWidth / 1000 >= 1 ? d.m_fileWindowWidth / 1000 : 1;
-    const int centre = ClampToInt(int64_t{d.m_displayCenter} + (int64_t{y1} - y0) * step);
-    int width = ClampToInt(int64_t{d.m_displayWidth} + (int64_t{x1} - x0) * step);
+    const int centre = ClampToInt(int64_t{d.GetDisplayCenter()} + (int64_t{y1} - y0) * step);
+    int width = ClampToInt(int64_t{d.GetDisplayWidth()} + (int64_t{x1} - x0) * step);
     if (width < 3)
         width = 3;
-    if (centre == d.m_displayCenter && width == d.m_displayWidth)
+    if (centre == d.GetDisplayCenter() && width == d.GetDisplayWidth())
         return 0;
-    d.m_displayCenter = centre;
-    d.m_displayWidth = width;
+    d.SetDisplayWindow(centre, width);
     m_currentFrame = frameNumber;
     BuildDisplayBuffer(m_multiFrame ? frameNumber : 1, 0);
     ClearPrepared();
@@ -367,17 +365,16 @@ void CDIBWrapper::ResetWindowLevel() {
         return;
     DcmData& d = *m_data;
     if (d.HasFileWindow()) {
-        d.m_displayCenter = TruncatedWindowValue(d.m_fileWindowCenterValue);
-        d.m_displayWidth = TruncatedWindowValue(d.m_fileWindowWidthValue);
+        d.SetDisplayWindow(TruncatedWindowValue(d.m_fileWindowCenterValue),
+                           TruncatedWindowValue(d.m_fileWindowWidthValue));
     } else if (d.m_fileWindowCenter == DcmData::kUnset && d.m_fileWindowWidth == DcmData::kUnset) {
-        d.m_fileWindowCenter = d.m_displayCenter;
-        d.m_fileWindowWidth = d.m_displayWidth;
+        d.m_fileWindowCenter = d.GetDisplayCenter();
+        d.m_fileWindowWidth = d.GetDisplayWidth();
     } else {
-        d.m_displayCenter = d.m_fileWindowCenter;
-        d.m_displayWidth = d.m_fileWindowWidth;
+        d.SetDisplayWindow(d.m_fileWindowCenter, d.m_fileWindowWidth);
     }
-    m_rememberedCenter = d.m_displayCenter;
-    m_rememberedWidth = d.m_displayWidth;
+    m_rememberedCenter = d.GetDisplayCenter();
+    m_rememberedWidth = d.GetDisplayWidth();
 }
 
 int CDIBWrapper::Invert() {

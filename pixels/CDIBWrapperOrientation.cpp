@@ -185,8 +185,7 @@ void CDIBWrapper::ResetOrientation() {
         if (back != ORIENTATION_NONE)
             ApplyOrientationTransform(back, nullptr, nullptr);
         if (m_rememberedWidth != -1 && m_rememberedCenter != -1) {
-            m_data->m_displayWidth = m_rememberedWidth;
-            m_data->m_displayCenter = m_rememberedCenter;
+            m_data->SetDisplayWindow(m_rememberedCenter, m_rememberedWidth);
         }
         RebuildBitmap();
         SyncLabels(nullptr);

@@ -190,13 +190,9 @@ bool WriteItems(const IOD& pixels, CMemory& fragmentStore, bool bigEndian, const
             return false;
         if (fragment.length == 0)
             continue;
-        if (fragmentStore.IsMemoryMode() && fragmentStore.GetData()) {
-            if (!sink(fragmentStore.GetData() + fragment.offset, fragment.length))
-                return false;
-        } else if (!codecdata::ReadFragmentBytes(fragmentStore, fragment, bytes) ||
-                   !sink(bytes.data(), bytes.size())) {
+        const BYTE* data = codecdata::FragmentBytes(fragmentStore, fragment, bytes);
+        if (!data || !sink(data, fragment.length))
             return false;
-        }
     }
     return WriteItemHeader(sink, itemtag::kSequenceDelimiter, 0, bigEndian);
 }
@@ -217,7 +213,9 @@ bool CopyNativePixels(const DcmData& data, IOD& pixels, const char* allocFailure
     return true;
 }
 
-const WORD kDescribingWords[5] = {0x0002, 0x0006, 0x0100, 0x0101, 0x0102};
+// In the order of KeptImageAttributes::words.
+constexpr DicomTag kDescribingWords[5] = {tags::kSamplesPerPixel, tags::kPlanarConfiguration,
+                                          tags::kBitsAllocated, tags::kBitsStored, tags::kHighBit};
 
 void KeepImageAttributes(const DcmData& data, DcmData::KeptImageAttributes& kept) {
     kept = DcmData::KeptImageAttributes();
@@ -226,7 +224,7 @@ void KeepImageAttributes(const DcmData& data, DcmData::KeptImageAttributes& kept
     kept.present[0] = data.FindElt(tags::kPhotometricInterpretation) != nullptr;
     kept.photometric.Set(codecdata::GetTextValue(data, tags::kPhotometricInterpretation).c_str());
     for (int i = 0; i < 5; ++i)
-        kept.present[i + 1] = dcmtext::FirstWord(data.FindElt(0x0028, kDescribingWords[i]), kept.words[i]);
+        kept.present[i + 1] = dcmtext::FirstWord(data.FindElt(kDescribingWords[i]), kept.words[i]);
 }
 
 void RestoreImageAttributes(DcmData& data, const DcmData::KeptImageAttributes& kept) {
@@ -236,9 +234,9 @@ void RestoreImageAttributes(DcmData& data, const DcmData::KeptImageAttributes& k
         data.DeleteElt(tags::kPhotometricInterpretation);
     for (int i = 0; i < 5; ++i) {
         if (kept.present[i + 1])
-            codecdata::SetWordValue(data, 0x0028, kDescribingWords[i], kept.words[i]);
+            codecdata::SetWordValue(data, kDescribingWords[i], kept.words[i]);
         else
-            data.DeleteElt(0x0028, kDescribingWords[i]);
+            data.DeleteElt(kDescribingWords[i]);
     }
 }
 
@@ -252,9 +250,7 @@ uint64_t NativeImageSize(const DcmData& data) {
 }
 
 bool ConversionWork::CopyFrom(const DcmData& data) {
-    m_data.m_srcSyntax = data.m_srcSyntax;
-    m_data.m_dstSyntax = data.m_dstSyntax;
-    m_data.m_conversionState = data.m_conversionState;
+    m_data.TakeConversionOf(data);
     m_data.m_compressionSetting = data.m_compressionSetting;
     m_data.m_fileLength = data.m_fileLength;
     m_data.m_framesOnDemandState = -1;
@@ -266,8 +262,6 @@ bool ConversionWork::CopyFrom(const DcmData& data) {
     m_data.m_sopInstanceUID = data.m_sopInstanceUID;
     m_data.m_framesLoaded = data.m_framesLoaded;
     m_data.m_pixelRepresentation = data.m_pixelRepresentation;
-    m_data.m_encodedAttributes = data.m_encodedAttributes;
-    m_data.m_nativeAttributes = data.m_nativeAttributes;
 
     const IOD* pixels = data.FindElt(tags::kPixelData);
     if (!pixels)
@@ -320,11 +314,7 @@ void ConversionWork::MoveInto(DcmData& data) {
         theirs->m_length = mine->m_length;
         theirs->m_vr = mine->m_vr;
     }
-    data.m_srcSyntax = m_data.m_srcSyntax;
-    data.m_dstSyntax = m_data.m_dstSyntax;
-    data.m_conversionState = m_data.m_conversionState;
-    data.m_nativeAttributes = m_data.m_nativeAttributes;
-    data.m_encodedAttributes = m_data.m_encodedAttributes;
+    data.TakeConversionOf(m_data);
 }
 
 } // namespace pixelconv

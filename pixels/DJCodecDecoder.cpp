@@ -180,13 +180,24 @@ OFCondition DJCodecDecoder::decode(const DcmRepresentationParameter* parameter,
     }
     const uint32_t frames = byFrame ? 1 : info.frames;
 
-    // The fragments fed to the decompressor stay alive until its frame is complete: a suspended decompressor
-    // may still point into them.
-    std::vector<std::vector<BYTE>> held(1);
+    // The fragments fed to the decompressor stay where they are until its frame is complete: a suspended
+    // decompressor may still point into them. In a memory store they are read in place; read from a file,
+    // each is kept in a buffer of its own (moving a buffer keeps its bytes where they are).
+    struct HeldFragment {
+        BYTE* bytes = nullptr;
+        uint32_t length = 0;
+        std::vector<BYTE> copy;
+    };
+    auto hold = [stored](HeldFragment& h, const FragmentRef& fragment) {
+        h.bytes = FragmentBytes(*stored, fragment, h.copy);
+        h.length = fragment.length;
+        return h.bytes != nullptr;
+    };
+    std::vector<HeldFragment> held(1);
     StartOfFrame sof;
-    if (!ReadFragmentBytes(*stored, fragments[0], held[0]))
+    if (!hold(held[0], fragments[0]))
         return EC_CorruptedData;
-    if (!ScanStartOfFrame(held[0].data(), held[0].size(), sof)) {
+    if (!ScanStartOfFrame(held[0].bytes, held[0].length, sof)) {
         Log("precision == 0, something has gone wrong, bail out");
         return EC_CorruptedData;
     }
@@ -231,14 +242,14 @@ OFCondition DJCodecDecoder::decode(const DcmRepresentationParameter* parameter,
     std::size_t next = 0;
     for (uint32_t f = 0; f < frames; ++f) {
         if (f > 0) {
-            held.assign(1, {});
+            held.resize(1);
             if (next >= fragments.size()) {
                 LogFrame("JPEG decode: no fragment left", f, nullptr);
                 return EC_CorruptedData;
             }
-            if (!ReadFragmentBytes(*stored, fragments[next], held[0]))
+            if (!hold(held[0], fragments[next]))
                 return EC_CorruptedData;
-            if (!ScanStartOfFrame(held[0].data(), held[0].size(), sof) ||
+            if (!ScanStartOfFrame(held[0].bytes, held[0].length, sof) ||
                 !MatchesImage(sof, info, precision)) {
                 LogFrame("JPEG decode: the code stream does not match the image size, components or depth", f,
                          nullptr);
@@ -248,8 +259,8 @@ OFCondition DJCodecDecoder::decode(const DcmRepresentationParameter* parameter,
         BYTE* frame = inPlace ? out->GetData() + out->GetLength() : buffer.data();
         OFCondition condition = instance->init();
         while (condition.good()) {
-            std::vector<BYTE>& bytes = held.back();
-            condition = instance->decode(bytes.data(), static_cast<Uint32>(bytes.size()), frame,
+            const HeldFragment& bytes = held.back();
+            condition = instance->decode(bytes.bytes, bytes.length, frame,
                                          static_cast<Uint32>(widen ? frameBytes / 2 : frameBytes), isSigned);
             ++next;
             if (condition != EJ_Suspension)
@@ -259,7 +270,7 @@ OFCondition DJCodecDecoder::decode(const DcmRepresentationParameter* parameter,
                 return EC_CorruptedData;
             }
             held.emplace_back();
-            if (!ReadFragmentBytes(*stored, fragments[next], held.back()))
+            if (!hold(held.back(), fragments[next]))
                 return EC_CorruptedData;
             condition = EC_Normal;
         }

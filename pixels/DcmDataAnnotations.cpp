@@ -249,7 +249,7 @@ bool DcmData::SetXaAnnotationTexts() {
 
 bool DcmData::DumpElementsText(CString& out, bool hideName) const try {
     out.Empty();
-    for (const IOD* e = m_first; e; e = e->m_next) {
+    for (const IOD* e = m_elts.First(); e; e = e->m_next) {
         const CString dump = e->Dump("");
         if (!hideName) {
             out += dump;

@@ -24,7 +24,8 @@ uint64_t ColourFrameBytes(const DcmData& d) {
     }
 }
 
-// The layout of a colour frame checked against the frame's block and recorded; rowBytes set.
+// The layout of a colour frame checked against the frame's block and recorded; rowBytes set. The caller then
+// makes the 8-bit buffer hold it.
 bool PrepareColourLayout(DcmData& d, const BYTE* frame, int rowStride, int paddedSize, int paddedFlag,
                          DisplayLayout& layout, uint64_t& rowBytes) {
     const uint64_t bytes = ColourFrameBytes(d);
@@ -35,7 +36,7 @@ bool PrepareColourLayout(DcmData& d, const BYTE* frame, int rowStride, int padde
     if (!MakeDisplayLayout(rowStride, paddedSize, paddedFlag, d.m_rows, rowBytes, layout))
         return false;
     RecordDisplayLayout(d, layout);
-    return HoldDisplaySamples(d.m_display8, layout);
+    return true;
 }
 
 } // namespace
@@ -44,7 +45,8 @@ BYTE* DcmData::CopyColourFrame(const BYTE* frame, int rowStride, int paddedSize,
     try {
         DisplayLayout layout;
         uint64_t rowBytes = 0;
-        if (!PrepareColourLayout(*this, frame, rowStride, paddedSize, paddedFlag, layout, rowBytes))
+        if (!PrepareColourLayout(*this, frame, rowStride, paddedSize, paddedFlag, layout, rowBytes) ||
+            !HoldDisplaySamples(m_display8, layout))
             return nullptr;
         BYTE* out = m_display8.data();
         for (uint32_t r = 0; r < m_rows; ++r) {
@@ -67,7 +69,8 @@ BYTE* DcmData::WindowColourFrame(const BYTE* frame, int rowStride, int paddedSiz
             return nullptr;
         DisplayLayout layout;
         uint64_t rowBytes = 0;
-        if (!PrepareColourLayout(*this, frame, rowStride, paddedSize, paddedFlag, layout, rowBytes))
+        if (!PrepareColourLayout(*this, frame, rowStride, paddedSize, paddedFlag, layout, rowBytes) ||
+            !HoldDisplaySamples(m_display8, layout))
             return nullptr;
 
         // The centre maps to 128 and the width spans the 256 output levels; 64-bit products, so no centre

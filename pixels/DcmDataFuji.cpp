@@ -62,10 +62,9 @@ template <class Filter> bool FilterStoredFrames(DcmData& d, Filter filter, int32
 // The window covering the lower 95 % of [low, high], also kept as the dataset's copy of its window.
 void SetFilteredWindow(DcmData& d, int32_t low, int32_t high) {
     const auto top = static_cast<int32_t>((high - low) * 0.95 + low);
-    d.m_displayCenter = (low + top) >> 1;
-    d.m_displayWidth = top - low;
-    d.m_fileWindowCenter = d.m_displayCenter;
-    d.m_fileWindowWidth = d.m_displayWidth;
+    d.SetDisplayWindow((low + top) >> 1, top - low);
+    d.m_fileWindowCenter = d.GetDisplayCenter();
+    d.m_fileWindowWidth = d.GetDisplayWidth();
 }
 
 } // namespace

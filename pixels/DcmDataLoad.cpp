@@ -3,6 +3,7 @@
 // dataset.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -132,8 +133,19 @@ BYTE* DcmData::LoadForDisplay(const char* path, int inMemory, ProgressCallback c
     if (!FreePixelData())
         return nullptr;
 
-    const bool prepared =
-        PrepareStoredFrames(m_rawFrames, 0, frames * m_pixelsPerFrame, static_cast<uint32_t>(frames));
+    // A single grey frame of two-byte samples becomes its stored frame in its own block (they have the same
+    // size): no second block is made and filled afresh.
+    const bool grey = m_photometric == PHOTOMETRIC_MONOCHROME1 || m_photometric == PHOTOMETRIC_MONOCHROME2;
+    bool inPlace = frames == 1 && grey && m_samplesPerPixel == 1 && m_bytesPerSample == 2 &&
+                   m_storedFrames.IsEmpty() && m_storedFrames.GetBlockSize() == m_rawFrames.GetBlockSize();
+    if (inPlace) {
+        BYTE* block = m_rawFrames.ReleaseBlock(0);
+        inPlace = m_storedFrames.AdoptBlock(0, block, m_frameBytes) == 1;
+        if (!inPlace && !m_rawFrames.AdoptBlock(0, block, m_frameBytes))
+            std::free(block); // the raw frame is missing then, and the preparation fails
+    }
+    const bool prepared = PrepareStoredFrames(inPlace ? m_storedFrames : m_rawFrames, 0,
+                                              frames * m_pixelsPerFrame, static_cast<uint32_t>(frames));
     m_rawFrames.Clear();
     if (!prepared)
         return nullptr;

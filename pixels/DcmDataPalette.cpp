@@ -41,12 +41,12 @@ struct Channel {
     }
 };
 
-bool ReadChannel(const DcmData& d, WORD descriptorTag, WORD dataTag, Channel& c) {
-    c.words = WordsOf(d.FindElt(0x0028, dataTag));
+bool ReadChannel(const DcmData& d, DicomTag descriptorTag, DicomTag dataTag, Channel& c) {
+    c.words = WordsOf(d.FindElt(dataTag));
     const uint64_t dataBytes = c.words.byteLength;
     if (!c.words.data || dataBytes == 0)
         return false;
-    const ElementWords descriptor = WordsOf(d.FindElt(0x0028, descriptorTag));
+    const ElementWords descriptor = WordsOf(d.FindElt(descriptorTag));
     uint64_t declared = c.words.count;
     if (descriptor.count >= 3) {
         declared = descriptor.At(0) == 0 ? 65536 : descriptor.At(0);
@@ -76,9 +76,12 @@ template <class Sample> void ExpandFrame(const BYTE* raw, BYTE* rgb, uint64_t pi
 
 int DcmData::ExpandPalette(const CFrameBufferList& raw, int first, uint32_t frames) try {
     Channel channels[3];
-    if (!ReadChannel(*this, 0x1101, 0x1201, channels[0]) ||
-        !ReadChannel(*this, 0x1102, 0x1202, channels[1]) ||
-        !ReadChannel(*this, 0x1103, 0x1203, channels[2])) {
+    if (!ReadChannel(*this, tags::kRedPaletteColorLUTDescriptor, tags::kRedPaletteColorLUTData,
+                     channels[0]) ||
+        !ReadChannel(*this, tags::kGreenPaletteColorLUTDescriptor, tags::kGreenPaletteColorLUTData,
+                     channels[1]) ||
+        !ReadChannel(*this, tags::kBluePaletteColorLUTDescriptor, tags::kBluePaletteColorLUTData,
+                     channels[2])) {
         gLogFile.LOG_fn_Write("PALETTE COLOR : tables de couleurs absentes");
         return 0;
     }

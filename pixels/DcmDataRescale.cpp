@@ -4,6 +4,8 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <vector>
 
 #include "dicomlib/DcmData.h"
 #include "dicomlib/DcmDataText.h"
@@ -105,24 +107,52 @@ struct Range {
     int32_t maximum = INT32_MIN;
 };
 
-// One raw frame into one stored frame, rows reversed, through `map` (raw sample to stored sample).
+// One raw row into one stored row through `map` (raw sample to stored sample), the range widened.
 template <SampleKind K, class Map>
-void ConvertFrame(const BYTE* src, BYTE* dst, uint32_t rows, uint32_t columns, Map map, Range& range) {
-    const uint64_t rowBytes = uint64_t{columns} * SampleBytes<K>();
-    for (uint32_t r = 0; r < rows; ++r) {
-        const BYTE* in = src + (rows - 1 - r) * rowBytes;
-        int16_t* out = reinterpret_cast<int16_t*>(dst) + uint64_t{r} * columns;
-        int32_t lo = range.minimum;
-        int32_t hi = range.maximum;
-        for (uint32_t c = 0; c < columns; ++c) {
-            const int32_t v = map(LoadSample<K>(in, c));
-            out[c] = static_cast<int16_t>(v);
-            lo = v < lo ? v : lo;
-            hi = v > hi ? v : hi;
-        }
-        range.minimum = lo;
-        range.maximum = hi;
+inline void ConvertRow(const BYTE* in, int16_t* out, uint32_t columns, Map map, Range& range) {
+    int32_t lo = range.minimum;
+    int32_t hi = range.maximum;
+    for (uint32_t c = 0; c < columns; ++c) {
+        const int32_t v = map(LoadSample<K>(in, c));
+        out[c] = static_cast<int16_t>(v);
+        lo = v < lo ? v : lo;
+        hi = v > hi ? v : hi;
     }
+    range.minimum = lo;
+    range.maximum = hi;
+}
+
+// One raw frame into one stored frame, rows reversed. A frame of two-byte samples may be converted in its
+// own block (src == dst): rows are swapped in pairs through one saved row.
+template <SampleKind K, class Map>
+bool ConvertFrame(const BYTE* src, BYTE* dst, uint32_t rows, uint32_t columns, Map map, Range& range) {
+    const uint64_t rowBytes = uint64_t{columns} * SampleBytes<K>();
+    int16_t* stored = reinterpret_cast<int16_t*>(dst);
+    if (src != dst) {
+        for (uint32_t r = 0; r < rows; ++r)
+            ConvertRow<K>(src + (rows - 1 - r) * rowBytes, stored + uint64_t{r} * columns, columns, map,
+                          range);
+        return true;
+    }
+    if constexpr (SampleBytes<K>() != 2)
+        return false;
+    std::vector<BYTE> saved;
+    try {
+        saved.resize(rowBytes);
+    } catch (const std::exception&) {
+        return false;
+    }
+    for (uint32_t top = 0, bottom = rows - 1; top < bottom; ++top, --bottom) {
+        std::memcpy(saved.data(), src + top * rowBytes, rowBytes);
+        ConvertRow<K>(src + bottom * rowBytes, stored + uint64_t{top} * columns, columns, map, range);
+        ConvertRow<K>(saved.data(), stored + uint64_t{bottom} * columns, columns, map, range);
+    }
+    if (rows % 2) {
+        // The middle row keeps its place, converted from a copy all the same.
+        std::memcpy(saved.data(), src + (rows / 2) * rowBytes, rowBytes);
+        ConvertRow<K>(saved.data(), stored + uint64_t{rows / 2} * columns, columns, map, range);
+    }
+    return true;
 }
 
 // The unsigned 16-bit data test: more than 1000 samples above 33000 in the frame at the head of the list.
@@ -213,21 +243,24 @@ int ConvertFrames(DcmData& d, const CFrameBufferList& raw, uint64_t start, uint6
     for (uint64_t j = 0; j < frames; ++j) {
         const BYTE* src = raw.GetFrame(static_cast<int>(j + 1));
         BYTE* dst = d.m_storedFrames.GetFrame(static_cast<int>(first + j + 1));
+        bool converted = false;
         if (rescale) {
-            ConvertFrame<K>(
+            converted = ConvertFrame<K>(
                 src, dst, rows, columns, [&](int32_t s) { return Rescale(intercept, slope, s - offset); },
                 range);
         } else if (useLut) {
-            ConvertFrame<K>(
+            converted = ConvertFrame<K>(
                 src, dst, rows, columns, [&](int32_t s) { return lut.Lookup(s); }, range);
         } else if constexpr (K == SampleKind::U16) {
-            ConvertFrame<K>(
+            converted = ConvertFrame<K>(
                 src, dst, rows, columns,
                 [&](int32_t s) { return s - offset > kRescaledMax ? kRescaledMax : s - offset; }, range);
         } else {
-            ConvertFrame<K>(
+            converted = ConvertFrame<K>(
                 src, dst, rows, columns, [](int32_t s) { return s; }, range);
         }
+        if (!converted)
+            return 0;
     }
 
     if (rescaleState == 1) {
@@ -240,11 +273,10 @@ int ConvertFrames(DcmData& d, const CFrameBufferList& raw, uint64_t start, uint6
     }
 
     if (!d.m_storedFramesConverted) {
-        d.m_displayCenter = (range.minimum + range.maximum) >> 1;
-        d.m_displayWidth = range.maximum - range.minimum;
+        d.SetDisplayWindow((range.minimum + range.maximum) >> 1, range.maximum - range.minimum);
         if (d.m_fileWindowCenter == DcmData::kUnset && d.m_fileWindowWidth == DcmData::kUnset) {
-            d.m_fileWindowCenter = d.m_displayCenter;
-            d.m_fileWindowWidth = d.m_displayWidth;
+            d.m_fileWindowCenter = d.GetDisplayCenter();
+            d.m_fileWindowWidth = d.GetDisplayWidth();
         }
         d.m_storedFramesConverted = 1;
         d.ApplyFujiFilter(range.maximum, range.minimum);

@@ -156,8 +156,8 @@ void DecimalText(double value, char (&text)[32]) {
     }
 }
 
-double ValueOr(const DcmData& d, WORD element, double fallback) {
-    const double v = d.GetDoubleFromTag(0x0028, element);
+double ValueOr(const DcmData& d, DicomTag tag, double fallback) {
+    const double v = d.GetDoubleFromTag(tag);
     return v == DcmData::kUnset ? fallback : v;
 }
 
@@ -223,7 +223,8 @@ int DcmData::ShiftSignedSamples() try {
             }
         }))
         return 0;
-    const double slope = ValueOr(*this, 0x1053, 1.0), intercept = ValueOr(*this, 0x1052, 0.0);
+    const double slope = ValueOr(*this, tags::kRescaleSlope, 1.0),
+                 intercept = ValueOr(*this, tags::kRescaleIntercept, 0.0);
     SetWord(*this, 0x0103, 0);
     m_pixelRepresentation = 0;
     SetWord(*this, 0x0101, bits);
@@ -271,7 +272,8 @@ int DcmData::ScaleSamplesTo12Bits() try {
             }
         }))
         return 0;
-    const double slope = ValueOr(*this, 0x1053, 1.0), intercept = ValueOr(*this, 0x1052, 0.0);
+    const double slope = ValueOr(*this, tags::kRescaleSlope, 1.0),
+                 intercept = ValueOr(*this, tags::kRescaleIntercept, 0.0);
     char text[32];
     DecimalText(intercept + slope * minimum, text);
     SetNumber(*this, 0x1052, text);

@@ -26,8 +26,8 @@ constexpr BYTE kVisible = 255;
 constexpr BYTE kHidden = 0;
 
 // The text of a shutter element; false when it is absent or empty.
-bool ShutterText(const DcmData& data, WORD element, std::string_view& text) {
-    text = numtext::ElementText(data.FindElt(0x0018, element));
+bool ShutterText(const DcmData& data, DicomTag tag, std::string_view& text) {
+    text = numtext::ElementText(data.FindElt(tag));
     return !text.empty();
 }
 
@@ -81,7 +81,8 @@ int DcmData::ReadDisplayShutters() try {
     switch (m_shutterKind) {
     case SHUTTER_CIRCULAR: {
         std::string_view radius;
-        if (!ShutterText(*this, 0x1610, text) || !ShutterText(*this, 0x1612, radius))
+        if (!ShutterText(*this, tags::kCenterOfCircularShutter, text) ||
+            !ShutterText(*this, tags::kRadiusOfCircularShutter, radius))
             return 1;
         const std::size_t slash = text.find('\\');
         if (slash == std::string_view::npos)
@@ -93,8 +94,10 @@ int DcmData::ReadDisplayShutters() try {
     }
     case SHUTTER_RECTANGULAR: {
         std::string_view left, right, upper, lower;
-        if (!ShutterText(*this, 0x1602, left) || !ShutterText(*this, 0x1604, right) ||
-            !ShutterText(*this, 0x1606, upper) || !ShutterText(*this, 0x1608, lower))
+        if (!ShutterText(*this, tags::kShutterLeftVerticalEdge, left) ||
+            !ShutterText(*this, tags::kShutterRightVerticalEdge, right) ||
+            !ShutterText(*this, tags::kShutterUpperHorizontalEdge, upper) ||
+            !ShutterText(*this, tags::kShutterLowerHorizontalEdge, lower))
             return 1;
         m_shutterLeft = numtext::ToInt(left);
         m_shutterRight = numtext::ToInt(right);
@@ -103,7 +106,8 @@ int DcmData::ReadDisplayShutters() try {
         break;
     }
     default:
-        if (!ShutterText(*this, 0x1620, text) || !ReadVertices(text, m_shutterPolygon))
+        if (!ShutterText(*this, tags::kVerticesOfThePolygonalShutter, text) ||
+            !ReadVertices(text, m_shutterPolygon))
             return 1;
         break;
     }

@@ -167,6 +167,20 @@ bool ReadFragmentBytes(CMemory& store, const FragmentRef& fragment, std::vector<
     return true;
 }
 
+BYTE* FragmentBytes(CMemory& store, const FragmentRef& fragment, std::vector<BYTE>& scratch) {
+    if (store.IsMemoryMode() && store.GetData()) {
+        if (uint64_t{fragment.offset} + fragment.length > store.GetLength()) {
+            Log("erreur lors de la lecture des pixels data");
+            return nullptr;
+        }
+        return store.GetData() + fragment.offset;
+    }
+    if (!ReadFragmentBytes(store, fragment, scratch))
+        return nullptr;
+    static BYTE none = 0; // an empty fragment still has a place
+    return scratch.empty() ? &none : scratch.data();
+}
+
 bool ReadStoredFrame(CMemory& store, uint64_t frameBytes, uint32_t index, std::vector<BYTE>& frame) {
     const uint64_t offset = uint64_t{index} * frameBytes;
     try {
@@ -277,12 +291,25 @@ bool StoreEncodedFrames(DcmData& data, IOD& pixels, std::vector<std::vector<BYTE
 }
 
 void DeleteObsoleteAttributes(DcmData& data, bool keepPlanar) {
-    static const WORD kObsolete[] = {0x0106, 0x0107, 0x0108, 0x0109, 0x0120, 0x1101, 0x1102, 0x1103,
-                                     0x1199, 0x1201, 0x1202, 0x1203, 0x1221, 0x1222, 0x1223};
+    static constexpr DicomTag kObsolete[] = {tags::kSmallestImagePixelValue,
+                                             tags::kLargestImagePixelValue,
+                                             tags::kSmallestPixelValueInSeries,
+                                             tags::kLargestPixelValueInSeries,
+                                             tags::kPixelPaddingValue,
+                                             tags::kRedPaletteColorLUTDescriptor,
+                                             tags::kGreenPaletteColorLUTDescriptor,
+                                             tags::kBluePaletteColorLUTDescriptor,
+                                             tags::kPaletteColorLUTUID,
+                                             tags::kRedPaletteColorLUTData,
+                                             tags::kGreenPaletteColorLUTData,
+                                             tags::kBluePaletteColorLUTData,
+                                             tags::kSegmentedRedPaletteColorLUTData,
+                                             tags::kSegmentedGreenPaletteColorLUTData,
+                                             tags::kSegmentedBluePaletteColorLUTData};
     if (!keepPlanar)
         data.DeleteElt(tags::kPlanarConfiguration);
-    for (WORD element : kObsolete)
-        data.DeleteElt(0x0028, element);
+    for (const DicomTag& tag : kObsolete)
+        data.DeleteElt(tag);
 }
 
 bool SetWordValue(DcmData& data, WORD group, WORD element, WORD value) {

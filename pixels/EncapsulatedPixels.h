@@ -43,6 +43,10 @@ bool GroupFragmentsByFrame(const DcmData& data, const std::vector<FragmentRef>& 
 
 // A copy of the fragment's bytes (an encoder or decoder may keep pointers into them while it suspends).
 bool ReadFragmentBytes(CMemory& store, const FragmentRef& fragment, std::vector<BYTE>& bytes);
+// The fragment's bytes where they lie: in the store itself when it is a memory block, else read into
+// `scratch` (the store, or the scratch buffer, must then outlive their use). Null (logged) when the store
+// does not hold them.
+BYTE* FragmentBytes(CMemory& store, const FragmentRef& fragment, std::vector<BYTE>& scratch);
 
 // Frame `index` (from 0) of native data of frameBytes bytes per frame. False when the store does not hold
 // all of it.

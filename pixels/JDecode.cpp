@@ -163,9 +163,11 @@ int JDecode::DecodeJPEG2000(DcmData* data) {
         // A frame split over several fragments is one code stream; a single fragment is read in place.
         const BYTE* stream = nullptr;
         uint64_t streamLength = 0;
-        if (groups[f].size() == 1 && stored->IsMemoryMode() && stored->GetData()) {
-            stream = stored->GetData() + groups[f][0].offset;
+        if (groups[f].size() == 1) {
+            stream = FragmentBytes(*stored, groups[f][0], codeStream);
             streamLength = groups[f][0].length;
+            if (!stream)
+                return 0;
         } else {
             codeStream.clear();
             for (const FragmentRef& fragment : groups[f]) {

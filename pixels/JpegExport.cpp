@@ -54,7 +54,7 @@ bool BurnTexts(DcmData& data, BYTE* pixels, int bytesPerPixel) {
     CBitmap* previous = reference.SelectObject(&colour);
     const uint64_t bytes = uint64_t{data.m_rows} * data.m_columns * static_cast<uint64_t>(bytesPerPixel);
     const int burned = data.BurnAnnotations(&reference, 2, data.m_columns, data.m_rows, bytesPerPixel, pixels,
-                                            bytes, &data, data.m_displayCenter, data.m_displayWidth, 0);
+                                            bytes, &data, data.GetDisplayCenter(), data.GetDisplayWidth(), 0);
     if (previous)
         reference.SelectObject(previous);
     return burned == 1;
@@ -69,8 +69,8 @@ bool BuildPicture(DcmData& data, int frame, bool burn, std::vector<BYTE>& rgb) {
     const uint64_t rows = data.m_rows;
     const uint64_t pixels = columns * rows;
     const bool grey = IsMonochrome(data);
-    if (!display || display != data.m_display8.data() || pixels == 0 ||
-        data.m_display8.size() < pixels * (grey ? 1 : 3))
+    if (!display || display != data.GetDisplay8().data() || pixels == 0 ||
+        data.GetDisplay8().size() < pixels * (grey ? 1 : 3))
         return false;
     rgb.resize(pixels * 3);
 
@@ -90,9 +90,9 @@ bool BuildPicture(DcmData& data, int frame, bool burn, std::vector<BYTE>& rgb) {
     }
 
     // Grey display buffers hold the bottom row first.
-    if (burn && !BurnTexts(data, data.m_display8.data(), 1))
+    if (burn && !BurnTexts(data, data.GetDisplay8().data(), 1))
         return false;
-    const BYTE* source = data.m_display8.data();
+    const BYTE* source = data.GetDisplay8().data();
     for (uint64_t r = 0; r < rows; ++r) {
         const BYTE* in = source + (rows - 1 - r) * columns;
         BYTE* out = rgb.data() + r * columns * 3;

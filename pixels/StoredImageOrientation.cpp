@@ -76,25 +76,7 @@ bool StepFrame(DcmData& d, int frameNumber, ViewStep step, uint64_t& width, uint
 constexpr const char* kFromFile = "FILE";
 
 bool ComesFromFile(const DcmData& d, int frameNumber) {
-    const std::size_t index = static_cast<std::size_t>(frameNumber) - 1;
-    return frameNumber >= 1 && index < d.m_frameOrientation.size() &&
-           SameState(d.m_frameOrientation[index], kFromFile);
-}
-
-// Records the state of frame n; an empty state means m_orientation.
-bool RecordFrameState(DcmData& d, int frameNumber, const char* state) {
-    const std::size_t index = static_cast<std::size_t>(frameNumber) - 1;
-    if (index >= d.m_frameOrientation.size()) {
-        if (!state[0])
-            return true;
-        try {
-            d.m_frameOrientation.resize(index + 1, OrientationState(""));
-        } catch (const std::exception&) {
-            return false;
-        }
-    }
-    d.m_frameOrientation[index].Set(state);
-    return true;
+    return SameState(d.GetFrameOrientation(frameNumber), kFromFile);
 }
 
 } // namespace
@@ -125,11 +107,8 @@ bool IsStoredFrameLoaded(const DcmData& data, int frameNumber) {
 OrientationState StoredFrameOrientation(const DcmData& data, int frameNumber) {
     if (ComesFromFile(data, frameNumber))
         return OrientationState("LTRB");
-    const std::size_t index = static_cast<std::size_t>(frameNumber) - 1;
-    if (frameNumber >= 1 && index < data.m_frameOrientation.size() &&
-        data.m_frameOrientation[index].GetText()[0])
-        return data.m_frameOrientation[index];
-    return OrientationState(data.m_orientation);
+    const OrientationState recorded = data.GetFrameOrientation(frameNumber);
+    return recorded.GetText()[0] ? recorded : OrientationState(data.m_orientation);
 }
 
 bool ForgetStoredFrameLayout(DcmData& data, int frameNumber) {
@@ -138,7 +117,7 @@ bool ForgetStoredFrameLayout(DcmData& data, int frameNumber) {
     const std::size_t index = static_cast<std::size_t>(frameNumber) - 1;
     if (index < data.m_colourFrameInBitmapOrder.size())
         data.m_colourFrameInBitmapOrder[index] = 0;
-    return RecordFrameState(data, frameNumber, kFromFile);
+    return data.SetFrameOrientation(frameNumber, kFromFile);
 }
 
 bool IsStoredFrameInBitmapOrder(const DcmData& data, int frameNumber) {
@@ -187,11 +166,11 @@ bool BringStoredFrameIntoStep(DcmData& data, int frameNumber) {
             FlipPixelRows(frame, data.m_columns, data.m_rows, 2);
             FlipPixelRows(frame, width, height, 2);
         }
-        if (!RecordFrameState(data, frameNumber, "LTRB"))
+        if (!data.SetFrameOrientation(frameNumber, "LTRB"))
             return false;
     }
     if (SameState(state, data.m_orientation))
-        return RecordFrameState(data, frameNumber, "");
+        return data.SetFrameOrientation(frameNumber, "");
     if (!IsKnownOrientationState(state) || !IsKnownOrientationState(data.m_orientation))
         return false;
     ViewStep steps[4];
@@ -208,12 +187,12 @@ bool BringStoredFrameIntoStep(DcmData& data, int frameNumber) {
     for (int i = 0; i < count; ++i) {
         if (!StepFrame(data, frameNumber, steps[i], width, height)) {
             // Part way: the frame is in the state reached so far.
-            RecordFrameState(data, frameNumber, letters);
+            data.SetFrameOrientation(frameNumber, letters);
             return false;
         }
         ApplyViewStepToLetters(letters, steps[i]);
     }
-    return RecordFrameState(data, frameNumber, "");
+    return data.SetFrameOrientation(frameNumber, "");
 }
 
 bool StoredImageStep(DcmData& data, ViewStep step, bool bitmapOrder) {
@@ -224,12 +203,8 @@ bool StoredImageStep(DcmData& data, ViewStep step, bool bitmapOrder) {
     const uint32_t count = std::min<uint32_t>(data.m_storedFrames.GetCount(), INT32_MAX);
     // Positions that may be loaded later keep a record of the layout they will come in.
     const std::size_t positions = std::max<std::size_t>(count, data.m_frameLoaded.size());
-    try {
-        if (data.m_frameOrientation.size() < positions)
-            data.m_frameOrientation.resize(positions, OrientationState(""));
-    } catch (const std::exception&) {
+    if (!data.ReserveFrameOrientations(positions))
         return false;
-    }
 
     for (uint32_t n = 1; n <= count; ++n) {
         const int frame = static_cast<int>(n);
@@ -243,8 +218,8 @@ bool StoredImageStep(DcmData& data, ViewStep step, bool bitmapOrder) {
 
     // The mask is turned aside and put back once the frames are done, so a failure leaves it aligned.
     std::unique_ptr<CBuffer> mask;
-    if (data.m_shutterPresent && data.m_shutterMask.size() == pixels) {
-        mask = std::make_unique<CBuffer>(data.m_shutterMask.data(), 1, data.m_columns, data.m_rows);
+    if (data.m_shutterPresent && data.GetShutterMask().size() == pixels) {
+        mask = std::make_unique<CBuffer>(data.GetShutterMask().data(), 1, data.m_columns, data.m_rows);
         if (!RunStep(*mask, step))
             return false;
     }
@@ -262,19 +237,19 @@ bool StoredImageStep(DcmData& data, ViewStep step, bool bitmapOrder) {
         } else if (!any) {
             return false; // nothing changed yet
         } else {
-            RecordFrameState(data, frame, before);
+            data.SetFrameOrientation(frame, before);
         }
     }
     if (!any)
         return false;
 
     if (mask)
-        std::memcpy(data.m_shutterMask.data(), mask->GetResult(), mask->GetSize());
+        data.SetShutterMask(std::vector<BYTE>(mask->GetResult(), mask->GetResult() + mask->GetSize()));
     ApplyViewStepToLetters(data.m_orientation, step);
     if (IsTurn(step))
         std::swap(data.m_rows, data.m_columns);
     for (std::size_t i = 0; i < positions; ++i)
         if (!IsStoredFrameLoaded(data, static_cast<int>(i + 1)))
-            data.m_frameOrientation[i].Set(kFromFile);
+            data.SetFrameOrientation(static_cast<int>(i + 1), kFromFile);
     return true;
 }

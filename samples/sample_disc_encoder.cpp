@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
 
     // The elements in the destination syntax; Pixel Data as the conversion lays it out after its header.
     Buffer buffer;
-    for (IOD* e = data.m_first; e; e = e->m_next) {
+    for (IOD* e = data.GetFirstElt(); e; e = e->m_next) {
         if (e->m_group == 0x0002)
             continue;
         if (e->IsPixelData()) {

@@ -3,6 +3,7 @@
 // defined or undefined length, so each test states the records it reads.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace dirbytes {
 
@@ -88,6 +89,26 @@ inline std::string Series(const std::string& uid, const std::string& modality = 
 inline std::string Image(const std::string& fileId, const std::string& uid, const char* type = "IMAGE") {
     return Element(0x00041430, "CS", type) + Element(0x00041500, "CS", fileId) +
            Element(0x00041511, "UI", uid) + Element(0x00080018, "UI", uid);
+}
+
+// Two patients (the second without name nor ID), each with a study, a series and an image, the first
+// image carrying a nested icon sequence, the second an SR document filed four components deep.
+inline std::string TwoPatientTree(bool undefined) {
+    const std::string icon = Sequence(
+        0x00880200, Item(Element(0x00280010, "US", std::string("\x40\x00", 2)), undefined), undefined);
+    return Item(Patient("DOE^JOHN", "ID1"), undefined) + Item(Study("1.1"), undefined) +
+           Item(Series("1.1.1"), undefined) +
+           Item(Image("DICOM\\P1\\ST1\\SE1\\IM1", "1.1.1.1") + icon, undefined) +
+           Item(Patient("", ""), undefined) + Item(Study("2.1"), undefined) +
+           Item(Series("2.1.1", "MR"), undefined) +
+           Item(Image("A\\B\\C\\D", "2.1.1.1", "SR DOCUMENT"), undefined);
+}
+
+// The same tree in the three forms a writer may give it: undefined lengths throughout, defined lengths in
+// a sequence of defined length, defined lengths in a sequence of undefined length.
+inline std::vector<std::string> TreeFiles() {
+    return {File(TwoPatientTree(true)), File(TwoPatientTree(false), false),
+            File(TwoPatientTree(false), true)};
 }
 
 } // namespace dirbytes

@@ -16,20 +16,8 @@ namespace {
 
 using namespace dirbytes;
 
-std::string Tree(bool undefined) {
-    const std::string icon = Sequence(
-        0x00880200, Item(Element(0x00280010, "US", std::string("\x40\x00", 2)), undefined), undefined);
-    return Item(Patient("DOE^JOHN", "ID1"), undefined) + Item(Study("1.1"), undefined) +
-           Item(Series("1.1.1"), undefined) +
-           Item(Image("DICOM\\P1\\ST1\\SE1\\IM1", "1.1.1.1") + icon, undefined) +
-           Item(Patient("", ""), undefined) + Item(Study("2.1"), undefined) +
-           Item(Series("2.1.1", "MR"), undefined) +
-           Item(Image("A\\B\\C\\D", "2.1.1.1", "SR DOCUMENT"), undefined);
-}
-
 TEST(DicomDirMutation, MutantsReadWithinBounds) {
-    const std::vector<std::string> seeds = {File(Tree(true)), File(Tree(false), false),
-                                            File(Tree(false), true)};
+    const std::vector<std::string> seeds = TreeFiles();
     const Mutator::Options options = {std::string("\xFE\xFF\x00\xE0\x0D\xDD\xFFSQOBUN\\^", 15), 8, 8, 600,
                                       4096};
     // A mutated "DICM" makes the reader say the disc is not DICOM: answered silently.

@@ -82,7 +82,7 @@ protected:
     // Every top-level element's listing, carriage returns dropped.
     static std::vector<std::string> Listing(const DcmData& data) {
         std::vector<std::string> lines;
-        for (const IOD* e = data.m_first; e; e = e->m_next) {
+        for (const IOD* e = data.GetFirstElt(); e; e = e->m_next) {
             std::string text(static_cast<const char*>(e->Dump("")));
             std::string line;
             for (char c : text)
@@ -98,13 +98,13 @@ protected:
             return "";
         return std::string(reinterpret_cast<const char*>(store->GetData()), store->GetLength());
     }
-    // Links both ways, m_last the end: what every reader must leave, whatever it read.
+    // Links both ways, the last element the end: what every reader must leave, whatever it read.
     static bool ListIsSound(const DcmData& data) {
         const IOD* previous = nullptr;
-        for (const IOD* e = data.m_first; e; previous = e, e = e->m_next)
+        for (const IOD* e = data.GetFirstElt(); e; previous = e, e = e->m_next)
             if (e->m_prev != previous)
                 return false;
-        return data.m_last == previous;
+        return data.GetLastElt() == previous;
     }
 
     TempDir dir;

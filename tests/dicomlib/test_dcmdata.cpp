@@ -8,6 +8,7 @@
 
 #include "tests/dicomlib/DatasetFixture.h"
 #include "tests/support/CommaLocale.h"
+#include "tests/support/DcmDataTestAccess.h"
 
 namespace {
 
@@ -19,11 +20,11 @@ protected:
     static std::vector<Tag> Tags(const DcmData& data) {
         std::vector<Tag> tags;
         const IOD* previous = nullptr;
-        for (const IOD* e = data.m_first; e; previous = e, e = e->m_next) {
+        for (const IOD* e = data.GetFirstElt(); e; previous = e, e = e->m_next) {
             EXPECT_EQ(e->m_prev, previous);
             tags.emplace_back(e->m_group, e->m_element);
         }
-        EXPECT_EQ(data.m_last, previous);
+        EXPECT_EQ(data.GetLastElt(), previous);
         return tags;
     }
     static void Fill(DcmData& data, const std::vector<Tag>& tags) {
@@ -76,7 +77,7 @@ TEST_F(DcmDataTest, CreateEltInsertsInTagOrderBeforeAnEqualTag) {
         EXPECT_EQ(Tags(data), c.after);
         EXPECT_EQ(data.FindElt(c.created.first, c.created.second), e); // a twin goes first
         if (c.before.empty()) {
-            EXPECT_EQ(data.m_current, e);
+            EXPECT_EQ(data.GetCursorElt(), e);
         }
     }
 }
@@ -121,19 +122,19 @@ TEST_F(DcmDataTest, DeleteEltUnlinksTheFirstTwinAndMovesTheCursor) {
         Fill(data, c.before);
         EXPECT_TRUE(data.DeleteElt(c.deleted.first, c.deleted.second));
         EXPECT_EQ(Tags(data), c.after);
-        EXPECT_EQ(data.m_current, c.current < 0
-                                      ? nullptr
-                                      : data.FindElt(c.after[c.current].first, c.after[c.current].second));
+        EXPECT_EQ(data.GetCursorElt(),
+                  c.current < 0 ? nullptr
+                                : data.FindElt(c.after[c.current].first, c.after[c.current].second));
         if (c.after.empty()) {
-            EXPECT_EQ(data.m_first, nullptr);
+            EXPECT_EQ(data.GetFirstElt(), nullptr);
         }
     }
     DcmData data;
     Fill(data, abc);
-    data.m_current = data.m_first;
+    DcmDataTestAccess::Elts(data).SetCursor(data.GetFirstElt());
     EXPECT_TRUE(data.DeleteElt(0x0040, 0x0001)); // absent: nothing moves
     EXPECT_EQ(Tags(data), abc);
-    EXPECT_EQ(data.m_current, data.m_first);
+    EXPECT_EQ(data.GetCursorElt(), data.GetFirstElt());
 }
 
 TEST_F(DcmDataTest, ValuesByIndexAndMultiplicity) {
@@ -439,7 +440,7 @@ TEST_F(DcmDataTest, GroupLengthsMatchTheWrittenLengths) {
                        Read(0x7FE0, 0x0000, VR_UL, "\0\0\0\0"s), Header(0x7FE0, 0x0010, VR_OW, 8)})
             data.AppendElt(e);
         data.m_dstSyntax.SetFromUID(c.syntax);
-        data.m_conversionState = 1;
+        DcmDataTestAccess::ConversionState(data) = 1;
         EXPECT_TRUE(data.UpdateGroupLengths());
         EXPECT_EQ(*static_cast<DWORD*>(data.GetDataFromTag(0x0008, 0x0000)), c.group8);
         EXPECT_EQ(sq->EncodedValueLength(true), 20u);
@@ -458,7 +459,7 @@ TEST_F(DcmDataTest, GroupLengthsMatchTheWrittenLengths) {
     EXPECT_TRUE(data.UpdateGroupLengths());
     EXPECT_EQ(data.FindElt(0x7FE0, 0x0000), nullptr);
     data.m_dstSyntax.SetFromUID("1.2.840.10008.1.2.1");
-    data.m_conversionState = 1;
+    DcmDataTestAccess::ConversionState(data) = 1;
     EXPECT_TRUE(data.UpdateGroupLengths());
     ASSERT_NE(data.FindElt(0x7FE0, 0x0000), nullptr);
     EXPECT_EQ(data.FindElt(0x7FE0, 0x0000)->m_ul, 20u);
@@ -572,9 +573,9 @@ TEST_F(DcmDataTest, EmptyingResetsTheStateAndFreesEverything) {
         ASSERT_NE(data.m_acquisitionContext, nullptr);
         ASSERT_EQ(data.m_windowCount, 3);
         data.m_srcSyntax.SetFromUID("1.2.840.10008.1.2.1");
-        data.m_shutterMask.assign(16, 255);
-        data.m_display8.assign(16, 0);
-        data.m_display16.assign(16, 0);
+        DcmDataTestAccess::ShutterMask(data).assign(16, 255);
+        DcmDataTestAccess::Display8(data).assign(16, 0);
+        DcmDataTestAccess::Display16(data).assign(16, 0);
         data.m_maskEntries.resize(2);
         data.m_shutterPolygon = {{0, 0}, {1, 1}, {2, 0}};
         data.m_shutterKind = 3;
@@ -585,7 +586,7 @@ TEST_F(DcmDataTest, EmptyingResetsTheStateAndFreesEverything) {
         data.m_processedMark = 0;
         data.m_storedFramesConverted = 1;
         data.m_highBitOffset = 1;
-        data.m_displayCenter = 10;
+        data.SetDisplayWindow(10, data.GetDisplayWidth());
         data.RecordDisplayLayout(1, 8, 16);
         std::memcpy(data.m_orientation, "TRBL", 5);
         std::strcpy(data.m_filePath, "a.dcm");
@@ -596,14 +597,15 @@ TEST_F(DcmDataTest, EmptyingResetsTheStateAndFreesEverything) {
         fill(data);
         const XferSyntax source = data.m_srcSyntax;
         EXPECT_TRUE(data.DeleteAllElts());
-        EXPECT_EQ(data.m_first, nullptr);
-        EXPECT_EQ(data.m_last, nullptr);
-        EXPECT_EQ(data.m_current, nullptr);
+        EXPECT_EQ(data.GetFirstElt(), nullptr);
+        EXPECT_EQ(data.GetLastElt(), nullptr);
+        EXPECT_EQ(data.GetCursorElt(), nullptr);
         EXPECT_EQ(data.m_acquisitionContext, nullptr);
         EXPECT_TRUE(data.GetRawFrames().IsEmpty());
         EXPECT_TRUE(data.m_storedFrames.IsEmpty());
         EXPECT_EQ(data.m_storedFrames.GetBlockSize(), 32); // Clear keeps the block size
-        EXPECT_TRUE(data.m_shutterMask.empty() && data.m_display8.empty() && data.m_display16.empty());
+        EXPECT_TRUE(data.GetShutterMask().empty() && data.GetDisplay8().empty() &&
+                    data.GetDisplay16().empty());
         EXPECT_TRUE(data.m_maskEntries.empty() && data.m_shutterPolygon.empty());
         EXPECT_TRUE(data.m_windowCenters.empty() && data.m_windowWidths.empty());
         EXPECT_EQ(data.m_shutterKind, 0);
@@ -618,7 +620,7 @@ TEST_F(DcmDataTest, EmptyingResetsTheStateAndFreesEverything) {
         EXPECT_EQ(data.m_fileWindowCenter, DcmData::kUnset);
         EXPECT_EQ(data.m_fileWindowWidth, DcmData::kUnset);
         EXPECT_EQ(data.m_windowCount, 0);
-        EXPECT_EQ(data.m_displayCenter, 127);
+        EXPECT_EQ(data.GetDisplayCenter(), 127);
         EXPECT_EQ(data.GetRowStride(), -1);
         EXPECT_STREQ(data.m_orientation, "LTRB");
         EXPECT_STREQ(data.m_filePath, "");

@@ -116,7 +116,7 @@ TEST_F(ReaderTest, MetaGroupVariantsThatLoad) {
         SCOPED_TRACE(c.name);
         DcmData data;
         ASSERT_EQ(ReadMemory(data, c.bytes), 1);
-        EXPECT_EQ(data.m_first->m_group, 0x0008);
+        EXPECT_EQ(data.GetFirstElt()->m_group, 0x0008);
         EXPECT_EQ(Stored(data), "abcd");
     }
     EXPECT_TRUE(log.Lines().empty());
@@ -552,7 +552,7 @@ TEST_F(ReaderTest, LoadDicomFileReplacesTheDatasetEvenWhenTheReadFails) {
     cFMM file;
     EXPECT_FALSE(LoadDicomFile(Path("absent.dcm").c_str(), data, &file, nullptr, nullptr));
     ASSERT_NE(data, nullptr);
-    EXPECT_EQ(data->m_first, nullptr);
+    EXPECT_EQ(data->GetFirstElt(), nullptr);
     delete data;
 }
 

@@ -121,7 +121,7 @@ protected:
     void ExpectSameAsDcmdump(const DcmData& data, const std::string& nativePath) {
         const std::vector<DumpLine> theirs = DcmdumpElements(nativePath);
         std::size_t i = 0;
-        for (const IOD* e = data.m_first; e; e = e->m_next, ++i) {
+        for (const IOD* e = data.GetFirstElt(); e; e = e->m_next, ++i) {
             ASSERT_LT(i, theirs.size()) << Tag(e);
             SCOPED_TRACE(Tag(e));
             EXPECT_EQ(Tag(e), theirs[i].tag);

@@ -56,9 +56,9 @@ std::vector<std::string> Seeds() {
 // What a read leaves must hold together, whatever the input.
 void CheckDataset(const DcmData& data, int status, std::size_t inputSize) {
     const IOD* previous = nullptr;
-    for (const IOD* e = data.m_first; e; previous = e, e = e->m_next)
+    for (const IOD* e = data.GetFirstElt(); e; previous = e, e = e->m_next)
         ASSERT_EQ(e->m_prev, previous);
-    ASSERT_EQ(data.m_last, previous);
+    ASSERT_EQ(data.GetLastElt(), previous);
     if (status != 1)
         return;
     const CMemory* store = data.GetOrgPixelMemory();

@@ -65,7 +65,7 @@ std::string ShutterText(const DcmData& data, WORD element) {
 // Every element but the shutter elements and the group lengths, listed.
 std::vector<std::string> OtherElements(const DcmData& data) {
     std::vector<std::string> lines;
-    for (const IOD* e = data.m_first; e; e = e->m_next)
+    for (const IOD* e = data.GetFirstElt(); e; e = e->m_next)
         if (e->m_group != 0x0018 && e->m_element != 0x0000)
             lines.push_back(written::WithoutSequenceLengths(static_cast<const char*>(e->Dump(""))));
     return lines;
@@ -428,7 +428,7 @@ TEST_F(RewriteTest, CalibrationStoresRowThenColumnSpacingExceptInVlPhotographicI
     EXPECT_DOUBLE_EQ(back.GetPixelSpacing(1), 0.5);
     EXPECT_EQ(data.Calibrate(Path("image.dcm").c_str(), 0.0, 0.5), 0);
     EXPECT_EQ(data.Calibrate(Path("missing.dcm").c_str(), 0.25, 0.5), 0);
-    EXPECT_EQ(data.m_first, nullptr);
+    EXPECT_EQ(data.GetFirstElt(), nullptr);
 
     const std::string photo = ImageFile(12, 16, "1.2.840.10008.5.1.4.1.1.77.1.4");
     Put("photo.dcm", photo);

@@ -341,7 +341,7 @@ TEST_F(ReaderTest, WritesWithoutASyntaxOrThatTheCodecsCannotDoAreRefused) {
     EXPECT_FALSE(native.SetWriteSyntax("1.2.840.10008.1.2.4.80")); // JPEG-LS: no codec
     EXPECT_FALSE(native.SetWriteSyntax("1.2.840.10008.1.2.5"));    // RLE: no encoder
     EXPECT_TRUE(log.Contains("Compression RLE il faut le faire !!!!"));
-    EXPECT_EQ(native.m_conversionState, 0);
+    EXPECT_EQ(native.GetConversionState(), 0);
 
     DicomBytes d;
     d.Text(0x0008, 0x0016, "UI", "1.2.840.10008.5.1.4.1.1.7", '\0').Text(0x0008, 0x0018, "UI", "1.2.4", '\0');
@@ -357,10 +357,10 @@ TEST_F(ReaderTest, WritesWithoutASyntaxOrThatTheCodecsCannotDoAreRefused) {
         LogCapture fresh;
         EXPECT_FALSE(encapsulated.SetWriteSyntax("1.2.840.10008.1.2.4.50"));
         EXPECT_TRUE(fresh.Contains("Decompression fails 4"));
-        EXPECT_EQ(encapsulated.m_conversionState, 0);
+        EXPECT_EQ(encapsulated.GetConversionState(), 0);
     }
     EXPECT_TRUE(encapsulated.SetWriteSyntax(kJpegLossless));
-    EXPECT_EQ(encapsulated.m_conversionState, 7);
+    EXPECT_EQ(encapsulated.GetConversionState(), 7);
     EXPECT_FALSE(written::Write(encapsulated).empty()); // the stored fragments need no codec
     for (Syntax to : kSyntaxes) {
         LogCapture fresh;

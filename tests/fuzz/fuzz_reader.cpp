@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "dicomlib/ByteSource.h"
@@ -14,41 +13,31 @@
 #include "dicomlib/Dictionary.h"
 #include "dicomlib/cFMM.h"
 #include "platform/win32/paths.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 namespace {
 
-// A folder of its own: the dictionary is read from the current folder, and inputs are written there for
-// the file forms. Removed at exit.
+using fuzzsupport::Require;
+
+// The dictionary is read from the current folder, the scratch folder, and inputs are written there for the
+// file forms.
 std::string g_folder;
 std::string g_input;
 
-void RemoveFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(g_folder, ec);
-}
-
 void Check(const DcmData& data, int status, std::size_t size) {
-    if (status != 0 && status != 1)
-        __builtin_trap();
+    Require(status == 0 || status == 1);
     const IOD* previous = nullptr;
-    for (const IOD* e = data.m_first; e; previous = e, e = e->m_next)
-        if (e->m_prev != previous)
-            __builtin_trap();
-    if (data.m_last != previous)
-        __builtin_trap();
+    for (const IOD* e = data.GetFirstElt(); e; previous = e, e = e->m_next)
+        Require(e->m_prev == previous);
+    Require(data.GetLastElt() == previous);
     if (const CMemory* store = status == 1 ? data.GetOrgPixelMemory() : nullptr)
-        if (store->GetLength() > size + 1)
-            __builtin_trap();
+        Require(store->GetLength() <= size + 1);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string folder = (std::filesystem::temp_directory_path() / "fuzz_reader-XXXXXX").string();
-    if (!mkdtemp(folder.data()))
-        std::abort();
-    g_folder = folder;
-    std::atexit(RemoveFolder);
+    g_folder = fuzzsupport::MakeScratchFolder("fuzz_reader");
     std::filesystem::copy_file(GALDRIC_DICOM_DIC, g_folder + "/dicom.dic");
     if (chdir(g_folder.c_str()) != 0 || !gDictionary.Load())
         std::abort();
@@ -63,8 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fromMemory.m_fileLength = static_cast<DWORD>(size);
         Check(fromMemory, fromMemory.ReadFromMemory(source, true, firstFrame), size);
     }
-    std::ofstream(g_folder + "/input.dcm", std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    fuzzsupport::WriteInput(g_folder + "/input.dcm", data, size);
     DcmData fromFile, progressive;
     Check(fromFile, fromFile.LoadFile(g_input.c_str(), false, false), size);
     Check(progressive, progressive.LoadFile(g_input.c_str(), true, true), size);

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pixels/CDIBWrapper.h"
@@ -166,7 +167,7 @@ inline Grid MaskPicture(const DcmData& d) {
     for (int r = 0; r < d.m_rows; ++r)
         for (int c = 0; c < d.m_columns; ++c)
             g[std::size_t(r)][std::size_t(c)] =
-                d.m_shutterMask[(std::size_t(d.m_rows) - 1 - r) * d.m_columns + c];
+                d.GetShutterMask()[(std::size_t(d.m_rows) - 1 - r) * d.m_columns + c];
     return g;
 }
 
@@ -178,11 +179,12 @@ inline Grid OnePixelHidden(int rows, int columns, int hiddenRow, int hiddenColum
 }
 
 inline void SetMask(DcmData& d, const Grid& mask) {
-    d.m_shutterMask.assign(std::size_t(d.m_rows) * d.m_columns, 0);
+    std::vector<BYTE> bytes(std::size_t(d.m_rows) * d.m_columns, 0);
     for (int r = 0; r < d.m_rows; ++r)
         for (int c = 0; c < d.m_columns; ++c)
-            d.m_shutterMask[(std::size_t(d.m_rows) - 1 - r) * d.m_columns + c] =
+            bytes[(std::size_t(d.m_rows) - 1 - r) * d.m_columns + c] =
                 static_cast<BYTE>(mask[std::size_t(r)][std::size_t(c)]);
+    ASSERT_TRUE(d.SetShutterMask(std::move(bytes)));
     d.m_shutterPresent = 1;
 }
 

@@ -466,16 +466,14 @@ TEST_F(DibWrapperTest, WindowResetTakesTheFileOrOriginalWindow) {
         d->m_fileWindowWidthValue = c.fileWidth;
         d->m_fileWindowCenter = c.originalCentre;
         d->m_fileWindowWidth = c.originalWidth;
-        d->m_displayCenter = 70;
-        d->m_displayWidth = 80;
+        d->SetDisplayWindow(70, 80);
         w.ResetWindowLevel();
         EXPECT_EQ(w.GetWindowCenter(), c.expectedCentre);
         EXPECT_EQ(w.GetWindowWidth(), c.expectedWidth);
         EXPECT_EQ(d->m_fileWindowCenter, c.expectedOriginalCentre);
     }
     // The reset window is what an orientation reset brings back.
-    d->m_displayCenter = 1;
-    d->m_displayWidth = 2;
+    d->SetDisplayWindow(1, 2);
     w.ResetOrientation();
     EXPECT_EQ(w.GetWindowCenter(), 15);
     EXPECT_EQ(w.GetWindowWidth(), 25);

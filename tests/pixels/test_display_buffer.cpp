@@ -14,6 +14,7 @@
 #include "dicomlib/DcmData.h"
 #include "pixels/MonitorCorrection.h"
 #include "platform/win32/cp1252_literal.h"
+#include "tests/support/DcmDataTestAccess.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -51,10 +52,7 @@ protected:
             data.m_storedFrames.CopyBlocks(frames[j].data(), frames[j].size(), static_cast<int>(j));
         data.m_framesLoaded = static_cast<DWORD>(frames.size());
     }
-    void Window(int32_t centre, int32_t width) {
-        data.m_displayCenter = centre;
-        data.m_displayWidth = width;
-    }
+    void Window(int32_t centre, int32_t width) { data.SetDisplayWindow(centre, width); }
     // Frame 2 subtracted with mask frame `mask` and the given shifts.
     void Subtract(int32_t mask, float shift1 = 0.0f, float shift2 = 0.0f) {
         data.m_maskActive = 1;
@@ -88,7 +86,7 @@ TEST_F(DisplayBufferTest, DisplayWindowGivesTheIntegerWindowOfTheFrame) {
     Monochrome(1, 4, {{-160, 40, 240, 241}});
     Window(40, 400); // lower -159, upper 240, slope 652
     const BYTE* out = data.GetDisplayBuffer(1, 0, 0, 0, 0);
-    ASSERT_EQ(out, data.m_display8.data());
+    ASSERT_EQ(out, data.GetDisplay8().data());
     EXPECT_EQ(Bytes(out, 4), (std::vector<int>{0, 126, 254, 255}));
 }
 
@@ -116,19 +114,19 @@ TEST_F(DisplayBufferTest, DeepOutputUsesThe16BitBufferUpToMaxPixelValue) {
     Window(40, 400);
     data.m_displayDepth = 12;
     const BYTE* out = data.GetDisplayBuffer(1, 0, 0, 0, 0);
-    ASSERT_EQ(out, reinterpret_cast<BYTE*>(data.m_display16.data()));
+    ASSERT_EQ(out, reinterpret_cast<const BYTE*>(data.GetDisplay16().data()));
     EXPECT_EQ(Words(out, 4), (std::vector<int>{0, 2036, 4082, 4093}));
-    EXPECT_TRUE(data.m_display8.empty());
+    EXPECT_TRUE(data.GetDisplay8().empty());
 }
 
 TEST_F(DisplayBufferTest, DepthOutside8To16GivesNoBufferAndFreesBoth) {
     Monochrome(1, 2, {{0, 1}});
     for (BYTE depth : {BYTE{0}, BYTE{1}, BYTE{7}, BYTE{17}}) {
-        data.m_display8.assign(2, 1);
-        data.m_display16.assign(2, 1);
+        DcmDataTestAccess::Display8(data).assign(2, 1);
+        DcmDataTestAccess::Display16(data).assign(2, 1);
         data.m_displayDepth = depth;
         EXPECT_EQ(data.GetDisplayBuffer(1, 0, 0, 0, 0), nullptr) << int{depth};
-        EXPECT_TRUE(data.m_display8.empty() && data.m_display16.empty()) << int{depth};
+        EXPECT_TRUE(data.GetDisplay8().empty() && data.GetDisplay16().empty()) << int{depth};
     }
 }
 
@@ -148,17 +146,17 @@ TEST_F(DisplayBufferTest, FileWindowIsUsedWhenAskedAndBecomesTheDisplayWindow) {
     data.m_fileWindowCenterValue = 40.5;
     data.m_fileWindowWidthValue = 80.3;
     EXPECT_EQ(Bytes(data.GetDisplayBuffer(1, 0, 0, 0, 0), 3), (std::vector<int>{0, 0, 0}));
-    EXPECT_EQ(data.m_displayCenter, 1000);
+    EXPECT_EQ(data.GetDisplayCenter(), 1000);
     EXPECT_EQ(Bytes(data.GetDisplayBuffer(1, 1, 0, 0, 0), 3), (std::vector<int>{0, 253, 255}));
-    EXPECT_EQ(data.m_displayCenter, 40);
-    EXPECT_EQ(data.m_displayWidth, 80);
+    EXPECT_EQ(data.GetDisplayCenter(), 40);
+    EXPECT_EQ(data.GetDisplayWidth(), 80);
     EXPECT_EQ(data.m_fileWindowCenterValue, 40.5); // the file's values stay
 
     // Data that carried the 32768 offset is windowed with the offset taken off the file centre.
     data.m_fileWindowCenterValue = 32808.5;
     data.m_highBitOffset = 1;
     EXPECT_EQ(Bytes(data.GetDisplayBuffer(1, 1, 0, 0, 0), 3), (std::vector<int>{0, 253, 255}));
-    EXPECT_EQ(data.m_displayCenter, 40);
+    EXPECT_EQ(data.GetDisplayCenter(), 40);
 
     // Without a file window the display window is used.
     data.m_fileWindowWidthValue = DcmData::kUnset;
@@ -172,14 +170,14 @@ TEST_F(DisplayBufferTest, SubtractedFrameIsWindowedAroundZero) {
     Subtract(1);
     Window(500, 100);
     EXPECT_EQ(Bytes(data.GetDisplayBuffer(2, 0, 0, 0, 0), 2), (std::vector<int>{150, 0}));
-    EXPECT_EQ(data.m_displayCenter, 500);
+    EXPECT_EQ(data.GetDisplayCenter(), 500);
 
     // With the file window: its width, centre 0, then the display window takes the file's values.
     data.m_fileWindowCenterValue = 300.7;
     data.m_fileWindowWidthValue = 100;
     EXPECT_EQ(Bytes(data.GetDisplayBuffer(2, 1, 0, 0, 0), 2), (std::vector<int>{150, 0}));
-    EXPECT_EQ(data.m_displayCenter, 300);
-    EXPECT_EQ(data.m_displayWidth, 100);
+    EXPECT_EQ(data.GetDisplayCenter(), 300);
+    EXPECT_EQ(data.GetDisplayWidth(), 100);
 }
 
 TEST_F(DisplayBufferTest, ShiftedSubtractionIsChosenWhenAShiftIsSet) {
@@ -231,19 +229,19 @@ TEST_F(DisplayBufferTest, ShutterHidesPixelsInBothPolarities) {
     Monochrome(1, 3, {{128, 128, 128}});
     Window(127, 255);
     data.m_shutterPresent = 1;
-    data.m_shutterMask = {255, 0, 255};
+    DcmDataTestAccess::ShutterMask(data) = {255, 0, 255};
     EXPECT_EQ(Bytes(data.GetDisplayBuffer(1, 0, 0, 0, 0), 3), (std::vector<int>{128, 0, 128}));
     data.m_invert = 1;
     EXPECT_EQ(Bytes(data.GetDisplayBuffer(1, 0, 0, 0, 0), 3), (std::vector<int>{127, 0, 127}));
     // A mask that no longer covers the frame is not applied.
-    data.m_shutterMask = {0};
+    DcmDataTestAccess::ShutterMask(data) = {0};
     EXPECT_EQ(Bytes(data.GetDisplayBuffer(1, 0, 0, 0, 0), 3), (std::vector<int>{127, 127, 127}));
 }
 
 TEST_F(DisplayBufferTest, PaddedLayoutIsRecordedAndThePaddingLeftAlone) {
     Monochrome(2, 3, {{1, 2, 3, 4, 5, 6}});
     Window(127, 255);
-    data.m_display8.assign(8, 0xAB);
+    DcmDataTestAccess::Display8(data).assign(8, 0xAB);
     EXPECT_EQ(Bytes(data.GetDisplayBuffer(1, 0, 4, 8, 1), 8),
               (std::vector<int>{1, 2, 3, 0xAB, 4, 5, 6, 0xAB}));
     EXPECT_EQ(data.GetPaddedFlag(), 1);
@@ -259,15 +257,15 @@ TEST_F(DisplayBufferTest, BufferGrowsWhenALaterCallNeedsMore) {
     Monochrome(2, 3, {{1, 2, 3, 4, 5, 6}});
     Window(127, 255);
     ASSERT_NE(data.GetDisplayBuffer(1, 0, 0, 0, 0), nullptr);
-    EXPECT_EQ(data.m_display8.size(), 6u);
+    EXPECT_EQ(data.GetDisplay8().size(), 6u);
     const BYTE* out = data.GetDisplayBuffer(1, 0, 8, 16, 1);
     ASSERT_NE(out, nullptr);
-    EXPECT_GE(data.m_display8.size(), 16u);
+    EXPECT_GE(data.GetDisplay8().size(), 16u);
     EXPECT_EQ(Bytes(out + 8, 3), (std::vector<int>{4, 5, 6}));
     data.m_displayDepth = 16;
     out = data.GetDisplayBuffer(1, 0, 8, 16, 1);
     ASSERT_NE(out, nullptr);
-    EXPECT_GE(data.m_display16.size(), 16u);
+    EXPECT_GE(data.GetDisplay16().size(), 16u);
 }
 
 // Bytes beyond the size of a buffer that keeps its block are stale; growing into them must not show them.
@@ -275,8 +273,8 @@ TEST_F(DisplayBufferTest, SamplesAGrownBufferGainsShowNothingStaleWhereNoWindowW
     Monochrome(2, 3, {{1, 2, 3, 4, 5, 6}});
     Window(127, 255);
     auto stale = [this](std::size_t kept) {
-        data.m_display8.assign(16, 0xAB);
-        data.m_display8.resize(kept);
+        DcmDataTestAccess::Display8(data).assign(16, 0xAB);
+        DcmDataTestAccess::Display8(data).resize(kept);
     };
     stale(0);
     EXPECT_EQ(Bytes(data.GetDisplayBuffer(1, 0, 8, 16, 1), 16),
@@ -373,7 +371,7 @@ TEST_F(DisplayBufferTest, ColourWindowMapsEveryByteThroughTheWindowTable) {
 
 TEST_F(DisplayBufferTest, ColourRowsAreLaidOutAtTheStride) {
     Colour(2, 1, {{1, 2, 3, 4, 5, 6}}, PHOTOMETRIC_PALETTE_COLOR);
-    data.m_display8.assign(8, 0xAB);
+    DcmDataTestAccess::Display8(data).assign(8, 0xAB);
     EXPECT_EQ(Bytes(data.GetDisplayBuffer(1, 0, 4, 8, 1), 8),
               (std::vector<int>{1, 2, 3, 0xAB, 4, 5, 6, 0xAB}));
     EXPECT_EQ(data.GetPaddedFlag(), 1);
@@ -405,14 +403,15 @@ TEST_F(DisplayBufferTest, ApplyWindowRefusesColourNonFiniteWindowsAndMissingBuff
 }
 
 TEST_F(DisplayBufferTest, FreeWorkBuffersReleasesTheDisplayAndBurningBuffers) {
-    data.m_display8.assign(4, 1);
-    data.m_display16.assign(4, 1);
-    data.m_overlayBuffer.assign(4, 1);
-    data.m_annotationImage.assign(4, 1);
+    DcmDataTestAccess::Display8(data).assign(4, 1);
+    DcmDataTestAccess::Display16(data).assign(4, 1);
+    DcmDataTestAccess::OverlayBuffer(data).assign(4, 1);
+    DcmDataTestAccess::AnnotationImage(data).assign(4, 1);
     EXPECT_EQ(data.FreeWorkBuffers(), 1);
-    EXPECT_TRUE(data.m_display8.empty() && data.m_display16.empty() && data.m_overlayBuffer.empty() &&
-                data.m_annotationImage.empty());
-    EXPECT_EQ(data.m_display8.capacity(), 0u);
+    EXPECT_TRUE(data.GetDisplay8().empty() && data.GetDisplay16().empty() &&
+                DcmDataTestAccess::OverlayBuffer(data).empty() &&
+                DcmDataTestAccess::AnnotationImage(data).empty());
+    EXPECT_EQ(DcmDataTestAccess::Display8(data).capacity(), 0u);
 }
 
 } // namespace

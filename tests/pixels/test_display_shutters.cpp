@@ -11,6 +11,7 @@
 #include "dicomlib/ShutterKind.h"
 #include "pixels/ShutterPolygon.h"
 #include "tests/pixels/ImageDatasetFixture.h"
+#include "tests/support/DcmDataTestAccess.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ protected:
     }
     // Mask of image column x, row y (row 0 at the top); the mask runs bottom-up like the stored frames.
     BYTE MaskAt(int x, int y) const {
-        return data.m_shutterMask.at(static_cast<std::size_t>(data.m_rows - 1 - y) * data.m_columns + x);
+        return data.GetShutterMask().at(static_cast<std::size_t>(data.m_rows - 1 - y) * data.m_columns + x);
     }
     // Stored frames of 16-bit samples, every sample of frame f (from 1) holding f.
     void StoredFrames(int frames) {
@@ -115,7 +116,7 @@ TEST_P(MaskTable, MaskMatchesTheShape) {
     EXPECT_EQ(data.ReadDisplayShutters(), 2);
     EXPECT_EQ(data.m_shutterKind, c.kind);
     EXPECT_EQ(data.m_shutterPresent, 1);
-    ASSERT_EQ(data.m_shutterMask.size(), std::size_t{c.rows} * c.columns);
+    ASSERT_EQ(data.GetShutterMask().size(), std::size_t{c.rows} * c.columns);
     for (int y = 0; y < c.rows; ++y)
         for (int x = 0; x < c.columns; ++x)
             ASSERT_EQ(MaskAt(x, y), c.visible(x, y) ? 255 : 0) << "column " << x << " row " << y;
@@ -212,12 +213,12 @@ class NoMaskTable : public DisplayShutterTest, public ::testing::WithParamInterf
 TEST_P(NoMaskTable, ImageKeepsNoShutter) {
     const NoMaskCase& c = GetParam();
     Image(4, 4, c.photometric);
-    data.m_shutterMask.assign(16, 0); // a mask left from an earlier call
+    DcmDataTestAccess::ShutterMask(data).assign(16, 0); // a mask left from an earlier call
     Shutter(c.elements);
     EXPECT_EQ(data.ReadDisplayShutters(), 1);
     EXPECT_EQ(data.m_shutterKind, c.kind);
     EXPECT_EQ(data.m_shutterPresent, 0);
-    EXPECT_TRUE(data.m_shutterMask.empty());
+    EXPECT_TRUE(data.GetShutterMask().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NoMaskTable, ::testing::ValuesIn(kNoMaskCases), [](const auto& info) {
@@ -244,7 +245,7 @@ TEST_F(DisplayShutterTest, CircleArithmeticHoldsAtThe32BitLimits) {
         Image(3, 3);
         Shutter({{0x1600, "CIRCULAR"}, {0x1610, c.centre}, {0x1612, c.radius}});
         ASSERT_EQ(data.ReadDisplayShutters(), 2);
-        for (BYTE m : data.m_shutterMask)
+        for (BYTE m : data.GetShutterMask())
             EXPECT_EQ(m, c.allVisible ? 255 : 0);
     }
 }
@@ -258,7 +259,7 @@ TEST_F(DisplayShutterTest, ZigzagPolygonTooCostlyToTraceIsRefused) {
     Shutter({{0x1600, "POLYGONAL"}, {0x1620, vertices}});
     EXPECT_EQ(data.ReadDisplayShutters(), 1);
     EXPECT_EQ(data.m_shutterPresent, 0);
-    EXPECT_TRUE(data.m_shutterMask.empty());
+    EXPECT_TRUE(data.GetShutterMask().empty());
 }
 
 // The row rasteriser and the point test agree on every pixel, boundaries included.

@@ -177,8 +177,8 @@ TEST_F(FujiTest, LutFilterMapsTheRangeFromZeroToItsWidth) {
     const std::vector<int16_t> expected = {0, 0, 1459, 2000};
     EXPECT_EQ(Stored(d, 1), expected);
     // 95 % of [0, 2000]: top 1900.
-    EXPECT_EQ(d.m_displayCenter, 950);
-    EXPECT_EQ(d.m_displayWidth, 1900);
+    EXPECT_EQ(d.GetDisplayCenter(), 950);
+    EXPECT_EQ(d.GetDisplayWidth(), 1900);
     EXPECT_EQ(d.m_fileWindowCenter, 950);
     EXPECT_EQ(d.m_fileWindowWidth, 1900);
 }
@@ -192,8 +192,8 @@ TEST_F(FujiTest, LogFilterRunsFromBelowTheMinimumToTheMaximum) {
     const std::vector<int16_t> expected = {-64, 473, 718, 999};
     EXPECT_EQ(Stored(d, 1), expected);
     // 95 % of [-64, 999]: top 945.
-    EXPECT_EQ(d.m_displayCenter, 440);
-    EXPECT_EQ(d.m_displayWidth, 1009);
+    EXPECT_EQ(d.GetDisplayCenter(), 440);
+    EXPECT_EQ(d.GetDisplayWidth(), 1009);
     EXPECT_EQ(d.m_fileWindowCenter, 440);
     EXPECT_EQ(d.m_fileWindowWidth, 1009);
 }
@@ -218,15 +218,14 @@ TEST_F(FujiTest, FiltersStayFiniteOnEdgeRanges) {
         SCOPED_TRACE(c.name);
         DcmData d;
         StoredFrames(d, 1, 2, {c.samples});
-        d.m_displayCenter = 77;
-        d.m_displayWidth = 88;
+        d.SetDisplayWindow(77, 88);
         EXPECT_EQ(c.log ? d.FujiLogFilter(c.maximum, c.minimum)
                         : d.FujiLutFilter(c.maximum, c.minimum, ConvNormalCurve),
                   1);
         EXPECT_EQ(Stored(d, 1), c.filtered);
         if (c.maximum == c.minimum) {
-            EXPECT_EQ(d.m_displayCenter, 77);
-            EXPECT_EQ(d.m_displayWidth, 88);
+            EXPECT_EQ(d.GetDisplayCenter(), 77);
+            EXPECT_EQ(d.GetDisplayWidth(), 88);
         }
     }
 }
@@ -245,8 +244,8 @@ TEST_F(FujiTest, FiltersSkipFramesWithoutBlocks) {
     EXPECT_EQ(Stored(d, 2), (std::vector<int16_t>{0, 255}));
     EXPECT_EQ(Stored(d, 3), (std::vector<int16_t>{186, 2}));
     // 95 % of the last frame's [2, 186]: top 176.
-    EXPECT_EQ(d.m_displayCenter, 89);
-    EXPECT_EQ(d.m_displayWidth, 174);
+    EXPECT_EQ(d.GetDisplayCenter(), 89);
+    EXPECT_EQ(d.GetDisplayWidth(), 174);
 }
 
 // The first conversion of an image hands its range to the processing, which picks the filter by kind of
@@ -287,8 +286,8 @@ TEST_F(FujiTest, FirstConversionAppliesTheConfiguredFilter) {
         ASSERT_EQ(d.ConvertFramesU16(raw, 0, 256), 1);
         // Raw 128 (row 8, column 0) is stored at row 7 of the bottom-up frame.
         EXPECT_EQ(Stored(d, 1)[7 * 16], c.levelOf128);
-        EXPECT_EQ(d.m_displayCenter, c.center);
-        EXPECT_EQ(d.m_displayWidth, c.width);
+        EXPECT_EQ(d.GetDisplayCenter(), c.center);
+        EXPECT_EQ(d.GetDisplayWidth(), c.width);
         EXPECT_EQ(QualityDraw.load(), 7);
     }
     dir.RelocatePlatformFolders();

@@ -69,12 +69,19 @@ class LoadEntry : public LoadTest {};
 // file's row order as interleaved 8-bit R, G, B.
 TEST_F(LoadEntry, EveryAcceptedKindGivesItsStoredPixels) {
     ImageShape rescaled = Grey(16, 0, Words16({0, 1, 2, 3}));
+    // Two-byte grey frames turn over in their own block: an odd middle row and a single row too.
+    ImageShape threeRows = Grey(16, 0, Words16({1, 2, 3, 4, 5, 6}));
+    threeRows.rows = 3;
+    ImageShape oneRow = Grey(16, 1, Words16({-1, 2}));
+    oneRow.rows = 1;
     rescaled.after = [](DicomBytes& d) {
         d.Text(0x0028, 0x1052, "DS", "-10");
         d.Text(0x0028, 0x1053, "DS", "2");
     };
     const std::vector<KindCase> cases = {
         {"MONOCHROME2 8 bits", Grey(8, 0, Bytes8({1, 2, 3, 4})), {3, 4, 1, 2}},
+        {"MONOCHROME2 16 bits, 3 rows", threeRows, {5, 6, 3, 4, 1, 2}},
+        {"MONOCHROME2 16 bits signed, 1 row", oneRow, {-1, 2}},
         {"MONOCHROME2 8 bits signed", Grey(8, 1, Bytes8({-1, 2, -128, 127})), {-128, 127, -1, 2}},
         {"MONOCHROME1 16 bits signed",
          Grey(16, 1, Words16({-5, 7, 300, -300}), "MONOCHROME1"),
@@ -152,7 +159,7 @@ TEST_F(LoadEntry, RefusedKindsAreLoggedAndLeaveAnEmptyDataset) {
         ASSERT_NE(slot, nullptr) << "the new dataset stays with the caller";
         EXPECT_EQ(slot->m_storedFrames.GetFrame(1), nullptr);
         EXPECT_TRUE(log.Contains(c.logged)) << ::testing::PrintToString(log.Lines());
-        EXPECT_EQ(slot->m_first == nullptr, c.emptied);
+        EXPECT_EQ(slot->GetFirstElt() == nullptr, c.emptied);
     }
 }
 
@@ -219,7 +226,7 @@ TEST_F(LoadEntry, ReplacesTheSlotReportsProgressAndKeepsThePath) {
     // A file that cannot be read: null, an empty dataset in the slot, the path kept.
     EXPECT_EQ(Load(Path("missing.dcm")), nullptr);
     ASSERT_NE(slot, nullptr);
-    EXPECT_EQ(slot->m_first, nullptr);
+    EXPECT_EQ(slot->GetFirstElt(), nullptr);
     EXPECT_EQ(LoadDicomImage(path.c_str(), nullptr, 1, nullptr, nullptr, 1), nullptr);
 }
 
@@ -252,7 +259,7 @@ TEST_F(LoadEntry, ShortPixelDataIsRefused) {
     EXPECT_TRUE(log.Contains("erreur lors de la lecture des pixels data"))
         << ::testing::PrintToString(log.Lines());
     ASSERT_NE(slot, nullptr);
-    EXPECT_EQ(slot->m_first, nullptr);
+    EXPECT_EQ(slot->GetFirstElt(), nullptr);
 }
 
 // Compressed pixel data that does not decode is refused, never shown half made.

@@ -331,8 +331,7 @@ TEST_F(OverlayTextTest, ModalityLines) {
 }
 
 TEST_F(OverlayTextTest, WindowLinesFromTheFileElseTheDisplayWindow) {
-    data.m_displayWidth = 255;
-    data.m_displayCenter = 127;
+    data.SetDisplayWindow(127, 255);
     ASSERT_TRUE(data.BuildAnnotationTexts());
     EXPECT_STREQ(data.m_annotationTexts.m_windowWidthLine, "WW 255");
     EXPECT_STREQ(data.m_annotationTexts.m_windowCentreLine, "WC 127");

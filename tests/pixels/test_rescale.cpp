@@ -194,8 +194,8 @@ TEST_F(RescaleTest, FirstConversionDerivesTheDefaultWindow) {
         d.m_fileWindowCenter = c.fileCenter;
         d.m_fileWindowWidth = c.fileWidth;
         ASSERT_FALSE(ConvertRow(d, S16, c.raw).empty());
-        EXPECT_EQ(d.m_displayCenter, c.center);
-        EXPECT_EQ(d.m_displayWidth, c.width);
+        EXPECT_EQ(d.GetDisplayCenter(), c.center);
+        EXPECT_EQ(d.GetDisplayWidth(), c.width);
         EXPECT_EQ(d.m_fileWindowCenter, c.keptCenter);
         EXPECT_EQ(d.m_fileWindowWidth, c.keptWidth);
         EXPECT_EQ(d.m_storedFramesConverted, 1);
@@ -357,8 +357,8 @@ TEST_F(RescaleTest, MultiFrameImageRescalesEveryFrame) {
     for (int n = 1; n <= 3; ++n)
         EXPECT_EQ(Stored(onDemand, n), expected[n - 1]) << "frame " << n;
     // The window stays the one of the first frame converted (frame 2: -80 to -74).
-    EXPECT_EQ(onDemand.m_displayCenter, -77);
-    EXPECT_EQ(onDemand.m_displayWidth, 6);
+    EXPECT_EQ(onDemand.GetDisplayCenter(), -77);
+    EXPECT_EQ(onDemand.GetDisplayWidth(), 6);
 }
 
 TEST_F(RescaleTest, RescaleOfAnEmptiedDatasetIsNotReused) {

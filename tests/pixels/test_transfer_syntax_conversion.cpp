@@ -22,6 +22,7 @@
 #include "dicomlib/cFMM.h"
 #include "pixels/LoadDicomImage.h"
 #include "tests/pixels/CodecFixture.h"
+#include "tests/support/DcmDataTestAccess.h"
 
 namespace {
 
@@ -193,7 +194,7 @@ TEST_P(DecodeForDisplay, GivesWhatDcmdjpegGives) {
     if (c.lossless) {
         EXPECT_EQ(Bytes(native, c.image.pixels.size()), Interleaved(c.image));
     }
-    EXPECT_EQ(data.m_conversionState, kConversionDecoded);
+    EXPECT_EQ(data.GetConversionState(), kConversionDecoded);
     EXPECT_STREQ(data.m_dstSyntax.GetUID().GetText(), kExplicitLE);
     EXPECT_EQ(data.FindElt(0x7FE0, 0x0010)->m_length, native->GetLength());
     EXPECT_EQ(Text(data, 0x0028, 0x0004), Text(reference, 0x0028, 0x0004));
@@ -259,7 +260,7 @@ TEST_P(RoundTrip, ComesBackThroughOurDecoderAndTheToolkit) {
     DcmData data;
     Load(data, "native.dcm");
     ASSERT_TRUE(data.ChangeTransferSyntax(c.uid)) << LogText();
-    EXPECT_EQ(data.m_conversionState, kConversionEncoded);
+    EXPECT_EQ(data.GetConversionState(), kConversionEncoded);
     EXPECT_STREQ(data.m_srcSyntax.GetUID().GetText(), kExplicitLE);
     const IOD* pixels = data.FindElt(0x7FE0, 0x0010);
     ASSERT_TRUE(pixels && pixels->m_fragments);
@@ -308,7 +309,7 @@ TEST_F(Conversion, TranscodeLeavesTheNewCodeStreamsAsTheStoredData) {
     DcmData data;
     Load(data, "jpeg.dcm");
     ASSERT_TRUE(data.ChangeTransferSyntax(kJ2kLossless)) << LogText();
-    EXPECT_EQ(data.m_conversionState, kConversionTranscoded);
+    EXPECT_EQ(data.GetConversionState(), kConversionTranscoded);
     EXPECT_STREQ(data.m_srcSyntax.GetUID().GetText(), kJ2kLossless);
     std::vector<FragmentRef> fragments;
     ASSERT_TRUE(ListFragments(data, *data.GetOrgPixelMemory(), fragments));
@@ -387,7 +388,7 @@ TEST_F(Conversion, AFrameThatFailsToDecodeFailsTheWholeCall) {
         EXPECT_EQ(data.GetNativePixelMemory(), nullptr);
         EXPECT_TRUE(log.Contains(c.line)) << LogText();
         EXPECT_TRUE(log.Contains("Decompression fails 1")) << LogText();
-        EXPECT_EQ(data.m_conversionState, kConversionDecodePending);
+        EXPECT_EQ(data.GetConversionState(), kConversionDecodePending);
         // The load entry refuses the image as a whole.
         DcmData* slot = nullptr;
         const std::string path = winpath::FromNative(dir / "corrupt.dcm");
@@ -411,7 +412,7 @@ TEST_F(Conversion, AFailedEncodeLeavesTheDatasetAsItWas) {
         << LogText();
     EXPECT_EQ(All(data.GetOrgPixelMemory()), before);
     EXPECT_EQ(std::string(static_cast<const char*>(data.DumpElts())), dump);
-    EXPECT_EQ(data.m_conversionState, kConversionNotChosen);
+    EXPECT_EQ(data.GetConversionState(), kConversionNotChosen);
     EXPECT_EQ(data.m_dstSyntax.GetUID().GetLength(), 0);
     EXPECT_EQ(data.FindElt(0x7FE0, 0x0010)->m_fragments, nullptr);
 }
@@ -436,7 +437,7 @@ TEST_F(Conversion, RleJpegLsAndDeflateAreRefused) {
         EXPECT_FALSE(data.ChangeTransferSyntax(r.uid)) << r.uid;
         EXPECT_TRUE(log.Contains(r.line)) << LogText();
     }
-    EXPECT_EQ(data.m_conversionState, kConversionNotChosen);
+    EXPECT_EQ(data.GetConversionState(), kConversionNotChosen);
 
     // RLE data is neither decoded nor transcoded.
     Tool("dcmcrle native.dcm rle.dcm");
@@ -475,7 +476,7 @@ TEST_F(Conversion, ATranscodeOfOneFrameHeldAloneIsRefused) {
     const IOD* fragments = pixels->m_fragments;
     data.m_framesOnDemandState = 1;
     data.m_dstSyntax.SetFromUID(kJ2kLossless);
-    data.m_conversionState = kConversionTranscoding;
+    DcmDataTestAccess::ConversionState(data) = kConversionTranscoding;
     EXPECT_EQ(data.ConvertPixelData(pixels), 0);
     EXPECT_TRUE(log.Contains("frame by frame the pixel data is not held whole: not transcoded")) << LogText();
     EXPECT_EQ(pixels->m_fragments, fragments);
@@ -494,13 +495,13 @@ TEST_F(Conversion, SameSyntaxRewrapsTheFragmentsByteForByte) {
         DcmData data;
         Load(data, "encoded.dcm");
         ASSERT_TRUE(data.ChangeTransferSyntax(data.m_srcSyntax.GetUID().GetText()));
-        EXPECT_EQ(data.m_conversionState, kConversionSameEncapsulated);
+        EXPECT_EQ(data.GetConversionState(), kConversionSameEncapsulated);
         IOD* pixels = data.FindElt(0x7FE0, 0x0010);
         Buffer buffer;
         ASSERT_EQ(data.CompressPixelData(buffer, pixels), 1) << LogText();
         const std::string value = PixelValue("encoded.dcm");
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetLength()), value);
-        EXPECT_EQ(data.m_conversionState, kConversionRewrapped);
+        EXPECT_EQ(data.GetConversionState(), kConversionRewrapped);
         // ConvertPixelData puts the same items (after the length) in the converted store.
         ASSERT_EQ(data.ConvertPixelData(pixels), 1);
         const std::vector<BYTE> converted = All(data.GetDstPixelMemory());
@@ -537,7 +538,7 @@ TEST_F(Conversion, RtObjectsGoToImplicitLittleEndianWithoutPixelWork) {
     data.m_sopClassUID.Set("1.2.840.10008.5.1.4.1.1.481.2");
     ASSERT_TRUE(data.ChangeTransferSyntax(kBaseline));
     EXPECT_STREQ(data.m_dstSyntax.GetUID().GetText(), "1.2.840.10008.1.2");
-    EXPECT_EQ(data.m_conversionState, kConversionNativeToNative);
+    EXPECT_EQ(data.GetConversionState(), kConversionNativeToNative);
     EXPECT_EQ(All(data.GetOrgPixelMemory()), image.pixels);
     EXPECT_EQ(data.FindElt(0x0028, 0x2110), nullptr);
 }
@@ -691,7 +692,7 @@ TEST_F(Conversion, LossyProcessesRefuseSamplesDeeperThanTwelveBits) {
         EXPECT_FALSE(data.ChangeTransferSyntax(uid)) << uid;
         EXPECT_TRUE(log.Contains("JPEG encode: 16 bits stored do not fit the 12 bits of the process"))
             << LogText();
-        EXPECT_EQ(data.m_conversionState, kConversionNotChosen);
+        EXPECT_EQ(data.GetConversionState(), kConversionNotChosen);
     }
 }
 
@@ -802,12 +803,11 @@ TEST_F(Conversion, SampleDiscCopiesShowAsTheirOriginals) {
             EXPECT_LE(d.largest, c.largest) << "frame " << n;
             EXPECT_LE(d.mean, c.mean) << "frame " << n;
             // What the screen shows: the display buffers with the original's window.
-            const int centre = original->m_displayCenter, width = original->m_displayWidth;
+            const int centre = original->GetDisplayCenter(), width = original->GetDisplayWidth();
             const BYTE* shown = original->GetDisplayBuffer(static_cast<int>(n), 0, 0, 0, 0);
             ASSERT_NE(shown, nullptr);
             const std::vector<BYTE> expected(shown, shown + size / (words ? 2 : 1));
-            copy->m_displayCenter = centre;
-            copy->m_displayWidth = width;
+            copy->SetDisplayWindow(centre, width);
             shown = copy->GetDisplayBuffer(static_cast<int>(n), 0, 0, 0, 0);
             ASSERT_NE(shown, nullptr);
             const Difference screen =

@@ -259,7 +259,7 @@ TEST_F(WriterConversion, ACodecFailureFailsTheWholeWrite) {
         log.Contains("Transfer Syntax 1.2.840.10008.1.2.1 to 1.2.840.10008.1.2.4.50: conversion failed, "
                      "nothing changed"))
         << LogText();
-    EXPECT_EQ(deep.m_conversionState, kConversionNotChosen);
+    EXPECT_EQ(deep.GetConversionState(), kConversionNotChosen);
     Buffer buffer;
     EXPECT_FALSE(deep.WriteDicomFile(buffer, true, true));
     EXPECT_EQ(Dataset(written::Write(deep)), Dataset(dir.Read("deep.dcm")));
@@ -281,15 +281,15 @@ TEST_F(WriterConversion, ADatasetReadAgainCarriesNothingOfTheLastFilesConversion
     DcmData data;
     Load(data, "first.dcm");
     ASSERT_NE(data.GetNativePixelMemory(), nullptr) << LogText();
-    ASSERT_EQ(data.m_conversionState, kConversionDecoded);
+    ASSERT_EQ(data.GetConversionState(), kConversionDecoded);
     data.m_compressionSetting = 20;
-    data.m_frameOrientation.assign(1, OrientationState("RTLB"));
+    ASSERT_TRUE(data.SetFrameOrientation(1, "RTLB"));
 
     Load(data, "second.dcm");
-    EXPECT_EQ(data.m_conversionState, kConversionNotChosen);
+    EXPECT_EQ(data.GetConversionState(), kConversionNotChosen);
     EXPECT_EQ(data.m_dstSyntax.GetUID().GetLength(), 0);
     EXPECT_EQ(data.m_compressionSetting, DcmData::kDefaultCompressionSetting);
-    EXPECT_TRUE(data.m_frameOrientation.empty());
+    EXPECT_STREQ(data.GetFrameOrientation(1).GetText(), "");
     Buffer buffer;
     EXPECT_FALSE(data.WriteDicomFile(buffer, true, true));
     EXPECT_TRUE(log.Contains("dst transfer syntax not yet chosen"));

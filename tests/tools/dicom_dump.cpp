@@ -41,7 +41,7 @@ bool HasDictionary(const std::filesystem::path& dir) {
 }
 
 void PrintElements(const DcmData& data) {
-    for (const IOD* e = data.m_first; e; e = e->m_next) {
+    for (const IOD* e = data.GetFirstElt(); e; e = e->m_next) {
         std::string text(static_cast<const char*>(e->Dump("")));
         std::string line;
         for (char c : text)

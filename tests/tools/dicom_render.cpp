@@ -439,12 +439,12 @@ int main(int argc, char** argv) {
         if (IsGrey(*data)) {
             const bool fileWindow = data->HasFileWindow();
             std::printf("default window: centre %d width %d (%s)\n",
-                        fileWindow ? data->m_fileWindowCenter : data->m_displayCenter,
-                        fileWindow ? data->m_fileWindowWidth : data->m_displayWidth,
+                        fileWindow ? data->m_fileWindowCenter : data->GetDisplayCenter(),
+                        fileWindow ? data->m_fileWindowWidth : data->GetDisplayWidth(),
                         fileWindow ? "file" : "stored values");
         } else {
-            std::printf("default window: centre %d width %d (colour)\n", data->m_displayCenter,
-                        data->m_displayWidth);
+            std::printf("default window: centre %d width %d (colour)\n", data->GetDisplayCenter(),
+                        data->GetDisplayWidth());
         }
         if (!stored) {
             std::fprintf(stderr, "dicom_render: no frame %d\n", frame);
@@ -454,8 +454,7 @@ int main(int argc, char** argv) {
         StoredRange(*data, stored, low, high);
         std::printf("stored range: %ld %ld\n", low, high);
         if (window) {
-            data->m_displayCenter = centre;
-            data->m_displayWidth = width;
+            data->SetDisplayWindow(centre, width);
         }
         if (viewport.on)
             return RenderViewport(data, frame, window, viewport, out);
@@ -471,7 +470,7 @@ int main(int argc, char** argv) {
             return kWriteFailed;
         }
         std::printf("wrote %s: frame %d, window centre %d width %d\n", out.c_str(), frame,
-                    data->m_displayCenter, data->m_displayWidth);
+                    data->GetDisplayCenter(), data->GetDisplayWidth());
         return 0;
     }();
     delete data;

@@ -1,0 +1,44 @@
+#pragma once
+// What the fuzz targets share: a scratch folder of their own, removed at exit, the input written there as
+// a file, and a check that stops the run where a property fails.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fuzzsupport {
+
+inline std::string& ScratchFolder() {
+    static std::string folder;
+    return folder;
+}
+
+// Makes the folder, named after the target, once per process; aborts when it cannot.
+inline const std::string& MakeScratchFolder(const char* target) {
+    std::string folder =
+        (std::filesystem::temp_directory_path() / (std::string(target) + "-XXXXXX")).string();
+    if (!mkdtemp(folder.data()))
+        std::abort();
+    ScratchFolder() = folder;
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(ScratchFolder(), ec);
+    });
+    return ScratchFolder();
+}
+
+inline void WriteInput(const std::string& path, const uint8_t* data, std::size_t size) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+inline void Require(bool condition) {
+    if (!condition)
+        __builtin_trap();
+}
+
+} // namespace fuzzsupport

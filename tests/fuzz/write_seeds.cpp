@@ -1,0 +1,43 @@
+// Writes the seed inputs of the INI and DICOMDIR fuzz targets into a folder, so the seeds are made with the
+// build and never committed: write_seeds ini|dicomdir FOLDER.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/browser/DicomDirBytes.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+std::vector<std::string> IniSeeds() {
+    return {
+        // presets
+        "\r\n[CountVal]\0\r\nCountVal=2$\0\r\n[Values]\0\r\nPoumon=1500|-600$\0\r\nOs%3Dx=2000|300$\0"s,
+        // stored annotations, one short of fields
+        "\r\n[img]\0\r\n0=4@1,2;3,4;@text@12@255@2@0$\0\r\n1=1@5,5@@@@@$\0\r\n[img2]\0\r\n=\r\n;c\r\n#d"s,
+        // settings with a Latin-1 name, a negative value, a doubled '$', plain line ends
+        "\r\n[Mode Cin\xe9 Settings]\0\r\nPosition x=-1$\0\r\n[Display Settings]\0\r\nv=2$$\0\n[a]\nk = v\n"s,
+    };
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: write_seeds ini|dicomdir FOLDER\n");
+        return 2;
+    }
+    const std::string kind = argv[1];
+    const std::vector<std::string> seeds = kind == "ini" ? IniSeeds() : dirbytes::TreeFiles();
+    std::filesystem::create_directories(argv[2]);
+    for (std::size_t i = 0; i < seeds.size(); ++i) {
+        std::ofstream out(std::string(argv[2]) + "/seed" + std::to_string(i), std::ios::binary);
+        out.write(seeds[i].data(), static_cast<std::streamsize>(seeds[i].size()));
+        if (!out)
+            return 1;
+    }
+    return 0;
+}
