@@ -1,0 +1,3 @@
+#include "UiLanguage.h"
+
+UiLanguage gUiLanguage = 1;
