@@ -246,6 +246,9 @@ void CProgressWnd::PumpMessages(BOOL bCancelOnEscape) {
             if (cancel.PtInRect(msg.pt))
                 OnCancel();
         }
+        // A cancelled window may be gone with the messages queued for it: retrieving one would wait.
+        if (m_bCancelled)
+            break;
         BOOL more = TRUE;
         if (app) {
             more = app->PumpMessage();
