@@ -9,6 +9,7 @@
 #include "platform/gdi/fonts.h"
 #include "platform/gdi/pens_brushes.h"
 #include "platform/gdi/text.h"
+#include "platform/ui/control_surface.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/input.h"
@@ -155,6 +156,7 @@ struct BoxProcedure {
                 ::SetWindowLongPtrA(icon, GWLP_USERDATA, box->m_nIcon);
                 g_staticProc = reinterpret_cast<WNDPROC>(
                     ::SetWindowLongPtrA(icon, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&IconProc)));
+                platform::ShowControlSurface(icon);
             }
             ::SetFocus(::GetDlgItem(hDlg, box->m_nFocusId));
             return FALSE;
