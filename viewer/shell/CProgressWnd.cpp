@@ -106,8 +106,7 @@ BOOL CProgressWnd::Create(CWnd* pParent, LPCSTR pszTitle, BOOL bSmooth) {
     else
         CentreOnOwner();
     if (!IsWindowVisible()) {
-        ModifyStyle(0, WS_VISIBLE);
-        ShowWindow(SW_SHOWNA);
+        ShowWindow(SW_SHOWNA); // sets the visible style itself: setting it first would leave the window hidden
         RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
     }
     return TRUE;
