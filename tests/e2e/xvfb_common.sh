@@ -74,3 +74,23 @@ check() {
 ink() {
     "$convert" "$out/screen.png" -crop "$1" -colorspace gray -threshold 50% -negate -format "%[fx:int(mean*w*h+0.5)]" info:
 }
+# Runs the checks the demo wrote into its ready file ("check X Y R,G,B what" or "ink WxH+X+Y least what");
+# fewer than $1 of them is a failure too. The file is written once, so it is complete once it is there.
+ready_checks() {
+    sleep 0.2
+    count=0
+    while read -r kind a b c rest; do
+        case "$kind" in
+        check)
+            check "$a" "$b" "$c" "$rest"
+            count=$((count + 1))
+            ;;
+        ink)
+            dark=$(ink "$a")
+            [ "$dark" -ge "$b" ] || { echo "FAIL: only $dark dark pixels for $c $rest"; status=1; }
+            count=$((count + 1))
+            ;;
+        esac
+    done <"$out/ready"
+    [ "$count" -ge "$1" ] || { echo "FAIL: the demo gave $count checks"; status=1; }
+}

@@ -10,23 +10,7 @@ out=$2
 screen_size=480x320
 . "$(dirname "$0")/xvfb_common.sh"
 
-# The ready file holds the demo's checks. It is written once, so it is complete once it is there.
-sleep 0.2
-count=0
-while read -r kind a b c rest; do
-    case "$kind" in
-    check)
-        check "$a" "$b" "$c" "$rest"
-        count=$((count + 1))
-        ;;
-    ink)
-        dark=$(ink "$a")
-        [ "$dark" -ge "$b" ] || { echo "FAIL: only $dark dark pixels for $c $rest"; status=1; }
-        count=$((count + 1))
-        ;;
-    esac
-done <"$out/ready"
-[ "$count" -ge 6 ] || { echo "FAIL: the demo gave $count checks"; status=1; }
+ready_checks 6
 check 470 310 0,0,0 "the screen outside the window"
 [ $status -eq 0 ] && echo "PASS: the toolbar, the tree and the list are on the X server's screen ($out/screen.png)"
 exit $status

@@ -11,21 +11,6 @@ export GALDRIC_SHELL_DEMO
 screen_size=480x320
 . "$(dirname "$0")/xvfb_common.sh"
 
-sleep 0.2
-count=0
-while read -r kind a b c rest; do
-    case "$kind" in
-    check)
-        check "$a" "$b" "$c" "$rest"
-        count=$((count + 1))
-        ;;
-    ink)
-        dark=$(ink "$a")
-        [ "$dark" -ge "$b" ] || { echo "FAIL: only $dark dark pixels for $c $rest"; status=1; }
-        count=$((count + 1))
-        ;;
-    esac
-done <"$out/ready"
-[ "$count" -ge 4 ] || { echo "FAIL: the demo gave $count checks"; status=1; }
+ready_checks 4
 [ $status -eq 0 ] && echo "PASS: the $GALDRIC_SHELL_DEMO window is on the X server's screen ($out/screen.png)"
 exit $status

@@ -137,6 +137,54 @@ TEST_F(ProgressWindow, EscapeCancelsOnlyWhenAllowedAndTheButtonAlways) {
     }
 }
 
+// A main window whose posted work re-enters the progress window from inside its pump, as the export's
+// other windows may while it runs; the third piece of work presses Escape.
+class CBusyMain : public CWnd {
+public:
+    CProgressWnd* m_pProgress = nullptr;
+    int m_nCalls = 0;
+
+protected:
+    afx_msg LRESULT OnWork(WPARAM, LPARAM) {
+        ++m_nCalls;
+        m_pProgress->StepIt();
+        m_pProgress->SetText("work");
+        if (m_nCalls == 3)
+            uitest::KeyClick(::GetFocus() ? ::GetFocus() : m_pProgress->GetSafeHwnd(), VK_ESCAPE, 27);
+        m_pProgress->PumpMessages(TRUE);
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CBusyMain, CWnd)
+ON_MESSAGE(WM_APP, OnWork)
+END_MESSAGE_MAP()
+
+TEST_F(ProgressWindow, AJobStopsWhenCancelledFromWorkItsPumpRuns) {
+    CBusyMain busy;
+    ASSERT_TRUE(busy.CreateEx(0, AfxRegisterWndClass(0), "busy", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                              nullptr));
+    m_app.m_pMainWnd = &busy;
+    {
+        CProgressWnd progress;
+        busy.m_pProgress = &progress;
+        ASSERT_TRUE(progress.BeginModal("Export"));
+        progress.SetRange(0, 10, 1);
+        int steps = 0;
+        for (; steps < 10 && !progress.m_bCancelled; ++steps) {
+            busy.PostMessage(WM_APP);
+            progress.PumpMessages(TRUE);
+        }
+        EXPECT_EQ(busy.m_nCalls, 3);
+        EXPECT_EQ(steps, 3);
+        EXPECT_TRUE(progress.m_bCancelled);
+        EXPECT_FALSE(busy.IsWindowEnabled());
+    }
+    EXPECT_TRUE(busy.IsWindowEnabled());
+    m_app.m_pMainWnd = &m_main;
+    busy.DestroyWindow();
+}
+
 TEST_F(ProgressWindow, ThePositionIsRestoredOnlyWhenItIsOnTheScreen) {
     const int screenCx = GetSystemMetrics(SM_CXSCREEN);
     const int screenCy = GetSystemMetrics(SM_CYSCREEN);
