@@ -75,8 +75,9 @@ ink() {
     "$convert" "$out/screen.png" -crop "$1" -colorspace gray -threshold 50% -negate -format "%[fx:int(mean*w*h+0.5)]" info:
 }
 # Runs the checks the demo wrote into its ready file ("check X Y R,G,B what" or "ink WxH+X+Y least what");
-# fails when it gave fewer than $1.
+# fewer than $1 of them is a failure too. The file is written once, so it is complete once it is there.
 ready_checks() {
+    sleep 0.2
     count=0
     while read -r kind a b c rest; do
         case "$kind" in

@@ -10,8 +10,6 @@ out=$2
 screen_size=480x320
 . "$(dirname "$0")/xvfb_common.sh"
 
-# The ready file is written once, so it is complete once it is there.
-sleep 0.2
 ready_checks 6
 check 470 310 0,0,0 "the screen outside the window"
 [ $status -eq 0 ] && echo "PASS: the toolbar, the tree and the list are on the X server's screen ($out/screen.png)"

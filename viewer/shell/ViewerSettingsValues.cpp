@@ -1,6 +1,6 @@
 #include "ViewerSettingsValues.h"
 
-int gUiLanguage = 1;
+UiLanguage gUiLanguage = 1;
 CSettings* gSettings = nullptr;
 char gAnnotLevel[kAnnotLevelChars + 1] = "111111111111111111111111111111";
 char gAnnotLevelOff[kAnnotLevelChars + 1] = "000000000000000000000000000000";

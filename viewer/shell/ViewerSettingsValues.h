@@ -7,9 +7,8 @@
 #include "platform/gdi/gdi_types.h"
 #include "platform/mfc/CFont.h"
 #include "viewer/shell/CSettings.h"
+#include "viewer/shell/UiLanguage.h"
 
-// 1 French (the default), 2 English, 3 Spanish.
-extern int gUiLanguage;
 // The settings store over "KXSettings.ini"; null when it could not be made.
 extern CSettings* gSettings;
 
