@@ -396,7 +396,8 @@ BOOL CMorvane::ZoomOutFine(CDC* dc, int drawFlag) {
 
 BOOL CMorvane::ZoomToSlider(CDC* /*dc*/, int position) {
     const int d = position - m_fineSteps;
-    const double change = d * double(kFineStep);
+    // In doubles: ten steps of a float 0.01 would fall short of 0.1 and shift the origin a pixel.
+    const double change = d * 0.01;
     BOOL result = FALSE;
     if (AtLeastMinimum(m_zoom + change)) {
         m_zoom = static_cast<float>(m_zoom + change);

@@ -23,6 +23,17 @@ int Scaled(int value, double ratio) {
     return static_cast<int>(std::clamp(v, -2147483648.0, 2147483647.0));
 }
 
+// The spacing in millimetres between rows (0) or columns (1); 0 when the image gives none or one that is
+// not positive, so that no percentage is made up from the reader's default.
+double SpacingOf(const DcmData& data, int which) {
+    if (!data.HasPixelSpacing())
+        return 0;
+    double stored = 0;
+    if (data.GetNthValueFromTag(which, 0x0028, 0x0030, &stored, sizeof stored) && !(stored > 0))
+        return 0;
+    return data.GetPixelSpacing(which);
+}
+
 } // namespace
 
 void CMorvane::CreatePens(CDC* /*dc*/) {
@@ -260,8 +271,11 @@ void CMorvane::RenderForPrint(CDC* dc, const CRect& viewRect, int textSizeBasis,
         std::snprintf(text, sizeof text, "%d%%", m_printPercent);
         CRect box(10 * e, 15 * e, 50 * e, 60 * e);
         CFont* oldFont = font ? dc->SelectObject(font.get()) : nullptr;
+        // White on the page's black: an opaque white background would hide it.
+        const int oldMode = dc->SetBkMode(TRANSPARENT);
         dc->SetTextColor(RGB(255, 255, 255));
         dc->DrawText(text, -1, box, DT_LEFT | DT_TOP | DT_SINGLELINE);
+        dc->SetBkMode(oldMode);
         if (oldFont)
             dc->SelectObject(oldFont);
     }
@@ -314,10 +328,8 @@ float CMorvane::GetRealSizePercent(float zoom) {
         return 0;
     }
     // Pixel Spacing is (row spacing, column spacing): the column spacing runs across, with the width.
-    if (!m_data->HasPixelSpacing())
-        return 0;
-    const double across = m_data->GetPixelSpacing(1);
-    const double down = m_data->GetPixelSpacing(0);
+    const double across = SpacingOf(*m_data, 1);
+    const double down = SpacingOf(*m_data, 0);
     if (!(across > 0) || !(down > 0) || !m_data->m_rows || !m_data->m_columns)
         return 0;
     if (!(m_paperWidthMM > 0) || !(m_paperHeightMM > 0) || !(zoom > 0))
@@ -334,9 +346,9 @@ float CMorvane::ZoomForPrintPercent(CDC* /*dc*/, int percent) {
         gLogFile.LOG_fn_Write("MorvaneOcx ::m_pDcmData est NULL");
         return 0;
     }
-    if (!(m_paperWidthMM > 0) || percent <= 0 || m_printClientRect.right <= 0 || !m_data->HasPixelSpacing())
+    const double across = SpacingOf(*m_data, 1);
+    if (!(m_paperWidthMM > 0) || percent <= 0 || m_printClientRect.right <= 0 || !(across > 0))
         return 0;
     m_zoomFromPrintPercent = TRUE;
-    return static_cast<float>(percent * m_data->GetPixelSpacing(1) * m_printClientRect.right /
-                              (double(m_paperWidthMM) * 100.0));
+    return static_cast<float>(percent * across * m_printClientRect.right / (double(m_paperWidthMM) * 100.0));
 }
