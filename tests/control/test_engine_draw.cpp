@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <chrono>
 #include <set>
 #include <string>
 #include <thread>
 
+#include "measure/CDrawManager.h"
 #include "tests/control/EngineFixture.h"
 
 #define GDI_ARTIFACT_DIR (enginetest::kEngineRenders)
@@ -186,55 +188,80 @@ TEST_F(EngineDraw, RenderForPrintRefusesATargetWithoutSize) {
 
 // ---- view transforms
 
-// The view corners showing the image's only white pixel, as "TL", "TR", "BR", "BL". Each corner pixel is
-// probed near its inner corner, away from the texts along the view's edges.
+// The view corners whose image pixel is white, as "TL", "TR", "BR", "BL": most of the corner's pixel block
+// is white (a line or a letter drawn over a black block lights only a few of its pixels).
 std::string WhiteCorner(const Canvas& canvas, const CRect& r, int pixel) {
-    const int in = pixel - 4;
-    const std::pair<const char*, POINT> corners[] = {{"TL", {r.left + in, r.top + in}},
-                                                     {"TR", {r.right - 1 - in, r.top + in}},
-                                                     {"BR", {r.right - 1 - in, r.bottom - 1 - in}},
-                                                     {"BL", {r.left + in, r.bottom - 1 - in}}};
+    const std::pair<const char*, RECT> corners[] = {
+        {"TL", {r.left, r.top, r.left + pixel, r.top + pixel}},
+        {"TR", {r.right - pixel, r.top, r.right, r.top + pixel}},
+        {"BR", {r.right - pixel, r.bottom - pixel, r.right, r.bottom}},
+        {"BL", {r.left, r.bottom - pixel, r.left + pixel, r.bottom}}};
     std::string found;
-    for (const auto& [name, p] : corners)
-        if (canvas.At(p.x, p.y) == kWhite)
+    for (const auto& [name, block] : corners)
+        if (CountIn(canvas, block, kWhite) > pixel * pixel / 2)
             found += name;
     return found;
 }
 
+// Where pixel (row, column) of a rows x columns image lies in the view of the state, as an image point.
+CDoublePoint PlaceInView(int rows, int columns, int row, int column, const char* state) {
+    const dibtest::Grid view = dibtest::ViewOf(dibtest::GreyGrid(1, rows, columns), state);
+    for (std::size_t y = 0; y < view.size(); ++y)
+        for (std::size_t x = 0; x < view[y].size(); ++x)
+            if (view[y][x] == dibtest::GreyValue(1, row, column))
+                return CDoublePoint(double(x), double(y));
+    return CDoublePoint(-1.0, -1.0);
+}
+
 // After each of eight view changes the white pixel of the image's right-anterior corner is in the view
-// corner between the edges lettered "R" and "A".
-TEST_F(EngineDraw, PixelsAndLettersTurnTogether) {
+// corner between the edges lettered "R" and "A", and the annotation drawn on it is still on it. The zoom
+// (17.5) leaves the zoomed height a fraction short of whole pixels, where image sizes taken back from the
+// drawn rectangle would lose a row and let the annotation drift.
+TEST_F(EngineDraw, PixelsLettersAndAnnotationsTurnTogether) {
     DcmData* d = KeepPicture(Picture(3, 4, {{0, 0}}));
     ASSERT_NE(d, nullptr);
     dibtest::SetEdgeLetters(*d);
+    // The edge letters only, so that no text covers a probe.
+    std::memset(engine.m_annotateLevel, '0', CTextManager::kSlotCount);
+    for (int slot = CTextManager::SLOT_LABEL_LEFT; slot <= CTextManager::SLOT_LABEL_BOTTOM; ++slot)
+        engine.m_annotateLevel[slot] = '1';
+    engine.SetClientRect(CRect(0, 0, 70, 70));
+    CDrawManager layer(nullptr);
+    engine.m_layer = &layer;
     ASSERT_TRUE(Show(d));
+    ASSERT_EQ(engine.m_zoom, 17.5f);
+    CDrawObj* line = layer.AddLine(CPoint(0, 0), CPoint(3, 1), TRUE);
+    ASSERT_NE(line, nullptr);
+
     using Step = void (CMorvane::*)(CDC*);
     const std::pair<const char*, Step> steps[] = {
-        {"right", &CMorvane::RotateRight},       {"right", &CMorvane::RotateRight},
-        {"right", &CMorvane::RotateRight},       {"mirror", &CMorvane::FlipHorizontal},
-        {"left", &CMorvane::RotateLeft},         {"left", &CMorvane::RotateLeft},
-        {"left", &CMorvane::RotateLeft},         {"flip", &CMorvane::FlipVertical},
+        {"right", &CMorvane::RotateRight}, {"right", &CMorvane::RotateRight}, {"right", &CMorvane::RotateRight},
+        {"mirror", &CMorvane::FlipHorizontal}, {"left", &CMorvane::RotateLeft}, {"left", &CMorvane::RotateLeft},
+        {"left", &CMorvane::RotateLeft}, {"flip", &CMorvane::FlipVertical},
     };
     std::set<std::string> states;
-    Canvas canvas(200, 200, kRed);
+    Canvas canvas(70, 70, kRed);
     CDC* dc = CDC::FromHandle(canvas.dc());
     int n = 0;
     for (const auto& [name, step] : steps) {
         (engine.*step)(dc);
         ++n;
-        states.insert(engine.m_dib.GetOrientation());
+        const std::string state = engine.m_dib.GetOrientation();
+        states.insert(state);
         canvas.Save("turn" + std::to_string(n) + "_" + name);
-        const int pixel = static_cast<int>(engine.m_zoom);
-        const std::string corner = WhiteCorner(canvas, engine.m_imageRect, pixel);
-        ASSERT_EQ(corner.size(), 2u) << "step " << n << " " << engine.m_dib.GetOrientation();
+        const std::string corner = WhiteCorner(canvas, engine.m_imageRect, static_cast<int>(engine.m_zoom));
+        ASSERT_EQ(corner.size(), 2u) << "step " << n << " " << state;
         const char* vertical = engine.m_texts.GetText(corner[0] == 'T' ? CTextManager::SLOT_LABEL_TOP
                                                                         : CTextManager::SLOT_LABEL_BOTTOM);
         const char* horizontal = engine.m_texts.GetText(corner[1] == 'L' ? CTextManager::SLOT_LABEL_LEFT
                                                                           : CTextManager::SLOT_LABEL_RIGHT);
         EXPECT_EQ(std::set<std::string>({vertical, horizontal}), std::set<std::string>({"R", "A"}))
-            << "step " << n << " corner " << corner << " state " << engine.m_dib.GetOrientation();
+            << "step " << n << " corner " << corner << " state " << state;
+        EXPECT_EQ(line->m_pt1, PlaceInView(3, 4, 0, 0, state.c_str())) << "step " << n << " " << state;
+        EXPECT_EQ(line->m_pt2, PlaceInView(3, 4, 1, 3, state.c_str())) << "step " << n << " " << state;
     }
     EXPECT_EQ(states.size(), 8u);
+    engine.m_layer = nullptr;
 }
 
 TEST_F(EngineDraw, ANewImageTakesTheOrientationOfThePrevious) {
