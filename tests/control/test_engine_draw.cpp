@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include "control/MorvaneModule.h"
+#include "measure/CAnnotManager.h"
 #include "measure/CDrawManager.h"
 #include "tests/control/EngineFixture.h"
 
@@ -298,6 +300,38 @@ TEST_F(EngineDraw, UndoAllTransformationsResetsTheView) {
     EXPECT_EQ(engine.m_cachedCentre, 500);
     EXPECT_EQ(engine.m_cachedWidth, 2);
     EXPECT_STREQ(engine.m_texts.GetText(CTextManager::SLOT_WINDOW_CENTRE), "WC 500");
+}
+
+// The per-image store forgets the view: the image's own record alone, or every record of its series in
+// dependent mode.
+TEST_F(EngineDraw, UndoAllTransformationsResetsTheStore) {
+    MorvaneModuleStart();
+    CAnnotManager& store = GetMorvaneModule()->m_annotManager;
+    const int zoom[2] = {2, 1};
+    ASSERT_NE(store.Add(new CDrawManager(nullptr), "KEY", "1.2.3", 40, 80, 3, "BLTR", 1, zoom), nullptr);
+    ASSERT_NE(store.Add(new CDrawManager(nullptr), "OTHER", "1.2.3", 40, 80, 3, "BLTR", 1, zoom), nullptr);
+    DcmData* d = KeepPicture(Picture(3, 4, {{0, 0}}));
+    ASSERT_TRUE(Show(d));
+
+    engine.UndoAllTransformations(nullptr);
+    int z[2] = {-1, -1};
+    EXPECT_STREQ(store.GetOrientation("KEY"), "LTRB");
+    EXPECT_EQ(store.GetZoom("KEY", z), 1);
+    EXPECT_EQ(z[0] + z[1], 0);
+    int centre = 0, width = 0, preset = 0;
+    store.GetContrast("KEY", centre, width, preset);
+    EXPECT_EQ(centre, 500);
+    EXPECT_EQ(width, 2);
+    EXPECT_STREQ(store.GetOrientation("OTHER"), "BLTR");
+
+    host.dependent = TRUE;
+    engine.UndoAllTransformations(nullptr);
+    EXPECT_STREQ(store.GetOrientation("OTHER"), "LTRB");
+    store.GetContrast("OTHER", centre, width, preset);
+    EXPECT_EQ(centre, CMorvane::kNoWindow);
+    store.GetZoom("OTHER", z);
+    EXPECT_EQ(z[0], 0);
+    MorvaneModuleEnd();
 }
 
 // ---- the engine lock
