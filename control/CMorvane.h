@@ -15,6 +15,7 @@
 #include "measure/CDoublePoint.h"
 #include "pixels/CDIBWrapper.h"
 #include "pixels/CTextManager.h"
+#include "platform/mfc/CBitmap.h"
 #include "platform/mfc/CBrush.h"
 #include "platform/mfc/CDC.h"
 #include "platform/mfc/CPen.h"
@@ -246,6 +247,24 @@ private:
     AnnotationLayerTransforms* LayerTransforms();
     // The per-image state store forgets the view of the shown image.
     void StoreForgetView();
+
+    // The off-screen surface of mode 2, kept from one paint to the next while the client size stays: a
+    // fresh surface a paint would cost more than the drawing on it. Used under the engine lock.
+    struct Offscreen {
+        CDC dc;
+        CBitmap bitmap;
+        CBitmap* previous = nullptr;
+        int width = 0;
+        int height = 0;
+        ~Offscreen() {
+            if (previous)
+                dc.SelectObject(previous);
+        }
+    };
+    std::unique_ptr<Offscreen> m_offscreen;
+    // The memory DC of the surface for a client area of the size, made again when the size changed; null
+    // when none can be made.
+    CDC* OffscreenFor(CDC* target, int width, int height);
 
     std::unique_ptr<CPen> m_selectionPen;
     std::unique_ptr<CPen> m_secondPen;

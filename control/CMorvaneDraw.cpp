@@ -36,6 +36,23 @@ double SpacingOf(const DcmData& data, int which) {
 
 } // namespace
 
+CDC* CMorvane::OffscreenFor(CDC* target, int width, int height) {
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    if (m_offscreen && m_offscreen->width == width && m_offscreen->height == height)
+        return &m_offscreen->dc;
+    m_offscreen.reset();
+    auto surface = std::make_unique<Offscreen>();
+    if (!surface->dc.CreateCompatibleDC(target) || !surface->dc.GetSafeHdc() ||
+        !surface->bitmap.CreateCompatibleBitmap(target, width, height))
+        return nullptr;
+    surface->previous = surface->dc.SelectObject(&surface->bitmap);
+    surface->width = width;
+    surface->height = height;
+    m_offscreen = std::move(surface);
+    return &m_offscreen->dc;
+}
+
 void CMorvane::CreatePens(CDC* /*dc*/) {
     m_selectionPen = std::make_unique<CPen>();
     m_selectionPen->CreatePen(PS_DASH, 1, kSelectionColour);
@@ -95,17 +112,11 @@ void CMorvane::DrawCore(CDC* dc, const CRect& imageRect) {
         }
         {
             const CRect area = m_texts.GetViewRect();
-            CDC memory;
-            CBitmap surface;
-            CDC* target = &memory;
-            CBitmap* previous = nullptr;
-            if (!memory.CreateCompatibleDC(dc) || !memory.GetSafeHdc() ||
-                !surface.CreateCompatibleBitmap(dc, area.Width(), area.Height())) {
+            CDC* target = OffscreenFor(dc, area.Width(), area.Height());
+            if (!target) {
                 gLogFile.LOG_fn_Write("Fatal Error:!! local_DC NULL in ImageObject");
                 // Drawn straight onto the target rather than lost.
                 target = dc;
-            } else {
-                previous = memory.SelectObject(&surface);
             }
             m_dib.DrawGdiplus(target, imageRect.left, imageRect.top, imageRect.Width(), imageRect.Height());
             DrawAnnotationLayer(target);
@@ -118,10 +129,8 @@ void CMorvane::DrawCore(CDC* dc, const CRect& imageRect) {
                 target->SetBkColor(1);
                 target->DrawText(text, -1, box, DT_LEFT | DT_TOP | DT_SINGLELINE);
             }
-            if (target != dc) {
-                dc->BitBlt(0, 0, area.Width(), area.Height(), &memory, 0, 0, SRCCOPY);
-                memory.SelectObject(previous);
-            }
+            if (target != dc)
+                dc->BitBlt(0, 0, area.Width(), area.Height(), target, 0, 0, SRCCOPY);
         }
         break;
     }
