@@ -62,12 +62,14 @@ struct ModeCase {
     int mode;
     BOOL full;
     int play;
-    bool texts;
+    bool layer, texts;
 };
 
 const ModeCase kModeCases[] = {
-    {0, TRUE, 0, true},   {0, FALSE, 0, false}, {0, TRUE, 1, false}, {1, TRUE, 0, true},  {1, FALSE, 0, false},
-    {1, TRUE, 1, false},  {2, TRUE, 0, true},   {2, FALSE, 0, false}, {2, TRUE, 1, false}, {2, FALSE, 1, false},
+    {0, TRUE, 0, true, true},    {0, FALSE, 0, false, false}, {0, TRUE, 1, false, false},
+    {1, TRUE, 0, true, true},    {1, FALSE, 0, false, false}, {1, TRUE, 1, false, false},
+    {2, TRUE, 0, true, true},    {2, FALSE, 0, true, false},  {2, TRUE, 1, false, false},
+    {2, FALSE, 1, false, false},
 };
 
 class EngineModes : public EngineDraw, public ::testing::WithParamInterface<ModeCase> {};
@@ -83,15 +85,23 @@ TEST_P(EngineModes, DrawImageBorderTextsAndSelectionLast) {
     engine.m_selectionOn = TRUE;
     engine.m_selectionStart = CPoint(20, 20);
     engine.m_selectionEnd = CPoint(120, 120);
+    // A blue line across the image's lower right.
+    CDrawManager layer(nullptr);
+    engine.m_layer = &layer;
+    CDrawObj* line = layer.AddLine(CPoint(14, 6), CPoint(19, 6), TRUE);
+    ASSERT_NE(line, nullptr);
+    line->m_crColor = gditest::kBlue;
 
     Canvas canvas(200, 200, kRed);
     Paint(canvas);
+    engine.m_layer = nullptr;
     canvas.Save("mode" + std::to_string(c.mode) + (c.full ? "_full" : "_partial") + "_play" +
                 std::to_string(c.play));
     EXPECT_EQ(CountIn(canvas, RECT{0, 0, 200, 200}, kRed), 0) << "every pixel painted";
-    EXPECT_EQ(CountIn(canvas, RECT{125, 60, 170, 140}, kWhite), 45 * 80) << "image";
+    EXPECT_EQ(CountIn(canvas, RECT{125, 60, 170, 95}, kWhite), 45 * 35) << "image";
     EXPECT_EQ(CountIn(canvas, RECT{60, 0, 170, 19}, kBlack), 110 * 19) << "top border";
     EXPECT_EQ(LitIn(canvas, RECT{130, 155, 200, 200}) > 0, c.texts) << "texts";
+    EXPECT_EQ(CountIn(canvas, RECT{140, 100, 200, 130}, gditest::kBlue) > 20, c.layer) << "layer";
     // Dashed: lit along its edges, including where they cross the image.
     EXPECT_GT(CountIn(canvas, RECT{20, 20, 21, 50}, kYellow), 10) << "selection";
     EXPECT_GT(CountIn(canvas, RECT{20, 60, 21, 120}, kYellow), 20) << "selection over the image";
