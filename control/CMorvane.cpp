@@ -313,25 +313,34 @@ void CMorvane::UpdateZoomText() {
         m_texts.SetZoomText(m_zoom);
 }
 
+void CMorvane::MoveForZoomChange(double change) {
+    if (m_mammoOn) {
+        // The layout's images keep their outer edge and grow from the vertical middle.
+        m_origin.y -= TruncToInt(double(m_dib.GetHeight()) * change / 2);
+        if (m_mammoSide == 2)
+            m_origin.x -= TruncToInt(double(m_dib.GetWidth()) * change);
+        UpdateImageRect();
+        return;
+    }
+    const CRect old = m_imageRect;
+    UpdateImageRect();
+    Recenter(old);
+}
+
+void CMorvane::EndZoomStep(CDC* dc, int drawFlag) {
+    m_redraw = TRUE;
+    UpdateZoomText();
+    if (drawFlag)
+        DrawView(dc);
+}
+
 BOOL CMorvane::ZoomIn(CDC* dc, int drawFlag) {
     const bool fine = FineStepMode();
     const float step = fine ? kFineStep : kCoarseStep;
     m_zoom += step;
     ++(fine ? m_fineSteps : m_coarseSteps);
-    if (m_mammoOn) {
-        m_origin.y -= TruncToInt(double(m_dib.GetHeight()) * step / 2);
-        if (m_mammoSide == 2)
-            m_origin.x -= TruncToInt(double(m_dib.GetWidth()) * step);
-        UpdateImageRect();
-    } else {
-        const CRect old = m_imageRect;
-        UpdateImageRect();
-        Recenter(old);
-    }
-    m_redraw = TRUE;
-    UpdateZoomText();
-    if (drawFlag)
-        DrawView(dc);
+    MoveForZoomChange(step);
+    EndZoomStep(dc, drawFlag);
     return TRUE;
 }
 
@@ -346,21 +355,9 @@ BOOL CMorvane::ZoomOut(CDC* dc, int drawFlag) {
     } else {
         m_zoom -= step;
     }
-    if (m_mammoOn) {
-        m_origin.y += TruncToInt(double(m_dib.GetHeight()) * (before - m_zoom) / 2);
-        if (m_mammoSide == 2)
-            m_origin.x += TruncToInt(double(m_dib.GetWidth()) * (before - m_zoom));
-        UpdateImageRect();
-    } else {
-        const CRect old = m_imageRect;
-        UpdateImageRect();
-        Recenter(old);
-    }
+    MoveForZoomChange(double(m_zoom) - before);
     --(fine ? m_fineSteps : m_coarseSteps);
-    m_redraw = TRUE;
-    UpdateZoomText();
-    if (drawFlag)
-        DrawView(dc);
+    EndZoomStep(dc, drawFlag);
     return TRUE;
 }
 
@@ -370,10 +367,7 @@ BOOL CMorvane::ZoomInFine(CDC* dc, int drawFlag) {
     const CRect old = m_imageRect;
     UpdateImageRect();
     Recenter(old);
-    m_redraw = TRUE;
-    UpdateZoomText();
-    if (drawFlag)
-        DrawView(dc);
+    EndZoomStep(dc, drawFlag);
     return TRUE;
 }
 
@@ -385,12 +379,9 @@ BOOL CMorvane::ZoomOutFine(CDC* dc, int drawFlag) {
     const CRect old = m_imageRect;
     UpdateImageRect();
     Recenter(old);
-    m_redraw = TRUE;
-    UpdateZoomText();
     if (PrintWindowMode() && SameZoom(m_zoom, kMinimumZoom))
         m_control->FireZoomMinAtteint();
-    if (drawFlag)
-        DrawView(dc);
+    EndZoomStep(dc, drawFlag);
     return TRUE;
 }
 

@@ -220,6 +220,10 @@ public:
 private:
     // The zoom step of the current mode: fine in print-window or scroll-zoom mode.
     bool FineStepMode() const;
+    // The origin after the zoom changed by `change`: the centre kept, or the mammography layout's edges.
+    void MoveForZoomChange(double change);
+    // The redraw flag, the zoom text and the view drawn when asked.
+    void EndZoomStep(CDC* dc, int drawFlag);
     bool PrintWindowMode() const { return m_control && m_control->IsPrintWindowMode(); }
     // The bitmap painted through DrawDib into the image rectangle and the border, under the lock.
     void PaintBitmapDrawDib(CDC* dc);
