@@ -244,6 +244,7 @@ TEST_F(EngineDraw, PixelsLettersAndAnnotationsTurnTogether) {
     ASSERT_EQ(engine.m_zoom, 17.5f);
     CDrawObj* line = layer.AddLine(CPoint(0, 0), CPoint(3, 1), TRUE);
     ASSERT_NE(line, nullptr);
+    line->m_crColor = gditest::kBlue;
 
     using Step = void (CMorvane::*)(CDC*);
     const std::pair<const char*, Step> steps[] = {
@@ -269,6 +270,14 @@ TEST_F(EngineDraw, PixelsLettersAndAnnotationsTurnTogether) {
                                                                           : CTextManager::SLOT_LABEL_RIGHT);
         EXPECT_EQ(std::set<std::string>({vertical, horizontal}), std::set<std::string>({"R", "A"}))
             << "step " << n << " corner " << corner << " state " << state;
+        // The line starts on the white pixel's block, as drawn...
+        const int pixel = static_cast<int>(engine.m_zoom);
+        const CRect& r = engine.m_imageRect;
+        const int left = corner[1] == 'L' ? r.left : r.right - pixel;
+        const int top = corner[0] == 'T' ? r.top : r.bottom - pixel;
+        EXPECT_GT(CountIn(canvas, RECT{left - 2, top - 2, left + pixel + 2, top + pixel + 2}, gditest::kBlue), 0)
+            << "step " << n << " " << state;
+        // ...and in the layer's image coordinates.
         EXPECT_EQ(line->m_pt1, PlaceInView(3, 4, 0, 0, state.c_str())) << "step " << n << " " << state;
         EXPECT_EQ(line->m_pt2, PlaceInView(3, 4, 1, 3, state.c_str())) << "step " << n << " " << state;
     }
