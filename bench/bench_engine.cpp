@@ -122,8 +122,8 @@ int main(int argc, char** argv) {
     for (const char* name : {"FullRepaint/real_time", "WindowDragStep/real_time"}) {
         const double median = reporter.Median(name);
         if (median > 0)
-            std::printf("%-28s median %.3f ms of the %.3f ms a frame at 60/s allows (%s)\n", name, median * 1e3,
-                        kFrameSeconds * 1e3, median < kFrameSeconds ? "room left" : "TOO SLOW");
+            std::printf("%-28s median %.3f ms of the %.3f ms a frame at 60/s allows (%s)\n", name,
+                        median * 1e3, kFrameSeconds * 1e3, median < kFrameSeconds ? "room left" : "TOO SLOW");
     }
     benchmark::Shutdown();
     return 0;

@@ -55,7 +55,8 @@ void OpenControlLog() {
     if (!GetWindowsDirectoryA(folder, sizeof folder) || !folder[0])
         std::snprintf(folder, sizeof folder, "%s", "C:\\WINDOWS");
     char path[MAX_PATH + 64];
-    std::snprintf(path, sizeof path, "%s\\MorvaneOcx_Session%d.log", folder, static_cast<int>(GetSessionId()));
+    std::snprintf(path, sizeof path, "%s\\MorvaneOcx_Session%d.log", folder,
+                  static_cast<int>(GetSessionId()));
     if (gLogFile.IsOpen() && gLogFile.GetFileName().CompareNoCase(path) == 0)
         return;
     if (!gLogFile.IsOpen())
@@ -519,7 +520,7 @@ void CMorvane::SetToolFromAnnotType(int annotType) {
     static constexpr struct {
         int annotType;
         int toolState;
-    } kTools[] = {{1, 0},  {2, 1},   {3, 2},   {4, 5},   {5, 7},   {6, 6},   {7, 9},  {8, 3},
+    } kTools[] = {{1, 0},   {2, 1},   {3, 2},   {4, 5},   {5, 7},   {6, 6},   {7, 9},  {8, 3},
                   {10, 14}, {11, 15}, {12, 16}, {13, 17}, {14, 19}, {16, 21}, {18, 23}};
     for (const auto& tool : kTools)
         if (tool.annotType == annotType) {

@@ -154,6 +154,9 @@ public:
     void RenderForPrint(CDC* dc, const CRect& target, int textSizeBasis, float printScale,
                         BOOL keepResolution, const PrintMeasures& measures);
     float GetRealSizePercent(float zoom);
+    // The real-size percentage a print cell shows: the zone's width over the real width of the image's
+    // columns (column spacing x columns / print scale); 0 unless every measure is positive.
+    static double PrintRealSizePercent(const PrintMeasures& measures, float printScale);
     // The line width factor of the annotation layer for a print target: 1, 2 from 600, 4 from 1200.
     static int PrintQualityFactor(int smallerSide);
 
@@ -162,8 +165,8 @@ public:
     std::unique_ptr<DensityCalculator> m_density;
     CDIBWrapper m_dib;
     CTextManager m_texts;
-    DcmData* m_data = nullptr;        // borrowed from the control
-    CDrawManager* m_layer = nullptr;  // owned by the per-image state store
+    DcmData* m_data = nullptr;       // borrowed from the control
+    CDrawManager* m_layer = nullptr; // owned by the per-image state store
     MorvaneEngineHost* m_control = nullptr;
 
     float m_zoom = 1.0f;

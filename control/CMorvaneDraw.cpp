@@ -202,7 +202,8 @@ CMorvane::SavedView CMorvane::BeginRender(const CRect& target) {
     m_clientRect = target;
     m_texts.SetViewRect(target);
     // A client area without width gives no ratio: the pan and origin stay.
-    const double ratio = saved.clientRect.Width() > 0 ? double(target.Width()) / saved.clientRect.Width() : 1.0;
+    const double ratio =
+        saved.clientRect.Width() > 0 ? double(target.Width()) / saved.clientRect.Width() : 1.0;
     m_pan = CPoint(Scaled(m_pan.x, ratio), Scaled(m_pan.y, ratio));
     m_origin = CPoint(Scaled(m_origin.x, ratio), Scaled(m_origin.y, ratio));
     m_useStoredZoom = TRUE;
@@ -294,11 +295,8 @@ void CMorvane::RenderForPrint(CDC* dc, const CRect& viewRect, int textSizeBasis,
         const BOOL zoomShown = m_texts.IsTextVisible(kZoomSlot);
         const CString configText = m_texts.GetText(CTextManager::SLOT_MANUFACTURER);
         m_texts.HideText(kZoomSlot);
-        const PrintMeasures& p = measures;
-        if (p.spacingAcross > 0 && p.spacingDown > 0 && p.zoneWidthMM > 0 && p.zoneHeightMM > 0 &&
-            p.imageWidth > 0 && p.imageHeight > 0 && p.targetWidth > 0 && p.targetHeight > 0) {
-            // Across the page: the zone's width against the real width of the image's columns.
-            const double percent = p.zoneWidthMM * 100.0 / (p.spacingAcross * p.imageWidth / printScale);
+        const double percent = PrintRealSizePercent(measures, printScale);
+        if (percent > 0) {
             char text[CTextManager::kTextLength + 1];
             std::snprintf(text, sizeof text, "%.1f %%  ", percent);
             m_texts.SetText(kZoomSlot, text);
@@ -321,6 +319,15 @@ void CMorvane::RenderForPrint(CDC* dc, const CRect& viewRect, int textSizeBasis,
 }
 
 // ---- print percentages
+
+double CMorvane::PrintRealSizePercent(const PrintMeasures& p, float printScale) {
+    if (!(p.spacingAcross > 0) || !(p.spacingDown > 0) || !(p.zoneWidthMM > 0) || !(p.zoneHeightMM > 0) ||
+        p.imageWidth <= 0 || p.imageHeight <= 0 || p.targetWidth <= 0 || p.targetHeight <= 0 ||
+        !(printScale > 0))
+        return 0;
+    // Across the page: the zone's width against the real width of the image's columns.
+    return p.zoneWidthMM * 100.0 / (p.spacingAcross * p.imageWidth / printScale);
+}
 
 void CMorvane::SetPrintAreaMM(float paperWidth, float paperHeight, int clientLeft, int clientTop,
                               int clientRight, int clientBottom) {

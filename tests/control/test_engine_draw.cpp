@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <set>
 #include <string>
 #include <thread>
@@ -248,9 +248,10 @@ TEST_F(EngineDraw, PixelsLettersAndAnnotationsTurnTogether) {
 
     using Step = void (CMorvane::*)(CDC*);
     const std::pair<const char*, Step> steps[] = {
-        {"right", &CMorvane::RotateRight}, {"right", &CMorvane::RotateRight}, {"right", &CMorvane::RotateRight},
-        {"mirror", &CMorvane::FlipHorizontal}, {"left", &CMorvane::RotateLeft}, {"left", &CMorvane::RotateLeft},
-        {"left", &CMorvane::RotateLeft}, {"flip", &CMorvane::FlipVertical},
+        {"right", &CMorvane::RotateRight}, {"right", &CMorvane::RotateRight},
+        {"right", &CMorvane::RotateRight}, {"mirror", &CMorvane::FlipHorizontal},
+        {"left", &CMorvane::RotateLeft},   {"left", &CMorvane::RotateLeft},
+        {"left", &CMorvane::RotateLeft},   {"flip", &CMorvane::FlipVertical},
     };
     std::set<std::string> states;
     Canvas canvas(70, 70, kRed);
@@ -265,9 +266,9 @@ TEST_F(EngineDraw, PixelsLettersAndAnnotationsTurnTogether) {
         const std::string corner = WhiteCorner(canvas, engine.m_imageRect, static_cast<int>(engine.m_zoom));
         ASSERT_EQ(corner.size(), 2u) << "step " << n << " " << state;
         const char* vertical = engine.m_texts.GetText(corner[0] == 'T' ? CTextManager::SLOT_LABEL_TOP
-                                                                        : CTextManager::SLOT_LABEL_BOTTOM);
+                                                                       : CTextManager::SLOT_LABEL_BOTTOM);
         const char* horizontal = engine.m_texts.GetText(corner[1] == 'L' ? CTextManager::SLOT_LABEL_LEFT
-                                                                          : CTextManager::SLOT_LABEL_RIGHT);
+                                                                         : CTextManager::SLOT_LABEL_RIGHT);
         EXPECT_EQ(std::set<std::string>({vertical, horizontal}), std::set<std::string>({"R", "A"}))
             << "step " << n << " corner " << corner << " state " << state;
         // The line starts on the white pixel's block, as drawn...
@@ -275,7 +276,8 @@ TEST_F(EngineDraw, PixelsLettersAndAnnotationsTurnTogether) {
         const CRect& r = engine.m_imageRect;
         const int left = corner[1] == 'L' ? r.left : r.right - pixel;
         const int top = corner[0] == 'T' ? r.top : r.bottom - pixel;
-        EXPECT_GT(CountIn(canvas, RECT{left - 2, top - 2, left + pixel + 2, top + pixel + 2}, gditest::kBlue), 0)
+        EXPECT_GT(CountIn(canvas, RECT{left - 2, top - 2, left + pixel + 2, top + pixel + 2}, gditest::kBlue),
+                  0)
             << "step " << n << " " << state;
         // ...and in the layer's image coordinates.
         EXPECT_EQ(line->m_pt1, PlaceInView(3, 4, 0, 0, state.c_str())) << "step " << n << " " << state;

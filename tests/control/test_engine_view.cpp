@@ -28,9 +28,9 @@ struct FitCase {
 
 // A 512 x 256 image in a 400 x 400 rectangle.
 const FitCase kFitCases[] = {
-    {0, 0, 0.78125f},   {2, 0, 0.98125f},
-    {1, 3, 0.91125f},   {-20, 0, 0.01f}, // coarse steps below the minimum stop at it
-    {0, -200, 0.01f},   {-20, 4, 0.05f}, // fine steps count from the raised minimum
+    {0, 0, 0.78125f}, {2, 0, 0.98125f},
+    {1, 3, 0.91125f}, {-20, 0, 0.01f}, // coarse steps below the minimum stop at it
+    {0, -200, 0.01f}, {-20, 4, 0.05f}, // fine steps count from the raised minimum
 };
 
 class EngineFit : public EngineTest, public ::testing::WithParamInterface<FitCase> {};
@@ -216,10 +216,12 @@ TEST_F(EngineTest, WindowDragFollowsTheMouseAndCarriesOverToTheNextImage) {
     EXPECT_TRUE(engine.EndWindowDrag());
     EXPECT_FALSE(engine.EndWindowDrag());
     // One contrast event for the drag, the current window at each end.
-    const std::string window = std::to_string(first->m_displayWidth) + " " + std::to_string(first->m_displayCenter);
+    const std::string window =
+        std::to_string(first->m_displayWidth) + " " + std::to_string(first->m_displayCenter);
     const std::vector<std::string> expected = {
-        "cursor", "UserDefinedContrast " + std::to_string(first->m_displayWidth - 1) + " " +
-                      std::to_string(first->m_displayCenter - 1),
+        "cursor",
+        "UserDefinedContrast " + std::to_string(first->m_displayWidth - 1) + " " +
+            std::to_string(first->m_displayCenter - 1),
         "cursor", "CurWidthAndCenter " + window, "CurWidthAndCenter " + window};
     EXPECT_EQ(host.events, expected);
 
@@ -248,10 +250,10 @@ struct ToolCase {
 };
 
 const ToolCase kToolCases[] = {
-    {13, 1, 0},   {13, 2, 1},   {13, 3, 2},   {13, 4, 5},   {13, 5, 7},   {13, 6, 6},   {13, 7, 9},
-    {13, 8, 3},   {13, 10, 14}, {13, 11, 15}, {13, 12, 16}, {13, 13, 17}, {13, 14, 19}, {13, 16, 21},
-    {13, 18, 23}, {0, 9, 13},   {5, 15, 13},  {7, 100, 13}, {8, 100, 8},  {8, 9, 13},   {18, 100, 18},
-    {20, 9, 20},  {22, 17, 22}, {18, 4, 5},
+    {13, 1, 0},   {13, 2, 1},   {13, 3, 2},    {13, 4, 5},   {13, 5, 7},   {13, 6, 6},
+    {13, 7, 9},   {13, 8, 3},   {13, 10, 14},  {13, 11, 15}, {13, 12, 16}, {13, 13, 17},
+    {13, 14, 19}, {13, 16, 21}, {13, 18, 23},  {0, 9, 13},   {5, 15, 13},  {7, 100, 13},
+    {8, 100, 8},  {8, 9, 13},   {18, 100, 18}, {20, 9, 20},  {22, 17, 22}, {18, 4, 5},
 };
 
 TEST(EngineTools, AnnotationTypesArmTheirTools) {
@@ -303,7 +305,8 @@ struct PercentGuard {
 };
 
 const PercentGuard kPercentGuards[] = {
-    {"no spacing", nullptr, 200, 100, 800, 600, 1},  {"zero spacing", "0\\0.5", 200, 100, 800, 600, 1},
+    {"no spacing", nullptr, 200, 100, 800, 600, 1},
+    {"zero spacing", "0\\0.5", 200, 100, 800, 600, 1},
     {"zero paper width", "0.5\\0.5", 0, 100, 800, 600, 1},
     {"negative paper height", "0.5\\0.5", 200, -1, 800, 600, 1},
     {"zero client right", "0.5\\0.5", 200, 100, 0, 600, 1},
@@ -342,6 +345,48 @@ TEST(EnginePrint, QualityFactorsBySmallerSide) {
     const std::pair<int, int> cases[] = {{0, 1}, {599, 1}, {600, 2}, {1199, 2}, {1200, 4}, {5000, 4}};
     for (auto [side, factor] : cases)
         EXPECT_EQ(CMorvane::PrintQualityFactor(side), factor) << side;
+}
+
+TEST(EnginePrint, RealSizePercentPairsTheSpacingAcrossWithTheWidth) {
+    // Columns 0.5 mm apart, rows 0.25 mm apart: 400 columns are 200 mm wide, printed in 100 mm.
+    PrintMeasures m{400, 300, 0.5, 0.25, 100.0f, 80.0f, 800, 600};
+    EXPECT_DOUBLE_EQ(CMorvane::PrintRealSizePercent(m, 1.0f), 50.0);
+    EXPECT_DOUBLE_EQ(CMorvane::PrintRealSizePercent(m, 2.0f), 100.0);
+    // Any measure that is not positive gives no percentage.
+    for (int field = 0; field < 9; ++field) {
+        PrintMeasures bad = m;
+        float scale = 1.0f;
+        switch (field) {
+        case 0:
+            bad.imageWidth = 0;
+            break;
+        case 1:
+            bad.imageHeight = -1;
+            break;
+        case 2:
+            bad.spacingAcross = 0;
+            break;
+        case 3:
+            bad.spacingDown = -0.5;
+            break;
+        case 4:
+            bad.zoneWidthMM = 0;
+            break;
+        case 5:
+            bad.zoneHeightMM = -1;
+            break;
+        case 6:
+            bad.targetWidth = 0;
+            break;
+        case 7:
+            bad.targetHeight = 0;
+            break;
+        default:
+            scale = 0;
+            break;
+        }
+        EXPECT_EQ(CMorvane::PrintRealSizePercent(bad, scale), 0.0) << field;
+    }
 }
 
 // ---- module-wide objects
