@@ -144,8 +144,11 @@ BOOL CMorvane::SetDataset(CDC* /*dc*/, DcmData* data, int* frameCount, int* orig
             }
             if (std::strcmp(m_dib.GetPendingOrientation(), CDIBWrapper::kNoPendingState) == 0)
                 m_dib.SetPendingOrientation(previous);
+            // The mammography layout aligns the right-hand side's image to the right edge: its own width,
+            // not the previous image's place, decides where it starts.
             if (m_mammoOn)
-                m_origin.x = m_mammoSide == 2 ? m_clientRect.right - m_imageRect.right : 0;
+                m_origin.x =
+                    m_mammoSide == 2 ? m_clientRect.right - TruncToInt(double(m_dib.GetWidth()) * m_zoom) : 0;
             UpdateImageRect();
             m_redraw = TRUE;
             if (frameCount)

@@ -112,6 +112,19 @@ TEST_F(EngineTest, MammographySideTwoKeepsItsRightEdge) {
     EXPECT_EQ(engine.m_origin, CPoint(100, 50));
 }
 
+TEST_F(EngineTest, MammographyImagesAlignToTheirSide) {
+    DcmData* d = KeepPicture(Picture(100, 50));
+    for (int side : {1, 2}) {
+        engine.SetMammoLayout(1, 0, side);
+        engine.m_zoom = 1.0f;
+        engine.m_origin = CPoint(30, 0);
+        int frames = 0, width = 0, centre = 0;
+        ASSERT_TRUE(engine.SetDataset(nullptr, d, &frames, &width, &centre));
+        EXPECT_EQ(engine.m_imageRect.left, side == 2 ? 150 : 0) << side;
+        EXPECT_EQ(engine.m_imageRect.right, side == 2 ? 200 : 50) << side;
+    }
+}
+
 struct SliderCase {
     float from;
     int fineFrom, position;
