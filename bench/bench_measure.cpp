@@ -1,7 +1,7 @@
 // Measurement hot paths, run on every drag move of an object: the density of an ellipse of 512 x 512 on a
 // 2048 x 2048 frame, beside the same statistic made the way the drawing layer's regions answer it (one
 // region query per pixel of the box), and a hit test of a point against 1,000 objects. Each must stay well
-// under a frame's time (16 ms).
+// under a frame's time (16 ms), as must a paint of a layer's objects.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -11,9 +11,12 @@
 
 #include "bench/BenchSupport.h"
 #include "dicomlib/DcmData.h"
+#include "measure/CDrawManager.h"
 #include "measure/CDrawObj.h"
 #include "measure/DensityCalculator.h"
+#include "platform/gdi/bitmaps.h"
 #include "platform/gdi/regions.h"
+#include "platform/mfc/CDC.h"
 
 namespace {
 
@@ -112,6 +115,32 @@ void BM_HitTest1000Objects(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(objects.size()));
 }
 BENCHMARK(BM_HitTest1000Objects)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// One paint of a layer holding 500 measured lines spread over 10 frames, 50 of them on the frame shown:
+// the others must cost only their filter checks.
+void BM_LayerPaint500Lines(benchmark::State& state) {
+    CDrawManager layer;
+    layer.SetViewTransform(CRect(0, 0, 1024, 1024), 0, 0, 1.0f);
+    for (int i = 0; i < 500; ++i) {
+        CDrawObj* line = layer.AddLine(CPoint(10 + i, 20 + i), CPoint(300 + i, 40 + i), FALSE);
+        line->m_strMeasure = "12.3 mm";
+        line->m_nFrame = 1 + i % 10;
+        line->m_pLabel->m_nFrame = line->m_nFrame;
+    }
+    const BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), 1024, -1024, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    const HBITMAP bitmap =
+        CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    const HGDIOBJ old = dc.SelectObject(bitmap);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(layer.Draw(&dc, 1));
+    dc.SelectObject(old);
+    DeleteObject(bitmap);
+    state.SetItemsProcessed(state.iterations() * 50);
+}
+BENCHMARK(BM_LayerPaint500Lines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

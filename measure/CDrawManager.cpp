@@ -456,7 +456,7 @@ void CDrawManager::SetHalfResolution(BOOL half) {
         o.m_rect = CDoubleRect(HalvedOrDoubled(o.m_rect.left, h), HalvedOrDoubled(o.m_rect.top, h),
                                HalvedOrDoubled(o.m_rect.right, h), HalvedOrDoubled(o.m_rect.bottom, h));
         for (CDoublePoint* p : {&o.m_pt1, &o.m_pt2, &o.m_pt3, &o.m_pt4})
-            p->Set(HalvedOrDoubled(p->x, h), HalvedOrDoubled(p->y, h));
+            *p = CDoublePoint(HalvedOrDoubled(p->x, h), HalvedOrDoubled(p->y, h));
         for (int i = 0; o.m_pPoints && i < o.m_nPoints; ++i)
             ScalePoint(o.m_pPoints[i], h);
         // The constructions and the smoothed contour are image points as well: left alone they would be
@@ -475,15 +475,15 @@ void CDrawManager::SetHalfResolution(BOOL half) {
 int CDrawManager::EndTextEdit() {
     if (!m_pEditor)
         return 0;
-    CDrawObj* object = m_pCurrent ? m_pCurrent : m_pEditor->m_pObject;
+    // The object the editor writes into; the selection stands in for an editor given none.
+    CDrawObj* object = m_pEditor->m_pObject ? m_pEditor->m_pObject : m_pCurrent;
     if (!object)
         return 0;
     // The editor leaves the layer first: whatever the commit removes, it can no longer be reached through
     // it, and it is freed only once its own handlers have returned.
     m_pRetiredEditor = std::move(m_pEditor);
     CKXEdit& editor = *m_pRetiredEditor;
-    if (object->m_nKind == KindText || object->m_nKind == KindArrow)
-        editor.DestroyWindow();
+    editor.DestroyWindow();
     const CString text = editor.GetText();
     if (object->m_nKind == KindText) {
         object->m_bTextVisible = 1;
@@ -684,6 +684,26 @@ CDrawObj* CDrawManager::Finish(CDrawObj* object, bool units, bool measure, bool 
     return object;
 }
 
+CDrawObj* CDrawManager::NewBox(int kind, const CRect& rect) const {
+    auto* object = new CDrawObj(); // handed to Finish
+    object->m_nKind = kind;
+    object->m_rect = CDoubleRect(rect.left, rect.top, rect.right, rect.bottom);
+    object->m_rect.Normalize();
+    return object;
+}
+
+// The point-list kinds resolve their units and text before their points are added.
+CDrawObj* CDrawManager::NewMeasuredBeforePoints(int kind) const {
+    auto* object = new CDrawObj(); // handed to Finish
+    object->m_nKind = kind;
+    object->m_pDataset = m_pDataset;
+    object->m_fZoom = m_fZoom;
+    object->m_ptOffset = CPoint(m_nOffsetX, m_nOffsetY);
+    object->UpdateUnits();
+    object->UpdateMeasure();
+    return object;
+}
+
 CDrawObj* CDrawManager::AddLine(CPoint a, CPoint b, BOOL creation) {
     auto* line = new CDrawObj(a.x, a.y, b.x, b.y);
     line->m_nKind = KindLine;
@@ -691,19 +711,11 @@ CDrawObj* CDrawManager::AddLine(CPoint a, CPoint b, BOOL creation) {
 }
 
 CDrawObj* CDrawManager::AddRectangle(const CRect& rect, BOOL creation) {
-    auto* object = new CDrawObj();
-    object->m_nKind = KindRectangle;
-    object->m_rect = CDoubleRect(rect.left, rect.top, rect.right, rect.bottom);
-    object->m_rect.Normalize();
-    return Finish(object, true, true, true, creation);
+    return Finish(NewBox(KindRectangle, rect), true, true, true, creation);
 }
 
 CDrawObj* CDrawManager::AddEllipse(const CRect& rect, BOOL creation) {
-    auto* object = new CDrawObj();
-    object->m_nKind = KindEllipse;
-    object->m_rect = CDoubleRect(rect.left, rect.top, rect.right, rect.bottom);
-    object->m_rect.Normalize();
-    return Finish(object, true, true, true, creation);
+    return Finish(NewBox(KindEllipse, rect), true, true, true, creation);
 }
 
 CDrawObj* CDrawManager::AddAngle(CPoint a, CPoint b, CPoint c, BOOL creation) {
@@ -725,22 +737,14 @@ CDrawObj* CDrawManager::AddParallelLines(CPoint a, CPoint b, CPoint c, CPoint d,
 }
 
 CDrawObj* CDrawManager::AddFreehand(int count, const CPoint* points, BOOL creation) {
-    auto* object = new CDrawObj();
-    object->m_nKind = KindFreehand;
-    object->m_pDataset = m_pDataset;
-    object->UpdateUnits();
-    object->UpdateMeasure();
+    CDrawObj* object = NewMeasuredBeforePoints(KindFreehand);
     for (int i = 0; points && i < count; ++i)
         object->AddPoint(points[i], this);
     return Finish(object, false, false, true, creation);
 }
 
 CDrawObj* CDrawManager::AddGonometry(int count, const CPoint* points, BOOL creation) {
-    auto* object = new CDrawObj();
-    object->m_nKind = KindGonometry;
-    object->m_pDataset = m_pDataset;
-    object->UpdateUnits();
-    object->UpdateMeasure();
+    CDrawObj* object = NewMeasuredBeforePoints(KindGonometry);
     for (int i = 0; points && i < count && i < CDrawObj::kGonoPoints; ++i) {
         if (i == 1)
             object->m_nPoints = 1; // the first point is stored once
@@ -753,11 +757,7 @@ CDrawObj* CDrawManager::AddGonometry(int count, const CPoint* points, BOOL creat
 }
 
 CDrawObj* CDrawManager::AddCoxometry(int count, const CPoint* points, BOOL creation) {
-    auto* object = new CDrawObj();
-    object->m_nKind = KindCoxometry;
-    object->m_pDataset = m_pDataset;
-    object->UpdateUnits();
-    object->UpdateMeasure();
+    CDrawObj* object = NewMeasuredBeforePoints(KindCoxometry);
     for (int i = 0; points && i < count && i < CDrawObj::kCoxoPoints; ++i)
         object->AddCoxometryPoint(points[i], nullptr);
     return Finish(object, false, false, true, creation);
@@ -787,9 +787,5 @@ CDrawObj* CDrawManager::AddText(CPoint at, const char* text, int fontHeight, BOO
 }
 
 CDrawObj* CDrawManager::AddLocalZoom(const CRect& rect, BOOL creation) {
-    auto* object = new CDrawObj();
-    object->m_nKind = KindLocalZoom;
-    object->m_rect = CDoubleRect(rect.left, rect.top, rect.right, rect.bottom);
-    object->m_rect.Normalize();
-    return Finish(object, true, true, false, creation);
+    return Finish(NewBox(KindLocalZoom, rect), true, true, false, creation);
 }

@@ -163,6 +163,8 @@ private:
     // Pushes the layer's transform and dataset into object, recomputes what the kind asks, adds it and its
     // label.
     CDrawObj* Finish(CDrawObj* object, bool units, bool measure, bool label, BOOL creation);
+    CDrawObj* NewBox(int kind, const CRect& rect) const;
+    CDrawObj* NewMeasuredBeforePoints(int kind) const;
     CDrawObj* FindRuler(int direction) const;
     template <typename Step> void ForEachObject(Step step);
 

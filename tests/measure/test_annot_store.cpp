@@ -1,0 +1,165 @@
+// The per-image state store: lookups by key, series-wide reads and updates of the right records, print
+// keys, iteration, and the layers it owns.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "measure/CAnnotManager.h"
+
+namespace {
+
+const int kZoomA[2] = {3, 4};
+const int kZoomB[2] = {7, 8};
+
+CHistoric* AddRecord(CAnnotManager& store, const char* key, const char* uid, int centre = 40,
+                     const int* zoom = kZoomA) {
+    return store.Add(new CDrawManager(), key, uid, centre, 400, 2, "LTRB", 1, zoom);
+}
+
+TEST(AnnotStore, SkipKeyPrefix) {
+    struct Case {
+        const char* key;
+        const char* rest; // null: none
+    } cases[] = {
+        {"WINPRINT|1|2|1.2.3|4.5", "1.2.3|4.5"},
+        {"ADDIMG|0|0|key", "key"},
+        {"one|bar", nullptr},
+        {"a|b|", nullptr},
+        {"a|b|c", nullptr},
+        {"a|b|c|", ""},
+        {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const char* rest = SkipKeyPrefix(c.key);
+        if (c.rest) {
+            EXPECT_STREQ(rest, c.rest);
+        } else {
+            EXPECT_EQ(rest, nullptr);
+        }
+    }
+    EXPECT_EQ(SkipKeyPrefix(nullptr), nullptr);
+}
+
+TEST(AnnotStore, SeriesReadsTakeTheNewestRecordAndPanTheOldest) {
+    CAnnotManager store;
+    CHistoric* older = AddRecord(store, "older", "S", 10, kZoomA);
+    CHistoric* newer = AddRecord(store, "newer", "S", 20, kZoomB);
+    AddRecord(store, "other", "T", 30);
+    store.SetPan("older", 1, 2);
+    store.SetPan("newer", 5, 6);
+    int centre = 0, width = 0, contrast = -1, preset = 0;
+    store.GetSeriesContrast(centre, width, "S", contrast, preset, 0);
+    EXPECT_EQ(centre, 20);
+    int zoom[2] = {0, 0};
+    store.GetSeriesZoom("S", zoom, 0);
+    EXPECT_EQ(zoom[0], 7);
+    int x = 0, y = 0;
+    store.GetSeriesPan("S", x, y);
+    EXPECT_EQ(x, 1) << "the oldest record of the series";
+
+    // Screen records stored outside dependent mode do not answer for the series.
+    newer->m_nMode = 0;
+    store.GetSeriesZoom("S", zoom, 0);
+    EXPECT_EQ(zoom[0], 3);
+    older->m_nMode = 0;
+    zoom[0] = -5;
+    store.GetSeriesZoom("S", zoom, 0);
+    EXPECT_EQ(zoom[0], -5) << "no answer leaves the output";
+
+    store.GetSeriesContrast(centre, width, "none", contrast, preset, 0);
+    EXPECT_EQ(centre, CHistoric::kUnsetWindow);
+    EXPECT_EQ(width, CHistoric::kUnsetWindow);
+    EXPECT_EQ(preset, -1);
+}
+
+TEST(AnnotStore, SeriesUpdatesTouchOnlyTheirKindAndSeries) {
+    CAnnotManager store;
+    CHistoric* screen = AddRecord(store, "img", "S");
+    CHistoric* added = AddRecord(store, "ADDIMG|0|1|img", "S");
+    CHistoric* print = AddRecord(store, "WINPRINT|1|1|img", "S");
+    CHistoric* other = AddRecord(store, "img2", "T");
+    print->m_nMode = 0;
+
+    EXPECT_TRUE(store.ResetSeriesZoom("S"));
+    EXPECT_EQ(screen->m_nZoom[0], 0);
+    EXPECT_EQ(added->m_nZoom[0], 0) << "an add-image key is a screen record";
+    EXPECT_EQ(print->m_nZoom[0], 3) << "a print record keeps its zoom";
+    EXPECT_EQ(other->m_nZoom[0], 3);
+
+    int zoom[2] = {0, 0};
+    store.GetSeriesZoom("S", zoom, 1);
+    EXPECT_EQ(zoom[0], 3) << "a print record answers whatever its mode";
+
+    EXPECT_TRUE(store.SetSeriesOrientation("S", "RBLT", 1, 1));
+    EXPECT_STREQ(print->m_szOrientation, "RBLT");
+    EXPECT_STREQ(screen->m_szOrientation, "LTRB");
+    EXPECT_STREQ(store.GetSeriesOrientation("S", 1), "RBLT");
+    EXPECT_TRUE(store.ResetSeriesOrientation("S", 0, 1));
+    EXPECT_STREQ(print->m_szOrientation, "LTRB");
+    EXPECT_EQ(print->m_nMode, 0);
+
+    EXPECT_TRUE(store.SetSeriesContrast("S", 50, 500, 3, "TRBL", 1, 1, 0));
+    EXPECT_EQ(screen->m_nWindowCentre, 50);
+    EXPECT_EQ(added->m_nWindowCentre, 50);
+    EXPECT_EQ(print->m_nWindowCentre, 40);
+    EXPECT_EQ(other->m_nWindowCentre, 40);
+    EXPECT_TRUE(store.ResetSeriesContrast("S", 0, 0));
+    EXPECT_EQ(screen->m_nWindowWidth, CHistoric::kUnsetWindow);
+    EXPECT_EQ(print->m_nWindowWidth, 400);
+    EXPECT_FALSE(store.ResetSeriesContrast("none", 0, 0));
+
+    store.SetSeriesPan("S", 9, 9);
+    EXPECT_EQ(print->m_nPan[0], 9) << "panning takes both kinds";
+    EXPECT_EQ(other->m_nPan[0], 0);
+}
+
+TEST(AnnotStore, KeysAndIteration) {
+    CAnnotManager store;
+    EXPECT_EQ(store.GetFirst(), nullptr);
+    EXPECT_EQ(store.Find(nullptr), nullptr);
+    AddRecord(store, "a", "S");
+    AddRecord(store, "b", "S");
+    EXPECT_EQ(store.Remove("none"), 0);
+    EXPECT_EQ(store.GetCount(), 2u);
+    EXPECT_STREQ(store.GetFirst()->m_szKey, "b") << "newest first";
+    EXPECT_STREQ(store.GetNext()->m_szKey, "a");
+    EXPECT_EQ(store.GetNext(), nullptr);
+
+    EXPECT_EQ(store.Rekey("a", "WINPRINT|2|1|a"), 1);
+    EXPECT_EQ(store.Find("a"), nullptr);
+    EXPECT_TRUE(store.Find("WINPRINT|2|1|a")->IsPrintRecord());
+    EXPECT_EQ(store.RemoveUnlocked("b", TRUE), 0);
+    EXPECT_EQ(store.RemoveUnlocked("b", FALSE), 1);
+
+    // A key or UID longer than its field is refused, never cut into another image's key.
+    const std::string longKey(CHistoric::kKeySize, 'k');
+    const std::string longUid(CHistoric::kUidSize, '1');
+    CDrawManager layer;
+    EXPECT_EQ(store.Add(&layer, longKey.c_str(), "S", 0, 0, -1, "LTRB", 0, kZoomA), nullptr);
+    EXPECT_EQ(store.Add(&layer, "k", longUid.c_str(), 0, 0, -1, "LTRB", 0, kZoomA), nullptr);
+    EXPECT_EQ(store.Rekey("WINPRINT|2|1|a", longKey.c_str()), 0);
+    EXPECT_NE(store.Find("WINPRINT|2|1|a"), nullptr);
+    const std::string fits(CHistoric::kKeySize - 1, 'k');
+    EXPECT_NE(AddRecord(store, fits.c_str(), "S"), nullptr);
+}
+
+// The store owns the layers: removing a record, emptying the store or destroying it frees them (checked by
+// the leak checker), and a walk goes on across a removal.
+TEST(AnnotStore, RemovalFreesTheLayersItOwns) {
+    auto store = std::make_unique<CAnnotManager>();
+    for (const char* key : {"a", "b", "c"}) {
+        CHistoric* record = AddRecord(*store, key, "S");
+        record->m_pLayer->AddLine(CPoint(0, 0), CPoint(10, 10), TRUE);
+    }
+    EXPECT_STREQ(store->GetFirst()->m_szKey, "c");
+    EXPECT_EQ(store->Remove("b"), 1);
+    EXPECT_STREQ(store->GetNext()->m_szKey, "a");
+    store->RemoveAll();
+    EXPECT_EQ(store->GetCount(), 0u);
+    EXPECT_EQ(store->GetFirst(), nullptr);
+    AddRecord(*store, "d", "S");
+    store.reset();
+}
+
+} // namespace
