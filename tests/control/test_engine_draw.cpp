@@ -129,6 +129,23 @@ TEST_F(EngineDraw, PrintWindowMarks) {
     EXPECT_EQ(CountIn(canvas, RECT{0, 0, 60, 60}, kOrange), 0);
 }
 
+// Without the left button down the rubber band draws nothing; a skip asked for once is used once.
+TEST_F(EngineDraw, SelectionDragNeedsTheLeftButton) {
+    ShowWhite();
+    engine.ArmSelectionRect();
+    Canvas canvas(200, 200, kRed);
+    CDC* dc = CDC::FromHandle(canvas.dc());
+    engine.m_skipSelectionDrag = TRUE;
+    EXPECT_TRUE(engine.DrawSelectionDrag(dc, 50, 50, nullptr));
+    EXPECT_FALSE(engine.m_skipSelectionDrag);
+    EXPECT_FALSE(engine.DrawSelectionDrag(dc, 50, 50, nullptr));
+    EXPECT_EQ(CountIn(canvas, RECT{0, 0, 200, 200}, kRed), 200 * 200);
+    EXPECT_FALSE(engine.ClearSelectionRect());
+    engine.SetSelectionArmed(TRUE);
+    EXPECT_TRUE(engine.ClearSelectionRect());
+    EXPECT_FALSE(engine.m_selectionArmed);
+}
+
 // ---- renders into another DC
 
 TEST_F(EngineDraw, RenderToRectLeavesTheViewAsAFreshFit) {
