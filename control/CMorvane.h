@@ -260,13 +260,11 @@ private:
     struct Offscreen {
         CDC dc;
         CBitmap bitmap;
-        CBitmap* previous = nullptr;
+        // A handle, not the class object a selection returns: that object is temporary.
+        HGDIOBJ previous = nullptr;
         int width = 0;
         int height = 0;
-        ~Offscreen() {
-            if (previous)
-                dc.SelectObject(previous);
-        }
+        ~Offscreen();
     };
     std::unique_ptr<Offscreen> m_offscreen;
     // The memory DC of the surface for a client area of the size, made again when the size changed; null

@@ -9,6 +9,7 @@
 #include "control/CMorvane.h"
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmData.h"
+#include "platform/gdi/dc.h"
 #include "platform/mfc/CBitmap.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/ui/input.h"
@@ -36,6 +37,11 @@ double SpacingOf(const DcmData& data, int which) {
 
 } // namespace
 
+CMorvane::Offscreen::~Offscreen() {
+    if (previous)
+        ::SelectObject(dc.GetSafeHdc(), previous);
+}
+
 CDC* CMorvane::OffscreenFor(CDC* target, int width, int height) {
     if (width <= 0 || height <= 0)
         return nullptr;
@@ -46,7 +52,7 @@ CDC* CMorvane::OffscreenFor(CDC* target, int width, int height) {
     if (!surface->dc.CreateCompatibleDC(target) || !surface->dc.GetSafeHdc() ||
         !surface->bitmap.CreateCompatibleBitmap(target, width, height))
         return nullptr;
-    surface->previous = surface->dc.SelectObject(&surface->bitmap);
+    surface->previous = ::SelectObject(surface->dc.GetSafeHdc(), surface->bitmap.m_hObject);
     surface->width = width;
     surface->height = height;
     m_offscreen = std::move(surface);
