@@ -1,0 +1,578 @@
+#include "control/CMorvane.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include "control/MorvaneModule.h"
+#include "dicomlib/CLogFile.h"
+#include "dicomlib/DcmData.h"
+#include "dicomlib/Dictionary.h"
+#include "measure/DensityCalculator.h"
+#include "platform/win32/paths.h"
+#include "tools/CAVIGenDlg.h"
+
+namespace {
+
+std::atomic<int> gToolState{CMorvane::kSelectTool};
+// Set once the first engine of the process has loaded the dictionary.
+std::atomic<bool> gDictionaryLoaded{false};
+// The window-drag start point of engines living outside the module (tests, tools).
+POINT gOwnDragStart{0, 0};
+
+POINT& WindowDragStart() {
+    MorvaneModuleObjects* module = GetMorvaneModule();
+    return module ? module->m_windowDragStart : gOwnDragStart;
+}
+
+// Truncated toward zero and held in the int range, for sizes scaled by a zoom.
+int TruncToInt(double value) {
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483647.0)
+        return 2147483647;
+    if (value <= -2147483648.0)
+        return -2147483647 - 1;
+    return static_cast<int>(value);
+}
+
+constexpr float kFineStep = 0.01f;
+constexpr float kCoarseStep = 0.1f;
+constexpr float kMinimumZoom = 0.01f;
+
+// At least 0.01 once rounded to two decimals.
+bool AtLeastMinimum(double zoom) {
+    return std::lround(zoom * 100.0) >= 1;
+}
+
+// The control log is the Windows folder's "MorvaneOcx_Session<n>.log"; the module's log stays open for
+// every engine, so a second engine leaves it as it is.
+void OpenControlLog() {
+    char folder[MAX_PATH] = {};
+    if (!GetWindowsDirectoryA(folder, sizeof folder) || !folder[0])
+        std::snprintf(folder, sizeof folder, "%s", "C:\\WINDOWS");
+    char path[MAX_PATH + 64];
+    std::snprintf(path, sizeof path, "%s\\MorvaneOcx_Session%d.log", folder, static_cast<int>(GetSessionId()));
+    if (gLogFile.IsOpen() && gLogFile.GetFileName().CompareNoCase(path) == 0)
+        return;
+    if (!gLogFile.IsOpen())
+        gLogFile.Open(path, 0, 0);
+}
+
+} // namespace
+
+int GetToolState() {
+    return gToolState.load(std::memory_order_relaxed);
+}
+
+void SetToolState(int state) {
+    gToolState.store(state, std::memory_order_relaxed);
+}
+
+bool SameZoom(float a, float b) {
+    char ta[32], tb[32];
+    std::snprintf(ta, sizeof ta, "%.2f", static_cast<double>(a));
+    std::snprintf(tb, sizeof tb, "%.2f", static_cast<double>(b));
+    return std::strcmp(ta, tb) == 0;
+}
+
+// ---- life
+
+CMorvane::CMorvane() : m_density(std::make_unique<DensityCalculator>()) {
+    std::memset(m_annotateLevel, '1', CTextManager::kSlotCount);
+    m_annotateLevel[CTextManager::kSlotCount] = '\0';
+    m_dib.SetUseDrawDib(1);
+    // The bitmap keeps the letters in step wherever it turns the pixels on its own.
+    m_dib.SetTextManager(&m_texts);
+    LOGBRUSH hollow{BS_NULL, 0, 0};
+    m_hollowBrush.CreateBrushIndirect(&hollow);
+    m_blackBrush.CreateSolidBrush(RGB(0, 0, 0));
+    m_yellowBrush.CreateSolidBrush(0xFFFF);
+
+    OpenControlLog();
+    // The dictionary and the log are the module's: loaded once here, released with the module, never by
+    // an engine, since other controls keep reading through them.
+    if (!gDictionaryLoaded.load(std::memory_order_acquire)) {
+        if (gDictionary.Load())
+            gDictionaryLoaded.store(true, std::memory_order_release);
+        else
+            gLogFile.LOG_fn_Write("MorvaneOcx ::we can not load the dictionary");
+    }
+}
+
+CMorvane::~CMorvane() {
+    gVideoExportThread().EndVideoExport();
+    m_dib.SetTextManager(nullptr);
+}
+
+// ---- dataset
+
+BOOL CMorvane::SetDataset(CDC* /*dc*/, DcmData* data, int* frameCount, int* originalWidth,
+                          int* originalCentre) {
+    try {
+        m_data = data;
+        LayerHalfResolution(data && data->m_reducedCompanion ? TRUE : FALSE);
+        if (frameCount)
+            *frameCount = 0;
+        if (!data)
+            return 0;
+        BOOL shown = TRUE;
+        if (data->m_displayReady) {
+            m_windowChoice = 1;
+            // The previous image's view, carried over to this one unless the bitmap already has one due.
+            const OrientationState previous(m_dib.GetOrientation());
+            {
+                CSingleLock lock(&m_engineLock, TRUE);
+                shown = m_dib.Attach(data, m_windowChoice);
+                m_dib.ResetWindowLevel();
+                if (originalWidth)
+                    *originalWidth = m_dib.GetWindowWidth();
+                if (originalCentre)
+                    *originalCentre = m_dib.GetWindowCenter();
+                if (m_ownWindow) {
+                    m_cachedCentre = m_dib.GetWindowCenter();
+                    m_cachedWidth = m_dib.GetWindowWidth();
+                } else if (m_cachedWidth != kNoWindow && m_cachedCentre != kNoWindow) {
+                    // The user's window goes on to the next image.
+                    m_windowChoice = 0;
+                    m_dib.SetWindowLevel(m_cachedWidth, m_cachedCentre);
+                }
+            }
+            if (std::strcmp(m_dib.GetPendingOrientation(), CDIBWrapper::kNoPendingState) == 0)
+                m_dib.SetPendingOrientation(previous);
+            if (m_mammoOn)
+                m_origin.x = m_mammoSide == 2 ? m_clientRect.right - m_imageRect.right : 0;
+            UpdateImageRect();
+            m_redraw = TRUE;
+            if (frameCount)
+                *frameCount = data->GetNumberOfFrames();
+        }
+        m_texts.SetTextsFromDataset(data);
+        UpdateZoomText();
+        m_texts.SetTextVisibility(m_annotateLevel);
+        SetWindowTexts();
+        {
+            CSingleLock lock(&m_engineLock, TRUE);
+            m_dib.ApplyPendingOrientation(nullptr, nullptr);
+        }
+        UpdateImageRect();
+        return shown ? 1 : 0;
+    } catch (const std::exception&) {
+        gLogFile.LOG_fn_Write("Exeption catcher dans CMorvane::SetDataset");
+        return 0;
+    }
+}
+
+void CMorvane::Clear() {
+    CSingleLock lock(&m_engineLock, TRUE);
+    // In viewer mode the host's dataset keeps its inversion.
+    if (m_data && !(m_control && m_control->IsViewerMode()))
+        m_data->m_invert = 0;
+    m_dib.SetInvertState(FALSE);
+    m_dib.Reset();
+    m_texts.ClearTexts();
+    m_data = nullptr;
+    m_mammoOn = 0;
+}
+
+int CMorvane::GetFrameCount() const {
+    return m_data ? m_data->GetNumberOfFrames() : 0;
+}
+
+// ---- geometry
+
+void CMorvane::SetClientRect(const CRect& rect) {
+    m_clientRect = rect;
+    m_texts.SetViewRect(rect);
+}
+
+void CMorvane::UpdateImageRect() {
+    m_imageRect.SetRect(0, 0, TruncToInt(double(m_dib.GetWidth()) * m_zoom),
+                        TruncToInt(double(m_dib.GetHeight()) * m_zoom));
+    m_imageRect.OffsetRect(m_origin);
+    LayerImageRect();
+}
+
+void CMorvane::Recenter(const CRect& oldRect) {
+    const CPoint oldCentre = oldRect.CenterPoint();
+    const CPoint centre = m_imageRect.CenterPoint();
+    if (m_mammoOn) {
+        if (m_mammoSide == 2)
+            m_origin.x += oldRect.right - m_imageRect.right;
+        m_origin.y += oldCentre.y - centre.y;
+    } else if (oldCentre != centre) {
+        m_origin.x += oldCentre.x - centre.x;
+        m_origin.y += oldCentre.y - centre.y;
+    }
+    UpdateImageRect();
+}
+
+void CMorvane::FitToRect(const CRect& rect, BOOL keepMagnification) {
+    const int width = m_dib.GetWidth();
+    const int height = m_dib.GetHeight();
+    // Without a picture there is nothing to fit: the zoom stays.
+    if (width > 0 && height > 0) {
+        const double base = std::min(double(rect.Width()) / width, double(rect.Height()) / height);
+        double zoom = base + kCoarseStep * m_coarseSteps;
+        if (zoom < kMinimumZoom)
+            zoom = kMinimumZoom;
+        zoom += kFineStep * m_fineSteps;
+        if (zoom < kMinimumZoom)
+            zoom = kMinimumZoom;
+        if (m_useStoredZoom && (m_coarseSteps || m_fineSteps) && m_control) {
+            m_useStoredZoom = FALSE;
+            zoom = m_control->GetStoredZoom();
+            if (m_data && m_data->m_reducedCompanion && !keepMagnification)
+                zoom *= 2;
+        }
+        if (std::fabs(zoom - m_zoom) > 0.0001) {
+            m_zoom = static_cast<float>(zoom);
+            UpdateZoomText();
+        }
+    }
+    UpdateImageRect();
+}
+
+void CMorvane::FitAndCenter(const CRect& rect, BOOL keepMagnification) {
+    FitToRect(rect, keepMagnification);
+    Recenter(rect);
+}
+
+void CMorvane::FitKeepingPan() {
+    const float before = m_zoom;
+    CRect target = m_clientRect;
+    target.OffsetRect(m_pan);
+    FitAndCenter(target, FALSE);
+    if (before != m_zoom)
+        m_redraw = TRUE;
+}
+
+void CMorvane::ResetZoomAndPan(CDC* dc, int drawFlag) {
+    m_coarseSteps = 0;
+    m_fineSteps = 0;
+    m_pan = CPoint(0, 0);
+    const float before = m_zoom;
+    FitAndCenter(m_clientRect, FALSE);
+    if (before != m_zoom)
+        m_redraw = TRUE;
+    if (drawFlag != -1)
+        DrawView(dc);
+}
+
+void CMorvane::AddPan(int dx, int dy) {
+    m_pan.x += dx;
+    m_pan.y += dy;
+}
+
+BOOL CMorvane::CanPan(int dx, int dy, int clientLeft, int clientTop, int clientRight,
+                      int clientBottom) const {
+    const double margin = m_zoom * 10.0;
+    const double shownWidth = double(m_dib.GetWidth()) * m_zoom;
+    const double shownHeight = double(m_dib.GetHeight()) * m_zoom;
+    if (dx < 0 && clientLeft > m_origin.x + shownWidth + dx - margin)
+        return FALSE;
+    if (dy < 0 && clientTop > m_origin.y + shownHeight + dy - margin)
+        return FALSE;
+    if (dx > 0 && clientRight < m_origin.x + dx + margin)
+        return FALSE;
+    if (dy > 0 && clientBottom < m_origin.y + dy + margin)
+        return FALSE;
+    return TRUE;
+}
+
+void CMorvane::MoveImage(int dx, int dy, CDC* dc, int draw) {
+    if (!dx && !dy)
+        return;
+    m_origin.x += dx;
+    m_origin.y += dy;
+    m_imageRect.OffsetRect(dx, dy);
+    LayerImageRect();
+    if (draw == 1)
+        DrawView(dc);
+}
+
+void CMorvane::SetMammoLayout(BYTE on, BYTE second, int side) {
+    m_mammoOn = on;
+    m_mammoSecond = second;
+    m_mammoSide = side;
+}
+
+// ---- zoom
+
+bool CMorvane::FineStepMode() const {
+    return m_control && (m_control->IsPrintWindowMode() || m_control->IsScrollZoom());
+}
+
+void CMorvane::UpdateZoomText() {
+    if (PrintWindowMode())
+        m_texts.SetZoomOrRatioText(GetRealSizePercent(m_zoom), m_zoom);
+    else
+        m_texts.SetZoomText(m_zoom);
+}
+
+BOOL CMorvane::ZoomIn(CDC* dc, int drawFlag) {
+    const bool fine = FineStepMode();
+    const float step = fine ? kFineStep : kCoarseStep;
+    m_zoom += step;
+    ++(fine ? m_fineSteps : m_coarseSteps);
+    if (m_mammoOn) {
+        m_origin.y -= TruncToInt(double(m_dib.GetHeight()) * step / 2);
+        if (m_mammoSide == 2)
+            m_origin.x -= TruncToInt(double(m_dib.GetWidth()) * step);
+        UpdateImageRect();
+    } else {
+        const CRect old = m_imageRect;
+        UpdateImageRect();
+        Recenter(old);
+    }
+    m_redraw = TRUE;
+    UpdateZoomText();
+    if (drawFlag)
+        DrawView(dc);
+    return TRUE;
+}
+
+BOOL CMorvane::ZoomOut(CDC* dc, int drawFlag) {
+    const bool fine = FineStepMode();
+    const float step = fine ? kFineStep : kCoarseStep;
+    const float before = m_zoom;
+    if (m_zoom - step < step) {
+        if (SameZoom(m_zoom, step))
+            return FALSE;
+        m_zoom = step;
+    } else {
+        m_zoom -= step;
+    }
+    if (m_mammoOn) {
+        m_origin.y += TruncToInt(double(m_dib.GetHeight()) * (before - m_zoom) / 2);
+        if (m_mammoSide == 2)
+            m_origin.x += TruncToInt(double(m_dib.GetWidth()) * (before - m_zoom));
+        UpdateImageRect();
+    } else {
+        const CRect old = m_imageRect;
+        UpdateImageRect();
+        Recenter(old);
+    }
+    --(fine ? m_fineSteps : m_coarseSteps);
+    m_redraw = TRUE;
+    UpdateZoomText();
+    if (drawFlag)
+        DrawView(dc);
+    return TRUE;
+}
+
+BOOL CMorvane::ZoomInFine(CDC* dc, int drawFlag) {
+    m_zoom += kFineStep;
+    ++m_fineSteps;
+    const CRect old = m_imageRect;
+    UpdateImageRect();
+    Recenter(old);
+    m_redraw = TRUE;
+    UpdateZoomText();
+    if (drawFlag)
+        DrawView(dc);
+    return TRUE;
+}
+
+BOOL CMorvane::ZoomOutFine(CDC* dc, int drawFlag) {
+    if (!AtLeastMinimum(double(m_zoom) - kFineStep))
+        return FALSE;
+    m_zoom -= kFineStep;
+    --m_fineSteps;
+    const CRect old = m_imageRect;
+    UpdateImageRect();
+    Recenter(old);
+    m_redraw = TRUE;
+    UpdateZoomText();
+    if (PrintWindowMode() && SameZoom(m_zoom, kMinimumZoom))
+        m_control->FireZoomMinAtteint();
+    if (drawFlag)
+        DrawView(dc);
+    return TRUE;
+}
+
+BOOL CMorvane::ZoomToSlider(CDC* /*dc*/, int position) {
+    const int d = position - m_fineSteps;
+    const double change = d * double(kFineStep);
+    BOOL result = FALSE;
+    if (AtLeastMinimum(m_zoom + change)) {
+        m_zoom = static_cast<float>(m_zoom + change);
+        m_origin.y -= TruncToInt(double(m_dib.GetHeight()) * change / 2);
+        if (!m_mammoOn)
+            m_origin.x -= TruncToInt(double(m_dib.GetWidth()) * change / 2);
+        else if (m_mammoSide == 2)
+            m_origin.x -= TruncToInt(double(m_dib.GetWidth()) * change);
+        m_fineSteps = position;
+        if (PrintWindowMode() && SameZoom(m_zoom, kMinimumZoom))
+            m_control->FireZoomMinAtteint();
+        result = TRUE;
+    }
+    UpdateImageRect();
+    m_redraw = TRUE;
+    UpdateZoomText();
+    return result;
+}
+
+// ---- window
+
+void CMorvane::SetWindowTexts() {
+    if (m_data)
+        m_texts.SetWindowLevelTexts(m_data->m_displayWidth, m_data->m_displayCenter);
+}
+
+void CMorvane::BeginWindowDrag(int x, int y) {
+    WindowDragStart() = POINT{x, y};
+    m_windowEventDue = TRUE;
+}
+
+BOOL CMorvane::QualityDrawFor(int largestSide, BOOL small, BOOL middle, BOOL large) {
+    // Exactly 600 or 1200 belongs to no class: DrawDib.
+    return (largestSide < 600 && small) || (largestSide > 600 && largestSide < 1200 && middle) ||
+           (largestSide > 1200 && large);
+}
+
+BOOL CMorvane::UsesQualityDraw() const {
+    if (!m_data)
+        return FALSE;
+    return QualityDrawFor(std::max<int>(m_data->m_rows, m_data->m_columns), m_qualitySmall, m_qualityMiddle,
+                          m_qualityLarge);
+}
+
+BOOL CMorvane::DragWindow(UINT /*flags*/, int x, int y, CDC* dc) {
+    POINT& start = WindowDragStart();
+    if (!m_dragging) {
+        m_dragging = TRUE;
+        m_windowChoice = 0;
+        start = POINT{x, y};
+        if (m_data) {
+            m_dragStartCentre = m_data->m_displayCenter;
+            m_dragStartWidth = m_data->m_displayWidth;
+        }
+        return 0;
+    }
+    // From now on the user's window carries over to the next images.
+    m_ownWindow = FALSE;
+    {
+        CSingleLock lock(&m_engineLock, TRUE);
+        if (!m_data || !m_dib.DragWindowLevel(start.x, start.y, x, y, m_dib.GetCurrentFrame()))
+            return 0;
+        if (m_control)
+            m_control->RestoreCursor();
+        m_cachedCentre = m_data->m_displayCenter;
+        m_cachedWidth = m_data->m_displayWidth;
+        SetWindowTexts();
+        start = POINT{x, y};
+        // The image alone, then the border and the two window texts.
+        if (dc) {
+            if (UsesQualityDraw())
+                m_dib.DrawGdiplus(dc, m_imageRect.left, m_imageRect.top, m_imageRect.Width(),
+                                  m_imageRect.Height());
+            else
+                m_dib.Paint(dc, m_imageRect.left, m_imageRect.top, m_imageRect.right, m_imageRect.bottom);
+            PaintBorder(dc);
+            m_texts.DrawWindowLevel(dc);
+        }
+    }
+    if (m_windowEventDue && m_control) {
+        m_control->FireUserDefinedContrast(m_data->m_displayWidth, m_data->m_displayCenter);
+        m_windowEventDue = FALSE;
+    }
+    return 1;
+}
+
+BOOL CMorvane::EndWindowDrag() {
+    m_windowEventDue = FALSE;
+    if (m_control && m_data)
+        m_control->FireCurWidthAndCenter(m_data->m_displayWidth, m_data->m_displayCenter);
+    if (!m_dragging)
+        return 0;
+    m_dragging = FALSE;
+    return 1;
+}
+
+BOOL CMorvane::ApplyWindow(int centre, int width, CDC* dc, int apply, int draw) {
+    m_cachedCentre = centre;
+    m_cachedWidth = width;
+    m_ownWindow = FALSE;
+    if (!apply)
+        return 0;
+    if (!m_dragging && m_data) {
+        m_dragging = TRUE;
+        m_dragStartCentre = m_data->m_displayCenter;
+        m_dragStartWidth = m_data->m_displayWidth;
+    }
+    m_windowChoice = 0;
+    {
+        CSingleLock lock(&m_engineLock, TRUE);
+        m_dib.SetWindowLevel(width, centre);
+    }
+    SetWindowTexts();
+    m_redraw = TRUE;
+    if (draw)
+        DrawView(dc);
+    return 1;
+}
+
+// ---- tools
+
+void CMorvane::SetToolFromAnnotType(int annotType) {
+    const int current = GetToolState();
+    // A tool that is adding points keeps going.
+    const bool keep = (current == 8 && annotType == 100) || current == 18 || current == 20 || current == 22;
+    if (!keep)
+        SetToolState(kSelectTool);
+    static constexpr struct {
+        int annotType;
+        int toolState;
+    } kTools[] = {{1, 0},  {2, 1},   {3, 2},   {4, 5},   {5, 7},   {6, 6},   {7, 9},  {8, 3},
+                  {10, 14}, {11, 15}, {12, 16}, {13, 17}, {14, 19}, {16, 21}, {18, 23}};
+    for (const auto& tool : kTools)
+        if (tool.annotType == annotType) {
+            SetToolState(tool.toolState);
+            return;
+        }
+}
+
+void CMorvane::CancelTool() {
+    const int current = GetToolState();
+    if (current != 8 && current != 18 && current != 20)
+        SetToolState(kSelectTool);
+}
+
+void CMorvane::ArmSelectTool() {
+    SetToolFromAnnotType(7);
+}
+
+void CMorvane::ArmSelectionRect() {
+    m_selectionArmed = TRUE;
+}
+
+BOOL CMorvane::ClearSelectionRect() {
+    const BOOL shown = m_selectionOn;
+    m_selectionArmed = FALSE;
+    m_selectionOn = FALSE;
+    m_selectionStart = CPoint(0, 0);
+    m_selectionEnd = CPoint(0, 0);
+    return shown;
+}
+
+void CMorvane::SetSelectionArmed(BOOL armed) {
+    m_selectionArmed = armed;
+    m_selectionOn = armed;
+}
+
+void CMorvane::ResetSelectionRect() {
+    m_selectionOn = FALSE;
+    m_selectionStart = CPoint(0, 0);
+    m_selectionEnd = CPoint(0, 0);
+}
+
+BOOL CMorvane::IsWindowTextShown() const {
+    return m_texts.IsTextVisible(CTextManager::SLOT_WINDOW_CENTRE) ||
+           m_texts.IsTextVisible(CTextManager::SLOT_WINDOW_WIDTH);
+}
+
+void CMorvane::ExportToJpeg(const char* /*imagePath*/) {}

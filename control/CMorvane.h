@@ -1,0 +1,258 @@
+#pragma once
+// The image engine of one control ("ImageObject" in the log): the dataset shown, its display bitmap, its
+// overlay texts, the annotation layer of the image and the view geometry (zoom, origin, pan, client
+// rectangle). It fits, zooms, pans, turns, mirrors and inverts the view, follows window drags, maps an
+// annotation type to the mouse tool, and paints the view in one of three modes or renders it into another
+// DC for export and print.
+//
+// Threads: the control's thread and its display thread both paint through the engine. The engine lock
+// serialises every use of the display bitmap (attach, window rebuild, every paint mode); geometry is
+// written on the control's thread only.
+#include <memory>
+
+#include "control/MorvaneEngineHost.h"
+#include "dicomlib/OrientationState.h"
+#include "measure/CDoublePoint.h"
+#include "pixels/CDIBWrapper.h"
+#include "pixels/CTextManager.h"
+#include "platform/mfc/CBrush.h"
+#include "platform/mfc/CDC.h"
+#include "platform/mfc/CPen.h"
+#include "platform/mfc/CRect.h"
+#include "platform/mfc/afxmt.h"
+
+class CDrawManager;
+class DcmData;
+class DensityCalculator;
+
+// The process-wide mouse tool of every control (13: select, no tool).
+int GetToolState();
+void SetToolState(int state);
+
+// What the print tools know of a print cell, for the real-size percentage of a print render. Pixel
+// counts of the image, spacings in millimetres (across: between columns; down: between rows), the
+// printable zone in millimetres and the target in pixels.
+struct PrintMeasures {
+    int imageWidth = 0;
+    int imageHeight = 0;
+    double spacingAcross = 0;
+    double spacingDown = 0;
+    float zoneWidthMM = 0;
+    float zoneHeightMM = 0;
+    int targetWidth = 0;
+    int targetHeight = 0;
+};
+
+class CMorvane {
+public:
+    // The draw modes.
+    enum DrawMode { DRAW_DRAWDIB = 0, DRAW_GDIPLUS = 1, DRAW_OFFSCREEN = 2 };
+    static constexpr int kNoWindow = -2453;
+    static constexpr int kSelectTool = 13;
+    // Overlay text slots of the zoom and window texts.
+    static constexpr int kZoomSlot = CTextManager::SLOT_ZOOM;
+    // Colours of the print-window marks.
+    static constexpr COLORREF kPrintMarkColour = 0x00FF00;
+    static constexpr COLORREF kPercentColour = 0x80FE;
+    static constexpr COLORREF kSelectionColour = 0xFFFF;
+
+    CMorvane();
+    virtual ~CMorvane();
+    CMorvane(const CMorvane&) = delete;
+    CMorvane& operator=(const CMorvane&) = delete;
+
+    // Borrowed: the control outlives its engine; null detaches.
+    void SetControl(MorvaneEngineHost* control) { m_control = control; }
+    MorvaneEngineHost* GetControl() const { return m_control; }
+
+    // ---- dataset
+    // Shows the dataset (borrowed): window and orientation carried over from the previous image as the
+    // own-window flag and the pending state say. 0 for a null dataset or when it cannot be shown.
+    BOOL SetDataset(CDC* dc, DcmData* data, int* frameCount, int* originalWidth, int* originalCentre);
+    void Clear();
+    int GetFrameCount() const;
+    DcmData* GetDataset() const { return m_data; }
+
+    // ---- geometry
+    void UpdateImageRect();
+    void Recenter(const CRect& oldImageRect);
+    void FitToRect(const CRect& rect, BOOL keepMagnification);
+    void FitAndCenter(const CRect& rect, BOOL keepMagnification);
+    void FitKeepingPan();
+    // drawFlag -1: no drawing.
+    void ResetZoomAndPan(CDC* dc, int drawFlag);
+    void AddPan(int dx, int dy);
+    // FALSE when the pan would leave less than zoom x 10 pixels of the image inside the client area.
+    BOOL CanPan(int dx, int dy, int clientLeft, int clientTop, int clientRight, int clientBottom) const;
+    void MoveImage(int dx, int dy, CDC* dc, int draw);
+    void SetMammoLayout(BYTE on, BYTE second, int side);
+
+    // ---- zoom
+    BOOL ZoomIn(CDC* dc, int drawFlag);
+    // FALSE when the zoom is already at its minimum.
+    BOOL ZoomOut(CDC* dc, int drawFlag);
+    BOOL ZoomInFine(CDC* dc, int drawFlag);
+    BOOL ZoomOutFine(CDC* dc, int drawFlag);
+    BOOL ZoomToSlider(CDC* dc, int position);
+    float ZoomForPrintPercent(CDC* dc, int percent);
+    // The zoom text of the current mode into its overlay slot.
+    void UpdateZoomText();
+
+    // ---- view transforms
+    void FlipVertical(CDC* dc);
+    void FlipHorizontal(CDC* dc);
+    void RotateRight(CDC* dc);
+    void RotateLeft(CDC* dc);
+    void Invert(CDC* dc);
+    void FlipHorizontalNoDraw(BOOL withAnnotations);
+    void UndoAllTransformations(CDC* dc);
+    int ApplyPendingOrientation(CDC* dc, int draw, BOOL withAnnotations);
+
+    // ---- window
+    void BeginWindowDrag(int x, int y);
+    BOOL DragWindow(UINT flags, int x, int y, CDC* dc);
+    BOOL EndWindowDrag();
+    BOOL ApplyWindow(int centre, int width, CDC* dc, int apply, int draw);
+    // Which painter a window-drag step redraws with: TRUE for GDI+, from the image size class and the
+    // quality flags.
+    BOOL UsesQualityDraw() const;
+    static BOOL QualityDrawFor(int largestSide, BOOL small, BOOL middle, BOOL large);
+
+    // ---- tools and annotations
+    void SetToolFromAnnotType(int annotType);
+    void CancelTool();
+    void ArmSelectTool();
+    void DeleteSelectedObject();
+    void DeleteArrowText();
+    void EditArrowText();
+    void ArmSelectionRect();
+    BOOL ClearSelectionRect();
+    void SetSelectionArmed(BOOL armed);
+    void ResetSelectionRect();
+    BOOL IsWindowTextShown() const;
+
+    // ---- settings
+    // The control's client area, which the overlay texts are laid out in too.
+    void SetClientRect(const CRect& rect);
+    void SetDrawMode(int mode) { m_drawMode = mode; }
+    int GetDrawMode() const { return m_drawMode; }
+    void SetPrintAreaMM(float paperWidth, float paperHeight, int clientLeft, int clientTop, int clientRight,
+                        int clientBottom);
+    void ExportToJpeg(const char* imagePath);
+
+    // ---- drawing
+    void DrawView(CDC* dc);
+    void DrawCore(CDC* dc, const CRect& imageRect);
+    void PaintBorder(CDC* dc);
+    void DrawAnnotationLayer(CDC* dc);
+    BOOL DrawSelectionDrag(CDC* dc, int x, int y, CWnd* captureWindow);
+    void CreatePens(CDC* dc);
+    BOOL DrawStretch(int sourceLeft, int sourceTop, int sourceRight, int sourceBottom, int left, int top,
+                     int right, int bottom, CDC* dc);
+    void RenderToRect(CDC* dc, int left, int top, int right, int bottom);
+    void RenderForPrint(CDC* dc, const CRect& target, int textSizeBasis, float printScale,
+                        BOOL keepResolution, const PrintMeasures& measures);
+    float GetRealSizePercent(float zoom);
+    // The line width factor of the annotation layer for a print target: 1, 2 from 600, 4 from 1200.
+    static int PrintQualityFactor(int smallerSide);
+
+    // ---- the view, as the control's commands and tests read and set it
+    CCriticalSection m_engineLock; // recursive
+    std::unique_ptr<DensityCalculator> m_density;
+    CDIBWrapper m_dib;
+    CTextManager m_texts;
+    DcmData* m_data = nullptr;        // borrowed from the control
+    CDrawManager* m_layer = nullptr;  // owned by the per-image state store
+    MorvaneEngineHost* m_control = nullptr;
+
+    float m_zoom = 1.0f;
+    int m_coarseSteps = 0;
+    int m_fineSteps = 0;
+    CPoint m_origin{0, 0};
+    CPoint m_pan{0, 0};
+    CRect m_clientRect;
+    CRect m_imageRect;
+    int m_drawMode = DRAW_OFFSCREEN;
+    BOOL m_redraw = FALSE;
+
+    BYTE m_mammoOn = 0;
+    BYTE m_mammoSecond = 0;
+    int m_mammoSide = 0;
+
+    char m_annotateLevel[CTextManager::kSlotCount + 1];
+    int m_textLevel = 1;
+    int m_textDrawState = 2;
+    BOOL m_fullDrawing = TRUE;
+    int m_playMode = 0;
+    BOOL m_realTimePlayback = FALSE;
+    BOOL m_pinned = FALSE;
+    int m_presetIndex = -1;
+
+    int m_windowChoice = 1;
+    BOOL m_dragging = FALSE;
+    BOOL m_windowEventDue = FALSE;
+    int m_dragStartCentre = 0;
+    int m_dragStartWidth = 0;
+    int m_cachedCentre = kNoWindow;
+    int m_cachedWidth = kNoWindow;
+    BOOL m_ownWindow = TRUE;
+
+    BOOL m_selectionOn = FALSE;
+    BOOL m_selectionArmed = FALSE;
+    CPoint m_selectionStart{0, 0};
+    CPoint m_selectionEnd{0, 0};
+    BOOL m_skipSelectionDrag = FALSE;
+
+    // Window drags by image size class: largest side below 600, 600 to 1200, above 1200.
+    BOOL m_qualitySmall = TRUE;
+    BOOL m_qualityMiddle = TRUE;
+    BOOL m_qualityLarge = FALSE;
+
+    float m_paperWidthMM = 0;
+    float m_paperHeightMM = 0;
+    CRect m_printClientRect;
+    BOOL m_printSelected = FALSE;
+    BOOL m_zoomFromPrintPercent = FALSE;
+    int m_printPercent = 0;
+    BOOL m_useStoredZoom = FALSE;
+
+private:
+    // The zoom step of the current mode: fine in print-window or scroll-zoom mode.
+    bool FineStepMode() const;
+    bool PrintWindowMode() const { return m_control && m_control->IsPrintWindowMode(); }
+    // The bitmap painted through DrawDib into the image rectangle and the border, under the lock.
+    void PaintBitmapDrawDib(CDC* dc);
+    void DrawTextsIfWanted(CDC* dc);
+    void DrawSelectionRect(CDC* dc);
+    // A transform of the table: bitmap state, pixels, labels, layer; then fit and draw.
+    void TransformView(int step, CDC* dc, BOOL draw, BOOL withAnnotations);
+    void SetWindowTexts();
+    // The fit of a render (export or print) into the target, its state restored by RestoreView.
+    struct SavedView {
+        float zoom;
+        CRect imageRect, clientRect, textRect;
+        CPoint pan, origin;
+    };
+    SavedView BeginRender(const CRect& target);
+    void RestoreView(const SavedView& saved, CDC* dc);
+
+    // The annotation layer's side of each step; nothing without a layer.
+    void LayerImageRect();
+    void LayerTransform(int labelTransform, int width, int height);
+    void LayerChangeOrientation(const char* from, const char* to);
+    // Owner, dataset, frame and view transform given, then drawn with the quality factor.
+    void LayerDraw(CDC* dc, int quality, CPoint origin, float zoom, bool print);
+    void LayerHalfResolution(BOOL on);
+    AnnotationLayerTransforms* LayerTransforms();
+    // The per-image state store forgets the view of the shown image.
+    void StoreForgetView();
+
+    std::unique_ptr<CPen> m_selectionPen;
+    std::unique_ptr<CPen> m_secondPen;
+    CBrush m_hollowBrush;
+    CBrush m_blackBrush;
+    CBrush m_yellowBrush;
+};
+
+// Two zooms are equal when their "%.2f" texts are.
+bool SameZoom(float a, float b);
