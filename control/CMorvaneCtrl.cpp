@@ -9,6 +9,7 @@
 #include "control/MorvaneModule.h"
 #include "dicomlib/CKXRegKey.h"
 #include "dicomlib/CLangFile.h"
+#include "platform/mfc/CClientDC.h"
 #include "platform/mfc/CPaintDC.h"
 #include "platform/mfc/afxmsgbox.h"
 #include "platform/win32/cp1252_literal.h"
@@ -66,7 +67,7 @@ ON_WM_SETFOCUS()
 ON_WM_KILLFOCUS()
 END_MESSAGE_MAP()
 
-CMorvaneCtrl::CMorvaneCtrl() {
+CMorvaneCtrl::CMorvaneCtrl() : m_engine(std::make_unique<CMorvane>()) {
     // The stock mouse events carry the control index; the mouse handling fires them itself.
     SetStockMouseEvents(false);
     m_msgDicomPrint = RegisterWindowMessageA("DICOMPRINT");
@@ -81,9 +82,23 @@ CMorvaneCtrl::CMorvaneCtrl() {
     shared->m_printDependence = false;
     ReadPredefinedTexts();
     ReadRegistry(*shared);
+    const std::string general = GeneralKey();
+    CKXRegKey key(general.c_str());
+    int flag = m_engine->m_qualitySmall;
+    key.ReadInt("Afficher Quality taille image moins 600", &flag);
+    m_engine->m_qualitySmall = flag ? TRUE : FALSE;
+    flag = m_engine->m_qualityMiddle;
+    key.ReadInt("Afficher Quality taille image entre 600_1200", &flag);
+    m_engine->m_qualityMiddle = flag ? TRUE : FALSE;
+    flag = m_engine->m_qualityLarge;
+    key.ReadInt("Afficher Quality taille image sup 1200", &flag);
+    m_engine->m_qualityLarge = flag ? TRUE : FALSE;
 }
 
 CMorvaneCtrl::~CMorvaneCtrl() {
+    // The engine goes before the loader's dataset it may still point at.
+    m_engine->SetControl(nullptr);
+    m_engine.reset();
     MorvaneModuleObjects* module = GetMorvaneModule();
     if (!module)
         return;
@@ -198,6 +213,7 @@ int CMorvaneCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (ControlSharedState* shared = Shared())
         shared->m_lastCreated = this;
     RegisterViewer(this);
+    m_engine->SetControl(this);
     SetScrollRange(SB_VERT, 1, 1, FALSE);
     SetScrollPos(SB_VERT, 1, TRUE);
     return 0;
@@ -205,11 +221,20 @@ int CMorvaneCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 
 void CMorvaneCtrl::OnSize(UINT nType, int cx, int cy) {
     COleControl::OnSize(nType, cx, cy);
+    CRect client;
+    GetClientRect(&client);
+    m_engine->SetClientRect(client);
+    if (m_state.m_imageLoaded)
+        m_engine->FitKeepingPan();
 }
 
 void CMorvaneCtrl::OnPaint() {
     CPaintDC dc(this);
-    DrawBackground(&dc);
+    m_engine->CreatePens(&dc);
+    if (m_state.m_imageLoaded)
+        m_engine->DrawView(&dc);
+    else
+        DrawBackground(&dc);
 }
 
 void CMorvaneCtrl::DrawBackground(CDC* pDC) {
@@ -223,6 +248,7 @@ BOOL CMorvaneCtrl::OnEraseBkgnd(CDC*) {
 }
 
 void CMorvaneCtrl::OnDestroy() {
+    m_engine->SetControl(nullptr);
     UnregisterViewer(this);
     KillTimer(1);
     COleControl::OnDestroy();
@@ -278,7 +304,7 @@ BSTR CMorvaneCtrl::GetCurrentPtName() {
 }
 
 LONG CMorvaneCtrl::GetSize() {
-    return 0; // no image is ever loaded until the loading members land
+    return m_state.m_imageLoaded && m_dataset ? m_dataset->m_windowCount : 0;
 }
 
 BSTR CMorvaneCtrl::GetUIDImage() {
@@ -309,12 +335,22 @@ void CMorvaneCtrl::ChangeParent(LONGLONG window) {
 }
 
 BSTR CMorvaneCtrl::GetModalityImage() {
-    return AllocText(m_dataset ? m_state.m_modality.GetString() : "");
+    return GetModality().AllocSysString();
+}
+
+CString CMorvaneCtrl::GetModality() const {
+    return m_dataset ? CDicomObject::TagText(m_dataset, 0x0008, 0x0060) : CString();
+}
+
+BOOL CMorvaneCtrl::IsViewerMode() const {
+    const ControlSharedState* shared = Shared();
+    return shared && shared->m_viewerMode;
 }
 
 void CMorvaneCtrl::Refresh() {
-    if (!m_state.m_imageLoaded)
+    if (!m_state.m_imageLoaded || !m_hWnd)
         return;
     SetModifiedFlag();
-    Invalidate(FALSE);
+    CClientDC dc(this);
+    m_engine->DrawView(&dc);
 }

@@ -4,7 +4,13 @@
 // host through its dispatch interface and events (MorvaneTables.h).
 //
 // Members whose work is not built yet answer E_NOTIMPL to the host, so a host never takes them for done.
+#include <memory>
+
+#include "control/CMorvane.h"
+#include "control/MorvaneEngineHost.h"
 #include "control/MorvaneTables.h"
+#include "dicomlib/CDicomObject.h"
+#include "pixels/CMultiFrameLoader.h"
 #include "platform/com/olectl.h"
 #include "tools/ViewerWindow.h"
 
@@ -48,10 +54,21 @@ void CopyBounded(char* field, std::size_t fieldChars, const char* text);
     template <class... A> void Set##Name(A...) {}
 #define MORVANE_PENDING_ROW(id, Kind, Name, Type, ...) MORVANE_PENDING_##Kind(id, Name, Type, __VA_ARGS__)
 
-class CMorvaneCtrl : public COleControl, public ViewerWindow {
+// The key of an image's record in the per-image state store: "name|study|series|instance" (one trailing
+// blank of the name dropped), prefixed in the print-window, add-image and stitching modes by the mode, the
+// container value and the control index. Cut to 1,024 characters.
+CString BuildImageStateKey(const CDicomObject& identity, const ControlState& state, long containerValue);
+
+class CMorvaneCtrl : public COleControl, public ViewerWindow, public MorvaneEngineHost {
 public:
     static constexpr int kWorkingFolderChars = 260;
     static constexpr DWORD kDefaultFrameDelayMs = 1000;
+    static constexpr int kLoadPathChars = 500;
+    static constexpr int kPatientNameChars = 80;
+    // BuildBitmapFromFile's results.
+    static constexpr SHORT kShown = 0;
+    static constexpr SHORT kAlreadyShown = 1;
+    static constexpr SHORT kLoadFailed = 2;
 
     CMorvaneCtrl();
     ~CMorvaneCtrl() override;
@@ -64,11 +81,28 @@ public:
 
     // A drive root: a letter and a colon, alone or followed by one backslash.
     static BOOL IsDriveRoot(const char* path);
-    BOOL IsDependentMode() const;
+    BOOL IsDependentMode() const override;
     const ControlState& GetState() const { return m_state; }
     BOOL IsModified() const { return m_modified; }
 
     // ---- dispatch members ----
+    BOOL GetLockingStat() { return m_engine->m_pinned; }
+    void SetLockingStat(BOOL pin);
+    LONG GetXPos() { return m_engine->m_origin.x; }
+    void SetXPos(LONG x) {
+        m_engine->m_origin.x = x;
+        SetModifiedFlag();
+    }
+    LONG GetYPos() { return m_engine->m_origin.y; }
+    void SetYPos(LONG y) {
+        m_engine->m_origin.y = y;
+        SetModifiedFlag();
+    }
+    SHORT BuildBitmapFromFile(LPCSTR path, BOOL draw, LONG frame, BOOL companion);
+    void ClearBitmap();
+    void BuildBitmapFromDcmData(LONGLONG dataset, SHORT index, LPCSTR path);
+    BOOL UpdateLocalAdresses(LONGLONG, SHORT);
+    void LoadAndFixeImg(LPCSTR path);
     SHORT GetIndexDcmdataCour() { return 0; }
     void SetIndexDcmdataCour(SHORT) { SetModifiedFlag(); }
     SHORT GetIndexCxImage() { return 0; }
@@ -130,6 +164,34 @@ public:
     void RefreshLoupeState() override {}
     void NotifyLoupeClosed() override { FireUpdateCheckedPoint(m_state.m_index, 0); }
 
+    // ---- MorvaneEngineHost ----
+    BOOL IsPrintWindowMode() const override { return m_state.m_printWindowMode; }
+    BOOL IsScrollZoom() const override { return FALSE; }
+    BOOL IsViewerMode() const override;
+    float GetStoredZoom() const override { return 1.0f; }
+    CString GetImageStateKey() const override { return m_state.m_imageStateKey; }
+    CString GetSeriesUID() const override { return m_state.m_seriesUid; }
+    CString GetSopInstanceUID() const override { return m_state.m_sopUid; }
+    CWnd* GetEngineWindow() override { return m_hWnd ? this : nullptr; }
+    void RestoreCursor() override {}
+    void FireCurWidthAndCenter(long width, long centre) override {
+        this->FireCurWidthAndCenter<LONG, LONG>(static_cast<LONG>(width), static_cast<LONG>(centre));
+    }
+    void FireUserDefinedContrast(long width, long centre) override {
+        this->FireUserDefinedContrast<LONG, LONG>(static_cast<LONG>(width), static_cast<LONG>(centre));
+    }
+    void FireZoomMinAtteint() override { this->FireZoomMinAtteint<>(); }
+
+    // The common end of the file loads: the dataset attached and shown, fitted into the client area.
+    BOOL ShowDataset(DcmData* data, const char* path, BOOL draw);
+    // Names the image's record; the record itself comes with the per-image state store.
+    void AttachImageState(const CDicomObject& identity);
+    // Remembers the patient of the dataset; a new patient resets the calibration.
+    void NotePatient(DcmData* data);
+    CString GetModality() const;
+    CMorvane& GetEngine() { return *m_engine; }
+    const CMultiFrameLoader& GetLoader() const { return m_loader; }
+
     // The messages every control registers.
     UINT GetDicomPrintMessage() const { return m_msgDicomPrint; }
     UINT GetLoadToPrintMessage() const { return m_msgLoadToPrint; }
@@ -150,12 +212,26 @@ protected:
 
 private:
     void SetModifiedFlag() { m_modified = TRUE; }
+    // The identity strings of the image into ControlState, each bounded to its field.
+    void CopyIdentity(const CDicomObject& identity);
+    void ResetViewState();
+    // A file load that failed: the loader closed, the log line, the control empty. kLoadFailed.
+    SHORT FailLoad(const char* path);
+    void SetFrameRange(int count, int position);
     void ReadWorkingFolder(ControlSharedState& shared);
     void ReadPredefinedTexts();
     void ReadRegistry(ControlSharedState& shared);
     void WriteSizes(const ControlSharedState& shared);
 
     ControlState m_state;
+    std::unique_ptr<CMorvane> m_engine;
+    CMultiFrameLoader m_loader;
+    bool m_sameFileReload = false;
+    bool m_scrollFrozen = false;
+    int m_currentFrame = 1;
+    char m_lastPatient[kPatientNameChars] = {};
+    double m_calibration[3] = {0, 0, 0};
+    CString m_calibrationText;
     DcmData* m_dataset = nullptr; // the current dataset; the host's or the loader's, never the control's
     DWORD m_frameDelayMs = kDefaultFrameDelayMs;
     SHORT m_controlStat = 1; // the host deletes a viewport's dataset when it reads 0

@@ -21,17 +21,24 @@ inline constexpr IID DIID__DMorvaneEvents = {
 
 // Members the control carries out.
 #define MORVANE_DISPATCH_BUILT(X)                                                                            \
+    X(5, Property, LockingStat, VT_BOOL)                                                                     \
     X(6, Property, IndexDcmdataCour, VT_I2)                                                                  \
     X(7, Property, IndexCxImage, VT_I2)                                                                      \
     X(8, Property, IndexCurrent, VT_I2)                                                                      \
     X(9, Property, CurrentPath, VT_BSTR)                                                                     \
     X(10, Property, MultiMod, VT_I2)                                                                         \
+    X(11, Property, XPos, VT_I4)                                                                             \
+    X(12, Property, YPos, VT_I4)                                                                             \
     X(13, Property, CurrentSrUID, VT_BSTR)                                                                   \
     X(14, Property, CurrentStUID, VT_BSTR)                                                                   \
     X(15, Property, CurrentPtName, VT_BSTR)                                                                  \
+    X(17, Method, BuildBitmapFromFile, VT_I2, VT_BSTR, VT_BOOL, VT_I4, VT_BOOL)                              \
+    X(29, Method, ClearBitmap, VT_EMPTY)                                                                     \
     X(30, Method, ExportDCM2JPEG, VT_EMPTY)                                                                  \
+    X(36, Method, BuildBitmapFromDcmData, VT_EMPTY, VT_I8, VT_I2, VT_BSTR)                                   \
     X(37, Method, ReadImageUS, VT_BOOL, VT_BSTR, VT_BSTR, VT_BSTR, VT_I2)                                    \
     X(38, Method, FixeControl, VT_BOOL, VT_I2, VT_I2)                                                        \
+    X(39, Method, UpdateLocalAdresses, VT_BOOL, VT_I8, VT_I2)                                                \
     X(45, Method, SetControlStat, VT_EMPTY, VT_I2)                                                           \
     X(48, Method, IsImageLoaded, VT_BOOL)                                                                    \
     X(63, Method, GetControlStat, VT_I2)                                                                     \
@@ -52,6 +59,7 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(127, Property, CurrentProjections, VT_BSTR)                                                            \
     X(137, Method, SetVarFromContener, VT_EMPTY, VT_I4)                                                      \
     X(149, Method, ChangeParent, VT_EMPTY, VT_I8)                                                            \
+    X(155, Method, LoadAndFixeImg, VT_EMPTY, VT_BSTR)                                                        \
     X(163, Method, GetModalityImage, VT_BSTR)                                                                \
     X(170, Method, SetIsCircle, VT_EMPTY, VT_BOOL)                                                           \
     X(199, Method, DisableAllProjections, VT_EMPTY, VT_BOOL)                                                 \
@@ -64,11 +72,7 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(2, Property, SelectedRect, VT_VARIANT)                                                                 \
     X(3, Property, HideShowText, VT_I4)                                                                      \
     X(4, Property, AnnotateLevel, VT_BSTR)                                                                   \
-    X(5, Property, LockingStat, VT_BOOL)                                                                     \
-    X(11, Property, XPos, VT_I4)                                                                             \
-    X(12, Property, YPos, VT_I4)                                                                             \
     X(16, Property, LoupeQuality, VT_BOOL)                                                                   \
-    X(17, Method, BuildBitmapFromFile, VT_I2, VT_BSTR, VT_BOOL, VT_I4, VT_BOOL)                              \
     X(18, Method, FreeBuffer32Pixel, VT_EMPTY, VT_I8)                                                        \
     X(19, Method, SetModPlay, VT_EMPTY, VT_I2)                                                               \
     X(20, Method, SetFocusOLE, VT_EMPTY)                                                                     \
@@ -80,14 +84,11 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(26, Method, SetbSelect, VT_EMPTY)                                                                      \
     X(27, Method, CancelSelected, VT_EMPTY)                                                                  \
     X(28, Method, DisActiveMousMove, VT_EMPTY)                                                               \
-    X(29, Method, ClearBitmap, VT_EMPTY)                                                                     \
     X(31, Method, CancelAnnotate, VT_EMPTY)                                                                  \
     X(32, Method, SetInitPosition, VT_BOOL)                                                                  \
     X(33, Method, MovImage, VT_I2, VT_I2, VT_I2, VT_I2)                                                      \
     X(34, Method, ZoomImage, VT_I2, VT_I2, VT_I2)                                                            \
     X(35, Method, SetEtatCour, VT_I2, VT_I2, VT_BSTR, VT_I2, VT_BOOL)                                        \
-    X(36, Method, BuildBitmapFromDcmData, VT_EMPTY, VT_I8, VT_I2, VT_BSTR)                                   \
-    X(39, Method, UpdateLocalAdresses, VT_BOOL, VT_I8, VT_I2)                                                \
     X(40, Method, EnableEffet, VT_EMPTY, VT_I2, VT_I2)                                                       \
     X(41, Method, AppliContrast, VT_BOOL, VT_I4, VT_I4, VT_I2, VT_I2)                                        \
     X(42, Method, ShowGlass, VT_EMPTY, VT_I2)                                                                \
@@ -183,7 +184,6 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(152, Method, SetSerieEtat4PrintFromIndepToDep, VT_EMPTY, VT_BSTR, VT_BSTR)                             \
     X(153, Method, UndoDeplacement, VT_EMPTY, VT_BOOL)                                                       \
     X(154, Method, ChangeNumPageAndIndex4Mesure, VT_EMPTY, VT_BSTR, VT_I2, VT_I2, VT_I2, VT_I2)              \
-    X(155, Method, LoadAndFixeImg, VT_EMPTY, VT_BSTR)                                                        \
     X(156, Method, ZoomSelectedPart, VT_EMPTY)                                                               \
     X(157, Method, GetXACurrentSpeed, VT_I4)                                                                 \
     X(158, Method, DeletePartZmDlg, VT_EMPTY)                                                                \

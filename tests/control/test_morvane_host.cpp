@@ -85,8 +85,8 @@ TEST_F(MorvaneHost, PendingMembersAnswerNotImplemented) {
             << m.name;
         EXPECT_EQ(result.vt, VT_EMPTY) << m.name;
     }
-    EXPECT_EQ(host.At(0).BuildBitmapFromFile("Z:\\IM1", TRUE, LONG(0), FALSE), 0);
-    EXPECT_EQ(host.At(0).IsImageLoaded(), FALSE);
+    EXPECT_EQ(host.At(0).GetCurWidth(), 0);
+    EXPECT_EQ(host.At(0).ApplyOrientation(SHORT(1)), "");
 }
 
 // Focus events name their control; a sink may call back into any control from inside them.
