@@ -9,6 +9,7 @@
 
 #include "platform/com/objbase.h"
 #include "platform/com/olectl.h"
+#include "platform/win32/threads.h"
 
 namespace morvanetest {
 namespace {
@@ -120,7 +121,7 @@ void MorvaneTestHost::Record(int slot, std::string text) {
     if (action)
         action(text.substr(0, text.find(' ')));
     std::lock_guard<std::mutex> guard(m_lock);
-    m_events.push_back({slot, std::move(text)});
+    m_events.push_back({slot, std::move(text), GetCurrentThreadId()});
 }
 
 void MorvaneTestHost::OnEvent(int slot, std::function<void(const std::string& name)> action) {

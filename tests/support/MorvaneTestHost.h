@@ -2,6 +2,7 @@
 // A host for the display control as the viewer hosts it: it loads Morvane_R.ocx through a manifest written
 // beside the module, puts 1 to 20 controls in a window (control i has index i), calls them through the
 // generated wrapper and records every event each control fires, with the firing control's slot.
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,6 +17,7 @@ namespace morvanetest {
 struct EventRecord {
     int slot;         // the host's control that fired
     std::string text; // "Name arg arg ..."
+    DWORD thread;     // the thread it fired on
 };
 
 class MorvaneTestHost {
