@@ -26,13 +26,18 @@ BOOL CMorvaneApp::StartGdiplus() {
     return Gdiplus::GdiplusStartup(&m_gdiplusToken, &input, nullptr) == Gdiplus::Ok;
 }
 
+DWORD CMorvaneApp::ReadCurrentFolder(char* buffer, DWORD size) {
+    return GetCurrentDirectoryA(size, buffer);
+}
+
 BOOL CMorvaneApp::InitInstance() {
+    m_started = FALSE;
     MorvaneModuleObjects* module = GetMorvaneModule();
     if (!module)
         return FALSE;
     LoadLanguage();
     char* folder = module->m_shared.m_workingFolder;
-    const DWORD length = GetCurrentDirectoryA(ControlSharedState::kWorkingFolderChars, folder);
+    const DWORD length = ReadCurrentFolder(folder, ControlSharedState::kWorkingFolderChars);
     if (length == 0 || length >= ControlSharedState::kWorkingFolderChars)
         CopyBounded(folder, ControlSharedState::kWorkingFolderChars, std::getenv("KXCD"));
     if (folder[0] == '\0') {

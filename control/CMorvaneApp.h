@@ -18,6 +18,10 @@ public:
     // The language code of the module: 1 French, 2 English, 3 Spanish.
     int GetLanguageCode() const { return m_languageCode; }
 
+protected:
+    // The process's current folder (GetCurrentDirectory); a seam for tests.
+    virtual DWORD ReadCurrentFolder(char* buffer, DWORD size);
+
 private:
     void LoadLanguage();
     BOOL StartGdiplus();

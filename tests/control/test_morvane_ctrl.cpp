@@ -1,9 +1,12 @@
 // The control object in the test program: what construction reads from the registry, the current folder
 // and the predefined texts, what destruction writes back, its window life, and its simple properties.
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
+#include "dicomlib/CLangFile.h"
 #include "platform/ui/winuser.h"
+#include "platform/win32/msgbox.h"
 #include "platform/win32/paths.h"
 #include "tests/control/MorvaneCtrlFixture.h"
 #include "tools/ViewerTable.h"
@@ -166,6 +169,81 @@ TEST_F(MorvaneCtrlLife, TheWindowJoinsTheViewerTableWithAnEmptyFrameScrollBar) {
     ctrl->Release();
     other.DestroyWindow();
     host.DestroyWindow();
+}
+
+} // namespace
+
+namespace {
+
+int s_boxes = 0;
+std::string s_boxText;
+int CountingPresenter(HWND, LPCSTR text, LPCSTR, UINT) {
+    ++s_boxes;
+    s_boxText = text ? text : "";
+    return IDOK;
+}
+
+using MorvaneModuleStartup = MorvaneCtrlFixture;
+
+class NoCurrentFolder : public CMorvaneApp {
+protected:
+    DWORD ReadCurrentFolder(char*, DWORD) override { return 0; }
+};
+
+// Each row in a process of its own: the module's language table is loaded once per process. The exit code
+// carries the language code and whether the table was found (code * 10 + found).
+TEST_F(MorvaneModuleStartup, TheFirstLineOfTheLanguageListPicksTheTable) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Row {
+        const char* list; // null: no "Language.lang"
+        int code;
+    };
+    const Row rows[] = {{"ENG", 2}, {"ENG\n", 2}, {"ENG\r\n", 2}, {"ESP", 3}, {"FR", 1},
+                        {"", 1},    {nullptr, 1}, {"DE", 1},      {"eng", 1}};
+    // The language files are only in the folder named by KXCD.
+    m_temp.Write("lang/EngLang.lang", "MsgMorvane_echecCurrent#No folder\n");
+    m_temp.Write("lang/EspLang.lang", "MsgMorvane_echecCurrent#Sin carpeta\n");
+    m_temp.Write("lang/FrLang.lang", "MsgMorvane_echecCurrent#Pas de dossier\n");
+    setenv("KXCD", winpath::FromNative(m_temp / "lang").c_str(), 1);
+    for (const Row& r : rows) {
+        std::filesystem::remove(m_temp / "PELLIX/Language.lang");
+        if (r.list)
+            m_temp.Write("PELLIX/Language.lang", r.list);
+        EXPECT_EXIT(
+            {
+                MorvaneModuleStart();
+                CMorvaneApp& app = GetMorvaneModule()->m_app;
+                const BOOL started = app.InitInstance();
+                std::_Exit(started ? app.GetLanguageCode() * 10 + (gLangFile.IsLoaded() ? 1 : 0) : 99);
+            },
+            ::testing::ExitedWithCode(r.code * 10 + 1), "")
+            << (r.list ? r.list : "(no file)");
+    }
+    unsetenv("KXCD");
+}
+
+TEST_F(MorvaneModuleStartup, TheWorkingFolderFallsBackToKxcdAndWithoutEitherTheStartFails) {
+    const platform::MessageBoxPresenter previous = platform::SetMessageBoxPresenter(&CountingPresenter);
+    MorvaneModuleStart();
+    CMorvaneApp& app = GetMorvaneModule()->m_app;
+    char current[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, current);
+    EXPECT_TRUE(app.InitInstance());
+    EXPECT_STREQ(Shared().m_workingFolder, current);
+
+    // A current folder that cannot be read.
+    NoCurrentFolder lost;
+    setenv("KXCD", "Z:\\disc\\PELLIX", 1);
+    EXPECT_TRUE(lost.InitInstance());
+    EXPECT_STREQ(Shared().m_workingFolder, "Z:\\disc\\PELLIX");
+    EXPECT_EQ(s_boxes, 0);
+    unsetenv("KXCD");
+    EXPECT_FALSE(lost.InitInstance());
+    EXPECT_FALSE(lost.IsStarted());
+    EXPECT_EQ(s_boxes, 1);
+    EXPECT_EQ(s_boxText, std::string(gLangFile.GetText("MsgMorvane_echecCurrent")));
+    platform::SetMessageBoxPresenter(previous);
+    std::filesystem::current_path(m_temp / "PELLIX");
 }
 
 } // namespace

@@ -124,8 +124,14 @@ TEST_F(MorvaneLoading, PinningAndLoadAndPin) {
 // line and an empty control, whatever was shown before.
 TEST_F(MorvaneLoading, AnUnreadableFileGivesTwoTheLogLineAndAnEmptyControl) {
     MorvaneModuleStart();
-    const std::string log = m_temp / "control.log";
-    ASSERT_TRUE(gLogFile.Open(winpath::FromNative(log).c_str(), 0, 0));
+    // The log keeps the file name it settled on first, in a folder an earlier test's temporary folder may
+    // have held: the folder is made again and the log reopened.
+    gLogFile.Open(winpath::FromNative(m_temp / "control.log").c_str(), 0, 0);
+    gLogFile.Close();
+    const std::filesystem::path logFolder =
+        std::filesystem::path(winpath::Resolve(std::string(gLogFile.GetFileName()))).parent_path();
+    const bool madeAgain = std::filesystem::create_directories(logFolder);
+    ASSERT_TRUE(gLogFile.Open(winpath::FromNative(m_temp / "control.log").c_str(), 0, 0));
     m_temp.Write("broken.dcm", std::string(128, '\0') + "DICM" + std::string(10, '\x7f'));
     CMorvaneCtrl* ctrl = new CMorvaneCtrl;
     EXPECT_EQ(ctrl->BuildBitmapFromFile(DiscImage("DICOM/P1/ST1/SE1/IM1").c_str(), FALSE, 0, FALSE), 0);
@@ -142,12 +148,17 @@ TEST_F(MorvaneLoading, AnUnreadableFileGivesTwoTheLogLineAndAnEmptyControl) {
         EXPECT_EQ(ctrl->GetLoader().GetDataset(), nullptr);
         EXPECT_EQ(ctrl->GetEngine().m_data, nullptr);
     }
+    // The log names its own file in the Windows folder.
+    const std::string written = winpath::Resolve(std::string(gLogFile.GetFileName()));
     gLogFile.Close();
-    std::ifstream in(log);
+    std::ifstream in(written);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_NE(text.str().find("Erreur lors de la lecture du fichier " + rows[0].path), std::string::npos);
+    EXPECT_NE(text.str().find("Erreur lors de la lecture du fichier " + rows[0].path), std::string::npos)
+        << text.str();
     EXPECT_NE(text.str().find("Erreur lors de la lecture du fichier " + rows[1].path), std::string::npos);
+    if (madeAgain)
+        std::filesystem::remove_all(logFolder.parent_path());
     ctrl->Release();
 }
 

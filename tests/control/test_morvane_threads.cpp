@@ -56,8 +56,10 @@ TEST_F(MorvaneThreads, WorkersLoadingAndStoppingOneControlRunOnItsThread) {
     MorvaneTestHost host;
     ASSERT_TRUE(host.Create(2));
     host.TakeEvents();
-    Work first{host.Dispatch(1), winpath::FromNative(std::string(GALDRIC_DISC_DIR) + "/DICOM/P1/ST1/SE1/IM1")};
-    Work second{host.Dispatch(1), winpath::FromNative(std::string(GALDRIC_DISC_DIR) + "/DICOM/P2/ST1/SE1/IM1")};
+    Work first{host.Dispatch(1),
+               winpath::FromNative(std::string(GALDRIC_DISC_DIR) + "/DICOM/P1/ST1/SE1/IM1")};
+    Work second{host.Dispatch(1),
+                winpath::FromNative(std::string(GALDRIC_DISC_DIR) + "/DICOM/P2/ST1/SE1/IM1")};
     HANDLE workers[2] = {CreateThread(nullptr, 0, LoadAndStop, &first, 0, nullptr),
                          CreateThread(nullptr, 0, LoadAndStop, &second, 0, nullptr)};
     for (int done = 0; done < 2;) {
