@@ -103,6 +103,8 @@ public:
     void BuildBitmapFromDcmData(LONGLONG dataset, SHORT index, LPCSTR path);
     BOOL UpdateLocalAdresses(LONGLONG, SHORT);
     void LoadAndFixeImg(LPCSTR path);
+    void SetAll(LPCSTR path, LPCSTR sopUid, LPCSTR seriesUid, LONG coarseSteps, BOOL ownWindow, LONG centre,
+                LONG width, LONG panX, LONG panY, LPCSTR state, LONG frame);
     SHORT GetIndexDcmdataCour() { return 0; }
     void SetIndexDcmdataCour(SHORT) { SetModifiedFlag(); }
     SHORT GetIndexCxImage() { return 0; }
@@ -217,6 +219,8 @@ private:
     void ResetViewState();
     // A file load that failed: the loader closed, the log line, the control empty. kLoadFailed.
     SHORT FailLoad(const char* path);
+    // Reads the file through the loader and shows it: BuildBitmapFromFile's and SetAll's common steps.
+    SHORT LoadAndShow(const char* file, BOOL companion, LONG frame, BOOL draw, bool fromHost);
     void SetFrameRange(int count, int position);
     void ReadWorkingFolder(ControlSharedState& shared);
     void ReadPredefinedTexts();

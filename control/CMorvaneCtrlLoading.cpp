@@ -182,6 +182,10 @@ SHORT CMorvaneCtrl::BuildBitmapFromFile(LPCSTR path, BOOL draw, LONG frame, BOOL
         return kAlreadyShown;
     }
     m_sameFileReload = false;
+    return LoadAndShow(file, companion, frame, draw, false);
+}
+
+SHORT CMorvaneCtrl::LoadAndShow(const char* file, BOOL companion, LONG frame, BOOL draw, bool fromHost) {
     // Nothing may point at the loader's dataset once it closes it to read the next file: no paint, no
     // failure path, no later call touches a freed dataset.
     m_engine->Clear();
@@ -208,6 +212,7 @@ SHORT CMorvaneCtrl::BuildBitmapFromFile(LPCSTR path, BOOL draw, LONG frame, BOOL
         return FailLoad(file);
     const int frames = m_loader.GetFrameCount() < 1 ? 1 : m_loader.GetFrameCount();
     if (frame > 0) {
+        // A frame that cannot be read ends the load without a message; the host asked for that frame.
         if (!m_loader.IsFrameLoaded(frame) && !m_loader.LoadFrame(frame))
             return kLoadFailed;
         ShowDataset(data, file, draw);
@@ -223,9 +228,35 @@ SHORT CMorvaneCtrl::BuildBitmapFromFile(LPCSTR path, BOOL draw, LONG frame, BOOL
     char text[64];
     std::snprintf(text, sizeof text, "Frame courant : %d/%d", m_currentFrame, frames);
     FireNewFrame(m_state.m_index, text, 0, m_currentFrame);
-    if (draw)
+    if (draw || fromHost)
         Refresh();
+    NotePatient(data);
     return kShown;
+}
+
+void CMorvaneCtrl::SetAll(LPCSTR path, LPCSTR sopUid, LPCSTR seriesUid, LONG coarseSteps, BOOL ownWindow,
+                          LONG centre, LONG width, LONG panX, LONG panY, LPCSTR state, LONG frame) {
+    if (!path || std::strlen(path) > kLoadPathChars - 1u) {
+        FailLoad(path ? path : "");
+        return;
+    }
+    if (sopUid && *sopUid)
+        CopyBounded(m_state.m_sopUid, sizeof m_state.m_sopUid, sopUid);
+    if (seriesUid && *seriesUid)
+        CopyBounded(m_state.m_seriesUid, sizeof m_state.m_seriesUid, seriesUid);
+    CMorvane& e = *m_engine;
+    e.m_ownWindow = ownWindow ? TRUE : FALSE;
+    if (!ownWindow) {
+        e.m_cachedCentre = centre;
+        e.m_cachedWidth = width;
+    }
+    e.m_zoom = 1.0f;
+    e.m_coarseSteps = coarseSteps;
+    e.m_pan = CPoint(panX, panY);
+    if (state && *state)
+        e.m_dib.SetPendingOrientation(state);
+    m_sameFileReload = false;
+    LoadAndShow(path, FALSE, frame, TRUE, true);
 }
 
 void CMorvaneCtrl::ClearBitmap() {

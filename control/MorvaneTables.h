@@ -49,6 +49,8 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(76, Method, CurAnnDens, VT_R8)                                                                         \
     X(80, Method, GetSize, VT_I4)                                                                            \
     X(81, Method, UpdateAnnotParams, VT_EMPTY, VT_BOOL, VT_I8, VT_I4, VT_I4, VT_I4)                          \
+    X(82, Method, SetAll, VT_EMPTY, VT_BSTR, VT_BSTR, VT_BSTR, VT_I4, VT_BOOL, VT_I4, VT_I4, VT_I4, VT_I4,   \
+      VT_BSTR, VT_I4)                                                                                        \
     X(83, Method, SetPathnameImageDcm, VT_EMPTY, VT_BSTR, VT_BSTR, VT_I8)                                    \
     X(91, Method, PlayImageMultiframe, VT_BOOL)                                                              \
     X(103, Method, WriteAnnotInFile, VT_EMPTY, VT_BSTR)                                                      \
@@ -120,8 +122,6 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(77, Method, SetDicomPrint, VT_EMPTY)                                                                   \
     X(78, Method, GetOrgWidths, VT_I8)                                                                       \
     X(79, Method, GetOrgCenters, VT_I8)                                                                      \
-    X(82, Method, SetAll, VT_EMPTY, VT_BSTR, VT_BSTR, VT_BSTR, VT_I4, VT_BOOL, VT_I4, VT_I4, VT_I4, VT_I4,   \
-      VT_BSTR, VT_I4)                                                                                        \
     X(84, Method, SetContrastMod, VT_EMPTY, VT_BOOL)                                                         \
     X(85, Method, UndoAllDep, VT_EMPTY)                                                                      \
     X(86, Method, AppliqContrast1, VT_BOOL, VT_I4, VT_I4, VT_I8)                                             \

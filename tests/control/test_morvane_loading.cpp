@@ -55,6 +55,25 @@ TEST_F(MorvaneLoading, AFileIsShownOnceAndComesBackAsAlreadyShown) {
     EXPECT_STREQ(host.At(0).GetCurrentPath(), "NOPATH") << "the other control is untouched";
 }
 
+// A file with the view state the host keeps for it.
+TEST_F(MorvaneLoading, SetAllShowsTheFileWithTheHostsViewState) {
+    MorvaneTestHost host;
+    ASSERT_TRUE(host.Create(1));
+    host.TakeEvents();
+    CMorvane_Wrapper& c = host.At(0);
+    const std::string mr = DiscImage("DICOM/P1/ST2/SE1/IM2");
+    c.SetAll(mr.c_str(), "", "", LONG(0), FALSE, LONG(600), LONG(1200), LONG(0), LONG(0), "LTRB", LONG(0));
+    EXPECT_EQ(c.IsImageLoaded(), TRUE);
+    EXPECT_STREQ(c.GetCurrentPath(), mr.c_str());
+    const std::vector<std::string> events = Texts(host.TakeEvents());
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), "0: NewFrame 0 Frame courant : 1/1 0 1");
+    c.SetAll(winpath::FromNative(m_temp / "none").c_str(), "", "", LONG(0), TRUE, LONG(0), LONG(0), LONG(0),
+             LONG(0), "", LONG(0));
+    EXPECT_EQ(c.IsImageLoaded(), FALSE);
+    EXPECT_STREQ(c.GetCurrentPath(), "NOPATH");
+}
+
 // The companion ".std" is read instead of the file when asked for and present.
 TEST_F(MorvaneLoading, TheCompanionIsReadWhenAskedAndPresent) {
     const std::string source = std::string(GALDRIC_DISC_DIR) + "/DICOM/P1/ST2/SE1/IM1";
