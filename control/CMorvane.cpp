@@ -55,7 +55,8 @@ void OpenControlLog() {
     if (!GetWindowsDirectoryA(folder, sizeof folder) || !folder[0])
         std::snprintf(folder, sizeof folder, "%s", "C:\\WINDOWS");
     char path[MAX_PATH + 64];
-    std::snprintf(path, sizeof path, "%s\\MorvaneOcx_Session%d.log", folder, static_cast<int>(GetSessionId()));
+    std::snprintf(path, sizeof path, "%s\\MorvaneOcx_Session%d.log", folder,
+                  static_cast<int>(GetSessionId()));
     if (gLogFile.IsOpen() && gLogFile.GetFileName().CompareNoCase(path) == 0)
         return;
     if (!gLogFile.IsOpen())
@@ -313,25 +314,34 @@ void CMorvane::UpdateZoomText() {
         m_texts.SetZoomText(m_zoom);
 }
 
+void CMorvane::MoveForZoomChange(double change) {
+    if (m_mammoOn) {
+        // The layout's images keep their outer edge and grow from the vertical middle.
+        m_origin.y -= TruncToInt(double(m_dib.GetHeight()) * change / 2);
+        if (m_mammoSide == 2)
+            m_origin.x -= TruncToInt(double(m_dib.GetWidth()) * change);
+        UpdateImageRect();
+        return;
+    }
+    const CRect old = m_imageRect;
+    UpdateImageRect();
+    Recenter(old);
+}
+
+void CMorvane::EndZoomStep(CDC* dc, int drawFlag) {
+    m_redraw = TRUE;
+    UpdateZoomText();
+    if (drawFlag)
+        DrawView(dc);
+}
+
 BOOL CMorvane::ZoomIn(CDC* dc, int drawFlag) {
     const bool fine = FineStepMode();
     const float step = fine ? kFineStep : kCoarseStep;
     m_zoom += step;
     ++(fine ? m_fineSteps : m_coarseSteps);
-    if (m_mammoOn) {
-        m_origin.y -= TruncToInt(double(m_dib.GetHeight()) * step / 2);
-        if (m_mammoSide == 2)
-            m_origin.x -= TruncToInt(double(m_dib.GetWidth()) * step);
-        UpdateImageRect();
-    } else {
-        const CRect old = m_imageRect;
-        UpdateImageRect();
-        Recenter(old);
-    }
-    m_redraw = TRUE;
-    UpdateZoomText();
-    if (drawFlag)
-        DrawView(dc);
+    MoveForZoomChange(step);
+    EndZoomStep(dc, drawFlag);
     return TRUE;
 }
 
@@ -346,21 +356,9 @@ BOOL CMorvane::ZoomOut(CDC* dc, int drawFlag) {
     } else {
         m_zoom -= step;
     }
-    if (m_mammoOn) {
-        m_origin.y += TruncToInt(double(m_dib.GetHeight()) * (before - m_zoom) / 2);
-        if (m_mammoSide == 2)
-            m_origin.x += TruncToInt(double(m_dib.GetWidth()) * (before - m_zoom));
-        UpdateImageRect();
-    } else {
-        const CRect old = m_imageRect;
-        UpdateImageRect();
-        Recenter(old);
-    }
+    MoveForZoomChange(double(m_zoom) - before);
     --(fine ? m_fineSteps : m_coarseSteps);
-    m_redraw = TRUE;
-    UpdateZoomText();
-    if (drawFlag)
-        DrawView(dc);
+    EndZoomStep(dc, drawFlag);
     return TRUE;
 }
 
@@ -370,10 +368,7 @@ BOOL CMorvane::ZoomInFine(CDC* dc, int drawFlag) {
     const CRect old = m_imageRect;
     UpdateImageRect();
     Recenter(old);
-    m_redraw = TRUE;
-    UpdateZoomText();
-    if (drawFlag)
-        DrawView(dc);
+    EndZoomStep(dc, drawFlag);
     return TRUE;
 }
 
@@ -385,18 +380,16 @@ BOOL CMorvane::ZoomOutFine(CDC* dc, int drawFlag) {
     const CRect old = m_imageRect;
     UpdateImageRect();
     Recenter(old);
-    m_redraw = TRUE;
-    UpdateZoomText();
     if (PrintWindowMode() && SameZoom(m_zoom, kMinimumZoom))
         m_control->FireZoomMinAtteint();
-    if (drawFlag)
-        DrawView(dc);
+    EndZoomStep(dc, drawFlag);
     return TRUE;
 }
 
 BOOL CMorvane::ZoomToSlider(CDC* /*dc*/, int position) {
     const int d = position - m_fineSteps;
-    const double change = d * double(kFineStep);
+    // In doubles: ten steps of a float 0.01 would fall short of 0.1 and shift the origin a pixel.
+    const double change = d * 0.01;
     BOOL result = FALSE;
     if (AtLeastMinimum(m_zoom + change)) {
         m_zoom = static_cast<float>(m_zoom + change);
@@ -527,7 +520,7 @@ void CMorvane::SetToolFromAnnotType(int annotType) {
     static constexpr struct {
         int annotType;
         int toolState;
-    } kTools[] = {{1, 0},  {2, 1},   {3, 2},   {4, 5},   {5, 7},   {6, 6},   {7, 9},  {8, 3},
+    } kTools[] = {{1, 0},   {2, 1},   {3, 2},   {4, 5},   {5, 7},   {6, 6},   {7, 9},  {8, 3},
                   {10, 14}, {11, 15}, {12, 16}, {13, 17}, {14, 19}, {16, 21}, {18, 23}};
     for (const auto& tool : kTools)
         if (tool.annotType == annotType) {

@@ -15,6 +15,7 @@
 #include "measure/CDoublePoint.h"
 #include "pixels/CDIBWrapper.h"
 #include "pixels/CTextManager.h"
+#include "platform/mfc/CBitmap.h"
 #include "platform/mfc/CBrush.h"
 #include "platform/mfc/CDC.h"
 #include "platform/mfc/CPen.h"
@@ -153,6 +154,9 @@ public:
     void RenderForPrint(CDC* dc, const CRect& target, int textSizeBasis, float printScale,
                         BOOL keepResolution, const PrintMeasures& measures);
     float GetRealSizePercent(float zoom);
+    // The real-size percentage a print cell shows: the zone's width over the real width of the image's
+    // columns (column spacing x columns / print scale); 0 unless every measure is positive.
+    static double PrintRealSizePercent(const PrintMeasures& measures, float printScale);
     // The line width factor of the annotation layer for a print target: 1, 2 from 600, 4 from 1200.
     static int PrintQualityFactor(int smallerSide);
 
@@ -161,8 +165,8 @@ public:
     std::unique_ptr<DensityCalculator> m_density;
     CDIBWrapper m_dib;
     CTextManager m_texts;
-    DcmData* m_data = nullptr;        // borrowed from the control
-    CDrawManager* m_layer = nullptr;  // owned by the per-image state store
+    DcmData* m_data = nullptr;       // borrowed from the control
+    CDrawManager* m_layer = nullptr; // owned by the per-image state store
     MorvaneEngineHost* m_control = nullptr;
 
     float m_zoom = 1.0f;
@@ -219,6 +223,10 @@ public:
 private:
     // The zoom step of the current mode: fine in print-window or scroll-zoom mode.
     bool FineStepMode() const;
+    // The origin after the zoom changed by `change`: the centre kept, or the mammography layout's edges.
+    void MoveForZoomChange(double change);
+    // The redraw flag, the zoom text and the view drawn when asked.
+    void EndZoomStep(CDC* dc, int drawFlag);
     bool PrintWindowMode() const { return m_control && m_control->IsPrintWindowMode(); }
     // The bitmap painted through DrawDib into the image rectangle and the border, under the lock.
     void PaintBitmapDrawDib(CDC* dc);
@@ -246,6 +254,24 @@ private:
     AnnotationLayerTransforms* LayerTransforms();
     // The per-image state store forgets the view of the shown image.
     void StoreForgetView();
+
+    // The off-screen surface of mode 2, kept from one paint to the next while the client size stays: a
+    // fresh surface a paint would cost more than the drawing on it. Used under the engine lock.
+    struct Offscreen {
+        CDC dc;
+        CBitmap bitmap;
+        CBitmap* previous = nullptr;
+        int width = 0;
+        int height = 0;
+        ~Offscreen() {
+            if (previous)
+                dc.SelectObject(previous);
+        }
+    };
+    std::unique_ptr<Offscreen> m_offscreen;
+    // The memory DC of the surface for a client area of the size, made again when the size changed; null
+    // when none can be made.
+    CDC* OffscreenFor(CDC* target, int width, int height);
 
     std::unique_ptr<CPen> m_selectionPen;
     std::unique_ptr<CPen> m_secondPen;

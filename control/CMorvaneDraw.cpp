@@ -23,7 +23,35 @@ int Scaled(int value, double ratio) {
     return static_cast<int>(std::clamp(v, -2147483648.0, 2147483647.0));
 }
 
+// The spacing in millimetres between rows (0) or columns (1); 0 when the image gives none or one that is
+// not positive, so that no percentage is made up from the reader's default.
+double SpacingOf(const DcmData& data, int which) {
+    if (!data.HasPixelSpacing())
+        return 0;
+    double stored = 0;
+    if (data.GetNthValueFromTag(which, 0x0028, 0x0030, &stored, sizeof stored) && !(stored > 0))
+        return 0;
+    return data.GetPixelSpacing(which);
+}
+
 } // namespace
+
+CDC* CMorvane::OffscreenFor(CDC* target, int width, int height) {
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    if (m_offscreen && m_offscreen->width == width && m_offscreen->height == height)
+        return &m_offscreen->dc;
+    m_offscreen.reset();
+    auto surface = std::make_unique<Offscreen>();
+    if (!surface->dc.CreateCompatibleDC(target) || !surface->dc.GetSafeHdc() ||
+        !surface->bitmap.CreateCompatibleBitmap(target, width, height))
+        return nullptr;
+    surface->previous = surface->dc.SelectObject(&surface->bitmap);
+    surface->width = width;
+    surface->height = height;
+    m_offscreen = std::move(surface);
+    return &m_offscreen->dc;
+}
 
 void CMorvane::CreatePens(CDC* /*dc*/) {
     m_selectionPen = std::make_unique<CPen>();
@@ -84,17 +112,11 @@ void CMorvane::DrawCore(CDC* dc, const CRect& imageRect) {
         }
         {
             const CRect area = m_texts.GetViewRect();
-            CDC memory;
-            CBitmap surface;
-            CDC* target = &memory;
-            CBitmap* previous = nullptr;
-            if (!memory.CreateCompatibleDC(dc) || !memory.GetSafeHdc() ||
-                !surface.CreateCompatibleBitmap(dc, area.Width(), area.Height())) {
+            CDC* target = OffscreenFor(dc, area.Width(), area.Height());
+            if (!target) {
                 gLogFile.LOG_fn_Write("Fatal Error:!! local_DC NULL in ImageObject");
                 // Drawn straight onto the target rather than lost.
                 target = dc;
-            } else {
-                previous = memory.SelectObject(&surface);
             }
             m_dib.DrawGdiplus(target, imageRect.left, imageRect.top, imageRect.Width(), imageRect.Height());
             DrawAnnotationLayer(target);
@@ -107,10 +129,8 @@ void CMorvane::DrawCore(CDC* dc, const CRect& imageRect) {
                 target->SetBkColor(1);
                 target->DrawText(text, -1, box, DT_LEFT | DT_TOP | DT_SINGLELINE);
             }
-            if (target != dc) {
-                dc->BitBlt(0, 0, area.Width(), area.Height(), &memory, 0, 0, SRCCOPY);
-                memory.SelectObject(previous);
-            }
+            if (target != dc)
+                dc->BitBlt(0, 0, area.Width(), area.Height(), target, 0, 0, SRCCOPY);
         }
         break;
     }
@@ -182,7 +202,8 @@ CMorvane::SavedView CMorvane::BeginRender(const CRect& target) {
     m_clientRect = target;
     m_texts.SetViewRect(target);
     // A client area without width gives no ratio: the pan and origin stay.
-    const double ratio = saved.clientRect.Width() > 0 ? double(target.Width()) / saved.clientRect.Width() : 1.0;
+    const double ratio =
+        saved.clientRect.Width() > 0 ? double(target.Width()) / saved.clientRect.Width() : 1.0;
     m_pan = CPoint(Scaled(m_pan.x, ratio), Scaled(m_pan.y, ratio));
     m_origin = CPoint(Scaled(m_origin.x, ratio), Scaled(m_origin.y, ratio));
     m_useStoredZoom = TRUE;
@@ -260,8 +281,11 @@ void CMorvane::RenderForPrint(CDC* dc, const CRect& viewRect, int textSizeBasis,
         std::snprintf(text, sizeof text, "%d%%", m_printPercent);
         CRect box(10 * e, 15 * e, 50 * e, 60 * e);
         CFont* oldFont = font ? dc->SelectObject(font.get()) : nullptr;
+        // White on the page's black: an opaque white background would hide it.
+        const int oldMode = dc->SetBkMode(TRANSPARENT);
         dc->SetTextColor(RGB(255, 255, 255));
         dc->DrawText(text, -1, box, DT_LEFT | DT_TOP | DT_SINGLELINE);
+        dc->SetBkMode(oldMode);
         if (oldFont)
             dc->SelectObject(oldFont);
     }
@@ -271,11 +295,8 @@ void CMorvane::RenderForPrint(CDC* dc, const CRect& viewRect, int textSizeBasis,
         const BOOL zoomShown = m_texts.IsTextVisible(kZoomSlot);
         const CString configText = m_texts.GetText(CTextManager::SLOT_MANUFACTURER);
         m_texts.HideText(kZoomSlot);
-        const PrintMeasures& p = measures;
-        if (p.spacingAcross > 0 && p.spacingDown > 0 && p.zoneWidthMM > 0 && p.zoneHeightMM > 0 &&
-            p.imageWidth > 0 && p.imageHeight > 0 && p.targetWidth > 0 && p.targetHeight > 0) {
-            // Across the page: the zone's width against the real width of the image's columns.
-            const double percent = p.zoneWidthMM * 100.0 / (p.spacingAcross * p.imageWidth / printScale);
+        const double percent = PrintRealSizePercent(measures, printScale);
+        if (percent > 0) {
             char text[CTextManager::kTextLength + 1];
             std::snprintf(text, sizeof text, "%.1f %%  ", percent);
             m_texts.SetText(kZoomSlot, text);
@@ -299,6 +320,15 @@ void CMorvane::RenderForPrint(CDC* dc, const CRect& viewRect, int textSizeBasis,
 
 // ---- print percentages
 
+double CMorvane::PrintRealSizePercent(const PrintMeasures& p, float printScale) {
+    if (!(p.spacingAcross > 0) || !(p.spacingDown > 0) || !(p.zoneWidthMM > 0) || !(p.zoneHeightMM > 0) ||
+        p.imageWidth <= 0 || p.imageHeight <= 0 || p.targetWidth <= 0 || p.targetHeight <= 0 ||
+        !(printScale > 0))
+        return 0;
+    // Across the page: the zone's width against the real width of the image's columns.
+    return p.zoneWidthMM * 100.0 / (p.spacingAcross * p.imageWidth / printScale);
+}
+
 void CMorvane::SetPrintAreaMM(float paperWidth, float paperHeight, int clientLeft, int clientTop,
                               int clientRight, int clientBottom) {
     m_paperWidthMM = paperWidth;
@@ -314,10 +344,8 @@ float CMorvane::GetRealSizePercent(float zoom) {
         return 0;
     }
     // Pixel Spacing is (row spacing, column spacing): the column spacing runs across, with the width.
-    if (!m_data->HasPixelSpacing())
-        return 0;
-    const double across = m_data->GetPixelSpacing(1);
-    const double down = m_data->GetPixelSpacing(0);
+    const double across = SpacingOf(*m_data, 1);
+    const double down = SpacingOf(*m_data, 0);
     if (!(across > 0) || !(down > 0) || !m_data->m_rows || !m_data->m_columns)
         return 0;
     if (!(m_paperWidthMM > 0) || !(m_paperHeightMM > 0) || !(zoom > 0))
@@ -334,9 +362,9 @@ float CMorvane::ZoomForPrintPercent(CDC* /*dc*/, int percent) {
         gLogFile.LOG_fn_Write("MorvaneOcx ::m_pDcmData est NULL");
         return 0;
     }
-    if (!(m_paperWidthMM > 0) || percent <= 0 || m_printClientRect.right <= 0 || !m_data->HasPixelSpacing())
+    const double across = SpacingOf(*m_data, 1);
+    if (!(m_paperWidthMM > 0) || percent <= 0 || m_printClientRect.right <= 0 || !(across > 0))
         return 0;
     m_zoomFromPrintPercent = TRUE;
-    return static_cast<float>(percent * m_data->GetPixelSpacing(1) * m_printClientRect.right /
-                              (double(m_paperWidthMM) * 100.0));
+    return static_cast<float>(percent * across * m_printClientRect.right / (double(m_paperWidthMM) * 100.0));
 }

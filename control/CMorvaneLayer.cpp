@@ -1,27 +1,108 @@
 // The engine's calls into the annotation layer of the shown image and into the per-image state store.
 #include "control/CMorvane.h"
+#include "control/MorvaneModule.h"
+#include "measure/CAnnotManager.h"
 #include "measure/CDrawManager.h"
 
-// The layer's view operations come with the whole annotation layer; until then the engine's views carry
-// no annotations.
-void CMorvane::LayerImageRect() {}
-
-void CMorvane::LayerTransform(int /*labelTransform*/, int /*width*/, int /*height*/) {}
-
-void CMorvane::LayerChangeOrientation(const char* /*from*/, const char* /*to*/) {}
-
-void CMorvane::LayerDraw(CDC* /*dc*/, int /*quality*/, CPoint /*origin*/, float /*zoom*/, bool /*print*/) {}
-
-void CMorvane::LayerHalfResolution(BOOL /*on*/) {}
-
-AnnotationLayerTransforms* CMorvane::LayerTransforms() {
-    return nullptr;
+void CMorvane::LayerImageRect() {
+    if (m_layer)
+        m_layer->SetImageRect(m_imageRect);
 }
 
-void CMorvane::StoreForgetView() {}
+void CMorvane::LayerTransform(int labelTransform, int width, int height) {
+    if (!m_layer)
+        return;
+    m_layer->SetImageRect(m_imageRect);
+    // The exact extent: halves alone cannot tell an odd width from the even one below it.
+    m_layer->m_nImageWidth = width;
+    m_layer->m_nImageHeight = height;
+    switch (labelTransform) {
+    case CTextManager::LABELS_FLIP_VERTICAL:
+        m_layer->FlipVertical(width / 2, height / 2);
+        break;
+    case CTextManager::LABELS_FLIP_HORIZONTAL:
+        m_layer->FlipHorizontal(width / 2, height / 2);
+        break;
+    case CTextManager::LABELS_ROTATE_RIGHT:
+        m_layer->RotateRight(width - 1, height - 1);
+        break;
+    case CTextManager::LABELS_ROTATE_LEFT:
+        m_layer->RotateLeft(width - 1, height - 1);
+        break;
+    default:
+        break;
+    }
+}
 
-void CMorvane::DeleteSelectedObject() {}
+void CMorvane::LayerChangeOrientation(const char* from, const char* to) {
+    if (m_layer)
+        m_layer->ChangeOrientation(from, to, m_zoom);
+}
 
-void CMorvane::DeleteArrowText() {}
+void CMorvane::LayerDraw(CDC* dc, int quality, CPoint origin, float zoom, bool print) {
+    if (!m_layer || !dc)
+        return;
+    m_layer->m_pOwner = m_control ? m_control->GetEngineWindow() : nullptr;
+    m_layer->m_pDataset = m_data;
+    m_layer->m_nFrame = m_dib.GetCurrentFrame();
+    if (print) {
+        m_layer->EndTextEdit();
+        m_layer->Unselect();
+        m_layer->SetPrintRender();
+    }
+    m_layer->SetViewTransform(m_imageRect, origin.x, origin.y, zoom);
+    m_layer->Draw(dc, quality);
+    if (print) {
+        m_layer->SetScreenRender();
+        // The screen's transform again, for the hit tests that follow.
+        m_layer->SetViewTransform(m_imageRect, m_origin.x, m_origin.y, m_zoom);
+    }
+}
 
-void CMorvane::EditArrowText() {}
+void CMorvane::LayerHalfResolution(BOOL on) {
+    if (m_layer)
+        m_layer->SetHalfResolution(on);
+}
+
+AnnotationLayerTransforms* CMorvane::LayerTransforms() {
+    return m_layer;
+}
+
+void CMorvane::StoreForgetView() {
+    MorvaneModuleObjects* module = GetMorvaneModule();
+    if (!module || !m_control)
+        return;
+    CAnnotManager& store = module->m_annotManager;
+    CSingleLock lock(&module->m_storeLock, TRUE);
+    const BOOL print = m_control->IsPrintWindowMode();
+    if (m_control->IsDependentMode()) {
+        const CString series = m_control->GetSeriesUID();
+        store.ResetSeriesOrientation(series, 1, print ? 1 : 0);
+        store.ResetSeriesContrast(series, 1, print ? 1 : 0);
+        store.ResetSeriesZoom(series);
+        return;
+    }
+    const CString key = m_control->GetImageStateKey();
+    CHistoric* record = store.Find(key);
+    if (!record)
+        return;
+    static constexpr int kNoZoom[2] = {0, 0};
+    store.SetOrientation(key, "LTRB", 0);
+    store.SetContrast(key, m_cachedCentre, m_cachedWidth, m_presetIndex, 0, record->m_bContrast);
+    store.SetZoom(key, kNoZoom);
+}
+
+void CMorvane::DeleteSelectedObject() {
+    if (m_layer && m_layer->GetSelected())
+        m_layer->RemoveObject(m_layer->GetSelected());
+}
+
+void CMorvane::DeleteArrowText() {
+    if (m_layer && m_layer->GetSelected())
+        m_layer->DeleteArrowText(m_layer->GetSelected());
+}
+
+void CMorvane::EditArrowText() {
+    if (m_layer && m_layer->GetSelected())
+        m_layer->EditArrowText(m_layer->GetSelected());
+}

@@ -44,8 +44,9 @@ void CMorvane::TransformView(int step, CDC* dc, BOOL draw, BOOL withAnnotations)
         }
     }
     if (withAnnotations) {
-        static constexpr int kLabels[] = {CTextManager::LABELS_FLIP_VERTICAL, CTextManager::LABELS_FLIP_HORIZONTAL,
-                                          CTextManager::LABELS_ROTATE_RIGHT, CTextManager::LABELS_ROTATE_LEFT};
+        static constexpr int kLabels[] = {
+            CTextManager::LABELS_FLIP_VERTICAL, CTextManager::LABELS_FLIP_HORIZONTAL,
+            CTextManager::LABELS_ROTATE_RIGHT, CTextManager::LABELS_ROTATE_LEFT};
         LayerTransform(kLabels[step], width, height);
     }
     if (!draw)

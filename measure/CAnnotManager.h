@@ -1,8 +1,14 @@
 #pragma once
 // The per-image state store shared by every control of the module: one record per image key (window,
-// orientation, zoom, pan and annotation layer). The module builds it empty at load and frees it at unload;
-// the records and their operations come with the measurement engine.
+// orientation, zoom, pan and annotation layer), newest first. Callers take the module's store lock around
+// their updates; the store takes none. The store owns every record's layer.
 #include <cstddef>
+#include <list>
+
+#include "measure/CHistoric.h"
+
+// The text after the third '|' of a prefixed key ("WINPRINT|page|position|key"), or null.
+const char* SkipKeyPrefix(const char* key);
 
 class CAnnotManager {
 public:
@@ -11,5 +17,48 @@ public:
     CAnnotManager(const CAnnotManager&) = delete;
     CAnnotManager& operator=(const CAnnotManager&) = delete;
 
-    std::size_t GetCount() const { return 0; }
+    std::size_t GetCount() const { return m_records.size(); }
+
+    // Adds a record at the head and takes the layer; null (the layer stays the caller's) when the key or
+    // the series UID is null or longer than its field.
+    CHistoric* Add(CDrawManager* layer, const char* key, const char* seriesUid, int centre, int width,
+                   int preset, const char* orientation, int contrast, const int zoom[2]);
+    CHistoric* Find(const char* key);
+    int Remove(const char* key);
+    int RemoveUnlocked(const char* key, BOOL locked);
+    void RemoveAll();
+    CHistoric* GetFirst();
+    CHistoric* GetNext();
+    int Rekey(const char* oldKey, const char* newKey);
+
+    int SetContrast(const char* key, int centre, int width, int preset, int mode, int contrast);
+    int GetContrast(const char* key, int& centre, int& width, int& preset);
+    int SetZoom(const char* key, const int zoom[2]);
+    int GetZoom(const char* key, int zoom[2]);
+    int SetPan(const char* key, int x, int y);
+    int GetPan(const char* key, int& x, int& y);
+    int SetOrientation(const char* key, const char* orientation, int mode);
+    const char* GetOrientation(const char* key);
+
+    // printKind: 1 print records only, 0 screen records only.
+    bool SetSeriesContrast(const char* uid, int centre, int width, int preset, const char* orientation,
+                           int mode, int contrast, int printKind);
+    void GetSeriesContrast(int& centre, int& width, const char* uid, int& contrast, int& preset,
+                           int printKind);
+    bool ResetSeriesContrast(const char* uid, int mode, int printKind);
+    int SetSeriesZoom(const char* uid, const int zoom[2], int printKind);
+    int GetSeriesZoom(const char* uid, int zoom[2], int printKind);
+    bool ResetSeriesZoom(const char* uid);
+    bool SetSeriesOrientation(const char* uid, const char* orientation, int mode, int printKind);
+    const char* GetSeriesOrientation(const char* uid, int printKind);
+    bool ResetSeriesOrientation(const char* uid, int mode, int printKind);
+    int SetSeriesPan(const char* uid, int x, int y);
+    int GetSeriesPan(const char* uid, int& x, int& y);
+
+private:
+    template <typename Change> bool ForSeries(const char* uid, int printKind, Change change);
+    CHistoric* FirstOfSeries(const char* uid, int printKind, bool followsSeries);
+
+    std::list<CHistoric> m_records;
+    std::list<CHistoric>::iterator m_cursor = m_records.end();
 };

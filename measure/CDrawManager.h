@@ -1,20 +1,176 @@
 #pragma once
-// The annotation layer of one image, as far as its objects call back into it: repaint requests and the
-// recompute requests that the control serves after the mouse button is released.
-class CDrawObj;
+// The annotation layer of one displayed image: it owns the image's annotation and measurement objects, keeps
+// them in drawing order and in creation order, tracks the selected one, carries the view transform (zoom
+// and offset from image pixels to the control's window) into every object, draws them, and applies
+// orientation and resolution changes, deletions and text edits to all of them at once.
+//
+// The mouse tools that create and edit objects are members added with the control's mouse input; the
+// analysis overlays and the stored-record reader come with their own features.
+#include <memory>
+#include <vector>
 
-class CDrawManager {
+#include "measure/CDrawObj.h"
+#include "pixels/AnnotationLayerTransforms.h"
+#include "platform/mfc/CPoint.h"
+#include "platform/mfc/CRect.h"
+#include "platform/mfc/CString.h"
+
+class CDC;
+class CKXEdit;
+class CWnd;
+class DcmData;
+
+// What the layer tells the engine of the control that shows it about the selection.
+class AnnotationLayerView {
 public:
-    CDrawManager() = default;
+    virtual ~AnnotationLayerView() = default;
+    // A selection appeared: the whole view must be redrawn at the next paint.
+    virtual void OnLayerSelection() = 0;
+    // The selection went: the view as drawn is current.
+    virtual void OnLayerUnselection() = 0;
+};
+
+// The label counter of gonometry objects drawn in one pass: the first object's label sits at the condyles,
+// later ones at the malleoli. The layer resets it before each pass.
+extern int g_nGonometryLabels;
+
+class CDrawManager : public AnnotationLayerTransforms {
+public:
+    // The owner window (borrowed) receives invalidations and parents the text editor; a layer without one
+    // (built by the viewer from stored records) never invalidates.
+    explicit CDrawManager(CWnd* owner);
+    CDrawManager();
+    ~CDrawManager() override;
     CDrawManager(const CDrawManager&) = delete;
     CDrawManager& operator=(const CDrawManager&) = delete;
 
-    // Marks the area of the object (null: the whole view) for repainting.
+    // Deep copy of the source's objects and view state (not its creation order, selection, editor or
+    // dataset); 1, or 0 for a null source.
+    int CopyFrom(const CDrawManager* source);
+
+    // ---- the object set
+    // Takes ownership of object (null refused with 0) and inserts it by its sort key; 1.
+    int AddObject(CDrawObj* object, BOOL addToCreationList);
+    // Removes and deletes object with its linked label or owner; 0 when the layer does not hold it.
+    int RemoveObject(CDrawObj* object);
+    void SortObjects();
+    void UndoLast();
+    void RemoveSelectRect();
+    CRect GetSelectRect() const;
+    // Deletes every object (the editor first) and empties both lists.
+    void RemoveAll();
+    // The objects in drawing order and in creation order; the layer owns them.
+    const std::vector<CDrawObj*>& GetObjects() const { return m_objects; }
+    const std::vector<CDrawObj*>& GetCreationOrder() const { return m_creationOrder; }
+    bool Contains(const CDrawObj* object) const;
+
+    // ---- view transform and rendering
+    void SetViewTransform(const CRect& clip, int offsetX, int offsetY, float zoom);
+    void SetPrintRender();
+    void SetScreenRender();
+    void ResetRenderMode();
+    // Draws the objects of the filtered frame, page and index; width is 1 on screen, 1, 2 or 4 in print.
+    int Draw(CDC* dc, int width);
+    void UpdateAllMeasures();
+
+    // ---- selection, hit testing, invalidation
+    void Select(CDrawObj* object);
+    void Unselect();
+    BOOL IsSelected(const CDrawObj* object) const { return object && object == m_pCurrent; }
+    CDrawObj* GetSelected() const { return m_pCurrent; }
+    CDrawObj* HitTest(CPoint windowPoint) const;
+    // Marks the object's area (null: the whole window) for repainting.
     void InvalidateObject(CDrawObj* object);
 
-    int m_bRecomputeStenosis = 0;  // a stenosis outline was edited
-    int m_bRecomputeVentricle = 0; // a ventricle contour was edited
-    int m_nInvalidations = 0;      // repaint requests made so far
-    int m_nRenderMode = 0;         // 0 unset, 1 screen, 2 print or export rendering
-    float m_fSavedZoom = 0;        // the zoom in force when a print rendering began
+    // ---- orientation and resolution
+    void FlipHorizontal(int centreX, int centreY) override;
+    void FlipVertical(int centreX, int centreY) override;
+    void RotateLeft(int lastColumn, int lastRow) override;
+    void RotateRight(int lastColumn, int lastRow) override;
+    CRect GetImageRect() const override { return m_rcClip; }
+    void SetImageRect(const CRect& rect) override { m_rcClip = rect; }
+    // Brings every object from the current orientation code to the wanted one; 1, 0 for a failure.
+    int ChangeOrientation(const char* current, const char* wanted, float zoom);
+    void SetHalfResolution(BOOL half);
+
+    // ---- text editing, rulers, local zoom
+    // Commits the open text edit into its object; 1 when one was committed.
+    int EndTextEdit();
+    void EditArrowText(CDrawObj* object);
+    void DeleteArrowText(CDrawObj* object);
+    CKXEdit* GetEditor() const { return m_pEditor.get(); }
+    // direction 1 horizontal, 0 vertical. Toggle: the new ruler, or null when one was removed or no
+    // dataset is set.
+    CDrawObj* ToggleRuler(int x, int y, int direction);
+    CDrawObj* ShowRuler(int x, int y, BOOL show, int direction);
+    CDrawObj* FindLocalZoom(HWND windowId) const;
+    void SetLocalZoomFactors(float factorA, float factorB);
+    // Appends the linked local-zoom windows of the filtered frame; offset takes the layer's offset.
+    void GetLocalZoomWindows(CPoint& offset, std::vector<PartZoomDlg*>& windows) const;
+
+    // ---- creation operations; each returns the object, owned by the layer
+    CDrawObj* AddLine(CPoint a, CPoint b, BOOL creation);
+    CDrawObj* AddRectangle(const CRect& rect, BOOL creation);
+    CDrawObj* AddEllipse(const CRect& rect, BOOL creation);
+    CDrawObj* AddAngle(CPoint a, CPoint b, CPoint c, BOOL creation);
+    CDrawObj* AddCobbAngle(CPoint a, CPoint b, CPoint c, CPoint d, BOOL creation);
+    CDrawObj* AddParallelLines(CPoint a, CPoint b, CPoint c, CPoint d, BOOL creation);
+    CDrawObj* AddFreehand(int count, const CPoint* points, BOOL creation);
+    CDrawObj* AddGonometry(int count, const CPoint* points, BOOL creation);
+    CDrawObj* AddCoxometry(int count, const CPoint* points, BOOL creation);
+    CDrawObj* AddArrow(CPoint tail, CPoint tip, const char* text, int fontHeight, BOOL creation);
+    CDrawObj* AddText(CPoint at, const char* text, int fontHeight, BOOL creation);
+    CDrawObj* AddLocalZoom(const CRect& rect, BOOL creation);
+
+    // ---- fields
+    int m_bHalfResolution = 0;
+    int m_nRenderMode = 0; // 0 unset, 1 screen, 2 print or export rendering
+    int m_bRecomputeStenosis = 0;
+    int m_bRecomputeVentricle = 0;
+    int m_nFrame = 1; // only objects of this frame are drawn and hit
+    int m_nPage = 1;  // only objects of this page (or -1) are drawn
+    int m_nIndex = 1;
+    int m_nImageWidth = 512;
+    int m_nImageHeight = 512;
+    DcmData* m_pDataset = nullptr; // borrowed
+    int m_bNeedsSort = 0;
+    CWnd* m_pOwner = nullptr; // borrowed
+    int m_nDragState = 0;     // 0 none, 1 moving the current object, 2 dragging a handle or creating
+    CPoint m_ptLastPress;
+    float m_fZoom = 0; // 0 until the first view transform
+    float m_fSavedZoom = 0;
+    int m_nOffsetX = 0;
+    int m_nOffsetY = 0;
+    CString m_strKey;
+    CRect m_rcClip;
+    char m_szOrientation[5] = "LTRB";
+    int m_bCreating = 0;
+    int m_bSecondPhase = 0;
+    int m_bThirdPhase = 0;
+    int m_bPending = 0;
+    int m_bFullRedraw = 0;
+    AnnotationLayerView* m_pControl = nullptr; // borrowed
+    BYTE m_bToolFinished = 0;
+    CString m_strGuidedPrompt;
+    int m_nGuidedStatus = -1;
+    int m_nInvalidations = 0; // repaint requests made so far
+
+private:
+    void InsertSorted(std::vector<CDrawObj*>& list, CDrawObj* object) const;
+    // Removes object from both lists and clears the selection when it was selected; false when not held.
+    bool Detach(CDrawObj* object);
+    void InvalidateWindow(const CRect& rect, BOOL erase);
+    // Pushes the layer's transform and dataset into object, recomputes what the kind asks, adds it and its
+    // label.
+    CDrawObj* Finish(CDrawObj* object, bool units, bool measure, bool label, BOOL creation);
+    CDrawObj* FindRuler(int direction) const;
+    template <typename Step> void ForEachObject(Step step);
+
+    std::vector<CDrawObj*> m_objects;       // drawing order; owned
+    std::vector<CDrawObj*> m_creationOrder; // subset of m_objects, for undo
+    CDrawObj* m_pCurrent = nullptr;
+    std::unique_ptr<CKXEdit> m_pEditor; // open while a text is typed
+    // An editor whose window is closed, kept until no handler of it can still be running: Enter commits from
+    // inside the editor's own character handler.
+    std::unique_ptr<CKXEdit> m_pRetiredEditor;
 };

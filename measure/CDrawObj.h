@@ -40,6 +40,9 @@ public:
     static constexpr int kGonoPoints = 11;
     static constexpr int kGonoSlots = 12;
     static constexpr int kCoxoPoints = 10;
+    // Every arrow's head: 8 pixels wide, 8 / tan 0.5 long.
+    static constexpr int kArrowWidth = 8;
+    static constexpr float kArrowAngle = 0.5f;
 
     CDrawObj();                                               // a text object with measurement flags set
     CDrawObj(int x, int y);                                   // a text at (x, y), bold, "Texte Size"
@@ -103,6 +106,11 @@ public:
     int MoveHandle(int handle, int dx, int dy, CDrawManager* layer, BOOL applyCorners);
 
     // ---- drawing
+    // Paints the object: with drawShadow, a black copy displaced by the width first. width is 1 on screen,
+    // 1, 2 or 4 in print. The result means nothing to callers.
+    int Draw(CDC* dc, int drawShadow, int width);
+    // Where the measurement and density texts go (view points); records their rectangle in m_rcText.
+    void LayoutMeasureLabel(CDC* dc, CPoint& measurePoint, CPoint& densityPoint);
     // The small cross marking the centre of an ellipse's view rectangle.
     static void DrawCentreCross(CDC* dc, const CRect& rect);
 
@@ -193,6 +201,10 @@ public:
     BYTE m_bMarker = 0;
 
 private:
+    // The view rectangle of m_rect: normalised, each edge scaled and truncated, then offset.
+    CRect ViewRect() const;
+    // A free text, or a label drawn for its owner (an arrow's text, a measurement and density).
+    void DrawTextObject(CDC* dc, bool shadow, COLORREF shadowColour, COLORREF colour);
     // Arial at the given height, normal (400) or bold (700).
     void MakeFont(int height, int weight);
     void GrowPoints();

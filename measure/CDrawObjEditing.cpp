@@ -8,6 +8,7 @@
 
 #include "measure/CDrawManager.h"
 #include "measure/CDrawObj.h"
+#include "measure/DrawObjView.h"
 #include "measure/GeometryMath.h"
 #include "platform/mfc/CBrush.h"
 #include "platform/mfc/CDC.h"
@@ -55,16 +56,6 @@ struct Box {
 };
 
 constexpr double kViewMargin = 10;
-
-// The view point of a defining point: truncate(zoom * x) + offset.
-POINT ViewOf(const CDoublePoint& p, float zoom, CPoint offset) {
-    return POINT{TruncInt(std::trunc(zoom * p.x) + offset.x), TruncInt(std::trunc(zoom * p.y) + offset.y)};
-}
-// The view point of an integer array point: truncate(x * zoom + offset).
-POINT ViewOf(POINT p, float zoom, CPoint offset) {
-    return POINT{TruncInt(static_cast<double>(p.x) * zoom + offset.x),
-                 TruncInt(static_cast<double>(p.y) * zoom + offset.y)};
-}
 
 // Handle squares: 10 view pixels a side for the guided constructions and stitch points, 9 for the rest.
 RECT HandleSquare(POINT v, bool large) {

@@ -11,6 +11,7 @@
 #include "measure/AnnotTextSizes.h"
 #include "measure/CDrawManager.h"
 #include "measure/CDrawObj.h"
+#include "measure/DrawObjView.h"
 #include "measure/DensityCalculator.h"
 #include "measure/GeometryMath.h"
 #include "platform/gdi/dc.h"
@@ -101,19 +102,6 @@ double ParallelDistance(CDoublePoint p1, CDoublePoint p2, CDoublePoint p3, CDoub
     return std::sqrt((px - fx) * (px - fx) + (py - fy) * (py - fy));
 }
 
-// The bounds labels are kept within: the selected bitmap, else the device's drawing area (the window's
-// client area, or a printer's printable area).
-CRect LabelBounds(CDC* dc) {
-    BITMAP bitmap{};
-    if (HGDIOBJ selected = GetCurrentObject(dc->GetSafeHdc(), OBJ_BITMAP);
-        selected && GetObject(selected, sizeof bitmap, &bitmap) && bitmap.bmWidth > 1 && bitmap.bmHeight > 1)
-        return CRect(0, 0, bitmap.bmWidth, bitmap.bmHeight);
-    RECT clip{};
-    if (dc->GetClipBox(&clip) != 0 && clip.right > clip.left && clip.bottom > clip.top)
-        return CRect(0, 0, clip.right, clip.bottom);
-    return CRect(0, 0, dc->GetDeviceCaps(HORZRES), dc->GetDeviceCaps(VERTRES));
-}
-
 // The view coordinate of an image coordinate, saturated at the int range.
 int ViewCoord(double v, float zoom, int offset) {
     return Saturate(int64_t{TruncInt(v * zoom)} + offset);
@@ -137,6 +125,18 @@ struct MeasureDC {
 };
 
 } // namespace
+
+CRect LabelBounds(CDC* dc) {
+    BITMAP bitmap{};
+    if (HGDIOBJ selected = GetCurrentObject(dc->GetSafeHdc(), OBJ_BITMAP);
+        selected && GetObject(selected, sizeof bitmap, &bitmap) && bitmap.bmWidth > 1 && bitmap.bmHeight > 1)
+        return CRect(0, 0, bitmap.bmWidth, bitmap.bmHeight);
+    RECT clip{};
+    if (dc->GetClipBox(&clip) != 0 && clip.right > clip.left && clip.bottom > clip.top)
+        return CRect(0, 0, clip.right, clip.bottom);
+    return CRect(0, 0, dc->GetDeviceCaps(HORZRES), dc->GetDeviceCaps(VERTRES));
+}
+
 
 float CDrawObj::AngleRule(CDoublePoint v, CDoublePoint p, CDoublePoint q) {
     v = Truncated(v);

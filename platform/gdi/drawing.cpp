@@ -1,6 +1,7 @@
 #include "platform/gdi/drawing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/gdi/detail/dc_object.h"
@@ -256,6 +257,41 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     return DrawBoxShape(hdc, left, top, right, bottom, [](const RECT& r, const RECT& area) {
         return EllipseRegion(r.left, r.top, r.right, r.bottom, area.top, area.bottom);
+    });
+}
+
+BOOL Arc(HDC hdc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd) {
+    std::shared_ptr<DcObject> dc = ResolveDc(hdc);
+    if (!dc)
+        return FALSE;
+    const DrawContext c = dc->Snapshot();
+    if (!c.state.pen || c.state.pen->IsNull())
+        return TRUE;
+    const RECT box = ToSurface(c, Ordered(left, top, right, bottom));
+    const POINT start = ToSurface(c, POINT{xStart, yStart}), end = ToSurface(c, POINT{xEnd, yEnd});
+    // Angles grow counter-clockwise on the screen, whose y axis points down.
+    const double cx = (static_cast<double>(box.left) + box.right) / 2, cy = (static_cast<double>(box.top) + box.bottom) / 2;
+    auto angleOf = [cx, cy](double x, double y) { return std::atan2(cy - y, x - cx); };
+    constexpr double kTurn = 6.283185307179586;
+    auto turn = [](double a) { return a < 0 ? a + kTurn : a; };
+    const double from = angleOf(start.x, start.y);
+    double sweep = turn(std::remainder(angleOf(end.x, end.y) - from, kTurn));
+    if (sweep <= 0)
+        sweep = kTurn;
+    return OnSurface(c, [&](const Region& clip, const RECT& area) {
+        RECT outer, inner;
+        PenBoxes(*c.state.pen, box, outer, inner);
+        const Region ring = Region::Combine(EllipseRegion(outer.left, outer.top, outer.right, outer.bottom, area.top, area.bottom),
+                                            EllipseRegion(inner.left, inner.top, inner.right, inner.bottom, area.top, area.bottom),
+                                            Region::Op::Diff);
+        RegionBuilder kept(area.top, area.bottom, area.left, area.right);
+        ring.ForEachRect([&](int rowTop, int rowBottom, int x0, int x1) {
+            for (int y = rowTop; y < rowBottom; ++y)
+                for (int x = x0; x < x1; ++x)
+                    if (turn(std::remainder(angleOf(x + 0.5, y + 0.5) - from, kTurn)) <= sweep)
+                        kept.AddSpan(y, x, x + 1);
+        });
+        PaintStroke(c, clip, *c.state.pen, Stroke{kept.Build(), Region()});
     });
 }
 

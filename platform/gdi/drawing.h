@@ -20,6 +20,12 @@ PLATFORM_API BOOL Polygon(HDC hdc, const POINT* points, int count);
 PLATFORM_API BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
 // The ellipse inside the rectangle, outlined and filled as Rectangle does. Its outline is always solid.
 PLATFORM_API BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom);
+// The part of the ellipse's outline inside the rectangle (as Ellipse) that runs counter-clockwise (as seen
+// on the screen) from the radial through (xStart, yStart) to the radial through (xEnd, yEnd); the whole
+// outline when both radials are the same. Drawn with the pen only; the current position is neither used
+// nor moved.
+PLATFORM_API BOOL Arc(HDC hdc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd,
+                      int yEnd);
 // The rectangle filled with the brush; nonzero on success, 0 for a bad DC or brush.
 PLATFORM_API int FillRect(HDC hdc, const RECT* rect, HBRUSH brush);
 // A one-pixel border just inside the rectangle, drawn with the brush.

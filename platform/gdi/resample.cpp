@@ -163,8 +163,14 @@ void Resample(const Taps& cols, const Taps& rows, const std::function<void(int, 
                 for (int c = 0; c < 4; ++c)
                     sum[c] += weight * v[c];
             }
-            auto channel = [](float value) {
-                return static_cast<std::uint32_t>(std::clamp(std::lround(value), 0L, 255L));
+            // Rounded half away from zero as lround does; adding one half in double is exact for a float,
+            // and far cheaper than the library call in this innermost loop.
+            auto channel = [](float value) -> std::uint32_t {
+                if (!(value > 0))
+                    return 0;
+                if (value >= 255)
+                    return 255;
+                return static_cast<std::uint32_t>(static_cast<double>(value) + 0.5);
             };
             const std::uint32_t alpha = channel(sum[0]);
             if (sum[0] <= 0) {

@@ -275,6 +275,14 @@ BOOL CDC::Ellipse(LPCRECT rect) {
     return rect && ::Ellipse(m_hDC, rect->left, rect->top, rect->right, rect->bottom);
 }
 
+BOOL CDC::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+    return ::Arc(m_hDC, x1, y1, x2, y2, x3, y3, x4, y4);
+}
+
+BOOL CDC::Arc(LPCRECT rect, POINT start, POINT end) {
+    return rect && ::Arc(m_hDC, rect->left, rect->top, rect->right, rect->bottom, start.x, start.y, end.x, end.y);
+}
+
 void CDC::FillRect(LPCRECT rect, CBrush* brush) {
     if (brush)
         ::FillRect(m_hDC, rect, *brush);

@@ -183,6 +183,49 @@ TEST(GdiShapes, EllipseStaysInsideItsBox) {
         }
 }
 
+// An arc runs counter-clockwise on the screen from the start radial to the end radial, over the pixels the
+// ellipse's outline would take; the brush and the current position are left alone.
+HBRUSH Hollow() {
+    const LOGBRUSH hollow{BS_HOLLOW, 0, 0};
+    return CreateBrushIndirect(&hollow);
+}
+
+TEST(GdiShapes, ArcRunsCounterClockwiseBetweenItsRadials) {
+    Canvas canvas(12, 12);
+    PenBrush tools(canvas.dc(), CreatePen(PS_SOLID, 1, kWhite), CreateSolidBrush(kRed));
+    MoveToEx(canvas.dc(), 3, 4, nullptr);
+    // From the right (3 o'clock) to the top (12 o'clock): the upper right quarter.
+    EXPECT_TRUE(Arc(canvas.dc(), 1, 1, 11, 11, 11, 6, 6, 0));
+    canvas.Save("arc_quarter");
+    EXPECT_EQ(canvas.At(6, 1), kWhite) << "top";
+    EXPECT_EQ(canvas.At(10, 5), kWhite) << "right";
+    EXPECT_EQ(canvas.At(8, 2), kWhite) << "between";
+    EXPECT_EQ(canvas.At(1, 6), kBlack) << "left is outside the sweep";
+    EXPECT_EQ(canvas.At(6, 10), kBlack) << "bottom is outside the sweep";
+    EXPECT_EQ(canvas.Count(kRed), 0) << "no fill";
+    POINT at{};
+    MoveToEx(canvas.dc(), 0, 0, &at);
+    EXPECT_EQ(at.x, 3);
+    EXPECT_EQ(at.y, 4);
+
+    // The same radials swapped sweep the other three quarters.
+    Canvas rest(12, 12);
+    PenBrush restTools(rest.dc(), CreatePen(PS_SOLID, 1, kWhite), Hollow());
+    EXPECT_TRUE(Arc(rest.dc(), 1, 1, 11, 11, 6, 0, 11, 6));
+    EXPECT_EQ(rest.At(8, 2), kBlack);
+    EXPECT_EQ(rest.At(1, 6), kWhite);
+    EXPECT_EQ(rest.At(6, 10), kWhite);
+
+    // One radial for both ends: the whole outline, as Ellipse draws it with a null brush.
+    Canvas whole(12, 12), ellipse(12, 12);
+    PenBrush wholeTools(whole.dc(), CreatePen(PS_SOLID, 1, kWhite), Hollow());
+    PenBrush ellipseTools(ellipse.dc(), CreatePen(PS_SOLID, 1, kWhite), Hollow());
+    EXPECT_TRUE(Arc(whole.dc(), 1, 1, 11, 11, 11, 6, 11, 6));
+    EXPECT_TRUE(Ellipse(ellipse.dc(), 1, 1, 11, 11));
+    EXPECT_EQ(whole.Picture(kLegend), ellipse.Picture(kLegend));
+    EXPECT_FALSE(Arc(nullptr, 1, 1, 11, 11, 11, 6, 6, 0));
+}
+
 // The null brush draws outlines only: a shape over a busy picture leaves its inside as it was.
 TEST(GdiShapes, NullBrushLeavesTheInsideAlone) {
     static const POINT diamond[] = {{10, 1}, {19, 8}, {10, 15}, {1, 8}};

@@ -1,0 +1,130 @@
+// The image engine's two paths a user waits on, each against the 60 frames a second a display shows:
+// - one full repaint of a 1024 x 1024 viewport in the default off-screen mode: a 512 x 512 CT at zoom 2,
+//   its overlay texts and 20 annotation objects;
+// - one window-drag step on a 2048 x 2048 image: the display buffer windowed again and the image redrawn.
+// After the runs each path's median is printed beside the 16.7 ms a frame allows.
+#include <cstdlib>
+#include <memory>
+
+#include "bench/BenchSupport.h"
+#include "control/CMorvane.h"
+#include "dicomlib/DcmData.h"
+#include "measure/CDrawManager.h"
+#include "pixels/LoadDicomImage.h"
+#include "platform/gdi/bitmaps.h"
+#include "platform/gdi/dc.h"
+#include "platform/win32/paths.h"
+
+namespace {
+
+constexpr int kViewport = 1024;
+constexpr double kFrameSeconds = 1.0 / 60;
+
+// A 32-bit off-screen surface of the viewport's size.
+class Surface {
+public:
+    Surface() {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = kViewport;
+        info.bmiHeader.biHeight = -kViewport;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        m_bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        m_dc = CreateCompatibleDC(nullptr);
+        m_old = SelectObject(m_dc, m_bitmap);
+    }
+    ~Surface() {
+        SelectObject(m_dc, m_old);
+        DeleteDC(m_dc);
+        DeleteObject(m_bitmap);
+    }
+    CDC* dc() const { return CDC::FromHandle(m_dc); }
+
+private:
+    HBITMAP m_bitmap = nullptr;
+    HDC m_dc = nullptr;
+    HGDIOBJ m_old = nullptr;
+};
+
+// An engine showing the image fitted into the viewport.
+struct View {
+    explicit View(const bench::Image& image) {
+        const std::string path = winpath::FromNative(bench::File(image));
+        DcmData* loaded = nullptr;
+        if (!LoadDicomImage(path.c_str(), &loaded, 1, nullptr, nullptr, 1))
+            return;
+        data.reset(loaded);
+        engine.SetClientRect(CRect(0, 0, kViewport, kViewport));
+        int frames = 0, width = 0, centre = 0;
+        ok = engine.SetDataset(surface.dc(), data.get(), &frames, &width, &centre) != 0;
+        engine.ResetZoomAndPan(nullptr, -1);
+    }
+    ~View() { engine.Clear(); }
+
+    Surface surface;
+    std::unique_ptr<DcmData> data;
+    CMorvane engine;
+    bool ok = false;
+};
+
+void FullRepaint(benchmark::State& state) {
+    View view(bench::kCt512);
+    CDrawManager layer(nullptr);
+    // Twenty objects of the kinds a reading leaves: lines, rectangles, ellipses, angles and arrows.
+    for (int i = 0; i < 4; ++i) {
+        const int at = 40 + 100 * i;
+        layer.AddLine(CPoint(at, at), CPoint(at + 80, at + 30), TRUE);
+        layer.AddRectangle(CRect(at, at + 40, at + 60, at + 90), TRUE);
+        layer.AddEllipse(CRect(at + 10, at + 10, at + 70, at + 50), TRUE);
+        layer.AddAngle(CPoint(at, at + 100), CPoint(at + 40, at + 60), CPoint(at + 80, at + 100), TRUE);
+        layer.AddArrow(CPoint(at + 30, at + 120), CPoint(at + 5, at + 95), "vessel", 16, TRUE);
+    }
+    view.engine.m_layer = &layer;
+    if (!view.ok || layer.GetObjects().empty())
+        state.SkipWithError("no view");
+    for (auto _ : state)
+        view.engine.DrawView(view.surface.dc());
+    view.engine.m_layer = nullptr;
+    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void WindowDragStep(benchmark::State& state) {
+    View view(bench::kDx2048);
+    CDC* dc = view.surface.dc();
+    if (!view.ok)
+        state.SkipWithError("no view");
+    int x = 0;
+    view.engine.DragWindow(0, x, 0, dc); // starts the drag
+    for (auto _ : state) {
+        // One pixel to the right widens the window by one step: every step windows the image again.
+        ++x;
+        if (!view.engine.DragWindow(0, x, 0, dc))
+            state.SkipWithError("the window did not change");
+    }
+    view.engine.EndWindowDrag();
+    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+BENCHMARK(FullRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WindowDragStep)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    bench::UseBuildDictionary();
+    bench::WithoutMonitorCorrection();
+    bench::RatioReporter reporter;
+    if (!bench::Run(argc, argv, reporter))
+        return 1;
+    for (const char* name : {"FullRepaint/real_time", "WindowDragStep/real_time"}) {
+        const double median = reporter.Median(name);
+        if (median > 0)
+            std::printf("%-28s median %.3f ms of the %.3f ms a frame at 60/s allows (%s)\n", name,
+                        median * 1e3, kFrameSeconds * 1e3, median < kFrameSeconds ? "room left" : "TOO SLOW");
+    }
+    benchmark::Shutdown();
+    return 0;
+}

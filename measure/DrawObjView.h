@@ -1,0 +1,22 @@
+#pragma once
+// View-pixel helpers shared by the annotation objects' drawing, editing and labels.
+#include "measure/CDoublePoint.h"
+#include "measure/GeometryMath.h"
+#include "platform/mfc/CPoint.h"
+#include "platform/mfc/CRect.h"
+
+class CDC;
+
+// The view point of a defining point: truncate(zoom * x) + offset.
+inline POINT ViewOf(const CDoublePoint& p, float zoom, CPoint offset) {
+    return POINT{TruncInt(std::trunc(zoom * p.x) + offset.x), TruncInt(std::trunc(zoom * p.y) + offset.y)};
+}
+// The view point of an integer array point: truncate(x * zoom + offset).
+inline POINT ViewOf(POINT p, float zoom, CPoint offset) {
+    return POINT{TruncInt(static_cast<double>(p.x) * zoom + offset.x),
+                 TruncInt(static_cast<double>(p.y) * zoom + offset.y)};
+}
+
+// The bounds labels are kept within: the selected bitmap, else the device's drawing area (the window's
+// client area, or a printer's printable area).
+CRect LabelBounds(CDC* dc);
