@@ -17,6 +17,7 @@
 
 #include "cardiac/AnalysisPointList.h"
 #include "control/CMorvaneApp.h"
+#include "control/ControlSharedState.h"
 #include "control/ModuleClassFactory.h"
 #include "dicomlib/CAutoContrast.h"
 #include "dicomlib/DataConnect.h"
@@ -70,6 +71,7 @@ struct MorvaneModuleObjects {
     std::unique_ptr<CMutex> m_noticeQueueMutex;
     std::unique_ptr<CSingleLock> m_noticeQueueLock; // not locked; null without its mutex
     PrintLayoutState m_printLayout;
+    ControlSharedState m_shared;
 };
 
 // Builds the module's objects; a second call does nothing. Called by the module's load hook.

@@ -106,6 +106,9 @@ PLATFORM_API extern const GUID GUID_NULL;
 #define DISPID_UNKNOWN (-1)
 #define DISPID_VALUE 0
 #define DISPID_PROPERTYPUT (-3)
+// The stock members of a control.
+#define DISPID_REFRESH (-550)
+#define DISPID_ABOUTBOX (-552)
 // The stock events of a control.
 #define DISPID_CLICK (-600)
 #define DISPID_DBLCLICK (-601)

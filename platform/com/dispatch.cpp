@@ -28,8 +28,8 @@ HRESULT CoerceArguments(const ParamList& params, const DISPPARAMS* dp, bool prop
     if (cArgs > 0 && !dp->rgvarg)
         return E_INVALIDARG;
     if (propertyPut) {
-        // The value comes as the one named argument DISPID_PROPERTYPUT.
-        if (cArgs != 1)
+        // The value comes as the named argument DISPID_PROPERTYPUT, after an indexed property's index.
+        if (cArgs != params.count)
             return DISP_E_BADPARAMCOUNT;
         if (cNamed != 1 || !dp->rgdispidNamedArgs || dp->rgdispidNamedArgs[0] != DISPID_PROPERTYPUT)
             return DISP_E_PARAMNOTFOUND;
@@ -56,6 +56,8 @@ HRESULT CoerceArguments(const ParamList& params, const DISPPARAMS* dp, bool prop
             } else {
                 hr = DISP_E_TYPEMISMATCH;
             }
+        } else if (want == VT_VARIANT) {
+            hr = VariantCopyInd(&out[i], &arg);
         } else {
             hr = VariantChangeType(&out[i], &arg, 0, want);
             if (hr == DISP_E_BADVARTYPE || hr == DISP_E_OVERFLOW || hr == E_POINTER)
@@ -95,13 +97,17 @@ HRESULT InvokeFromMap(const DispEntry* entries, UINT count, void* object, DISPID
         if (kind != MemberKind::Property || !entry->put)
             return DISP_E_MEMBERNOTFOUND;
         thunk = entry->put;
-        params = MakeParams({entry->member.type});
+        params = entry->member.params; // an indexed property's index, then the value
+        if (params.count >= kMaxParams)
+            return DISP_E_BADPARAMCOUNT;
+        params.types[params.count++] = entry->member.type;
     } else if (kind == MemberKind::Method && (flags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET))) {
         thunk = entry->call;
         params = entry->member.params;
     } else if ((kind == MemberKind::Property || kind == MemberKind::PropertyGet) &&
                (flags & (DISPATCH_PROPERTYGET | DISPATCH_METHOD))) {
         thunk = entry->call;
+        params = entry->member.params;
     } else {
         return DISP_E_MEMBERNOTFOUND;
     }
@@ -171,6 +177,10 @@ HRESULT BuildArguments(const BYTE* info, va_list args, VARIANT* rgvarg, UINT& co
             }
         } else {
             switch (vt) {
+            case VT_UI1:
+                v.vt = VT_UI1;
+                v.bVal = static_cast<BYTE>(va_arg(args, int));
+                break;
             case VT_I2:
                 v.vt = VT_I2;
                 v.iVal = static_cast<SHORT>(va_arg(args, int));
@@ -243,6 +253,9 @@ HRESULT StoreReturn(VARIANT& result, VARTYPE vtRet, void* pvRet) {
     if (FAILED(hr))
         return hr;
     switch (vtRet) {
+    case VT_UI1:
+        *static_cast<BYTE*>(pvRet) = result.bVal;
+        break;
     case VT_I2:
         *static_cast<SHORT*>(pvRet) = result.iVal;
         break;

@@ -8,7 +8,8 @@
 //         X(2, Property, Caption, VT_BSTR)
 //         X(3, PropertyGet, Count, VT_I4)
 // with the row X(dispid, kind, Name, return or property type, parameter types...). Kinds: Method,
-// Property (get and put), PropertyGet (read only), Event. Types are VT_ codes; VT_BYREF | VT_x passes a
+// Property (get and put; parameter types of a property are its index, before the value), PropertyGet
+// (read only), Event. Types are VT_ codes; VT_BYREF | VT_x passes a
 // pointer. From the one table come:
 //   - the member descriptions (GALDRIC_DISP_DESCRIBE), which the tests walk;
 //   - the control's dispatch map (GALDRIC_DISPATCH_MAP): Method rows call the control's member Name,
@@ -19,10 +20,11 @@
 //   - for event tables, the control's FireName members (GALDRIC_EVENT_FIRERS) and the host's event tags
 //     (GALDRIC_EVENT_TAGS) a sink takes typed handlers for.
 //
-// C++ types of the VT_ codes: VT_I2 short, VT_I4 LONG, VT_R4 float, VT_R8 double, VT_BOOL BOOL, VT_I8
-// LONGLONG (also every pointer-sized value), VT_BSTR LPCSTR as a parameter, BSTR as a control's return
+// C++ types of the VT_ codes: VT_UI1 BYTE, VT_I2 short, VT_I4 LONG, VT_R4 float, VT_R8 double, VT_BOOL BOOL,
+// VT_I8 LONGLONG (also every pointer-sized value), VT_BSTR LPCSTR as a parameter, BSTR as a control's return
 // value (the caller frees it) and CString as the host's; VT_DISPATCH IDispatch* and VT_UNKNOWN IUnknown*
-// (borrowed as parameters; a returned one carries a reference for the caller); VT_BYREF | VT_x a pointer
+// (borrowed as parameters; a returned one carries a reference for the caller); VT_VARIANT const VARIANT*
+// as a parameter, VARIANT as a return value (the caller clears it); VT_BYREF | VT_x a pointer
 // to the type of VT_x (BSTR* for strings).
 #include <cstdarg>
 #include <functional>
@@ -37,6 +39,7 @@
 // The parameter strings of InvokeHelper and FireEvent: one byte per parameter, the VT_ code, with 0x40
 // for a reference. They concatenate ("VTS_I2 VTS_I4").
 #define VTS_NONE ""
+#define VTS_UI1 "\x11"
 #define VTS_I2 "\x02"
 #define VTS_I4 "\x03"
 #define VTS_R4 "\x04"
@@ -59,7 +62,7 @@
 
 namespace com {
 
-constexpr int kMaxParams = 8;
+constexpr int kMaxParams = 16;
 constexpr BYTE kVtsByRef = 0x40;
 
 // The VT_ code of a parameter string byte, and back.
@@ -112,6 +115,7 @@ template <> struct VtTraits<VT_I4> : ScalarTraits<LONG, VT_I4, &VARIANT::lVal> {
 template <> struct VtTraits<VT_R4> : ScalarTraits<FLOAT, VT_R4, &VARIANT::fltVal> {};
 template <> struct VtTraits<VT_R8> : ScalarTraits<double, VT_R8, &VARIANT::dblVal> {};
 template <> struct VtTraits<VT_I8> : ScalarTraits<LONGLONG, VT_I8, &VARIANT::llVal> {};
+template <> struct VtTraits<VT_UI1> : ScalarTraits<BYTE, VT_UI1, &VARIANT::bVal> {};
 template <> struct VtTraits<VT_BOOL> {
     using Param = BOOL;
     using CtrlRet = BOOL;
@@ -134,6 +138,14 @@ template <> struct VtTraits<VT_BSTR> {
         v.vt = VT_BSTR;
         v.bstrVal = value;
     }
+};
+// A VARIANT member: the control gets a borrowed view of the argument and returns a variant the caller owns.
+template <> struct VtTraits<VT_VARIANT> {
+    using Param = const VARIANT*;
+    using CtrlRet = VARIANT;
+    using HostRet = VARIANT;
+    static const VARIANT* Get(const VARIANT& v) { return &v; }
+    static void Put(VARIANT value, VARIANT& v) { v = value; } // takes the contents over
 };
 template <typename I, VARTYPE VT> struct InterfaceTraits {
     using Param = I*;
@@ -164,6 +176,11 @@ template <VARTYPE VT> struct ArgHolder {
     explicit ArgHolder(const VARIANT& v) : value(VtTraits<VT>::Get(v)) {}
     typename VtTraits<VT>::Param Get() const { return value; }
     typename VtTraits<VT>::Param value;
+};
+template <> struct ArgHolder<VT_VARIANT> {
+    explicit ArgHolder(const VARIANT& v) : value(&v) {}
+    const VARIANT* Get() const { return value; }
+    const VARIANT* value;
 };
 template <> struct ArgHolder<VT_BSTR> {
     explicit ArgHolder(const VARIANT& v) : text(Cp1252FromBstr(v.bstrVal)) {}
@@ -221,15 +238,27 @@ template <class C, VARTYPE R, VARTYPE... P> struct Thunks {
     }
 };
 
-template <class C, VARTYPE R> struct PropertyThunks {
-    template <typename VtTraits<R>::CtrlRet (C::*F)()>
-    static HRESULT Get(void* self, const VARIANT*, VARIANT* result) {
-        return StoreResult<R>((static_cast<C*>(self)->*F)(), result);
+// A property's get and put; a property may take index parameters P before its value.
+template <class C, VARTYPE R, VARTYPE... P> struct PropertyThunks {
+    using Ret = typename VtTraits<R>::CtrlRet;
+    template <Ret (C::*F)(typename VtTraits<P>::Param...), std::size_t... I>
+    static HRESULT RunGet(C* self, const VARIANT* args, VARIANT* result, std::index_sequence<I...>) {
+        [[maybe_unused]] std::tuple<ArgHolder<P>...> holders{ArgHolder<P>(args[I])...};
+        return StoreResult<R>((self->*F)(std::get<I>(holders).Get()...), result);
     }
-    template <void (C::*F)(typename VtTraits<R>::Param)>
-    static HRESULT Put(void* self, const VARIANT* args, VARIANT*) {
-        (static_cast<C*>(self)->*F)(ArgHolder<R>(args[0]).Get());
+    template <Ret (C::*F)(typename VtTraits<P>::Param...)>
+    static HRESULT Get(void* self, const VARIANT* args, VARIANT* result) {
+        return RunGet<F>(static_cast<C*>(self), args, result, std::make_index_sequence<sizeof...(P)>{});
+    }
+    template <void (C::*F)(typename VtTraits<P>::Param..., typename VtTraits<R>::Param), std::size_t... I>
+    static HRESULT RunPut(C* self, const VARIANT* args, std::index_sequence<I...>) {
+        [[maybe_unused]] std::tuple<ArgHolder<P>...> holders{ArgHolder<P>(args[I])...};
+        (self->*F)(std::get<I>(holders).Get()..., ArgHolder<R>(args[sizeof...(P)]).Get());
         return S_OK;
+    }
+    template <void (C::*F)(typename VtTraits<P>::Param..., typename VtTraits<R>::Param)>
+    static HRESULT Put(void* self, const VARIANT* args, VARIANT*) {
+        return RunPut<F>(static_cast<C*>(self), args, std::make_index_sequence<sizeof...(P)>{});
     }
 };
 
@@ -312,8 +341,9 @@ template <DISPID Id, VARTYPE... P> struct EventTag {
 #define GALDRIC_DISP_ENTRY_Method(id, Name, Type, ...)                                                       \
     &::com::Thunks<DispClass, Type __VA_OPT__(, ) __VA_ARGS__>::template Call<&DispClass::Name>, nullptr
 #define GALDRIC_DISP_ENTRY_Property(id, Name, Type, ...)                                                     \
-    &::com::PropertyThunks<DispClass, Type>::template Get<&DispClass::Get##Name>,                            \
-        &::com::PropertyThunks<DispClass, Type>::template Put<&DispClass::Set##Name>
+    &::com::PropertyThunks<DispClass, Type __VA_OPT__(, ) __VA_ARGS__>::template Get<&DispClass::Get##Name>, \
+        &::com::PropertyThunks<DispClass,                                                                    \
+                               Type __VA_OPT__(, ) __VA_ARGS__>::template Put<&DispClass::Set##Name>
 #define GALDRIC_DISP_ENTRY_PropertyGet(id, Name, Type, ...)                                                  \
     &::com::PropertyThunks<DispClass, Type>::template Get<&DispClass::Get##Name>, nullptr
 #define GALDRIC_DISP_ENTRY_ROW(id, Kind, Name, Type, ...)                                                    \
@@ -339,8 +369,12 @@ public:                                                                         
         return ::com::CallMember<Type __VA_OPT__(, ) __VA_ARGS__>(*this, id, DISPATCH_METHOD, args...);      \
     }
 #define GALDRIC_WRAP_Property(id, Name, Type, ...)                                                           \
-    GALDRIC_WRAP_PropertyGet(id, Name, Type) void Set##Name(typename ::com::VtTraits<Type>::Param value) {   \
-        ::com::CallMember<VT_EMPTY, Type>(*this, id, DISPATCH_PROPERTYPUT, value);                           \
+    template <class... A> typename ::com::VtTraits<Type>::HostRet Get##Name(A... args) {                     \
+        return ::com::CallMember<Type __VA_OPT__(, ) __VA_ARGS__>(*this, id, DISPATCH_PROPERTYGET, args...); \
+    }                                                                                                        \
+    template <class... A> void Set##Name(A... args) {                                                        \
+        ::com::CallMember<VT_EMPTY, __VA_ARGS__ __VA_OPT__(, ) Type>(*this, id, DISPATCH_PROPERTYPUT,        \
+                                                                     args...);                               \
     }
 #define GALDRIC_WRAP_PropertyGet(id, Name, Type, ...)                                                        \
     typename ::com::VtTraits<Type>::HostRet Get##Name() {                                                    \

@@ -300,7 +300,7 @@ HRESULT COleControl::DestroyControlWindow() {
 LRESULT COleControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     AddRef(); // a handler or a sink may release the control
     const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
-    if (m_hWnd && message >= WM_MOUSEFIRST && message <= WM_MBUTTONDBLCLK)
+    if (m_hWnd && m_stockMouseFromInput && message >= WM_MOUSEFIRST && message <= WM_MBUTTONDBLCLK)
         FireStockMouse(message, wParam, lParam);
     Release();
     return result;

@@ -77,6 +77,8 @@ public:
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // A control that gives the stock mouse events its own meaning fires them itself: off, input fires none.
+    void SetStockMouseEvents(bool fromInput) { m_stockMouseFromInput = fromInput; }
 
 private:
     class ConnectionPoint;
@@ -98,6 +100,7 @@ private:
     DWORD m_nextCookie = 1;
     bool m_leftDown = false;
     bool m_afterDblClk = false;
+    bool m_stockMouseFromInput = true;
 };
 
 // Waits for any one of the handles, serving meanwhile the calls and messages other threads send to this

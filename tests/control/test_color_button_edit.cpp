@@ -24,8 +24,8 @@ constexpr COLORREF kGrey = RGB(128, 128, 128);
 class ColorButtonTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_parent.CreateEx(0, nullptr, "parent", WS_OVERLAPPED | WS_VISIBLE, 40, 40, 260, 160, nullptr,
-                                      nullptr));
+        ASSERT_TRUE(m_parent.CreateEx(0, nullptr, "parent", WS_OVERLAPPED | WS_VISIBLE, 40, 40, 260, 160,
+                                      nullptr, nullptr));
     }
     void TearDown() override {
         if (m_parent.m_hWnd)
@@ -59,7 +59,8 @@ TEST_F(ColorButtonTest, TheFirstLineIsPlacedByTheVerticalBits) {
         {BS_MULTILINE | BS_BOTTOM, 2, 50 - 26 - 2},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(CColorButton::FirstLineTop(row.style, 10, 50, row.lines, 13), row.expected) << std::hex << row.style;
+        EXPECT_EQ(CColorButton::FirstLineTop(row.style, 10, 50, row.lines, 13), row.expected)
+            << std::hex << row.style;
     // A rectangle moved by one pixel moves its text by one (the emboss and the pushed look are diagonal).
     EXPECT_EQ(CColorButton::FirstLineTop(0, 11, 51, 1, 13), CColorButton::FirstLineTop(0, 10, 50, 1, 13) + 1);
 }
@@ -67,7 +68,8 @@ TEST_F(ColorButtonTest, TheFirstLineIsPlacedByTheVerticalBits) {
 TEST_F(ColorButtonTest, ThreeStatesDrawnByPixels) {
     CColorButton button;
     button.SetColors(kText, kFace, kDisabledFace); // before the window: only stored
-    ASSERT_TRUE(button.Create("Ab", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(10, 10, 110, 50), &m_parent, 1));
+    ASSERT_TRUE(
+        button.Create("Ab", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(10, 10, 110, 50), &m_parent, 1));
     EXPECT_EQ(button.GetButtonStyle() & BS_TYPEMASK, static_cast<UINT>(BS_OWNERDRAW));
     PumpPending();
     // Raised, not focused.
@@ -120,7 +122,8 @@ TEST_F(ColorButtonTest, ThreeStatesDrawnByPixels) {
     const std::vector<POINT> white = PixelsOf(button, kWhite, 100, 40);
     const std::vector<POINT> grey = PixelsOf(button, kGrey, 100, 40);
     auto inside = [](std::vector<POINT> v) {
-        v.erase(std::remove_if(v.begin(), v.end(), [](POINT p) { return p.x < 3 || p.y < 3 || p.x > 96 || p.y > 36; }),
+        v.erase(std::remove_if(v.begin(), v.end(),
+                               [](POINT p) { return p.x < 3 || p.y < 3 || p.x > 96 || p.y > 36; }),
                 v.end());
         return v;
     };
@@ -141,8 +144,8 @@ TEST_F(ColorButtonTest, ThreeStatesDrawnByPixels) {
 }
 
 TEST_F(ColorButtonTest, ADialogsButtonMadeOwnerDrawnTakesTheColours) {
-    const HWND raw = CreateWindowExA(0, WC_BUTTONA, "OK", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 10, 10, 80, 30,
-                                     m_parent, reinterpret_cast<HMENU>(1), nullptr, nullptr);
+    const HWND raw = CreateWindowExA(0, WC_BUTTONA, "OK", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 10, 10,
+                                     80, 30, m_parent, reinterpret_cast<HMENU>(1), nullptr, nullptr);
     ASSERT_NE(raw, nullptr);
     CColorButton button;
     ASSERT_TRUE(button.SubclassDlgItem(1, &m_parent));
@@ -178,8 +181,12 @@ TEST_F(MyEditTest, TypedAsciiLettersAreDroppedAndEverythingElsePasses) {
         char typed;
         const char* after; // the text after the key, from "1"
     } const rows[] = {
-        {'A', 'a', "1"},  {'Z', 'Z', "1"},       {'5', '5', "15"},
-        {VK_OEM_MINUS, '-', "1-"}, {VK_OEM_PERIOD, '.', "1."}, {VK_BACK, '\b', ""},
+        {'A', 'a', "1"},
+        {'Z', 'Z', "1"},
+        {'5', '5', "15"},
+        {VK_OEM_MINUS, '-', "1-"},
+        {VK_OEM_PERIOD, '.', "1."},
+        {VK_BACK, '\b', ""},
         {0, '\xE9', "1\xE9"}, // 'é' is no ASCII letter
     };
     for (const Row& row : rows) {

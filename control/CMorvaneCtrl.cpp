@@ -1,0 +1,356 @@
+#include "control/CMorvaneCtrl.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <iterator>
+#include <string>
+
+#include "control/MorvaneModule.h"
+#include "dicomlib/CKXRegKey.h"
+#include "dicomlib/CLangFile.h"
+#include "platform/mfc/CClientDC.h"
+#include "platform/mfc/CPaintDC.h"
+#include "platform/mfc/afxmsgbox.h"
+#include "platform/win32/cp1252_literal.h"
+#include "platform/win32/crt.h"
+#include "platform/win32/paths.h"
+#include "tools/ViewerTable.h"
+
+namespace {
+
+constexpr char kPredefinedTextFile[] = "..//extra//PredefTextAnnot.txt";
+constexpr std::size_t kPredefinedLineChars = 500;
+constexpr COLORREF kBackground = RGB(0, 0, 0);
+
+// The members not built yet, sorted for the look-up.
+constexpr auto kPendingMembers = [] {
+    constexpr ::com::DispMember rows[] = {MORVANE_DISPATCH_PENDING(GALDRIC_DISP_DESCRIBE_ROW)};
+    std::array<DISPID, std::size(rows)> ids{};
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        ids[i] = rows[i].dispid;
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}();
+
+std::string GeneralKey() {
+    return std::string(kProductRegKey) + "\\" + "Générale"_cp1252;
+}
+
+ControlSharedState* Shared() {
+    MorvaneModuleObjects* module = GetMorvaneModule();
+    return module ? &module->m_shared : nullptr;
+}
+
+BSTR AllocText(const char* text) {
+    return CString(text).AllocSysString();
+}
+
+} // namespace
+
+void CopyBounded(char* field, std::size_t fieldChars, const char* text) {
+    if (!field || fieldChars == 0)
+        return;
+    const std::size_t length = text ? strnlen(text, fieldChars - 1) : 0;
+    if (length)
+        std::memcpy(field, text, length);
+    field[length] = '\0';
+}
+
+BEGIN_MESSAGE_MAP(CMorvaneCtrl, COleControl)
+ON_WM_CREATE()
+ON_WM_SIZE()
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+ON_WM_DESTROY()
+ON_WM_SETFOCUS()
+ON_WM_KILLFOCUS()
+END_MESSAGE_MAP()
+
+CMorvaneCtrl::CMorvaneCtrl() : m_engine(std::make_unique<CMorvane>()) {
+    // The stock mouse events carry the control index; the mouse handling fires them itself.
+    SetStockMouseEvents(false);
+    m_msgDicomPrint = RegisterWindowMessageA("DICOMPRINT");
+    m_msgDeleteImage = RegisterWindowMessageA("DELETE IMAGE");
+    m_msgHideShowText = RegisterWindowMessageA("HIDE SHOW ANNOTATE TEXT");
+    m_msgHideShowPrint = RegisterWindowMessageA("H S ANNOTATE DICOMPRINT");
+    m_msgLoadToPrint = RegisterWindowMessageA("Load Image To Print Interface");
+    ControlSharedState* shared = Shared();
+    if (!shared)
+        return; // a control outside a started module reads nothing and shares nothing
+    ReadWorkingFolder(*shared);
+    shared->m_printDependence = false;
+    ReadPredefinedTexts();
+    ReadRegistry(*shared);
+    const std::string general = GeneralKey();
+    CKXRegKey key(general.c_str());
+    int flag = m_engine->m_qualitySmall;
+    key.ReadInt("Afficher Quality taille image moins 600", &flag);
+    m_engine->m_qualitySmall = flag ? TRUE : FALSE;
+    flag = m_engine->m_qualityMiddle;
+    key.ReadInt("Afficher Quality taille image entre 600_1200", &flag);
+    m_engine->m_qualityMiddle = flag ? TRUE : FALSE;
+    flag = m_engine->m_qualityLarge;
+    key.ReadInt("Afficher Quality taille image sup 1200", &flag);
+    m_engine->m_qualityLarge = flag ? TRUE : FALSE;
+}
+
+CMorvaneCtrl::~CMorvaneCtrl() {
+    // The engine goes before the loader's dataset it may still point at.
+    m_engine->SetControl(nullptr);
+    m_engine.reset();
+    MorvaneModuleObjects* module = GetMorvaneModule();
+    if (!module)
+        return;
+    // The presets are the module's own copies of the host's list.
+    module->m_autoPresets.clear();
+    WriteSizes(module->m_shared);
+    if (module->m_shared.m_lastCreated == this)
+        module->m_shared.m_lastCreated = nullptr;
+}
+
+HRESULT CMorvaneCtrl::Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
+                             DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
+                             UINT* puArgErr) {
+    if (IsPendingMember(dispIdMember))
+        return E_NOTIMPL;
+    return COleControl::Invoke(dispIdMember, riid, lcid, wFlags, pDispParams, pVarResult, pExcepInfo,
+                               puArgErr);
+}
+
+bool CMorvaneCtrl::IsPendingMember(DISPID dispid) {
+    return std::binary_search(kPendingMembers.begin(), kPendingMembers.end(), dispid);
+}
+
+BOOL CMorvaneCtrl::IsDriveRoot(const char* path) {
+    if (!path || path[0] == '\0' || path[1] != ':')
+        return FALSE;
+    return path[2] == '\0' || (path[2] == '\\' && path[3] == '\0');
+}
+
+BOOL CMorvaneCtrl::IsDependentMode() const {
+    const ControlSharedState* shared = Shared();
+    if (!shared)
+        return TRUE;
+    if (m_state.m_printWindowMode)
+        return shared->m_printDependence ? TRUE : FALSE;
+    return shared->m_dependentMode == 1;
+}
+
+void CMorvaneCtrl::ReadWorkingFolder(ControlSharedState& shared) {
+    char folder[kWorkingFolderChars] = {};
+    const DWORD length = GetCurrentDirectoryA(kWorkingFolderChars, folder);
+    if (length == 0 || length >= kWorkingFolderChars) {
+        AfxMessageBox(gLangFile.GetText("MsgMorvaneCtrl_GetCurrentFails"));
+        return;
+    }
+    if (IsDriveRoot(folder)) {
+        const std::string rooted = std::string(folder) + "PELLIX";
+        CopyBounded(shared.m_workingFolder, sizeof shared.m_workingFolder, rooted.c_str());
+    } else {
+        CopyBounded(shared.m_workingFolder, sizeof shared.m_workingFolder, folder);
+    }
+}
+
+void CMorvaneCtrl::ReadPredefinedTexts() {
+    MorvaneModuleObjects* module = GetMorvaneModule();
+    if (!module->m_predefinedTexts.empty())
+        return;
+    std::FILE* file = crt::fopen(kPredefinedTextFile, "rt");
+    if (!file) {
+        // Created empty so that a user can fill it; a read-only disc simply keeps the list empty.
+        if (std::FILE* created = crt::fopen(kPredefinedTextFile, "wt"))
+            std::fclose(created);
+        return;
+    }
+    char line[kPredefinedLineChars];
+    while (std::fgets(line, sizeof line, file)) {
+        line[std::strcspn(line, "\n")] = '\0';
+        module->m_predefinedTexts.emplace_back(line);
+    }
+    std::fclose(file);
+}
+
+void CMorvaneCtrl::ReadRegistry(ControlSharedState& shared) {
+    const std::string general = GeneralKey();
+    CKXRegKey key(general.c_str());
+    AnnotationSizes sizes;
+    key.ReadInt("Mesure Size", &sizes.measure);
+    key.ReadInt("Texte Size", &sizes.text);
+    key.ReadInt("Planche Mesure Size", &sizes.sheetMeasure);
+    key.ReadInt("Planche Texte Size", &sizes.sheetText);
+    shared.m_sizes = sizes;
+    if (shared.m_registryModesRead)
+        return;
+    shared.m_registryModesRead = true;
+    int dependent = 1;
+    key.ReadInt("Mode Dependant", &dependent);
+    shared.m_dependentMode = static_cast<short>(dependent);
+    const std::string screens = general + "\\Windows and Screens";
+    CKXRegKey screensKey(screens.c_str());
+    int appMode = 2;
+    screensKey.ReadInt("ModeApp", &appMode);
+    shared.m_appMode = appMode == 10 ? 1 : appMode;
+}
+
+void CMorvaneCtrl::WriteSizes(const ControlSharedState& shared) {
+    const std::string general = GeneralKey();
+    CKXRegKey key(general.c_str());
+    key.WriteInt("Planche Texte Size", shared.m_sizes.sheetText);
+    key.WriteInt("Mesure Size", shared.m_sizes.measure);
+    key.WriteInt("Texte Size", shared.m_sizes.text);
+    key.WriteInt("Planche Mesure Size", shared.m_sizes.sheetMeasure);
+}
+
+BOOL CMorvaneCtrl::PreCreateWindow(CREATESTRUCT& cs) {
+    cs.style |= WS_VSCROLL;
+    return COleControl::PreCreateWindow(cs);
+}
+
+int CMorvaneCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+    if (COleControl::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    if (ControlSharedState* shared = Shared())
+        shared->m_lastCreated = this;
+    RegisterViewer(this);
+    m_engine->SetControl(this);
+    SetScrollRange(SB_VERT, 1, 1, FALSE);
+    SetScrollPos(SB_VERT, 1, TRUE);
+    return 0;
+}
+
+void CMorvaneCtrl::OnSize(UINT nType, int cx, int cy) {
+    COleControl::OnSize(nType, cx, cy);
+    CRect client;
+    GetClientRect(&client);
+    m_engine->SetClientRect(client);
+    if (m_state.m_imageLoaded)
+        m_engine->FitKeepingPan();
+}
+
+void CMorvaneCtrl::OnPaint() {
+    CPaintDC dc(this);
+    m_engine->CreatePens(&dc);
+    if (m_state.m_imageLoaded)
+        m_engine->DrawView(&dc);
+    else
+        DrawBackground(&dc);
+}
+
+void CMorvaneCtrl::DrawBackground(CDC* pDC) {
+    CRect client;
+    GetClientRect(&client);
+    pDC->FillSolidRect(&client, kBackground);
+}
+
+BOOL CMorvaneCtrl::OnEraseBkgnd(CDC*) {
+    return TRUE; // the paint covers the whole client area
+}
+
+void CMorvaneCtrl::OnDestroy() {
+    m_engine->SetControl(nullptr);
+    UnregisterViewer(this);
+    KillTimer(1);
+    COleControl::OnDestroy();
+}
+
+void CMorvaneCtrl::OnSetFocus(CWnd* pOldWnd) {
+    COleControl::OnSetFocus(pOldWnd);
+    if (ControlSharedState* shared = Shared())
+        shared->m_focusedIndex = m_state.m_index;
+    FireNewFocus(m_state.m_index);
+}
+
+void CMorvaneCtrl::OnKillFocus(CWnd* pNewWnd) {
+    COleControl::OnKillFocus(pNewWnd);
+    FireOnKillFocus(m_state.m_index);
+}
+
+void CMorvaneCtrl::SetIndexCurrent(SHORT index) {
+    m_state.m_index = index;
+    SetModifiedFlag();
+}
+
+BSTR CMorvaneCtrl::GetCurrentPath() {
+    return AllocText(m_state.m_path[0] ? m_state.m_path : "NOPATH");
+}
+
+void CMorvaneCtrl::SetCurrentPath(LPCSTR path) {
+    CopyBounded(m_state.m_path, sizeof m_state.m_path, path);
+    SetModifiedFlag();
+}
+
+SHORT CMorvaneCtrl::GetMultiMod() {
+    const ControlSharedState* shared = Shared();
+    return shared ? shared->m_dependentMode.load() : 1;
+}
+
+void CMorvaneCtrl::SetMultiMod(SHORT mode) {
+    if (ControlSharedState* shared = Shared())
+        shared->m_dependentMode = mode;
+    SetModifiedFlag();
+}
+
+BSTR CMorvaneCtrl::GetCurrentSrUID() {
+    return AllocText(m_state.m_seriesUid);
+}
+
+BSTR CMorvaneCtrl::GetCurrentStUID() {
+    return AllocText(m_state.m_studyUid);
+}
+
+BSTR CMorvaneCtrl::GetCurrentPtName() {
+    return AllocText(m_state.m_patientName);
+}
+
+LONG CMorvaneCtrl::GetSize() {
+    return m_state.m_imageLoaded && m_dataset ? m_dataset->m_windowCount : 0;
+}
+
+BSTR CMorvaneCtrl::GetUIDImage() {
+    return AllocText(m_state.m_sopUid);
+}
+
+void CMorvaneCtrl::InitAnnotVariable(FLOAT value) {
+    m_annotValue = value;
+    m_annotValueSet = true;
+}
+
+BSTR CMorvaneCtrl::GetCurrentProjections() {
+    return AllocText("");
+}
+
+void CMorvaneCtrl::SetVarFromContener(LONG value) {
+    if (ControlSharedState* shared = Shared())
+        shared->m_containerValue = value;
+}
+
+void CMorvaneCtrl::ChangeParent(LONGLONG window) {
+    // A handle from the host is checked: a stale or made-up one leaves the control where it is.
+    const HWND parent = reinterpret_cast<HWND>(static_cast<intptr_t>(window));
+    if (!m_hWnd || !parent || !::IsWindow(parent) || parent == m_hWnd)
+        return;
+    ::SetParent(m_hWnd, parent);
+    SetModifiedFlag();
+}
+
+BSTR CMorvaneCtrl::GetModalityImage() {
+    return GetModality().AllocSysString();
+}
+
+CString CMorvaneCtrl::GetModality() const {
+    return m_dataset ? CDicomObject::TagText(m_dataset, 0x0008, 0x0060) : CString();
+}
+
+BOOL CMorvaneCtrl::IsViewerMode() const {
+    const ControlSharedState* shared = Shared();
+    return shared && shared->m_viewerMode;
+}
+
+void CMorvaneCtrl::Refresh() {
+    if (!m_state.m_imageLoaded || !m_hWnd)
+        return;
+    SetModifiedFlag();
+    CClientDC dc(this);
+    m_engine->DrawView(&dc);
+}

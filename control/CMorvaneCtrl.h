@@ -1,0 +1,252 @@
+#pragma once
+// The display control: one per viewport of the host. It reads its sizes and modes at construction, lives
+// in a window with a frame scroll bar, joins the viewer table while its window exists, and answers the
+// host through its dispatch interface and events (MorvaneTables.h).
+//
+// Members whose work is not built yet answer E_NOTIMPL to the host, so a host never takes them for done.
+#include <memory>
+
+#include "control/CMorvane.h"
+#include "control/MorvaneEngineHost.h"
+#include "control/MorvaneTables.h"
+#include "dicomlib/CDicomObject.h"
+#include "pixels/CMultiFrameLoader.h"
+#include "platform/com/olectl.h"
+#include "tools/ViewerWindow.h"
+
+class DcmData;
+struct ControlSharedState;
+
+// The identity and modes of the image a control shows. Texts are bounded to their fields: a longer text
+// is cut, never written past the field.
+struct ControlState {
+    static constexpr int kPathChars = 1024;
+    static constexpr int kUidChars = 65;
+    static constexpr int kKeyChars = 1025;
+
+    char m_path[kPathChars] = {};
+    char m_sopUid[kUidChars] = {};
+    char m_imageStateKey[kKeyChars] = {};
+    char m_seriesUid[kUidChars] = {};
+    char m_studyUid[kUidChars] = {};
+    char m_patientName[kUidChars] = {};
+    short m_index = 0;
+    bool m_printWindowMode = false;
+    bool m_addImageMode = false;
+    bool m_stitchingMode = false;
+    bool m_imageLoaded = false;
+    CString m_modality;
+};
+
+// Copies as much of the text as fits the field with its terminator; null gives an empty field.
+void CopyBounded(char* field, std::size_t fieldChars, const char* text);
+
+// Members whose work is not built yet: they exist for the dispatch map and are never run (the control's
+// Invoke answers E_NOTIMPL before them).
+#define MORVANE_PENDING_Method(id, Name, Type, ...)                                                          \
+    template <class... A> typename ::com::VtTraits<Type>::CtrlRet Name(A...) {                               \
+        return typename ::com::VtTraits<Type>::CtrlRet();                                                    \
+    }
+#define MORVANE_PENDING_Property(id, Name, Type, ...)                                                        \
+    template <class... A> typename ::com::VtTraits<Type>::CtrlRet Get##Name(A...) {                          \
+        return typename ::com::VtTraits<Type>::CtrlRet();                                                    \
+    }                                                                                                        \
+    template <class... A> void Set##Name(A...) {}
+#define MORVANE_PENDING_ROW(id, Kind, Name, Type, ...) MORVANE_PENDING_##Kind(id, Name, Type, __VA_ARGS__)
+
+// The key of an image's record in the per-image state store: "name|study|series|instance" (one trailing
+// blank of the name dropped), prefixed in the print-window, add-image and stitching modes by the mode, the
+// container value and the control index. Cut to 1,024 characters.
+CString BuildImageStateKey(const CDicomObject& identity, const ControlState& state, long containerValue);
+
+class CMorvaneCtrl : public COleControl, public ViewerWindow, public MorvaneEngineHost {
+public:
+    static constexpr int kWorkingFolderChars = 260;
+    static constexpr DWORD kDefaultFrameDelayMs = 1000;
+    static constexpr int kLoadPathChars = 500;
+    static constexpr int kPatientNameChars = 80;
+    // BuildBitmapFromFile's results.
+    static constexpr SHORT kShown = 0;
+    static constexpr SHORT kAlreadyShown = 1;
+    static constexpr SHORT kLoadFailed = 2;
+
+    CMorvaneCtrl();
+    ~CMorvaneCtrl() override;
+
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
+                                     DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
+                                     UINT* puArgErr) override;
+    // TRUE for a member whose work is not built yet.
+    static bool IsPendingMember(DISPID dispid);
+
+    // A drive root: a letter and a colon, alone or followed by one backslash.
+    static BOOL IsDriveRoot(const char* path);
+    BOOL IsDependentMode() const override;
+    const ControlState& GetState() const { return m_state; }
+    BOOL IsModified() const { return m_modified; }
+
+    // ---- dispatch members ----
+    BOOL GetLockingStat() { return m_engine->m_pinned; }
+    void SetLockingStat(BOOL pin);
+    LONG GetXPos() { return m_engine->m_origin.x; }
+    void SetXPos(LONG x) {
+        m_engine->m_origin.x = x;
+        SetModifiedFlag();
+    }
+    LONG GetYPos() { return m_engine->m_origin.y; }
+    void SetYPos(LONG y) {
+        m_engine->m_origin.y = y;
+        SetModifiedFlag();
+    }
+    SHORT BuildBitmapFromFile(LPCSTR path, BOOL draw, LONG frame, BOOL companion);
+    void ClearBitmap();
+    void BuildBitmapFromDcmData(LONGLONG dataset, SHORT index, LPCSTR path);
+    BOOL UpdateLocalAdresses(LONGLONG, SHORT);
+    void LoadAndFixeImg(LPCSTR path);
+    void SetAll(LPCSTR path, LPCSTR sopUid, LPCSTR seriesUid, LONG coarseSteps, BOOL ownWindow, LONG centre,
+                LONG width, LONG panX, LONG panY, LPCSTR state, LONG frame);
+    SHORT GetIndexDcmdataCour() { return 0; }
+    void SetIndexDcmdataCour(SHORT) { SetModifiedFlag(); }
+    SHORT GetIndexCxImage() { return 0; }
+    void SetIndexCxImage(SHORT) { SetModifiedFlag(); }
+    SHORT GetIndexCurrent() { return m_state.m_index; }
+    void SetIndexCurrent(SHORT index);
+    BSTR GetCurrentPath();
+    void SetCurrentPath(LPCSTR path);
+    SHORT GetMultiMod();
+    void SetMultiMod(SHORT mode);
+    BSTR GetCurrentSrUID();
+    void SetCurrentSrUID(LPCSTR) { SetModifiedFlag(); }
+    BSTR GetCurrentStUID();
+    void SetCurrentStUID(LPCSTR) { SetModifiedFlag(); }
+    BSTR GetCurrentPtName();
+    void SetCurrentPtName(LPCSTR) { SetModifiedFlag(); }
+    void ExportDCM2JPEG() {}
+    BOOL ReadImageUS(LPCSTR, LPCSTR, LPCSTR, SHORT) { return FALSE; }
+    BOOL FixeControl(SHORT, SHORT) { return TRUE; }
+    void SetControlStat(SHORT stat) { m_controlStat = stat; }
+    BOOL IsImageLoaded() { return m_state.m_imageLoaded; }
+    SHORT GetControlStat() { return m_controlStat; }
+    BOOL IsDcm() { return TRUE; }
+    void SetChangeContrastForNewImage(BOOL value) { m_changeContrastForNewImage = value; }
+    SHORT CurAnnType() { return -1; }
+    double CurAnnSurf() { return -1.0; }
+    double CurAnnDens() { return -1.0; }
+    LONG GetSize();
+    void UpdateAnnotParams(BOOL, LONGLONG, LONG, LONG, LONG) {}
+    void SetPathnameImageDcm(LPCSTR, LPCSTR, LONGLONG) {}
+    BOOL PlayImageMultiframe() { return TRUE; }
+    void WriteAnnotInFile(LPCSTR) {}
+    BSTR GetUIDImage();
+    void SetAnnotationLevel(BOOL, BOOL) {}
+    LONGLONG GetDcmData() { return reinterpret_cast<LONGLONG>(m_dataset); }
+    void InitAnnotVariable(FLOAT value);
+    BSTR GetCurrentProjections();
+    void SetCurrentProjections(LPCSTR) { SetModifiedFlag(); }
+    void SetVarFromContener(LONG value);
+    void ChangeParent(LONGLONG window);
+    BSTR GetModalityImage();
+    void SetIsCircle(BOOL) {}
+    void DisableAllProjections(BOOL) {}
+    void Refresh();
+    void AboutBox() {}
+
+    MORVANE_DISPATCH_PENDING(MORVANE_PENDING_ROW)
+
+    GALDRIC_DISPATCH_MAP(CMorvaneCtrl, MORVANE_DISPATCH)
+    GALDRIC_EVENT_MAP(MORVANE_EVENTS, DIID__DMorvaneEvents)
+
+    // ---- ViewerWindow ----
+    HWND GetViewerHwnd() const override { return m_hWnd; }
+    CRect GetImageRect() const override { return CRect(0, 0, 0, 0); }
+    float GetZoomFactor() const override { return 1.0f; }
+    BOOL IsImageLoaded() const override { return m_state.m_imageLoaded; }
+    short GetPaintMode() const override { return m_paintMode; }
+    void SetPaintMode(short mode) override { m_paintMode = mode; }
+    void RefreshLoupeState() override {}
+    void NotifyLoupeClosed() override { FireUpdateCheckedPoint(m_state.m_index, 0); }
+
+    // ---- MorvaneEngineHost ----
+    BOOL IsPrintWindowMode() const override { return m_state.m_printWindowMode; }
+    BOOL IsScrollZoom() const override { return FALSE; }
+    BOOL IsViewerMode() const override;
+    float GetStoredZoom() const override { return 1.0f; }
+    CString GetImageStateKey() const override { return m_state.m_imageStateKey; }
+    CString GetSeriesUID() const override { return m_state.m_seriesUid; }
+    CString GetSopInstanceUID() const override { return m_state.m_sopUid; }
+    CWnd* GetEngineWindow() override { return m_hWnd ? this : nullptr; }
+    void RestoreCursor() override {}
+    void FireCurWidthAndCenter(long width, long centre) override {
+        this->FireCurWidthAndCenter<LONG, LONG>(static_cast<LONG>(width), static_cast<LONG>(centre));
+    }
+    void FireUserDefinedContrast(long width, long centre) override {
+        this->FireUserDefinedContrast<LONG, LONG>(static_cast<LONG>(width), static_cast<LONG>(centre));
+    }
+    void FireZoomMinAtteint() override { this->FireZoomMinAtteint<>(); }
+
+    // The common end of the file loads: the dataset attached and shown, fitted into the client area.
+    BOOL ShowDataset(DcmData* data, const char* path, BOOL draw);
+    // Names the image's record; the record itself comes with the per-image state store.
+    void AttachImageState(const CDicomObject& identity);
+    // Remembers the patient of the dataset; a new patient resets the calibration.
+    void NotePatient(DcmData* data);
+    CString GetModality() const;
+    CMorvane& GetEngine() { return *m_engine; }
+    const CMultiFrameLoader& GetLoader() const { return m_loader; }
+
+    // The messages every control registers.
+    UINT GetDicomPrintMessage() const { return m_msgDicomPrint; }
+    UINT GetLoadToPrintMessage() const { return m_msgLoadToPrint; }
+
+protected:
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnPaint();
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg void OnDestroy();
+    afx_msg void OnSetFocus(CWnd* pOldWnd);
+    afx_msg void OnKillFocus(CWnd* pNewWnd);
+    // The client area without an image.
+    void DrawBackground(CDC* pDC);
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void SetModifiedFlag() { m_modified = TRUE; }
+    // The identity strings of the image into ControlState, each bounded to its field.
+    void CopyIdentity(const CDicomObject& identity);
+    void ResetViewState();
+    // A file load that failed: the loader closed, the log line, the control empty. kLoadFailed.
+    SHORT FailLoad(const char* path);
+    // Reads the file through the loader and shows it: BuildBitmapFromFile's and SetAll's common steps.
+    SHORT LoadAndShow(const char* file, BOOL companion, LONG frame, BOOL draw, bool fromHost);
+    void SetFrameRange(int count, int position);
+    void ReadWorkingFolder(ControlSharedState& shared);
+    void ReadPredefinedTexts();
+    void ReadRegistry(ControlSharedState& shared);
+    void WriteSizes(const ControlSharedState& shared);
+
+    ControlState m_state;
+    std::unique_ptr<CMorvane> m_engine;
+    CMultiFrameLoader m_loader;
+    bool m_sameFileReload = false;
+    bool m_scrollFrozen = false;
+    int m_currentFrame = 1;
+    char m_lastPatient[kPatientNameChars] = {};
+    double m_calibration[3] = {0, 0, 0};
+    CString m_calibrationText;
+    DcmData* m_dataset = nullptr; // the current dataset; the host's or the loader's, never the control's
+    DWORD m_frameDelayMs = kDefaultFrameDelayMs;
+    SHORT m_controlStat = 1; // the host deletes a viewport's dataset when it reads 0
+    BOOL m_modified = FALSE;
+    BOOL m_changeContrastForNewImage = FALSE;
+    FLOAT m_annotValue = 0;
+    bool m_annotValueSet = false;
+    short m_paintMode = kPaintBuffered;
+    UINT m_msgDicomPrint = 0;
+    UINT m_msgDeleteImage = 0;
+    UINT m_msgHideShowText = 0;
+    UINT m_msgHideShowPrint = 0;
+    UINT m_msgLoadToPrint = 0;
+};

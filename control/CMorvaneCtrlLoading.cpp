@@ -1,0 +1,315 @@
+// How an image reaches a control and leaves it: a dataset of the host, a file read by the control's loader,
+// and the control emptied again.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "control/CMorvaneCtrl.h"
+#include "control/MorvaneModule.h"
+#include "dicomlib/CLogFile.h"
+#include "dicomlib/cDir.h"
+#include "platform/mfc/CClientDC.h"
+
+namespace {
+
+ControlSharedState* Shared() {
+    MorvaneModuleObjects* module = GetMorvaneModule();
+    return module ? &module->m_shared : nullptr;
+}
+
+} // namespace
+
+CString BuildImageStateKey(const CDicomObject& identity, const ControlState& state, long containerValue) {
+    std::string name = identity.m_PatientName.GetString();
+    if (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    std::string key = name + "|" + identity.m_StudyUID.GetString() + "|" + identity.m_SeriesUID.GetString() +
+                      "|" + identity.m_InstanceUID.GetString();
+    const char* prefix = state.m_printWindowMode ? "WINPRINT"
+                         : state.m_addImageMode  ? "ADDIMG"
+                         : state.m_stitchingMode ? "STITCHING"
+                                                 : nullptr;
+    if (prefix)
+        key = std::string(prefix) + "|" + std::to_string(containerValue) + "|" +
+              std::to_string(state.m_index) + "|" + key;
+    if (key.size() > ControlState::kKeyChars - 1u)
+        key.resize(ControlState::kKeyChars - 1u);
+    return CString(key.c_str());
+}
+
+void CMorvaneCtrl::CopyIdentity(const CDicomObject& identity) {
+    CopyBounded(m_state.m_sopUid, sizeof m_state.m_sopUid, identity.m_InstanceUID);
+    CopyBounded(m_state.m_seriesUid, sizeof m_state.m_seriesUid, identity.m_SeriesUID);
+    CopyBounded(m_state.m_studyUid, sizeof m_state.m_studyUid, identity.m_StudyUID);
+    CopyBounded(m_state.m_patientName, sizeof m_state.m_patientName, identity.m_PatientName);
+    CopyBounded(m_state.m_path, sizeof m_state.m_path, identity.m_Path);
+}
+
+void CMorvaneCtrl::AttachImageState(const CDicomObject& identity) {
+    if (!identity.IsComplete(3))
+        return;
+    FireSetCurrentPageNbr();
+    const ControlSharedState* shared = Shared();
+    const CString key = BuildImageStateKey(identity, m_state, shared ? shared->m_containerValue.load() : 0);
+    CopyBounded(m_state.m_imageStateKey, sizeof m_state.m_imageStateKey, key);
+}
+
+void CMorvaneCtrl::ResetViewState() {
+    CMorvane& e = *m_engine;
+    e.m_pan = CPoint(0, 0);
+    e.m_origin = CPoint(0, 0);
+    e.m_selectionOn = FALSE;
+    e.m_zoom = 1.0f;
+    e.m_coarseSteps = 0;
+    e.m_fineSteps = 0;
+    e.m_windowChoice = 1;
+    e.m_dragging = FALSE;
+    e.m_cachedCentre = CMorvane::kNoWindow;
+    e.m_cachedWidth = CMorvane::kNoWindow;
+}
+
+void CMorvaneCtrl::NotePatient(DcmData* data) {
+    const CString name = data ? CDicomObject::TagText(data, 0x0010, 0x0010) : CString();
+    if (std::strncmp(name, m_lastPatient, sizeof m_lastPatient - 1) == 0)
+        return;
+    CopyBounded(m_lastPatient, sizeof m_lastPatient, name);
+    m_calibration[0] = m_calibration[1] = m_calibration[2] = 0;
+    m_calibrationText.Empty();
+}
+
+void CMorvaneCtrl::BuildBitmapFromDcmData(LONGLONG dataset, SHORT index, LPCSTR path) {
+    DcmData* data = reinterpret_cast<DcmData*>(static_cast<intptr_t>(dataset));
+    if (index < 0 || !data)
+        return;
+    CDicomObject identity;
+    identity.SetFromDcmData(data);
+    // The same image is shown once; a host that replaced the dataset behind the same instance gets it shown,
+    // so the control never keeps a dataset the host has freed.
+    if (data == m_dataset && identity.m_InstanceUID == m_state.m_sopUid)
+        return;
+    if (IsViewerMode())
+        data->m_reducedCompanion = 0;
+    DcmData* previous = m_engine->m_data;
+    m_engine->m_data = data;
+    AttachImageState(identity);
+    m_engine->m_data = previous;
+    CopyIdentity(identity);
+    if (path)
+        CopyBounded(m_state.m_path, sizeof m_state.m_path, path);
+    m_dataset = data;
+    if (!IsDependentMode())
+        ResetViewState();
+    int frames = 0, width = 0, centre = 0;
+    m_state.m_imageLoaded = m_engine->SetDataset(nullptr, data, &frames, &width, &centre) != FALSE;
+    if (m_state.m_imageLoaded) {
+        m_state.m_modality = GetModality();
+        const ControlSharedState* shared = Shared();
+        if (shared && shared->m_focusedIndex == m_state.m_index)
+            FireNewFocus(m_state.m_index);
+    }
+    NotePatient(data);
+}
+
+BOOL CMorvaneCtrl::ShowDataset(DcmData* data, const char* path, BOOL draw) {
+    if (!data || !path)
+        return FALSE;
+    CDicomObject identity;
+    identity.SetFromDcmData(data);
+    identity.m_Path = path;
+    if (!IsDependentMode() || !identity.IsSeries(m_state.m_seriesUid))
+        ResetViewState();
+    AttachImageState(identity);
+    CopyIdentity(identity);
+    m_dataset = data;
+    int frames = 0, width = 0, centre = 0;
+    m_state.m_imageLoaded = m_engine->SetDataset(nullptr, data, &frames, &width, &centre) != FALSE;
+    if (m_state.m_imageLoaded) {
+        m_state.m_modality = GetModality();
+        CRect client;
+        if (m_hWnd)
+            GetClientRect(&client);
+        m_engine->SetClientRect(client);
+        m_engine->FitAndCenter(client, FALSE);
+        if (draw && m_hWnd)
+            Invalidate(FALSE);
+    }
+    NotePatient(data);
+    return m_state.m_imageLoaded;
+}
+
+void CMorvaneCtrl::SetFrameRange(int count, int position) {
+    if (!m_hWnd || m_scrollFrozen)
+        return;
+    SetScrollRange(SB_VERT, 1, count < 1 ? 1 : count, FALSE);
+    SetScrollPos(SB_VERT, position, TRUE);
+}
+
+SHORT CMorvaneCtrl::FailLoad(const char* path) {
+    m_loader.Close();
+    SetFrameRange(1, 1);
+    char line[kLoadPathChars + 64];
+    std::snprintf(line, sizeof line, "Erreur lors de la lecture du fichier %s", path ? path : "");
+    gLogFile.LOG_fn_Write(line);
+    m_state.m_imageLoaded = true; // so that ClearBitmap empties everything
+    ClearBitmap();
+    return kLoadFailed;
+}
+
+SHORT CMorvaneCtrl::BuildBitmapFromFile(LPCSTR path, BOOL draw, LONG frame, BOOL companion) {
+    if (!path)
+        return FailLoad("");
+    // A path that does not fit the loader's buffer is refused rather than cut to another file's name.
+    const std::size_t length = std::strlen(path);
+    if (length + (companion ? 4 : 0) > kLoadPathChars - 1u)
+        return FailLoad(path);
+    char file[kLoadPathChars];
+    const std::string companionPath = std::string(path) + ".std";
+    cDir dir;
+    if (companion && dir.FileExists(companionPath.c_str())) {
+        CopyBounded(file, sizeof file, companionPath.c_str());
+    } else {
+        CopyBounded(file, sizeof file, path);
+        companion = FALSE;
+    }
+    if (m_state.m_imageLoaded && m_loader.GetDataset() && m_loader.GetPath().CompareNoCase(file) == 0) {
+        if (m_sameFileReload) {
+            m_sameFileReload = false;
+            ShowDataset(m_loader.GetDataset(), file, draw);
+            m_loader.GetDataset()->m_reducedCompanion = companion ? 1 : 0;
+            SetModifiedFlag();
+            Refresh();
+        }
+        return kAlreadyShown;
+    }
+    m_sameFileReload = false;
+    return LoadAndShow(file, companion, frame, draw, false);
+}
+
+SHORT CMorvaneCtrl::LoadAndShow(const char* file, BOOL companion, LONG frame, BOOL draw, bool fromHost) {
+    // Nothing may point at the loader's dataset once it closes it to read the next file: no paint, no
+    // failure path, no later call touches a freed dataset.
+    m_engine->Clear();
+    m_engine->m_data = nullptr;
+    m_dataset = nullptr;
+    m_state.m_imageLoaded = false;
+    if (!m_loader.OpenFile(file, nullptr, nullptr))
+        return FailLoad(file);
+    DcmData* data = m_loader.GetDataset();
+    data->m_reducedCompanion = companion ? 1 : 0;
+    data->m_printMark = m_state.m_printWindowMode ? 1 : 0;
+    if (m_loader.IsPaletteColor()) {
+        if (!m_loader.LoadFile(file))
+            return FailLoad(file);
+    } else if (!m_loader.LoadNextFrame()) {
+        return FailLoad(file);
+    }
+    data = m_loader.GetDataset();
+    CopyBounded(m_state.m_path, sizeof m_state.m_path, file);
+    const int rate = m_loader.GetFrameRate();
+    m_frameDelayMs = rate > 0 ? 1000 / rate : 40;
+    int mask = 0;
+    if (m_loader.GetMaskFrame(1, mask) && !m_loader.IsFrameLoaded(mask) && !m_loader.LoadFrame(mask))
+        return FailLoad(file);
+    const int frames = m_loader.GetFrameCount() < 1 ? 1 : m_loader.GetFrameCount();
+    if (frame > 0) {
+        // A frame that cannot be read ends the load without a message; the host asked for that frame.
+        if (!m_loader.IsFrameLoaded(frame) && !m_loader.LoadFrame(frame))
+            return kLoadFailed;
+        ShowDataset(data, file, draw);
+        m_currentFrame = frame < frames ? frame : frames;
+        SetFrameRange(frames, m_currentFrame);
+    } else {
+        ShowDataset(data, file, draw);
+        m_currentFrame = 1;
+        SetFrameRange(frames, 1);
+    }
+    if (!m_state.m_imageLoaded)
+        return FailLoad(file);
+    char text[64];
+    std::snprintf(text, sizeof text, "Frame courant : %d/%d", m_currentFrame, frames);
+    FireNewFrame(m_state.m_index, text, 0, m_currentFrame);
+    if (draw || fromHost)
+        Refresh();
+    NotePatient(data);
+    return kShown;
+}
+
+void CMorvaneCtrl::SetAll(LPCSTR path, LPCSTR sopUid, LPCSTR seriesUid, LONG coarseSteps, BOOL ownWindow,
+                          LONG centre, LONG width, LONG panX, LONG panY, LPCSTR state, LONG frame) {
+    if (!path || std::strlen(path) > kLoadPathChars - 1u) {
+        FailLoad(path ? path : "");
+        return;
+    }
+    if (sopUid && *sopUid)
+        CopyBounded(m_state.m_sopUid, sizeof m_state.m_sopUid, sopUid);
+    if (seriesUid && *seriesUid)
+        CopyBounded(m_state.m_seriesUid, sizeof m_state.m_seriesUid, seriesUid);
+    CMorvane& e = *m_engine;
+    e.m_ownWindow = ownWindow ? TRUE : FALSE;
+    if (!ownWindow) {
+        e.m_cachedCentre = centre;
+        e.m_cachedWidth = width;
+    }
+    e.m_zoom = 1.0f;
+    e.m_coarseSteps = coarseSteps;
+    e.m_pan = CPoint(panX, panY);
+    if (state && *state)
+        e.m_dib.SetPendingOrientation(state);
+    m_sameFileReload = false;
+    LoadAndShow(path, FALSE, frame, TRUE, true);
+}
+
+void CMorvaneCtrl::ClearBitmap() {
+    if (!m_state.m_imageLoaded)
+        return;
+    if (m_hWnd)
+        KillTimer(1);
+    m_engine->Clear();
+    m_engine->m_layer = nullptr;
+    m_engine->m_data = nullptr;
+    m_state.m_sopUid[0] = '\0';
+    m_state.m_imageStateKey[0] = '\0';
+    m_state.m_path[0] = '\0';
+    m_state.m_imageLoaded = false;
+    m_dataset = nullptr;
+    m_loader.Close();
+    SetFrameRange(1, 1);
+    m_state.m_modality.Empty();
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
+BOOL CMorvaneCtrl::UpdateLocalAdresses(LONGLONG, SHORT) {
+    m_engine->m_data = nullptr;
+    return TRUE;
+}
+
+void CMorvaneCtrl::SetLockingStat(BOOL pin) {
+    SetModifiedFlag();
+    CMorvane& e = *m_engine;
+    if (pin) {
+        e.m_pinned = TRUE;
+        return;
+    }
+    if (!e.m_pinned)
+        return;
+    e.m_pinned = FALSE;
+    float zoom =
+        e.m_zoom - 0.1f * static_cast<float>(e.m_coarseSteps) - 0.01f * static_cast<float>(e.m_fineSteps);
+    e.m_zoom = zoom < 0.01f ? 0.01f : zoom;
+    e.m_coarseSteps = 0;
+    e.m_fineSteps = 0;
+    e.m_pan = CPoint(0, 0);
+    e.FitAndCenter(e.m_clientRect, TRUE);
+    e.m_cachedCentre = CMorvane::kNoWindow;
+    e.m_cachedWidth = CMorvane::kNoWindow;
+}
+
+void CMorvaneCtrl::LoadAndFixeImg(LPCSTR path) {
+    if (BuildBitmapFromFile(path, FALSE, 0, TRUE) != kShown)
+        return;
+    if (m_state.m_printWindowMode || m_engine->m_pinned)
+        return;
+    m_engine->m_pinned = TRUE;
+    FireSendFixedParam(m_state.m_index, m_controlStat, path, 0);
+}

@@ -1,0 +1,116 @@
+// The control module as a host sees it: loaded through the manifest, 1 to 20 controls in a window, members
+// called through the generated wrapper, events recorded with the control that fired them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/com/objbase.h"
+#include "platform/ui/winuser.h"
+#include "tests/control/MorvaneCtrlFixture.h"
+#include "tests/support/MorvaneTestHost.h"
+#include "tests/support/ui_test_support.h"
+
+namespace morvanetest {
+namespace {
+
+GALDRIC_DISP_DESCRIBE(kPending, MORVANE_DISPATCH_PENDING);
+
+using MorvaneHost = MorvaneCtrlFixture;
+
+TEST_F(MorvaneHost, TwentyControlsFromTheManifestEachWithItsIndex) {
+    MorvaneTestHost host;
+    ASSERT_TRUE(host.Create(MorvaneTestHost::kMaxControls));
+    EXPECT_EQ(com::LoadedModuleCount(), 1);
+    for (int i = 0; i < host.Count(); ++i) {
+        EXPECT_EQ(host.At(i).GetIndexCurrent(), i);
+        EXPECT_EQ(host.At(i).GetControlStat(), 1);
+        EXPECT_STREQ(host.At(i).GetCurrentPath(), "NOPATH");
+        EXPECT_EQ(::GetParent(host.At(i).m_hWnd), host.Window());
+    }
+    host.At(4).SetCurrentPath("Z:\\disc\\IMAGES\\IM1");
+    EXPECT_STREQ(host.At(4).GetCurrentPath(), "Z:\\disc\\IMAGES\\IM1");
+    EXPECT_STREQ(host.At(5).GetCurrentPath(), "NOPATH");
+    // Dependent mode is one value for every control of the process.
+    host.At(0).SetMultiMod(0);
+    EXPECT_EQ(host.At(19).GetMultiMod(), 0);
+    host.At(19).SetMultiMod(1);
+    host.Destroy();
+    EXPECT_EQ(host.TakeEvents().size(), 0u) << "nothing fires without focus, input or an image";
+}
+
+// Members whose whole work is a constant: the constant, no event, no change of state.
+TEST_F(MorvaneHost, InertMembersAnswerTheirConstantsAndChangeNothing) {
+    MorvaneTestHost host;
+    ASSERT_TRUE(host.Create(1));
+    CMorvane_Wrapper& c = host.At(0);
+    EXPECT_EQ(c.ReadImageUS("DOE^JOHN", "1.2.3", "Z:\\a.bmp", SHORT(0)), FALSE);
+    EXPECT_EQ(c.PlayImageMultiframe(), TRUE);
+    EXPECT_EQ(c.FixeControl(SHORT(1), SHORT(2)), TRUE);
+    EXPECT_EQ(c.IsDcm(), TRUE);
+    EXPECT_EQ(c.CurAnnType(), -1);
+    EXPECT_EQ(c.CurAnnSurf(), -1.0);
+    EXPECT_EQ(c.CurAnnDens(), -1.0);
+    c.SetPathnameImageDcm("a", "b", LONGLONG(0));
+    c.WriteAnnotInFile("Z:\\x.ann");
+    c.SetAnnotationLevel(TRUE, FALSE);
+    c.UpdateAnnotParams(TRUE, LONGLONG(0), LONG(255), LONG(0), LONG(2));
+    c.SetIsCircle(TRUE);
+    c.DisableAllProjections(TRUE);
+    c.ExportDCM2JPEG();
+    c.AboutBox();
+    c.InitAnnotVariable(2.5f);
+    c.SetChangeContrastForNewImage(TRUE);
+    EXPECT_STREQ(c.GetCurrentProjections(), "");
+    EXPECT_EQ(c.IsImageLoaded(), FALSE);
+    EXPECT_STREQ(c.GetCurrentPath(), "NOPATH");
+    EXPECT_STREQ(c.GetUIDImage(), "");
+    EXPECT_STREQ(c.GetModalityImage(), "");
+    EXPECT_EQ(c.GetDcmData(), 0);
+    EXPECT_EQ(c.GetSize(), 0);
+    EXPECT_EQ(c.GetIndexDcmdataCour(), 0);
+    EXPECT_EQ(host.TakeEvents().size(), 0u);
+}
+
+// A member whose work is not built answers E_NOTIMPL, never a success, and the wrapper gets nothing.
+TEST_F(MorvaneHost, PendingMembersAnswerNotImplemented) {
+    MorvaneTestHost host;
+    ASSERT_TRUE(host.Create(1));
+    IDispatch* control = host.Dispatch(0);
+    for (const com::DispMember& m : kPending) {
+        VARIANT result;
+        VariantInit(&result);
+        DISPPARAMS none{nullptr, nullptr, 0, 0};
+        const WORD flags = m.kind == com::MemberKind::Method ? DISPATCH_METHOD : DISPATCH_PROPERTYGET;
+        EXPECT_EQ(control->Invoke(m.dispid, GUID_NULL, 0, flags, &none, &result, nullptr, nullptr), E_NOTIMPL)
+            << m.name;
+        EXPECT_EQ(result.vt, VT_EMPTY) << m.name;
+    }
+    EXPECT_EQ(host.At(0).GetCurWidth(), 0);
+    EXPECT_EQ(host.At(0).ApplyOrientation(SHORT(1)), "");
+}
+
+// Focus events name their control; a sink may call back into any control from inside them.
+TEST_F(MorvaneHost, EventsNameTheirControlAndASinkMayCallBack) {
+    MorvaneTestHost host;
+    ASSERT_TRUE(host.Create(4));
+    std::string seenInside;
+    host.OnEvent(3, [&](const std::string& name) {
+        if (name == "NewFocus")
+            seenInside =
+                std::string(host.At(3).GetCurrentPath()) + " " + std::to_string(host.At(0).GetIndexCurrent());
+    });
+    host.TakeEvents();
+    ::SetFocus(host.At(0).m_hWnd);
+    ::SetFocus(host.At(3).m_hWnd);
+    uitest::PumpPending();
+    const std::vector<EventRecord> events = host.TakeEvents();
+    std::vector<std::string> rows;
+    for (const EventRecord& e : events)
+        rows.push_back(std::to_string(e.slot) + ": " + e.text);
+    const std::vector<std::string> expected = {"0: NewFocus 0", "0: OnKillFocus 0", "3: NewFocus 3"};
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(seenInside, "NOPATH 0");
+}
+
+} // namespace
+} // namespace morvanetest

@@ -1,0 +1,251 @@
+// Images into the control and out again: files of the sample disc read by the control, datasets of the
+// host, the same image twice, pinning, an unreadable file; and four controls showing the disc's images.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "dicomlib/CLogFile.h"
+#include "pixels/CMultiFrameLoader.h"
+#include "platform/win32/paths.h"
+#include "tests/control/MorvaneCtrlFixture.h"
+#include "tests/support/MorvaneTestHost.h"
+#include "tests/support/ui_test_support.h"
+
+namespace morvanetest {
+namespace {
+
+using MorvaneLoading = MorvaneCtrlFixture;
+
+std::string DiscImage(const char* fileId) {
+    return winpath::FromNative(std::string(GALDRIC_DISC_DIR) + "/" + fileId);
+}
+
+std::vector<std::string> Texts(const std::vector<EventRecord>& events) {
+    std::vector<std::string> rows;
+    for (const EventRecord& e : events)
+        rows.push_back(std::to_string(e.slot) + ": " + e.text);
+    return rows;
+}
+
+TEST_F(MorvaneLoading, AFileIsShownOnceAndComesBackAsAlreadyShown) {
+    MorvaneTestHost host;
+    ASSERT_TRUE(host.Create(2));
+    host.TakeEvents();
+    CMorvane_Wrapper& c = host.At(1);
+    const std::string ct = DiscImage("DICOM/P1/ST1/SE1/IM1");
+    EXPECT_EQ(c.BuildBitmapFromFile(ct.c_str(), TRUE, LONG(0), FALSE), 0);
+    EXPECT_EQ(c.IsImageLoaded(), TRUE);
+    EXPECT_STREQ(c.GetModalityImage(), "CT");
+    EXPECT_STRNE(c.GetUIDImage(), "");
+    EXPECT_STREQ(c.GetCurrentPath(), ct.c_str());
+    EXPECT_NE(c.GetDcmData(), 0);
+    EXPECT_EQ(Texts(host.TakeEvents()),
+              (std::vector<std::string>{"1: SetCurrentPageNbr", "1: NewFrame 1 Frame courant : 1/1 0 1"}));
+    EXPECT_EQ(c.BuildBitmapFromFile(ct.c_str(), TRUE, LONG(0), FALSE), 1);
+    EXPECT_TRUE(host.TakeEvents().empty());
+    // Another image, then the first again: each read and shown.
+    EXPECT_EQ(c.BuildBitmapFromFile(DiscImage("DICOM/P1/ST2/SE1/IM1").c_str(), TRUE, LONG(0), FALSE), 0);
+    EXPECT_STREQ(c.GetModalityImage(), "MR");
+    EXPECT_EQ(c.BuildBitmapFromFile(ct.c_str(), FALSE, LONG(0), FALSE), 0);
+    EXPECT_STREQ(c.GetModalityImage(), "CT");
+    c.ClearBitmap();
+    EXPECT_EQ(c.IsImageLoaded(), FALSE);
+    EXPECT_STREQ(c.GetCurrentPath(), "NOPATH");
+    EXPECT_EQ(c.GetDcmData(), 0);
+    EXPECT_STREQ(host.At(0).GetCurrentPath(), "NOPATH") << "the other control is untouched";
+}
+
+// A file with the view state the host keeps for it.
+TEST_F(MorvaneLoading, SetAllShowsTheFileWithTheHostsViewState) {
+    MorvaneTestHost host;
+    ASSERT_TRUE(host.Create(1));
+    host.TakeEvents();
+    CMorvane_Wrapper& c = host.At(0);
+    const std::string mr = DiscImage("DICOM/P1/ST2/SE1/IM2");
+    c.SetAll(mr.c_str(), "", "", LONG(0), FALSE, LONG(600), LONG(1200), LONG(0), LONG(0), "LTRB", LONG(0));
+    EXPECT_EQ(c.IsImageLoaded(), TRUE);
+    EXPECT_STREQ(c.GetCurrentPath(), mr.c_str());
+    const std::vector<std::string> events = Texts(host.TakeEvents());
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), "0: NewFrame 0 Frame courant : 1/1 0 1");
+    c.SetAll(winpath::FromNative(m_temp / "none").c_str(), "", "", LONG(0), TRUE, LONG(0), LONG(0), LONG(0),
+             LONG(0), "", LONG(0));
+    EXPECT_EQ(c.IsImageLoaded(), FALSE);
+    EXPECT_STREQ(c.GetCurrentPath(), "NOPATH");
+}
+
+// The companion ".std" is read instead of the file when asked for and present.
+TEST_F(MorvaneLoading, TheCompanionIsReadWhenAskedAndPresent) {
+    const std::string source = std::string(GALDRIC_DISC_DIR) + "/DICOM/P1/ST2/SE1/IM1";
+    std::filesystem::copy_file(std::string(GALDRIC_DISC_DIR) + "/DICOM/P1/ST1/SE1/IM1", m_temp / "IM1");
+    std::filesystem::copy_file(source, m_temp / "IM1.std"); // the MR stands in for the CT's companion
+    const std::string plain = winpath::FromNative(m_temp / "IM1");
+    MorvaneTestHost host;
+    ASSERT_TRUE(host.Create(1));
+    CMorvane_Wrapper& c = host.At(0);
+    EXPECT_EQ(c.BuildBitmapFromFile(plain.c_str(), FALSE, LONG(0), TRUE), 0);
+    EXPECT_STREQ(c.GetModalityImage(), "MR");
+    EXPECT_STREQ(c.GetCurrentPath(), (plain + ".std").c_str());
+    EXPECT_EQ(c.BuildBitmapFromFile(plain.c_str(), FALSE, LONG(0), FALSE), 0);
+    EXPECT_STREQ(c.GetModalityImage(), "CT");
+}
+
+// A dataset of the host: shown, not shown twice, shown again when the host replaced it behind the same
+// instance (the control never keeps a dataset the host freed).
+TEST_F(MorvaneLoading, AHostDatasetIsShownOnceUnlessTheHostReplacedIt) {
+    MorvaneTestHost host;
+    ASSERT_TRUE(host.Create(1));
+    const std::string ct = DiscImage("DICOM/P1/ST1/SE1/IM1");
+    auto first = std::make_unique<CMultiFrameLoader>();
+    ASSERT_TRUE(first->LoadFile(ct.c_str()));
+    CMorvane_Wrapper& c = host.At(0);
+    ::SetFocus(c.m_hWnd); // the focused control tells the host it shows a new image
+    uitest::PumpPending();
+    host.TakeEvents();
+    c.BuildBitmapFromDcmData(reinterpret_cast<LONGLONG>(first->GetDataset()), SHORT(0), ct.c_str());
+    EXPECT_EQ(c.IsImageLoaded(), TRUE);
+    EXPECT_EQ(c.GetDcmData(), reinterpret_cast<LONGLONG>(first->GetDataset()));
+    EXPECT_EQ(Texts(host.TakeEvents()), (std::vector<std::string>{"0: SetCurrentPageNbr", "0: NewFocus 0"}));
+    c.BuildBitmapFromDcmData(reinterpret_cast<LONGLONG>(first->GetDataset()), SHORT(0), ct.c_str());
+    EXPECT_TRUE(host.TakeEvents().empty()) << "the same image is shown once";
+    auto second = std::make_unique<CMultiFrameLoader>();
+    ASSERT_TRUE(second->LoadFile(ct.c_str()));
+    c.BuildBitmapFromDcmData(reinterpret_cast<LONGLONG>(second->GetDataset()), SHORT(0), ct.c_str());
+    first.reset();
+    EXPECT_EQ(c.GetDcmData(), reinterpret_cast<LONGLONG>(second->GetDataset()));
+    c.Refresh(); // paints the replacement, never the freed dataset
+    uitest::PumpPending();
+    // A negative index or a null dataset does nothing.
+    c.BuildBitmapFromDcmData(LONGLONG(0), SHORT(0), ct.c_str());
+    c.BuildBitmapFromDcmData(reinterpret_cast<LONGLONG>(second->GetDataset()), SHORT(-1), ct.c_str());
+    EXPECT_EQ(c.GetDcmData(), reinterpret_cast<LONGLONG>(second->GetDataset()));
+    c.ClearBitmap();
+}
+
+TEST_F(MorvaneLoading, PinningAndLoadAndPin) {
+    MorvaneTestHost host;
+    ASSERT_TRUE(host.Create(1));
+    CMorvane_Wrapper& c = host.At(0);
+    const std::string ct = DiscImage("DICOM/P1/ST1/SE1/IM2");
+    host.TakeEvents();
+    c.LoadAndFixeImg(ct.c_str());
+    EXPECT_EQ(c.GetLockingStat(), TRUE);
+    const std::vector<std::string> events = Texts(host.TakeEvents());
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), "0: SendFixedParam 0 1 " + ct + " 0");
+    c.SetLockingStat(FALSE);
+    EXPECT_EQ(c.GetLockingStat(), FALSE);
+    c.SetLockingStat(TRUE);
+    EXPECT_EQ(c.GetLockingStat(), TRUE);
+}
+
+// In the program's own copy of the control, where the log can be read: an unreadable file gives 2, the log
+// line and an empty control, whatever was shown before.
+TEST_F(MorvaneLoading, AnUnreadableFileGivesTwoTheLogLineAndAnEmptyControl) {
+    MorvaneModuleStart();
+    // The log keeps the file name it settled on first, in a folder an earlier test's temporary folder may
+    // have held: the folder is made again and the log reopened.
+    gLogFile.Open(winpath::FromNative(m_temp / "control.log").c_str(), 0, 0);
+    gLogFile.Close();
+    const std::filesystem::path logFolder =
+        std::filesystem::path(winpath::Resolve(std::string(gLogFile.GetFileName()))).parent_path();
+    const bool madeAgain = std::filesystem::create_directories(logFolder);
+    ASSERT_TRUE(gLogFile.Open(winpath::FromNative(m_temp / "control.log").c_str(), 0, 0));
+    m_temp.Write("broken.dcm", std::string(128, '\0') + "DICM" + std::string(10, '\x7f'));
+    CMorvaneCtrl* ctrl = new CMorvaneCtrl;
+    EXPECT_EQ(ctrl->BuildBitmapFromFile(DiscImage("DICOM/P1/ST1/SE1/IM1").c_str(), FALSE, 0, FALSE), 0);
+    struct Row {
+        std::string path;
+    };
+    const Row rows[] = {{winpath::FromNative(m_temp / "broken.dcm")},
+                        {winpath::FromNative(m_temp / "none")},
+                        {std::string(600, 'x')}};
+    for (const Row& r : rows) {
+        EXPECT_EQ(ctrl->BuildBitmapFromFile(r.path.c_str(), TRUE, 0, FALSE), 2) << r.path.substr(0, 80);
+        EXPECT_FALSE(ctrl->GetState().m_imageLoaded);
+        EXPECT_EQ(ctrl->GetDcmData(), 0);
+        EXPECT_EQ(ctrl->GetLoader().GetDataset(), nullptr);
+        EXPECT_EQ(ctrl->GetEngine().m_data, nullptr);
+    }
+    // The log names its own file in the Windows folder.
+    const std::string written = winpath::Resolve(std::string(gLogFile.GetFileName()));
+    gLogFile.Close();
+    std::ifstream in(written);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("Erreur lors de la lecture du fichier " + rows[0].path), std::string::npos)
+        << text.str();
+    EXPECT_NE(text.str().find("Erreur lors de la lecture du fichier " + rows[1].path), std::string::npos);
+    if (madeAgain)
+        std::filesystem::remove_all(logFolder.parent_path());
+    ctrl->Release();
+}
+
+TEST_F(MorvaneLoading, ImageStateKeys) {
+    CDicomObject id;
+    id.m_PatientName = "DOE^JOHN ";
+    id.m_StudyUID = "1.2";
+    id.m_SeriesUID = "1.2.3";
+    id.m_InstanceUID = "1.2.3.4";
+    struct Row {
+        bool print, add, stitch;
+        const char* key;
+    };
+    const Row rows[] = {{false, false, false, "DOE^JOHN|1.2|1.2.3|1.2.3.4"},
+                        {true, true, false, "WINPRINT|3|2|DOE^JOHN|1.2|1.2.3|1.2.3.4"},
+                        {false, true, true, "ADDIMG|3|2|DOE^JOHN|1.2|1.2.3|1.2.3.4"},
+                        {false, false, true, "STITCHING|3|2|DOE^JOHN|1.2|1.2.3|1.2.3.4"}};
+    for (const Row& r : rows) {
+        ControlState state;
+        state.m_index = 2;
+        state.m_printWindowMode = r.print;
+        state.m_addImageMode = r.add;
+        state.m_stitchingMode = r.stitch;
+        EXPECT_STREQ(BuildImageStateKey(id, state, 3), r.key);
+    }
+    id.m_PatientName = CString(std::string(2000, 'n').c_str());
+    EXPECT_EQ(BuildImageStateKey(id, ControlState{}, 0).GetLength(), ControlState::kKeyChars - 1);
+}
+
+// Four controls with the disc's CT, MR, colour and XA images, as a person sees them.
+TEST_F(MorvaneLoading, FourControlsShowTheDiscsImages) {
+    MorvaneTestHost host;
+    ASSERT_TRUE(host.Create(4, 512, 512));
+    const char* images[] = {"DICOM/P1/ST1/SE1/IM1", "DICOM/P1/ST2/SE1/IM1", "DICOM/P2/ST1/SE2/IM1",
+                            "DICOM/P2/ST1/SE1/IM1"};
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(host.At(i).BuildBitmapFromFile(DiscImage(images[i]).c_str(), TRUE, LONG(0), FALSE), 0)
+            << images[i];
+    ASSERT_FALSE(uitest::GrabToPng(host.Window(), "morvane_four_controls").empty());
+    // Probes inside each picture, placed by the control's rectangle: the CT phantom's grey, the MR's dark
+    // centre, the colour image's yellow bar, the XA's bright disc.
+    struct Probe {
+        double fx, fy;
+        int red, green, blue; // -1: any
+    };
+    const Probe probes[] = {{0.5, 0.59, 128, 128, 128},
+                            {0.5, 0.5, 0, 0, 0},
+                            {0.19, 0.29, 255, 255, 0},
+                            {0.24, 0.49, 255, 255, 255}};
+    for (int i = 0; i < 4; ++i) {
+        const RECT r = uitest::RectInParent(host.At(i).m_hWnd);
+        const int x = r.left + static_cast<int>(probes[i].fx * (r.right - r.left));
+        const int y = r.top + static_cast<int>(probes[i].fy * (r.bottom - r.top));
+        const DWORD c = uitest::GrabPixel(host.Window(), x, y);
+        EXPECT_NEAR(GetRValue(c), probes[i].red, 60) << images[i] << " at " << x << "," << y;
+        EXPECT_NEAR(GetGValue(c), probes[i].green, 60) << images[i];
+        EXPECT_NEAR(GetBValue(c), probes[i].blue, 60) << images[i];
+    }
+    // The overlay texts are in the corners: the top-left corner of each control is not all background.
+    for (int i = 0; i < 4; ++i) {
+        const RECT r = uitest::RectInParent(host.At(i).m_hWnd);
+        int lit = 0;
+        for (int y = r.top + 2; y < r.top + 16; y += 2)
+            for (int x = r.left + 2; x < r.left + 40; x += 3)
+                lit += uitest::GrabPixel(host.Window(), x, y) != 0 ? 1 : 0;
+        EXPECT_GT(lit, 3) << images[i] << ": no text in the top-left corner";
+    }
+}
+
+} // namespace
+} // namespace morvanetest
