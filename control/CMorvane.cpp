@@ -416,7 +416,7 @@ BOOL CMorvane::ZoomToSlider(CDC* /*dc*/, int position) {
 
 void CMorvane::SetWindowTexts() {
     if (m_data)
-        m_texts.SetWindowLevelTexts(m_data->m_displayWidth, m_data->m_displayCenter);
+        m_texts.SetWindowLevelTexts(m_data->GetDisplayWidth(), m_data->GetDisplayCenter());
 }
 
 void CMorvane::BeginWindowDrag(int x, int y) {
@@ -444,8 +444,8 @@ BOOL CMorvane::DragWindow(UINT /*flags*/, int x, int y, CDC* dc) {
         m_windowChoice = 0;
         start = POINT{x, y};
         if (m_data) {
-            m_dragStartCentre = m_data->m_displayCenter;
-            m_dragStartWidth = m_data->m_displayWidth;
+            m_dragStartCentre = m_data->GetDisplayCenter();
+            m_dragStartWidth = m_data->GetDisplayWidth();
         }
         return 0;
     }
@@ -457,8 +457,8 @@ BOOL CMorvane::DragWindow(UINT /*flags*/, int x, int y, CDC* dc) {
             return 0;
         if (m_control)
             m_control->RestoreCursor();
-        m_cachedCentre = m_data->m_displayCenter;
-        m_cachedWidth = m_data->m_displayWidth;
+        m_cachedCentre = m_data->GetDisplayCenter();
+        m_cachedWidth = m_data->GetDisplayWidth();
         SetWindowTexts();
         start = POINT{x, y};
         // The image alone, then the border and the two window texts.
@@ -473,7 +473,7 @@ BOOL CMorvane::DragWindow(UINT /*flags*/, int x, int y, CDC* dc) {
         }
     }
     if (m_windowEventDue && m_control) {
-        m_control->FireUserDefinedContrast(m_data->m_displayWidth, m_data->m_displayCenter);
+        m_control->FireUserDefinedContrast(m_data->GetDisplayWidth(), m_data->GetDisplayCenter());
         m_windowEventDue = FALSE;
     }
     return 1;
@@ -482,7 +482,7 @@ BOOL CMorvane::DragWindow(UINT /*flags*/, int x, int y, CDC* dc) {
 BOOL CMorvane::EndWindowDrag() {
     m_windowEventDue = FALSE;
     if (m_control && m_data)
-        m_control->FireCurWidthAndCenter(m_data->m_displayWidth, m_data->m_displayCenter);
+        m_control->FireCurWidthAndCenter(m_data->GetDisplayWidth(), m_data->GetDisplayCenter());
     if (!m_dragging)
         return 0;
     m_dragging = FALSE;
@@ -497,8 +497,8 @@ BOOL CMorvane::ApplyWindow(int centre, int width, CDC* dc, int apply, int draw) 
         return 0;
     if (!m_dragging && m_data) {
         m_dragging = TRUE;
-        m_dragStartCentre = m_data->m_displayCenter;
-        m_dragStartWidth = m_data->m_displayWidth;
+        m_dragStartCentre = m_data->GetDisplayCenter();
+        m_dragStartWidth = m_data->GetDisplayWidth();
     }
     m_windowChoice = 0;
     {
