@@ -10,6 +10,7 @@
 #include "platform/com/olectl.h"
 #include "platform/ui/winuser.h"
 #include "platform/win32/threads.h"
+#include "bench/GuiBenchMain.h"
 
 namespace {
 
@@ -94,10 +95,5 @@ BENCHMARK(BM_DispatchCrossThread)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunWindowBenchmarks(argc, argv);
 }

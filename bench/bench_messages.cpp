@@ -14,6 +14,7 @@
 #include "platform/ui/detail/qt_widget.h"
 #include "platform/ui/window_paint.h"
 #include "platform/ui/winuser.h"
+#include "bench/GuiBenchMain.h"
 
 namespace {
 
@@ -111,11 +112,5 @@ BENCHMARK(BM_RepaintAndPresent1024)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    // A headless machine benchmarks the off-screen platform; with a display, real windows.
-    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunWindowBenchmarks(argc, argv);
 }

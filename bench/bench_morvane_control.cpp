@@ -9,6 +9,7 @@
 
 #include "platform/win32/paths.h"
 #include "tests/support/MorvaneTestHost.h"
+#include "bench/GuiBenchMain.h"
 
 namespace {
 
@@ -45,10 +46,5 @@ BENCHMARK(BM_DispatchRoundTrip);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunWindowBenchmarks(argc, argv);
 }
