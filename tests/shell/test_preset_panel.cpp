@@ -15,8 +15,10 @@
 #include "platform/win32/paths.h"
 #include "resources/preset_skins.h"
 #include "tests/shell/settings_dialog_fixture.h"
+#include "tests/support/dialog_test_support.h"
 #include "viewer/shell/CPreContrast.h"
 #include "viewer/shell/CSaveContrast.h"
+#include "viewer/shell/ExtendedMessageBox.h"
 #include "viewer/shell/PresetPanelCommands.h"
 #include "viewer/shell/ViewerSettingsValues.h"
 
@@ -58,9 +60,11 @@ protected:
         m_dir.MakeCurrent();
         std::filesystem::create_directories(m_dir / "SKINS");
         for (const presetskins::SkinFile& skin : presetskins::kSkinFiles)
-            m_dir.Write(std::string("SKINS/") + skin.name, presetskins::ToBmp(presetskins::Draw(skin.glyph, skin.hot)));
+            m_dir.Write(std::string("SKINS/") + skin.name,
+                        presetskins::ToBmp(presetskins::Draw(skin.glyph, skin.hot)));
         const LPCSTR cls = AfxRegisterWndClass(0, nullptr, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-        ASSERT_TRUE(m_host.CreateEx(0, cls, "navigation", WS_POPUP | WS_VISIBLE, 0, 0, 700, 130, nullptr, nullptr));
+        ASSERT_TRUE(
+            m_host.CreateEx(0, cls, "navigation", WS_POPUP | WS_VISIBLE, 0, 0, 700, 130, nullptr, nullptr));
         m_panel = std::make_unique<CPreContrast>();
         m_commands = std::make_unique<PresetPanelCommands>(*m_panel, &m_host);
         m_host.m_pCommands = m_commands.get();
@@ -113,24 +117,26 @@ protected:
 
     // Save pressed: the name typed into the save dialog and confirmed.
     void SaveAs(const char* name) {
-        uitest::RunModal([&] {
-            m_commands->SavePreset();
-            return 0;
-        },
-                         {[&](HWND hDlg) {
-                             const HWND edit = GetDlgItem(hDlg, IDC_PRESET_NAME);
-                             SetFocus(edit);
-                             for (const char* p = name; *p; ++p)
-                                 uitest::KeyClick(edit, 0, *p);
-                         },
-                          [](HWND hDlg) { uitest::PressKey(hDlg, VK_RETURN); }});
+        uitest::RunModal(
+            [&] {
+                m_commands->SavePreset();
+                return 0;
+            },
+            {[&](HWND hDlg) {
+                 const HWND edit = GetDlgItem(hDlg, IDC_PRESET_NAME);
+                 SetFocus(edit);
+                 for (const char* p = name; *p; ++p)
+                     uitest::KeyClick(edit, 0, *p);
+             },
+             [](HWND hDlg) { uitest::PressKey(hDlg, VK_RETURN); }});
         uitest::PumpPending();
     }
 
     std::vector<WindowPreset> Stored() {
         CIniFileReader reader;
         int count = 0;
-        std::unique_ptr<WindowPreset[]> presets = reader.ReadPresets(&count, m_panel->GetPresetsPath().c_str(), 0, 1);
+        std::unique_ptr<WindowPreset[]> presets =
+            reader.ReadPresets(&count, m_panel->GetPresetsPath().c_str(), 0, 1);
         return std::vector<WindowPreset>(presets.get(), presets.get() + (presets ? count : 0));
     }
 
@@ -194,7 +200,8 @@ TEST_F(PresetPanel, ChoosingTypingSavingAndRemovingKeepTheListWhole) {
     m_panel->ShowUserValues(11, 22);
     s_boxes.clear();
     SaveAs("(400 - 40)");
-    EXPECT_EQ(s_boxes, (std::vector<std::string>{gLangFile.GetText("MsgGaldricMainFram_ErrorSaveNewWind").GetString()}));
+    EXPECT_EQ(s_boxes, (std::vector<std::string>{
+                           gLangFile.GetText("MsgGaldricMainFram_ErrorSaveNewWind").GetString()}));
     EXPECT_EQ(m_panel->GetPreset(0).width, 400);
     EXPECT_TRUE(m_panel->HasUserEntry());
     EXPECT_TRUE(Mirrors());
@@ -211,12 +218,14 @@ TEST_F(PresetPanel, ChoosingTypingSavingAndRemovingKeepTheListWhole) {
     EXPECT_TRUE(m_panel->RemoveButton().IsWindowVisible());
     EXPECT_EQ(uitest::GrabPixel(m_panel->RemoveButton(), 16, 14), RGB(200, 30, 30));
     uitest::GrabToPng(m_host.m_hWnd, "preset_panel_user_preset");
-    s_boxAnswer = IDYES;
-    s_boxes.clear();
     s_calls.clear();
-    uitest::MouseClick(m_panel->RemoveButton(), POINT{5, 5});
+    uitest::RunModal(
+        [&] {
+            m_commands->RemovePreset();
+            return 0;
+        },
+        {[](HWND hDlg) { uitest::ClickDlgItem(hDlg, IDYES); }});
     uitest::PumpPending();
-    EXPECT_EQ(s_boxes.size(), 1u);
     EXPECT_EQ(Names(), (std::vector<std::string>{"(300 - 30)", "Os", "Utilisateur"}));
     EXPECT_TRUE(Mirrors());
     EXPECT_EQ(StoredNames(Stored()), (std::vector<std::string>{"Os=10/20"}));
@@ -224,6 +233,7 @@ TEST_F(PresetPanel, ChoosingTypingSavingAndRemovingKeepTheListWhole) {
     EXPECT_EQ(s_calls[0].name, "ApplyContrast");
 
     // An image preset or the user entry is never removed, whatever reaches the handler.
+    m_commands->m_bConfirmDelete = 0; // the Yes just given stands
     for (int item : {0, 2}) {
         m_panel->List().SetCurSel(item);
         m_commands->RemovePreset();
@@ -236,6 +246,64 @@ TEST_F(PresetPanel, ChoosingTypingSavingAndRemovingKeepTheListWhole) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"(300 - 30)", "Utilisateur"}));
     EXPECT_TRUE(Mirrors());
     EXPECT_FALSE(std::filesystem::exists(m_dir / "windows/Fenetrage.ini"));
+}
+
+// Remove asks Yes or No, No being the default; a ticked "Don't ask me again" makes that answer stand for
+// every later Remove, which then asks nothing.
+TEST_F(PresetPanel, DontAskAgainKeepsTheAnswerForLaterRemovals) {
+    struct Case {
+        bool tick;
+        int press;
+        size_t leftAfterFirst;
+        int confirmAfter;
+        size_t leftAfterSecond; // after a second Remove on the first preset left
+    };
+    const Case cases[] = {
+        {false, IDYES, 2, 1, 1},
+        {false, IDNO, 3, 1, 3},
+        {true, IDYES, 2, 0, 1},
+        {true, IDNO, 3, 0, 3},
+    };
+    for (const Case& c : cases) {
+        while (m_panel->List().GetCount() > 0) {
+            m_panel->List().SetCurSel(0);
+            ASSERT_EQ(m_panel->RemoveSelected(), 1);
+        }
+        const WindowPreset stored[] = {{"A", 1, 2}, {"B", 3, 4}, {"C", 5, 6}};
+        m_panel->AddStoredPresets(stored, 3);
+        m_commands->m_bConfirmDelete = 1;
+        auto remove = [&](std::vector<uitest::DialogStep> steps) {
+            ASSERT_EQ(m_panel->SelectPreset(0), 1);
+            uitest::RunModal(
+                [&] {
+                    m_commands->RemovePreset();
+                    return 0;
+                },
+                std::move(steps));
+            uitest::PumpPending();
+        };
+        int focused = 0;
+        bool hasBox = false;
+        remove({[&](HWND hDlg) {
+                    focused = uitest::FocusedId(hDlg);
+                    hasBox = GetDlgItem(hDlg, kIdCheckBox) != nullptr;
+                    if (c.tick)
+                        uitest::ClickDlgItem(hDlg, kIdCheckBox);
+                },
+                [&](HWND hDlg) { uitest::ClickDlgItem(hDlg, c.press); }});
+        EXPECT_EQ(focused, IDNO);
+        EXPECT_TRUE(hasBox);
+        EXPECT_EQ(static_cast<size_t>(m_panel->List().GetCount()), c.leftAfterFirst) << c.tick << c.press;
+        EXPECT_EQ(m_commands->m_bConfirmDelete, c.confirmAfter) << c.tick << c.press;
+        // The second Remove: answered No when it asks, silent when it may not.
+        if (c.confirmAfter)
+            remove({[](HWND hDlg) { uitest::ClickDlgItem(hDlg, IDNO); }});
+        else
+            remove({});
+        const size_t expected = c.confirmAfter ? c.leftAfterFirst : c.leftAfterSecond;
+        EXPECT_EQ(static_cast<size_t>(m_panel->List().GetCount()), expected) << c.tick << c.press;
+        EXPECT_TRUE(Mirrors());
+    }
 }
 
 TEST_F(PresetPanel, RemovingTheOnlyPresetLeavesAnEmptyList) {
@@ -311,7 +379,8 @@ TEST_F(PresetPanel, TypedValuesChooseTheUserEntryAndABadCentreIsRefused) {
     m_panel->CentreEdit().Paste();
     uitest::PumpPending();
     EXPECT_TRUE(s_calls.empty());
-    EXPECT_EQ(s_boxes, (std::vector<std::string>{gLangFile.GetText("MsgGaldricMainFram_ValidValue").GetString()}));
+    EXPECT_EQ(s_boxes,
+              (std::vector<std::string>{gLangFile.GetText("MsgGaldricMainFram_ValidValue").GetString()}));
 }
 
 TEST_F(PresetPanel, CineLocksTheListAndTheButtons) {

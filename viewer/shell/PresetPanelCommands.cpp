@@ -3,6 +3,7 @@
 #include "dicomlib/CLangFile.h"
 #include "platform/mfc/afxmsgbox.h"
 #include "viewer/shell/CSaveContrast.h"
+#include "viewer/shell/ExtendedMessageBox.h"
 #include "viewer/shell/ViewerSettingsValues.h"
 
 void PresetPanelCommands::ApplySelectedPreset() {
@@ -54,9 +55,16 @@ void PresetPanelCommands::SavePreset() {
 
 void PresetPanelCommands::RemovePreset() {
     if (m_bConfirmDelete) {
-        const int answer = AfxMessageBox(gLangFile.GetText("MsgGaldricMainFram_SurToDeleteWind"),
-                                         MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
-        m_bRemoveAnswer = answer == IDYES;
+        // Yes and No, No the default, with "Don't ask me again": once ticked, the answer given then
+        // stands for every later removal.
+        const int answer =
+            ShowExtendedMessageBox(m_pOwner ? m_pOwner->GetSafeHwnd() : nullptr,
+                                   gLangFile.GetText("MsgGaldricMainFram_SurToDeleteWind"),
+                                   gLangFile.GetText("MsgGaldricMainFram_Attention"),
+                                   kMbDontAskAgain | MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+        if (answer & kDontAskAgainChecked)
+            m_bConfirmDelete = 0;
+        m_bRemoveAnswer = (answer & ~kDontAskAgainChecked) == IDYES;
     }
     if (m_bRemoveAnswer && m_panel.RemoveSelected())
         ApplySelectedPreset();
