@@ -35,7 +35,14 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> checks;
     const RECT fields = ScreenRect(dialog.m_hWnd, IDC_LEVEL_FIELDS);
-    checks.push_back("check " + std::to_string(fields.right + 3) + " " + std::to_string(fields.top + 30) + " " +
+    // A point of the tile's ground, off its diagonal thread (which runs from the client origin).
+    POINT origin{0, 0};
+    ClientToScreen(dialog.m_hWnd, &origin);
+    const int groundY = fields.top + 30;
+    int groundX = fields.right + 3;
+    groundX += ((CSkinDialog::kTileSize / 2 - (groundX - origin.x) + (groundY - origin.y)) % CSkinDialog::kTileSize +
+                CSkinDialog::kTileSize) % CSkinDialog::kTileSize;
+    checks.push_back("check " + std::to_string(groundX) + " " + std::to_string(groundY) + " " +
                      Rgb(CSkinDialog::kTileColour) + " the dialog's background");
     const RECT ok = ScreenRect(dialog.m_hWnd, IDC_LEVEL_OK);
     checks.push_back("check " + std::to_string(ok.left + 5) + " " + std::to_string(ok.top + 5) + " " +

@@ -5,7 +5,11 @@
 #include <vector>
 
 #include "dicomlib/CLangFile.h"
+#include "platform/gdi/bitmaps.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/gdi_handles.h"
 #include "platform/mfc/CRect.h"
+#include "platform/ui/resources.h"
 #include "platform/ui/sysinfo.h"
 #include "tests/shell/shell_test_resources.h"
 #include "tests/support/ui_test_support.h"
@@ -186,6 +190,19 @@ TEST_F(ImageToolBar, ButtonsArePaintedByStateAtTheirOffsetOverTheBackground) {
     bar.GetClientRect(&client);
     EXPECT_NE(uitest::GrabPixel(h, client.right - 3, 28), face);
     EXPECT_EQ(uitest::GrabPixel(h, client.right - 3, 28), uitest::GrabPixel(h, client.right - 11, 28));
+    // Each background pixel is the bitmap's, tiled from the bar's origin.
+    const HBITMAP tile = LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDB_TB_BACKGROUND));
+    BITMAP info{};
+    ASSERT_TRUE(tile && GetObjectA(tile, sizeof info, &info));
+    const HDC memory = CreateCompatibleDC(nullptr);
+    const HGDIOBJ old = SelectObject(memory, tile);
+    for (int y : {0, 17, client.bottom - 1})
+        EXPECT_EQ(uitest::GrabPixel(h, client.right - 3, y),
+                  GetPixel(memory, (client.right - 3) % info.bmWidth, y % info.bmHeight))
+            << y;
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    DeleteObject(tile);
 }
 
 TEST_F(ImageToolBar, TheDoubleSizePicturesFillDoubleSizeButtons) {

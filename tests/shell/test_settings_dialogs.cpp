@@ -448,6 +448,15 @@ TEST_F(CineDialog, SpeedFollowsTheScrollBarWithinItsRange) {
         EXPECT_EQ(gCineSpeed.load(), row.expected) << row.action;
     }
     GrabToPng(m_dialog.m_hWnd, "settings_cine_1");
+    // Below the controls the tile shows, its diagonal thread repeating every tile from the client origin.
+    CRect client;
+    m_dialog.GetClientRect(&client);
+    const int y = client.bottom - 3;
+    int x = client.right - 14;
+    x -= ((x - y) % CSkinDialog::kTileSize + CSkinDialog::kTileSize) % CSkinDialog::kTileSize;
+    EXPECT_EQ(uitest::GrabPixel(m_dialog.m_hWnd, x, y), CSkinDialog::kTileThread);
+    EXPECT_EQ(uitest::GrabPixel(m_dialog.m_hWnd, x + CSkinDialog::kTileSize, y), CSkinDialog::kTileThread);
+    EXPECT_EQ(uitest::GrabPixel(m_dialog.m_hWnd, x + 4, y), CSkinDialog::kTileColour);
 }
 
 TEST_F(CineDialog, StoredOnlyWhenConfirmedAndConfirmedByCloseIfOpen) {

@@ -74,22 +74,6 @@ constexpr TooltipEntry kTooltips[] = {
     {57634, "TipZandrel_Copier"},
 };
 
-// Fills the area with the bitmap tiled from the window's origin, as a pattern brush would.
-void TileBitmap(HDC dc, HBITMAP bitmap, const RECT& area) {
-    BITMAP info{};
-    if (!bitmap || !::GetObjectA(bitmap, sizeof info, &info) || info.bmWidth <= 0 || info.bmHeight <= 0)
-        return;
-    const HDC source = ::CreateCompatibleDC(dc);
-    const HGDIOBJ old = ::SelectObject(source, bitmap);
-    const int startX = area.left - ((area.left % info.bmWidth) + info.bmWidth) % info.bmWidth;
-    const int startY = area.top - ((area.top % info.bmHeight) + info.bmHeight) % info.bmHeight;
-    for (int y = startY; y < area.bottom; y += info.bmHeight)
-        for (int x = startX; x < area.right; x += info.bmWidth)
-            ::BitBlt(dc, x, y, info.bmWidth, info.bmHeight, source, 0, 0, SRCCOPY);
-    ::SelectObject(source, old);
-    ::DeleteDC(source);
-}
-
 // Windows-1252 text as UTF-16, at most capacity - 1 units and a terminator.
 void CopyWide(char16_t* out, size_t capacity, const char* text) {
     const std::string utf8 = Cp1252ToUtf8(text);
@@ -133,7 +117,10 @@ BOOL CImageToolBar::CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle, DWORD dwStyle,
 BOOL CImageToolBar::SetBackground(UINT nIDBitmap, int nImageCx, int nImageCy, int nImageCount) {
     if (m_hbmBackground)
         ::DeleteObject(m_hbmBackground);
+    m_brBackground.DeleteObject();
     m_hbmBackground = ::LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCEA(nIDBitmap));
+    if (m_hbmBackground)
+        m_brBackground.Attach(::CreatePatternBrush(m_hbmBackground));
     m_nImageCx = nImageCx;
     m_nImageCy = nImageCy;
     m_nImageCount = nImageCount;
@@ -261,7 +248,7 @@ void CImageToolBar::OnPaint() {
     CPaintDC dc(this);
     CRect client;
     GetClientRect(&client);
-    TileBitmap(dc.GetSafeHdc(), m_hbmBackground, client);
+    dc.FillRect(&client, &m_brBackground);
 
     const CToolBarCtrl& ctrl = GetToolBarCtrl();
     const int hot = ctrl.GetHotItem();
@@ -284,7 +271,7 @@ BOOL CImageToolBar::OnEraseBkgnd(CDC* pDC) {
     if (m_hbmBackground) {
         CRect clip;
         pDC->GetClipBox(&clip);
-        TileBitmap(pDC->GetSafeHdc(), m_hbmBackground, clip);
+        pDC->FillRect(&clip, &m_brBackground);
     }
     return TRUE;
 }

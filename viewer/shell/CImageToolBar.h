@@ -59,7 +59,8 @@ protected:
 
     DECLARE_MESSAGE_MAP()
 
-    HBITMAP m_hbmBackground = nullptr; // tiled as a pattern brush would tile it
+    CBrush m_brBackground; // a pattern brush of the background bitmap
+    HBITMAP m_hbmBackground = nullptr;
     CBrush m_brCtlColor;
     CImageList m_ilNormal;
     CImageList m_ilDisabled;

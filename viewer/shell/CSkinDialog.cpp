@@ -1,5 +1,6 @@
 #include "CSkinDialog.h"
 
+#include "platform/mfc/CBitmap.h"
 #include "platform/mfc/CDC.h"
 #include "viewer/shell/ViewerSettingsValues.h"
 
@@ -8,8 +9,18 @@ ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
 void CSkinDialog::BuildBrush() {
-    if (!m_brush.GetSafeHandle())
-        m_brush.CreateSolidBrush(kTileColour);
+    if (m_brush.GetSafeHandle())
+        return;
+    // The tile: a faint diagonal thread on the ground colour, tiled from each painted window's origin.
+    DWORD pixels[kTileSize * kTileSize];
+    for (int y = 0; y < kTileSize; ++y)
+        for (int x = 0; x < kTileSize; ++x) {
+            const COLORREF c = x == y ? kTileThread : kTileColour;
+            pixels[y * kTileSize + x] = (DWORD{GetRValue(c)} << 16) | (DWORD{GetGValue(c)} << 8) | GetBValue(c);
+        }
+    CBitmap tile;
+    if (!tile.CreateBitmap(kTileSize, kTileSize, 1, 32, pixels) || !m_brush.CreatePatternBrush(&tile))
+        m_brush.CreateSolidBrush(kTileColour); // still a painted background
 }
 
 void CSkinDialog::SetLanguageTexts(std::span<const LanguageText> texts) {

@@ -13,8 +13,10 @@ class CSkinDialog : public CDialog {
 public:
     static constexpr COLORREF kTextColour = RGB(27, 96, 199);
     static constexpr COLORREF kButtonFace = RGB(170, 190, 210);
-    // The colour of the background tile.
+    // The ground of the background tile, and the colour of its diagonal thread.
     static constexpr COLORREF kTileColour = RGB(222, 231, 242);
+    static constexpr COLORREF kTileThread = RGB(210, 221, 236);
+    static constexpr int kTileSize = 8;
 
     // A control's texts other than the French of the template; control id 0 is the caption, a null text
     // keeps the French one in that language.
