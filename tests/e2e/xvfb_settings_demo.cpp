@@ -12,7 +12,8 @@
 namespace {
 
 std::string Rgb(COLORREF c) {
-    return std::to_string(GetRValue(c)) + "," + std::to_string(GetGValue(c)) + "," + std::to_string(GetBValue(c));
+    return std::to_string(GetRValue(c)) + "," + std::to_string(GetGValue(c)) + "," +
+           std::to_string(GetBValue(c));
 }
 
 RECT ScreenRect(HWND hDlg, int id) {
@@ -40,15 +41,18 @@ int main(int argc, char** argv) {
     ClientToScreen(dialog.m_hWnd, &origin);
     const int groundY = fields.top + 30;
     int groundX = fields.right + 3;
-    groundX += ((CSkinDialog::kTileSize / 2 - (groundX - origin.x) + (groundY - origin.y)) % CSkinDialog::kTileSize +
-                CSkinDialog::kTileSize) % CSkinDialog::kTileSize;
+    groundX +=
+        ((CSkinDialog::kTileSize / 2 - (groundX - origin.x) + (groundY - origin.y)) % CSkinDialog::kTileSize +
+         CSkinDialog::kTileSize) %
+        CSkinDialog::kTileSize;
     checks.push_back("check " + std::to_string(groundX) + " " + std::to_string(groundY) + " " +
                      Rgb(CSkinDialog::kTileColour) + " the dialog's background");
     const RECT ok = ScreenRect(dialog.m_hWnd, IDC_LEVEL_OK);
     checks.push_back("check " + std::to_string(ok.left + 5) + " " + std::to_string(ok.top + 5) + " " +
                      Rgb(CSkinDialog::kButtonFace) + " the face of the colour button Aceptar");
-    checks.push_back("ink " + std::to_string(ok.right - ok.left - 8) + "x" + std::to_string(ok.bottom - ok.top - 8) +
-                     "+" + std::to_string(ok.left + 4) + "+" + std::to_string(ok.top + 4) + " 15 the text Aceptar");
+    checks.push_back("ink " + std::to_string(ok.right - ok.left - 8) + "x" +
+                     std::to_string(ok.bottom - ok.top - 8) + "+" + std::to_string(ok.left + 4) + "+" +
+                     std::to_string(ok.top + 4) + " 15 the text Aceptar");
     const RECT name = ScreenRect(dialog.m_hWnd, 1178);
     checks.push_back("ink " + std::to_string(name.right - name.left - 18) + "x" +
                      std::to_string(name.bottom - name.top) + "+" + std::to_string(name.left + 18) + "+" +

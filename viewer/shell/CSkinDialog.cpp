@@ -16,7 +16,8 @@ void CSkinDialog::BuildBrush() {
     for (int y = 0; y < kTileSize; ++y)
         for (int x = 0; x < kTileSize; ++x) {
             const COLORREF c = x == y ? kTileThread : kTileColour;
-            pixels[y * kTileSize + x] = (DWORD{GetRValue(c)} << 16) | (DWORD{GetGValue(c)} << 8) | GetBValue(c);
+            pixels[y * kTileSize + x] =
+                (DWORD{GetRValue(c)} << 16) | (DWORD{GetGValue(c)} << 8) | GetBValue(c);
         }
     CBitmap tile;
     if (!tile.CreateBitmap(kTileSize, kTileSize, 1, 32, pixels) || !m_brush.CreatePatternBrush(&tile))
