@@ -1,6 +1,7 @@
 #pragma once
 // What must hold once the module's objects are built and before any control exists, checked the same way in
 // the test program and inside a loaded test module.
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -14,12 +15,17 @@
 
 namespace startstate {
 
-// True when another thread can take the lock at once (a critical section is recursive, so its own thread
-// always could).
+// True when another thread can take the lock (a critical section is recursive, so its own thread always
+// could). Tried a few times: one bare try can fail on a free lock (a critical section's timed lock would
+// wait for ever instead, so no timeout is used).
 inline bool IsFree(CSyncObject& lock) {
     bool taken = false;
     std::thread([&] {
-        taken = lock.Lock(0) != FALSE;
+        for (int attempt = 0; attempt < 50 && !taken; ++attempt) {
+            taken = lock.Lock(0) != FALSE;
+            if (!taken)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         if (taken)
             lock.Unlock();
     }).join();
