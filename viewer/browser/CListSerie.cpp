@@ -5,6 +5,7 @@
 #include "viewer/browser/CListPatient.h"
 #include "viewer/browser/CListStudy.h"
 #include "viewer/browser/cDCMDir.h"
+#include "viewer/shell/UiLanguage.h"
 
 IMPLEMENT_DYNCREATE(CListSerie, CMyListEditView)
 
@@ -75,10 +76,8 @@ void CListSerie::FillList() {
 
 void CListSerie::OnInitialUpdate() {
     CMyListEditView::OnInitialUpdate();
-    const char* const* captions = gUiLanguage == 2   ? kCaptionsEnglish
-                                  : gUiLanguage == 3 ? kCaptionsSpanish
-                                                     : kCaptionsFrench;
-    InsertColumns(captions, kAlignments, kColumns);
+    InsertColumns(ByUiLanguage<const char* const*>(kCaptionsFrench, kCaptionsEnglish, kCaptionsSpanish),
+                  kAlignments, kColumns);
 }
 
 void CListSerie::Load() {

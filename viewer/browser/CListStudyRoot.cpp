@@ -6,6 +6,7 @@
 #include "viewer/browser/CListSerie.h"
 #include "viewer/browser/CListStudy.h"
 #include "viewer/browser/cDCMDir.h"
+#include "viewer/shell/UiLanguage.h"
 
 IMPLEMENT_DYNCREATE(CListStudyRoot, CMyListEditView)
 
@@ -113,10 +114,8 @@ void CListStudyRoot::FillList() {
 
 void CListStudyRoot::OnInitialUpdate() {
     CMyListEditView::OnInitialUpdate();
-    const char* const* captions = gUiLanguage == 2   ? kCaptionsEnglish
-                                  : gUiLanguage == 3 ? kCaptionsSpanish
-                                                     : kCaptionsFrench;
-    InsertColumns(captions, kAlignments, kColumns);
+    InsertColumns(ByUiLanguage<const char* const*>(kCaptionsFrench, kCaptionsEnglish, kCaptionsSpanish),
+                  kAlignments, kColumns);
     BuildRows();
     FillList();
 }

@@ -42,10 +42,6 @@ std::string LoadButtonText(const ButtonText& text, UINT style) {
     return text.builtIn;
 }
 
-UINT ByLanguage(UINT french, UINT english, UINT spanish) {
-    return gUiLanguage == 2 ? english : gUiLanguage == 3 ? spanish : french;
-}
-
 struct Button {
     int id;
     ButtonText text;
@@ -59,8 +55,8 @@ std::vector<Button> ButtonsOf(UINT style) {
     const Button retry{IDRETRY, {9004, "&Retry"}};
     const Button abort{IDABORT, {9005, "&Abort"}};
     const Button cont{IDCONTINUE, {9009, "&Continue"}};
-    const Button no{IDNO, {ByLanguage(9008, 9018, 9019), "&No"}};
-    const Button yes{IDYES, {ByLanguage(9007, 9020, 9021), "&Yes"}};
+    const Button no{IDNO, {ByUiLanguage<UINT>(9008, 9018, 9019), "&No"}};
+    const Button yes{IDYES, {ByUiLanguage<UINT>(9007, 9020, 9021), "&Yes"}};
     const Button yesAll{kIdYesToAll, {9012, "Yes to &All"}};
     const Button noAll{kIdNoToAll, {9013, "No to A&ll"}};
 
@@ -244,7 +240,7 @@ CDialogTemplate::CDialogTemplate(HWND hwndOwner, LPCSTR lpszMessage, UINT nStyle
     RECT check{};
     std::string checkText;
     if (m_bDontAsk || m_bDontTell) {
-        checkText = m_bDontAsk ? LoadButtonText({ByLanguage(9010, 9017, 9016), "Don't ask me again"}, nStyle)
+        checkText = m_bDontAsk ? LoadButtonText({ByUiLanguage<UINT>(9010, 9017, 9016), "Don't ask me again"}, nStyle)
                                : LoadButtonText({9011, "Don't tell me again"}, nStyle);
         SIZE extent{};
         ::GetTextExtentPoint32A(dc, checkText.c_str(), static_cast<int>(checkText.size()), &extent);

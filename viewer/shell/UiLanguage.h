@@ -5,7 +5,9 @@ using UiLanguage = int;
 
 extern UiLanguage gUiLanguage;
 
-// The text of the three for the current language: French for any value other than 2 and 3.
-inline const char* ByUiLanguage(const char* french, const char* english, const char* spanish) {
+// The one of the three (a text, a string id, a caption table) for the current language: French for any
+// value other than 2 and 3.
+template <typename T>
+T ByUiLanguage(T french, T english, T spanish) {
     return gUiLanguage == 2 ? english : gUiLanguage == 3 ? spanish : french;
 }
