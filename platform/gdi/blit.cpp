@@ -98,6 +98,39 @@ void Covered(std::int64_t i, std::int64_t n, std::int64_t start, std::int64_t le
     end = start + b;
 }
 
+// 32 bits a pixel with red, green and blue in their usual bytes: a pixel value is its RGB.
+bool IsRgb32(const DibFormat& f) {
+    return f.bitCount == 32 && f.masks[0] == 0xFF0000 && f.masks[1] == 0xFF00 && f.masks[2] == 0xFF;
+}
+
+// SRCCOPY at one to one between two such layouts: each visible span is one pass over a source row, the
+// colour kept and the top byte made what the destination holds (opaque alpha or nothing).
+void CopyRows(const Region& area, const Source& source, const Geometry& g, const DibFormat& f, BYTE* bits) {
+    const std::uint32_t alpha = f.alpha ? 0xFF000000u : 0;
+    // Destination columns with a source column: [g.dx - g.sx, g.dx - g.sx + width).
+    const std::int64_t shift = g.sx - g.dx;
+    area.ForEachRect([&](int top, int bottom, int left, int right) {
+        const std::int64_t first = std::max<std::int64_t>(left, -shift);
+        const std::int64_t end = std::min<std::int64_t>(right, std::int64_t{source.width} - shift);
+        if (first >= end)
+            return;
+        for (int y = top; y < bottom; ++y) {
+            const std::int64_t sy = g.sy + (y - g.dy);
+            if (!source.HasRow(static_cast<int>(std::clamp<std::int64_t>(sy, -1, INT32_MAX))))
+                continue;
+            const BYTE* from = source.bits + source.format.RowOffset(static_cast<int>(sy) - source.bandTop) +
+                               4 * static_cast<std::size_t>(first + shift);
+            BYTE* to = bits + f.RowOffset(y) + 4 * static_cast<std::size_t>(first);
+            for (std::int64_t x = first; x < end; ++x, from += 4, to += 4) {
+                std::uint32_t v;
+                std::memcpy(&v, from, 4);
+                v = (v & 0xFFFFFFu) | alpha;
+                std::memcpy(to, &v, 4);
+            }
+        }
+    });
+}
+
 void Transfer(const DrawContext& c, const Region& clip, const Source* source, const Geometry& g,
               unsigned index, int stretchMode) {
     if (g.dw == 0 || g.dh == 0 || (source && (g.sw == 0 || g.sh == 0)))
@@ -194,6 +227,11 @@ void Transfer(const DrawContext& c, const Region& clip, const Source* source, co
     }
 
     const bool plainCopy = needSource && index == 0xCC && f.bitCount == 32;
+    if (plainCopy && g.sw == g.dw && g.sh == g.dh && !g.mirrorX && !g.mirrorY &&
+        source->mapping == Mapping::Colour && IsRgb32(source->format) && IsRgb32(f)) {
+        CopyRows(area, *source, g, f, bits);
+        return;
+    }
     std::vector<std::uint32_t> sourceRow;
     std::int64_t cachedRow = INT64_MIN;
     std::vector<std::uint32_t> values(visibleWidth);

@@ -217,26 +217,35 @@ GpStatus DrawImage(GpGraphics* graphics, GpImage* image, double dx, double dy, d
     wingdi::Surface& target = *c.surface;
     const DibFormat& tf = target.Format();
     BYTE* bits = target.Bits();
-    wingdi::Resample(
-        cols, rows,
-        [&](int y, std::uint32_t* out) {
-            wingdi::ReadRowArgb(f, img->bits, y, cols.lowest, cols.highest - cols.lowest + 1, out);
-        },
-        [&](int j, const std::uint32_t* argb) {
+    const auto readRow = [&](int y, std::uint32_t* out) {
+        wingdi::ReadRowArgb(f, img->bits, y, cols.lowest, cols.highest - cols.lowest + 1, out);
+    };
+    if (!f.alpha) {
+        // Every pixel opaque: nothing blends, each visible span is written as a row.
+        wingdi::ResampleOpaque(cols, rows, readRow, [&](int j, const std::uint32_t* argb) {
             const int y = box.top + j;
             area.ForEachRect([&](int top, int bottom, int left, int right) {
-                if (y < top || y >= bottom)
-                    return;
-                for (int x = left; x < right; ++x) {
-                    const std::uint32_t p = argb[x - box.left];
-                    if ((p >> 24) == 0)
-                        continue;
-                    const std::uint32_t under =
-                        (p >> 24) == 255 ? 0 : wingdi::ValueToRgb(tf, wingdi::GetPixelValue(tf, bits, x, y));
-                    wingdi::SetPixelValue(tf, bits, x, y, wingdi::RgbToValue(tf, Blend(under, p)));
-                }
+                if (y >= top && y < bottom)
+                    wingdi::WriteRowRgb(tf, bits, y, left, right - left, argb + (left - box.left));
             });
         });
+        return Ok;
+    }
+    wingdi::Resample(cols, rows, readRow, [&](int j, const std::uint32_t* argb) {
+        const int y = box.top + j;
+        area.ForEachRect([&](int top, int bottom, int left, int right) {
+            if (y < top || y >= bottom)
+                return;
+            for (int x = left; x < right; ++x) {
+                const std::uint32_t p = argb[x - box.left];
+                if ((p >> 24) == 0)
+                    continue;
+                const std::uint32_t under =
+                    (p >> 24) == 255 ? 0 : wingdi::ValueToRgb(tf, wingdi::GetPixelValue(tf, bits, x, y));
+                wingdi::SetPixelValue(tf, bits, x, y, wingdi::RgbToValue(tf, Blend(under, p)));
+            }
+        });
+    });
     return Ok;
 }
 
@@ -525,10 +534,17 @@ GpStatus GdipGraphicsClear(GpGraphics* graphics, ARGB color) {
     const std::uint32_t value = wingdi::RgbToValue(c.surface->Format(), color & 0xFFFFFF);
     const Region area = DrawableArea(c, clip);
     wingdi::Surface& s = *c.surface;
+    const bool wholeWords = s.Format().bitCount == 32;
     area.ForEachRect([&](int top, int bottom, int left, int right) {
-        for (int y = top; y < bottom; ++y)
+        for (int y = top; y < bottom; ++y) {
+            if (wholeWords) { // the value as a whole word: a row fill
+                auto* row = reinterpret_cast<std::uint32_t*>(s.Bits() + s.Format().RowOffset(y));
+                std::fill(row + left, row + right, value & s.Format().ValueMask());
+                continue;
+            }
             for (int x = left; x < right; ++x)
                 wingdi::SetPixelValue(s.Format(), s.Bits(), x, y, value);
+        }
     });
     return Ok;
 }

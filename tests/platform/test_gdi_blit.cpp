@@ -313,6 +313,38 @@ TEST(GdiBlit, BlitsHonourTheDestinationClipAndViewport) {
     EXPECT_EQ(canvas.Picture(kLegend), Lines({"bbbbb", "brbbb", "b#.rb"}));
 }
 
+TEST(GdiBlit, OneToOneCopiesTakeEachPixelFromItsSourcePixelOrLeaveIt) {
+    // Every pixel of the source differs, and its unused top byte holds junk.
+    Canvas source(4, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) {
+            source.Set(x, y, RGB(10 + 40 * x, 20 + 60 * y, 7));
+            source.bits()[y * 4 + x] |= 0xAB000000u;
+        }
+    struct Case {
+        int x, y, width, height, xSrc, ySrc;
+    };
+    const Case cases[] = {
+        {1, 1, 4, 3, 0, 0},   // all inside
+        {0, 0, 5, 4, -1, -1}, // the source starts above and left of the picture
+        {2, 0, 6, 5, 1, 1},   // and runs past its right and bottom
+        {-2, -1, 6, 5, 0, 0}, // the destination starts off the canvas
+    };
+    for (const Case& c : cases) {
+        Canvas canvas(6, 5, kBlue);
+        EXPECT_TRUE(BitBlt(canvas.dc(), c.x, c.y, c.width, c.height, source.dc(), c.xSrc, c.ySrc, SRCCOPY));
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 6; ++x) {
+                const int sx = x - c.x + c.xSrc, sy = y - c.y + c.ySrc;
+                const bool inRect = x >= c.x && x < c.x + c.width && y >= c.y && y < c.y + c.height;
+                const bool inSource = sx >= 0 && sx < 4 && sy >= 0 && sy < 3;
+                EXPECT_EQ(canvas.At(x, y), inRect && inSource ? source.At(sx, sy) : kBlue)
+                    << "copy at " << c.x << "," << c.y << " from " << c.xSrc << "," << c.ySrc << ": pixel "
+                    << x << "," << y;
+            }
+    }
+}
+
 TEST(GdiBlit, WildExtentsStayWithinTheDestination) {
     // Extents near the int limits: the work is bounded by what can be seen, and nothing outside changes.
     Canvas source(4, 4, kWhite);

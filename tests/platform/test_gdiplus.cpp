@@ -3,11 +3,14 @@
 // from the top-left, each interpolation mode being its own filter, and PNG encoding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -166,6 +169,60 @@ TEST(GdiPlus, EachInterpolationModeIsItsOwnFilter) {
               DrawRow(spike, 3, InterpolationModeHighQualityBicubic));
     EXPECT_NE(DrawRow(spike, 3, InterpolationModeHighQualityBilinear),
               DrawRow(spike, 3, InterpolationModeHighQualityBicubic));
+}
+
+TEST(GdiPlus, OpaquePicturesResampleAsTheBlendingPathWithinOneLevel) {
+    // One picture twice: 24-bit (opaque, the display bitmap's case) and 32-bit ARGB with every alpha at 255
+    // (the general path that weights by alpha). Each mode, grown, shrunk, mirrored and cut by the canvas
+    // edge, must give the same pixels but for a level of rounding.
+    constexpr int kWidth = 13, kHeight = 11;
+    gditest::BitmapInfo256 info = gditest::MakeInfo(kWidth, -kHeight, 24);
+    const int stride = (kWidth * 3 + 3) / 4 * 4;
+    std::vector<BYTE> bits(static_cast<std::size_t>(stride) * kHeight);
+    GpBitmap* argb = nullptr;
+    ASSERT_EQ(GdipCreateBitmapFromScan0(kWidth, kHeight, 0, PixelFormat32bppARGB, nullptr, &argb), Ok);
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            BYTE* p = &bits[static_cast<std::size_t>(y * stride + 3 * x)];
+            for (int c = 0; c < 3; ++c) {
+                seed = seed * 1664525u + 1013904223u;
+                p[c] = static_cast<BYTE>(seed >> 24);
+            }
+            EXPECT_EQ(GdipBitmapSetPixel(argb, x, y, 0xFF000000u | (p[2] << 16) | (p[1] << 8) | p[0]), Ok);
+        }
+    GpBitmap* opaque = nullptr;
+    ASSERT_EQ(GdipCreateBitmapFromGdiDib(info.get(), bits.data(), &opaque), Ok);
+
+    struct Case {
+        int x, y, width, height;
+    };
+    const Case places[] = {{0, 0, 40, 37}, {3, 2, 5, 4}, {38, 1, -30, 25}, {-7, 20, 29, 31}};
+    const InterpolationMode modes[] = {InterpolationModeNearestNeighbor, InterpolationModeBilinear,
+                                       InterpolationModeBicubic, InterpolationModeHighQualityBilinear,
+                                       InterpolationModeHighQualityBicubic};
+    for (const InterpolationMode mode : modes)
+        for (const Case& c : places) {
+            Canvas viaOpaque(40, 40, kBlue), viaAlpha(40, 40, kBlue);
+            for (auto [canvas, image] : {std::pair{&viaOpaque, opaque}, std::pair{&viaAlpha, argb}}) {
+                Graphics graphics(canvas->dc());
+                EXPECT_EQ(GdipSetInterpolationMode(graphics.g, mode), Ok);
+                EXPECT_EQ(GdipDrawImageRectI(graphics.g, image, c.x, c.y, c.width, c.height), Ok);
+            }
+            int worst = 0;
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 40; ++x)
+                    for (int shift = 0; shift <= 16; shift += 8) {
+                        const int a = static_cast<int>((viaOpaque.At(x, y) >> shift) & 0xFF);
+                        const int b = static_cast<int>((viaAlpha.At(x, y) >> shift) & 0xFF);
+                        worst = std::max(worst, std::abs(a - b));
+                    }
+            EXPECT_LE(worst, mode == InterpolationModeNearestNeighbor ? 0 : 1)
+                << "mode " << mode << " at " << c.x << "," << c.y << " size " << c.width << "x" << c.height;
+            EXPECT_NE(viaOpaque.Count(kBlue), 40 * 40); // something was drawn
+        }
+    GdipDisposeImage(opaque);
+    GdipDisposeImage(argb);
 }
 
 TEST(GdiPlus, TranslucentPixelsBlendOverTheDestination) {

@@ -39,4 +39,12 @@ Taps MakeTaps(Kernel kernel, bool prefilter, double start, double length, int ou
 void Resample(const Taps& cols, const Taps& rows, const std::function<void(int, std::uint32_t*)>& readRow,
               const std::function<void(int, const std::uint32_t*)>& writeRow);
 
+// Resample for a source whose pixels are all opaque (alpha is not read; every output alpha is 255). With no
+// alpha to weight and divide by, a pixel's three channels are one vector of floats, and each source row
+// is converted once however many output rows it feeds. The sums are taken in another order than
+// Resample's, so a channel may differ from it by one level. The result depends on nothing but the inputs.
+void ResampleOpaque(const Taps& cols, const Taps& rows,
+                    const std::function<void(int, std::uint32_t*)>& readRow,
+                    const std::function<void(int, const std::uint32_t*)>& writeRow);
+
 } // namespace wingdi
