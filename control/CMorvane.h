@@ -23,6 +23,7 @@
 #include "platform/mfc/afxmt.h"
 
 class CDrawManager;
+struct CCutLineRef;
 class DcmData;
 class DensityCalculator;
 
@@ -160,6 +161,13 @@ public:
     // The line width factor of the annotation layer for a print target: 1, 2 from 600, 4 from 1200.
     static int PrintQualityFactor(int smallerSide);
 
+    // ---- reference lines, kept by the module's store
+    // The head of the store's reference list; null while the module is not started.
+    CCutLineRef* GetFirstCutLine() const;
+    // The listed lines (count ids) of the series' reference on the shown image are selected, the first
+    // clicked, and the image's reference lines drawn over the view.
+    void SelectCutLines(const char* seriesUID, const int* lineIds, int count, CDC* dc);
+
     // ---- the view, as the control's commands and tests read and set it
     CCriticalSection m_engineLock; // recursive
     std::unique_ptr<DensityCalculator> m_density;
@@ -251,6 +259,8 @@ private:
     // Owner, dataset, frame and view transform given, then drawn with the quality factor.
     void LayerDraw(CDC* dc, int quality, CPoint origin, float zoom, bool print);
     void LayerHalfResolution(BOOL on);
+    // The reference lines of the shown image at the view's origin and zoom.
+    void DrawCutLines(CDC* dc);
     AnnotationLayerTransforms* LayerTransforms();
     // The per-image state store forgets the view of the shown image.
     void StoreForgetView();

@@ -164,6 +164,7 @@ void CMorvane::PaintBorder(CDC* dc) {
 }
 
 void CMorvane::DrawAnnotationLayer(CDC* dc) {
+    DrawCutLines(dc);
     LayerDraw(dc, 1, m_origin, m_zoom, false);
 }
 

@@ -64,6 +64,28 @@ void CMorvane::LayerHalfResolution(BOOL on) {
         m_layer->SetHalfResolution(on);
 }
 
+CCutLineRef* CMorvane::GetFirstCutLine() const {
+    MorvaneModuleObjects* module = GetMorvaneModule();
+    return module ? module->m_cutLines.GetFirstNode() : nullptr;
+}
+
+void CMorvane::DrawCutLines(CDC* dc) {
+    MorvaneModuleObjects* module = GetMorvaneModule();
+    if (!dc || !module || !m_control)
+        return;
+    const CString image = m_control->GetSopInstanceUID();
+    module->m_cutLines.Draw(image, m_origin.x, m_origin.y, m_zoom, dc);
+}
+
+void CMorvane::SelectCutLines(const char* seriesUID, const int* lineIds, int count, CDC* dc) {
+    MorvaneModuleObjects* module = GetMorvaneModule();
+    if (!module || !m_control)
+        return;
+    CSingleLock lock(&m_engineLock, TRUE);
+    module->m_cutLines.SelectLines(seriesUID, m_control->GetSopInstanceUID(), lineIds, count);
+    DrawCutLines(dc);
+}
+
 AnnotationLayerTransforms* CMorvane::LayerTransforms() {
     return m_layer;
 }

@@ -26,7 +26,7 @@ public:
     float GetStoredZoom() const override { return storedZoom; }
     CString GetImageStateKey() const override { return key; }
     CString GetSeriesUID() const override { return "1.2.3"; }
-    CString GetSopInstanceUID() const override { return "1.2.3.4"; }
+    CString GetSopInstanceUID() const override { return sop; }
     CWnd* GetEngineWindow() override { return nullptr; }
     void RestoreCursor() override { events.push_back("cursor"); }
     void FireCurWidthAndCenter(long width, long centre) override {
@@ -43,6 +43,7 @@ public:
     BOOL dependent = FALSE;
     float storedZoom = 3.0f;
     CString key = "KEY";
+    CString sop = "1.2.3.4";
     std::vector<std::string> events;
 };
 

@@ -12,6 +12,7 @@
 
 #include "control/MorvaneModule.h"
 #include "measure/CAnnotManager.h"
+#include "measure/CCutLines.h"
 #include "measure/CDrawManager.h"
 #include "tests/control/EngineFixture.h"
 
@@ -127,6 +128,81 @@ TEST_F(EngineDraw, PrintWindowMarks) {
     Paint(canvas);
     EXPECT_EQ(CountIn(canvas, RECT{0, 0, 60, 60}, kGreen), 0);
     EXPECT_EQ(CountIn(canvas, RECT{0, 0, 60, 60}, kOrange), 0);
+}
+
+// ---- reference lines
+
+// The reference lines of the shown image are drawn with the layer, at the view's origin plus the zoomed
+// image coordinates; a turn moves the origin but the lines stay in the image's stored pixels. Selecting a
+// line through the engine draws it orange.
+TEST_F(EngineDraw, ReferenceLinesAtTheViewsOriginAndZoom) {
+    MorvaneModuleStart();
+    CCutLines& store = GetMorvaneModule()->m_cutLines;
+    auto* ref = new CCutLineRef;
+    ref->m_seriesUID = "9.8.7";
+    ref->m_imageUID = "1.2.3.4"; // the control's image
+    ref->m_state = 1;
+    ASSERT_TRUE(ref->SetLines(1));
+    ref->m_lines[0].m_id = 0;
+    ref->m_lines[0].m_x1 = 2;
+    ref->m_lines[0].m_y1 = 12;
+    ref->m_lines[0].m_x2 = 18;
+    ref->m_lines[0].m_y2 = 12;
+    store.AddReferences(ref);
+    ASSERT_EQ(engine.GetFirstCutLine(), ref);
+    std::memset(engine.m_annotateLevel, '0', CTextManager::kSlotCount);
+    DcmData* d = KeepPicture(dibtest::Grid(20, std::vector<int>(40, 1))); // white, 40 wide and 20 high
+
+    const COLORREF grey = CCutLines::kPenColours[CCutLines::kLinePen];
+    const COLORREF orange = CCutLines::kPenColours[CCutLines::kSelectedPen];
+    struct Case {
+        const char* name;
+        int client;
+        bool turn;
+        int zoom;
+        CPoint origin;
+    };
+    const Case cases[] = {
+        {"zoom1", 40, false, 1, {0, 10}},
+        {"zoom2", 80, false, 2, {0, 20}},
+        {"turned", 80, true, 2, {20, 0}},
+    };
+    for (const Case& c : cases) {
+        engine.SetClientRect(CRect(0, 0, c.client, c.client));
+        ASSERT_TRUE(Show(d));
+        if (c.turn)
+            engine.RotateRight(nullptr);
+        ASSERT_EQ(engine.m_zoom, float(c.zoom)) << c.name;
+        ASSERT_EQ(engine.m_origin, c.origin) << c.name;
+        Canvas canvas(c.client, c.client, kRed);
+        Paint(canvas);
+        canvas.Save(std::string("reference_line_") + c.name);
+        const int y = c.origin.y + 12 * c.zoom;
+        // The label sits at the start; from the middle on the row is the line's, up to its end point,
+        // which a line leaves out.
+        for (int x = c.origin.x + 12 * c.zoom; x < c.origin.x + 18 * c.zoom; ++x)
+            EXPECT_EQ(canvas.At(x, y), grey) << c.name << " at " << x;
+        EXPECT_EQ(canvas.At(c.origin.x + 18 * c.zoom, y), kWhite) << c.name << " past the end";
+        EXPECT_EQ(canvas.At(c.origin.x + 15 * c.zoom, y + 1), kBlack) << c.name << " shadow";
+        EXPECT_EQ(CountIn(canvas, RECT{0, 0, c.client, y}, grey), 0) << c.name;
+        EXPECT_EQ(CountIn(canvas, RECT{0, y + 1, c.client, c.client}, grey), 0) << c.name;
+    }
+
+    const int ids[] = {0};
+    Canvas canvas(80, 80, kRed);
+    Paint(canvas);
+    engine.SelectCutLines("9.8.7", ids, 1, CDC::FromHandle(canvas.dc()));
+    EXPECT_EQ(ref->m_lines[0].m_selected, 1);
+    EXPECT_EQ(ref->m_lines[0].m_clicked, 1);
+    EXPECT_EQ(canvas.At(20 + 15 * 2, 24), orange);
+    EXPECT_EQ(CountIn(canvas, RECT{0, 0, 80, 80}, grey), 0);
+
+    // Another image's view draws none of them.
+    host.sop = "5.5";
+    canvas.Fill(kRed);
+    Paint(canvas);
+    EXPECT_EQ(CountIn(canvas, RECT{0, 0, 80, 80}, orange), 0);
+    MorvaneModuleEnd();
 }
 
 // Without the left button down the rubber band draws nothing; a skip asked for once is used once.
