@@ -164,6 +164,9 @@ void Transfer(const DrawContext& c, const Region& clip, const Source* source, co
     const bool needSource = source && UsesSource(index);
     const std::uint32_t textValue = RgbToValue(f, ColorrefToRgb(c.state.textColor));
     const std::uint32_t backValue = RgbToValue(f, ColorrefToRgb(c.state.bkColor));
+    // Into 32-bit RGB a colour is its own value: no call a pixel for that.
+    const bool rgbValues = IsRgb32(f);
+    const std::uint32_t valueAlpha = f.alpha ? 0xFF000000u : 0;
     auto toValue = [&](std::uint32_t argb) -> std::uint32_t {
         const std::uint32_t rgb = argb & 0xFFFFFF;
         switch (source->mapping) {
@@ -172,7 +175,7 @@ void Transfer(const DrawContext& c, const Region& clip, const Source* source, co
         case Mapping::ColourToMono:
             return rgb == source->sourceBackground ? 1 : 0;
         default:
-            return RgbToValue(f, rgb);
+            return rgbValues ? rgb | valueAlpha : RgbToValue(f, rgb);
         }
     };
 
