@@ -152,6 +152,13 @@ public:
                          [this](int section, int, int size) {
                              if (m_syncing)
                                  return;
+                             // A person's drag asks the list once whether this column may be tracked.
+                             if (m_trackAnswer < 0)
+                                 m_trackAnswer = AskBeginTrack(section) ? 0 : 1;
+                             if (m_trackAnswer == 0) {
+                                 SyncColumns();
+                                 return;
+                             }
                              LRESULT ignored = 0;
                              m_model->Handle(LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(section), MAKELPARAM(size, 0),
                                              ignored);
@@ -246,6 +253,9 @@ public:
     bool InViewport(QPoint client) const {
         return viewport()->geometry().contains(client);
     }
+    bool InHeader(QPoint client) const {
+        return horizontalHeader()->isVisible() && horizontalHeader()->geometry().contains(client);
+    }
     int RowAt(QPoint client) const {
         if (!InViewport(client))
             return -1;
@@ -284,6 +294,23 @@ public:
 
     // A left click in the client area went down on an item (or nowhere); NM_CLICK comes when it is released.
     bool m_pressed = false;
+    // The list's answer to HDN_BEGINTRACK for the drag under way: -1 not asked yet, 0 refused, 1 allowed.
+    int m_trackAnswer = -1;
+
+    // HDN_BEGINTRACK from the header to the list view (its parent): TRUE refuses the drag.
+    bool AskBeginTrack(int section) {
+        HDITEMA item{};
+        item.mask = HDI_WIDTH;
+        item.cxy = horizontalHeader()->sectionSize(section);
+        NMHEADERA nm{};
+        const HWND header = Header();
+        nm.hdr.hwndFrom = header;
+        nm.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(header));
+        nm.hdr.code = HDN_BEGINTRACKA;
+        nm.iItem = section;
+        nm.pitem = &item;
+        return SendMessageA(m_hwnd, WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm)) == 0;
+    }
 
 private:
     static ListModel::Owner MakeOwner(HWND hwnd, ListTable* self) {
@@ -470,8 +497,10 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN: {
-        if (!table->InViewport(client))
+        if (!table->InViewport(client)) {
+            table->m_trackAnswer = -1; // a drag of a header divider may begin
             return DefControlProc(hwnd, msg, wParam, lParam); // the header and the scroll bars
+        }
         if (GetFocus() != hwnd)
             SetFocus(hwnd);
         if (!guard)
@@ -507,7 +536,17 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         return DefControlProc(hwnd, msg, wParam, lParam);
     case WM_RBUTTONUP:
-        return table->InViewport(client) ? 0 : DefControlProc(hwnd, msg, wParam, lParam);
+        if (table->InViewport(client))
+            return 0;
+        if (table->InHeader(client)) {
+            // The header's default right click: the context menu, naming the header as the window clicked.
+            POINT screen = pt;
+            ClientToScreen(hwnd, &screen);
+            SendMessageA(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(table->Header()),
+                         MAKELPARAM(screen.x, screen.y));
+            return 0;
+        }
+        return DefControlProc(hwnd, msg, wParam, lParam);
     case WM_KEYDOWN: {
         NMLVKEYDOWN nm{};
         nm.hdr.code = LVN_KEYDOWN;

@@ -41,3 +41,15 @@ typedef struct tagHDITEMA {
     int iImage;
     int iOrder;
 } HDITEMA, HDITEM, *LPHDITEMA, *LPHDITEM;
+
+// Notifications the header sends to its parent (the list view holding it).
+#define HDN_FIRST (0U - 300U)
+#define HDN_BEGINTRACKA (HDN_FIRST - 6U)
+#define HDN_BEGINTRACK HDN_BEGINTRACKA
+
+typedef struct tagNMHEADERA {
+    NMHDR hdr;
+    int iItem;
+    int iButton;
+    HDITEMA* pitem;
+} NMHEADERA, NMHEADER, *LPNMHEADERA, *LPNMHEADER;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/mfc/CFrameWnd.h"
+#include "platform/ui/menus.h"
 #include "tests/support/ui_test_support.h"
 #include "viewer/browser/BrowserFrame.h"
 #include "viewer/browser/CListPatient.h"
@@ -90,6 +91,8 @@ protected:
     void SetUp() override {
         ASSERT_NE(gDicomDirPatients, nullptr);
         gBrowserFrame = &m_frame;
+        // A right-click opens a row menu: the person closes it without choosing.
+        m_previousChooser = platform::SetPopupMenuChooser([](HMENU, UINT, int, int, HWND) { return 0u; });
         for (int layout = 0; layout < kLayoutCount; ++layout) {
             m_frames[layout] = new CFrameWnd;
             ASSERT_TRUE(m_frames[layout]->Create(nullptr, layout ? "viewer layout" : "list layout",
@@ -117,6 +120,7 @@ protected:
                 frame->DestroyWindow(); // the frame and its views delete themselves
         uitest::PumpPending();
         gBrowserFrame = nullptr;
+        platform::SetPopupMenuChooser(m_previousChooser);
         gUiLanguage = 1;
         CListTree::SetTreeMode(1);
     }
@@ -164,6 +168,7 @@ protected:
     CListStudyRoot* m_root[kLayoutCount] = {};
     CListTree* m_tree = nullptr;
     UINT m_nextId = 100;
+    platform::PopupMenuChooser m_previousChooser = nullptr;
 };
 
 inline cDCMDir* BrowserLists::s_dir = nullptr;

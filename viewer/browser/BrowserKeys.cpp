@@ -69,7 +69,7 @@ void LoadIntoTree(int level, int clear, std::string_view name, std::string_view 
         return;
     gListTree->SetKeys(name, studyUid, seriesNumber, seriesUid);
     gListTree->LoadByKeys(level, clear);
-    if (CurrentLayout() == kListLayout && gBrowserFrame)
+    if ((clear || level == 2) && CurrentLayout() == kListLayout && gBrowserFrame)
         gBrowserFrame->DisableMouseMove();
 }
 

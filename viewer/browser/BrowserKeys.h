@@ -33,8 +33,9 @@ const DirStudyRecord* FindPatientStudy(const DirPatientRecord* head, std::string
 int CountSeries(const DirStudyRecord& study);
 int CountImages(const DirSeriesRecord& series);
 
-// The keys of a chosen row handed to the series tree, which loads the level (0 patient, 1 study, 2 series).
-// Nothing without a tree. From the list layout the image view then stops following the mouse.
+// The keys of a chosen row handed to the series tree, which loads the level (0 patient, 1 study, 2 series);
+// clear 0 adds to what the tree holds. Nothing without a tree. From the list layout the image view then
+// stops following the mouse, except after adding a patient or a study.
 void LoadIntoTree(int level, int clear, std::string_view name, std::string_view studyUid,
                   std::string_view seriesNumber = {}, std::string_view seriesUid = {});
 

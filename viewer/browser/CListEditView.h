@@ -49,6 +49,7 @@ protected:
     afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
     afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
 
+    ListColumnSpec* ColumnSpecs() { return m_columns; }
     // The derived list's column array (it owns it) and its size.
     void SetColumnSpecs(ListColumnSpec* columns, int count) {
         m_columns = columns;

@@ -4,6 +4,7 @@
 #include "viewer/browser/BrowserKeys.h"
 #include "viewer/browser/CListSerie.h"
 #include "viewer/browser/CListStudy.h"
+#include "viewer/browser/ListMenus.h"
 #include "viewer/browser/cDCMDir.h"
 
 IMPLEMENT_DYNCREATE(CListPatient, CMyListEditView)
@@ -27,6 +28,7 @@ const int kAlignments[CListPatient::kColumns] = {2, 0, 2, 2};
 CListPatient::CListPatient() : m_columns{{1, 70, 1}, {1, 150, -1}, {1, 90, -1}, {1, 70, -1}} {
     SetSortBitmaps(179, 178);
     SetColumnSpecs(m_columns, kColumns);
+    SetMenuSpec(&kPatientMenus);
 }
 
 CListPatient::~CListPatient() {
@@ -119,11 +121,11 @@ void CListPatient::HandOver(const std::string& name, bool bothLayouts) {
     }
 }
 
-void CListPatient::Load() {
+void CListPatient::Load(int clear) {
     std::string name;
     if (!SelectedName(name))
         return;
-    browser::LoadIntoTree(0, 1, name, {});
+    browser::LoadIntoTree(0, clear, name, {});
 }
 
 void CListPatient::OnClick(NMHDR*, LRESULT* pResult) {
@@ -167,4 +169,9 @@ void CListPatient::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
     }
     (void)nRepCnt;
     (void)nFlags;
+}
+
+void CListPatient::OnRowMenuCommand(UINT id) {
+    if (id == ID_PATIENT_ADD)
+        Load(0);
 }

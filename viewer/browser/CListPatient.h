@@ -30,6 +30,8 @@ protected:
     afx_msg void OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
 
+    void OnRowMenuCommand(UINT id) override;
+
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -37,7 +39,7 @@ private:
     bool SelectedName(std::string& name) const;
     // The name handed down: both layouts (a click) or the current one only.
     void HandOver(const std::string& name, bool bothLayouts);
-    void Load();
+    void Load(int clear = 1);
 
     ListColumnSpec m_columns[kColumns];
     int m_layout = -1;

@@ -1,9 +1,16 @@
 #include "viewer/browser/CListSerie.h"
 
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "viewer/browser/BrowserFrame.h"
 #include "viewer/browser/BrowserKeys.h"
 #include "viewer/browser/CListPatient.h"
 #include "viewer/browser/CListStudy.h"
+#include "viewer/browser/CListTree.h"
+#include "viewer/browser/JpegExporter.h"
+#include "viewer/browser/ListMenus.h"
 #include "viewer/browser/cDCMDir.h"
 #include "viewer/shell/UiLanguage.h"
 
@@ -30,6 +37,7 @@ const int kAlignments[CListSerie::kColumns] = {2, 2, 2, 2, 0};
 CListSerie::CListSerie() : m_columns{{1, 90, 1}, {1, 90, -1}, {1, 135, -1}, {1, 135, -1}, {0, 135, -1}} {
     SetSortBitmaps(179, 178);
     SetColumnSpecs(m_columns, kColumns);
+    SetMenuSpec(&kSeriesMenus);
 }
 
 CListSerie::~CListSerie() {
@@ -80,12 +88,12 @@ void CListSerie::OnInitialUpdate() {
                   kAlignments, kColumns);
 }
 
-void CListSerie::Load() {
+void CListSerie::Load(int clear) {
     CListCtrl& list = GetListCtrl();
     if (list.GetSelectedCount() != 1)
         return;
     const int row = FirstSelectedRow();
-    browser::LoadIntoTree(2, 1, m_patientName, m_studyUid, list.GetItemText(row, 2).GetString(),
+    browser::LoadIntoTree(2, clear, m_patientName, m_studyUid, list.GetItemText(row, 2).GetString(),
                           list.GetItemText(row, 4).GetString());
 }
 
@@ -118,4 +126,25 @@ void CListSerie::OnKeyUp(UINT nChar, UINT, UINT) {
     if (nChar == VK_RETURN)
         Load();
     Default();
+}
+
+void CListSerie::OnRowMenuCommand(UINT id) {
+    if (id == ID_SERIES_ADD) {
+        Load(0);
+        return;
+    }
+    if (id != ID_SERIES_EXPORT_JPG)
+        return;
+    const DirPatientRecord* patient = CListTree::FindPatientRecord(m_patientName);
+    if (!patient)
+        return;
+    CListCtrl& list = GetListCtrl();
+    std::vector<std::string> uids;
+    int total = 0;
+    for (int row = list.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = list.GetNextItem(row, LVNI_SELECTED)) {
+        uids.emplace_back(list.GetItemText(row, 4).GetString());
+        total += std::atoi(list.GetItemText(row, 3).GetString());
+    }
+    JpegExporter exporter;
+    exporter.ExportSeries(this, uids, total, m_studyUid, m_patientName, patient->patientId);
 }

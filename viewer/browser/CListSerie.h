@@ -32,10 +32,12 @@ protected:
     afx_msg void OnDoubleClick(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
 
+    void OnRowMenuCommand(UINT id) override;
+
     DECLARE_MESSAGE_MAP()
 
 private:
-    void Load();
+    void Load(int clear = 1);
 
     ListColumnSpec m_columns[kColumns];
     int m_layout = -1;

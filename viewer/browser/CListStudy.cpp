@@ -4,6 +4,7 @@
 #include "viewer/browser/BrowserKeys.h"
 #include "viewer/browser/CListSerie.h"
 #include "viewer/browser/CListStudyRoot.h"
+#include "viewer/browser/ListMenus.h"
 #include "viewer/browser/cDCMDir.h"
 
 IMPLEMENT_DYNCREATE(CListStudy, CMyListEditView)
@@ -33,6 +34,7 @@ CListStudy::CListStudy()
     : m_columns{{1, 90, 1}, {1, 70, -1}, {1, 120, -1}, {1, 75, -1}, {1, 100, -1}, {1, 75, -1}, {0, 135, -1}} {
     SetSortBitmaps(179, 178);
     SetColumnSpecs(m_columns, kColumns);
+    SetMenuSpec(&kStudyMenus);
 }
 
 CListStudy::~CListStudy() {
@@ -109,10 +111,10 @@ void CListStudy::HandOver(const std::string& uid, bool forgetSeriesNumber) {
         list->FillList();
 }
 
-void CListStudy::Load() {
+void CListStudy::Load(int clear) {
     std::string uid;
     if (SelectedUid(uid))
-        browser::LoadIntoTree(1, 1, m_patientName, uid);
+        browser::LoadIntoTree(1, clear, m_patientName, uid);
 }
 
 void CListStudy::OnClick(NMHDR*, LRESULT* pResult) {
@@ -143,4 +145,11 @@ void CListStudy::OnKeyDown(UINT nChar, UINT, UINT) {
         if (SelectedUid(uid))
             HandOver(uid, false);
     }
+}
+
+void CListStudy::OnRowMenuCommand(UINT id) {
+    if (id == ID_STUDY_ADD)
+        Load(0);
+    else if (id == ID_STUDY_REPORT)
+        OpenStudyReport(m_patientName, m_studyUid);
 }

@@ -30,12 +30,14 @@ protected:
     afx_msg void OnDoubleClick(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
 
+    void OnRowMenuCommand(UINT id) override;
+
     DECLARE_MESSAGE_MAP()
 
 private:
     bool SelectedUid(std::string& uid) const;
     void HandOver(const std::string& uid, bool forgetSeriesNumber);
-    void Load();
+    void Load(int clear = 1);
 
     ListColumnSpec m_columns[kColumns];
     int m_layout = -1;

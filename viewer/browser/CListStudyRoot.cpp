@@ -1,10 +1,15 @@
 #include "viewer/browser/CListStudyRoot.h"
 
+#include <string>
+
 #include "viewer/browser/BrowserFrame.h"
 #include "viewer/browser/BrowserKeys.h"
 #include "viewer/browser/CListPatient.h"
 #include "viewer/browser/CListSerie.h"
 #include "viewer/browser/CListStudy.h"
+#include "viewer/browser/CListTree.h"
+#include "viewer/browser/JpegExporter.h"
+#include "viewer/browser/ListMenus.h"
 #include "viewer/browser/cDCMDir.h"
 #include "viewer/shell/UiLanguage.h"
 
@@ -58,6 +63,7 @@ CListStudyRoot::CListStudyRoot()
                 {1, 100, -1}, {1, 80, -1},  {1, 75, -1}, {1, 90, -1},  {0, 135, -1}} {
     SetSortBitmaps(179, 178);
     SetColumnSpecs(m_columns, kColumns);
+    SetMenuSpec(&kStudyRootMenus);
 }
 
 CListStudyRoot::~CListStudyRoot() {
@@ -157,11 +163,11 @@ void CListStudyRoot::HandOver(bool forgetSeriesNumber) {
         list->FillList();
 }
 
-void CListStudyRoot::Load() {
+void CListStudyRoot::Load(int clear) {
     std::string name, uid;
     int row = -1;
     if (SelectedKeys(name, uid, row))
-        browser::LoadIntoTree(1, 1, name, uid);
+        browser::LoadIntoTree(1, clear, name, uid);
 }
 
 void CListStudyRoot::OnClick(NMHDR*, LRESULT* pResult) {
@@ -199,4 +205,25 @@ void CListStudyRoot::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
 void CListStudyRoot::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
     CMyListEditView::OnHScroll(nSBCode, nPos, pScrollBar);
     m_scrollPosition = GetScrollPos(SB_HORZ);
+}
+
+void CListStudyRoot::OnRowMenuCommand(UINT id) {
+    if (id == ID_STUDY_ROOT_ADD) {
+        Load(0);
+        return;
+    }
+    CListCtrl& list = GetListCtrl();
+    if (id == ID_STUDY_ROOT_REPORT) {
+        OpenStudyReport(m_patientName, m_studyUid);
+    } else if (id == ID_STUDY_ROOT_EXPORT_JPG && list.GetSelectedCount() == 1) {
+        const int row = FirstSelectedRow();
+        const std::string name = list.GetItemText(row, 1).GetString();
+        const std::string uid = list.GetItemText(row, 10).GetString();
+        const DirStudyRecord* study = CListTree::FindStudyRecord(name, uid);
+        int total = 0;
+        for (const DirSeriesRecord* series = study ? study->firstSeries : nullptr; series; series = series->next)
+            total += browser::CountImages(*series);
+        JpegExporter exporter;
+        exporter.ExportStudy(this, uid, name, total, list.GetItemText(row, 2).GetString());
+    }
 }

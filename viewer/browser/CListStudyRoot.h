@@ -42,12 +42,14 @@ protected:
     afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
 
+    void OnRowMenuCommand(UINT id) override;
+
     DECLARE_MESSAGE_MAP()
 
 private:
     bool SelectedKeys(std::string& name, std::string& uid, int& row) const;
     void HandOver(bool forgetSeriesNumber);
-    void Load();
+    void Load(int clear = 1);
 
     static std::unique_ptr<std::vector<StudyRootRow>> s_rows;
 
