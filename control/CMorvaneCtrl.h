@@ -14,6 +14,7 @@
 #include "platform/com/olectl.h"
 #include "tools/ViewerWindow.h"
 
+class CDrawManager;
 class DcmData;
 struct ControlSharedState;
 
@@ -186,8 +187,12 @@ public:
 
     // The common end of the file loads: the dataset attached and shown, fitted into the client area.
     BOOL ShowDataset(DcmData* data, const char* path, BOOL draw);
-    // Names the image's record; the record itself comes with the per-image state store.
+    // Names the image and takes its view and annotation layer from its record in the per-image state store;
+    // a new image gets a record (CreateImageState).
     void AttachImageState(const CDicomObject& identity);
+    void CreateImageState(const CDicomObject& identity);
+    // Another registered control, not the one of the index, shows the image pinned.
+    BOOL IsShownElsewhere(const char* sopUid, short index) const;
     // Remembers the patient of the dataset; a new patient resets the calibration.
     void NotePatient(DcmData* data);
     CString GetModality() const;
@@ -217,6 +222,10 @@ private:
     // The identity strings of the image into ControlState, each bounded to its field.
     void CopyIdentity(const CDicomObject& identity);
     void ResetViewState();
+    // An empty annotation layer for this control, at half resolution for a half-size dataset.
+    CDrawManager* NewLayer();
+    // The annotation layer, when there is one, measures on the new dataset.
+    void LayerTakesDataset(DcmData* data);
     // A file load that failed: the loader closed, the log line, the control empty. kLoadFailed.
     SHORT FailLoad(const char* path);
     // Reads the file through the loader and shows it: BuildBitmapFromFile's and SetAll's common steps.

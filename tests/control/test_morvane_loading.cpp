@@ -40,7 +40,8 @@ TEST_F(MorvaneLoading, AFileIsShownOnceAndComesBackAsAlreadyShown) {
     EXPECT_STREQ(c.GetCurrentPath(), ct.c_str());
     EXPECT_NE(c.GetDcmData(), 0);
     EXPECT_EQ(Texts(host.TakeEvents()),
-              (std::vector<std::string>{"1: SetCurrentPageNbr", "1: NewFrame 1 Frame courant : 1/1 0 1"}));
+              (std::vector<std::string>{"1: SetCurrentPageNbr", "1: SetAutoContrastListe",
+                                        "1: NewFrame 1 Frame courant : 1/1 0 1"}));
     EXPECT_EQ(c.BuildBitmapFromFile(ct.c_str(), TRUE, LONG(0), FALSE), 1);
     EXPECT_TRUE(host.TakeEvents().empty());
     // Another image, then the first again: each read and shown.
@@ -105,7 +106,7 @@ TEST_F(MorvaneLoading, AHostDatasetIsShownOnceUnlessTheHostReplacedIt) {
     c.BuildBitmapFromDcmData(reinterpret_cast<LONGLONG>(first->GetDataset()), SHORT(0), ct.c_str());
     EXPECT_EQ(c.IsImageLoaded(), TRUE);
     EXPECT_EQ(c.GetDcmData(), reinterpret_cast<LONGLONG>(first->GetDataset()));
-    EXPECT_EQ(Texts(host.TakeEvents()), (std::vector<std::string>{"0: SetCurrentPageNbr", "0: NewFocus 0"}));
+    EXPECT_EQ(Texts(host.TakeEvents()), (std::vector<std::string>{"0: SetCurrentPageNbr", "0: SetAutoContrastListe", "0: NewFocus 0"}));
     c.BuildBitmapFromDcmData(reinterpret_cast<LONGLONG>(first->GetDataset()), SHORT(0), ct.c_str());
     EXPECT_TRUE(host.TakeEvents().empty()) << "the same image is shown once";
     auto second = std::make_unique<CMultiFrameLoader>();
