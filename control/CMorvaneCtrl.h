@@ -104,6 +104,9 @@ public:
     void BuildBitmapFromDcmData(LONGLONG dataset, SHORT index, LPCSTR path);
     BOOL UpdateLocalAdresses(LONGLONG, SHORT);
     void LoadAndFixeImg(LPCSTR path);
+    // Copies of the shown image into the host's dataset; nothing without an image or for the shown one.
+    void BuildDcmDATA(LONGLONG dataset);
+    void BuildDcmDATA_SANS_BUFFER(LONGLONG dataset);
     void SetAll(LPCSTR path, LPCSTR sopUid, LPCSTR seriesUid, LONG coarseSteps, BOOL ownWindow, LONG centre,
                 LONG width, LONG panX, LONG panY, LPCSTR state, LONG frame);
     SHORT GetIndexDcmdataCour() { return 0; }
@@ -231,6 +234,8 @@ private:
     // Reads the file through the loader and shows it: BuildBitmapFromFile's and SetAll's common steps.
     SHORT LoadAndShow(const char* file, BOOL companion, LONG frame, BOOL draw, bool fromHost);
     void SetFrameRange(int count, int position);
+    // The host's dataset a copy goes to; null for none, without an image, or for the shown dataset itself.
+    DcmData* CopyTarget(LONGLONG dataset) const;
     void ReadWorkingFolder(ControlSharedState& shared);
     void ReadPredefinedTexts();
     void ReadRegistry(ControlSharedState& shared);
