@@ -7,10 +7,12 @@
 #include <memory>
 
 #include "control/CMorvane.h"
+#include "control/CMorvaneDropTarget.h"
 #include "control/MorvaneEngineHost.h"
 #include "control/MorvaneTables.h"
 #include "dicomlib/CDicomObject.h"
 #include "pixels/CMultiFrameLoader.h"
+#include "platform/com/comptr.h"
 #include "platform/com/olectl.h"
 #include "tools/ViewerWindow.h"
 
@@ -263,4 +265,5 @@ private:
     UINT m_msgHideShowText = 0;
     UINT m_msgHideShowPrint = 0;
     UINT m_msgLoadToPrint = 0;
+    CComPtr<CMorvaneDropTarget> m_dropTarget; // registered for the window while it exists
 };

@@ -5,10 +5,12 @@
 #include <fstream>
 
 #include "dicomlib/CLangFile.h"
+#include "platform/com/oleidl.h"
 #include "platform/ui/winuser.h"
 #include "platform/win32/msgbox.h"
 #include "platform/win32/paths.h"
 #include "tests/control/MorvaneCtrlFixture.h"
+#include "tests/support/ui_test_support.h"
 #include "tools/ViewerTable.h"
 
 namespace {
@@ -168,6 +170,35 @@ TEST_F(MorvaneCtrlLife, TheWindowJoinsTheViewerTableWithAnEmptyFrameScrollBar) {
     EXPECT_EQ(GetViewerTable().Find(ctrl), -1);
     ctrl->Release();
     other.DestroyWindow();
+    host.DestroyWindow();
+}
+
+// The control's window takes text and files dragged onto it, and nothing else; its target goes with it.
+TEST_F(MorvaneCtrlLife, TheWindowTakesDraggedTextAndFiles) {
+    MorvaneModuleStart();
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 300, 200,
+                              nullptr, nullptr));
+    CMorvaneCtrl* ctrl = new CMorvaneCtrl;
+    HWND hwnd = nullptr;
+    const RECT rect{0, 0, 200, 150};
+    ASSERT_EQ(ctrl->CreateControlWindow(host.m_hWnd, &rect, 7, WS_VISIBLE, &hwnd), S_OK);
+    struct Row {
+        const char* text;
+        std::vector<std::string> files;
+        bool entered;
+    };
+    const Row rows[] = {{"C:\\disc\\IM1|1.2.3|1.2|1.1|DOE|0", {}, true},
+                        {"", {"/disc/DICOM/IM1"}, true},
+                        {"", {}, false}};
+    for (const Row& r : rows) {
+        const uitest::DragResult result = uitest::DragAndDrop(hwnd, POINT{20, 20}, r.text, r.files);
+        EXPECT_EQ(result.entered, r.entered) << r.text;
+        EXPECT_FALSE(result.dropped) << "a drop does nothing yet, and says so";
+    }
+    ctrl->DestroyControlWindow();
+    EXPECT_EQ(RevokeDragDrop(hwnd), DRAGDROP_E_NOTREGISTERED) << "revoked with the window";
+    ctrl->Release();
     host.DestroyWindow();
 }
 
