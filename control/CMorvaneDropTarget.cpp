@@ -11,25 +11,6 @@ bool CMorvaneDropTarget::Accepts(IDataObject* data) {
     return false;
 }
 
-HRESULT CMorvaneDropTarget::QueryInterface(REFIID riid, void** object) {
-    if (!object)
-        return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDropTarget) {
-        *object = static_cast<IDropTarget*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG CMorvaneDropTarget::Release() {
-    const ULONG left = --m_refs;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 HRESULT CMorvaneDropTarget::DragEnter(IDataObject* data, DWORD, POINTL, DWORD* effect) {
     m_accepting = Accepts(data);
     if (effect)

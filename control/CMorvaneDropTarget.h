@@ -2,11 +2,10 @@
 // The drop target of a display control's window: it takes text (CF_TEXT) and file names (CF_HDROP) in
 // global memory, and refuses every other drag. What a drop then does belongs to the control's drop
 // handling; until that exists a drop is answered DROPEFFECT_NONE, so a source never takes it for done.
-#include <atomic>
-
+#include "platform/com/com_object.h"
 #include "platform/com/oleidl.h"
 
-class CMorvaneDropTarget final : public IDropTarget {
+class CMorvaneDropTarget final : public CComObjectOf<IDropTarget, &IID_IDropTarget> {
 public:
     // Made with one reference, which its maker releases.
     static CMorvaneDropTarget* Create() { return new CMorvaneDropTarget; }
@@ -14,9 +13,6 @@ public:
     // True when the data offers text or file names in global memory.
     static bool Accepts(IDataObject* data);
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override;
     HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD keyState, POINTL point, DWORD* effect) override;
     HRESULT STDMETHODCALLTYPE DragOver(DWORD keyState, POINTL point, DWORD* effect) override;
     HRESULT STDMETHODCALLTYPE DragLeave() override;
@@ -24,8 +20,7 @@ public:
 
 private:
     CMorvaneDropTarget() = default;
-    ~CMorvaneDropTarget() = default;
+    ~CMorvaneDropTarget() override = default;
 
-    std::atomic<ULONG> m_refs{1};
     bool m_accepting = false; // the drag over the window offers what the control takes
 };

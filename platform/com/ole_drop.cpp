@@ -1,10 +1,10 @@
 // OLE drag and drop on the receiving side: the registered targets of the process's windows, and the data
 // object a drag hands them.
-#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
 
+#include "platform/com/com_object.h"
 #include "platform/com/comptr.h"
 #include "platform/com/detail/ole_drop.h"
 #include "platform/ui/detail/dragdrop_object.h"
@@ -41,28 +41,9 @@ CComPtr<IDropTarget> FindTarget(HWND hwnd, HWND* owner) {
 }
 
 // The dragged text and files as an IDataObject, each in global memory.
-class DropData final : public IDataObject {
+class DropData final : public CComObjectOf<IDataObject, &IID_IDataObject> {
 public:
     DropData(const Payload& payload, POINT client) : m_payload(payload), m_client(client) {}
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-        if (!object)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDataObject) {
-            *object = static_cast<IDataObject*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --m_refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
 
     HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override {
         if (!format || format->dwAspect != DVASPECT_CONTENT || format->ptd)
@@ -100,8 +81,6 @@ public:
     }
 
 private:
-    ~DropData() = default;
-    std::atomic<ULONG> m_refs{1};
     const Payload m_payload;
     const POINT m_client;
 };

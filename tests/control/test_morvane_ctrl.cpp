@@ -158,31 +158,7 @@ TEST_F(MorvaneCtrlLife, TheWindowJoinsTheViewerTableWithAnEmptyFrameScrollBar) {
     EXPECT_EQ(high, 1);
     EXPECT_GE(GetViewerTable().Find(ctrl), 0);
     EXPECT_EQ(Shared().m_lastCreated, ctrl);
-    // ChangeParent refuses a handle that names no window.
-    ctrl->ChangeParent(0x7fff1234);
-    EXPECT_EQ(::GetParent(hwnd), host.m_hWnd);
-    CWnd other;
-    ASSERT_TRUE(
-        other.CreateEx(0, AfxRegisterWndClass(0), "other", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr));
-    ctrl->ChangeParent(reinterpret_cast<LONGLONG>(other.m_hWnd));
-    EXPECT_EQ(::GetParent(hwnd), other.m_hWnd);
-    ctrl->DestroyControlWindow();
-    EXPECT_EQ(GetViewerTable().Find(ctrl), -1);
-    ctrl->Release();
-    other.DestroyWindow();
-    host.DestroyWindow();
-}
-
-// The control's window takes text and files dragged onto it, and nothing else; its target goes with it.
-TEST_F(MorvaneCtrlLife, TheWindowTakesDraggedTextAndFiles) {
-    MorvaneModuleStart();
-    CWnd host;
-    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 300, 200,
-                              nullptr, nullptr));
-    CMorvaneCtrl* ctrl = new CMorvaneCtrl;
-    HWND hwnd = nullptr;
-    const RECT rect{0, 0, 200, 150};
-    ASSERT_EQ(ctrl->CreateControlWindow(host.m_hWnd, &rect, 7, WS_VISIBLE, &hwnd), S_OK);
+    // The window takes text and files dragged onto it, and nothing else; a drop does nothing yet and says so.
     struct Row {
         const char* text;
         std::vector<std::string> files;
@@ -194,11 +170,21 @@ TEST_F(MorvaneCtrlLife, TheWindowTakesDraggedTextAndFiles) {
     for (const Row& r : rows) {
         const uitest::DragResult result = uitest::DragAndDrop(hwnd, POINT{20, 20}, r.text, r.files);
         EXPECT_EQ(result.entered, r.entered) << r.text;
-        EXPECT_FALSE(result.dropped) << "a drop does nothing yet, and says so";
+        EXPECT_FALSE(result.dropped) << r.text;
     }
+    // ChangeParent refuses a handle that names no window.
+    ctrl->ChangeParent(0x7fff1234);
+    EXPECT_EQ(::GetParent(hwnd), host.m_hWnd);
+    CWnd other;
+    ASSERT_TRUE(
+        other.CreateEx(0, AfxRegisterWndClass(0), "other", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr));
+    ctrl->ChangeParent(reinterpret_cast<LONGLONG>(other.m_hWnd));
+    EXPECT_EQ(::GetParent(hwnd), other.m_hWnd);
     ctrl->DestroyControlWindow();
-    EXPECT_EQ(RevokeDragDrop(hwnd), DRAGDROP_E_NOTREGISTERED) << "revoked with the window";
+    EXPECT_EQ(GetViewerTable().Find(ctrl), -1);
+    EXPECT_EQ(RevokeDragDrop(hwnd), DRAGDROP_E_NOTREGISTERED) << "the drop target goes with the window";
     ctrl->Release();
+    other.DestroyWindow();
     host.DestroyWindow();
 }
 
