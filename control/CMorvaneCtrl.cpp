@@ -216,6 +216,12 @@ int CMorvaneCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     m_engine->SetControl(this);
     SetScrollRange(SB_VERT, 1, 1, FALSE);
     SetScrollPos(SB_VERT, 1, TRUE);
+    // Text and files dragged onto the control; a control that cannot take them is not made.
+    m_dropTarget.Attach(CMorvaneDropTarget::Create());
+    if (!m_dropTarget || RegisterDragDrop(m_hWnd, m_dropTarget) != S_OK) {
+        m_dropTarget.Release();
+        return -1;
+    }
     return 0;
 }
 
@@ -248,6 +254,10 @@ BOOL CMorvaneCtrl::OnEraseBkgnd(CDC*) {
 }
 
 void CMorvaneCtrl::OnDestroy() {
+    if (m_dropTarget) {
+        RevokeDragDrop(m_hWnd);
+        m_dropTarget.Release();
+    }
     m_engine->SetControl(nullptr);
     UnregisterViewer(this);
     KillTimer(1);

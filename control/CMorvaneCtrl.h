@@ -7,13 +7,16 @@
 #include <memory>
 
 #include "control/CMorvane.h"
+#include "control/CMorvaneDropTarget.h"
 #include "control/MorvaneEngineHost.h"
 #include "control/MorvaneTables.h"
 #include "dicomlib/CDicomObject.h"
 #include "pixels/CMultiFrameLoader.h"
+#include "platform/com/comptr.h"
 #include "platform/com/olectl.h"
 #include "tools/ViewerWindow.h"
 
+class CDrawManager;
 class DcmData;
 struct ControlSharedState;
 
@@ -103,6 +106,9 @@ public:
     void BuildBitmapFromDcmData(LONGLONG dataset, SHORT index, LPCSTR path);
     BOOL UpdateLocalAdresses(LONGLONG, SHORT);
     void LoadAndFixeImg(LPCSTR path);
+    // Copies of the shown image into the host's dataset; nothing without an image or for the shown one.
+    void BuildDcmDATA(LONGLONG dataset);
+    void BuildDcmDATA_SANS_BUFFER(LONGLONG dataset);
     void SetAll(LPCSTR path, LPCSTR sopUid, LPCSTR seriesUid, LONG coarseSteps, BOOL ownWindow, LONG centre,
                 LONG width, LONG panX, LONG panY, LPCSTR state, LONG frame);
     SHORT GetIndexDcmdataCour() { return 0; }
@@ -186,8 +192,12 @@ public:
 
     // The common end of the file loads: the dataset attached and shown, fitted into the client area.
     BOOL ShowDataset(DcmData* data, const char* path, BOOL draw);
-    // Names the image's record; the record itself comes with the per-image state store.
+    // Names the image and takes its view and annotation layer from its record in the per-image state store;
+    // a new image gets a record (CreateImageState).
     void AttachImageState(const CDicomObject& identity);
+    void CreateImageState(const CDicomObject& identity);
+    // Another registered control, not the one of the index, shows the image pinned.
+    BOOL IsShownElsewhere(const char* sopUid, short index) const;
     // Remembers the patient of the dataset; a new patient resets the calibration.
     void NotePatient(DcmData* data);
     CString GetModality() const;
@@ -217,11 +227,17 @@ private:
     // The identity strings of the image into ControlState, each bounded to its field.
     void CopyIdentity(const CDicomObject& identity);
     void ResetViewState();
+    // An empty annotation layer for this control, at half resolution for a half-size dataset.
+    CDrawManager* NewLayer();
+    // The annotation layer, when there is one, measures on the new dataset.
+    void LayerTakesDataset(DcmData* data);
     // A file load that failed: the loader closed, the log line, the control empty. kLoadFailed.
     SHORT FailLoad(const char* path);
     // Reads the file through the loader and shows it: BuildBitmapFromFile's and SetAll's common steps.
     SHORT LoadAndShow(const char* file, BOOL companion, LONG frame, BOOL draw, bool fromHost);
     void SetFrameRange(int count, int position);
+    // The host's dataset a copy goes to; null for none, without an image, or for the shown dataset itself.
+    DcmData* CopyTarget(LONGLONG dataset) const;
     void ReadWorkingFolder(ControlSharedState& shared);
     void ReadPredefinedTexts();
     void ReadRegistry(ControlSharedState& shared);
@@ -249,4 +265,5 @@ private:
     UINT m_msgHideShowText = 0;
     UINT m_msgHideShowPrint = 0;
     UINT m_msgLoadToPrint = 0;
+    CComPtr<CMorvaneDropTarget> m_dropTarget; // registered for the window while it exists
 };

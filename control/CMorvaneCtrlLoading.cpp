@@ -8,6 +8,7 @@
 #include "control/MorvaneModule.h"
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/cDir.h"
+#include "measure/CDrawManager.h"
 #include "platform/mfc/CClientDC.h"
 
 namespace {
@@ -19,39 +20,12 @@ ControlSharedState* Shared() {
 
 } // namespace
 
-CString BuildImageStateKey(const CDicomObject& identity, const ControlState& state, long containerValue) {
-    std::string name = identity.m_PatientName.GetString();
-    if (!name.empty() && name.back() == ' ')
-        name.pop_back();
-    std::string key = name + "|" + identity.m_StudyUID.GetString() + "|" + identity.m_SeriesUID.GetString() +
-                      "|" + identity.m_InstanceUID.GetString();
-    const char* prefix = state.m_printWindowMode ? "WINPRINT"
-                         : state.m_addImageMode  ? "ADDIMG"
-                         : state.m_stitchingMode ? "STITCHING"
-                                                 : nullptr;
-    if (prefix)
-        key = std::string(prefix) + "|" + std::to_string(containerValue) + "|" +
-              std::to_string(state.m_index) + "|" + key;
-    if (key.size() > ControlState::kKeyChars - 1u)
-        key.resize(ControlState::kKeyChars - 1u);
-    return CString(key.c_str());
-}
-
 void CMorvaneCtrl::CopyIdentity(const CDicomObject& identity) {
     CopyBounded(m_state.m_sopUid, sizeof m_state.m_sopUid, identity.m_InstanceUID);
     CopyBounded(m_state.m_seriesUid, sizeof m_state.m_seriesUid, identity.m_SeriesUID);
     CopyBounded(m_state.m_studyUid, sizeof m_state.m_studyUid, identity.m_StudyUID);
     CopyBounded(m_state.m_patientName, sizeof m_state.m_patientName, identity.m_PatientName);
     CopyBounded(m_state.m_path, sizeof m_state.m_path, identity.m_Path);
-}
-
-void CMorvaneCtrl::AttachImageState(const CDicomObject& identity) {
-    if (!identity.IsComplete(3))
-        return;
-    FireSetCurrentPageNbr();
-    const ControlSharedState* shared = Shared();
-    const CString key = BuildImageStateKey(identity, m_state, shared ? shared->m_containerValue.load() : 0);
-    CopyBounded(m_state.m_imageStateKey, sizeof m_state.m_imageStateKey, key);
 }
 
 void CMorvaneCtrl::ResetViewState() {
@@ -107,7 +81,15 @@ void CMorvaneCtrl::BuildBitmapFromDcmData(LONGLONG dataset, SHORT index, LPCSTR 
         if (shared && shared->m_focusedIndex == m_state.m_index)
             FireNewFocus(m_state.m_index);
     }
+    LayerTakesDataset(data);
     NotePatient(data);
+}
+
+void CMorvaneCtrl::LayerTakesDataset(DcmData* data) {
+    if (CDrawManager* layer = m_engine->m_layer) {
+        layer->m_pDataset = data;
+        layer->UpdateAllMeasures();
+    }
 }
 
 BOOL CMorvaneCtrl::ShowDataset(DcmData* data, const char* path, BOOL draw) {
@@ -118,7 +100,11 @@ BOOL CMorvaneCtrl::ShowDataset(DcmData* data, const char* path, BOOL draw) {
     identity.m_Path = path;
     if (!IsDependentMode() || !identity.IsSeries(m_state.m_seriesUid))
         ResetViewState();
+    // The record's automatic window is looked up on the new dataset.
+    DcmData* previous = m_engine->m_data;
+    m_engine->m_data = data;
     AttachImageState(identity);
+    m_engine->m_data = previous;
     CopyIdentity(identity);
     m_dataset = data;
     int frames = 0, width = 0, centre = 0;
@@ -133,6 +119,7 @@ BOOL CMorvaneCtrl::ShowDataset(DcmData* data, const char* path, BOOL draw) {
         if (draw && m_hWnd)
             Invalidate(FALSE);
     }
+    LayerTakesDataset(data);
     NotePatient(data);
     return m_state.m_imageLoaded;
 }

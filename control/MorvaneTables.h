@@ -63,7 +63,9 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(149, Method, ChangeParent, VT_EMPTY, VT_I8)                                                            \
     X(155, Method, LoadAndFixeImg, VT_EMPTY, VT_BSTR)                                                        \
     X(163, Method, GetModalityImage, VT_BSTR)                                                                \
+    X(165, Method, BuildDcmDATA, VT_EMPTY, VT_I8)                                                            \
     X(170, Method, SetIsCircle, VT_EMPTY, VT_BOOL)                                                           \
+    X(182, Method, BuildDcmDATA_SANS_BUFFER, VT_EMPTY, VT_I8)                                                \
     X(199, Method, DisableAllProjections, VT_EMPTY, VT_BOOL)                                                 \
     X(DISPID_REFRESH, Method, Refresh, VT_EMPTY)                                                             \
     X(DISPID_ABOUTBOX, Method, AboutBox, VT_EMPTY)
@@ -192,7 +194,6 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(161, Method, Refresh4LocalZoom, VT_EMPTY, VT_BOOL)                                                     \
     X(162, Method, CloseTheEditCtrl, VT_EMPTY)                                                               \
     X(164, Method, BuildBmpForCineMode, VT_EMPTY, VT_I8)                                                     \
-    X(165, Method, BuildDcmDATA, VT_EMPTY, VT_I8)                                                            \
     X(166, Method, SetModCin, VT_EMPTY, VT_BOOL)                                                             \
     X(167, Method, GetMessageCoxoGono, VT_BSTR)                                                              \
     X(168, Method, GetDemarCoxoGono, VT_I4)                                                                  \
@@ -208,7 +209,6 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(179, Method, GetAffichRegHori, VT_I4)                                                                  \
     X(180, Method, GetAffichRegVert, VT_I4)                                                                  \
     X(181, Method, SetStitching, VT_EMPTY, VT_BOOL)                                                          \
-    X(182, Method, BuildDcmDATA_SANS_BUFFER, VT_EMPTY, VT_I8)                                                \
     X(183, Method, GetPosPointStitching, VT_EMPTY)                                                           \
     X(184, Method, GetNbPoint_Stitching, VT_I4)                                                              \
     X(185, Method, Set_Ajuster_img_Stitching, VT_EMPTY, VT_BOOL)                                             \

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "platform/com/detail/ole_drop.h"
 #include "platform/gdi/detail/qt_runtime.h"
 #include "platform/ui/detail/qt_widget.h"
 #include "platform/ui/detail/ui_defaults.h"
@@ -274,12 +275,62 @@ protected:
             PostMessageA(m_hwnd, WM_CLOSE, 0, 0);
     }
 
+    // A drag over a window with an OLE drop target goes to the target, which says what a drop would do.
+    bool DeliverOleDrag(com::oledrop::Step step, QDropEvent* e) {
+        if (!m_hwnd)
+            return false;
+        com::oledrop::Payload payload;
+        const QMimeData* mime = e->mimeData();
+        for (const QUrl& url : mime->urls())
+            if (url.isLocalFile())
+                payload.files.push_back(winpath::FromNative(url.toLocalFile().toStdString()));
+        if (mime->hasText())
+            payload.text = Utf8ToCp1252(mime->text().toStdString());
+        // The widget's points are the window's client points; the screen is the window manager's.
+        const QPoint local = e->position().toPoint();
+        POINT screen{local.x(), local.y()};
+        ClientToScreen(m_hwnd, &screen);
+        DWORD keys = 0;
+        if (e->buttons() & Qt::LeftButton)
+            keys |= MK_LBUTTON;
+        if (e->buttons() & Qt::RightButton)
+            keys |= MK_RBUTTON;
+        if (e->modifiers() & Qt::ShiftModifier)
+            keys |= MK_SHIFT;
+        if (e->modifiers() & Qt::ControlModifier)
+            keys |= MK_CONTROL;
+        DWORD effect = DROPEFFECT_NONE;
+        if (!com::oledrop::Deliver(m_hwnd, step, payload, screen, keys, &effect))
+            return false;
+        if (effect & DROPEFFECT_COPY)
+            e->setDropAction(Qt::CopyAction);
+        else if (effect & DROPEFFECT_MOVE)
+            e->setDropAction(Qt::MoveAction);
+        else if (effect & DROPEFFECT_LINK)
+            e->setDropAction(Qt::LinkAction);
+        if (effect != DROPEFFECT_NONE)
+            e->accept();
+        else
+            e->ignore();
+        return true;
+    }
     void dragEnterEvent(QDragEnterEvent* e) override {
+        if (DeliverOleDrag(com::oledrop::Step::Enter, e))
+            return;
         if (e->mimeData()->hasUrls() || e->mimeData()->hasText())
             e->acceptProposedAction();
     }
+    void dragMoveEvent(QDragMoveEvent* e) override {
+        if (!DeliverOleDrag(com::oledrop::Step::Over, e))
+            QWidget::dragMoveEvent(e);
+    }
+    void dragLeaveEvent(QDragLeaveEvent* e) override {
+        DWORD effect = DROPEFFECT_NONE;
+        if (!m_hwnd || !com::oledrop::Deliver(m_hwnd, com::oledrop::Step::Leave, {}, {}, 0, &effect))
+            QWidget::dragLeaveEvent(e);
+    }
     void dropEvent(QDropEvent* e) override {
-        if (!m_hwnd)
+        if (!m_hwnd || DeliverOleDrag(com::oledrop::Step::Drop, e))
             return;
         std::vector<std::string> files;
         for (const QUrl& url : e->mimeData()->urls())

@@ -5,10 +5,12 @@
 #include <fstream>
 
 #include "dicomlib/CLangFile.h"
+#include "platform/com/oleidl.h"
 #include "platform/ui/winuser.h"
 #include "platform/win32/msgbox.h"
 #include "platform/win32/paths.h"
 #include "tests/control/MorvaneCtrlFixture.h"
+#include "tests/support/ui_test_support.h"
 #include "tools/ViewerTable.h"
 
 namespace {
@@ -156,6 +158,20 @@ TEST_F(MorvaneCtrlLife, TheWindowJoinsTheViewerTableWithAnEmptyFrameScrollBar) {
     EXPECT_EQ(high, 1);
     EXPECT_GE(GetViewerTable().Find(ctrl), 0);
     EXPECT_EQ(Shared().m_lastCreated, ctrl);
+    // The window takes text and files dragged onto it, and nothing else; a drop does nothing yet and says so.
+    struct Row {
+        const char* text;
+        std::vector<std::string> files;
+        bool entered;
+    };
+    const Row rows[] = {{"C:\\disc\\IM1|1.2.3|1.2|1.1|DOE|0", {}, true},
+                        {"", {"/disc/DICOM/IM1"}, true},
+                        {"", {}, false}};
+    for (const Row& r : rows) {
+        const uitest::DragResult result = uitest::DragAndDrop(hwnd, POINT{20, 20}, r.text, r.files);
+        EXPECT_EQ(result.entered, r.entered) << r.text;
+        EXPECT_FALSE(result.dropped) << r.text;
+    }
     // ChangeParent refuses a handle that names no window.
     ctrl->ChangeParent(0x7fff1234);
     EXPECT_EQ(::GetParent(hwnd), host.m_hWnd);
@@ -166,6 +182,7 @@ TEST_F(MorvaneCtrlLife, TheWindowJoinsTheViewerTableWithAnEmptyFrameScrollBar) {
     EXPECT_EQ(::GetParent(hwnd), other.m_hWnd);
     ctrl->DestroyControlWindow();
     EXPECT_EQ(GetViewerTable().Find(ctrl), -1);
+    EXPECT_EQ(RevokeDragDrop(hwnd), DRAGDROP_E_NOTREGISTERED) << "the drop target goes with the window";
     ctrl->Release();
     other.DestroyWindow();
     host.DestroyWindow();

@@ -1,10 +1,12 @@
 // Images into the control and out again: files of the sample disc read by the control, datasets of the
 // host, the same image twice, pinning, an unreadable file; and four controls showing the disc's images.
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "dicomlib/CLogFile.h"
+#include "dicomlib/DcmData.h"
 #include "pixels/CMultiFrameLoader.h"
 #include "platform/win32/paths.h"
 #include "tests/control/MorvaneCtrlFixture.h"
@@ -40,7 +42,8 @@ TEST_F(MorvaneLoading, AFileIsShownOnceAndComesBackAsAlreadyShown) {
     EXPECT_STREQ(c.GetCurrentPath(), ct.c_str());
     EXPECT_NE(c.GetDcmData(), 0);
     EXPECT_EQ(Texts(host.TakeEvents()),
-              (std::vector<std::string>{"1: SetCurrentPageNbr", "1: NewFrame 1 Frame courant : 1/1 0 1"}));
+              (std::vector<std::string>{"1: SetCurrentPageNbr", "1: SetAutoContrastListe",
+                                        "1: NewFrame 1 Frame courant : 1/1 0 1"}));
     EXPECT_EQ(c.BuildBitmapFromFile(ct.c_str(), TRUE, LONG(0), FALSE), 1);
     EXPECT_TRUE(host.TakeEvents().empty());
     // Another image, then the first again: each read and shown.
@@ -105,7 +108,7 @@ TEST_F(MorvaneLoading, AHostDatasetIsShownOnceUnlessTheHostReplacedIt) {
     c.BuildBitmapFromDcmData(reinterpret_cast<LONGLONG>(first->GetDataset()), SHORT(0), ct.c_str());
     EXPECT_EQ(c.IsImageLoaded(), TRUE);
     EXPECT_EQ(c.GetDcmData(), reinterpret_cast<LONGLONG>(first->GetDataset()));
-    EXPECT_EQ(Texts(host.TakeEvents()), (std::vector<std::string>{"0: SetCurrentPageNbr", "0: NewFocus 0"}));
+    EXPECT_EQ(Texts(host.TakeEvents()), (std::vector<std::string>{"0: SetCurrentPageNbr", "0: SetAutoContrastListe", "0: NewFocus 0"}));
     c.BuildBitmapFromDcmData(reinterpret_cast<LONGLONG>(first->GetDataset()), SHORT(0), ct.c_str());
     EXPECT_TRUE(host.TakeEvents().empty()) << "the same image is shown once";
     auto second = std::make_unique<CMultiFrameLoader>();
@@ -205,6 +208,35 @@ TEST_F(MorvaneLoading, ImageStateKeys) {
     }
     id.m_PatientName = CString(std::string(2000, 'n').c_str());
     EXPECT_EQ(BuildImageStateKey(id, ControlState{}, 0).GetLength(), ControlState::kKeyChars - 1);
+}
+
+// The host's copy of the shown image: with its first frame, or without pixels; never onto the shown dataset.
+TEST_F(MorvaneLoading, TheHostsCopyOfTheShownImage) {
+    MorvaneTestHost host;
+    ASSERT_TRUE(host.Create(1));
+    CMorvane_Wrapper& c = host.At(0);
+    DcmData copy;
+    c.BuildDcmDATA(reinterpret_cast<LONGLONG>(&copy));
+    EXPECT_EQ(copy.m_rows, 0) << "nothing without an image";
+    const std::string ct = DiscImage("DICOM/P1/ST1/SE1/IM1");
+    ASSERT_EQ(c.BuildBitmapFromFile(ct.c_str(), TRUE, LONG(0), FALSE), 0);
+    const DcmData& shown = *reinterpret_cast<DcmData*>(c.GetDcmData());
+    c.BuildDcmDATA_SANS_BUFFER(reinterpret_cast<LONGLONG>(&copy));
+    EXPECT_EQ(copy.m_rows, shown.m_rows);
+    EXPECT_EQ(copy.m_columns, shown.m_columns);
+    EXPECT_EQ(copy.m_photometric, shown.m_photometric);
+    EXPECT_EQ(copy.m_fileWindowWidth, shown.m_fileWindowWidth);
+    EXPECT_STREQ(copy.m_orientation, shown.m_orientation);
+    EXPECT_EQ(copy.m_storedFrames.GetFrame(1), nullptr);
+    c.BuildDcmDATA(reinterpret_cast<LONGLONG>(&copy));
+    ASSERT_EQ(copy.m_storedFrames.GetCount(), 1u);
+    ASSERT_NE(copy.m_storedFrames.GetFrame(1), nullptr);
+    EXPECT_EQ(std::memcmp(copy.m_storedFrames.GetFrame(1), shown.m_storedFrames.GetFrame(1), shown.m_frameBytes),
+              0);
+    EXPECT_TRUE(copy.GetDisplay8().empty());
+    const uint32_t frames = shown.m_storedFrames.GetCount();
+    c.BuildDcmDATA(c.GetDcmData());
+    EXPECT_EQ(shown.m_storedFrames.GetCount(), frames) << "the shown dataset is never its own copy";
 }
 
 // Four controls with the disc's CT, MR, colour and XA images, as a person sees them.

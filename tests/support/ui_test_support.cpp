@@ -325,6 +325,31 @@ void DropFiles(HWND hwnd, POINT client, const std::vector<std::string>& nativePa
     QApplication::sendEvent(w, &drop);
 }
 
+DragResult DragAndDrop(HWND hwnd, POINT client, const std::string& text,
+                       const std::vector<std::string>& nativePaths) {
+    QWidget* w = WidgetOrFail(hwnd);
+    if (!w)
+        return {false, false};
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const std::string& p : nativePaths)
+        urls.push_back(QUrl::fromLocalFile(QString::fromStdString(p)));
+    if (!urls.empty())
+        data.setUrls(urls);
+    if (!text.empty())
+        data.setText(QString::fromStdString(text));
+    if (urls.empty() && text.empty())
+        data.setData("application/x-unknown-format", "data");
+    const QPointF at(client.x, client.y);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &enter);
+    QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &drop);
+    return {enter.isAccepted(), drop.isAccepted()};
+}
+
 int RunInsideLoop(const std::function<int()>& loop, const std::function<void()>& act) {
     // A zero timer fires once Qt's loop runs, which is where the nested loop waits.
     QTimer::singleShot(0, act);

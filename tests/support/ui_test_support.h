@@ -84,6 +84,14 @@ void KeyRelease(HWND hwnd, int virtualKey, unsigned keys = 0);
 void KeyClick(HWND hwnd, int virtualKey, char text = 0, unsigned keys = 0);
 // Files dropped on the window at a client point (native paths).
 void DropFiles(HWND hwnd, POINT client, const std::vector<std::string>& nativePaths);
+// Text and files (native paths) dragged onto the window at a client point, moved there and dropped; with
+// neither, data of a format of no window's. What the window took: the drag on entering and the drop.
+struct DragResult {
+    bool entered;
+    bool dropped;
+};
+DragResult DragAndDrop(HWND hwnd, POINT client, const std::string& text,
+                       const std::vector<std::string>& nativePaths);
 
 // The window's rectangle in its parent's client coordinates (the screen's for a top-level window).
 RECT RectInParent(HWND hwnd);

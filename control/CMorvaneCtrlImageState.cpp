@@ -1,0 +1,271 @@
+// The per-image state of the shown image: its key, its record in the module's store (window, zoom counters,
+// orientation, pan, annotation layer), restored when the image comes back and made when it is new.
+//
+// Events are never fired while the store's lock is held: a host's handler may call into any control, on
+// this thread or through another one, and either would otherwise wait on the lock we hold.
+#include <cstring>
+#include <string>
+
+#include "control/CMorvaneCtrl.h"
+#include "control/MorvaneModule.h"
+#include "dicomlib/CAutoContrast.h"
+#include "measure/CAnnotManager.h"
+#include "measure/CDrawManager.h"
+#include "tools/ViewerTable.h"
+
+namespace {
+
+constexpr int kNoWindow = CHistoric::kUnsetWindow;
+
+// The view values of one image as the store gives them.
+struct StoredView {
+    int centre = kNoWindow;
+    int width = kNoWindow;
+    int preset = -1;
+    char orientation[5] = "LTRB";
+    int zoom[2] = {0, 0};
+
+    bool HasWindow() const { return centre != kNoWindow || width != kNoWindow; }
+    void SetOrientation(const char* text) {
+        if (text && std::strlen(text) == 4)
+            std::memcpy(orientation, text, 5);
+    }
+};
+
+// The window of the first automatic preset matching the dataset, over the view's unset window.
+void ApplyAutoPreset(const MorvaneModuleObjects& module, DcmData* data, StoredView& view) {
+    if (view.HasWindow() || module.m_autoPresets.empty())
+        return;
+    CAutoContrastList presets;
+    for (const auto& preset : module.m_autoPresets)
+        presets.push_back(preset.get());
+    int centre = 0, width = 0;
+    if (FindAutoContrast(presets, data, &centre, &width)) {
+        view.centre = centre;
+        view.width = width;
+    }
+}
+
+void ReadImageView(CAnnotManager& store, const char* key, StoredView& view) {
+    store.GetContrast(key, view.centre, view.width, view.preset);
+    view.SetOrientation(store.GetOrientation(key));
+    store.GetZoom(key, view.zoom);
+}
+
+void ReadSeriesView(CAnnotManager& store, const char* series, int printKind, StoredView& view) {
+    int contrast = 0;
+    store.GetSeriesContrast(view.centre, view.width, series, contrast, view.preset, printKind);
+    view.SetOrientation(store.GetSeriesOrientation(series, printKind));
+    store.GetSeriesZoom(series, view.zoom, printKind);
+}
+
+// The values of `from` over `view` where `from` has them.
+void TakeSetValues(const StoredView& from, StoredView& view) {
+    if (from.HasWindow()) {
+        view.centre = from.centre;
+        view.width = from.width;
+        view.preset = from.preset;
+    }
+    if (std::strcmp(from.orientation, "LTRB") != 0)
+        view.SetOrientation(from.orientation);
+    if (from.zoom[0] || from.zoom[1]) {
+        view.zoom[0] = from.zoom[0];
+        view.zoom[1] = from.zoom[1];
+    }
+}
+
+bool AllUnset(const StoredView& view) {
+    return !view.HasWindow() && std::strcmp(view.orientation, "LTRB") == 0 && !view.zoom[0] && !view.zoom[1];
+}
+
+// The engine takes the view: the bitmap unturned with the view's orientation pending, the window (its own
+// when none is stored) and the zoom counters.
+void TakeView(CMorvane& e, const StoredView& view) {
+    e.m_dib.SetOrientation("LTRB");
+    e.m_dib.SetPendingOrientation(view.orientation);
+    e.m_cachedCentre = view.centre;
+    e.m_cachedWidth = view.width;
+    e.m_coarseSteps = view.zoom[0];
+    e.m_fineSteps = view.zoom[1];
+    const bool noWindow = view.centre == kNoWindow && view.width == kNoWindow;
+    e.m_presetIndex = noWindow ? -1 : view.preset;
+    e.m_ownWindow = noWindow ? TRUE : FALSE;
+}
+
+} // namespace
+
+CString BuildImageStateKey(const CDicomObject& identity, const ControlState& state, long containerValue) {
+    std::string name = identity.m_PatientName.GetString();
+    if (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    std::string key = name + "|" + identity.m_StudyUID.GetString() + "|" + identity.m_SeriesUID.GetString() +
+                      "|" + identity.m_InstanceUID.GetString();
+    const char* prefix = state.m_printWindowMode ? "WINPRINT"
+                         : state.m_addImageMode  ? "ADDIMG"
+                         : state.m_stitchingMode ? "STITCHING"
+                                                 : nullptr;
+    if (prefix)
+        key = std::string(prefix) + "|" + std::to_string(containerValue) + "|" +
+              std::to_string(state.m_index) + "|" + key;
+    if (key.size() > ControlState::kKeyChars - 1u)
+        key.resize(ControlState::kKeyChars - 1u);
+    return CString(key.c_str());
+}
+
+BOOL CMorvaneCtrl::IsShownElsewhere(const char* sopUid, short index) const {
+    if (!sopUid || !*sopUid)
+        return FALSE;
+    for (ViewerWindow* window : GetViewerTable().Snapshot()) {
+        if (!window)
+            break;
+        const auto* other = dynamic_cast<const CMorvaneCtrl*>(window);
+        if (!other || other->m_state.m_index == index || !other->m_state.m_imageLoaded)
+            continue;
+        if (other->m_engine->m_pinned && std::strcmp(other->m_state.m_sopUid, sopUid) == 0)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+CDrawManager* CMorvaneCtrl::NewLayer() {
+    auto* layer = new CDrawManager(this);
+    if (m_engine->m_data && m_engine->m_data->m_reducedCompanion)
+        layer->SetHalfResolution(TRUE);
+    return layer;
+}
+
+void CMorvaneCtrl::AttachImageState(const CDicomObject& identity) {
+    // An image without a full identity has no record, and never the previous image's annotations.
+    if (!identity.IsComplete(3)) {
+        m_engine->m_layer = nullptr;
+        return;
+    }
+    FireSetCurrentPageNbr();
+    MorvaneModuleObjects* module = GetMorvaneModule();
+    const CString key =
+        BuildImageStateKey(identity, m_state, module ? module->m_shared.m_containerValue.load() : 0);
+    CopyBounded(m_state.m_imageStateKey, sizeof m_state.m_imageStateKey, key);
+    if (!module)
+        return;
+    CAnnotManager& store = module->m_annotManager;
+    ControlSharedState& shared = module->m_shared;
+    CMorvane& e = *m_engine;
+    const bool print = m_state.m_printWindowMode;
+    StoredView view;
+    {
+        CSingleLock lock(&module->m_storeLock, TRUE);
+        CHistoric* record = store.Find(key);
+        if (!record) {
+            lock.Unlock();
+            // A new image: an empty layer, named after the image, filled from the unprefixed record of a
+            // print cell.
+            CDrawManager* layer = NewLayer();
+            if (print) {
+                if (const char* plain = SkipKeyPrefix(key)) {
+                    CSingleLock copyLock(&module->m_storeLock, TRUE);
+                    if (CHistoric* source = store.Find(plain); source && source->m_pLayer)
+                        layer->CopyFrom(source->m_pLayer);
+                }
+                layer->ResetRenderMode();
+            }
+            e.m_layer = layer;
+            CreateImageState(identity);
+            return;
+        }
+        if (print) {
+            // A print cell draws on a layer of its own, a copy of the record's.
+            CDrawManager* layer = NewLayer();
+            if (record->m_pLayer)
+                layer->CopyFrom(record->m_pLayer);
+            layer->ResetRenderMode();
+            const CHistoric kept = *record;
+            record->m_pLayer = nullptr; // the copy replaces it; Remove deletes the record's own below
+            store.Remove(key);
+            delete kept.m_pLayer;
+            if (!store.Add(layer, key, kept.m_szSeriesUid, kept.m_nWindowCentre, kept.m_nWindowWidth,
+                           kept.m_nPreset, kept.m_szOrientation, kept.m_bContrast, kept.m_nZoom)) {
+                delete layer;
+                layer = nullptr;
+            }
+            e.m_layer = layer;
+        } else if (IsShownElsewhere(identity.m_InstanceUID, m_state.m_index)) {
+            // Pinned in another control: that control edits the image's annotations.
+            e.m_layer = nullptr;
+        } else {
+            e.m_layer = record->m_pLayer;
+            if (e.m_layer) {
+                e.m_layer->SetHalfResolution(e.m_data && e.m_data->m_reducedCompanion ? TRUE : FALSE);
+                e.m_layer->Unselect();
+            }
+        }
+        if (IsDependentMode()) {
+            shared.m_panStored = false;
+        } else if (shared.m_panStored) {
+            int x = 0, y = 0;
+            if (store.GetPan(key, x, y))
+                e.m_origin = CPoint(x, y);
+        }
+        if (!IsDependentMode() || identity.IsCR() || print)
+            ReadImageView(store, key, view);
+        else
+            ReadSeriesView(store, identity.m_SeriesUID, print ? 1 : 0, view);
+    }
+    // The host hands its presets in answer to this event; it runs with the lock released.
+    if (!view.HasWindow() && module->m_autoPresets.empty())
+        FireSetAutoContrastListe();
+    ApplyAutoPreset(*module, e.m_data, view);
+    {
+        CSingleLock lock(&module->m_storeLock, TRUE);
+        if (CHistoric* record = store.Find(key)) {
+            record->m_nWindowCentre = view.centre;
+            record->m_nWindowWidth = view.width;
+            record->m_nPreset = view.preset;
+            record->SetOrientation(view.orientation);
+            record->m_nZoom[0] = view.zoom[0];
+            record->m_nZoom[1] = view.zoom[1];
+        }
+    }
+    TakeView(*m_engine, view);
+}
+
+void CMorvaneCtrl::CreateImageState(const CDicomObject& identity) {
+    MorvaneModuleObjects* module = GetMorvaneModule();
+    if (!module)
+        return;
+    CAnnotManager& store = module->m_annotManager;
+    const CString key = m_state.m_imageStateKey;
+    const bool print = m_state.m_printWindowMode;
+    const char* plain = print ? SkipKeyPrefix(key) : nullptr;
+    if (module->m_autoPresets.empty())
+        FireSetAutoContrastListe();
+    StoredView view;
+    {
+        CSingleLock lock(&module->m_storeLock, TRUE);
+        ReadSeriesView(store, identity.m_SeriesUID, print ? 1 : 0, view);
+        if (plain) {
+            StoredView own;
+            if (store.Find(plain))
+                ReadImageView(store, plain, own);
+            auto& printed = module->m_printWindowSeries;
+            bool listed = false;
+            for (const CString& uid : printed)
+                listed = listed || uid.CompareNoCase(identity.m_SeriesUID) == 0;
+            if (!module->m_shared.m_printDependence || !listed)
+                TakeSetValues(own, view);
+            else if (AllUnset(view))
+                view = own;
+            if (module->m_shared.m_printDependence && !listed)
+                printed.push_back(identity.m_SeriesUID);
+        }
+    }
+    ApplyAutoPreset(*module, m_engine->m_data, view);
+    TakeView(*m_engine, view);
+    CSingleLock lock(&module->m_storeLock, TRUE);
+    CDrawManager* layer = m_engine->m_layer;
+    if (!store.Add(layer, key, identity.m_SeriesUID, view.centre, view.width, view.preset, view.orientation, 1,
+                   view.zoom)) {
+        // The store refused the key: the layer stays ours to free.
+        m_engine->m_layer = nullptr;
+        delete layer;
+    }
+}
