@@ -293,7 +293,7 @@ TEST_F(SeriesLoading, ReadFailureFreesEverythingAndTheSameSeriesCanBeTriedAgain)
     SelectSeries(1);
     EXPECT_EQ(gSeriesFileList, nullptr);
     FakeReads::Reset();
-    SelectSeries(1);
+    SelectImage(1, 1); // the series item is still the selection: one of its images is chosen
     EXPECT_EQ(m_view->Files(), (std::vector<int>{0, 1, 2, 3}));
 }
 
