@@ -22,13 +22,6 @@ int PinnedViewports(ISeriesView& view) {
     return pinned;
 }
 
-bool IsCached(const DcmData* data) {
-    if (!data || !gSeriesDatasetCache)
-        return false;
-    const auto& slots = gSeriesDatasetCache->slots;
-    return std::find(slots.begin(), slots.end(), data) != slots.end();
-}
-
 } // namespace
 
 int CListTree::PositionOf(HTREEITEM item) const {
@@ -271,7 +264,7 @@ void CListTree::UnloadSeries() {
             view->SetLockingStat(j, FALSE);
             // A pinned viewport's control may own what it shows: it is deleted once nothing shows it.
             DcmData* owned = nullptr;
-            if (view->GetControlStat(j) == 0 && !IsCached(view->GetViewportDataset(j)))
+            if (view->GetControlStat(j) == 0 && !IsCachedDataset(view->GetViewportDataset(j)))
                 owned = view->GetViewportDataset(j);
             view->ClearViewport(j);
             if (owned) {

@@ -1,5 +1,6 @@
 #include "viewer/browser/SeriesCache.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "dicomlib/CLogFile.h"
@@ -66,8 +67,16 @@ int ReadSeriesFile(int file, const char* logPrefix) {
     return 1;
 }
 
+int IsCachedDataset(const DcmData* data) {
+    if (!data || !gSeriesDatasetCache)
+        return FALSE;
+    const auto& slots = gSeriesDatasetCache->slots;
+    return std::find(slots.begin(), slots.end(), data) != slots.end() ? TRUE : FALSE;
+}
+
 int DeleteDatasetIfUnshown(ISeriesView* view, DcmData* data, int except) {
-    if (!data)
+    // The cache's own datasets go only with the cache.
+    if (!data || IsCachedDataset(data))
         return 0;
     if (view)
         for (int j = 0; j < view->GetViewportCount(); ++j)

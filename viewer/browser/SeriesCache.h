@@ -55,6 +55,8 @@ int ReadSeriesFile(int file, const char* logPrefix);
 // (control state 0) and stays on screen; every other viewport showing a freed dataset is cleared first.
 void FreeSeriesDatasets(ISeriesView* view);
 void FreeSeriesFileList();
+// TRUE when the dataset is in a slot of the cache (the cache owns it).
+int IsCachedDataset(const DcmData* data);
 // Deletes a dataset a control owned once no viewport shows it any more; viewport `except` is ignored.
 // 1 when it was deleted.
 int DeleteDatasetIfUnshown(ISeriesView* view, DcmData* data, int except);
