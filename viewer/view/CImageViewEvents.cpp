@@ -22,6 +22,12 @@ CDicomView* ControlOf(const CImageView& view, int viewport) {
     return v && v->m_bCreated && v->m_hWnd ? v : nullptr;
 }
 
+template <class Call> void ForEachControl(const CImageView& view, Call call) {
+    for (int j = 0; j < view.GetViewportCount(); ++j)
+        if (CDicomView* control = ControlOf(view, j))
+            call(j, *control);
+}
+
 // The control's further windows (after its own), read from its arrays of count - 1 doubles; the address
 // is pointer-sized, so nothing is cut on a 64-bit build. 0 leaves the entries as they are.
 void CopyControlArray(LONGLONG address, double* into, int count) {
@@ -148,17 +154,15 @@ void CImageView::OnUndoZoomAndDep(short viewport, short, short) {
     ::LeaveCriticalSection(&gSyncLock);
     if (!gMultiMode || IsPinned(viewport))
         return;
-    for (int j = 0; j < GetViewportCount(); ++j)
+    ForEachControl(*this, [&](int j, CDicomView& control) {
         if (j != viewport && !IsPinned(j))
-            if (CDicomView* control = ControlOf(*this, j))
-                control->UndoZoomAndDeplacement(2);
+            control.UndoZoomAndDeplacement(2);
+    });
 }
 
 void CImageView::OnSendArrangement(short, short, short) {
     ResetSync(0);
-    for (int j = 0; j < GetViewportCount(); ++j)
-        if (CDicomView* control = ControlOf(*this, j))
-            control->UndoAllTransformations();
+    ForEachControl(*this, [](int, CDicomView& control) { control.UndoAllTransformations(); });
 }
 
 void CImageView::OnCurWidthAndCenter(LONG width, LONG centre) {
@@ -183,9 +187,10 @@ void CImageView::OnUpdateCurContrastSelected() {
     const short preset = static_cast<short>(gViewerFrame->GetSelectedPreset());
     CDicomView* focused = ControlOf(*this, m_nFocused);
     if (focused && !focused->GetLockingStat() && gMultiMode) {
-        for (int j = 0; j < GetViewportCount(); ++j)
-            if (CDicomView* control = ControlOf(*this, j); control && !control->GetLockingStat())
-                control->SetCurContrastSelected(preset);
+        ForEachControl(*this, [preset](int, CDicomView& control) {
+            if (!control.GetLockingStat())
+                control.SetCurContrastSelected(preset);
+        });
         ::EnterCriticalSection(&gSyncLock);
         gSyncRecords[kSyncAccumulator].preset = preset;
         ::LeaveCriticalSection(&gSyncLock);
@@ -215,9 +220,7 @@ void CImageView::OnUpdateCheckedPoint(short, short group) {
 }
 
 void CImageView::OnSelAnnotDropped() {
-    for (int j = 0; j < GetViewportCount(); ++j)
-        if (CDicomView* control = ControlOf(*this, j))
-            control->SupAnnotation(FALSE);
+    ForEachControl(*this, [](int, CDicomView& control) { control.SupAnnotation(FALSE); });
 }
 
 void CImageView::OnSendFixedParam(short viewport, short controlState, LPCSTR name, short action) {
