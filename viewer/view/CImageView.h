@@ -8,6 +8,7 @@
 #include "platform/mfc/CPen.h"
 #include "platform/mfc/CRect.h"
 #include "platform/mfc/CView.h"
+#include "viewer/shell/ViewerSettingsValues.h"
 #include "viewer/view/CDicomView.h"
 #include "viewer/view/ImageViewCommands.h"
 #include "viewer/view/ViewportSync.h"
@@ -160,6 +161,8 @@ public:
     void EndManualCine(int mode) override;
     void EndCineModes() override;
     BOOL IsCineRunning() override;
+    // Tells the prefetch worker to stop, without waiting for it.
+    void StopPrefetch();
     void ShowInViewport(DcmData* dataset, int viewport, int fileIndex, HTREEITEM item);
     void ShowFileOrClear(int fileIndex, int viewport);
     void ShowNonDicomOrClear(int viewport, int fileIndex);
@@ -175,6 +178,7 @@ public:
     afx_msg void OnPaint();
     afx_msg void OnSetFocus(CWnd* pOldWnd);
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg void OnDestroy();
     void OnInitialUpdate() override;
     void OnDraw(CDC* pDC) override;
 
@@ -203,7 +207,16 @@ protected:
     // Hooks the control's events to this view's handlers.
     void ConnectEvents(CDicomView& view);
     void PlaceControl(int viewport, BOOL repaint);
-    void PaintFrames();
+    // The white frames, the pin strips (when strips is set) and the focus frame on the view's window DC.
+    void PaintFrames(BOOL strips);
+    // A new viewport's host and control; FALSE (logged, slot empty) when the control cannot be made.
+    BOOL CreateViewport(int viewport);
+    // Takes a viewport out of the grid: its control-owned dataset freed, its pin removed, its host deleted.
+    // Answers 1 when it showed an image that counts as shown from the series.
+    int RemoveViewport(int viewport);
+    void RemoveAllViewports();
+    // Shows the series on screen again from the first image of the last load, when the tree has it.
+    void ShowSeriesAgain();
 
     DECLARE_MESSAGE_MAP()
 

@@ -5,6 +5,7 @@
 #include "platform/ui/resources.h"
 #include "viewer/browser/BrowserFrame.h"
 #include "viewer/browser/CListTree.h"
+#include "viewer/browser/CThreadReader.h"
 #include "viewer/browser/SeriesCache.h"
 #include "viewer/browser/SeriesView.h"
 #include "viewer/browser/SeriesViewports.h"
@@ -132,6 +133,11 @@ ISeriesView* ImageViewSeriesLoaderPort() {
     return &gPort;
 }
 
+void CImageView::StopPrefetch() {
+    if (gThreadReader)
+        gThreadReader->Stop(0);
+}
+
 void CImageView::ShowInViewport(DcmData* dataset, int viewport, int fileIndex, HTREEITEM item) {
     series::ShowInViewport(gPort, dataset, viewport, fileIndex, item);
 }
@@ -151,14 +157,4 @@ int CImageView::IsNonDicomSeries() {
 const char* CImageView::FirstShownPath() {
     return gListTree && !gListTree->GetFirstShownPath().empty() ? gListTree->GetFirstShownPath().c_str()
                                                                   : nullptr;
-}
-
-void CImageView::DeleteControlOwnedDataset(int viewport) {
-    CDicomView* v = GetViewport(viewport);
-    if (!v || !v->m_pDataset)
-        return;
-    DcmData* owned = v->m_pDataset;
-    v->ClearImage();
-    // Another viewport may show the same dataset; it then stays until that one lets it go.
-    DeleteDatasetIfUnshown(&gPort, owned, viewport);
 }

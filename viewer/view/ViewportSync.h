@@ -56,10 +56,10 @@ public:
     BOOL IsRunning(DWORD milliseconds);
     // TRUE when the stop event is signalled within that time (the wait consumes the signal).
     BOOL IsStopRequested(DWORD milliseconds);
-
-protected:
     // Waits for the thread to end; a GUI thread serves the control calls the thread makes meanwhile.
     void WaitForEnd();
+
+protected:
     void CloseThread();
 
     std::atomic<DWORD> m_threadId{static_cast<DWORD>(-1)};
