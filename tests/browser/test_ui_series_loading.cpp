@@ -67,12 +67,19 @@ public:
             pinned += m_view->IsViewportPinned(j);
         return pinned;
     }
-    int IsSyncRunning() override { return 0; }
-    void LoadItemIntoViewports(HTREEITEM item) override { gListTree->LoadItemIntoViewports(item); }
+    int IsSyncRunning() override { return syncRunning.load(); }
+    void LoadItemIntoViewports(HTREEITEM item) override {
+        passCallsServedFirst = passCallServed.load();
+        gListTree->LoadItemIntoViewports(item);
+    }
     HTREEITEM GetViewportItem(int viewport) override {
         return viewport < m_view->GetViewportCount() ? m_view->GetViewportItem(viewport) : nullptr;
     }
     int viewerLayout = 1, toggles = 0;
+    // A synchronisation pass standing in: it runs until its call to this thread's window was served.
+    std::atomic<int> syncRunning{0};
+    std::atomic<bool> passCallServed{false};
+    bool passCallsServedFirst = false;
 
 private:
     FakeSeriesView*& m_view;
@@ -372,6 +379,24 @@ TEST(SeriesLoadingOnDisc, CtSeriesIsReadIntoTheCacheAndShown) {
     gBrowserFrame = nullptr;
     gDicomDirPatients = nullptr;
     std::filesystem::current_path(before);
+}
+
+// A selection made while a synchronisation pass runs waits for the pass, serving the calls the pass makes
+// to this thread's windows meanwhile (a pass calls the controls, which live on this thread).
+class SelectionDuringSync : public SeriesLoading {};
+
+TEST_F(SelectionDuringSync, PassCallsAreServedWhileTheSelectionWaits) {
+    m_frame.syncRunning = 1;
+    std::thread pass([this] {
+        ::SendMessageA(m_tree->m_hWnd, WM_NULL, 0, 0);
+        m_frame.passCallServed = true;
+        m_frame.syncRunning = 0;
+    });
+    SelectSeries(1);
+    uitest::PumpUntil([this] { return m_frame.passCallServed.load(); }); // never join a blocked sender
+    pass.join();
+    EXPECT_TRUE(m_frame.passCallsServedFirst);
+    EXPECT_EQ(m_view->Files(), (std::vector<int>{0, 1, 2, 3}));
 }
 
 // The automatic cine steps one viewport through the series on the tree's thread while the prefetch fills

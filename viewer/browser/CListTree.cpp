@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "dicomlib/CLogFile.h"
+#include "platform/com/olectl.h"
 #include "viewer/browser/BrowserFrame.h"
 #include "viewer/browser/BrowserKeys.h"
 #include "viewer/browser/CThreadPlayer.h"
@@ -304,8 +305,18 @@ void CListTree::OnSelChanged(NMHDR*, LRESULT* pResult) {
     if (!gBrowserFrame)
         return;
     const auto deadline = std::chrono::steady_clock::now() + kSyncWaitLimit;
-    while (gBrowserFrame->IsSyncRunning() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (gBrowserFrame->IsSyncRunning()) {
+        // The pass calls the controls this thread owns: their calls are served while it is waited for,
+        // or the pass could only go on once the wait gave up.
+        HANDLE never = ::CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        DWORD index = 0;
+        while (gBrowserFrame->IsSyncRunning() && std::chrono::steady_clock::now() < deadline) {
+            if (!never || FAILED(::CoWaitForMultipleHandles(0, 10, 1, &never, &index)))
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (never)
+            ::CloseHandle(never);
+    }
     if (m_relink)
         RelinkFileItems();
     m_relink = 0;

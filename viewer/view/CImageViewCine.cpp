@@ -6,7 +6,7 @@
 #include "viewer/browser/SeriesView.h"
 #include "viewer/shell/ViewerSettingsValues.h"
 #include "viewer/view/CImageView.h"
-#include "viewer/view/ViewerFrame.h"
+#include "viewer/view/ImageViewFrame.h"
 
 ISeriesView* ImageViewSeriesLoaderPort();
 
@@ -107,8 +107,8 @@ void CImageView::StopCineThread() {
                 v->SetHideShowText(0);
                 v->Refresh();
             }
-    if (gViewerFrame)
-        gViewerFrame->SetAutoCineActive(0);
+    if (gImageViewFrame)
+        gImageViewFrame->SetAutoCineActive(0);
     if (CDicomView* control = FirstControl(*this))
         control->EnableEffet(1, 0);
 }
@@ -118,8 +118,8 @@ void CImageView::EndAutoCine(int mode) {
     if (CDicomView* control = FirstControl(*this))
         control->SetModPlay(0);
     RestoreViewportCount(*this, mode);
-    if (gViewerFrame)
-        gViewerFrame->UpdatePresetButtons();
+    if (gImageViewFrame)
+        gImageViewFrame->UpdatePresetButtons();
 }
 
 void CImageView::StartManualCine() {
@@ -147,9 +147,9 @@ void CImageView::EndManualCine(int mode) {
 void CImageView::EndCineModes() {
     const auto endMode = [this] {
         SetCineModeFlag(0);
-        if (gViewerFrame) {
-            gViewerFrame->EnableEffect(1);
-            gViewerFrame->SetAutoCineActive(0);
+        if (gImageViewFrame) {
+            gImageViewFrame->EnableEffect(1);
+            gImageViewFrame->SetAutoCineActive(0);
         }
     };
     if (m_bManualCine) {
@@ -160,7 +160,7 @@ void CImageView::EndCineModes() {
         EndAutoCine(1);
         endMode();
     }
-    if (gViewerFrame)
+    if (gImageViewFrame)
         for (int group = 1; group <= 4; ++group)
-            gViewerFrame->ReleaseToolButtons(group);
+            gImageViewFrame->ReleaseToolButtons(group);
 }

@@ -11,7 +11,7 @@
 #include "viewer/browser/DragPaging.h"
 #include "viewer/shell/ViewerSettingsValues.h"
 #include "viewer/view/CImageView.h"
-#include "viewer/view/ViewerFrame.h"
+#include "viewer/view/ImageViewFrame.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ void CImageView::OnNewFocus(short viewport) {
         return;
     m_nFocused = viewport;
     CDicomView* control = ControlOf(*this, viewport);
-    IViewerFrame* frame = gViewerFrame;
+    IImageViewFrame* frame = gImageViewFrame;
     if (control && frame) {
         frame->SetMultiFrameFlag(control->IsMultiFrame() ? 1 : 0);
         if (!frame->IsAutoCineActive()) {
@@ -68,7 +68,7 @@ void CImageView::OnNewFocus(short viewport) {
                     frame->SetImagePresets(widths.data(), centres.data(), count, ct);
                 }
                 const int preset = control->GetCurContrastSelected();
-                if (preset == -1 || preset == frame->GetUserPresetIndex())
+                if (preset == -1 || preset == frame->GetPresetCount())
                     frame->ShowUserContrast(control->GetCurWidth(), control->GetCurCenter());
                 else if (preset == 0)
                     frame->SetOriginContrast(control->GetOrgWidth(), control->GetOrgCenter());
@@ -166,13 +166,13 @@ void CImageView::OnSendArrangement(short, short, short) {
 }
 
 void CImageView::OnCurWidthAndCenter(LONG width, LONG centre) {
-    if (gViewerFrame)
-        gViewerFrame->SetCurrentWindowValues(width, centre);
+    if (gImageViewFrame)
+        gImageViewFrame->SetCurrentWindowValues(width, centre);
 }
 
 void CImageView::OnUserDefinedContrast(LONG width, LONG centre) {
-    if (gViewerFrame)
-        gViewerFrame->ShowUserContrast(width, centre);
+    if (gImageViewFrame)
+        gImageViewFrame->ShowUserContrast(width, centre);
     CDicomView* focused = ControlOf(*this, m_nFocused);
     if (focused && !focused->GetLockingStat() && gMultiMode) {
         ::EnterCriticalSection(&gSyncLock);
@@ -182,9 +182,9 @@ void CImageView::OnUserDefinedContrast(LONG width, LONG centre) {
 }
 
 void CImageView::OnUpdateCurContrastSelected() {
-    if (!gViewerFrame || !gViewerFrame->IsPresetPanelActive())
+    if (!gImageViewFrame || !gImageViewFrame->IsPresetPanelActive())
         return;
-    const short preset = static_cast<short>(gViewerFrame->GetSelectedPreset());
+    const short preset = static_cast<short>(gImageViewFrame->GetSelectedPreset());
     CDicomView* focused = ControlOf(*this, m_nFocused);
     if (focused && !focused->GetLockingStat() && gMultiMode) {
         ForEachControl(*this, [preset](int, CDicomView& control) {
@@ -200,23 +200,23 @@ void CImageView::OnUpdateCurContrastSelected() {
 }
 
 void CImageView::OnImageCT(BOOL isCT) {
-    if (gViewerFrame)
-        gViewerFrame->ShowPresetControls(isCT ? 1 : 0);
+    if (gImageViewFrame)
+        gImageViewFrame->ShowPresetControls(isCT ? 1 : 0);
 }
 
 void CImageView::OnDrawSurface(short kind, double value) {
-    if (gViewerFrame)
-        gViewerFrame->ShowSurface(kind, value);
+    if (gImageViewFrame)
+        gImageViewFrame->ShowSurface(kind, value);
 }
 
 void CImageView::OnDrawDensity(short kind, double value) {
-    if (gViewerFrame)
-        gViewerFrame->ShowDensity(kind, value);
+    if (gImageViewFrame)
+        gImageViewFrame->ShowDensity(kind, value);
 }
 
 void CImageView::OnUpdateCheckedPoint(short, short group) {
-    if (group != -1 && gViewerFrame)
-        gViewerFrame->ReleaseToolButtons(group);
+    if (group != -1 && gImageViewFrame)
+        gImageViewFrame->ReleaseToolButtons(group);
 }
 
 void CImageView::OnSelAnnotDropped() {

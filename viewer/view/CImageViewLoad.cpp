@@ -10,9 +10,8 @@
 #include "viewer/browser/SeriesView.h"
 #include "viewer/browser/SeriesViewports.h"
 #include "viewer/view/CImageView.h"
-#include "viewer/view/ViewerFrame.h"
+#include "viewer/view/ImageViewFrame.h"
 
-IViewerFrame* gViewerFrame = nullptr;
 
 namespace {
 
@@ -74,9 +73,9 @@ public:
             View()->OnNewFocus(static_cast<short>(j));
     }
     void ResetDensityDisplay() override {
-        if (gViewerFrame) {
-            gViewerFrame->ShowDensity(255, 0.0);
-            gViewerFrame->ShowPresetControls(0);
+        if (gImageViewFrame) {
+            gImageViewFrame->ShowDensity(255, 0.0);
+            gImageViewFrame->ShowPresetControls(0);
         }
     }
     void SetLastShownFile(int file) override {
