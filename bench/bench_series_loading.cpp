@@ -80,7 +80,9 @@ public:
     int GetPinnedCount() override { return 0; }
     int IsSyncRunning() override { return 0; }
     void LoadItemIntoViewports(HTREEITEM item) override { gListTree->LoadItemIntoViewports(item); }
-    HTREEITEM GetViewportItem(int j) override { return gSeriesView ? gSeriesView->GetViewportItem(j) : nullptr; }
+    HTREEITEM GetViewportItem(int j) override {
+        return gSeriesView ? gSeriesView->GetViewportItem(j) : nullptr;
+    }
 };
 
 // The disc, its tree and the controls, made once for the program.

@@ -16,15 +16,11 @@ TEST(DragPaging, MovesAndNewDragPositionByCineSpeed) {
         {50, 300, 320, 0, 0, 300}, // 20 down: below a step, the drag position stays
         {50, 300, 360, 0, 1, 360}, // and from the same position 60 down is one
         {50, 300, 240, 1, 0, 240}, // upwards goes back
-        {50, 300, 180, 2, 0, 180},
-        {20, 300, 360, 0, 0, 300}, // 81 px a step
-        {20, 300, 180, 1, 0, 180},
-        {80, 300, 320, 0, 0, 300}, // 21 px a step
-        {80, 300, 360, 0, 2, 360},
-        {80, 300, 180, 5, 0, 180},
+        {50, 300, 180, 2, 0, 180},  {20, 300, 360, 0, 0, 300}, // 81 px a step
+        {20, 300, 180, 1, 0, 180},  {80, 300, 320, 0, 0, 300}, // 21 px a step
+        {80, 300, 360, 0, 2, 360},  {80, 300, 180, 5, 0, 180},
         {100, 300, 421, 0, 5, 421}, // speeds above 80 step as 80
-        {100, 300, 279, 1, 0, 279},
-        {50, 300, 300, 0, 0, 300},
+        {100, 300, 279, 1, 0, 279}, {50, 300, 300, 0, 0, 300},
     };
     for (const Case& c : cases) {
         const DragMove move = DragThroughSeries(c.from, c.to, c.speed);

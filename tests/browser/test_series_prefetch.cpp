@@ -71,7 +71,8 @@ protected:
         FreeSeriesFileList();
         gSeriesFileList = new SeriesFileList;
         for (int i = 0; i < files; ++i)
-            gSeriesFileList->Add("..\\S" + std::to_string(++m_series) + "\\IM" + std::to_string(i + 1), nullptr);
+            gSeriesFileList->Add("..\\S" + std::to_string(++m_series) + "\\IM" + std::to_string(i + 1),
+                                 nullptr);
         gSeriesDatasetCache = new SeriesDatasetCache(files);
     }
     int Loaded() {

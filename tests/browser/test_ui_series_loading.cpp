@@ -58,7 +58,10 @@ class LoaderFrame : public IBrowserFrame {
 public:
     explicit LoaderFrame(FakeSeriesView*& view) : m_view(view) {}
     int IsViewerLayoutActive() override { return viewerLayout; }
-    void ToggleViewerLayout() override { viewerLayout = 1 - viewerLayout; ++toggles; }
+    void ToggleViewerLayout() override {
+        viewerLayout = 1 - viewerLayout;
+        ++toggles;
+    }
     void DisableMouseMove() override {}
     int GetViewportCount() override { return m_view->GetViewportCount(); }
     int GetPinnedCount() override {
@@ -94,8 +97,7 @@ protected:
         gBrowserFrame = &m_frame;
         UseGrid(4);
         m_window = new CFrameWnd;
-        ASSERT_TRUE(
-            m_window->Create(nullptr, "tree", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 320, 700)));
+        ASSERT_TRUE(m_window->Create(nullptr, "tree", WS_OVERLAPPEDWINDOW, CRect(0, 0, 320, 700)));
         m_tree = new CListTree;
         ASSERT_TRUE(m_tree->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW | TVS_HASLINES | TVS_HASBUTTONS,
                                    CRect(0, 0, 300, 660), m_window, 900, nullptr));
@@ -231,7 +233,9 @@ TEST_F(SeriesLoading, PagingThroughTheSeries) {
         std::vector<int> firstShown;             // after each move, the first free viewport's image
     };
     const Case cases[] = {
-        {3, {}, {{Next, 0}, {Next, 0}, {Next, 0}, {Previous, 0}, {Previous, 0}, {Previous, 0}},
+        {3,
+         {},
+         {{Next, 0}, {Next, 0}, {Next, 0}, {Previous, 0}, {Previous, 0}, {Previous, 0}},
          {4, 7, 10, 7, 4, 1}},
         {1, {}, {{Next, 0}, {Next, 0}, {Previous, 0}, {Previous, 0}, {Previous, 0}}, {2, 3, 2, 1, 1}},
         {4, {1, 2}, {{Next, 0}, {Next, 0}, {Previous, 0}, {Previous, 0}}, {3, 5, 3, 1}},
@@ -350,7 +354,8 @@ TEST(SeriesLoadingOnDisc, CtSeriesIsReadIntoTheCacheAndShown) {
     auto* window = new CFrameWnd;
     ASSERT_TRUE(window->Create(nullptr, "tree", WS_OVERLAPPEDWINDOW, CRect(0, 0, 320, 700)));
     auto* tree = new CListTree;
-    ASSERT_TRUE(tree->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW, CRect(0, 0, 300, 660), window, 900, nullptr));
+    ASSERT_TRUE(
+        tree->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW, CRect(0, 0, 300, 660), window, 900, nullptr));
     const DirSeriesRecord* ct = nullptr;
     const DirPatientRecord* patient = nullptr;
     const DirStudyRecord* study = nullptr;

@@ -173,7 +173,8 @@ void CListTree::LoadItemIntoViewports(HTREEITEM item) {
             view->EndWait();
             return;
         }
-        series::ShowInViewport(*view, gSeriesDatasetCache->slots[file], j, file, gSeriesFileList->items[file]);
+        series::ShowInViewport(*view, gSeriesDatasetCache->slots[file], j, file,
+                               gSeriesFileList->items[file]);
         if (gBrowserFrame && !gBrowserFrame->IsViewerLayoutActive())
             gBrowserFrame->ToggleViewerLayout();
         else

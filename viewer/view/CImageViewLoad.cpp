@@ -12,7 +12,6 @@
 #include "viewer/view/CImageView.h"
 #include "viewer/view/ImageViewFrame.h"
 
-
 namespace {
 
 // The viewports of the image view as the series loader sees them; a viewport without a control answers
@@ -155,5 +154,5 @@ int CImageView::IsNonDicomSeries() {
 
 const char* CImageView::FirstShownPath() {
     return gListTree && !gListTree->GetFirstShownPath().empty() ? gListTree->GetFirstShownPath().c_str()
-                                                                  : nullptr;
+                                                                : nullptr;
 }
