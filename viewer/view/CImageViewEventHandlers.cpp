@@ -28,6 +28,13 @@ template <class Call> void ForEachControl(const CImageView& view, Call call) {
             call(j, *control);
 }
 
+// The window preset that new and unpinned viewports are brought to.
+void SetAccumulatorPreset(int preset) {
+    ::EnterCriticalSection(&gSyncLock);
+    gSyncRecords[kSyncAccumulator].preset = preset;
+    ::LeaveCriticalSection(&gSyncLock);
+}
+
 // The control's further windows (after its own), read from its arrays of count - 1 doubles; the address
 // is pointer-sized, so nothing is cut on a 64-bit build. 0 leaves the entries as they are.
 void CopyControlArray(LONGLONG address, double* into, int count) {
@@ -175,9 +182,7 @@ void CImageView::OnUserDefinedContrast(LONG width, LONG centre) {
         gImageViewFrame->ShowUserContrast(width, centre);
     CDicomView* focused = ControlOf(*this, m_nFocused);
     if (focused && !focused->GetLockingStat() && gMultiMode) {
-        ::EnterCriticalSection(&gSyncLock);
-        gSyncRecords[kSyncAccumulator].preset = -1;
-        ::LeaveCriticalSection(&gSyncLock);
+        SetAccumulatorPreset(-1);
     }
 }
 
@@ -191,9 +196,7 @@ void CImageView::OnUpdateCurContrastSelected() {
             if (!control.GetLockingStat())
                 control.SetCurContrastSelected(preset);
         });
-        ::EnterCriticalSection(&gSyncLock);
-        gSyncRecords[kSyncAccumulator].preset = preset;
-        ::LeaveCriticalSection(&gSyncLock);
+        SetAccumulatorPreset(preset);
     } else if (focused) {
         focused->SetCurContrastSelected(preset);
     }
