@@ -77,5 +77,19 @@ TEST_F(GridOfControls, FourViewportsShowTheSampleDisc) {
     EXPECT_EQ(uitest::GrabPixel(m_view->m_hWnd, cell3.left + 100, cell3.top + 1), RGB(255, 0, 0));
 }
 
+class GridWithoutControl : public ViewFixture {
+protected:
+    std::string ModulePath() const override {
+        return morvanetest::MorvaneTestHost::ModulePath() + ".missing";
+    }
+};
+
+TEST_F(GridWithoutControl, AControlThatCannotBeMadeLeavesTheGridAsItWas) {
+    EXPECT_EQ(m_view->SetViewportCount(4), 0);
+    EXPECT_EQ(m_view->GetViewportCount(), 0);
+    for (int i = 0; i < kMaxViewports; ++i)
+        EXPECT_EQ(m_view->m_pViewports[i], nullptr) << i;
+}
+
 } // namespace
 } // namespace viewtest

@@ -275,3 +275,34 @@ TEST_F(ViewCommands, ReadoutsAndWindowGoToTheFrame) {
 
 } // namespace
 } // namespace viewtest
+
+namespace viewtest {
+namespace {
+
+using FirstUpdate = ViewFixture;
+
+// At the first update the controls are made with the remembered count, and control 0 gets the base key,
+// the annotation level and the multi-mode setting.
+TEST_F(FirstUpdate, BindsTheControlsOnce) {
+    m_view->m_nViewportCount = 1;
+    m_view->m_nSavedViewportCount = 4;
+    gAnnotApplyChoice = 1;
+    std::snprintf(gAnnotLevel, sizeof gAnnotLevel, "%s", "1111");
+    std::snprintf(gAnnotLevelOff, sizeof gAnnotLevelOff, "%s", "0000");
+    gMultiMode = 1;
+    m_view->OnInitialUpdate();
+    FinishPass();
+    EXPECT_EQ(m_view->GetViewportCount(), 4);
+    EXPECT_EQ(m_view->m_nSavedViewportCount, -1);
+    Calls binding;
+    for (const std::string& call : Take())
+        if (call.rfind("0:", 0) == 0 && call.find("SetInitPosition") == std::string::npos &&
+            call.find("UndoAll") == std::string::npos)
+            binding.push_back(call);
+    EXPECT_EQ(binding, (Calls{"0:IndexCurrent=0", "0:AnnotateLevel=\"0000\"",
+                              "0:SetBaseAnnotKey(\"SOFTWARE\\Q7M\\PELLIX1.0\")", "0:AnnotateLevel=\"1111\"",
+                              "0:MultiMod=1"}));
+}
+
+} // namespace
+} // namespace viewtest

@@ -67,6 +67,15 @@ TEST_F(ViewSync, APinnedViewportDropsWhatWasQueuedForIt) {
     EXPECT_EQ(Pass(), Calls{});
 }
 
+TEST_F(ViewSync, PollingFromTheGuiThreadLetsThePassFinish) {
+    m_view->QueuePan(1, 1, 0);
+    ASSERT_TRUE(m_view->GetSyncThread()->Start());
+    // The pass calls controls this thread owns: a poll that did not serve them would never see it end.
+    while (m_view->IsSyncRunning()) {
+    }
+    EXPECT_EQ(Take().size(), 6u);
+}
+
 TEST_F(ViewSync, SingleModeStartsNoPass) {
     gMultiMode = 0;
     m_view->QueuePan(1, 1, 0);
@@ -109,7 +118,8 @@ TEST_F(ViewSync, UnpinningFreesAControlOwnedDatasetAndBringsTheViewportInLine) {
     m_view->PinViewport(2, 0,
                         "C:\\a\\very\\long\\path\\that\\goes\\on\\and\\on\\beyond\\sixty\\four\\characters");
     EXPECT_EQ(std::strlen(gPinRecords[2].name), 64u);
-    EXPECT_EQ(m_view->GetPinnedCount(), 1);
+    m_view->PinViewport(2, 0, "again");
+    EXPECT_EQ(m_view->GetPinnedCount(), 1) << "pinned twice, counted once";
     CRect cell = m_view->GetCellRect(2);
     EXPECT_EQ(uitest::RectInParent(m_view->GetViewport(2)->m_hWnd).left, cell.left + 2 + 10);
     m_view->QueueEffect(kEffectTurnRight, 0);

@@ -230,14 +230,15 @@ BOOL CImageView::CreateViewport(int viewport) {
     if (!m_pViewports[viewport])
         m_pViewports[viewport] = new CDicomView;
     CDicomView* view = m_pViewports[viewport];
-    if (!view->GetControlUnknown() &&
-        !view->Create(nullptr, "", WS_VISIBLE, m_rcCells[viewport], this, CDicomView::kControlId)) {
-        gLogFile.LOG_fn_Write("Impossible de Créer le Contrôle_ImageView_Viewer "_cp1252);
-        delete view;
-        m_pViewports[viewport] = nullptr;
-        return FALSE;
+    if (!view->GetControlUnknown()) {
+        if (!view->Create(nullptr, "", WS_VISIBLE, m_rcCells[viewport], this, CDicomView::kControlId)) {
+            gLogFile.LOG_fn_Write("Impossible de Créer le Contrôle_ImageView_Viewer "_cp1252);
+            delete view;
+            m_pViewports[viewport] = nullptr;
+            return FALSE;
+        }
+        ConnectEvents(*view);
     }
-    ConnectEvents(*view);
     view->MoveWindow(&m_rcCells[viewport], TRUE);
     view->SetIndexCurrent(static_cast<short>(viewport));
     view->SetAnnotateLevel(gAnnotApplyChoice == 1 ? gAnnotLevelOff : gAnnotLevel);

@@ -83,6 +83,13 @@ void ThreadObject::WaitForEnd() {
     CoWaitForMultipleHandles(COWAIT_DEFAULT, INFINITE, 1, &m_hThread, &index);
 }
 
+BOOL ThreadObject::IsRunningServing(DWORD milliseconds) {
+    if (!m_hThread)
+        return FALSE;
+    DWORD index = 0;
+    return CoWaitForMultipleHandles(COWAIT_DEFAULT, milliseconds, 1, &m_hThread, &index) != S_OK;
+}
+
 void ThreadObject::CloseThread() {
     if (m_hThread) {
         WaitForEnd();
@@ -138,7 +145,8 @@ void AThread::Run() {
 }
 
 int CImageView::IsSyncRunning() {
-    return m_pSyncThread->IsRunning(0);
+    // Callers poll this from the GUI thread while the pass waits for that thread to run its control calls.
+    return m_pSyncThread->IsRunningServing(10);
 }
 
 // ---- the pass, one viewport ----
@@ -341,15 +349,18 @@ void CImageView::ResyncUnpinnedViewport(int viewport) {
 void CImageView::PinViewport(int viewport, int controlState, const char* name) {
     if (viewport < 0 || viewport >= kPinRecords)
         return;
+    bool newPin = false;
     {
         SyncLock lock;
         ViewportPinRecord& pin = gPinRecords[viewport];
+        newPin = pin.viewport == -1; // pinning twice counts once
         pin.controlState = static_cast<SHORT>(controlState);
         pin.viewport = static_cast<SHORT>(viewport);
         std::strncpy(pin.name, name ? name : "", ViewportPinRecord::kNameChars);
         pin.name[ViewportPinRecord::kNameChars] = '\0';
     }
-    ++gPinnedCount;
+    if (newPin)
+        ++gPinnedCount;
     PlaceControl(viewport, TRUE);
     PaintFrames(TRUE);
 }

@@ -58,6 +58,9 @@ public:
     BOOL IsStopRequested(DWORD milliseconds);
     // Waits for the thread to end; a GUI thread serves the control calls the thread makes meanwhile.
     void WaitForEnd();
+    // As IsRunning, serving meanwhile the control calls the thread makes, so a caller polling from the
+    // controls' own thread never holds the thread up.
+    BOOL IsRunningServing(DWORD milliseconds);
 
 protected:
     void CloseThread();
