@@ -10,6 +10,8 @@ public:
     virtual ~IBrowserFrame() = default;
     // 1 while the viewer layout is on screen, 0 for the list layout.
     virtual int IsViewerLayoutActive() = 0;
+    // Switches between the list and the viewer layout (a first series load switches to the viewer).
+    virtual void ToggleViewerLayout() {}
     // The image view stops following the mouse (a load from the list layout).
     virtual void DisableMouseMove() = 0;
     virtual int GetViewportCount() = 0;

@@ -6,8 +6,13 @@
 #include <thread>
 
 #include "dicomlib/CLogFile.h"
+#include "platform/com/olectl.h"
 #include "viewer/browser/BrowserFrame.h"
 #include "viewer/browser/BrowserKeys.h"
+#include "viewer/browser/CThreadPlayer.h"
+#include "viewer/browser/CThreadReader.h"
+#include "viewer/browser/SeriesCache.h"
+#include "viewer/browser/SeriesView.h"
 #include "viewer/browser/cDCMDir.h"
 
 IMPLEMENT_DYNCREATE(CListTree, CTreeView)
@@ -20,6 +25,7 @@ ON_NOTIFY_REFLECT(TVN_SELCHANGING, OnNothing)
 ON_NOTIFY_REFLECT(TVN_ITEMEXPANDING, OnNothing)
 ON_NOTIFY_REFLECT(TVN_ITEMEXPANDED, OnNothing)
 ON_NOTIFY_REFLECT(NM_CLICK, OnNothing)
+ON_MESSAGE(CThreadPlayer::kStepMessage, OnCineStep)
 ON_COMMAND(32774, OnDeleteItem)
 ON_COMMAND(32776, ClearTree)
 END_MESSAGE_MAP()
@@ -74,11 +80,23 @@ void FormatDicomDate(char* text) {
     std::memcpy(text, formatted.c_str(), formatted.size() + 1);
 }
 
-CListTree::CListTree() = default;
+CListTree::CListTree() {
+    if (!gThreadReader)
+        gThreadReader = new CThreadReader;
+}
 
 CListTree::~CListTree() {
     if (gListTree == this)
         gListTree = nullptr;
+    // The prefetch reads into the cache the tree's series filled: it ends before either goes.
+    if (gThreadReader)
+        gThreadReader->Stop(1);
+    if (!gListTree) {
+        FreeSeriesDatasets(gSeriesView);
+        FreeSeriesFileList();
+        delete gThreadReader;
+        gThreadReader = nullptr;
+    }
 }
 
 int CListTree::OnCreate(LPCREATESTRUCT lpCreateStruct) {
@@ -287,9 +305,20 @@ void CListTree::OnSelChanged(NMHDR*, LRESULT* pResult) {
     if (!gBrowserFrame)
         return;
     const auto deadline = std::chrono::steady_clock::now() + kSyncWaitLimit;
-    while (gBrowserFrame->IsSyncRunning() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    // The file list of the loader is relinked to the new items by the loader itself.
+    if (gBrowserFrame->IsSyncRunning()) {
+        // The pass calls the controls this thread owns: their calls are served while it is waited for,
+        // or the pass could only go on once the wait gave up.
+        HANDLE never = ::CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        DWORD index = 0;
+        while (gBrowserFrame->IsSyncRunning() && std::chrono::steady_clock::now() < deadline) {
+            if (!never || FAILED(::CoWaitForMultipleHandles(0, 10, 1, &never, &index)))
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (never)
+            ::CloseHandle(never);
+    }
+    if (m_relink)
+        RelinkFileItems();
     m_relink = 0;
     gBrowserFrame->LoadItemIntoViewports(m_currentItem);
     MarkDisplayedImages();
@@ -297,6 +326,21 @@ void CListTree::OnSelChanged(NMHDR*, LRESULT* pResult) {
 
 void CListTree::OnNothing(NMHDR*, LRESULT* pResult) {
     *pResult = 0;
+}
+
+LRESULT CListTree::OnCineStep(WPARAM direction, LPARAM) {
+    // A step posted just before the cine stopped is dropped.
+    if (!gCinePlayer || !gCinePlayer->IsRunning())
+        return 0;
+    SetFocus();
+    if (direction == 0) {
+        if (!SelectNextImage())
+            SelectFirstImage();
+    } else if (!SelectPreviousImage()) {
+        SelectLastImage();
+    }
+    gCinePlayer->StepDone();
+    return 0;
 }
 
 void CListTree::OnLButtonDown(UINT nFlags, CPoint point) {
@@ -356,7 +400,16 @@ int CListTree::SelectPreviousImage() {
     HTREEITEM item = tree.GetSelectedItem();
     if (GetLevel(item) == kLevelNone)
         return 0;
-    const int steps = std::max(0, 2 * FreeViewports() - 1);
+    // Back to the first image of the page before the one on screen: from the last image shown, or from
+    // the series' last image when the last page was not full.
+    int steps = std::max(0, 2 * FreeViewports() - 1);
+    if (m_lastShown > 0 && GetLevel(item) == kLevelImage) {
+        int position = 1;
+        for (HTREEITEM i = tree.GetPrevSiblingItem(item); i; i = tree.GetPrevSiblingItem(i))
+            ++position;
+        if (position < m_lastShown)
+            steps = std::max(0, steps - (m_lastShown - position));
+    }
     int answer = 1;
     for (int i = 0; i < steps; ++i) {
         HTREEITEM previous = tree.GetPrevSiblingItem(item);

@@ -89,11 +89,27 @@ public:
     const std::vector<std::unique_ptr<TreePatientNode>>& GetNodes() const { return m_patients; }
     int GetLevel(HTREEITEM item) const;
 
+    // The series loader: shows the item's series in the free viewports, reading it when it is not the
+    // series on screen, else from the dataset cache.
+    void LoadItemIntoViewports(HTREEITEM item);
+    // TRUE when the series item's series UID or study key differs from the series on screen.
+    int IsOtherSeries(HTREEITEM seriesItem) const;
+    void ShowFromCache();
+    void BuildFileList(HTREEITEM seriesItem);
+    // Empties the viewer: viewports, pins, cine, cache, file list and tree.
+    void UnloadSeries();
+    // The file list's items are found again by path after the tree's items were rebuilt.
+    void RelinkFileItems();
+    const std::string& GetFirstShownPath() const { return m_firstShownPath; }
+    int GetLastShownPosition() const { return m_lastShown; }
+
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnNothing(NMHDR* pNMHDR, LRESULT* pResult);
+    // One step of the automatic cine, posted by its worker.
+    afx_msg LRESULT OnCineStep(WPARAM direction, LPARAM);
 
     DECLARE_MESSAGE_MAP()
 
@@ -117,6 +133,15 @@ private:
     std::string StudyText(const TreePatientNode& patient, const TreeStudyNode& study, bool rebuilt) const;
     std::string ImageText(const TreeImageNode& image) const;
     int FreeViewports() const;
+    // Position (1-based) of an item among its siblings.
+    int PositionOf(HTREEITEM item) const;
+    // The series item an item of any level stands for: itself, its parent or its first series.
+    HTREEITEM SeriesItemOf(HTREEITEM item) const;
+    const TreeSeriesNode* FindSeriesNode(HTREEITEM item, const TreeStudyNode** study = nullptr,
+                                         const TreePatientNode** patient = nullptr) const;
+    void ShowPageFrom(int start);
+    void LoadNonDicom(HTREEITEM seriesItem, int start, int freeViewports);
+    void ForgetLoadedSeries();
 
     std::string m_patientName, m_studyUid, m_seriesNumber, m_seriesUid;
     std::vector<std::unique_ptr<TreePatientNode>> m_patients;
@@ -125,6 +150,11 @@ private:
     int m_clickFlag = 1;
     int m_relink = 0;
     HTREEITEM m_marked[kMarkedItems] = {};
+    // The series on screen: its keys, and where the last page started and ended.
+    std::string m_loadedSeriesUid, m_loadedStudyKey;
+    HTREEITEM m_loadedSeriesItem = nullptr;
+    std::string m_firstShownPath; // up to 67 characters
+    int m_lastShown = -1;
 
     static int s_hierarchical;
 };

@@ -1,0 +1,123 @@
+#pragma once
+// A grid of viewports that records what the series loader does to it, and a reader that makes datasets
+// without files, counting reads and failing the paths it is told to.
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dicomlib/DcmData.h"
+#include "viewer/browser/SeriesCache.h"
+#include "viewer/browser/SeriesView.h"
+
+namespace browsertest {
+
+class FakeSeriesView : public ISeriesView {
+public:
+    struct Viewport {
+        DcmData* data = nullptr;
+        int file = -1; // the file shown, -1 when cleared
+        std::string path;
+        HTREEITEM item = nullptr;
+        int index = -1;
+        int locked = 0;
+        int controlStat = 1;
+        int pinned = 0;
+    };
+
+    explicit FakeSeriesView(int count) : viewports(count) {}
+
+    int GetViewportCount() override { return static_cast<int>(viewports.size()); }
+    int GetFocusedViewport() override { return focused; }
+    int HasViewport(int j) override { return j >= 0 && j < GetViewportCount(); }
+    int IsViewportPinned(int j) override { return viewports.at(j).pinned; }
+    int GetIndexDcmdataCour(int j) override { return viewports.at(j).index; }
+    void SetIndexDcmdataCour(int j, int index) override { viewports.at(j).index = index; }
+    void SetIndexCxImage(int j, int index) override { viewports.at(j).index = index; }
+    void ShowDataset(int j, DcmData* data, int file, const char* path, HTREEITEM item) override {
+        viewports.at(j) = Keep(j, data, file, path, item);
+        ++shown;
+    }
+    void RefreshViewport(int) override {}
+    void ShowFile(int j, const char*, const char*, const char* path, int file, HTREEITEM item) override {
+        viewports.at(j) = Keep(j, nullptr, file, path, item);
+        ++filesShown;
+    }
+    void ClearViewport(int j) override {
+        Viewport& v = viewports.at(j);
+        v.data = nullptr;
+        v.file = -1;
+        v.item = nullptr;
+        ++cleared;
+    }
+    DcmData* GetViewportDataset(int j) override { return viewports.at(j).data; }
+    HTREEITEM GetViewportItem(int j) override { return viewports.at(j).item; }
+    int GetLockingStat(int j) override { return viewports.at(j).locked; }
+    void SetLockingStat(int j, int locked) override { viewports.at(j).locked = locked; }
+    int GetControlStat(int j) override { return viewports.at(j).controlStat; }
+    void SetControlStat(int j, int state) override { viewports.at(j).controlStat = state; }
+    void OnNewFocus(int j) override { focused = j; }
+    void ResetDensityDisplay() override { ++densityResets; }
+    void SetLastShownFile(int file) override { lastShownFile = file; }
+    void UpdateViewport(int) override {}
+    void UndoZoom() override {}
+    void ResetSync(int) override {}
+    void EndCineModes() override {}
+    void CloseLoupeOnAll() override {}
+    void ClearPins() override {
+        for (Viewport& v : viewports)
+            v.pinned = 0;
+    }
+    void BeginWait() override { ++waits; }
+    void EndWait() override { --waits; }
+
+    // Pins viewport j as the pin event does: its control locks.
+    void Pin(int j) {
+        viewports.at(j).pinned = 1;
+        viewports.at(j).locked = 1;
+    }
+    // The files shown, in grid order (-1 cleared).
+    std::vector<int> Files() const {
+        std::vector<int> files;
+        for (const Viewport& v : viewports)
+            files.push_back(v.file);
+        return files;
+    }
+
+    std::vector<Viewport> viewports;
+    int focused = 0;
+    int shown = 0, filesShown = 0, cleared = 0, densityResets = 0, waits = 0, lastShownFile = -1;
+
+private:
+    Viewport Keep(int j, DcmData* data, int file, const char* path, HTREEITEM item) {
+        Viewport v = viewports.at(j);
+        v.data = data;
+        v.file = file;
+        v.path = path;
+        v.item = item;
+        return v;
+    }
+};
+
+// Datasets without files: each read makes an empty dataset, counted; a path in `failing` fails and
+// leaves a partial dataset behind, as a broken file does.
+struct FakeReads {
+    static inline std::atomic<int> reads{0};
+    static inline std::mutex lock;
+    static inline std::set<std::string> failing;
+
+    static int Read(const char* path, DcmData** slot) {
+        ++reads;
+        *slot = new DcmData;
+        std::lock_guard<std::mutex> hold(lock);
+        return failing.count(path) ? 0 : 1;
+    }
+    static void Reset() {
+        reads = 0;
+        std::lock_guard<std::mutex> hold(lock);
+        failing.clear();
+    }
+};
+
+} // namespace browsertest

@@ -1,0 +1,294 @@
+// The series tree's loader: what a selection puts into the viewports.
+#include <algorithm>
+
+#include "viewer/browser/BrowserFrame.h"
+#include "viewer/browser/BrowserKeys.h"
+#include "viewer/browser/CListTree.h"
+#include "viewer/browser/CThreadReader.h"
+#include "viewer/browser/SeriesCache.h"
+#include "viewer/browser/SeriesPaging.h"
+#include "viewer/browser/SeriesView.h"
+#include "viewer/browser/SeriesViewports.h"
+
+namespace {
+
+constexpr std::size_t kFirstPathChars = 67;
+const char kLoadLog[] = "CListTree :: ReadDataAndPixelFromFile :: ";
+
+int PinnedViewports(ISeriesView& view) {
+    int pinned = 0;
+    for (int j = 0; j < view.GetViewportCount(); ++j)
+        pinned += view.IsViewportPinned(j) ? 1 : 0;
+    return pinned;
+}
+
+} // namespace
+
+int CListTree::PositionOf(HTREEITEM item) const {
+    int position = 1;
+    for (HTREEITEM i = GetTreeCtrl().GetPrevSiblingItem(item); i; i = GetTreeCtrl().GetPrevSiblingItem(i))
+        ++position;
+    return position;
+}
+
+HTREEITEM CListTree::SeriesItemOf(HTREEITEM item) const {
+    CTreeCtrl& tree = GetTreeCtrl();
+    int level = GetLevel(item);
+    if (level == kLevelImage)
+        return tree.GetParentItem(item);
+    for (; item && level > kLevelSeries; level = GetLevel(item))
+        item = tree.GetChildItem(item);
+    return level == kLevelSeries ? item : nullptr;
+}
+
+const TreeSeriesNode* CListTree::FindSeriesNode(HTREEITEM item, const TreeStudyNode** study,
+                                                const TreePatientNode** patient) const {
+    if (!item)
+        return nullptr;
+    for (const auto& p : m_patients)
+        for (const auto& s : p->studies)
+            for (const auto& e : s->series)
+                if (e->item == item) {
+                    if (study)
+                        *study = s.get();
+                    if (patient)
+                        *patient = p.get();
+                    return e.get();
+                }
+    return nullptr;
+}
+
+int CListTree::IsOtherSeries(HTREEITEM seriesItem) const {
+    const TreeStudyNode* study = nullptr;
+    const TreeSeriesNode* series = FindSeriesNode(seriesItem, &study);
+    if (!series || !study)
+        return TRUE;
+    return browser::KeysDiffer(series->seriesInstanceUid, m_loadedSeriesUid) ||
+           browser::KeysDiffer(study->studyInstanceUid, m_loadedStudyKey);
+}
+
+void CListTree::BuildFileList(HTREEITEM seriesItem) {
+    SeriesFileList* list = gSeriesFileList;
+    CTreeCtrl& tree = GetTreeCtrl();
+    if (!list || !seriesItem || !tree.GetChildItem(seriesItem) || !tree.GetParentItem(seriesItem))
+        return;
+    const TreeStudyNode* study = nullptr;
+    const TreePatientNode* patient = nullptr;
+    const TreeSeriesNode* series = FindSeriesNode(seriesItem, &study, &patient);
+    if (!series)
+        return;
+    for (HTREEITEM child = tree.GetChildItem(seriesItem); child; child = tree.GetNextSiblingItem(child)) {
+        const auto image = std::find_if(series->images.begin(), series->images.end(),
+                                        [child](const TreeImageNode& i) { return i.item == child; });
+        list->Add(image != series->images.end() ? image->path : std::string(), child);
+    }
+    list->patientName = patient ? patient->name : std::string();
+    list->studyUid = study ? study->studyInstanceUid : std::string();
+}
+
+void CListTree::ForgetLoadedSeries() {
+    m_loadedSeriesUid.clear();
+    m_loadedStudyKey.clear();
+    m_loadedSeriesItem = nullptr;
+    m_lastShown = -1;
+}
+
+void CListTree::LoadItemIntoViewports(HTREEITEM item) {
+    m_currentItem = item;
+    ISeriesView* view = gSeriesView;
+    if (!view || !item)
+        return;
+    const int count = view->GetViewportCount();
+    const int freeViewports = count - PinnedViewports(*view);
+    if (freeViewports <= 0)
+        return;
+    CTreeCtrl& tree = GetTreeCtrl();
+    HTREEITEM seriesItem = nullptr;
+    int start = 1;
+    switch (GetLevel(item)) {
+    case kLevelImage:
+        seriesItem = tree.GetParentItem(item);
+        start = PositionOf(item);
+        break;
+    case kLevelSeries:
+        seriesItem = item;
+        break;
+    case kLevelStudy:
+        seriesItem = tree.GetChildItem(item);
+        break;
+    case kLevelPatient:
+        // The patient's first study is selected, which loads it.
+        if (HTREEITEM study = tree.GetChildItem(item))
+            Select(study, 0);
+        return;
+    default:
+        return;
+    }
+    if (!seriesItem)
+        return;
+    if (!IsOtherSeries(seriesItem)) {
+        ShowFromCache();
+        return;
+    }
+
+    if (gThreadReader)
+        gThreadReader->Stop(1);
+    const TreeStudyNode* study = nullptr;
+    const TreeSeriesNode* series = FindSeriesNode(seriesItem, &study);
+    m_loadedSeriesItem = seriesItem;
+    m_loadedSeriesUid = series ? series->seriesInstanceUid : std::string();
+    m_loadedStudyKey = study ? study->studyInstanceUid : std::string();
+    FreeSeriesDatasets(view);
+    FreeSeriesFileList();
+    gSeriesFileList = new SeriesFileList;
+    BuildFileList(seriesItem);
+    view->ResetSync(0);
+    if (m_loadedSeriesUid.find("NONDICOM") != std::string::npos) {
+        LoadNonDicom(seriesItem, start, freeViewports);
+        return;
+    }
+    gNonDicomMode = 0;
+    gSeriesDatasetCache = new SeriesDatasetCache(gSeriesFileList->count);
+
+    view->BeginWait();
+    int file = start - 1;
+    bool first = true;
+    for (int j = 0; j < count; ++j) {
+        if (view->IsViewportPinned(j))
+            continue;
+        if (file >= gSeriesFileList->count) {
+            series::ShowFileOrClear(*view, file, j);
+            continue;
+        }
+        int read = 0;
+        {
+            std::lock_guard<std::mutex> hold(gReaderLock);
+            read = ReadSeriesFile(file, kLoadLog);
+        }
+        if (!read) {
+            FreeSeriesDatasets(view);
+            FreeSeriesFileList();
+            // Forgotten, so that selecting the same series again tries to read it again.
+            ForgetLoadedSeries();
+            view->EndWait();
+            return;
+        }
+        series::ShowInViewport(*view, gSeriesDatasetCache->slots[file], j, file,
+                               gSeriesFileList->items[file]);
+        if (gBrowserFrame && !gBrowserFrame->IsViewerLayoutActive())
+            gBrowserFrame->ToggleViewerLayout();
+        else
+            view->UpdateViewport(j);
+        view->SetLastShownFile(file);
+        if (first)
+            m_firstShownPath = browser::Key(gSeriesFileList->paths[file], kFirstPathChars);
+        first = false;
+        ++file;
+    }
+    view->UndoZoom();
+    m_clickFlag = 0; // the click that chose this series is spent
+    m_lastShown = freeViewports + start - 1;
+    SelectNthImage(seriesItem, freeViewports + start - 1, 1);
+    view->EndWait();
+    if (gThreadReader)
+        gThreadReader->Start();
+}
+
+void CListTree::LoadNonDicom(HTREEITEM seriesItem, int start, int freeViewports) {
+    ISeriesView& view = *gSeriesView;
+    gNonDicomMode = 1;
+    view.BeginWait();
+    int file = start - 1;
+    bool first = true;
+    for (int j = 0; j < view.GetViewportCount(); ++j) {
+        if (view.IsViewportPinned(j))
+            continue;
+        series::ShowNonDicomOrClear(view, j, file);
+        if (gSeriesFileList->Valid(file)) {
+            if (first)
+                m_firstShownPath = browser::Key(gSeriesFileList->paths[file], kFirstPathChars);
+            first = false;
+        }
+        ++file;
+    }
+    m_lastShown = freeViewports + start - 1;
+    SelectNthImage(seriesItem, freeViewports + start - 1, 1);
+    view.EndWait();
+}
+
+void CListTree::ShowPageFrom(int start) {
+    ISeriesView& view = *gSeriesView;
+    int file = start - 1;
+    bool first = true;
+    for (int j = 0; j < view.GetViewportCount(); ++j) {
+        if (view.IsViewportPinned(j))
+            continue;
+        if (gNonDicomMode)
+            series::ShowNonDicomOrClear(view, j, file);
+        else
+            series::ShowFileOrClear(view, file, j);
+        if (first && gSeriesFileList && gSeriesFileList->Valid(file))
+            m_firstShownPath = browser::Key(gSeriesFileList->paths[file], kFirstPathChars);
+        first = false;
+        ++file;
+    }
+}
+
+void CListTree::ShowFromCache() {
+    ISeriesView* view = gSeriesView;
+    if (!view || !gSeriesFileList)
+        return; // nothing loaded: a failed load forgot its keys, so this is not reached for it
+    const int freeViewports = view->GetViewportCount() - PinnedViewports(*view);
+    HTREEITEM seriesItem = SeriesItemOf(m_currentItem);
+    if (freeViewports <= 0 || !seriesItem)
+        return;
+    if (GetLevel(m_currentItem) == kLevelImage) {
+        const SeriesPage page = PageForSelection(PositionOf(m_currentItem), freeViewports, m_clickFlag);
+        m_clickFlag = 0;
+        ShowPageFrom(page.start);
+        m_lastShown = page.lastShown;
+        SelectNthImage(seriesItem, page.lastShown, 1);
+        return;
+    }
+    ShowPageFrom(1);
+    if (!gNonDicomMode)
+        m_lastShown = freeViewports;
+    SelectNthImage(seriesItem, freeViewports, 1);
+}
+
+void CListTree::UnloadSeries() {
+    if (gThreadReader)
+        gThreadReader->Stop(1);
+    ISeriesView* view = gSeriesView;
+    if (view) {
+        for (int j = 0; j < view->GetViewportCount(); ++j) {
+            view->SetLockingStat(j, FALSE);
+            // A pinned viewport's control may own what it shows: it is deleted once nothing shows it.
+            DcmData* owned = nullptr;
+            if (view->GetControlStat(j) == 0 && !IsCachedDataset(view->GetViewportDataset(j)))
+                owned = view->GetViewportDataset(j);
+            view->ClearViewport(j);
+            if (owned) {
+                view->SetControlStat(j, 1);
+                DeleteDatasetIfUnshown(view, owned, -1);
+            }
+        }
+        view->ClearPins();
+        view->EndCineModes();
+    }
+    FreeSeriesDatasets(view);
+    if (view) {
+        view->CloseLoupeOnAll();
+        view->ResetSync(0);
+    }
+    FreeSeriesFileList();
+    ClearTree();
+    ForgetLoadedSeries();
+}
+
+void CListTree::RelinkFileItems() {
+    if (!gSeriesFileList)
+        return;
+    for (int i = 0; i < gSeriesFileList->count; ++i)
+        gSeriesFileList->items[i] = FindItemOfPath(gSeriesFileList->paths[i]);
+}

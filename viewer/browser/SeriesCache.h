@@ -1,0 +1,62 @@
+#pragma once
+// The image files of the series on screen and the datasets read from them. Both are process-wide and
+// null when no series is loaded. The slots and the loaded flags are guarded by the reader lock whenever
+// the prefetch worker may run; the list and the cache themselves are replaced or freed only while it is
+// stopped.
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/ui/treeview.h"
+
+class DcmData;
+class ISeriesView;
+
+struct SeriesFileList {
+    std::vector<std::string> paths; // "..\" and the image's referenced file ID
+    std::vector<HTREEITEM> items;
+    std::vector<int> loaded; // 1 once the file's dataset is in its cache slot
+    int count = 0;
+    std::string patientName, studyUid; // handed to the control for a non-DICOM series
+
+    void Add(std::string path, HTREEITEM item);
+    bool Valid(int file) const { return file >= 0 && file < count; }
+};
+
+// One slot per file; the viewer owns every dataset in it, a viewport only borrows one.
+struct SeriesDatasetCache {
+    explicit SeriesDatasetCache(int count) : slots(count > 0 ? count : 0, nullptr) {}
+    ~SeriesDatasetCache();
+    SeriesDatasetCache(const SeriesDatasetCache&) = delete;
+    SeriesDatasetCache& operator=(const SeriesDatasetCache&) = delete;
+
+    std::vector<DcmData*> slots;
+};
+
+extern SeriesFileList* gSeriesFileList;
+extern SeriesDatasetCache* gSeriesDatasetCache;
+// 1 while the series on screen is a non-DICOM series: no cache, no prefetch.
+extern int gNonDicomMode;
+// Held while a file is read into its slot, by the prefetch worker and by the on-demand read.
+extern std::mutex gReaderLock;
+
+// How a file is read into a slot; tests replace it to slow a read down or make one fail. The default is
+// the viewer's one load (LoadDicomImage with its options 1, none, 0, 1, 0). Nonzero on success.
+using SeriesFileReader = int (*)(const char* path, DcmData** slot);
+int ReadWithLoadDicomImage(const char* path, DcmData** slot);
+extern SeriesFileReader gSeriesFileReader;
+
+// Reads file i into its cache slot; the caller holds the reader lock when the prefetch may run. On failure
+// the slot's partial dataset is deleted and "<logPrefix><path>" is logged. 1 on success, 0 on failure or
+// without a list, a cache or a valid index.
+int ReadSeriesFile(int file, const char* logPrefix);
+
+// Frees the cache. A dataset that a locked (pinned) viewport shows is handed to that viewport's control
+// (control state 0) and stays on screen; every other viewport showing a freed dataset is cleared first.
+void FreeSeriesDatasets(ISeriesView* view);
+void FreeSeriesFileList();
+// TRUE when the dataset is in a slot of the cache (the cache owns it).
+int IsCachedDataset(const DcmData* data);
+// Deletes a dataset a control owned once no viewport shows it any more; viewport `except` is ignored.
+// 1 when it was deleted.
+int DeleteDatasetIfUnshown(ISeriesView* view, DcmData* data, int except);

@@ -1,0 +1,91 @@
+#include "viewer/browser/SeriesViewports.h"
+
+#include "viewer/browser/CThreadReader.h"
+#include "viewer/browser/SeriesCache.h"
+#include "viewer/browser/SeriesView.h"
+
+namespace series {
+
+namespace {
+
+const char kOnDemandLog[] = " CThreadReader :: ReadDataAndPixelFromFile :: ";
+
+// A viewport that held a file of the series forgets its index.
+void ForgetFileIndex(ISeriesView& view, int j) {
+    const int index = view.GetIndexDcmdataCour(j);
+    if (index != -1 && gSeriesFileList && gSeriesFileList->Valid(index))
+        view.SetIndexDcmdataCour(j, -1);
+}
+
+} // namespace
+
+void ShowInViewport(ISeriesView& view, DcmData* /*data*/, int j, int file, HTREEITEM item) {
+    if (!view.HasViewport(j))
+        return;
+    ForgetFileIndex(view, j);
+    DcmData* shown = nullptr;
+    std::string path;
+    bool readNow = false;
+    {
+        std::lock_guard<std::mutex> hold(gReaderLock);
+        const SeriesFileList* list = gSeriesFileList;
+        if (!list || !list->Valid(file) || !gSeriesDatasetCache)
+            return;
+        if (!list->loaded[file]) {
+            readNow = true;
+            if (gThreadReader)
+                gThreadReader->Stop(0);
+            if (gThreadReader ? gThreadReader->ReadFile(file) : ReadSeriesFile(file, kOnDemandLog))
+                shown = gSeriesDatasetCache->slots[file];
+        } else {
+            shown = gSeriesDatasetCache->slots[file];
+        }
+        path = list->paths[file];
+    }
+    // Shown outside the lock: the control's events may take the sync lock, and only this thread frees
+    // the cache, so the dataset stays valid.
+    if (shown) {
+        view.ShowDataset(j, shown, file, path.c_str(), item);
+        view.RefreshViewport(j);
+    }
+    if (readNow && gThreadReader)
+        gThreadReader->Start();
+}
+
+void ShowFileOrClear(ISeriesView& view, int file, int j) {
+    const SeriesFileList* list = gSeriesFileList;
+    if (!list || file < 0)
+        return;
+    if (file >= list->count) {
+        if (!view.HasViewport(j))
+            return;
+        view.ClearViewport(j);
+        ForgetFileIndex(view, j);
+        const int focused = view.GetFocusedViewport();
+        if (j > 0 && j <= focused)
+            view.OnNewFocus(j - 1);
+        return;
+    }
+    if (!gSeriesDatasetCache)
+        return;
+    ShowInViewport(view, nullptr, j, file, list->items[file]);
+    view.SetLastShownFile(file);
+}
+
+void ShowNonDicomOrClear(ISeriesView& view, int j, int file) {
+    const SeriesFileList* list = gSeriesFileList;
+    if (!list || !view.HasViewport(j))
+        return;
+    if (list->Valid(file)) {
+        view.ShowFile(j, list->patientName.c_str(), list->studyUid.c_str(), list->paths[file].c_str(), file,
+                      list->items[file]);
+        view.SetLastShownFile(file);
+    } else {
+        view.ClearViewport(j);
+        view.SetIndexCxImage(j, -1);
+    }
+    if (j == view.GetFocusedViewport())
+        view.ResetDensityDisplay();
+}
+
+} // namespace series

@@ -1,0 +1,19 @@
+#pragma once
+// Putting one file of the series on screen into one viewport. The image view's members of the same names
+// call these with itself; the series loader calls them with gSeriesView.
+#include "platform/ui/treeview.h"
+
+class DcmData;
+class ISeriesView;
+
+namespace series {
+
+// Viewport j shows file i, read first (on demand, under the reader lock) when the prefetch has not read it
+// yet. The dataset shown is the one in file i's slot when the lock is held, whatever the caller saw before.
+void ShowInViewport(ISeriesView& view, DcmData* data, int j, int file, HTREEITEM item);
+// Viewport j shows file i, or is cleared when i is past the last file.
+void ShowFileOrClear(ISeriesView& view, int file, int j);
+// The same for a non-DICOM series, whose files the control reads itself.
+void ShowNonDicomOrClear(ISeriesView& view, int j, int file);
+
+} // namespace series
