@@ -1,9 +1,13 @@
 #include "platform/mfc/CFrameMenuBar.h"
 
+#include <cctype>
+#include <cstring>
+
 #include "platform/gdi/pens_brushes.h"
 #include "platform/gdi/text.h"
 #include "platform/mfc/CDC.h"
 #include "platform/mfc/CPaintDC.h"
+#include "platform/ui/input.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/sysinfo.h"
 
@@ -27,6 +31,12 @@ BEGIN_MESSAGE_MAP(CFrameMenuBar, CControlBar)
 ON_WM_PAINT()
 ON_WM_ERASEBKGND()
 ON_WM_LBUTTONDOWN()
+ON_WM_KEYDOWN()
+ON_WM_CHAR()
+ON_WM_KILLFOCUS()
+ON_MESSAGE(WM_SYSKEYDOWN, OnSysKeyDown)
+ON_MESSAGE(WM_SYSKEYUP, OnSysKeyUp)
+ON_MESSAGE(WM_SYSCHAR, OnSysChar)
 END_MESSAGE_MAP()
 
 BOOL CFrameMenuBar::Create(CWnd* pFrame, HMENU hMenu) {
@@ -98,7 +108,7 @@ void CFrameMenuBar::OnPaint() {
     for (std::size_t i = 0; i < rects.size(); ++i) {
         const UINT state = ::GetMenuState(m_hMenu, static_cast<UINT>(i), MF_BYPOSITION);
         CRect r = rects[i];
-        if (static_cast<int>(i) == m_nTracking) {
+        if (static_cast<int>(i) == m_nTracking || static_cast<int>(i) == m_nHot) {
             dc.FillSolidRect(&r, ::GetSysColor(COLOR_HIGHLIGHT));
             dc.SetTextColor(::GetSysColor(COLOR_HIGHLIGHTTEXT));
         } else {
@@ -111,27 +121,147 @@ void CFrameMenuBar::OnPaint() {
 
 void CFrameMenuBar::OnLButtonDown(UINT, CPoint point) {
     const std::vector<CRect> rects = Layout();
-    for (std::size_t i = 0; i < rects.size(); ++i) {
-        if (!rects[i].PtInRect(point))
-            continue;
-        const UINT state = ::GetMenuState(m_hMenu, static_cast<UINT>(i), MF_BYPOSITION);
-        if (state == static_cast<UINT>(-1) || (state & (MF_GRAYED | MF_DISABLED)))
-            return;
-        const HWND frame = ::GetParent(m_hWnd);
-        HMENU popup = ::GetSubMenu(m_hMenu, static_cast<int>(i));
-        if (!popup) {
-            // A command on the bar itself.
-            ::PostMessageA(frame, WM_COMMAND, MAKEWPARAM(::GetMenuItemID(m_hMenu, static_cast<int>(i)), 0), 0);
+    for (std::size_t i = 0; i < rects.size(); ++i)
+        if (rects[i].PtInRect(point)) {
+            OpenItem(static_cast<int>(i));
             return;
         }
-        POINT below{rects[i].left, rects[i].bottom};
-        ClientToScreen(&below);
-        m_nTracking = static_cast<int>(i);
-        RedrawWindow(&rects[i], nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        ::TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON, below.x, below.y, 0, frame, nullptr);
-        m_nTracking = -1;
-        if (m_hWnd)
-            Invalidate(TRUE);
+}
+
+void CFrameMenuBar::OpenItem(int nIndex) {
+    const std::vector<CRect> rects = Layout();
+    const UINT state = ::GetMenuState(m_hMenu, static_cast<UINT>(nIndex), MF_BYPOSITION);
+    if (nIndex < 0 || nIndex >= static_cast<int>(rects.size()) || state == static_cast<UINT>(-1) ||
+        (state & (MF_GRAYED | MF_DISABLED)))
+        return;
+    const auto i = static_cast<std::size_t>(nIndex);
+    const HWND frame = ::GetParent(m_hWnd);
+    HMENU popup = ::GetSubMenu(m_hMenu, nIndex);
+    if (!popup) {
+        // A command on the bar itself.
+        LeaveKeyboard();
+        ::PostMessageA(frame, WM_COMMAND, MAKEWPARAM(::GetMenuItemID(m_hMenu, nIndex), 0), 0);
         return;
     }
+    POINT below{rects[i].left, rects[i].bottom};
+    ClientToScreen(&below);
+    m_nTracking = nIndex;
+    RedrawWindow(&rects[i], nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    ::TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON, below.x, below.y, 0, frame, nullptr);
+    m_nTracking = -1;
+    if (!::IsWindow(frame) || !m_hWnd)
+        return;
+    LeaveKeyboard();
+    Invalidate(TRUE);
+}
+
+int CFrameMenuBar::ItemOfMnemonic(char key) {
+    const int count = m_hMenu ? ::GetMenuItemCount(m_hMenu) : 0;
+    const int wanted = std::toupper(static_cast<unsigned char>(key));
+    for (int i = 0; i < count; ++i) {
+        const CString text = ItemText(m_hMenu, i);
+        const char* amp = std::strchr(text, '&');
+        while (amp && amp[1] == '&') // "&&" is an ampersand shown
+            amp = std::strchr(amp + 2, '&');
+        const UINT state = ::GetMenuState(m_hMenu, static_cast<UINT>(i), MF_BYPOSITION);
+        if (amp && amp[1] && std::toupper(static_cast<unsigned char>(amp[1])) == wanted &&
+            !(state & (MF_GRAYED | MF_DISABLED)))
+            return i;
+    }
+    return -1;
+}
+
+BOOL CFrameMenuBar::TrackKeyboard(char key) {
+    const int count = m_hMenu ? ::GetMenuItemCount(m_hMenu) : 0;
+    if (count <= 0 || !IsWindowVisible())
+        return FALSE;
+    if (key) {
+        const int item = ItemOfMnemonic(key);
+        if (item < 0)
+            return FALSE;
+        OpenItem(item);
+        return TRUE;
+    }
+    if (m_nHot < 0) {
+        const HWND focus = ::GetFocus();
+        m_hwndOldFocus = focus != m_hWnd ? focus : nullptr;
+        Select(0);
+        SetFocus();
+    }
+    return TRUE;
+}
+
+void CFrameMenuBar::Select(int nIndex) {
+    m_nHot = nIndex;
+    Invalidate(TRUE);
+}
+
+void CFrameMenuBar::LeaveKeyboard() {
+    if (m_nHot < 0)
+        return;
+    Select(-1);
+    const HWND back = m_hwndOldFocus;
+    m_hwndOldFocus = nullptr;
+    if (::GetFocus() == m_hWnd)
+        ::SetFocus(back && ::IsWindow(back) ? back : ::GetParent(m_hWnd));
+}
+
+void CFrameMenuBar::OnKeyDown(UINT nChar, UINT, UINT) {
+    const int count = m_hMenu ? ::GetMenuItemCount(m_hMenu) : 0;
+    if (m_nHot < 0 || count <= 0)
+        return;
+    switch (nChar) {
+    case VK_LEFT:
+        Select((m_nHot + count - 1) % count);
+        break;
+    case VK_RIGHT:
+        Select((m_nHot + 1) % count);
+        break;
+    case VK_RETURN:
+    case VK_DOWN:
+    case VK_UP:
+        OpenItem(m_nHot);
+        break;
+    case VK_ESCAPE:
+        LeaveKeyboard();
+        break;
+    default:
+        break;
+    }
+}
+
+void CFrameMenuBar::OnChar(UINT nChar, UINT, UINT) {
+    if (m_nHot < 0)
+        return;
+    const int item = ItemOfMnemonic(static_cast<char>(nChar));
+    if (item >= 0)
+        OpenItem(item);
+}
+
+void CFrameMenuBar::OnKillFocus(CWnd*) {
+    // The focus went elsewhere: the selection goes, and the focus stays where it went.
+    m_hwndOldFocus = nullptr;
+    if (m_nHot >= 0)
+        Select(-1);
+}
+
+// While the bar is selected the frame hears none of the system keys: Alt or F10 again leaves, Alt+letter
+// opens. Otherwise they go their usual way.
+LRESULT CFrameMenuBar::OnSysKeyDown(WPARAM wParam, LPARAM lParam) {
+    return m_nHot < 0 ? CControlBar::DefWindowProc(WM_SYSKEYDOWN, wParam, lParam) : 0;
+}
+
+LRESULT CFrameMenuBar::OnSysKeyUp(WPARAM wParam, LPARAM lParam) {
+    if (m_nHot < 0)
+        return CControlBar::DefWindowProc(WM_SYSKEYUP, wParam, lParam);
+    if (wParam == VK_MENU || wParam == VK_F10)
+        LeaveKeyboard();
+    return 0;
+}
+
+LRESULT CFrameMenuBar::OnSysChar(WPARAM wParam, LPARAM lParam) {
+    if (m_nHot < 0)
+        return CControlBar::DefWindowProc(WM_SYSCHAR, wParam, lParam);
+    OnChar(static_cast<UINT>(wParam), 1, 0);
+    return 0;
 }

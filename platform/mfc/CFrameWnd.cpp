@@ -68,6 +68,7 @@ ON_WM_CLOSE()
 ON_WM_SIZE()
 ON_WM_INITMENUPOPUP()
 ON_MESSAGE(WM_RECALCPARENT, OnRecalcParent)
+ON_MESSAGE(WM_SYSCOMMAND, OnSysCommandMessage)
 ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUIMessage)
 ON_UPDATE_COMMAND_UI(ID_VIEW_STATUS_BAR, OnUpdateControlBarMenu)
 ON_UPDATE_COMMAND_UI(ID_VIEW_TOOLBAR, OnUpdateControlBarMenu)
@@ -75,6 +76,13 @@ ON_COMMAND_RANGE(ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, OnBarCheckRange)
 END_MESSAGE_MAP()
 
 CFrameWnd::CFrameWnd() = default;
+
+LRESULT CFrameWnd::OnSysCommandMessage(WPARAM wParam, LPARAM lParam) {
+    if ((wParam & 0xFFF0) == SC_KEYMENU && m_wndMenuBar.m_hWnd &&
+        m_wndMenuBar.TrackKeyboard(static_cast<char>(lParam & 0xFF)))
+        return 0;
+    return DefWindowProc(WM_SYSCOMMAND, wParam, lParam);
+}
 
 CFrameWnd::~CFrameWnd() {
     // The menu bar goes with the frame; a menu made elsewhere and set later belongs to its maker.

@@ -92,6 +92,8 @@ protected:
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
     afx_msg LRESULT OnRecalcParent(WPARAM wParam, LPARAM lParam);
+    // SC_KEYMENU: Alt, F10 or Alt+letter reach the menu bar.
+    afx_msg LRESULT OnSysCommandMessage(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnIdleUpdateCmdUIMessage(WPARAM wParam, LPARAM lParam);
     afx_msg void OnUpdateControlBarMenu(CCmdUI* pCmdUI);
     afx_msg BOOL OnBarCheck(UINT nID);

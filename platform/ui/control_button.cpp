@@ -2,6 +2,8 @@
 // owner-drawn buttons that paint their own surface through the parent's WM_DRAWITEM.
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeySequence>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -34,8 +36,31 @@ private:
     const bool m_radio;
 };
 
+// A push button; the default one, which Enter presses, has Windows' black line round it.
+class PushButton final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPushButton::paintEvent(event);
+        if (!isDefault())
+            return;
+        QPainter painter(this);
+        painter.setPen(Qt::black);
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
 DWORD TypeOf(DWORD style) {
     return style & BS_TYPEMASK;
+}
+
+// The text with its '&' mark shown underlined, and no Qt shortcut of its own: Alt+letter is the dialog
+// manager's, which finds the control as Windows does.
+void SetButtonText(QAbstractButton* button, const char* text) {
+    button->setText(ToQt(text ? text : ""));
+    button->setShortcut(QKeySequence());
 }
 
 bool IsOwnerDraw(HWND hwnd) {
@@ -103,13 +128,13 @@ QWidget* MakeButton(HWND hwnd, QWidget* host, DWORD style, const char* text) {
         break;
     }
     default: {
-        auto* push = new QPushButton(host);
+        auto* push = new PushButton(host);
         push->setDefault(type == BS_DEFPUSHBUTTON);
         button = push;
         break;
     }
     }
-    button->setText(ToQt(text));
+    SetButtonText(button, text);
     button->setAutoFillBackground(true);
     if (!qobject_cast<QPushButton*>(button))
         button->setProperty(kCtlColorProperty, WM_CTLCOLORSTATIC);
@@ -296,7 +321,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SETTEXT:
         if (button)
-            button->setText(ToQt(lParam ? reinterpret_cast<const char*>(lParam) : ""));
+            SetButtonText(button, reinterpret_cast<const char*>(lParam));
         else if (auto* box = WidgetAs<QGroupBox>(hwnd))
             box->setTitle(ToQt(lParam ? reinterpret_cast<const char*>(lParam) : ""));
         else

@@ -10,8 +10,10 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/detail/bitmap_object.h"
@@ -35,12 +37,14 @@ namespace {
 // Marks the window's own widget of a control, with the HWND.
 constexpr const char* kHostProperty = "galdricControl";
 
-// Events we replay into a widget pass the filter that turns a person's input into messages.
-thread_local int t_replaying = 0;
+// Events we replay into a control's widget pass the filter that turns a person's input into messages. The
+// mark names the control: a handler of the replayed event may run a modal loop, and input reaching another
+// control meanwhile (a message box's button) is a person's, to be turned into messages as ever.
+thread_local std::vector<const QWidget*> t_replaying;
 
 struct ReplayScope {
-    ReplayScope() { ++t_replaying; }
-    ~ReplayScope() { --t_replaying; }
+    explicit ReplayScope(const QWidget* host) { t_replaying.push_back(host); }
+    ~ReplayScope() { t_replaying.pop_back(); }
     ReplayScope(const ReplayScope&) = delete;
     ReplayScope& operator=(const ReplayScope&) = delete;
 };
@@ -168,7 +172,7 @@ void ReplayMouse(Attached& a, UINT msg, WPARAM wParam, LPARAM lParam) {
         a.grab = target;
     const QPointF local = target->mapFrom(a.widget.data(), QPointF(client));
     QMouseEvent event(type, local, target->mapToGlobal(local), button, ButtonsOf(wParam), ModifiersOf(wParam));
-    ReplayScope scope;
+    ReplayScope scope(a.host);
     QApplication::sendEvent(target, &event);
 }
 
@@ -181,7 +185,7 @@ void ReplayWheel(Attached& a, WPARAM wParam, LPARAM lParam) {
     QWheelEvent event(local, target->mapToGlobal(local), QPoint(), QPoint(0, delta),
                       ButtonsOf(GET_KEYSTATE_WPARAM(wParam)), ModifiersOf(GET_KEYSTATE_WPARAM(wParam)),
                       Qt::NoScrollPhase, false);
-    ReplayScope scope;
+    ReplayScope scope(a.host);
     QApplication::sendEvent(target, &event);
 }
 
@@ -200,7 +204,7 @@ void ReplayKey(Attached& a, UINT msg, WPARAM wParam) {
         else
             text = ToQt(std::string_view(reinterpret_cast<const char*>(&ch), 1));
         QKeyEvent event(QEvent::KeyPress, key, ModifiersNow() & ~Qt::ControlModifier, text);
-        ReplayScope scope;
+        ReplayScope scope(a.host);
         QApplication::sendEvent(target, &event);
         return;
     }
@@ -215,7 +219,7 @@ void ReplayKey(Attached& a, UINT msg, WPARAM wParam) {
         return;
     QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, key == Qt::Key_unknown ? vk : key,
                     ModifiersNow());
-    ReplayScope scope;
+    ReplayScope scope(a.host);
     QApplication::sendEvent(target, &event);
 }
 
@@ -322,7 +326,7 @@ public:
         default:
             return false;
         }
-        if (t_replaying > 0) {
+        if (Replaying(widget)) {
             // A replayed event the widget ignored climbs to the window's own widget: it was a message already.
             return widget->property(kHostProperty).isValid();
         }
@@ -354,6 +358,17 @@ public:
     }
 
 private:
+    // Whether the widget belongs to a control whose event is being replayed.
+    static bool Replaying(const QWidget* widget) {
+        for (const QWidget* w = widget; w; w = w->parentWidget()) {
+            if (w->property(kHostProperty).isValid())
+                return std::find(t_replaying.begin(), t_replaying.end(), w) != t_replaying.end();
+            if (w->isWindow())
+                break;
+        }
+        return false;
+    }
+
     // The control window a widget belongs to: the host itself, or the host above a widget of a control.
     static HWND HostHwnd(QWidget* widget, bool hostOnly) {
         for (QWidget* w = widget; w; w = w->parentWidget()) {
@@ -479,13 +494,17 @@ LRESULT DefControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_KEYDOWN:
     case WM_KEYUP:
-    case WM_SYSKEYDOWN:
-    case WM_SYSKEYUP:
     case WM_CHAR:
         if (a) {
             ReplayKey(*a, msg, wParam);
             return 0;
         }
+        break;
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+        // The system keys go on to the default procedure too (Alt+F4 closes the control's window).
+        if (a)
+            ReplayKey(*a, msg, wParam);
         break;
     default:
         break;

@@ -1,6 +1,8 @@
 // The "ComboBox" and "ListBox" classes on QComboBox and QListWidget: strings with an item datum each,
 // sorted on insertion with CBS_SORT / LBS_SORT, and the user's choices told to the parent. Changes made by
 // messages are not notified, as on Windows.
+#include <algorithm>
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -50,16 +52,46 @@ public:
         NotifyCommand(m_hwnd, CBN_CLOSEUP);
     }
 
+    // The drop-down kinds keep one line's height; the simple box shows its list in its own window.
+    bool DropsDown() const { return (StyleOf(m_hwnd) & 3) != CBS_SIMPLE; }
+    int SelectionHeight() const { return m_selectionHeight > 0 ? m_selectionHeight : fontMetrics().height() + 2; }
+    int ItemHeight() const { return m_itemHeight > 0 ? m_itemHeight : fontMetrics().height(); }
+    // The window's height when closed: the selection field within its edges.
+    int ClosedHeight() const { return SelectionHeight() + 6; }
+    void SetSelectionHeight(int height) { m_selectionHeight = height; }
+    void SetItemHeight(int height) {
+        m_itemHeight = height;
+        FitList();
+    }
+    int DroppedHeight() const { return m_dropped; }
+    void SetDroppedHeight(int height) {
+        m_dropped = height;
+        FitList();
+    }
+
 private:
+    // As many items as the dropped height holds below the field, one at least.
+    void FitList() { setMaxVisibleItems(std::max(1, (m_dropped - ClosedHeight()) / std::max(1, ItemHeight()))); }
+
     HWND m_hwnd;
+    int m_dropped = 0;
+    int m_selectionHeight = 0; // 0: from the font
+    int m_itemHeight = 0;
 };
+
+// Sizes the window to the closed height, keeping its width.
+void FitClosed(HWND hwnd, const ComboWidget& combo) {
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, combo.ClosedHeight(),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 QWidget* MakeCombo(HWND hwnd, QWidget* host, DWORD style, const char* text) {
     auto* combo = new ComboWidget(hwnd, host);
     const DWORD kind = style & 3;
     combo->setEditable(kind == CBS_DROPDOWN || kind == CBS_SIMPLE);
     combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->setMaxVisibleItems(30);
     if (combo->isEditable())
         combo->setEditText(ToQt(text));
     QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [hwnd] { NotifyCommand(hwnd, CBN_SELCHANGE); });
@@ -145,6 +177,32 @@ LRESULT ComboMessage(HWND hwnd, ComboWidget* combo, UINT msg, WPARAM wParam, LPA
         return TRUE;
     case CB_GETDROPPEDSTATE:
         return combo->view() && combo->view()->isVisible() ? TRUE : FALSE;
+    case CB_SETITEMHEIGHT: {
+        const auto height = static_cast<int>(lParam);
+        if (height <= 0 || height > 255 || (index < -1))
+            return CB_ERR;
+        if (index == -1) {
+            combo->SetSelectionHeight(height);
+            if (combo->DropsDown())
+                FitClosed(hwnd, *combo);
+        } else {
+            combo->SetItemHeight(height);
+        }
+        return CB_OKAY;
+    }
+    case CB_GETITEMHEIGHT:
+        if (index < -1)
+            return CB_ERR;
+        return index == -1 ? combo->SelectionHeight() : combo->ItemHeight();
+    case CB_GETDROPPEDCONTROLRECT: {
+        auto* out = reinterpret_cast<RECT*>(lParam);
+        if (!out)
+            return CB_ERR;
+        GetWindowRect(hwnd, out);
+        if (combo->DropsDown())
+            out->bottom = out->top + std::max<LONG>(combo->DroppedHeight(), out->bottom - out->top);
+        return TRUE;
+    }
     case CB_INITSTORAGE:
         return count + static_cast<LRESULT>(wParam);
     case WM_SETTEXT:
@@ -177,6 +235,31 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     if (msg == WM_SETFOCUS || msg == WM_KILLFOCUS)
         NotifyCommand(hwnd, msg == WM_SETFOCUS ? CBN_SETFOCUS : CBN_KILLFOCUS);
+    if (combo && combo->DropsDown()) {
+        switch (msg) {
+        case WM_CREATE: {
+            const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+            combo->SetDroppedHeight(cs ? cs->cy : 0);
+            FitClosed(hwnd, *combo);
+            break;
+        }
+        case WM_WINDOWPOSCHANGING:
+            // A new height is the dropped one; the window stays one line high.
+            if (auto* pos = reinterpret_cast<WINDOWPOS*>(lParam); pos && !(pos->flags & SWP_NOSIZE)) {
+                if (pos->cy != combo->ClosedHeight())
+                    combo->SetDroppedHeight(pos->cy);
+                pos->cy = combo->ClosedHeight();
+            }
+            break;
+        case WM_SETFONT: {
+            const LRESULT result = DefControlProc(hwnd, msg, wParam, lParam);
+            FitClosed(hwnd, *combo); // the field follows the font's height
+            return result;
+        }
+        default:
+            break;
+        }
+    }
     return DefControlProc(hwnd, msg, wParam, lParam);
 }
 

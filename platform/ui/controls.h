@@ -176,6 +176,9 @@ typedef struct tagDRAWITEMSTRUCT {
 #define EN_MAXTEXT 0x0501
 
 // ---- Combo box ----
+// A drop-down combo box (CBS_DROPDOWN, CBS_DROPDOWNLIST) is one line high: the height given to
+// CreateWindowEx, MoveWindow or SetWindowPos is its height with the list dropped (CB_GETDROPPEDCONTROLRECT),
+// and the window itself keeps the selection field's height (CB_SETITEMHEIGHT with -1) plus its edges.
 #define CBS_SIMPLE 0x0001L
 #define CBS_DROPDOWN 0x0002L
 #define CBS_DROPDOWNLIST 0x0003L
@@ -202,6 +205,9 @@ typedef struct tagDRAWITEMSTRUCT {
 #define CB_GETITEMDATA 0x0150
 #define CB_SETITEMDATA 0x0151
 #define CB_FINDSTRINGEXACT 0x0158
+#define CB_GETDROPPEDCONTROLRECT 0x0152
+#define CB_SETITEMHEIGHT 0x0153
+#define CB_GETITEMHEIGHT 0x0154
 #define CB_GETDROPPEDSTATE 0x0157
 #define CB_INITSTORAGE 0x0161
 

@@ -2,14 +2,18 @@
 // modal loop.
 #include "platform/ui/dialogs.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/gdi/drawing.h"
 #include "platform/gdi/fonts.h"
@@ -86,15 +90,35 @@ bool IsTabCandidate(HWND hwnd) {
     return (StyleOf(hwnd) & (WS_VISIBLE | WS_DISABLED)) == WS_VISIBLE;
 }
 
-// The direct child of the dialog that holds hwnd (a control, or the window inside one).
+// A window whose children the dialog manager treats as the dialog's own controls (a child dialog, a group
+// window): the keyboard walks into it.
+bool IsControlParent(HWND hwnd) {
+    return (GetWindowLongA(hwnd, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) != 0;
+}
+
+// The control of the dialog that holds hwnd (the control, or a window inside one): a child of the dialog
+// or of a control parent within it.
 HWND ControlOf(HWND hDlg, HWND hwnd) {
     for (int depth = 0; hwnd && depth < 256; ++depth) {
         HWND parent = GetParent(hwnd);
-        if (parent == hDlg)
+        if (parent == hDlg || (parent && IsControlParent(parent) && IsChild(hDlg, parent)))
             return hwnd;
         hwnd = parent;
     }
     return nullptr;
+}
+
+// The dialog's controls in tab order: its children in z-order, with the controls of a visible, enabled
+// control parent in its place.
+void CollectControls(HWND parent, std::vector<HWND>& out, int depth) {
+    for (HWND c = GetWindow(parent, GW_CHILD); c && out.size() < 65536; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (IsControlParent(c) && depth < 16) {
+            if (IsTabCandidate(c))
+                CollectControls(c, out, depth + 1);
+        } else {
+            out.push_back(c);
+        }
+    }
 }
 
 UINT DlgCode(HWND hwnd, const MSG* msg) {
@@ -105,6 +129,39 @@ bool IsPushButton(UINT code) {
     return (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
 }
 
+// The default button's id: the one DM_SETDEFID chose, else the template's BS_DEFPUSHBUTTON (kept once found,
+// since the look of the buttons follows the focus afterwards).
+UINT DefaultId(HWND hDlg) {
+    DialogState state;
+    if (FindState(hDlg, state) && state.defId)
+        return state.defId;
+    for (HWND child = GetWindow(hDlg, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (DlgCode(child, nullptr) & DLGC_DEFPUSHBUTTON) {
+            const auto id = static_cast<UINT>(GetDlgCtrlID(child));
+            UpdateState(hDlg, [&](DialogState& s) { s.defId = id; });
+            return id;
+        }
+    return 0;
+}
+
+// Gives the default look to the push button Enter would press: the focused one, else the dialog's default.
+void ShowDefaultButton(HWND hDlg, HWND focus) {
+    const UINT defId = DefaultId(hDlg);
+    const bool focusPush = focus && IsPushButton(DlgCode(focus, nullptr));
+    for (HWND c = GetWindow(hDlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        const DWORD style = StyleOf(c);
+        const DWORD type = style & BS_TYPEMASK;
+        char cls[16] = {};
+        GetClassNameA(c, cls, sizeof cls);
+        if ((type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON) || ::strcasecmp(cls, WC_BUTTONA) != 0)
+            continue;
+        const bool want = focusPush ? c == focus : static_cast<UINT>(GetDlgCtrlID(c)) == defId;
+        if (want != (type == BS_DEFPUSHBUTTON))
+            SendMessageA(c, BM_SETSTYLE, (style & 0xFFFF & ~static_cast<DWORD>(BS_TYPEMASK)) |
+                                             (want ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), TRUE);
+    }
+}
+
 // The focus moves to a control: an edit's text is selected, as a person tabbing in expects.
 void FocusControl(HWND hDlg, HWND ctl) {
     if (!ctl)
@@ -113,17 +170,57 @@ void FocusControl(HWND hDlg, HWND ctl) {
         SendMessageA(ctl, EM_SETSEL, 0, -1);
     SetFocus(ctl);
     UpdateState(hDlg, [&](DialogState& s) { s.lastFocus = ctl; });
+    ShowDefaultButton(hDlg, ctl);
 }
 
-// The default button's id: the one DM_SETDEFID chose, else the template's BS_DEFPUSHBUTTON.
-UINT DefaultId(HWND hDlg) {
-    DialogState state;
-    if (FindState(hDlg, state) && state.defId)
-        return state.defId;
-    for (HWND child = GetWindow(hDlg, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        if (DlgCode(child, nullptr) & DLGC_DEFPUSHBUTTON)
-            return static_cast<UINT>(GetDlgCtrlID(child));
+// The letter a control's text marks with '&' (upper case), 0 for none ("&&" shows an ampersand).
+int MnemonicOf(HWND ctl) {
+    if ((DlgCode(ctl, nullptr) & DLGC_STATIC) && (StyleOf(ctl) & SS_NOPREFIX))
+        return 0;
+    char text[256] = {};
+    GetWindowTextA(ctl, text, sizeof text);
+    for (const char* p = text; (p = std::strchr(p, '&')) != nullptr; p += 2) {
+        if (p[1] != '&')
+            return p[1] ? std::toupper(static_cast<unsigned char>(p[1])) : 0;
+    }
     return 0;
+}
+
+// Alt+letter: the control whose text marks the letter, the first after the focus in tab order. A push
+// button is pressed, a check box or radio button takes the focus and is clicked, a label or group box gives
+// the focus to the control after it, anything else takes the focus. False when no control marks it.
+bool DoMnemonic(HWND hDlg, HWND focus, int letter) {
+    std::vector<HWND> controls;
+    CollectControls(hDlg, controls, 0);
+    const std::size_t n = controls.size();
+    if (n == 0)
+        return false;
+    const auto at = std::find(controls.begin(), controls.end(), ControlOf(hDlg, focus));
+    const std::size_t start = at == controls.end() ? n - 1 : static_cast<std::size_t>(at - controls.begin());
+    const int wanted = std::toupper(letter & 0xFF);
+    for (std::size_t k = 1; k <= n; ++k) {
+        const HWND ctl = controls[(start + k) % n];
+        if (!IsTabCandidate(ctl) || MnemonicOf(ctl) != wanted)
+            continue;
+        const UINT code = DlgCode(ctl, nullptr);
+        if (code & DLGC_STATIC) {
+            for (std::size_t j = 1; j < n; ++j) {
+                const HWND next = controls[(start + k + j) % n];
+                if (IsTabCandidate(next) && !(DlgCode(next, nullptr) & DLGC_STATIC)) {
+                    FocusControl(hDlg, next);
+                    break;
+                }
+            }
+        } else if (IsPushButton(code)) {
+            SendMessageA(ctl, BM_CLICK, 0, 0);
+        } else {
+            FocusControl(hDlg, ctl);
+            if (code & DLGC_BUTTON)
+                SendMessageA(ctl, BM_CLICK, 0, 0);
+        }
+        return true;
+    }
+    return false;
 }
 
 HFONT TemplateFont(const platform::res::Dialog& t, SIZE& baseUnits) {
@@ -402,6 +499,7 @@ LRESULT DefDlgProcA(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case DM_SETDEFID:
         UpdateState(hDlg, [&](DialogState& s) { s.defId = static_cast<UINT>(wParam); });
+        ShowDefaultButton(hDlg, GetFocus() && IsChild(hDlg, GetFocus()) ? GetFocus() : nullptr);
         return TRUE;
     case WM_NCDESTROY: {
         HFONT font = nullptr;
@@ -425,6 +523,8 @@ LRESULT DefDlgProcA(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
 BOOL IsDialogMessageA(HWND hDlg, LPMSG msg) {
     if (!hDlg || !msg || !msg->hwnd || (msg->hwnd != hDlg && !IsChild(hDlg, msg->hwnd)))
         return FALSE;
+    if (msg->message == WM_SYSCHAR && DoMnemonic(hDlg, msg->hwnd, static_cast<int>(msg->wParam)))
+        return TRUE;
     if (msg->message == WM_KEYDOWN) {
         const UINT code = DlgCode(msg->hwnd, msg);
         if (!(code & DLGC_WANTALLKEYS)) {
@@ -492,28 +592,28 @@ BOOL IsDialogMessageA(HWND hDlg, LPMSG msg) {
 HWND GetNextDlgTabItem(HWND hDlg, HWND ctl, BOOL previous) {
     if (!IsWindow(hDlg))
         return nullptr;
-    const HWND first = GetWindow(hDlg, GW_CHILD);
-    if (!first)
+    std::vector<HWND> controls;
+    CollectControls(hDlg, controls, 0);
+    if (controls.empty())
         return nullptr;
-    const HWND last = GetWindow(first, GW_HWNDLAST);
-    const auto step = [&](HWND h) {
-        HWND n = GetWindow(h, previous ? GW_HWNDPREV : GW_HWNDNEXT);
-        return n ? n : (previous ? last : first);
-    };
-    HWND start = ctl && GetParent(ctl) == hDlg ? ctl : nullptr;
-    HWND h = start ? step(start) : (previous ? last : first);
-    for (int guard = 0; guard < 65536; ++guard) {
+    const std::size_t n = controls.size();
+    const auto at = std::find(controls.begin(), controls.end(), ctl);
+    const bool fromCtl = ctl && at != controls.end();
+    // Without a control to start from, the walk starts just outside the list's end it comes from.
+    const std::size_t start = fromCtl ? static_cast<std::size_t>(at - controls.begin()) : (previous ? 0 : n - 1);
+    for (std::size_t k = 1; k <= n; ++k) {
+        const std::size_t i = previous ? (start + n - k % n) % n : (start + k) % n;
+        const HWND h = controls[i];
+        if (fromCtl && h == ctl)
+            break;
         if ((StyleOf(h) & WS_TABSTOP) && IsTabCandidate(h))
             return h;
-        if (h == start || (!start && step(h) == (previous ? last : first)))
-            break;
-        h = step(h);
     }
-    return start;
+    return fromCtl ? ctl : nullptr;
 }
 
 HWND GetNextDlgGroupItem(HWND hDlg, HWND ctl, BOOL previous) {
-    if (!IsWindow(hDlg) || !ctl || GetParent(ctl) != hDlg)
+    if (!IsWindow(hDlg) || !ctl || ControlOf(hDlg, ctl) != ctl)
         return ctl;
     // The group's first member: ctl or the nearest WS_GROUP control before it.
     HWND groupFirst = ctl;

@@ -2,7 +2,8 @@
 // Dialog boxes: a window of the dialog class made from a template of the module's resources, its controls
 // made from the template's items, laid out in dialog units of the dialog's font. The dialog manager gives
 // the keyboard interface (Tab and Shift+Tab through WS_TABSTOP controls in creation order, arrow keys within
-// a WS_GROUP group, Enter for the default button, Escape for IDCANCEL) through IsDialogMessage, and runs
+// a WS_GROUP group, Enter for the default button, Escape for IDCANCEL, Alt+letter for the control whose text
+// marks the letter with '&') through IsDialogMessage, and runs
 // modal dialogs in a nested message loop with their owner disabled.
 #include "platform/platform_api.h"
 #include "platform/ui/resource_table.h"
@@ -91,7 +92,8 @@ PLATFORM_API LRESULT DefDlgProcA(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lPar
 PLATFORM_API BOOL IsDialogMessageA(HWND hDlg, LPMSG msg);
 
 // The next (or previous) control with WS_TABSTOP, WS_VISIBLE and not WS_DISABLED, after ctl in creation order,
-// wrapping around; the first (last) one for a null ctl; ctl itself when there is no other.
+// wrapping around; the first (last) one for a null ctl; ctl itself when there is no other. The controls of a
+// child with WS_EX_CONTROLPARENT (a child dialog, a group window) stand in its place in that order.
 PLATFORM_API HWND GetNextDlgTabItem(HWND hDlg, HWND ctl, BOOL previous);
 // The next (or previous) WS_VISIBLE, not WS_DISABLED control of ctl's group: the controls from one with WS_GROUP up
 // to the next one with WS_GROUP, wrapping around within the group.

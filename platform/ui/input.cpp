@@ -77,6 +77,10 @@ void NoteRetrieved(ThreadQueue& q, const MSG& msg) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
         SetThreadKey(q, static_cast<int>(msg.wParam), true);
+        if (msg.wParam != VK_MENU)
+            q.altAlone = false;
+        else if (!(msg.lParam & (LPARAM{1} << 30)))
+            q.altAlone = true; // a first press, not a repeat
         break;
     case WM_KEYUP:
     case WM_SYSKEYUP:
@@ -91,6 +95,14 @@ void NoteRetrieved(ThreadQueue& q, const MSG& msg) {
         }
         break;
     }
+}
+
+bool TakeAltAlone() {
+    std::shared_ptr<ThreadQueue> q = CurrentQueue();
+    if (!q || !q->altAlone)
+        return false;
+    q->altAlone = false;
+    return true;
 }
 
 LRESULT DefaultSetCursor(HWND hwnd, WPARAM wParam, LPARAM lParam) {

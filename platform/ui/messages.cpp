@@ -867,6 +867,44 @@ LRESULT DefWindowProcA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
         DestroyWindow(hWnd);
         return 0;
+    case WM_SYSCOMMAND:
+        switch (wParam & 0xFFF0) {
+        case SC_CLOSE:
+            SendMessageA(hWnd, WM_CLOSE, 0, 0);
+            break;
+        case SC_MINIMIZE:
+            ShowWindow(hWnd, SW_MINIMIZE);
+            break;
+        case SC_MAXIMIZE:
+            ShowWindow(hWnd, SW_MAXIMIZE);
+            break;
+        case SC_RESTORE:
+            ShowWindow(hWnd, SW_RESTORE);
+            break;
+        default:
+            break;
+        }
+        return 0;
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR: {
+        // A child leaves the system keys to its parent, up to the top-level window.
+        if (GetWindowLongPtrA(hWnd, GWL_STYLE) & WS_CHILD) {
+            const HWND parent = GetParent(hWnd);
+            return parent ? SendMessageA(parent, msg, wParam, lParam) : 0;
+        }
+        const bool alt = (lParam & (LPARAM{1} << 29)) != 0;
+        if (msg == WM_SYSKEYDOWN && wParam == VK_F4 && alt) {
+            // Alt+F4 closes the window, unless its system menu has Close greyed.
+            if (CloseAllowed(hWnd))
+                PostMessageA(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        } else if (msg == WM_SYSKEYUP && (wParam == VK_F10 || (wParam == VK_MENU && input::TakeAltAlone()))) {
+            SendMessageA(hWnd, WM_SYSCOMMAND, SC_KEYMENU, 0); // the menu bar, by keyboard
+        } else if (msg == WM_SYSCHAR && alt) {
+            SendMessageA(hWnd, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam & 0xFF)); // a mnemonic
+        }
+        return 0;
+    }
     case WM_PAINT: {
         PAINTSTRUCT ps;
         if (BeginPaint(hWnd, &ps))
@@ -894,12 +932,13 @@ LRESULT DefWindowProcA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (!pos)
             return 0;
         if (!(pos->flags & SWP_NOCLIENTMOVE)) {
-            RECT r{};
+            POINT origin{};
             {
                 std::lock_guard<std::mutex> guard(WindowLock());
-                r = w->rect;
+                const RECT client = w->ClientInWindow();
+                origin = POINT{w->rect.left + client.left, w->rect.top + client.top};
             }
-            SendMessageA(hWnd, WM_MOVE, 0, MAKELPARAM(r.left, r.top));
+            SendMessageA(hWnd, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
         }
         if (!(pos->flags & SWP_NOCLIENTSIZE)) {
             RECT client{};

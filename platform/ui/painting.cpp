@@ -10,6 +10,7 @@
 #include "platform/ui/detail/ui_defaults.h"
 #include "platform/ui/detail/ui_state.h"
 #include "platform/ui/detail/widget_backend.h"
+#include "platform/ui/sysinfo.h"
 #include "platform/ui/window_paint.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/threads.h"
@@ -35,7 +36,7 @@ HDC MakeWindowDc(const std::shared_ptr<WindowObject>& w, bool wholeWindow, const
         bounds = wholeWindow ? RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top}
                              : w->ClientInWindow();
     }
-    HDC hdc = wingdi::CreateSurfaceDC(w->surface, POINT{0, 0}, &bounds);
+    HDC hdc = wingdi::CreateSurfaceDC(w->surface, POINT{bounds.left, bounds.top}, &bounds);
     if (!hdc)
         return nullptr;
     if (clip) {
@@ -59,19 +60,26 @@ bool ForgetDc(HDC hdc, HWND& hwnd) {
     return true;
 }
 
+// rect: client coordinates.
 void PresentWindow(const WindowObject& w, const RECT* rect) {
     if (!w.hasWidget)
         return;
-    if (backend::IsGuiThread())
-        backend::Present(w.hwnd, rect);
-    else
+    if (backend::IsGuiThread()) {
+        RECT area{};
+        if (rect) {
+            std::lock_guard<std::mutex> guard(WindowLock());
+            const RECT client = w.ClientInWindow();
+            area = RECT{rect->left + client.left, rect->top + client.top, rect->right + client.left,
+                        rect->bottom + client.top};
+        }
+        backend::Present(w.hwnd, rect ? &area : nullptr);
+    } else
         backend::RequestPresent(w.hwnd);
 }
 
 // The region of a rectangle or HRGN in client coordinates, cut to the client area (whole area for neither).
 bool AreaOf(const WindowObject& w, LPCRECT rect, HRGN region, wingdi::Region& out) {
-    const RECT client = w.ClientInWindow();
-    wingdi::Region area = wingdi::Region::FromRect(0, 0, client.right - client.left, client.bottom - client.top);
+    wingdi::Region area = wingdi::Region::FromRect(0, 0, w.ClientWidth(), w.ClientHeight());
     if (region) {
         auto r = wingdi::ResolveRegion(region);
         if (!r)
@@ -116,6 +124,55 @@ BOOL ChangeUpdate(HWND hWnd, LPCRECT rect, HRGN region, bool invalidate, bool er
     return TRUE;
 }
 
+void FillEdge(HDC hdc, int left, int top, int right, int bottom, int colour) {
+    HBRUSH brush = CreateSolidBrush(GetSysColor(colour));
+    const RECT r{left, top, right, bottom};
+    FillRect(hdc, &r, brush);
+    DeleteObject(brush);
+}
+
+// A sunken edge one pixel wide round (left, top, right, bottom): dark above and left, light below and right.
+void SunkenEdge(HDC hdc, const RECT& r, int dark, int light) {
+    FillEdge(hdc, r.left, r.top, r.right - 1, r.top + 1, dark);
+    FillEdge(hdc, r.left, r.top, r.left + 1, r.bottom - 1, dark);
+    FillEdge(hdc, r.left, r.bottom - 1, r.right, r.bottom, light);
+    FillEdge(hdc, r.right - 1, r.top, r.right, r.bottom, light);
+}
+
+// The border round the client area (WM_NCPAINT's work), drawn before the client area is painted.
+void DrawBorder(const std::shared_ptr<WindowObject>& w) {
+    DWORD style, exStyle;
+    RECT r;
+    {
+        std::lock_guard<std::mutex> guard(WindowLock());
+        style = w->style;
+        exStyle = w->exStyle;
+        r = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+        if (w->ClientInWindow().left == 0)
+            return;
+    }
+    HDC hdc = MakeWindowDc(w, true, nullptr);
+    if (!hdc)
+        return;
+    const int edges = ((exStyle & WS_EX_STATICEDGE) ? 1 : 0) + ((exStyle & WS_EX_CLIENTEDGE) ? 2 : 0);
+    if (BorderWidth(style, exStyle) > edges) { // the WS_BORDER line
+        SunkenEdge(hdc, r, COLOR_WINDOWFRAME, COLOR_WINDOWFRAME);
+        InflateRect(&r, -1, -1);
+    }
+    if (exStyle & WS_EX_STATICEDGE) {
+        SunkenEdge(hdc, r, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT);
+        InflateRect(&r, -1, -1);
+    }
+    if (exStyle & WS_EX_CLIENTEDGE) {
+        SunkenEdge(hdc, r, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT);
+        InflateRect(&r, -1, -1);
+        SunkenEdge(hdc, r, COLOR_3DDKSHADOW, COLOR_3DLIGHT);
+    }
+    HWND owner = nullptr;
+    ForgetDc(hdc, owner);
+    DeleteDC(hdc);
+}
+
 } // namespace
 
 namespace painting {
@@ -130,7 +187,7 @@ LRESULT DefaultErase(HWND hwnd, HDC hdc) {
     RECT client;
     {
         std::lock_guard<std::mutex> guard(WindowLock());
-        client = w->ClientInWindow();
+        client = RECT{0, 0, w->ClientWidth(), w->ClientHeight()};
     }
     const auto value = reinterpret_cast<UINT_PTR>(brush);
     if (value <= 31) {
@@ -213,6 +270,7 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT paint) {
         w->erase = false;
         w->internalPaint = false;
     }
+    DrawBorder(w);
     HDC hdc = MakeWindowDc(w, false, &region);
     if (!hdc)
         return nullptr;

@@ -243,10 +243,8 @@ protected:
     void wheelEvent(QWheelEvent* e) override {
         if (!m_hwnd)
             return;
-        const QPointF p = e->position();
         const int delta = e->angleDelta().y() != 0 ? e->angleDelta().y() : e->angleDelta().x();
-        input::WheelInput(m_hwnd, POINT{static_cast<LONG>(p.x()), static_cast<LONG>(p.y())}, delta,
-                          MouseKeys(e->buttons(), e->modifiers()));
+        input::WheelInput(m_hwnd, ClientPoint(e->position()), delta, MouseKeys(e->buttons(), e->modifiers()));
         e->accept();
     }
 
@@ -269,10 +267,11 @@ protected:
             TopLevelMovedByUser(m_hwnd, Rect());
     }
     void closeEvent(QCloseEvent* e) override {
-        // The window decides, as with WM_CLOSE on Windows (the default destroys it).
+        // The window decides, as on Windows: the close box is its system menu's Close (the default sends
+        // WM_CLOSE, whose default destroys it), and does nothing while that is greyed.
         e->ignore();
-        if (m_hwnd)
-            PostMessageA(m_hwnd, WM_CLOSE, 0, 0);
+        if (m_hwnd && CloseAllowed(m_hwnd))
+            PostMessageA(m_hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
     }
 
     // A drag over a window with an OLE drop target goes to the target, which says what a drop would do.
@@ -346,12 +345,23 @@ protected:
         }
         if (files.empty())
             return;
-        const QPointF p = e->position();
-        input::DropFiles(m_hwnd, POINT{static_cast<LONG>(p.x()), static_cast<LONG>(p.y())}, std::move(files));
+        input::DropFiles(m_hwnd, ClientPoint(e->position()), std::move(files));
         e->acceptProposedAction();
     }
 
 private:
+    // A point of the widget in the window's client coordinates (the widget holds the border too).
+    POINT ClientPoint(const QPointF& p) const {
+        POINT pt{static_cast<LONG>(p.x()), static_cast<LONG>(p.y())};
+        if (auto w = FindWindowObject(m_hwnd)) {
+            std::lock_guard<std::mutex> guard(WindowLock());
+            const RECT client = w->ClientInWindow();
+            pt.x -= client.left;
+            pt.y -= client.top;
+        }
+        return pt;
+    }
+
     RECT Rect() const {
         const QRect g = geometry();
         return RECT{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
@@ -360,12 +370,10 @@ private:
     void Mouse(QMouseEvent* e, input::MouseAction action) {
         if (!m_hwnd)
             return;
-        const QPointF p = e->position();
         const int button = action == input::MouseAction::Move ? 0 : ButtonIndex(e->button());
         if (button < 0)
             return;
-        input::MouseInput(m_hwnd, action, button, POINT{static_cast<LONG>(p.x()), static_cast<LONG>(p.y())},
-                          MouseKeys(e->buttons(), e->modifiers()));
+        input::MouseInput(m_hwnd, action, button, ClientPoint(e->position()), MouseKeys(e->buttons(), e->modifiers()));
         e->accept();
     }
 
@@ -611,14 +619,17 @@ void SyncScrollBars(HWND hwnd) {
         return;
     ScrollState v, h;
     RECT rect;
+    int border;
     {
         std::lock_guard<std::mutex> guard(WindowLock());
         v = w->vscroll;
         h = w->hscroll;
         rect = w->rect;
+        border = w->ClientInWindow().left;
     }
-    const int width = rect.right - rect.left;
-    const int height = rect.bottom - rect.top;
+    // The bars lie inside the border.
+    const int width = rect.right - rect.left - border;
+    const int height = rect.bottom - rect.top - border;
     for (int bar : {SB_VERT, SB_HORZ}) {
         const ScrollState& s = bar == SB_VERT ? v : h;
         QScrollBar* sb = widget->Bar(bar, s.shown);
@@ -632,9 +643,11 @@ void SyncScrollBars(HWND hwnd) {
         sb->setValue(s.pos);
         sb->setSliderPosition(s.pos);
         if (bar == SB_VERT)
-            sb->setGeometry(width - kScrollBarSize, 0, kScrollBarSize, height - (h.shown ? kScrollBarSize : 0));
+            sb->setGeometry(width - kScrollBarSize, border, kScrollBarSize,
+                            height - border - (h.shown ? kScrollBarSize : 0));
         else
-            sb->setGeometry(0, height - kScrollBarSize, width - (v.shown ? kScrollBarSize : 0), kScrollBarSize);
+            sb->setGeometry(border, height - kScrollBarSize, width - border - (v.shown ? kScrollBarSize : 0),
+                            kScrollBarSize);
         sb->setVisible(s.shown);
     }
 }

@@ -53,13 +53,12 @@ int Change(HWND hwnd, int bar, const SCROLLINFO& info, const char* caller) {
         const bool needed = s.max > s.min && (s.page == 0 || s.page <= static_cast<UINT>(s.max - s.min));
         const bool shown = s.present && (needed || (info.fMask & SIF_DISABLENOSCROLL));
         if (shown != s.shown) {
-            const int oldWidth = w->ClientInWindow().right;
-            const int oldHeight = w->ClientInWindow().bottom;
+            const int oldWidth = w->ClientWidth();
+            const int oldHeight = w->ClientHeight();
             s.shown = shown;
             visibilityChanged = true;
-            const RECT c = w->ClientInWindow();
-            cw = c.right;
-            ch = c.bottom;
+            cw = w->ClientWidth();
+            ch = w->ClientHeight();
             if (cw > oldWidth || ch > oldHeight) {
                 w->update = wingdi::Region::Combine(w->update, wingdi::Region::FromRect(0, 0, cw, ch),
                                                     wingdi::Region::Op::Or);
@@ -206,9 +205,8 @@ BOOL ShowScrollBar(HWND hWnd, int bar, BOOL show) {
                 changed = true;
             }
         }
-        const RECT c = w->ClientInWindow();
-        cw = c.right;
-        ch = c.bottom;
+        cw = w->ClientWidth();
+        ch = w->ClientHeight();
     }
     if (w->hasWidget && backend::IsGuiThread())
         backend::SyncScrollBars(hWnd);

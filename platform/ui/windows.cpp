@@ -57,19 +57,39 @@ std::string ClassKey(LPCSTR name) {
     return LowerKey(name);
 }
 
-// The client area's origin on the screen. Lock held.
-POINT ClientOriginOnScreen(const WindowObject& w) {
+// The window's origin on the screen. Lock held.
+POINT WindowOriginOnScreen(const WindowObject& w) {
     POINT origin{w.rect.left, w.rect.top};
     HWND parent = w.parent;
     for (int depth = 0; parent && depth < 256; ++depth) {
         auto p = FindWindowObject(parent);
         if (!p)
             break;
-        origin.x += p->rect.left;
-        origin.y += p->rect.top;
+        const RECT client = p->ClientInWindow();
+        origin.x += p->rect.left + client.left;
+        origin.y += p->rect.top + client.top;
         parent = p->parent;
     }
     return origin;
+}
+
+// The client area's origin on the screen. Lock held.
+POINT ClientOriginOnScreen(const WindowObject& w) {
+    POINT origin = WindowOriginOnScreen(w);
+    const RECT client = w.ClientInWindow();
+    origin.x += client.left;
+    origin.y += client.top;
+    return origin;
+}
+
+// The window's rectangle in its parent widget, which holds the parent's border too. Lock held.
+RECT WidgetRect(const WindowObject& w) {
+    RECT r = w.rect;
+    if (auto p = w.parent ? FindWindowObject(w.parent) : nullptr) {
+        const RECT client = p->ClientInWindow();
+        OffsetRect(&r, client.left, client.top);
+    }
+    return r;
 }
 
 // Lock held.
@@ -132,6 +152,8 @@ void FitSurface(WindowObject& w, int oldWidth, int oldHeight) {
         }
     }
     const RECT client = w.ClientInWindow();
+    if (client.left > 0)
+        w.internalPaint = true; // the border moved
     const DWORD classStyle = w.cls ? w.cls->info.style : 0;
     const int newWidth = client.right - client.left;
     const int newHeight = client.bottom - client.top;
@@ -151,15 +173,6 @@ void FitSurface(WindowObject& w, int oldWidth, int oldHeight) {
                                        wingdi::Region::Op::And);
 }
 
-int ClientWidth(const WindowObject& w) {
-    const RECT c = w.ClientInWindow();
-    return c.right - c.left;
-}
-int ClientHeight(const WindowObject& w) {
-    const RECT c = w.ClientInWindow();
-    return c.bottom - c.top;
-}
-
 void SetFocusQuiet(HWND hwnd);
 
 } // namespace
@@ -169,13 +182,38 @@ std::mutex& WindowLock() {
     return *lock;
 }
 
+int BorderWidth(DWORD style, DWORD exStyle) {
+    const bool qtFrame = !(style & WS_CHILD) && !((style & WS_POPUP) && !(style & WS_CAPTION));
+    int width = 0;
+    if ((style & WS_BORDER) && !qtFrame)
+        width += 1;
+    if (exStyle & WS_EX_STATICEDGE)
+        width += 1;
+    if (exStyle & WS_EX_CLIENTEDGE)
+        width += 2;
+    return width;
+}
+
 RECT WindowObject::ClientInWindow() const {
-    RECT r{0, 0, rect.right - rect.left, rect.bottom - rect.top};
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    const int border = std::min({BorderWidth(style, exStyle), width / 2, height / 2});
+    RECT r{border, border, width - border, height - border};
     if (vscroll.shown)
         r.right = std::max(r.left, r.right - kScrollBarSize);
     if (hscroll.shown)
         r.bottom = std::max(r.top, r.bottom - kScrollBarSize);
     return r;
+}
+
+int WindowObject::ClientWidth() const {
+    const RECT c = ClientInWindow();
+    return c.right - c.left;
+}
+
+int WindowObject::ClientHeight() const {
+    const RECT c = ClientInWindow();
+    return c.bottom - c.top;
 }
 
 bool WindowObject::TopLevel() const {
@@ -216,7 +254,7 @@ void RemoveWindow(HWND hwnd) {
 }
 
 void InvalidateWhole(WindowObject& w) {
-    w.update = wingdi::Region::FromRect(0, 0, ClientWidth(w), ClientHeight(w));
+    w.update = wingdi::Region::FromRect(0, 0, w.ClientWidth(), w.ClientHeight());
     w.erase = true;
 }
 
@@ -425,7 +463,12 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         queue->windows.push_back(hwnd);
     }
     if (!messageOnly && backend::EnsureGui() && (!child || parentObject->hasWidget)) {
-        w->hasWidget = backend::CreateWidget(hwnd, w->parent, w->rect, w->style, exStyle, "");
+        RECT placed;
+        {
+            std::lock_guard<std::mutex> guard(WindowLock());
+            placed = WidgetRect(*w);
+        }
+        w->hasWidget = backend::CreateWidget(hwnd, w->parent, placed, w->style, exStyle, "");
         if (w->hasWidget && (exStyle & WS_EX_ACCEPTFILES))
             backend::SetAcceptDrops(hwnd, true);
         if (w->hasWidget && cls->control)
@@ -463,9 +506,10 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     POINT origin{};
     {
         std::lock_guard<std::mutex> guard(WindowLock());
-        cw = ClientWidth(*w);
-        ch = ClientHeight(*w);
-        origin = POINT{w->rect.left, w->rect.top};
+        cw = w->ClientWidth();
+        ch = w->ClientHeight();
+        const RECT client = w->ClientInWindow();
+        origin = POINT{w->rect.left + client.left, w->rect.top + client.top};
     }
     if (w->hasWidget)
         backend::SyncScrollBars(hwnd);
@@ -514,6 +558,7 @@ void SendNcDestroy(HWND hwnd, int depth) {
         for (HWND child : children)
             SendNcDestroy(child, depth + 1);
     CallProc(hwnd, WM_NCDESTROY, 0, 0, true);
+    HMENU systemMenu = nullptr;
     ForgetWindow(*w->queue, hwnd);
     if (w->hasWidget)
         backend::DestroyWidget(hwnd);
@@ -523,7 +568,11 @@ void SendNcDestroy(HWND hwnd, int depth) {
         auto& live = Live();
         live.erase(std::remove(live.begin(), live.end(), w), live.end());
         w->children.clear();
+        systemMenu = w->systemMenu;
+        w->systemMenu = nullptr;
     }
+    if (systemMenu)
+        DestroyMenu(systemMenu);
     RemoveWindow(hwnd);
 }
 
@@ -644,7 +693,7 @@ HWND SetParent(HWND hWnd, HWND newParent) {
             p->children.insert(p->children.begin(), hWnd);
         else
             TopLevels().insert(TopLevels().begin(), hWnd);
-        rect = w->rect;
+        rect = WidgetRect(*w);
     }
     if (w->hasWidget && backend::IsGuiThread())
         backend::SetParentWidget(hWnd, newParent, rect);
@@ -737,7 +786,8 @@ HWND HitChild(const std::vector<HWND>& list, POINT pt, int depth) {
         const RECT& r = w->rect;
         if (pt.x < r.left || pt.x >= r.right || pt.y < r.top || pt.y >= r.bottom)
             continue;
-        const POINT inner{pt.x - r.left, pt.y - r.top};
+        const RECT client = w->ClientInWindow();
+        const POINT inner{pt.x - r.left - client.left, pt.y - r.top - client.top};
         if (depth < 256) {
             if (HWND deeper = HitChild(w->children, inner, depth + 1))
                 return deeper;
@@ -759,8 +809,7 @@ HWND ChildWindowFromPoint(HWND parent, POINT point) {
     if (!w)
         return nullptr;
     std::lock_guard<std::mutex> guard(WindowLock());
-    const RECT client = w->ClientInWindow();
-    if (point.x < client.left || point.x >= client.right || point.y < client.top || point.y >= client.bottom)
+    if (point.x < 0 || point.x >= w->ClientWidth() || point.y < 0 || point.y >= w->ClientHeight())
         return nullptr;
     for (HWND hwnd : w->children) {
         auto c = FindWindowObject(hwnd);
@@ -968,8 +1017,8 @@ BOOL ShowWindow(HWND hWnd, int command) {
         int cw = 0, ch = 0;
         {
             std::lock_guard<std::mutex> guard(WindowLock());
-            cw = minimize ? 0 : ClientWidth(*w);
-            ch = minimize ? 0 : ClientHeight(*w);
+            cw = minimize ? 0 : w->ClientWidth();
+            ch = minimize ? 0 : w->ClientHeight();
         }
         CallProc(hWnd, WM_SIZE, sizeKind, MAKELPARAM(cw, ch), true);
     }
@@ -1072,6 +1121,7 @@ BOOL SetWindowPos(HWND hWnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     insertAfter = pos.hwndInsertAfter;
     bool moved = false, sized = false;
     RECT rect{};
+    RECT placed{};
     {
         std::lock_guard<std::mutex> guard(WindowLock());
         RECT r = w->rect;
@@ -1090,8 +1140,8 @@ BOOL SetWindowPos(HWND hWnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         moved = r.left != w->rect.left || r.top != w->rect.top;
         sized = (r.right - r.left) != (w->rect.right - w->rect.left) ||
                 (r.bottom - r.top) != (w->rect.bottom - w->rect.top);
-        const int oldWidth = ClientWidth(*w);
-        const int oldHeight = ClientHeight(*w);
+        const int oldWidth = w->ClientWidth();
+        const int oldHeight = w->ClientHeight();
         w->rect = r;
         if (sized)
             FitSurface(*w, oldWidth, oldHeight);
@@ -1105,10 +1155,11 @@ BOOL SetWindowPos(HWND hWnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
             }
         }
         rect = w->rect;
+        placed = WidgetRect(*w);
     }
     if (w->hasWidget && backend::IsGuiThread()) {
         if (moved || sized)
-            backend::SetGeometry(hWnd, rect);
+            backend::SetGeometry(hWnd, placed);
         if (sized)
             backend::SyncScrollBars(hWnd);
         if (!(flags & SWP_NOZORDER) && (insertAfter == HWND_TOP || insertAfter == HWND_BOTTOM))
@@ -1160,6 +1211,77 @@ HMENU GetMenu(HWND hWnd) {
     return w->menu;
 }
 
+namespace {
+
+HMENU MakeSystemMenu(DWORD style) {
+    HMENU menu = CreatePopupMenu();
+    if (!menu)
+        return nullptr;
+    const bool boxes = (style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) != 0;
+    if (boxes)
+        AppendMenuA(menu, MF_STRING | MF_GRAYED, SC_RESTORE, "&Restore");
+    AppendMenuA(menu, MF_STRING, SC_MOVE, "&Move");
+    if (style & WS_THICKFRAME)
+        AppendMenuA(menu, MF_STRING, SC_SIZE, "&Size");
+    if (style & WS_MINIMIZEBOX)
+        AppendMenuA(menu, MF_STRING, SC_MINIMIZE, "Mi&nimize");
+    if (style & WS_MAXIMIZEBOX)
+        AppendMenuA(menu, MF_STRING, SC_MAXIMIZE, "Ma&ximize");
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(menu, MF_STRING, SC_CLOSE, "&Close\tAlt+F4");
+    return menu;
+}
+
+} // namespace
+
+HMENU GetSystemMenu(HWND hWnd, BOOL revert) {
+    auto w = ResolveWindow(hWnd, "GetSystemMenu");
+    if (!w)
+        return nullptr;
+    HMENU gone = nullptr;
+    HMENU menu = nullptr;
+    DWORD style = 0;
+    {
+        std::lock_guard<std::mutex> guard(WindowLock());
+        if (revert) {
+            gone = w->systemMenu;
+            w->systemMenu = nullptr;
+        }
+        menu = w->systemMenu;
+        style = w->style;
+    }
+    if (gone)
+        DestroyMenu(gone);
+    if (revert || menu)
+        return revert ? nullptr : menu;
+    menu = MakeSystemMenu(style);
+    std::lock_guard<std::mutex> guard(WindowLock());
+    if (w->systemMenu || w->destroying) { // made meanwhile by a handler, or the window is going
+        HMENU made = menu;
+        menu = w->systemMenu;
+        if (made)
+            DestroyMenu(made);
+        return menu;
+    }
+    w->systemMenu = menu;
+    return menu;
+}
+
+bool winui::CloseAllowed(HWND hwnd) {
+    auto w = FindWindowObject(hwnd);
+    if (!w)
+        return false;
+    HMENU menu;
+    {
+        std::lock_guard<std::mutex> guard(WindowLock());
+        menu = w->systemMenu;
+    }
+    if (!menu)
+        return true;
+    const UINT state = GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND);
+    return state == static_cast<UINT>(-1) || !(state & (MF_GRAYED | MF_DISABLED));
+}
+
 BOOL DrawMenuBar(HWND hWnd) {
     return ResolveWindow(hWnd, "DrawMenuBar") ? TRUE : FALSE;
 }
@@ -1173,9 +1295,21 @@ BOOL GetWindowRect(HWND hWnd, LPRECT rect) {
     if (!w || !rect)
         return FALSE;
     std::lock_guard<std::mutex> guard(WindowLock());
-    const POINT origin = ClientOriginOnScreen(*w);
+    const POINT origin = WindowOriginOnScreen(*w);
     *rect = RECT{origin.x, origin.y, origin.x + (w->rect.right - w->rect.left),
                  origin.y + (w->rect.bottom - w->rect.top)};
+    return TRUE;
+}
+
+BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle) {
+    if (!rect) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // A frame's menu bar is a child window inside its client area, so it adds nothing here.
+    (void)menu;
+    const int border = BorderWidth(style, exStyle);
+    InflateRect(rect, border, border);
     return TRUE;
 }
 
@@ -1184,7 +1318,7 @@ BOOL GetClientRect(HWND hWnd, LPRECT rect) {
     if (!w || !rect)
         return FALSE;
     std::lock_guard<std::mutex> guard(WindowLock());
-    *rect = RECT{0, 0, ClientWidth(*w), ClientHeight(*w)};
+    *rect = RECT{0, 0, w->ClientWidth(), w->ClientHeight()};
     return TRUE;
 }
 
@@ -1324,8 +1458,8 @@ void TopLevelMovedByUser(HWND hwnd, const RECT& rect) {
     // Our own geometry goes through SetWindowPos, which also tells the window.
     {
         std::lock_guard<std::mutex> guard(WindowLock());
-        const int oldWidth = ClientWidth(*w);
-        const int oldHeight = ClientHeight(*w);
+        const int oldWidth = w->ClientWidth();
+        const int oldHeight = w->ClientHeight();
         w->rect = rect;
         FitSurface(*w, oldWidth, oldHeight);
     }
@@ -1333,8 +1467,8 @@ void TopLevelMovedByUser(HWND hwnd, const RECT& rect) {
     int cw, ch;
     {
         std::lock_guard<std::mutex> guard(WindowLock());
-        cw = ClientWidth(*w);
-        ch = ClientHeight(*w);
+        cw = w->ClientWidth();
+        ch = w->ClientHeight();
     }
     if (current.left != rect.left || current.top != rect.top)
         SendFromBackend(hwnd, WM_MOVE, 0, MAKELPARAM(rect.left, rect.top));

@@ -85,10 +85,20 @@ PLATFORM_API BOOL SetWindowPos(HWND hWnd, HWND insertAfter, int x, int y, int cx
 PLATFORM_API BOOL SetMenu(HWND hWnd, HMENU menu);
 PLATFORM_API HMENU GetMenu(HWND hWnd);
 PLATFORM_API BOOL DrawMenuBar(HWND hWnd);
+// The window's system menu, its own copy made on first use: Restore, Minimize and Maximize as its boxes
+// allow, Move, Size with a sizing frame, then Close (SC_ commands). Greying Close (EnableMenuItem with
+// SC_CLOSE) makes the close box and Alt+F4 do nothing. revert TRUE drops the copy and returns nullptr.
+PLATFORM_API HMENU GetSystemMenu(HWND hWnd, BOOL revert);
 // Screen coordinates of the whole window.
 PLATFORM_API BOOL GetWindowRect(HWND hWnd, LPRECT rect);
-// (0, 0, client width, client height): the window less its scroll bars.
+// (0, 0, client width, client height): the window less its border and scroll bars. The border lies inside
+// the window: WS_BORDER one pixel (not on a top-level window with a caption, which has the desktop's frame
+// outside its rectangle), WS_EX_STATICEDGE one, WS_EX_CLIENTEDGE two.
 PLATFORM_API BOOL GetClientRect(HWND hWnd, LPRECT rect);
+// Grows a client rectangle to the window rectangle of the styles (the border above; a menu bar takes no
+// room outside the client area here).
+PLATFORM_API BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle);
+inline BOOL AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu) { return AdjustWindowRectEx(rect, style, menu, 0); }
 PLATFORM_API BOOL ClientToScreen(HWND hWnd, LPPOINT point);
 PLATFORM_API BOOL ScreenToClient(HWND hWnd, LPPOINT point);
 // Maps points from one window's client coordinates to another's (nullptr: the screen). Returns the

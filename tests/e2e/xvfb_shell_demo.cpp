@@ -1,9 +1,7 @@
-// Shows the viewer's image toolbar in a window, or (with GALDRIC_SHELL_DEMO=progress) a progress window, on
-// the screen and keeps it there until killed (at most 30 seconds). Once it has painted, it writes the file
-// named on the command line: one line per check, in screen coordinates, that the test runs on the X
-// server's screenshot.
-#include <cstdlib>
-#include <cstring>
+// Shows the viewer's image toolbar in a window and a progress window below it, two top-level windows of one
+// process, on the screen and keeps them there until killed (at most 30 seconds). Once they have painted, it
+// writes the file named on the command line: one line per check, in screen coordinates, that the test runs
+// on the X server's screenshot.
 #include <string>
 #include <vector>
 
@@ -35,28 +33,7 @@ int main(int argc, char** argv) {
     if (argc < 2)
         return 2;
     std::vector<std::string> checks;
-    const char* mode = std::getenv("GALDRIC_SHELL_DEMO");
-    if (mode && std::strcmp(mode, "progress") == 0) {
-        CProgressWnd progress;
-        if (!progress.Create(nullptr, "Export JPEG"))
-            return 5;
-        progress.SetRange(0, 10);
-        progress.SetPos(4);
-        progress.SetText("IMG00004.jpg");
-        const HWND text = GetDlgItem(progress.GetSafeHwnd(), CProgressWnd::kTextId);
-        POINT p{0, 0};
-        ClientToScreen(text, &p);
-        checks.push_back("ink 90x14+" + std::to_string(p.x) + "+" + std::to_string(p.y) + " 15 the progress text");
-        checks.push_back("check " + At(progress, 3, 3) + " " + Rgb(GetSysColor(COLOR_BTNFACE)) +
-                         " the progress window's background");
-        CRect r;
-        GetWindowRect(GetDlgItem(progress.GetSafeHwnd(), CProgressWnd::kCancelId), &r);
-        checks.push_back("ink " + std::to_string(r.Width()) + "x" + std::to_string(r.Height()) + "+" +
-                         std::to_string(r.left) + "+" + std::to_string(r.top) + " 15 the Cancel button");
-        checks.push_back("check 2 2 0,0,0 the screen outside the window");
-        RunDemoLoop(progress.GetSafeHwnd(), argv[1], checks, std::chrono::milliseconds(800));
-        return 0;
-    }
+    // Two top-level windows of one process: the image toolbar in one, a progress window below it.
     CWnd top;
     const LPCSTR cls = AfxRegisterWndClass(0, nullptr, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     if (!top.CreateEx(0, cls, "Galdric", WS_POPUP | WS_VISIBLE, 0, 0, 460, 100, nullptr, nullptr))
@@ -78,7 +55,26 @@ int main(int argc, char** argv) {
     POINT p{r.left - 32, r.top};
     ClientToScreen(bar.GetSafeHwnd(), &p);
     checks.push_back("ink 24x24+" + std::to_string(p.x) + "+" + std::to_string(p.y) + " 40 the first button's glyph");
-    checks.push_back("check 470 310 0,0,0 the screen outside the window");
+    checks.push_back("check " + At(top, 10, 80) + " 255,255,255 the toolbar window's background");
+
+    CProgressWnd progress;
+    if (!progress.Create(&top, "Export JPEG"))
+        return 5;
+    progress.GetWindowRect(&r);
+    progress.MoveWindow(0, 140, r.Width(), r.Height());
+    progress.SetRange(0, 10);
+    progress.SetPos(4);
+    progress.SetText("IMG00004.jpg");
+    const HWND text = GetDlgItem(progress.GetSafeHwnd(), CProgressWnd::kTextId);
+    p = POINT{0, 0};
+    ClientToScreen(text, &p);
+    checks.push_back("ink 90x14+" + std::to_string(p.x) + "+" + std::to_string(p.y) + " 15 the progress text");
+    checks.push_back("check " + At(progress, 3, 3) + " " + Rgb(GetSysColor(COLOR_BTNFACE)) +
+                     " the progress window's background");
+    GetWindowRect(GetDlgItem(progress.GetSafeHwnd(), CProgressWnd::kCancelId), &r);
+    checks.push_back("ink " + std::to_string(r.Width()) + "x" + std::to_string(r.Height()) + "+" +
+                     std::to_string(r.left) + "+" + std::to_string(r.top) + " 15 the Cancel button");
+    checks.push_back("check 470 120 0,0,0 the screen between and beside the windows");
     RunDemoLoop(top.GetSafeHwnd(), argv[1], checks, std::chrono::milliseconds(800));
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/text.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/sysinfo.h"
 #include "platform/ui/window_paint.h"
 #include "platform/win32/msgbox.h"
@@ -105,6 +106,11 @@ TEST(ExtendedMessageBox, EscapeAndHelpLeaveABoxWithoutCancelOpen) {
                               {
                                   [](HWND hDlg) {
                                       EXPECT_EQ(uitest::FocusedId(hDlg), IDYES);
+                                      // Close is grey: the close box and Alt+F4 do nothing either.
+                                      EXPECT_TRUE(GetMenuState(GetSystemMenu(hDlg, FALSE), SC_CLOSE,
+                                                               MF_BYCOMMAND) & MF_GRAYED);
+                                      uitest::PressCloseBox(hDlg);
+                                      uitest::PressKey(hDlg, VK_F4, uitest::kAltHeld);
                                       uitest::PressKey(hDlg, VK_ESCAPE);
                                   },
                                   [](HWND hDlg) { uitest::ClickDlgItem(hDlg, kIdHelpButton); },

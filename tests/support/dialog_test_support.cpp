@@ -84,7 +84,11 @@ void PressKey(HWND hDlg, int virtualKey, unsigned keys) {
         KeyPress(target, VK_SHIFT);
     if (keys & MK_CONTROL)
         KeyPress(target, VK_CONTROL);
+    if (keys & kAltHeld)
+        KeyPress(target, VK_MENU, 0, kAltHeld);
     KeyClick(target, virtualKey, 0, keys);
+    if (keys & kAltHeld)
+        KeyRelease(target, VK_MENU);
     if (keys & MK_CONTROL)
         KeyRelease(target, VK_CONTROL);
     if (keys & MK_SHIFT)

@@ -1,6 +1,7 @@
 #include "tests/support/ui_test_support.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -64,6 +65,7 @@ constexpr Name kNames[] = {
     {WM_SYSKEYUP, "WM_SYSKEYUP"},
     {WM_SYSCHAR, "WM_SYSCHAR"},
     {WM_COMMAND, "WM_COMMAND"},
+    {WM_SYSCOMMAND, "WM_SYSCOMMAND"},
     {WM_TIMER, "WM_TIMER"},
     {WM_HSCROLL, "WM_HSCROLL"},
     {WM_VSCROLL, "WM_VSCROLL"},
@@ -99,6 +101,8 @@ Qt::KeyboardModifiers QtModifiers(unsigned keys) {
         m |= Qt::ShiftModifier;
     if (keys & MK_CONTROL)
         m |= Qt::ControlModifier;
+    if (keys & kAltHeld)
+        m |= Qt::AltModifier;
     return m;
 }
 
@@ -233,6 +237,15 @@ bool PumpUntil(const std::function<bool()>& condition, int timeoutMs) {
 
 namespace {
 
+// Where a client point lies on the window's widget, which holds the window's border too.
+QPointF WidgetPoint(HWND hwnd, POINT client) {
+    RECT window{};
+    POINT origin{0, 0};
+    GetWindowRect(hwnd, &window);
+    ClientToScreen(hwnd, &origin);
+    return QPointF(client.x + origin.x - window.left, client.y + origin.y - window.top);
+}
+
 // One mouse event as a person's mouse gives it to the widget (QTest's own helpers would make double
 // clicks of their own from the timing).
 void SendMouse(HWND hwnd, QEvent::Type type, POINT client, Qt::MouseButton button, Qt::MouseButtons buttons,
@@ -240,7 +253,7 @@ void SendMouse(HWND hwnd, QEvent::Type type, POINT client, Qt::MouseButton butto
     QWidget* w = WidgetOrFail(hwnd);
     if (!w)
         return;
-    const QPointF local(client.x, client.y);
+    const QPointF local = WidgetPoint(hwnd, client);
     QMouseEvent event(type, local, w->mapToGlobal(local), button, buttons, QtModifiers(keys));
     QApplication::sendEvent(w, &event);
 }
@@ -273,7 +286,7 @@ void MouseMove(HWND hwnd, POINT client, unsigned keys) {
         return;
     // QTest's move warps the real cursor; an event sent to the widget is what a person's move gives it.
     const auto buttons = Qt::MouseButtons::fromInt(PlatformQtButtonsOf(keys));
-    const QPointF local(client.x, client.y);
+    const QPointF local = WidgetPoint(hwnd, client);
     QMouseEvent event(QEvent::MouseMove, local, w->mapToGlobal(local), Qt::NoButton, buttons,
                       QtModifiers(keys));
     QApplication::sendEvent(w, &event);
@@ -283,7 +296,7 @@ void MouseWheel(HWND hwnd, POINT client, int delta, unsigned keys) {
     QWidget* w = WidgetOrFail(hwnd);
     if (!w)
         return;
-    const QPointF local(client.x, client.y);
+    const QPointF local = WidgetPoint(hwnd, client);
     QWheelEvent event(local, w->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton, QtModifiers(keys),
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(w, &event);
@@ -309,6 +322,13 @@ void KeyClick(HWND hwnd, int virtualKey, char text, unsigned keys) {
     KeyRelease(hwnd, virtualKey, keys);
 }
 
+void PressCloseBox(HWND hwnd) {
+    if (QWidget* w = WidgetOrFail(hwnd)) {
+        QCloseEvent event;
+        QApplication::sendEvent(w, &event);
+    }
+}
+
 void DropFiles(HWND hwnd, POINT client, const std::vector<std::string>& nativePaths) {
     QWidget* w = WidgetOrFail(hwnd);
     if (!w)
@@ -318,7 +338,7 @@ void DropFiles(HWND hwnd, POINT client, const std::vector<std::string>& nativePa
     for (const std::string& p : nativePaths)
         urls.push_back(QUrl::fromLocalFile(QString::fromStdString(p)));
     data.setUrls(urls);
-    const QPointF at(client.x, client.y);
+    const QPointF at = WidgetPoint(hwnd, client);
     QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &enter);
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);

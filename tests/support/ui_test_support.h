@@ -78,10 +78,14 @@ void MouseClick(HWND hwnd, POINT client, Button button = Button::Left, unsigned 
 void MouseDoubleClick(HWND hwnd, POINT client, Button button = Button::Left, unsigned keys = 0);
 void MouseMove(HWND hwnd, POINT client, unsigned keys = 0);
 void MouseWheel(HWND hwnd, POINT client, int delta, unsigned keys = 0);
-// A key by virtual key, with the text it types (nothing for 0). keys: MK_SHIFT / MK_CONTROL held.
+// Alt held, with the MK_ flags of a key (Windows has no MK_ flag for it).
+constexpr unsigned kAltHeld = 0x10000;
+// A key by virtual key, with the text it types (nothing for 0). keys: MK_SHIFT / MK_CONTROL / kAltHeld held.
 void KeyPress(HWND hwnd, int virtualKey, char text = 0, unsigned keys = 0);
 void KeyRelease(HWND hwnd, int virtualKey, unsigned keys = 0);
 void KeyClick(HWND hwnd, int virtualKey, char text = 0, unsigned keys = 0);
+// A person's click on the close box of a top-level window's frame.
+void PressCloseBox(HWND hwnd);
 // Files dropped on the window at a client point (native paths).
 void DropFiles(HWND hwnd, POINT client, const std::vector<std::string>& nativePaths);
 // Text and files (native paths) dragged onto the window at a client point, moved there and dropped; with
@@ -103,7 +107,8 @@ int RunInsideLoop(const std::function<int()>& loop, const std::function<void()>&
 // Paints what is due, then saves the window with its children as <name>.png in the build's artifact
 // folder; the path, or an empty string on failure.
 std::string GrabToPng(HWND hwnd, const std::string& name);
-// The colour (0x00BBGGRR) of a pixel of the window's grabbed picture; CLR_INVALID outside.
+// The colour (0x00BBGGRR) of a pixel of the window's grabbed picture (window coordinates: a bordered
+// window's client area starts inside its border); CLR_INVALID outside.
 DWORD GrabPixel(HWND hwnd, int x, int y);
 // The colours of an area of the grabbed picture, row by row (CLR_INVALID for pixels outside the picture).
 std::vector<DWORD> GrabPixels(HWND hwnd, RECT area);

@@ -13,6 +13,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/input.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/resource_module.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/sysinfo.h"
@@ -154,6 +155,8 @@ struct BoxProcedure {
                     ::SetWindowLongPtrA(icon, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&IconProc)));
                 platform::ShowControlSurface(icon);
             }
+            if (box->IsCloseGreyed())
+                ::EnableMenuItem(::GetSystemMenu(hDlg, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
             ::SetFocus(::GetDlgItem(hDlg, box->m_nFocusId));
             return FALSE;
         }

@@ -26,6 +26,9 @@ HBRUSH SystemColorBrush(int index);
 namespace input {
 // Updates the thread's key state from a message it retrieved.
 void NoteRetrieved(ThreadQueue& queue, const MSG& msg);
+// Whether the Alt key now released was pressed alone (no other key since it went down), which selects the
+// menu bar; answers once per press.
+bool TakeAltAlone();
 LRESULT DefaultSetCursor(HWND hwnd, WPARAM wParam, LPARAM lParam);
 // The procedure of a live timer of the calling thread, if lParam is it; nullptr otherwise.
 TIMERPROC TimerProcOf(HWND hwnd, UINT_PTR id, LPARAM lParam);

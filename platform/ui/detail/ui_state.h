@@ -69,6 +69,7 @@ struct WindowObject {
     std::vector<BYTE> extra;
     HGDIOBJ font = nullptr;
     HMENU menu = nullptr; // a top-level window's menu bar (SetMenu)
+    HMENU systemMenu = nullptr; // its own copy of the system menu (GetSystemMenu), destroyed with it
     bool minimized = false;
     bool maximized = false;
     bool destroying = false;      // DestroyWindow has begun
@@ -80,8 +81,10 @@ struct WindowObject {
     ScrollState vscroll;
     ScrollState hscroll;
 
-    // The client rectangle in window coordinates (the window less its scroll bars). Lock held.
+    // The client rectangle in window coordinates (the window less its border and scroll bars). Lock held.
     RECT ClientInWindow() const;
+    int ClientWidth() const;
+    int ClientHeight() const;
     bool UpdatePending() const { return !update.Empty() || internalPaint; }
     // A top-level window (no WS_CHILD). Takes the lock.
     bool TopLevel() const;
@@ -94,6 +97,9 @@ std::mutex& WindowLock();
 std::shared_ptr<WindowObject> ResolveWindow(HWND hwnd, const char* caller);
 // As above without error or diagnostic (for optional handles and internal look-ups).
 std::shared_ptr<WindowObject> FindWindowObject(HWND hwnd);
+// Whether the Close item of the window's system menu is enabled (no copy made yet: enabled).
+bool CloseAllowed(HWND hwnd);
+
 // Every live window, for searches (a snapshot).
 std::vector<std::shared_ptr<WindowObject>> AllWindows();
 // Makes and removes the handle.
@@ -102,6 +108,10 @@ void RemoveWindow(HWND hwnd);
 
 // The width of a vertical scroll bar and the height of a horizontal one.
 constexpr int kScrollBarSize = 17;
+// The width of the border the window manager draws round a window's client area, inside its rectangle:
+// WS_BORDER one pixel (a top-level window with a caption has Qt's frame outside its rectangle instead),
+// WS_EX_STATICEDGE one, WS_EX_CLIENTEDGE two.
+int BorderWidth(DWORD style, DWORD exStyle);
 
 // A message sent from one thread to a window of another, waiting to be served.
 struct SentCall {
@@ -165,6 +175,7 @@ public:
     BYTE keyState[256] = {};
     std::string lastKeyChars;   // the characters of the last key message retrieved
     MSG lastKeyMessage{};
+    bool altAlone = false;      // Alt went down and no other key since
     HWND focus = nullptr;
     HWND active = nullptr;
 

@@ -371,6 +371,57 @@ TEST_F(UiControls, ChoosingInAComboOrListTellsTheParent) {
     }));
 }
 
+TEST_F(UiControls, ADropDownComboIsOneLineHighAndKeepsItsDroppedHeight) {
+    struct Case {
+        DWORD kind;
+        bool dropsDown;
+    };
+    for (const Case& c : {Case{CBS_DROPDOWNLIST, true}, Case{CBS_DROPDOWN, true}, Case{CBS_SIMPLE, false}}) {
+        SCOPED_TRACE(c.kind);
+        const HWND combo = Make(WC_COMBOBOXA, "", c.kind, 20, RECT{10, 10, 150, 160});
+        const int field = static_cast<int>(SendMessageA(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+        EXPECT_GT(field, 8);
+        RECT r;
+        GetWindowRect(combo, &r);
+        EXPECT_EQ(r.bottom - r.top, c.dropsDown ? field + 6 : 150);
+        RECT dropped{};
+        ASSERT_TRUE(SendMessageA(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped)));
+        EXPECT_EQ(dropped.top, r.top);
+        EXPECT_EQ(dropped.bottom - dropped.top, 150);
+
+        // A new height is the dropped one again; a taller field makes a taller closed control.
+        MoveWindow(combo, 10, 10, 140, 200, TRUE);
+        SendMessageA(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+        EXPECT_EQ(dropped.bottom - dropped.top, 200);
+        EXPECT_EQ(SendMessageA(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), 30), CB_OKAY);
+        EXPECT_EQ(SendMessageA(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0), 30);
+        GetClientRect(combo, &r);
+        EXPECT_EQ(r.bottom, c.dropsDown ? 36 : 200);
+        EXPECT_EQ(SendMessageA(combo, CB_SETITEMHEIGHT, 0, 0), CB_ERR);
+        EXPECT_EQ(SendMessageA(combo, CB_SETITEMHEIGHT, 0, 20), CB_OKAY);
+        EXPECT_EQ(SendMessageA(combo, CB_GETITEMHEIGHT, 0, 0), 20);
+        DestroyWindow(combo);
+    }
+}
+
+TEST_F(UiControls, DroppingAComboTellsTheParentAndItsState) {
+    const HWND combo = Make(WC_COMBOBOXA, "", CBS_DROPDOWNLIST, 20, RECT{10, 10, 150, 160});
+    for (const char* s : {"one", "two", "three"})
+        SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    MessageRecorder& rec = Commands();
+    EXPECT_EQ(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0), FALSE);
+    SendMessageA(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    PumpPending();
+    EXPECT_EQ(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0), TRUE);
+    SendMessageA(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    PumpPending();
+    EXPECT_EQ(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0), FALSE);
+    EXPECT_TRUE(rec.Matches({
+        {m_parent, WM_COMMAND, kSent | kWParam, MAKEWPARAM(20, CBN_DROPDOWN)},
+        {m_parent, WM_COMMAND, kSent | kWParam, MAKEWPARAM(20, CBN_CLOSEUP)},
+    }));
+}
+
 TEST_F(UiControls, DraggingATrackbarSendsTrackCodesThenThePosition) {
     const HWND slider = Make(TRACKBAR_CLASSA, "", TBS_NOTICKS, 30, RECT{10, 10, 210, 40});
     SendMessageA(slider, TBM_SETRANGE, TRUE, MAKELPARAM(0, 100));

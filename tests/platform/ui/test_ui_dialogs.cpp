@@ -1,10 +1,12 @@
 // The dialog manager: templates laid out in dialog units, WM_INITDIALOG, the keyboard interface, the modal
 // loop with its owner disabled, EndDialog, modeless dialogs and the dialog background.
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
 #include "platform/gdi/drawing.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/resource_module.h"
 #include "platform/ui/sysinfo.h"
 #include "tests/platform/ui/dialog_test_resources.h"
@@ -192,6 +194,117 @@ TEST_F(UiDialogs, EnterAndEscapeSendTheirCommands) {
     }
 }
 
+TEST_F(UiDialogs, TabWalksIntoTheControlsOfAControlParent) {
+    constexpr int kInner1 = 2001, kInner2 = 2002, kInner3 = 2003;
+    std::vector<int> seen;
+    const auto press = [&](int key, unsigned keys = 0) {
+        return [&, key, keys](HWND hDlg) {
+            seen.push_back(FocusedId(hDlg));
+            PressKey(hDlg, key, keys);
+        };
+    };
+    RunNavigation(
+        nullptr,
+        {[&](HWND hDlg) {
+             // A group window after Cancel holding a tab stop, a group of two, and a window that is no stop.
+             const HWND group = CreateWindowExA(WS_EX_CONTROLPARENT, kTestClass, "", WS_CHILD | WS_VISIBLE, 0, 0, 60,
+                                                40, hDlg, reinterpret_cast<HMENU>(2000), nullptr, nullptr);
+             for (auto [id, style] : {std::pair{kInner1, WS_TABSTOP | WS_GROUP}, std::pair{kInner2, WS_TABSTOP | WS_GROUP},
+                                      std::pair{kInner3, 0L}})
+                 MakeChild(group, id, 0, (id - kInner1) * 10, 20, 10, WS_CHILD | WS_VISIBLE | static_cast<DWORD>(style));
+             SendMessageA(hDlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(hDlg, IDCANCEL)), TRUE);
+         },
+         press(VK_TAB), press(VK_TAB), press(VK_TAB), press(VK_TAB, MK_SHIFT), press(VK_TAB, MK_SHIFT),
+         press(VK_TAB), press(VK_DOWN), press(VK_DOWN), press(VK_ESCAPE)});
+    EXPECT_EQ(seen, (std::vector<int>{IDCANCEL, kInner1, kInner2, IDC_NAME, kInner2, kInner1, kInner2, kInner3,
+                                      kInner2}));
+}
+
+TEST_F(UiDialogs, TheDefaultButtonIsFramedAndFollowsDmSetDefIdAndTheFocus) {
+    // The black line round the button Enter presses.
+    const auto framed = [](HWND hDlg, int id) {
+        const RECT r = RectInParent(GetDlgItem(hDlg, id));
+        return GrabPixel(hDlg, r.left, (r.top + r.bottom) / 2) == RGB(0, 0, 0) &&
+               GrabPixel(hDlg, r.right - 1, (r.top + r.bottom) / 2) == RGB(0, 0, 0);
+    };
+    const INT_PTR result = RunModal(
+        [] { return DialogBoxParamA(dialogtest::Module(), MAKEINTRESOURCE(IDD_DATA), nullptr, LoggingProc, 0); },
+        {[&](HWND hDlg) {
+             GrabToPng(hDlg, "default_button");
+             EXPECT_TRUE(framed(hDlg, IDOK));
+             EXPECT_FALSE(framed(hDlg, IDCANCEL));
+             SendMessageA(hDlg, DM_SETDEFID, IDCANCEL, 0);
+             EXPECT_FALSE(framed(hDlg, IDOK));
+             EXPECT_TRUE(framed(hDlg, IDCANCEL));
+             EXPECT_EQ(SendMessageA(hDlg, DM_GETDEFID, 0, 0), MAKELRESULT(IDCANCEL, DC_HASDEFID));
+             // A push button with the focus is the one Enter presses while it has it.
+             SendMessageA(hDlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(hDlg, IDOK)), TRUE);
+             EXPECT_TRUE(framed(hDlg, IDOK));
+             EXPECT_FALSE(framed(hDlg, IDCANCEL));
+             SendMessageA(hDlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(hDlg, IDC_NAME)), TRUE);
+             EXPECT_FALSE(framed(hDlg, IDOK));
+             EXPECT_TRUE(framed(hDlg, IDCANCEL));
+             PressKey(hDlg, VK_RETURN);
+         }});
+    EXPECT_EQ(result, IDCANCEL);
+}
+
+TEST_F(UiDialogs, AltAndALetterGoesToTheControlThatMarksIt) {
+    constexpr int kApply = 3001;
+    const platform::res::DialogItem items[] = {
+        {"Static", "&Name:", 3002, WS_CHILD | WS_VISIBLE, 0, 4, 4, 30, 10},
+        {"Edit", "", IDC_NAME, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 40, 4, 60, 12},
+        {"Static", "&Count:", 3003, WS_CHILD | WS_VISIBLE, 0, 4, 20, 30, 10},
+        {"Edit", "", IDC_COUNT, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 40, 20, 60, 12},
+        {"Button", "&Show", IDC_SHOW, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 4, 36, 50, 10},
+        {"Button", "&One", IDC_RADIO1, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 0, 60,
+         36, 40, 10},
+        {"Button", "&Two", IDC_RADIO2, WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, 0, 60, 48, 40, 10},
+        {"Button", "&Apply", kApply, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP, 0, 4, 62, 40, 14},
+        {"Button", "Cancel", IDCANCEL, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 50, 62, 40, 14},
+    };
+    platform::res::Dialog t = dialogtest::Template(IDD_DATA);
+    t.items = items;
+    const auto altLetter = [](char letter) {
+        return [letter](HWND) {
+            const HWND focus = GetFocus();
+            KeyPress(focus, VK_MENU, 0, kAltHeld);
+            KeyClick(focus, std::toupper(letter), letter, kAltHeld);
+            KeyRelease(focus, VK_MENU);
+        };
+    };
+    std::vector<int> focus;
+    const auto note = [&](HWND hDlg) { focus.push_back(FocusedId(hDlg)); };
+    const auto then = [](auto a, auto b) {
+        return [a, b](HWND hDlg) {
+            a(hDlg);
+            b(hDlg);
+        };
+    };
+    bool shown = false, two = false;
+    const INT_PTR result = RunModal(
+        [&] { return DialogBoxIndirectParamA(dialogtest::Module(), &t, nullptr, LoggingProc, 0); },
+        {altLetter('c'), then(note, altLetter('s')),
+         then(note,
+              [&](HWND hDlg) {
+                  shown = IsDlgButtonChecked(hDlg, IDC_SHOW) == BST_CHECKED;
+                  altLetter('t')(hDlg);
+              }),
+         then(note,
+              [&](HWND hDlg) {
+                  two = IsDlgButtonChecked(hDlg, IDC_RADIO2) == BST_CHECKED;
+                  altLetter('a')(hDlg);
+              }),
+         then(note, altLetter('n')), then(note, altLetter('x')), then(note, [](HWND hDlg) { PressKey(hDlg, VK_ESCAPE); })});
+    EXPECT_EQ(result, IDCANCEL);
+    // A label gives the focus to the field after it; a check box, a radio button and a push button are
+    // clicked; a letter no control marks does nothing.
+    EXPECT_EQ(focus, (std::vector<int>{IDC_COUNT, IDC_SHOW, IDC_RADIO2, kApply, IDC_NAME, IDC_NAME}));
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(two);
+    EXPECT_NE(std::find(m_log.commands.begin(), m_log.commands.end(), kApply), m_log.commands.end());
+}
+
 TEST_F(UiDialogs, ArrowKeysMoveWithinTheRadioGroupOnly) {
     std::vector<int> seen;
     const auto press = [&](int key) {
@@ -221,6 +334,38 @@ TEST_F(UiDialogs, EndDialogDuringInitialisationReturnsWithoutShowing) {
             m_log.messages.end();
     EXPECT_EQ(result, 42);
     EXPECT_FALSE(shown);
+}
+
+// Ends with the command of a button; OK first opens a nested dialog of the same template and ends with
+// what that one returned.
+INT_PTR CALLBACK NestingProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
+    if (msg == WM_INITDIALOG)
+        return TRUE;
+    if (msg != WM_COMMAND || (LOWORD(wParam) != IDOK && LOWORD(wParam) != IDCANCEL))
+        return FALSE;
+    if (LOWORD(wParam) == IDOK && GetWindowLongPtrA(hDlg, DWLP_USER) == 0) {
+        SetWindowLongPtrA(hDlg, DWLP_USER, 1);
+        const INT_PTR inner = DialogBoxParamA(dialogtest::Module(), MAKEINTRESOURCE(IDD_DATA), hDlg, NestingProc, 0);
+        EndDialog(hDlg, 100 + inner);
+        return TRUE;
+    }
+    EndDialog(hDlg, LOWORD(wParam));
+    return TRUE;
+}
+
+TEST_F(UiDialogs, AClickReachesADialogOpenedByTheClickOfAButton) {
+    const INT_PTR result = RunModal(
+        [] { return DialogBoxParamA(dialogtest::Module(), MAKEINTRESOURCE(IDD_DATA), nullptr, NestingProc, 0); },
+        {[](HWND hDlg) { ClickDlgItem(hDlg, IDOK); },
+         [](HWND hDlg) {
+             EXPECT_TRUE(GetWindow(hDlg, GW_OWNER) != nullptr); // the nested one
+             ClickDlgItem(hDlg, IDC_RADIO2);
+         },
+         [](HWND hDlg) {
+             EXPECT_EQ(IsDlgButtonChecked(hDlg, IDC_RADIO2), BST_CHECKED);
+             ClickDlgItem(hDlg, IDCANCEL);
+         }});
+    EXPECT_EQ(result, 100 + IDCANCEL);
 }
 
 TEST_F(UiDialogs, MissingTemplateGivesMinusOne) {

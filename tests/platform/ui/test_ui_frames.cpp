@@ -299,7 +299,7 @@ TEST_F(UiFrames, TemplateBuildsDocumentFrameAndViewInOrder) {
     m_frame = frame;
     const int menu = MenuBarHeight();
     EXPECT_GT(menu, 10);
-    EXPECT_EQ(viewRect.Size(), CSize(client.Width(), client.Height() - menu));
+    EXPECT_EQ(viewRect.Size(), CSize(client.Width() - 2, client.Height() - menu - 2)); // less its border
 
     // Destroying the frame destroys the view, and the document goes with its last view.
     frame->DestroyWindow();
@@ -327,8 +327,9 @@ TEST_F(UiFrames, BarsTakeTheirSidesAndTheViewTheRest) {
     EXPECT_TRUE(rec.Matches({
         {m_view->m_hWnd, WM_WINDOWPOSCHANGING, kSent},
         {m_view->m_hWnd, WM_WINDOWPOSCHANGED, kSent},
-        {m_view->m_hWnd, WM_MOVE, kSent | kLParam, 0, MAKELPARAM(0, m)},
-        {m_view->m_hWnd, WM_SIZE, kSent | kLParam, 0, MAKELPARAM(300, 190 - m)},
+        // The view's client area, inside its one-pixel border.
+        {m_view->m_hWnd, WM_MOVE, kSent | kLParam, 0, MAKELPARAM(1, m + 1)},
+        {m_view->m_hWnd, WM_SIZE, kSent | kLParam, 0, MAKELPARAM(298, 190 - m - 2)},
     }));
     m_frame->SendMessage(WM_COMMAND, ID_VIEW_TOOLBAR, 0);
     EXPECT_TRUE(top.IsVisible());
@@ -742,6 +743,98 @@ TEST_F(UiFrames, ClickOnAMenuBarItemOpensItsPopupForTheFrame) {
     for (const auto& r : rec.Take())
         init = init || (r.message == WM_INITMENUPOPUP && r.wParam == reinterpret_cast<WPARAM>(g_chosenFrom));
     EXPECT_TRUE(init);
+}
+
+UINT CALLBACK RecordOnly(HMENU menu, UINT, int, int, HWND) {
+    g_chosenFrom = menu;
+    return 0;
+}
+
+TEST_F(UiFrames, TheKeyboardReachesTheMenuBarByAltF10AndMnemonics) {
+    ASSERT_TRUE(Open());
+    m_frame->ShowWindow(SW_SHOW);
+    auto* bar = static_cast<CFrameMenuBar*>(m_frame->GetControlBar(AFX_IDW_MENUBAR));
+    ASSERT_NE(bar, nullptr);
+    HMENU menu = CreateMenu();
+    HMENU file = CreatePopupMenu();
+    HMENU edit = CreatePopupMenu();
+    AppendMenuA(file, MF_STRING, ID_CMD_VIEW, "&View");
+    AppendMenuA(edit, MF_STRING, ID_CMD_VIEW, "&View");
+    AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
+    AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(edit), "&Edit");
+    AppendMenuA(menu, MF_STRING, ID_CMD_APP, "&Go");
+    bar->SetMenu(menu);
+    const auto previous = platform::SetPopupMenuChooser(&RecordOnly);
+
+    enum Key { Alt, F10, Left, Right, Enter, Escape, LetterE, AltE, AltG };
+    struct Case {
+        const char* what;
+        std::vector<Key> keys;
+        HMENU opened;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"Alt alone, Enter: the first menu", {Alt, Enter}, file, {}},
+        {"F10, Right, Down: the second", {F10, Right, Enter}, edit, {}},
+        {"Alt, Left wraps to the bar's command", {Alt, Left, Enter}, nullptr, {"app"}},
+        {"Alt, then the letter", {Alt, LetterE}, edit, {}},
+        {"Alt+letter at once", {AltE}, edit, {}},
+        {"Alt+letter of a command", {AltG}, nullptr, {"app"}},
+        {"Escape leaves", {Alt, Escape}, nullptr, {}},
+        {"Alt again leaves", {F10, Alt}, nullptr, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_view->SetFocus();
+        g_chosenFrom = nullptr;
+        g_log.clear();
+        const HWND view = m_view->m_hWnd;
+        for (std::size_t i = 0; i < c.keys.size(); ++i) {
+            const Key k = c.keys[i];
+            switch (k) {
+            case Alt:
+                KeyPress(view, VK_MENU, 0, kAltHeld);
+                KeyRelease(view, VK_MENU);
+                break;
+            case F10:
+                KeyClick(view, VK_F10);
+                break;
+            case Left:
+                KeyClick(view, VK_LEFT);
+                break;
+            case Right:
+                KeyClick(view, VK_RIGHT);
+                break;
+            case Enter:
+                KeyClick(view, VK_RETURN);
+                break;
+            case Escape:
+                KeyClick(view, VK_ESCAPE);
+                break;
+            case LetterE:
+                KeyClick(view, 'E', 'e');
+                break;
+            case AltE:
+            case AltG:
+                KeyPress(view, VK_MENU, 0, kAltHeld);
+                KeyClick(view, k == AltE ? 'E' : 'G', k == AltE ? 'e' : 'g', kAltHeld);
+                KeyRelease(view, VK_MENU);
+                break;
+            }
+            PumpPending();
+            if (i == 0 && (k == Alt || k == F10) && c.keys.size() > 1) {
+                EXPECT_EQ(bar->GetHotItem(), 0); // the bar is selected and has the keyboard
+                EXPECT_EQ(GetFocus(), bar->m_hWnd);
+            }
+        }
+        EXPECT_EQ(g_chosenFrom, c.opened);
+        EXPECT_EQ(g_log, c.log);
+        EXPECT_EQ(bar->GetHotItem(), -1);
+        EXPECT_EQ(GetFocus(), view); // the focus is back where it was
+    }
+    platform::SetPopupMenuChooser(previous);
+    bar->SetMenu(m_frame->m_hMenuDefault);
+    DestroyMenu(menu);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/mfc/CClientDC.h"
 #include "platform/mfc/CPaintDC.h"
 #include "platform/mfc/CWnd.h"
+#include "platform/ui/sysinfo.h"
 #include "tests/platform/ui/ui_fixture.h"
 
 namespace uitest {
@@ -34,6 +35,36 @@ struct Painter {
         });
     }
 };
+
+TEST_F(UiPaint, TheBorderIsDrawnRoundTheClientAreaItsPaintFills) {
+    const HWND parent = Keep(MakeTop(0, 0, 200, 120, WS_OVERLAPPED | WS_VISIBLE));
+    const HWND sunken = CreateWindowExA(WS_EX_CLIENTEDGE, kTestClass, "", WS_CHILD | WS_VISIBLE, 10, 10, 60, 40,
+                                        parent, reinterpret_cast<HMENU>(1), nullptr, nullptr);
+    const HWND lined = CreateWindowExA(0, kTestClass, "", WS_CHILD | WS_VISIBLE | WS_BORDER, 100, 10, 60, 40, parent,
+                                       reinterpret_cast<HMENU>(2), nullptr, nullptr);
+    Painter red{RGB(255, 0, 0)}, green{RGB(0, 255, 0)};
+    red.Attach(sunken);
+    green.Attach(lined);
+    GrabToPng(parent, "client_edges");
+    // The sunken edge: shadow and dark shadow above and left, highlight and light below and right.
+    EXPECT_EQ(GrabPixel(parent, 10, 20), GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_EQ(GrabPixel(parent, 11, 20), GetSysColor(COLOR_3DDKSHADOW));
+    EXPECT_EQ(GrabPixel(parent, 12, 20), RGB(255, 0, 0));
+    EXPECT_EQ(GrabPixel(parent, 69, 49), GetSysColor(COLOR_BTNHIGHLIGHT));
+    EXPECT_EQ(GrabPixel(parent, 68, 48), GetSysColor(COLOR_3DLIGHT));
+    EXPECT_EQ(GrabPixel(parent, 67, 47), RGB(255, 0, 0));
+    EXPECT_EQ(red.last.right, 56); // the paint covers the client area only
+    // The line, then the client area right inside it.
+    for (POINT p : {POINT{100, 30}, POINT{159, 30}, POINT{130, 10}, POINT{130, 49}})
+        EXPECT_EQ(GrabPixel(parent, p.x, p.y), GetSysColor(COLOR_WINDOWFRAME)) << p.x << "," << p.y;
+    EXPECT_EQ(GrabPixel(parent, 101, 11), RGB(0, 255, 0));
+    EXPECT_EQ(GrabPixel(parent, 158, 48), RGB(0, 255, 0));
+
+    // A smaller window draws its border again at its new edges.
+    SetWindowPos(lined, nullptr, 0, 0, 40, 30, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(GrabPixel(parent, 139, 30), GetSysColor(COLOR_WINDOWFRAME));
+    EXPECT_EQ(GrabPixel(parent, 120, 39), GetSysColor(COLOR_WINDOWFRAME));
+}
 
 TEST_F(UiPaint, InvalidationsGatherIntoOnePaintOfTheirUnion) {
     const HWND hwnd = Keep(MakeTop(0, 0, 100, 80, WS_OVERLAPPED | WS_VISIBLE));

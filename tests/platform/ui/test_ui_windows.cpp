@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/ui/controls.h"
+#include "platform/ui/menus.h"
 #include "tests/platform/ui/ui_fixture.h"
 
 namespace uitest {
@@ -253,6 +254,120 @@ TEST_F(UiWindows, ClientRectanglesAndCoordinateMapping) {
     ShowWindow(parent, SW_SHOW);
     EXPECT_EQ(WindowFromPoint(POINT{112, 75}), child);
     EXPECT_EQ(WindowFromPoint(POINT{101, 51}), parent);
+}
+
+TEST_F(UiWindows, ABorderTakesItsWidthFromTheClientAreaOnEverySide) {
+    struct Case {
+        DWORD style, exStyle;
+        int border;
+    };
+    const Case cases[] = {
+        {WS_BORDER, 0, 1}, {0, WS_EX_STATICEDGE, 1}, {0, WS_EX_CLIENTEDGE, 2}, {WS_BORDER, WS_EX_CLIENTEDGE, 3},
+        {WS_VSCROLL, WS_EX_CLIENTEDGE, 2},
+    };
+    const HWND parent = Keep(MakeTop(100, 50, 300, 200, WS_OVERLAPPED | WS_VISIBLE));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << std::hex << c.style << " ex " << c.exStyle);
+        const HWND child = CreateWindowExA(c.exStyle, kTestClass, "", WS_CHILD | WS_VISIBLE | c.style, 10, 20, 80, 60,
+                                           parent, reinterpret_cast<HMENU>(1), nullptr, nullptr);
+        ASSERT_NE(child, nullptr);
+        const int bar = (c.style & WS_VSCROLL) ? 17 : 0;
+        RECT r;
+        ASSERT_TRUE(GetClientRect(child, &r));
+        EXPECT_EQ(r.right, 80 - 2 * c.border - bar);
+        EXPECT_EQ(r.bottom, 60 - 2 * c.border);
+        ASSERT_TRUE(GetWindowRect(child, &r));
+        EXPECT_EQ(r.left, 110);
+        EXPECT_EQ(r.bottom, 130);
+        POINT p{0, 0};
+        ASSERT_TRUE(ClientToScreen(child, &p));
+        EXPECT_EQ(p.x, 110 + c.border);
+        EXPECT_EQ(p.y, 70 + c.border);
+
+        // The client rectangle grows back to the window rectangle.
+        RECT adjusted{0, 0, 80 - 2 * c.border, 60 - 2 * c.border};
+        ASSERT_TRUE(AdjustWindowRectEx(&adjusted, WS_CHILD | c.style, FALSE, c.exStyle));
+        EXPECT_EQ(adjusted.right - adjusted.left, 80);
+        EXPECT_EQ(adjusted.bottom - adjusted.top, 60);
+
+        // Children are placed in the client area, and the mouse speaks in client coordinates.
+        const HWND inner = MakeChild(child, 2, 0, 0, 10, 10);
+        ASSERT_TRUE(GetWindowRect(inner, &r));
+        EXPECT_EQ(r.left, 110 + c.border);
+        EXPECT_EQ(WindowFromPoint(POINT{110 + c.border, 70 + c.border}), inner);
+        EXPECT_EQ(WindowFromPoint(POINT{110 + c.border + 10, 70 + c.border}), child);
+        POINT down{-1, -1};
+        Handlers::Get().On(child, WM_LBUTTONDOWN, [&down](HWND, WPARAM, LPARAM lp) -> LRESULT {
+            down = POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+            return 0;
+        });
+        MouseClick(child, POINT{20, 5});
+        PumpPending();
+        EXPECT_EQ(down.x, 20);
+        EXPECT_EQ(down.y, 5);
+        DestroyWindow(child);
+    }
+    // A caption's window has the desktop's frame outside its rectangle.
+    RECT r;
+    ASSERT_TRUE(GetClientRect(parent, &r));
+    EXPECT_EQ(r.right, 300);
+    RECT adjusted{0, 0, 300, 200};
+    AdjustWindowRectEx(&adjusted, WS_OVERLAPPEDWINDOW, TRUE, 0);
+    EXPECT_EQ(adjusted.right, 300);
+}
+
+TEST_F(UiWindows, TheSystemMenuFollowsTheStyleAndItsCloseGatesClosing) {
+    struct Case {
+        DWORD style;
+        std::vector<UINT> items; // 0: a separator
+    };
+    const Case cases[] = {
+        {WS_OVERLAPPEDWINDOW, {SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, 0, SC_CLOSE}},
+        {WS_POPUP | WS_CAPTION | WS_SYSMENU, {SC_MOVE, 0, SC_CLOSE}},
+    };
+    for (const Case& c : cases) {
+        const HWND hwnd = MakeTop(0, 0, 100, 80, c.style);
+        const HMENU menu = GetSystemMenu(hwnd, FALSE);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(GetSystemMenu(hwnd, FALSE), menu); // the window's one copy
+        std::vector<UINT> items;
+        for (int i = 0; i < GetMenuItemCount(menu); ++i)
+            items.push_back(GetMenuItemID(menu, i));
+        EXPECT_EQ(items, c.items) << std::hex << c.style;
+        EXPECT_EQ(GetSystemMenu(hwnd, TRUE), nullptr);
+        EXPECT_FALSE(IsMenu(menu));
+        DestroyWindow(hwnd);
+    }
+
+    // The close box and Alt+F4 ask through WM_SYSCOMMAND, whose default sends WM_CLOSE; with Close greyed
+    // neither does anything, while a program's own WM_SYSCOMMAND still closes.
+    const HWND hwnd = Keep(MakeTop(0, 0, 100, 80, WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    Handlers::Get().On(hwnd, WM_CLOSE, [](HWND, WPARAM, LPARAM) -> LRESULT { return 0; }); // stays open
+    SetFocus(hwnd);
+    PumpPending();
+    MessageRecorder rec;
+    rec.Watch(hwnd);
+    rec.Ignore({WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP, WM_CHAR, WM_SYSCHAR, WM_PAINT, WM_ERASEBKGND});
+    const auto closeBoxAndAltF4 = [hwnd] {
+        PressCloseBox(hwnd);
+        PumpPending();
+        KeyPress(hwnd, VK_MENU, 0, kAltHeld);
+        KeyClick(hwnd, VK_F4, 0, kAltHeld);
+        KeyRelease(hwnd, VK_MENU);
+        PumpPending();
+    };
+    closeBoxAndAltF4();
+    EXPECT_TRUE(rec.Matches({
+        {hwnd, WM_SYSCOMMAND, kPosted | kWParam, SC_CLOSE},
+        {hwnd, WM_CLOSE, kSent},
+        {hwnd, WM_SYSCOMMAND, kPosted | kWParam, SC_CLOSE},
+        {hwnd, WM_CLOSE, kSent},
+    }));
+    EXPECT_EQ(EnableMenuItem(GetSystemMenu(hwnd, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED), MF_ENABLED);
+    closeBoxAndAltF4();
+    EXPECT_TRUE(rec.Matches({}));
+    SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(rec.Matches({{hwnd, WM_SYSCOMMAND, kSent}, {hwnd, WM_CLOSE, kSent}}));
 }
 
 TEST_F(UiWindows, TreeIdsAndDialogItems) {
