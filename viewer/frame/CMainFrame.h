@@ -8,8 +8,10 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "platform/mfc/CFrameWnd.h"
+#include "platform/mfc/CPoint.h"
 #include "viewer/browser/BrowserFrame.h"
 #include "viewer/frame/MainFrameIds.h"
 #include "viewer/shell/CDensityAndSurfDrawer.h"
@@ -81,6 +83,8 @@ public:
     // The viewport grid's operations: the grid view's own unless another is given (tests record them).
     void SetImageViewCommands(IImageViewCommands* commands) { m_pCommandsOverride = commands; }
     IImageViewCommands* ImageViewCommands() const;
+    // The series loader, which shows a tree item in the viewports.
+    void SetItemLoader(std::function<void(HTREEITEM)> loader) { m_itemLoader = std::move(loader); }
 
     CImageToolBar& GridBar() { return m_wndGridBar; }
     CImageToolBar& NavigationBar() { return m_wndNavigationBar; }
@@ -131,11 +135,13 @@ protected:
 
     // Runs the call on the frame's thread, waiting for it when called from another thread.
     void RunOnFrameThread(const std::function<void()>& call);
-    BOOL CreateBars();
     void SetUpBarImages();
+    void SetCheckStyle(CImageToolBar& bar, UINT nID);
+    // Refills the lists of the layout for the list mode.
+    void FillLayoutLists(int layout);
     BOOL IsButtonChecked(CImageToolBar& bar, UINT nID);
     void CheckButton(CImageToolBar& bar, UINT nID, BOOL bCheck);
-    // Effect flag set or a multi-frame image playing in the grid.
+    // A multi-frame image plays in the grid.
     bool IsPlaying();
 
     // The list layout.
@@ -164,6 +170,12 @@ protected:
     int m_nListStudyRootViewId = 0;
     bool m_bBarsCreated = false; // the measures and zoom rows were made
     std::unique_ptr<ConfigDlg> m_cineDialog;
+    std::unique_ptr<CWnd> m_plainPane;
+    std::function<void(HTREEITEM)> m_itemLoader;
+    bool m_bWheelSeen = false;
+    LONG m_lastWheelTime = 0;
+    short m_lastWheelDelta = 0;
+    CPoint m_lastWheelPoint;
     IImageViewCommands* m_pCommandsOverride = nullptr;
 };
 

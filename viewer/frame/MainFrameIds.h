@@ -20,17 +20,17 @@ constexpr UINT kGrid1 = 32960;
 constexpr UINT kGrid20 = 32967;
 
 // Measures row.
-constexpr UINT kToolArrow = 32954;
-constexpr UINT kToolText = 32952;
-constexpr UINT kToolDistance = 32959;
-constexpr UINT kToolRectangle = 32958;
-constexpr UINT kToolEllipse = 32956;
-constexpr UINT kToolFreehand = 32957;
-constexpr UINT kToolAngle = 32969;
-constexpr UINT kToolCobbAngle = 32984;
-constexpr UINT kToolDistanceLines = 32985;
+constexpr UINT kCmdToolArrow = 32954;
+constexpr UINT kCmdToolText = 32952;
+constexpr UINT kCmdToolDistance = 32959;
+constexpr UINT kCmdToolRectangle = 32958;
+constexpr UINT kCmdToolEllipse = 32956;
+constexpr UINT kCmdToolFreehand = 32957;
+constexpr UINT kCmdToolAngle = 32969;
+constexpr UINT kCmdToolCobbAngle = 32984;
+constexpr UINT kCmdToolDistanceLines = 32985;
 constexpr UINT kUndoAll = 32986;
-constexpr UINT kToolSelectPart = 32989;
+constexpr UINT kCmdToolSelectPart = 32989;
 
 // Zoom row.
 constexpr UINT kZoomIn = 32856;
@@ -54,7 +54,7 @@ constexpr UINT kInvertAlt = 32835;
 constexpr UINT kPrintPage = 57607;   // ID_FILE_PRINT
 constexpr UINT kCopy = 57634;        // ID_EDIT_COPY
 constexpr UINT kStatusBar = 59393;   // ID_VIEW_STATUS_BAR
-constexpr UINT kToolBar = 59392;     // ID_VIEW_TOOLBAR
+constexpr UINT kCmdToolBar = 59392;     // ID_VIEW_TOOLBAR
 constexpr UINT kMeasuresBar = 33082;
 constexpr UINT kZoomBar = 33083;
 constexpr UINT kEffectsBar = 33084;
