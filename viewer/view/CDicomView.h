@@ -1,0 +1,47 @@
+#pragma once
+// The host window of one viewport's display control. It remembers what the viewport shows (path, dataset,
+// tree item) and calls the control through the generated wrapper.
+#include "control/CMorvane_Wrapper.h"
+#include "platform/com/comptr.h"
+#include "platform/com/event_sink.h"
+#include "platform/ui/treeview.h"
+
+class DcmData;
+
+class CDicomView : public CMorvane_Wrapper {
+    DECLARE_DYNCREATE(CDicomView)
+
+public:
+    static constexpr int kPathChars = 1024;
+    // The id every viewport's control has in the image view.
+    static constexpr UINT kControlId = 5000;
+
+    CDicomView();
+    ~CDicomView() override;
+
+    // Sets the created flag and creates the control (class name ignored: the display control's class).
+    BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                CWnd* pParentWnd, UINT nID, void* pContext = nullptr) override;
+
+    // Shows a dataset the series cache owns (borrowed: never deleted here).
+    void ShowDataset(DcmData* dataset, int fileIndex, const char* path, HTREEITEM item);
+    // A file of a non-DICOM series, which the control reads itself.
+    void ShowFile(const char* patientName, const char* studyUid, const char* path, int fileIndex,
+                  HTREEITEM item);
+    // Empties the viewport; the dataset is forgotten, not deleted.
+    void ClearImage();
+    // Destroys the control window and its event connection.
+    void DestroyControl();
+
+    // Takes over the reference of the event sink connected to the control, so the connection ends with it.
+    void SetEventSink(CEventSink* sink) { m_sink.Attach(sink); }
+
+    char m_szPath[kPathChars] = {};
+    DcmData* m_pDataset =
+        nullptr; // borrowed; owned by the series cache or, pinned, by the control's viewport
+    HTREEITEM m_hTreeItem = nullptr;
+    int m_bCreated = 0;
+
+private:
+    CComPtr<CEventSink> m_sink;
+};

@@ -1,0 +1,3 @@
+#include "viewer/view/CImageView.h"
+
+CImageView* gImageView = nullptr;
