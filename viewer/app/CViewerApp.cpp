@@ -13,6 +13,7 @@
 #include "platform/mfc/CDocTemplate.h"
 #include "platform/mfc/afxmsgbox.h"
 #include "platform/mfc/afxres.h"
+#include "platform/ui/monitors.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/msgbox.h"
@@ -228,6 +229,14 @@ BOOL CViewerApp::InitInstance() {
     m_pMainWnd->UpdateWindow();
     m_pMainWnd->ShowWindow(m_nCmdShow);
     m_pMainWnd->UpdateWindow();
+    // Maximised, and restored to the whole work area as well: the viewer is meant to fill the screen, and
+    // where no window manager maximises windows this is what does it.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (GetMonitorInfoA(MonitorFromWindow(m_pMainWnd->GetSafeHwnd(), MONITOR_DEFAULTTOPRIMARY), &monitor)) {
+        const RECT& work = monitor.rcWork;
+        m_pMainWnd->MoveWindow(work.left, work.top, work.right - work.left, work.bottom - work.top, TRUE);
+    }
     m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);
 
     const int bytes = GetScreenBitsPerPixel() / 8;

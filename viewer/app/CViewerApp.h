@@ -7,10 +7,12 @@
 
 #include "platform/mfc/CFrameWnd.h"
 #include "platform/mfc/CWinApp.h"
+#include "viewer/frame/CMainFrame.h"
 
 class CMainPicture;
 
-// The frame class the document template makes.
+// The frame class the document template makes: the plain frame until the main frame links whole (it needs
+// the viewport grid), then CMainFrame.
 using ViewerMainFrame = CFrameWnd;
 
 // Why the start ended, as the process's exit status: a start that cannot go on never ends with 0.
