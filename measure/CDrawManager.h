@@ -34,6 +34,10 @@ public:
 // later ones at the malleoli. The layer resets it before each pass.
 extern int g_nGonometryLabels;
 
+// The points of a stored record's "x|y|x|y..." text, halved at half resolution: ('|' count + 1) / 2 of them,
+// fewer when a separator is missing. Their count.
+int ParseRecordPoints(std::vector<CPoint>& points, const char* text, BOOL half);
+
 class CDrawManager : public AnnotationLayerTransforms {
 public:
     // The owner window (borrowed) receives invalidations and parents the text editor; a layer without one
@@ -125,6 +129,12 @@ public:
     CDrawObj* AddArrow(CPoint tail, CPoint tip, const char* text, int fontHeight, BOOL creation);
     CDrawObj* AddText(CPoint at, const char* text, int fontHeight, BOOL creation);
     CDrawObj* AddLocalZoom(const CRect& rect, BOOL creation);
+    // One object from a stored annotation record, its fields as text (type, points "x|y|...", text, font
+    // height, colour, pen width, frame, local-zoom factors "a|b|c", measure flag); 1 when it was built, 0
+    // for a type or a point count the record cannot give.
+    int AddFromRecord(const char* type, const char* points, const char* text, const char* height,
+                      const char* colour, const char* width, const char* frame, const char* zoomFactors,
+                      const char* measureFlag);
 
     // ---- fields
     int m_bHalfResolution = 0;

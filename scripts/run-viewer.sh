@@ -1,8 +1,27 @@
 #!/bin/sh
-# Builds the system and the sample disc, then shows what the disc holds.
+# Builds the system and the sample disc, shows what the disc holds, then starts the viewer (VIEWER.EXE) on
+# the disc: in a window when a display exists; without one, the viewer is rendered off-screen and its main
+# window saved as a PNG file.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/setup-deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)"
 sh scripts/show-disc.sh build/disc
+disc=$(pwd)/build/disc
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    echo "Starting the viewer on $disc"
+    exec "$disc/PELLIX/VIEWER.EXE"
+fi
+png=$(pwd)/build/viewer-offscreen.png
+echo "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): the viewer is rendered off-screen instead."
+rm -f "$png"
+status=0
+QT_QPA_PLATFORM=offscreen PLATFORM_MANIFEST="$disc/PELLIX/VIEWER.EXE.manifest" \
+    GALDRIC_PROBE_PROGRAM="$disc/PELLIX" GALDRIC_PROBE_SNAPSHOT="$png" \
+    build/tests/app/viewer_probe || status=$?
+if [ "$status" -ne 0 ] || [ ! -f "$png" ]; then
+    echo "The viewer did not start (status $status): see the message above." >&2
+    exit 1
+fi
+echo "Screenshot of the viewer's main window: $png"

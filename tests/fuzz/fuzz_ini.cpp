@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/fuzz/FuzzSupport.h"
+#include "viewer/shell/AnnotationLayers.h"
 #include "viewer/shell/CIniFileReader.h"
 #include "viewer/shell/CSettings.h"
 
@@ -73,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (const std::string* f : {&a.type, &a.points, &a.height, &a.colour, &a.width, &a.frame})
                 Require(f->size() <= StoredAnnotation::kFieldChars);
         }
+    Require(MakeAnnotationLayers(layers).size() == layers.size());
 
     // The store is written back at its end and reads back as it was.
     std::vector<SettingsSection> loaded;

@@ -18,6 +18,9 @@ std::vector<std::string> IniSeeds() {
         "\r\n[CountVal]\0\r\nCountVal=2$\0\r\n[Values]\0\r\nPoumon=1500|-600$\0\r\nOs%3Dx=2000|300$\0"s,
         // stored annotations, one short of fields
         "\r\n[img]\0\r\n0=4@1,2;3,4;@text@12@255@2@0$\0\r\n1=1@5,5@@@@@$\0\r\n[img2]\0\r\n=\r\n;c\r\n#d"s,
+        // stored annotations as the engine reads them
+        "\r\n[P|1.2|1.2.3|1.2.3.4]\0\r\n0=0@10|20|110|20@@12@255@1@1$\0\r\n1=4@5|5|@Note@14@65280@1@1$\0"
+        "\r\n2=6@1|1|5|5|9|1@@0@0@1@3$\0\r\n3=12@0|0|40|40@@0@0@1@1$\0\r\n4=17@1|2|3|4@@@@@$\0"s,
         // settings with a Latin-1 name, a negative value, a doubled '$', plain line ends
         "\r\n[Mode Cin\xe9 Settings]\0\r\nPosition x=-1$\0\r\n[Display Settings]\0\r\nv=2$$\0\n[a]\nk = v\n"s,
     };

@@ -9,6 +9,7 @@
 
 #include "tests/support/Mutator.h"
 #include "tests/support/TempDir.h"
+#include "viewer/shell/AnnotationLayers.h"
 #include "viewer/shell/CIniFileReader.h"
 #include "viewer/shell/CSettings.h"
 
@@ -20,6 +21,8 @@ const std::vector<std::string> kSeeds = {
     "\r\n[CountVal]\0\r\nCountVal=2$\0\r\n[Values]\0\r\nPoumon=1500|-600$\0\r\nOs=2000|300$\0"s,
     "\r\n[img]\0\r\n0=4@1,2;3,4;@text@12@255@2@0$\0\r\n1=1@5,5@@@@@$\0\r\n[img2]\0\r\n=\r\n;c\r\n#d"s,
     "\r\n[Mode Cin\xe9 Settings]\0\r\nPosition x=-1$\0\r\n[Display Settings]\0\r\nv=2$$\0"s,
+    "\r\n[P|1.2|1.2.3|1.2.3.4]\0\r\n0=0@10|20|110|20@@12@255@1@1$\0\r\n1=4@5|5|@Note@14@65280@1@1$\0"
+    "\r\n2=6@1|1|5|5|9|1@@0@0@1@3$\0\r\n3=12@0|0|40|40@@0@0@1@1$\0\r\n4=17@1|2|3|4@@@@@$\0"s,
     "",
 };
 
@@ -53,6 +56,8 @@ TEST(IniMutation, MutantsReadWithinBounds) {
                 for (const std::string* f : {&a.type, &a.points, &a.height, &a.colour, &a.width, &a.frame})
                     ASSERT_LE(f->size(), StoredAnnotation::kFieldChars);
             }
+        // The records go into the measurement engine as they were read.
+        ASSERT_EQ(MakeAnnotationLayers(layers).size(), layers.size());
 
         // The store reads the mutant and writes back what it read.
         std::vector<SettingsSection> loaded;

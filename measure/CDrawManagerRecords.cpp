@@ -1,0 +1,160 @@
+// Objects of a layer built from stored annotation records ("Annot.ini", read from the disc): every field is
+// text of bounded length, and a record that does not carry what its type needs is skipped.
+#include <cstdlib>
+#include <string_view>
+
+#include "dicomlib/NumberText.h"
+#include "measure/CDrawManager.h"
+
+namespace {
+
+// The number of points of each record type; 0 for a type that is never built. Freehand needs more than two.
+int PointsOfType(int type) {
+    switch (type) {
+    case 4:
+    case 7:
+        return 1;
+    case 0:
+    case 1:
+    case 2:
+    case 5:
+    case 12:
+        return 2;
+    case 3:
+        return 3;
+    case 13:
+    case 14:
+        return 4;
+    case 17:
+        return 14;
+    case 18:
+        return 6;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+int ParseRecordPoints(std::vector<CPoint>& points, const char* text, BOOL half) {
+    points.clear();
+    if (!text)
+        return 0;
+    const std::string_view all(text);
+    std::size_t separators = 0;
+    for (char c : all)
+        separators += c == '|';
+    const std::size_t count = (separators + 1) / 2;
+    points.reserve(count);
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t xEnd = all.find('|', at);
+        if (xEnd == std::string_view::npos)
+            break;
+        const std::size_t yEnd = all.find('|', xEnd + 1);
+        int x = numtext::ToInt(all.substr(at, xEnd - at));
+        int y = numtext::ToInt(
+            all.substr(xEnd + 1, yEnd == std::string_view::npos ? std::string_view::npos : yEnd - xEnd - 1));
+        if (half) {
+            x /= 2;
+            y /= 2;
+        }
+        points.emplace_back(x, y);
+        if (yEnd == std::string_view::npos)
+            break;
+        at = yEnd + 1;
+    }
+    return static_cast<int>(points.size());
+}
+
+int CDrawManager::AddFromRecord(const char* type, const char* points, const char* text, const char* height,
+                                const char* colour, const char* width, const char* frame,
+                                const char* zoomFactors, const char* measureFlag) {
+    if (!type || !points || !text || !height)
+        return 0;
+    const int kind = numtext::ToInt(type);
+    int fontHeight = numtext::ToInt(height);
+    if (m_bHalfResolution)
+        fontHeight /= 2;
+    std::vector<CPoint> p;
+    const int count = ParseRecordPoints(p, points, m_bHalfResolution);
+    const int wanted = PointsOfType(kind);
+    const bool enough = kind == 6 ? count > 2 : wanted > 0 && count == wanted;
+    if (!enough)
+        return 0;
+    const CRect box = wanted == 2 ? CRect(p[0].x, p[0].y, p[1].x, p[1].y) : CRect();
+    CDrawObj* object = nullptr;
+    switch (kind) {
+    case 0:
+        object = AddLine(p[0], p[1], FALSE);
+        break;
+    case 1:
+        object = AddRectangle(box, FALSE);
+        break;
+    case 2:
+        object = AddEllipse(box, FALSE);
+        break;
+    case 3:
+        object = AddAngle(p[0], p[1], p[2], FALSE);
+        break;
+    case 4:
+        object = AddText(p[0], text, fontHeight, FALSE);
+        break;
+    case 5:
+        object = AddArrow(p[0], p[1], text, fontHeight, FALSE);
+        break;
+    case 6:
+        object = AddFreehand(count, p.data(), FALSE);
+        break;
+    case 7:
+        object = ToggleRuler(p[0].x, p[0].y, 0);
+        break;
+    case 12: {
+        object = AddLocalZoom(box, FALSE);
+        if (object) {
+            // Three factors "%f|%f|%f"; a missing one is 0.
+            const std::string_view factors(zoomFactors ? zoomFactors : "");
+            float* targets[] = {&object->m_fZoomFactor1, &object->m_fZoomFactor2, &object->m_fZoomFactor3};
+            std::size_t at = 0;
+            for (int i = 0; i < 3; ++i) {
+                if (at > factors.size()) {
+                    *targets[i] = 0;
+                    continue;
+                }
+                const std::size_t end = i < 2 ? factors.find('|', at) : std::string_view::npos;
+                *targets[i] = static_cast<float>(numtext::ToDouble(
+                    factors.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at)));
+                at = end == std::string_view::npos ? factors.size() + 1 : end + 1;
+            }
+        }
+        break;
+    }
+    case 13:
+        object = AddCobbAngle(p[0], p[1], p[2], p[3], FALSE);
+        break;
+    case 14:
+        object = AddParallelLines(p[0], p[1], p[2], p[3], FALSE);
+        break;
+    case 17:
+        object = AddGonometry(count, p.data(), FALSE);
+        break;
+    case 18:
+        object = AddCoxometry(count, p.data(), FALSE);
+        break;
+    default:
+        break;
+    }
+    if (!object)
+        return 0;
+    const int measure = numtext::ToInt(measureFlag ? measureFlag : "");
+    object->m_nFrame = numtext::ToInt(frame ? frame : "");
+    object->m_crColor = static_cast<COLORREF>(numtext::ToInt(colour ? colour : ""));
+    object->m_nPenWidth = numtext::ToInt(width ? width : "");
+    object->m_bShowMeasure = measure;
+    object->m_bShowDensity = measure;
+    if (object->m_pLabel) {
+        object->m_pLabel->m_nFrame = object->m_nFrame;
+        object->m_pLabel->m_crColor = object->m_crColor;
+    }
+    return 1;
+}

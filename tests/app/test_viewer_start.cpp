@@ -1,0 +1,243 @@
+// The viewer's start, run as its own process (viewer_probe) on a disc laid out in a temporary folder: what
+// each start that cannot go on says, the status it ends with, and that the settings file stays whole.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dicomlib/CLangFile.h"
+#include "platform/win32/codepage.h"
+#include "platform/win32/errors.h"
+#include "platform/win32/handles.h"
+#include "platform/win32/paths.h"
+#include "platform/win32/sync.h"
+#include "viewer/app/CViewerApp.h"
+#include "viewer/shell/CSettings.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteAll(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// The text a box shows for a key of a language file of the sources, with its first "\n" as a line break.
+std::string BoxText(const char* languageFile, const char* key) {
+    CLangFile table;
+    const std::string bytes = ReadAll(fs::path(GALDRIC_SOURCE_DIR) / "resources" / languageFile);
+    table.LoadFromMemory(bytes.data(), bytes.size());
+    std::string text = static_cast<const char*>(table.GetText(key));
+    if (const std::size_t at = text.find("\\n"); at != std::string::npos)
+        text.replace(at, 2, "\n");
+    return Cp1252ToUtf8(text);
+}
+
+struct ProbeRun {
+    int status = -1;
+    std::string errors; // the standard error: the boxes shown, as "caption: text"
+};
+
+class ViewerStartTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_root = fs::absolute(fs::path("viewer_start") / info->name());
+        fs::remove_all(m_root);
+        m_disc = m_root / "disc";
+        m_program = m_disc / "PELLIX";
+        m_windows = m_root / "windows";
+        m_runtime = m_root / "run";
+        fs::create_directories(m_program);
+        fs::create_directories(m_windows);
+        fs::create_directories(m_runtime);
+        fs::permissions(m_runtime, fs::perms::owner_all, fs::perm_options::replace);
+        fs::create_directories(m_root / "registry");
+        fs::copy_file(SAMPLE_DICOMDIR, m_disc / "DICOMDIR");
+        fs::copy_file(DICOM_DIC, m_program / "dicom.dic");
+        fs::copy_file(PRESETS_FILE, m_program / "Fenetrage.ini");
+        for (const char* name : {"FrLang.lang", "EngLang.lang", "EspLang.lang"})
+            fs::copy_file(fs::path(GALDRIC_SOURCE_DIR) / "resources" / name, m_program / name);
+        WriteAll(m_program / "Language.lang", "FR");
+        // Settings as the viewer itself writes them, so that a rewrite of an unchanged store is the same.
+        const std::string settingsPath = winpath::FromNative((m_windows / "KXSettings.ini").string());
+        {
+            CSettings seed(settingsPath.c_str());
+            seed.AddValue("Mode Cin\xE9 Settings", "Vitesse du defilement des Images", "40");
+            seed.AddValue("Mode Cin\xE9 Settings", "Position x", "-1");
+            seed.AddValue("MultiMode Settings", "OuiNon", "1");
+        }
+        m_settings = ReadAll(m_windows / "KXSettings.ini");
+        ASSERT_FALSE(m_settings.empty());
+        // This process's named objects live where the probe's will.
+        setenv("PLATFORM_RUNTIME_DIR", m_runtime.c_str(), 1);
+    }
+
+    void TearDown() override { unsetenv("PLATFORM_RUNTIME_DIR"); }
+
+    ProbeRun Start(const std::vector<std::string>& args,
+                   const std::map<std::string, std::string>& extra = {}) {
+        std::map<std::string, std::string> env = {
+            {"PLATFORM_WINDOWS_DIR", m_windows.string()},
+            {"PLATFORM_RUNTIME_DIR", m_runtime.string()},
+            {"XDG_RUNTIME_DIR", m_runtime.string()},
+            {"PLATFORM_REGISTRY_DIR", (m_root / "registry").string()},
+            {"QT_QPA_PLATFORM", "offscreen"},
+            {"GALDRIC_PROBE_PROGRAM", m_program.string()},
+            {"GALDRIC_PROBE_SNAPSHOT", (m_root / "window.png").string()},
+        };
+        for (const auto& [name, value] : extra)
+            env[name] = value;
+        std::vector<std::string> entries;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            const std::string name = entry.substr(0, entry.find('='));
+            if (!env.count(name) && name != "KXCD")
+                entries.push_back(entry);
+        }
+        for (const auto& [name, value] : env)
+            entries.push_back(name + "=" + value);
+        std::vector<char*> envp;
+        for (std::string& entry : entries)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+
+        std::string exe = VIEWER_PROBE;
+        std::vector<std::string> argStrings{exe};
+        argStrings.insert(argStrings.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& arg : argStrings)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+
+        const std::string errors = (m_root / "stderr.txt").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ProbeRun run;
+        pid_t child = 0;
+        const int spawned = posix_spawn(&child, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(spawned, 0);
+        if (spawned != 0)
+            return run;
+        int status = 0;
+        waitpid(child, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        run.errors = ReadAll(errors);
+        return run;
+    }
+
+    fs::path m_root, m_disc, m_program, m_windows, m_runtime;
+    std::string m_settings;
+};
+
+// Each row removes or changes one thing the start needs.
+struct FailureCase {
+    const char* name;
+    const char* languageLine; // the first line of Language.lang
+    const char* remove;       // a file of the disc, relative to its root
+    const char* depth;        // the screen's bits per pixel, or null for the real one
+    bool holdInstance;        // another viewer holds the single-instance lock
+    int status;
+    const char* languageFile; // whose texts the box shows
+    const char* key;
+};
+
+const FailureCase kFailures[] = {
+    {"no dictionary", "FR", "PELLIX/dicom.dic", nullptr, false, kStartNoDictionary, "FrLang.lang",
+     "MsgGaldric_DicNotFound"},
+    {"no dictionary, ENG with a line end", "ENG\r\n", "PELLIX/dicom.dic", nullptr, false, kStartNoDictionary,
+     "EngLang.lang", "MsgGaldric_DicNotFound"},
+    {"no DICOMDIR", "ESP", "DICOMDIR", nullptr, false, kStartNoDicomDir, "EspLang.lang",
+     "MsgCadmorWritThread_CDnoDICOM"},
+    {"no presets", "FR", "PELLIX/Fenetrage.ini", nullptr, false, kStartNoPresets, "FrLang.lang",
+     "MsgGaldric_PresetsNotFound"},
+    {"second instance", "FR", nullptr, nullptr, true, kStartSecondInstance, "FrLang.lang",
+     "MsgGaldric_InstanceExist"},
+    {"8-bit screen", "ENG", nullptr, "8", false, kStartColourDepth, "EngLang.lang",
+     "MsgGaldric_CantVisualizImages"},
+    {"48-bit screen", "FR", nullptr, "48", false, kStartColourDepth, "FrLang.lang",
+     "MsgGaldric_CantVisualizImages"},
+};
+
+TEST_F(ViewerStartTest, StartsThatCannotGoOnSayWhyAndEndNonZero) {
+    for (const FailureCase& c : kFailures) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        WriteAll(m_program / "Language.lang", c.languageLine);
+        if (c.remove)
+            fs::remove(m_disc / c.remove);
+        std::map<std::string, std::string> env;
+        if (c.depth)
+            env["GALDRIC_PROBE_DEPTH"] = c.depth;
+        HANDLE held = nullptr;
+        if (c.holdInstance) {
+            held = CreateMutexA(nullptr, FALSE, CViewerApp::kInstanceMutex);
+            ASSERT_NE(held, nullptr);
+        }
+        const ProbeRun run = Start({}, env);
+        if (held)
+            CloseHandle(held);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_NE(run.errors.find(": " + BoxText(c.languageFile, c.key) + "\n"), std::string::npos)
+            << run.errors;
+        EXPECT_EQ(ReadAll(m_windows / "KXSettings.ini"), m_settings);
+        EXPECT_FALSE(fs::exists(m_root / "window.png"));
+    }
+}
+
+TEST_F(ViewerStartTest, MissingDirectoryIsReportedInABoxWithItsCaption) {
+    fs::remove(m_disc / "DICOMDIR");
+    const ProbeRun run = Start({});
+    EXPECT_NE(run.errors.find(BoxText("FrLang.lang", "MsgGaldricMainFram_ViewerKX") + ": " +
+                              BoxText("FrLang.lang", "MsgCadmorWritThread_CDnoDICOM") + "\n"),
+              std::string::npos)
+        << run.errors;
+}
+
+TEST_F(ViewerStartTest, MissingDictionaryIsLogged) {
+    fs::remove(m_program / "dicom.dic");
+    Start({});
+    EXPECT_NE(ReadAll(m_windows / "Galdric.log").find("we can not load the dictionary"), std::string::npos);
+}
+
+// The disc the viewer opens: its program folder's parent, or the one folder named on the command line,
+// other parameters (flags, files, folders that do not exist) being ignored.
+TEST_F(ViewerStartTest, OpensTheDiscAboveItOrTheFolderGiven) {
+    const ProbeRun own = Start({"-Embedding", "-tmp", (m_program / "dicom.dic").string(), "/no/such/folder"});
+    EXPECT_EQ(own.status, kStartOk) << own.errors;
+    EXPECT_TRUE(fs::exists(m_root / "window.png"));
+    EXPECT_EQ(own.errors.find("viewer_probe: "), std::string::npos) << own.errors; // no box
+
+    // The program's own disc loses its directory; another folder has one.
+    const fs::path other = m_root / "other disc";
+    fs::create_directories(other);
+    fs::rename(m_disc / "DICOMDIR", other / "DICOMDIR");
+    fs::remove(m_root / "window.png");
+    const ProbeRun given = Start({"/no/such/folder", other.string()});
+    EXPECT_EQ(given.status, kStartOk) << given.errors;
+    EXPECT_TRUE(fs::exists(m_root / "window.png"));
+    EXPECT_EQ(Start({}).status, kStartNoDicomDir);
+}
+
+} // namespace

@@ -1,0 +1,100 @@
+// Stored annotations turned into objects of the measurement engine: one row per record.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "measure/DrawObjKind.h"
+#include "viewer/shell/AnnotationLayers.h"
+
+namespace {
+
+struct RecordCase {
+    const char* name;
+    StoredAnnotation record;
+    bool built;
+    int kind;
+    double x1, y1; // the first point; x1 < 0: not checked
+    int frame;
+    COLORREF colour;
+};
+
+const RecordCase kRecords[] = {
+    {"line with its label", {"0", "10|20|110|20", "", "12", "255", "1", "1"}, true, KindLine, 10, 20, 1, 255},
+    // The reader has already dropped the text's trailing '|'.
+    {"text", {"4", "5|5", "Note", "14", "65280", "1", "1"}, true, KindText, 5, 5, 1, 65280},
+    {"freehand of three points",
+     {"6", "1|1|5|5|9|1", "", "0", "0", "1", "3"},
+     true,
+     KindFreehand,
+     -1,
+     0,
+     3,
+     0},
+    {"freehand of two points", {"6", "1|1|5|5", "", "0", "0", "1", "1"}, false, 0, 0, 0, 0, 0},
+    {"angle of two points", {"3", "1|1|5|5", "", "0", "0", "1", "1"}, false, 0, 0, 0, 0, 0},
+    {"type outside the table", {"9", "1|1|5|5", "", "0", "0", "1", "1"}, false, 0, 0, 0, 0, 0},
+    {"ruler without a dataset", {"7", "4|4", "", "0", "0", "1", "1"}, false, 0, 0, 0, 0, 0},
+    {"points cut short", {"0", "10|20|110", "", "0", "0", "1", "1"}, false, 0, 0, 0, 0, 0},
+    {"no points", {"1", "", "", "", "", "", ""}, false, 0, 0, 0, 0, 0},
+};
+
+TEST(AnnotationLayers, EachRecordBuildsItsObjectOrNothing) {
+    for (const RecordCase& c : kRecords) {
+        SCOPED_TRACE(c.name);
+        const auto layers = MakeAnnotationLayers({{"P|1.2|1.2.3|1.2.3.4", {c.record}}});
+        ASSERT_EQ(layers.size(), 1u);
+        EXPECT_STREQ(static_cast<const char*>(layers[0]->m_strKey), "P|1.2|1.2.3|1.2.3.4");
+        const auto& objects = layers[0]->GetCreationOrder();
+        EXPECT_TRUE(objects.empty()); // stored objects are not the user's to undo
+        if (!c.built) {
+            EXPECT_TRUE(layers[0]->GetObjects().empty());
+            continue;
+        }
+        ASSERT_FALSE(layers[0]->GetObjects().empty());
+        const CDrawObj* object = nullptr;
+        for (const CDrawObj* o : layers[0]->GetObjects())
+            if (o->m_nKind == c.kind)
+                object = o;
+        ASSERT_NE(object, nullptr);
+        if (c.x1 >= 0) {
+            EXPECT_EQ(object->m_pt1.x, c.x1);
+            EXPECT_EQ(object->m_pt1.y, c.y1);
+        }
+        EXPECT_EQ(object->m_nFrame, c.frame);
+        EXPECT_EQ(object->m_crColor, c.colour);
+        EXPECT_TRUE(object->m_bShowMeasure);
+        if (object->m_pLabel) {
+            EXPECT_EQ(object->m_pLabel->m_nFrame, c.frame);
+            EXPECT_EQ(object->m_pLabel->m_crColor, c.colour);
+        }
+        if (c.kind == KindText) {
+            EXPECT_STREQ(static_cast<const char*>(object->m_strText), "Note");
+            EXPECT_EQ(object->m_nFontHeight, 14);
+        }
+    }
+}
+
+TEST(AnnotationLayers, OneLayerPerSectionEvenWhenNothingIsBuilt) {
+    const auto layers = MakeAnnotationLayers({{"a", {{"0", "0|0|9|9", "", "0", "0", "1", "1"}}},
+                                              {"b", {{"99", "", "", "", "", "", ""}}},
+                                              {"a", {}}});
+    ASSERT_EQ(layers.size(), 3u);
+    EXPECT_FALSE(layers[0]->GetObjects().empty());
+    EXPECT_TRUE(layers[1]->GetObjects().empty());
+    EXPECT_STREQ(static_cast<const char*>(layers[2]->m_strKey), "a");
+}
+
+TEST(AnnotationLayers, LocalZoomWithoutFactorsGetsZeros) {
+    const auto layers = MakeAnnotationLayers({{"k", {{"12", "0|0|40|40", "", "0", "0", "1", "1"}}}});
+    ASSERT_EQ(layers.size(), 1u);
+    const CDrawObj* zoom = nullptr;
+    for (const CDrawObj* o : layers[0]->GetObjects())
+        if (o->m_nKind == KindLocalZoom)
+            zoom = o;
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_EQ(zoom->m_fZoomFactor1, 0.0f);
+    EXPECT_EQ(zoom->m_fZoomFactor2, 0.0f);
+    EXPECT_EQ(zoom->m_fZoomFactor3, 0.0f);
+}
+
+} // namespace

@@ -1,0 +1,1101 @@
+#include "CMainFrame.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "dicomlib/CLogFile.h"
+#include "platform/mfc/CCmdUI.h"
+#include "platform/mfc/CMenu.h"
+#include "platform/mfc/afxmsgbox.h"
+#include "platform/ui/input.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/sysinfo.h"
+#include "platform/ui/winuser.h"
+#include "platform/win32/threads.h"
+#include "viewer/browser/CListPatient.h"
+#include "viewer/browser/CListSerie.h"
+#include "viewer/browser/CListStudy.h"
+#include "viewer/browser/CListStudyRoot.h"
+#include "viewer/browser/CListTree.h"
+#include "viewer/frame/FrameBarResources.h"
+#include "viewer/shell/CConeffMultMod.h"
+#include "viewer/shell/CConfigannlevel.h"
+#include "viewer/shell/CDisplaySetting.h"
+#include "viewer/shell/CIniFileReader.h"
+#include "viewer/shell/RegletteDlg.h"
+#include "viewer/shell/SettingsDialogResources.h"
+#include "viewer/view/CImageView.h"
+#include "viewer/view/ImageViewCommands.h"
+
+using namespace frame_ids;
+
+CMainFrame* gMainFrame = nullptr;
+int gScreenWidth = 0;
+int gScreenHeight = 0;
+std::atomic<int> gViewerLayoutActive{0};
+int gHierarchicalLists = 1;
+BYTE gExamListShown = 1;
+int gHideExamListOnce = 1;
+UINT gActiveCineCommand = 0;
+ConfigDlg* gCineDialog = nullptr;
+
+namespace {
+
+// Carries a call from another thread to the frame's own (lParam: the std::function).
+constexpr UINT WM_RUN_ON_FRAME = WM_APP + 0x31;
+// The plain window of the list layout's hidden column.
+class CPlainPane : public CWnd {};
+
+const char kCineSection[] = "Mode Ciné Settings";
+const char kCineSpeedKey[] = "Vitesse du defilement des Images";
+const char kCineDirectionKey[] = "Sens du defilement des Images";
+const char kAnnotSection[] = "Niveau d'annotation";
+const char kAnnotValuesKey[] = "Valeurs";
+const char kAnnotChoiceKey[] = "type d'application du choix";
+
+void WriteInt(const char* section, const char* key, int value, bool add) {
+    if (!gSettings)
+        return;
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+    if (add)
+        gSettings->AddValue(section, key, text);
+    else
+        gSettings->SetString(section, key, text);
+}
+
+// A stored value, or the default written back when the key is missing.
+int ReadInt(const char* section, const char* key, int fallback) {
+    if (!gSettings)
+        return fallback;
+    const int value = gSettings->GetInt(section, key);
+    if (value == -1) {
+        WriteInt(section, key, fallback, true);
+        return fallback;
+    }
+    return value;
+}
+
+constexpr int kGridCells[] = {1, 2, 4, 6, 9, 12, 16, 20};
+
+const UINT kMeasureToolIds[] = {kCmdToolText,      kCmdToolArrow,    kCmdToolEllipse, kCmdToolFreehand,  kCmdToolRectangle,
+                                kCmdToolDistance,  kCmdToolAngle,    kCmdToolCobbAngle, kCmdToolDistanceLines,
+                                kCmdToolSelectPart};
+
+const char* PresetsMissingText() {
+    switch (gUiLanguage) {
+    case 2:
+        return "The window presets file \"Fenetrage.ini\" is missing from the program's folder or holds no "
+               "preset. The viewer cannot start.";
+    case 3:
+        return "El archivo de ventanas \"Fenetrage.ini\" falta en la carpeta del programa o no contiene "
+               "ninguna ventana. El visor no puede iniciarse.";
+    default:
+        return "Le fichier des fen\xeatrages \"Fenetrage.ini\" est absent du dossier du programme ou ne "
+               "contient aucun fen\xeatrage. La visionneuse ne peut pas d\xe9marrer.";
+    }
+}
+
+} // namespace
+
+IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
+
+BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
+ON_WM_CREATE()
+ON_WM_CLOSE()
+ON_WM_MOUSEWHEEL()
+ON_WM_INITMENUPOPUP()
+ON_MESSAGE(WM_RUN_ON_FRAME, OnRunOnFrameThread)
+ON_COMMAND_RANGE(kNextImage, kNextImage, OnNavigate)
+ON_COMMAND_RANGE(kPreviousImage, kPreviousImage, OnNavigate)
+ON_COMMAND_RANGE(kFirstImage, kFirstImage, OnNavigate)
+ON_COMMAND_RANGE(kLastImage, kLastImage, OnNavigate)
+ON_COMMAND_RANGE(kGrid1, kGrid20, OnGrid)
+ON_COMMAND(kManualCine, OnManualCine)
+ON_COMMAND(kAutoCine, OnAutoCine)
+ON_COMMAND(kTextOverlay, OnTextOverlay)
+ON_COMMAND(kCopy, OnCopy)
+ON_COMMAND_RANGE(kCmdToolText, kCmdToolText, OnMeasureTool)
+ON_COMMAND_RANGE(kCmdToolArrow, kCmdToolArrow, OnMeasureTool)
+ON_COMMAND_RANGE(kCmdToolEllipse, kCmdToolRectangle, OnMeasureTool)
+ON_COMMAND_RANGE(kCmdToolDistance, kCmdToolDistance, OnMeasureTool)
+ON_COMMAND_RANGE(kCmdToolAngle, kCmdToolAngle, OnMeasureTool)
+ON_COMMAND_RANGE(kCmdToolCobbAngle, kCmdToolDistanceLines, OnMeasureTool)
+ON_COMMAND_RANGE(kCmdToolSelectPart, kCmdToolSelectPart, OnMeasureTool)
+ON_COMMAND(kUndoAll, OnUndoAll)
+ON_COMMAND_RANGE(kUndoZoom, kZoomOut, OnZoom)
+ON_COMMAND_RANGE(kZoomIn, kZoomIn, OnZoom)
+ON_COMMAND_RANGE(kFlipVertical, kRotateLeft, OnFlipRotate)
+ON_COMMAND_RANGE(kFlipHorizontalAlt, kRotateLeftAlt, OnFlipRotate)
+ON_COMMAND(kInvert, OnInvert)
+ON_COMMAND(kInvertAlt, OnInvert)
+ON_COMMAND(kLoupe, OnLoupe)
+ON_COMMAND(kRulers, OnRulers)
+ON_COMMAND_RANGE(kMeasuresBar, kZoomBar, OnToggleBar)
+ON_UPDATE_COMMAND_UI_RANGE(kMeasuresBar, kZoomBar, OnUpdateToggleBar)
+ON_COMMAND(kEffectsBar, OnEffectsBar)
+ON_COMMAND(kConfigMeasures, OnConfigMeasures)
+ON_UPDATE_COMMAND_UI(kConfigMeasures, OnUpdateLaterCommand)
+ON_COMMAND(kConfigCine, OnConfigCine)
+ON_COMMAND(kConfigMultiMode, OnConfigMultiMode)
+ON_COMMAND(kConfigAnnotLevel, OnConfigAnnotLevel)
+ON_COMMAND(kConfigDisplay, OnConfigDisplay)
+ON_COMMAND(kPrintPage, OnPrintPage)
+ON_UPDATE_COMMAND_UI(kPrintPage, OnUpdateLaterCommand)
+ON_COMMAND(kExamList, OnExamList)
+ON_COMMAND(kPatientStudyLists, OnPatientStudyLists)
+ON_COMMAND(kStudyRootList, OnStudyRootList)
+END_MESSAGE_MAP()
+
+CMainFrame::CMainFrame() {
+    const int speed = ReadInt(kCineSection, kCineSpeedKey, gCineSpeed);
+    // The cine dialog's range: a stored value outside it would stall or flood the player.
+    gCineSpeed = speed < kCineSpeedMin ? kCineSpeedMin : speed > kCineSpeedMax ? kCineSpeedMax : speed;
+    const int direction = ReadInt(kCineSection, kCineDirectionKey, gCineDirection);
+    gCineDirection = direction == 1 ? 1 : 0;
+}
+
+CMainFrame::~CMainFrame() {
+    if (gMainFrame == this)
+        gMainFrame = nullptr;
+    if (gBrowserFrame == this)
+        gBrowserFrame = nullptr;
+    if (gCineDialog == m_cineDialog.get())
+        gCineDialog = nullptr;
+}
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
+    return CFrameWnd::PreCreateWindow(cs);
+}
+
+IImageViewCommands* CMainFrame::ImageViewCommands() const {
+    if (m_pCommandsOverride)
+        return m_pCommandsOverride;
+    return gImageView;
+}
+
+void CMainFrame::RunOnFrameThread(const std::function<void()>& call) {
+    if (!m_hWnd || ::GetWindowThreadProcessId(m_hWnd, nullptr) == ::GetCurrentThreadId()) {
+        call();
+        return;
+    }
+    ::SendMessage(m_hWnd, WM_RUN_ON_FRAME, 0, reinterpret_cast<LPARAM>(&call));
+}
+
+LRESULT CMainFrame::OnRunOnFrameThread(WPARAM, LPARAM lParam) {
+    if (const auto* call = reinterpret_cast<const std::function<void()>*>(lParam))
+        (*call)();
+    return 0;
+}
+
+// ---- Layouts ----
+
+BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
+    gScreenWidth = ::GetSystemMetrics(SM_CXSCREEN);
+    gScreenHeight = ::GetSystemMetrics(SM_CYSCREEN);
+    const int W = gScreenWidth, H = gScreenHeight;
+    const DWORD inner = WS_CHILD | WS_VISIBLE | WS_BORDER;
+
+    if (!m_wndOuterSplitter.CreateStatic(this, 2, 1, WS_CHILD | WS_VISIBLE))
+        return FALSE;
+    if (!m_wndViewerRowSplitter.CreateStatic(&m_wndOuterSplitter, 1, 2, inner,
+                                             m_wndOuterSplitter.IdFromRowCol(0, 0)))
+        return FALSE;
+    if (!m_wndViewerLeftSplitter.CreateStatic(&m_wndViewerRowSplitter, 1, 2, inner,
+                                              m_wndViewerRowSplitter.IdFromRowCol(0, 0)) ||
+        !m_wndViewerLeftSplitter.CreateView(0, 0, RUNTIME_CLASS(CListTree), CSize(W / 4, H), pContext) ||
+        !m_wndViewerLeftSplitter.CreateView(0, 1, RUNTIME_CLASS(CImageView), CSize(50, 600), pContext))
+        return FALSE;
+    if (!m_wndViewerListsSplitter.CreateStatic(&m_wndViewerRowSplitter, 2, 1, inner,
+                                               m_wndViewerRowSplitter.IdFromRowCol(0, 1)) ||
+        !m_wndViewerListsSplitter.CreateView(0, 0, RUNTIME_CLASS(CListPatient), CSize(150, 50), pContext))
+        return FALSE;
+    if (!m_wndViewerStudySerieSplitter.CreateStatic(&m_wndViewerListsSplitter, 2, 1, inner,
+                                                    m_wndViewerListsSplitter.IdFromRowCol(1, 0)) ||
+        !m_wndViewerStudySerieSplitter.CreateView(1, 0, RUNTIME_CLASS(CListSerie), CSize(300, 50), pContext))
+        return FALSE;
+    for (CDynSplitterWnd* s : {&m_wndListRowSplitter, &m_wndListListsSplitter, &m_wndListRightSplitter,
+                               &m_wndOuterSplitter, &m_wndViewerRowSplitter, &m_wndViewerLeftSplitter,
+                               &m_wndViewerListsSplitter, &m_wndViewerStudySerieSplitter})
+        s->SetLiveResize(FALSE);
+    m_nViewerStudyViewId = m_wndViewerStudySerieSplitter.AddView(0, 0, RUNTIME_CLASS(CListStudy), pContext);
+    m_nViewerStudyRootViewId =
+        m_wndViewerStudySerieSplitter.AddView(0, 0, RUNTIME_CLASS(CListStudyRoot), pContext);
+    if (m_nViewerStudyViewId < 0 || m_nViewerStudyRootViewId < 0)
+        return FALSE;
+
+    m_wndViewerListsSplitter.SetRowInfo(0, 2 * H / 5);
+    m_wndViewerStudySerieSplitter.SetRowInfo(0, H / 5);
+    m_wndViewerLeftSplitter.SetColumnInfo(0, W / 6);
+    m_wndViewerRowSplitter.SetColumnInfo(0, W - W / 4);
+    m_wndViewerStudySerieSplitter.SwitchToView(m_nViewerStudyViewId);
+
+    gListTree = static_cast<CListTree*>(m_wndViewerLeftSplitter.GetPane(0, 0));
+    RegisterList(gListPatient, static_cast<CListPatient*>(m_wndViewerListsSplitter.GetPane(0, 0)), kViewerLayout);
+    RegisterList(gListStudy, static_cast<CListStudy*>(m_wndViewerStudySerieSplitter.GetView(m_nViewerStudyViewId)),
+                 kViewerLayout);
+    RegisterList(gListStudyRoot,
+                 static_cast<CListStudyRoot*>(m_wndViewerStudySerieSplitter.GetView(m_nViewerStudyRootViewId)),
+                 kViewerLayout);
+    RegisterList(gListSerie, static_cast<CListSerie*>(m_wndViewerStudySerieSplitter.GetPane(1, 0)), kViewerLayout);
+
+    if (!m_wndListRowSplitter.CreateStatic(&m_wndOuterSplitter, 1, 2, inner, m_wndOuterSplitter.IdFromRowCol(1, 0)))
+        return FALSE;
+    auto* plain = new CPlainPane;
+    const LPCSTR plainClass = AfxRegisterWndClass(0);
+    if (!plain->CreateEx(0, plainClass, "", WS_CHILD | WS_VISIBLE, 0, 0, 275, 50, m_wndListRowSplitter.m_hWnd,
+                         reinterpret_cast<HMENU>(static_cast<UINT_PTR>(m_wndListRowSplitter.IdFromRowCol(0, 0))))) {
+        delete plain;
+        return FALSE;
+    }
+    m_plainPane.reset(plain);
+    if (!m_wndListRightSplitter.CreateStatic(&m_wndListRowSplitter, 1, 2, inner,
+                                             m_wndListRowSplitter.IdFromRowCol(0, 1)) ||
+        !m_wndListRightSplitter.CreateView(0, 0, RUNTIME_CLASS(CListPatient), CSize(310, 50), pContext))
+        return FALSE;
+    if (!m_wndListListsSplitter.CreateStatic(&m_wndListRightSplitter, 2, 1, inner,
+                                             m_wndListRightSplitter.IdFromRowCol(0, 1)) ||
+        !m_wndListListsSplitter.CreateView(1, 0, RUNTIME_CLASS(CListSerie), CSize(300, 0), pContext))
+        return FALSE;
+    m_nListStudyViewId = m_wndListListsSplitter.AddView(0, 0, RUNTIME_CLASS(CListStudy), pContext);
+    m_nListStudyRootViewId = m_wndListListsSplitter.AddView(0, 0, RUNTIME_CLASS(CListStudyRoot), pContext);
+    if (m_nListStudyViewId < 0 || m_nListStudyRootViewId < 0)
+        return FALSE;
+    m_wndListListsSplitter.SetRowInfo(0, 300);
+    m_wndListRowSplitter.SetColumnInfo(1, 300);
+
+    auto* listPatient = static_cast<CListPatient*>(m_wndListRightSplitter.GetPane(0, 0));
+    SetActiveView(listPatient);
+    RegisterList(gListPatient, listPatient, kListLayout);
+    RegisterList(gListStudy, static_cast<CListStudy*>(m_wndListListsSplitter.GetView(m_nListStudyViewId)),
+                 kListLayout);
+    RegisterList(gListStudyRoot, static_cast<CListStudyRoot*>(m_wndListListsSplitter.GetView(m_nListStudyRootViewId)),
+                 kListLayout);
+    RegisterList(gListSerie, static_cast<CListSerie*>(m_wndListListsSplitter.GetPane(1, 0)), kListLayout);
+    m_wndListListsSplitter.SwitchToView(m_nListStudyViewId);
+
+    m_wndOuterSplitter.HideRow(0);
+    m_wndListRowSplitter.HideColumn(0);
+
+    gMainFrame = this;
+    gBrowserFrame = this;
+    m_cineDialog = std::make_unique<ConfigDlg>(this);
+    if (!m_cineDialog->CreateModeless(this))
+        return FALSE;
+    gCineDialog = m_cineDialog.get();
+    return TRUE;
+}
+
+int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+    if (CFrameWnd::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    gScreenWidth = ::GetSystemMetrics(SM_CXSCREEN);
+    gScreenHeight = ::GetSystemMetrics(SM_CYSCREEN);
+    const HINSTANCE bars = FrameBarModule();
+    const DWORD bottom = WS_CHILD | WS_VISIBLE | CBRS_ALIGN_BOTTOM | CBRS_BORDER_TOP | CBRS_FLYBY | CBRS_TOOLTIPS |
+                         CBRS_SIZE_DYNAMIC;
+    if (!m_wndGridBar.CreateEx(this, TBSTYLE_FLAT, bottom) || !m_wndGridBar.LoadToolBarFrom(bars, kGridBarResource) ||
+        !m_wndNavigationBar.CreateEx(this, TBSTYLE_FLAT, bottom) ||
+        !m_wndNavigationBar.LoadToolBarFrom(bars, kNavigationBarResource)) {
+        gLogFile.LOG_fn_Write("Failed to create toolbar\n");
+        return -1;
+    }
+    for (UINT id : {kAutoCine, kManualCine, kPresetPlace})
+        SetCheckStyle(m_wndNavigationBar, id);
+
+    FormatDirectoryDates();
+    ShowStudyRootList();
+
+    CRect place;
+    m_wndNavigationBar.GetItemRect(9, &place);
+    m_preContrast.SetIniMode(1);
+    if (!m_preContrast.Create(place, nullptr, &m_wndNavigationBar))
+        return -1;
+    int count = 0;
+    CIniFileReader reader;
+    std::unique_ptr<WindowPreset[]> presets = reader.ReadPresets(&count, "Fenetrage.ini", 0, 1);
+    if (!presets || count <= 0) {
+        // Without presets the viewer cannot start; say why rather than vanish.
+        AfxMessageBox(PresetsMissingText(), MB_OK | MB_ICONSTOP);
+        return -1;
+    }
+    m_preContrast.AddStoredPresets(presets.get(), count);
+
+    const DWORD right = WS_CHILD | WS_VISIBLE | CBRS_ALIGN_RIGHT | CBRS_BORDER_LEFT | CBRS_FLYBY | CBRS_TOOLTIPS |
+                        CBRS_SIZE_DYNAMIC;
+    m_bBarsCreated = m_wndMeasuresBar.CreateEx(this, TBSTYLE_FLAT, right) &&
+                     m_wndMeasuresBar.LoadToolBarFrom(bars, kMeasuresBarResource) &&
+                     m_wndZoomBar.CreateEx(this, TBSTYLE_FLAT, right) &&
+                     m_wndZoomBar.LoadToolBarFrom(bars, kZoomBarResource);
+    if (m_bBarsCreated) {
+        m_wndMeasuresBar.SetWindowText("Mesures");
+        m_wndZoomBar.SetWindowText("Zoom");
+        SetUpBarImages();
+        m_wndNavigationBar.GetToolBarCtrl().HideButton(static_cast<int>(kNavigationSpare));
+        m_wndNavigationBar.GetToolBarCtrl().HideButton(static_cast<int>(kPresetPlace));
+        for (UINT id : kMeasureToolIds)
+            SetCheckStyle(m_wndMeasuresBar, id);
+        SetCheckStyle(m_wndMeasuresBar, kUndoAll);
+        SetCheckStyle(m_wndZoomBar, kLoupe);
+        SetCheckStyle(m_wndZoomBar, kRulers);
+        SetCheckStyle(m_wndNavigationBar, kManualCine);
+        EnableDocking(CBRS_ALIGN_ANY);
+        HideViewerToolbars();
+    }
+    return 0;
+}
+
+void CMainFrame::SetCheckStyle(CImageToolBar& bar, UINT nID) {
+    const int index = bar.CommandToIndex(nID);
+    if (index >= 0)
+        bar.SetButtonStyle(index, TBBS_CHECKBOX);
+}
+
+void CMainFrame::SetUpBarImages() {
+    // The pictures live in the rows' own module; the bar loads them from the current resource handle.
+    const HINSTANCE previous = AfxGetResourceHandle();
+    AfxSetResourceHandle(FrameBarModule());
+    const int offsets4[10] = {4, 4, 4, 4, 4, 4, 4, 4, 4, 4};
+    const int offsets0[13] = {};
+    m_wndGridBar.SetBackground(kBarBackground, 38, 28, 8);
+    m_wndGridBar.SetImageLists(251, 251, 251, 251, 251);
+    m_wndGridBar.SetButtonOffsets(offsets4, 8);
+    m_wndNavigationBar.SetBackground(kBarBackground, 38, 28, 10);
+    m_wndNavigationBar.SetImageLists(246, 246, 247, 248, 247);
+    m_wndNavigationBar.SetButtonOffsets(offsets4, 10);
+    const BarPictureIds m = MeasuresBarPictures(gUiLanguage);
+    m_wndMeasuresBar.SetBackground(kBarBackground, 55, 50, 13);
+    m_wndMeasuresBar.SetImageLists(m.normal, m.disabled, m.hot, m.checked, m.pressed);
+    m_wndMeasuresBar.SetButtonOffsets(offsets0, 13);
+    const BarPictureIds z = ZoomBarPictures(gUiLanguage);
+    m_wndZoomBar.SetBackground(kBarBackground, 55, 50, 10);
+    m_wndZoomBar.SetImageLists(z.normal, z.disabled, z.hot, z.checked, z.pressed);
+    m_wndZoomBar.SetButtonOffsets(offsets0, 10);
+    AfxSetResourceHandle(previous);
+}
+
+void CMainFrame::ShowViewerToolbars() {
+    if (IImageViewCommands* view = ImageViewCommands()) {
+        view->ShowMeasureValues();
+        view->ShowCurrentContrast();
+    }
+    for (CImageToolBar* bar : {&m_wndGridBar, &m_wndNavigationBar, &m_wndMeasuresBar, &m_wndZoomBar})
+        if (bar->m_hWnd)
+            ShowControlBar(bar, TRUE, FALSE);
+    RecalcLayout();
+}
+
+void CMainFrame::HideViewerToolbars() {
+    for (CImageToolBar* bar : {&m_wndGridBar, &m_wndNavigationBar, &m_wndMeasuresBar, &m_wndZoomBar})
+        if (bar->m_hWnd)
+            ShowControlBar(bar, FALSE, FALSE);
+    RecalcLayout();
+}
+
+void CMainFrame::FillLayoutLists(int layout) {
+    if (gHierarchicalLists) {
+        if (CListPatient* patients = gListPatient[layout])
+            patients->FillList();
+        if (CListStudy* studies = gListStudy[layout])
+            studies->FillList();
+    } else if (CListStudyRoot* studies = gListStudyRoot[layout]) {
+        studies->FillList();
+    }
+    if (CListSerie* series = gListSerie[layout])
+        series->FillList();
+}
+
+void CMainFrame::ToggleViewerLayout() {
+    RunOnFrameThread([this] {
+        IImageViewCommands* view = ImageViewCommands();
+        if (!gViewerLayoutActive) {
+            ShowViewerToolbars();
+            gViewerLayoutActive = 1;
+            if (gHideExamListOnce) {
+                ToggleExamList();
+                gHideExamListOnce = 0;
+            }
+            m_wndOuterSplitter.ShowRow();
+            m_wndOuterSplitter.HideRow(1);
+            UpdateWindow();
+            FillLayoutLists(kViewerLayout);
+            if (view)
+                view->UpdateAnnotParamsFirst(1, 0, 0xFFFFFF, 0, 0);
+        } else {
+            gViewerLayoutActive = 0;
+            HideViewerToolbars();
+            m_wndOuterSplitter.ShowRow();
+            m_wndOuterSplitter.HideRow(0);
+            if (gListTree) {
+                gListTree->ClearTree();
+            }
+            if (view) {
+                view->StopCineThread();
+                view->CloseAllViewports();
+            }
+            if (gCineDialog)
+                gCineDialog->CloseIfOpen();
+            FillLayoutLists(kListLayout);
+        }
+    });
+}
+
+void CMainFrame::OnClose() {
+    IImageViewCommands* view = ImageViewCommands();
+    if (gViewerLayoutActive) {
+        if (view) {
+            view->SetViewportCount(1);
+            view->CleanMultiFrame();
+        }
+        ToggleViewerLayout();
+        return;
+    }
+    if (view)
+        view->ClearAnnotationHistory();
+    CFrameWnd::OnClose();
+}
+
+void CMainFrame::ToggleExamList() {
+    gExamListShown = gExamListShown ? 0 : 1;
+    if (!gExamListShown)
+        m_wndViewerRowSplitter.HideColumn(1);
+    else
+        m_wndViewerRowSplitter.ShowColumn();
+}
+
+void CMainFrame::ShowPatientStudyLists() {
+    if (gHierarchicalLists == 1)
+        return;
+    gHierarchicalLists = 1;
+    m_wndListRightSplitter.ShowColumn();
+    m_wndViewerListsSplitter.ShowRow();
+    UpdateWindow();
+    ShowStudyListViews();
+    if (gListTree)
+        gListTree->BuildPatientTree();
+}
+
+void CMainFrame::ShowStudyRootList() {
+    if (gHierarchicalLists == 0)
+        return;
+    gHierarchicalLists = 0;
+    m_wndListRightSplitter.HideColumn(0);
+    m_wndViewerListsSplitter.HideRow(0);
+    UpdateWindow();
+    ShowStudyListViews();
+    if (gListTree)
+        gListTree->BuildStudyTree();
+}
+
+void CMainFrame::ShowStudyListViews() {
+    const int H = gScreenHeight;
+    const int layout = gViewerLayoutActive ? kViewerLayout : kListLayout;
+    if (gHierarchicalLists) {
+        m_wndViewerStudySerieSplitter.SwitchToView(m_nViewerStudyViewId);
+        m_wndListListsSplitter.SwitchToView(m_nListStudyViewId);
+        m_wndViewerListsSplitter.SetRowInfo(0, static_cast<int>(0.4 * H));
+        m_wndViewerStudySerieSplitter.SetRowInfo(0, static_cast<int>(0.7 * H));
+        m_wndListListsSplitter.SetRowInfo(0, static_cast<int>(0.7 * H));
+        if (CListPatient* patients = gListPatient[layout])
+            patients->FillList();
+    } else {
+        m_wndViewerStudySerieSplitter.SwitchToView(m_nViewerStudyRootViewId);
+        m_wndListListsSplitter.SwitchToView(m_nListStudyRootViewId);
+        if (CListStudyRoot* studies = gListStudyRoot[layout])
+            studies->FillList();
+        m_wndListListsSplitter.SetRowInfo(0, static_cast<int>(0.7 * H));
+        m_wndViewerStudySerieSplitter.SetRowInfo(0, static_cast<int>(0.2 * H));
+    }
+    for (CDynSplitterWnd* s : {&m_wndViewerStudySerieSplitter, &m_wndListListsSplitter, &m_wndViewerListsSplitter})
+        if (s->m_hWnd)
+            s->RecalcLayout();
+}
+
+void CMainFrame::FormatDirectoryDates() {
+    // The lists format the directory's dates as they fill their cells.
+}
+
+BOOL CMainFrame::OnMouseWheel(UINT, short zDelta, CPoint pt) {
+    if (!ImageViewCommands() || !gListTree)
+        return FALSE;
+    // The same notch reaches the frame from the view's default handling and from the program's message
+    // filter: one notch moves one image.
+    const LONG time = ::GetMessageTime();
+    if (m_bWheelSeen && time == m_lastWheelTime && zDelta == m_lastWheelDelta && pt == m_lastWheelPoint)
+        return TRUE;
+    m_bWheelSeen = true;
+    m_lastWheelTime = time;
+    m_lastWheelDelta = zDelta;
+    m_lastWheelPoint = pt;
+
+    CTreeCtrl& tree = gListTree->GetTreeCtrl();
+    HTREEITEM caret = tree.GetSelectedItem();
+    if (!caret)
+        return TRUE;
+    HTREEITEM pending = zDelta > 0 ? tree.GetPrevSiblingItem(caret) : tree.GetNextSiblingItem(caret);
+    if (!pending)
+        return TRUE;
+    if (CListTree::s_suppressSelection) {
+        CListTree::s_suppressSelection = 0;
+        return TRUE;
+    }
+    // The tree loads its new selection itself, after the synchronisation pass it waits for.
+    tree.SelectItem(pending);
+    return TRUE;
+}
+
+// ---- Settings ----
+
+void CMainFrame::LoadAnnotationLevel() {
+    std::memset(gAnnotLevelOff, '0', kAnnotLevelChars);
+    gAnnotLevelOff[kAnnotLevelChars] = '\0';
+    std::memset(gAnnotLevel, '1', kAnnotLevelChars);
+    gAnnotLevel[kAnnotLevelChars] = '\0';
+    if (!gSettings)
+        return;
+    const std::string stored = gSettings->GetString(kAnnotSection, kAnnotValuesKey);
+    if (stored.empty()) {
+        gSettings->AddValue(kAnnotSection, kAnnotValuesKey, gAnnotLevel);
+    } else {
+        // Only '0' and '1' switch a field; anything else, or a short value, keeps the field shown.
+        for (std::size_t i = 0; i < stored.size() && i < kAnnotLevelChars; ++i)
+            if (stored[i] == '0' || stored[i] == '1')
+                gAnnotLevel[i] = stored[i];
+    }
+    const int choice = gSettings->GetInt(kAnnotSection, kAnnotChoiceKey);
+    if (choice == -1)
+        WriteInt(kAnnotSection, kAnnotChoiceKey, gAnnotApplyChoice, true);
+    else
+        gAnnotApplyChoice = choice;
+}
+
+void CMainFrame::SaveSettingsGroup(int kind) {
+    if (!gSettings)
+        return;
+    if (kind == 1) {
+        gSettings->SetString(kAnnotSection, kAnnotValuesKey, gAnnotLevel);
+        WriteInt(kAnnotSection, kAnnotChoiceKey, gAnnotApplyChoice, false);
+    } else if (kind == 2) {
+        WriteInt("MultiMode Settings", "OuiNon", gMultiMode, false);
+    }
+}
+
+// ---- Forwarders ----
+
+void CMainFrame::EnableEffect(BYTE type) {
+    RunOnFrameThread([this, type] {
+        IImageViewCommands* view = ImageViewCommands();
+        if (type == 1) {
+            m_bEffect = 0;
+            if (view)
+                view->EnableEffects(1);
+        } else if (type == 2) {
+            m_bEffect = 1;
+            if (view)
+                view->EnableEffects(2);
+        }
+    });
+}
+
+void CMainFrame::ShowPresetControls(int flag) {
+    RunOnFrameThread([this, flag] {
+        m_bCtFlag = flag;
+        m_preContrast.ShowControls(flag);
+    });
+}
+
+void CMainFrame::ShowDensity(int type, double mean) {
+    RunOnFrameThread([this, type, mean] { m_densityDrawer.ShowDensity(type, mean); });
+}
+
+void CMainFrame::ShowSurface(int type, double value) {
+    RunOnFrameThread([this, type, value] { m_densityDrawer.ShowSurface(type, value); });
+}
+
+int CMainFrame::ShowUserContrast(int width, int centre) {
+    int result = 0;
+    RunOnFrameThread([&] { result = m_preContrast.ShowUserValues(width, centre); });
+    return result;
+}
+
+int CMainFrame::SetCurrentWindowValues(int width, int centre) {
+    int result = 0;
+    RunOnFrameThread([&] { result = m_preContrast.SetCurrentValues(width, centre); });
+    return result;
+}
+
+int CMainFrame::SelectContrastPreset(int index) {
+    int result = 0;
+    RunOnFrameThread([&] { result = m_preContrast.SelectPreset(index); });
+    return result;
+}
+
+int CMainFrame::SetOriginContrast(int width, int centre) {
+    int result = 0;
+    RunOnFrameThread([&] { result = m_preContrast.SetOriginValues(width, centre); });
+    return result;
+}
+
+int CMainFrame::GetPresetCount() {
+    int result = 0;
+    RunOnFrameThread([&] { result = m_preContrast.GetPresetCount(); });
+    return result;
+}
+
+int CMainFrame::IsPresetPanelActive() {
+    int result = 0;
+    RunOnFrameThread([&] { result = m_preContrast.IsActive() ? 1 : 0; });
+    return result;
+}
+
+int CMainFrame::GetSelectedPreset() {
+    int result = 0;
+    RunOnFrameThread([&] { result = m_preContrast.GetCurSel(); });
+    return result;
+}
+
+void CMainFrame::UpdatePresetButtons() {
+    RunOnFrameThread([this] { m_preContrast.UpdateButtons(); });
+}
+
+int CMainFrame::SetImagePresets(const double* widths, const double* centres, int count, int keep) {
+    int result = 0;
+    RunOnFrameThread([&] { result = m_preContrast.SetImagePresets(widths, centres, count, keep); });
+    return result;
+}
+
+void CMainFrame::ReleaseToolButtons(int group, UINT keepId) {
+    RunOnFrameThread([this, group, keepId] {
+        if (group == kNavigationToolGroup) {
+            for (UINT id : {kTextOverlay, kAutoCine, kManualCine})
+                if (id != keepId && IsButtonChecked(m_wndNavigationBar, id))
+                    CheckButton(m_wndNavigationBar, id, FALSE);
+            return;
+        }
+        if (group != kZoomToolGroup && group != kMeasureToolGroup)
+            return;
+        if (group == kZoomToolGroup)
+            for (UINT id : {kLoupe, kRulers})
+                if (IsButtonChecked(m_wndZoomBar, id))
+                    CheckButton(m_wndZoomBar, id, FALSE);
+        for (UINT id : kMeasureToolIds)
+            if (id != keepId && IsButtonChecked(m_wndMeasuresBar, id)) {
+                CheckButton(m_wndMeasuresBar, id, FALSE);
+                // Its handler runs with the button up.
+                SendMessage(WM_COMMAND, id, 0);
+            }
+        if (keepId != kPresetPlace && IsButtonChecked(m_wndNavigationBar, kPresetPlace))
+            CheckButton(m_wndNavigationBar, kPresetPlace, FALSE);
+    });
+}
+
+BOOL CMainFrame::IsButtonChecked(CImageToolBar& bar, UINT nID) {
+    return bar.m_hWnd && bar.GetToolBarCtrl().IsButtonChecked(static_cast<int>(nID));
+}
+
+void CMainFrame::CheckButton(CImageToolBar& bar, UINT nID, BOOL bCheck) {
+    if (bar.m_hWnd)
+        bar.GetToolBarCtrl().CheckButton(static_cast<int>(nID), bCheck);
+}
+
+// ---- IBrowserFrame ----
+
+int CMainFrame::IsViewerLayoutActive() {
+    return gViewerLayoutActive;
+}
+
+void CMainFrame::DisableMouseMove() {
+    if (IImageViewCommands* view = ImageViewCommands())
+        view->DisableMouseMove();
+}
+
+int CMainFrame::GetViewportCount() {
+    IImageViewCommands* view = ImageViewCommands();
+    return view ? view->GetViewportCount() : 1;
+}
+
+int CMainFrame::GetPinnedCount() {
+    IImageViewCommands* view = ImageViewCommands();
+    return view ? view->GetPinnedCount() : 0;
+}
+
+int CMainFrame::IsSyncRunning() {
+    IImageViewCommands* view = ImageViewCommands();
+    return view ? view->IsSyncRunning() : 0;
+}
+
+void CMainFrame::LoadItemIntoViewports(HTREEITEM item) {
+    if (m_itemLoader)
+        m_itemLoader(item);
+}
+
+HTREEITEM CMainFrame::GetViewportItem(int viewport) {
+    return gImageView ? gImageView->GetViewportItem(viewport) : nullptr;
+}
+
+// ---- Commands ----
+
+bool CMainFrame::IsPlaying() {
+    IImageViewCommands* view = ImageViewCommands();
+    return view && view->IsMultiFramePlaying();
+}
+
+void CMainFrame::OnNavigate(UINT nID) {
+    if (m_bEffect || IsPlaying() || !gListTree)
+        return;
+    switch (nID) {
+    case kNextImage:
+        gListTree->SelectNextImage();
+        break;
+    case kPreviousImage:
+        gListTree->SelectPreviousImage();
+        break;
+    case kLastImage:
+        gListTree->SelectLastImage();
+        break;
+    default:
+        gListTree->SelectFirstImage();
+        break;
+    }
+}
+
+void CMainFrame::OnGrid(UINT nID) {
+    SetViewportGrid(nID);
+}
+
+void CMainFrame::SetViewportGrid(UINT nID) {
+    if (nID < kGrid1 || nID > kGrid20 || m_bEffect)
+        return;
+    IImageViewCommands* view = ImageViewCommands();
+    // Every size waits for a playing image: reshaping the grid under the player is not safe.
+    if (IsPlaying())
+        return;
+    const bool wait = nID >= kGrid1 + 2 && nID != kGrid1 + 3;
+    HCURSOR previous = wait ? ::SetCursor(::LoadCursor(nullptr, IDC_WAIT)) : nullptr;
+    if (view) {
+        view->EndManualCine(0);
+        view->EndAutoCine(0);
+    }
+    if (gCineDialog)
+        gCineDialog->CloseIfOpen();
+    if (gActiveCineCommand)
+        CheckButton(m_wndNavigationBar, gActiveCineCommand, FALSE);
+    if (view && view->SetViewportCount(kGridCells[nID - kGrid1]))
+        view->OnSize(4, 0, 0);
+    if (wait)
+        ::SetCursor(previous);
+}
+
+void CMainFrame::OnManualCine() {
+    IImageViewCommands* view = ImageViewCommands();
+    if (IsPlaying()) {
+        CheckButton(m_wndNavigationBar, kManualCine, FALSE);
+        return;
+    }
+    if (gActiveCineCommand)
+        CheckButton(m_wndNavigationBar, gActiveCineCommand, FALSE);
+    if (!view)
+        return;
+    if (gActiveCineCommand == kManualCine) {
+        view->EndManualCine(0);
+        view->SetCineModeFlag(0);
+        EnableEffect(1);
+        gActiveCineCommand = 0;
+        if (gCineDialog)
+            gCineDialog->CloseIfOpen();
+        return;
+    }
+    if (view->IsCineRunning()) {
+        view->EndAutoCine(2);
+        view->SetCineModeFlag(0);
+        EnableEffect(1);
+    }
+    gActiveCineCommand = kManualCine;
+    CheckButton(m_wndNavigationBar, kManualCine, TRUE);
+    EnableEffect(2);
+    view->StartManualCine();
+    view->SetCineModeFlag(1);
+    if (gCineDialog) {
+        gCineDialog->EnableDirection(FALSE);
+        gCineDialog->ShowWindow(SW_SHOW);
+    }
+}
+
+void CMainFrame::OnAutoCine() {
+    IImageViewCommands* view = ImageViewCommands();
+    if (IsPlaying()) {
+        CheckButton(m_wndNavigationBar, kAutoCine, FALSE);
+        return;
+    }
+    if (gActiveCineCommand)
+        CheckButton(m_wndNavigationBar, gActiveCineCommand, FALSE);
+    if (!view)
+        return;
+    if (view->IsCineRunning()) {
+        view->EndAutoCine(0);
+        view->SetCineModeFlag(0);
+        EnableEffect(1);
+        gActiveCineCommand = 0;
+        if (gCineDialog)
+            gCineDialog->CloseIfOpen();
+        return;
+    }
+    if (gActiveCineCommand == kManualCine) {
+        view->EndManualCine(2);
+        view->SetCineModeFlag(0);
+    }
+    m_preContrast.DisableForCine();
+    gActiveCineCommand = kAutoCine;
+    CheckButton(m_wndNavigationBar, kAutoCine, TRUE);
+    EnableEffect(2);
+    view->StartAutoCine();
+    view->SetCineModeFlag(1);
+    if (gCineDialog) {
+        gCineDialog->EnableDirection(TRUE);
+        gCineDialog->ShowWindow(SW_SHOW);
+    }
+}
+
+void CMainFrame::OnTextOverlay() {
+    IImageViewCommands* view = ImageViewCommands();
+    if (m_bEffect || IsPlaying() || !view)
+        return;
+    if (m_wndNavigationBar.m_hWnd) {
+        CToolBarCtrl& bar = m_wndNavigationBar.GetToolBarCtrl();
+        const int id = static_cast<int>(kTextOverlay);
+        bar.PressButton(id, !bar.IsButtonPressed(id));
+    }
+    view->ToggleTextOverlay();
+    view->RefreshAll();
+}
+
+void CMainFrame::OnMeasureTool(UINT nID) {
+    SetToolButton(nID);
+}
+
+void CMainFrame::SetToolButton(UINT nID) {
+    IImageViewCommands* view = ImageViewCommands();
+    const bool down = IsButtonChecked(m_wndMeasuresBar, nID);
+    // A click while an image plays or a cine runs changes no tool: the button goes back up.
+    if (IsPlaying() || m_bEffect) {
+        CheckButton(m_wndMeasuresBar, nID, FALSE);
+        return;
+    }
+    if (!down || !view)
+        return;
+    switch (nID) {
+    case kCmdToolDistance:
+        view->SetToolDistance();
+        break;
+    case kCmdToolRectangle:
+        view->SetToolRectangle();
+        break;
+    case kCmdToolEllipse:
+        view->SetToolEllipse();
+        break;
+    case kCmdToolFreehand:
+        view->SetToolFreehand();
+        break;
+    case kCmdToolArrow:
+        view->SetToolArrow();
+        break;
+    case kCmdToolText:
+        view->SetToolText();
+        break;
+    case kCmdToolAngle:
+        view->SetToolAngle();
+        break;
+    case kCmdToolCobbAngle:
+        view->SetToolCobbAngle();
+        break;
+    case kCmdToolDistanceLines:
+        view->SetToolDistanceLines();
+        break;
+    case kCmdToolSelectPart:
+        view->SetToolSelectPart();
+        break;
+    default:
+        return;
+    }
+    ReleaseToolButtons(kMeasureToolGroup, nID);
+}
+
+void CMainFrame::OnUndoAll() {
+    if (IImageViewCommands* view = ImageViewCommands())
+        view->UndoAllTransformationsOnAll();
+    CheckButton(m_wndMeasuresBar, kUndoAll, FALSE);
+}
+
+void CMainFrame::OnZoom(UINT nID) {
+    IImageViewCommands* view = ImageViewCommands();
+    if (!view)
+        return;
+    if (nID == kZoomIn)
+        view->ZoomIn();
+    else if (nID == kUndoZoom)
+        view->UndoZoom();
+    else
+        view->ZoomOut();
+}
+
+void CMainFrame::OnFlipRotate(UINT nID) {
+    IImageViewCommands* view = ImageViewCommands();
+    if (!view)
+        return;
+    switch (nID) {
+    case kFlipVertical:
+    case kFlipVerticalAlt:
+        view->FlipVertical();
+        break;
+    case kFlipHorizontal:
+    case kFlipHorizontalAlt:
+        view->FlipHorizontal();
+        break;
+    case kRotateRight:
+    case kRotateRightAlt:
+        view->RotateRight();
+        break;
+    case kRotateLeft:
+    case kRotateLeftAlt:
+        view->RotateLeft();
+        break;
+    default:
+        break;
+    }
+}
+
+void CMainFrame::OnInvert() {
+    IImageViewCommands* view = ImageViewCommands();
+    if (view && !IsPlaying())
+        view->InvertImage();
+}
+
+void CMainFrame::OnLoupe() {
+    IImageViewCommands* view = ImageViewCommands();
+    if (!view || IsPlaying())
+        return;
+    if (IsButtonChecked(m_wndZoomBar, kLoupe))
+        view->ShowLoupe();
+    else
+        view->CloseLoupeOnAll();
+}
+
+void CMainFrame::OnRulers() {
+    IImageViewCommands* view = ImageViewCommands();
+    const bool down = IsButtonChecked(m_wndZoomBar, kRulers);
+    // The ruler button never stays down, whatever happens below.
+    if (IsPlaying() || m_bEffect || !down || !view) {
+        CheckButton(m_wndZoomBar, kRulers, FALSE);
+        return;
+    }
+    CRect button;
+    m_wndZoomBar.GetItemRect(m_wndZoomBar.CommandToIndex(kRulers), &button);
+    m_wndZoomBar.ClientToScreen(&button);
+    RegletteDlg dialog(this);
+    dialog.m_nLeft = button.left;
+    dialog.m_nTop = button.bottom;
+    dialog.m_bVertical = gRulerVertical;
+    dialog.m_bHorizontal = gRulerHorizontal;
+    if (dialog.DoModal() == IDOK) {
+        gRulerVertical = dialog.m_bVertical;
+        gRulerHorizontal = dialog.m_bHorizontal;
+    } else {
+        gRulerVertical = 0;
+        gRulerHorizontal = 0;
+    }
+    view->SetRulers(gRulerVertical, gRulerHorizontal);
+    ReleaseToolButtons(kZoomToolGroup, kRulers);
+}
+
+void CMainFrame::OnToggleBar(UINT nID) {
+    CImageToolBar& bar = nID == kMeasuresBar ? m_wndMeasuresBar : m_wndZoomBar;
+    if (!bar.m_hWnd)
+        return;
+    ShowControlBar(&bar, (bar.GetStyle() & WS_VISIBLE) ? FALSE : TRUE, FALSE);
+    RecalcLayout();
+}
+
+void CMainFrame::OnUpdateToggleBar(CCmdUI* pCmdUI) {
+    CImageToolBar& bar = pCmdUI->m_nID == kMeasuresBar ? m_wndMeasuresBar : m_wndZoomBar;
+    pCmdUI->Enable(gViewerLayoutActive && bar.m_hWnd != nullptr);
+    pCmdUI->SetCheck(bar.m_hWnd && (bar.GetStyle() & WS_VISIBLE) ? 1 : 0);
+}
+
+void CMainFrame::OnEffectsBar() {}
+
+void CMainFrame::OnConfigMeasures() {
+    // Greyed: the measures configuration is not offered yet.
+}
+
+void CMainFrame::OnUpdateLaterCommand(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(FALSE);
+}
+
+void CMainFrame::OnConfigCine() {
+    if (gViewerLayoutActive && gCineDialog)
+        gCineDialog->ShowWindow(SW_SHOW);
+}
+
+void CMainFrame::OnConfigMultiMode() {
+    CConeffMultMod dialog(this);
+    dialog.m_nApplyToSeries = gMultiMode;
+    if (dialog.DoModal() != IDOK || dialog.m_nApplyToSeries == gMultiMode)
+        return;
+    gMultiMode = dialog.m_nApplyToSeries;
+    SaveSettingsGroup(2);
+    if (IImageViewCommands* view = ImageViewCommands())
+        view->ApplyMultiModeSetting();
+}
+
+void CMainFrame::OnConfigAnnotLevel() {
+    CConfigannlevel dialog(this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    SaveSettingsGroup(1);
+    if (IImageViewCommands* view = ImageViewCommands())
+        view->ApplyAnnotateLevel(gAnnotLevel, gAnnotLevelOff, gAnnotApplyChoice);
+}
+
+void CMainFrame::OnConfigDisplay() {
+    CDisplaySetting dialog(this);
+    dialog.DoModal();
+}
+
+void CMainFrame::OnPrintPage() {
+    PrintCurrentPage();
+}
+
+void CMainFrame::PrintCurrentPage() {
+    // Greyed in every menu: printing comes with the print module.
+}
+
+void CMainFrame::OnCopy() {
+    CopyToClipboard();
+}
+
+void CMainFrame::OnExamList() {
+    ToggleExamList();
+}
+
+void CMainFrame::OnPatientStudyLists() {
+    ShowPatientStudyLists();
+}
+
+void CMainFrame::OnStudyRootList() {
+    ShowStudyRootList();
+}
+
+void CMainFrame::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu) {
+    CFrameWnd::OnInitMenuPopup(pPopupMenu, nIndex, bSysMenu);
+    if (!pPopupMenu || bSysMenu)
+        return;
+    if (!gViewerLayoutActive)
+        for (UINT id : {kPrintPage, kCopy, kConfigCine})
+            pPopupMenu->EnableMenuItem(id, MF_BYCOMMAND | MF_GRAYED);
+    for (UINT id : {kStatusBar, kEffectsBar})
+        pPopupMenu->DeleteMenu(id, MF_BYCOMMAND);
+    for (UINT id : {kConfigMeasures, kPatientStudyLists, kPrintPage})
+        pPopupMenu->EnableMenuItem(id, MF_BYCOMMAND | MF_GRAYED);
+}

@@ -1,0 +1,16 @@
+#include "viewer/shell/AnnotationLayers.h"
+
+std::vector<std::unique_ptr<CDrawManager>>
+MakeAnnotationLayers(const std::vector<StoredAnnotationLayer>& stored) {
+    std::vector<std::unique_ptr<CDrawManager>> layers;
+    layers.reserve(stored.size());
+    for (const StoredAnnotationLayer& section : stored) {
+        auto layer = std::make_unique<CDrawManager>();
+        layer->m_strKey = section.key.c_str();
+        for (const StoredAnnotation& a : section.annotations)
+            layer->AddFromRecord(a.type.c_str(), a.points.c_str(), a.text.c_str(), a.height.c_str(),
+                                 a.colour.c_str(), a.width.c_str(), a.frame.c_str(), "", "1");
+        layers.push_back(std::move(layer));
+    }
+    return layers;
+}
