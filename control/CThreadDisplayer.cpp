@@ -68,7 +68,7 @@ DWORD CThreadDisplayer::Run() {
         if (m_notPlaying)
             break;
         if (gPlayKind != 0 && m_control->IsAtLastFrame()) {
-            m_control->PostMessage(WM_COMMAND, CMorvaneCtrl::kCmdPlayOnceEnded, 0);
+            m_control->PostPlayOnceEnded();
             break;
         }
     }
