@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "control/MFramePlayerRules.h"
+#include "platform/mfc/CPaintDC.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/resource_module.h"
@@ -19,21 +20,22 @@ constexpr DWORD kPush = kChild | WS_TABSTOP | BS_PUSHBUTTON;
 constexpr int kPlayerGap = 6;
 constexpr int kSliderPage = 10;
 
+// Laid out to fit the narrowest player (256 pixels) the dialog is shrunk to.
 constexpr DialogItem kItems[] = {
-    {"Button", "", CMFramesDlg::IDC_GROUP, kChild | BS_GROUPBOX, 0, 4, 0, 252, 46},
-    {"Button", "|<", CMFramesDlg::IDC_FIRST, kPush, 0, 10, 9, 20, 14},
-    {"Button", "<<", CMFramesDlg::IDC_PREVIOUS, kPush, 0, 32, 9, 20, 14},
-    {"Button", "|| >", CMFramesDlg::IDC_PLAY, kPush, 0, 54, 9, 20, 14},
-    {"Button", "[]", CMFramesDlg::IDC_STOP, kPush, 0, 76, 9, 20, 14},
-    {"Button", ">>", CMFramesDlg::IDC_NEXT, kPush, 0, 98, 9, 20, 14},
-    {"Button", ">|", CMFramesDlg::IDC_LAST, kPush, 0, 120, 9, 20, 14},
-    {"Button", "<<", CMFramesDlg::IDC_BACKWARD, kPush, 0, 10, 27, 20, 14},
-    {"Button", ">>", CMFramesDlg::IDC_FORWARD, kPush, 0, 32, 27, 20, 14},
-    {"msctls_trackbar32", "", CMFramesDlg::IDC_SPEED, kChild | WS_TABSTOP | TBS_HORZ, 0, 146, 8, 106, 14},
-    {"Static", "  1                50            100", static_cast<UINT>(-1), kChild | SS_LEFT, 0, 146, 22, 106, 8},
-    {"Edit", "1 (fps)", CMFramesDlg::IDC_FPS, kChild | WS_BORDER | ES_READONLY, 0, 58, 28, 40, 12},
-    {"Button", "Afficher les annotations", CMFramesDlg::IDC_TEXTS, kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 146,
-     32, 106, 10},
+    {"Button", "", CMFramesDlg::IDC_GROUP, kChild | BS_GROUPBOX, 0, 4, 0, 164, 82},
+    {"Button", "|<", CMFramesDlg::IDC_FIRST, kPush, 0, 8, 8, 20, 14},
+    {"Button", "<<", CMFramesDlg::IDC_PREVIOUS, kPush, 0, 30, 8, 20, 14},
+    {"Button", "|| >", CMFramesDlg::IDC_PLAY, kPush, 0, 52, 8, 20, 14},
+    {"Button", "[]", CMFramesDlg::IDC_STOP, kPush, 0, 74, 8, 20, 14},
+    {"Button", ">>", CMFramesDlg::IDC_NEXT, kPush, 0, 96, 8, 20, 14},
+    {"Button", ">|", CMFramesDlg::IDC_LAST, kPush, 0, 118, 8, 20, 14},
+    {"Button", "<<", CMFramesDlg::IDC_BACKWARD, kPush, 0, 8, 26, 20, 14},
+    {"Button", ">>", CMFramesDlg::IDC_FORWARD, kPush, 0, 30, 26, 20, 14},
+    {"Edit", "1 (fps)", CMFramesDlg::IDC_FPS, kChild | WS_BORDER | ES_READONLY, 0, 56, 27, 40, 12},
+    {"msctls_trackbar32", "", CMFramesDlg::IDC_SPEED, kChild | WS_TABSTOP | TBS_HORZ, 0, 6, 44, 126, 14},
+    {"Static", "  1                50            100", static_cast<UINT>(-1), kChild | SS_LEFT, 0, 8, 58, 124, 8},
+    {"Button", "Afficher les annotations", CMFramesDlg::IDC_TEXTS, kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 8,
+     68, 120, 10},
 };
 
 constexpr Dialog kDialogs[] = {
@@ -81,6 +83,10 @@ BOOL CMFramesDlg::CreatePlayerDialog(CWnd* parent) {
         return FALSE;
     ShowWindow(SW_SHOW);
     return TRUE;
+}
+
+void CMFramesDlg::OnPaint() {
+    CPaintDC dc(this);
 }
 
 int CMFramesDlg::GroupBottom() const {

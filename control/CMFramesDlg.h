@@ -40,7 +40,8 @@ public:
     int m_rows = 0;
 
 protected:
-    afx_msg void OnPaint() {}
+    // Paints nothing of its own; the paint DC validates the area.
+    afx_msg void OnPaint();
     afx_msg void OnPlayPause();
     afx_msg void OnStop();
     afx_msg void OnNext();

@@ -48,7 +48,6 @@ ON_MESSAGE(CWndMPlayer::kMsgFrameShown, OnFrameShown)
 END_MESSAGE_MAP()
 
 CWndMPlayer::CWndMPlayer() {
-    m_dib.SetUseDrawDib(FALSE);
     m_dib.SetTextManager(&m_texts);
 }
 
@@ -64,8 +63,13 @@ BOOL CWndMPlayer::CreatePlayer(CWnd* dialog, const RECT& rect, const char* path)
     m_dialog = dialog;
     m_path = path ? path : "";
     const char* cls = RegisterPlayerClass() ? kClassName : AfxRegisterWndClass(CS_DBLCLKS);
-    return Create(cls, "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, rect, dialog,
-                  kChildId);
+    if (!Create(cls, "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, rect, dialog,
+                kChildId))
+        return FALSE;
+    // Hidden until the file is read, which starts once the dialog is up.
+    ShowWindow(SW_HIDE);
+    SetTimer(kLoadTimer, kLoadDelayMs, nullptr);
+    return TRUE;
 }
 
 int CWndMPlayer::OnCreate(LPCREATESTRUCT lpCreateStruct) {
@@ -75,8 +79,6 @@ int CWndMPlayer::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     m_thread.Init(this);
     CClientDC dc(this);
     m_texts.CreateFonts(&dc);
-    ShowWindow(SW_HIDE);
-    SetTimer(kLoadTimer, kLoadDelayMs, nullptr);
     return 0;
 }
 
@@ -257,21 +259,22 @@ void CWndMPlayer::Draw(CDC* dc, bool forceLayout) {
     }
     const CSize size(static_cast<int>(m_imageWidth * m_zoom), static_cast<int>(m_imageHeight * m_zoom));
     m_drawnSize = size;
-    m_dib.DrawStretch(dc, m_offset.x, m_offset.y, m_offset.x + size.cx, m_offset.y + size.cy, 0, 0, m_imageWidth,
-                      m_imageHeight);
+    m_dib.Paint(dc, m_offset.x, m_offset.y, m_offset.x + size.cx, m_offset.y + size.cy);
     if (!m_showTexts)
         return;
     m_texts.Draw(kTextLevel, dc, kWindowValues);
     char counter[32];
     std::snprintf(counter, sizeof counter, "%d/%d", m_currentFrame, m_frames);
+    // Top centre, clear of the corner texts.
+    const int x = client.Width() / 2 - 12;
     dc->SetBkMode(TRANSPARENT);
     if (!m_counterText.IsEmpty()) {
         dc->SetTextColor(kBlack);
-        dc->TextOut(4, 4, m_counterText, m_counterText.GetLength());
+        dc->TextOut(x, 4, m_counterText, m_counterText.GetLength());
     }
     m_counterText = counter;
     dc->SetTextColor(kWhite);
-    dc->TextOut(4, 4, m_counterText, m_counterText.GetLength());
+    dc->TextOut(x, 4, m_counterText, m_counterText.GetLength());
 }
 
 void CWndMPlayer::OnPaint() {

@@ -1,6 +1,8 @@
 // The multi-frame player: its size and interval rules, and the dialog driven through its buttons: one dialog
 // per file, nine at most, a closed one reused, stepping past the ends, and the player's thread stopped
 // whenever its window goes.
+#include <cmath>
+
 #include "control/CMFramesDlg.h"
 #include "control/MFramePlayerRules.h"
 #include "platform/ui/winuser.h"
@@ -164,16 +166,22 @@ TEST_F(MFramesDialogs, ThePlayerFitsTheSampleRunBelowItsButtons) {
     RECT area;
     ::GetClientRect(player->m_hWnd, &area);
     EXPECT_GE(area.bottom, 256);
-    EXPECT_FLOAT_EQ(player->GetFitZoom(), 4.0f) << "64 x 64 in at least 256 x 256";
+    // The fit of 64 x 64 into the client area (the scroll bar takes its width), to one decimal.
+    const float zoom = std::round(std::min(area.right, area.bottom) / 64.0f * 10.0f) / 10.0f;
+    EXPECT_FLOAT_EQ(player->GetFitZoom(), zoom);
     Click(dialog, CMFramesDlg::IDC_FIRST);
     const std::string png = uitest::GrabToPng(dialog->m_hWnd, "mframes_player_dialog");
     EXPECT_FALSE(png.empty());
-    // Frame 1's disc at (16, 32) of the image, zoomed 4 times from the image's offset.
-    const int left = (area.right - 256) / 2;
-    const int top = (area.bottom - 256) / 2;
-    EXPECT_GT(GetRValue(uitest::GrabPixel(player->m_hWnd, left + 16 * 4 + 2, top + 32 * 4 + 2)), 180);
-    EXPECT_LT(GetRValue(uitest::GrabPixel(player->m_hWnd, left + 44 * 4 + 2, top + 32 * 4 + 2)), 100)
-        << "not yet where frame 8 has it";
+    // Frame 1's disc at (16, 32) of the image; frame 8 has it at (44, 32).
+    const int side = static_cast<int>(64 * zoom);
+    const int left = (area.right - side) / 2;
+    const int top = (area.bottom - side) / 2;
+    auto at = [&](int x, int y) {
+        return GetRValue(uitest::GrabPixel(player->m_hWnd, left + static_cast<int>(x * zoom),
+                                           top + static_cast<int>(y * zoom)));
+    };
+    EXPECT_GT(at(16, 32), 180);
+    EXPECT_LT(at(44, 32), 100);
 }
 
 TEST_F(MFramesPlayerThreads, ClosingOrCleaningDialogsWhilePlayingStopsTheirThreads) {
