@@ -9,10 +9,9 @@
 #include <memory>
 
 #include "bench/BenchSupport.h"
+#include "bench/OffscreenSurface.h"
 #include "control/CMorvane.h"
 #include "pixels/CMultiFrameLoader.h"
-#include "platform/gdi/bitmaps.h"
-#include "platform/gdi/dc.h"
 #include "platform/win32/paths.h"
 
 namespace {
@@ -26,37 +25,9 @@ double Seconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
 
-// A 32-bit off-screen surface of the viewport's size.
-class Surface {
-public:
-    Surface() {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = kViewport;
-        info.bmiHeader.biHeight = -kViewport;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        m_bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        m_dc = CreateCompatibleDC(nullptr);
-        m_old = SelectObject(m_dc, m_bitmap);
-    }
-    ~Surface() {
-        SelectObject(m_dc, m_old);
-        DeleteDC(m_dc);
-        DeleteObject(m_bitmap);
-    }
-    CDC* dc() const { return CDC::FromHandle(m_dc); }
-
-private:
-    HBITMAP m_bitmap = nullptr;
-    HDC m_dc = nullptr;
-    HGDIOBJ m_old = nullptr;
-};
-
 void Play(benchmark::State& state, const bench::Image& image) {
     const std::string path = winpath::FromNative(bench::File(image));
-    Surface surface;
+    bench::OffscreenSurface surface{kViewport};
     CMultiFrameLoader loader;
     CMorvane engine;
     int frames = 0, width = 0, centre = 0;
@@ -102,7 +73,10 @@ void Play(benchmark::State& state, const bench::Image& image) {
 } // namespace
 
 BENCHMARK_CAPTURE(Play, native, bench::kRun300)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
-BENCHMARK_CAPTURE(Play, jpeg_lossless, bench::kRun300Jpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK_CAPTURE(Play, jpeg_lossless, bench::kRun300Jpeg)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2);
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -111,7 +85,8 @@ int main(int argc, char** argv) {
     bench::RatioReporter reporter;
     if (!bench::Run(argc, argv, reporter))
         return 1;
-    for (const char* name : {"Play/native/min_time:2.000/real_time", "Play/jpeg_lossless/min_time:2.000/real_time"}) {
+    for (const char* name :
+         {"Play/native/min_time:2.000/real_time", "Play/jpeg_lossless/min_time:2.000/real_time"}) {
         const double median = reporter.Median(name);
         if (median > 0)
             std::printf("%-44s %.1f frames/s sustained, goal %.0f (%s)\n", name, 1.0 / median, kGoalFps,

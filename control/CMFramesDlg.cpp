@@ -33,9 +33,10 @@ constexpr DialogItem kItems[] = {
     {"Button", ">>", CMFramesDlg::IDC_FORWARD, kPush, 0, 30, 26, 20, 14},
     {"Edit", "1 (fps)", CMFramesDlg::IDC_FPS, kChild | WS_BORDER | ES_READONLY, 0, 56, 27, 40, 12},
     {"msctls_trackbar32", "", CMFramesDlg::IDC_SPEED, kChild | WS_TABSTOP | TBS_HORZ, 0, 6, 44, 126, 14},
-    {"Static", "  1                50            100", static_cast<UINT>(-1), kChild | SS_LEFT, 0, 8, 58, 124, 8},
-    {"Button", "Afficher les annotations", CMFramesDlg::IDC_TEXTS, kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 8,
-     68, 120, 10},
+    {"Static", "  1                50            100", static_cast<UINT>(-1), kChild | SS_LEFT, 0, 8, 58, 124,
+     8},
+    {"Button", "Afficher les annotations", CMFramesDlg::IDC_TEXTS, kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0,
+     8, 68, 120, 10},
 };
 
 constexpr Dialog kDialogs[] = {

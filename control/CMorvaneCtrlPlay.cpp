@@ -29,6 +29,8 @@ bool CMorvaneCtrl::HasLoaderImage() const {
 int CMorvaneCtrl::GetFrameTotal() const {
     if (!HasLoaderImage())
         return 0;
+    // The count is read from the dataset, which a frame read of the display thread may be changing.
+    CSingleLock lock(&m_engine->m_engineLock, TRUE);
     return std::max(m_loader.GetFrameCount(), 1);
 }
 

@@ -36,7 +36,8 @@ DWORD PlayerFrameInterval(const DcmData* data, DWORD current) {
     if (!data)
         return current;
     const IOD* pointer = data->FindElt(tags::kFrameIncrementPointer);
-    if (!pointer || pointer->m_vr != VR_AT || pointer->m_length < 4 || pointer->m_length == IOD::kUndefinedLength)
+    if (!pointer || pointer->m_vr != VR_AT || pointer->m_length < 4 ||
+        pointer->m_length == IOD::kUndefinedLength)
         return current;
     double value = 0;
     if (pointer->m_atGroup == tags::kFrameTime.group && pointer->m_atElement == tags::kFrameTime.element)

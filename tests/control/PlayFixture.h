@@ -66,8 +66,8 @@ protected:
         gDictionary.Clear();
         ASSERT_TRUE(gDictionary.Load());
         MorvaneModuleStart();
-        ASSERT_TRUE(m_host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 320, 280,
-                                    nullptr, nullptr));
+        ASSERT_TRUE(m_host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 320,
+                                    280, nullptr, nullptr));
         m_ctrl = new CMorvaneCtrl;
         const RECT rect{0, 0, 256, 256};
         HWND hwnd = nullptr;
@@ -100,7 +100,9 @@ protected:
         std::ofstream(m_temp / name, std::ios::binary) << RunBytes(frames);
         return winpath::FromNative(m_temp / name);
     }
-    static std::string SampleXa() { return winpath::FromNative(std::string(GALDRIC_DISC_DIR) + "/DICOM/P2/ST1/SE1/IM1"); }
+    static std::string SampleXa() {
+        return winpath::FromNative(std::string(GALDRIC_DISC_DIR) + "/DICOM/P2/ST1/SE1/IM1");
+    }
 
     std::vector<FrameEvent> TakeEvents() {
         std::lock_guard<std::mutex> guard(m_lock);

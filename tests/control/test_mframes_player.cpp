@@ -38,9 +38,9 @@ std::string AtValue(uint16_t group, uint16_t element) {
 TEST_F(MFramesPlayer, IntervalRuleOfThePlayer) {
     const struct {
         const char* name;
-        const char* frameTime;  // null: absent
-        const char* rate;       // null: absent
-        int pointer;            // 0: none, 1: Frame Time, 2: the rate
+        const char* frameTime; // null: absent
+        const char* rate;      // null: absent
+        int pointer;           // 0: none, 1: Frame Time, 2: the rate
         DWORD interval;
         int slider;
     } rows[] = {
@@ -63,12 +63,14 @@ TEST_F(MFramesPlayer, IntervalRuleOfThePlayer) {
             if (r.frameTime)
                 d.Text(0x0018, 0x1063, "DS", r.frameTime);
             if (r.pointer)
-                d.Element(0x0028, 0x0009, "AT", AtValue(r.pointer == 1 ? 0x0018 : 0x0008, r.pointer == 1 ? 0x1063 : 0x2144));
+                d.Element(0x0028, 0x0009, "AT",
+                          AtValue(r.pointer == 1 ? 0x0018 : 0x0008, r.pointer == 1 ? 0x1063 : 0x2144));
         };
         std::ofstream(m_temp / "rule.dcm", std::ios::binary | std::ios::trunc) << ImageFile(s);
         DcmData* data = nullptr;
-        ASSERT_NE(LoadDicomImage(winpath::FromNative(m_temp / "rule.dcm").c_str(), &data, 1, nullptr, nullptr, 1),
-                  nullptr)
+        ASSERT_NE(
+            LoadDicomImage(winpath::FromNative(m_temp / "rule.dcm").c_str(), &data, 1, nullptr, nullptr, 1),
+            nullptr)
             << r.name;
         const DWORD interval = PlayerFrameInterval(data, CWndMPlayer::kStartIntervalMs);
         delete data;
@@ -97,8 +99,9 @@ protected:
     }
     // Loaded after the player's 500 ms, then stopped.
     static bool LoadedAndStopped(CMFramesDlg* dialog) {
-        if (!dialog || !dialog->GetPlayer() ||
-            !PumpUntil([dialog] { return dialog->GetPlayer()->IsLoaded() && dialog->GetPlayer()->IsPlaying(); }))
+        if (!dialog || !dialog->GetPlayer() || !PumpUntil([dialog] {
+                return dialog->GetPlayer()->IsLoaded() && dialog->GetPlayer()->IsPlaying();
+            }))
             return false;
         Click(dialog, CMFramesDlg::IDC_STOP);
         return !dialog->GetPlayer()->IsPlaying();
@@ -114,7 +117,8 @@ TEST_F(MFramesDialogs, OneDialogPerFileNineAtMostAndAClosedOneIsReused) {
     ASSERT_NE(Slot(0), nullptr);
     EXPECT_EQ(Slot(1), nullptr) << "the same file twice opens one dialog";
     for (int i = 1; i < kMultiFrameDialogSlots; ++i)
-        ASSERT_TRUE(LaunchMultiFramePlayer(PutRun("run" + std::to_string(i) + ".dcm", 3).c_str(), 16, 16, m_ctrl));
+        ASSERT_TRUE(
+            LaunchMultiFramePlayer(PutRun("run" + std::to_string(i) + ".dcm", 3).c_str(), 16, 16, m_ctrl));
     EXPECT_FALSE(LaunchMultiFramePlayer(PutRun("tenth.dcm", 3).c_str(), 16, 16, m_ctrl));
     CMFramesDlg* first = Slot(0);
     ::SendMessageA(first->m_hWnd, WM_CLOSE, 0, 0);
@@ -139,8 +143,8 @@ TEST_F(MFramesDialogs, StepsWrapAtTheEndsAndBackwardPlayGoesFromTheFirstToTheLas
         int button;
         int frame;
     } steps[] = {
-        {CMFramesDlg::IDC_FIRST, 1},    {CMFramesDlg::IDC_PREVIOUS, 3}, {CMFramesDlg::IDC_NEXT, 1},
-        {CMFramesDlg::IDC_LAST, 3},     {CMFramesDlg::IDC_NEXT, 1},     {CMFramesDlg::IDC_NEXT, 2},
+        {CMFramesDlg::IDC_FIRST, 1}, {CMFramesDlg::IDC_PREVIOUS, 3}, {CMFramesDlg::IDC_NEXT, 1},
+        {CMFramesDlg::IDC_LAST, 3},  {CMFramesDlg::IDC_NEXT, 1},     {CMFramesDlg::IDC_NEXT, 2},
     };
     for (const auto& s : steps) {
         Click(dialog, s.button);

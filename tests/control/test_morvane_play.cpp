@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "dicomlib/CLangFile.h"
-#include "platform/win32/threads.h"
 #include "platform/ui/winuser.h"
 #include "platform/win32/msgbox.h"
+#include "platform/win32/threads.h"
 #include "tests/control/PlayFixture.h"
 
 namespace playtest {
@@ -30,8 +30,7 @@ TEST_F(MorvanePlay, PlayOnceShowsEveryFrameThenEndsOnTheLastWithFlagOne) {
     ASSERT_EQ(m_ctrl->PlayRealTimeXA(), 1);
     EXPECT_EQ(m_ctrl->IsPlayMFrameActive(), TRUE);
     ASSERT_TRUE(PumpUntilStopped());
-    EXPECT_EQ(TakeEvents(),
-              (std::vector<FrameEvent>{Shown(2), Shown(3), Shown(4), Shown(5), {" ", 1, 5}}));
+    EXPECT_EQ(TakeEvents(), (std::vector<FrameEvent>{Shown(2), Shown(3), Shown(4), Shown(5), {" ", 1, 5}}));
     EXPECT_EQ(m_ctrl->IsPlayMFrameActive(), FALSE) << "a run that ended by itself leaves the play mode";
     EXPECT_EQ(m_ctrl->GetEngine().GetDrawMode(), CMorvane::DRAW_OFFSCREEN);
     EXPECT_EQ(::GetScrollPos(m_ctrl->m_hWnd, SB_VERT), 5);
@@ -109,7 +108,7 @@ TEST_F(MorvanePlay, ManualStepsWithAndWithoutWrap) {
         LONG result;
         int shown;
     } rows[] = {
-        {2, true, FALSE, 1, 3}, {5, true, FALSE, 0, 5}, {5, true, TRUE, 1, 1},
+        {2, true, FALSE, 1, 3},  {5, true, FALSE, 0, 5},  {5, true, TRUE, 1, 1},
         {3, false, FALSE, 1, 2}, {1, false, FALSE, 0, 1}, {1, false, TRUE, 1, 5},
     };
     for (const auto& r : rows) {
@@ -117,11 +116,13 @@ TEST_F(MorvanePlay, ManualStepsWithAndWithoutWrap) {
         PumpPending();
         TakeEvents();
         const LONG result = r.next ? m_ctrl->NextXAFrame(r.wrap) : m_ctrl->PreviousXAFrame(r.wrap);
-        const std::string what = std::to_string(r.from) + (r.next ? " next" : " previous") + (r.wrap ? " wrap" : "");
+        const std::string what =
+            std::to_string(r.from) + (r.next ? " next" : " previous") + (r.wrap ? " wrap" : "");
         EXPECT_EQ(result, r.result) << what;
         EXPECT_EQ(m_ctrl->GetShownFrame(), r.shown) << what;
         EXPECT_EQ(::GetScrollPos(m_ctrl->m_hWnd, SB_VERT), r.shown) << what;
-        EXPECT_EQ(TakeEvents(), r.result ? std::vector<FrameEvent>{Shown(r.shown)} : std::vector<FrameEvent>{})
+        EXPECT_EQ(TakeEvents(),
+                  r.result ? std::vector<FrameEvent>{Shown(r.shown)} : std::vector<FrameEvent>{})
             << what;
     }
 }
@@ -154,8 +155,9 @@ TEST_F(MorvanePlay, ScrollCodesMoveThroughTheFrames) {
         int position;
         int shown;
     } rows[] = {
-        {3, SB_THUMBTRACK, 0, 1}, {3, SB_THUMBTRACK, 9, 5}, {3, SB_THUMBTRACK, 4, 4}, {5, SB_LINEDOWN, 0, 5},
-        {3, SB_LINEDOWN, 0, 4},   {3, SB_PAGEUP, 0, 2},     {1, SB_LINEUP, 0, 1},     {3, SB_THUMBPOSITION, 1, 3},
+        {3, SB_THUMBTRACK, 0, 1}, {3, SB_THUMBTRACK, 9, 5},    {3, SB_THUMBTRACK, 4, 4},
+        {5, SB_LINEDOWN, 0, 5},   {3, SB_LINEDOWN, 0, 4},      {3, SB_PAGEUP, 0, 2},
+        {1, SB_LINEUP, 0, 1},     {3, SB_THUMBPOSITION, 1, 3},
     };
     for (const auto& r : rows) {
         GoTo(r.from);
@@ -166,7 +168,8 @@ TEST_F(MorvanePlay, ScrollCodesMoveThroughTheFrames) {
         const std::string what = std::to_string(r.from) + " code " + std::to_string(r.code);
         EXPECT_EQ(m_ctrl->GetShownFrame(), r.shown) << what;
         EXPECT_EQ(::GetScrollPos(m_ctrl->m_hWnd, SB_VERT), r.shown) << what;
-        EXPECT_EQ(TakeEvents(), r.shown != r.from ? std::vector<FrameEvent>{Shown(r.shown)} : std::vector<FrameEvent>{})
+        EXPECT_EQ(TakeEvents(),
+                  r.shown != r.from ? std::vector<FrameEvent>{Shown(r.shown)} : std::vector<FrameEvent>{})
             << what;
     }
 }
@@ -188,10 +191,11 @@ TEST_F(MorvanePlay, ASingleFramePlaysOnlyWhenThePlayKindIsNotZero) {
 TEST_F(MorvanePlay, TheVideoExportSaysItIsNotAvailable) {
     static std::vector<std::string> boxes;
     boxes.clear();
-    const platform::MessageBoxPresenter previous = platform::SetMessageBoxPresenter([](HWND, LPCSTR text, LPCSTR, UINT) {
-        boxes.push_back(text);
-        return IDOK;
-    });
+    const platform::MessageBoxPresenter previous =
+        platform::SetMessageBoxPresenter([](HWND, LPCSTR text, LPCSTR, UINT) {
+            boxes.push_back(text);
+            return IDOK;
+        });
     ASSERT_EQ(m_ctrl->BuildBitmapFromFile(PutRun("one.dcm", 1).c_str(), TRUE, 0, FALSE), 0);
     EXPECT_EQ(m_ctrl->CreateAVIFile(), FALSE);
     ASSERT_EQ(m_ctrl->BuildBitmapFromFile(PutRun("run.dcm", 5).c_str(), TRUE, 0, FALSE), 0);
@@ -200,8 +204,9 @@ TEST_F(MorvanePlay, TheVideoExportSaysItIsNotAvailable) {
     EXPECT_EQ(m_ctrl->IsCreatingAVIFileActive(), FALSE);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_temp.path()), {}), before);
     platform::SetMessageBoxPresenter(previous);
-    EXPECT_EQ(boxes, (std::vector<std::string>{gLangFile.GetText("MsgMorvaneCtrl_imagenotmultiframe").GetString(),
-                                               gLangFile.GetText("MsgMorvaneCtrl_videoexport_unavailable").GetString()}));
+    EXPECT_EQ(boxes, (std::vector<std::string>{
+                         gLangFile.GetText("MsgMorvaneCtrl_imagenotmultiframe").GetString(),
+                         gLangFile.GetText("MsgMorvaneCtrl_videoexport_unavailable").GetString()}));
 }
 
 // The mark of each frame of the sample run: the x of the moving disc's bright pixels, in the control.
