@@ -7,46 +7,17 @@
 #include <memory>
 
 #include "bench/BenchSupport.h"
+#include "bench/OffscreenSurface.h"
 #include "control/CMorvane.h"
 #include "dicomlib/DcmData.h"
 #include "measure/CDrawManager.h"
 #include "pixels/LoadDicomImage.h"
-#include "platform/gdi/bitmaps.h"
-#include "platform/gdi/dc.h"
 #include "platform/win32/paths.h"
 
 namespace {
 
 constexpr int kViewport = 1024;
 constexpr double kFrameSeconds = 1.0 / 60;
-
-// A 32-bit off-screen surface of the viewport's size.
-class Surface {
-public:
-    Surface() {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = kViewport;
-        info.bmiHeader.biHeight = -kViewport;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        m_bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        m_dc = CreateCompatibleDC(nullptr);
-        m_old = SelectObject(m_dc, m_bitmap);
-    }
-    ~Surface() {
-        SelectObject(m_dc, m_old);
-        DeleteDC(m_dc);
-        DeleteObject(m_bitmap);
-    }
-    CDC* dc() const { return CDC::FromHandle(m_dc); }
-
-private:
-    HBITMAP m_bitmap = nullptr;
-    HDC m_dc = nullptr;
-    HGDIOBJ m_old = nullptr;
-};
 
 // An engine showing the image fitted into the viewport.
 struct View {
@@ -63,7 +34,7 @@ struct View {
     }
     ~View() { engine.Clear(); }
 
-    Surface surface;
+    bench::OffscreenSurface surface{kViewport};
     std::unique_ptr<DcmData> data;
     CMorvane engine;
     bool ok = false;

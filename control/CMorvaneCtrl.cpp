@@ -65,6 +65,13 @@ ON_WM_ERASEBKGND()
 ON_WM_DESTROY()
 ON_WM_SETFOCUS()
 ON_WM_KILLFOCUS()
+ON_WM_VSCROLL()
+ON_COMMAND(CMorvaneCtrl::kCmdFrameShown, OnFrameShown)
+ON_COMMAND(CMorvaneCtrl::kCmdPlayOnceEnded, OnPlayOnceEnded)
+ON_COMMAND(CMorvaneCtrl::kCmdLaunchPlayer, OnLaunchPlayer)
+ON_COMMAND(CMorvaneCtrl::kCmdCreateVideo, OnCreateVideo)
+ON_UPDATE_COMMAND_UI(CMorvaneCtrl::kCmdLaunchPlayer, OnUpdateLaunchPlayer)
+ON_UPDATE_COMMAND_UI(CMorvaneCtrl::kCmdCreateVideo, OnUpdateCreateVideo)
 END_MESSAGE_MAP()
 
 CMorvaneCtrl::CMorvaneCtrl() : m_engine(std::make_unique<CMorvane>()) {
@@ -96,6 +103,8 @@ CMorvaneCtrl::CMorvaneCtrl() : m_engine(std::make_unique<CMorvane>()) {
 }
 
 CMorvaneCtrl::~CMorvaneCtrl() {
+    // The display thread paints through the engine: it ends before anything goes.
+    EndDisplayThread();
     // The engine goes before the loader's dataset it may still point at.
     m_engine->SetControl(nullptr);
     m_engine.reset();
@@ -254,6 +263,9 @@ BOOL CMorvaneCtrl::OnEraseBkgnd(CDC*) {
 }
 
 void CMorvaneCtrl::OnDestroy() {
+    // The display thread paints into this window and posts to it. It never waits for this thread, so the
+    // join cannot deadlock.
+    EndDisplayThread();
     if (m_dropTarget) {
         RevokeDragDrop(m_hWnd);
         m_dropTarget.Release();

@@ -4,10 +4,14 @@
 // host through its dispatch interface and events (MorvaneTables.h).
 //
 // Members whose work is not built yet answer E_NOTIMPL to the host, so a host never takes them for done.
+#include <atomic>
+#include <deque>
 #include <memory>
+#include <mutex>
 
 #include "control/CMorvane.h"
 #include "control/CMorvaneDropTarget.h"
+#include "control/CThreadDisplayer.h"
 #include "control/MorvaneEngineHost.h"
 #include "control/MorvaneTables.h"
 #include "dicomlib/CDicomObject.h"
@@ -157,6 +161,53 @@ public:
     void Refresh();
     void AboutBox() {}
 
+    // ---- playback of multi-frame images (CMorvaneCtrlPlay.cpp)
+    static constexpr UINT kCmdPlayOnceEnded = 32807;
+    static constexpr UINT kCmdFrameShown = 32808;
+    static constexpr UINT kCmdLaunchPlayer = 32798;
+    static constexpr UINT kCmdCreateVideo = 32799;
+    LONG PlayRealTimeXA();
+    void StopPlayImageMultiframe();
+    BOOL IsPlayMFrameActive() { return m_engine->m_realTimePlayback; }
+    BOOL IsMultiFrame();
+    LONG NextXAFrame(BOOL wrap);
+    LONG PreviousXAFrame(BOOL wrap);
+    LONG GetXASpeed();
+    void SetXASpeed(LONG delayMs);
+    LONG GetXACurrentSpeed();
+    BYTE GetPlayKind() { return gPlayKind; }
+    void SetPlayKind(BYTE kind);
+    LONG GetNbrZoom() { return m_engine->m_coarseSteps; }
+    void SetNbrZoom(LONG steps);
+    void SetModPlay(SHORT mode);
+    void SetStatOfflagModCine(LONG state) { m_cineState = state; }
+    void SetStatforModCinema(SHORT state) { m_cineState = state; }
+    void SetModCin(BOOL on) { m_cineByte = on ? 1 : 0; }
+    void AnnulerScroll(BOOL on) { m_cancelScroll = on ? TRUE : FALSE; }
+    void SetPlayManualScroll(BOOL on) { gPlayManualScroll = on ? TRUE : FALSE; }
+    void BuildBmpForCineMode(LONGLONG dataset);
+    BOOL LaunchMFrame();
+    BOOL IsMFPlayerDlgLauched();
+    void CleanMFrameRes();
+    BOOL CreateAVIFile();
+    BOOL IsCreatingAVIFileActive() { return FALSE; }
+
+    // Stops a playback and joins the display thread before the dataset changes: 1 when it was playing.
+    int StopDisplayThread();
+    // The display thread's steps: the next frame read (outside the frame-cache lock), then switched and
+    // painted (under it).
+    BOOL PrepareNextFrame();
+    BOOL ShowNextFrame(BOOL paint, BOOL wrap);
+    // Frame n (clamped) shown and painted, its news posted; the scroll bar's step.
+    BOOL ShowFrame(int frame);
+    BOOL IsAtLastFrame();
+    // The display thread's end of a play-once run: command 32807 posted.
+    void PostPlayOnceEnded();
+    int GetShownFrame();
+    DWORD GetFrameDelay() const { return m_frameDelayMs; }
+    BOOL IsPlaying() const { return m_displayThread.m_notPlaying == 0; }
+    CThreadDisplayer& GetDisplayThread() { return m_displayThread; }
+
     MORVANE_DISPATCH_PENDING(MORVANE_PENDING_ROW)
 
     GALDRIC_DISPATCH_MAP(CMorvaneCtrl, MORVANE_DISPATCH)
@@ -217,6 +268,13 @@ protected:
     afx_msg void OnDestroy();
     afx_msg void OnSetFocus(CWnd* pOldWnd);
     afx_msg void OnKillFocus(CWnd* pNewWnd);
+    afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    afx_msg void OnFrameShown();
+    afx_msg void OnPlayOnceEnded();
+    afx_msg void OnLaunchPlayer() { LaunchMFrame(); }
+    afx_msg void OnCreateVideo() { CreateAVIFile(); }
+    afx_msg void OnUpdateLaunchPlayer(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateCreateVideo(CCmdUI* pCmdUI);
     // The client area without an image.
     void DrawBackground(CDC* pDC);
 
@@ -242,6 +300,21 @@ private:
     void ReadPredefinedTexts();
     void ReadRegistry(ControlSharedState& shared);
     void WriteSizes(const ControlSharedState& shared);
+    // Playback helpers.
+    bool HasLoaderImage() const;
+    int GetFrameTotal() const;
+    BOOL LoadFrameWithMask(int frame);
+    // Frame n into the display bitmap under the frame-cache and engine locks, painted when asked; FALSE
+    // when nothing changed.
+    BOOL SwitchFrame(int frame, BOOL paint);
+    // A manual step to frame n: shown, painted, NewFrame fired and the scroll bar moved.
+    LONG StepToFrame(int frame);
+    void NoteFrameShown(int frame);
+    void FireFrameStatus(int frame);
+    void MoveFrameScroll(int frame);
+    // Joins the display thread; the engine keeps its play settings.
+    void EndDisplayThread();
+    void ResetAfterPlay();
 
     ControlState m_state;
     std::unique_ptr<CMorvane> m_engine;
@@ -253,7 +326,7 @@ private:
     double m_calibration[3] = {0, 0, 0};
     CString m_calibrationText;
     DcmData* m_dataset = nullptr; // the current dataset; the host's or the loader's, never the control's
-    DWORD m_frameDelayMs = kDefaultFrameDelayMs;
+    std::atomic<DWORD> m_frameDelayMs{kDefaultFrameDelayMs}; // read by the display thread
     SHORT m_controlStat = 1; // the host deletes a viewport's dataset when it reads 0
     BOOL m_modified = FALSE;
     BOOL m_changeContrastForNewImage = FALSE;
@@ -266,4 +339,14 @@ private:
     UINT m_msgHideShowPrint = 0;
     UINT m_msgLoadToPrint = 0;
     CComPtr<CMorvaneDropTarget> m_dropTarget; // registered for the window while it exists
+    // Playback: the display thread, the lock of the frame switch and the frames shown but not yet told.
+    CThreadDisplayer m_displayThread;
+    CCriticalSection m_frameCacheLock;
+    std::mutex m_shownLock;
+    std::deque<int> m_shownFrames;
+    LONG m_cineState = 0;
+    int m_savedZoomSteps = 0;
+    BYTE m_cineByte = 0;
+    BOOL m_cancelScroll = FALSE;
+    std::atomic<bool> m_runEnded{false}; // a play-once run ended and its 32807 is not handled yet
 };

@@ -61,6 +61,7 @@ void CMorvaneCtrl::BuildBitmapFromDcmData(LONGLONG dataset, SHORT index, LPCSTR 
     // so the control never keeps a dataset the host has freed.
     if (data == m_dataset && identity.m_InstanceUID == m_state.m_sopUid)
         return;
+    StopDisplayThread();
     if (IsViewerMode())
         data->m_reducedCompanion = 0;
     DcmData* previous = m_engine->m_data;
@@ -95,6 +96,7 @@ void CMorvaneCtrl::LayerTakesDataset(DcmData* data) {
 BOOL CMorvaneCtrl::ShowDataset(DcmData* data, const char* path, BOOL draw) {
     if (!data || !path)
         return FALSE;
+    StopDisplayThread();
     CDicomObject identity;
     identity.SetFromDcmData(data);
     identity.m_Path = path;
@@ -174,7 +176,8 @@ SHORT CMorvaneCtrl::BuildBitmapFromFile(LPCSTR path, BOOL draw, LONG frame, BOOL
 
 SHORT CMorvaneCtrl::LoadAndShow(const char* file, BOOL companion, LONG frame, BOOL draw, bool fromHost) {
     // Nothing may point at the loader's dataset once it closes it to read the next file: no paint, no
-    // failure path, no later call touches a freed dataset.
+    // failure path, no later call touches a freed dataset; a playback ends first.
+    StopDisplayThread();
     m_engine->Clear();
     m_engine->m_data = nullptr;
     m_dataset = nullptr;
@@ -249,6 +252,7 @@ void CMorvaneCtrl::SetAll(LPCSTR path, LPCSTR sopUid, LPCSTR seriesUid, LONG coa
 void CMorvaneCtrl::ClearBitmap() {
     if (!m_state.m_imageLoaded)
         return;
+    StopDisplayThread();
     if (m_hWnd)
         KillTimer(1);
     m_engine->Clear();
@@ -267,6 +271,7 @@ void CMorvaneCtrl::ClearBitmap() {
 }
 
 BOOL CMorvaneCtrl::UpdateLocalAdresses(LONGLONG, SHORT) {
+    StopDisplayThread();
     m_engine->m_data = nullptr;
     return TRUE;
 }

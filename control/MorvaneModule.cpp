@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "control/CMFramesDlg.h"
 #include "dicomlib/CLogFile.h"
 
 namespace {
@@ -48,6 +49,8 @@ void MorvaneModuleStart() {
 }
 
 void MorvaneModuleEnd() {
+    // Player dialogs still open go while the windowing still runs: their threads paint into them.
+    CleanMultiFramePlayers();
     gModule.reset();
 }
 

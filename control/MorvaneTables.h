@@ -19,6 +19,31 @@ inline constexpr IID DIID__DMorvane = {
 inline constexpr IID DIID__DMorvaneEvents = {
     0x6A1C52E3, 0x3B7D, 0x4F21, {0x8E, 0x94, 0x1C, 0x0D, 0x2B, 0x3A, 0x4F, 0x60}};
 
+// The playback members.
+#define MORVANE_DISPATCH_PLAY(X)                                                                             \
+    X(19, Method, SetModPlay, VT_EMPTY, VT_I2)                                                               \
+    X(53, Method, SetStatOfflagModCine, VT_EMPTY, VT_I4)                                                     \
+    X(62, Method, SetStatforModCinema, VT_EMPTY, VT_I2)                                                      \
+    X(92, Method, StopPlayImageMultiframe, VT_EMPTY)                                                         \
+    X(93, Method, IsPlayMFrameActive, VT_BOOL)                                                               \
+    X(94, Method, CreateAVIFile, VT_BOOL)                                                                    \
+    X(95, Method, IsMultiFrame, VT_BOOL)                                                                     \
+    X(96, Method, IsCreatingAVIFileActive, VT_BOOL)                                                          \
+    X(98, Method, LaunchMFrame, VT_BOOL)                                                                     \
+    X(99, Method, IsMFPlayerDlgLauched, VT_BOOL)                                                             \
+    X(100, Method, CleanMFrameRes, VT_EMPTY)                                                                 \
+    X(128, Method, PlayRealTimeXA, VT_I4)                                                                    \
+    X(129, Method, NextXAFrame, VT_I4, VT_BOOL)                                                              \
+    X(130, Method, PreviousXAFrame, VT_I4, VT_BOOL)                                                          \
+    X(132, Property, XASpeed, VT_I4)                                                                         \
+    X(133, Property, NbrZoom, VT_I4)                                                                         \
+    X(134, Property, PlayKind, VT_UI1)                                                                       \
+    X(157, Method, GetXACurrentSpeed, VT_I4)                                                                 \
+    X(164, Method, BuildBmpForCineMode, VT_EMPTY, VT_I8)                                                     \
+    X(166, Method, SetModCin, VT_EMPTY, VT_BOOL)                                                             \
+    X(189, Method, AnnulerScroll, VT_EMPTY, VT_BOOL)                                                         \
+    X(192, Method, SetPlayManualScroll, VT_EMPTY, VT_BOOL)
+
 // Members the control carries out.
 #define MORVANE_DISPATCH_BUILT(X)                                                                            \
     X(5, Property, LockingStat, VT_BOOL)                                                                     \
@@ -68,7 +93,8 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(182, Method, BuildDcmDATA_SANS_BUFFER, VT_EMPTY, VT_I8)                                                \
     X(199, Method, DisableAllProjections, VT_EMPTY, VT_BOOL)                                                 \
     X(DISPID_REFRESH, Method, Refresh, VT_EMPTY)                                                             \
-    X(DISPID_ABOUTBOX, Method, AboutBox, VT_EMPTY)
+    X(DISPID_ABOUTBOX, Method, AboutBox, VT_EMPTY)                                                           \
+    MORVANE_DISPATCH_PLAY(X)
 
 // Members whose work is not built yet: each answers E_NOTIMPL.
 #define MORVANE_DISPATCH_PENDING(X)                                                                          \
@@ -78,7 +104,6 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(4, Property, AnnotateLevel, VT_BSTR)                                                                   \
     X(16, Property, LoupeQuality, VT_BOOL)                                                                   \
     X(18, Method, FreeBuffer32Pixel, VT_EMPTY, VT_I8)                                                        \
-    X(19, Method, SetModPlay, VT_EMPTY, VT_I2)                                                               \
     X(20, Method, SetFocusOLE, VT_EMPTY)                                                                     \
     X(21, Method, SupAnnotation, VT_EMPTY, VT_BOOL)                                                          \
     X(22, Method, InverserImage, VT_EMPTY, VT_I2)                                                            \
@@ -103,7 +128,6 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(50, Method, UndoZoomAndDeplacement, VT_EMPTY, VT_I2)                                                   \
     X(51, Method, DisableEvenAndEffet, VT_EMPTY, VT_I2)                                                      \
     X(52, Method, UndoLastAnnotate, VT_EMPTY)                                                                \
-    X(53, Method, SetStatOfflagModCine, VT_EMPTY, VT_I4)                                                     \
     X(54, Method, DepX, VT_I4)                                                                               \
     X(55, Method, DepY, VT_I4)                                                                               \
     X(56, Method, GetZoom, VT_R4)                                                                            \
@@ -112,7 +136,6 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(59, Method, ContrastY, VT_I4)                                                                          \
     X(60, Method, GetInvers, VT_BOOL)                                                                        \
     X(61, Method, GetEtat, VT_BSTR)                                                                          \
-    X(62, Method, SetStatforModCinema, VT_EMPTY, VT_I2)                                                      \
     X(64, Method, UpdateHistoAnnot, VT_EMPTY, VT_BSTR, VT_I2)                                                \
     X(65, Method, RemoveAllHistoAnn, VT_EMPTY)                                                               \
     X(66, Method, ApplyNewContrast, VT_EMPTY, VT_I4, VT_I4)                                                  \
@@ -131,15 +154,7 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(88, Method, GetHistoAnn, VT_I8)                                                                        \
     X(89, Method, LoadAllHistoAnn, VT_EMPTY, VT_I8, VT_I4)                                                   \
     X(90, Method, SetBaseAnnotKey, VT_EMPTY, VT_BSTR)                                                        \
-    X(92, Method, StopPlayImageMultiframe, VT_EMPTY)                                                         \
-    X(93, Method, IsPlayMFrameActive, VT_BOOL)                                                               \
-    X(94, Method, CreateAVIFile, VT_BOOL)                                                                    \
-    X(95, Method, IsMultiFrame, VT_BOOL)                                                                     \
-    X(96, Method, IsCreatingAVIFileActive, VT_BOOL)                                                          \
     X(97, Method, ApplyOrientation, VT_BSTR, VT_I2)                                                          \
-    X(98, Method, LaunchMFrame, VT_BOOL)                                                                     \
-    X(99, Method, IsMFPlayerDlgLauched, VT_BOOL)                                                             \
-    X(100, Method, CleanMFrameRes, VT_EMPTY)                                                                 \
     X(101, Method, AddImageForPrint, VT_EMPTY)                                                               \
     X(102, Method, IsInitialContrast, VT_BOOL)                                                               \
     X(106, Method, SendProjections, VT_EMPTY, VT_I8)                                                         \
@@ -161,14 +176,8 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(123, Method, GetCutLines, VT_I8)                                                                       \
     X(124, Method, SetCurrentProjection, VT_BOOL, VT_BSTR, VT_BSTR)                                          \
     X(125, Method, UpdateClickedCutLines, VT_EMPTY)                                                          \
-    X(128, Method, PlayRealTimeXA, VT_I4)                                                                    \
-    X(129, Method, NextXAFrame, VT_I4, VT_BOOL)                                                              \
-    X(130, Method, PreviousXAFrame, VT_I4, VT_BOOL)                                                          \
     X(131, Method, WriteReelBitsInFile, VT_I4, VT_BSTR, VT_I2, VT_I2, VT_I4, VT_I4, VT_BOOL, VT_I8, VT_I4,   \
       VT_I4, VT_BOOL, VT_I4, VT_I4, VT_R8, VT_R8, VT_R4, VT_R4)                                              \
-    X(132, Property, XASpeed, VT_I4)                                                                         \
-    X(133, Property, NbrZoom, VT_I4)                                                                         \
-    X(134, Property, PlayKind, VT_UI1)                                                                       \
     X(136, Method, SetPrintReelSize, VT_EMPTY, VT_I4)                                                        \
     X(138, Method, SetPrintDependance, VT_EMPTY, VT_BOOL)                                                    \
     X(139, Method, SetPrintWindows, VT_EMPTY, VT_BOOL)                                                       \
@@ -187,14 +196,11 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(153, Method, UndoDeplacement, VT_EMPTY, VT_BOOL)                                                       \
     X(154, Method, ChangeNumPageAndIndex4Mesure, VT_EMPTY, VT_BSTR, VT_I2, VT_I2, VT_I2, VT_I2)              \
     X(156, Method, ZoomSelectedPart, VT_EMPTY)                                                               \
-    X(157, Method, GetXACurrentSpeed, VT_I4)                                                                 \
     X(158, Method, DeletePartZmDlg, VT_EMPTY)                                                                \
     X(159, Method, SetAutoContrastList, VT_EMPTY, VT_I8)                                                     \
     X(160, Method, IsScrollZoom, VT_EMPTY)                                                                   \
     X(161, Method, Refresh4LocalZoom, VT_EMPTY, VT_BOOL)                                                     \
     X(162, Method, CloseTheEditCtrl, VT_EMPTY)                                                               \
-    X(164, Method, BuildBmpForCineMode, VT_EMPTY, VT_I8)                                                     \
-    X(166, Method, SetModCin, VT_EMPTY, VT_BOOL)                                                             \
     X(167, Method, GetMessageCoxoGono, VT_BSTR)                                                              \
     X(168, Method, GetDemarCoxoGono, VT_I4)                                                                  \
     X(169, Method, SetWinPrint3D, VT_EMPTY, VT_BOOL)                                                         \
@@ -215,10 +221,8 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(186, Method, TailleRectEnMM, VT_EMPTY, VT_I4, VT_I4, VT_BOOL, VT_I4, VT_I4, VT_I4, VT_I4, VT_BOOL)     \
     X(187, Method, SetDroitVoirVIP, VT_EMPTY, VT_BOOL)                                                       \
     X(188, Method, RefreshAnnot, VT_EMPTY)                                                                   \
-    X(189, Method, AnnulerScroll, VT_EMPTY, VT_BOOL)                                                         \
     X(190, Method, SetLivret, VT_EMPTY, VT_BOOL)                                                             \
     X(191, Method, Zoomer100pr100, VT_EMPTY, VT_I4)                                                          \
-    X(192, Method, SetPlayManualScroll, VT_EMPTY, VT_BOOL)                                                   \
     X(193, Method, GetListeSerieOfStudy, VT_EMPTY, VT_BSTR, VT_I8)                                           \
     X(194, Method, GetListeHistoryOfPatient, VT_EMPTY, VT_BSTR, VT_I8)                                       \
     X(195, Method, GetImgPositionX, VT_R8)                                                                   \

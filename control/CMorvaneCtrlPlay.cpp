@@ -1,0 +1,382 @@
+// Real-time playback of a multi-frame image in the control: the display thread's steps, the manual steps,
+// the frame scroll bar, the speeds and play kinds, and the entries of the player dialog and the video
+// export.
+//
+// Locks: the frame-cache lock, then the engine lock. A frame is read under the engine lock only (a dataset
+// has no lock of its own, so its reads never overlap a paint), never under the frame-cache lock. The
+// display thread never waits for the control's thread: the scroll bar and NewFrame follow on command 32808.
+#include <algorithm>
+#include <cstdio>
+
+#include "control/CMFramesDlg.h"
+#include "control/CMorvaneCtrl.h"
+#include "dicomlib/CLangFile.h"
+#include "platform/mfc/CClientDC.h"
+#include "platform/win32/msgbox.h"
+
+namespace {
+
+// Frames shown but not yet told: a stalled control thread never makes the list grow without bound.
+constexpr std::size_t kMaxUntoldFrames = 4096;
+
+} // namespace
+
+bool CMorvaneCtrl::HasLoaderImage() const {
+    return m_state.m_imageLoaded && m_dataset && m_dataset == m_loader.GetDataset() &&
+           m_engine->m_data == m_dataset;
+}
+
+int CMorvaneCtrl::GetFrameTotal() const {
+    if (!HasLoaderImage())
+        return 0;
+    // The count is read from the dataset, which a frame read of the display thread may be changing.
+    CSingleLock lock(&m_engine->m_engineLock, TRUE);
+    return std::max(m_loader.GetFrameCount(), 1);
+}
+
+int CMorvaneCtrl::GetShownFrame() {
+    CSingleLock lock(&m_engine->m_engineLock, TRUE);
+    return m_engine->m_dib.GetCurrentFrame();
+}
+
+BOOL CMorvaneCtrl::IsAtLastFrame() {
+    return GetShownFrame() >= GetFrameTotal();
+}
+
+BOOL CMorvaneCtrl::LoadFrameWithMask(int frame) {
+    if (frame < 1 || frame > GetFrameTotal())
+        return FALSE;
+    CSingleLock lock(&m_engine->m_engineLock, TRUE);
+    if (!m_loader.IsFrameLoaded(frame) && !m_loader.LoadFrame(frame))
+        return FALSE;
+    int mask = 0;
+    if (m_loader.GetFrameCount() > 1 && m_loader.GetMaskFrame(frame, mask)) {
+        if (!m_loader.IsFrameLoaded(mask))
+            m_loader.LoadFrame(mask);
+        return m_loader.IsFrameLoaded(mask);
+    }
+    return TRUE;
+}
+
+BOOL CMorvaneCtrl::SwitchFrame(int frame, BOOL paint) {
+    CSingleLock cache(&m_frameCacheLock, TRUE);
+    // The bits change under the engine lock, which every paint holds, so a paint never reads them half-way.
+    CSingleLock engine(&m_engine->m_engineLock, TRUE);
+    if (!m_engine->m_dib.SetFrame(frame))
+        return FALSE;
+    if (paint && m_hWnd) {
+        CClientDC dc(this);
+        m_engine->DrawView(&dc);
+    }
+    return TRUE;
+}
+
+void CMorvaneCtrl::NoteFrameShown(int frame) {
+    {
+        std::lock_guard<std::mutex> guard(m_shownLock);
+        if (m_shownFrames.size() >= kMaxUntoldFrames)
+            m_shownFrames.pop_front();
+        m_shownFrames.push_back(frame);
+    }
+    PostMessage(WM_COMMAND, kCmdFrameShown, 0);
+}
+
+void CMorvaneCtrl::FireFrameStatus(int frame) {
+    char text[64];
+    std::snprintf(text, sizeof text, "Frame courant : %d/%d", frame, GetFrameTotal());
+    FireNewFrame(m_state.m_index, text, 0, frame);
+}
+
+void CMorvaneCtrl::MoveFrameScroll(int frame) {
+    if (!m_hWnd || m_scrollFrozen)
+        return;
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetScrollInfo(SB_VERT, &info, SIF_RANGE | SIF_PAGE))
+        return;
+    const int page = std::max<int>(static_cast<int>(info.nPage), 1);
+    SetScrollPos(SB_VERT, std::min(info.nMax, frame * page), TRUE);
+}
+
+// ---- the display thread's steps
+
+BOOL CMorvaneCtrl::PrepareNextFrame() {
+    const int next = GetShownFrame() + 1;
+    if (next > GetFrameTotal())
+        return FALSE;
+    return LoadFrameWithMask(next);
+}
+
+BOOL CMorvaneCtrl::ShowNextFrame(BOOL paint, BOOL wrap) {
+    int next = GetShownFrame() + 1;
+    if (next > GetFrameTotal()) {
+        if (!wrap)
+            return FALSE;
+        next = 1;
+    }
+    // Read before the frame-cache lock is taken: a frame the preparation could not read is tried here.
+    if (LoadFrameWithMask(next) && SwitchFrame(next, paint))
+        NoteFrameShown(next);
+    return FALSE;
+}
+
+void CMorvaneCtrl::PostPlayOnceEnded() {
+    m_runEnded = true;
+    PostMessage(WM_COMMAND, kCmdPlayOnceEnded, 0);
+}
+
+void CMorvaneCtrl::OnFrameShown() {
+    std::deque<int> frames;
+    {
+        std::lock_guard<std::mutex> guard(m_shownLock);
+        frames.swap(m_shownFrames);
+    }
+    if (frames.empty())
+        return;
+    MoveFrameScroll(frames.back());
+    for (int frame : frames)
+        FireFrameStatus(frame);
+}
+
+void CMorvaneCtrl::OnPlayOnceEnded() {
+    // A run the host stopped and started again since is not this one.
+    if (!m_runEnded.exchange(false))
+        return;
+    StopDisplayThread();
+    FireNewFrame(m_state.m_index, " ", 1, GetShownFrame());
+}
+
+// ---- starting and stopping
+
+LONG CMorvaneCtrl::PlayRealTimeXA() {
+    if (!m_state.m_imageLoaded || !m_hWnd)
+        return 0;
+    if (IsPlaying())
+        return 1;
+    if (!IsMultiFrame() && gPlayKind == 0)
+        return 0;
+    m_engine->SetDrawMode(CMorvane::DRAW_DRAWDIB);
+    m_engine->m_fullDrawing = FALSE;
+    m_engine->m_realTimePlayback = TRUE;
+    m_runEnded = false;
+    m_displayThread.SetControl(this);
+    m_displayThread.m_notPlaying = 0;
+    if (!m_displayThread.Start()) {
+        m_displayThread.m_notPlaying = 1;
+        ResetAfterPlay();
+        return 0;
+    }
+    return 1;
+}
+
+void CMorvaneCtrl::EndDisplayThread() {
+    m_displayThread.m_notPlaying = 1;
+    // Joined, not waited for with a time limit: the next load frees the dataset the thread reads.
+    m_displayThread.Stop();
+    std::lock_guard<std::mutex> guard(m_shownLock);
+    m_shownFrames.clear();
+}
+
+void CMorvaneCtrl::ResetAfterPlay() {
+    m_engine->SetDrawMode(CMorvane::DRAW_OFFSCREEN);
+    m_engine->m_fullDrawing = TRUE;
+    m_engine->m_realTimePlayback = FALSE;
+    MoveFrameScroll(GetShownFrame());
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
+int CMorvaneCtrl::StopDisplayThread() {
+    if (!IsPlaying())
+        return 0;
+    EndDisplayThread();
+    ResetAfterPlay();
+    return 1;
+}
+
+void CMorvaneCtrl::StopPlayImageMultiframe() {
+    StopDisplayThread();
+}
+
+// ---- manual steps and the scroll bar
+
+LONG CMorvaneCtrl::StepToFrame(int frame) {
+    if (!LoadFrameWithMask(frame) || !SwitchFrame(frame, TRUE))
+        return 0;
+    FireFrameStatus(frame);
+    MoveFrameScroll(frame);
+    return 1;
+}
+
+LONG CMorvaneCtrl::NextXAFrame(BOOL wrap) {
+    if (IsPlaying() || !HasLoaderImage())
+        return 0;
+    int next = GetShownFrame() + 1;
+    if (next > GetFrameTotal()) {
+        if (!wrap)
+            return 0;
+        next = 1;
+    }
+    return StepToFrame(next);
+}
+
+LONG CMorvaneCtrl::PreviousXAFrame(BOOL wrap) {
+    if (IsPlaying() || !HasLoaderImage())
+        return 0;
+    int previous = GetShownFrame() - 1;
+    if (previous < 1) {
+        if (!wrap)
+            return 0;
+        previous = GetFrameTotal();
+    }
+    return StepToFrame(previous);
+}
+
+BOOL CMorvaneCtrl::ShowFrame(int frame) {
+    const int total = GetFrameTotal();
+    if (total < 1)
+        return FALSE;
+    frame = std::clamp(frame, 1, total);
+    if (!LoadFrameWithMask(frame) || !SwitchFrame(frame, TRUE))
+        return FALSE;
+    NoteFrameShown(frame);
+    return TRUE;
+}
+
+void CMorvaneCtrl::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
+    if (!m_state.m_imageLoaded)
+        return;
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetScrollInfo(SB_VERT, &info, SIF_ALL))
+        return;
+    const int page = std::max<int>(static_cast<int>(info.nPage), 1);
+    int position = info.nPos;
+    switch (nSBCode) {
+    case SB_LINEUP:
+    case SB_PAGEUP:
+        position -= page;
+        break;
+    case SB_LINEDOWN:
+    case SB_PAGEDOWN:
+        position += page;
+        break;
+    case SB_THUMBTRACK:
+        position = static_cast<int>(nPos);
+        break;
+    default:
+        break;
+    }
+    position = std::min(std::max(position, 1), info.nMax);
+    if (position == info.nPos || !ShowFrame(position / page))
+        return;
+    SetScrollPos(SB_VERT, position, TRUE);
+    COleControl::OnVScroll(nSBCode, nPos, pScrollBar);
+}
+
+// ---- speeds, kinds and modes
+
+BOOL CMorvaneCtrl::IsMultiFrame() {
+    CSingleLock lock(&m_engine->m_engineLock, TRUE);
+    if (m_engine->m_data)
+        return m_engine->GetFrameCount() > 1;
+    return m_state.m_modality == "XA";
+}
+
+LONG CMorvaneCtrl::GetXASpeed() {
+    CSingleLock lock(&m_engine->m_engineLock, TRUE);
+    return m_loader.GetFrameRate();
+}
+
+void CMorvaneCtrl::SetXASpeed(LONG delayMs) {
+    // A delay below 1 ms (0 or negative) would divide by zero in the speed or wait for weeks.
+    m_frameDelayMs = delayMs < 1 ? 1u : static_cast<DWORD>(delayMs);
+    SetModifiedFlag();
+}
+
+LONG CMorvaneCtrl::GetXACurrentSpeed() {
+    const DWORD delay = m_frameDelayMs;
+    return static_cast<LONG>(1000u / (delay < 1 ? 1u : delay));
+}
+
+void CMorvaneCtrl::SetPlayKind(BYTE kind) {
+    gPlayKind = kind;
+    SetModifiedFlag();
+}
+
+void CMorvaneCtrl::SetNbrZoom(LONG steps) {
+    CSingleLock lock(&m_engine->m_engineLock, TRUE);
+    m_engine->m_coarseSteps = steps;
+    SetModifiedFlag();
+}
+
+void CMorvaneCtrl::SetModPlay(SHORT mode) {
+    CSingleLock lock(&m_engine->m_engineLock, TRUE);
+    if (m_engine->m_playMode == mode)
+        return;
+    if (mode != 0 && m_engine->m_playMode == 0)
+        m_savedZoomSteps = m_engine->m_coarseSteps;
+    else if (mode == 0)
+        m_engine->m_coarseSteps = m_savedZoomSteps;
+    m_engine->m_playMode = mode;
+}
+
+void CMorvaneCtrl::BuildBmpForCineMode(LONGLONG dataset) {
+    DcmData* data = reinterpret_cast<DcmData*>(static_cast<intptr_t>(dataset));
+    if (!data)
+        return;
+    StopDisplayThread();
+    {
+        CSingleLock lock(&m_engine->m_engineLock, TRUE);
+        m_engine->m_fullDrawing = FALSE;
+        m_engine->m_playMode = 1;
+        int frames = 0, width = 0, centre = 0;
+        m_engine->SetDataset(nullptr, data, &frames, &width, &centre);
+    }
+    Refresh();
+    CSingleLock lock(&m_engine->m_engineLock, TRUE);
+    m_engine->m_fullDrawing = TRUE;
+    m_engine->m_playMode = 0;
+}
+
+// ---- the player dialog and the video export
+
+void CMorvaneCtrl::OnUpdateLaunchPlayer(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(FALSE);
+}
+
+void CMorvaneCtrl::OnUpdateCreateVideo(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(IsMultiFrame());
+}
+
+BOOL CMorvaneCtrl::LaunchMFrame() {
+    if (!m_engine)
+        return FALSE;
+    const DcmData* data = m_engine->m_data;
+    const int rows = data ? data->m_rows : 0;
+    const int columns = data ? data->m_columns : 0;
+    return LaunchMultiFramePlayer(m_state.m_path, columns, rows, this) ? TRUE : FALSE;
+}
+
+BOOL CMorvaneCtrl::IsMFPlayerDlgLauched() {
+    return IsMultiFramePlayerActive() ? TRUE : FALSE;
+}
+
+void CMorvaneCtrl::CleanMFrameRes() {
+    CleanMultiFramePlayers();
+}
+
+BOOL CMorvaneCtrl::CreateAVIFile() {
+    if (!m_engine)
+        return FALSE;
+    const HWND owner = m_hWnd;
+    const CString caption = gLangFile.GetText("MsgMorvaneCtrl_KX_Morvane");
+    if (!IsMultiFrame()) {
+        MessageBoxA(owner, gLangFile.GetText("MsgMorvaneCtrl_imagenotmultiframe"), caption, MB_OK);
+        return FALSE;
+    }
+    // The video export comes with its own dialog; until it exists no file is asked for, made or deleted.
+    MessageBoxA(owner, gLangFile.GetText("MsgMorvaneCtrl_videoexport_unavailable"), caption,
+                MB_OK | MB_ICONINFORMATION);
+    return FALSE;
+}

@@ -1,0 +1,208 @@
+// The multi-frame player: its size and interval rules, and the dialog driven through its buttons: one dialog
+// per file, nine at most, a closed one reused, stepping past the ends, and the player's thread stopped
+// whenever its window goes.
+#include <cmath>
+
+#include "control/CMFramesDlg.h"
+#include "control/MFramePlayerRules.h"
+#include "platform/ui/winuser.h"
+#include "tests/control/PlayFixture.h"
+
+namespace playtest {
+namespace {
+
+using MFramesPlayer = PlayFixture;
+using MFramesPlayerThreads = PlayFixture;
+
+TEST(MFramesPlayerRules, AreaSizeSlider) {
+    EXPECT_EQ(PlayerAreaSize(1024, 1024), CSize(512, 512));
+    EXPECT_EQ(PlayerAreaSize(100, 80), CSize(256, 256));
+    EXPECT_EQ(PlayerAreaSize(300, 700), CSize(300, 512));
+    const struct {
+        int slider;
+        DWORD interval;
+    } rows[] = {{100, 10}, {3, 333}, {1, 1000}, {0, 1000}, {500, 10}};
+    for (const auto& r : rows)
+        EXPECT_EQ(PlayerIntervalForSlider(r.slider), r.interval) << r.slider;
+    EXPECT_EQ(PlayerSliderPosition(33), 30);
+    EXPECT_EQ(PlayerSliderPosition(1), 100) << "above the slider's range";
+    EXPECT_EQ(PlayerSliderPosition(2000), 1) << "below it";
+}
+
+std::string AtValue(uint16_t group, uint16_t element) {
+    DicomBytes v;
+    v.U16(group).U16(element);
+    return v.bytes;
+}
+
+TEST_F(MFramesPlayer, IntervalRuleOfThePlayer) {
+    const struct {
+        const char* name;
+        const char* frameTime; // null: absent
+        const char* rate;      // null: absent
+        int pointer;           // 0: none, 1: Frame Time, 2: the rate
+        DWORD interval;
+        int slider;
+    } rows[] = {
+        {"Frame Time 33", "33", nullptr, 1, 33, 30},
+        {"rate 15", nullptr, "15", 2, 66, 15},
+        {"Frame Time absent", nullptr, nullptr, 1, 25, 40},
+        {"no Frame Increment Pointer", "33", "15", 0, 1000, 1},
+        {"Frame Time 0.5", "0.5", nullptr, 1, 1, 100},
+        {"rate 5000", nullptr, "5000", 2, 1, 100},
+        {"rate 0", nullptr, "0", 2, 40, 25},
+        {"rate negative", nullptr, "-3", 2, 40, 25},
+    };
+    for (const auto& r : rows) {
+        ImageShape s;
+        s.frames = 2;
+        s.pixels = std::string(8, '\x10');
+        s.before = [&r](DicomBytes& d) {
+            if (r.rate)
+                d.Text(0x0008, 0x2144, "IS", r.rate);
+            if (r.frameTime)
+                d.Text(0x0018, 0x1063, "DS", r.frameTime);
+            if (r.pointer)
+                d.Element(0x0028, 0x0009, "AT",
+                          AtValue(r.pointer == 1 ? 0x0018 : 0x0008, r.pointer == 1 ? 0x1063 : 0x2144));
+        };
+        std::ofstream(m_temp / "rule.dcm", std::ios::binary | std::ios::trunc) << ImageFile(s);
+        DcmData* data = nullptr;
+        ASSERT_NE(
+            LoadDicomImage(winpath::FromNative(m_temp / "rule.dcm").c_str(), &data, 1, nullptr, nullptr, 1),
+            nullptr)
+            << r.name;
+        const DWORD interval = PlayerFrameInterval(data, CWndMPlayer::kStartIntervalMs);
+        delete data;
+        EXPECT_EQ(interval, r.interval) << r.name;
+        EXPECT_EQ(PlayerSliderPosition(interval), r.slider) << r.name;
+    }
+}
+
+CMFramesDlg* Slot(int i) {
+    return gMultiFrameDialogs[static_cast<std::size_t>(i)].get();
+}
+
+void Click(CMFramesDlg* dialog, int id) {
+    HWND button = dialog->GetDlgItem(id)->m_hWnd;
+    RECT rect;
+    ::GetClientRect(button, &rect);
+    uitest::MouseClick(button, POINT{rect.right / 2, rect.bottom / 2});
+    PumpPending();
+}
+
+class MFramesDialogs : public PlayFixture {
+protected:
+    void TearDown() override {
+        CleanMultiFramePlayers();
+        PlayFixture::TearDown();
+    }
+    // Loaded after the player's 500 ms, then stopped.
+    static bool LoadedAndStopped(CMFramesDlg* dialog) {
+        if (!dialog || !dialog->GetPlayer() || !PumpUntil([dialog] {
+                return dialog->GetPlayer()->IsLoaded() && dialog->GetPlayer()->IsPlaying();
+            }))
+            return false;
+        Click(dialog, CMFramesDlg::IDC_STOP);
+        return !dialog->GetPlayer()->IsPlaying();
+    }
+};
+
+TEST_F(MFramesDialogs, OneDialogPerFileNineAtMostAndAClosedOneIsReused) {
+    ASSERT_EQ(m_ctrl->BuildBitmapFromFile(PutRun("run.dcm", 3).c_str(), TRUE, 0, FALSE), 0);
+    EXPECT_EQ(m_ctrl->IsMFPlayerDlgLauched(), FALSE);
+    ASSERT_EQ(m_ctrl->LaunchMFrame(), TRUE);
+    ASSERT_EQ(m_ctrl->LaunchMFrame(), TRUE);
+    EXPECT_EQ(m_ctrl->IsMFPlayerDlgLauched(), TRUE);
+    ASSERT_NE(Slot(0), nullptr);
+    EXPECT_EQ(Slot(1), nullptr) << "the same file twice opens one dialog";
+    for (int i = 1; i < kMultiFrameDialogSlots; ++i)
+        ASSERT_TRUE(
+            LaunchMultiFramePlayer(PutRun("run" + std::to_string(i) + ".dcm", 3).c_str(), 16, 16, m_ctrl));
+    EXPECT_FALSE(LaunchMultiFramePlayer(PutRun("tenth.dcm", 3).c_str(), 16, 16, m_ctrl));
+    CMFramesDlg* first = Slot(0);
+    ::SendMessageA(first->m_hWnd, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(first->IsActive());
+    EXPECT_EQ(first->GetPlayer(), nullptr);
+    ASSERT_TRUE(LaunchMultiFramePlayer(PutRun("tenth.dcm", 3).c_str(), 16, 16, m_ctrl));
+    EXPECT_EQ(Slot(0), first);
+    EXPECT_TRUE(first->IsActive());
+    m_ctrl->CleanMFrameRes();
+    EXPECT_EQ(m_ctrl->IsMFPlayerDlgLauched(), FALSE);
+    EXPECT_EQ(Slot(0), nullptr);
+}
+
+TEST_F(MFramesDialogs, StepsWrapAtTheEndsAndBackwardPlayGoesFromTheFirstToTheLast) {
+    ASSERT_TRUE(LaunchMultiFramePlayer(PutRun("run.dcm", 3).c_str(), 16, 16, m_ctrl));
+    CMFramesDlg* dialog = Slot(0);
+    ASSERT_TRUE(LoadedAndStopped(dialog));
+    CWndMPlayer* player = dialog->GetPlayer();
+    EXPECT_EQ(player->GetInterval(), 40u) << "Frame Time 40";
+    EXPECT_EQ(dialog->SendDlgItemMessage(CMFramesDlg::IDC_SPEED, TBM_GETPOS), 25);
+    const struct {
+        int button;
+        int frame;
+    } steps[] = {
+        {CMFramesDlg::IDC_FIRST, 1}, {CMFramesDlg::IDC_PREVIOUS, 3}, {CMFramesDlg::IDC_NEXT, 1},
+        {CMFramesDlg::IDC_LAST, 3},  {CMFramesDlg::IDC_NEXT, 1},     {CMFramesDlg::IDC_NEXT, 2},
+    };
+    for (const auto& s : steps) {
+        Click(dialog, s.button);
+        EXPECT_EQ(player->GetCurrentFrame(), s.frame) << s.button;
+        EXPECT_EQ(::GetScrollPos(player->m_hWnd, SB_VERT), s.frame) << s.button;
+    }
+    Click(dialog, CMFramesDlg::IDC_FIRST);
+    Click(dialog, CMFramesDlg::IDC_BACKWARD);
+    EXPECT_FALSE(player->IsForward());
+    player->AdvanceOneFrame();
+    EXPECT_EQ(player->GetCurrentFrame(), 3);
+    Click(dialog, CMFramesDlg::IDC_FORWARD);
+    player->AdvanceOneFrame();
+    EXPECT_EQ(player->GetCurrentFrame(), 1);
+}
+
+TEST_F(MFramesDialogs, ThePlayerFitsTheSampleRunBelowItsButtons) {
+    ASSERT_EQ(m_ctrl->BuildBitmapFromFile(SampleXa().c_str(), TRUE, 0, FALSE), 0);
+    ASSERT_EQ(m_ctrl->LaunchMFrame(), TRUE);
+    CMFramesDlg* dialog = Slot(0);
+    ASSERT_TRUE(LoadedAndStopped(dialog));
+    CWndMPlayer* player = dialog->GetPlayer();
+    RECT area;
+    ::GetClientRect(player->m_hWnd, &area);
+    EXPECT_GE(area.bottom, 256);
+    // The fit of 64 x 64 into the client area (the scroll bar takes its width), to one decimal.
+    const float zoom = std::round(std::min(area.right, area.bottom) / 64.0f * 10.0f) / 10.0f;
+    EXPECT_FLOAT_EQ(player->GetFitZoom(), zoom);
+    Click(dialog, CMFramesDlg::IDC_FIRST);
+    const std::string png = uitest::GrabToPng(dialog->m_hWnd, "mframes_player_dialog");
+    EXPECT_FALSE(png.empty());
+    // Frame 1's disc at (16, 32) of the image; frame 8 has it at (44, 32).
+    const int side = static_cast<int>(64 * zoom);
+    const int left = (area.right - side) / 2;
+    const int top = (area.bottom - side) / 2;
+    auto at = [&](int x, int y) {
+        return GetRValue(uitest::GrabPixel(player->m_hWnd, left + static_cast<int>(x * zoom),
+                                           top + static_cast<int>(y * zoom)));
+    };
+    EXPECT_GT(at(16, 32), 180);
+    EXPECT_LT(at(44, 32), 100);
+}
+
+TEST_F(MFramesPlayerThreads, ClosingOrCleaningDialogsWhilePlayingStopsTheirThreads) {
+    const std::string run = SampleXa();
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(LaunchMultiFramePlayer(run.c_str(), 64, 64, m_ctrl));
+        CMFramesDlg* dialog = Slot(0);
+        ASSERT_TRUE(PumpUntil([dialog] { return dialog->GetPlayer() && dialog->GetPlayer()->IsPlaying(); }));
+        PumpUntil([dialog] { return dialog->GetPlayer()->GetCurrentFrame() > 2; });
+        if (round == 0)
+            ::SendMessageA(dialog->m_hWnd, WM_CLOSE, 0, 0);
+        else if (round == 1)
+            ::SendMessageA(dialog->m_hWnd, WM_SIZE, 0, MAKELPARAM(300, 300));
+        CleanMultiFramePlayers();
+        PumpPending();
+    }
+}
+
+} // namespace
+} // namespace playtest

@@ -1,0 +1,61 @@
+// The display thread against the control's thread, on the real clock: a load or a clear right after a
+// stop, or a destruction during playback, never leaves the thread reading a dataset that is gone.
+#include "tests/control/PlayFixture.h"
+
+namespace playtest {
+namespace {
+
+using MorvanePlayThreads = PlayFixture;
+
+bool FramesTold(std::size_t count, const std::function<std::size_t()>& told) {
+    return PumpUntil([&] { return told() >= count; });
+}
+
+TEST_F(MorvanePlayThreads, ALoadOrAClearRightAfterPlaybackWaitsForTheThread) {
+    const std::string run = PutRun("run.dcm", 5);
+    auto told = [this] {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_events.size();
+    };
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_EQ(m_ctrl->BuildBitmapFromFile(SampleXa().c_str(), TRUE, 0, FALSE), 0);
+        m_ctrl->SetXASpeed(1);
+        TakeEvents();
+        ASSERT_EQ(m_ctrl->PlayRealTimeXA(), 1);
+        ASSERT_TRUE(FramesTold(2, told));
+        if (i % 2) {
+            // The host's stop, then at once the next image.
+            m_ctrl->StopPlayImageMultiframe();
+            EXPECT_EQ(m_ctrl->BuildBitmapFromFile(run.c_str(), TRUE, 0, FALSE), 0);
+        } else {
+            // A load during playback stops it first; then a clear.
+            EXPECT_EQ(m_ctrl->BuildBitmapFromFile(run.c_str(), TRUE, 0, FALSE), 0);
+            EXPECT_FALSE(m_ctrl->IsPlaying());
+            ASSERT_EQ(m_ctrl->PlayRealTimeXA(), 1);
+            m_ctrl->ClearBitmap();
+        }
+        EXPECT_FALSE(m_ctrl->IsPlaying());
+        EXPECT_EQ(m_ctrl->IsPlayMFrameActive(), FALSE);
+        PumpPending();
+    }
+}
+
+TEST_F(MorvanePlayThreads, AControlDestroyedWhilePlayingStopsItsThreadFirst) {
+    ASSERT_EQ(m_ctrl->BuildBitmapFromFile(SampleXa().c_str(), TRUE, 0, FALSE), 0);
+    m_ctrl->SetXASpeed(1);
+    TakeEvents();
+    ASSERT_EQ(m_ctrl->PlayRealTimeXA(), 1);
+    ASSERT_TRUE(FramesTold(2, [this] {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_events.size();
+    }));
+    m_sink->Disconnect();
+    m_ctrl->DestroyControlWindow();
+    EXPECT_FALSE(m_ctrl->IsPlaying());
+    m_ctrl->Release();
+    m_ctrl = nullptr;
+    PumpPending();
+}
+
+} // namespace
+} // namespace playtest
