@@ -1,12 +1,17 @@
 #include "CMainFrame.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <thread>
 
 #include "dicomlib/CLogFile.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/gdi_handles.h"
+#include "platform/gdi/blit.h"
 #include "platform/mfc/CCmdUI.h"
+#include "platform/ui/clipboard.h"
 #include "platform/mfc/CMenu.h"
 #include "platform/mfc/afxmsgbox.h"
 #include "platform/ui/input.h"
@@ -26,6 +31,7 @@
 #include "viewer/shell/CIniFileReader.h"
 #include "viewer/shell/RegletteDlg.h"
 #include "viewer/shell/SettingsDialogResources.h"
+#include "viewer/frame/ImageViewPane.h"
 #include "viewer/view/CImageView.h"
 #include "viewer/view/ImageViewCommands.h"
 
@@ -125,7 +131,7 @@ ON_COMMAND_RANGE(kCmdToolAngle, kCmdToolAngle, OnMeasureTool)
 ON_COMMAND_RANGE(kCmdToolCobbAngle, kCmdToolDistanceLines, OnMeasureTool)
 ON_COMMAND_RANGE(kCmdToolSelectPart, kCmdToolSelectPart, OnMeasureTool)
 ON_COMMAND(kUndoAll, OnUndoAll)
-ON_COMMAND_RANGE(kUndoZoom, kZoomOut, OnZoom)
+ON_COMMAND_RANGE(kZoomOut, kUndoZoom, OnZoom)
 ON_COMMAND_RANGE(kZoomIn, kZoomIn, OnZoom)
 ON_COMMAND_RANGE(kFlipVertical, kRotateLeft, OnFlipRotate)
 ON_COMMAND_RANGE(kFlipHorizontalAlt, kRotateLeftAlt, OnFlipRotate)
@@ -173,7 +179,7 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
 IImageViewCommands* CMainFrame::ImageViewCommands() const {
     if (m_pCommandsOverride)
         return m_pCommandsOverride;
-    return gImageView;
+    return gImageView ? static_cast<IImageViewCommands*>(gImageView) : nullptr;
 }
 
 void CMainFrame::RunOnFrameThread(const std::function<void()>& call) {
@@ -206,7 +212,7 @@ BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
     if (!m_wndViewerLeftSplitter.CreateStatic(&m_wndViewerRowSplitter, 1, 2, inner,
                                               m_wndViewerRowSplitter.IdFromRowCol(0, 0)) ||
         !m_wndViewerLeftSplitter.CreateView(0, 0, RUNTIME_CLASS(CListTree), CSize(W / 4, H), pContext) ||
-        !m_wndViewerLeftSplitter.CreateView(0, 1, RUNTIME_CLASS(CImageView), CSize(50, 600), pContext))
+        !m_wndViewerLeftSplitter.CreateView(0, 1, ImageViewPaneClass(), CSize(50, 600), pContext))
         return FALSE;
     if (!m_wndViewerListsSplitter.CreateStatic(&m_wndViewerRowSplitter, 2, 1, inner,
                                                m_wndViewerRowSplitter.IdFromRowCol(0, 1)) ||
@@ -732,7 +738,7 @@ void CMainFrame::LoadItemIntoViewports(HTREEITEM item) {
 }
 
 HTREEITEM CMainFrame::GetViewportItem(int viewport) {
-    return gImageView ? gImageView->GetViewportItem(viewport) : nullptr;
+    return ImageViewPaneItem(viewport);
 }
 
 // ---- Commands ----
@@ -1098,4 +1104,48 @@ void CMainFrame::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu) 
         pPopupMenu->DeleteMenu(id, MF_BYCOMMAND);
     for (UINT id : {kConfigMeasures, kPatientStudyLists, kPrintPage})
         pPopupMenu->EnableMenuItem(id, MF_BYCOMMAND | MF_GRAYED);
+}
+
+void CMainFrame::CopyToClipboard() {
+    IImageViewCommands* view = ImageViewCommands();
+    CWnd* pane = ViewerGridPane();
+    if (!view || !pane || !pane->m_hWnd || IsPlaying())
+        return;
+    RECT selection{};
+    const int hasSelection = view->GetSelectionRect(&selection);
+    view->CancelSelectedOnAll(1);
+    view->DrawFocusFrame(1);
+    CRect area;
+    if (hasSelection) {
+        area.SetRect(std::min(selection.left, selection.right), std::min(selection.top, selection.bottom),
+                     std::max(selection.left, selection.right), std::max(selection.top, selection.bottom));
+        pane->ScreenToClient(&area);
+        area.DeflateRect(1, 1);
+    } else {
+        pane->GetClientRect(&area);
+    }
+    // A selection too small to hold a pixel once its frame is left out copies nothing, and the clipboard
+    // keeps what it had.
+    if (area.Width() > 0 && area.Height() > 0) {
+        HDC source = ::GetDC(pane->m_hWnd);
+        HDC memory = ::CreateCompatibleDC(source);
+        HBITMAP bitmap = ::CreateCompatibleBitmap(source, area.Width(), area.Height());
+        if (memory && bitmap) {
+            HGDIOBJ old = ::SelectObject(memory, bitmap);
+            ::BitBlt(memory, 0, 0, area.Width(), area.Height(), source, area.left, area.top, SRCCOPY);
+            ::SelectObject(memory, old);
+            if (::OpenClipboard(pane->m_hWnd)) {
+                ::EmptyClipboard();
+                if (::SetClipboardData(CF_BITMAP, bitmap))
+                    bitmap = nullptr; // the clipboard's now
+                ::CloseClipboard();
+            }
+        }
+        if (bitmap)
+            ::DeleteObject(bitmap);
+        if (memory)
+            ::DeleteDC(memory);
+        ::ReleaseDC(pane->m_hWnd, source);
+    }
+    view->DrawFocusFrame(0);
 }

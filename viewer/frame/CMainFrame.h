@@ -96,6 +96,8 @@ public:
     CDynSplitterWnd& ListRowSplitter() { return m_wndListRowSplitter; }
     CDynSplitterWnd& ViewerRowSplitter() { return m_wndViewerRowSplitter; }
     int GetEffectFlag() const { return m_bEffect; }
+    // The viewer layout's middle pane, where the viewport grid is.
+    CWnd* ViewerGridPane() const { return m_wndViewerLeftSplitter.m_hWnd ? m_wndViewerLeftSplitter.GetPane(0, 1) : nullptr; }
 
 protected:
     BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
