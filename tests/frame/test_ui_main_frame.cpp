@@ -290,3 +290,21 @@ TEST_F(MainFrame, OneWheelNotchMovesOneImage) {
 
 } // namespace
 } // namespace frametest
+
+namespace frametest {
+namespace {
+
+TEST_F(MainFrame, ThePresetPanelCoversNoVisibleNavigationButton) {
+    m_frame->ToggleViewerLayout();
+    uitest::PumpPending();
+    CImageToolBar& navigation = m_frame->NavigationBar();
+    const RECT panel = uitest::RectInParent(m_frame->PresetPanel().List().m_hWnd);
+    for (UINT id : {kFirstImage, kPreviousImage, kNextImage, kLastImage, kManualCine, kAutoCine, kTextOverlay, kCopy}) {
+        RECT button{};
+        navigation.GetItemRect(navigation.CommandToIndex(id), &button);
+        EXPECT_LE(button.right, panel.left) << "button " << id;
+    }
+}
+
+} // namespace
+} // namespace frametest

@@ -54,6 +54,11 @@ constexpr UINT WM_RUN_ON_FRAME = WM_APP + 0x31;
 // The plain window of the list layout's hidden column.
 class CPlainPane : public CWnd {};
 
+// Where the preset panel's controls lie from its place: its title is this wide, left of its list, and an
+// explicit position puts the list this far right of it.
+constexpr int kPanelLabelWidth = 150;
+constexpr int kPanelListOffset = 127;
+
 const char kCineSection[] = "Mode Ciné Settings";
 const char kCineSpeedKey[] = "Vitesse du defilement des Images";
 const char kCineDirectionKey[] = "Sens du defilement des Images";
@@ -317,7 +322,13 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     CRect place;
     m_wndNavigationBar.GetItemRect(9, &place);
     m_preContrast.SetIniMode(1);
-    if (!m_preContrast.Create(place, nullptr, &m_wndNavigationBar))
+    // The panel sits at a fraction of the screen's width; on a narrow screen that would cover the cine,
+    // overlay and copy buttons, so it starts after them instead.
+    CRect copy;
+    m_wndNavigationBar.GetItemRect(m_wndNavigationBar.CommandToIndex(kCopy), &copy);
+    const int panelLeft = static_cast<int>(0.6 * gScreenWidth) - 130 - kPanelLabelWidth;
+    const CPoint after(copy.right + 4 + kPanelLabelWidth - kPanelListOffset, place.top - 5);
+    if (!m_preContrast.Create(place, nullptr, &m_wndNavigationBar, panelLeft < copy.right + 4 ? &after : nullptr))
         return -1;
     int count = 0;
     CIniFileReader reader;
