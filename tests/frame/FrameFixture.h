@@ -52,7 +52,12 @@ public:
     RECORD0(UndoLastAnnotation)
     RECORD0(EnableSelectionOnAll)
     RECORD1(CancelSelectedOnAll)
-    int GetSelectionRect(RECT*) override { return 0; }
+    int GetSelectionRect(RECT* rect) override {
+        calls.push_back("GetSelectionRect()");
+        if (rect)
+            *rect = selection;
+        return hasSelection;
+    }
     RECORD0(DisableMouseMove)
     RECORD0(RefreshAll)
     RECORD0(ToggleTextOverlay)
@@ -114,6 +119,8 @@ public:
 
     std::vector<std::string> calls;
     BOOL playing = FALSE;
+    int hasSelection = 0;
+    RECT selection{}; // screen coordinates, corners in any order
     BOOL autoCine = FALSE;
     int viewports = 1;
 };

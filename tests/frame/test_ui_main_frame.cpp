@@ -4,7 +4,9 @@
 
 #include <functional>
 
+#include "platform/gdi/gdi_handles.h"
 #include "platform/mfc/CMenu.h"
+#include "platform/ui/clipboard.h"
 #include "viewer/browser/CListStudyRoot.h"
 #include "viewer/browser/CListTree.h"
 
@@ -303,6 +305,51 @@ TEST_F(MainFrame, ThePresetPanelCoversNoVisibleNavigationButton) {
         RECT button{};
         navigation.GetItemRect(navigation.CommandToIndex(id), &button);
         EXPECT_LE(button.right, panel.left) << "button " << id;
+    }
+}
+
+} // namespace
+} // namespace frametest
+
+namespace frametest {
+namespace {
+
+TEST_F(MainFrame, CopyPutsTheGridOrItsSelectionOnTheClipboard) {
+    m_frame->ToggleViewerLayout();
+    uitest::PumpPending();
+    CWnd* grid = m_frame->ViewerGridPane();
+    CRect client;
+    grid->GetClientRect(&client);
+    POINT origin{0, 0};
+    grid->ClientToScreen(&origin);
+    const struct {
+        int hasSelection;
+        RECT selection; // in the grid's client coordinates
+        SIZE want;      // {0, 0}: the clipboard keeps what it had
+    } cases[] = {
+        {0, {}, {client.Width(), client.Height()}},
+        {1, {110, 60, 10, 10}, {98, 48}}, // corners swapped; the selection's frame is left out
+        {1, {10, 10, 12, 12}, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "selection " << c.hasSelection << " " << c.selection.right);
+        ASSERT_TRUE(::OpenClipboard(nullptr));
+        ::EmptyClipboard();
+        ::CloseClipboard();
+        m_grid.calls.clear();
+        m_grid.hasSelection = c.hasSelection;
+        m_grid.selection = {c.selection.left + origin.x, c.selection.top + origin.y, c.selection.right + origin.x,
+                            c.selection.bottom + origin.y};
+        Click(m_frame->NavigationBar(), kCopy);
+        EXPECT_EQ(m_grid.Joined(), "GetSelectionRect() CancelSelectedOnAll(1) DrawFocusFrame(1) DrawFocusFrame(0)");
+        ASSERT_TRUE(::OpenClipboard(nullptr));
+        auto* bitmap = static_cast<HBITMAP>(::GetClipboardData(CF_BITMAP));
+        BITMAP info{};
+        if (bitmap)
+            ::GetObject(bitmap, sizeof info, &info);
+        ::CloseClipboard();
+        EXPECT_EQ(info.bmWidth, c.want.cx);
+        EXPECT_EQ(info.bmHeight, c.want.cy);
     }
 }
 
