@@ -231,7 +231,7 @@ TEST_F(MainFrame, MenusGreyWhatIsNotOfferedAndLoseTheStatusAndEffectsBars) {
             m_frame->ToggleViewerLayout();
         CMenu menu;
         ASSERT_TRUE(menu.CreatePopupMenu());
-        for (UINT id : {kPrintPage, kCopy, kStatusBar, kEffectsBar, kMeasuresBar, kConfigMeasures, kConfigCine,
+        for (UINT id : {kPrintPage, kCopy, kStatusBar, kEffectsBar, kMeasuresBar, kViewToolBar, kConfigMeasures, kConfigCine,
                         kPatientStudyLists, kStudyRootList, kConfigDisplay})
             menu.AppendMenu(MF_STRING, id, "item");
         m_frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu.m_hMenu), 0);
@@ -246,6 +246,9 @@ TEST_F(MainFrame, MenusGreyWhatIsNotOfferedAndLoseTheStatusAndEffectsBars) {
         EXPECT_EQ(grey(kCopy), layout == 0);
         EXPECT_EQ(grey(kConfigCine), layout == 0);
         EXPECT_EQ(grey(kMeasuresBar), layout == 0);
+        EXPECT_EQ(grey(kViewToolBar), layout == 0);
+        // In the viewer layout the rows are shown, and their items checked.
+        EXPECT_EQ((menu.GetMenuState(kViewToolBar, MF_BYCOMMAND) & MF_CHECKED) != 0, layout == 1);
         menu.DestroyMenu();
     }
 }

@@ -146,6 +146,9 @@ ON_COMMAND(kLoupe, OnLoupe)
 ON_COMMAND(kRulers, OnRulers)
 ON_COMMAND_RANGE(kMeasuresBar, kZoomBar, OnToggleBar)
 ON_UPDATE_COMMAND_UI_RANGE(kMeasuresBar, kZoomBar, OnUpdateToggleBar)
+// Every row has the toolbar id: the View menu's toolbar item is the grid row's.
+ON_COMMAND_RANGE(kViewToolBar, kViewToolBar, OnToggleBar)
+ON_UPDATE_COMMAND_UI_RANGE(kViewToolBar, kViewToolBar, OnUpdateToggleBar)
 ON_COMMAND(kEffectsBar, OnEffectsBar)
 ON_COMMAND(kConfigMeasures, OnConfigMeasures)
 ON_UPDATE_COMMAND_UI(kConfigMeasures, OnUpdateLaterCommand)
@@ -531,7 +534,8 @@ void CMainFrame::ShowStudyListViews() {
 }
 
 void CMainFrame::FormatDirectoryDates() {
-    // The lists format the directory's dates as they fill their cells.
+    // The directory's dates stay as the disc gives them (YYYYMMDD): rewritten as DD-MM-YYYY, the lists
+    // would sort them by day, as they know only '/'-dates and numbers.
 }
 
 BOOL CMainFrame::OnMouseWheel(UINT, short zDelta, CPoint pt) {
@@ -1026,8 +1030,12 @@ void CMainFrame::OnRulers() {
     ReleaseToolButtons(kZoomToolGroup, kRulers);
 }
 
+CImageToolBar& CMainFrame::BarOfMenuItem(UINT nID) {
+    return nID == kMeasuresBar ? m_wndMeasuresBar : nID == kZoomBar ? m_wndZoomBar : m_wndGridBar;
+}
+
 void CMainFrame::OnToggleBar(UINT nID) {
-    CImageToolBar& bar = nID == kMeasuresBar ? m_wndMeasuresBar : m_wndZoomBar;
+    CImageToolBar& bar = BarOfMenuItem(nID);
     if (!bar.m_hWnd)
         return;
     ShowControlBar(&bar, (bar.GetStyle() & WS_VISIBLE) ? FALSE : TRUE, FALSE);
@@ -1035,7 +1043,7 @@ void CMainFrame::OnToggleBar(UINT nID) {
 }
 
 void CMainFrame::OnUpdateToggleBar(CCmdUI* pCmdUI) {
-    CImageToolBar& bar = pCmdUI->m_nID == kMeasuresBar ? m_wndMeasuresBar : m_wndZoomBar;
+    CImageToolBar& bar = BarOfMenuItem(pCmdUI->m_nID);
     pCmdUI->Enable(gViewerLayoutActive && bar.m_hWnd != nullptr);
     pCmdUI->SetCheck(bar.m_hWnd && (bar.GetStyle() & WS_VISIBLE) ? 1 : 0);
 }

@@ -139,6 +139,8 @@ protected:
     void RunOnFrameThread(const std::function<void()>& call);
     void SetUpBarImages();
     void SetCheckStyle(CImageToolBar& bar, UINT nID);
+    // The row a View menu item shows and hides.
+    CImageToolBar& BarOfMenuItem(UINT nID);
     // Refills the lists of the layout for the list mode.
     void FillLayoutLists(int layout);
     BOOL IsButtonChecked(CImageToolBar& bar, UINT nID);
