@@ -147,9 +147,9 @@ protected:
         m_frame->SetImageViewCommands(&m_grid);
         m_frame->SetItemLoader([this](HTREEITEM item) { m_loaded.push_back(item); });
         CCreateContext context;
-        ASSERT_TRUE(m_frame->Create(nullptr, "Galdric", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 1200, 800),
-                                    nullptr, nullptr, 0, &context));
-        m_frame->InitialUpdateFrame(nullptr, TRUE);
+        ASSERT_TRUE(m_frame->Create(nullptr, "Galdric", WS_OVERLAPPEDWINDOW | (m_bShown ? WS_VISIBLE : 0), m_frameRect, nullptr, nullptr,
+                                    0, &context));
+        m_frame->InitialUpdateFrame(nullptr, m_bShown ? TRUE : FALSE);
         uitest::PumpPending();
     }
     void TearDown() override {
@@ -184,6 +184,8 @@ protected:
     TempDir m_tmp;
     RecordingGrid m_grid;
     CMainFrame* m_frame = nullptr;
+    CRect m_frameRect{0, 0, 1200, 800};
+    bool m_bShown = true;
     std::vector<HTREEITEM> m_loaded;
 };
 

@@ -9,7 +9,12 @@
 namespace frametest {
 namespace {
 
-class MainFrameThreads : public MainFrame {};
+// A frame never shown: the desktop library paints on its own thread pool, whose locks the sanitizer
+// cannot see.
+class MainFrameThreads : public MainFrame {
+protected:
+    MainFrameThreads() { m_bShown = false; }
+};
 
 TEST_F(MainFrameThreads, AWorkersCallsRunOnTheFramesThread) {
     const DWORD frameThread = ::GetCurrentThreadId();

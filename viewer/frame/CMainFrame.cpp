@@ -362,8 +362,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
         SetCheckStyle(m_wndZoomBar, kRulers);
         SetCheckStyle(m_wndNavigationBar, kManualCine);
         EnableDocking(CBRS_ALIGN_ANY);
-        HideViewerToolbars();
     }
+    // The list layout shows no row, even when the measures and zoom rows could not be made.
+    HideViewerToolbars();
     return 0;
 }
 
