@@ -219,11 +219,15 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
     const HWND hwnd = ::CreateWindowExA(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x,
                                        cs.y, cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
     winui::framework::ClearPending();
+    // A window whose creation failed may have deleted its object on the way out (an auto-deleting frame's
+    // PostNcDestroy): nothing of it is touched then.
+    if (!hwnd)
+        return FALSE;
     if (m_pfnSuper == &AfxWndProc)
         m_pfnSuper = nullptr;
-    if (hwnd && m_hWnd == hwnd)
+    if (m_hWnd == hwnd)
         PreSubclassWindow();
-    return hwnd ? TRUE : FALSE;
+    return TRUE;
 }
 
 void CWnd::PreSubclassWindow() {}

@@ -13,6 +13,7 @@
 #include "viewer/browser/CThreadReader.h"
 #include "viewer/browser/SeriesCache.h"
 #include "viewer/browser/SeriesView.h"
+#include "viewer/browser/TreePictures.h"
 #include "viewer/browser/cDCMDir.h"
 
 IMPLEMENT_DYNCREATE(CListTree, CTreeView)
@@ -102,7 +103,7 @@ CListTree::~CListTree() {
 int CListTree::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (CTreeView::OnCreate(lpCreateStruct) == -1)
         return -1;
-    if (!m_images.Create(194, 18, 0, RGB(239, 239, 237)) &&
+    if (!m_images.Create(IDB_TREE_PICTURES, 18, 0, RGB(239, 239, 237)) &&
         !m_images.Create(18, 17, ILC_COLOR24 | ILC_MASK, 5, 0)) {
         gLogFile.LOG_fn_Write("Cannot create tree image list in CListTree");
         return -1;

@@ -1,12 +1,17 @@
 #include "CMainFrame.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <thread>
 
 #include "dicomlib/CLogFile.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/gdi_handles.h"
+#include "platform/gdi/blit.h"
 #include "platform/mfc/CCmdUI.h"
+#include "platform/ui/clipboard.h"
 #include "platform/mfc/CMenu.h"
 #include "platform/mfc/afxmsgbox.h"
 #include "platform/ui/input.h"
@@ -26,6 +31,7 @@
 #include "viewer/shell/CIniFileReader.h"
 #include "viewer/shell/RegletteDlg.h"
 #include "viewer/shell/SettingsDialogResources.h"
+#include "viewer/frame/ImageViewPane.h"
 #include "viewer/view/CImageView.h"
 #include "viewer/view/ImageViewCommands.h"
 
@@ -47,6 +53,11 @@ namespace {
 constexpr UINT WM_RUN_ON_FRAME = WM_APP + 0x31;
 // The plain window of the list layout's hidden column.
 class CPlainPane : public CWnd {};
+
+// Where the preset panel's controls lie from its place: its title is this wide, left of its list, and an
+// explicit position puts the list this far right of it.
+constexpr int kPanelLabelWidth = 150;
+constexpr int kPanelListOffset = 127;
 
 const char kCineSection[] = "Mode Ciné Settings";
 const char kCineSpeedKey[] = "Vitesse du defilement des Images";
@@ -125,7 +136,7 @@ ON_COMMAND_RANGE(kCmdToolAngle, kCmdToolAngle, OnMeasureTool)
 ON_COMMAND_RANGE(kCmdToolCobbAngle, kCmdToolDistanceLines, OnMeasureTool)
 ON_COMMAND_RANGE(kCmdToolSelectPart, kCmdToolSelectPart, OnMeasureTool)
 ON_COMMAND(kUndoAll, OnUndoAll)
-ON_COMMAND_RANGE(kUndoZoom, kZoomOut, OnZoom)
+ON_COMMAND_RANGE(kZoomOut, kUndoZoom, OnZoom)
 ON_COMMAND_RANGE(kZoomIn, kZoomIn, OnZoom)
 ON_COMMAND_RANGE(kFlipVertical, kRotateLeft, OnFlipRotate)
 ON_COMMAND_RANGE(kFlipHorizontalAlt, kRotateLeftAlt, OnFlipRotate)
@@ -135,6 +146,9 @@ ON_COMMAND(kLoupe, OnLoupe)
 ON_COMMAND(kRulers, OnRulers)
 ON_COMMAND_RANGE(kMeasuresBar, kZoomBar, OnToggleBar)
 ON_UPDATE_COMMAND_UI_RANGE(kMeasuresBar, kZoomBar, OnUpdateToggleBar)
+// Every row has the toolbar id: the View menu's toolbar item is the grid row's.
+ON_COMMAND_RANGE(kViewToolBar, kViewToolBar, OnToggleBar)
+ON_UPDATE_COMMAND_UI_RANGE(kViewToolBar, kViewToolBar, OnUpdateToggleBar)
 ON_COMMAND(kEffectsBar, OnEffectsBar)
 ON_COMMAND(kConfigMeasures, OnConfigMeasures)
 ON_UPDATE_COMMAND_UI(kConfigMeasures, OnUpdateLaterCommand)
@@ -173,7 +187,7 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
 IImageViewCommands* CMainFrame::ImageViewCommands() const {
     if (m_pCommandsOverride)
         return m_pCommandsOverride;
-    return gImageView;
+    return gImageView ? static_cast<IImageViewCommands*>(gImageView) : nullptr;
 }
 
 void CMainFrame::RunOnFrameThread(const std::function<void()>& call) {
@@ -206,7 +220,7 @@ BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
     if (!m_wndViewerLeftSplitter.CreateStatic(&m_wndViewerRowSplitter, 1, 2, inner,
                                               m_wndViewerRowSplitter.IdFromRowCol(0, 0)) ||
         !m_wndViewerLeftSplitter.CreateView(0, 0, RUNTIME_CLASS(CListTree), CSize(W / 4, H), pContext) ||
-        !m_wndViewerLeftSplitter.CreateView(0, 1, RUNTIME_CLASS(CImageView), CSize(50, 600), pContext))
+        !m_wndViewerLeftSplitter.CreateView(0, 1, ImageViewPaneClass(), CSize(50, 600), pContext))
         return FALSE;
     if (!m_wndViewerListsSplitter.CreateStatic(&m_wndViewerRowSplitter, 2, 1, inner,
                                                m_wndViewerRowSplitter.IdFromRowCol(0, 1)) ||
@@ -311,7 +325,13 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     CRect place;
     m_wndNavigationBar.GetItemRect(9, &place);
     m_preContrast.SetIniMode(1);
-    if (!m_preContrast.Create(place, nullptr, &m_wndNavigationBar))
+    // The panel sits at a fraction of the screen's width; on a narrow screen that would cover the cine,
+    // overlay and copy buttons, so it starts after them instead.
+    CRect copy;
+    m_wndNavigationBar.GetItemRect(m_wndNavigationBar.CommandToIndex(kCopy), &copy);
+    const int panelLeft = static_cast<int>(0.6 * gScreenWidth) - 130 - kPanelLabelWidth;
+    const CPoint after(copy.right + 4 + kPanelLabelWidth - kPanelListOffset, place.top - 5);
+    if (!m_preContrast.Create(place, nullptr, &m_wndNavigationBar, panelLeft < copy.right + 4 ? &after : nullptr))
         return -1;
     int count = 0;
     CIniFileReader reader;
@@ -342,8 +362,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
         SetCheckStyle(m_wndZoomBar, kRulers);
         SetCheckStyle(m_wndNavigationBar, kManualCine);
         EnableDocking(CBRS_ALIGN_ANY);
-        HideViewerToolbars();
     }
+    // The list layout shows no row, even when the measures and zoom rows could not be made.
+    HideViewerToolbars();
     return 0;
 }
 
@@ -514,7 +535,8 @@ void CMainFrame::ShowStudyListViews() {
 }
 
 void CMainFrame::FormatDirectoryDates() {
-    // The lists format the directory's dates as they fill their cells.
+    // The directory's dates stay as the disc gives them (YYYYMMDD): rewritten as DD-MM-YYYY, the lists
+    // would sort them by day, as they know only '/'-dates and numbers.
 }
 
 BOOL CMainFrame::OnMouseWheel(UINT, short zDelta, CPoint pt) {
@@ -732,7 +754,7 @@ void CMainFrame::LoadItemIntoViewports(HTREEITEM item) {
 }
 
 HTREEITEM CMainFrame::GetViewportItem(int viewport) {
-    return gImageView ? gImageView->GetViewportItem(viewport) : nullptr;
+    return ImageViewPaneItem(viewport);
 }
 
 // ---- Commands ----
@@ -1009,8 +1031,12 @@ void CMainFrame::OnRulers() {
     ReleaseToolButtons(kZoomToolGroup, kRulers);
 }
 
+CImageToolBar& CMainFrame::BarOfMenuItem(UINT nID) {
+    return nID == kMeasuresBar ? m_wndMeasuresBar : nID == kZoomBar ? m_wndZoomBar : m_wndGridBar;
+}
+
 void CMainFrame::OnToggleBar(UINT nID) {
-    CImageToolBar& bar = nID == kMeasuresBar ? m_wndMeasuresBar : m_wndZoomBar;
+    CImageToolBar& bar = BarOfMenuItem(nID);
     if (!bar.m_hWnd)
         return;
     ShowControlBar(&bar, (bar.GetStyle() & WS_VISIBLE) ? FALSE : TRUE, FALSE);
@@ -1018,7 +1044,7 @@ void CMainFrame::OnToggleBar(UINT nID) {
 }
 
 void CMainFrame::OnUpdateToggleBar(CCmdUI* pCmdUI) {
-    CImageToolBar& bar = pCmdUI->m_nID == kMeasuresBar ? m_wndMeasuresBar : m_wndZoomBar;
+    CImageToolBar& bar = BarOfMenuItem(pCmdUI->m_nID);
     pCmdUI->Enable(gViewerLayoutActive && bar.m_hWnd != nullptr);
     pCmdUI->SetCheck(bar.m_hWnd && (bar.GetStyle() & WS_VISIBLE) ? 1 : 0);
 }
@@ -1098,4 +1124,48 @@ void CMainFrame::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu) 
         pPopupMenu->DeleteMenu(id, MF_BYCOMMAND);
     for (UINT id : {kConfigMeasures, kPatientStudyLists, kPrintPage})
         pPopupMenu->EnableMenuItem(id, MF_BYCOMMAND | MF_GRAYED);
+}
+
+void CMainFrame::CopyToClipboard() {
+    IImageViewCommands* view = ImageViewCommands();
+    CWnd* pane = ViewerGridPane();
+    if (!view || !pane || !pane->m_hWnd || IsPlaying())
+        return;
+    RECT selection{};
+    const int hasSelection = view->GetSelectionRect(&selection);
+    view->CancelSelectedOnAll(1);
+    view->DrawFocusFrame(1);
+    CRect area;
+    if (hasSelection) {
+        area.SetRect(std::min(selection.left, selection.right), std::min(selection.top, selection.bottom),
+                     std::max(selection.left, selection.right), std::max(selection.top, selection.bottom));
+        pane->ScreenToClient(&area);
+        area.DeflateRect(1, 1);
+    } else {
+        pane->GetClientRect(&area);
+    }
+    // A selection too small to hold a pixel once its frame is left out copies nothing, and the clipboard
+    // keeps what it had.
+    if (area.Width() > 0 && area.Height() > 0) {
+        HDC source = ::GetDC(pane->m_hWnd);
+        HDC memory = ::CreateCompatibleDC(source);
+        HBITMAP bitmap = ::CreateCompatibleBitmap(source, area.Width(), area.Height());
+        if (memory && bitmap) {
+            HGDIOBJ old = ::SelectObject(memory, bitmap);
+            ::BitBlt(memory, 0, 0, area.Width(), area.Height(), source, area.left, area.top, SRCCOPY);
+            ::SelectObject(memory, old);
+            if (::OpenClipboard(pane->m_hWnd)) {
+                ::EmptyClipboard();
+                if (::SetClipboardData(CF_BITMAP, bitmap))
+                    bitmap = nullptr; // the clipboard's now
+                ::CloseClipboard();
+            }
+        }
+        if (bitmap)
+            ::DeleteObject(bitmap);
+        if (memory)
+            ::DeleteDC(memory);
+        ::ReleaseDC(pane->m_hWnd, source);
+    }
+    view->DrawFocusFrame(0);
 }

@@ -96,6 +96,8 @@ public:
     CDynSplitterWnd& ListRowSplitter() { return m_wndListRowSplitter; }
     CDynSplitterWnd& ViewerRowSplitter() { return m_wndViewerRowSplitter; }
     int GetEffectFlag() const { return m_bEffect; }
+    // The viewer layout's middle pane, where the viewport grid is.
+    CWnd* ViewerGridPane() const { return m_wndViewerLeftSplitter.m_hWnd ? m_wndViewerLeftSplitter.GetPane(0, 1) : nullptr; }
 
 protected:
     BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
@@ -137,6 +139,8 @@ protected:
     void RunOnFrameThread(const std::function<void()>& call);
     void SetUpBarImages();
     void SetCheckStyle(CImageToolBar& bar, UINT nID);
+    // The row a View menu item shows and hides.
+    CImageToolBar& BarOfMenuItem(UINT nID);
     // Refills the lists of the layout for the list mode.
     void FillLayoutLists(int layout);
     BOOL IsButtonChecked(CImageToolBar& bar, UINT nID);

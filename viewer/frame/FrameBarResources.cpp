@@ -37,7 +37,7 @@ const WORD kMeasuresButtons[] = {kCmdToolArrow,    kCmdToolText,      kCmdToolDi
 const WORD kZoomButtons[] = {kZoomIn,        kUndoZoom,    kZoomOut,   kLoupe,  kFlipVertical,
                              kFlipHorizontal, kRotateRight, kRotateLeft, kInvert, kRulers};
 
-const ToolBar kCmdToolBars[] = {
+const ToolBar kToolBars[] = {
     {kGridBarResource, 38, 28, kGridButtons},
     {kNavigationBarResource, 38, 28, kNavigationButtons},
     {kMeasuresBarResource, 55, 50, kMeasuresButtons},
@@ -92,7 +92,7 @@ int LanguageIndex(int language) {
 
 HINSTANCE FrameBarModule() {
     // Registered beside the program's own table, whose resource handle stays its own.
-    static const ModuleResources resources{"frame_bars", {}, {}, {}, {}, kCmdToolBars, kPictures};
+    static const ModuleResources resources{"frame_bars", {}, {}, {}, {}, kToolBars, kPictures};
     static const HINSTANCE module = platform::RegisterResourceModule(&resources);
     return module;
 }

@@ -1,0 +1,360 @@
+// The main frame: its two layouts and the way between them, closing, the command table of its tool rows
+// reaching the grid, the cine modes, the exam list, the menus' greying, and the wheel.
+#include "tests/frame/FrameFixture.h"
+
+#include <functional>
+
+#include "platform/gdi/gdi_handles.h"
+#include "platform/mfc/CMenu.h"
+#include "platform/ui/clipboard.h"
+#include "viewer/browser/CListStudyRoot.h"
+#include "viewer/browser/CListTree.h"
+
+namespace frametest {
+namespace {
+
+using namespace frame_ids;
+
+TEST_F(MainFrame, StartsOnTheFlatListLayoutWithNoToolRow) {
+    EXPECT_EQ(gMainFrame, m_frame);
+    EXPECT_EQ(gViewerLayoutActive, 0);
+    EXPECT_EQ(gHierarchicalLists, 0);
+    for (CImageToolBar* bar :
+         {&m_frame->GridBar(), &m_frame->NavigationBar(), &m_frame->MeasuresBar(), &m_frame->ZoomBar()})
+        EXPECT_FALSE(Visible(*bar));
+    EXPECT_EQ(m_frame->OuterSplitter().GetHiddenRow(), 0);     // the viewer layout
+    EXPECT_EQ(m_frame->ListRowSplitter().GetHiddenColumn(), 0); // the plain window
+    ASSERT_NE(gListStudyRoot[kListLayout], nullptr);
+    EXPECT_GT(gListStudyRoot[kListLayout]->GetListCtrl().GetItemCount(), 0);
+    EXPECT_EQ(m_frame->PresetPanel().GetPresetCount(), 2);
+    uitest::GrabToPng(m_frame->m_hWnd, "frame_list_layout");
+}
+
+TEST_F(MainFrame, SwitchesToTheViewerLayoutAndCloseGoesBackThenEnds) {
+    m_frame->ToggleViewerLayout();
+    uitest::PumpPending();
+    EXPECT_EQ(gViewerLayoutActive, 1);
+    for (CImageToolBar* bar :
+         {&m_frame->GridBar(), &m_frame->NavigationBar(), &m_frame->MeasuresBar(), &m_frame->ZoomBar()})
+        EXPECT_TRUE(Visible(*bar));
+    EXPECT_EQ(m_frame->OuterSplitter().GetHiddenRow(), 1);
+    EXPECT_EQ(m_frame->ViewerRowSplitter().GetHiddenColumn(), 1); // the first switch hides the lists
+    EXPECT_EQ(m_grid.Joined(), "ShowMeasureValues() ShowCurrentContrast() UpdateAnnotParamsFirst(1,16777215,0,0)");
+
+    // The exam list command shows the lists again, and later switches keep that choice.
+    m_frame->SendMessage(WM_COMMAND, kExamList, 0);
+    uitest::PumpPending();
+    EXPECT_EQ(m_frame->ViewerRowSplitter().GetHiddenColumn(), -1);
+    uitest::GrabToPng(m_frame->m_hWnd, "frame_viewer_layout");
+
+    m_grid.calls.clear();
+    m_frame->SendMessage(WM_CLOSE, 0, 0);
+    uitest::PumpPending();
+    ASSERT_TRUE(::IsWindow(m_frame->m_hWnd));
+    EXPECT_EQ(gViewerLayoutActive, 0);
+    EXPECT_EQ(m_frame->OuterSplitter().GetHiddenRow(), 0);
+    EXPECT_EQ(m_grid.Joined(), "SetViewportCount(1) CleanMultiFrame() StopCineThread() CloseAllViewports()");
+
+    m_frame->ToggleViewerLayout();
+    EXPECT_EQ(m_frame->ViewerRowSplitter().GetHiddenColumn(), -1);
+    m_frame->ToggleViewerLayout();
+
+    m_grid.calls.clear();
+    const HWND hwnd = m_frame->m_hWnd;
+    ::SendMessageA(hwnd, WM_CLOSE, 0, 0);
+    uitest::PumpPending();
+    EXPECT_FALSE(::IsWindow(hwnd));
+    m_frame = nullptr;
+    EXPECT_EQ(m_grid.Joined(), "ClearAnnotationHistory()");
+}
+
+enum Bar { kGridRow, kNavigationRow, kMeasuresRow, kZoomRow };
+
+struct CommandCase {
+    Bar bar;
+    UINT id;
+    bool playing;
+    bool effect;
+    const char* calls; // what the grid receives
+};
+
+const CommandCase kCommands[] = {
+    {kGridRow, 32960, false, false, "EndManualCine(0) EndAutoCine(0) SetViewportCount(1) OnSize(4,0,0)"},
+    {kGridRow, 32961, false, false, "EndManualCine(0) EndAutoCine(0) SetViewportCount(2) OnSize(4,0,0)"},
+    {kGridRow, 32962, false, false, "EndManualCine(0) EndAutoCine(0) SetViewportCount(4) OnSize(4,0,0)"},
+    {kGridRow, 32963, false, false, "EndManualCine(0) EndAutoCine(0) SetViewportCount(6) OnSize(4,0,0)"},
+    {kGridRow, 32964, false, false, "EndManualCine(0) EndAutoCine(0) SetViewportCount(9) OnSize(4,0,0)"},
+    {kGridRow, 32965, false, false, "EndManualCine(0) EndAutoCine(0) SetViewportCount(12) OnSize(4,0,0)"},
+    {kGridRow, 32966, false, false, "EndManualCine(0) EndAutoCine(0) SetViewportCount(16) OnSize(4,0,0)"},
+    {kGridRow, 32967, false, false, "EndManualCine(0) EndAutoCine(0) SetViewportCount(20) OnSize(4,0,0)"},
+    // Every size waits for a playing image and for a running cine.
+    {kGridRow, 32967, true, false, ""},
+    {kGridRow, 32964, false, true, "EnableEffects(2)"},
+    {kNavigationRow, kTextOverlay, false, false, "ToggleTextOverlay() RefreshAll()"},
+    {kNavigationRow, kTextOverlay, true, false, ""},
+    {kZoomRow, kZoomIn, false, false, "ZoomIn()"},
+    {kZoomRow, kUndoZoom, false, false, "UndoZoom()"},
+    {kZoomRow, kZoomOut, false, false, "ZoomOut()"},
+    {kZoomRow, kFlipVertical, false, false, "FlipVertical()"},
+    {kZoomRow, kFlipHorizontal, false, false, "FlipHorizontal()"},
+    {kZoomRow, kRotateRight, false, false, "RotateRight()"},
+    {kZoomRow, kRotateLeft, false, false, "RotateLeft()"},
+    {kZoomRow, kInvert, false, false, "InvertImage()"},
+    {kZoomRow, kInvert, true, false, ""},
+    {kZoomRow, kLoupe, false, false, "ShowLoupe()"},
+    {kZoomRow, kLoupe, true, false, ""},
+    {kMeasuresRow, kCmdToolDistance, false, false, "SetToolDistance()"},
+    {kMeasuresRow, kCmdToolRectangle, false, false, "SetToolRectangle()"},
+    {kMeasuresRow, kCmdToolEllipse, false, false, "SetToolEllipse()"},
+    {kMeasuresRow, kCmdToolFreehand, false, false, "SetToolFreehand()"},
+    {kMeasuresRow, kCmdToolArrow, false, false, "SetToolArrow()"},
+    {kMeasuresRow, kCmdToolText, false, false, "SetToolText()"},
+    {kMeasuresRow, kCmdToolAngle, false, false, "SetToolAngle()"},
+    {kMeasuresRow, kCmdToolCobbAngle, false, false, "SetToolCobbAngle()"},
+    {kMeasuresRow, kCmdToolDistanceLines, false, false, "SetToolDistanceLines()"},
+    {kMeasuresRow, kCmdToolSelectPart, false, false, "SetToolSelectPart()"},
+    {kMeasuresRow, kCmdToolDistance, true, false, ""},
+    {kMeasuresRow, kCmdToolDistance, false, true, "EnableEffects(2)"},
+    {kMeasuresRow, kUndoAll, false, false, "UndoAllTransformationsOnAll()"},
+};
+
+TEST_F(MainFrame, EveryToolRowCommandReachesTheGridAsTheTableSays) {
+    m_frame->ToggleViewerLayout();
+    uitest::PumpPending();
+    CImageToolBar* bars[] = {&m_frame->GridBar(), &m_frame->NavigationBar(), &m_frame->MeasuresBar(),
+                             &m_frame->ZoomBar()};
+    for (const CommandCase& c : kCommands) {
+        SCOPED_TRACE(testing::Message() << "command " << c.id << " playing " << c.playing << " effect " << c.effect);
+        m_grid.calls.clear();
+        m_grid.playing = c.playing ? TRUE : FALSE;
+        if (c.effect)
+            m_frame->EnableEffect(2);
+        Click(*bars[c.bar], c.id);
+        EXPECT_EQ(m_grid.Joined(), c.calls);
+        // A tool button stays down only when its tool was set.
+        if (c.bar == kMeasuresRow) {
+            const bool set = std::string(c.calls).rfind("SetTool", 0) == 0;
+            EXPECT_EQ(bars[c.bar]->GetToolBarCtrl().IsButtonChecked(static_cast<int>(c.id)) != 0, set);
+        }
+        if (c.effect)
+            m_frame->EnableEffect(1);
+        m_frame->ReleaseToolButtons(kZoomToolGroup, 0);
+        m_grid.playing = FALSE;
+    }
+}
+
+TEST_F(MainFrame, AToolButtonRaisesTheOthersAndAClickUpKeepsTheTool) {
+    m_frame->ToggleViewerLayout();
+    uitest::PumpPending();
+    CImageToolBar& measures = m_frame->MeasuresBar();
+    m_grid.calls.clear();
+    Click(measures, kCmdToolDistance);
+    Click(measures, kCmdToolRectangle);
+    EXPECT_FALSE(measures.GetToolBarCtrl().IsButtonChecked(kCmdToolDistance));
+    EXPECT_TRUE(measures.GetToolBarCtrl().IsButtonChecked(kCmdToolRectangle));
+    Click(measures, kCmdToolRectangle);
+    EXPECT_FALSE(measures.GetToolBarCtrl().IsButtonChecked(kCmdToolRectangle));
+    EXPECT_EQ(m_grid.Joined(), "SetToolDistance() SetToolRectangle()");
+}
+
+struct ReleaseCase {
+    int group;
+    UINT keep;
+    bool loupeUp, distanceUp, textUp, overlayUp;
+};
+
+TEST_F(MainFrame, ReleasingToolButtonsByGroup) {
+    m_frame->ToggleViewerLayout();
+    uitest::PumpPending();
+    const ReleaseCase cases[] = {
+        {kZoomToolGroup, kLoupe, true, true, true, false}, // group 1 raises the loupe whatever is kept
+        {kMeasureToolGroup, kCmdToolText, false, true, false, false},
+        {kNavigationToolGroup, 0, false, false, false, true},
+        {4, 0, false, false, false, false},
+    };
+    CToolBarCtrl& zoom = m_frame->ZoomBar().GetToolBarCtrl();
+    CToolBarCtrl& measures = m_frame->MeasuresBar().GetToolBarCtrl();
+    CToolBarCtrl& navigation = m_frame->NavigationBar().GetToolBarCtrl();
+    for (const ReleaseCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "group " << c.group);
+        zoom.CheckButton(kLoupe, TRUE);
+        measures.CheckButton(kCmdToolDistance, TRUE);
+        measures.CheckButton(kCmdToolText, TRUE);
+        navigation.CheckButton(kTextOverlay, TRUE);
+        m_grid.calls.clear();
+        m_frame->ReleaseToolButtons(c.group, c.keep);
+        EXPECT_EQ(!zoom.IsButtonChecked(kLoupe), c.loupeUp);
+        EXPECT_EQ(!measures.IsButtonChecked(kCmdToolDistance), c.distanceUp);
+        EXPECT_EQ(!measures.IsButtonChecked(kCmdToolText), c.textUp);
+        EXPECT_EQ(!navigation.IsButtonChecked(kTextOverlay), c.overlayUp);
+        // A raised tool's command runs with its button up: no tool changes.
+        EXPECT_EQ(m_grid.Joined(), "");
+        navigation.CheckButton(kTextOverlay, FALSE);
+    }
+}
+
+TEST_F(MainFrame, CineModesSwitchAndStop) {
+    m_frame->ToggleViewerLayout();
+    uitest::PumpPending();
+    CImageToolBar& navigation = m_frame->NavigationBar();
+    m_grid.calls.clear();
+    Click(navigation, kManualCine);
+    EXPECT_EQ(gActiveCineCommand, kManualCine);
+    EXPECT_EQ(m_frame->GetEffectFlag(), 1);
+    EXPECT_EQ(m_grid.Joined(), "EnableEffects(2) StartManualCine() SetCineModeFlag(1)");
+
+    m_grid.calls.clear();
+    Click(navigation, kAutoCine);
+    m_grid.autoCine = TRUE;
+    EXPECT_EQ(gActiveCineCommand, kAutoCine);
+    EXPECT_FALSE(navigation.GetToolBarCtrl().IsButtonChecked(kManualCine));
+    EXPECT_TRUE(navigation.GetToolBarCtrl().IsButtonChecked(kAutoCine));
+    EXPECT_EQ(m_grid.Joined(), "EndManualCine(2) SetCineModeFlag(0) EnableEffects(2) StartAutoCine() SetCineModeFlag(1)");
+
+    // While it runs the grid keeps its size.
+    m_grid.calls.clear();
+    Click(m_frame->GridBar(), 32962);
+    EXPECT_EQ(m_grid.Joined(), "");
+
+    Click(navigation, kAutoCine);
+    m_grid.autoCine = FALSE;
+    EXPECT_EQ(gActiveCineCommand, 0u);
+    EXPECT_EQ(m_frame->GetEffectFlag(), 0);
+    EXPECT_FALSE(navigation.GetToolBarCtrl().IsButtonChecked(kAutoCine));
+    EXPECT_EQ(m_grid.Joined(), "EndAutoCine(0) SetCineModeFlag(0) EnableEffects(1)");
+}
+
+TEST_F(MainFrame, MenusGreyWhatIsNotOfferedAndLoseTheStatusAndEffectsBars) {
+    for (int layout = 0; layout < 2; ++layout) {
+        SCOPED_TRACE(layout ? "viewer layout" : "list layout");
+        if (layout)
+            m_frame->ToggleViewerLayout();
+        CMenu menu;
+        ASSERT_TRUE(menu.CreatePopupMenu());
+        for (UINT id : {kPrintPage, kCopy, kStatusBar, kEffectsBar, kMeasuresBar, kViewToolBar, kConfigMeasures, kConfigCine,
+                        kPatientStudyLists, kStudyRootList, kConfigDisplay})
+            menu.AppendMenu(MF_STRING, id, "item");
+        m_frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu.m_hMenu), 0);
+        const auto grey = [&](UINT id) { return (menu.GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) != 0; };
+        EXPECT_EQ(menu.GetMenuState(kStatusBar, MF_BYCOMMAND), static_cast<UINT>(-1));
+        EXPECT_EQ(menu.GetMenuState(kEffectsBar, MF_BYCOMMAND), static_cast<UINT>(-1));
+        EXPECT_TRUE(grey(kPrintPage));
+        EXPECT_TRUE(grey(kConfigMeasures));
+        EXPECT_TRUE(grey(kPatientStudyLists));
+        EXPECT_FALSE(grey(kStudyRootList));
+        EXPECT_FALSE(grey(kConfigDisplay));
+        EXPECT_EQ(grey(kCopy), layout == 0);
+        EXPECT_EQ(grey(kConfigCine), layout == 0);
+        EXPECT_EQ(grey(kMeasuresBar), layout == 0);
+        EXPECT_EQ(grey(kViewToolBar), layout == 0);
+        // In the viewer layout the rows are shown, and their items checked.
+        EXPECT_EQ((menu.GetMenuState(kViewToolBar, MF_BYCOMMAND) & MF_CHECKED) != 0, layout == 1);
+        menu.DestroyMenu();
+    }
+}
+
+TEST_F(MainFrame, OneWheelNotchMovesOneImage) {
+    m_frame->ToggleViewerLayout();
+    uitest::PumpPending();
+    ASSERT_NE(gListTree, nullptr);
+    CTreeCtrl& tree = gListTree->GetTreeCtrl();
+    gListTree->SetKeys(gDicomDirPatients->name, "", "", "");
+    gListTree->LoadByKeys(0, 1);
+    uitest::PumpPending();
+    // An image with a next sibling, shown as a click on it shows it.
+    std::function<HTREEITEM(HTREEITEM)> find = [&](HTREEITEM item) -> HTREEITEM {
+        for (; item; item = tree.GetNextSiblingItem(item)) {
+            if (gListTree->GetLevel(item) == kLevelImage && tree.GetNextSiblingItem(item))
+                return item;
+            if (HTREEITEM below = find(tree.GetChildItem(item)))
+                return below;
+        }
+        return nullptr;
+    };
+    HTREEITEM start = find(tree.GetRootItem());
+    ASSERT_NE(start, nullptr) << "no series of the disc has two images";
+    tree.SelectItem(start);
+    uitest::PumpPending();
+    HTREEITEM next = tree.GetNextSiblingItem(start);
+    m_loaded.clear();
+    CWnd* grid = m_frame->ViewerGridPane();
+    ASSERT_NE(grid, nullptr);
+    const CRect where(10, 10, 11, 11);
+    // The wheel goes to the window with the focus: the grid, as a person works on the images.
+    ::SetFocus(grid->m_hWnd);
+    uitest::MouseWheel(grid->m_hWnd, POINT{where.left, where.top}, -120);
+    uitest::PumpPending();
+    EXPECT_EQ(tree.GetSelectedItem(), next);
+    ASSERT_EQ(m_loaded.size(), 1u);
+    EXPECT_EQ(m_loaded[0], next);
+    uitest::MouseWheel(grid->m_hWnd, POINT{where.left, where.top}, 120);
+    uitest::PumpPending();
+    EXPECT_EQ(tree.GetSelectedItem(), start);
+    EXPECT_EQ(m_loaded.size(), 2u);
+}
+
+} // namespace
+} // namespace frametest
+
+namespace frametest {
+namespace {
+
+TEST_F(MainFrame, ThePresetPanelCoversNoVisibleNavigationButton) {
+    m_frame->ToggleViewerLayout();
+    uitest::PumpPending();
+    CImageToolBar& navigation = m_frame->NavigationBar();
+    const RECT panel = uitest::RectInParent(m_frame->PresetPanel().List().m_hWnd);
+    for (UINT id : {kFirstImage, kPreviousImage, kNextImage, kLastImage, kManualCine, kAutoCine, kTextOverlay, kCopy}) {
+        RECT button{};
+        navigation.GetItemRect(navigation.CommandToIndex(id), &button);
+        EXPECT_LE(button.right, panel.left) << "button " << id;
+    }
+}
+
+} // namespace
+} // namespace frametest
+
+namespace frametest {
+namespace {
+
+TEST_F(MainFrame, CopyPutsTheGridOrItsSelectionOnTheClipboard) {
+    m_frame->ToggleViewerLayout();
+    uitest::PumpPending();
+    CWnd* grid = m_frame->ViewerGridPane();
+    CRect client;
+    grid->GetClientRect(&client);
+    POINT origin{0, 0};
+    grid->ClientToScreen(&origin);
+    const struct {
+        int hasSelection;
+        RECT selection; // in the grid's client coordinates
+        SIZE want;      // {0, 0}: the clipboard keeps what it had
+    } cases[] = {
+        {0, {}, {client.Width(), client.Height()}},
+        {1, {110, 60, 10, 10}, {98, 48}}, // corners swapped; the selection's frame is left out
+        {1, {10, 10, 12, 12}, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "selection " << c.hasSelection << " " << c.selection.right);
+        ASSERT_TRUE(::OpenClipboard(nullptr));
+        ::EmptyClipboard();
+        ::CloseClipboard();
+        m_grid.calls.clear();
+        m_grid.hasSelection = c.hasSelection;
+        m_grid.selection = {c.selection.left + origin.x, c.selection.top + origin.y, c.selection.right + origin.x,
+                            c.selection.bottom + origin.y};
+        Click(m_frame->NavigationBar(), kCopy);
+        EXPECT_EQ(m_grid.Joined(), "GetSelectionRect() CancelSelectedOnAll(1) DrawFocusFrame(1) DrawFocusFrame(0)");
+        ASSERT_TRUE(::OpenClipboard(nullptr));
+        auto* bitmap = static_cast<HBITMAP>(::GetClipboardData(CF_BITMAP));
+        BITMAP info{};
+        if (bitmap)
+            ::GetObject(bitmap, sizeof info, &info);
+        ::CloseClipboard();
+        EXPECT_EQ(info.bmWidth, c.want.cx);
+        EXPECT_EQ(info.bmHeight, c.want.cy);
+    }
+}
+
+} // namespace
+} // namespace frametest
