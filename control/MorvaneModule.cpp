@@ -1,14 +1,17 @@
 #include "control/MorvaneModule.h"
 
 #include <new>
+#include <utility>
 
 #include "control/CMFramesDlg.h"
 #include "dicomlib/CLogFile.h"
 
 namespace {
 
-// Constant-initialised: exists before any code of the module runs.
-constinit std::unique_ptr<MorvaneModuleObjects> gModule;
+// Constant-initialised: exists before any code of the module runs. A plain pointer: the module's end runs
+// from its unload, which at process exit comes after the static destructors; a smart pointer would have
+// freed the objects by then and been freed again.
+constinit MorvaneModuleObjects* gModule = nullptr;
 
 std::unique_ptr<CMutex> MakeUnnamedMutex() {
     try {
@@ -42,7 +45,7 @@ void MorvaneModuleStart() {
     if (gModule)
         return;
     try {
-        gModule = std::make_unique<MorvaneModuleObjects>();
+        gModule = new MorvaneModuleObjects;
     } catch (const std::bad_alloc&) {
         // Without memory for its objects the module offers no class, so no control can be made.
     }
@@ -51,11 +54,11 @@ void MorvaneModuleStart() {
 void MorvaneModuleEnd() {
     // Player dialogs still open go while the windowing still runs: their threads paint into them.
     CleanMultiFramePlayers();
-    gModule.reset();
+    delete std::exchange(gModule, nullptr);
 }
 
 MorvaneModuleObjects* GetMorvaneModule() {
-    return gModule.get();
+    return gModule;
 }
 
 const ModuleClassFactory* FindModuleClassFactory(const char* progId) {

@@ -18,7 +18,7 @@ echo "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): the viewer is ren
 rm -f "$png"
 status=0
 QT_QPA_PLATFORM=offscreen PLATFORM_MANIFEST="$disc/PELLIX/VIEWER.EXE.manifest" \
-    GALDRIC_PROBE_PROGRAM="$disc/PELLIX" GALDRIC_PROBE_SNAPSHOT="$png" \
+    GALDRIC_PROBE_PROGRAM="$disc/PELLIX" GALDRIC_PROBE_SNAPSHOT="$png" GALDRIC_PROBE_OPEN_SERIES=1 \
     build/tests/app/viewer_probe || status=$?
 if [ "$status" -ne 0 ] || [ ! -f "$png" ]; then
     echo "The viewer did not start (status $status): see the message above." >&2

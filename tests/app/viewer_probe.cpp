@@ -3,7 +3,9 @@
 //   GALDRIC_PROBE_PROGRAM   the program's folder (native), in place of this file's own folder;
 //   GALDRIC_PROBE_DEPTH     the screen's bits per pixel;
 //   GALDRIC_PROBE_SNAPSHOT  a PNG file: once the main window is up, its picture is saved there and the
-//                           viewer closes as a person closing the window would.
+//                           viewer closes as a person closing the window would;
+//   GALDRIC_PROBE_OPEN_SERIES  set: before the picture, the first series of the list is double-clicked as a
+//                           person would, and the picture shows the viewer layout with its images.
 // The exit status is the viewer's.
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +15,9 @@
 #include "platform/win32/paths.h"
 #include "tests/support/ui_test_support.h"
 #include "viewer/app/CViewerApp.h"
+#include "viewer/browser/BrowserKeys.h"
+#include "viewer/browser/CListSerie.h"
+#include "viewer/frame/CMainFrame.h"
 
 namespace {
 
@@ -27,6 +32,8 @@ protected:
         return depth && *depth ? std::atoi(depth) : CViewerApp::GetScreenBitsPerPixel();
     }
 
+    void OpenFirstSeries();
+
 public:
     BOOL InitInstance() override {
         if (!CViewerApp::InitInstance())
@@ -34,6 +41,9 @@ public:
         const char* snapshot = std::getenv("GALDRIC_PROBE_SNAPSHOT");
         if (snapshot && *snapshot) {
             uitest::PumpUntil([] { return false; }, 300);
+            const char* open = std::getenv("GALDRIC_PROBE_OPEN_SERIES");
+            if (open && *open)
+                OpenFirstSeries();
             // The grab goes below the current folder: make it the snapshot's, not the program's.
             namespace fs = std::filesystem;
             std::error_code ec;
@@ -51,6 +61,19 @@ public:
         return TRUE;
     }
 };
+
+void ProbeApp::OpenFirstSeries() {
+    CListSerie* list = gListSerie[kListLayout];
+    if (!list || list->GetListCtrl().GetItemCount() == 0)
+        return;
+    RECT row{};
+    list->GetListCtrl().GetItemRect(0, &row, LVIR_BOUNDS);
+    const POINT at{row.left + 20, (row.top + row.bottom) / 2};
+    uitest::MouseClick(list->m_hWnd, at);
+    uitest::MouseDoubleClick(list->m_hWnd, at);
+    uitest::PumpUntil([] { return gViewerLayoutActive != 0; }, 5000);
+    uitest::PumpUntil([] { return false; }, 500); // the first page painted
+}
 
 ProbeApp theApp;
 

@@ -9,6 +9,7 @@
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/Dictionary.h"
 #include "dicomlib/cDir.h"
+#include "platform/com/objbase.h"
 #include "platform/gdi/dc.h"
 #include "platform/mfc/CDocTemplate.h"
 #include "platform/mfc/afxmsgbox.h"
@@ -24,6 +25,7 @@
 #include "viewer/app/CViewerDoc.h"
 #include "viewer/app/ViewerProduct.h"
 #include "viewer/app/resources/resource_ids.h"
+#include "viewer/browser/CListTree.h"
 #include "viewer/browser/cDCMDir.h"
 #include "viewer/shell/CIniFileReader.h"
 #include "viewer/shell/ViewerSettingsValues.h"
@@ -220,6 +222,12 @@ BOOL CViewerApp::InitInstance() {
     CCommandLineInfo newDocument;
     if (!ProcessShellCommand(newDocument) || !m_pMainWnd)
         return FailStart(kStartNoMainWindow, "MsgGaldric_MainWindowNotCreated");
+    // The tree's choice reaches the viewports through the series loader.
+    if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd))
+        frame->SetItemLoader([](HTREEITEM item) {
+            if (gListTree)
+                gListTree->LoadItemIntoViewports(item);
+        });
 
     CloseSplash();
     CString title;
@@ -247,6 +255,9 @@ BOOL CViewerApp::InitInstance() {
 
 int CViewerApp::ExitInstance() {
     const int loop = CWinApp::ExitInstance();
+    // The controls are gone with the main window: their module ends now, while the platform it calls is
+    // whole, not at process exit after the static objects.
+    CoFreeUnusedLibraries();
     // Here rather than at static destruction, where the log may already be gone.
     ReleaseProcessObjects();
     return m_startStatus != kStartOk ? m_startStatus : loop;

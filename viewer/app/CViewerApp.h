@@ -11,9 +11,8 @@
 
 class CMainPicture;
 
-// The frame class the document template makes: the plain frame until the main frame links whole (it needs
-// the viewport grid), then CMainFrame.
-using ViewerMainFrame = CFrameWnd;
+// The frame class the document template makes.
+using ViewerMainFrame = CMainFrame;
 
 // Why the start ended, as the process's exit status: a start that cannot go on never ends with 0.
 enum ViewerStartStatus : int {

@@ -176,6 +176,8 @@ CMainFrame::~CMainFrame() {
         gMainFrame = nullptr;
     if (gBrowserFrame == this)
         gBrowserFrame = nullptr;
+    if (gImageViewFrame == &m_forImageView)
+        gImageViewFrame = nullptr;
     if (gCineDialog == m_cineDialog.get())
         gCineDialog = nullptr;
 }
@@ -295,6 +297,7 @@ BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
 
     gMainFrame = this;
     gBrowserFrame = this;
+    gImageViewFrame = &m_forImageView;
     m_cineDialog = std::make_unique<ConfigDlg>(this);
     if (!m_cineDialog->CreateModeless(this))
         return FALSE;
@@ -1168,4 +1171,66 @@ void CMainFrame::CopyToClipboard() {
         ::ReleaseDC(pane->m_hWnd, source);
     }
     view->DrawFocusFrame(0);
+}
+
+void CMainFrame::EndAutoCineCommand() {
+    RunOnFrameThread([this] {
+        if (gActiveCineCommand != kAutoCine)
+            return;
+        CheckButton(m_wndNavigationBar, kAutoCine, FALSE);
+        gActiveCineCommand = 0;
+    });
+}
+
+void CMainFrameForImageView::ShowDensity(int kind, double value) {
+    m_frame.ShowDensity(kind, value);
+}
+void CMainFrameForImageView::ShowSurface(int kind, double value) {
+    m_frame.ShowSurface(kind, value);
+}
+int CMainFrameForImageView::GetPresetCount() {
+    return m_frame.GetPresetCount();
+}
+void CMainFrameForImageView::SelectContrastPreset(int index) {
+    m_frame.SelectContrastPreset(index);
+}
+void CMainFrameForImageView::ShowUserContrast(int width, int centre) {
+    m_frame.ShowUserContrast(width, centre);
+}
+void CMainFrameForImageView::LoadAnnotationLevel() {
+    m_frame.LoadAnnotationLevel();
+}
+int CMainFrameForImageView::IsAutoCineActive() {
+    return gActiveCineCommand == kAutoCine;
+}
+void CMainFrameForImageView::SetAutoCineActive(int active) {
+    if (!active)
+        m_frame.EndAutoCineCommand();
+}
+void CMainFrameForImageView::ShowPresetControls(int flag) {
+    m_frame.ShowPresetControls(flag);
+}
+void CMainFrameForImageView::SetImagePresets(const double* widths, const double* centres, int count, int keep) {
+    m_frame.SetImagePresets(widths, centres, count, keep);
+}
+int CMainFrameForImageView::GetSelectedPreset() {
+    return m_frame.GetSelectedPreset();
+}
+int CMainFrameForImageView::IsPresetPanelActive() {
+    return m_frame.IsPresetPanelActive();
+}
+void CMainFrameForImageView::SetOriginContrast(int width, int centre) {
+    m_frame.SetOriginContrast(width, centre);
+}
+void CMainFrameForImageView::SetCurrentWindowValues(int width, int centre) {
+    m_frame.SetCurrentWindowValues(width, centre);
+}
+void CMainFrameForImageView::UpdatePresetButtons() {
+    m_frame.UpdatePresetButtons();
+}
+void CMainFrameForImageView::ReleaseToolButtons(int group) {
+    m_frame.ReleaseToolButtons(group, 0);
+}
+void CMainFrameForImageView::EnableEffect(int type) {
+    m_frame.EnableEffect(static_cast<BYTE>(type));
 }

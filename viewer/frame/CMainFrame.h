@@ -20,6 +20,7 @@
 #include "viewer/shell/CPreContrast.h"
 #include "viewer/shell/ConfigDlg.h"
 #include "viewer/shell/ViewerSettingsValues.h"
+#include "viewer/view/ImageViewFrame.h"
 
 class IImageViewCommands;
 class CCmdUI;
@@ -27,6 +28,34 @@ class CMenu;
 
 // Which tool buttons ReleaseToolButtons raises.
 enum ToolbarGroup { kZoomToolGroup = 1, kMeasureToolGroup = 2, kNavigationToolGroup = 3 };
+
+class CMainFrame;
+
+// What the image view asks of the frame, carried to the frame's members (their names and results differ).
+class CMainFrameForImageView : public IImageViewFrame {
+public:
+    explicit CMainFrameForImageView(CMainFrame& frame) : m_frame(frame) {}
+    void ShowDensity(int kind, double value) override;
+    void ShowSurface(int kind, double value) override;
+    int GetPresetCount() override;
+    void SelectContrastPreset(int index) override;
+    void ShowUserContrast(int width, int centre) override;
+    void LoadAnnotationLevel() override;
+    int IsAutoCineActive() override;
+    void SetAutoCineActive(int active) override;
+    void ShowPresetControls(int flag) override;
+    void SetImagePresets(const double* widths, const double* centres, int count, int keep) override;
+    int GetSelectedPreset() override;
+    int IsPresetPanelActive() override;
+    void SetOriginContrast(int width, int centre) override;
+    void SetCurrentWindowValues(int width, int centre) override;
+    void UpdatePresetButtons() override;
+    void ReleaseToolButtons(int group) override;
+    void EnableEffect(int type) override;
+
+private:
+    CMainFrame& m_frame;
+};
 
 class CMainFrame : public CFrameWnd, public IBrowserFrame {
     DECLARE_DYNCREATE(CMainFrame)
@@ -85,6 +114,8 @@ public:
     IImageViewCommands* ImageViewCommands() const;
     // The series loader, which shows a tree item in the viewports.
     void SetItemLoader(std::function<void(HTREEITEM)> loader) { m_itemLoader = std::move(loader); }
+    // The automatic cine ended on its own: its button goes up and no cine command is remembered.
+    void EndAutoCineCommand();
 
     CImageToolBar& GridBar() { return m_wndGridBar; }
     CImageToolBar& NavigationBar() { return m_wndNavigationBar; }
@@ -136,6 +167,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
     // Runs the call on the frame's thread, waiting for it when called from another thread.
+    CMainFrameForImageView m_forImageView{*this};
+
     void RunOnFrameThread(const std::function<void()>& call);
     void SetUpBarImages();
     void SetCheckStyle(CImageToolBar& bar, UINT nID);

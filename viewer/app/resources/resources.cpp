@@ -11,6 +11,7 @@
 #include "platform/ui/resource_module.h"
 #include "platform/ui/resources.h"
 #include "viewer/app/resources/resource_ids.h"
+#include "viewer/browser/TreePictures.h"
 #include "viewer/shell/ExtendedMessageBoxStrings.h"
 
 extern const std::span<const unsigned char> kSplashFrPng;
@@ -179,6 +180,7 @@ const Picture kPictures[] = {
     {IDB_ABOUT_TILE, PictureKind::Bitmap, kAboutTilePng},
     {IDB_SPLASH_EN, PictureKind::Bitmap, kSplashEnPng},
     {IDB_SPLASH_ES, PictureKind::Bitmap, kSplashEsPng},
+    {IDB_TREE_PICTURES, PictureKind::Bitmap, kTreePicturesPng},
 };
 
 const ModuleResources kResources{"VIEWER.EXE", kStrings, kMenus, kAccelerators, kDialogs, {}, kPictures};
