@@ -102,6 +102,7 @@ protected:
             {"XDG_RUNTIME_DIR", m_runtime.string()},
             {"PLATFORM_REGISTRY_DIR", (m_root / "registry").string()},
             {"QT_QPA_PLATFORM", "offscreen"},
+            {"PLATFORM_MANIFEST", VIEWER_MANIFEST},
             {"GALDRIC_PROBE_PROGRAM", m_program.string()},
             {"GALDRIC_PROBE_SNAPSHOT", (m_root / "window.png").string()},
         };
@@ -201,7 +202,19 @@ TEST_F(ViewerStartTest, StartsThatCannotGoOnSayWhyAndEndNonZero) {
         EXPECT_EQ(run.status, c.status);
         EXPECT_NE(run.errors.find(": " + BoxText(c.languageFile, c.key) + "\n"), std::string::npos)
             << run.errors;
-        EXPECT_EQ(ReadAll(m_windows / "KXSettings.ini"), m_settings);
+        const std::string settings = ReadAll(m_windows / "KXSettings.ini");
+        if (c.depth) {
+            // The main window existed and wrote its defaults back: every stored entry is still there.
+            for (std::size_t at = 0, end; at < m_settings.size(); at = end + 1) {
+                end = m_settings.find('\0', at);
+                if (end == std::string::npos)
+                    end = m_settings.size();
+                EXPECT_NE(settings.find(m_settings.substr(at, end - at)), std::string::npos)
+                    << m_settings.substr(at, end - at);
+            }
+        } else {
+            EXPECT_EQ(settings, m_settings);
+        }
         EXPECT_FALSE(fs::exists(m_root / "window.png"));
     }
 }

@@ -10,8 +10,10 @@
 #include "platform/ui/window_paint.h"
 #include "platform/ui/winuser.h"
 
-// Whether the window and every window below it have no part left to paint.
+// Whether the window and every shown window below it have no part left to paint (a hidden one never paints).
 inline bool AllPainted(HWND hwnd, int depth = 0) {
+    if (!IsWindowVisible(hwnd))
+        return true;
     if (GetUpdateRect(hwnd, nullptr, FALSE))
         return false;
     for (HWND child = GetWindow(hwnd, GW_CHILD); child && depth < 32; child = GetWindow(child, GW_HWNDNEXT))

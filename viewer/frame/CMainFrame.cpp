@@ -59,7 +59,7 @@ class CPlainPane : public CWnd {};
 constexpr int kPanelLabelWidth = 150;
 constexpr int kPanelListOffset = 127;
 
-const char kCineSection[] = "Mode Ciné Settings";
+const char kCineSection[] = "Mode Cin\xE9" " Settings";
 const char kCineSpeedKey[] = "Vitesse du defilement des Images";
 const char kCineDirectionKey[] = "Sens du defilement des Images";
 const char kAnnotSection[] = "Niveau d'annotation";
