@@ -41,15 +41,15 @@ TEST_F(FrameSettings, CineValuesAreKeptWithinTheDialogsRange) {
         gCineSpeed = 50;
         gCineDirection = 0;
         if (c.speed) {
-            m_settings->SetString("Mode Ciné Settings", "Vitesse du defilement des Images", c.speed);
-            m_settings->SetString("Mode Ciné Settings", "Sens du defilement des Images", c.direction);
+            m_settings->SetString("Mode Cin\xE9" " Settings", "Vitesse du defilement des Images", c.speed);
+            m_settings->SetString("Mode Cin\xE9" " Settings", "Sens du defilement des Images", c.direction);
         }
         delete new CMainFrame;
         EXPECT_EQ(gCineSpeed, c.wantSpeed);
         EXPECT_EQ(gCineDirection, c.wantDirection);
         if (!c.speed) {
-            EXPECT_EQ(m_settings->GetString("Mode Ciné Settings", "Vitesse du defilement des Images"), "50");
-            EXPECT_EQ(m_settings->GetString("Mode Ciné Settings", "Sens du defilement des Images"), "0");
+            EXPECT_EQ(m_settings->GetString("Mode Cin\xE9" " Settings", "Vitesse du defilement des Images"), "50");
+            EXPECT_EQ(m_settings->GetString("Mode Cin\xE9" " Settings", "Sens du defilement des Images"), "0");
         }
     }
 }
