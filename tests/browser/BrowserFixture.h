@@ -9,6 +9,7 @@
 
 #include "platform/mfc/CFrameWnd.h"
 #include "platform/ui/menus.h"
+#include "tests/browser/SampleDiscSuite.h"
 #include "tests/support/ui_test_support.h"
 #include "viewer/browser/BrowserFrame.h"
 #include "viewer/browser/CListPatient.h"
@@ -76,18 +77,8 @@ inline POINT HeaderPoint(const CListCtrl& list, const ListColumnSpec* specs, int
     return POINT{x + 8, first.top > 4 ? first.top / 2 : 8};
 }
 
-class BrowserLists : public ::testing::Test {
+class BrowserLists : public SampleDiscSuite {
 protected:
-    static void SetUpTestSuite() {
-        s_dir = new cDCMDir;
-        gDicomDirPatients = s_dir->LoadDicomDir(GALDRIC_DISC_DIR);
-    }
-    static void TearDownTestSuite() {
-        gDicomDirPatients = nullptr;
-        delete s_dir;
-        s_dir = nullptr;
-    }
-
     void SetUp() override {
         ASSERT_NE(gDicomDirPatients, nullptr);
         gBrowserFrame = &m_frame;
@@ -159,7 +150,6 @@ protected:
         uitest::PumpPending();
     }
 
-    static cDCMDir* s_dir;
     RecordingFrame m_frame;
     CFrameWnd* m_frames[kLayoutCount] = {};
     CListPatient* m_patient[kLayoutCount] = {};
@@ -171,6 +161,5 @@ protected:
     platform::PopupMenuChooser m_previousChooser = nullptr;
 };
 
-inline cDCMDir* BrowserLists::s_dir = nullptr;
 
 } // namespace browsertest

@@ -11,6 +11,7 @@
 #include "platform/mfc/CRect.h"
 #include "platform/mfc/CView.h"
 #include "tests/support/TempDir.h"
+#include "tests/browser/SampleDiscSuite.h"
 #include "tests/support/ui_test_support.h"
 #include "viewer/browser/cDCMDir.h"
 #include "viewer/frame/CMainFrame.h"
@@ -125,18 +126,8 @@ public:
     int viewports = 1;
 };
 
-class MainFrame : public ::testing::Test {
+class MainFrame : public SampleDiscSuite {
 protected:
-    static void SetUpTestSuite() {
-        s_dir = new cDCMDir;
-        gDicomDirPatients = s_dir->LoadDicomDir(GALDRIC_DISC_DIR);
-    }
-    static void TearDownTestSuite() {
-        gDicomDirPatients = nullptr;
-        delete s_dir;
-        s_dir = nullptr;
-    }
-
     void SetUp() override {
         ASSERT_NE(gDicomDirPatients, nullptr);
         m_tmp.RelocatePlatformFolders();
@@ -180,7 +171,6 @@ protected:
         uitest::PumpPending();
     }
 
-    static cDCMDir* s_dir;
     TempDir m_tmp;
     RecordingGrid m_grid;
     CMainFrame* m_frame = nullptr;
@@ -189,6 +179,5 @@ protected:
     std::vector<HTREEITEM> m_loaded;
 };
 
-inline cDCMDir* MainFrame::s_dir = nullptr;
 
 } // namespace frametest
