@@ -60,6 +60,8 @@ CDC* CMorvane::OffscreenFor(CDC* target, int width, int height) {
 }
 
 void CMorvane::CreatePens(CDC* /*dc*/) {
+    // The display thread draws with them while the control's own paint makes them again.
+    CSingleLock lock(&m_engineLock, TRUE);
     m_selectionPen = std::make_unique<CPen>();
     m_selectionPen->CreatePen(PS_DASH, 1, kSelectionColour);
     m_secondPen = std::make_unique<CPen>();
