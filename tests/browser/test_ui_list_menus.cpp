@@ -237,6 +237,8 @@ TEST(StudyReport, PathDropsTheLastTwoComponents) {
         {"DICOM\\P1\\ST1\\SE1\\IM1", "..\\DICOM\\P1\\ST1\\CR_KX10.DOC"},
         {"A\\B", "..\\CR_KX10.DOC"},
         {"A", ""},
+        {"..\\..\\etc\\B\\C", ""},
+        {"A\\..\\..\\B\\C", ""},
         {"", ""},
     };
     for (const auto& [id, path] : cases)

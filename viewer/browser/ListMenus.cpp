@@ -8,6 +8,7 @@
 #include "platform/ui/menus.h"
 #include "platform/ui/resource_table.h"
 #include "platform/ui/shellapi.h"
+#include "platform/win32/paths.h"
 #include "viewer/browser/CListTree.h"
 #include "viewer/shell/UiLanguage.h"
 
@@ -233,12 +234,12 @@ std::string StudyReportPath(std::string_view fileId) {
     std::unique_ptr<char[]> folder(dir.GetParentDir(parent.get()));
     if (!folder)
         return {};
-    std::string path = "..\\";
-    if (*folder.get()) {
-        path += folder.get();
-        path += '\\';
-    }
-    return path + "CR_KX10.DOC";
+    const std::string relative = *folder.get() ? std::string(folder.get()) + "\\CR_KX10.DOC" : "CR_KX10.DOC";
+    // The file ID comes from the disc: a document it names is looked for on the disc only.
+    std::string inside;
+    if (!winpath::JoinInside("..", relative, inside))
+        return {};
+    return "..\\" + relative;
 }
 
 void OpenStudyReport(std::string_view patientName, std::string_view studyUid) {

@@ -49,7 +49,7 @@ void TranslateListMenu(HMENU menu);
 
 // The report document of a study whose first image has this referenced file ID: "..\" and the ID without
 // its last two components, then "\CR_KX10.DOC". Empty for an ID of one component, which has no folder to
-// drop.
+// drop, and for one whose ".." would lead off the disc.
 std::string StudyReportPath(std::string_view fileId);
 // Opens the report of the patient's study with the desktop's application; a study without one (no file,
 // no image to find its folder by) says so. A study not found does nothing.
