@@ -4,6 +4,7 @@
 // host through its dispatch interface and events (MorvaneTables.h).
 //
 // Members whose work is not built yet answer E_NOTIMPL to the host, so a host never takes them for done.
+#include <array>
 #include <atomic>
 #include <deque>
 #include <memory>
@@ -18,6 +19,8 @@
 #include "pixels/CMultiFrameLoader.h"
 #include "platform/com/comptr.h"
 #include "platform/com/olectl.h"
+#include "platform/mfc/CBitmap.h"
+#include "platform/mfc/CDC.h"
 #include "tools/ViewerWindow.h"
 
 class CDrawManager;
@@ -77,8 +80,44 @@ public:
     static constexpr SHORT kAlreadyShown = 1;
     static constexpr SHORT kLoadFailed = 2;
 
+    // The properties' version: 1.0.
+    static constexpr DWORD kPropertyVersion = 0x00010000;
+    // The cursors loaded at construction (the mouse handling chooses among them).
+    static constexpr std::array<UINT, 13> kCursorIds = {194, 195, 206, 200, 207, 202, 204, 212,
+                                                        209, 197, 254, 256, 261};
+    // The loading spinner: eight phases of 49 x 49 pixels, resources 231 to 238.
+    static constexpr int kSpinnerSteps = 8;
+    static constexpr int kSpinnerSize = 49;
+    static constexpr UINT kSpinnerFirstId = 231;
+    static constexpr UINT kBackgroundId = 247;
+
+    // What the loader's progress callback draws with: the control's DC, the rectangle it fills and the
+    // memory DCs holding the spinner's phases.
+    struct SpinnerContext {
+        CDC* pDC = nullptr;
+        CRect rect;
+        std::array<CDC*, kSpinnerSteps> spinners{};
+    };
+
     CMorvaneCtrl();
     ~CMorvaneCtrl() override;
+
+    void DoPropExchange(CPropExchange* pPX) override;
+    void OnResetState() override;
+
+    // One of the loaded cursors by id; null for another id or a cursor that could not be loaded.
+    HCURSOR GetControlCursor(UINT id) const;
+    // The progress callback of SetAll's file read: the rectangle black and the spinner's phase for the
+    // percentage centred at (right / 2, the rectangle's middle): phase 0 up to 12 %, 1 to 25, 2 to 37, 3 to
+    // 50, 4 to 64, 5 to 75, 6 to 88, 7 above. 1.
+    static int LoaderProgressSpinner(int percent, void* context);
+    // The spinner's phases, loaded once; FALSE when they cannot be.
+    BOOL LoadSpinnerBitmaps();
+    // Runs after each spinner step of SetAll with the percentage, so a test can watch a load.
+    void SetLoadProgressObserver(ProgressCallback observer, void* datum) {
+        m_progressObserver = observer;
+        m_progressDatum = datum;
+    }
 
     HRESULT STDMETHODCALLTYPE Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
                                      DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
@@ -292,7 +331,12 @@ private:
     // A file load that failed: the loader closed, the log line, the control empty. kLoadFailed.
     SHORT FailLoad(const char* path);
     // Reads the file through the loader and shows it: BuildBitmapFromFile's and SetAll's common steps.
-    SHORT LoadAndShow(const char* file, BOOL companion, LONG frame, BOOL draw, bool fromHost);
+    // The progress callback, when given, sees the file's opening.
+    SHORT LoadAndShow(const char* file, BOOL companion, LONG frame, BOOL draw, bool fromHost,
+                      ProgressCallback progress = nullptr, void* progressDatum = nullptr);
+    // SetAll's progress: the spinner, then the observer.
+    struct LoadProgress;
+    static int SpinnerProgress(int percent, void* datum);
     void SetFrameRange(int count, int position);
     // The host's dataset a copy goes to; null for none, without an image, or for the shown dataset itself.
     DcmData* CopyTarget(LONGLONG dataset) const;
@@ -339,6 +383,16 @@ private:
     UINT m_msgHideShowPrint = 0;
     UINT m_msgLoadToPrint = 0;
     CComPtr<CMorvaneDropTarget> m_dropTarget; // registered for the window while it exists
+    std::array<HCURSOR, kCursorIds.size()> m_cursors{};
+    // The background, selected into its memory DC while the window exists; the spinner's phases, each in
+    // its own memory DC, once loaded (the DCs go first, then the bitmaps).
+    CBitmap m_background;
+    CDC m_backgroundDC;
+    std::array<CBitmap, kSpinnerSteps> m_spinnerBitmaps;
+    std::array<CDC, kSpinnerSteps> m_spinnerDCs;
+    bool m_spinnerLoaded = false;
+    ProgressCallback m_progressObserver = nullptr;
+    void* m_progressDatum = nullptr;
     // Playback: the display thread, the lock of the frame switch and the frames shown but not yet told.
     CThreadDisplayer m_displayThread;
     CCriticalSection m_frameCacheLock;
