@@ -69,6 +69,30 @@ private:
     CWnd m_wnd;
 };
 
+// A control of the test program; its window, in a host window of its own, made by Create.
+class HostedControl {
+public:
+    HostedControl() : m_ctrl(new CMorvaneCtrl) {}
+    ~HostedControl() {
+        m_ctrl->DestroyControlWindow();
+        m_ctrl->Release();
+        m_host.DestroyWindow();
+    }
+    bool Create(int width, int height) {
+        const RECT rect{0, 0, width, height};
+        HWND hwnd = nullptr;
+        return m_host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_OVERLAPPED | WS_VISIBLE, 0, 0, width + 20,
+                               height + 20, nullptr, nullptr) &&
+               m_ctrl->CreateControlWindow(m_host.m_hWnd, &rect, 1, WS_VISIBLE, &hwnd) == S_OK;
+    }
+    CMorvaneCtrl* operator->() const { return m_ctrl; }
+    HWND Hwnd() const { return m_ctrl->m_hWnd; }
+
+private:
+    CWnd m_host;
+    CMorvaneCtrl* m_ctrl;
+};
+
 TEST_F(MorvanePictures, EveryCursorLoadsAndGoesWithTheModule) {
     MorvaneModuleStart();
     CMorvaneCtrl* ctrl = new CMorvaneCtrl;
@@ -166,13 +190,9 @@ TEST_F(MorvanePictures, AnEmptyControlShowsItsBackgroundOverTheWholeViewport) {
     MorvaneModuleStart();
     ModulePicture background(IDB_MORVANE_BACKGROUND);
     ASSERT_TRUE(background.Loaded());
-    CWnd host;
-    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 420, 260,
-                              nullptr, nullptr));
-    CMorvaneCtrl* ctrl = new CMorvaneCtrl;
-    HWND hwnd = nullptr;
-    const RECT rect{0, 0, 400, 240};
-    ASSERT_EQ(ctrl->CreateControlWindow(host.m_hWnd, &rect, 1, WS_VISIBLE, &hwnd), S_OK);
+    HostedControl ctrl;
+    ASSERT_TRUE(ctrl.Create(400, 240));
+    const HWND hwnd = ctrl.Hwnd();
     ctrl->Invalidate();
     ASSERT_FALSE(uitest::GrabToPng(hwnd, "morvane_empty").empty());
     RECT client{};
@@ -188,21 +208,13 @@ TEST_F(MorvanePictures, AnEmptyControlShowsItsBackgroundOverTheWholeViewport) {
     EXPECT_EQ(uitest::GrabPixel(hwnd, 0, 0), background.At(0, 0));
     EXPECT_EQ(uitest::GrabPixel(hwnd, client.right - 1, client.bottom - 1), background.At(w - 1, h - 1));
     EXPECT_EQ(uitest::GrabPixel(hwnd, client.right / 2, client.bottom / 2), background.At(w / 2, h / 2));
-    ctrl->DestroyControlWindow();
-    ctrl->Release();
-    host.DestroyWindow();
 }
 
 TEST_F(MorvanePictures, ThePropertiesAreExchangedAtVersionOneWithNoOtherProperty) {
     MorvaneModuleStart();
-    CMorvaneCtrl* ctrl = new CMorvaneCtrl;
+    HostedControl ctrl;
     EXPECT_EQ(ctrl->GetVersionLoaded(), 0u);
-    CWnd host;
-    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_OVERLAPPED, 0, 0, 100, 100, nullptr,
-                              nullptr));
-    HWND hwnd = nullptr;
-    const RECT rect{0, 0, 80, 80};
-    ASSERT_EQ(ctrl->CreateControlWindow(host.m_hWnd, &rect, 1, 0, &hwnd), S_OK);
+    ASSERT_TRUE(ctrl.Create(80, 80));
     EXPECT_EQ(ctrl->GetVersionLoaded(), CMorvaneCtrl::kPropertyVersion) << "a new control starts reset";
     EXPECT_EQ(CMorvaneCtrl::kPropertyVersion, 0x00010000u) << "1.0";
 
@@ -214,9 +226,6 @@ TEST_F(MorvanePictures, ThePropertiesAreExchangedAtVersionOneWithNoOtherProperty
     EXPECT_EQ(saving.GetVersion(), CMorvaneCtrl::kPropertyVersion) << "saved in the current form";
     ctrl->OnResetState();
     EXPECT_EQ(ctrl->GetVersionLoaded(), CMorvaneCtrl::kPropertyVersion);
-    ctrl->DestroyControlWindow();
-    ctrl->Release();
-    host.DestroyWindow();
 }
 
 } // namespace
