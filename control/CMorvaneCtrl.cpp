@@ -139,13 +139,10 @@ void CMorvaneCtrl::DoPropExchange(CPropExchange* pPX) {
     COleControl::DoPropExchange(pPX);
 }
 
-void CMorvaneCtrl::OnResetState() {
-    COleControl::OnResetState();
-}
-
 HCURSOR CMorvaneCtrl::GetControlCursor(UINT id) const {
     const auto found = std::find(kCursorIds.begin(), kCursorIds.end(), id);
-    return found == kCursorIds.end() ? nullptr : m_cursors[static_cast<std::size_t>(found - kCursorIds.begin())];
+    return found == kCursorIds.end() ? nullptr
+                                     : m_cursors[static_cast<std::size_t>(found - kCursorIds.begin())];
 }
 
 bool CMorvaneCtrl::IsPendingMember(DISPID dispid) {
@@ -247,8 +244,9 @@ int CMorvaneCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     SetScrollRange(SB_VERT, 1, 1, FALSE);
     SetScrollPos(SB_VERT, 1, TRUE);
     // Without its picture an empty control is painted black.
-    if (const HINSTANCE resources = MorvaneResourceHandle(); resources && !m_background.GetSafeHandle() &&
-        m_background.Attach(LoadBitmapA(resources, MAKEINTRESOURCE(kBackgroundId))) &&
+    if (const HINSTANCE resources = MorvaneResourceHandle();
+        resources && !m_background.GetSafeHandle() &&
+        m_background.Attach(LoadBitmapA(resources, MAKEINTRESOURCE(IDB_MORVANE_BACKGROUND))) &&
         m_backgroundDC.CreateCompatibleDC(nullptr))
         m_backgroundDC.SelectObject(&m_background);
     // Text and files dragged onto the control; a control that cannot take them is not made.

@@ -15,6 +15,7 @@
 #include "control/CThreadDisplayer.h"
 #include "control/MorvaneEngineHost.h"
 #include "control/MorvaneTables.h"
+#include "control/resources/resource_ids.h"
 #include "dicomlib/CDicomObject.h"
 #include "pixels/CMultiFrameLoader.h"
 #include "platform/com/comptr.h"
@@ -83,13 +84,14 @@ public:
     // The properties' version: 1.0.
     static constexpr DWORD kPropertyVersion = 0x00010000;
     // The cursors loaded at construction (the mouse handling chooses among them).
-    static constexpr std::array<UINT, 13> kCursorIds = {194, 195, 206, 200, 207, 202, 204, 212,
-                                                        209, 197, 254, 256, 261};
-    // The loading spinner: eight phases of 49 x 49 pixels, resources 231 to 238.
+    static constexpr std::array<UINT, 13> kCursorIds = {
+        IDC_MORVANE_CROSS,    IDC_MORVANE_PAN,         IDC_MORVANE_CROSS_CIRCLE,  IDC_MORVANE_CROSS_SQUARE,
+        IDC_MORVANE_PEN,      IDC_MORVANE_CROSS_ANGLE, IDC_MORVANE_CROSS_DIAMOND, IDC_MORVANE_CROSS_PLUS,
+        IDC_MORVANE_PEN_PLUS, IDC_MORVANE_ARROW,       IDC_MORVANE_ZOOM2,         IDC_MORVANE_PRINTDRAG,
+        IDC_MORVANE_SCROLL};
+    // The loading spinner: eight phases of 49 x 49 pixels (IDB_MORVANE_SPINNER_FIRST and the seven after).
     static constexpr int kSpinnerSteps = 8;
     static constexpr int kSpinnerSize = 49;
-    static constexpr UINT kSpinnerFirstId = 231;
-    static constexpr UINT kBackgroundId = 247;
 
     // What the loader's progress callback draws with: the control's DC, the rectangle it fills and the
     // memory DCs holding the spinner's phases.
@@ -103,7 +105,6 @@ public:
     ~CMorvaneCtrl() override;
 
     void DoPropExchange(CPropExchange* pPX) override;
-    void OnResetState() override;
 
     // One of the loaded cursors by id; null for another id or a cursor that could not be loaded.
     HCURSOR GetControlCursor(UINT id) const;

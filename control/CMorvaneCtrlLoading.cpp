@@ -263,8 +263,8 @@ void CMorvaneCtrl::SetAll(LPCSTR path, LPCSTR sopUid, LPCSTR seriesUid, LONG coa
         dc = std::make_unique<CClientDC>(this);
         progress.spinner.pDC = dc.get();
         GetClientRect(&progress.spinner.rect);
-        for (int i = 0; i < kSpinnerSteps; ++i)
-            progress.spinner.spinners[static_cast<std::size_t>(i)] = &m_spinnerDCs[static_cast<std::size_t>(i)];
+        for (std::size_t i = 0; i < m_spinnerDCs.size(); ++i)
+            progress.spinner.spinners[i] = &m_spinnerDCs[i];
         progress.observer = m_progressObserver;
         progress.observerDatum = m_progressDatum;
     }
@@ -286,8 +286,8 @@ int CMorvaneCtrl::LoaderProgressSpinner(int percent, void* context) {
     c->pDC->FillSolidRect(&c->rect, RGB(0, 0, 0));
     // The last percentage of each phase but the last.
     static constexpr int kPhaseEnds[kSpinnerSteps - 1] = {12, 25, 37, 50, 64, 75, 88};
-    const auto phase = std::lower_bound(std::begin(kPhaseEnds), std::end(kPhaseEnds), percent) -
-                       std::begin(kPhaseEnds);
+    const auto phase =
+        std::lower_bound(std::begin(kPhaseEnds), std::end(kPhaseEnds), percent) - std::begin(kPhaseEnds);
     if (CDC* source = c->spinners[static_cast<std::size_t>(phase)]) {
         const int x = c->rect.right / 2;
         const int y = c->rect.top + (c->rect.bottom - c->rect.top) / 2;
@@ -307,7 +307,7 @@ BOOL CMorvaneCtrl::LoadSpinnerBitmaps() {
         CBitmap& bitmap = m_spinnerBitmaps[i];
         CDC& dc = m_spinnerDCs[i];
         if (!bitmap.GetSafeHandle() &&
-            !bitmap.Attach(LoadBitmapA(resources, MAKEINTRESOURCE(kSpinnerFirstId + i))))
+            !bitmap.Attach(LoadBitmapA(resources, MAKEINTRESOURCE(IDB_MORVANE_SPINNER_FIRST + i))))
             return FALSE;
         if (!dc.GetSafeHdc()) {
             if (!dc.CreateCompatibleDC(nullptr))

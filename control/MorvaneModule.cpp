@@ -5,8 +5,8 @@
 
 #include "control/CMFramesDlg.h"
 #include "control/resources/resource_ids.h"
-#include "platform/ui/resource_module.h"
 #include "dicomlib/CLogFile.h"
+#include "platform/ui/resource_module.h"
 
 namespace {
 

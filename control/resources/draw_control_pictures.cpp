@@ -23,7 +23,8 @@ const QColor kInk(255, 255, 255);
 const QColor kOutline(0, 0, 0);
 
 // A cursor: the shape drawn twice, a wide dark stroke under a thin light one.
-bool DrawCursor(const QString& path, const std::function<void(QPainter&, const QPen&, const QBrush&)>& shape) {
+bool DrawCursor(const QString& path,
+                const std::function<void(QPainter&, const QPen&, const QBrush&)>& shape) {
     QImage image(kCursor, kCursor, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter p(&image);

@@ -57,8 +57,8 @@ std::vector<COLORREF> Pixels(const ModulePicture& picture) {
 class Sheet {
 public:
     Sheet(int width, int height) {
-        m_wnd.CreateEx(0, AfxRegisterWndClass(0), "sheet", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr,
-                       nullptr);
+        m_wnd.CreateEx(0, AfxRegisterWndClass(0), "sheet", WS_POPUP | WS_VISIBLE, 0, 0, width, height,
+                       nullptr, nullptr);
         uitest::PumpPending();
     }
     ~Sheet() { m_wnd.DestroyWindow(); }
@@ -81,8 +81,8 @@ public:
     bool Create(int width, int height) {
         const RECT rect{0, 0, width, height};
         HWND hwnd = nullptr;
-        return m_host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_OVERLAPPED | WS_VISIBLE, 0, 0, width + 20,
-                               height + 20, nullptr, nullptr) &&
+        return m_host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_OVERLAPPED | WS_VISIBLE, 0, 0,
+                               width + 20, height + 20, nullptr, nullptr) &&
                m_ctrl->CreateControlWindow(m_host.m_hWnd, &rect, 1, WS_VISIBLE, &hwnd) == S_OK;
     }
     CMorvaneCtrl* operator->() const { return m_ctrl; }
@@ -126,9 +126,12 @@ TEST_F(MorvanePictures, EveryCursorLoadsAndGoesWithTheModule) {
                     for (int x = 0; x < 32; ++x) {
                         const std::uint32_t p = pictures[i].argb[static_cast<std::size_t>(y * 32 + x)];
                         const unsigned a = p >> 24;
-                        const auto mix = [a](unsigned fg, unsigned bg) { return (fg * a + bg * (255 - a)) / 255; };
-                        COLORREF c = RGB(mix((p >> 16) & 0xFF, GetRValue(under)),
-                                         mix((p >> 8) & 0xFF, GetGValue(under)), mix(p & 0xFF, GetBValue(under)));
+                        const auto mix = [a](unsigned fg, unsigned bg) {
+                            return (fg * a + bg * (255 - a)) / 255;
+                        };
+                        COLORREF c =
+                            RGB(mix((p >> 16) & 0xFF, GetRValue(under)),
+                                mix((p >> 8) & 0xFF, GetGValue(under)), mix(p & 0xFF, GetBValue(under)));
                         if (x == pictures[i].hotSpot.x && y == pictures[i].hotSpot.y)
                             c = RGB(255, 0, 0);
                         dc.FillSolidRect(left + x * kScale, top + y * kScale, kScale, kScale, c);
@@ -270,7 +273,8 @@ TEST_F(MorvaneSpinner, TurnsWhileSetAllOpensAFileThenTheImageReplacesIt) {
             return 1;
         },
         &watch);
-    m_ctrl->SetAll(SampleXa().c_str(), "", "", LONG(0), TRUE, LONG(0), LONG(0), LONG(0), LONG(0), "", LONG(0));
+    m_ctrl->SetAll(SampleXa().c_str(), "", "", LONG(0), TRUE, LONG(0), LONG(0), LONG(0), LONG(0), "",
+                   LONG(0));
     m_ctrl->SetLoadProgressObserver(nullptr, nullptr);
     EXPECT_FALSE(uitest::GrabToPng(midLoad.Hwnd(), "morvane_loading_spinner").empty());
     // The file's header is read in two steps: a tenth, then half of the way.
