@@ -119,18 +119,23 @@ bool DrawCursors(const QString& out) {
              ArrowHead(p, QPointF(27.5, 3), 0, -1, brush);
              ArrowHead(p, QPointF(27.5, 30), 0, 1, brush);
          }},
-        // The print layout drag: a page under a four-way move arrow.
+        // The print layout drag: a page with an arrow out of each side.
         {256,
          [](QPainter& p, const QPen& pen, const QBrush& brush) {
              p.setPen(pen);
-             p.setBrush(Qt::NoBrush);
-             p.drawRect(QRectF(9.5, 7.5, 13, 17));
-             p.drawLine(QPointF(16.5, 4), QPointF(16.5, 29));
-             p.drawLine(QPointF(4, 16.5), QPointF(29, 16.5));
+             p.drawLine(QPointF(16.5, 4), QPointF(16.5, 9));
+             p.drawLine(QPointF(16.5, 24), QPointF(16.5, 29));
+             p.drawLine(QPointF(4, 16.5), QPointF(10, 16.5));
+             p.drawLine(QPointF(23, 16.5), QPointF(29, 16.5));
              ArrowHead(p, QPointF(16.5, 1.5), 0, -1, brush);
              ArrowHead(p, QPointF(16.5, 31), 0, 1, brush);
              ArrowHead(p, QPointF(1.5, 16.5), -1, 0, brush);
              ArrowHead(p, QPointF(31, 16.5), 1, 0, brush);
+             p.setBrush(pen.color() == kInk ? QBrush(Qt::NoBrush) : brush);
+             QPolygonF page;
+             page << QPointF(11.5, 10.5) << QPointF(18.5, 10.5) << QPointF(21.5, 13.5) << QPointF(21.5, 22.5)
+                  << QPointF(11.5, 22.5);
+             p.drawPolygon(page);
          }},
         // The scroll through the images: a vertical double arrow across a bar.
         {261,
