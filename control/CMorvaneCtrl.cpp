@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "control/MorvaneModule.h"
 #include "dicomlib/CKXRegKey.h"
@@ -12,6 +13,7 @@
 #include "platform/mfc/CClientDC.h"
 #include "platform/mfc/CPaintDC.h"
 #include "platform/mfc/afxmsgbox.h"
+#include "platform/ui/resources.h"
 #include "platform/win32/cp1252_literal.h"
 #include "platform/win32/crt.h"
 #include "platform/win32/paths.h"
@@ -86,6 +88,8 @@ CMorvaneCtrl::CMorvaneCtrl() : m_engine(std::make_unique<CMorvane>()) {
     if (!shared)
         return; // a control outside a started module reads nothing and shares nothing
     ReadWorkingFolder(*shared);
+    for (std::size_t i = 0; i < kCursorIds.size(); ++i)
+        m_cursors[i] = LoadCursorA(MorvaneResourceHandle(), MAKEINTRESOURCE(kCursorIds[i]));
     shared->m_printDependence = false;
     ReadPredefinedTexts();
     ReadRegistry(*shared);
@@ -108,6 +112,9 @@ CMorvaneCtrl::~CMorvaneCtrl() {
     // The engine goes before the loader's dataset it may still point at.
     m_engine->SetControl(nullptr);
     m_engine.reset();
+    for (HCURSOR& cursor : m_cursors)
+        if (cursor)
+            DestroyCursor(std::exchange(cursor, nullptr));
     MorvaneModuleObjects* module = GetMorvaneModule();
     if (!module)
         return;
@@ -125,6 +132,17 @@ HRESULT CMorvaneCtrl::Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD w
         return E_NOTIMPL;
     return COleControl::Invoke(dispIdMember, riid, lcid, wFlags, pDispParams, pVarResult, pExcepInfo,
                                puArgErr);
+}
+
+void CMorvaneCtrl::DoPropExchange(CPropExchange* pPX) {
+    ExchangeVersion(pPX, kPropertyVersion);
+    COleControl::DoPropExchange(pPX);
+}
+
+HCURSOR CMorvaneCtrl::GetControlCursor(UINT id) const {
+    const auto found = std::find(kCursorIds.begin(), kCursorIds.end(), id);
+    return found == kCursorIds.end() ? nullptr
+                                     : m_cursors[static_cast<std::size_t>(found - kCursorIds.begin())];
 }
 
 bool CMorvaneCtrl::IsPendingMember(DISPID dispid) {
@@ -225,6 +243,12 @@ int CMorvaneCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     m_engine->SetControl(this);
     SetScrollRange(SB_VERT, 1, 1, FALSE);
     SetScrollPos(SB_VERT, 1, TRUE);
+    // Without its picture an empty control is painted black.
+    if (const HINSTANCE resources = MorvaneResourceHandle();
+        resources && !m_background.GetSafeHandle() &&
+        m_background.Attach(LoadBitmapA(resources, MAKEINTRESOURCE(IDB_MORVANE_BACKGROUND))) &&
+        m_backgroundDC.CreateCompatibleDC(nullptr))
+        m_backgroundDC.SelectObject(&m_background);
     // Text and files dragged onto the control; a control that cannot take them is not made.
     m_dropTarget.Attach(CMorvaneDropTarget::Create());
     if (!m_dropTarget || RegisterDragDrop(m_hWnd, m_dropTarget) != S_OK) {
@@ -255,7 +279,16 @@ void CMorvaneCtrl::OnPaint() {
 void CMorvaneCtrl::DrawBackground(CDC* pDC) {
     CRect client;
     GetClientRect(&client);
-    pDC->FillSolidRect(&client, kBackground);
+    BITMAP picture{};
+    if (!m_backgroundDC.GetSafeHdc() || !m_background.GetBitmap(&picture)) {
+        pDC->FillSolidRect(&client, kBackground);
+        return;
+    }
+    // Stretched over the whole client area, whatever its shape.
+    const int mode = pDC->SetStretchBltMode(COLORONCOLOR);
+    pDC->StretchBlt(client.left, client.top, client.Width(), client.Height(), &m_backgroundDC, 0, 0,
+                    picture.bmWidth, picture.bmHeight, SRCCOPY);
+    pDC->SetStretchBltMode(mode);
 }
 
 BOOL CMorvaneCtrl::OnEraseBkgnd(CDC*) {

@@ -4,6 +4,7 @@
 // host through its dispatch interface and events (MorvaneTables.h).
 //
 // Members whose work is not built yet answer E_NOTIMPL to the host, so a host never takes them for done.
+#include <array>
 #include <atomic>
 #include <deque>
 #include <memory>
@@ -14,10 +15,13 @@
 #include "control/CThreadDisplayer.h"
 #include "control/MorvaneEngineHost.h"
 #include "control/MorvaneTables.h"
+#include "control/resources/resource_ids.h"
 #include "dicomlib/CDicomObject.h"
 #include "pixels/CMultiFrameLoader.h"
 #include "platform/com/comptr.h"
 #include "platform/com/olectl.h"
+#include "platform/mfc/CBitmap.h"
+#include "platform/mfc/CDC.h"
 #include "tools/ViewerWindow.h"
 
 class CDrawManager;
@@ -77,8 +81,44 @@ public:
     static constexpr SHORT kAlreadyShown = 1;
     static constexpr SHORT kLoadFailed = 2;
 
+    // The properties' version: 1.0.
+    static constexpr DWORD kPropertyVersion = 0x00010000;
+    // The cursors loaded at construction (the mouse handling chooses among them).
+    static constexpr std::array<UINT, 13> kCursorIds = {
+        IDC_MORVANE_CROSS,    IDC_MORVANE_PAN,         IDC_MORVANE_CROSS_CIRCLE,  IDC_MORVANE_CROSS_SQUARE,
+        IDC_MORVANE_PEN,      IDC_MORVANE_CROSS_ANGLE, IDC_MORVANE_CROSS_DIAMOND, IDC_MORVANE_CROSS_PLUS,
+        IDC_MORVANE_PEN_PLUS, IDC_MORVANE_ARROW,       IDC_MORVANE_ZOOM2,         IDC_MORVANE_PRINTDRAG,
+        IDC_MORVANE_SCROLL};
+    // The loading spinner: eight phases of 49 x 49 pixels (IDB_MORVANE_SPINNER_FIRST and the seven after).
+    static constexpr int kSpinnerSteps = 8;
+    static constexpr int kSpinnerSize = 49;
+
+    // What the loader's progress callback draws with: the control's DC, the rectangle it fills and the
+    // memory DCs holding the spinner's phases.
+    struct SpinnerContext {
+        CDC* pDC = nullptr;
+        CRect rect;
+        std::array<CDC*, kSpinnerSteps> spinners{};
+    };
+
     CMorvaneCtrl();
     ~CMorvaneCtrl() override;
+
+    void DoPropExchange(CPropExchange* pPX) override;
+
+    // One of the loaded cursors by id; null for another id or a cursor that could not be loaded.
+    HCURSOR GetControlCursor(UINT id) const;
+    // The progress callback of SetAll's file read: the rectangle black and the spinner's phase for the
+    // percentage centred at (right / 2, the rectangle's middle): phase 0 up to 12 %, 1 to 25, 2 to 37, 3 to
+    // 50, 4 to 64, 5 to 75, 6 to 88, 7 above. 1.
+    static int LoaderProgressSpinner(int percent, void* context);
+    // The spinner's phases, loaded once; FALSE when they cannot be.
+    BOOL LoadSpinnerBitmaps();
+    // Runs after each spinner step of SetAll with the percentage, so a test can watch a load.
+    void SetLoadProgressObserver(ProgressCallback observer, void* datum) {
+        m_progressObserver = observer;
+        m_progressDatum = datum;
+    }
 
     HRESULT STDMETHODCALLTYPE Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
                                      DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
@@ -292,7 +332,12 @@ private:
     // A file load that failed: the loader closed, the log line, the control empty. kLoadFailed.
     SHORT FailLoad(const char* path);
     // Reads the file through the loader and shows it: BuildBitmapFromFile's and SetAll's common steps.
-    SHORT LoadAndShow(const char* file, BOOL companion, LONG frame, BOOL draw, bool fromHost);
+    // The progress callback, when given, sees the file's opening.
+    SHORT LoadAndShow(const char* file, BOOL companion, LONG frame, BOOL draw, bool fromHost,
+                      ProgressCallback progress = nullptr, void* progressDatum = nullptr);
+    // SetAll's progress: the spinner, then the observer.
+    struct LoadProgress;
+    static int SpinnerProgress(int percent, void* datum);
     void SetFrameRange(int count, int position);
     // The host's dataset a copy goes to; null for none, without an image, or for the shown dataset itself.
     DcmData* CopyTarget(LONGLONG dataset) const;
@@ -339,6 +384,16 @@ private:
     UINT m_msgHideShowPrint = 0;
     UINT m_msgLoadToPrint = 0;
     CComPtr<CMorvaneDropTarget> m_dropTarget; // registered for the window while it exists
+    std::array<HCURSOR, kCursorIds.size()> m_cursors{};
+    // The background, selected into its memory DC while the window exists; the spinner's phases, each in
+    // its own memory DC, once loaded (the DCs go first, then the bitmaps).
+    CBitmap m_background;
+    CDC m_backgroundDC;
+    std::array<CBitmap, kSpinnerSteps> m_spinnerBitmaps;
+    std::array<CDC, kSpinnerSteps> m_spinnerDCs;
+    bool m_spinnerLoaded = false;
+    ProgressCallback m_progressObserver = nullptr;
+    void* m_progressDatum = nullptr;
     // Playback: the display thread, the lock of the frame switch and the frames shown but not yet told.
     CThreadDisplayer m_displayThread;
     CCriticalSection m_frameCacheLock;

@@ -1,7 +1,9 @@
 // How an image reaches a control and leaves it: a dataset of the host, a file read by the control's loader,
 // and the control emptied again.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "control/CMorvaneCtrl.h"
@@ -10,6 +12,7 @@
 #include "dicomlib/cDir.h"
 #include "measure/CDrawManager.h"
 #include "platform/mfc/CClientDC.h"
+#include "platform/ui/resources.h"
 
 namespace {
 
@@ -174,7 +177,8 @@ SHORT CMorvaneCtrl::BuildBitmapFromFile(LPCSTR path, BOOL draw, LONG frame, BOOL
     return LoadAndShow(file, companion, frame, draw, false);
 }
 
-SHORT CMorvaneCtrl::LoadAndShow(const char* file, BOOL companion, LONG frame, BOOL draw, bool fromHost) {
+SHORT CMorvaneCtrl::LoadAndShow(const char* file, BOOL companion, LONG frame, BOOL draw, bool fromHost,
+                                ProgressCallback progress, void* progressDatum) {
     // Nothing may point at the loader's dataset once it closes it to read the next file: no paint, no
     // failure path, no later call touches a freed dataset; a playback ends first.
     StopDisplayThread();
@@ -182,7 +186,7 @@ SHORT CMorvaneCtrl::LoadAndShow(const char* file, BOOL companion, LONG frame, BO
     m_engine->m_data = nullptr;
     m_dataset = nullptr;
     m_state.m_imageLoaded = false;
-    if (!m_loader.OpenFile(file, nullptr, nullptr))
+    if (!m_loader.OpenFile(file, progress, progressDatum))
         return FailLoad(file);
     DcmData* data = m_loader.GetDataset();
     data->m_reducedCompanion = companion ? 1 : 0;
@@ -224,6 +228,12 @@ SHORT CMorvaneCtrl::LoadAndShow(const char* file, BOOL companion, LONG frame, BO
     return kShown;
 }
 
+struct CMorvaneCtrl::LoadProgress {
+    SpinnerContext spinner;
+    ProgressCallback observer = nullptr;
+    void* observerDatum = nullptr;
+};
+
 void CMorvaneCtrl::SetAll(LPCSTR path, LPCSTR sopUid, LPCSTR seriesUid, LONG coarseSteps, BOOL ownWindow,
                           LONG centre, LONG width, LONG panX, LONG panY, LPCSTR state, LONG frame) {
     if (!path || std::strlen(path) > kLoadPathChars - 1u) {
@@ -246,7 +256,67 @@ void CMorvaneCtrl::SetAll(LPCSTR path, LPCSTR sopUid, LPCSTR seriesUid, LONG coa
     if (state && *state)
         e.m_dib.SetPendingOrientation(state);
     m_sameFileReload = false;
-    LoadAndShow(path, FALSE, frame, TRUE, true);
+    // The spinner turns in the client area while the file opens; the image then paints over it.
+    LoadProgress progress{};
+    std::unique_ptr<CClientDC> dc;
+    if (m_hWnd && LoadSpinnerBitmaps()) {
+        dc = std::make_unique<CClientDC>(this);
+        progress.spinner.pDC = dc.get();
+        GetClientRect(&progress.spinner.rect);
+        for (std::size_t i = 0; i < m_spinnerDCs.size(); ++i)
+            progress.spinner.spinners[i] = &m_spinnerDCs[i];
+        progress.observer = m_progressObserver;
+        progress.observerDatum = m_progressDatum;
+    }
+    LoadAndShow(path, FALSE, frame, TRUE, true, dc ? SpinnerProgress : nullptr, &progress);
+}
+
+int CMorvaneCtrl::SpinnerProgress(int percent, void* datum) {
+    LoadProgress* progress = static_cast<LoadProgress*>(datum);
+    LoaderProgressSpinner(percent, &progress->spinner);
+    if (progress->observer)
+        progress->observer(percent, progress->observerDatum);
+    return 1;
+}
+
+int CMorvaneCtrl::LoaderProgressSpinner(int percent, void* context) {
+    const SpinnerContext* c = static_cast<const SpinnerContext*>(context);
+    if (!c || !c->pDC)
+        return 1;
+    c->pDC->FillSolidRect(&c->rect, RGB(0, 0, 0));
+    // The last percentage of each phase but the last.
+    static constexpr int kPhaseEnds[kSpinnerSteps - 1] = {12, 25, 37, 50, 64, 75, 88};
+    const auto phase =
+        std::lower_bound(std::begin(kPhaseEnds), std::end(kPhaseEnds), percent) - std::begin(kPhaseEnds);
+    if (CDC* source = c->spinners[static_cast<std::size_t>(phase)]) {
+        const int x = c->rect.right / 2;
+        const int y = c->rect.top + (c->rect.bottom - c->rect.top) / 2;
+        c->pDC->BitBlt(x - kSpinnerSize / 2, y - kSpinnerSize / 2, kSpinnerSize, kSpinnerSize, source, 0, 0,
+                       SRCCOPY);
+    }
+    return 1;
+}
+
+BOOL CMorvaneCtrl::LoadSpinnerBitmaps() {
+    if (m_spinnerLoaded)
+        return TRUE;
+    const HINSTANCE resources = MorvaneResourceHandle();
+    if (!resources)
+        return FALSE;
+    for (std::size_t i = 0; i < m_spinnerBitmaps.size(); ++i) {
+        CBitmap& bitmap = m_spinnerBitmaps[i];
+        CDC& dc = m_spinnerDCs[i];
+        if (!bitmap.GetSafeHandle() &&
+            !bitmap.Attach(LoadBitmapA(resources, MAKEINTRESOURCE(IDB_MORVANE_SPINNER_FIRST + i))))
+            return FALSE;
+        if (!dc.GetSafeHdc()) {
+            if (!dc.CreateCompatibleDC(nullptr))
+                return FALSE;
+            dc.SelectObject(&bitmap);
+        }
+    }
+    m_spinnerLoaded = true;
+    return TRUE;
 }
 
 void CMorvaneCtrl::ClearBitmap() {

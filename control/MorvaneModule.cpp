@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "control/CMFramesDlg.h"
+#include "control/resources/resource_ids.h"
 #include "dicomlib/CLogFile.h"
+#include "platform/ui/resource_module.h"
 
 namespace {
 
@@ -32,14 +34,18 @@ CMutex* LogMutexOrNull() {
 } // namespace
 
 MorvaneModuleObjects::MorvaneModuleObjects()
-    : m_logMutex(LogMutexOrNull()),
+    : m_resources(platform::RegisterResourceModule(&MorvaneResourceTable())), m_logMutex(LogMutexOrNull()),
       m_dataConnect(m_classements, [this] { DeleteAllPrintFormats(m_printFormats); }),
       m_databaseLocks{MakeUnnamedMutex(), MakeUnnamedMutex()}, m_noticeQueueMutex(MakeUnnamedMutex()) {
     if (m_noticeQueueMutex)
         m_noticeQueueLock = std::make_unique<CSingleLock>(m_noticeQueueMutex.get(), FALSE);
 }
 
-MorvaneModuleObjects::~MorvaneModuleObjects() = default;
+MorvaneModuleObjects::~MorvaneModuleObjects() {
+    // The module's shared cursors go with its table.
+    if (m_resources)
+        platform::UnregisterResourceModule(m_resources);
+}
 
 void MorvaneModuleStart() {
     if (gModule)
@@ -59,6 +65,10 @@ void MorvaneModuleEnd() {
 
 MorvaneModuleObjects* GetMorvaneModule() {
     return gModule;
+}
+
+HINSTANCE MorvaneResourceHandle() {
+    return gModule ? gModule->m_resources : nullptr;
 }
 
 const ModuleClassFactory* FindModuleClassFactory(const char* progId) {

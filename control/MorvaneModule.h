@@ -26,6 +26,7 @@
 #include "platform/mfc/CBrush.h"
 #include "platform/mfc/CString.h"
 #include "platform/mfc/afxmt.h"
+#include "platform/ui/ui_types.h"
 #include "tools/CLoupDlg.h"
 #include "tools/CLoupeViewers.h"
 #include "tools/CPrintFormat.h"
@@ -37,6 +38,8 @@ struct MorvaneModuleObjects {
     MorvaneModuleObjects(const MorvaneModuleObjects&) = delete;
     MorvaneModuleObjects& operator=(const MorvaneModuleObjects&) = delete;
 
+    // The control's resource table, registered while the module runs (null when no handle was left).
+    HINSTANCE m_resources;
     POINT m_windowDragStart{0, 0};
     CCutLines m_cutLines;
     CMorvaneApp m_app;
@@ -80,6 +83,8 @@ void MorvaneModuleStart();
 void MorvaneModuleEnd();
 // The module's objects; null outside start and end.
 MorvaneModuleObjects* GetMorvaneModule();
+// The handle the control's cursors and pictures load through; null outside start and end.
+HINSTANCE MorvaneResourceHandle();
 // The class factory of a ProgID (compared ignoring case); null when the module offers no such class or is
 // not started.
 const ModuleClassFactory* FindModuleClassFactory(const char* progId);

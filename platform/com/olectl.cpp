@@ -281,12 +281,36 @@ HRESULT COleControl::CreateControlWindow(HWND parent, const RECT* rect, UINT id,
         return E_UNEXPECTED;
     if (GetCurrentThreadId() != m_ownerThread)
         return RPC_E_WRONG_THREAD;
+    if (!m_stateInitialized)
+        OnResetState();
     // Double clicks are stock events: the class must ask for them.
     LPCSTR cls = AfxRegisterWndClass(CS_DBLCLKS, LoadCursorA(nullptr, IDC_ARROW));
     if (!CreateEx(0, cls, "", style | WS_CHILD, *rect, CWnd::FromHandle(parent), id))
         return E_FAIL;
     *hwnd = m_hWnd;
     return S_OK;
+}
+
+void COleControl::DoPropExchange(CPropExchange*) {}
+
+void COleControl::OnResetState() {
+    m_stateInitialized = true;
+    CResetPropExchange reset;
+    DoPropExchange(&reset);
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
+BOOL COleControl::ExchangeVersion(CPropExchange* pPX, DWORD dwVersionDefault, BOOL bConvert) {
+    return pPX ? pPX->ExchangeVersion(m_dwVersionLoaded, dwVersionDefault, bConvert) : FALSE;
+}
+
+BOOL CPropExchange::ExchangeVersion(DWORD& versionLoaded, DWORD versionDefault, BOOL convert) {
+    if (m_loading)
+        versionLoaded = m_stored ? m_version : versionDefault;
+    else
+        m_version = convert ? versionDefault : versionLoaded;
+    return TRUE;
 }
 
 HRESULT COleControl::DestroyControlWindow() {

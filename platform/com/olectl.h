@@ -22,6 +22,42 @@
 #include "platform/mfc/CWnd.h"
 #include "platform/win32/sync.h"
 
+// A control's properties going to a store, coming from one, or back to their defaults. The hosts keep no
+// property store, so the exchange carries the properties' version alone: a save records the version, a load
+// gives the version the store held, a reset (CResetPropExchange) loads nothing and gives the default.
+class PLATFORM_API CPropExchange {
+public:
+    // An exchange that saves.
+    CPropExchange() = default;
+    // An exchange that loads what a store held, written with `storedVersion`.
+    explicit CPropExchange(DWORD storedVersion) : m_loading(TRUE), m_stored(TRUE), m_version(storedVersion) {}
+    virtual ~CPropExchange() = default;
+
+    BOOL IsLoading() const { return m_loading; }
+    // The version saved, or the one the store held.
+    DWORD GetVersion() const { return m_version; }
+    // Loading: versionLoaded becomes the stored version, or versionDefault when nothing was stored. Saving:
+    // versionDefault is recorded when `convert` (the properties are written in the current form), else
+    // versionLoaded. TRUE.
+    virtual BOOL ExchangeVersion(DWORD& versionLoaded, DWORD versionDefault, BOOL convert);
+
+protected:
+    // A load from no store.
+    struct NothingStored {};
+    explicit CPropExchange(NothingStored) : m_loading(TRUE) {}
+
+private:
+    BOOL m_loading = FALSE;
+    BOOL m_stored = FALSE;
+    DWORD m_version = 0;
+};
+
+// The exchange of a reset: every property takes its default.
+class PLATFORM_API CResetPropExchange : public CPropExchange {
+public:
+    CResetPropExchange() : CPropExchange(NothingStored{}) {}
+};
+
 // How a host makes a control's window and takes it down again (the in-place activation of the control).
 struct IOleControlWindow : IUnknown {
     // A child window of `parent` at `rect` (the parent's client coordinates) with the id, WS_CHILD added to
@@ -71,6 +107,14 @@ public:
     void FireEvent(DISPID dispid, const BYTE* pbParams, ...);
     BOOL HasEvent(DISPID dispid) const;
 
+    // The control's persistent properties through the exchange; the base keeps no stock property.
+    virtual void DoPropExchange(CPropExchange* pPX);
+    // Every property back to its default (DoPropExchange with a reset exchange), the window repainted. A
+    // new control is reset before its window is made, as a container does for a control it creates.
+    virtual void OnResetState();
+    // The version of the properties last loaded or reset; 0 before any.
+    DWORD GetVersionLoaded() const { return m_dwVersionLoaded; }
+
     DWORD GetOwnerThreadId() const { return m_ownerThread; }
     // Controls alive in this process (a module may unload when its own count is 0).
     static LONG LiveObjects();
@@ -79,6 +123,9 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // A control that gives the stock mouse events its own meaning fires them itself: off, input fires none.
     void SetStockMouseEvents(bool fromInput) { m_stockMouseFromInput = fromInput; }
+    // The control's version through the exchange (DoPropExchange calls it first): ExchangeVersion with the
+    // version loaded. TRUE.
+    BOOL ExchangeVersion(CPropExchange* pPX, DWORD dwVersionDefault, BOOL bConvert = TRUE);
 
 private:
     class ConnectionPoint;
@@ -101,6 +148,8 @@ private:
     bool m_leftDown = false;
     bool m_afterDblClk = false;
     bool m_stockMouseFromInput = true;
+    bool m_stateInitialized = false;
+    DWORD m_dwVersionLoaded = 0;
 };
 
 // Waits for any one of the handles, serving meanwhile the calls and messages other threads send to this
