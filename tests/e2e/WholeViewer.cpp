@@ -195,18 +195,44 @@ bool ViewerSuite::Shows(int viewport, int patient, int study, int series, int im
 }
 
 ::testing::AssertionResult ViewerSuite::OpenSeries(int patient, int study, int series) {
-    const int layout = gViewerLayoutActive.load() ? kViewerLayout : kListLayout;
     const std::string p = std::to_string(patient), s = std::to_string(study), e = std::to_string(series);
+    const std::string seriesUid = std::string(kUidRoot) + ".2." + p + "." + s + "." + e;
+    const std::string folder = SeriesFolder(patient, study, series);
+    auto shown = [&] { return gViewerLayoutActive.load() && ShownPath(0).find(folder) != std::string::npos; };
+    if (gViewerLayoutActive.load() && Tree()) {
+        // The viewer layout's tree holds the series of the study on screen: a click on one shows it.
+        HTREEITEM item = nullptr;
+        for (const auto& patientNode : Tree()->GetNodes())
+            for (const auto& studyNode : patientNode->studies)
+                for (const auto& seriesNode : studyNode->series)
+                    if (seriesNode->seriesInstanceUid == seriesUid)
+                        item = seriesNode->item;
+        if (item) {
+            CTreeCtrl& tree = Tree()->GetTreeCtrl();
+            tree.EnsureVisible(item);
+            RECT r{};
+            tree.GetItemRect(item, &r, TRUE);
+            uitest::MouseClick(Tree()->m_hWnd, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+            if (!PumpUntil(shown))
+                return ::testing::AssertionFailure() << "viewport 0 shows \"" << ShownPath(0) << "\", not " << folder;
+            Pump();
+            return ::testing::AssertionSuccess();
+        }
+        // Another study: the close box leaves the viewer layout for the lists.
+        uitest::PressCloseBox(Frame()->m_hWnd);
+        if (!PumpUntil([] { return !gViewerLayoutActive.load(); }))
+            return ::testing::AssertionFailure() << "the viewer layout stays";
+    }
+    const int layout = gViewerLayoutActive.load() ? kViewerLayout : kListLayout;
     char patientId[16];
     std::snprintf(patientId, sizeof patientId, "GALD%04d", patient);
     if (auto r = ClickRow(gListPatient[layout], 0, patientId, false); !r)
         return r << " (patients)";
     if (auto r = ClickRow(gListStudy[layout], 1, std::string(kUidRoot) + ".1." + p + "." + s, false); !r)
         return r << " (studies)";
-    if (auto r = ClickRow(gListSerie[layout], 4, std::string(kUidRoot) + ".2." + p + "." + s + "." + e, true); !r)
+    if (auto r = ClickRow(gListSerie[layout], 4, seriesUid, true); !r)
         return r << " (series)";
-    const std::string folder = SeriesFolder(patient, study, series);
-    if (!PumpUntil([&] { return gViewerLayoutActive.load() && ShownPath(0).find(folder) != std::string::npos; }))
+    if (!PumpUntil(shown))
         return ::testing::AssertionFailure() << "viewport 0 shows \"" << ShownPath(0) << "\", not " << folder;
     Pump();
     return ::testing::AssertionSuccess();

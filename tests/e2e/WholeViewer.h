@@ -79,9 +79,10 @@ public:
     // Pumps until the condition holds (true) or the time runs out (the condition's last value).
     static bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 20000);
 
-    // The series of the disc's DICOM/P<patient>/ST<study>/SE<series> folder, chosen in the lists of the
-    // layout on screen as a person does: a click on the patient, on the study, a double-click on the
-    // series. True once the viewer layout shows its first image in viewport 0.
+    // The series of the disc's DICOM/P<patient>/ST<study>/SE<series> folder, chosen as a person does: in
+    // the viewer layout a click on its item in the tree when the tree holds it; else, from the lists (the
+    // viewer layout left by its close box first), a click on the patient, on the study and a double-click
+    // on the series. True once the viewer layout shows the series in viewport 0.
     static ::testing::AssertionResult OpenSeries(int patient, int study, int series);
     // The folder part of a file ID every image of that series starts with ("DICOM\P1\ST1\SE1\").
     static std::string SeriesFolder(int patient, int study, int series);

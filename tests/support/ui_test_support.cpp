@@ -11,7 +11,6 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPixmap>
-#include <QScrollBar>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
@@ -301,30 +300,6 @@ void MouseWheel(HWND hwnd, POINT client, int delta, unsigned keys) {
     QWheelEvent event(local, w->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton, QtModifiers(keys),
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(w, &event);
-}
-
-bool ClickScrollArrow(HWND hwnd, int bar, bool forward) {
-    QWidget* w = WidgetOrFail(hwnd);
-    if (!w)
-        return false;
-    const Qt::Orientation orientation = bar == SB_VERT ? Qt::Vertical : Qt::Horizontal;
-    for (QScrollBar* sb : w->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly)) {
-        if (sb->orientation() != orientation || !sb->isVisible())
-            continue;
-        // The arrows are the bar's ends, as long as the bar is thick.
-        const int thickness = orientation == Qt::Vertical ? sb->width() : sb->height();
-        const int end = orientation == Qt::Vertical ? sb->height() : sb->width();
-        const int along = forward ? end - thickness / 2 - 1 : thickness / 2;
-        const QPointF at = orientation == Qt::Vertical ? QPointF(thickness / 2, along) : QPointF(along, thickness / 2);
-        QMouseEvent press(QEvent::MouseButtonPress, at, sb->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(sb, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, sb->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QApplication::sendEvent(sb, &release);
-        return true;
-    }
-    return false;
 }
 
 void KeyPress(HWND hwnd, int virtualKey, char text, unsigned keys) {

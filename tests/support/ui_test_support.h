@@ -78,9 +78,6 @@ void MouseClick(HWND hwnd, POINT client, Button button = Button::Left, unsigned 
 void MouseDoubleClick(HWND hwnd, POINT client, Button button = Button::Left, unsigned keys = 0);
 void MouseMove(HWND hwnd, POINT client, unsigned keys = 0);
 void MouseWheel(HWND hwnd, POINT client, int delta, unsigned keys = 0);
-// A click on an arrow of the window's own scroll bar (SB_VERT or SB_HORZ): the far one (down, right) when
-// forward, else the near one. False when the window shows no such bar.
-bool ClickScrollArrow(HWND hwnd, int bar, bool forward);
 // Alt held, with the MK_ flags of a key (Windows has no MK_ flag for it).
 constexpr unsigned kAltHeld = 0x10000;
 // A key by virtual key, with the text it types (nothing for 0). keys: MK_SHIFT / MK_CONTROL / kAltHeld held.
