@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "control/MorvaneTables.h"
 #include "platform/ui/input.h"
 #include "tests/support/ui_test_support.h"
 #include "viewer/browser/CListTree.h"
@@ -52,6 +53,18 @@ DWORD GreyOf(int level) {
 POINT MarkerOf(const ImageMapping& mapping, int k) {
     const double angle = 12.0 * k * kPi / 180.0;
     return mapping.At(256 + 184 * std::sin(angle), 256 - 184 * std::cos(angle));
+}
+
+// The display control's members that do their work; the others answer E_NOTIMPL.
+#define WHOLE_VIEWER_DISPID(id, ...) id,
+constexpr DISPID kBuiltMembers[] = {MORVANE_DISPATCH_BUILT(WHOLE_VIEWER_DISPID)};
+#undef WHOLE_VIEWER_DISPID
+
+constexpr bool Built(DISPID id) {
+    for (DISPID built : kBuiltMembers)
+        if (built == id)
+            return true;
+    return false;
 }
 
 class WholeViewer : public ViewerSuite {
@@ -280,6 +293,31 @@ TEST_F(WholeViewer, CinePlaysTheCtSeriesUntilStopped) {
     const std::string stopped = ShownPath(0);
     PumpUntil([] { return false; }, 300);
     EXPECT_EQ(ShownPath(0), stopped);
+}
+
+TEST_F(WholeViewer, ZoomInOneViewportIsFollowedByTheOthersInMultiMode) {
+    // ZoomIn of the focused control, ZoomImage of the others the synchronisation calls.
+    if (!Built(24) || !Built(34))
+        GTEST_SKIP() << "the display control does not zoom yet";
+    ASSERT_TRUE(OpenSeries(3, 1, 1));
+    ASSERT_TRUE(ChooseGrid(4));
+    ASSERT_TRUE(PumpUntil([] { return Shows(3, 3, 1, 1, 4); }));
+    // The bone insert's width on the row through the image's centre, in window pixels.
+    auto boneWidth = [](int viewport) {
+        const Picture picture = Grab(viewport);
+        const POINT centre = MappingOf(viewport, 512, 512).At(256, 256);
+        int white = 0;
+        for (int x = 0; x < picture.width; ++x)
+            white += Grey(picture.At(x, centre.y)) > 200;
+        return white;
+    };
+    int before[4];
+    for (int v = 0; v < 4; ++v)
+        before[v] = boneWidth(v);
+    ClickButton(Frame()->ZoomBar(), frame_ids::kZoomIn);
+    for (int v = 0; v < 4; ++v)
+        EXPECT_TRUE(PumpUntil([&] { return boneWidth(v) > before[v] + 2; })) << "viewport " << v;
+    Grab(1, "whole_viewer_zoom_followed");
 }
 
 } // namespace
