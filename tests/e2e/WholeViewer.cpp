@@ -1,10 +1,10 @@
 #include "tests/e2e/WholeViewer.h"
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
+#include <iterator>
 
 #include "platform/mfc/CRect.h"
 #include "platform/win32/paths.h"
@@ -162,14 +162,7 @@ void ViewerSuite::Pump() {
 }
 
 bool ViewerSuite::PumpUntil(const std::function<bool()>& condition, int timeoutMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return condition();
-        Pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return uitest::PumpUntil(condition, timeoutMs, Pump);
 }
 
 std::string ViewerSuite::SeriesFolder(int patient, int study, int series) {

@@ -5,9 +5,7 @@
 // objects of the run live in a temporary folder.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
