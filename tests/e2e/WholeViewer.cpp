@@ -15,6 +15,7 @@
 #include "viewer/browser/CListPatient.h"
 #include "viewer/browser/CListSerie.h"
 #include "viewer/browser/CListStudy.h"
+#include "viewer/browser/CListStudyRoot.h"
 #include "viewer/browser/CListTree.h"
 #include "viewer/frame/CMainFrame.h"
 #include "viewer/shell/CImageToolBar.h"
@@ -53,17 +54,27 @@ private:
         if (std::string(ctrl.GetItemText(row, column).GetString()) != text)
             continue;
         ctrl.EnsureVisible(row, FALSE);
+        ViewerSuite::Pump();
         RECT r{};
         ctrl.GetItemRect(row, &r, LVIR_BOUNDS);
         const POINT at{r.left + 10, (r.top + r.bottom) / 2};
         uitest::MouseClick(list->m_hWnd, at);
-        if (twice)
-            uitest::MouseDoubleClick(list->m_hWnd, at);
         ViewerSuite::Pump();
+        if (list->FirstSelectedRow() != row)
+            return ::testing::AssertionFailure() << "the click at (" << at.x << "," << at.y << ") on row " << row
+                                                 << " (" << r.top << "-" << r.bottom << ") selected row "
+                                                 << list->FirstSelectedRow();
+        if (twice) {
+            uitest::MouseDoubleClick(list->m_hWnd, at);
+            ViewerSuite::Pump();
+        }
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "no row with \"" << text << "\" in column " << column << " of "
-                                         << ctrl.GetItemCount() << " rows";
+    auto failure = ::testing::AssertionFailure();
+    failure << "no row with \"" << text << "\" in column " << column << " of " << ctrl.GetItemCount() << " rows:";
+    for (int row = 0; row < ctrl.GetItemCount(); ++row)
+        failure << " \"" << ctrl.GetItemText(row, column).GetString() << "\"";
+    return failure;
 }
 
 } // namespace
@@ -219,10 +230,17 @@ bool ViewerSuite::Shows(int viewport, int patient, int study, int series, int im
     const int layout = gViewerLayoutActive.load() ? kViewerLayout : kListLayout;
     char patientId[16];
     std::snprintf(patientId, sizeof patientId, "GALD%04d", patient);
-    if (auto r = ClickRow(gListPatient[layout], 0, patientId, false); !r)
-        return r << " (patients)";
-    if (auto r = ClickRow(gListStudy[layout], 1, std::string(kUidRoot) + ".1." + p + "." + s, false); !r)
-        return r << " (studies)";
+    const std::string studyUid = std::string(kUidRoot) + ".1." + p + "." + s;
+    CListPatient* patients = gListPatient[layout];
+    if (patients && patients->m_hWnd && ::IsWindowVisible(patients->m_hWnd)) {
+        if (auto r = ClickRow(patients, 0, patientId, false); !r)
+            return r << " (patients)";
+        if (auto r = ClickRow(gListStudy[layout], 1, studyUid, false); !r)
+            return r << " (studies)";
+    } else if (auto r = ClickRow(gListStudyRoot[layout], 10, studyUid, false); !r) {
+        // The lists of every study at once.
+        return r << " (studies of all patients)";
+    }
     if (auto r = ClickRow(gListSerie[layout], 4, seriesUid, true); !r)
         return r << " (series)";
     if (!PumpUntil(shown))

@@ -79,8 +79,8 @@ public:
 
     // The series of the disc's DICOM/P<patient>/ST<study>/SE<series> folder, chosen as a person does: in
     // the viewer layout a click on its item in the tree when the tree holds it; else, from the lists (the
-    // viewer layout left by its close box first), a click on the patient, on the study and a double-click
-    // on the series. True once the viewer layout shows the series in viewport 0.
+    // viewer layout left by its close box first), a click on the study (on the patient first where the
+    // lists show patients) and a double-click on the series. True once the viewer layout shows the series in viewport 0.
     static ::testing::AssertionResult OpenSeries(int patient, int study, int series);
     // The folder part of a file ID every image of that series starts with ("DICOM\P1\ST1\SE1\").
     static std::string SeriesFolder(int patient, int study, int series);
