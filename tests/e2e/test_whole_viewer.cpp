@@ -277,11 +277,12 @@ TEST_F(WholeViewer, CinePlaysTheCtSeriesUntilStopped) {
     const ImageMapping mapping = MappingOf(0, 512, 512);
     std::set<std::string> seen;
     EXPECT_TRUE(PumpUntil([&] {
+        // The picture first: grabbing pumps, and the cine may step meanwhile.
+        const Picture picture = Grab(0);
         const std::string path = ShownPath(0);
         if (seen.insert(path).second && path.find("IM") != std::string::npos) {
             const int image = std::atoi(path.c_str() + path.rfind("IM") + 2);
-            const int slice = ShownSlice(Grab(0), mapping);
-            EXPECT_TRUE(slice == -1 || slice == image - 1) << path << " shows slice " << slice + 1;
+            EXPECT_EQ(ShownSlice(picture, mapping), image - 1) << path;
         }
         return seen.size() >= 4;
     })) << seen.size() << " images seen";
