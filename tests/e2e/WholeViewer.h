@@ -50,10 +50,9 @@ struct ImageMapping {
 
 // What a suite sets before the viewer starts.
 struct StartOptions {
-    std::string discFolder;        // native path of the disc (DICOMDIR at its root)
-    std::string programFolder;     // native path of the program folder on it (PELLIX)
-    int multiMode = 0;             // the settings' multi-mode switch
-    int cineSpeed = 50;            // images per second of the automatic cine (20-100)
+    std::string programFolder; // native path of the program folder on the disc (PELLIX): the disc is its parent
+    int multiMode = 0;         // the settings' multi-mode switch
+    int cineSpeed = 50;        // images per second of the automatic cine (20-100)
 };
 
 class ViewerSuite : public ::testing::Test {

@@ -3,7 +3,9 @@
 // (samples/sample_disc_generator.cpp) and the compressed copies against their originals.
 #include "tests/e2e/WholeViewer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 
@@ -71,7 +73,6 @@ class WholeViewer : public ViewerSuite {
 protected:
     static void SetUpTestSuite() {
         StartOptions options;
-        options.discFolder = GALDRIC_DISC_DIR;
         options.programFolder = std::string(GALDRIC_DISC_DIR) + "/PELLIX";
         options.multiMode = 1;
         s_started = StartViewer(options);
