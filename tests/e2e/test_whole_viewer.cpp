@@ -267,6 +267,33 @@ TEST_F(WholeViewer, PagesThroughTheLargeCtWithTheWheelAndTheKeys) {
     Grab(0, "whole_viewer_ct512_keys");
 }
 
+// From one viewport to four (the first one's picture fitted again to its smaller cell), then page by page
+// into the images whose file IDs are of odd length (IM10 on), and back.
+TEST_F(WholeViewer, PagesByTheNavigationBarInFourViewports) {
+    ASSERT_TRUE(OpenSeries(3, 1, 1));
+    ASSERT_TRUE(ChooseGrid(4));
+    struct Step {
+        UINT command;
+        int first; // image of viewport 0, the others following
+    };
+    for (const Step step : {Step{0, 1}, Step{frame_ids::kNextImage, 5}, Step{frame_ids::kNextImage, 9},
+                            Step{frame_ids::kPreviousImage, 5}, Step{frame_ids::kPreviousImage, 1}}) {
+        if (step.command)
+            ClickButton(Frame()->NavigationBar(), step.command);
+        auto page = [&] {
+            for (int v = 0; v < 4; ++v)
+                if (!Shows(v, 3, 1, 1, step.first + v))
+                    return false;
+            return true;
+        };
+        EXPECT_TRUE(PumpUntil(page)) << "command " << step.command << ": viewport 0 shows " << ShownPath(0)
+                                     << ", viewport 3 " << ShownPath(3);
+        for (int v = 0; v < 4; ++v)
+            EXPECT_EQ(ShownSlice(Grab(v), MappingOf(v, 512, 512)), step.first + v - 1) << "viewport " << v;
+    }
+    Grab(3, "whole_viewer_ct512_page");
+}
+
 TEST_F(WholeViewer, CinePlaysTheCtSeriesUntilStopped) {
     ASSERT_TRUE(OpenSeries(3, 1, 1));
     ASSERT_TRUE(ChooseGrid(4));
