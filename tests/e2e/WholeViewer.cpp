@@ -61,9 +61,9 @@ private:
         uitest::MouseClick(list->m_hWnd, at);
         ViewerSuite::Pump();
         if (list->FirstSelectedRow() != row)
-            return ::testing::AssertionFailure() << "the click at (" << at.x << "," << at.y << ") on row " << row
-                                                 << " (" << r.top << "-" << r.bottom << ") selected row "
-                                                 << list->FirstSelectedRow();
+            return ::testing::AssertionFailure()
+                   << "the click at (" << at.x << "," << at.y << ") on row " << row << " (" << r.top << "-"
+                   << r.bottom << ") selected row " << list->FirstSelectedRow();
         if (twice) {
             uitest::MouseDoubleClick(list->m_hWnd, at);
             ViewerSuite::Pump();
@@ -71,7 +71,8 @@ private:
         return ::testing::AssertionSuccess();
     }
     auto failure = ::testing::AssertionFailure();
-    failure << "no row with \"" << text << "\" in column " << column << " of " << ctrl.GetItemCount() << " rows:";
+    failure << "no row with \"" << text << "\" in column " << column << " of " << ctrl.GetItemCount()
+            << " rows:";
     for (int row = 0; row < ctrl.GetItemCount(); ++row)
         failure << " \"" << ctrl.GetItemText(row, column).GetString() << "\"";
     return failure;
@@ -105,7 +106,8 @@ int Grey(DWORD colour) {
     s_app->m_lpCmdLine = commandLine;
     s_app->m_nCmdShow = SW_SHOWNORMAL;
     if (!s_app->InitApplication() || !s_app->InitInstance())
-        return ::testing::AssertionFailure() << "the viewer did not start: status " << s_app->GetStartStatus();
+        return ::testing::AssertionFailure()
+               << "the viewer did not start: status " << s_app->GetStartStatus();
     if (!Frame())
         return ::testing::AssertionFailure() << "no main frame";
     PumpUntil([] { return false; }, 200); // the first layout settled and painted
@@ -151,7 +153,8 @@ CListTree* ViewerSuite::Tree() {
 
 CDicomView* ViewerSuite::Viewport(int viewport) {
     CImageView* grid = Grid();
-    return grid && viewport >= 0 && viewport < grid->GetViewportCount() ? grid->GetViewport(viewport) : nullptr;
+    return grid && viewport >= 0 && viewport < grid->GetViewportCount() ? grid->GetViewport(viewport)
+                                                                        : nullptr;
 }
 
 void ViewerSuite::Pump() {
@@ -177,8 +180,8 @@ bool ViewerSuite::PumpUntil(const std::function<bool()>& condition, int timeoutM
 }
 
 std::string ViewerSuite::SeriesFolder(int patient, int study, int series) {
-    return "DICOM\\P" + std::to_string(patient) + "\\ST" + std::to_string(study) + "\\SE" + std::to_string(series) +
-           "\\";
+    return "DICOM\\P" + std::to_string(patient) + "\\ST" + std::to_string(study) + "\\SE" +
+           std::to_string(series) + "\\";
 }
 
 std::string ViewerSuite::ShownPath(int viewport) {
@@ -218,7 +221,8 @@ bool ViewerSuite::Shows(int viewport, int patient, int study, int series, int im
             tree.GetItemRect(item, &r, TRUE);
             uitest::MouseClick(Tree()->m_hWnd, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
             if (!PumpUntil(shown))
-                return ::testing::AssertionFailure() << "viewport 0 shows \"" << ShownPath(0) << "\", not " << folder;
+                return ::testing::AssertionFailure()
+                       << "viewport 0 shows \"" << ShownPath(0) << "\", not " << folder;
             Pump();
             return ::testing::AssertionSuccess();
         }
@@ -263,8 +267,9 @@ void ViewerSuite::ClickButton(CImageToolBar& bar, UINT id) {
             continue;
         ClickButton(Frame()->GridBar(), frame_ids::kGrid1 + i);
         if (!PumpUntil([&] { return Grid() && Grid()->GetViewportCount() == count; }))
-            return ::testing::AssertionFailure() << "the grid has " << (Grid() ? Grid()->GetViewportCount() : 0)
-                                                 << " viewports, not " << count;
+            return ::testing::AssertionFailure()
+                   << "the grid has " << (Grid() ? Grid()->GetViewportCount() : 0) << " viewports, not "
+                   << count;
         Pump();
         return ::testing::AssertionSuccess();
     }

@@ -29,7 +29,7 @@ struct Picture {
 
     DWORD At(int x, int y) const {
         return x < 0 || y < 0 || x >= width || y >= height ? CLR_INVALID
-                                                            : pixels[static_cast<std::size_t>(y) * width + x];
+                                                           : pixels[static_cast<std::size_t>(y) * width + x];
     }
 };
 
@@ -50,9 +50,10 @@ struct ImageMapping {
 
 // What a suite sets before the viewer starts.
 struct StartOptions {
-    std::string programFolder; // native path of the program folder on the disc (PELLIX): the disc is its parent
-    int multiMode = 0;         // the settings' multi-mode switch
-    int cineSpeed = 50;        // images per second of the automatic cine (20-100)
+    std::string
+        programFolder;  // native path of the program folder on the disc (PELLIX): the disc is its parent
+    int multiMode = 0;  // the settings' multi-mode switch
+    int cineSpeed = 50; // images per second of the automatic cine (20-100)
 };
 
 class ViewerSuite : public ::testing::Test {
@@ -79,7 +80,8 @@ public:
     // The series of the disc's DICOM/P<patient>/ST<study>/SE<series> folder, chosen as a person does: in
     // the viewer layout a click on its item in the tree when the tree holds it; else, from the lists (the
     // viewer layout left by its close box first), a click on the study (on the patient first where the
-    // lists show patients) and a double-click on the series. True once the viewer layout shows the series in viewport 0.
+    // lists show patients) and a double-click on the series. True once the viewer layout shows the series in
+    // viewport 0.
     static ::testing::AssertionResult OpenSeries(int patient, int study, int series);
     // The folder part of a file ID every image of that series starts with ("DICOM\P1\ST1\SE1\").
     static std::string SeriesFolder(int patient, int study, int series);

@@ -29,8 +29,8 @@ int CtGrey(int hu) {
 }
 
 struct Probe {
-    double x, y;  // image pixel
-    DWORD colour; // expected
+    double x, y;   // image pixel
+    DWORD colour;  // expected
     int tolerance; // per component
 };
 
@@ -42,8 +42,8 @@ struct Probe {
         return ::testing::AssertionSuccess();
     char text[96];
     std::snprintf(text, sizeof text, "seen (%d,%d,%d), expected (%d,%d,%d) within %d", GetRValue(seen),
-                  GetGValue(seen), GetBValue(seen), GetRValue(expected), GetGValue(expected), GetBValue(expected),
-                  tolerance);
+                  GetGValue(seen), GetBValue(seen), GetRValue(expected), GetGValue(expected),
+                  GetBValue(expected), tolerance);
     return ::testing::AssertionFailure() << text;
 }
 
@@ -111,6 +111,7 @@ TEST_F(WholeViewer, EachSeriesShowsWhatTheGeneratorPainted) {
         int width, height;
         std::vector<Probe> probes;
     };
+    // clang-format off
     const Case cases[] = {
         {"ct",
          1, 1, 1, 128, 128,
@@ -144,6 +145,7 @@ TEST_F(WholeViewer, EachSeriesShowsWhatTheGeneratorPainted) {
           {78, 24, RGB(0, 0, 255), 0},
           {90, 24, RGB(0, 0, 0), 0}}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(OpenSeries(c.patient, c.study, c.series));
@@ -181,7 +183,7 @@ TEST_F(WholeViewer, MrWithoutWindowRisesAlongTheRamp) {
 TEST_F(WholeViewer, CompressedCopiesLookLikeTheirOriginals) {
     struct Case {
         const char* name;
-        int patient, study, series;       // the copy
+        int patient, study, series;        // the copy
         int originalSeries, originalImage; // same patient and study
         int width, height;
         double meanTolerance; // mean absolute difference per component; 0: every pixel equal
@@ -205,7 +207,8 @@ TEST_F(WholeViewer, CompressedCopiesLookLikeTheirOriginals) {
         if (c.originalImage > 1) {
             for (int i = 1; i < c.originalImage; ++i)
                 ClickButton(Frame()->NavigationBar(), frame_ids::kNextImage);
-            ASSERT_TRUE(PumpUntil([&] { return Shows(0, c.patient, c.study, c.originalSeries, c.originalImage); }));
+            ASSERT_TRUE(
+                PumpUntil([&] { return Shows(0, c.patient, c.study, c.originalSeries, c.originalImage); }));
         }
         const Picture original = Grab(0, std::string("whole_viewer_original_of_") + c.name);
         ASSERT_TRUE(OpenSeries(c.patient, c.study, c.series));
@@ -221,7 +224,8 @@ TEST_F(WholeViewer, CompressedCopiesLookLikeTheirOriginals) {
                 continue;
             for (int x = from.x; x <= to.x; ++x) {
                 const DWORD a = copy.At(x, y), b = original.At(x, y);
-                sum += std::abs(int(GetRValue(a)) - GetRValue(b)) + std::abs(int(GetGValue(a)) - GetGValue(b)) +
+                sum += std::abs(int(GetRValue(a)) - GetRValue(b)) +
+                       std::abs(int(GetGValue(a)) - GetGValue(b)) +
                        std::abs(int(GetBValue(a)) - GetBValue(b));
                 count += 3;
                 different += a != b;
@@ -313,7 +317,8 @@ TEST_F(WholeViewer, CinePlaysTheCtSeriesUntilStopped) {
             EXPECT_EQ(ShownSlice(picture, mapping), image - 1) << path;
         }
         return seen.size() >= 4;
-    })) << seen.size() << " images seen";
+    })) << seen.size()
+        << " images seen";
     Grab(0, "whole_viewer_cine");
     ClickButton(Frame()->NavigationBar(), frame_ids::kAutoCine);
     ASSERT_TRUE(PumpUntil([&] { return grid->IsCineRunning() == FALSE; }));

@@ -172,7 +172,8 @@ TEST_F(MainRoad, ChoosingTheCtSeriesShowsItsSlicesInFourViewports) {
         ::ClientToScreen(control, &origin);
         ::ScreenToClient(m_view->m_hWnd, &origin);
         const double scale = std::min(client.right / 128.0, client.bottom / 128.0);
-        const double left = origin.x + (client.right - 128 * scale) / 2, top = origin.y + (client.bottom - 128 * scale) / 2;
+        const double left = origin.x + (client.right - 128 * scale) / 2,
+                     top = origin.y + (client.bottom - 128 * scale) / 2;
         const auto grey = [&](int x, int y) {
             return int(GetRValue(uitest::GrabPixel(m_view->m_hWnd, int(left + (x + 0.5) * scale),
                                                    int(top + (y + 0.5) * scale))));
