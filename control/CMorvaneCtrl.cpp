@@ -231,6 +231,10 @@ void CMorvaneCtrl::WriteSizes(const ControlSharedState& shared) {
 
 BOOL CMorvaneCtrl::PreCreateWindow(CREATESTRUCT& cs) {
     cs.style |= WS_VSCROLL;
+    // A resize fits the picture again (OnSize), and draws nothing itself: the whole window must be painted
+    // anew, a smaller one as well, or it keeps the old picture's corner.
+    cs.lpszClass =
+        AfxRegisterWndClass(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, ::LoadCursorA(nullptr, IDC_ARROW));
     return COleControl::PreCreateWindow(cs);
 }
 

@@ -81,6 +81,9 @@ void CMorvaneCtrl::BuildBitmapFromDcmData(LONGLONG dataset, SHORT index, LPCSTR 
     m_state.m_imageLoaded = m_engine->SetDataset(nullptr, data, &frames, &width, &centre) != FALSE;
     if (m_state.m_imageLoaded) {
         m_state.m_modality = GetModality();
+        // No host asks for a fit after a new dataset: an image of another size would keep the last one's
+        // scale and place, cut off or shrunk. Fitted here, with the zoom steps and the pan kept.
+        m_engine->FitKeepingPan();
         const ControlSharedState* shared = Shared();
         if (shared && shared->m_focusedIndex == m_state.m_index)
             FireNewFocus(m_state.m_index);

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/win32/msgbox.h"
 #include "tests/browser/DicomDirBytes.h"
 #include "tests/support/TempDir.h"
+#include "viewer/browser/BrowserKeys.h"
 #include "viewer/browser/cDCMDir.h"
 
 namespace {
@@ -274,6 +276,12 @@ TEST(DicomDir, SampleDisc) {
                 for (const DirImageRecord* i = e->firstImage; i; i = i->next, ++images) {
                     EXPECT_EQ(i->referencedFileId.rfind("DICOM\\P", 0), 0u) << i->referencedFileId;
                     EXPECT_EQ(s->folder, "DICOM");
+                    // The viewer opens each file by its path from the program folder, odd-length IDs too.
+                    std::string path = browser::DiscImagePath(i->referencedFileId).substr(3);
+                    for (char& c : path)
+                        c = c == '\\' ? '/' : c;
+                    EXPECT_TRUE(std::filesystem::is_regular_file(std::string(GALDRIC_DISC_DIR) + "/" + path))
+                        << i->referencedFileId;
                 }
     EXPECT_EQ(patients, 3);
     EXPECT_EQ(studies, 6);

@@ -225,11 +225,15 @@ void PumpPending() {
 }
 
 bool PumpUntil(const std::function<bool()>& condition, int timeoutMs) {
+    return PumpUntil(condition, timeoutMs, PumpPending);
+}
+
+bool PumpUntil(const std::function<bool()>& condition, int timeoutMs, const std::function<void()>& pump) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end)
             return condition();
-        PumpPending();
+        pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;

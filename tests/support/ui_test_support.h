@@ -68,6 +68,8 @@ private:
 void PumpPending();
 // Pumps until the condition holds or the time runs out; the condition's last value.
 bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+// The same with a pump of the caller's (an application's own loop step, for one).
+bool PumpUntil(const std::function<bool()>& condition, int timeoutMs, const std::function<void()>& pump);
 
 // Input through Qt's event path, on the GUI thread, at a client point of the window. The resulting
 // messages are queued: pump to have them dispatched.

@@ -161,13 +161,22 @@ TEST_F(MainRoad, ChoosingTheCtSeriesShowsItsSlicesInFourViewports) {
     }
     m_view->Invalidate();
     ASSERT_FALSE(uitest::GrabToPng(m_view->m_hWnd, "main_road_ct_4").empty());
-    // Each slice at zoom 1 from its control's corner: water (0 HU) at window 40/400 is about 102, bone
+    // Each slice fitted and centred in its control: water (0 HU) at window 40/400 is about 102, bone
     // white, and the slice marker (100 HU per slice number) tells the slices apart: 166, 229, then white.
     const int marker[] = {166, 229, 255, 255};
     for (int i = 0; i < 4; ++i) {
-        const RECT at = uitest::RectInParent(m_view->GetViewport(i)->m_hWnd);
+        const HWND control = m_view->GetViewport(i)->m_hWnd;
+        RECT client{};
+        ::GetClientRect(control, &client);
+        POINT origin{0, 0};
+        ::ClientToScreen(control, &origin);
+        ::ScreenToClient(m_view->m_hWnd, &origin);
+        const double scale = std::min(client.right / 128.0, client.bottom / 128.0);
+        const double left = origin.x + (client.right - 128 * scale) / 2,
+                     top = origin.y + (client.bottom - 128 * scale) / 2;
         const auto grey = [&](int x, int y) {
-            return int(GetRValue(uitest::GrabPixel(m_view->m_hWnd, at.left + x, at.top + y)));
+            return int(GetRValue(uitest::GrabPixel(m_view->m_hWnd, int(left + (x + 0.5) * scale),
+                                                   int(top + (y + 0.5) * scale))));
         };
         EXPECT_NEAR(grey(64, 64), 102, 4) << "viewport " << i;
         EXPECT_GE(grey(88, 64), 250) << "viewport " << i;

@@ -21,6 +21,13 @@ int KeysDiffer(std::string_view a, std::string_view b) {
     return cDCMDir::DiffersTrimmed(CText(a), CText(b));
 }
 
+std::string DiscImagePath(std::string_view referencedFileId) {
+    std::string_view id = CText(referencedFileId);
+    while (!id.empty() && id.back() == ' ')
+        id.remove_suffix(1);
+    return "..\\" + std::string(id);
+}
+
 const DirPatientRecord* FindPatient(const DirPatientRecord* head, std::string_view name) {
     for (const DirPatientRecord* p = head; p; p = p->next)
         if (!KeysDiffer(p->name, name))

@@ -23,6 +23,10 @@ inline std::string Key(std::string_view text, std::size_t capacity) {
 // Nonzero when two keys differ once blanks at both ends are removed (exact case).
 int KeysDiffer(std::string_view a, std::string_view b);
 
+// The path the viewer opens an image of the disc by: "..\" and its referenced file ID without the padding
+// the DICOMDIR value carries (a blank after an odd-length ID names no file).
+std::string DiscImagePath(std::string_view referencedFileId);
+
 // The first patient whose name equals the key (blanks at both ends ignored, exact case), or null.
 const DirPatientRecord* FindPatient(const DirPatientRecord* head, std::string_view name);
 // That patient's study with the UID (same comparison), or null.

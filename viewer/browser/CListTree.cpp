@@ -253,8 +253,9 @@ void CListTree::InsertSeries(TreeStudyNode& study, const DirSeriesRecord& series
     node->item =
         InsertItemWith("Serie n\xB0 - " + node->seriesNumber, kImageSeries, kLevelSeries, parent, TVI_SORT);
     for (const DirImageRecord* i = series.firstImage; i; i = i->next)
-        node->images.push_back(TreeImageNode{browser::Key("..\\" + i->referencedFileId, kPathChars),
-                                             browser::Key(i->instanceNumber, kInstanceChars), nullptr});
+        node->images.push_back(
+            TreeImageNode{browser::Key(browser::DiscImagePath(i->referencedFileId), kPathChars),
+                          browser::Key(i->instanceNumber, kInstanceChars), nullptr});
     InsertImages(*node);
     study.series.push_back(std::move(node));
 }

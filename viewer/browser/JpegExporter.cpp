@@ -205,7 +205,7 @@ int JpegExporter::ExportSeries(CWnd* list, std::span<const std::string> seriesUi
             continue;
         std::vector<std::string> paths;
         for (const DirImageRecord* image = series->firstImage; image; image = image->next)
-            paths.push_back("..\\" + image->referencedFileId);
+            paths.push_back(browser::DiscImagePath(image->referencedFileId));
         if (!paths.empty() && !ExportFiles(paths, folder, patientName))
             break;
     }
@@ -222,7 +222,7 @@ int JpegExporter::ExportStudy(CWnd* list, std::string_view studyUid, std::string
     if (const DirStudyRecord* study = CListTree::FindStudyRecord(patientName, studyUid))
         for (const DirSeriesRecord* series = study->firstSeries; series; series = series->next)
             for (const DirImageRecord* image = series->firstImage; image; image = image->next)
-                paths.push_back("..\\" + image->referencedFileId);
+                paths.push_back(browser::DiscImagePath(image->referencedFileId));
     const std::string folder = MakeSubFolder(JpegExportName::SubFolder(patientName, patientId));
     if (!paths.empty())
         ExportFiles(paths, folder, patientName);

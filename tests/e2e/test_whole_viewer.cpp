@@ -1,0 +1,358 @@
+// The whole viewer on the sample disc, as a person uses it: series chosen in the lists, paged with the
+// wheel and the keys, played by the cine, the viewports checked against what the sample generator painted
+// (samples/sample_disc_generator.cpp) and the compressed copies against their originals.
+#include "tests/e2e/WholeViewer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+
+#include "control/MorvaneTables.h"
+#include "platform/ui/input.h"
+#include "tests/support/ui_test_support.h"
+#include "viewer/browser/CListTree.h"
+#include "viewer/frame/CMainFrame.h"
+#include "viewer/view/CDicomView.h"
+#include "viewer/view/CImageView.h"
+
+namespace wholeviewer {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// A CT value at the disc's window (centre 40, width 400) as a grey level.
+int CtGrey(int hu) {
+    const double level = (hu - (40 - 200)) / 400.0 * 255.0;
+    return static_cast<int>(std::lround(std::min(255.0, std::max(0.0, level))));
+}
+
+struct Probe {
+    double x, y;   // image pixel
+    DWORD colour;  // expected
+    int tolerance; // per component
+};
+
+::testing::AssertionResult Near(DWORD seen, DWORD expected, int tolerance) {
+    const int d[] = {std::abs(int(GetRValue(seen)) - GetRValue(expected)),
+                     std::abs(int(GetGValue(seen)) - GetGValue(expected)),
+                     std::abs(int(GetBValue(seen)) - GetBValue(expected))};
+    if (seen != CLR_INVALID && d[0] <= tolerance && d[1] <= tolerance && d[2] <= tolerance)
+        return ::testing::AssertionSuccess();
+    char text[96];
+    std::snprintf(text, sizeof text, "seen (%d,%d,%d), expected (%d,%d,%d) within %d", GetRValue(seen),
+                  GetGValue(seen), GetBValue(seen), GetRValue(expected), GetGValue(expected),
+                  GetBValue(expected), tolerance);
+    return ::testing::AssertionFailure() << text;
+}
+
+DWORD GreyOf(int level) {
+    return RGB(level, level, level);
+}
+
+// The large CT's slice marker: slice k (from 0) at 12k degrees clockwise from the top, 184 from the centre.
+POINT MarkerOf(const ImageMapping& mapping, int k) {
+    const double angle = 12.0 * k * kPi / 180.0;
+    return mapping.At(256 + 184 * std::sin(angle), 256 - 184 * std::cos(angle));
+}
+
+// The display control's members that do their work; the others answer E_NOTIMPL.
+#define WHOLE_VIEWER_DISPID(id, ...) id,
+constexpr DISPID kBuiltMembers[] = {MORVANE_DISPATCH_BUILT(WHOLE_VIEWER_DISPID)};
+#undef WHOLE_VIEWER_DISPID
+
+constexpr bool Built(DISPID id) {
+    for (DISPID built : kBuiltMembers)
+        if (built == id)
+            return true;
+    return false;
+}
+
+class WholeViewer : public ViewerSuite {
+protected:
+    static void SetUpTestSuite() {
+        StartOptions options;
+        options.programFolder = std::string(GALDRIC_DISC_DIR) + "/PELLIX";
+        options.multiMode = 1;
+        s_started = StartViewer(options);
+    }
+    static void TearDownTestSuite() { StopViewer(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(s_started) << s_started.message();
+        ASSERT_TRUE(ChooseGrid(1));
+    }
+
+    // The window rows free of the control's text overlay (its corners' lines), where pictures compare.
+    static bool InTextFreeBand(const Picture& picture, int y) { return y >= 130 && y < picture.height - 110; }
+
+    // The large CT's slice (from 0) whose clock hand the viewport shows white, or -1 (none, or several).
+    static int ShownSlice(const Picture& picture, const ImageMapping& mapping) {
+        int found = -1;
+        for (int k = 0; k < 30; ++k) {
+            const POINT at = MarkerOf(mapping, k);
+            if (Grey(picture.At(at.x, at.y)) > 200) {
+                if (found >= 0)
+                    return -1;
+                found = k;
+            }
+        }
+        return found;
+    }
+
+    static inline ::testing::AssertionResult s_started = ::testing::AssertionFailure();
+};
+
+TEST_F(WholeViewer, EachSeriesShowsWhatTheGeneratorPainted) {
+    struct Case {
+        const char* name;
+        int patient, study, series;
+        int width, height;
+        std::vector<Probe> probes;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"ct",
+         1, 1, 1, 128, 128,
+         {{64, 64, GreyOf(CtGrey(0)), 4},        // water
+          {88, 64, GreyOf(255), 2},              // bone
+          {64, 36, GreyOf(0), 2},                // air pocket
+          {64, 110, GreyOf(CtGrey(-100)), 4},    // fat ring
+          {40, 64, GreyOf(CtGrey(100)), 4}}},    // contrast insert of slice 1
+        {"ct512",
+         3, 1, 1, 512, 512,
+         {{256, 256, GreyOf(CtGrey(0)), 4},
+          {352, 256, GreyOf(255), 2},
+          {256, 144, GreyOf(0), 2},
+          {72, 256, GreyOf(CtGrey(-100)), 4},
+          {160, 256, GreyOf(CtGrey(100)), 4},
+          {256, 72, GreyOf(255), 2}}},           // the clock hand of slice 1
+        // Frame 0 of the run; the file has no window, the viewer's own spans the values (40 to 220).
+        {"xa_frame0",
+         2, 1, 1, 64, 64,
+         {{16, 32, GreyOf(255), 2},              // the moving disc
+          {44, 32, GreyOf(0), 2},                // where it is in frame 7
+          {48, 8, GreyOf(0), 2}}},
+        {"colour_bars",
+         2, 1, 2, 96, 64,
+         {{6, 24, RGB(255, 255, 255), 0},
+          {18, 24, RGB(255, 255, 0), 0},
+          {30, 24, RGB(0, 255, 255), 0},
+          {42, 24, RGB(0, 255, 0), 0},
+          {54, 24, RGB(255, 0, 255), 0},
+          {66, 24, RGB(255, 0, 0), 0},
+          {78, 24, RGB(0, 0, 255), 0},
+          {90, 24, RGB(0, 0, 0), 0}}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(OpenSeries(c.patient, c.study, c.series));
+        EXPECT_TRUE(Shows(0, c.patient, c.study, c.series, 1)) << ShownPath(0);
+        const Picture picture = Grab(0, std::string("whole_viewer_") + c.name);
+        ASSERT_GT(picture.width, 0);
+        const ImageMapping mapping = MappingOf(0, c.width, c.height);
+        for (const Probe& probe : c.probes) {
+            const POINT at = mapping.At(probe.x, probe.y);
+            EXPECT_TRUE(Near(picture.At(at.x, at.y), probe.colour, probe.tolerance))
+                << "image (" << probe.x << "," << probe.y << ") at window (" << at.x << "," << at.y << ")";
+        }
+    }
+}
+
+TEST_F(WholeViewer, MrWithoutWindowRisesAlongTheRamp) {
+    ASSERT_TRUE(OpenSeries(1, 2, 1));
+    const Picture picture = Grab(0, "whole_viewer_mr");
+    const ImageMapping mapping = MappingOf(0, 128, 128);
+    auto grey = [&](double x, double y) {
+        const POINT at = mapping.At(x, y);
+        return Grey(picture.At(at.x, at.y));
+    };
+    // Row 120 holds the ramp alone (value 32x).
+    int previous = -1;
+    for (int x = 2; x < 128; x += 8) {
+        EXPECT_GE(grey(x, 120), previous) << "x " << x;
+        previous = grey(x, 120);
+    }
+    EXPECT_GT(grey(124, 120) - grey(4, 120), 150);
+    EXPECT_GT(grey(28, 28), grey(64, 64) + 150) << "the bright square against the dark disc";
+}
+
+// Each compressed copy, shown in the viewport, against the picture of its original.
+TEST_F(WholeViewer, CompressedCopiesLookLikeTheirOriginals) {
+    struct Case {
+        const char* name;
+        int patient, study, series;        // the copy
+        int originalSeries, originalImage; // same patient and study
+        int width, height;
+        double meanTolerance; // mean absolute difference per component; 0: every pixel equal
+    };
+    const Case cases[] = {
+        {"ct_jpeg_lossless", 1, 1, 2, 1, 1, 128, 128, 0},
+        {"ct_j2k_lossless", 1, 1, 3, 1, 1, 128, 128, 0},
+        {"mr_j2k_lossless", 1, 2, 2, 1, 2, 128, 128, 0},
+        // Without a window in the file the viewer spans the decoded values, which the lossy coding moves
+        // (180 wide for the original, 203 for the copy): the background's grey differs by some 15 levels.
+        {"xa_jpeg_baseline", 2, 1, 3, 1, 1, 64, 64, 20},
+        {"colour_bars_jpeg_baseline", 2, 1, 4, 2, 1, 96, 64, 6},
+        {"colour_bars_j2k_lossy", 2, 1, 5, 2, 1, 96, 64, 6},
+        {"ct512_jpeg_lossless", 3, 1, 2, 1, 1, 512, 512, 0},
+        {"xa512_jpeg_lossless", 3, 2, 2, 1, 1, 512, 512, 0},
+        {"cr_jpeg_lossless", 3, 3, 2, 1, 1, 2048, 2048, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(OpenSeries(c.patient, c.study, c.originalSeries));
+        if (c.originalImage > 1) {
+            for (int i = 1; i < c.originalImage; ++i)
+                ClickButton(Frame()->NavigationBar(), frame_ids::kNextImage);
+            ASSERT_TRUE(
+                PumpUntil([&] { return Shows(0, c.patient, c.study, c.originalSeries, c.originalImage); }));
+        }
+        const Picture original = Grab(0, std::string("whole_viewer_original_of_") + c.name);
+        ASSERT_TRUE(OpenSeries(c.patient, c.study, c.series));
+        const Picture copy = Grab(0, std::string("whole_viewer_") + c.name);
+        ASSERT_EQ(copy.width, original.width);
+        ASSERT_EQ(copy.height, original.height);
+        const ImageMapping mapping = MappingOf(0, c.width, c.height);
+        const POINT from = mapping.At(0, 0), to = mapping.At(c.width - 1, c.height - 1);
+        double sum = 0;
+        long count = 0, different = 0;
+        for (int y = from.y; y <= to.y; ++y) {
+            if (!InTextFreeBand(copy, y))
+                continue;
+            for (int x = from.x; x <= to.x; ++x) {
+                const DWORD a = copy.At(x, y), b = original.At(x, y);
+                sum += std::abs(int(GetRValue(a)) - GetRValue(b)) +
+                       std::abs(int(GetGValue(a)) - GetGValue(b)) +
+                       std::abs(int(GetBValue(a)) - GetBValue(b));
+                count += 3;
+                different += a != b;
+            }
+        }
+        ASSERT_GT(count, 3000) << "too little of the image compared";
+        if (c.meanTolerance == 0)
+            EXPECT_EQ(different, 0) << "pixels that differ";
+        else
+            EXPECT_LE(sum / count, c.meanTolerance);
+    }
+}
+
+TEST_F(WholeViewer, PagesThroughTheLargeCtWithTheWheelAndTheKeys) {
+    ASSERT_TRUE(OpenSeries(3, 1, 1));
+    const ImageMapping mapping = MappingOf(0, 512, 512);
+    const HWND control = Viewport(0)->m_hWnd;
+    const POINT inside = mapping.At(256, 256);
+    // Wheel down three notches, then up one; each notch one image, the clock hand following.
+    struct Step {
+        int delta;
+        int slice; // from 0
+    };
+    for (const Step step : {Step{-120, 1}, Step{-120, 2}, Step{-120, 3}, Step{120, 2}}) {
+        uitest::MouseWheel(control, inside, step.delta);
+        EXPECT_TRUE(PumpUntil([&] { return Shows(0, 3, 1, 1, step.slice + 1); }))
+            << "after a notch of " << step.delta << ": " << ShownPath(0);
+        EXPECT_EQ(ShownSlice(Grab(0), mapping), step.slice);
+    }
+    Grab(0, "whole_viewer_ct512_wheel");
+    // The keys move through the tree's images once it has the keyboard: a click on its selected image.
+    CTreeCtrl& tree = Tree()->GetTreeCtrl();
+    RECT item{};
+    ASSERT_TRUE(tree.GetItemRect(tree.GetSelectedItem(), &item, TRUE));
+    uitest::MouseClick(Tree()->m_hWnd, POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+    Pump();
+    for (const Step step : {Step{VK_DOWN, 3}, Step{VK_DOWN, 4}, Step{VK_UP, 3}}) {
+        uitest::KeyClick(Tree()->m_hWnd, step.delta);
+        EXPECT_TRUE(PumpUntil([&] { return Shows(0, 3, 1, 1, step.slice + 1); }))
+            << "after key " << step.delta << ": " << ShownPath(0);
+        EXPECT_EQ(ShownSlice(Grab(0), mapping), step.slice);
+    }
+    Grab(0, "whole_viewer_ct512_keys");
+}
+
+// From one viewport to four (the first one's picture fitted again to its smaller cell), then page by page
+// into the images whose file IDs are of odd length (IM10 on), and back.
+TEST_F(WholeViewer, PagesByTheNavigationBarInFourViewports) {
+    ASSERT_TRUE(OpenSeries(3, 1, 1));
+    ASSERT_TRUE(ChooseGrid(4));
+    struct Step {
+        UINT command;
+        int first; // image of viewport 0, the others following
+    };
+    for (const Step step : {Step{0, 1}, Step{frame_ids::kNextImage, 5}, Step{frame_ids::kNextImage, 9},
+                            Step{frame_ids::kPreviousImage, 5}, Step{frame_ids::kPreviousImage, 1}}) {
+        if (step.command)
+            ClickButton(Frame()->NavigationBar(), step.command);
+        auto page = [&] {
+            for (int v = 0; v < 4; ++v)
+                if (!Shows(v, 3, 1, 1, step.first + v))
+                    return false;
+            return true;
+        };
+        EXPECT_TRUE(PumpUntil(page)) << "command " << step.command << ": viewport 0 shows " << ShownPath(0)
+                                     << ", viewport 3 " << ShownPath(3);
+        for (int v = 0; v < 4; ++v)
+            EXPECT_EQ(ShownSlice(Grab(v), MappingOf(v, 512, 512)), step.first + v - 1) << "viewport " << v;
+    }
+    Grab(3, "whole_viewer_ct512_page");
+}
+
+TEST_F(WholeViewer, CinePlaysTheCtSeriesUntilStopped) {
+    ASSERT_TRUE(OpenSeries(3, 1, 1));
+    ASSERT_TRUE(ChooseGrid(4));
+    CImageView* grid = Grid();
+    ClickButton(Frame()->NavigationBar(), frame_ids::kAutoCine);
+    ASSERT_TRUE(PumpUntil([&] { return grid->IsCineRunning() != FALSE; }));
+    EXPECT_EQ(grid->GetViewportCount(), 1) << "the cine plays in one viewport";
+    // Frames advance: several slices seen, each picture the slice its path names.
+    const ImageMapping mapping = MappingOf(0, 512, 512);
+    std::set<std::string> seen;
+    EXPECT_TRUE(PumpUntil([&] {
+        // The picture first: grabbing pumps, and the cine may step meanwhile.
+        const Picture picture = Grab(0);
+        const std::string path = ShownPath(0);
+        if (seen.insert(path).second && path.find("IM") != std::string::npos) {
+            const int image = std::atoi(path.c_str() + path.rfind("IM") + 2);
+            EXPECT_EQ(ShownSlice(picture, mapping), image - 1) << path;
+        }
+        return seen.size() >= 4;
+    })) << seen.size()
+        << " images seen";
+    Grab(0, "whole_viewer_cine");
+    ClickButton(Frame()->NavigationBar(), frame_ids::kAutoCine);
+    ASSERT_TRUE(PumpUntil([&] { return grid->IsCineRunning() == FALSE; }));
+    EXPECT_TRUE(PumpUntil([&] { return grid->GetViewportCount() == 4; })) << "the grid comes back";
+    // Stopped: the image stays.
+    const std::string stopped = ShownPath(0);
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(ShownPath(0), stopped);
+}
+
+TEST_F(WholeViewer, ZoomInOneViewportIsFollowedByTheOthersInMultiMode) {
+    // ZoomIn of the focused control, ZoomImage of the others the synchronisation calls.
+    if (!Built(24) || !Built(34))
+        GTEST_SKIP() << "the display control does not zoom yet";
+    ASSERT_TRUE(OpenSeries(3, 1, 1));
+    ASSERT_TRUE(ChooseGrid(4));
+    ASSERT_TRUE(PumpUntil([] { return Shows(3, 3, 1, 1, 4); }));
+    // The bone insert's width on the row through the image's centre, in window pixels.
+    auto boneWidth = [](int viewport) {
+        const Picture picture = Grab(viewport);
+        const POINT centre = MappingOf(viewport, 512, 512).At(256, 256);
+        int white = 0;
+        for (int x = 0; x < picture.width; ++x)
+            white += Grey(picture.At(x, centre.y)) > 200;
+        return white;
+    };
+    int before[4];
+    for (int v = 0; v < 4; ++v)
+        before[v] = boneWidth(v);
+    ClickButton(Frame()->ZoomBar(), frame_ids::kZoomIn);
+    for (int v = 0; v < 4; ++v)
+        EXPECT_TRUE(PumpUntil([&] { return boneWidth(v) > before[v] + 2; })) << "viewport " << v;
+    Grab(1, "whole_viewer_zoom_followed");
+}
+
+} // namespace
+} // namespace wholeviewer
