@@ -1,0 +1,134 @@
+// The series tree loading the sample disc into real display controls while threads run: a multi-frame play
+// in the first viewport ends at the next series and at the unload, pinned or not; the automatic cine, the
+// prefetch and the synchronisation passes run while the user changes series (run under the thread and
+// address sanitizers).
+#include <algorithm>
+#include <mutex>
+
+#include "viewer/browser/CThreadPlayer.h"
+#include "viewer/browser/CThreadReader.h"
+#include "viewer/browser/SeriesCache.h"
+#include "viewer/shell/ViewerSettingsValues.h"
+#include "tests/view/DiscTreeFixture.h"
+
+namespace viewtest {
+namespace {
+
+using SeriesPlay = DiscTreeFixture;
+
+TEST_F(SeriesPlay, TheNextSeriesAndTheUnloadStopAPlayInTheFirstViewport) {
+    struct Case {
+        bool pinned;
+        bool unload; // else the colour bars are chosen
+    };
+    Grid(2);
+    for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+        const std::string what = std::string(c.pinned ? "pinned" : "free") + (c.unload ? ", unload" : ", next");
+        ASSERT_NE(Load("XA"), nullptr);
+        CDicomView* first = m_view->GetViewport(0);
+        DcmData* run = first->m_pDataset;
+        ASSERT_NE(run, nullptr) << what;
+        if (c.pinned) {
+            first->SetLockingStat(TRUE); // as the control's double-click does before it reports the pin
+            m_view->PinViewport(0, 1, first->m_szPath);
+        }
+        ASSERT_EQ(first->PlayRealTimeXA(), 1) << what;
+        m_tree->SetMultiFrameStarted(1);
+        ASSERT_TRUE(m_view->IsMultiFramePlaying()) << what;
+
+        if (c.unload)
+            m_tree->UnloadSeries();
+        else
+            ASSERT_NE(Load("OT"), nullptr);
+        EXPECT_FALSE(m_view->IsMultiFramePlaying()) << what;
+        EXPECT_EQ(m_tree->GetMultiFrameStarted(), 0) << what;
+        if (!c.unload) {
+            const int bars = c.pinned ? 1 : 0;
+            ASSERT_NE(m_view->GetViewport(bars)->m_pDataset, nullptr) << what;
+            EXPECT_EQ(std::string(m_view->GetViewport(bars)->m_szPath), "..\\DICOM\\P2\\ST1\\SE2\\IM1") << what;
+            if (c.pinned) {
+                EXPECT_EQ(first->m_pDataset, run) << what << ": the pinned viewport keeps its run";
+            }
+        }
+        m_tree->UnloadSeries();
+    }
+}
+
+// The user changes series while the automatic cine pages through it, the prefetch reads it and
+// synchronisation passes carry one viewport's window and zoom to the other. Two viewports, so that the cine
+// turns pages; the 30-slice CT keeps the prefetch reading when the series changes.
+class SeriesThreads : public DiscTreeFixture {
+protected:
+    void SetUp() override {
+        DiscTreeFixture::SetUp();
+        gMultiMode = 1;
+        gCineSpeed = 100;
+    }
+    void TearDown() override {
+        StopCine();
+        if (m_view && ::IsWindow(m_view->m_hWnd))
+            FinishPass();
+        DiscTreeFixture::TearDown();
+        gCineSpeed = 50;
+    }
+    void StopCine() {
+        if (!gCinePlayer)
+            return;
+        gCinePlayer->Stop();
+        delete gCinePlayer;
+        gCinePlayer = nullptr;
+    }
+    // Pumps until the cine moved the tree's selection `steps` times, starting a synchronisation pass of a
+    // new window and zoom on the way whenever none runs.
+    void RunFor(int steps) {
+        HTREEITEM last = m_tree->GetTreeCtrl().GetSelectedItem();
+        int moves = 0, width = 300;
+        uitest::PumpUntil([&] {
+            if (!m_view->IsSyncRunning()) {
+                m_view->QueueWindow(40, width += 10, 0);
+                m_view->QueueZoom(1, 0);
+                passes += m_view->GetSyncThread()->Start() ? 1 : 0;
+            }
+            HTREEITEM now = m_tree->GetTreeCtrl().GetSelectedItem();
+            if (now != last)
+                ++moves, last = now;
+            return moves >= steps;
+        });
+        EXPECT_GE(moves, steps);
+    }
+
+    int passes = 0;
+    // Every viewport shows a dataset of the series cache, or nothing.
+    void ExpectShownFromTheCache() {
+        for (int j = 0; j < m_view->GetViewportCount(); ++j) {
+            DcmData* shown = m_view->GetViewport(j)->m_pDataset;
+            if (!shown)
+                continue;
+            std::lock_guard<std::mutex> hold(gReaderLock); // the prefetch fills slots meanwhile
+            ASSERT_NE(gSeriesDatasetCache, nullptr);
+            const auto& slots = gSeriesDatasetCache->slots;
+            EXPECT_NE(std::find(slots.begin(), slots.end(), shown), slots.end()) << "viewport " << j;
+        }
+    }
+};
+
+TEST_F(SeriesThreads, SeriesChangesWhileCineSyncAndPrefetchRun) {
+    Grid(2);
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_NE(Load(round % 2 ? "MR" : "CT", round % 2 ? 0 : 30), nullptr);
+        gCinePlayer = new CThreadPlayer(m_tree->m_hWnd, round % 2);
+        ASSERT_TRUE(gCinePlayer->Start());
+        RunFor(3);
+        // Chosen under the running cine, pass and prefetch: the loader stops the prefetch and frees the
+        // cache while the cine and the passes go on.
+        ASSERT_NE(Load(round % 2 ? "CT" : "MR", round % 2 ? 30 : 0), nullptr);
+        RunFor(3);
+        StopCine();
+        FinishPass();
+        ExpectShownFromTheCache();
+    }
+    EXPECT_GT(passes, 0);
+}
+
+} // namespace
+} // namespace viewtest
