@@ -343,14 +343,14 @@ public:
         }
         if (event->type() == QEvent::Wheel) {
             auto* wheel = static_cast<QWheelEvent*>(event);
-            const QPointF p = host->mapFrom(widget, wheel->position());
+            const QPointF p = HostPoint(host, widget, wheel->position());
             QWheelEvent copy(p, wheel->globalPosition(), wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(),
                              wheel->modifiers(), wheel->phase(), wheel->inverted());
             QApplication::sendEvent(host, &copy);
             return true;
         }
         auto* mouse = static_cast<QMouseEvent*>(event);
-        const QPointF p = host->mapFrom(widget, mouse->position());
+        const QPointF p = HostPoint(host, widget, mouse->position());
         QMouseEvent copy(mouse->type(), p, mouse->globalPosition(), mouse->button(), mouse->buttons(),
                          mouse->modifiers());
         QApplication::sendEvent(host, &copy);
@@ -358,6 +358,13 @@ public:
     }
 
 private:
+    // A point of a widget inside the control, in the control's window: the host holds the widget, so the
+    // widget maps to it (the host never maps from a widget below it).
+    static QPointF HostPoint(const QWidget* host, const QWidget* widget, const QPointF& point) {
+        return host->isAncestorOf(widget) ? widget->mapTo(host, point)
+                                          : host->mapFromGlobal(widget->mapToGlobal(point));
+    }
+
     // Whether the widget belongs to a control whose event is being replayed.
     static bool Replaying(const QWidget* widget) {
         for (const QWidget* w = widget; w; w = w->parentWidget()) {

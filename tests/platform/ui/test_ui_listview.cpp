@@ -1,12 +1,17 @@
 // The list view behind its messages: columns, items and subitems, states and the notifications their
 // changes send, clicks and keys injected through Qt turned into the parent's notifications in order,
 // sorting by a callback that reads the list, and the rendered report with grid lines and a selected row.
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/mfc/CListCtrl.h"
+#include "platform/ui/detail/qt_widget.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/sysinfo.h"
 #include "tests/platform/ui/ui_fixture.h"
@@ -171,6 +176,30 @@ TEST_F(UiListView, ClicksAndKeysSelectAndNotifyInOrder) {
     EXPECT_EQ(Take(), (std::vector<Note>{{LVN_ITEMCHANGING, 1, LVIS_FOCUSED, kSelFocus},
                                          {LVN_ITEMCHANGED, 1, LVIS_FOCUSED, kSelFocus},
                                          {NM_CLICK, -1}}));
+}
+
+// A person's mouse reaches the widget under the pointer, inside the list's own window: the click is the
+// list's as ever, at the same point.
+TEST_F(UiListView, AClickOnTheListsInnerWidgetSelectsAsAClickOnTheList) {
+    QWidget* host = PlatformWidgetOf(m_list.m_hWnd);
+    ASSERT_NE(host, nullptr);
+    POINT row = RowPoint(1), origin{0, 0};
+    RECT window{};
+    ClientToScreen(m_list.m_hWnd, &origin);
+    GetWindowRect(m_list.m_hWnd, &window);
+    const QPoint inHost(row.x + origin.x - window.left, row.y + origin.y - window.top);
+    QWidget* inner = host->childAt(inHost);
+    ASSERT_NE(inner, nullptr);
+    ASSERT_NE(inner, host);
+    const QPointF local = inner->mapFrom(host, QPointF(inHost));
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, local, inner->mapToGlobal(local), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(inner, &event);
+    }
+    EXPECT_EQ(Take(), (std::vector<Note>{{LVN_ITEMCHANGING, 1, kSelFocus, 0},
+                                         {LVN_ITEMCHANGED, 1, kSelFocus, 0},
+                                         {NM_CLICK, 1}}));
 }
 
 TEST_F(UiListView, AHeaderClickNamesItsColumn) {
