@@ -65,18 +65,12 @@ protected:
         gCineSpeed = 100;
     }
     void TearDown() override {
-        StopCine();
-        if (m_view && ::IsWindow(m_view->m_hWnd))
+        if (m_view && ::IsWindow(m_view->m_hWnd)) {
+            m_view->StopCineThread();
             FinishPass();
+        }
         DiscTreeFixture::TearDown();
         gCineSpeed = 50;
-    }
-    void StopCine() {
-        if (!gCinePlayer)
-            return;
-        gCinePlayer->Stop();
-        delete gCinePlayer;
-        gCinePlayer = nullptr;
     }
     // Pumps until the cine moved the tree's selection `steps` times, starting a synchronisation pass of a
     // new window and zoom on the way whenever none runs.
@@ -123,7 +117,7 @@ TEST_F(SeriesThreads, SeriesChangesWhileCineSyncAndPrefetchRun) {
         // cache while the cine and the passes go on.
         ASSERT_NE(Load(round % 2 ? "CT" : "MR", round % 2 ? 30 : 0), nullptr);
         RunFor(3);
-        StopCine();
+        m_view->StopCineThread();
         FinishPass();
         ExpectShownFromTheCache();
     }
