@@ -3,7 +3,8 @@
 //   GALDRIC_PROBE_PROGRAM   the program's folder (native), in place of this file's own folder;
 //   GALDRIC_PROBE_DEPTH     the screen's bits per pixel;
 //   GALDRIC_PROBE_SNAPSHOT  a PNG file: once the main window is up, its picture is saved there and the
-//                           viewer closes as a person closing the window would;
+//                           viewer closes as a person closing the window would (twice from the viewer
+//                           layout);
 //   GALDRIC_PROBE_OPEN_SERIES  set: before the picture, the first series of the list is double-clicked as a
 //                           person would, and the picture shows the viewer layout with its images.
 // The exit status is the viewer's.
@@ -56,6 +57,9 @@ public:
                 fs::remove(fs::path(grabbed).parent_path(), ec); // only when empty
             }
             fs::current_path(programFolder, ec);
+            // Closing the viewer layout only goes back to the lists; the second close ends the program.
+            if (gViewerLayoutActive)
+                m_pMainWnd->SendMessage(WM_CLOSE);
             m_pMainWnd->PostMessage(WM_CLOSE);
         }
         return TRUE;
