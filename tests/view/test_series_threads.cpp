@@ -72,27 +72,30 @@ protected:
         DiscTreeFixture::TearDown();
         gCineSpeed = 50;
     }
-    // Pumps until the cine moved the tree's selection `steps` times, starting a synchronisation pass of a
-    // new window and zoom on the way whenever none runs.
+    // Pumps until the cine's worker made `steps` steps on the tree, starting a synchronisation pass of a new
+    // window and zoom at each step, so that passes and cine steps take turns with the user's loads.
     void RunFor(int steps) {
-        HTREEITEM last = m_tree->GetTreeCtrl().GetSelectedItem();
-        int moves = 0;
+        uitest::MessageRecorder recorder;
+        recorder.Watch(m_tree->m_hWnd);
+        int done = 0;
+        bool passDue = true;
         uitest::PumpUntil(
             [&] {
-                if (!m_view->IsSyncRunning()) {
+                if (passDue && !m_view->IsSyncRunning()) {
                     // In and out again, so that the pictures stay small under the sanitizers.
                     const int step = passes % 2 ? -1 : 1;
                     m_view->QueueWindow(40, 400 + 20 * step, 0);
                     m_view->QueueZoom(step, 0);
                     passes += m_view->GetSyncThread()->Start() ? 1 : 0;
+                    passDue = false;
                 }
-                HTREEITEM now = m_tree->GetTreeCtrl().GetSelectedItem();
-                if (now != last)
-                    ++moves, last = now;
-                return moves >= steps;
+                for (const platform::MessageRecord& record : recorder.Take())
+                    if (record.message == CThreadPlayer::kStepMessage)
+                        ++done, passDue = true;
+                return done >= steps;
             },
             60000);
-        EXPECT_GE(moves, steps);
+        EXPECT_GE(done, steps);
     }
 
     int passes = 0;
