@@ -61,6 +61,8 @@ public:
     void UndoZoom() override {}
     void ResetSync(int) override {}
     void EndCineModes() override {}
+    int IsMultiFramePlaying() override { return 0; }
+    void StopMultiFramePlay() override {}
     void CloseLoupeOnAll() override {}
     void ClearPins() override {}
     void BeginWait() override {}

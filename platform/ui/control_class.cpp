@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPointer>
+#include <QPointingDevice>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -125,6 +126,16 @@ QWidget* KeyTarget(QWidget* widget) {
     return proxy;
 }
 
+// Clicks passed on or replayed come from a device of their own: Qt finds a person's double click from the
+// last press of the same device, and another press sent on that device made the second press of each double
+// click a first one.
+const QPointingDevice* ReplayDevice() {
+    static const auto* device =
+        new QPointingDevice("replayed input", 0x47a1, QInputDevice::DeviceType::Mouse,
+                            QPointingDevice::PointerType::Generic, QInputDevice::Capability::Position, 1, 3);
+    return device;
+}
+
 void ReplayMouse(Attached& a, UINT msg, WPARAM wParam, LPARAM lParam) {
     const QPoint client(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
     QEvent::Type type = QEvent::MouseMove;
@@ -171,7 +182,8 @@ void ReplayMouse(Attached& a, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
         a.grab = target;
     const QPointF local = target->mapFrom(a.widget.data(), QPointF(client));
-    QMouseEvent event(type, local, target->mapToGlobal(local), button, ButtonsOf(wParam), ModifiersOf(wParam));
+    const QPointF global = target->mapToGlobal(local);
+    QMouseEvent event(type, local, local, global, button, ButtonsOf(wParam), ModifiersOf(wParam), ReplayDevice());
     ReplayScope scope(a.host);
     QApplication::sendEvent(target, &event);
 }
@@ -343,21 +355,28 @@ public:
         }
         if (event->type() == QEvent::Wheel) {
             auto* wheel = static_cast<QWheelEvent*>(event);
-            const QPointF p = host->mapFrom(widget, wheel->position());
+            const QPointF p = HostPoint(host, widget, wheel->position());
             QWheelEvent copy(p, wheel->globalPosition(), wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(),
                              wheel->modifiers(), wheel->phase(), wheel->inverted());
             QApplication::sendEvent(host, &copy);
             return true;
         }
         auto* mouse = static_cast<QMouseEvent*>(event);
-        const QPointF p = host->mapFrom(widget, mouse->position());
-        QMouseEvent copy(mouse->type(), p, mouse->globalPosition(), mouse->button(), mouse->buttons(),
-                         mouse->modifiers());
+        const QPointF p = HostPoint(host, widget, mouse->position());
+        QMouseEvent copy(mouse->type(), p, p, mouse->globalPosition(), mouse->button(), mouse->buttons(),
+                         mouse->modifiers(), ReplayDevice());
         QApplication::sendEvent(host, &copy);
         return true;
     }
 
 private:
+    // A point of a widget inside the control, in the control's window: the host holds the widget, so the
+    // widget maps to it (the host never maps from a widget below it).
+    static QPointF HostPoint(const QWidget* host, const QWidget* widget, const QPointF& point) {
+        return host->isAncestorOf(widget) ? widget->mapTo(host, point)
+                                          : host->mapFromGlobal(widget->mapToGlobal(point));
+    }
+
     // Whether the widget belongs to a control whose event is being replayed.
     static bool Replaying(const QWidget* widget) {
         for (const QWidget* w = widget; w; w = w->parentWidget()) {

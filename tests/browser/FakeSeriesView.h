@@ -64,6 +64,8 @@ public:
     void UndoZoom() override {}
     void ResetSync(int) override {}
     void EndCineModes() override {}
+    int IsMultiFramePlaying() override { return 0; }
+    void StopMultiFramePlay() override {}
     void CloseLoupeOnAll() override {}
     void ClearPins() override {
         for (Viewport& v : viewports)

@@ -1,8 +1,9 @@
 # Shared by the end-to-end tests on a real X server: starts Xvfb on a free display number, runs a demo
 # program on it until the demo writes its ready file, and takes a screenshot through the server (xwd,
-# converted to PNG). Exits 77 (skipped) where Xvfb cannot start. Source it with $demo and $out set; it
-# leaves $out/screen.png and defines pixel X Y (prints R,G,B) and check X Y R,G,B WHAT (sets status=1 on a
-# mismatch).
+# converted to PNG). Exits 77 (skipped) where Xvfb cannot start. Source it with $demo and $out set (and
+# $ready_wait, tenths of a second, when the demo needs more than 10 seconds); it leaves $out/screen.png and
+# defines pixel X Y (prints R,G,B), check X Y R,G,B WHAT (sets status=1 on a mismatch) and near X Y R,G,B
+# TOLERANCE WHAT (the same, each component within the tolerance).
 convert=/usr/bin/convert
 mkdir -p "$out"
 command -v Xvfb >/dev/null 2>&1 || { echo "SKIP: Xvfb is not installed"; exit 77; }
@@ -49,7 +50,7 @@ trap cleanup EXIT
 rm -f "$out/ready"
 DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$demo" "$out/ready" >"$out/demo.log" 2>&1 &
 demo_pid=$!
-for i in $(seq 1 100); do
+for i in $(seq 1 "${ready_wait:-100}"); do
     [ -e "$out/ready" ] && break
     kill -0 "$demo_pid" 2>/dev/null || { echo "FAIL: the demo ended early"; cat "$out/demo.log"; exit 1; }
     sleep 0.1
@@ -70,12 +71,27 @@ check() {
         status=1
     fi
 }
+near() {
+    got=$(pixel "$1" "$2")
+    bad=""
+    for k in 1 2 3; do
+        g=$(echo "$got" | cut -d, -f$k)
+        e=$(echo "$3" | cut -d, -f$k)
+        d=$((g - e))
+        [ "$d" -lt 0 ] && d=$((-d))
+        [ "$d" -gt "$4" ] && bad=1
+    done
+    if [ -n "$bad" ]; then
+        echo "FAIL: pixel ($1, $2) is $got, expected $3 within $4 ($5)"
+        status=1
+    fi
+}
 # The number of dark pixels (text ink) in a WxH+X+Y area of the screenshot.
 ink() {
     "$convert" "$out/screen.png" -crop "$1" -colorspace gray -threshold 50% -negate -format "%[fx:int(mean*w*h+0.5)]" info:
 }
-# Runs the checks the demo wrote into its ready file ("check X Y R,G,B what" or "ink WxH+X+Y least what");
-# fewer than $1 of them is a failure too. The file is written once, so it is complete once it is there.
+# Runs the checks the demo wrote into its ready file ("check X Y R,G,B what", "near X Y R,G,B tolerance
+# what" or "ink WxH+X+Y least what"); fewer than $1 of them is a failure too. The file is written once, so it is complete once it is there.
 ready_checks() {
     sleep 0.2
     count=0
@@ -83,6 +99,10 @@ ready_checks() {
         case "$kind" in
         check)
             check "$a" "$b" "$c" "$rest"
+            count=$((count + 1))
+            ;;
+        near)
+            near "$a" "$b" "$c" "${rest%% *}" "${rest#* }"
             count=$((count + 1))
             ;;
         ink)

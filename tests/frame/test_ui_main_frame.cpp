@@ -48,10 +48,13 @@ TEST_F(MainFrame, SwitchesToTheViewerLayoutAndCloseGoesBackThenEnds) {
     uitest::GrabToPng(m_frame->m_hWnd, "frame_viewer_layout");
 
     m_grid.calls.clear();
+    ASSERT_NE(gListTree, nullptr);
+    gListTree->SetMultiFrameStarted(1);
     m_frame->SendMessage(WM_CLOSE, 0, 0);
     uitest::PumpPending();
     ASSERT_TRUE(::IsWindow(m_frame->m_hWnd));
     EXPECT_EQ(gViewerLayoutActive, 0);
+    EXPECT_EQ(gListTree->GetMultiFrameStarted(), 0);
     EXPECT_EQ(m_frame->OuterSplitter().GetHiddenRow(), 0);
     EXPECT_EQ(m_grid.Joined(), "SetViewportCount(1) CleanMultiFrame() StopCineThread() CloseAllViewports()");
 

@@ -3,15 +3,9 @@
 // shrinks the grid to one viewport and gives it back.
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 
-#include "tests/support/MorvaneTestHost.h"
-#include "tests/view/ViewFixture.h"
-#include "viewer/browser/BrowserFrame.h"
-#include "viewer/browser/BrowserKeys.h"
-#include "viewer/browser/CListTree.h"
+#include "tests/view/DiscTreeFixture.h"
 #include "viewer/browser/CThreadPlayer.h"
-#include "viewer/browser/cDCMDir.h"
 #include "viewer/view/ImageViewFrame.h"
 
 namespace viewtest {
@@ -119,41 +113,13 @@ TEST_F(ViewEvents, AutomaticCineRunsOnOneViewportAndGivesTheGridBack) {
 
 // The main road on the sample disc: the series tree's choice of the small CT series fills four real
 // controls through the loader, and each shows its slice at the file window (water grey, bone white).
-class MainRoad : public ViewFixture {
-protected:
-    std::string ModulePath() const override { return morvanetest::MorvaneTestHost::ModulePath(); }
-};
-
-class TreeLoads : public IBrowserFrame {
-public:
-    int IsViewerLayoutActive() override { return 1; }
-    void DisableMouseMove() override {}
-    int GetViewportCount() override { return gImageView->GetViewportCount(); }
-    int GetPinnedCount() override { return gImageView->GetPinnedCount(); }
-    int IsSyncRunning() override { return gImageView->IsSyncRunning(); }
-    void LoadItemIntoViewports(HTREEITEM item) override { gListTree->LoadItemIntoViewports(item); }
-    HTREEITEM GetViewportItem(int viewport) override { return gImageView->GetViewportItem(viewport); }
-};
+using MainRoad = DiscTreeFixture;
 
 TEST_F(MainRoad, ChoosingTheCtSeriesShowsItsSlicesInFourViewports) {
     Grid(4);
-    const std::filesystem::path before = std::filesystem::current_path();
-    std::filesystem::current_path(std::filesystem::path(GALDRIC_DISC_DIR) / "PELLIX");
-    cDCMDir dir;
-    gDicomDirPatients = dir.LoadDicomDir(GALDRIC_DISC_DIR);
-    ASSERT_NE(gDicomDirPatients, nullptr);
-    TreeLoads frame;
-    gBrowserFrame = &frame;
-    auto* tree = new CListTree;
-    ASSERT_TRUE(
-        tree->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW, CRect(0, 0, 100, 100), m_window, 901, nullptr));
-    const DirPatientRecord* patient = gDicomDirPatients;
-    const DirStudyRecord* study = patient->firstStudy;
-    const DirSeriesRecord* ct = study->firstSeries;
+    const DirSeriesRecord* ct = Load("CT");
+    ASSERT_NE(ct, nullptr);
     ASSERT_EQ(browser::CountImages(*ct), 4);
-    tree->SetKeys(patient->name, study->studyInstanceUid, ct->seriesNumber, ct->seriesInstanceUid);
-    tree->LoadByKeys(2, 1);
-    uitest::PumpPending();
     for (int i = 0; i < 4; ++i) {
         CDicomView* v = m_view->GetViewport(i);
         ASSERT_NE(v->m_pDataset, nullptr) << i;
@@ -182,11 +148,6 @@ TEST_F(MainRoad, ChoosingTheCtSeriesShowsItsSlicesInFourViewports) {
         EXPECT_GE(grey(88, 64), 250) << "viewport " << i;
         EXPECT_NEAR(grey(40, 64), marker[i], 4) << "viewport " << i;
     }
-    tree->UnloadSeries();
-    tree->DestroyWindow();
-    gBrowserFrame = nullptr;
-    gDicomDirPatients = nullptr;
-    std::filesystem::current_path(before);
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "platform/mfc/CTreeView.h"
 #include "viewer/browser/DirRecords.h"
 
+class ISeriesView;
+
 struct TreeImageNode {
     std::string path; // "..\" and the image's referenced file ID
     std::string instanceNumber;
@@ -101,6 +103,10 @@ public:
     // The file list's items are found again by path after the tree's items were rebuilt.
     void RelinkFileItems();
     const std::string& GetFirstShownPath() const { return m_firstShownPath; }
+    // Set when a multi-frame play is started in the first viewport; the next series load and the unload
+    // stop it and clear this, the main frame's close in the viewer layout clears it.
+    int GetMultiFrameStarted() const { return m_multiFrameStarted; }
+    void SetMultiFrameStarted(int started) { m_multiFrameStarted = started; }
     int GetLastShownPosition() const { return m_lastShown; }
 
 protected:
@@ -142,6 +148,7 @@ private:
     void ShowPageFrom(int start);
     void LoadNonDicom(HTREEITEM seriesItem, int start, int freeViewports);
     void ForgetLoadedSeries();
+    void StopMultiFramePlay(ISeriesView* view);
 
     std::string m_patientName, m_studyUid, m_seriesNumber, m_seriesUid;
     std::vector<std::unique_ptr<TreePatientNode>> m_patients;
@@ -155,6 +162,7 @@ private:
     HTREEITEM m_loadedSeriesItem = nullptr;
     std::string m_firstShownPath; // up to 67 characters
     int m_lastShown = -1;
+    int m_multiFrameStarted = 0;
 
     static int s_hierarchical;
 };

@@ -93,6 +93,14 @@ void CListTree::ForgetLoadedSeries() {
     m_lastShown = -1;
 }
 
+void CListTree::StopMultiFramePlay(ISeriesView* view) {
+    // A pinned first viewport keeps its image, and with it a play its own load would have stopped. Nothing
+    // in the viewer starts a play through the tree, so the control's own report is asked, not only the flag.
+    if (view && view->IsMultiFramePlaying())
+        view->StopMultiFramePlay();
+    m_multiFrameStarted = 0;
+}
+
 void CListTree::LoadItemIntoViewports(HTREEITEM item) {
     m_currentItem = item;
     ISeriesView* view = gSeriesView;
@@ -131,6 +139,7 @@ void CListTree::LoadItemIntoViewports(HTREEITEM item) {
         return;
     }
 
+    StopMultiFramePlay(view);
     if (gThreadReader)
         gThreadReader->Stop(1);
     const TreeStudyNode* study = nullptr;
@@ -260,6 +269,7 @@ void CListTree::UnloadSeries() {
     if (gThreadReader)
         gThreadReader->Stop(1);
     ISeriesView* view = gSeriesView;
+    StopMultiFramePlay(view);
     if (view) {
         for (int j = 0; j < view->GetViewportCount(); ++j) {
             view->SetLockingStat(j, FALSE);

@@ -46,6 +46,9 @@ public:
     virtual void UndoZoom() = 0;
     virtual void ResetSync(int from) = 0;
     virtual void EndCineModes() = 0;
+    // The first viewport's control plays a multi-frame image in real time, and the stop of that play.
+    virtual int IsMultiFramePlaying() = 0;
+    virtual void StopMultiFramePlay() = 0;
     virtual void CloseLoupeOnAll() = 0;
     // Every pin record emptied, the pinned count 0.
     virtual void ClearPins() = 0;

@@ -454,6 +454,7 @@ void CMainFrame::ToggleViewerLayout() {
             m_wndOuterSplitter.HideRow(0);
             if (gListTree) {
                 gListTree->ClearTree();
+                gListTree->UnloadSeries();
             }
             if (view) {
                 view->StopCineThread();
@@ -473,6 +474,8 @@ void CMainFrame::OnClose() {
             view->SetViewportCount(1);
             view->CleanMultiFrame();
         }
+        if (gListTree)
+            gListTree->SetMultiFrameStarted(0);
         ToggleViewerLayout();
         return;
     }

@@ -97,6 +97,11 @@ public:
         if (View())
             View()->EndCineModes();
     }
+    int IsMultiFramePlaying() override { return View() ? View()->IsMultiFramePlaying() : 0; }
+    void StopMultiFramePlay() override {
+        if (CDicomView* first = Control(0))
+            first->StopPlayImageMultiframe();
+    }
     void CloseLoupeOnAll() override {
         if (View())
             View()->CloseLoupeOnAll();

@@ -1,12 +1,19 @@
 // The list view behind its messages: columns, items and subitems, states and the notifications their
 // changes send, clicks and keys injected through Qt turned into the parent's notifications in order,
 // sorting by a callback that reads the list, and the rendered report with grid lines and a selected row.
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+#include <QWidget>
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/mfc/CListCtrl.h"
+#include "platform/ui/detail/qt_widget.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/sysinfo.h"
 #include "tests/platform/ui/ui_fixture.h"
@@ -86,6 +93,14 @@ protected:
         RECT r{};
         EXPECT_TRUE(m_list.GetItemRect(row, &r, LVIR_BOUNDS));
         return POINT{r.left + 20, (r.top + r.bottom) / 2};
+    }
+    // A client point of the list on its window's widget, which holds the border too.
+    QPoint HostPoint(POINT client) {
+        POINT origin{0, 0};
+        RECT window{};
+        ClientToScreen(m_list.m_hWnd, &origin);
+        GetWindowRect(m_list.m_hWnd, &window);
+        return QPoint(client.x + origin.x - window.left, client.y + origin.y - window.top);
     }
     std::vector<std::string> Column(int column) {
         std::vector<std::string> texts;
@@ -171,6 +186,41 @@ TEST_F(UiListView, ClicksAndKeysSelectAndNotifyInOrder) {
     EXPECT_EQ(Take(), (std::vector<Note>{{LVN_ITEMCHANGING, 1, LVIS_FOCUSED, kSelFocus},
                                          {LVN_ITEMCHANGED, 1, LVIS_FOCUSED, kSelFocus},
                                          {NM_CLICK, -1}}));
+}
+
+// A person's mouse reaches the widget under the pointer, inside the list's own window: the click is the
+// list's as ever, at the same point.
+TEST_F(UiListView, AClickOnTheListsInnerWidgetSelectsAsAClickOnTheList) {
+    const QPoint inHost = HostPoint(RowPoint(1));
+    QWidget* host = PlatformWidgetOf(m_list.m_hWnd);
+    QWidget* inner = host->childAt(inHost);
+    ASSERT_NE(inner, nullptr);
+    ASSERT_NE(inner, host);
+    const QPointF local = inner->mapFrom(host, QPointF(inHost));
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, local, inner->mapToGlobal(local), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(inner, &event);
+    }
+    EXPECT_EQ(Take(), (std::vector<Note>{{LVN_ITEMCHANGING, 1, kSelFocus, 0},
+                                         {LVN_ITEMCHANGED, 1, kSelFocus, 0},
+                                         {NM_CLICK, 1}}));
+}
+
+// A person's double click comes from the window system as two presses and releases, and Qt finds the double
+// click itself: the list's replay of the first click must leave it able to.
+TEST_F(UiListView, ADoubleClickFromTheWindowSystemIsADoubleClick) {
+    QWidget* host = PlatformWidgetOf(m_list.m_hWnd);
+    QWidget* top = host->window();
+    ASSERT_NE(top->windowHandle(), nullptr);
+    // A while after the start, as a person's clicks are: the window system's clock has moved on.
+    for (int i = 0; i < 4; ++i)
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          host->mapTo(top, HostPoint(RowPoint(2))));
+    Take();
+    QTest::mouseDClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, host->mapTo(top, HostPoint(RowPoint(0))));
+    const std::vector<Note> notes = Take();
+    EXPECT_EQ(std::count(notes.begin(), notes.end(), Note{NM_DBLCLK, 0}), 1);
 }
 
 TEST_F(UiListView, AHeaderClickNamesItsColumn) {

@@ -1,0 +1,137 @@
+// The viewer's application as VIEWER.EXE runs it, on a real X server, waiting for a person's double-click:
+// once its main window has painted, it writes where the CT series' row of the list is on the screen
+// (<ready file>.row: "X Y"); the double-click arrives through the X server; once the first image is on
+// screen it writes the ready file with the checks of the first viewport's pixels in screen coordinates
+// ("near X Y R,G,B tolerance what"). The environment is VIEWER.EXE's, plus GALDRIC_PROBE_PROGRAM, the
+// program's folder (native), and GALDRIC_DEMO_READY, the ready file.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/win32/paths.h"
+#include "tests/e2e/xvfb_demo_loop.h"
+#include "tests/support/ui_test_support.h"
+#include "viewer/app/CViewerApp.h"
+#include "viewer/browser/BrowserKeys.h"
+#include "viewer/browser/CListSerie.h"
+#include "viewer/frame/CMainFrame.h"
+#include "viewer/view/CImageView.h"
+
+namespace {
+
+constexpr int kModalityColumn = 1;
+
+// Written whole or not at all: the script reads it as soon as it exists.
+bool WriteFile(const std::string& path, const std::vector<std::string>& lines) {
+    const std::string part = path + ".part";
+    FILE* f = std::fopen(part.c_str(), "w");
+    if (!f)
+        return false;
+    for (const std::string& line : lines)
+        std::fprintf(f, "%s\n", line.c_str());
+    std::fclose(f);
+    std::error_code ec;
+    std::filesystem::rename(part, path, ec);
+    return !ec;
+}
+
+// Painted, and given time to reach the X server.
+void WaitUntilPainted() {
+    uitest::PumpUntil([] { return AllTopLevelsPainted(); }, 10000);
+    uitest::PumpUntil([] { return false; }, 500);
+}
+
+class OpenDemoApp : public CViewerApp {
+public:
+    BOOL InitInstance() override {
+        const char* readyFile = std::getenv("GALDRIC_DEMO_READY");
+        if (!readyFile || !*readyFile || !CViewerApp::InitInstance())
+            return FALSE;
+        const std::string ready = readyFile;
+        WaitUntilPainted();
+        POINT row{};
+        if (!FindRow("CT", row))
+            return FALSE;
+        if (!WriteFile(ready + ".row", {std::to_string(row.x) + " " + std::to_string(row.y)}))
+            return FALSE;
+        // The double-click comes from outside; the viewer layout then shows the series' first page.
+        uitest::PumpUntil(
+            [] {
+                CDicomView* first = gImageView ? gImageView->GetViewport(0) : nullptr;
+                return gViewerLayoutActive && first && first->m_pDataset;
+            },
+            20000);
+        WaitUntilPainted();
+        CDicomView* first = gImageView ? gImageView->GetViewport(0) : nullptr;
+        if (!first || !first->m_pDataset)
+            return FALSE; // no ready file: the script reports that nothing was shown
+        WriteFile(ready, Checks(*first));
+        return TRUE;
+    }
+
+protected:
+    std::string GetProgramFolder() override {
+        const char* folder = std::getenv("GALDRIC_PROBE_PROGRAM");
+        return folder && *folder ? winpath::FromNative(folder) : CViewerApp::GetProgramFolder();
+    }
+
+private:
+    // The screen point of the list layout's first series row of that modality.
+    static bool FindRow(const char* modality, POINT& at) {
+        CListSerie* list = gListSerie[kListLayout];
+        if (!list)
+            return false;
+        CListCtrl& rows = list->GetListCtrl();
+        for (int i = 0; i < rows.GetItemCount(); ++i) {
+            if (std::string(rows.GetItemText(i, kModalityColumn)) != modality)
+                continue;
+            RECT r{};
+            rows.GetItemRect(i, &r, LVIR_BOUNDS);
+            at = POINT{r.left + 20, (r.top + r.bottom) / 2};
+            rows.ClientToScreen(&at);
+            return true;
+        }
+        return false;
+    }
+
+    // The first slice fitted to the viewport and centred (zoom within 1% of the viewport's smaller side over
+    // 128 pixels), at the file's window (centre 40, width 400): water (0 HU) 102, fat (-100 HU) 38, bone white,
+    // the first slice's marker (100 HU) 166, the air pocket and the air inside the ring black. Each probe lies well
+    // inside its shape.
+    static std::vector<std::string> Checks(CDicomView& viewport) {
+        RECT client{};
+        viewport.GetClientRect(&client);
+        POINT centre{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
+        viewport.ClientToScreen(&centre);
+        const double zoom = std::min(client.right - client.left, client.bottom - client.top) / 128.0;
+        struct Probe {
+            int x, y, grey;
+            const char* what;
+        };
+        const Probe probes[] = {{64, 64, 102, "water at the centre"}, {88, 64, 255, "the bone insert"},
+                                {40, 64, 166, "the slice marker"},    {64, 36, 0, "the air pocket"},
+                                {64, 7, 0, "the air inside the ring"}, {64, 110, 38, "the fat ring"}};
+        std::vector<std::string> lines;
+        for (const Probe& p : probes) {
+            const long x = centre.x + std::lround((p.x - 64) * zoom);
+            const long y = centre.y + std::lround((p.y - 64) * zoom);
+            const std::string grey = std::to_string(p.grey);
+            lines.push_back("near " + std::to_string(x) + " " + std::to_string(y) + " " + grey + "," + grey + "," +
+                            grey + " 4 " + p.what);
+        }
+        return lines;
+    }
+};
+
+OpenDemoApp theApp;
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string commandLine = CViewerApp::CommandLineOf(argc, argv);
+    return AfxWinMain(nullptr, nullptr, commandLine.data(), SW_SHOWNORMAL);
+}
