@@ -23,3 +23,33 @@ function(galdric_embed_pictures target)
         VERBATIM)
     target_sources(${target} PRIVATE ${E_OUTPUT})
 endfunction()
+
+# galdric_draw_pictures(<tool> SOURCE <file.cpp> OUTPUTS <png>... ARGS <arg>... [COMMENT <text>])
+# builds the drawing program <tool> from its source once and runs it off-screen at build time with ARGS,
+# making the listed PNG files (their folders are made first). The program is never instrumented: under a
+# sanitizer it would stop on reports about Qt's own painting threads, which are not ours.
+function(galdric_draw_pictures tool)
+    cmake_parse_arguments(D "" "SOURCE;COMMENT" "OUTPUTS;ARGS" ${ARGN})
+    if(NOT TARGET ${tool})
+        find_package(Qt6 REQUIRED COMPONENTS Gui)
+        add_executable(${tool} ${D_SOURCE})
+        target_link_libraries(${tool} PRIVATE Qt6::Gui)
+        set_property(TARGET ${tool} PROPERTY COMPILE_OPTIONS ${GALDRIC_WARNINGS})
+        set_property(TARGET ${tool} PROPERTY LINK_OPTIONS "")
+    endif()
+    set(folders)
+    foreach(png ${D_OUTPUTS})
+        get_filename_component(folder ${png} DIRECTORY)
+        list(APPEND folders ${folder})
+    endforeach()
+    list(REMOVE_DUPLICATES folders)
+    if(NOT D_COMMENT)
+        set(D_COMMENT "Drawing ${tool}")
+    endif()
+    add_custom_command(OUTPUT ${D_OUTPUTS}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${folders}
+        COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:${tool}> ${D_ARGS}
+        DEPENDS ${tool}
+        COMMENT "${D_COMMENT}"
+        VERBATIM)
+endfunction()
