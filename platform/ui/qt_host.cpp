@@ -19,7 +19,9 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/com/detail/ole_drop.h"
 #include "platform/gdi/detail/qt_runtime.h"
@@ -459,11 +461,14 @@ private:
     QPointer<QScrollBar> m_hbar;
 };
 
+void PresentPending();
+
 // Lives on the GUI thread: wakes Qt's loop for the window manager and runs work handed over by other
 // threads.
 class Pump final : public QObject {
 public:
     static constexpr QEvent::Type kWake = static_cast<QEvent::Type>(QEvent::User + 0x5A1);
+    static constexpr QEvent::Type kPresent = static_cast<QEvent::Type>(QEvent::User + 0x5A2);
 
     Pump() {
         m_timer.setSingleShot(true);
@@ -474,6 +479,10 @@ public:
     bool event(QEvent* e) override {
         if (e->type() == kWake) {
             DispatchForForeignLoop();
+            return true;
+        }
+        if (e->type() == kPresent) {
+            PresentPending();
             return true;
         }
         return QObject::event(e);
@@ -703,11 +712,39 @@ void Present(HWND hwnd, const RECT* rect) {
         widget->update();
 }
 
+namespace {
+
+// Windows a worker asked to put on screen, taken by the GUI thread all at once. They pass through our own
+// lock, not inside the queued event: Qt's queue locks are invisible to a race detector, ours are not, and
+// a display thread's many requests for one window become one.
+std::mutex s_presentLock;
+std::vector<HWND> s_presentPending;
+
+void PresentPending() {
+    std::vector<HWND> pending;
+    {
+        std::lock_guard lock(s_presentLock);
+        pending.swap(s_presentPending);
+    }
+    for (HWND hwnd : pending)
+        Present(hwnd, nullptr);
+}
+
+} // namespace
+
 void RequestPresent(HWND hwnd) {
     Pump* pump = PumpFromAnyThread();
     if (!pump)
         return;
-    QMetaObject::invokeMethod(pump, [hwnd] { Present(hwnd, nullptr); }, Qt::QueuedConnection);
+    {
+        std::lock_guard lock(s_presentLock);
+        if (std::find(s_presentPending.begin(), s_presentPending.end(), hwnd) != s_presentPending.end())
+            return; // already asked for, not yet taken
+        s_presentPending.push_back(hwnd);
+        if (s_presentPending.size() > 1)
+            return; // the event that takes the first takes this one too
+    }
+    QCoreApplication::postEvent(pump, new QEvent(Pump::kPresent));
 }
 
 void PresentNow(HWND hwnd) {
