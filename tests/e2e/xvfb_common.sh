@@ -10,33 +10,18 @@ command -v Xvfb >/dev/null 2>&1 || { echo "SKIP: Xvfb is not installed"; exit 77
 command -v xwd >/dev/null 2>&1 || { echo "SKIP: xwd is not installed"; exit 77; }
 [ -x "$convert" ] || { echo "SKIP: ImageMagick is not installed"; exit 77; }
 
-# A free display number: another test may be starting its own server at the same moment, so a server that
-# ends at once (its number was taken) makes us try the next number.
-xvfb=""
+# The server picks a free display number itself and writes it once it accepts connections: tests starting
+# their servers at the same moment never share one (a number chosen here could be taken by another run
+# between the choice and the server's start).
+rm -f "$out/display"
+Xvfb -displayfd 3 -screen 0 "${screen_size:-320x240}x24" -nolisten tcp 3>"$out/display" >"$out/xvfb.log" 2>&1 &
+xvfb=$!
 display=""
-offset=$(( $$ % 40 ))
-for k in $(seq 0 49); do
-    n=$(( 91 + (offset + k) % 50 ))
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 "${screen_size:-320x240}x24" -nolisten tcp >"$out/xvfb.log" 2>&1 &
-    xvfb=$!
-    up=""
-    for i in $(seq 1 50); do
-        kill -0 "$xvfb" 2>/dev/null || break
-        if xwd -root -silent -display ":$n" >/dev/null 2>&1; then
-            sleep 0.3
-            kill -0 "$xvfb" 2>/dev/null && up=1
-            break
-        fi
-        sleep 0.1
-    done
-    if [ -n "$up" ]; then
-        display=$n
-        break
-    fi
-    kill "$xvfb" 2>/dev/null
-    wait "$xvfb" 2>/dev/null
-    xvfb=""
+for i in $(seq 1 100); do
+    kill -0 "$xvfb" 2>/dev/null || { xvfb=""; break; }
+    display=$(head -n 1 "$out/display" 2>/dev/null)
+    [ -n "$display" ] && break
+    sleep 0.1
 done
 demo_pid=""
 cleanup() {
