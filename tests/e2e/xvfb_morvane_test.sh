@@ -15,12 +15,7 @@ chmod +x "$demo"
 . "$(dirname "$0")/xvfb_common.sh"
 
 while read -r x y r g b what; do
-    got=$(pixel "$x" "$y")
-    if ! echo "$got" | awk -F, -v r="$r" -v g="$g" -v b="$b" \
-        'function d(a, e) { return a > e ? a - e : e - a } { exit !(d($1, r) <= 60 && d($2, g) <= 60 && d($3, b) <= 60) }'; then
-        echo "FAIL: $what at ($x, $y) is $got, expected about $r,$g,$b"
-        status=1
-    fi
+    near "$x" "$y" "$r,$g,$b" 60 "$what"
 done <"$out/ready"
 [ $status -eq 0 ] && echo "PASS: four controls show the disc's images on the X server's screen ($out/screen.png)"
 exit $status
