@@ -34,6 +34,7 @@
 
 #include "dicomlib/Dictionary.h"
 #include "pixels/MonitorCorrection.h"
+#include "tests/support/BuildPath.h"
 
 namespace bench {
 

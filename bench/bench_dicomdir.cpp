@@ -13,6 +13,7 @@
 
 #include "bench/BenchSupport.h"
 #include "viewer/browser/cDCMDir.h"
+#include "tests/support/BuildPath.h"
 
 namespace {
 

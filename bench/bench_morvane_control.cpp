@@ -10,6 +10,7 @@
 #include "platform/win32/paths.h"
 #include "tests/support/MorvaneTestHost.h"
 #include "bench/GuiBenchMain.h"
+#include "tests/support/BuildPath.h"
 
 namespace {
 

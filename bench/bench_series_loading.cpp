@@ -20,6 +20,7 @@
 #include "viewer/browser/SeriesView.h"
 #include "viewer/browser/SeriesViewports.h"
 #include "viewer/browser/cDCMDir.h"
+#include "tests/support/BuildPath.h"
 
 namespace {
 

@@ -1,10 +1,12 @@
 # Settings shared by every target of the project.
 
-# ccache, when installed, makes rebuilds of a clean tree (CI, a second build preset) cheap.
+# ccache, when installed, makes rebuilds of a clean tree (CI, a second build preset) cheap. Its base folder
+# is the source folder and the working folder is not hashed, so two clones of one commit share every object.
 find_program(GALDRIC_CCACHE ccache)
 if(GALDRIC_CCACHE)
-    set(CMAKE_C_COMPILER_LAUNCHER ${GALDRIC_CCACHE})
-    set(CMAKE_CXX_COMPILER_LAUNCHER ${GALDRIC_CCACHE})
+    set(launcher env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${GALDRIC_CCACHE})
+    set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
 set(GALDRIC_WARNINGS -Wall -Wextra)
 
@@ -49,7 +51,7 @@ function(galdric_test name label)
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock Threads::Threads)
     target_compile_options(${name} PRIVATE ${GALDRIC_WARNINGS})
     # Tests find committed fixtures from here: __FILE__ is relative under ccache's base_dir.
-    target_compile_definitions(${name} PRIVATE GALDRIC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    galdric_path_definitions(${name} GALDRIC_SOURCE_DIR ${PROJECT_SOURCE_DIR})
     set(suites "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
     string(REPLACE ";" "|" env "${T_ENV}")
     string(REPLACE ";" "|" threaded "${T_THREADED}")
@@ -73,4 +75,22 @@ function(galdric_com_module name)
                           PREFIX "" SUFFIX ".ocx")
     target_link_options(${name} PRIVATE -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/com_module.map)
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/com_module.map)
+endfunction()
+
+# Defines each NAME as the folder or file PATH of the build or source tree, found at run time from the build
+# root (tests/support/BuildPath.h), so the compile line holds no absolute path: NAME PATH [NAME PATH ...].
+function(galdric_path_definitions target)
+    set(args ${ARGN})
+    while(args)
+        list(POP_FRONT args name path)
+        if(path MATCHES "\\$<")
+            set(relative "$<PATH:RELATIVE_PATH,${path},${CMAKE_BINARY_DIR}>")
+        else()
+            file(RELATIVE_PATH relative ${CMAKE_BINARY_DIR} ${path})
+            if(relative STREQUAL "")
+                set(relative .)
+            endif()
+        endif()
+        target_compile_definitions(${target} PRIVATE "${name}=GaldricBuildPath(\"${relative}\")")
+    endwhile()
 endfunction()

@@ -22,6 +22,7 @@
 #include "platform/win32/sync.h"
 #include "viewer/app/CViewerApp.h"
 #include "viewer/shell/CSettings.h"
+#include "tests/support/BuildPath.h"
 
 extern char** environ;
 

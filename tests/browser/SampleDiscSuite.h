@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "viewer/browser/cDCMDir.h"
+#include "tests/support/BuildPath.h"
 
 class SampleDiscSuite : public ::testing::Test {
 protected:

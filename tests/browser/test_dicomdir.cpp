@@ -12,6 +12,7 @@
 #include "tests/support/TempDir.h"
 #include "viewer/browser/BrowserKeys.h"
 #include "viewer/browser/cDCMDir.h"
+#include "tests/support/BuildPath.h"
 
 namespace {
 

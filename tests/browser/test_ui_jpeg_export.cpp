@@ -24,6 +24,7 @@
 #include "viewer/browser/JpegExporter.h"
 #include "viewer/browser/ListMenus.h"
 #include "viewer/shell/CPathDialog.h"
+#include "tests/support/BuildPath.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ protected:
     void SetUp() override {
         BrowserLists::SetUp();
         if (!gLangFile.IsLoaded())
-            gLangFile.Load(GALDRIC_RESOURCES_DIR "/EngLang.lang");
+            gLangFile.Load((std::string(GALDRIC_RESOURCES_DIR) + "/EngLang.lang").c_str());
         g_boxes.clear();
         g_names = 0;
         g_onName = nullptr;

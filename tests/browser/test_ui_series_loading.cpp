@@ -14,6 +14,7 @@
 #include "viewer/browser/CThreadPlayer.h"
 #include "viewer/browser/CThreadReader.h"
 #include "viewer/shell/ViewerSettingsValues.h"
+#include "tests/support/BuildPath.h"
 
 namespace browsertest {
 namespace {

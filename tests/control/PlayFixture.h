@@ -15,6 +15,7 @@
 #include "tests/control/MorvaneCtrlFixture.h"
 #include "tests/pixels/LoadFixture.h"
 #include "tests/support/ui_test_support.h"
+#include "tests/support/BuildPath.h"
 
 namespace playtest {
 

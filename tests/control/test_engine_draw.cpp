@@ -18,6 +18,7 @@
 
 #define GDI_ARTIFACT_DIR (enginetest::kEngineRenders)
 #include "tests/platform/gdi_test_support.h"
+#include "tests/support/BuildPath.h"
 
 using namespace enginetest;
 using gditest::Canvas;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/control/StartState.h"
+#include "tests/support/BuildPath.h"
 
 namespace {
 

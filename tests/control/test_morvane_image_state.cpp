@@ -8,6 +8,7 @@
 #include "platform/com/event_sink.h"
 #include "platform/win32/paths.h"
 #include "tests/control/MorvaneCtrlFixture.h"
+#include "tests/support/BuildPath.h"
 
 namespace {
 

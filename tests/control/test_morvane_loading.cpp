@@ -12,6 +12,7 @@
 #include "tests/control/MorvaneCtrlFixture.h"
 #include "tests/support/MorvaneTestHost.h"
 #include "tests/support/ui_test_support.h"
+#include "tests/support/BuildPath.h"
 
 namespace morvanetest {
 namespace {

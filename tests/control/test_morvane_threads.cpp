@@ -8,6 +8,7 @@
 #include "platform/win32/threads.h"
 #include "tests/control/MorvaneCtrlFixture.h"
 #include "tests/support/MorvaneTestHost.h"
+#include "tests/support/BuildPath.h"
 
 namespace morvanetest {
 namespace {

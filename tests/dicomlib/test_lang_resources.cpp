@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dicomlib/CLangFile.h"
+#include "tests/support/BuildPath.h"
 
 namespace {
 

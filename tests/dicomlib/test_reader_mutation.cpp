@@ -11,6 +11,7 @@
 #include "tests/dicomlib/DicomBytes.h"
 #include "tests/dicomlib/ReaderFixture.h"
 #include "tests/support/Mutator.h"
+#include "tests/support/BuildPath.h"
 
 namespace {
 

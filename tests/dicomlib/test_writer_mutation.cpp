@@ -11,6 +11,7 @@
 #include "tests/dicomlib/ReaderFixture.h"
 #include "tests/dicomlib/WrittenStream.h"
 #include "tests/support/Mutator.h"
+#include "tests/support/BuildPath.h"
 
 namespace {
 

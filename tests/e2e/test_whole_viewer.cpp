@@ -16,6 +16,7 @@
 #include "viewer/frame/CMainFrame.h"
 #include "viewer/view/CDicomView.h"
 #include "viewer/view/CImageView.h"
+#include "tests/support/BuildPath.h"
 
 namespace wholeviewer {
 namespace {

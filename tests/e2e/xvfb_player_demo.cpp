@@ -15,6 +15,7 @@
 #include "platform/mfc/CWnd.h"
 #include "platform/win32/paths.h"
 #include "tests/e2e/xvfb_demo_loop.h"
+#include "tests/support/BuildPath.h"
 
 int main(int argc, char** argv) {
     if (argc < 2 || chdir(GALDRIC_RESOURCES_DIR) != 0 || !gDictionary.Load())

@@ -5,6 +5,7 @@
 #include "platform/win32/msgbox.h"
 #include "tests/frame/FrameFixture.h"
 #include "viewer/shell/CSettings.h"
+#include "tests/support/BuildPath.h"
 
 namespace frametest {
 namespace {

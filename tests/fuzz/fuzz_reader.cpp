@@ -14,6 +14,7 @@
 #include "dicomlib/cFMM.h"
 #include "platform/win32/paths.h"
 #include "tests/fuzz/FuzzSupport.h"
+#include "tests/support/BuildPath.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 
 #define GDI_ARTIFACT_DIR (dibtest::kRenderDir)
 #include "tests/platform/gdi_test_support.h"
+#include "tests/support/BuildPath.h"
 
 using namespace dibtest;
 using gditest::Canvas;

@@ -13,6 +13,7 @@
 #include "platform/gdi/bitmaps.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/gdiplus.h"
+#include "tests/support/BuildPath.h"
 
 namespace gditest {
 

@@ -14,6 +14,7 @@
 #include "tests/shell/shell_test_resources.h"
 #include "tests/support/ui_test_support.h"
 #include "viewer/shell/CImageToolBar.h"
+#include "tests/support/BuildPath.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "viewer/shell/ExtendedMessageBox.h"
 #include "viewer/shell/PresetPanelCommands.h"
 #include "viewer/shell/ViewerSettingsValues.h"
+#include "tests/support/BuildPath.h"
 
 namespace shelltest {
 namespace {

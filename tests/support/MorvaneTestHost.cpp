@@ -10,6 +10,7 @@
 #include "platform/com/objbase.h"
 #include "platform/com/olectl.h"
 #include "platform/win32/threads.h"
+#include "tests/support/BuildPath.h"
 
 namespace morvanetest {
 namespace {

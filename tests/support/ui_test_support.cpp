@@ -22,6 +22,7 @@
 
 #include "platform/ui/detail/qt_widget.h"
 #include "platform/ui/window_paint.h"
+#include "tests/support/BuildPath.h"
 
 namespace uitest {
 

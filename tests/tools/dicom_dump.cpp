@@ -22,6 +22,7 @@
 #include "dicomlib/Dictionary.h"
 #include "dicomlib/cFMM.h"
 #include "platform/win32/paths.h"
+#include "tests/support/BuildPath.h"
 
 namespace {
 

@@ -49,6 +49,7 @@
 #include "platform/gdi/gdiplus.h"
 #include "platform/mfc/CDC.h"
 #include "platform/win32/paths.h"
+#include "tests/support/BuildPath.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "viewer/browser/BrowserKeys.h"
 #include "viewer/browser/CListTree.h"
 #include "viewer/browser/cDCMDir.h"
+#include "tests/support/BuildPath.h"
 
 namespace viewtest {
 

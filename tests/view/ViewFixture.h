@@ -16,6 +16,7 @@
 #include "tests/support/ui_test_support.h"
 #include "tests/view/RecordingControl.h"
 #include "viewer/view/CImageView.h"
+#include "tests/support/BuildPath.h"
 
 namespace viewtest {
 

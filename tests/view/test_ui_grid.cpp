@@ -5,6 +5,7 @@
 #include "platform/win32/paths.h"
 #include "tests/support/MorvaneTestHost.h"
 #include "tests/view/ViewFixture.h"
+#include "tests/support/BuildPath.h"
 
 namespace viewtest {
 namespace {

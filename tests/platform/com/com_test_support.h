@@ -16,6 +16,7 @@
 #include "platform/ui/message_hook.h"
 #include "tests/platform/com/test_control_tables.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/BuildPath.h"
 
 namespace comtest {
 

@@ -9,6 +9,7 @@
 
 #include "platform/win32/registry.h"
 #include "tests/platform/com/com_test_support.h"
+#include "tests/support/BuildPath.h"
 
 namespace comtest {
 namespace {
