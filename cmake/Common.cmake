@@ -10,6 +10,22 @@ if(GALDRIC_CCACHE)
 endif()
 set(GALDRIC_WARNINGS -Wall -Wextra)
 
+# lld links the many test programs several times faster than the default linker.
+find_program(GALDRIC_LLD ld.lld)
+if(GALDRIC_LLD)
+    add_link_options(-fuse-ld=lld)
+endif()
+
+# Unity builds: the sources of a test program are compiled a few at a time as one unit, so the test framework
+# and the project's headers are parsed and their inline code generated once per batch, not once per file.
+option(GALDRIC_UNITY "Compile test programs as unity batches" ON)
+set(GALDRIC_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+
+# The sanitizer builds keep line tables only: their reports still name files and lines, and the compiler
+# writes a fraction of the debug information.
+if(GALDRIC_SANITIZE OR GALDRIC_TSAN)
+    add_compile_options(-g1)
+endif()
 if(GALDRIC_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
@@ -38,7 +54,7 @@ endfunction()
 # ThreadSanitizer build compiles only THREADED_SOURCES, the files of those suites (a suite missing from them
 # fails the build there).
 function(galdric_test name label)
-    cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV;THREADED;THREADED_SOURCES" ${ARGN})
+    cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV;THREADED;THREADED_SOURCES;ALONE" ${ARGN})
     if(GALDRIC_TSAN)
         list(TRANSFORM T_THREADED_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
         set(T_SOURCES ${T_THREADED_SOURCES})
@@ -47,10 +63,28 @@ function(galdric_test name label)
         return()
     endif()
     add_executable(${name} ${T_SOURCES})
+    if(GALDRIC_UNITY)
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${GALDRIC_UNITY_BATCH})
+        # A fixture in a source's anonymous namespace is file-local as intended; GCC warns only because the
+        # source is included into the batch instead of compiled as the main file.
+        target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+        # ALONE: sources whose file-local names clash with another source's; they are compiled on their own.
+        list(TRANSFORM T_ALONE PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+        if(T_ALONE)
+            set_source_files_properties(${T_ALONE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+    endif()
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock Threads::Threads)
     target_compile_options(${name} PRIVATE ${GALDRIC_WARNINGS})
-    # Tests find committed fixtures from here: __FILE__ is relative under ccache's base_dir.
+    # The test code itself is compiled for a short build (the libraries it runs keep the build's flags): at
+    # -O1 it compiles twice as fast as at -O2 and faster than at -O0, which emits every inline function.
+    if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+        target_compile_options(${name} PRIVATE -O1 -g1)
+    endif()
+    # Qt's keyword macros ("slots") would rewrite the project's own names in a batch that includes Qt.
+    target_compile_definitions(${name} PRIVATE QT_NO_KEYWORDS)
+    # Tests find committed fixtures from here (__FILE__ is relative under the compiler cache).
     galdric_path_definitions(${name} GALDRIC_SOURCE_DIR ${PROJECT_SOURCE_DIR})
     set(suites "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
     string(REPLACE ";" "|" env "${T_ENV}")

@@ -20,8 +20,7 @@ namespace {
 
 using fuzzsupport::Require;
 
-// The dictionary is read from the current folder, the scratch folder, and inputs are written there for the
-// file forms.
+// The scratch folder holds the dictionary and the input written for the file forms.
 std::string g_folder;
 std::string g_input;
 
@@ -40,7 +39,10 @@ void Check(const DcmData& data, int status, std::size_t size) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_folder = fuzzsupport::MakeScratchFolder("fuzz_reader");
     std::filesystem::copy_file(GALDRIC_DICOM_DIC, g_folder + "/dicom.dic");
-    if (chdir(g_folder.c_str()) != 0 || !gDictionary.Load())
+    // The dictionary is read from the current folder; the run goes back to the caller's folder so the corpus
+    // and artifact paths it was given still lead where they did.
+    const std::filesystem::path caller = std::filesystem::current_path();
+    if (chdir(g_folder.c_str()) != 0 || !gDictionary.Load() || chdir(caller.c_str()) != 0)
         std::abort();
     g_input = winpath::FromNative(g_folder + "/input.dcm");
     return 0;

@@ -12,13 +12,14 @@
 #include "platform/ui/resources.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/paths.h"
+#include "tests/platform/last_error.h"
 #include "tests/support/BmpKit.h"
 #include "tests/support/Mutator.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
-constexpr DWORD kSentinel = 0xDEADBEEF;
+using platformtest::kSentinel;
 
 // 3 x 2, 24 bits, bottom-up: bottom row red, green, blue; top row white, black, grey.
 BmpSpec Rgb24() {

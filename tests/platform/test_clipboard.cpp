@@ -16,11 +16,12 @@
 #include "platform/ui/clipboard.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/global_memory.h"
+#include "tests/platform/last_error.h"
 #include "tests/platform/qt_test_app.h"
 
 namespace {
 
-constexpr DWORD kSentinel = 0xDEADBEEF;
+using platformtest::kSentinel;
 
 HGLOBAL Text(const char* text) {
     const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, std::strlen(text) + 1);

@@ -13,10 +13,11 @@
 #include "platform/win32/errors.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/sync.h"
+#include "tests/platform/last_error.h"
 
 namespace {
 
-constexpr DWORD kSentinel = 0xDEADBEEF;
+using platformtest::kSentinel;
 
 LOGFONTA BoldArial() {
     LOGFONTA lf{};

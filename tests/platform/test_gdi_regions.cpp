@@ -9,10 +9,11 @@
 #include "platform/gdi/pens_brushes.h"
 #include "platform/gdi/regions.h"
 #include "platform/win32/errors.h"
+#include "tests/platform/last_error.h"
 
 namespace {
 
-constexpr DWORD kSentinel = 0xDEADBEEF;
+using platformtest::kSentinel;
 
 // The region's pixels in [0, w) x [0, h) as text, '#' inside.
 std::string Picture(HRGN region, int w, int h) {

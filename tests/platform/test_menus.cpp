@@ -15,11 +15,12 @@
 #include "platform/mfc/CMenu.h"
 #include "platform/ui/menus.h"
 #include "platform/win32/errors.h"
+#include "tests/platform/last_error.h"
 #include "tests/platform/qt_test_app.h"
 
 namespace {
 
-constexpr DWORD kSentinel = 0xDEADBEEF;
+using platformtest::kSentinel;
 const UINT kNone = static_cast<UINT>(-1);
 
 // "menu": Open 10, separator, Zoom > (In 20, Out 21), Play 11 (greyed), separator, Quit 12.

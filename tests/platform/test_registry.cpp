@@ -19,13 +19,14 @@
 
 #include "platform/win32/errors.h"
 #include "platform/win32/registry.h"
+#include "tests/platform/last_error.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 const char kProductKey[] = "SOFTWARE\\Q7M\\TARVINO1.0";
 const char kGenerale[] = "SOFTWARE\\Q7M\\TARVINO1.0\\G\xE9n\xE9rale"; // Windows-1252, as the system spells it
-constexpr DWORD kSentinel = 0xDEADBEEF;
+using platformtest::kSentinel;
 
 // Restores an environment variable at the end of a test.
 class EnvGuard {

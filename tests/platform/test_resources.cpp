@@ -11,11 +11,12 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/drawing.h"
 #include "platform/mfc/CMenu.h"
+#include "platform/ui/detail/resource_pictures.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/resource_module.h"
-#include "platform/ui/detail/resource_pictures.h"
 #include "platform/ui/resources.h"
 #include "platform/win32/errors.h"
+#include "tests/platform/last_error.h"
 #include "tests/platform/resources/test_resource_ids.h"
 
 extern "C" HINSTANCE OtherModuleResourceHandle();
@@ -23,7 +24,7 @@ extern "C" int OtherModuleLoadString(char* buffer, int max);
 
 namespace {
 
-constexpr DWORD kSentinel = 0xDEADBEEF;
+using platformtest::kSentinel;
 
 HINSTANCE Module() {
     return AfxGetResourceHandle();

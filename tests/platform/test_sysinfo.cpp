@@ -10,10 +10,11 @@
 #include "platform/ui/monitors.h"
 #include "platform/ui/sysinfo.h"
 #include "platform/win32/errors.h"
+#include "tests/platform/last_error.h"
 
 namespace {
 
-constexpr DWORD kSentinel = 0xDEADBEEF;
+using platformtest::kSentinel;
 
 TEST(SysColors, ClassicValuesAndUndeletableBrushes) {
     struct Row {
