@@ -252,13 +252,21 @@ TEST_F(NonSquareImage, RulersFollowTheTurn) {
     across->m_nRulerLength = 20;
     down->m_nRulerLength = 20;
     layer.Draw(&dc, 1);
+    canvas.Save("rulers_non_square");
     EXPECT_EQ(across->m_pt2.x, 10 + 25 + 1) << "20 mm of 0.8 mm columns";
     EXPECT_EQ(down->m_pt2.y, 20 + 40 + 1) << "20 mm of 0.5 mm rows";
+    EXPECT_EQ(canvas.At(34, 10), gditest::kWhite);
+    EXPECT_EQ(canvas.At(45, 10), gditest::kBlack);
+    EXPECT_EQ(canvas.At(150, 58), gditest::kWhite);
     layer.ChangeOrientation("LTRB", "BLTR", 1.0f);
     layer.SetViewTransform(CRect(0, 0, 200, 300), 0, 0, 1.0f);
+    canvas.Fill(gditest::kBlack);
     layer.Draw(&dc, 1);
+    canvas.Save("rulers_non_square_turned");
     EXPECT_EQ(across->m_pt2.x, 10 + 40 + 1) << "the stored rows run across";
     EXPECT_EQ(down->m_pt2.y, 20 + 25 + 1) << "the stored columns run down";
+    EXPECT_EQ(canvas.At(45, 10), gditest::kWhite);
+    EXPECT_EQ(canvas.At(150, 58), gditest::kBlack);
     dc.Detach();
 }
 
