@@ -409,11 +409,13 @@ int CDrawManager::ChangeOrientation(const char* current, const char* wanted, flo
     // turn swaps the two for the next step.
     int64_t w, h;
     if (m_pDataset && m_pDataset->m_columns > 0 && m_pDataset->m_rows > 0) {
+        // The dataset's extent is that of its own orientation, which its turns keep up to date.
         w = m_pDataset->m_columns;
         h = m_pDataset->m_rows;
-        if (IsTransposed(current))
+        if (IsTransposed(current) != IsTransposed(m_pDataset->m_orientation))
             std::swap(w, h);
-        if (m_bHalfResolution) {
+        // Objects kept at half scale over the full image; a half-size companion already has that extent.
+        if (m_bHalfResolution && !m_pDataset->m_reducedCompanion) {
             w /= 2;
             h /= 2;
         }
@@ -447,6 +449,10 @@ int CDrawManager::ChangeOrientation(const char* current, const char* wanted, flo
         }
     }
     return 1;
+}
+
+bool CDrawManager::IsQuarterTurned() const {
+    return IsTransposed(m_szOrientation);
 }
 
 void CDrawManager::SetHalfResolution(BOOL half) {
@@ -667,14 +673,17 @@ void CDrawManager::GetLocalZoomWindows(CPoint& offset, std::vector<PartZoomDlg*>
 
 CDrawObj* CDrawManager::Finish(CDrawObj* object, bool units, bool measure, bool label, BOOL creation) {
     std::unique_ptr<CDrawObj> owned(object);
+    // The layer's orientation decides which spacing each axis takes, from the first measurement on.
+    object->m_pManager = this;
     object->m_ptOffset = CPoint(m_nOffsetX, m_nOffsetY);
     object->m_fZoom = m_fZoom;
     object->m_pDataset = m_pDataset;
+    // Visible before it is measured: a measurement computes no text for an object whose text is hidden.
+    object->m_bTextVisible = 1;
     if (units)
         object->UpdateUnits();
     if (measure)
         object->UpdateMeasure();
-    object->m_bTextVisible = 1;
     if (!AddObject(owned.release(), creation))
         return nullptr;
     if (label) {
@@ -697,9 +706,10 @@ CDrawObj* CDrawManager::NewBox(int kind, const CRect& rect) const {
 }
 
 // The point-list kinds resolve their units and text before their points are added.
-CDrawObj* CDrawManager::NewMeasuredBeforePoints(int kind) const {
+CDrawObj* CDrawManager::NewMeasuredBeforePoints(int kind) {
     auto* object = new CDrawObj(); // handed to Finish
     object->m_nKind = kind;
+    object->m_pManager = this;
     object->m_pDataset = m_pDataset;
     object->m_fZoom = m_fZoom;
     object->m_ptOffset = CPoint(m_nOffsetX, m_nOffsetY);

@@ -99,6 +99,8 @@ public:
     }
     // Brings every object from the current orientation code to the wanted one; 1, 0 for a failure.
     int ChangeOrientation(const char* current, const char* wanted, float zoom);
+    // True while the objects follow a quarter-turned image: their x runs down the stored image's rows.
+    bool IsQuarterTurned() const;
     void SetHalfResolution(BOOL half);
 
     // ---- text editing, rulers, local zoom
@@ -178,7 +180,7 @@ private:
     // label.
     CDrawObj* Finish(CDrawObj* object, bool units, bool measure, bool label, BOOL creation);
     CDrawObj* NewBox(int kind, const CRect& rect) const;
-    CDrawObj* NewMeasuredBeforePoints(int kind) const;
+    CDrawObj* NewMeasuredBeforePoints(int kind);
     CDrawObj* FindRuler(int direction) const;
     template <typename Step> void ForEachObject(Step step);
 

@@ -140,8 +140,12 @@ public:
     float ComputeDiscVolume(int ax, int ay, int bx, int by, int width, int height, const CRgn* region) const;
 
     // The angle at vertex v from p to q in degrees, 0 to 360 (above 180 when q turns the other way), on the
-    // integer points; 0 for an arm of length 0.
-    static float AngleRule(CDoublePoint v, CDoublePoint p, CDoublePoint q);
+    // integer points taken sx across and sy down (millimetres of a pixel spacing); 0 for an arm of length 0.
+    static float AngleRule(CDoublePoint v, CDoublePoint p, CDoublePoint q, double sx = 1.0, double sy = 1.0);
+
+    // The millimetres of one pixel along the object's x and y: the dataset's column and row spacings, swapped
+    // while the layer shows the image a quarter turned.
+    void GetAxisSpacings(double& sx, double& sy) const;
 
     // ---- fields
     CDrawManager* m_pManager = nullptr; // the layer holding the object; not owned

@@ -48,6 +48,23 @@ CString OneDecimal(double value) {
     return out;
 }
 
+// The kinds whose regions give a density text.
+bool HasDensityText(int kind) {
+    return kind == KindRectangle || kind == KindEllipse || kind == KindFreehand;
+}
+
+// The area enclosed by a closed outline, in square pixels: the shoelace sum over its edges. A mirror or a
+// quarter turn moves the points without changing the sum.
+double OutlineArea(const CPoint* points, int count) {
+    long double twice = 0;
+    for (int i = 0; i < count; ++i) {
+        const CPoint& a = points[i];
+        const CPoint& b = points[(i + 1) % count];
+        twice += static_cast<long double>(a.x) * b.y - static_cast<long double>(b.x) * a.y;
+    }
+    return static_cast<double>(std::fabs(twice) / 2);
+}
+
 bool IsCalibratedKind(int kind) {
     switch (kind) {
     case KindLine:
@@ -137,12 +154,15 @@ CRect LabelBounds(CDC* dc) {
     return CRect(0, 0, dc->GetDeviceCaps(HORZRES), dc->GetDeviceCaps(VERTRES));
 }
 
-
-float CDrawObj::AngleRule(CDoublePoint v, CDoublePoint p, CDoublePoint q) {
+float CDrawObj::AngleRule(CDoublePoint v, CDoublePoint p, CDoublePoint q, double sx, double sy) {
     v = Truncated(v);
     p = Truncated(p);
     q = Truncated(q);
-    const double ux = p.x - v.x, uy = p.y - v.y, wx = q.x - v.x, wy = q.y - v.y;
+    // Only the ratio of the spacings bends an angle: with square pixels the arms are left exactly as they
+    // are.
+    const double ratio = sy / sx;
+    const double down = ratio > 0 && std::isfinite(ratio) ? ratio : 1.0;
+    const double ux = p.x - v.x, uy = (p.y - v.y) * down, wx = q.x - v.x, wy = (q.y - v.y) * down;
     const double norms = std::hypot(ux, uy) * std::hypot(wx, wy);
     if (norms == 0.0)
         return 0.0f;
@@ -154,6 +174,13 @@ float CDrawObj::AngleRule(CDoublePoint v, CDoublePoint p, CDoublePoint q) {
     return static_cast<float>(a);
 }
 
+void CDrawObj::GetAxisSpacings(double& sx, double& sy) const {
+    // The objects' coordinates follow the layer's orientation code, whatever the dataset is in just now.
+    const bool turned = m_pManager && m_pManager->IsQuarterTurned();
+    sx = turned ? m_dSpacingY : m_dSpacingX;
+    sy = turned ? m_dSpacingX : m_dSpacingY;
+}
+
 void CDrawObj::UpdateUnits() {
     if (m_bUnitsResolved || !m_pDataset)
         return;
@@ -163,10 +190,12 @@ void CDrawObj::UpdateUnits() {
         m_pDataset->FindElt(0x0028, 0x0030) != nullptr ||
         (std::strcmp(m_pDataset->m_sopClassUID.GetText(), kRtImageStorage) == 0 &&
          m_pDataset->FindElt(0x3002, 0x0011) != nullptr);
-    if (calibrated && IsCalibratedKind(m_nKind))
-        m_strUnit = "mm";
-    else if (m_nKind == KindParallelLines)
-        m_strUnit = "U";
+    // Lengths and areas carry their unit whichever constructor built them: the layer builds boxes and point
+    // lists with the default one, which gives none.
+    if (IsCalibratedKind(m_nKind))
+        m_strUnit = calibrated ? "mm" : "U";
+    if (HasDensityText(m_nKind))
+        m_strDensityUnit = "HU";
     m_bShowDensity = m_bShowDensity && m_pDataset->IsCTImage();
     m_bUnitsResolved = 1;
 }
@@ -178,7 +207,10 @@ void CDrawObj::UpdateMeasure() {
         m_bShowDensity = 0;
     if (!m_bTextVisible)
         return;
-    const double sx = m_dSpacingX, sy = m_dSpacingY;
+    // Units first: a measurement is never made with spacings not yet read.
+    UpdateUnits();
+    double sx = 1.0, sy = 1.0;
+    GetAxisSpacings(sx, sy);
     const int columns = m_pDataset->m_columns, rows = m_pDataset->m_rows;
     const bool ct = m_pDataset->IsCTImage();
     double mean = 0, maximum = 0, minimum = 0;
@@ -212,26 +244,32 @@ void CDrawObj::UpdateMeasure() {
         if (m_bMarker)
             break;
         if (m_bShowMeasure) {
-            const double a = static_cast<int>(m_rect.Width()) / 2, b = static_cast<int>(m_rect.Height()) / 2;
+            // The half-axes of the box as they are: halving to whole pixels loses a row and a column of an
+            // odd-sized ellipse.
+            const double a = m_rect.Width() / 2, b = m_rect.Height() / 2;
             m_strMeasure = OneDecimal(kPi * sx * sy * a * b) + " " + m_strUnit + kSquared;
         }
         boxDensity(&DensityCalculator::EllipseDensity);
         break;
     case KindAngle:
         if (m_bShowMeasure) {
-            m_fAngle = AngleRule(m_pt2, m_pt1, m_pt3);
+            m_fAngle = AngleRule(m_pt2, m_pt1, m_pt3, sx, sy);
             m_strMeasure = OneDecimal(m_fAngle > 180 ? m_fAngle - 180 : m_fAngle) + " " + m_strUnit;
         }
         break;
     case KindFreehand:
-        if (m_nPoints != 0 && m_pPoints && (m_bShowMeasure || m_bShowDensity)) {
-            const int n = DensityCalculator::PolygonDensity(m_bShowDensity, m_pDataset, m_pPoints.get(),
-                                                            m_nPoints, columns, rows, mean, status, maximum,
-                                                            minimum);
+        if (m_nPoints != 0 && m_pPoints) {
+            // The area of the outline itself, not a count of the pixels it covers: which pixels on its edge
+            // count depends on the side the edge faces, so a count changes when the image is mirrored or
+            // turned.
             if (m_bShowMeasure)
-                m_strMeasure = OneDecimal(sx * sy * n) + " " + m_strUnit + kSquared;
-            if (ct && m_bShowDensity)
+                m_strMeasure = OneDecimal(sx * sy * OutlineArea(m_pPoints.get(), m_nPoints)) + " " +
+                               m_strUnit + kSquared;
+            if (ct && m_bShowDensity) {
+                DensityCalculator::PolygonDensity(TRUE, m_pDataset, m_pPoints.get(), m_nPoints, columns, rows,
+                                                  mean, status, maximum, minimum);
                 densityText();
+            }
         }
         break;
     case KindCobbAngle:
@@ -240,7 +278,7 @@ void CDrawObj::UpdateMeasure() {
             const float d4 = PointDistance(m_pt2.x, m_pt2.y, m_pt4.x, m_pt4.y);
             const CDoublePoint q = Truncated(d3 > d4 ? m_pt4 : m_pt3), r = Truncated(d3 > d4 ? m_pt3 : m_pt4);
             const CDoublePoint s(r.x + TruncInt(m_pt2.x - q.x), r.y + TruncInt(m_pt2.y - q.y));
-            m_fAngle = AngleRule(m_pt2, m_pt1, s);
+            m_fAngle = AngleRule(m_pt2, m_pt1, s, sx, sy);
             float v = m_fAngle > 180 ? m_fAngle - 180 : m_fAngle;
             if (v > 90)
                 v = 180 - v;
@@ -262,7 +300,7 @@ void CDrawObj::UpdateMeasure() {
             if (m_pt1 == m_pt2 && m_pt2 == m_pt3) {
                 angle = CString("0") + kDegree;
             } else {
-                const float a = AngleRule(m_pt2, m_pt1, m_pt3);
+                const float a = AngleRule(m_pt2, m_pt1, m_pt3, sx, sy);
                 angle = OneDecimal(180 - (a > 180 ? a - 180 : a)) + kDegree;
             }
             m_strMeasure = CString(" Longueur: ") + OneDecimal(std::hypot((g0.x - mx) * sx, (g0.y - my) * sy)) +
@@ -415,7 +453,9 @@ int DrawCalibratedRuler(CDrawObj& ruler, bool horizontal, int x, int y, CDC* dc)
     if ((ruler.m_nRulerLength < 1 || ruler.m_nRulerLength > 100) && ruler.m_pDataset)
         ruler.m_nRulerLength = horizontal ? ruler.m_pDataset->GetScaleBarStepHorizontal()
                                           : ruler.m_pDataset->GetScaleBarStepVertical();
-    const double perMm = ruler.m_fZoom / (horizontal ? ruler.m_dSpacingX : ruler.m_dSpacingY);
+    double sx = 1.0, sy = 1.0;
+    ruler.GetAxisSpacings(sx, sy);
+    const double perMm = ruler.m_fZoom / (horizontal ? sx : sy);
     const bool usable = perMm > 0 && std::isfinite(perMm);
     const double length = usable ? ruler.m_nRulerLength * perMm : 0.0;
     const int end = TruncInt((horizontal ? x : y) + length + 1);

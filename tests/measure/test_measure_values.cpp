@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "measure/AnnotTextSizes.h"
+#include "measure/CDrawManager.h"
 #include "measure/CDrawObj.h"
 #include "platform/mfc/CDC.h"
 #include "platform/mfc/CRgn.h"
@@ -25,7 +27,9 @@ const std::string kDeg = "\xB0", kSq = "\xB2";
 
 struct Shape {
     int kind;
-    std::vector<std::pair<double, double>> points; // m_pt1..m_pt4, or the rectangle's two corners
+    // The defining points in order (a box: its two corners; gonometry: its 11 construction points and the
+    // three of its angle; free-hand: its outline).
+    std::vector<std::pair<double, double>> points;
 };
 
 struct ValueCase {
@@ -51,8 +55,13 @@ const ValueCase kValueCases[] = {
     {"line down non-square", {KindLine, {{5, 5}, {5, 25}}}, "0.5\\0.25", 10.0, 0.1, "mm"},
     {"rectangle truncated sides", {KindRectangle, {{0, 0}, {10.9, 5}}}, nullptr, 50.0, 0.05, "U" + kSq},
     {"rectangle non-square", {KindRectangle, {{2, 2}, {42, 22}}}, "0.5\\0.25", 10 * 10.0, 0.5, "mm" + kSq},
-    {"ellipse halved axes", {KindEllipse, {{0, 0}, {11, 7}}}, nullptr, 47.1, 0.05, "U" + kSq},
-    {"ellipse non-square", {KindEllipse, {{0, 0}, {80, 40}}}, "0.5\\0.25", M_PI * 10 * 10, 1.6, "mm" + kSq},
+    // The exact half-axes 5.5 and 3.5, not whole pixels.
+    {"ellipse exact half-axes", {KindEllipse, {{0, 0}, {11, 7}}}, nullptr, M_PI * 5.5 * 3.5, 0.0, "U" + kSq},
+    {"ellipse odd", {KindEllipse, {{0, 0}, {101, 61}}}, "0.5\\0.5", M_PI * 25.25 * 15.25, 0.0, "mm" + kSq},
+    {"ellipse non-square", {KindEllipse, {{0, 0}, {80, 40}}}, "0.5\\0.25", M_PI * 10 * 10, 0.0, "mm" + kSq},
+    {"freehand uncalibrated", {KindFreehand, {{0, 0}, {10, 0}, {10, 5}}}, nullptr, 25.0, 0.0, "U" + kSq},
+    {"freehand non-square", {KindFreehand, {{0, 0}, {40, 0}, {40, 20}, {0, 20}}}, "0.5\\0.25", 100.0, 0.0,
+     "mm" + kSq},
     {"right angle", {KindAngle, {{10, 0}, {0, 0}, {0, 10}}}, nullptr, 90.0, 0.1, kDeg},
     {"right angle other turn", {KindAngle, {{0, 10}, {0, 0}, {10, 0}}}, nullptr, 90.0, 0.1, kDeg},
     {"angle 30 degrees", {KindAngle, {{100, 0}, {0, 0}, {87, 50}}}, "0.5\\0.5", 29.9, 0.1, kDeg},
@@ -81,25 +90,53 @@ const ValueCase kValueCases[] = {
 
 class MeasureValues : public ImageDatasetTest, public ::testing::WithParamInterface<ValueCase> {
 protected:
-    // An object of the kind on the dataset, its texts computed.
+    // The object built through the layer on the dataset, as the program builds it, then measured again as
+    // the control does when it shows the image; the text it had when made is kept in made.
     CDrawObj& Measure(const Shape& shape) {
-        o.m_nKind = shape.kind;
-        o.m_strUnit = shape.kind == KindAngle || shape.kind == KindCobbAngle ? kDeg.c_str() : "U";
-        o.m_strDensityUnit = "HU";
-        o.m_bShowMeasure = 1;
-        o.m_bShowDensity = 1;
-        o.m_bTextVisible = 1;
-        CDoublePoint* targets[] = {&o.m_pt1, &o.m_pt2, &o.m_pt3, &o.m_pt4};
-        for (std::size_t i = 0; i < shape.points.size(); ++i)
-            *targets[i] = CDoublePoint(shape.points[i].first, shape.points[i].second);
-        if (shape.kind == KindRectangle || shape.kind == KindEllipse)
-            o.m_rect.Set(shape.points[0].first, shape.points[0].second, shape.points[1].first, shape.points[1].second);
-        o.m_pDataset = &data;
-        o.UpdateUnits();
-        o.UpdateMeasure();
-        return o;
+        layer = std::make_unique<CDrawManager>();
+        layer->m_pDataset = &data;
+        std::vector<CPoint> p;
+        for (const auto& [x, y] : shape.points)
+            p.emplace_back(static_cast<int>(x), static_cast<int>(y));
+        CDrawObj* o = nullptr;
+        switch (shape.kind) {
+        case KindLine:
+            o = layer->AddLine(p[0], p[1], TRUE);
+            break;
+        case KindRectangle:
+        case KindEllipse: {
+            const CRect box(p[0].x, p[0].y, p[1].x, p[1].y);
+            o = shape.kind == KindRectangle ? layer->AddRectangle(box, TRUE) : layer->AddEllipse(box, TRUE);
+            // A corner between pixels, as only a file's copy gives one.
+            o->m_rect.Set(shape.points[0].first, shape.points[0].second, shape.points[1].first,
+                          shape.points[1].second);
+            break;
+        }
+        case KindAngle:
+            o = layer->AddAngle(p[0], p[1], p[2], TRUE);
+            break;
+        case KindCobbAngle:
+            o = layer->AddCobbAngle(p[0], p[1], p[2], p[3], TRUE);
+            break;
+        case KindParallelLines:
+            o = layer->AddParallelLines(p[0], p[1], p[2], p[3], TRUE);
+            break;
+        case KindFreehand:
+            o = layer->AddFreehand(static_cast<int>(p.size()), p.data(), TRUE);
+            break;
+        case KindGonometry:
+            o = layer->AddGonometry(static_cast<int>(p.size()), p.data(), TRUE);
+            break;
+        default:
+            break;
+        }
+        EXPECT_NE(o, nullptr);
+        made = o->m_strMeasure;
+        layer->UpdateAllMeasures();
+        return *o;
     }
-    CDrawObj o{0, 0, 1, 1};
+    std::unique_ptr<CDrawManager> layer;
+    CString made;
 };
 
 // The number and the unit of "%.1f unit".
@@ -116,7 +153,16 @@ TEST_P(MeasureValues, TextShowsTheAnalyticValue) {
     const ValueCase& c = GetParam();
     if (c.spacing)
         Text(0x0028, 0x0030, c.spacing);
-    ExpectValue(Measure(c.shape).m_strMeasure, c.expected, c.tolerance, c.unit);
+    const CDrawObj& o = Measure(c.shape);
+    ExpectValue(o.m_strMeasure, c.expected, c.tolerance, c.unit);
+    // Measured as made, but for the point lists, whose text waits for their points, and for a box moved off
+    // the pixel grid after it was made.
+    bool onGrid = true;
+    for (const auto& [x, y] : c.shape.points)
+        onGrid = onGrid && x == std::trunc(x) && y == std::trunc(y);
+    if (c.shape.kind != KindFreehand && onGrid) {
+        EXPECT_EQ(made, o.m_strMeasure);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, MeasureValues, ::testing::ValuesIn(kValueCases),
@@ -146,15 +192,19 @@ TEST_F(MeasureValues, RtImagePlaneSpacingIsCalibrated) {
 }
 
 TEST_F(MeasureValues, GonometryBeforeItsAngleIsPlaced) {
-    o.m_nPoints = 1;
-    o.m_ptGono[0] = CPoint(10, 0);
-    o.m_ptGono[9] = CPoint(10, 30);
-    o.m_ptGono[10] = CPoint(11, 30);
-    const CString text = Measure({KindGonometry, {{5, 5}, {5, 5}, {5, 5}}}).m_strMeasure;
-    EXPECT_EQ(Str(text), " Longueur: 30.0 U, Angle: 0" + kDeg);
+    // The femoral centre and eight points of its square and the condyles, the two malleoli (10, 30) and
+    // (11, 30), then the three points of the angle.
+    auto gonometry = [](std::vector<std::pair<double, double>> angle) {
+        Shape shape{KindGonometry, {{10, 0}, {2, 2}, {2, 2}, {2, 2}, {2, 2}, {2, 2}, {2, 2}, {2, 2}, {2, 2}}};
+        shape.points.insert(shape.points.end(), {{10, 30}, {11, 30}});
+        shape.points.insert(shape.points.end(), angle.begin(), angle.end());
+        return shape;
+    };
+    const CDrawObj& o = Measure(gonometry({{5, 5}, {5, 5}, {5, 5}}));
+    EXPECT_EQ(Str(o.m_strMeasure), " Longueur: 30.0 U, Angle: 0" + kDeg);
     EXPECT_FALSE(o.m_bShowDensity);
     // The knee bent by 45 degrees from a straight leg.
-    EXPECT_EQ(Str(Measure({KindGonometry, {{5, 0}, {5, 10}, {15, 20}}}).m_strMeasure),
+    EXPECT_EQ(Str(Measure(gonometry({{5, 0}, {5, 10}, {15, 20}})).m_strMeasure),
               " Longueur: 30.0 U, Angle: 45.0" + kDeg);
 }
 
@@ -166,25 +216,22 @@ TEST_F(MeasureValues, CtRectangleGetsDensityOthersDoNot) {
     std::vector<int16_t> block(16 * 16, -40);
     block[0] = 200; // bottom-left pixel of the image: outside the rectangle
     data.m_storedFrames.CopyBlocks(block.data(), block.size() * 2, 0);
-    Measure({KindRectangle, {{2, 2}, {6, 6}}});
-    EXPECT_EQ(o.m_strDensity, "-40.0 HU  -40.0/-40.0");
+    EXPECT_EQ(Measure({KindRectangle, {{2, 2}, {6, 6}}}).m_strDensity, "-40.0 HU  -40.0/-40.0");
+    EXPECT_EQ(Measure({KindEllipse, {{2, 2}, {8, 8}}}).m_strDensity, "-40.0 HU  -40.0/-40.0");
+    EXPECT_EQ(Measure({KindFreehand, {{2, 2}, {8, 2}, {8, 8}, {2, 8}}}).m_strDensity,
+              "-40.0 HU  -40.0/-40.0");
 
-    CDrawObj line(0, 0, 4, 0);
-    line.m_pDataset = &data;
-    line.m_bTextVisible = 1;
-    line.UpdateUnits();
-    line.UpdateMeasure();
+    const CDrawObj& line = Measure({KindLine, {{0, 0}, {4, 0}}});
     EXPECT_FALSE(line.m_bShowDensity);
     EXPECT_TRUE(line.m_strDensity.IsEmpty());
 }
 
 TEST_F(MeasureValues, NoDatasetLeavesTheTexts) {
-    CDrawObj line(0, 0, 4, 0);
-    line.m_strMeasure = "kept";
-    line.m_bTextVisible = 1;
-    line.UpdateUnits();
-    line.UpdateMeasure();
-    EXPECT_EQ(line.m_strMeasure, "kept");
+    CDrawManager empty;
+    CDrawObj* line = empty.AddLine(CPoint(0, 0), CPoint(4, 0), TRUE);
+    line->m_strMeasure = "kept";
+    empty.UpdateAllMeasures();
+    EXPECT_EQ(line->m_strMeasure, "kept");
 }
 
 using gditest::Canvas;
