@@ -96,15 +96,15 @@ BYTE* DcmData::LoadForDisplay(const char* path, int inMemory, ProgressCallback c
         return nullptr;
     }
     // A single frame held in memory becomes the raw frame as it is: no copy, no second block.
-    const bool inMemory = native->IsMemoryMode() && native->GetData();
+    const bool heldInMemory = native->IsMemoryMode() && native->GetData();
     const bool adopted =
-        inMemory && frames == 1 && m_rawFrames.AdoptBlock(0, native->GetData(), native->GetCapacity());
+        heldInMemory && frames == 1 && m_rawFrames.AdoptBlock(0, native->GetData(), native->GetCapacity());
     if (adopted)
         native->DetachBlock();
     for (uint64_t j = 0; !adopted && j < frames; ++j) {
         // Blocks filled from memory are written whole; those read from a file are cleared first.
-        if (!(inMemory ? m_rawFrames.ReserveToOverwrite(static_cast<int>(j))
-                       : m_rawFrames.Reserve(static_cast<int>(j)))) {
+        if (!(heldInMemory ? m_rawFrames.ReserveToOverwrite(static_cast<int>(j))
+                           : m_rawFrames.Reserve(static_cast<int>(j)))) {
             m_rawFrames.Clear();
             DeleteAllElts();
             return nullptr;

@@ -21,7 +21,7 @@ namespace {
 const std::string kMm = "mm", kMm2 = "mm\xB2", kDeg = "\xB0";
 constexpr const char* kCodes[] = {"LTRB", "TRBL", "BLTR", "RBLT", "LBRT", "RTLB", "TLBR", "BRTL"};
 
-struct Case {
+struct TableCase {
     const char* name;
     int kind;
     std::vector<CPoint> points; // the defining points in order; a box gives its two corners
@@ -31,7 +31,7 @@ struct Case {
 };
 
 // Full image 300 x 200 pixels; every value below is worked out in millimetres from the pixel steps.
-const Case kCases[] = {
+const TableCase kCases[] = {
     {"line across", KindLine, {{10, 20}, {110, 20}}, 80.0, 80.0, kMm},
     {"line down", KindLine, {{10, 20}, {10, 120}}, 50.0, 50.0, kMm},
     {"line back across", KindLine, {{250, 150}, {150, 150}}, 80.0, 80.0, kMm},
@@ -147,10 +147,10 @@ protected:
     DcmData companion;
 };
 
-class MeasureTable : public NonSquareImage, public ::testing::WithParamInterface<Case> {};
+class MeasureTable : public NonSquareImage, public ::testing::WithParamInterface<TableCase> {};
 
 TEST_P(MeasureTable, AnalyticValueInEveryOrientation) {
-    const Case& c = GetParam();
+    const TableCase& c = GetParam();
     for (bool half : {false, true}) {
         for (const char* code : kCodes) {
             SCOPED_TRACE(std::string(half ? "half size, " : "full size, ") + code);
