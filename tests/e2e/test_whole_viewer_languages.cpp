@@ -28,6 +28,8 @@
 #include "viewer/frame/CMainFrame.h"
 #include "viewer/frame/CommandAvailability.h"
 #include "viewer/shell/CImageToolBar.h"
+#include "viewer/shell/CSettings.h"
+#include "viewer/shell/SettingsDialogResources.h"
 #include "viewer/view/CDicomView.h"
 
 namespace wholeviewer {
@@ -394,6 +396,13 @@ protected:
         CheckDialog(kConfigMultiMode, "multi_mode");
         CheckDialog(kConfigAnnotLevel, "annotation_level");
         CheckDialog(kConfigDisplay, "display");
+        // The display mode has no effect on the viewports yet, but the dialog says nothing of the kind: the
+        // choice is kept in the settings for when it does.
+        uitest::RunModal([&] { return static_cast<INT_PTR>(Frame()->SendMessage(WM_COMMAND, kConfigDisplay, 0)); },
+                         {[](HWND dialog) { uitest::ClickDlgItem(dialog, IDC_DISPLAY_FAST); },
+                          [](HWND dialog) { uitest::ClickDlgItem(dialog, IDOK); }});
+        ASSERT_NE(gSettings, nullptr);
+        EXPECT_EQ(gSettings->GetInt("Display Settings", "Display Settings value"), 0);
 
         // The cine settings window, modeless: shown by its menu command, whole (its title and its bottom).
         Frame()->SendMessage(WM_COMMAND, kConfigCine, 0);
