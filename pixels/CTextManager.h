@@ -140,8 +140,11 @@ public:
     // The texts DrawTexts draws for the level, in drawing order.
     std::vector<PlacedText> LayoutTexts(int level, int windowValues, const TextExtent& extent) const;
     // The fit of Draw: from the largest size down, the first index at which half the width of "[AAA]" plus
-    // each slot's text (empty and hidden slots included) fits in half the view; 1 at the least.
+    // each slot's text (empty and hidden slots included) fits in half the view, and the top and bottom
+    // letters clear the right corner's first lines; 1 at the least.
     void FitSizeIndex(const SizedTextWidth& width);
+    // The top and bottom letters and the right corner's first lines fit side by side at the current size.
+    bool LettersClearOfCorners(const SizedTextWidth& width, int64_t half) const;
 
     const char* GetText(int slot) const;
     void SetText(int slot, const char* text);

@@ -261,9 +261,31 @@ void CTextManager::FitSizeIndex(const SizedTextWidth& width) {
                 allFit = false;
                 break;
             }
+        allFit = allFit && LettersClearOfCorners(width, half);
         if (allFit || !ChangeSizeIndex(-1))
             return;
     }
+}
+
+bool CTextManager::LettersClearOfCorners(const SizedTextWidth& width, int64_t half) const {
+    // The top and bottom letters start at the middle of the view, on the line of the right corner's first
+    // text: with a label wider than half the probe, as oblique views give, or a narrow view, the two would
+    // run into each other. Both must fit the right half, a gap apart.
+    constexpr int64_t kGap = 4;
+    const struct {
+        int label;
+        int position;
+    } rows[] = {{SLOT_LABEL_TOP, 2}, {SLOT_LABEL_BOTTOM, 3}};
+    for (const auto& row : rows) {
+        const int64_t label = width(m_sizeIndex, m_slots[row.label].m_text);
+        if (label == 0)
+            continue;
+        for (const TextSlot& slot : m_slots)
+            if (slot.m_position == row.position && slot.m_line == 1 && slot.m_text[0] &&
+                label + kGap + width(m_sizeIndex, slot.m_text) + 2 > half)
+                return false;
+    }
+    return true;
 }
 
 void CTextManager::Draw(int level, CDC* dc, int windowValues) {
@@ -330,8 +352,10 @@ CPoint CTextManager::DrawColoured(const char* text, int position, int line, CDC*
         return origin;
     const COLORREF oldColour = dc->GetTextColor();
     if (m_shadow) {
+        // A dark ring around the letters and the shadow below them: the text stays readable over white.
         dc->SetTextColor(kShadowColour);
-        dc->TextOut(origin.x + 1, origin.y + 1, text, length);
+        for (const POINT step : {POINT{-1, 0}, POINT{1, 0}, POINT{0, -1}, POINT{0, 1}, POINT{1, 1}})
+            dc->TextOut(origin.x + step.x, origin.y + step.y, text, length);
     }
     dc->SetTextColor(colour);
     dc->TextOut(origin.x, origin.y, text, length);

@@ -53,6 +53,10 @@ BOOL CListCtrl::SetColumnWidth(int nCol, int cx) {
     return static_cast<BOOL>(Send(LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(nCol), MAKELPARAM(cx, 0)));
 }
 
+int CListCtrl::GetStringWidth(LPCSTR lpsz) const {
+    return static_cast<int>(Send(LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(lpsz)));
+}
+
 int CListCtrl::InsertItem(const LVITEM* pItem) {
     return static_cast<int>(Send(LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(pItem)));
 }

@@ -19,7 +19,10 @@ public:
     BOOL GetColumn(int nCol, LVCOLUMN* pColumn) const;
     BOOL SetColumn(int nCol, const LVCOLUMN* pColumn);
     int GetColumnWidth(int nCol) const;
+    // cx may be LVSCW_AUTOSIZE (the widest item) or LVSCW_AUTOSIZE_USEHEADER (the header's text too).
     BOOL SetColumnWidth(int nCol, int cx);
+    // The text's width in the list's font, without the margins of a cell.
+    int GetStringWidth(LPCSTR lpsz) const;
 
     int InsertItem(const LVITEM* pItem);
     int InsertItem(int nItem, LPCSTR lpszItem);

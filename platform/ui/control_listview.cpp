@@ -9,9 +9,11 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -194,6 +196,27 @@ public:
             }
         }
         horizontalHeader()->setSortIndicatorShown(false);
+    }
+
+    // The width that shows every item of the column whole, and its header's text when asked.
+    int FittedWidth(int column, bool withHeader) {
+        int width = 0;
+        const int rows = m_model->Count();
+        for (int row = 0; row < rows; ++row)
+            width = std::max(width, fontMetrics().horizontalAdvance(ToQt(m_model->CellText(row, column))));
+        if (width > 0)
+            width += 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 1;
+        if (withHeader) {
+            // The caption between the header's margins, and room for the sort arrow, which a click on
+            // the header may add later.
+            const QHeaderView* header = horizontalHeader();
+            const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            const int mark = header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
+            const QString caption = ToQt(m_model->Columns()[static_cast<std::size_t>(column)].text);
+            width = std::max({width, header->sectionSizeHint(column),
+                              header->fontMetrics().horizontalAdvance(caption) + 3 * margin + mark});
+        }
+        return width;
     }
 
     // The header's window, made hidden the first time it is asked for: the table draws the header.
@@ -456,6 +479,19 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         table->SyncColumns();
     }
     LRESULT result = 0;
+    if (msg == LVM_SETCOLUMNWIDTH) {
+        // The automatic widths are the table's to measure; the model keeps the width found.
+        const int width = static_cast<short>(LOWORD(lParam));
+        if (width == LVSCW_AUTOSIZE || width == LVSCW_AUTOSIZE_USEHEADER) {
+            const int column = static_cast<int>(wParam);
+            if (column < 0 || column >= static_cast<int>(model->Columns().size()))
+                return FALSE;
+            model->Handle(msg, wParam,
+                          MAKELPARAM(table->FittedWidth(column, width == LVSCW_AUTOSIZE_USEHEADER), 0),
+                          result);
+            return result;
+        }
+    }
     if (model->Handle(msg, wParam, lParam, result))
         return result;
     const QPoint client(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
@@ -492,6 +528,9 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case LVM_GETHEADER:
         return reinterpret_cast<LRESULT>(table->Header());
+    case LVM_GETSTRINGWIDTHA:
+        return lParam ? table->fontMetrics().horizontalAdvance(ToQt(reinterpret_cast<const char*>(lParam)))
+                      : 0;
     case LVM_GETBKCOLOR:
         return static_cast<LRESULT>(GetSysColor(COLOR_WINDOW));
     case WM_LBUTTONDOWN:

@@ -90,7 +90,31 @@ int Grey(DWORD colour) {
     fs::create_directories(*s_tmp / "run");
     fs::permissions(*s_tmp / "run", fs::perms::owner_all, fs::perm_options::replace);
     setenv("PLATFORM_RUNTIME_DIR", (*s_tmp / "run").c_str(), 1);
-    setenv("PLATFORM_MANIFEST", (options.programFolder + "/VIEWER.EXE.manifest").c_str(), 1);
+    std::string programFolder = options.programFolder;
+    if (!options.language.empty()) {
+        // A disc of the run made of links to the real one's files, but for its own language list: the
+        // viewer finds its disc as its program folder's parent.
+        const fs::path realProgram = options.programFolder;
+        const fs::path disc = *s_tmp / "disc";
+        const fs::path program = disc / realProgram.filename();
+        std::error_code ec;
+        fs::create_directories(program, ec);
+        for (const fs::directory_entry& entry : fs::directory_iterator(realProgram.parent_path(), ec))
+            if (entry.path().filename() != realProgram.filename())
+                fs::create_symlink(entry.path(), disc / entry.path().filename(), ec);
+        for (const fs::directory_entry& entry : fs::directory_iterator(realProgram, ec))
+            if (entry.path().filename() != "Language.lang")
+                fs::create_symlink(entry.path(), program / entry.path().filename(), ec);
+        if (FILE* list = std::fopen((program / "Language.lang").c_str(), "w")) {
+            std::fprintf(list, "%s\n", options.language.c_str());
+            std::fclose(list);
+        }
+        if (ec)
+            return ::testing::AssertionFailure()
+                   << "no disc for " << options.language << ": " << ec.message();
+        programFolder = program.string();
+    }
+    setenv("PLATFORM_MANIFEST", (programFolder + "/VIEWER.EXE.manifest").c_str(), 1);
     {
         // The settings the viewer reads at start, written as it writes them.
         CSettings seed(winpath::FromNative(*s_tmp / "windows/KXSettings.ini").c_str());
@@ -99,7 +123,7 @@ int Grey(DWORD colour) {
         seed.AddValue("MultiMode Settings", "OuiNon", std::to_string(options.multiMode).c_str());
     }
     s_quit = false;
-    s_app = new TestViewerApp(options.programFolder);
+    s_app = new TestViewerApp(programFolder);
     // As AfxWinMain does, the loop left to the tests. The disc is the program folder's parent, the
     // default.
     static char commandLine[] = "";

@@ -54,6 +54,9 @@ struct StartOptions {
         programFolder;  // native path of the program folder on the disc (PELLIX): the disc is its parent
     int multiMode = 0;  // the settings' multi-mode switch
     int cineSpeed = 50; // images per second of the automatic cine (20-100)
+    // The language list's code ("FR", "ENG", "ESP"); empty keeps the disc's. Another code runs the viewer
+    // from a program folder of its own (the disc's files, its own Language.lang) on the same disc.
+    std::string language;
 };
 
 class ViewerSuite : public ::testing::Test {

@@ -3,7 +3,9 @@
 // (<ready file>.row: "X Y"); the double-click arrives through the X server; once the first image is on
 // screen it writes the ready file with the checks of the first viewport's pixels in screen coordinates
 // ("near X Y R,G,B tolerance what"). The environment is VIEWER.EXE's, plus GALDRIC_PROBE_PROGRAM, the
-// program's folder (native), and GALDRIC_DEMO_READY, the ready file.
+// program's folder (native), and GALDRIC_DEMO_READY, the ready file. With GALDRIC_DEMO_GRID=20 it opens
+// the large CT instead, asks for a click on the grid row's 20 button (<ready file>.grid: "X Y") and checks
+// the twenty viewports.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,12 +20,15 @@
 #include "viewer/app/CViewerApp.h"
 #include "viewer/browser/BrowserKeys.h"
 #include "viewer/browser/CListSerie.h"
+#include "viewer/browser/CListStudyRoot.h"
 #include "viewer/frame/CMainFrame.h"
+#include "viewer/shell/CImageToolBar.h"
 #include "viewer/view/CImageView.h"
 
 namespace {
 
 constexpr int kModalityColumn = 1;
+constexpr int kImagesColumn = 3;
 
 // Written whole or not at all: the script reads it as soon as it exists.
 bool WriteFile(const std::string& path, const std::vector<std::string>& lines) {
@@ -52,7 +57,13 @@ public:
         if (!readyFile || !*readyFile || !CViewerApp::InitInstance())
             return FALSE;
         const std::string ready = readyFile;
+        const char* grid = std::getenv("GALDRIC_DEMO_GRID");
+        const bool twenty = grid && std::string(grid) == "20";
         WaitUntilPainted();
+        // For the 20-viewport grid, the study of the large CT is chosen first (a click on its row), so
+        // that every viewport has a slice.
+        if (twenty && !ChooseStudyOfLongCt())
+            return FALSE;
         POINT row{};
         if (!FindRow("CT", row))
             return FALSE;
@@ -69,6 +80,8 @@ public:
         CDicomView* first = gImageView ? gImageView->GetViewport(0) : nullptr;
         if (!first || !first->m_pDataset)
             return FALSE; // no ready file: the script reports that nothing was shown
+        if (twenty)
+            return ShowTwentyViewports(ready);
         WriteFile(ready, Checks(*first));
         return TRUE;
     }
@@ -80,6 +93,72 @@ protected:
     }
 
 private:
+    // Clicks the flat study list's row of the study whose CT has at least 20 images.
+    static bool ChooseStudyOfLongCt() {
+        CListStudyRoot* studies = gListStudyRoot[kListLayout];
+        CListSerie* series = gListSerie[kListLayout];
+        if (!studies || !series)
+            return false;
+        CListCtrl& rows = studies->GetListCtrl();
+        for (int i = 0; i < rows.GetItemCount(); ++i) {
+            rows.EnsureVisible(i, FALSE);
+            uitest::PumpPending();
+            RECT r{};
+            rows.GetItemRect(i, &r, LVIR_BOUNDS);
+            uitest::MouseClick(rows.m_hWnd, POINT{r.left + 10, (r.top + r.bottom) / 2});
+            uitest::PumpUntil([] { return false; }, 100);
+            CListCtrl& list = series->GetListCtrl();
+            for (int j = 0; j < list.GetItemCount(); ++j)
+                if (std::string(list.GetItemText(j, kModalityColumn)) == "CT" &&
+                    std::atoi(list.GetItemText(j, kImagesColumn)) >= 20) {
+                    WaitUntilPainted();
+                    return true;
+                }
+        }
+        return false;
+    }
+
+    // Asks for a click on the grid row's 20 button (<ready>.grid: "X Y"), waits for the twenty viewports
+    // to show their slices, and writes the ready file: each viewport's centre, the water of the slice.
+    static BOOL ShowTwentyViewports(const std::string& ready) {
+        auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+        if (!frame)
+            return FALSE;
+        CImageToolBar& bar = frame->GridBar();
+        RECT button{};
+        bar.GetItemRect(bar.CommandToIndex(frame_ids::kGrid20), &button);
+        POINT at{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+        bar.ClientToScreen(&at);
+        if (!WriteFile(ready + ".grid", {std::to_string(at.x) + " " + std::to_string(at.y)}))
+            return FALSE;
+        const auto allShown = [] {
+            if (!gImageView || gImageView->GetViewportCount() != 20)
+                return false;
+            for (int i = 0; i < 20; ++i) {
+                CDicomView* view = gImageView->GetViewport(i);
+                if (!view || !view->m_pDataset)
+                    return false;
+            }
+            return true;
+        };
+        uitest::PumpUntil(allShown, 30000);
+        if (!allShown())
+            return FALSE;
+        WaitUntilPainted();
+        std::vector<std::string> lines;
+        for (int i : {0, 4, 10, 15, 19}) {
+            CDicomView* view = gImageView->GetViewport(i);
+            RECT client{};
+            view->GetClientRect(&client);
+            POINT centre{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
+            view->ClientToScreen(&centre);
+            lines.push_back("near " + std::to_string(centre.x) + " " + std::to_string(centre.y) +
+                            " 102,102,102 6 the water at the centre of viewport " + std::to_string(i));
+        }
+        WriteFile(ready, lines);
+        return TRUE;
+    }
+
     // The screen point of the list layout's first series row of that modality.
     static bool FindRow(const char* modality, POINT& at) {
         CListSerie* list = gListSerie[kListLayout];

@@ -527,6 +527,40 @@ TEST_F(OverlayLayoutTest, SizeIndexAndFit) {
     EXPECT_EQ(texts.GetSizeIndex(), 17);
 }
 
+TEST_F(OverlayLayoutTest, TheTopAndBottomLettersClearTheRightCornerInSmallViews) {
+    // The top letters start at the middle, on the line of the institution, the bottom ones on the line of
+    // the window centre. Widths proportional to the size, a 200-pixel view.
+    texts.SetViewRect(CRect(0, 0, 200, 100));
+    const auto width = [](int size, const char* text) { return size * static_cast<int>(std::strlen(text)); };
+    struct Case {
+        int label;      // the slot of the letters
+        int cornerSlot; // the right corner's first line beside them
+        const char* letters;
+        int length; // of the corner text
+        int sizeIndex;
+    };
+    const Case cases[] = {
+        // Half the probe and the text fit at 2 (2 x 45 + 5 <= 100); letters, gap and text need 1.
+        {CTextManager::SLOT_LABEL_TOP, CTextManager::SLOT_INSTITUTION, "[AR]", 45, 1},
+        {CTextManager::SLOT_LABEL_BOTTOM, CTextManager::SLOT_WINDOW_CENTRE, "[PL]", 45, 1},
+        // Short enough for both at 2 (8 + 4 + 80 + 2 <= 100).
+        {CTextManager::SLOT_LABEL_TOP, CTextManager::SLOT_INSTITUTION, "[AR]", 40, 2},
+        // No letters: only the slots' own fit.
+        {CTextManager::SLOT_LABEL_TOP, CTextManager::SLOT_INSTITUTION, "", 45, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.letters << " beside " << c.length << " characters");
+        for (int slot = CTextManager::SLOT_LABEL_LEFT; slot <= CTextManager::SLOT_LABEL_BOTTOM; ++slot)
+            texts.SetText(slot, "");
+        texts.SetText(CTextManager::SLOT_INSTITUTION, "T12");
+        texts.SetText(CTextManager::SLOT_WINDOW_CENTRE, "WC 40");
+        texts.SetText(c.label, c.letters);
+        texts.SetText(c.cornerSlot, std::string(static_cast<std::size_t>(c.length), 'a').c_str());
+        texts.FitSizeIndex(width);
+        EXPECT_EQ(texts.GetSizeIndex(), c.sizeIndex);
+    }
+}
+
 TEST(OverlayTextManager, VisibilityFromTheAnnotateLevelString) {
     CTextManager texts;
     texts.SetTextVisibility("1101");
@@ -849,6 +883,39 @@ void ShowAllOn512(CTextManager& texts, TextCanvas& canvas, DcmData& data) {
     texts.SetTextsFromDataset(&data);
     texts.ShowAllTexts();
     texts.SetViewRect(CRect(0, 0, 512, 512));
+}
+
+TEST(OverlayTextDrawing, TextsStayReadableOverAWhiteImage) {
+    // Over white, every pixel of a letter has a dark or lettered pixel on each side: a dark ring, not the
+    // white of the image, is what the eye meets around the letters.
+    TextCanvas canvas(200, 60);
+    canvas.dc.FillSolidRect(0, 0, 200, 60, RGB(255, 255, 255));
+    CTextManager texts;
+    texts.CreateFonts(&canvas.dc);
+    texts.SetViewRect(CRect(0, 0, 200, 60));
+    // The letters' colour, RGB(255, 192, 0), and its smoothed edges.
+    const auto inked = [&](int x, int y) {
+        const COLORREF c = canvas.At(x, y);
+        return GetRValue(c) > 200 && GetGValue(c) > 120 && GetBValue(c) < 100;
+    };
+    CFont* font = texts.GetFont(CTextManager::kLargestSizeIndex);
+    ASSERT_NE(font, nullptr);
+    CFont* old = canvas.dc.SelectObject(font);
+    canvas.dc.SetBkMode(TRANSPARENT);
+    texts.DrawTextAt("HIM 120", 1, 1, &canvas.dc);
+    canvas.dc.SelectObject(old);
+    canvas.Save("readable_over_white");
+    int letters = 0, besideWhite = 0;
+    for (int y = 1; y < 59; ++y)
+        for (int x = 1; x < 199; ++x) {
+            if (!inked(x, y))
+                continue;
+            ++letters;
+            for (const POINT step : {POINT{-1, 0}, POINT{1, 0}, POINT{0, -1}, POINT{0, 1}})
+                besideWhite += canvas.At(x + step.x, y + step.y) == RGB(255, 255, 255);
+        }
+    EXPECT_GT(letters, 30);
+    EXPECT_EQ(besideWhite, 0);
 }
 
 TEST(OverlayTextFonts, EighteenArialNarrowSizes) {

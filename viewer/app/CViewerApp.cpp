@@ -9,6 +9,7 @@
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/Dictionary.h"
 #include "dicomlib/cDir.h"
+#include "pixels/ModuleLanguage.h"
 #include "platform/com/objbase.h"
 #include "platform/gdi/dc.h"
 #include "platform/mfc/CDocTemplate.h"
@@ -168,6 +169,9 @@ BOOL CViewerApp::InitInstance() {
 
     gUiLanguage = ReadLanguageCode("..\\Pellix\\Language.lang");
     gLangFile.Load((std::string("..\\Pellix\\") + LanguageFileName(gUiLanguage)).c_str());
+    // The program's own copy of the pixel pipeline formats the overlay texts of the images it reads (the
+    // sex letters) in the interface's language too.
+    gModuleLanguage = gUiLanguage;
 
     m_splash = std::make_unique<CMainPicture>();
     if (m_splash->Create(IDD_SPLASH)) {

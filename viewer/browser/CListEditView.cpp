@@ -99,7 +99,27 @@ void CListEditView::InsertColumns(const char* const* captions, const int* alignm
                            : alignments[i] == 2 ? LVCFMT_CENTER
                                                 : LVCFMT_LEFT;
         GetListCtrl().InsertColumn(i, captions[i], format, m_columns[i].visible ? m_columns[i].width : 0);
+        WidenColumnFor(i, nullptr);
     }
+}
+
+void CListEditView::WidenColumnFor(int column, const char* text) {
+    if (!m_columns || column < 0 || column >= m_columnCount || !m_columns[column].visible)
+        return;
+    // The widths are made for the French captions and short values: a longer caption (another language)
+    // or value would be cut, so the column grows to show it whole. It never shrinks.
+    CListCtrl& list = GetListCtrl();
+    int needed = 0;
+    if (text) {
+        needed = list.GetStringWidth(text) + kCellMargins;
+    } else {
+        list.SetColumnWidth(column, LVSCW_AUTOSIZE_USEHEADER);
+        needed = list.GetColumnWidth(column);
+    }
+    if (needed > m_columns[column].width)
+        m_columns[column].width = needed;
+    if (list.GetColumnWidth(column) != m_columns[column].width)
+        list.SetColumnWidth(column, m_columns[column].width);
 }
 
 int CListEditView::GetHeaderBitmap(int column) const {

@@ -50,6 +50,8 @@ protected:
     afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
 
     ListColumnSpec* ColumnSpecs() { return m_columns; }
+    // Widens a shown column to its caption (text null) or to the text of one of its cells.
+    void WidenColumnFor(int column, const char* text);
     // The derived list's column array (it owns it) and its size.
     void SetColumnSpecs(ListColumnSpec* columns, int count) {
         m_columns = columns;
@@ -63,6 +65,9 @@ protected:
 
 private:
     void SelectOnly(int row);
+
+    // A cell's text between its margins and the grid line.
+    static constexpr int kCellMargins = 12;
 
     int m_columnCount = 0;
     ListColumnSpec* m_columns = nullptr;

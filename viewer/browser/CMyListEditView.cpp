@@ -24,6 +24,7 @@ int CMyListEditView::SetCell(const char* text, int column, int row) {
     } else if (row >= 0 && row < list.GetItemCount()) {
         list.SetItemText(row, column, shown);
     }
+    WidenColumnFor(column < 0 ? 0 : column, shown);
     return 1;
 }
 
@@ -49,6 +50,8 @@ void CMyListEditView::ShowColumn(int column, bool show) {
         return;
     specs[column].visible = show ? 1 : 0;
     GetListCtrl().SetColumnWidth(column, show ? specs[column].width : 0);
+    if (show)
+        WidenColumnFor(column, nullptr);
 }
 
 UINT CMyListEditView::TrackMenu(HMENU popup, UINT align) {

@@ -24,6 +24,7 @@
 #include "viewer/browser/CListStudy.h"
 #include "viewer/browser/CListStudyRoot.h"
 #include "viewer/browser/CListTree.h"
+#include "viewer/frame/CommandAvailability.h"
 #include "viewer/frame/FrameBarResources.h"
 #include "viewer/shell/CConeffMultMod.h"
 #include "viewer/shell/CConfigannlevel.h"
@@ -158,6 +159,17 @@ ON_COMMAND(kConfigAnnotLevel, OnConfigAnnotLevel)
 ON_COMMAND(kConfigDisplay, OnConfigDisplay)
 ON_COMMAND(kPrintPage, OnPrintPage)
 ON_UPDATE_COMMAND_UI(kPrintPage, OnUpdateLaterCommand)
+// The tool row commands whose work lies in the display control: greyed while the control cannot do it.
+ON_UPDATE_COMMAND_UI(kTextOverlay, OnUpdateControlCommand)
+ON_UPDATE_COMMAND_UI_RANGE(kZoomOut, kUndoZoom, OnUpdateControlCommand)
+ON_UPDATE_COMMAND_UI(kZoomIn, OnUpdateControlCommand)
+// The measure tools, the loupe (32955) among them, then the reset and the part selection.
+ON_UPDATE_COMMAND_UI_RANGE(kCmdToolText, kCmdToolRectangle, OnUpdateControlCommand)
+ON_UPDATE_COMMAND_UI(kCmdToolDistance, OnUpdateControlCommand)
+ON_UPDATE_COMMAND_UI(kCmdToolAngle, OnUpdateControlCommand)
+ON_UPDATE_COMMAND_UI_RANGE(kCmdToolCobbAngle, kCmdToolSelectPart, OnUpdateControlCommand)
+// Flips, turns, invert and rulers.
+ON_UPDATE_COMMAND_UI_RANGE(kFlipVertical, kRulers, OnUpdateControlCommand)
 ON_COMMAND(kExamList, OnExamList)
 ON_COMMAND(kPatientStudyLists, OnPatientStudyLists)
 ON_COMMAND(kStudyRootList, OnStudyRootList)
@@ -384,10 +396,12 @@ void CMainFrame::SetUpBarImages() {
     const int offsets4[10] = {4, 4, 4, 4, 4, 4, 4, 4, 4, 4};
     const int offsets0[13] = {};
     m_wndGridBar.SetBackground(kBarBackground, 38, 28, 8);
-    m_wndGridBar.SetImageLists(251, 251, 251, 251, 251);
+    // The greyed pictures stand where the rows had their normal ones: a button is greyed while its command
+    // cannot be used.
+    m_wndGridBar.SetImageLists(251, kGridDisabledPicture, 251, 251, 251);
     m_wndGridBar.SetButtonOffsets(offsets4, 8);
     m_wndNavigationBar.SetBackground(kBarBackground, 38, 28, 10);
-    m_wndNavigationBar.SetImageLists(246, 246, 247, 248, 247);
+    m_wndNavigationBar.SetImageLists(246, kNavigationDisabledPicture, 247, 248, 247);
     m_wndNavigationBar.SetButtonOffsets(offsets4, 10);
     const BarPictureIds m = MeasuresBarPictures(gUiLanguage);
     m_wndMeasuresBar.SetBackground(kBarBackground, 55, 50, 13);
@@ -1063,6 +1077,10 @@ void CMainFrame::OnConfigMeasures() {
 
 void CMainFrame::OnUpdateLaterCommand(CCmdUI* pCmdUI) {
     pCmdUI->Enable(FALSE);
+}
+
+void CMainFrame::OnUpdateControlCommand(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(frame_commands::IsCommandAvailable(pCmdUI->m_nID) ? TRUE : FALSE);
 }
 
 void CMainFrame::OnConfigCine() {

@@ -161,6 +161,7 @@ protected:
     afx_msg void OnConfigDisplay();
     afx_msg void OnPrintPage();
     afx_msg void OnUpdateLaterCommand(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateControlCommand(CCmdUI* pCmdUI);
     afx_msg void OnExamList();
     afx_msg void OnPatientStudyLists();
     afx_msg void OnStudyRootList();

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/mfc/CClientDC.h"
+#include "platform/mfc/CFont.h"
 #include "platform/ui/sysinfo.h"
 #include "viewer/shell/ViewerSettingsValues.h"
 
@@ -46,6 +48,7 @@ BOOL ConfigDlg::OnInitDialog() {
     CSkinDialog::OnInitDialog();
     BuildBrush();
     SetLanguageTexts(kTexts);
+    WidenForCaption();
     m_speed.SetScrollRange(kCineSpeedMin, kCineSpeedMax);
     m_speed.SetScrollPos(gCineSpeed.load());
     if (gCineDirection == 0)
@@ -53,6 +56,49 @@ BOOL ConfigDlg::OnInitDialog() {
     else if (gCineDirection == 1)
         CheckRadioButton(IDC_CINE_UP, IDC_CINE_DOWN, IDC_CINE_DOWN);
     return TRUE;
+}
+
+void ConfigDlg::WidenForCaption() {
+    // The window manager writes the caption in its own title font, larger than the dialog's, beside its
+    // buttons: a window as narrow as its controls cuts the caption. The window grows to the caption measured
+    // in a bold font a third larger than the dialog's, with room for three buttons, and the controls that
+    // span the window grow with it.
+    CFont* font = GetFont();
+    LOGFONT lf{};
+    if (!font || !font->GetLogFont(&lf))
+        return;
+    lf.lfHeight = lf.lfHeight * 4 / 3;
+    lf.lfWeight = FW_BOLD;
+    CFont title;
+    if (!title.CreateFontIndirect(&lf))
+        return;
+    CString caption;
+    GetWindowText(caption);
+    CSize extent;
+    {
+        CClientDC dc(this);
+        CFont* old = dc.SelectObject(&title);
+        extent = dc.GetTextExtent(caption, caption.GetLength());
+        dc.SelectObject(old);
+    }
+    const int needed = extent.cx + 3 * ::GetSystemMetrics(SM_CXSIZE) + 4 * ::GetSystemMetrics(SM_CXFRAME);
+    CRect client;
+    GetClientRect(&client);
+    const int grow = needed - client.Width();
+    if (grow <= 0)
+        return;
+    constexpr int kSpanMargin = 12; // a control ending this close to the right edge spans the window
+    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        RECT r{};
+        ::GetWindowRect(child, &r);
+        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+        if (client.right - r.right <= kSpanMargin)
+            ::SetWindowPos(child, nullptr, 0, 0, r.right - r.left + grow, r.bottom - r.top,
+                           SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    CRect window;
+    GetWindowRect(&window);
+    SetWindowPos(nullptr, 0, 0, window.Width() + grow, window.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void ConfigDlg::OnShowWindow(BOOL bShow, UINT nStatus) {

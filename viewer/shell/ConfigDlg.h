@@ -25,6 +25,8 @@ protected:
     BOOL OnInitDialog() override;
     void OnOK() override;
     afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
+    // Widens the window until the window manager's caption fits.
+    void WidenForCaption();
     afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     afx_msg void OnAscending();
     afx_msg void OnDescending();

@@ -137,6 +137,31 @@ TEST_F(UiListView, ItemsKeepTheirTextsDataAndColumns) {
     EXPECT_EQ(Take(), (std::vector<Note>{{LVN_INSERTITEM, 3}, {LVN_DELETEITEM, 0}}));
 }
 
+TEST_F(UiListView, StringWidthsAndAutomaticColumnWidths) {
+    // LVM_GETSTRINGWIDTH: the text's width in the list's font, growing with the text, 0 for none.
+    const int one = m_list.GetStringWidth("W");
+    EXPECT_GT(one, 0);
+    EXPECT_GT(m_list.GetStringWidth("WWWW"), 3 * one);
+    EXPECT_EQ(m_list.GetStringWidth(""), 0);
+    EXPECT_EQ(::SendMessageA(m_list.m_hWnd, LVM_GETSTRINGWIDTHA, 0, 0), 0);
+
+    // LVSCW_AUTOSIZE: the widest item, between its margins; LVSCW_AUTOSIZE_USEHEADER: the caption too.
+    m_list.SetItemText(1, 1, "1234567890123");
+    EXPECT_TRUE(m_list.SetColumnWidth(1, LVSCW_AUTOSIZE));
+    const int items = m_list.GetColumnWidth(1);
+    EXPECT_GT(items, m_list.GetStringWidth("1234567890123"));
+    EXPECT_LT(items, m_list.GetStringWidth("1234567890123") + 20);
+    LVCOLUMNA caption{};
+    caption.mask = LVCF_TEXT;
+    caption.pszText = const_cast<LPSTR>("A caption far wider than every item");
+    ASSERT_TRUE(m_list.SetColumn(1, &caption));
+    EXPECT_TRUE(m_list.SetColumnWidth(1, LVSCW_AUTOSIZE));
+    EXPECT_EQ(m_list.GetColumnWidth(1), items);
+    EXPECT_TRUE(m_list.SetColumnWidth(1, LVSCW_AUTOSIZE_USEHEADER));
+    EXPECT_GT(m_list.GetColumnWidth(1), m_list.GetStringWidth("A caption far wider than every item"));
+    EXPECT_FALSE(m_list.SetColumnWidth(7, LVSCW_AUTOSIZE));
+}
+
 TEST_F(UiListView, StatesChangeWithNotificationsAndOneFocusedItem) {
     EXPECT_TRUE(m_list.SetItemState(1, kSelFocus, kSelFocus));
     EXPECT_TRUE(m_list.SetItemState(2, kSelFocus, kSelFocus)); // single selection: item 1 lets go first

@@ -1,0 +1,503 @@
+// The whole viewer in each of its languages, as a person meets it: the list layout, the viewer layout on the
+// CT, the tool rows (their pictures, tooltips and greyed buttons) and the settings dialogs. Every text on
+// the screen is the language's wherever the language table or the design gives one, the lists' columns
+// are wide enough for their texts, and each screen is kept as a PNG in the build's artifact folder. One
+// suite per language: each starts the viewer once, and ctest runs each suite in a process of its own.
+#include "tests/e2e/WholeViewer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dicomlib/DcmData.h"
+#include "platform/gdi/fonts.h"
+#include "platform/gdi/gdi_handles.h"
+#include "platform/ui/listview.h"
+#include "platform/ui/sysinfo.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/toolbar.h"
+#include "platform/ui/treeview.h"
+#include "tests/support/BuildPath.h"
+#include "tests/support/dialog_test_support.h"
+#include "tests/support/ui_test_support.h"
+#include "viewer/frame/CMainFrame.h"
+#include "viewer/frame/CommandAvailability.h"
+#include "viewer/shell/CImageToolBar.h"
+#include "viewer/shell/CSettings.h"
+#include "viewer/shell/SettingsDialogResources.h"
+#include "viewer/view/CDicomView.h"
+
+namespace wholeviewer {
+namespace {
+
+using namespace frame_ids;
+
+// A language file's texts by key.
+std::map<std::string, std::string> ReadLanguageFile(const std::string& path) {
+    std::map<std::string, std::string> texts;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const std::size_t hash = line.find('#');
+        if (hash != std::string::npos && hash > 0)
+            texts[line.substr(0, hash)] = line.substr(hash + 1);
+    }
+    return texts;
+}
+
+// A text as a person reads it: no mnemonic ampersand, no blanks at the ends.
+std::string Plain(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.back()))
+        text.pop_back();
+    while (!text.empty() && blank(text.front()))
+        text.erase(text.begin());
+    return text;
+}
+
+// The French texts of the screens that English and Spanish say otherwise (the dialogs' resources and the
+// captions of the lists that follow the language), as the design gives them.
+const char* const kFrenchScreenTexts[] = {
+    "Configuration de la d\xE9pendence",
+    "Appliquer les effets sur toutes les images de la m\xEAme s\xE9rie",
+    "Oui",
+    "Annuler",
+    "Configuration des Annotations",
+    "Annotations \xE0 afficher",
+    "Espacement",
+    "Constructeur",
+    "Num\xE9ro de la s\xE9rie",
+    "Num\xE9ro de l'image",
+    "Description du study",
+    "Nom du patient",
+    "Date de l'image",
+    "Temps de l'image",
+    "Toutes",
+    "Aucune",
+    "Choix d'application",
+    "Sur toutes les images",
+    "Uniquement sur la premi\xE8re image",
+    "Configuration de l'affichage",
+    "Choisir le mode d'affichage a appliqu\xE9",
+    "Affichage sans qualit\xE9  (rapide)",
+    "Affichage avec qualit\xE9 (moin rapide)",
+    "Affichage automatique (recommand\xE9)",
+    "Configuration du mode cin\xE9ma",
+    "Sens du d\xE9"
+    "filement des Images",
+    "Ascendant",
+    "Descendant",
+    "Vitesse du d\xE9"
+    "filement des images",
+    "Nom patient",
+    "ID patient",
+    "Nom m\xE9"
+    "decin",
+    "Nombre de s\xE9ries",
+    "Sexe",
+    "Date naissance",
+    "Modalit\xE9",
+    "N\xB0 de la s\xE9rie",
+    "Nombre d'images",
+};
+
+struct Language {
+    const char* code;      // in Language.lang
+    const char* file;      // its language file
+    const char* name;      // of the screenshots
+    const char* maleSexId; // the overlay's sex and ID of the CT's patient (a man)
+};
+
+const Language kEnglish{"ENG", "EngLang.lang", "english", "M GALD0001"};
+const Language kSpanish{"ESP", "EspLang.lang", "spanish", "V GALD0001"};
+const Language kFrench{"FR", "FrLang.lang", "french", "H GALD0001"};
+
+// What a screen shows: texts with where they were seen.
+struct SeenText {
+    std::string text;
+    std::string where;
+};
+
+bool Visible(HWND hwnd) {
+    RECT r{};
+    return ::IsWindowVisible(hwnd) && ::GetWindowRect(hwnd, &r) && r.right > r.left && r.bottom > r.top;
+}
+
+std::string ClassOf(HWND hwnd) {
+    char name[64] = {};
+    ::GetClassNameA(hwnd, name, sizeof name);
+    return name;
+}
+
+void CollectMenu(HMENU menu, const std::string& where, std::vector<SeenText>& seen) {
+    for (int i = 0; menu && i < ::GetMenuItemCount(menu); ++i) {
+        char text[256] = {};
+        ::GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+        if (*text)
+            seen.push_back({text, where + " menu"});
+        CollectMenu(::GetSubMenu(menu, i), where, seen);
+    }
+}
+
+void CollectTree(HWND tree, HTREEITEM item, std::vector<SeenText>& seen) {
+    for (; item; item = reinterpret_cast<HTREEITEM>(
+                     ::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
+        char text[260] = {};
+        TVITEMA tv{};
+        tv.mask = TVIF_TEXT;
+        tv.hItem = item;
+        tv.pszText = text;
+        tv.cchTextMax = sizeof text;
+        if (::SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv)))
+            seen.push_back({text, "tree item"});
+        CollectTree(tree,
+                    reinterpret_cast<HTREEITEM>(
+                        ::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item))),
+                    seen);
+    }
+}
+
+// Every text the visible windows under the window show: window texts, the lists' column captions, the
+// tree's labels.
+void CollectWindow(HWND hwnd, std::vector<SeenText>& seen) {
+    if (!Visible(hwnd))
+        return;
+    const std::string kind = ClassOf(hwnd);
+    char text[512] = {};
+    ::GetWindowTextA(hwnd, text, sizeof text);
+    if (*text && kind != "ScrollBar")
+        seen.push_back({text, kind + " window"});
+    if (kind == "SysListView32") {
+        for (int column = 0;; ++column) {
+            char caption[128] = {};
+            LVCOLUMNA info{};
+            info.mask = LVCF_TEXT | LVCF_WIDTH;
+            info.pszText = caption;
+            info.cchTextMax = sizeof caption;
+            if (!::SendMessageA(hwnd, LVM_GETCOLUMNA, static_cast<WPARAM>(column),
+                                reinterpret_cast<LPARAM>(&info)))
+                break;
+            if (info.cx > 0)
+                seen.push_back({caption, "list caption"});
+        }
+    }
+    if (kind == "SysTreeView32")
+        CollectTree(hwnd, reinterpret_cast<HTREEITEM>(::SendMessageA(hwnd, TVM_GETNEXTITEM, TVGN_ROOT, 0)),
+                    seen);
+    for (HWND child = ::GetWindow(hwnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        CollectWindow(child, seen);
+}
+
+std::string Tooltip(CImageToolBar& bar, UINT command) {
+    TOOLTIPTEXTA tip{};
+    tip.hdr.hwndFrom = bar.GetSafeHwnd();
+    tip.hdr.idFrom = command;
+    tip.hdr.code = TTN_NEEDTEXTA;
+    bar.SendMessage(WM_NOTIFY, command, reinterpret_cast<LPARAM>(&tip));
+    return tip.lpszText ? tip.lpszText : "";
+}
+
+class LanguageSuite : public ViewerSuite {
+protected:
+    static void StartIn(const Language& language) {
+        s_language = &language;
+        StartOptions options;
+        options.programFolder = std::string(GALDRIC_DISC_DIR) + "/PELLIX";
+        options.language = language.code;
+        s_started = StartViewer(options);
+        const std::string folder = options.programFolder + "/";
+        s_own = ReadLanguageFile(folder + language.file);
+        // The French texts the language says otherwise, from the language files and the screens' texts.
+        s_foreign.clear();
+        for (const auto& [key, text] : ReadLanguageFile(folder + "FrLang.lang")) {
+            const auto own = s_own.find(key);
+            if (own != s_own.end() && Plain(own->second) != Plain(text) && Plain(text).size() > 2)
+                s_foreign.insert(Plain(text));
+        }
+        if (&language != &kFrench)
+            for (const char* text : kFrenchScreenTexts)
+                s_foreign.insert(Plain(text));
+    }
+
+    void SetUp() override { ASSERT_TRUE(s_started) << s_started.message(); }
+
+    static std::string Shot(const std::string& what) {
+        return std::string("language_") + s_language->name + "_" + what;
+    }
+
+    // The texts of another language among those seen, one per line.
+    static std::string ForeignTexts(const std::vector<SeenText>& seen) {
+        std::string found;
+        for (const SeenText& s : seen)
+            if (s_foreign.count(Plain(s.text)))
+                found += "\n  \"" + s.text + "\" (" + s.where + ")";
+        return found;
+    }
+
+    // The visible lists' columns too narrow for their captions or their cells.
+    static std::string CutTexts(HWND hwnd) {
+        std::string cut;
+        if (!Visible(hwnd))
+            return cut;
+        if (ClassOf(hwnd) == "SysListView32") {
+            const auto width = [hwnd](const char* text) {
+                return static_cast<int>(
+                    ::SendMessageA(hwnd, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(text)));
+            };
+            const int rows = static_cast<int>(::SendMessageA(hwnd, LVM_GETITEMCOUNT, 0, 0));
+            for (int column = 0;; ++column) {
+                char caption[128] = {};
+                LVCOLUMNA info{};
+                info.mask = LVCF_TEXT | LVCF_WIDTH;
+                info.pszText = caption;
+                info.cchTextMax = sizeof caption;
+                if (!::SendMessageA(hwnd, LVM_GETCOLUMNA, static_cast<WPARAM>(column),
+                                    reinterpret_cast<LPARAM>(&info)))
+                    break;
+                if (info.cx <= 0)
+                    continue;
+                // The caption between the header's margins and beside its sort arrow; a cell's text between
+                // its margins.
+                if (width(caption) + 12 > info.cx)
+                    cut += "\n  caption \"" + std::string(caption) + "\" in " + std::to_string(info.cx) +
+                           " pixels";
+                for (int row = 0; row < rows; ++row) {
+                    char cell[260] = {};
+                    LVITEMA item{};
+                    item.iSubItem = column;
+                    item.pszText = cell;
+                    item.cchTextMax = sizeof cell;
+                    ::SendMessageA(hwnd, LVM_GETITEMTEXTA, static_cast<WPARAM>(row),
+                                   reinterpret_cast<LPARAM>(&item));
+                    if (width(cell) + 6 > info.cx)
+                        cut += "\n  cell \"" + std::string(cell) + "\" under \"" + caption + "\" in " +
+                               std::to_string(info.cx) + " pixels";
+                }
+            }
+        }
+        for (HWND child = ::GetWindow(hwnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+            cut += CutTexts(child);
+        return cut;
+    }
+
+    // A modal settings dialog opened by its menu command: its screenshot, its texts checked, then cancelled.
+    static void CheckDialog(UINT command, const std::string& name) {
+        std::vector<SeenText> seen;
+        bool opened = false;
+        uitest::RunModal([&] { return static_cast<INT_PTR>(Frame()->SendMessage(WM_COMMAND, command, 0)); },
+                         {[&](HWND dialog) {
+                             opened = true;
+                             uitest::GrabToPng(dialog, Shot("dialog_" + name));
+                             CollectWindow(dialog, seen);
+                             ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+                         }});
+        EXPECT_TRUE(opened) << name;
+        EXPECT_EQ(ForeignTexts(seen), "") << name;
+    }
+
+    static inline const Language* s_language = nullptr;
+    static inline ::testing::AssertionResult s_started = ::testing::AssertionFailure();
+    static inline std::map<std::string, std::string> s_own;
+    static inline std::set<std::string> s_foreign;
+
+    // Each language's checks, run in its suite.
+    void ListLayoutSpeaksTheLanguage() {
+        const HWND main = Frame()->GetSafeHwnd();
+        Pump();
+        uitest::GrabToPng(main, Shot("list_layout"));
+        std::vector<SeenText> seen;
+        CollectWindow(main, seen);
+        CollectMenu(::GetMenu(main), "main", seen);
+        EXPECT_EQ(ForeignTexts(seen), "");
+        EXPECT_EQ(CutTexts(main), "");
+    }
+
+    void ViewerLayoutSpeaksTheLanguageAndGreysWhatCannotBeDone() {
+        ASSERT_TRUE(OpenSeries(1, 1, 1));
+        ASSERT_TRUE(ChooseGrid(1));
+        const HWND main = Frame()->GetSafeHwnd();
+        Pump();
+        uitest::GrabToPng(main, Shot("viewer_layout"));
+        std::vector<SeenText> seen;
+        CollectWindow(main, seen);
+        CollectMenu(::GetMenu(main), "main", seen);
+        EXPECT_EQ(ForeignTexts(seen), "");
+        EXPECT_EQ(CutTexts(main), "");
+        // The overlay's sex letter, formatted where the image was read, is the language's.
+        ASSERT_NE(Viewport(0), nullptr);
+        ASSERT_NE(Viewport(0)->m_pDataset, nullptr);
+        EXPECT_STREQ(Viewport(0)->m_pDataset->m_annotationTexts.m_sexAndId, s_language->maleSexId);
+
+        // Every button's tooltip is the language's text of its key.
+        const struct {
+            CImageToolBar& bar;
+            UINT command;
+            const char* key;
+        } tips[] = {{Frame()->ZoomBar(), kZoomIn, "TipZandrel_imgToolBar_ZoomIn"},
+                    {Frame()->ZoomBar(), kInvert, "TipZandrel_imgToolBar_invers"},
+                    {Frame()->MeasuresBar(), kCmdToolDistance, "TipZandrel_MyToolBar_Line"},
+                    {Frame()->NavigationBar(), kAutoCine, "TipZandrel_CineAuto"},
+                    {Frame()->NavigationBar(), kNextImage, "TipZandrel_Tb_GoToNext"}};
+        for (const auto& tip : tips)
+            EXPECT_EQ(Tooltip(tip.bar, tip.command), s_own[tip.key]) << tip.key;
+
+        // A command the display control cannot carry out yet is greyed, and a click on it changes nothing;
+        // the others are enabled.
+        CImageToolBar* bars[] = {&Frame()->NavigationBar(), &Frame()->MeasuresBar(), &Frame()->ZoomBar()};
+        int greyed = 0;
+        for (CImageToolBar* bar : bars) {
+            CToolBarCtrl& ctrl = bar->GetToolBarCtrl();
+            for (int i = 0; i < ctrl.GetButtonCount(); ++i) {
+                TBBUTTON button{};
+                ctrl.GetButton(i, &button);
+                if (button.fsState & TBSTATE_HIDDEN)
+                    continue;
+                const UINT id = static_cast<UINT>(button.idCommand);
+                const bool available = frame_commands::IsCommandAvailable(id);
+                EXPECT_EQ(ctrl.IsButtonEnabled(static_cast<int>(id)) != 0, available) << "command " << id;
+                if (available)
+                    continue;
+                ++greyed;
+                ClickButton(*bar, id);
+                EXPECT_FALSE(ctrl.IsButtonChecked(static_cast<int>(id))) << "command " << id;
+            }
+        }
+        // A greyed button shows the row's greyed picture: grey ink, none of the row's dark blue.
+        if (!frame_commands::IsCommandAvailable(kZoomIn)) {
+            CImageToolBar& zoom = Frame()->ZoomBar();
+            RECT r{};
+            zoom.GetItemRect(zoom.CommandToIndex(kZoomIn), &r);
+            const std::vector<DWORD> pixels = uitest::GrabPixels(zoom.GetSafeHwnd(), r);
+            int grey = 0, blue = 0;
+            for (DWORD p : pixels) {
+                grey += GetRValue(p) > 120 && GetRValue(p) < 180 && GetRValue(p) == GetGValue(p) &&
+                        GetGValue(p) == GetBValue(p);
+                blue += GetBValue(p) > 90 && GetRValue(p) < 70;
+            }
+            EXPECT_GT(grey, 20);
+            EXPECT_EQ(blue, 0);
+        }
+        uitest::GrabToPng(Frame()->ZoomBar().GetSafeHwnd(), Shot("zoom_row"));
+        uitest::GrabToPng(Frame()->MeasuresBar().GetSafeHwnd(), Shot("measures_row"));
+        uitest::GrabToPng(Frame()->NavigationBar().GetSafeHwnd(), Shot("navigation_row"));
+        std::printf("%d tool row commands greyed until the display control carries them out\n", greyed);
+    }
+
+    void DialogsSpeakTheLanguage() {
+        ASSERT_TRUE(OpenSeries(1, 1, 1));
+        CheckDialog(kConfigMultiMode, "multi_mode");
+        CheckDialog(kConfigAnnotLevel, "annotation_level");
+        CheckDialog(kConfigDisplay, "display");
+        // The display mode has no effect on the viewports yet, but the dialog says nothing of the kind: the
+        // choice is kept in the settings for when it does.
+        uitest::RunModal([&] { return static_cast<INT_PTR>(Frame()->SendMessage(WM_COMMAND, kConfigDisplay, 0)); },
+                         {[](HWND dialog) { uitest::ClickDlgItem(dialog, IDC_DISPLAY_FAST); },
+                          [](HWND dialog) { uitest::ClickDlgItem(dialog, IDOK); }});
+        ASSERT_NE(gSettings, nullptr);
+        EXPECT_EQ(gSettings->GetInt("Display Settings", "Display Settings value"), 0);
+
+        // The cine settings window, modeless: shown by its menu command, whole (its title and its bottom).
+        Frame()->SendMessage(WM_COMMAND, kConfigCine, 0);
+        Pump();
+        ASSERT_TRUE(gCineDialog && ::IsWindowVisible(gCineDialog->GetSafeHwnd()));
+        const HWND cine = gCineDialog->GetSafeHwnd();
+        uitest::GrabToPng(cine, Shot("dialog_cine"));
+        std::vector<SeenText> seen;
+        CollectWindow(cine, seen);
+        EXPECT_EQ(ForeignTexts(seen), "");
+        RECT client{};
+        ::GetClientRect(cine, &client);
+        for (HWND child = ::GetWindow(cine, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+            if (!::IsWindowVisible(child))
+                continue;
+            RECT r{};
+            ::GetWindowRect(child, &r);
+            ::MapWindowPoints(nullptr, cine, reinterpret_cast<POINT*>(&r), 2);
+            EXPECT_LE(r.bottom, client.bottom) << ClassOf(child) << " below the window's bottom";
+            EXPECT_LE(r.right, client.right) << ClassOf(child) << " beyond the window's right edge";
+        }
+        // The caption fits beside the window manager's buttons in a title font a third larger than the
+        // dialog's and bold, as window managers draw their titles.
+        char title[128] = {};
+        ::GetWindowTextA(cine, title, sizeof title);
+        LOGFONTA lf{};
+        ASSERT_TRUE(::GetObjectA(reinterpret_cast<HGDIOBJ>(::SendMessageA(cine, WM_GETFONT, 0, 0)), sizeof lf, &lf));
+        lf.lfHeight = lf.lfHeight * 4 / 3;
+        lf.lfWeight = FW_BOLD;
+        HFONT titleFont = ::CreateFontIndirectA(&lf);
+        HDC dc = ::GetDC(cine);
+        HGDIOBJ old = ::SelectObject(dc, titleFont);
+        SIZE extent{};
+        ::GetTextExtentPoint32A(dc, title, static_cast<int>(std::strlen(title)), &extent);
+        ::SelectObject(dc, old);
+        ::ReleaseDC(cine, dc);
+        ::DeleteObject(titleFont);
+        RECT window{};
+        ::GetWindowRect(cine, &window);
+        EXPECT_LE(extent.cx + 3 * ::GetSystemMetrics(SM_CXSIZE), window.right - window.left)
+            << "the title \"" << title << "\"";
+        gCineDialog->CloseIfOpen();
+        Pump();
+    }
+};
+
+class WholeViewerEnglish : public LanguageSuite {
+protected:
+    static void SetUpTestSuite() { StartIn(kEnglish); }
+    static void TearDownTestSuite() { StopViewer(); }
+};
+
+class WholeViewerSpanish : public LanguageSuite {
+protected:
+    static void SetUpTestSuite() { StartIn(kSpanish); }
+    static void TearDownTestSuite() { StopViewer(); }
+};
+
+// French, the resources' own language: the texts fit there too (the longest captions and titles).
+class WholeViewerFrench : public LanguageSuite {
+protected:
+    static void SetUpTestSuite() { StartIn(kFrench); }
+    static void TearDownTestSuite() { StopViewer(); }
+};
+
+TEST_F(WholeViewerEnglish, ListLayoutSpeaksEnglish) {
+    ListLayoutSpeaksTheLanguage();
+}
+TEST_F(WholeViewerEnglish, ViewerLayoutSpeaksEnglishAndGreysWhatCannotBeDone) {
+    ViewerLayoutSpeaksTheLanguageAndGreysWhatCannotBeDone();
+}
+TEST_F(WholeViewerEnglish, DialogsSpeakEnglish) {
+    DialogsSpeakTheLanguage();
+}
+
+TEST_F(WholeViewerSpanish, ListLayoutSpeaksSpanish) {
+    ListLayoutSpeaksTheLanguage();
+}
+TEST_F(WholeViewerSpanish, ViewerLayoutSpeaksSpanishAndGreysWhatCannotBeDone) {
+    ViewerLayoutSpeaksTheLanguageAndGreysWhatCannotBeDone();
+}
+TEST_F(WholeViewerSpanish, DialogsSpeakSpanish) {
+    DialogsSpeakTheLanguage();
+}
+
+TEST_F(WholeViewerFrench, ListLayoutFits) {
+    ListLayoutSpeaksTheLanguage();
+}
+TEST_F(WholeViewerFrench, ViewerLayoutFitsAndGreysWhatCannotBeDone) {
+    ViewerLayoutSpeaksTheLanguageAndGreysWhatCannotBeDone();
+}
+TEST_F(WholeViewerFrench, DialogsFit) {
+    DialogsSpeakTheLanguage();
+}
+
+} // namespace
+} // namespace wholeviewer
+
