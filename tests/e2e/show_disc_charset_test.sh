@@ -42,7 +42,7 @@ for spec in 'A1|ISO_IR 192|M\303\234LLER^ANNA' 'A2|ISO_IR 100|M\334LLER^OTTO' 'A
         echo "(0028,0101) US 8"
         echo "(0028,0102) US 7"
         echo "(0028,0103) US 0"
-        echo '(7fe0,0010) OB 00\01\02\03'
+        printf '%s\n' '(7fe0,0010) OB 00\01\02\03'
     } >"$work/$id.dump"
     dump2dcm -q +te "$work/$id.dump" "$work/D/$id" || { echo "FAIL: dump2dcm $id"; exit 1; }
 done
