@@ -254,4 +254,25 @@ inline std::string DirectoryFile(const Syntax& syntax, const std::vector<DirNode
     return file + w.SequenceEnd();
 }
 
+// The seeds of the mutation test and the fuzz target: the tree in the kit's three forms, and a directory
+// with offsets in every syntax, out of file order, without offsets and without patient records.
+inline std::vector<std::string> SeedFiles() {
+    std::vector<std::string> seeds = TreeFiles();
+    for (const Syntax* syntax : {&kExplicitLittle, &kImplicitLittle, &kExplicitBig}) {
+        const SyntaxWriter w(*syntax);
+        const std::vector<DirNode> tree = {
+            {w.Patient("DOE^JOHN", "1", "ISO_IR 192"),
+             {{w.Study("1.1"), {{w.Series("1.1.1"), {{w.Image("D\\A\\IM1", "1.1.1.1"), {}}}}}},
+              {w.Study("1.3"), {{w.Series("1.3.1"), {{w.Image("D\\C\\IM1", "1.3.1.1"), {}}}}}}}},
+            {w.Patient("ROE^RICHARD", "2"), {{w.Study("1.2"), {{w.Series("1.2.1"), {}}}}}},
+            {w.Study("1.4"), {{w.Series("1.4.1"), {{w.Image("D\\D\\IM1", "1.4.1.1"), {}}}}}}};
+        seeds.push_back(DirectoryFile(*syntax, tree));
+        if (syntax == &kExplicitLittle) {
+            seeds.push_back(DirectoryFile(*syntax, tree, true, {0, 1, 2, 3, 7, 8, 9, 10, 11, 12, 4, 5, 6}));
+            seeds.push_back(DirectoryFile(*syntax, tree, false));
+        }
+    }
+    return seeds;
+}
+
 } // namespace dirbytes
