@@ -209,17 +209,22 @@ TEST(DicomDir, NotDicomOrMissing) {
 
 TEST(DicomDir, MalformedFilesEndTheWalkKeepingWhatWasRead) {
     const std::string good = File(SmallTree(true));
-    std::string lyingItem = File(Item(Patient("P", "1"), true));
-    lyingItem += std::string("\xFE\xFF\x00\xE0\xF0\xFF\xFF\x7F", 8) + Study("1"); // item longer than the file
-    std::string lyingValue = File(Item(Patient("P", "1"), true));
-    lyingValue += std::string("\x10\x00\x10\x00PN\xFF\xFF", 8) + "short";
-    std::string hugeLong = File(Item(Patient("P", "1"), true));
-    hugeLong += std::string("\x09\x00\x10\x00OB\x00\x00\xF0\xFF\xFF\xFF", 12);
+    // A record sequence that the file ends inside of, after a whole patient record.
+    auto open = [](const std::string& rest) {
+        const std::string file = File(Item(Patient("P", "1"), true));
+        return file.substr(0, file.size() - 8) + rest; // no sequence delimiter
+    };
+    const std::string undefinedItem("\xFE\xFF\x00\xE0\xFF\xFF\xFF\xFF", 8);
+    const std::string lyingItem = open(std::string("\xFE\xFF\x00\xE0\xF0\xFF\xFF\x7F", 8) + Study("1"));
+    const std::string lyingValue =
+        open(undefinedItem + std::string("\x10\x00\x10\x00PN\xFF\xFF", 8) + "short");
+    const std::string hugeLong =
+        open(undefinedItem + std::string("\x09\x00\x10\x00OB\x00\x00\xF0\xFF\xFF\xFF", 12));
     std::string nesting;
     for (int i = 0; i < 10000; ++i)
         nesting +=
             std::string("\x09\x00\x10\x00SQ\x00\x00\xFF\xFF\xFF\xFF\xFE\xFF\x00\xE0\xFF\xFF\xFF\xFF", 20);
-    const std::string deep = File(Item(Patient("P", "1"), true)) + nesting;
+    const std::string deep = open(undefinedItem + nesting);
     // What could be read stays, and the person is told that the rest could not (a file that ends inside
     // its file meta group holds no directory: the start-up says so).
     const struct {

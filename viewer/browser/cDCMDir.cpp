@@ -474,12 +474,11 @@ bool cDCMDir::ReadRecords(ByteSource& in, ReadContext& context, const std::strin
         }
         const DicomTag tag{e->m_group, e->m_element};
         if (tag == tags::kDirectoryRecordSequence) {
+            // Nothing after the records names any of them: padding or junk there changes nothing.
             sequenceFound = true;
             ReadRecordSequence(in, context, *e, reading);
             top.DeleteElt(tag);
-            if (m_incomplete)
-                break;
-            continue;
+            break;
         }
         if (!top.ReadSubElt(in, context, e)) {
             Log("an element of the file-set cannot be read");
@@ -531,7 +530,6 @@ void cDCMDir::ReadRecordSequence(ByteSource& in, ReadContext& context, IOD& sequ
             return;
         }
         if (item->m_element == itemtag::kSequenceDelimiter) {
-            item->FreeContents();
             if (undefined)
                 return;
             continue;
@@ -546,7 +544,6 @@ void cDCMDir::ReadRecordSequence(ByteSource& in, ReadContext& context, IOD& sequ
             m_incomplete = true;
         }
         TakeRecord(*item, offset, context, reading);
-        item->FreeContents();
     }
 }
 
