@@ -301,18 +301,23 @@ private:
     }
 
     static bool IsPlain(std::string_view id) {
-        if (id.empty() || id[0] == '\\' || id[0] == '/' || id.find(':') != std::string_view::npos)
+        if (id.empty() || id[0] == '\\' || id[0] == '/')
             return false;
-        for (std::size_t start = 0; start <= id.size();) {
-            std::size_t stop = id.find_first_of("\\/", start);
-            if (stop == std::string_view::npos)
-                stop = id.size();
-            const std::string_view part = id.substr(start, stop - start);
-            if (part.empty() || part == "." || part == "..")
+        // One pass: no drive, no empty component, none that is "." or "..".
+        std::size_t length = 0, dots = 0;
+        for (const char c : id) {
+            if (c == '\\' || c == '/') {
+                if (length == 0 || length == dots)
+                    return false;
+                length = dots = 0;
+            } else if (c == ':') {
                 return false;
-            start = stop + 1;
+            } else {
+                ++length;
+                dots += c == '.';
+            }
         }
-        return true;
+        return length != 0 && length != dots;
     }
 
     bool Within(const std::string& final) const {
@@ -577,7 +582,7 @@ void cDCMDir::TakeRecord(const IOD& item, uint64_t offset, const ReadContext& co
     std::unique_ptr<DirImageRecord> im(kind == kImage ? new DirImageRecord : nullptr);
     DirRecordCommon common;
     bool hasFileId = false;
-    std::string fileId, refClass, refInstance, refSyntax, characterSet = reading.characterSet;
+    std::string_view characterSet = reading.characterSet;
     for (const auto& [e, r] : kept) {
         if (r->level != kItem && r->level != kind)
             continue;
@@ -601,16 +606,20 @@ void cDCMDir::TakeRecord(const IOD& item, uint64_t offset, const ReadContext& co
             break;
         case Field::FileId:
             hasFileId = true;
-            Store(fileId, text, kFileIdChars);
+            if (im)
+                Store(im->referencedFileId, text, kFileIdChars);
             break;
         case Field::RefClass:
-            Store(refClass, text, kUidChars);
+            if (im)
+                Store(im->referencedSopClassInFile, text, kUidChars);
             break;
         case Field::RefInstance:
-            Store(refInstance, text, kUidChars);
+            if (im)
+                Store(im->referencedSopInstanceInFile, text, kUidChars);
             break;
         case Field::RefSyntax:
-            Store(refSyntax, text, kTransferChars);
+            if (im)
+                Store(im->referencedTransferSyntaxInFile, text, kTransferChars);
             break;
         case Field::CharacterSet:
             characterSet = text;
@@ -744,16 +753,16 @@ void cDCMDir::TakeRecord(const IOD& item, uint64_t offset, const ReadContext& co
         }
     } else if (kind == kImage) {
         static_cast<DirRecordCommon&>(*im) = common;
-        if (hasFileId) {
-            im->referencedFileId = fileId;
-            im->referencedSopClassInFile = refClass;
-            im->referencedSopInstanceInFile = refInstance;
-            im->referencedTransferSyntaxInFile = refSyntax;
+        // The referenced UIDs count only beside a referenced file.
+        if (!hasFileId) {
+            im->referencedSopClassInFile.clear();
+            im->referencedSopInstanceInFile.clear();
+            im->referencedTransferSyntaxInFile.clear();
         }
         const bool keep = !im->sopInstanceUid.empty() || !im->sopClassUid.empty() ||
                           !im->referencedSopInstanceInFile.empty() || !im->referencedSopClassInFile.empty();
         // The file is opened without the blank that pads the ID: so it is checked.
-        std::string_view path = fileId;
+        std::string_view path = im->referencedFileId;
         while (!path.empty() && path.back() == ' ')
             path.remove_suffix(1);
         if (keep && hasFileId && !reading.disc.Inside(path)) {
