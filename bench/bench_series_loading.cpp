@@ -105,7 +105,8 @@ struct Road {
             for (const DirStudyRecord* s = p->firstStudy; s; s = s->next)
                 for (const DirSeriesRecord* e = s->firstSeries; e; e = e->next)
                     if (browser::CountImages(*e) == 30) {
-                        tree->SetKeys(p->name, s->studyInstanceUid, e->seriesNumber, e->seriesInstanceUid);
+                        tree->SetKeys(p->name, p->patientId, s->studyInstanceUid, e->seriesNumber,
+                                      e->seriesInstanceUid);
                         tree->LoadByKeys(0, 1); // the patient's tree: its CT and the other series
                     }
         uitest::PumpPending();

@@ -18,11 +18,37 @@
 #include "pixels/DicomDateTimeText.h"
 #include "pixels/ModuleLanguage.h"
 #include "pixels/WindowKernels.h"
+#include "platform/win32/codepage.h"
 
 namespace {
 
 std::string_view TextOf(const DcmData& d, DicomTag tag) {
     return numtext::ElementText(d.FindElt(tag));
+}
+
+// Whether the dataset's texts are in UTF-8 (Specific Character Set ISO_IR 192, among its values).
+bool DeclaresUtf8(const DcmData& d) {
+    std::string_view sets = TextOf(d, tags::kSpecificCharacterSet);
+    while (!sets.empty()) {
+        const std::size_t stop = sets.find('\\');
+        std::string_view one = sets.substr(0, stop);
+        while (!one.empty() && one.front() == ' ')
+            one.remove_prefix(1);
+        while (!one.empty() && (one.back() == ' ' || one.back() == '\0'))
+            one.remove_suffix(1);
+        if (one == "ISO_IR 192")
+            return true;
+        if (stop == std::string_view::npos)
+            break;
+        sets.remove_prefix(stop + 1);
+    }
+    return false;
+}
+
+// A name or free text as the system's narrow strings hold it: UTF-8 becomes Windows-1252 (what it cannot
+// hold shows '?'); Latin-1 and undeclared texts are shown as their bytes are.
+std::string Shown(std::string_view text, bool utf8) {
+    return utf8 ? Utf8ToCp1252(text) : std::string(text);
 }
 
 bool Has(std::string_view text, std::string_view part) {
@@ -107,9 +133,10 @@ bool DcmData::BuildAnnotationTexts() try {
     std::memcpy(b.m_frameLine, frameLine, sizeof frameLine);
     m_labelLeft[0] = m_labelRight[0] = m_labelTop[0] = m_labelBottom[0] = '\0';
 
+    const bool utf8 = DeclaresUtf8(*this);
     Put(b.m_productLine, "Tarvino");
-    Put(b.m_manufacturer, TextOf(*this, tags::kManufacturer));
-    Put(b.m_model, TextOf(*this, tags::kManufacturerModelName));
+    Put(b.m_manufacturer, Shown(TextOf(*this, tags::kManufacturer), utf8));
+    Put(b.m_model, Shown(TextOf(*this, tags::kManufacturerModelName), utf8));
 
     std::string instance = Bounded(TextOf(*this, tags::kInstanceNumber), 64);
     const std::string series = Bounded(TextOf(*this, tags::kSeriesNumber), 64);
@@ -148,13 +175,13 @@ bool DcmData::BuildAnnotationTexts() try {
         ContainsNoCase(m_headerPath, sizeof m_headerPath, ".std"))
         Put(b.m_reducedFileAlert, LanguageText("MsgDcmData_Alerte_Taille_Img_STD"));
 
-    Put(b.m_studyDescription, TextOf(*this, tags::kStudyDescription));
+    Put(b.m_studyDescription, Shown(TextOf(*this, tags::kStudyDescription), utf8));
     if (const IOD* thickness = FindElt(tags::kSliceThickness))
         PutFormat(b.m_sliceThicknessLine, "ST: %.1fmm", Number(numtext::ElementText(thickness)));
     if (const IOD* location = FindElt(tags::kSliceLocation))
         PutFormat(b.m_slicePositionLine, "SP: %.1fmm", Number(numtext::ElementText(location)));
-    Put(b.m_institution, TextOf(*this, tags::kInstitutionName));
-    Put(b.m_patientName, TextOf(*this, tags::kPatientName));
+    Put(b.m_institution, Shown(TextOf(*this, tags::kInstitutionName), utf8));
+    Put(b.m_patientName, Shown(TextOf(*this, tags::kPatientName), utf8));
 
     const std::string_view sex = TextOf(*this, tags::kPatientSex);
     const int language = gModuleLanguage.load();
@@ -163,7 +190,8 @@ bool DcmData::BuildAnnotationTexts() try {
         letter = language == 3 ? "M " : "F ";
     else if (Has(sex, "M"))
         letter = language == 2 ? "M " : language == 3 ? "V " : "H ";
-    PutFormat(b.m_sexAndId, "%s%s", letter, Bounded(TextOf(*this, tags::kPatientID), 64).c_str());
+    PutFormat(b.m_sexAndId, "%s%s", letter,
+              Bounded(Shown(TextOf(*this, tags::kPatientID), utf8), 64).c_str());
 
     const IOD* date = FindElt(tags::kAcquisitionDate);
     if (!date)

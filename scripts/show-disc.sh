@@ -6,7 +6,9 @@
 #
 # The tree follows the DICOMDIR's own offsets (first record of the root, next record, lower-level
 # entity), not the order of the records in the file, so it shows the hierarchy a reader sees.
-# Text values are shown in UTF-8 when dcmdump can convert them from the records' character set.
+# Text values are shown in UTF-8, each record's from its own character set (Specific Character Set of
+# the record, else of the file-set): UTF-8 as it is, Latin-1 and undeclared text converted, other sets as
+# their bytes are. A record that declares nothing never changes how the others are shown.
 set -u
 
 if [ $# -ne 1 ]; then
@@ -39,14 +41,13 @@ fi
 
 tmp=$(mktemp) || exit 1
 trap 'rm -f "$tmp"' EXIT INT TERM
-if ! dcmdump -q +U8 "$dicomdir" >"$tmp" 2>/dev/null; then
-    if ! dcmdump -q "$dicomdir" >"$tmp"; then
-        echo "show-disc: dcmdump cannot read $dicomdir" >&2
-        exit 1
-    fi
+if ! dcmdump -q "$dicomdir" >"$tmp"; then
+    echo "show-disc: dcmdump cannot read $dicomdir" >&2
+    exit 1
 fi
 
-awk '
+# Bytes, not characters: the values are converted record by record below.
+LC_ALL=C awk '
 # Value of a dcmdump element line: the bracketed text, a =Name, a number, or empty.
 function value(line,    v) {
     sub(/^ *\([0-9a-fA-F][0-9a-fA-F][0-9a-fA-F][0-9a-fA-F],[0-9a-fA-F][0-9a-fA-F][0-9a-fA-F][0-9a-fA-F]\) [A-Za-z][A-Za-z] /, "", line)
@@ -62,7 +63,21 @@ function value(line,    v) {
     return v
 }
 function field(off, tag) { return ((off, tag) in rec) ? rec[off, tag] : "" }
-function show(off, depth,    type, pad, text, guard) {
+# A text of the character set cs in UTF-8: Latin-1 (declared or not) byte by byte, UTF-8 and other sets
+# as they are.
+function utf8(text, cs,    out, i, c) {
+    if (cs ~ /ISO_IR 192/ || (cs != "" && cs !~ /IR 100/) || text !~ /[\200-\377]/) return text
+    out = ""
+    for (i = 1; i <= length(text); ++i) {
+        c = substr(text, i, 1)
+        out = out ((c in latin1) ? latin1[c] : c)
+    }
+    return out
+}
+BEGIN {
+    for (i = 128; i < 256; ++i) latin1[sprintf("%c", i)] = sprintf("%c%c", 192 + int(i / 64), 128 + i % 64)
+}
+function show(off, depth,    type, pad, text, guard, cs) {
     guard = 0
     while (off != "" && off != 0 && guard++ < 100000) {
         if (!(off in rtype)) { print "  (broken offset " off ")"; bad = 1; return }
@@ -85,12 +100,14 @@ function show(off, depth,    type, pad, text, guard) {
                    "  " field(off, "0004,1512")
         }
         if (field(off, "0004,1410") == "0") text = text "  (not in use)"
-        print pad type "  " text
+        cs = field(off, "0008,0005")
+        print pad type "  " utf8(text, cs != "" ? cs : filesetCharset)
         show(field(off, "0004,1420"), depth + 1)
         off = field(off, "0004,1400")
     }
 }
 /^\(0004,1130\)/ { filesetId = value($0) }
+/^\(0008,0005\)/ { filesetCharset = value($0) }
 /^\(0004,1200\)/ { root = value($0) }
 /"Directory Record"/ {
     type = $0

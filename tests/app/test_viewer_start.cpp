@@ -257,7 +257,9 @@ TEST_F(ViewerStartTest, OpensTheDiscAboveItOrTheFolderGiven) {
 // A series opened by a double-click: closing the viewer layout goes back to the lists, a second close ends
 // the program (a single close used to leave it running with no window to close).
 TEST_F(ViewerStartTest, ASeriesOpenedThenTwoClosesEndTheProgram) {
-    fs::create_directory_symlink(fs::path(SAMPLE_DICOMDIR).parent_path() / "DICOM", m_disc / "DICOM");
+    // A copy, not a link: the viewer refuses images whose files lie outside the disc.
+    fs::copy(fs::path(SAMPLE_DICOMDIR).parent_path() / "DICOM", m_disc / "DICOM",
+             fs::copy_options::recursive);
     const ProbeRun run = Start({}, {{"GALDRIC_PROBE_OPEN_SERIES", "1"}});
     EXPECT_EQ(run.status, kStartOk) << run.errors;
     EXPECT_TRUE(fs::exists(m_root / "window.png"));

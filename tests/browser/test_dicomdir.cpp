@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "dicomlib/CLangFile.h"
 #include "platform/win32/msgbox.h"
 #include "tests/browser/DicomDirBytes.h"
+#include "tests/dicomlib/LogCapture.h"
+#include "tests/support/BuildPath.h"
 #include "tests/support/TempDir.h"
 #include "viewer/browser/BrowserKeys.h"
 #include "viewer/browser/cDCMDir.h"
-#include "tests/support/BuildPath.h"
 
 namespace {
 
@@ -53,6 +55,29 @@ std::string ReadOutline(const std::string& bytes, cDCMDir& dir) {
 std::string ReadOutline(const std::string& bytes) {
     cDCMDir dir;
     return ReadOutline(bytes, dir);
+}
+
+// The message boxes shown while it lives, answered at once.
+class ShownBoxes {
+public:
+    ShownBoxes() {
+        s_texts.clear();
+        m_old = platform::SetMessageBoxPresenter([](HWND, LPCSTR text, LPCSTR, UINT) {
+            s_texts.emplace_back(text);
+            return IDOK;
+        });
+    }
+    ~ShownBoxes() { platform::SetMessageBoxPresenter(m_old); }
+    const std::vector<std::string>& Texts() const { return s_texts; }
+
+private:
+    static inline std::vector<std::string> s_texts;
+    platform::MessageBoxPresenter m_old = nullptr;
+};
+
+// What a directory that could not be read whole says to the person.
+std::string IncompleteText() {
+    return gLangFile.GetText("MsgGaldricDicomDir_Incomplete").GetString();
 }
 
 // One patient with a study, a series and two images; one of them has an icon sequence nested inside.
@@ -184,36 +209,185 @@ TEST(DicomDir, NotDicomOrMissing) {
 
 TEST(DicomDir, MalformedFilesEndTheWalkKeepingWhatWasRead) {
     const std::string good = File(SmallTree(true));
-    std::string lyingItem = File(Item(Patient("P", "1"), true));
-    lyingItem += std::string("\xFE\xFF\x00\xE0\xF0\xFF\xFF\x7F", 8) + Study("1"); // item longer than the file
-    std::string lyingValue = File(Item(Patient("P", "1"), true));
-    lyingValue += std::string("\x10\x00\x10\x00PN\xFF\xFF", 8) + "short";
-    std::string hugeLong = File(Item(Patient("P", "1"), true));
-    hugeLong += std::string("\x09\x00\x10\x00OB\x00\x00\xF0\xFF\xFF\xFF", 12);
+    // A record sequence that the file ends inside of, after a whole patient record.
+    auto open = [](const std::string& rest) {
+        const std::string file = File(Item(Patient("P", "1"), true));
+        return file.substr(0, file.size() - 8) + rest; // no sequence delimiter
+    };
+    const std::string undefinedItem("\xFE\xFF\x00\xE0\xFF\xFF\xFF\xFF", 8);
+    const std::string lyingItem = open(std::string("\xFE\xFF\x00\xE0\xF0\xFF\xFF\x7F", 8) + Study("1"));
+    const std::string lyingValue =
+        open(undefinedItem + std::string("\x10\x00\x10\x00PN\xFF\xFF", 8) + "short");
+    const std::string hugeLong =
+        open(undefinedItem + std::string("\x09\x00\x10\x00OB\x00\x00\xF0\xFF\xFF\xFF", 12));
     std::string nesting;
     for (int i = 0; i < 10000; ++i)
         nesting +=
             std::string("\x09\x00\x10\x00SQ\x00\x00\xFF\xFF\xFF\xFF\xFE\xFF\x00\xE0\xFF\xFF\xFF\xFF", 20);
-    const std::string deep = File(Item(Patient("P", "1"), true)) + nesting;
+    const std::string deep = open(undefinedItem + nesting);
+    // What could be read stays, and the person is told that the rest could not (a file that ends inside
+    // its file meta group holds no directory: the start-up says so).
     const struct {
         const char* name;
         std::string bytes;
         const char* outline;
     } cases[] = {
-        {"truncated inside an image", good.substr(0, good.size() - 40), kSmallOutline},
-        {"truncated between records", good.substr(0, good.size() - 100),
+        {"truncated inside an image", good.substr(0, good.size() - 40),
          "P DOE JOHN|ID1\n  S 1.1\n    E 1.1.1\n      I DICOM\\P1\\ST1\\SE1\\IM1\n"},
-        {"truncated in a tag", good.substr(0, 135), "P |\n"},
+        {"truncated inside the first image", good.substr(0, good.size() - 100),
+         "P DOE JOHN|ID1\n  S 1.1\n    E 1.1.1\n"},
         {"item length beyond the file", lyingItem, "P P|1\n"},
         {"value length beyond the file", lyingValue, "P P|1\n"},
         {"huge value length", hugeLong, "P P|1\n"},
         {"10,000 nested sequences", deep, "P P|1\n"},
-        {"a patient whose sequence nests deep", File(Item(Patient("Q", "2") + nesting, true)), "P Q|2\n"},
+        {"a patient whose sequence nests deep", File(Item(Patient("Q", "2") + nesting, true)), "P |\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        ShownBoxes boxes;
         EXPECT_EQ(ReadOutline(c.bytes), c.outline);
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{IncompleteText()});
     }
+    ShownBoxes boxes;
+    EXPECT_EQ(ReadOutline(good.substr(0, 135)), "(null)");
+    EXPECT_TRUE(boxes.Texts().empty());
+}
+
+// Two patients; the first has two studies, the second one. Numbered depth-first: 0 P1, 1 S1, 2 E1, 3 I1,
+// 4 S3, 5 E3, 6 I3, 7 P2, 8 S2, 9 E2, 10 I2.
+std::vector<DirNode> ThreeStudies(const SyntaxWriter& w) {
+    return {{w.Patient("DOE^JOHN", "1"),
+             {{w.Study("1.1"), {{w.Series("1.1.1"), {{w.Image("D\\A\\IM1", "1.1.1.1"), {}}}}}},
+              {w.Study("1.3"), {{w.Series("1.3.1"), {{w.Image("D\\C\\IM1", "1.3.1.1"), {}}}}}}}},
+            {w.Patient("ROE^RICHARD", "2"),
+             {{w.Study("1.2"), {{w.Series("1.2.1"), {{w.Image("D\\B\\IM1", "1.2.1.1"), {}}}}}}}}};
+}
+
+const char* kThreeStudies = "P DOE JOHN|1\n  S 1.1\n    E 1.1.1\n      I D\\A\\IM1\n  S 1.3\n    E 1.3.1\n"
+                            "      I D\\C\\IM1\nP ROE RICHARD|2\n  S 1.2\n    E 1.2.1\n      I D\\B\\IM1\n";
+
+TEST(DicomDir, EverySyntaxAndOrderGivesTheWholeTree) {
+    const SyntaxWriter little(kExplicitLittle);
+    // The first patient's second study written last, after the other patient's records: only its offsets
+    // say whose it is.
+    const std::vector<std::size_t> outOfOrder = {0, 1, 2, 3, 7, 8, 9, 10, 4, 5, 6};
+    const std::vector<DirNode> noPatients = {
+        {little.Study("1.1"), {{little.Series("1.1.1"), {{little.Image("D\\A\\IM1", "1.1.1.1"), {}}}}}},
+        {little.Study("1.2"), {{little.Series("1.2.1"), {{little.Image("D\\B\\IM1", "1.2.1.1"), {}}}}}}};
+    const char* unnamed =
+        "P |\n  S 1.1\n    E 1.1.1\n      I D\\A\\IM1\n  S 1.2\n    E 1.2.1\n      I D\\B\\IM1\n";
+    const std::string whole = DirectoryFile(kExplicitLittle, ThreeStudies(little));
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string outline;
+        bool incomplete;
+        const char* logged; // a line the read writes, or null
+    } cases[] = {
+        {"explicit VR little endian", whole, kThreeStudies, false, nullptr},
+        {"implicit VR little endian",
+         DirectoryFile(kImplicitLittle, ThreeStudies(SyntaxWriter(kImplicitLittle))), kThreeStudies, false,
+         nullptr},
+        {"explicit VR big endian", DirectoryFile(kExplicitBig, ThreeStudies(SyntaxWriter(kExplicitBig))),
+         kThreeStudies, false, nullptr},
+        {"records out of file order", DirectoryFile(kExplicitLittle, ThreeStudies(little), true, outOfOrder),
+         kThreeStudies, false, nullptr},
+        {"out of file order, big endian",
+         DirectoryFile(kExplicitBig, ThreeStudies(SyntaxWriter(kExplicitBig)), true, outOfOrder),
+         kThreeStudies, false, nullptr},
+        {"no patient records", DirectoryFile(kExplicitLittle, noPatients), unnamed, false, nullptr},
+        {"no patient records nor offsets", DirectoryFile(kExplicitLittle, noPatients, false), unnamed, false,
+         "DICOMDIR: no offset of the first record: the records are read in file order"},
+        {"no offsets", DirectoryFile(kExplicitLittle, ThreeStudies(little), false),
+         "P DOE JOHN|1\n  S 1.1\n    E 1.1.1\n      I D\\A\\IM1\n  S 1.3\n    E 1.3.1\n      I D\\C\\IM1\n"
+         "P ROE RICHARD|2\n  S 1.2\n    E 1.2.1\n      I D\\B\\IM1\n",
+         false, "DICOMDIR: no offset of the first record: the records are read in file order"},
+        {"an item running past the end of the file", whole.substr(0, whole.size() - 20),
+         "P DOE JOHN|1\n  S 1.1\n    E 1.1.1\n      I D\\A\\IM1\n  S 1.3\n    E 1.3.1\n      I D\\C\\IM1\n"
+         "P ROE RICHARD|2\n  S 1.2\n    E 1.2.1\n",
+         true, "DICOMDIR: some records could not be read or placed: the lists miss them"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        ShownBoxes boxes;
+        cDCMDir dir;
+        EXPECT_EQ(ReadOutline(c.bytes, dir), c.outline);
+        EXPECT_EQ(dir.WasIncomplete(), c.incomplete);
+        EXPECT_EQ(boxes.Texts(),
+                  c.incomplete ? std::vector<std::string>{IncompleteText()} : std::vector<std::string>{});
+        if (c.logged) {
+            EXPECT_TRUE(log.Contains(c.logged)) << testing::PrintToString(log.Lines());
+        }
+    }
+}
+
+TEST(DicomDir, BrokenOffsetsFallBackToFileOrderAndSaySo) {
+    const SyntaxWriter w(kExplicitLittle);
+    std::string file = DirectoryFile(kExplicitLittle, ThreeStudies(w));
+    // The root offset made to point between two records.
+    const std::string root = w.UL(0x00041200, 0);
+    const std::size_t at = file.find(root.substr(0, 8));
+    ASSERT_NE(at, std::string::npos);
+    file[at + 8] = static_cast<char>(file[at + 8] + 2);
+    LogCapture log;
+    ShownBoxes boxes;
+    cDCMDir dir;
+    // In file order the first patient's second study follows its first, as it is written here.
+    EXPECT_EQ(ReadOutline(file, dir), kThreeStudies);
+    EXPECT_FALSE(dir.WasIncomplete());
+    const std::vector<std::string> lines = log.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("DICOMDIR: an offset leads to no record: ", 0), 0u) << lines[0];
+}
+
+TEST(DicomDir, FileIdsLeavingTheDiscAreRefused) {
+    namespace fs = std::filesystem;
+    TempDir root;
+    const std::string disc = root / "disc";
+    fs::create_directories(disc + "/D");
+    fs::create_directories(root / "outside");
+    root.Write("outside/IM", "secret");
+    root.Write("disc/D/IM1", "image");
+    fs::create_directory_symlink(root / "outside", disc + "/LINKED");
+    fs::create_symlink(root / "outside/IM", disc + "/D/IM2");
+    fs::create_symlink("IM1", disc + "/D/IM3"); // a link that stays on the disc is taken
+    const SyntaxWriter w(kExplicitLittle);
+    std::vector<DirNode> images;
+    for (const char* id : {"D\\IM1", "..\\outside\\IM", "D\\..\\..\\outside\\IM", "\\tmp\\IM", "C:\\tmp\\IM",
+                           "LINKED\\IM", "D\\IM2", "D\\IM3"})
+        images.push_back({w.Image(id, std::string("1.") + std::to_string(images.size())), {}});
+    root.Write("disc/DICOMDIR",
+               DirectoryFile(kExplicitLittle,
+                             {{w.Patient("P", "1"), {{w.Study("1"), {{w.Series("1.1"), images}}}}}}));
+    LogCapture log;
+    ShownBoxes boxes;
+    cDCMDir dir;
+    const DirPatientRecord* head = dir.OpenDicomDir(disc.c_str());
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(Outline(head), "P P|1\n  S 1\n    E 1.1\n      I D\\IM1\n      I D\\IM3\n");
+    EXPECT_TRUE(dir.WasIncomplete());
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{IncompleteText()});
+    for (const char* id :
+         {"..\\outside\\IM", "D\\..\\..\\outside\\IM", "\\tmp\\IM", "C:\\tmp\\IM", "LINKED\\IM", "D\\IM2"})
+        EXPECT_TRUE(log.Contains(std::string("DICOMDIR: the file ID ") + id +
+                                 " leads out of the disc: the image is left out"))
+            << id;
+}
+
+TEST(DicomDir, NamesInUtf8AreShownInTheSystemsText) {
+    const SyntaxWriter w(kExplicitLittle);
+    // The same name in UTF-8, in Latin-1, undeclared ASCII, and a UTF-8 letter Windows-1252 cannot hold.
+    const std::vector<DirNode> patients = {
+        {w.Patient("M\xC3\x9CLLER^ANNA", "1", "ISO_IR 192"), {}},
+        {w.Patient("M\xDCLLER^ANNA", "2", "ISO_IR 100"), {}},
+        {w.Patient("DOE^JOHN", "3"), {}},
+        {w.Patient("W\xC5\x81ODEK^\xC3\x89VA", "4", "ISO_IR 192"), {}},
+        {w.Patient("M\xDCLLER^OTTO", "5"), {}},
+    };
+    EXPECT_EQ(
+        ReadOutline(DirectoryFile(kExplicitLittle, patients)),
+        "P M\xDCLLER ANNA|1\nP M\xDCLLER ANNA|2\nP DOE JOHN|3\nP W?ODEK \xC9VA|4\nP M\xDCLLER OTTO|5\n");
 }
 
 std::string Shell(const std::string& command) {

@@ -17,13 +17,20 @@ namespace {
 using namespace dirbytes;
 
 TEST(DicomDirMutation, MutantsReadWithinBounds) {
-    const std::vector<std::string> seeds = TreeFiles();
+    const std::vector<std::string> seeds = SeedFiles();
     const Mutator::Options options = {std::string("\xFE\xFF\x00\xE0\x0D\xDD\xFFSQOBUN\\^", 15), 8, 8, 600,
                                       4096};
     // A mutated "DICM" makes the reader say the disc is not DICOM: answered silently.
     const platform::MessageBoxPresenter old =
         platform::SetMessageBoxPresenter([](HWND, LPCSTR, LPCSTR, UINT) { return IDOK; });
     TempDir folder;
+    // The seeds themselves read whole.
+    for (const std::string& seed : seeds) {
+        folder.Write("DICOMDIR", seed);
+        cDCMDir dir;
+        ASSERT_NE(dir.OpenDicomDir(folder.path().c_str()), nullptr);
+        EXPECT_FALSE(dir.WasIncomplete());
+    }
     constexpr int kMutants = 1500;
     for (int i = 0; i < kMutants; ++i) {
         Mutator mutator(0x44495244u + static_cast<uint32_t>(i), options);

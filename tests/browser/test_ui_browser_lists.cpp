@@ -263,17 +263,28 @@ TEST_F(BrowserLists, TheFlatStudyListHandsNameAndStudyToEveryList) {
 }
 
 TEST_F(BrowserLists, KeysMatchWithBlanksAtBothEndsIgnoredAndExactCase) {
+    // A patient is named by name and ID together, each compared the same way.
     const struct {
         const char* name;
+        const char* id;
         int rows;
-    } cases[] = {
-        {"ROE RICHARD", 3}, {"  ROE RICHARD  ", 3}, {"roe richard", 0}, {"ROE  RICHARD", 0}, {"", 0}};
+    } cases[] = {{"ROE RICHARD", "GALD0003", 3},
+                 {"  ROE RICHARD  ", " GALD0003 ", 3},
+                 {"roe richard", "GALD0003", 0},
+                 {"ROE  RICHARD", "GALD0003", 0},
+                 {"", "GALD0003", 0},
+                 {"ROE RICHARD", "", 0},
+                 {"ROE RICHARD", "gald0003", 0},
+                 {"ROE RICHARD", "GALD0001", 0}};
     for (const auto& c : cases) {
         m_study[0]->SetPatientName(c.name);
+        m_study[0]->SetPatientId(c.id);
         m_study[0]->FillList();
-        EXPECT_EQ(m_study[0]->GetListCtrl().GetItemCount(), c.rows) << '"' << c.name << '"';
+        EXPECT_EQ(m_study[0]->GetListCtrl().GetItemCount(), c.rows)
+            << '"' << c.name << "\" \"" << c.id << '"';
     }
     m_patient[0]->SetPatientName(" " + kMuller + " ");
+    m_patient[0]->SetPatientId("GALD0002 ");
     m_patient[0]->FillList();
     EXPECT_EQ(SelectedText(m_patient[0]->GetListCtrl(), 1), kMuller);
     // An unknown study falls back to the first patient's first study in the series list.

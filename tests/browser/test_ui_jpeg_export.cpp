@@ -110,8 +110,9 @@ protected:
         CListCtrl& list = m_root[0]->GetListCtrl();
         int row = 0;
         for (; row < list.GetItemCount(); ++row) {
-            const DirStudyRecord* study =
-                CListTree::FindStudyRecord(list.GetItemText(row, 1).GetString(), list.GetItemText(row, 10).GetString());
+            const DirStudyRecord* study = CListTree::FindStudyRecord(list.GetItemText(row, 1).GetString(),
+                                                                     list.GetItemText(row, 2).GetString(),
+                                                                     list.GetItemText(row, 10).GetString());
             if (study && study->firstSeries && study->firstSeries->modality.starts_with("CT") &&
                 std::string(list.GetItemText(row, 1).GetString()) == "DOE JOHN")
                 break;
@@ -129,7 +130,7 @@ protected:
     }
     // The images of the exported study, of every modality or of one.
     int StudyImageCount(std::string_view modality = {}) const {
-        const DirStudyRecord* study = CListTree::FindStudyRecord("DOE JOHN", m_studyUid);
+        const DirStudyRecord* study = CListTree::FindStudyRecord("DOE JOHN", "GALD0001", m_studyUid);
         int count = 0;
         for (const DirSeriesRecord* s = study ? study->firstSeries : nullptr; s; s = s->next)
             if (modality.empty() || s->modality.starts_with(modality))

@@ -259,8 +259,8 @@ TEST_F(ListMenus, TheReportOpensWithTheDesktopOrSaysItIsMissing) {
     EXPECT_EQ(g_boxes[0], gLangFile.GetText("MsgGaldricListStudy_noRapport").GetString());
 
     // With the document in the study's folder.
-    const DirStudyRecord* study =
-        CListTree::FindStudyRecord(m_study[0]->GetPatientName(), m_study[0]->GetStudyUid());
+    const DirStudyRecord* study = CListTree::FindStudyRecord(
+        m_study[0]->GetPatientName(), m_study[0]->GetPatientId(), m_study[0]->GetStudyUid());
     ASSERT_NE(study, nullptr);
     std::string folder = StudyReportPath(study->firstSeries->firstImage->referencedFileId);
     std::replace(folder.begin(), folder.end(), '\\', '/');

@@ -95,7 +95,7 @@ protected:
     std::string Caret() { return Text(Tree().GetSelectedItem()); }
 
     void Load(int level, const char* name, const char* study = "", const char* series = "") {
-        m_tree->SetKeys(name, study, "", series);
+        m_tree->SetKeys(name, "", study, "", series);
         m_tree->LoadByKeys(level, 1);
         uitest::PumpPending();
     }
@@ -256,7 +256,7 @@ TEST_F(SeriesTree, ClicksSelectAndLoadUnlessEveryViewportIsPinned) {
     uitest::PumpPending();
     EXPECT_EQ(Caret(), "Serie n\xB0 - 2");
     EXPECT_TRUE(m_frame.loaded.empty());
-    m_tree->SetKeys("ROE RICHARD", "", "", "");
+    m_tree->SetKeys("ROE RICHARD", "", "", "", "");
     m_tree->LoadByKeys(0, 1); // nowhere to show it
     EXPECT_EQ(Text(Tree().GetRootItem()), "DOE JOHN");
 

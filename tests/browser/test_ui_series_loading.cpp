@@ -128,7 +128,7 @@ protected:
             m_tree->UnloadSeries();
         UseGrid(count);
         gSeriesView = nullptr;
-        m_tree->SetKeys("DOE JOHN", "1.2.3", "", "");
+        m_tree->SetKeys("DOE JOHN", "", "1.2.3", "", "");
         m_tree->LoadByKeys(1, 1);
         uitest::PumpPending();
         gSeriesView = m_view.get();
@@ -367,7 +367,8 @@ TEST(SeriesLoadingOnDisc, CtSeriesIsReadIntoTheCacheAndShown) {
                     ct = e, patient = p, study = s;
     ASSERT_NE(ct, nullptr);
     gSeriesView = &view;
-    tree->SetKeys(patient->name, study->studyInstanceUid, ct->seriesNumber, ct->seriesInstanceUid);
+    tree->SetKeys(patient->name, patient->patientId, study->studyInstanceUid, ct->seriesNumber,
+                  ct->seriesInstanceUid);
     tree->LoadByKeys(2, 1);
     uitest::PumpPending();
     gThreadReader->Stop(1);

@@ -261,7 +261,7 @@ TEST_F(MainFrame, OneWheelNotchMovesOneImage) {
     uitest::PumpPending();
     ASSERT_NE(gListTree, nullptr);
     CTreeCtrl& tree = gListTree->GetTreeCtrl();
-    gListTree->SetKeys(gDicomDirPatients->name, "", "", "");
+    gListTree->SetKeys(gDicomDirPatients->name, gDicomDirPatients->patientId, "", "", "");
     gListTree->LoadByKeys(0, 1);
     uitest::PumpPending();
     // An image with a next sibling, shown as a click on it shows it.

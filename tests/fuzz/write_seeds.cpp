@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string kind = argv[1];
-    const std::vector<std::string> seeds = kind == "ini" ? IniSeeds() : dirbytes::TreeFiles();
+    const std::vector<std::string> seeds = kind == "ini" ? IniSeeds() : dirbytes::SeedFiles();
     std::filesystem::create_directories(argv[2]);
     for (std::size_t i = 0; i < seeds.size(); ++i) {
         std::ofstream out(std::string(argv[2]) + "/seed" + std::to_string(i), std::ios::binary);

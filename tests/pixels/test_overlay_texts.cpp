@@ -97,6 +97,7 @@ protected:
 
 private:
     static constexpr const char* kEntries[] = {
+        "(0008,0005)\tCS\tSpecificCharacterSet",
         "(0008,0008)\tCS\tImageType",
         "(0008,0016)\tUI\tSOPClassUID",
         "(0008,0018)\tUI\tSOPInstanceUID",
@@ -362,6 +363,43 @@ TEST_F(OverlayTextTest, Alerts) {
 }
 
 // Long values from a file stay within their fields, terminated; the dataset's other fields are untouched.
+TEST_F(OverlayTextTest, NamesInUtf8AreShownAsLatin1NamesAre) {
+    // The same name in UTF-8, in Latin-1, and a UTF-8 letter the system's text cannot hold.
+    const struct {
+        const char* characterSet;
+        const char* name;
+        const char* institution;
+        const char* shownName;
+        const char* shownInstitution;
+    } cases[] = {
+        {"ISO_IR 192", "M\xC3\x9CLLER^ANNA", "H\xC3\xB4pital", "M\xDCLLER^ANNA", "H\xF4pital"},
+        {"ISO_IR 100", "M\xDCLLER^ANNA", "H\xF4pital", "M\xDCLLER^ANNA", "H\xF4pital"},
+        {"", "M\xDCLLER^ANNA", "H\xF4pital", "M\xDCLLER^ANNA", "H\xF4pital"},
+        {"ISO_IR 192", "W\xC5\x81ODEK^\xC3\x89VA", "Szpital", "W?ODEK^\xC9VA", "Szpital"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.characterSet);
+        DcmData d;
+        if (*c.characterSet)
+            Text(d, 0x0008, 0x0005, c.characterSet);
+        Text(d, 0x0008, 0x0080, c.institution);
+        Text(d, 0x0010, 0x0010, c.name);
+        Text(d, 0x0010, 0x0020, "ID\xC3\x9C");
+        ASSERT_TRUE(d.BuildAnnotationTexts());
+        // Without the blank that pads an odd length.
+        auto shown = [](const char* text) {
+            std::string s(text);
+            while (!s.empty() && s.back() == ' ')
+                s.pop_back();
+            return s;
+        };
+        EXPECT_EQ(shown(d.m_annotationTexts.m_patientName), c.shownName);
+        EXPECT_EQ(shown(d.m_annotationTexts.m_institution), c.shownInstitution);
+        EXPECT_EQ(shown(d.m_annotationTexts.m_sexAndId),
+                  std::string(c.characterSet) == "ISO_IR 192" ? "ID\xDC" : "ID\xC3\x9C");
+    }
+}
+
 TEST_F(OverlayTextTest, LongValuesAreCutToTheirFields) {
     const std::string longText(300, 'W');
     for (auto [group, element] : {std::pair<WORD, WORD>{0x0008, 0x0070},

@@ -61,7 +61,8 @@ protected:
             for (const DirStudyRecord* s = p->firstStudy; s; s = s->next)
                 for (const DirSeriesRecord* e = s->firstSeries; e; e = e->next)
                     if (e->modality == modality && (images == 0 || browser::CountImages(*e) == images)) {
-                        m_tree->SetKeys(p->name, s->studyInstanceUid, e->seriesNumber, e->seriesInstanceUid);
+                        m_tree->SetKeys(p->name, p->patientId, s->studyInstanceUid, e->seriesNumber,
+                                        e->seriesInstanceUid);
                         m_tree->LoadByKeys(2, 1);
                         uitest::PumpPending();
                         return e;

@@ -28,9 +28,14 @@ std::string DiscImagePath(std::string_view referencedFileId) {
     return "..\\" + std::string(id);
 }
 
-const DirPatientRecord* FindPatient(const DirPatientRecord* head, std::string_view name) {
+bool IsPatient(const DirPatientRecord& patient, std::string_view name, std::string_view patientId) {
+    return !KeysDiffer(patient.name, name) && !KeysDiffer(patient.patientId, patientId);
+}
+
+const DirPatientRecord* FindPatient(const DirPatientRecord* head, std::string_view name,
+                                    std::string_view patientId) {
     for (const DirPatientRecord* p = head; p; p = p->next)
-        if (!KeysDiffer(p->name, name))
+        if (IsPatient(*p, name, patientId))
             return p;
     return nullptr;
 }
@@ -43,9 +48,10 @@ const DirStudyRecord* FindStudy(const DirPatientRecord* patient, std::string_vie
 }
 
 const DirStudyRecord* FindPatientStudy(const DirPatientRecord* head, std::string_view name,
-                                       std::string_view studyUid, const DirPatientRecord** patient) {
+                                       std::string_view patientId, std::string_view studyUid,
+                                       const DirPatientRecord** patient) {
     for (const DirPatientRecord* p = head; p; p = p->next) {
-        if (KeysDiffer(p->name, name))
+        if (!IsPatient(*p, name, patientId))
             continue;
         if (const DirStudyRecord* s = FindStudy(p, studyUid)) {
             if (patient)
@@ -70,11 +76,11 @@ int CountImages(const DirSeriesRecord& series) {
     return n;
 }
 
-void LoadIntoTree(int level, int clear, std::string_view name, std::string_view studyUid,
-                  std::string_view seriesNumber, std::string_view seriesUid) {
+void LoadIntoTree(int level, int clear, std::string_view name, std::string_view patientId,
+                  std::string_view studyUid, std::string_view seriesNumber, std::string_view seriesUid) {
     if (!gListTree)
         return;
-    gListTree->SetKeys(name, studyUid, seriesNumber, seriesUid);
+    gListTree->SetKeys(name, patientId, studyUid, seriesNumber, seriesUid);
     gListTree->LoadByKeys(level, clear);
     if ((clear || level == 2) && CurrentLayout() == kListLayout && gBrowserFrame)
         gBrowserFrame->DisableMouseMove();

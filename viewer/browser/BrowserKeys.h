@@ -1,6 +1,7 @@
 #pragma once
 // The selection keys the browser's lists hand to each other and to the series tree, kept to the widths of
-// their fields, and the record look-ups they share.
+// their fields, and the record look-ups they share. A patient is named by its name and its ID together:
+// anonymised discs give many patients one name, or none.
 #include <string>
 #include <string_view>
 
@@ -8,8 +9,8 @@
 
 namespace browser {
 
-constexpr std::size_t kNameKeyChars = 64, kStudyKeyChars = 64, kSeriesNumberKeyChars = 12,
-                      kSeriesKeyChars = 73;
+constexpr std::size_t kNameKeyChars = 64, kPatientIdKeyChars = 64, kStudyKeyChars = 64,
+                      kSeriesNumberKeyChars = 12, kSeriesKeyChars = 73;
 
 // The text as a C string holds it: up to its first NUL (a UID's padding, for one).
 inline std::string_view CText(std::string_view text) {
@@ -27,20 +28,26 @@ int KeysDiffer(std::string_view a, std::string_view b);
 // the DICOMDIR value carries (a blank after an odd-length ID names no file).
 std::string DiscImagePath(std::string_view referencedFileId);
 
-// The first patient whose name equals the key (blanks at both ends ignored, exact case), or null.
-const DirPatientRecord* FindPatient(const DirPatientRecord* head, std::string_view name);
-// That patient's study with the UID (same comparison), or null.
+// Whether the record is the patient of these keys: name and ID each equal, blanks at both ends ignored,
+// exact case.
+bool IsPatient(const DirPatientRecord& patient, std::string_view name, std::string_view patientId);
+// The first patient of the name and ID, or null.
+const DirPatientRecord* FindPatient(const DirPatientRecord* head, std::string_view name,
+                                    std::string_view patientId);
+// That patient's study with the UID (blanks at both ends ignored, exact case), or null.
 const DirStudyRecord* FindStudy(const DirPatientRecord* patient, std::string_view studyUid);
-// The first patient with the name that has the study; null when none does.
+// The first patient of the name and ID that has the study; null when none does.
 const DirStudyRecord* FindPatientStudy(const DirPatientRecord* head, std::string_view name,
-                                       std::string_view studyUid, const DirPatientRecord** patient = nullptr);
+                                       std::string_view patientId, std::string_view studyUid,
+                                       const DirPatientRecord** patient = nullptr);
 int CountSeries(const DirStudyRecord& study);
 int CountImages(const DirSeriesRecord& series);
 
 // The keys of a chosen row handed to the series tree, which loads the level (0 patient, 1 study, 2 series);
 // clear 0 adds to what the tree holds. Nothing without a tree. From the list layout the image view then
 // stops following the mouse, except after adding a patient or a study.
-void LoadIntoTree(int level, int clear, std::string_view name, std::string_view studyUid,
-                  std::string_view seriesNumber = {}, std::string_view seriesUid = {});
+void LoadIntoTree(int level, int clear, std::string_view name, std::string_view patientId,
+                  std::string_view studyUid, std::string_view seriesNumber = {},
+                  std::string_view seriesUid = {});
 
 } // namespace browser

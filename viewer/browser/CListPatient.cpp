@@ -44,6 +44,10 @@ void CListPatient::SetPatientName(std::string_view name) {
     m_patientName = browser::Key(name, browser::kNameKeyChars);
 }
 
+void CListPatient::SetPatientId(std::string_view id) {
+    m_patientId = browser::Key(id, browser::kPatientIdKeyChars);
+}
+
 void CListPatient::FillList() {
     GetListCtrl().DeleteAllItems();
     int row = 0;
@@ -53,7 +57,7 @@ void CListPatient::FillList() {
         SetCell(p->birthDate.c_str(), 2, row);
         SetCell(p->sex.c_str(), 3, row);
     }
-    FindAndSelect(m_patientName.c_str(), 1);
+    FindAndSelectRow({{1, m_patientName}, {0, m_patientId}});
 }
 
 void CListPatient::OnInitialUpdate() {
@@ -69,11 +73,13 @@ void CListPatient::OnInitialUpdate() {
     for (int layout = 0; layout < kLayoutCount; ++layout) {
         if (CListStudy* list = gListStudy[layout]) {
             list->SetPatientName(first->name);
+            list->SetPatientId(first->patientId);
             if (study)
                 list->SetStudyUid(study->studyInstanceUid);
         }
         if (CListSerie* list = gListSerie[layout]) {
             list->SetPatientName(first->name);
+            list->SetPatientId(first->patientId);
             if (study)
                 list->SetStudyUid(study->studyInstanceUid);
             if (series)
@@ -82,34 +88,38 @@ void CListPatient::OnInitialUpdate() {
     }
 }
 
-bool CListPatient::SelectedName(std::string& name) const {
+bool CListPatient::SelectedPatient(std::string& name, std::string& id) const {
     if (GetListCtrl().GetSelectedCount() != 1)
         return false;
-    name = GetListCtrl().GetItemText(FirstSelectedRow(), 1).GetString();
+    const int row = FirstSelectedRow();
+    name = GetListCtrl().GetItemText(row, 1).GetString();
+    id = GetListCtrl().GetItemText(row, 0).GetString();
     return true;
 }
 
-void CListPatient::HandOver(const std::string& name, bool bothLayouts) {
+void CListPatient::HandOver(const std::string& name, const std::string& id, bool bothLayouts) {
     const int current = CurrentLayout();
     SetPatientName(name);
+    SetPatientId(id);
     if (bothLayouts)
-        if (CListPatient* other = gListPatient[OtherLayout()]; other && other != this)
+        if (CListPatient* other = gListPatient[OtherLayout()]; other && other != this) {
             other->SetPatientName(name);
-    // The first patient of exactly that name gives its first study.
-    const DirStudyRecord* study = nullptr;
-    for (const DirPatientRecord* p = gDicomDirPatients; p; p = p->next)
-        if (browser::CText(p->name) == name) {
-            study = p->firstStudy;
-            break;
+            other->SetPatientId(id);
         }
+    // The first patient of that name and ID gives its first study.
+    const DirPatientRecord* patient = browser::FindPatient(gDicomDirPatients, name, id);
+    const DirStudyRecord* study = patient ? patient->firstStudy : nullptr;
     for (int layout = 0; layout < kLayoutCount; ++layout) {
         if (CListStudy* list = gListStudy[layout]) {
             list->SetPatientName(name);
+            list->SetPatientId(id);
             if (study)
                 list->SetStudyUid(study->studyInstanceUid);
         }
-        if (CListSerie* list = gListSerie[layout])
+        if (CListSerie* list = gListSerie[layout]) {
             list->SetPatientName(name);
+            list->SetPatientId(id);
+        }
     }
     for (int layout = 0; layout < kLayoutCount; ++layout) {
         if (!bothLayouts && layout != current)
@@ -122,23 +132,23 @@ void CListPatient::HandOver(const std::string& name, bool bothLayouts) {
 }
 
 void CListPatient::Load(int clear) {
-    std::string name;
-    if (!SelectedName(name))
+    std::string name, id;
+    if (!SelectedPatient(name, id))
         return;
-    browser::LoadIntoTree(0, clear, name, {});
+    browser::LoadIntoTree(0, clear, name, id, {});
 }
 
 void CListPatient::OnClick(NMHDR*, LRESULT* pResult) {
-    std::string name;
-    if (SelectedName(name))
-        HandOver(name, true);
+    std::string name, id;
+    if (SelectedPatient(name, id))
+        HandOver(name, id, true);
     *pResult = 0;
 }
 
 void CListPatient::OnRightClick(NMHDR*, LRESULT* pResult) {
-    std::string name;
-    if (SelectedName(name))
-        HandOver(name, false);
+    std::string name, id;
+    if (SelectedPatient(name, id))
+        HandOver(name, id, false);
     *pResult = 0;
 }
 
@@ -153,8 +163,10 @@ void CListPatient::OnDoubleClick(NMHDR*, LRESULT* pResult) {
 
 void CListPatient::OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult) {
     CMyListEditView::OnColumnClick(pNMHDR, pResult);
-    if (CListStudy* list = gListStudy[CurrentLayout()])
+    if (CListStudy* list = gListStudy[CurrentLayout()]) {
         list->SetPatientName(m_patientName);
+        list->SetPatientId(m_patientId);
+    }
 }
 
 void CListPatient::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
@@ -163,9 +175,9 @@ void CListPatient::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
     // The list moves the selection first; the keys then hand over the row selected after the move.
     Default();
     if (nChar == VK_PRIOR || nChar == VK_NEXT || nChar == VK_UP || nChar == VK_DOWN) {
-        std::string name;
-        if (SelectedName(name))
-            HandOver(name, false);
+        std::string name, id;
+        if (SelectedPatient(name, id))
+            HandOver(name, id, false);
     }
     (void)nRepCnt;
     (void)nFlags;

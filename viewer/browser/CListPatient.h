@@ -1,5 +1,5 @@
 #pragma once
-// The disc's patients. A chosen patient's name goes to the study and series lists of both layouts; a
+// The disc's patients. A chosen patient's name and ID go to the study and series lists of both layouts; a
 // double-click or Enter loads the patient into the series tree.
 #include <string>
 
@@ -17,7 +17,9 @@ public:
     void FillList();
 
     void SetPatientName(std::string_view name);
+    void SetPatientId(std::string_view id);
     const std::string& GetPatientName() const { return m_patientName; }
+    const std::string& GetPatientId() const { return m_patientId; }
 
     void OnInitialUpdate() override;
 
@@ -35,14 +37,15 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // The name of the one selected row, false unless exactly one row is selected.
-    bool SelectedName(std::string& name) const;
-    // The name handed down: both layouts (a click) or the current one only.
-    void HandOver(const std::string& name, bool bothLayouts);
+    // The name and ID of the one selected row, false unless exactly one row is selected.
+    bool SelectedPatient(std::string& name, std::string& id) const;
+    // The patient handed down: both layouts (a click) or the current one only.
+    void HandOver(const std::string& name, const std::string& id, bool bothLayouts);
     void Load(int clear = 1);
 
     ListColumnSpec m_columns[kColumns];
     int m_layout = -1;
     std::string m_patientName;
+    std::string m_patientId;
     int m_menuRow = -1;
 };

@@ -52,6 +52,9 @@ void CListSerie::SetLayout(int layout) {
 void CListSerie::SetPatientName(std::string_view name) {
     m_patientName = browser::Key(name, browser::kNameKeyChars);
 }
+void CListSerie::SetPatientId(std::string_view id) {
+    m_patientId = browser::Key(id, browser::kPatientIdKeyChars);
+}
 void CListSerie::SetStudyUid(std::string_view uid) {
     m_studyUid = browser::Key(uid, browser::kStudyKeyChars);
 }
@@ -64,7 +67,8 @@ void CListSerie::SetSeriesUid(std::string_view uid) {
 
 void CListSerie::FillList() {
     GetListCtrl().DeleteAllItems();
-    const DirStudyRecord* study = browser::FindPatientStudy(gDicomDirPatients, m_patientName, m_studyUid);
+    const DirStudyRecord* study =
+        browser::FindPatientStudy(gDicomDirPatients, m_patientName, m_patientId, m_studyUid);
     // A study no longer found shows the first patient's first study.
     if (!study && gDicomDirPatients)
         study = gDicomDirPatients->firstStudy;
@@ -93,8 +97,8 @@ void CListSerie::Load(int clear) {
     if (list.GetSelectedCount() != 1)
         return;
     const int row = FirstSelectedRow();
-    browser::LoadIntoTree(2, clear, m_patientName, m_studyUid, list.GetItemText(row, 2).GetString(),
-                          list.GetItemText(row, 4).GetString());
+    browser::LoadIntoTree(2, clear, m_patientName, m_patientId, m_studyUid,
+                          list.GetItemText(row, 2).GetString(), list.GetItemText(row, 4).GetString());
 }
 
 void CListSerie::OnClick(NMHDR*, LRESULT* pResult) {
@@ -135,7 +139,7 @@ void CListSerie::OnRowMenuCommand(UINT id) {
     }
     if (id != ID_SERIES_EXPORT_JPG)
         return;
-    const DirPatientRecord* patient = CListTree::FindPatientRecord(m_patientName);
+    const DirPatientRecord* patient = CListTree::FindPatientRecord(m_patientName, m_patientId);
     if (!patient)
         return;
     CListCtrl& list = GetListCtrl();
@@ -146,5 +150,6 @@ void CListSerie::OnRowMenuCommand(UINT id) {
         total += std::atoi(list.GetItemText(row, 3).GetString());
     }
     JpegExporter exporter;
-    exporter.ExportSeries(this, uids, total, m_studyUid, m_patientName, patient->patientId);
+    // The record's own name and ID: a row of a blank name shows a blank, which names no folder.
+    exporter.ExportSeries(this, uids, total, m_studyUid, patient->name, patient->patientId);
 }

@@ -15,10 +15,12 @@ public:
     void FillList();
 
     void SetPatientName(std::string_view name);
+    void SetPatientId(std::string_view id);
     void SetStudyUid(std::string_view uid);
     void SetSeriesNumber(std::string_view number);
     void SetSeriesUid(std::string_view uid);
     const std::string& GetPatientName() const { return m_patientName; }
+    const std::string& GetPatientId() const { return m_patientId; }
     const std::string& GetStudyUid() const { return m_studyUid; }
     const std::string& GetSeriesNumber() const { return m_seriesNumber; }
     const std::string& GetSeriesUid() const { return m_seriesUid; }
@@ -42,6 +44,7 @@ private:
     ListColumnSpec m_columns[kColumns];
     int m_layout = -1;
     std::string m_patientName;
+    std::string m_patientId;
     std::string m_studyUid;
     std::string m_seriesNumber;
     std::string m_seriesUid;

@@ -50,13 +50,18 @@ void CListStudy::SetPatientName(std::string_view name) {
     m_patientName = browser::Key(name, browser::kNameKeyChars);
 }
 
+void CListStudy::SetPatientId(std::string_view id) {
+    m_patientId = browser::Key(id, browser::kPatientIdKeyChars);
+}
+
 void CListStudy::SetStudyUid(std::string_view uid) {
     m_studyUid = browser::Key(uid, browser::kStudyKeyChars);
 }
 
 void CListStudy::FillList() {
     GetListCtrl().DeleteAllItems();
-    if (const DirPatientRecord* patient = browser::FindPatient(gDicomDirPatients, m_patientName)) {
+    if (const DirPatientRecord* patient =
+            browser::FindPatient(gDicomDirPatients, m_patientName, m_patientId)) {
         int row = 0;
         for (const DirStudyRecord* s = patient->firstStudy; s; s = s->next, ++row) {
             SetCell(s->studyDate.c_str(), 0, row);
@@ -73,11 +78,13 @@ void CListStudy::FillList() {
         if (CListSerie* list = gListSerie[layout]) {
             list->SetStudyUid(m_studyUid);
             list->SetPatientName(m_patientName);
+            list->SetPatientId(m_patientId);
             list->FillList();
         }
         if (CListStudyRoot* list = gListStudyRoot[layout]) {
             list->SetStudyUid(m_studyUid);
             list->SetPatientName(m_patientName);
+            list->SetPatientId(m_patientId);
         }
     }
 }
@@ -114,7 +121,7 @@ void CListStudy::HandOver(const std::string& uid, bool forgetSeriesNumber) {
 void CListStudy::Load(int clear) {
     std::string uid;
     if (SelectedUid(uid))
-        browser::LoadIntoTree(1, clear, m_patientName, uid);
+        browser::LoadIntoTree(1, clear, m_patientName, m_patientId, uid);
 }
 
 void CListStudy::OnClick(NMHDR*, LRESULT* pResult) {
@@ -151,5 +158,5 @@ void CListStudy::OnRowMenuCommand(UINT id) {
     if (id == ID_STUDY_ADD)
         Load(0);
     else if (id == ID_STUDY_REPORT)
-        OpenStudyReport(m_patientName, m_studyUid);
+        OpenStudyReport(m_patientName, m_patientId, m_studyUid);
 }

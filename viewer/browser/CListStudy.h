@@ -16,8 +16,10 @@ public:
     void FillList();
 
     void SetPatientName(std::string_view name);
+    void SetPatientId(std::string_view id);
     void SetStudyUid(std::string_view uid);
     const std::string& GetPatientName() const { return m_patientName; }
+    const std::string& GetPatientId() const { return m_patientId; }
     const std::string& GetStudyUid() const { return m_studyUid; }
 
     void OnInitialUpdate() override;
@@ -42,5 +44,6 @@ private:
     ListColumnSpec m_columns[kColumns];
     int m_layout = -1;
     std::string m_patientName;
+    std::string m_patientId;
     std::string m_studyUid;
 };

@@ -79,6 +79,9 @@ void CListStudyRoot::SetLayout(int layout) {
 void CListStudyRoot::SetPatientName(std::string_view name) {
     m_patientName = browser::Key(name, browser::kNameKeyChars);
 }
+void CListStudyRoot::SetPatientId(std::string_view id) {
+    m_patientId = browser::Key(id, browser::kPatientIdKeyChars);
+}
 void CListStudyRoot::SetStudyUid(std::string_view uid) {
     m_studyUid = browser::Key(uid, browser::kStudyKeyChars);
 }
@@ -108,11 +111,12 @@ void CListStudyRoot::FillList() {
                 SetCell(cells[column]->c_str(), column, row);
             ++row;
         }
-    FindAndSelect(m_studyUid.c_str(), 10);
+    FindAndSelectRow({{10, m_studyUid}, {1, m_patientName}, {2, m_patientId}});
     for (CListSerie* list : gListSerie)
         if (list) {
             list->SetStudyUid(m_studyUid);
             list->SetPatientName(m_patientName);
+            list->SetPatientId(m_patientId);
         }
     if (CListSerie* list = gListSerie[OtherLayout()])
         list->FillList();
@@ -126,35 +130,41 @@ void CListStudyRoot::OnInitialUpdate() {
     FillList();
 }
 
-bool CListStudyRoot::SelectedKeys(std::string& name, std::string& uid, int& row) const {
+bool CListStudyRoot::SelectedKeys(std::string& name, std::string& id, std::string& uid, int& row) const {
     if (GetListCtrl().GetSelectedCount() != 1)
         return false;
     row = FirstSelectedRow();
     name = GetListCtrl().GetItemText(row, 1).GetString();
+    id = GetListCtrl().GetItemText(row, 2).GetString();
     uid = GetListCtrl().GetItemText(row, 10).GetString();
     return true;
 }
 
 void CListStudyRoot::HandOver(bool forgetSeriesNumber) {
-    std::string name, uid;
+    std::string name, id, uid;
     int row = -1;
-    if (!SelectedKeys(name, uid, row))
+    if (!SelectedKeys(name, id, uid, row))
         return;
     for (int layout = 0; layout < kLayoutCount; ++layout) {
         if (CListSerie* list = gListSerie[layout]) {
             list->SetPatientName(name);
+            list->SetPatientId(id);
             list->SetStudyUid(uid);
             if (forgetSeriesNumber)
                 list->SetSeriesNumber({});
         }
-        if (CListPatient* list = gListPatient[layout])
+        if (CListPatient* list = gListPatient[layout]) {
             list->SetPatientName(name);
+            list->SetPatientId(id);
+        }
         if (CListStudy* list = gListStudy[layout]) {
             list->SetPatientName(name);
+            list->SetPatientId(id);
             list->SetStudyUid(uid);
         }
         if (CListStudyRoot* list = gListStudyRoot[layout]) {
             list->SetPatientName(name);
+            list->SetPatientId(id);
             list->SetStudyUid(uid);
         }
     }
@@ -164,10 +174,10 @@ void CListStudyRoot::HandOver(bool forgetSeriesNumber) {
 }
 
 void CListStudyRoot::Load(int clear) {
-    std::string name, uid;
+    std::string name, id, uid;
     int row = -1;
-    if (SelectedKeys(name, uid, row))
-        browser::LoadIntoTree(1, clear, name, uid);
+    if (SelectedKeys(name, id, uid, row))
+        browser::LoadIntoTree(1, clear, name, id, uid);
 }
 
 void CListStudyRoot::OnClick(NMHDR*, LRESULT* pResult) {
@@ -214,16 +224,20 @@ void CListStudyRoot::OnRowMenuCommand(UINT id) {
     }
     CListCtrl& list = GetListCtrl();
     if (id == ID_STUDY_ROOT_REPORT) {
-        OpenStudyReport(m_patientName, m_studyUid);
+        OpenStudyReport(m_patientName, m_patientId, m_studyUid);
     } else if (id == ID_STUDY_ROOT_EXPORT_JPG && list.GetSelectedCount() == 1) {
         const int row = FirstSelectedRow();
         const std::string name = list.GetItemText(row, 1).GetString();
+        const std::string id = list.GetItemText(row, 2).GetString();
         const std::string uid = list.GetItemText(row, 10).GetString();
-        const DirStudyRecord* study = CListTree::FindStudyRecord(name, uid);
+        const DirPatientRecord* patient = CListTree::FindPatientRecord(name, id);
+        const DirStudyRecord* study = browser::FindStudy(patient, uid);
         int total = 0;
         for (const DirSeriesRecord* series = study ? study->firstSeries : nullptr; series; series = series->next)
             total += browser::CountImages(*series);
+        // The record's own name and ID: a row of a blank name shows a blank, which names no folder.
         JpegExporter exporter;
-        exporter.ExportStudy(this, uid, name, total, list.GetItemText(row, 2).GetString());
+        exporter.ExportStudy(this, uid, patient ? patient->name : name, total,
+                             patient ? patient->patientId : id);
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The flat list of every study on the disc with its patient's columns. A chosen study's patient name and
-// UID go to every other list; a double-click or Enter loads the study into the series tree.
+// The flat list of every study on the disc with its patient's columns. A chosen study's patient name, ID
+// and UID go to every other list; a double-click or Enter loads the study into the series tree.
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,8 +27,10 @@ public:
     static const std::vector<StudyRootRow>* GetRows() { return s_rows.get(); }
 
     void SetPatientName(std::string_view name);
+    void SetPatientId(std::string_view id);
     void SetStudyUid(std::string_view uid);
     const std::string& GetPatientName() const { return m_patientName; }
+    const std::string& GetPatientId() const { return m_patientId; }
     const std::string& GetStudyUid() const { return m_studyUid; }
 
     void OnInitialUpdate() override;
@@ -47,7 +49,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    bool SelectedKeys(std::string& name, std::string& uid, int& row) const;
+    bool SelectedKeys(std::string& name, std::string& id, std::string& uid, int& row) const;
     void HandOver(bool forgetSeriesNumber);
     void Load(int clear = 1);
 
@@ -56,6 +58,7 @@ private:
     ListColumnSpec m_columns[kColumns];
     int m_layout = -1;
     std::string m_patientName;
+    std::string m_patientId;
     std::string m_studyUid;
     int m_selectedRow = -1;
     int m_scrollPosition = 0;

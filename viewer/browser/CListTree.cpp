@@ -113,9 +113,10 @@ int CListTree::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     return 0;
 }
 
-void CListTree::SetKeys(std::string_view name, std::string_view studyUid, std::string_view seriesNumber,
-                        std::string_view seriesUid) {
+void CListTree::SetKeys(std::string_view name, std::string_view patientId, std::string_view studyUid,
+                        std::string_view seriesNumber, std::string_view seriesUid) {
     m_patientName = browser::Key(name, browser::kNameKeyChars);
+    m_patientId = browser::Key(patientId, browser::kPatientIdKeyChars);
     m_studyUid = browser::Key(studyUid, browser::kStudyKeyChars);
     m_seriesNumber = browser::Key(seriesNumber, browser::kSeriesNumberKeyChars);
     m_seriesUid = browser::Key(seriesUid, browser::kSeriesKeyChars);
@@ -131,19 +132,20 @@ int CListTree::GetLevel(HTREEITEM item) const {
     return item ? static_cast<int>(GetTreeCtrl().GetItemData(item)) : kLevelNone;
 }
 
-const DirPatientRecord* CListTree::FindPatientRecord(std::string_view name) {
-    return browser::FindPatient(gDicomDirPatients, name);
+const DirPatientRecord* CListTree::FindPatientRecord(std::string_view name, std::string_view patientId) {
+    return browser::FindPatient(gDicomDirPatients, name, patientId);
 }
 
-const DirStudyRecord* CListTree::FindStudyRecord(std::string_view name, std::string_view studyUid) {
-    return browser::FindStudy(FindPatientRecord(name), studyUid);
+const DirStudyRecord* CListTree::FindStudyRecord(std::string_view name, std::string_view patientId,
+                                                 std::string_view studyUid) {
+    return browser::FindStudy(FindPatientRecord(name, patientId), studyUid);
 }
 
 void CListTree::LoadByKeys(int level, int clear) {
     if (FreeViewports() <= 0)
         return;
     if (level == 0) {
-        const DirPatientRecord* patient = FindPatientRecord(m_patientName);
+        const DirPatientRecord* patient = FindPatientRecord(m_patientName, m_patientId);
         if (!patient)
             return;
         if (clear)
@@ -154,21 +156,21 @@ void CListTree::LoadByKeys(int level, int clear) {
     }
     if (level != 1 && level != 2)
         return;
-    const DirStudyRecord* study = FindStudyRecord(m_patientName, m_studyUid);
+    const DirStudyRecord* study = FindStudyRecord(m_patientName, m_patientId, m_studyUid);
     if (!study)
         return;
     if (clear)
         ClearTree();
-    InsertStudy(m_patientName, *study, nullptr);
+    InsertStudy(m_patientName, m_patientId, *study, nullptr);
     if (level == 1)
         SelectStudyItem();
     else
         SelectSeriesItem();
 }
 
-TreePatientNode* CListTree::FindPatientNode(std::string_view name) {
+TreePatientNode* CListTree::FindPatientNode(std::string_view name, std::string_view patientId) {
     for (auto& p : m_patients)
-        if (!browser::KeysDiffer(p->name, name))
+        if (!browser::KeysDiffer(p->name, name) && !browser::KeysDiffer(p->patientId, patientId))
             return p.get();
     return nullptr;
 }
@@ -201,24 +203,27 @@ std::string CListTree::ImageText(const TreeImageNode& image) const {
 }
 
 void CListTree::InsertPatient(const DirPatientRecord& patient) {
-    TreePatientNode* node = FindPatientNode(patient.name);
+    TreePatientNode* node = FindPatientNode(patient.name, patient.patientId);
     if (!node) {
         auto made = std::make_unique<TreePatientNode>();
         made->name = browser::Key(patient.name, browser::kNameKeyChars);
+        made->patientId = browser::Key(patient.patientId, browser::kPatientIdKeyChars);
         made->item = InsertItemWith(made->name, kImagePatient, kLevelPatient, nullptr, TVI_SORT);
         node = made.get();
         m_patients.push_back(std::move(made));
     }
     for (const DirStudyRecord* s = patient.firstStudy; s; s = s->next)
-        InsertStudy(node->name, *s, node->item);
+        InsertStudy(node->name, node->patientId, *s, node->item);
 }
 
-void CListTree::InsertStudy(const std::string& name, const DirStudyRecord& study, HTREEITEM parent) {
-    TreePatientNode* patient = FindPatientNode(name);
+void CListTree::InsertStudy(const std::string& name, const std::string& patientId,
+                            const DirStudyRecord& study, HTREEITEM parent) {
+    TreePatientNode* patient = FindPatientNode(name, patientId);
     if (!parent) {
         if (!patient) {
             auto made = std::make_unique<TreePatientNode>();
             made->name = browser::Key(name, browser::kNameKeyChars);
+            made->patientId = browser::Key(patientId, browser::kPatientIdKeyChars);
             if (s_hierarchical)
                 made->item = InsertItemWith(made->name, kImagePatient, kLevelPatient, nullptr, TVI_LAST);
             patient = made.get();
@@ -273,20 +278,21 @@ void CListTree::Select(HTREEITEM item, int suppress) {
 void CListTree::SelectPatientItem() {
     const std::string key = TrimRight(m_patientName);
     for (const auto& p : m_patients)
-        if (p->item && EqualIgnoringCase(TrimRight(p->name), key)) {
+        if (p->item && EqualIgnoringCase(TrimRight(p->name), key) &&
+            !browser::KeysDiffer(p->patientId, m_patientId)) {
             Select(p->item, 0);
             return;
         }
 }
 
 void CListTree::SelectStudyItem() {
-    if (TreePatientNode* patient = FindPatientNode(m_patientName))
+    if (TreePatientNode* patient = FindPatientNode(m_patientName, m_patientId))
         if (TreeStudyNode* study = FindStudyNode(*patient, m_studyUid); study && study->item)
             Select(study->item, 0);
 }
 
 void CListTree::SelectSeriesItem() {
-    if (TreePatientNode* patient = FindPatientNode(m_patientName))
+    if (TreePatientNode* patient = FindPatientNode(m_patientName, m_patientId))
         if (TreeStudyNode* study = FindStudyNode(*patient, m_studyUid))
             for (const auto& s : study->series)
                 if (s->seriesInstanceUid == m_seriesUid && s->item) {

@@ -35,6 +35,7 @@ struct TreeStudyNode {
 
 struct TreePatientNode {
     std::string name;
+    std::string patientId;
     HTREEITEM item = nullptr; // null for a patient of the flat layout
     std::vector<std::unique_ptr<TreeStudyNode>> studies;
 };
@@ -55,14 +56,15 @@ public:
     CListTree();
     ~CListTree() override;
 
-    // The keys the lists write before they ask for a load.
-    void SetKeys(std::string_view name, std::string_view studyUid, std::string_view seriesNumber,
-                 std::string_view seriesUid);
+    // The keys the lists write before they ask for a load; the patient's name and ID name it together.
+    void SetKeys(std::string_view name, std::string_view patientId, std::string_view studyUid,
+                 std::string_view seriesNumber, std::string_view seriesUid);
     // Level 0 patient, 1 study, 2 series; clear empties the tree first.
     void LoadByKeys(int level, int clear);
 
-    static const DirPatientRecord* FindPatientRecord(std::string_view name);
-    static const DirStudyRecord* FindStudyRecord(std::string_view name, std::string_view studyUid);
+    static const DirPatientRecord* FindPatientRecord(std::string_view name, std::string_view patientId);
+    static const DirStudyRecord* FindStudyRecord(std::string_view name, std::string_view patientId,
+                                                 std::string_view studyUid);
 
     int SelectNextImage();
     int SelectPreviousImage();
@@ -120,10 +122,11 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    TreePatientNode* FindPatientNode(std::string_view name);
+    TreePatientNode* FindPatientNode(std::string_view name, std::string_view patientId);
     TreeStudyNode* FindStudyNode(TreePatientNode& patient, std::string_view studyUid);
     void InsertPatient(const DirPatientRecord& patient);
-    void InsertStudy(const std::string& name, const DirStudyRecord& study, HTREEITEM parent);
+    void InsertStudy(const std::string& name, const std::string& patientId, const DirStudyRecord& study,
+                     HTREEITEM parent);
     void InsertSeries(TreeStudyNode& study, const DirSeriesRecord& series, HTREEITEM parent);
     HTREEITEM InsertItemWith(const std::string& text, int image, int level, HTREEITEM parent,
                              HTREEITEM after);
@@ -150,7 +153,7 @@ private:
     void ForgetLoadedSeries();
     void StopMultiFramePlay(ISeriesView* view);
 
-    std::string m_patientName, m_studyUid, m_seriesNumber, m_seriesUid;
+    std::string m_patientName, m_patientId, m_studyUid, m_seriesNumber, m_seriesUid;
     std::vector<std::unique_ptr<TreePatientNode>> m_patients;
     CImageList m_images;
     HTREEITEM m_currentItem = nullptr;

@@ -33,10 +33,17 @@ int CMyListEditView::TextDiffers(const char* a, const char* b) {
 }
 
 void CMyListEditView::FindAndSelect(const char* text, int column) {
+    FindAndSelectRow({{column, text ? text : ""}});
+}
+
+void CMyListEditView::FindAndSelectRow(std::initializer_list<std::pair<int, std::string_view>> keys) {
     CListCtrl& list = GetListCtrl();
     const int count = list.GetItemCount();
     for (int row = 0; row < count; ++row) {
-        if (!TextDiffers(list.GetItemText(row, column), text)) {
+        bool equal = true;
+        for (const auto& [column, key] : keys)
+            equal = equal && !cDCMDir::DiffersTrimmed(list.GetItemText(row, column).GetString(), key);
+        if (equal) {
             list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
             list.EnsureVisible(row, FALSE);
             return;

@@ -1,5 +1,9 @@
 #pragma once
 // The lists' cell filling and row finding on top of the sortable list, and their row and header menus.
+#include <initializer_list>
+#include <string_view>
+#include <utility>
+
 #include "viewer/browser/CListEditView.h"
 
 struct ListMenuSpec;
@@ -12,6 +16,8 @@ public:
     int SetCell(const char* text, int column, int row);
     // Selects the first row whose text in the column equals text (blanks at both ends ignored).
     void FindAndSelect(const char* text, int column);
+    // Selects the first row whose text in each column equals that column's key (the same comparison).
+    void FindAndSelectRow(std::initializer_list<std::pair<int, std::string_view>> keys);
     static int TextDiffers(const char* a, const char* b);
 
     // Shows or hides a column as its header menu item does (the width of its spec, or 0).

@@ -197,7 +197,7 @@ int JpegExporter::ExportSeries(CWnd* list, std::span<const std::string> seriesUi
         return 0;
     const std::string folder = MakeSubFolder(JpegExportName::SubFolder(patientName, patientId));
     for (const std::string& uid : seriesUids) {
-        const DirStudyRecord* study = CListTree::FindStudyRecord(patientName, studyUid);
+        const DirStudyRecord* study = CListTree::FindStudyRecord(patientName, patientId, studyUid);
         const DirSeriesRecord* series = study ? study->firstSeries : nullptr;
         while (series && series->seriesInstanceUid != uid)
             series = series->next;
@@ -219,7 +219,7 @@ int JpegExporter::ExportStudy(CWnd* list, std::string_view studyUid, std::string
     if (!BeginProgress(list, totalImages))
         return 0;
     std::vector<std::string> paths;
-    if (const DirStudyRecord* study = CListTree::FindStudyRecord(patientName, studyUid))
+    if (const DirStudyRecord* study = CListTree::FindStudyRecord(patientName, patientId, studyUid))
         for (const DirSeriesRecord* series = study->firstSeries; series; series = series->next)
             for (const DirImageRecord* image = series->firstImage; image; image = image->next)
                 paths.push_back(browser::DiscImagePath(image->referencedFileId));

@@ -242,8 +242,8 @@ std::string StudyReportPath(std::string_view fileId) {
     return "..\\" + relative;
 }
 
-void OpenStudyReport(std::string_view patientName, std::string_view studyUid) {
-    const DirStudyRecord* study = CListTree::FindStudyRecord(patientName, studyUid);
+void OpenStudyReport(std::string_view patientName, std::string_view patientId, std::string_view studyUid) {
+    const DirStudyRecord* study = CListTree::FindStudyRecord(patientName, patientId, studyUid);
     if (!study)
         return;
     const DirSeriesRecord* series = study->firstSeries;

@@ -53,4 +53,4 @@ void TranslateListMenu(HMENU menu);
 std::string StudyReportPath(std::string_view fileId);
 // Opens the report of the patient's study with the desktop's application; a study without one (no file,
 // no image to find its folder by) says so. A study not found does nothing.
-void OpenStudyReport(std::string_view patientName, std::string_view studyUid);
+void OpenStudyReport(std::string_view patientName, std::string_view patientId, std::string_view studyUid);

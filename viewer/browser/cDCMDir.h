@@ -1,7 +1,9 @@
 #pragma once
 // Reads the disc's DICOMDIR into the patient > study > series > image tree the study browser shows. The
-// file is outside input: every length is checked against the bytes left, nested sequences are walked
-// without recursion and to a bounded depth, and a record never takes values from another.
+// file is outside input: its elements are read by the dataset library's checked reader in whatever
+// transfer syntax the file names, the tree follows the records' own offsets (file order only where they
+// are absent or broken), a record never takes values from another, and an image whose file would lie
+// outside the disc is left out. A directory that could not be read whole is said on screen.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,6 +15,8 @@
 #include "viewer/browser/NonDicomFileRecord.h"
 
 class ByteSource;
+class IOD;
+struct ReadContext;
 
 class cDCMDir {
 public:
@@ -23,8 +27,6 @@ public:
                                  kSubFolderChars = 15, kRestChars = 269, kPathChars = 260;
     // A file ID holds at most 8 components of 8 characters; longer ones are kept whole up to a path.
     static constexpr std::size_t kFileIdChars = 260;
-    // Deeper nesting than any real directory uses ends the walk.
-    static constexpr int kMaxNesting = 64;
 
     cDCMDir();
     virtual ~cDCMDir();
@@ -33,8 +35,13 @@ public:
 
     DirPatientRecord* LoadDicomDir(const char* folder);
     // The head of the patient list (an empty record when no patient was retained), or null when the file
-    // cannot be opened or is not DICOM.
+    // cannot be opened, is not DICOM, or holds no directory this reader can read (its file meta group,
+    // its transfer syntax or its record sequence). When only part of it could be read, or images were left
+    // out, the part read is returned and the person is told (message "MsgGaldricDicomDir_Incomplete").
     DirPatientRecord* OpenDicomDir(const char* folder);
+    // Whether the last read had to leave something out (records it could not read, images outside the
+    // disc, records the tree could not place).
+    bool WasIncomplete() const { return m_incomplete; }
     void FreeRecords();
 
     static void CopyPersonName(std::string& destination, std::string_view value, std::size_t capacity);
@@ -62,17 +69,26 @@ public:
     static constexpr const char* kNonDicomMarker = "NONDICOM";
 
 private:
-    struct Walk;
-    void ReadRecords(ByteSource& in);
-    // Skips one nested sequence whose header was read; false when the file ends inside it, it nests too
-    // deep, or a length overruns the file.
-    bool SkipSequence(ByteSource& in, uint32_t length);
-    void CloseItem(Walk& walk, bool atEnd);
+    struct Entry;
+    struct Reading;
+    // The elements after the file meta group; false when the directory cannot be read at all.
+    bool ReadRecords(ByteSource& in, ReadContext& context, const std::string& discFolder);
+    void ReadRecordSequence(ByteSource& in, ReadContext& context, IOD& sequence, Reading& reading);
+    // One directory record, read at `offset`, as an entry of the reading.
+    void TakeRecord(const IOD& item, uint64_t offset, const ReadContext& context, Reading& reading);
+    // The tree from the records' offsets; false (nothing linked) when they are absent or broken.
+    bool LinkByOffsets(Reading& reading);
+    void LinkInFileOrder(Reading& reading);
+    DirPatientRecord* LinkPatient(DirPatientRecord* record, Reading& reading);
+    DirPatientRecord* UnnamedPatient(Reading& reading);
+    static void AppendStudy(DirPatientRecord& patient, DirStudyRecord* study);
+    static void AppendSeries(DirStudyRecord& study, DirSeriesRecord* series);
     DirPatientRecord* NewPatient();
 
     cFMM m_file;
     DirPatientRecord* m_head = nullptr;
     bool m_headUsed = false;
+    bool m_incomplete = false;
     // Owners of every record of the tree.
     std::vector<std::unique_ptr<DirPatientRecord>> m_patients;
     std::vector<std::unique_ptr<DirStudyRecord>> m_studies;
