@@ -240,13 +240,17 @@ void CImageView::OnSendFixedParam(short viewport, short controlState, LPCSTR nam
         UnpinViewport(controlState, viewport);
         PlaceControl(viewport, TRUE);
         break;
-    case 3:
-        gPinRecords[viewport].Clear();
-        if (gPinnedCount.load() > 0)
-            --gPinnedCount;
+    case 3: {
+        {
+            SyncLock lock;
+            gPinRecords[viewport].Clear();
+            if (gPinnedCount.load() > 0)
+                --gPinnedCount;
+        }
         PlaceControl(viewport, TRUE);
         UnpinViewport(controlState, viewport);
         break;
+    }
     default:
         break;
     }
