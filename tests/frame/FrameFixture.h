@@ -84,7 +84,10 @@ public:
     }
     RECORD0(ShowMeasureValues)
     RECORD0(ShowCurrentContrast)
-    void ApplyContrast(int, int, int) override { calls.push_back("ApplyContrast()"); }
+    void ApplyContrast(int width, int centre, int preset) override {
+        calls.push_back("ApplyContrast(" + std::to_string(width) + "," + std::to_string(centre) + "," +
+                        std::to_string(preset) + ")");
+    }
     void ApplyAnnotateLevel(const char*, const char*, int) override { calls.push_back("ApplyAnnotateLevel()"); }
     RECORD0(ApplyMultiModeSetting)
     int SetViewportCount(int count) override {
