@@ -17,6 +17,7 @@
 #include "viewer/frame/CMainFrame.h"
 #include "viewer/shell/CIniFileReader.h"
 #include "viewer/view/ImageViewCommands.h"
+#include "viewer/view/ImageViewFrame.h"
 
 namespace frametest {
 
@@ -107,10 +108,28 @@ public:
     RECORD0(StartAutoCine)
     RECORD1(EndAutoCine)
     RECORD0(StopCineThread)
-    RECORD0(StartManualCine)
-    RECORD1(EndManualCine)
-    RECORD0(EndCineModes)
+    // The manual-cine flag follows the calls as the view's does.
+    void StartManualCine() override {
+        calls.push_back("StartManualCine()");
+        manualCine = 1;
+    }
+    void EndManualCine(int mode) override {
+        calls.push_back("EndManualCine(" + std::to_string(mode) + ")");
+        manualCine = 0;
+    }
+    // As the view's: manual cine ends, the frame's effect flag goes down and the cine buttons come up.
+    void EndCineModes() override {
+        calls.push_back("EndCineModes()");
+        if (manualCine && gImageViewFrame) {
+            manualCine = 0;
+            gImageViewFrame->EnableEffect(1);
+        }
+        if (gImageViewFrame)
+            for (int group = 1; group <= 4; ++group)
+                gImageViewFrame->ReleaseToolButtons(group);
+    }
     BOOL IsCineRunning() override { return autoCine; }
+    int IsManualCineActive() override { return manualCine; }
 #undef RECORD0
 #undef RECORD1
 
@@ -126,6 +145,7 @@ public:
     int hasSelection = 0;
     RECT selection{}; // screen coordinates, corners in any order
     BOOL autoCine = FALSE;
+    int manualCine = 0;
     int viewports = 1;
 };
 

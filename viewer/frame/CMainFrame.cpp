@@ -831,7 +831,9 @@ void CMainFrame::OnManualCine() {
         CheckButton(m_wndNavigationBar, gActiveCineCommand, FALSE);
     if (!view)
         return;
-    if (gActiveCineCommand == kManualCine) {
+    // The view's own flag says whether manual cine is on: the remembered command outlives it when the cine
+    // modes end with a grid change or an unload.
+    if (view->IsManualCineActive()) {
         view->EndManualCine(0);
         view->SetCineModeFlag(0);
         EnableEffect(1);
@@ -875,7 +877,7 @@ void CMainFrame::OnAutoCine() {
             gCineDialog->CloseIfOpen();
         return;
     }
-    if (gActiveCineCommand == kManualCine) {
+    if (view->IsManualCineActive()) {
         view->EndManualCine(2);
         view->SetCineModeFlag(0);
     }
