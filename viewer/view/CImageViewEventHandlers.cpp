@@ -84,7 +84,8 @@ void CImageView::OnNewFocus(short viewport) {
             }
         }
     }
-    DrawFocusFrame(0);
+    // The other cells get their white frames back, so the cell that had the focus keeps no red frame.
+    PaintFrames(FALSE);
 }
 
 void CImageView::OnMouseDownCtrl(short, short index, LONG x, LONG y) {
