@@ -53,17 +53,20 @@ TEST_F(LyingPixelHeader, EveryRoadRefusesOrGivesThePicture) {
 
         // The viewer's road: the whole file prepared.
         DcmData* whole = nullptr;
-        if (LoadDicomImage(Path().c_str(), &whole, 1, nullptr, nullptr, 1))
+        if (LoadDicomImage(Path().c_str(), &whole, 1, nullptr, nullptr, 1)) {
             EXPECT_EQ(StoredFrame(*whole, 1), FirstFrame(image)) << "the viewer shows another picture";
+        }
         delete whole;
 
         // The player's road: the file opened, its frames read one by one.
         CMultiFrameLoader player;
         if (player.OpenFile(Path().c_str(), nullptr, nullptr)) {
-            for (int frame = 1; frame <= 2; ++frame)
-                if (player.LoadFrame(frame) && frame == 1)
+            for (int frame = 1; frame <= 2; ++frame) {
+                if (player.LoadFrame(frame) && frame == 1) {
                     EXPECT_EQ(StoredFrame(*player.GetDataset(), 1), FirstFrame(image))
                         << "the player shows another picture";
+                }
+            }
         }
         player.Close();
 

@@ -343,8 +343,9 @@ TEST_F(PresetPanel, WindowsThatAreNoUsableNumbersAreLeftOut) {
         EXPECT_EQ(
             m_panel->SetImagePresets(c.widths.data(), c.centres.data(), static_cast<int>(c.widths.size()), 0),
             c.result);
-        if (c.result)
+        if (c.result) {
             EXPECT_EQ(Names(), c.names);
+        }
         EXPECT_TRUE(Mirrors());
     }
 }
