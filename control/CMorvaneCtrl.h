@@ -261,7 +261,7 @@ public:
     short GetPaintMode() const override { return m_paintMode; }
     void SetPaintMode(short mode) override { m_paintMode = mode; }
     void RefreshLoupeState() override {}
-    void NotifyLoupeClosed() override { FireUpdateCheckedPoint(m_state.m_index, 0); }
+    void NotifyLoupeClosed() override { FireUpdateCheckedPoint(m_state.m_index, 1); }
 
     // ---- MorvaneEngineHost ----
     BOOL IsPrintWindowMode() const override { return m_state.m_printWindowMode; }

@@ -41,8 +41,8 @@ void CMorvaneCtrl::ResetViewState() {
     e.m_fineSteps = 0;
     e.m_windowChoice = 1;
     e.m_dragging = FALSE;
-    e.m_cachedCentre = CMorvane::kNoWindow;
-    e.m_cachedWidth = CMorvane::kNoWindow;
+    // The cached window and the own-window flag stay: the image's record has just set them, and the window
+    // stored for the image is the one it is shown with.
 }
 
 void CMorvaneCtrl::NotePatient(DcmData* data) {
@@ -166,7 +166,10 @@ SHORT CMorvaneCtrl::BuildBitmapFromFile(LPCSTR path, BOOL draw, LONG frame, BOOL
         CopyBounded(file, sizeof file, path);
         companion = FALSE;
     }
-    if (m_state.m_imageLoaded && m_loader.GetDataset() && m_loader.GetPath().CompareNoCase(file) == 0) {
+    // Already shown only when the control shows the loader's dataset: after a dataset of the host the loader
+    // still holds the last file, which is no longer on screen.
+    if (m_state.m_imageLoaded && m_loader.GetDataset() && m_dataset == m_loader.GetDataset() &&
+        m_loader.GetPath().CompareNoCase(file) == 0) {
         if (m_sameFileReload) {
             m_sameFileReload = false;
             ShowDataset(m_loader.GetDataset(), file, draw);
@@ -214,6 +217,12 @@ SHORT CMorvaneCtrl::LoadAndShow(const char* file, BOOL companion, LONG frame, BO
             return kLoadFailed;
         ShowDataset(data, file, draw);
         m_currentFrame = frame < frames ? frame : frames;
+        // The dataset is shown at its first frame: the frame asked for is switched in, with its mask, so
+        // that the picture, the scroll bar and the frame text agree.
+        if (m_state.m_imageLoaded && m_currentFrame > 1) {
+            if (!LoadFrameWithMask(m_currentFrame) || !SwitchFrame(m_currentFrame, FALSE))
+                m_currentFrame = GetShownFrame();
+        }
         SetFrameRange(frames, m_currentFrame);
     } else {
         ShowDataset(data, file, draw);

@@ -156,6 +156,12 @@ OFCondition DJCodecDecoder::decode(const DcmRepresentationParameter* parameter,
         Log("In Jpeg decode function unable to get bits stored or high bit");
         return EC_MissingAttribute;
     }
+    // The frames were sized from Bits Allocated when the header was read: without it the samples the code
+    // stream gives could be wider than the blocks made for them.
+    if (!info.hasBitsAllocated) {
+        Log("In Jpeg decode function unable to get bits allocated");
+        return EC_MissingAttribute;
+    }
     if (info.rows == 0 || info.columns == 0 || (info.samples != 1 && info.samples != 3)) {
         Log("In Jpeg decode function the image size is not valid");
         return EC_IllegalParameter;

@@ -244,7 +244,15 @@ int DcmData::LoadFrame(int frameNumber, cFMM* file, ProgressCallback callback, v
         m_framesOnDemandState = 1;
 
         CMemory* native = TakeNativePixelData(*this);
-        if (!native || native->GetLength() < m_frameBytes)
+        if (!native)
+            return 0;
+        // The decoder sets the sample size of what it wrote, which may not be the one the header gave and the
+        // frame's block was made for: such a frame is refused, never copied past its block.
+        if (m_rawFrames.GetBlockSize() != static_cast<int64_t>(m_frameBytes)) {
+            LogFrame("frame %d : les pixels decodes n'ont pas la taille annoncee par l'en-tete", frameNumber);
+            return 0;
+        }
+        if (native->GetLength() < m_frameBytes)
             return 0;
         if (native->IsMemoryMode()) {
             if (!native->GetData())

@@ -34,6 +34,16 @@ BOOL CControlBar::CreateBar(LPCSTR lpszClassName, DWORD dwStyle, CWnd* pParentWn
     return TRUE;
 }
 
+BOOL CControlBar::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (CWnd::OnCommand(wParam, lParam))
+        return TRUE;
+    const HWND parent = m_hWnd ? ::GetParent(m_hWnd) : nullptr;
+    if (!lParam || !parent)
+        return FALSE;
+    ::SendMessageA(parent, WM_COMMAND, wParam, lParam);
+    return TRUE;
+}
+
 void CControlBar::OnShowWindow(BOOL bShow, UINT nStatus) {
     CWnd::OnShowWindow(bShow, nStatus);
     if (HWND parent = ::GetParent(m_hWnd))

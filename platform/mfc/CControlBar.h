@@ -73,6 +73,9 @@ protected:
     BOOL CreateBar(LPCSTR lpszClassName, DWORD dwStyle, CWnd* pParentWnd, UINT nID, DWORD dwCtrlStyle = 0);
 
     void PostNcDestroy() override;
+    // A notification of a control placed on the bar (an edit, a list, a button) that the bar does not
+    // handle itself goes on to the bar's parent, whose handlers act for the bar's controls.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
 
     DWORD m_dwStyle = 0;

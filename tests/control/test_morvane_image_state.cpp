@@ -10,6 +10,10 @@
 #include "tests/control/MorvaneCtrlFixture.h"
 #include "tests/support/BuildPath.h"
 
+#include "pixels/CMultiFrameLoader.h"
+#include "tools/CLoupeViewers.h"
+#include "tools/ViewerTable.h"
+
 namespace {
 
 std::string DiscImage(const char* fileId) {
@@ -18,6 +22,9 @@ std::string DiscImage(const char* fileId) {
 
 const std::string kCt = DiscImage("DICOM/P1/ST1/SE1/IM1");
 const std::string kMr = DiscImage("DICOM/P1/ST2/SE1/IM1");
+// A window the user chose for the CT, whose file says 40/400.
+constexpr int kStoredCentre = 1000;
+constexpr int kStoredWidth = 100;
 
 // Controls of the started module, in windows of one host window; control i has index i.
 class ImageStateFixture : public MorvaneCtrlFixture {
@@ -78,8 +85,9 @@ TEST_F(MorvaneImageState, ZoomTurnAndWindowComeBackWithTheImage) {
         record->SetOrientation(turned.c_str());
         record->m_nZoom[0] = 3;
         record->m_nZoom[1] = 2;
-        record->m_nWindowCentre = 40;
-        record->m_nWindowWidth = 400;
+        // A window of the user's, not the file's own 40/400, so that only the stored one can give it.
+        record->m_nWindowCentre = kStoredCentre;
+        record->m_nWindowWidth = kStoredWidth;
         record->m_nPreset = 2;
 
         ASSERT_EQ(c.BuildBitmapFromFile(kMr.c_str(), TRUE, 0, FALSE), CMorvaneCtrl::kShown);
@@ -88,13 +96,63 @@ TEST_F(MorvaneImageState, ZoomTurnAndWindowComeBackWithTheImage) {
         EXPECT_EQ(e.m_coarseSteps, 3);
         EXPECT_EQ(e.m_fineSteps, 2);
         EXPECT_EQ(std::string(e.m_dib.GetOrientation()), turned);
-        EXPECT_EQ(e.m_cachedCentre, 40);
-        EXPECT_EQ(e.m_cachedWidth, 400);
+        EXPECT_EQ(e.m_cachedCentre, kStoredCentre);
+        EXPECT_EQ(e.m_cachedWidth, kStoredWidth);
         EXPECT_EQ(e.m_presetIndex, 2);
         EXPECT_FALSE(e.m_ownWindow) << "the stored window is shown, not the file's";
+        EXPECT_EQ(e.m_dib.GetWindowCenter(), kStoredCentre);
+        EXPECT_EQ(e.m_dib.GetWindowWidth(), kStoredWidth);
         EXPECT_EQ(e.m_layer, Record(c)->m_pLayer);
         EXPECT_EQ(GetMorvaneModule()->m_annotManager.GetCount(), 2u);
     }
+}
+
+// The CT's stored window comes back when the host hands the CT over as a dataset, as it does on the file
+// road, in both modes: the view's reset before showing keeps the window the record gave.
+TEST_F(MorvaneImageState, AStoredWindowComesBackOnTheHostsRoad) {
+    CMultiFrameLoader hostCt;
+    ASSERT_TRUE(hostCt.LoadFile(kCt.c_str()));
+    for (const SHORT dependent : {SHORT(0), SHORT(1)}) {
+        SCOPED_TRACE(dependent);
+        GetMorvaneModule()->m_annotManager.RemoveAll();
+        CMorvaneCtrl& c = Make();
+        c.SetMultiMod(dependent);
+        ASSERT_EQ(c.BuildBitmapFromFile(kCt.c_str(), TRUE, 0, FALSE), CMorvaneCtrl::kShown);
+        CHistoric* record = Record(c);
+        ASSERT_NE(record, nullptr);
+        record->m_nWindowCentre = kStoredCentre;
+        record->m_nWindowWidth = kStoredWidth;
+        record->m_nPreset = 1;
+        ASSERT_EQ(c.BuildBitmapFromFile(kMr.c_str(), TRUE, 0, FALSE), CMorvaneCtrl::kShown);
+        c.BuildBitmapFromDcmData(reinterpret_cast<LONGLONG>(hostCt.GetDataset()), 0, kCt.c_str());
+        ASSERT_EQ(c.GetDcmData(), reinterpret_cast<LONGLONG>(hostCt.GetDataset()));
+        CMorvane& e = c.GetEngine();
+        EXPECT_EQ(e.m_cachedCentre, kStoredCentre);
+        EXPECT_EQ(e.m_cachedWidth, kStoredWidth);
+        EXPECT_FALSE(e.m_ownWindow);
+        EXPECT_EQ(e.m_dib.GetWindowCenter(), kStoredCentre) << "the stored window is shown, not the file's";
+        EXPECT_EQ(e.m_dib.GetWindowWidth(), kStoredWidth);
+        c.ClearBitmap();
+    }
+}
+
+// The loupe's viewer table tells the control under it that the loupe closed: UpdateCheckedPoint with the
+// control's index and the loupe's button group, 1.
+TEST_F(MorvaneImageState, TheLoupeClosingFiresUpdateCheckedPointWithOne) {
+    CLoupeViewers viewers; // the first in the process empties the table: made before the controls join it
+    CMorvaneCtrl& c = Make();
+    Make();
+    c.SetIndexCurrent(3);
+    ASSERT_EQ(GetViewerTable().At(0), static_cast<ViewerWindow*>(&c));
+    std::vector<std::pair<int, int>> fired;
+    CComPtr<CEventSink> sink;
+    sink.Attach(CEventSink::Create(DIID__DMorvaneEvents));
+    sink->On<MorvaneEvents::UpdateCheckedPoint>(
+        [&](SHORT index, SHORT group) { fired.emplace_back(index, group); });
+    ASSERT_EQ(sink->Connect(static_cast<IDispatch*>(&c)), S_OK);
+    viewers.NotifyLoupeClosed();
+    EXPECT_EQ(fired, (std::vector<std::pair<int, int>>{{3, 1}}));
+    sink->Disconnect();
 }
 
 // An image pinned in one control keeps its annotations there: another control showing it gets no layer.

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "dicomlib/CLogFile.h"
@@ -57,6 +58,82 @@ TEST_F(MorvaneLoading, AFileIsShownOnceAndComesBackAsAlreadyShown) {
     EXPECT_STREQ(c.GetCurrentPath(), "NOPATH");
     EXPECT_EQ(c.GetDcmData(), 0);
     EXPECT_STREQ(host.At(0).GetCurrentPath(), "NOPATH") << "the other control is untouched";
+}
+
+// The picture along the middle row of a control, as the host shows it.
+std::vector<DWORD> MiddleRow(MorvaneTestHost& host, int slot) {
+    uitest::PumpPending();
+    RECT r = uitest::RectInParent(host.At(slot).m_hWnd);
+    const int y = (r.top + r.bottom) / 2;
+    return uitest::GrabPixels(host.Window(), RECT{r.left, y, r.right, y + 1});
+}
+
+std::string FrameText(const std::vector<EventRecord>& events) {
+    std::string last;
+    for (const EventRecord& e : events)
+        if (e.text.rfind("NewFrame", 0) == 0)
+            last = e.text;
+    return last;
+}
+
+// A multi-frame file asked for at a frame, by both roads of the file: that frame is on screen, in the scroll
+// bar and in the frame text, and the next step goes on from it. The reference picture is the same frame
+// reached by stepping in the other control.
+TEST_F(MorvaneLoading, TheFrameAskedForIsTheFrameShown) {
+    MorvaneTestHost host;
+    ASSERT_TRUE(host.Create(2, 640, 320));
+    const std::string xa = DiscImage("DICOM/P2/ST1/SE1/IM1");
+    CMorvane_Wrapper& reference = host.At(0);
+    ASSERT_EQ(reference.BuildBitmapFromFile(xa.c_str(), TRUE, LONG(0), FALSE), 0);
+    const std::vector<DWORD> first = MiddleRow(host, 0);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(reference.NextXAFrame(FALSE), 1);
+    const std::vector<DWORD> fifth = MiddleRow(host, 0);
+    ASSERT_NE(first, fifth) << "the disc moves between frames 1 and 5";
+    struct Road {
+        const char* name;
+        std::function<void(CMorvane_Wrapper&)> load;
+    };
+    const Road roads[] = {
+        {"BuildBitmapFromFile",
+         [&](CMorvane_Wrapper& c) { EXPECT_EQ(c.BuildBitmapFromFile(xa.c_str(), TRUE, LONG(5), FALSE), 0); }},
+        {"SetAll", [&](CMorvane_Wrapper& c) {
+             c.SetAll(xa.c_str(), "", "", LONG(0), TRUE, LONG(0), LONG(0), LONG(0), LONG(0), "", LONG(5));
+         }}};
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        CMorvane_Wrapper& c = host.At(1);
+        c.ClearBitmap();
+        host.TakeEvents();
+        road.load(c);
+        EXPECT_EQ(FrameText(host.TakeEvents()), "NewFrame 1 Frame courant : 5/8 0 5");
+        EXPECT_EQ(::GetScrollPos(c.m_hWnd, SB_VERT), 5);
+        EXPECT_EQ(MiddleRow(host, 1), fifth) << "frame 5 on screen";
+        ASSERT_EQ(c.NextXAFrame(FALSE), 1);
+        EXPECT_EQ(FrameText(host.TakeEvents()), "NewFrame 1 Frame courant : 6/8 0 6");
+    }
+    ASSERT_FALSE(uitest::GrabToPng(host.Window(), "morvane_frame_asked").empty());
+}
+
+// File CT, then a dataset of the host (an MR), then the CT file again: the CT is read and shown, never
+// taken for the image already on screen.
+TEST_F(MorvaneLoading, AlreadyShownComparesTheImageOnScreen) {
+    MorvaneTestHost host;
+    ASSERT_TRUE(host.Create(1));
+    CMorvane_Wrapper& c = host.At(0);
+    const std::string ct = DiscImage("DICOM/P1/ST1/SE1/IM1");
+    const std::string mr = DiscImage("DICOM/P1/ST2/SE1/IM1");
+    CMultiFrameLoader hostLoader;
+    ASSERT_TRUE(hostLoader.LoadFile(mr.c_str()));
+    ASSERT_EQ(c.BuildBitmapFromFile(ct.c_str(), TRUE, LONG(0), FALSE), 0);
+    c.BuildBitmapFromDcmData(reinterpret_cast<LONGLONG>(hostLoader.GetDataset()), SHORT(0), mr.c_str());
+    ASSERT_STREQ(c.GetModalityImage(), "MR");
+    EXPECT_EQ(c.BuildBitmapFromFile(ct.c_str(), TRUE, LONG(0), FALSE), 0);
+    EXPECT_STREQ(c.GetModalityImage(), "CT");
+    EXPECT_STREQ(c.GetCurrentPath(), ct.c_str());
+    EXPECT_NE(c.GetDcmData(), reinterpret_cast<LONGLONG>(hostLoader.GetDataset()));
+    EXPECT_EQ(c.BuildBitmapFromFile(ct.c_str(), TRUE, LONG(0), FALSE), 1) << "now it is the one shown";
+    c.ClearBitmap();
 }
 
 // A file with the view state the host keeps for it.

@@ -17,6 +17,7 @@
 #include "viewer/frame/CMainFrame.h"
 #include "viewer/shell/CIniFileReader.h"
 #include "viewer/view/ImageViewCommands.h"
+#include "viewer/view/ImageViewFrame.h"
 
 namespace frametest {
 
@@ -84,7 +85,10 @@ public:
     }
     RECORD0(ShowMeasureValues)
     RECORD0(ShowCurrentContrast)
-    void ApplyContrast(int, int, int) override { calls.push_back("ApplyContrast()"); }
+    void ApplyContrast(int width, int centre, int preset) override {
+        calls.push_back("ApplyContrast(" + std::to_string(width) + "," + std::to_string(centre) + "," +
+                        std::to_string(preset) + ")");
+    }
     void ApplyAnnotateLevel(const char*, const char*, int) override { calls.push_back("ApplyAnnotateLevel()"); }
     RECORD0(ApplyMultiModeSetting)
     int SetViewportCount(int count) override {
@@ -104,10 +108,28 @@ public:
     RECORD0(StartAutoCine)
     RECORD1(EndAutoCine)
     RECORD0(StopCineThread)
-    RECORD0(StartManualCine)
-    RECORD1(EndManualCine)
-    RECORD0(EndCineModes)
+    // The manual-cine flag follows the calls as the view's does.
+    void StartManualCine() override {
+        calls.push_back("StartManualCine()");
+        manualCine = 1;
+    }
+    void EndManualCine(int mode) override {
+        calls.push_back("EndManualCine(" + std::to_string(mode) + ")");
+        manualCine = 0;
+    }
+    // As the view's: manual cine ends, the frame's effect flag goes down and the cine buttons come up.
+    void EndCineModes() override {
+        calls.push_back("EndCineModes()");
+        if (manualCine && gImageViewFrame) {
+            manualCine = 0;
+            gImageViewFrame->EnableEffect(1);
+        }
+        if (gImageViewFrame)
+            for (int group = 1; group <= 4; ++group)
+                gImageViewFrame->ReleaseToolButtons(group);
+    }
     BOOL IsCineRunning() override { return autoCine; }
+    int IsManualCineActive() override { return manualCine; }
 #undef RECORD0
 #undef RECORD1
 
@@ -123,6 +145,7 @@ public:
     int hasSelection = 0;
     RECT selection{}; // screen coordinates, corners in any order
     BOOL autoCine = FALSE;
+    int manualCine = 0;
     int viewports = 1;
 };
 

@@ -227,6 +227,32 @@ TEST_F(MainFrame, CineModesSwitchAndStop) {
     EXPECT_EQ(m_grid.Joined(), "EndAutoCine(0) SetCineModeFlag(0) EnableEffects(1)");
 }
 
+// Manual cine ended by the browser (a series unloaded or another one loaded), then the grid changed or not:
+// the first click on the manual cine button starts it again.
+TEST_F(MainFrame, ManualCineStartsOnTheFirstClickAfterItsEnd) {
+    m_frame->ToggleViewerLayout();
+    uitest::PumpPending();
+    CImageToolBar& navigation = m_frame->NavigationBar();
+    for (const bool gridChange : {false, true}) {
+        SCOPED_TRACE(gridChange ? "grid change" : "unload");
+        Click(navigation, kManualCine);
+        ASSERT_EQ(m_grid.manualCine, 1);
+        m_grid.EndCineModes(); // the browser's unload or series change
+        ASSERT_EQ(m_frame->GetEffectFlag(), 0);
+        if (gridChange)
+            Click(m_frame->GridBar(), 32962);
+        m_grid.calls.clear();
+        Click(navigation, kManualCine);
+        EXPECT_EQ(m_grid.Joined(), "EnableEffects(2) StartManualCine() SetCineModeFlag(1)");
+        EXPECT_EQ(m_grid.manualCine, 1);
+        EXPECT_TRUE(navigation.GetToolBarCtrl().IsButtonChecked(kManualCine));
+        // The second click stops it.
+        Click(navigation, kManualCine);
+        EXPECT_EQ(m_grid.manualCine, 0);
+        EXPECT_EQ(m_frame->GetEffectFlag(), 0);
+    }
+}
+
 TEST_F(MainFrame, MenusGreyWhatIsNotOfferedAndLoseTheStatusAndEffectsBars) {
     for (int layout = 0; layout < 2; ++layout) {
         SCOPED_TRACE(layout ? "viewer layout" : "list layout");

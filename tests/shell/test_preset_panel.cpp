@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -315,6 +316,38 @@ TEST_F(PresetPanel, RemovingTheOnlyPresetLeavesAnEmptyList) {
     EXPECT_EQ(m_panel->List().GetCount(), 0);
     EXPECT_EQ(m_panel->GetCurSel(), -1);
     EXPECT_TRUE(Mirrors());
+}
+
+// The windows of an image come from its file: one that is no usable number (NaN, infinite, beyond an int)
+// is never turned into a preset, nor is any after it, so the presets keep the image's window numbers.
+TEST_F(PresetPanel, WindowsThatAreNoUsableNumbersAreLeftOut) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        std::vector<double> widths, centres;
+        int result;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {{400, 1500}, {40, -600}, 1, {"(400 - 40)", "(1500 - -600)"}},
+        {{400, nan, 80}, {40, 10, 8}, 1, {"(400 - 40)"}},
+        {{400, 80}, {40, -inf}, 1, {"(400 - 40)"}},
+        {{1e300, 80}, {40, 8}, 0, {}},
+        {{2147483647.5, 80}, {-2147483648.0, 8}, 1, {"(2147483647 - -2147483648)", "(80 - 8)"}},
+        {{400}, {2147483648.0}, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.widths) + " " + ::testing::PrintToString(c.centres));
+        const double keep[] = {1};
+        ASSERT_EQ(m_panel->SetImagePresets(keep, keep, 1, 0), 1);
+        EXPECT_EQ(
+            m_panel->SetImagePresets(c.widths.data(), c.centres.data(), static_cast<int>(c.widths.size()), 0),
+            c.result);
+        if (c.result) {
+            EXPECT_EQ(Names(), c.names);
+        }
+        EXPECT_TRUE(Mirrors());
+    }
 }
 
 TEST_F(PresetPanel, NamesWithTheFileDialectsCharactersComeBackWhole) {

@@ -78,6 +78,64 @@ TEST_F(GridOfControls, FourViewportsShowTheSampleDisc) {
     EXPECT_EQ(uitest::GrabPixel(m_view->m_hWnd, cell3.left + 100, cell3.top + 1), RGB(255, 0, 0));
 }
 
+// Red pixels of the view's picture outside its controls and outside the band of the focused cell's frame:
+// what is left of a focus frame drawn before.
+int StrayRed(CImageView& view) {
+    uitest::PumpPending();
+    CRect client;
+    view.GetClientRect(&client);
+    const std::vector<DWORD> pixels = uitest::GrabPixels(view.m_hWnd, client);
+    std::vector<CRect> controls;
+    for (int i = 0; i < view.GetViewportCount(); ++i)
+        if (CDicomView* control = view.GetViewport(i))
+            controls.emplace_back(uitest::RectInParent(control->m_hWnd));
+    CRect outer = view.GetCellRect(view.m_nFocused), inner = outer;
+    outer.InflateRect(1, 1);
+    inner.DeflateRect(4, 4);
+    int stray = 0;
+    for (int y = client.top; y < client.bottom; ++y)
+        for (int x = client.left; x < client.right; ++x) {
+            const DWORD c =
+                pixels[static_cast<std::size_t>(y - client.top) * client.Width() + (x - client.left)];
+            if (c == CLR_INVALID || GetRValue(c) < 200 || GetGValue(c) > 60 || GetBValue(c) > 60)
+                continue;
+            const CPoint p(x, y);
+            bool covered = outer.PtInRect(p) && !inner.PtInRect(p);
+            for (const CRect& r : controls)
+                covered = covered || r.PtInRect(p);
+            stray += covered ? 0 : 1;
+        }
+    return stray;
+}
+
+// The focus moving from control to control, and the grid changing under it: the red frame is drawn around
+// the focused cell only, and nothing of an earlier one stays on screen.
+TEST_F(GridOfControls, TheFocusFrameFollowsTheFocusAndLeavesNothingBehind) {
+    ASSERT_EQ(m_view->SetViewportCount(4), 1);
+    m_view->OnSize(0, 800, 600);
+    for (int focus : {0, 3, 1}) {
+        ::SetFocus(m_view->GetViewport(focus)->m_hWnd); // the control tells the view (NewFocus)
+        uitest::PumpPending();
+        ASSERT_EQ(m_view->m_nFocused, focus);
+        EXPECT_EQ(StrayRed(*m_view), 0) << "focus on " << focus;
+    }
+    const CRect cell1 = m_view->GetCellRect(1);
+    EXPECT_EQ(uitest::GrabPixel(m_view->m_hWnd, cell1.left + 100, cell1.top + 1), RGB(255, 0, 0));
+    // The grid as the frame changes it (the count, then the layout), the focus on its last viewport before,
+    // then on the first one after, as a series loaded into the new grid gives it.
+    for (int count : {9, 2, 6, 1, 4, 12, 16, 20, 1}) {
+        ::SetFocus(m_view->GetViewport(m_view->GetViewportCount() - 1)->m_hWnd);
+        uitest::PumpPending();
+        ASSERT_EQ(m_view->SetViewportCount(count), 1);
+        m_view->OnSize(4, 0, 0);
+        EXPECT_EQ(StrayRed(*m_view), 0) << count << " viewports";
+        ::SetFocus(m_view->GetViewport(0)->m_hWnd);
+        uitest::PumpPending();
+        EXPECT_EQ(StrayRed(*m_view), 0) << count << " viewports, focus on the first";
+        ASSERT_FALSE(uitest::GrabToPng(m_view->m_hWnd, "view_focus_" + std::to_string(count)).empty());
+    }
+}
+
 class GridWithoutControl : public ViewFixture {
 protected:
     std::string ModulePath() const override {

@@ -4,6 +4,7 @@
 #include "dicomlib/DcmData.h"
 #include "platform/win32/threads.h"
 #include "tests/view/ViewFixture.h"
+#include "viewer/browser/SeriesView.h"
 
 namespace viewtest {
 namespace {
@@ -65,6 +66,26 @@ TEST_F(ViewSync, APinnedViewportDropsWhatWasQueuedForIt) {
     gPinRecords[2].Clear(); // unpinned behind the view's back: nothing was kept for it
     LeaveCriticalSection(&gSyncLock);
     EXPECT_EQ(Pass(), Calls{});
+}
+
+// Pins are taken off while a pass reads them (the unpin event of a control, the browser's unload): every
+// road writes the pin records under the sync lock, as the pass reads them (the thread sanitizer's run of this
+// test sees any write made outside it).
+TEST_F(ViewSync, PinsTakenOffWhileAPassRunsAreWrittenUnderTheLock) {
+    ASSERT_NE(gSeriesView, nullptr);
+    m_view->PinViewport(1, 1, "first");
+    m_view->PinViewport(2, 1, "second");
+    Take();
+    m_view->QueuePan(1, 1, 0);
+    ASSERT_TRUE(m_view->GetSyncThread()->Start());
+    // The pass reads the pins of viewports 0 to 2, then waits for this thread to run viewport 3's calls.
+    Sleep(100);
+    m_view->OnSendFixedParam(1, 1, "first", 3);
+    gSeriesView->ClearPins();
+    FinishPass();
+    EXPECT_EQ(m_view->GetPinnedCount(), 0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(m_view->IsPinned(i)) << i;
 }
 
 TEST_F(ViewSync, PollingFromTheGuiThreadLetsThePassFinish) {

@@ -173,6 +173,11 @@ ON_UPDATE_COMMAND_UI_RANGE(kFlipVertical, kRulers, OnUpdateControlCommand)
 ON_COMMAND(kExamList, OnExamList)
 ON_COMMAND(kPatientStudyLists, OnPatientStudyLists)
 ON_COMMAND(kStudyRootList, OnStudyRootList)
+ON_CONTROL(CBN_SELCHANGE, CPreContrast::IDC_PRESET_LIST, ApplySelectedPreset)
+ON_CONTROL(EN_CHANGE, CPreContrast::IDC_WIDTH, OnWidthChanged)
+ON_CONTROL(EN_CHANGE, CPreContrast::IDC_CENTRE, OnCentreChanged)
+ON_BN_CLICKED(CPreContrast::IDC_SAVE, SavePreset)
+ON_BN_CLICKED(CPreContrast::IDC_REMOVE, RemovePreset)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() {
@@ -840,7 +845,9 @@ void CMainFrame::OnManualCine() {
         CheckButton(m_wndNavigationBar, gActiveCineCommand, FALSE);
     if (!view)
         return;
-    if (gActiveCineCommand == kManualCine) {
+    // The view's own flag says whether manual cine is on: the remembered command outlives it when the cine
+    // modes end with a grid change or an unload.
+    if (view->IsManualCineActive()) {
         view->EndManualCine(0);
         view->SetCineModeFlag(0);
         EnableEffect(1);
@@ -884,7 +891,7 @@ void CMainFrame::OnAutoCine() {
             gCineDialog->CloseIfOpen();
         return;
     }
-    if (gActiveCineCommand == kManualCine) {
+    if (view->IsManualCineActive()) {
         view->EndManualCine(2);
         view->SetCineModeFlag(0);
     }
@@ -1192,6 +1199,33 @@ void CMainFrame::CopyToClipboard() {
         ::ReleaseDC(pane->m_hWnd, source);
     }
     view->DrawFocusFrame(0);
+}
+
+// ---- The preset panel's controls ----
+
+void CMainFrame::ApplyContrastToGrid(int width, int centre, int index) {
+    if (IImageViewCommands* view = ImageViewCommands())
+        view->ApplyContrast(width, centre, index);
+}
+
+void CMainFrame::ApplySelectedPreset() {
+    m_presetCommands.ApplySelectedPreset();
+}
+
+void CMainFrame::OnWidthChanged() {
+    m_presetCommands.OnWidthChanged();
+}
+
+void CMainFrame::OnCentreChanged() {
+    m_presetCommands.OnCentreChanged();
+}
+
+void CMainFrame::SavePreset() {
+    m_presetCommands.SavePreset();
+}
+
+void CMainFrame::RemovePreset() {
+    m_presetCommands.RemovePreset();
 }
 
 void CMainFrame::EndAutoCineCommand() {

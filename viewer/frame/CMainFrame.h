@@ -19,6 +19,7 @@
 #include "viewer/shell/CImageToolBar.h"
 #include "viewer/shell/CPreContrast.h"
 #include "viewer/shell/ConfigDlg.h"
+#include "viewer/shell/PresetPanelCommands.h"
 #include "viewer/shell/ViewerSettingsValues.h"
 #include "viewer/view/ImageViewFrame.h"
 
@@ -165,12 +166,19 @@ protected:
     afx_msg void OnExamList();
     afx_msg void OnPatientStudyLists();
     afx_msg void OnStudyRootList();
+    // The preset panel's controls, which lie on the navigation row.
+    afx_msg void ApplySelectedPreset();
+    afx_msg void OnWidthChanged();
+    afx_msg void OnCentreChanged();
+    afx_msg void SavePreset();
+    afx_msg void RemovePreset();
     DECLARE_MESSAGE_MAP()
 
     // Runs the call on the frame's thread, waiting for it when called from another thread.
     CMainFrameForImageView m_forImageView{*this};
 
     void RunOnFrameThread(const std::function<void()>& call);
+    void ApplyContrastToGrid(int width, int centre, int index);
     void SetUpBarImages();
     void SetCheckStyle(CImageToolBar& bar, UINT nID);
     // The row a View menu item shows and hides.
@@ -195,8 +203,10 @@ protected:
     int m_bEffect = 0; // 1 while a cine mode runs
     CDensityAndSurfDrawer m_densityDrawer;
     CPreContrast m_preContrast;
-    int m_bConfirmDelete = 1;
-    int m_nDeleteAnswer = 0;
+    // What the panel's controls do; the window goes to the viewport grid. Holds the delete confirmation.
+    PresetPanelCommands m_presetCommands{m_preContrast, this, [this](int width, int centre, int index) {
+                                             ApplyContrastToGrid(width, centre, index);
+                                         }};
     int m_bCtFlag = 0;
     CImageToolBar m_wndMeasuresBar;
     CImageToolBar m_wndZoomBar;

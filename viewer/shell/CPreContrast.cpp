@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,6 +16,12 @@
 
 namespace {
 constexpr int kEditChars = 6;
+
+// A window value read from an image file: a number an int holds once truncated. NaN, infinities and values
+// beyond the int range are refused before any conversion.
+bool IsUsableWindowValue(double value) {
+    return std::isfinite(value) && value > -2147483649.0 && value < 2147483648.0;
+}
 
 void Log(const char* text) {
     gLogFile.LOG_fn_Write(text);
@@ -179,6 +186,17 @@ void CPreContrast::WriteEdits(int width, int centre) {
 
 int CPreContrast::SetImagePresets(const double* widths, const double* centres, int count, int keep) {
     if (!widths || !centres || count <= 0)
+        return 0;
+    // The presets are numbered as the image's windows are: they stop at the first window that is not a
+    // usable number, so that every later index still names the image's own window.
+    for (int i = 0; i < count; ++i)
+        if (!IsUsableWindowValue(widths[i]) || !IsUsableWindowValue(centres[i])) {
+            Log("window presets: a window of the image is not a usable number; the windows from it are left "
+                "out");
+            count = i;
+            break;
+        }
+    if (count == 0)
         return 0;
     if (m_list.GetSafeHwnd())
         m_list.ResetContent();

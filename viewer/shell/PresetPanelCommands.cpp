@@ -6,20 +6,25 @@
 #include "viewer/shell/ExtendedMessageBox.h"
 #include "viewer/shell/ViewerSettingsValues.h"
 
+void PresetPanelCommands::Apply(int width, int centre, int index) {
+    if (m_apply)
+        m_apply(width, centre, index);
+    else if (gViewportCalls.ApplyContrast)
+        gViewportCalls.ApplyContrast(width, centre, index);
+}
+
 void PresetPanelCommands::ApplySelectedPreset() {
     int width = 0, centre = 0, index = -1;
     if (!m_panel.ApplySelection(&width, &centre, &index))
         return;
-    if (gViewportCalls.ApplyContrast)
-        gViewportCalls.ApplyContrast(width, centre, index);
+    Apply(width, centre, index);
 }
 
 void PresetPanelCommands::ApplyTyped() {
     int width = 0, centre = 0;
     m_panel.ReadEditValues(&width, &centre);
     m_panel.SelectUserEntry();
-    if (gViewportCalls.ApplyContrast)
-        gViewportCalls.ApplyContrast(width, centre, -1);
+    Apply(width, centre, -1);
 }
 
 void PresetPanelCommands::OnWidthChanged() {

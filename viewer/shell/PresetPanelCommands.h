@@ -1,13 +1,21 @@
 #pragma once
 // What the main frame does with the preset panel's controls: apply the chosen preset, follow the typed
 // width and centre, save the user's values under a name, remove a user preset after asking.
+#include <functional>
+#include <utility>
+
 #include "platform/mfc/CWnd.h"
 #include "viewer/shell/CPreContrast.h"
 
 class PresetPanelCommands {
 public:
-    // The panel and the window that owns the dialogs and boxes; neither owned.
-    PresetPanelCommands(CPreContrast& panel, CWnd* pOwner) : m_panel(panel), m_pOwner(pOwner) {}
+    // What a chosen or typed window is given to: width, centre and preset index (-1 for the user's values).
+    using ApplyContrast = std::function<void(int width, int centre, int index)>;
+
+    // The panel and the window that owns the dialogs and boxes; neither owned. Without `apply` the window
+    // goes to the viewports through gViewportCalls.
+    PresetPanelCommands(CPreContrast& panel, CWnd* pOwner, ApplyContrast apply = {})
+        : m_panel(panel), m_pOwner(pOwner), m_apply(std::move(apply)) {}
 
     void ApplySelectedPreset();
     void OnWidthChanged();
@@ -20,8 +28,10 @@ public:
 
 private:
     void ApplyTyped();
+    void Apply(int width, int centre, int index);
 
     CPreContrast& m_panel;
     CWnd* m_pOwner;
+    ApplyContrast m_apply;
     bool m_bRemoveAnswer = false;
 };

@@ -57,13 +57,14 @@ CImageView::CImageView()
     : m_pViewports(new CDicomView*[kMaxViewports]()), m_penFrame(PS_SOLID, 4, RGB(255, 255, 255)),
       m_penFocus(PS_SOLID, 2, RGB(255, 0, 0)), m_brushPin(RGB(255, 255, 0)),
       m_pSyncThread(std::make_unique<AThread>(this)) {
-    EnterCriticalSection(&gSyncLock);
-    for (ViewportSyncRecord& record : gSyncRecords)
-        record = ViewportSyncRecord();
-    for (ViewportPinRecord& pin : gPinRecords)
-        pin.Clear();
-    gPinnedCount = 0;
-    LeaveCriticalSection(&gSyncLock);
+    {
+        SyncLock lock;
+        for (ViewportSyncRecord& record : gSyncRecords)
+            record = ViewportSyncRecord();
+        for (ViewportPinRecord& pin : gPinRecords)
+            pin.Clear();
+        gPinnedCount = 0;
+    }
     gImageView = this;
     gViewportCalls.ApplyAnnotateLevel = [this](const char* level, const char* levelOff, int choice) {
         ApplyAnnotateLevel(level, levelOff, choice);
@@ -117,10 +118,8 @@ HTREEITEM CImageView::GetViewportItem(int viewport) const {
 BOOL CImageView::IsPinned(int viewport) const {
     if (viewport < 0 || viewport >= kPinRecords)
         return FALSE;
-    EnterCriticalSection(&gSyncLock);
-    const BOOL pinned = gPinRecords[viewport].viewport != -1;
-    LeaveCriticalSection(&gSyncLock);
-    return pinned;
+    SyncLock lock;
+    return gPinRecords[viewport].viewport != -1;
 }
 
 void CImageView::LayoutCells(int left, int top, int right, int bottom, int count) {
@@ -263,12 +262,13 @@ int CImageView::RemoveViewport(int viewport) {
     }
     view->ClearImage();
     view->DestroyControl();
-    EnterCriticalSection(&gSyncLock);
-    if (gPinRecords[viewport].viewport != -1) {
-        gPinRecords[viewport].Clear();
-        --gPinnedCount;
+    {
+        SyncLock lock;
+        if (gPinRecords[viewport].viewport != -1) {
+            gPinRecords[viewport].Clear();
+            --gPinnedCount;
+        }
     }
-    LeaveCriticalSection(&gSyncLock);
     delete view;
     m_pViewports[viewport] = nullptr;
     return counted;

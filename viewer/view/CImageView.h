@@ -161,6 +161,7 @@ public:
     void EndManualCine(int mode) override;
     void EndCineModes() override;
     BOOL IsCineRunning() override;
+    int IsManualCineActive() override { return m_bManualCine; }
     // Tells the prefetch worker to stop, without waiting for it.
     void StopPrefetch();
     void ShowInViewport(DcmData* dataset, int viewport, int fileIndex, HTREEITEM item);

@@ -84,7 +84,8 @@ void CImageView::OnNewFocus(short viewport) {
             }
         }
     }
-    DrawFocusFrame(0);
+    // The other cells get their white frames back, so the cell that had the focus keeps no red frame.
+    PaintFrames(FALSE);
 }
 
 void CImageView::OnMouseDownCtrl(short, short index, LONG x, LONG y) {
@@ -240,13 +241,17 @@ void CImageView::OnSendFixedParam(short viewport, short controlState, LPCSTR nam
         UnpinViewport(controlState, viewport);
         PlaceControl(viewport, TRUE);
         break;
-    case 3:
-        gPinRecords[viewport].Clear();
-        if (gPinnedCount.load() > 0)
-            --gPinnedCount;
+    case 3: {
+        {
+            SyncLock lock;
+            gPinRecords[viewport].Clear();
+            if (gPinnedCount.load() > 0)
+                --gPinnedCount;
+        }
         PlaceControl(viewport, TRUE);
         UnpinViewport(controlState, viewport);
         break;
+    }
     default:
         break;
     }

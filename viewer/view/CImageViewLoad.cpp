@@ -107,6 +107,7 @@ public:
             View()->CloseLoupeOnAll();
     }
     void ClearPins() override {
+        SyncLock lock;
         for (ViewportPinRecord& record : gPinRecords)
             record.Clear();
         gPinnedCount = 0;

@@ -84,4 +84,6 @@ public:
     virtual void EndManualCine(int mode) = 0;
     virtual void EndCineModes() = 0;
     virtual BOOL IsCineRunning() = 0;
+    // 1 while manual cine is on in the view.
+    virtual int IsManualCineActive() = 0;
 };

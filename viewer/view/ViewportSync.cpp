@@ -44,14 +44,6 @@ OrientationState Turned(const OrientationState& state, int effect) {
     return OrientationState(out);
 }
 
-class SyncLock {
-public:
-    SyncLock() { EnterCriticalSection(&gSyncLock); }
-    ~SyncLock() { LeaveCriticalSection(&gSyncLock); }
-    SyncLock(const SyncLock&) = delete;
-    SyncLock& operator=(const SyncLock&) = delete;
-};
-
 } // namespace
 
 CRITICAL_SECTION gSyncLock;

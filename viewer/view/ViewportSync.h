@@ -44,6 +44,15 @@ extern ViewportPinRecord gPinRecords[kPinRecords];
 extern std::atomic<SHORT> gPinnedCount;
 extern CRITICAL_SECTION gSyncLock;
 
+// Holds gSyncLock for its scope: every read and write of the sync and pin records goes through one.
+class SyncLock {
+public:
+    SyncLock() { EnterCriticalSection(&gSyncLock); }
+    ~SyncLock() { LeaveCriticalSection(&gSyncLock); }
+    SyncLock(const SyncLock&) = delete;
+    SyncLock& operator=(const SyncLock&) = delete;
+};
+
 // The common layout of the viewer's workers: a thread, its id (-1 none) and an auto-reset stop event.
 class ThreadObject {
 public:
