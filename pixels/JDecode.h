@@ -23,12 +23,14 @@ public:
     int DecodeJPEG2000(DcmData* data);
     // One code stream (raw, or in a JP2 file wrapper) into `frame` of columns x rows x samples samples. A
     // code stream whose size, component count or depth does not fit the dataset is refused before it is
-    // decoded. Signedness is the code stream's own.
+    // decoded. Signedness is the dataset's Pixel Representation when one is given (0 or 1): a stream labelled
+    // the other way is read as the dataset says; -1 keeps the code stream's own.
     static bool DecodeFrame(const BYTE* codeStream, uint64_t length, WORD columns, WORD rows, WORD samples,
-                            WORD bitsAllocated, std::vector<BYTE>& frame);
+                            WORD bitsAllocated, std::vector<BYTE>& frame, int pixelRepresentation = -1);
     // The same into `capacity` bytes at `frame`, which must hold the whole frame.
     static bool DecodeFrameInto(const BYTE* codeStream, uint64_t length, WORD columns, WORD rows,
-                                WORD samples, WORD bitsAllocated, BYTE* frame, uint64_t capacity);
+                                WORD samples, WORD bitsAllocated, BYTE* frame, uint64_t capacity,
+                                int pixelRepresentation = -1);
 
 private:
     CSingleLock m_lock;
