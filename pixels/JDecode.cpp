@@ -110,6 +110,13 @@ JDecode::~JDecode() {
     jcodec::DJDecoderRegistration::cleanup();
 }
 
+bool JDecode::CanDecode(const char* uid) const {
+    if (!uid)
+        return false;
+    return std::strcmp(uid, kJpeg2000Lossless) == 0 || std::strcmp(uid, kJpeg2000) == 0 ||
+           jcodec::DcmCodecList::canChangeCoding(uid, kExplicitLittleEndian);
+}
+
 int JDecode::Decode(DcmData* data) {
     if (!data)
         return 0;

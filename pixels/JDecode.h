@@ -17,6 +17,9 @@ public:
 
     // 1 when the dataset's encapsulated pixel data is decoded into its converted store, else 0.
     int Decode(DcmData* data);
+    // True when Decode has a decoder for the encapsulated transfer syntax (JPEG 2000 or a registered JPEG
+    // process).
+    bool CanDecode(const char* uid) const;
     // Every frame (or, frame by frame, the current one) into the converted store, pixel-interleaved, with
     // the bytes per sample of Bits Allocated. 0 (logged) when the attributes are missing or not valid, or any
     // frame fails: no frame is ever left out silently.
