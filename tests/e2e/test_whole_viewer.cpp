@@ -4,10 +4,12 @@
 #include "tests/e2e/WholeViewer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <thread>
 
 #include "control/MorvaneTables.h"
 #include "platform/ui/input.h"
@@ -270,6 +272,34 @@ TEST_F(WholeViewer, PagesThroughTheLargeCtWithTheWheelAndTheKeys) {
         EXPECT_EQ(ShownSlice(Grab(0), mapping), step.slice);
     }
     Grab(0, "whole_viewer_ct512_keys");
+}
+
+// Fast wheel turns: every notch moves one image, whether the notches come 1, 5 or 10 ms apart, down and back
+// up again. They come while the viewer is busy, so it takes them in one go, as it does a person's.
+TEST_F(WholeViewer, EveryFastWheelNotchMovesOneImage) {
+    ASSERT_TRUE(OpenSeries(3, 1, 1));
+    const HWND control = Viewport(0)->m_hWnd;
+    const POINT inside = MappingOf(0, 512, 512).At(256, 256);
+    constexpr int kNotches = 12;
+    for (const int spacing : {1, 5, 10}) {
+        SCOPED_TRACE(std::to_string(spacing) + " ms apart");
+        ASSERT_TRUE(Shows(0, 3, 1, 1, 1)) << ShownPath(0);
+        for (const int delta : {-120, 120}) {
+            for (int n = 0; n < kNotches; ++n) {
+                uitest::QueueMouseWheel(control, inside, delta);
+                std::this_thread::sleep_for(std::chrono::milliseconds(spacing));
+            }
+            const int image = delta < 0 ? 1 + kNotches : 1;
+            EXPECT_TRUE(PumpUntil([&] { return Shows(0, 3, 1, 1, image); }, 5000))
+                << kNotches << " notches of " << delta << ": " << ShownPath(0);
+            // Nothing more comes.
+            PumpUntil([] { return false; }, 100);
+            EXPECT_TRUE(Shows(0, 3, 1, 1, image)) << ShownPath(0);
+            if (!Shows(0, 3, 1, 1, image))
+                ASSERT_TRUE(OpenSeries(3, 1, 1)) << "back to the first image";
+        }
+    }
+    Grab(0, "whole_viewer_ct512_fast_wheel");
 }
 
 // From one viewport to four (the first one's picture fitted again to its smaller cell), then page by page

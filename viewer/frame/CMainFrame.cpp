@@ -545,18 +545,23 @@ void CMainFrame::FormatDirectoryDates() {
     // would sort them by day, as they know only '/'-dates and numbers.
 }
 
-BOOL CMainFrame::OnMouseWheel(UINT, short zDelta, CPoint pt) {
+void CMainFrame::SendFilteredWheel(WPARAM wParam, LPARAM lParam) {
+    if (!m_hWnd)
+        return;
+    m_bWheelInFilter = true;
+    SendMessage(WM_MOUSEWHEEL, wParam, lParam);
+    m_bWheelInFilter = false;
+    m_bWheelFiltered = true;
+}
+
+BOOL CMainFrame::OnMouseWheel(UINT, short zDelta, CPoint) {
     if (!ImageViewCommands() || !gListTree)
         return FALSE;
-    // The same notch reaches the frame from the view's default handling and from the program's message
-    // filter: one notch moves one image.
-    const LONG time = ::GetMessageTime();
-    if (m_bWheelSeen && time == m_lastWheelTime && zDelta == m_lastWheelDelta && pt == m_lastWheelPoint)
+    // The notch the program's filter handed on comes again from the default handling of the window under
+    // the wheel: one notch moves one image. The two are told apart by the filter, not by the message's
+    // time, delta and point, which notches taken in one go share.
+    if (m_bWheelFiltered && !m_bWheelInFilter)
         return TRUE;
-    m_bWheelSeen = true;
-    m_lastWheelTime = time;
-    m_lastWheelDelta = zDelta;
-    m_lastWheelPoint = pt;
 
     CTreeCtrl& tree = gListTree->GetTreeCtrl();
     HTREEITEM caret = tree.GetSelectedItem();
