@@ -13,12 +13,14 @@
 
 #include "control/MorvaneTables.h"
 #include "platform/ui/input.h"
+#include "tests/support/BuildPath.h"
 #include "tests/support/ui_test_support.h"
+#include "viewer/browser/CListSerie.h"
+#include "viewer/browser/CListStudyRoot.h"
 #include "viewer/browser/CListTree.h"
 #include "viewer/frame/CMainFrame.h"
 #include "viewer/view/CDicomView.h"
 #include "viewer/view/CImageView.h"
-#include "tests/support/BuildPath.h"
 
 namespace wholeviewer {
 namespace {
@@ -272,6 +274,34 @@ TEST_F(WholeViewer, PagesThroughTheLargeCtWithTheWheelAndTheKeys) {
         EXPECT_EQ(ShownSlice(Grab(0), mapping), step.slice);
     }
     Grab(0, "whole_viewer_ct512_keys");
+}
+
+// The lists show the disc's dates (YYYYMMDD) in their own form, DD/MM/YYYY, which they sort as dates.
+TEST_F(WholeViewer, TheListsShowTheDatesInTheirOwnForm) {
+    if (gViewerLayoutActive.load()) {
+        uitest::PressCloseBox(Frame()->m_hWnd);
+        ASSERT_TRUE(PumpUntil([] { return !gViewerLayoutActive.load(); }));
+    }
+    CListStudyRoot* studies = gListStudyRoot[kListLayout];
+    ASSERT_NE(studies, nullptr);
+    CListCtrl& list = studies->GetListCtrl();
+    ASSERT_GT(list.GetItemCount(), 2);
+    auto isListDate = [](const std::string& t) {
+        return t.size() == 10 && t[2] == '/' && t[5] == '/' &&
+               std::all_of(t.begin(), t.end(), [](char c) { return c == '/' || (c >= '0' && c <= '9'); });
+    };
+    for (int row = 0; row < list.GetItemCount(); ++row)
+        EXPECT_TRUE(isListDate(list.GetItemText(row, 0).GetString())) << list.GetItemText(row, 0).GetString();
+    // The series of a study too, once it is chosen (the sample disc's DICOMDIR gives series no date: blank).
+    ASSERT_TRUE(OpenSeries(3, 1, 1));
+    uitest::PressCloseBox(Frame()->m_hWnd);
+    ASSERT_TRUE(PumpUntil([] { return !gViewerLayoutActive.load(); }));
+    CListCtrl& series = gListSerie[kListLayout]->GetListCtrl();
+    ASSERT_GT(series.GetItemCount(), 0);
+    for (int row = 0; row < series.GetItemCount(); ++row)
+        EXPECT_TRUE(isListDate(series.GetItemText(row, 0).GetString()) || series.GetItemText(row, 0) == " ")
+            << series.GetItemText(row, 0).GetString();
+    uitest::GrabToPng(Frame()->m_hWnd, "whole_viewer_list_dates");
 }
 
 // Fast wheel turns: every notch moves one image, whether the notches come 1, 5 or 10 ms apart, down and back

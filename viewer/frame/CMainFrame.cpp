@@ -7,13 +7,13 @@
 #include <thread>
 
 #include "dicomlib/CLogFile.h"
+#include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/gdi_handles.h"
-#include "platform/gdi/blit.h"
 #include "platform/mfc/CCmdUI.h"
-#include "platform/ui/clipboard.h"
 #include "platform/mfc/CMenu.h"
 #include "platform/mfc/afxmsgbox.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/input.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/sysinfo.h"
@@ -24,14 +24,15 @@
 #include "viewer/browser/CListStudy.h"
 #include "viewer/browser/CListStudyRoot.h"
 #include "viewer/browser/CListTree.h"
+#include "viewer/browser/cDCMDir.h"
 #include "viewer/frame/FrameBarResources.h"
+#include "viewer/frame/ImageViewPane.h"
 #include "viewer/shell/CConeffMultMod.h"
 #include "viewer/shell/CConfigannlevel.h"
 #include "viewer/shell/CDisplaySetting.h"
 #include "viewer/shell/CIniFileReader.h"
 #include "viewer/shell/RegletteDlg.h"
 #include "viewer/shell/SettingsDialogResources.h"
-#include "viewer/frame/ImageViewPane.h"
 #include "viewer/view/CImageView.h"
 #include "viewer/view/ImageViewCommands.h"
 
@@ -541,8 +542,24 @@ void CMainFrame::ShowStudyListViews() {
 }
 
 void CMainFrame::FormatDirectoryDates() {
-    // The directory's dates stay as the disc gives them (YYYYMMDD): rewritten as DD-MM-YYYY, the lists
-    // would sort them by day, as they know only '/'-dates and numbers.
+    // The lists show and sort dates in their own form (DD/MM/YYYY); a date the disc wrote otherwise stays as
+    // it stands.
+    auto format = [](std::string& date) {
+        char text[64] = {};
+        if (date.size() >= sizeof text)
+            return;
+        std::memcpy(text, date.c_str(), date.size());
+        FormatDicomDate(text);
+        date = text;
+    };
+    for (DirPatientRecord* patient = gDicomDirPatients; patient; patient = patient->next) {
+        format(patient->birthDate);
+        for (DirStudyRecord* study = patient->firstStudy; study; study = study->next) {
+            format(study->studyDate);
+            for (DirSeriesRecord* series = study->firstSeries; series; series = series->next)
+                format(series->seriesDate);
+        }
+    }
 }
 
 void CMainFrame::SendFilteredWheel(WPARAM wParam, LPARAM lParam) {
