@@ -248,13 +248,31 @@ TEST_F(JpegExport, AFolderThatCannotBeWrittenSaysSo) {
     EXPECT_EQ(g_boxes[0], "The images cannot be written into the folder:\n" + locked.string());
 }
 
+// The chooser opens at the user's own folder (the counterpart of the drive root), not at the root.
 TEST_F(JpegExport, CancellingTheChooserExportsNothing) {
     const fs::path before = fs::current_path();
+    const char* home = std::getenv("HOME");
+    const std::string previousHome = home ? home : "";
+    TempDir users;
+    const fs::path ownFolder = fs::path(users.path()) / "home user";
+    fs::create_directories(ownFolder);
+    setenv("HOME", ownFolder.c_str(), 1);
     JpegExporter exporter;
     const std::vector<std::string> uids = {"x"};
+    std::string shown;
     const int result = static_cast<int>(uitest::RunModal(
         [&] { return exporter.ExportSeries(m_serie[0], uids, 3, "s", "DOE JOHN", "GALD0001"); },
-        {[](HWND hDlg) { uitest::ClickDlgItem(hDlg, IDCANCEL); }}));
+        {[&](HWND hDlg) {
+            char text[MAX_PATH] = {};
+            GetDlgItemTextA(hDlg, CPathDialog::kEditId, text, MAX_PATH);
+            shown = text;
+            uitest::ClickDlgItem(hDlg, IDCANCEL);
+        }}));
+    if (home)
+        setenv("HOME", previousHome.c_str(), 1);
+    else
+        unsetenv("HOME");
+    EXPECT_EQ(fs::path(shown), ownFolder) << shown;
     EXPECT_EQ(result, 0);
     EXPECT_EQ(fs::current_path(), before);
     EXPECT_TRUE(Files(m_dir.path()).empty());

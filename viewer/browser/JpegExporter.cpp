@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string_view>
 #include <unistd.h>
 
@@ -71,6 +73,16 @@ std::string Format(std::string_view text, const std::string& a, const std::strin
     return out;
 }
 
+// Where the folder chooser opens: the user's own folder, this system's counterpart of the drive root the
+// chooser opened at on the system it was made for; that root when the environment names no such folder.
+std::string StartFolder() {
+    const char* home = std::getenv("HOME");
+    std::error_code ec;
+    if (home && *home == '/' && std::filesystem::is_directory(home, ec))
+        return winpath::FromNative(home);
+    return "c:\\";
+}
+
 } // namespace
 
 std::string JpegExportName::SubFolder(std::string_view patientName, std::string_view patientId) {
@@ -106,8 +118,11 @@ JpegExporter::Clock JpegExporter::SetClock(Clock clock) {
 int JpegExporter::ChooseFolder() {
     char current[MAX_PATH] = {};
     GetCurrentDirectoryA(MAX_PATH, current);
+    const std::string start = StartFolder();
     CPathDialog dialog("R\xE9pertoire d'export",
-                       "Veuillez choisir un r\xE9pertoire pour stocker les images export\xE9" "es", "c:\\", nullptr);
+                       "Veuillez choisir un r\xE9pertoire pour stocker les images export\xE9"
+                       "es",
+                       start.c_str(), nullptr);
     const bool chosen = dialog.DoModal() == IDOK;
     SetCurrentDirectoryA(current);
     if (!chosen)
