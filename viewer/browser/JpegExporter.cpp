@@ -1,8 +1,10 @@
 #include "viewer/browser/JpegExporter.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 #include <unistd.h>
@@ -171,6 +173,12 @@ int JpegExporter::ExportFiles(std::span<const std::string> paths, const std::str
         const std::string target = UniqueTarget(folder);
         if (!ExportDicomToJpeg(path.c_str(), target.c_str(), 0, nullptr, 1)) {
             gLogFile.LOG_fn_Write("error in exporting dicom to JPEG format");
+            // The target refused the file: every file after it would fail the same way, and the fault is
+            // the folder's, not the image's.
+            if (const int error = JpegWriteError()) {
+                ShowTargetFailure(error, folder);
+                return 0;
+            }
             if (!failures++) {
                 cDir dir;
                 firstFailure = Format(gLangFile.GetText(dir.FileExists(path.c_str()) ? "Msgkx_export_unreadable"
@@ -192,6 +200,20 @@ int JpegExporter::ExportFiles(std::span<const std::string> paths, const std::str
                       MB_OK | MB_ICONWARNING);
     }
     return 1;
+}
+
+void JpegExporter::ShowTargetFailure(int error, const std::string& folder) {
+    const std::string native = winpath::ToNativeLexical(folder);
+    std::string text;
+    if (error == ENOSPC || error == EDQUOT || error == EFBIG)
+        text = Format(gLangFile.GetText("Msgkx_export_disk_full").GetString(), native);
+    else if (error == EROFS || error == EACCES || error == EPERM)
+        text = Format(gLangFile.GetText("Msgkx_export_folder_read_only").GetString(), native);
+    else
+        text =
+            Format(gLangFile.GetText("Msgkx_export_write_failed").GetString(), std::strerror(error), native);
+    gLogFile.LOG_fn_Write(("cannot write the jpeg files: " + std::string(std::strerror(error))).c_str());
+    AfxMessageBox(text.c_str(), MB_OK | MB_ICONWARNING);
 }
 
 bool JpegExporter::BeginProgress(CWnd* list, int totalImages) {
