@@ -308,6 +308,11 @@ TEST_F(SeriesLoading, FileThatCannotBeReadIsSaidInItsViewportAndTheOthersAreShow
         EXPECT_EQ(m_view->waits, 0);
         EXPECT_EQ(CaretPosition(), 4);
         EXPECT_EQ(m_tree->GetFirstShownPath(), "..\\DICOM\\S1\\IM1");
+        // The prefetch reads every other file ahead, passing the one that failed without reading it again.
+        WaitForPrefetch();
+        for (int i = 0; i < gSeriesFileList->count; ++i)
+            EXPECT_EQ(gSeriesFileList->loaded[i], i != bad) << "file " << i;
+        EXPECT_EQ(FakeReads::reads, gSeriesFileList->count);
 
         // Readable again: shown when it comes back on screen.
         gThreadReader->Stop(1);
