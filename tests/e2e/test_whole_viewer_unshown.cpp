@@ -114,6 +114,17 @@ TEST_F(UnshownFiles, EachSeriesOpensWithTheImagesItCanShowAndSaysWhyForTheOthers
     }
 }
 
+// In the smallest cells, those of a 20-viewport grid, the notice still reads whole: its band fits the cell.
+TEST_F(UnshownFiles, TheNoticeFitsTheSmallestCell) {
+    ASSERT_TRUE(ChooseGrid(20));
+    ASSERT_TRUE(OpenSeries(1, 1, 7));
+    ASSERT_TRUE(Shows(1, 1, 1, 7, 2));
+    EXPECT_NE(Viewport(1)->GetNoticeText(), "");
+    EXPECT_GT(NoticeInk(1, "unshown_20_viewports_cell"), 30);
+    uitest::GrabToPng(Grid()->m_hWnd, "unshown_20_viewports");
+    ASSERT_TRUE(ChooseGrid(4));
+}
+
 // With one viewport the series opens on its unshown first image; the wheel moves on to the next one, which
 // shows with no notice left over it, and back.
 TEST_F(UnshownFiles, TheWheelMovesFromTheNoticeToTheImagesAndBack) {

@@ -25,15 +25,12 @@ const char* NoticeKey(int fault) {
     }
 }
 
-// The language text with its "%s" replaced by the value and each "\n" made a line break. The text comes from
-// the language file, so it is never used as a printf format.
-std::string Fill(const char* text, const std::string& value) {
+// The language text without its "%s" (where the file's name goes: the notice puts it on a line of its own),
+// each "\n" made a line break. The text comes from the language file, so it is never used as a printf format.
+std::string Fill(const char* text) {
     std::string out;
-    bool filled = false;
     for (const char* c = text; c && *c; ++c) {
-        if (!filled && c[0] == '%' && c[1] == 's') {
-            out += value;
-            filled = true;
+        if (c[0] == '%' && c[1] == 's') {
             ++c;
         } else if (c[0] == '\\' && c[1] == 'n') {
             out += '\n';
@@ -42,6 +39,8 @@ std::string Fill(const char* text, const std::string& value) {
             out += *c;
         }
     }
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+        out.pop_back();
     return out;
 }
 
@@ -82,7 +81,7 @@ void CDicomView::ShowUnshownFile(int, const char* path, HTREEITEM item, int faul
     m_hTreeItem = item;
     std::strncpy(m_szPath, path ? path : "", kPathChars - 1);
     m_szPath[kPathChars - 1] = '\0';
-    m_notice.Show(this, Fill(gLangFile.GetText(NoticeKey(fault)).GetString(), DiscName(path)));
+    m_notice.Show(this, Fill(gLangFile.GetText(NoticeKey(fault)).GetString()), DiscName(path));
 }
 
 void CDicomView::ShowFile(const char* patientName, const char* studyUid, const char* path, int fileIndex,

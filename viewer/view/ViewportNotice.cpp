@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/gdi/text.h"
 #include "platform/mfc/CClientDC.h"
 #include "platform/mfc/CDC.h"
 #include "platform/mfc/CPaintDC.h"
@@ -32,7 +33,7 @@ int CViewportNotice::FontHeight(int hostHeight) const {
     return std::clamp(hostHeight / 24, 11, 18);
 }
 
-BOOL CViewportNotice::Show(CWnd* host, const std::string& text) {
+BOOL CViewportNotice::Show(CWnd* host, const std::string& text, const std::string& name) {
     if (!host || !host->GetSafeHwnd())
         return FALSE;
     if (!m_hWnd || ::GetParent(m_hWnd) != host->GetSafeHwnd()) {
@@ -41,8 +42,10 @@ BOOL CViewportNotice::Show(CWnd* host, const std::string& text) {
         if (!CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD, CRect(0, 0, 1, 1), host, 0))
             return FALSE;
     }
-    m_text = text;
-    SetWindowText(text.c_str());
+    m_reason = text;
+    m_name = name;
+    m_text = name.empty() ? text : text + "\n" + name;
+    SetWindowText(m_text.c_str());
     Place();
     ShowWindow(SW_SHOWNA);
     Invalidate();
@@ -51,6 +54,9 @@ BOOL CViewportNotice::Show(CWnd* host, const std::string& text) {
 
 void CViewportNotice::Hide() {
     m_text.clear();
+    m_reason.clear();
+    m_name.clear();
+    m_shown.clear();
     if (m_hWnd)
         ShowWindow(SW_HIDE);
 }
@@ -69,13 +75,28 @@ void CViewportNotice::Place() {
         m_font.CreateFont(-height, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
         m_fontHeight = height;
     }
-    // A band across the control, as high as the text wrapped to its width, centred on its middle.
+    // A band across the control, as high as the text wrapped to its width, centred on its middle. A file's
+    // name has no blank to wrap at: its first folders give way to "...", so its own name always shows.
+    const int width = std::max<int>(1, client.Width() - 2 * kMargin);
     int textHeight = LineCount(m_text) * (height + height / 3);
     {
         CClientDC dc(this);
         CFont* old = dc.SelectObject(&m_font);
-        CRect measure(0, 0, std::max<int>(1, client.Width() - 2 * kMargin), 0);
-        if (const int measured = dc.DrawText(m_text.c_str(), -1, &measure,
+        std::string name = m_name;
+        for (std::size_t cut = 0;;) {
+            SIZE size{};
+            const std::string line = cut ? "...\\" + name.substr(cut) : name;
+            ::GetTextExtentPoint32A(dc.GetSafeHdc(), line.c_str(), static_cast<int>(line.size()), &size);
+            const std::size_t next = name.find('\\', cut);
+            if (size.cx <= width || next == std::string::npos) {
+                name = line;
+                break;
+            }
+            cut = next + 1;
+        }
+        m_shown = name.empty() ? m_reason : m_reason + "\n" + name;
+        CRect measure(0, 0, width, 0);
+        if (const int measured = dc.DrawText(m_shown.c_str(), -1, &measure,
                                              DT_CALCRECT | DT_CENTER | DT_WORDBREAK | DT_NOPREFIX))
             textHeight = measured;
         if (old)
@@ -96,7 +117,7 @@ void CViewportNotice::OnPaint() {
     dc.SetBkMode(TRANSPARENT);
     CRect text = client;
     text.DeflateRect(kMargin, kMargin);
-    dc.DrawText(m_text.c_str(), -1, &text, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+    dc.DrawText(m_shown.c_str(), -1, &text, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
     if (old)
         dc.SelectObject(old);
 }

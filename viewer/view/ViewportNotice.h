@@ -12,13 +12,15 @@ public:
     CViewportNotice();
     ~CViewportNotice() override;
 
-    // Shows the text (real line breaks) over `host`, made on first use; FALSE when the window cannot be made.
-    BOOL Show(CWnd* host, const std::string& text);
+    // Shows the text (real line breaks) over `host`, made on first use, and under it the name of a file (a
+    // path with '\\'), shortened from its start to the components that fit the width; FALSE when the window
+    // cannot be made.
+    BOOL Show(CWnd* host, const std::string& text, const std::string& name);
     // Hidden, its text forgotten.
     void Hide();
     // Laid out again over its host's client area (after the host moved or changed size).
     void Place();
-    // The text shown, empty while hidden.
+    // The text and the whole name, on two lines; empty while hidden.
     const std::string& GetText() const { return m_text; }
 
 protected:
@@ -29,6 +31,8 @@ private:
     int FontHeight(int hostHeight) const;
 
     std::string m_text;
+    std::string m_reason, m_name; // the text and the file's name as given
+    std::string m_shown;          // what is drawn: the name shortened to the width
     CFont m_font;
     int m_fontHeight = 0;
 };
