@@ -10,6 +10,10 @@
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmData.h"
 #include "dicomlib/DcmDataText.h"
+#include "dicomlib/ImageDescription.h"
+#include "dicomlib/cDir.h"
+#include "dicomlib/cFMM.h"
+#include "pixels/JDecode.h"
 #include "pixels/LoadDicomImage.h"
 #include "pixels/NativePixels.h"
 
@@ -22,8 +26,8 @@ void Progress(ProgressCallback callback, void* datum, int percent) {
 
 // The kinds this pipeline prepares. YBR_FULL_422 reads as YBR_FULL (what the codecs deliver once they have
 // upsampled it), but native 4:2:2 data holds two samples per pixel and is refused by its own text.
-bool IsPreparedKind(const DcmData& d) {
-    switch (d.m_photometric) {
+bool IsPreparedKindText(PhotometricCode photometric, const char* text) {
+    switch (photometric) {
     case PHOTOMETRIC_MONOCHROME1:
     case PHOTOMETRIC_MONOCHROME2:
     case PHOTOMETRIC_PALETTE_COLOR:
@@ -31,17 +35,65 @@ bool IsPreparedKind(const DcmData& d) {
     case PHOTOMETRIC_YBR_RCT:
     case PHOTOMETRIC_YBR_ICT:
         return true;
-    case PHOTOMETRIC_YBR_FULL: {
-        char text[17];
-        dcmtext::CopyText(d.FindElt(tags::kPhotometricInterpretation), text, sizeof text);
+    case PHOTOMETRIC_YBR_FULL:
         return std::strncmp(text, "YBR_FULL_422", 12) != 0 && std::strncmp(text, "YBR_FULL422", 11) != 0;
-    }
     default:
         return false;
     }
 }
 
+bool IsPreparedKind(const DcmData& d) {
+    char text[17];
+    dcmtext::CopyText(d.FindElt(tags::kPhotometricInterpretation), text, sizeof text);
+    return IsPreparedKindText(d.m_photometric, text);
+}
+
+const char kRtDoseStorage[] = "1.2.840.10008.5.1.4.1.1.481.2";
+
+// The sample layout of a header against what the pipeline prepares.
+bool IsPreparedLayout(const DcmData& d) {
+    const ImageDescription image = ReadImageDescription(d);
+    if (!image.hasRows || !image.hasColumns || !image.hasBitsAllocated || image.rows == 0 ||
+        image.columns == 0)
+        return true; // missing sizes are a damaged header, not a kind of image
+    if (image.samples != 1 && image.samples != 3)
+        return false;
+    if (image.bitsAllocated == 32) {
+        char sopClass[65];
+        dcmtext::CopyText(d.FindElt(tags::kSOPClassUID), sopClass, sizeof sopClass);
+        if (std::strcmp(sopClass, kRtDoseStorage) != 0)
+            return false;
+    } else if (image.bitsAllocated != 8 && image.bitsAllocated != 16) {
+        return false;
+    }
+    if (const IOD* photometric = d.FindElt(tags::kPhotometricInterpretation)) {
+        char text[17];
+        dcmtext::CopyText(photometric, text, sizeof text);
+        return IsPreparedKindText(image.photometric, text);
+    }
+    return true;
+}
+
 } // namespace
+
+ImageFault DiagnoseImageFile(const char* path) try {
+    cDir dir;
+    if (!path || !*path || !dir.FileExists(path))
+        return ImageFault::kMissing;
+    DcmData header;
+    cFMM file;
+    const int read = header.ReadDicomHeader(path, &file, nullptr, nullptr);
+    const XferSyntax& syntax = header.m_srcSyntax;
+    if (syntax.GetUID().GetLength() > 0 && !syntax.IsSupported())
+        return ImageFault::kUnsupported;
+    if (read != 0)
+        return IsPreparedLayout(header) ? ImageFault::kDamaged : ImageFault::kUnsupported;
+    if (syntax.IsEncapsulated() && !JDecode().CanDecode(syntax.GetUID().GetText()))
+        return ImageFault::kUnsupported;
+    return IsPreparedLayout(header) ? ImageFault::kDamaged : ImageFault::kUnsupported;
+} catch (...) {
+    return ImageFault::kDamaged;
+}
 
 BYTE* DcmData::LoadForDisplay(const char* path, int inMemory, ProgressCallback callback, void* datum) try {
     m_rawFrames.Clear();

@@ -59,7 +59,8 @@ OpjImagePtr ImportRawSamples(const BYTE* bytes, uint64_t length, uint32_t width,
     return image;
 }
 
-int ExportRawSamples(const opj_image_t* image, BYTE* buffer, uint64_t capacity, uint32_t bytesPerSample) {
+int ExportRawSamples(const opj_image_t* image, BYTE* buffer, uint64_t capacity, uint32_t bytesPerSample,
+                     int isSigned) {
     if (!image || !buffer || image->numcomps == 0 || !image->comps ||
         (bytesPerSample != 1 && bytesPerSample != 2))
         return -1;
@@ -90,10 +91,20 @@ int ExportRawSamples(const opj_image_t* image, BYTE* buffer, uint64_t capacity, 
         const opj_image_comp_t& comp = image->comps[c];
         const int64_t low = comp.sgnd ? -(int64_t{1} << (comp.prec - 1)) : 0;
         const int64_t high = comp.sgnd ? (int64_t{1} << (comp.prec - 1)) - 1 : (int64_t{1} << comp.prec) - 1;
+        // A stream labelled with the other sign holds the same bits of precision: they are read again as the
+        // dataset's samples, sign-extended exactly when it says they are signed.
+        const bool relabel = isSigned >= 0 && (isSigned != 0) != (comp.sgnd != 0);
+        const int64_t mask = (int64_t{1} << comp.prec) - 1, signBit = int64_t{1} << (comp.prec - 1);
         BYTE* out = buffer + uint64_t{c} * bytesPerSample;
         const uint64_t step = uint64_t{components} * bytesPerSample;
         for (uint64_t p = 0; p < pixels; ++p, out += step) {
-            const auto v = static_cast<uint32_t>(std::clamp<int64_t>(comp.data[p], low, high));
+            int64_t value = std::clamp<int64_t>(comp.data[p], low, high);
+            if (relabel) {
+                value &= mask;
+                if (isSigned && (value & signBit))
+                    value -= int64_t{1} << comp.prec;
+            }
+            const auto v = static_cast<uint32_t>(value);
             out[0] = static_cast<BYTE>(v);
             if (bytesPerSample == 2)
                 out[1] = static_cast<BYTE>(v >> 8);

@@ -14,6 +14,9 @@ OpjImagePtr ImportRawSamples(const BYTE* bytes, uint64_t length, uint32_t width,
 
 // The decoded image's samples into `buffer`, pixel-interleaved, bytesPerSample bytes each: one component
 // (grey), or components 0 to 2 (colour) of three or more. Each value is clamped to the range of its
-// precision. 0, or -1 when the components differ in geometry, their depth needs more bytes, or the buffer is
-// too small.
-int ExportRawSamples(const opj_image_t* image, BYTE* buffer, uint64_t capacity, uint32_t bytesPerSample);
+// precision. With isSigned 0 or 1 (the dataset's Pixel Representation), a component whose stream declares the
+// other sign has its bits of precision read as the dataset's samples (sign-extended exactly when signed); -1
+// keeps each stream's own sign. 0, or -1 when the components differ in geometry, their depth needs more
+// bytes, or the buffer is too small.
+int ExportRawSamples(const opj_image_t* image, BYTE* buffer, uint64_t capacity, uint32_t bytesPerSample,
+                     int isSigned = -1);

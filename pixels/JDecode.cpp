@@ -110,6 +110,13 @@ JDecode::~JDecode() {
     jcodec::DJDecoderRegistration::cleanup();
 }
 
+bool JDecode::CanDecode(const char* uid) const {
+    if (!uid)
+        return false;
+    return std::strcmp(uid, kJpeg2000Lossless) == 0 || std::strcmp(uid, kJpeg2000) == 0 ||
+           jcodec::DcmCodecList::canChangeCoding(uid, kExplicitLittleEndian);
+}
+
 int JDecode::Decode(DcmData* data) {
     if (!data)
         return 0;
@@ -154,6 +161,8 @@ int JDecode::DecodeJPEG2000(DcmData* data) {
             !GroupFragmentsByFrame(*data, fragments, info.frames, groups))
             return 0;
     }
+    // Samples are signed as Pixel Representation says, whatever sign the code streams were labelled with.
+    const int signedness = info.representation == 1 ? 1 : 0;
     const uint64_t decoded = frameBytes * groups.size();
     CMemory* out = PrepareDecodedStore(*data, decoded + (decoded & 1), byFrame);
     if (!out)
@@ -182,11 +191,12 @@ int JDecode::DecodeJPEG2000(DcmData* data) {
         bool ok = false;
         if (out->IsMemoryMode() && out->GetData() && out->GetCapacity() - out->GetLength() >= frameBytes) {
             ok = DecodeFrameInto(stream, streamLength, info.columns, info.rows, info.samples,
-                                 info.bitsAllocated, out->GetData() + out->GetLength(), frameBytes) &&
+                                 info.bitsAllocated, out->GetData() + out->GetLength(), frameBytes,
+                                 signedness) &&
                  out->AppendWritten(static_cast<uint32_t>(frameBytes));
         } else {
             ok = DecodeFrame(stream, streamLength, info.columns, info.rows, info.samples, info.bitsAllocated,
-                             frame) &&
+                             frame, signedness) &&
                  out->Write(frame.data(), static_cast<uint32_t>(frame.size()));
         }
         if (!ok) {
@@ -210,7 +220,7 @@ int JDecode::DecodeJPEG2000(DcmData* data) {
 }
 
 bool JDecode::DecodeFrame(const BYTE* codeStream, uint64_t length, WORD columns, WORD rows, WORD samples,
-                          WORD bitsAllocated, std::vector<BYTE>& frame) {
+                          WORD bitsAllocated, std::vector<BYTE>& frame, int pixelRepresentation) {
     const uint64_t frameBytes = uint64_t{columns} * rows * samples * (bitsAllocated > 8 ? 2 : 1);
     try {
         frame.resize(frameBytes);
@@ -218,11 +228,11 @@ bool JDecode::DecodeFrame(const BYTE* codeStream, uint64_t length, WORD columns,
         return false;
     }
     return DecodeFrameInto(codeStream, length, columns, rows, samples, bitsAllocated, frame.data(),
-                           frame.size());
+                           frame.size(), pixelRepresentation);
 }
 
 bool JDecode::DecodeFrameInto(const BYTE* codeStream, uint64_t length, WORD columns, WORD rows, WORD samples,
-                              WORD bitsAllocated, BYTE* frame, uint64_t capacity) {
+                              WORD bitsAllocated, BYTE* frame, uint64_t capacity, int pixelRepresentation) {
     const uint32_t bytesPerSample = bitsAllocated > 8 ? 2 : 1;
     const uint64_t frameBytes = uint64_t{columns} * rows * samples * bytesPerSample;
     if (!codeStream || length == 0 || frameBytes == 0 || !frame || capacity < frameBytes)
@@ -269,7 +279,7 @@ bool JDecode::DecodeFrameInto(const BYTE* codeStream, uint64_t length, WORD colu
     }
     // A JP2 palette or channel box may have changed the components while decoding.
     if (!MatchesDataset(*image, columns, rows, samples, bytesPerSample) ||
-        ExportRawSamples(image.get(), frame, frameBytes, bytesPerSample) != 0) {
+        ExportRawSamples(image.get(), frame, frameBytes, bytesPerSample, pixelRepresentation) != 0) {
         Log("jpeg2000 decode error: cannot encode image en row");
         return false;
     }

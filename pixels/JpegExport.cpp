@@ -130,6 +130,7 @@ int Export(const char* dicomPath, const char* jpegPath, bool burn, WORD frame) {
 } // namespace
 
 int ExportDicomToJpeg(const char* dicomPath, const char* jpegPath, WORD frame) {
+    ClearJpegWriteError();
     try {
         return Export(dicomPath, jpegPath, false, frame);
     } catch (const std::exception&) {
@@ -140,6 +141,7 @@ int ExportDicomToJpeg(const char* dicomPath, const char* jpegPath, WORD frame) {
 
 int ExportDicomToJpeg(const char* dicomPath, const char* jpegPath, int burnAnnotations, CTextManager* layer,
                       WORD frame) {
+    ClearJpegWriteError();
     try {
         // Recursive: the decode of an encapsulated frame takes the same lock again on this thread.
         CSingleLock lock(&sl_jpeg_compression, TRUE);

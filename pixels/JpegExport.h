@@ -1,6 +1,8 @@
 #pragma once
 // One frame of a DICOM file written as a JPEG file, as the image shows right after loading (its own window,
 // its mask subtracted), and the JPEG file writer behind it (the IJG library, libjpeg-turbo's build).
+#include <cstdio>
+
 #include "platform/win32/wintypes.h"
 
 class CTextManager;
@@ -29,6 +31,18 @@ int ExportDicomToJpeg(const char* dicomPath, const char* jpegPath, int burnAnnot
 // 1 on success.
 int WriteJpegFile(const BYTE* pixels, const char* path, int width, int height, int colourType, int quality,
                   int bits, int components);
+
+// Why this thread's last JPEG file could not be written: the system's error number (ENOSPC for a full disk,
+// EROFS or EACCES for a read-only target...), or 0 when its last write or export did not fail at the target
+// (it succeeded, or the DICOM file could not be read or its frame shown). Set by WriteJpegFile and cleared
+// at the start of every export.
+int JpegWriteError();
+void ClearJpegWriteError();
+
+// How the writer opens its file for writing ("wb"); tests replace it to make the medium refuse or run out
+// of room. nullptr restores the default.
+using JpegFileOpener = std::FILE* (*)(const char* path);
+JpegFileOpener SetJpegFileOpener(JpegFileOpener opener);
 
 // The fatal-error routine of the compressor: formats the library's message and goes back to the writer's
 // jump point; it never returns.

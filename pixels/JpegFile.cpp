@@ -2,6 +2,7 @@
 // compressor through longjmp, so the compression runs in functions that hold no object with a destructor;
 // the file is written under a temporary name and renamed over the target only once complete.
 #include <atomic>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,19 @@
 #include "platform/win32/timefn.h"
 
 namespace {
+
+thread_local int tWriteError = 0;
+
+std::FILE* OpenForWriting(const char* path) {
+    return crt::fopen(path, "wb");
+}
+
+std::atomic<JpegFileOpener> gOpener{&OpenForWriting};
+
+// The system's error of a failed write, a generic one when it left none.
+int WriteErrorOr(int fallback) {
+    return errno ? errno : fallback;
+}
 
 // The library's error manager first, so the pointer the library holds is ours too.
 struct JpegErrorManager {
@@ -125,6 +139,18 @@ std::string TemporaryName(const char* path) {
 
 } // namespace
 
+int JpegWriteError() {
+    return tWriteError;
+}
+
+void ClearJpegWriteError() {
+    tWriteError = 0;
+}
+
+JpegFileOpener SetJpegFileOpener(JpegFileOpener opener) {
+    return gOpener.exchange(opener ? opener : &OpenForWriting);
+}
+
 void JpegErrorExit(jpeg_common_struct* info) {
     auto* error = reinterpret_cast<JpegErrorManager*>(info->err);
     (*info->err->format_message)(info, error->message);
@@ -134,27 +160,39 @@ void JpegErrorExit(jpeg_common_struct* info) {
 int WriteJpegFile(const BYTE* pixels, const char* path, int width, int height, int colourType, int quality,
                   int bits, int components) {
     std::string temporary;
+    tWriteError = 0;
     try {
         // The library is an 8-bit build: deeper samples would be read as twice as many 8-bit ones.
         if (!pixels || !path || !*path || bits > 8)
             return 0;
         if (!TargetIsWritable(path)) {
+            tWriteError = EACCES;
             ShowCannotOpen(path);
             return 0;
         }
         temporary = TemporaryName(path);
-        std::FILE* file = temporary.empty() ? nullptr : crt::fopen(temporary.c_str(), "wb");
+        errno = 0;
+        std::FILE* file = temporary.empty() ? nullptr : gOpener.load()(temporary.c_str());
         if (!file) {
+            tWriteError = WriteErrorOr(EACCES);
             ShowCannotOpen(path);
             return 0;
         }
+        errno = 0;
         bool written = Compress(file, pixels, width, height, colourType, quality, components);
-        written = std::fclose(file) == 0 && written;
+        // A stream that could not take the rows says why; a library error of its own leaves no system error.
+        int error = written ? 0 : errno;
+        if (std::fclose(file) != 0 && !error)
+            error = WriteErrorOr(EIO);
+        written = written && !error;
         if (!written) {
+            tWriteError = error;
             DeleteFileA(temporary.c_str());
             return 0;
         }
+        errno = 0;
         if (!MoveFileExA(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING)) {
+            tWriteError = WriteErrorOr(EIO);
             DeleteFileA(temporary.c_str());
             ShowCannotOpen(path);
             return 0;

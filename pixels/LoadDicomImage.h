@@ -9,3 +9,17 @@
 // belongs to the caller. `option` is the viewer's trailing argument: no value changes the load (it passes 0).
 BYTE* LoadDicomImage(const char* path, DcmData** slot, int inMemory, ProgressCallback callback, void* datum,
                      int displayFlag, int option = 0);
+
+// Why a file cannot be shown, as the person who asked for it is told.
+enum class ImageFault {
+    kNone,
+    kMissing,     // no such file
+    kUnsupported, // a transfer syntax no decoder here reads, or samples the pipeline does not prepare
+    kDamaged,     // anything else: a cut or malformed file, pixel data that does not decode
+};
+
+// Looks at a file the load refused once more, header only: missing when it does not exist; unsupported for
+// a transfer syntax that no decoder here reads (deflate, RLE, JPEG-LS...), no Pixel Data ahead, or samples of
+// other than 8 or 16 bits (32 for RT doses), other than 1 or 3 samples, or of a photometric kind that is not
+// prepared (native YBR_FULL_422 among them); damaged otherwise. Takes the codec lock for a moment.
+ImageFault DiagnoseImageFile(const char* path);

@@ -24,6 +24,7 @@ public:
         int locked = 0;
         int controlStat = 1;
         int pinned = 0;
+        int fault = 0; // the ImageFault of the file it stands for, 0 while it shows one
     };
 
     explicit FakeSeriesView(int count) : viewports(count) {}
@@ -44,11 +45,17 @@ public:
         viewports.at(j) = Keep(j, nullptr, file, path, item);
         ++filesShown;
     }
+    void ShowUnshownFile(int j, int file, const char* path, HTREEITEM item, int fault) override {
+        viewports.at(j) = Keep(j, nullptr, file, path, item);
+        viewports.at(j).fault = fault;
+        ++unshown;
+    }
     void ClearViewport(int j) override {
         Viewport& v = viewports.at(j);
         v.data = nullptr;
         v.file = -1;
         v.item = nullptr;
+        v.fault = 0;
         ++cleared;
     }
     DcmData* GetViewportDataset(int j) override { return viewports.at(j).data; }
@@ -89,7 +96,7 @@ public:
 
     std::vector<Viewport> viewports;
     int focused = 0;
-    int shown = 0, filesShown = 0, cleared = 0, densityResets = 0, waits = 0, lastShownFile = -1;
+    int shown = 0, filesShown = 0, cleared = 0, unshown = 0, densityResets = 0, waits = 0, lastShownFile = -1;
 
 private:
     Viewport Keep(int j, DcmData* data, int file, const char* path, HTREEITEM item) {
@@ -98,6 +105,7 @@ private:
         v.file = file;
         v.path = path;
         v.item = item;
+        v.fault = 0;
         return v;
     }
 };

@@ -44,10 +44,19 @@ struct DateCase {
     const char* out;
 };
 
+// DICOM dates become the lists' date form, which sorts as a date; what is not a DICOM date stays as it
+// stands.
 TEST(FormatDicomDate, RewritesDicomDatesOnly) {
-    const DateCase cases[] = {{"20240115", "15-01-2024"},
-                              {"2024-01-15", "15-01-2024"},
+    const DateCase cases[] = {{"20240115", "15/01/2024"},
+                              {"2024-01-15", "15/01/2024"},
+                              {"20240115 ", "15/01/2024"},
                               {"15/01/2024", "15/01/2024"},
+                              {"2024.01.15", "2024.01.15"},
+                              {"15.01.2024", "15.01.2024"},
+                              {"20241315", "20241315"},
+                              {"2024011", "2024011"},
+                              {"2024011A", "2024011A"},
+                              {"202401151", "202401151"},
                               {"2024", "2024"},
                               {"", ""}};
     for (const DateCase& c : cases) {

@@ -125,17 +125,23 @@ TEST_F(Prefetch, StopWaitsForTheReadInProgressBeforeTheCacheIsFreed) {
     FreeSeriesFileList();
 }
 
-TEST_F(Prefetch, FailedFileEndsThePrefetchAndIsReadAgainOnDemand) {
+// A file that cannot be read is passed over: the files after it are read ahead, a restarted prefetch does not
+// read it again, and a viewport that needs it reads it on demand.
+TEST_F(Prefetch, FailedFileIsPassedOverAndReadAgainOnDemand) {
     {
         std::lock_guard<std::mutex> hold(FakeReads::lock);
         FakeReads::failing.insert(gSeriesFileList->paths[3]);
     }
     ASSERT_TRUE(m_reader.Start());
     Finish();
-    EXPECT_EQ(Loaded(), 3);
+    EXPECT_EQ(Loaded(), gSeriesFileList->count - 1);
     EXPECT_EQ(gSeriesDatasetCache->slots[3], nullptr);
+    const int reads = FakeReads::reads;
+    ASSERT_TRUE(m_reader.Start());
+    Finish();
+    EXPECT_EQ(FakeReads::reads, reads) << "the failed file is not read again by the prefetch";
     FakeReads::Reset();
-    series::ShowFileOrClear(m_view, 3, 0); // reads it, then prefetches the rest
+    series::ShowFileOrClear(m_view, 3, 0); // reads it on demand
     EXPECT_NE(m_view.viewports[0].data, nullptr);
     m_reader.Stop(1);
     EXPECT_EQ(m_view.viewports[0].data, gSeriesDatasetCache->slots[3]);

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,18 +15,19 @@
 #include <vector>
 
 #include "dicomlib/CLangFile.h"
+#include "pixels/JpegExport.h"
 #include "platform/ui/input.h"
 #include "platform/ui/menus.h"
 #include "platform/win32/msgbox.h"
 #include "platform/win32/paths.h"
 #include "tests/browser/BrowserFixture.h"
+#include "tests/support/BuildPath.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/dialog_test_support.h"
 #include "viewer/browser/BrowserKeys.h"
 #include "viewer/browser/JpegExporter.h"
 #include "viewer/browser/ListMenus.h"
 #include "viewer/shell/CPathDialog.h"
-#include "tests/support/BuildPath.h"
 
 namespace {
 
@@ -249,13 +252,77 @@ TEST_F(JpegExport, AFolderThatCannotBeWrittenSaysSo) {
     EXPECT_EQ(g_boxes[0], "The images cannot be written into the folder:\n" + locked.string());
 }
 
+// A target that refuses the files says why, naming the folder, and stops the export there: a full disk (the
+// writer's files open on /dev/full), a read-only medium (they cannot be opened: the writer's own box comes
+// first). Not "unreadable image", which blamed the source.
+TEST_F(JpegExport, AFullOrReadOnlyTargetSaysSo) {
+    struct Case {
+        const char* name;
+        JpegFileOpener opener;
+        const char* key;
+        std::size_t boxes;
+    };
+    static int opened = 0;
+    const Case cases[] = {
+        {"full disk",
+         [](const char*) {
+             ++opened;
+             return std::fopen("/dev/full", "wb");
+         },
+         "Msgkx_export_disk_full", 1},
+        {"read-only medium",
+         [](const char*) -> std::FILE* {
+             ++opened;
+             errno = EROFS;
+             return nullptr;
+         },
+         "Msgkx_export_folder_read_only", 2},
+    };
+    const std::string folder = winpath::FromNative(m_dir.path());
+    const std::vector<std::string> paths = {"..\\DICOM\\P1\\ST1\\SE1\\IM1", "..\\DICOM\\P1\\ST1\\SE1\\IM2"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_boxes.clear();
+        opened = 0;
+        const JpegFileOpener previous = SetJpegFileOpener(c.opener);
+        JpegExporter exporter;
+        const int result = exporter.ExportFiles(paths, folder, "DOE JOHN");
+        SetJpegFileOpener(previous);
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(opened, 1) << "the export stops at the first file the target refuses";
+        EXPECT_TRUE(Files(m_dir.path()).empty());
+        ASSERT_EQ(g_boxes.size(), c.boxes);
+        std::string expected = gLangFile.GetText(c.key).GetString();
+        expected.replace(expected.find("\\n%s"), 4, "\n" + m_dir.path());
+        EXPECT_EQ(g_boxes.back(), expected);
+    }
+}
+
+// The chooser opens at the user's own folder (the counterpart of the drive root), not at the root.
 TEST_F(JpegExport, CancellingTheChooserExportsNothing) {
     const fs::path before = fs::current_path();
+    const char* home = std::getenv("HOME");
+    const std::string previousHome = home ? home : "";
+    TempDir users;
+    const fs::path ownFolder = fs::path(users.path()) / "home user";
+    fs::create_directories(ownFolder);
+    setenv("HOME", ownFolder.c_str(), 1);
     JpegExporter exporter;
     const std::vector<std::string> uids = {"x"};
+    std::string shown;
     const int result = static_cast<int>(uitest::RunModal(
         [&] { return exporter.ExportSeries(m_serie[0], uids, 3, "s", "DOE JOHN", "GALD0001"); },
-        {[](HWND hDlg) { uitest::ClickDlgItem(hDlg, IDCANCEL); }}));
+        {[&](HWND hDlg) {
+            char text[MAX_PATH] = {};
+            GetDlgItemTextA(hDlg, CPathDialog::kEditId, text, MAX_PATH);
+            shown = text;
+            uitest::ClickDlgItem(hDlg, IDCANCEL);
+        }}));
+    if (home)
+        setenv("HOME", previousHome.c_str(), 1);
+    else
+        unsetenv("HOME");
+    EXPECT_EQ(fs::path(shown), ownFolder) << shown;
     EXPECT_EQ(result, 0);
     EXPECT_EQ(fs::current_path(), before);
     EXPECT_TRUE(Files(m_dir.path()).empty());

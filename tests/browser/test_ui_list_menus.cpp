@@ -63,9 +63,10 @@ int RecordBox(HWND, LPCSTR text, LPCSTR, UINT) {
 }
 
 std::vector<std::string> g_opened;
+bool g_noProgram = false; // the desktop has no program for the document
 bool RecordOpen(const std::string& nativePath) {
     g_opened.push_back(nativePath);
-    return true;
+    return !g_noProgram;
 }
 
 class ListMenus : public BrowserLists {
@@ -271,6 +272,19 @@ TEST_F(ListMenus, TheReportOpensWithTheDesktopOrSaysItIsMissing) {
     ASSERT_EQ(g_opened.size(), 1u);
     EXPECT_EQ(fs::canonical(g_opened[0]), fs::canonical(document));
     EXPECT_EQ(g_boxes.size(), 1u);
+
+    // No program to open it: a message naming the document, not silence.
+    g_noProgram = true;
+    RightClickRow(m_study[0], row);
+    g_noProgram = false;
+    EXPECT_EQ(g_opened.size(), 2u);
+    ASSERT_EQ(g_boxes.size(), 2u);
+    const std::string text = gLangFile.GetText("MsgGaldricListStudy_noProgram").GetString();
+    const std::string firstLine = text.substr(0, text.find("\\n"));
+    ASSERT_FALSE(firstLine.empty());
+    EXPECT_EQ(g_boxes[1].rfind(firstLine, 0), 0u) << g_boxes[1];
+    const std::string named = (document.parent_path().filename() / document.filename()).string();
+    EXPECT_NE(g_boxes[1].find(named), std::string::npos) << g_boxes[1];
     fs::current_path(previous);
 }
 

@@ -3,18 +3,20 @@
 // a load, paging through the cache, failures, and who frees the datasets of pinned viewports.
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <thread>
 
+#include "pixels/LoadDicomImage.h"
 #include "tests/browser/BrowserFixture.h"
 #include "tests/browser/FakeSeriesView.h"
+#include "tests/support/BuildPath.h"
 #include "viewer/browser/BrowserKeys.h"
 #include "viewer/browser/CThreadPlayer.h"
 #include "viewer/browser/CThreadReader.h"
 #include "viewer/shell/ViewerSettingsValues.h"
-#include "tests/support/BuildPath.h"
 
 namespace browsertest {
 namespace {
@@ -280,33 +282,47 @@ TEST_F(SeriesLoading, NonDicomSeriesIsShownByPathWithoutCacheOrPrefetch) {
     EXPECT_EQ(m_view->densityResets, 1); // viewport 0 has the focus
 }
 
-TEST_F(SeriesLoading, ReadFailureFreesEverythingAndTheSameSeriesCanBeTriedAgain) {
-    {
-        std::lock_guard<std::mutex> hold(FakeReads::lock);
-        FakeReads::failing.insert("..\\DICOM\\S1\\IM2");
-    }
-    SelectSeries(1);
-    EXPECT_EQ(gSeriesFileList, nullptr);
-    EXPECT_EQ(gSeriesDatasetCache, nullptr);
-    EXPECT_EQ(m_view->Files(), (std::vector<int>{-1, -1, -1, -1}));
-    EXPECT_EQ(m_view->waits, 0);
-    EXPECT_FALSE(gThreadReader->IsRunning());
+// A file that cannot be read does not stop the series: its viewport stands for it and says why (the fake
+// disc has no files, so the diagnosis is "missing"), the others show their images, and the file is read again
+// when it comes back on screen.
+TEST_F(SeriesLoading, FileThatCannotBeReadIsSaidInItsViewportAndTheOthersAreShown) {
+    const int missing = static_cast<int>(ImageFault::kMissing);
+    for (const char* failing : {"..\\DICOM\\S1\\IM2", "..\\DICOM\\S1\\IM1"}) {
+        SCOPED_TRACE(failing);
+        Fresh(4);
+        {
+            std::lock_guard<std::mutex> hold(FakeReads::lock);
+            FakeReads::failing.insert(failing);
+        }
+        SelectSeries(1);
+        ASSERT_NE(gSeriesFileList, nullptr);
+        ASSERT_NE(gSeriesDatasetCache, nullptr);
+        EXPECT_EQ(m_view->Files(), (std::vector<int>{0, 1, 2, 3}));
+        const int bad = failing[std::strlen(failing) - 1] - '1';
+        for (int j = 0; j < 4; ++j) {
+            EXPECT_EQ(m_view->viewports[j].fault, j == bad ? missing : 0) << "viewport " << j;
+            EXPECT_EQ(m_view->viewports[j].data == nullptr, j == bad) << "viewport " << j;
+        }
+        EXPECT_EQ(m_view->viewports[bad].path, failing);
+        EXPECT_EQ(gSeriesFileList->loaded[bad], 0);
+        EXPECT_EQ(m_view->waits, 0);
+        EXPECT_EQ(CaretPosition(), 4);
+        EXPECT_EQ(m_tree->GetFirstShownPath(), "..\\DICOM\\S1\\IM1");
+        // The prefetch reads every other file ahead, passing the one that failed without reading it again.
+        WaitForPrefetch();
+        for (int i = 0; i < gSeriesFileList->count; ++i)
+            EXPECT_EQ(gSeriesFileList->loaded[i], i != bad) << "file " << i;
+        EXPECT_EQ(FakeReads::reads, gSeriesFileList->count);
 
-    FakeReads::Reset(); // the disc is readable again
-    SelectSeries(2);
-    SelectSeries(1);
-    EXPECT_EQ(m_view->Files(), (std::vector<int>{0, 1, 2, 3}));
-    // Without any other series in between, too.
-    Fresh(4);
-    {
-        std::lock_guard<std::mutex> hold(FakeReads::lock);
-        FakeReads::failing.insert("..\\DICOM\\S1\\IM1");
+        // Readable again: shown when it comes back on screen.
+        gThreadReader->Stop(1);
+        FakeReads::Reset();
+        SelectSeries(1);
+        EXPECT_EQ(m_view->Files(), (std::vector<int>{0, 1, 2, 3}));
+        EXPECT_EQ(m_view->viewports[bad].fault, 0);
+        EXPECT_NE(m_view->viewports[bad].data, nullptr);
+        WaitForPrefetch();
     }
-    SelectSeries(1);
-    EXPECT_EQ(gSeriesFileList, nullptr);
-    FakeReads::Reset();
-    SelectImage(1, 1); // the series item is still the selection: one of its images is chosen
-    EXPECT_EQ(m_view->Files(), (std::vector<int>{0, 1, 2, 3}));
 }
 
 // Under the address sanitizer: a pinned image survives the change of series and is freed exactly once.

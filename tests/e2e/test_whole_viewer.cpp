@@ -4,19 +4,23 @@
 #include "tests/e2e/WholeViewer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <thread>
 
 #include "control/MorvaneTables.h"
 #include "platform/ui/input.h"
+#include "tests/support/BuildPath.h"
 #include "tests/support/ui_test_support.h"
+#include "viewer/browser/CListSerie.h"
+#include "viewer/browser/CListStudyRoot.h"
 #include "viewer/browser/CListTree.h"
 #include "viewer/frame/CMainFrame.h"
 #include "viewer/view/CDicomView.h"
 #include "viewer/view/CImageView.h"
-#include "tests/support/BuildPath.h"
 
 namespace wholeviewer {
 namespace {
@@ -270,6 +274,62 @@ TEST_F(WholeViewer, PagesThroughTheLargeCtWithTheWheelAndTheKeys) {
         EXPECT_EQ(ShownSlice(Grab(0), mapping), step.slice);
     }
     Grab(0, "whole_viewer_ct512_keys");
+}
+
+// The lists show the disc's dates (YYYYMMDD) in their own form, DD/MM/YYYY, which they sort as dates.
+TEST_F(WholeViewer, TheListsShowTheDatesInTheirOwnForm) {
+    if (gViewerLayoutActive.load()) {
+        uitest::PressCloseBox(Frame()->m_hWnd);
+        ASSERT_TRUE(PumpUntil([] { return !gViewerLayoutActive.load(); }));
+    }
+    CListStudyRoot* studies = gListStudyRoot[kListLayout];
+    ASSERT_NE(studies, nullptr);
+    CListCtrl& list = studies->GetListCtrl();
+    ASSERT_GT(list.GetItemCount(), 2);
+    auto isListDate = [](const std::string& t) {
+        return t.size() == 10 && t[2] == '/' && t[5] == '/' &&
+               std::all_of(t.begin(), t.end(), [](char c) { return c == '/' || (c >= '0' && c <= '9'); });
+    };
+    for (int row = 0; row < list.GetItemCount(); ++row)
+        EXPECT_TRUE(isListDate(list.GetItemText(row, 0).GetString())) << list.GetItemText(row, 0).GetString();
+    // The series of a study too, once it is chosen (the sample disc's DICOMDIR gives series no date: blank).
+    ASSERT_TRUE(OpenSeries(3, 1, 1));
+    uitest::PressCloseBox(Frame()->m_hWnd);
+    ASSERT_TRUE(PumpUntil([] { return !gViewerLayoutActive.load(); }));
+    CListCtrl& series = gListSerie[kListLayout]->GetListCtrl();
+    ASSERT_GT(series.GetItemCount(), 0);
+    for (int row = 0; row < series.GetItemCount(); ++row)
+        EXPECT_TRUE(isListDate(series.GetItemText(row, 0).GetString()) || series.GetItemText(row, 0) == " ")
+            << series.GetItemText(row, 0).GetString();
+    uitest::GrabToPng(Frame()->m_hWnd, "whole_viewer_list_dates");
+}
+
+// Fast wheel turns: every notch moves one image, whether the notches come 1, 5 or 10 ms apart, down and back
+// up again. They come while the viewer is busy, so it takes them in one go, as it does a person's.
+TEST_F(WholeViewer, EveryFastWheelNotchMovesOneImage) {
+    ASSERT_TRUE(OpenSeries(3, 1, 1));
+    const HWND control = Viewport(0)->m_hWnd;
+    const POINT inside = MappingOf(0, 512, 512).At(256, 256);
+    constexpr int kNotches = 12;
+    for (const int spacing : {1, 5, 10}) {
+        SCOPED_TRACE(std::to_string(spacing) + " ms apart");
+        ASSERT_TRUE(Shows(0, 3, 1, 1, 1)) << ShownPath(0);
+        for (const int delta : {-120, 120}) {
+            for (int n = 0; n < kNotches; ++n) {
+                uitest::QueueMouseWheel(control, inside, delta);
+                std::this_thread::sleep_for(std::chrono::milliseconds(spacing));
+            }
+            const int image = delta < 0 ? 1 + kNotches : 1;
+            EXPECT_TRUE(PumpUntil([&] { return Shows(0, 3, 1, 1, image); }, 5000))
+                << kNotches << " notches of " << delta << ": " << ShownPath(0);
+            // Nothing more comes.
+            PumpUntil([] { return false; }, 100);
+            EXPECT_TRUE(Shows(0, 3, 1, 1, image)) << ShownPath(0);
+            if (!Shows(0, 3, 1, 1, image))
+                ASSERT_TRUE(OpenSeries(3, 1, 1)) << "back to the first image";
+        }
+    }
+    Grab(0, "whole_viewer_ct512_fast_wheel");
 }
 
 // From one viewport to four (the first one's picture fitted again to its smaller cell), then page by page

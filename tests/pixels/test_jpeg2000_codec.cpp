@@ -242,6 +242,39 @@ TEST_F(J2kCodecTest, FrameByFrameDecodesTheCurrentFragmentOnly) {
                                 image.pixels.begin() + 2 * image.FrameBytes()));
 }
 
+// A code stream whose sign disagrees with Pixel Representation (some encoders label every stream one way)
+// is decoded as the dataset says: its bits of precision are the sample, sign-extended exactly when Pixel
+// Representation is 1. A signed CT labelled unsigned in its stream would otherwise show its air white.
+TEST_F(J2kCodecTest, StreamSignDisagreeingWithPixelRepresentationFollowsTheDataset) {
+    struct Case {
+        const char* name;
+        WORD bitsStored, representation; // of the image; the stream is labelled the other way
+    };
+    const Case cases[] = {{"signed 12-bit, stream unsigned", 12, 1},
+                          {"unsigned 12-bit, stream signed", 12, 0},
+                          {"signed 16-bit, stream unsigned", 16, 1},
+                          {"signed 10-bit, stream unsigned", 10, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const NativeImage image = MakeImage(32, 40, 1, 16, c.bitsStored, c.representation);
+        // Labelled the other way, the encoder writes the stream with the other sign.
+        NativeImage relabelled = image;
+        relabelled.representation = c.representation ? 0 : 1;
+        WriteNative("native.dcm", relabelled);
+        DcmData source, copy;
+        Load(source, "native.dcm");
+        source.m_dstSyntax.SetFromUID(kLossless);
+        ASSERT_EQ(JEncode().Encode(&source), 1) << LogText();
+        SetWordValue(source, 0x0028, 0x0103, c.representation);
+        WriteEncoded("j2k.dcm", source, kLossless);
+        Load(copy, "j2k.dcm");
+        ASSERT_EQ(Word(copy, 0x0028, 0x0103), c.representation);
+        ASSERT_EQ(JDecode().Decode(&copy), 1) << LogText();
+        EXPECT_EQ(Values(Bytes(copy.GetDstPixelMemory(), image.FrameBytes()), 2, c.representation),
+                  Values(image.pixels, 2, c.representation));
+    }
+}
+
 // A code stream whose size, components or depth the dataset cannot hold is refused before it is decoded,
 // with a log line; so is a dataset without the bit depths.
 TEST_F(J2kCodecTest, RefusesCodeStreamsThatDoNotFitTheDataset) {

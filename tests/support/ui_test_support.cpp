@@ -307,6 +307,16 @@ void MouseWheel(HWND hwnd, POINT client, int delta, unsigned keys) {
     QApplication::sendEvent(w, &event);
 }
 
+void QueueMouseWheel(HWND hwnd, POINT client, int delta, unsigned keys) {
+    QWidget* w = WidgetOrFail(hwnd);
+    if (!w)
+        return;
+    const QPointF local = WidgetPoint(hwnd, client);
+    QCoreApplication::postEvent(w,
+                                new QWheelEvent(local, w->mapToGlobal(local), QPoint(), QPoint(0, delta),
+                                                Qt::NoButton, QtModifiers(keys), Qt::NoScrollPhase, false));
+}
+
 void KeyPress(HWND hwnd, int virtualKey, char text, unsigned keys) {
     if (QWidget* w = WidgetOrFail(hwnd)) {
         QKeyEvent event(QEvent::KeyPress, QtKey(virtualKey), QtModifiers(keys),

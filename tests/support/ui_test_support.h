@@ -80,6 +80,9 @@ void MouseClick(HWND hwnd, POINT client, Button button = Button::Left, unsigned 
 void MouseDoubleClick(HWND hwnd, POINT client, Button button = Button::Left, unsigned keys = 0);
 void MouseMove(HWND hwnd, POINT client, unsigned keys = 0);
 void MouseWheel(HWND hwnd, POINT client, int delta, unsigned keys = 0);
+// The same notch queued as the windowing system queues its input: delivered when the event loop next runs,
+// with the other input that came meanwhile (a busy program takes several notches at once).
+void QueueMouseWheel(HWND hwnd, POINT client, int delta, unsigned keys = 0);
 // Alt held, with the MK_ flags of a key (Windows has no MK_ flag for it).
 constexpr unsigned kAltHeld = 0x10000;
 // A key by virtual key, with the text it types (nothing for 0). keys: MK_SHIFT / MK_CONTROL / kAltHeld held.

@@ -268,9 +268,16 @@ int CViewerApp::ExitInstance() {
 }
 
 BOOL CViewerApp::PreTranslateMessage(MSG* pMsg) {
+    auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
+    if (frame)
+        frame->BeginFilteredMessage();
     if (pMsg && (pMsg->message == WM_KEYDOWN || pMsg->message == WM_MOUSEWHEEL) && m_pMainWnd &&
-        m_pMainWnd->GetSafeHwnd())
-        m_pMainWnd->SendMessage(pMsg->message, pMsg->wParam, pMsg->lParam);
+        m_pMainWnd->GetSafeHwnd()) {
+        if (frame && pMsg->message == WM_MOUSEWHEEL)
+            frame->SendFilteredWheel(pMsg->wParam, pMsg->lParam);
+        else
+            m_pMainWnd->SendMessage(pMsg->message, pMsg->wParam, pMsg->lParam);
+    }
     return CWinApp::PreTranslateMessage(pMsg);
 }
 

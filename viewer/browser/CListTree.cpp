@@ -59,25 +59,25 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
 } // namespace
 
 void FormatDicomDate(char* text) {
-    if (!text || std::strchr(text, '/'))
+    if (!text)
         return;
-    const std::size_t length = std::strlen(text);
-    if (length < 8)
-        return; // too short to hold a date: left as it is rather than read past its end
-    std::string year(text, 4), month, day;
-    std::size_t at = 4;
-    if (text[4] == '-') {
-        month.assign(text + 5, 2);
-        at = 7;
-        if (text[at] == '-')
-            ++at;
-    } else {
-        month.assign(text + 4, 2);
-        at = 6;
-    }
-    day.assign(text + at, std::min<std::size_t>(2, length - std::min(at, length)));
-    // At most 10 characters and the terminator: the caller's buffer holds 11.
-    const std::string formatted = day + "-" + month + "-" + year;
+    std::string_view date(text);
+    while (!date.empty() && date.back() == ' ')
+        date.remove_suffix(1);
+    const bool dashed = date.size() == 10 && date[4] == '-' && date[7] == '-';
+    if (date.size() != 8 && !dashed)
+        return;
+    std::string digits;
+    for (std::size_t i = 0; i < date.size(); ++i)
+        if (!dashed || (i != 4 && i != 7))
+            digits += date[i];
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return;
+    const int month = std::stoi(digits.substr(4, 2)), day = std::stoi(digits.substr(6, 2));
+    if (month < 1 || month > 12 || day < 1 || day > 31)
+        return;
+    // 10 characters and the terminator: the caller's buffer holds 11.
+    const std::string formatted = digits.substr(6, 2) + "/" + digits.substr(4, 2) + "/" + digits.substr(0, 4);
     std::memcpy(text, formatted.c_str(), formatted.size() + 1);
 }
 

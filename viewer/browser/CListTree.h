@@ -43,8 +43,9 @@ struct TreePatientNode {
 // Item levels, kept as each item's data.
 enum TreeLevel { kLevelNone = 0, kLevelImage = 1, kLevelSeries = 2, kLevelStudy = 3, kLevelPatient = 4 };
 
-// Rewrites a DICOM date (YYYYMMDD or YYYY-MM-DD) as DD-MM-YYYY; a date with '/' stays as it is. The buffer
-// holds at least 11 characters.
+// Rewrites a DICOM date (YYYYMMDD, or YYYY-MM-DD, trailing blanks ignored) as DD/MM/YYYY, the lists' date
+// form, which they sort as dates. Any other text (a date with dots, a date already with '/', a partial or
+// impossible date) stays as it stands. The buffer holds at least 11 characters.
 void FormatDicomDate(char* text);
 
 class CListTree : public CTreeView {

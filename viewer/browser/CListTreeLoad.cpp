@@ -174,16 +174,14 @@ void CListTree::LoadItemIntoViewports(HTREEITEM item) {
             std::lock_guard<std::mutex> hold(gReaderLock);
             read = ReadSeriesFile(file, kLoadLog);
         }
-        if (!read) {
-            FreeSeriesDatasets(view);
-            FreeSeriesFileList();
-            // Forgotten, so that selecting the same series again tries to read it again.
-            ForgetLoadedSeries();
-            view->EndWait();
-            return;
-        }
-        series::ShowInViewport(*view, gSeriesDatasetCache->slots[file], j, file,
-                               gSeriesFileList->items[file]);
+        // A file that cannot be shown does not stop the series: its viewport says why, the others show their
+        // images, and paging back to it reads it again.
+        if (read)
+            series::ShowInViewport(*view, gSeriesDatasetCache->slots[file], j, file,
+                                   gSeriesFileList->items[file]);
+        else
+            series::ShowUnshownFile(*view, j, file, gSeriesFileList->paths[file],
+                                    gSeriesFileList->items[file]);
         if (gBrowserFrame && !gBrowserFrame->IsViewerLayoutActive())
             gBrowserFrame->ToggleViewerLayout();
         else
@@ -246,7 +244,7 @@ void CListTree::ShowPageFrom(int start) {
 void CListTree::ShowFromCache() {
     ISeriesView* view = gSeriesView;
     if (!view || !gSeriesFileList)
-        return; // nothing loaded: a failed load forgot its keys, so this is not reached for it
+        return; // nothing loaded
     const int freeViewports = view->GetViewportCount() - PinnedViewports(*view);
     HTREEITEM seriesItem = SeriesItemOf(m_currentItem);
     if (freeViewports <= 0 || !seriesItem)

@@ -53,8 +53,10 @@ void CThreadReader::Run() {
         const SeriesFileList* list = gSeriesFileList;
         if (!list || gNonDicomMode || file >= list->count)
             break;
-        if (!list->loaded[file] && !ReadSeriesFile(file, kPrefetchLog))
-            break; // the file is read again on demand when a viewport needs it
+        // A file that cannot be read is passed over, so the files after it are still read ahead and a
+        // restarted prefetch does not read it again; a viewport that needs it reads it on demand.
+        if (!list->loaded[file] && !list->failed[file])
+            ReadSeriesFile(file, kPrefetchLog);
     }
     m_running.store(false);
 }

@@ -1,7 +1,11 @@
 #include "viewer/browser/JpegExporter.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string_view>
 #include <unistd.h>
 
@@ -71,6 +75,16 @@ std::string Format(std::string_view text, const std::string& a, const std::strin
     return out;
 }
 
+// Where the folder chooser opens: the user's own folder, this system's counterpart of the drive root the
+// chooser opened at on the system it was made for; that root when the environment names no such folder.
+std::string StartFolder() {
+    const char* home = std::getenv("HOME");
+    std::error_code ec;
+    if (home && *home == '/' && std::filesystem::is_directory(home, ec))
+        return winpath::FromNative(home);
+    return "c:\\";
+}
+
 } // namespace
 
 std::string JpegExportName::SubFolder(std::string_view patientName, std::string_view patientId) {
@@ -106,8 +120,11 @@ JpegExporter::Clock JpegExporter::SetClock(Clock clock) {
 int JpegExporter::ChooseFolder() {
     char current[MAX_PATH] = {};
     GetCurrentDirectoryA(MAX_PATH, current);
+    const std::string start = StartFolder();
     CPathDialog dialog("R\xE9pertoire d'export",
-                       "Veuillez choisir un r\xE9pertoire pour stocker les images export\xE9" "es", "c:\\", nullptr);
+                       "Veuillez choisir un r\xE9pertoire pour stocker les images export\xE9"
+                       "es",
+                       start.c_str(), nullptr);
     const bool chosen = dialog.DoModal() == IDOK;
     SetCurrentDirectoryA(current);
     if (!chosen)
@@ -156,6 +173,12 @@ int JpegExporter::ExportFiles(std::span<const std::string> paths, const std::str
         const std::string target = UniqueTarget(folder);
         if (!ExportDicomToJpeg(path.c_str(), target.c_str(), 0, nullptr, 1)) {
             gLogFile.LOG_fn_Write("error in exporting dicom to JPEG format");
+            // The target refused the file: every file after it would fail the same way, and the fault is
+            // the folder's, not the image's.
+            if (const int error = JpegWriteError()) {
+                ShowTargetFailure(error, folder);
+                return 0;
+            }
             if (!failures++) {
                 cDir dir;
                 firstFailure = Format(gLangFile.GetText(dir.FileExists(path.c_str()) ? "Msgkx_export_unreadable"
@@ -177,6 +200,20 @@ int JpegExporter::ExportFiles(std::span<const std::string> paths, const std::str
                       MB_OK | MB_ICONWARNING);
     }
     return 1;
+}
+
+void JpegExporter::ShowTargetFailure(int error, const std::string& folder) {
+    const std::string native = winpath::ToNativeLexical(folder);
+    std::string text;
+    if (error == ENOSPC || error == EDQUOT || error == EFBIG)
+        text = Format(gLangFile.GetText("Msgkx_export_disk_full").GetString(), native);
+    else if (error == EROFS || error == EACCES || error == EPERM)
+        text = Format(gLangFile.GetText("Msgkx_export_folder_read_only").GetString(), native);
+    else
+        text =
+            Format(gLangFile.GetText("Msgkx_export_write_failed").GetString(), std::strerror(error), native);
+    gLogFile.LOG_fn_Write(("cannot write the jpeg files: " + std::string(std::strerror(error))).c_str());
+    AfxMessageBox(text.c_str(), MB_OK | MB_ICONWARNING);
 }
 
 bool JpegExporter::BeginProgress(CWnd* list, int totalImages) {

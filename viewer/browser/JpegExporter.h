@@ -39,7 +39,8 @@ public:
     std::string MakeSubFolder(std::string_view name);
     // Writes each DICOM file (Windows-form paths) as a JPEG file into the folder: 1 when every path was
     // handled, 0 on cancel, for a folder that cannot be written into, or when an argument is missing. The
-    // files that could not be exported are named in one message at the end.
+    // files that could not be exported are named in one message at the end; a target that refuses a file (a
+    // full disk, a read-only folder) stops the export at once with a message naming that cause.
     int ExportFiles(std::span<const std::string> paths, const std::string& folder, std::string_view patientName);
     // 1 when the export ran (also after a cancel), 0 when an argument is missing or no folder was chosen.
     int ExportSeries(CWnd* list, std::span<const std::string> seriesUids, int totalImages, std::string_view studyUid,
@@ -54,6 +55,8 @@ public:
 
 private:
     bool BeginProgress(CWnd* list, int totalImages);
+    // The message of a folder that refused a file, by the system's error (errno).
+    void ShowTargetFailure(int error, const std::string& folder);
     // A file name of the folder that no file has yet: the clock's name, or that name with "_2", "_3"...
     std::string UniqueTarget(const std::string& folder);
 

@@ -254,5 +254,28 @@ void OpenStudyReport(std::string_view patientName, std::string_view patientId, s
         AfxMessageBox(gLangFile.GetText("MsgGaldricListStudy_noRapport"), MB_OK);
         return;
     }
-    ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    // A document the desktop has no program for is said, with its name, rather than nothing happening.
+    const auto opened = reinterpret_cast<INT_PTR>(
+        ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    if (opened <= 32) {
+        const std::string text = gLangFile.GetText("MsgGaldricListStudy_noProgram").GetString();
+        const std::string native = winpath::ToNativeLexical(winpath::FullWinPath(path));
+        std::string message;
+        bool named = false;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text.compare(i, 2, "%s") == 0) {
+                message += native;
+                named = true;
+                ++i;
+            } else if (text.compare(i, 2, "\\n") == 0) {
+                message += '\n';
+                ++i;
+            } else {
+                message += text[i];
+            }
+        }
+        if (!named) // a language table without the text still names the document
+            message += "\n" + native;
+        AfxMessageBox(message.c_str(), MB_OK | MB_ICONWARNING);
+    }
 }

@@ -35,6 +35,7 @@ void SeriesFileList::Add(std::string path, HTREEITEM item) {
     paths.push_back(std::move(path));
     items.push_back(item);
     loaded.push_back(0);
+    failed.push_back(0);
     count = static_cast<int>(paths.size());
 }
 
@@ -58,8 +59,10 @@ int ReadSeriesFile(int file, const char* logPrefix) {
         char line[600];
         std::snprintf(line, sizeof line, "%s%s", logPrefix, list->paths[file].c_str());
         gLogFile.LOG_fn_Write(line);
+        list->failed[file] = 1;
         return 0;
     }
+    list->failed[file] = 0;
     if (slot && slot != fresh)
         DeleteDataset(slot); // an unloaded file's slot is empty; a stray dataset would leak
     slot = fresh;

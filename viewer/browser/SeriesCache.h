@@ -16,6 +16,7 @@ struct SeriesFileList {
     std::vector<std::string> paths; // "..\" and the image's referenced file ID
     std::vector<HTREEITEM> items;
     std::vector<int> loaded; // 1 once the file's dataset is in its cache slot
+    std::vector<int> failed; // 1 while the file's last read failed: the prefetch passes it over
     int count = 0;
     std::string patientName, studyUid; // handed to the control for a non-DICOM series
 

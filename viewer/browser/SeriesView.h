@@ -27,6 +27,9 @@ public:
     // Viewport j reads and shows a file itself (non-DICOM series).
     virtual void ShowFile(int j, const char* patientName, const char* studyUid, const char* path, int file,
                           HTREEITEM item) = 0;
+    // Viewport j stands for file `file`, which cannot be shown: it shows no image and says why (fault: an
+    // ImageFault of the pixel pipeline).
+    virtual void ShowUnshownFile(int j, int file, const char* path, HTREEITEM item, int fault) = 0;
     // Viewport j shows nothing and forgets its dataset.
     virtual void ClearViewport(int j) = 0;
     virtual DcmData* GetViewportDataset(int j) = 0;

@@ -1,5 +1,6 @@
 #include "viewer/browser/SeriesViewports.h"
 
+#include "pixels/LoadDicomImage.h"
 #include "viewer/browser/CThreadReader.h"
 #include "viewer/browser/SeriesCache.h"
 #include "viewer/browser/SeriesView.h"
@@ -47,9 +48,19 @@ void ShowInViewport(ISeriesView& view, DcmData* /*data*/, int j, int file, HTREE
     if (shown) {
         view.ShowDataset(j, shown, file, path.c_str(), item);
         view.RefreshViewport(j);
+    } else {
+        // The viewport says why rather than keep an image of another file.
+        ShowUnshownFile(view, j, file, path, item);
     }
     if (readNow && gThreadReader)
         gThreadReader->Start();
+}
+
+void ShowUnshownFile(ISeriesView& view, int j, int file, const std::string& path, HTREEITEM item) {
+    if (!view.HasViewport(j))
+        return;
+    ForgetFileIndex(view, j);
+    view.ShowUnshownFile(j, file, path.c_str(), item, static_cast<int>(DiagnoseImageFile(path.c_str())));
 }
 
 void ShowFileOrClear(ISeriesView& view, int file, int j) {

@@ -7,13 +7,13 @@
 #include <thread>
 
 #include "dicomlib/CLogFile.h"
+#include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/gdi_handles.h"
-#include "platform/gdi/blit.h"
 #include "platform/mfc/CCmdUI.h"
-#include "platform/ui/clipboard.h"
 #include "platform/mfc/CMenu.h"
 #include "platform/mfc/afxmsgbox.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/input.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/sysinfo.h"
@@ -24,15 +24,16 @@
 #include "viewer/browser/CListStudy.h"
 #include "viewer/browser/CListStudyRoot.h"
 #include "viewer/browser/CListTree.h"
+#include "viewer/browser/cDCMDir.h"
 #include "viewer/frame/CommandAvailability.h"
 #include "viewer/frame/FrameBarResources.h"
+#include "viewer/frame/ImageViewPane.h"
 #include "viewer/shell/CConeffMultMod.h"
 #include "viewer/shell/CConfigannlevel.h"
 #include "viewer/shell/CDisplaySetting.h"
 #include "viewer/shell/CIniFileReader.h"
 #include "viewer/shell/RegletteDlg.h"
 #include "viewer/shell/SettingsDialogResources.h"
-#include "viewer/frame/ImageViewPane.h"
 #include "viewer/view/CImageView.h"
 #include "viewer/view/ImageViewCommands.h"
 
@@ -560,22 +561,43 @@ void CMainFrame::ShowStudyListViews() {
 }
 
 void CMainFrame::FormatDirectoryDates() {
-    // The directory's dates stay as the disc gives them (YYYYMMDD): rewritten as DD-MM-YYYY, the lists
-    // would sort them by day, as they know only '/'-dates and numbers.
+    // The lists show and sort dates in their own form (DD/MM/YYYY); a date the disc wrote otherwise stays as
+    // it stands.
+    auto format = [](std::string& date) {
+        char text[64] = {};
+        if (date.size() >= sizeof text)
+            return;
+        std::memcpy(text, date.c_str(), date.size());
+        FormatDicomDate(text);
+        date = text;
+    };
+    for (DirPatientRecord* patient = gDicomDirPatients; patient; patient = patient->next) {
+        format(patient->birthDate);
+        for (DirStudyRecord* study = patient->firstStudy; study; study = study->next) {
+            format(study->studyDate);
+            for (DirSeriesRecord* series = study->firstSeries; series; series = series->next)
+                format(series->seriesDate);
+        }
+    }
 }
 
-BOOL CMainFrame::OnMouseWheel(UINT, short zDelta, CPoint pt) {
+void CMainFrame::SendFilteredWheel(WPARAM wParam, LPARAM lParam) {
+    if (!m_hWnd)
+        return;
+    m_bWheelInFilter = true;
+    SendMessage(WM_MOUSEWHEEL, wParam, lParam);
+    m_bWheelInFilter = false;
+    m_bWheelFiltered = true;
+}
+
+BOOL CMainFrame::OnMouseWheel(UINT, short zDelta, CPoint) {
     if (!ImageViewCommands() || !gListTree)
         return FALSE;
-    // The same notch reaches the frame from the view's default handling and from the program's message
-    // filter: one notch moves one image.
-    const LONG time = ::GetMessageTime();
-    if (m_bWheelSeen && time == m_lastWheelTime && zDelta == m_lastWheelDelta && pt == m_lastWheelPoint)
+    // The notch the program's filter handed on comes again from the default handling of the window under
+    // the wheel: one notch moves one image. The two are told apart by the filter, not by the message's
+    // time, delta and point, which notches taken in one go share.
+    if (m_bWheelFiltered && !m_bWheelInFilter)
         return TRUE;
-    m_bWheelSeen = true;
-    m_lastWheelTime = time;
-    m_lastWheelDelta = zDelta;
-    m_lastWheelPoint = pt;
 
     CTreeCtrl& tree = gListTree->GetTreeCtrl();
     HTREEITEM caret = tree.GetSelectedItem();

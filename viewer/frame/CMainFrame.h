@@ -128,6 +128,11 @@ public:
     CDynSplitterWnd& ListRowSplitter() { return m_wndListRowSplitter; }
     CDynSplitterWnd& ViewerRowSplitter() { return m_wndViewerRowSplitter; }
     int GetEffectFlag() const { return m_bEffect; }
+    // The program's message filter hands each message to the frame's wheel handling first: a new message
+    // ends the last notch, and a notch handed on by the filter counts once, though its default handling by
+    // the window under the wheel brings it to the frame again.
+    void BeginFilteredMessage() { m_bWheelFiltered = false; }
+    void SendFilteredWheel(WPARAM wParam, LPARAM lParam);
     // The viewer layout's middle pane, where the viewport grid is.
     CWnd* ViewerGridPane() const { return m_wndViewerLeftSplitter.m_hWnd ? m_wndViewerLeftSplitter.GetPane(0, 1) : nullptr; }
 
@@ -220,10 +225,8 @@ protected:
     std::unique_ptr<ConfigDlg> m_cineDialog;
     std::unique_ptr<CWnd> m_plainPane;
     std::function<void(HTREEITEM)> m_itemLoader;
-    bool m_bWheelSeen = false;
-    LONG m_lastWheelTime = 0;
-    short m_lastWheelDelta = 0;
-    CPoint m_lastWheelPoint;
+    bool m_bWheelInFilter = false; // the filter's copy of a notch is being handled
+    bool m_bWheelFiltered = false; // the message being dispatched is a notch the filter handed on
     IImageViewCommands* m_pCommandsOverride = nullptr;
 };
 

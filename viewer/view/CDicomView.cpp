@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "dicomlib/CLangFile.h"
+#include "pixels/LoadDicomImage.h"
 #include "viewer/browser/BrowserFrame.h"
 #include "viewer/browser/CListTree.h"
 
@@ -11,6 +13,44 @@ namespace {
 
 // The tree's picture of an image no viewport shows.
 constexpr int kImageIcon = 2;
+
+const char* NoticeKey(int fault) {
+    switch (static_cast<ImageFault>(fault)) {
+    case ImageFault::kMissing:
+        return "MsgGaldricImageView_missing";
+    case ImageFault::kUnsupported:
+        return "MsgGaldricImageView_unsupported";
+    default:
+        return "MsgGaldricImageView_damaged";
+    }
+}
+
+// The language text without its "%s" (where the file's name goes: the notice puts it on a line of its own),
+// each "\n" made a line break. The text comes from the language file, so it is never used as a printf format.
+std::string Fill(const char* text) {
+    std::string out;
+    for (const char* c = text; c && *c; ++c) {
+        if (c[0] == '%' && c[1] == 's') {
+            ++c;
+        } else if (c[0] == '\\' && c[1] == 'n') {
+            out += '\n';
+            ++c;
+        } else {
+            out += *c;
+        }
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+        out.pop_back();
+    return out;
+}
+
+// The file as the disc names it: the program's path without its leading "..\".
+std::string DiscName(const char* path) {
+    std::string name = path ? path : "";
+    if (name.rfind("..\\", 0) == 0 || name.rfind("../", 0) == 0)
+        name.erase(0, 3);
+    return name;
+}
 
 } // namespace
 
@@ -32,18 +72,29 @@ void CDicomView::ShowDataset(DcmData* dataset, int fileIndex, const char* path, 
     const char* text = path ? path : "";
     std::strncpy(m_szPath, text, kPathChars - 1);
     m_szPath[kPathChars - 1] = '\0';
+    m_notice.Hide();
     BuildBitmapFromDcmData(reinterpret_cast<LONGLONG>(dataset), static_cast<short>(fileIndex), text);
+}
+
+void CDicomView::ShowUnshownFile(int, const char* path, HTREEITEM item, int fault) {
+    ClearImage();
+    m_hTreeItem = item;
+    std::strncpy(m_szPath, path ? path : "", kPathChars - 1);
+    m_szPath[kPathChars - 1] = '\0';
+    m_notice.Show(this, Fill(gLangFile.GetText(NoticeKey(fault)).GetString()), DiscName(path));
 }
 
 void CDicomView::ShowFile(const char* patientName, const char* studyUid, const char* path, int fileIndex,
                           HTREEITEM item) {
     m_hTreeItem = item;
+    m_notice.Hide();
     ReadImageUS(patientName ? patientName : "", studyUid ? studyUid : "", path ? path : "",
                 static_cast<short>(fileIndex));
 }
 
 void CDicomView::ClearImage() {
     m_szPath[0] = '\0';
+    m_notice.Hide();
     if (GetControlUnknown())
         ClearBitmap();
     m_pDataset = nullptr;

@@ -5,6 +5,7 @@
 #include "platform/com/comptr.h"
 #include "platform/com/event_sink.h"
 #include "platform/ui/treeview.h"
+#include "viewer/view/ViewportNotice.h"
 
 class DcmData;
 
@@ -28,6 +29,13 @@ public:
     // A file of a non-DICOM series, which the control reads itself.
     void ShowFile(const char* patientName, const char* studyUid, const char* path, int fileIndex,
                   HTREEITEM item);
+    // The viewport stands for a file that cannot be shown (fault: an ImageFault): no image, and a notice in
+    // the interface's language saying why, with the file's name.
+    void ShowUnshownFile(int fileIndex, const char* path, HTREEITEM item, int fault);
+    // The notice of a file not shown, empty while the viewport shows an image or nothing.
+    const std::string& GetNoticeText() const { return m_notice.GetText(); }
+    // The notice laid out again after the viewport moved or changed size.
+    void PlaceNotice() { m_notice.Place(); }
     // Empties the viewport; the dataset is forgotten, not deleted.
     void ClearImage();
     // Destroys the control window and its event connection.
@@ -44,4 +52,5 @@ public:
 
 private:
     CComPtr<CEventSink> m_sink;
+    CViewportNotice m_notice;
 };

@@ -147,6 +147,7 @@ void CImageView::PlaceControl(int viewport, BOOL repaint) {
     if (IsPinned(viewport))
         rect.left += kPinStrip;
     view->MoveWindow(&rect, repaint);
+    view->PlaceNotice();
 }
 
 void CImageView::DrawCellFrame(int left, int top, int right, int bottom, CPen* pen) {
@@ -239,6 +240,7 @@ BOOL CImageView::CreateViewport(int viewport) {
         ConnectEvents(*view);
     }
     view->MoveWindow(&m_rcCells[viewport], TRUE);
+    view->PlaceNotice();
     view->SetIndexCurrent(static_cast<short>(viewport));
     view->SetAnnotateLevel(gAnnotApplyChoice == 1 ? gAnnotLevelOff : gAnnotLevel);
     return TRUE;

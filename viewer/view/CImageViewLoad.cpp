@@ -51,6 +51,10 @@ public:
         if (CDicomView* v = Control(j))
             v->ShowFile(patientName, studyUid, path, file, item);
     }
+    void ShowUnshownFile(int j, int file, const char* path, HTREEITEM item, int fault) override {
+        if (CDicomView* v = Control(j))
+            v->ShowUnshownFile(file, path, item, fault);
+    }
     void ClearViewport(int j) override {
         if (CDicomView* v = At(j))
             v->ClearImage();

@@ -1,0 +1,148 @@
+// The whole viewer on a disc whose series hold files it cannot show (tests/e2e/make_unshown_disc.sh): each
+// series opens from the lists with the images that can be shown, and each viewport whose file cannot be shown
+// says why in the interface's language, probed on the screen.
+#include "tests/e2e/WholeViewer.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "dicomlib/CLangFile.h"
+#include "platform/ui/input.h"
+#include "tests/support/BuildPath.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/ui_test_support.h"
+#include "viewer/browser/CListTree.h"
+#include "viewer/frame/CMainFrame.h"
+#include "viewer/view/CDicomView.h"
+#include "viewer/view/CImageView.h"
+
+namespace wholeviewer {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The first line of a language text (up to its "\n"), which the notice starts with.
+std::string FirstLine(const char* key) {
+    const std::string text = gLangFile.GetText(key).GetString();
+    return text.substr(0, text.find("\\n"));
+}
+
+class UnshownFiles : public ViewerSuite {
+protected:
+    static void SetUpTestSuite() {
+        s_disc = new TempDir;
+        // The sample disc's program, beside this disc's own images and DICOMDIR.
+        const fs::path program = fs::path(s_disc->path()) / "PELLIX";
+        fs::create_directories(program);
+        for (const auto& entry : fs::directory_iterator(fs::path(GALDRIC_DISC_DIR) / "PELLIX"))
+            fs::create_symlink(entry.path(), program / entry.path().filename());
+        const std::string make = std::string("sh '") + GALDRIC_SOURCE_DIR +
+                                 "/tests/e2e/make_unshown_disc.sh' '" + s_disc->path() + "' 2>&1";
+        if (std::system(make.c_str()) != 0) {
+            s_started = ::testing::AssertionFailure() << "the disc could not be made: " << make;
+            return;
+        }
+        StartOptions options;
+        options.programFolder = program.string();
+        s_started = StartViewer(options);
+    }
+    static void TearDownTestSuite() {
+        StopViewer();
+        delete s_disc;
+        s_disc = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(s_started) << s_started.message(); }
+
+    // Pixels of the viewport's notice band brighter than the image's background: the notice's letters.
+    static int NoticeInk(int viewport, const std::string& name) {
+        const Picture picture = Grab(viewport, name);
+        int ink = 0;
+        for (int y = picture.height / 2 - 12; y < picture.height / 2 + 12; ++y)
+            for (int x = 0; x < picture.width; ++x)
+                ink += Grey(picture.At(x, y)) > 160;
+        return ink;
+    }
+
+    static inline TempDir* s_disc = nullptr;
+    static inline ::testing::AssertionResult s_started = ::testing::AssertionFailure();
+};
+
+TEST_F(UnshownFiles, EachSeriesOpensWithTheImagesItCanShowAndSaysWhyForTheOthers) {
+    struct Case {
+        const char* name;
+        int series;
+        int unshown; // the image the series cannot show
+        const char* key;
+    };
+    const Case cases[] = {
+        {"rle", 1, 1, "MsgGaldricImageView_unsupported"},
+        {"jpeg_ls", 2, 1, "MsgGaldricImageView_unsupported"},
+        {"deflated", 3, 1, "MsgGaldricImageView_unsupported"},
+        {"samples_32bit", 4, 1, "MsgGaldricImageView_unsupported"},
+        {"samples_1bit", 5, 1, "MsgGaldricImageView_unsupported"},
+        {"ybr_full_422", 6, 1, "MsgGaldricImageView_unsupported"},
+        {"cut_short", 7, 2, "MsgGaldricImageView_damaged"},
+        {"missing", 8, 2, "MsgGaldricImageView_missing"},
+    };
+    ASSERT_TRUE(ChooseGrid(4));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(OpenSeries(1, 1, c.series));
+        uitest::GrabToPng(Grid()->m_hWnd, std::string("unshown_grid_") + c.name);
+        for (int v = 0; v < 3; ++v) {
+            SCOPED_TRACE("viewport " + std::to_string(v));
+            CDicomView* view = Viewport(v);
+            ASSERT_NE(view, nullptr);
+            EXPECT_TRUE(Shows(v, 1, 1, c.series, v + 1)) << ShownPath(v);
+            if (v + 1 == c.unshown) {
+                const std::string notice = view->GetNoticeText();
+                EXPECT_EQ(notice.rfind(FirstLine(c.key), 0), 0u) << notice;
+                EXPECT_NE(notice.find("IM" + std::to_string(c.unshown)), std::string::npos) << notice;
+                EXPECT_FALSE(view->IsImageLoaded());
+                EXPECT_GT(NoticeInk(v, std::string("unshown_") + c.name), 30) << "no text on the screen";
+            } else {
+                EXPECT_EQ(view->GetNoticeText(), "");
+                EXPECT_TRUE(view->IsImageLoaded());
+                // The grey ramp's bright side, or the colour bars' yellow corner.
+                const Picture picture = Grab(v);
+                const POINT at = MappingOf(v, 64, 64).At(c.series == 6 ? 16 : 56, 16);
+                EXPECT_GT(Grey(picture.At(at.x, at.y)), 100) << "at (" << at.x << "," << at.y << ")";
+            }
+        }
+        EXPECT_EQ(ShownPath(3), "") << "the series has three images";
+    }
+}
+
+// In the smallest cells, those of a 20-viewport grid, the notice still reads whole: its band fits the cell.
+TEST_F(UnshownFiles, TheNoticeFitsTheSmallestCell) {
+    ASSERT_TRUE(ChooseGrid(20));
+    ASSERT_TRUE(OpenSeries(1, 1, 7));
+    ASSERT_TRUE(Shows(1, 1, 1, 7, 2));
+    EXPECT_NE(Viewport(1)->GetNoticeText(), "");
+    EXPECT_GT(NoticeInk(1, "unshown_20_viewports_cell"), 30);
+    uitest::GrabToPng(Grid()->m_hWnd, "unshown_20_viewports");
+    ASSERT_TRUE(ChooseGrid(4));
+}
+
+// With one viewport the series opens on its unshown first image; the wheel moves on to the next one, which
+// shows with no notice left over it, and back.
+TEST_F(UnshownFiles, TheWheelMovesFromTheNoticeToTheImagesAndBack) {
+    ASSERT_TRUE(ChooseGrid(1));
+    ASSERT_TRUE(OpenSeries(1, 1, 2));
+    ASSERT_TRUE(Shows(0, 1, 1, 2, 1));
+    EXPECT_NE(Viewport(0)->GetNoticeText(), "");
+    const POINT inside = MappingOf(0, 64, 64).At(32, 10);
+    uitest::MouseWheel(Viewport(0)->m_hWnd, inside, -120);
+    ASSERT_TRUE(PumpUntil([] { return Shows(0, 1, 1, 2, 2); })) << ShownPath(0);
+    EXPECT_EQ(Viewport(0)->GetNoticeText(), "");
+    EXPECT_TRUE(Viewport(0)->IsImageLoaded());
+    Grab(0, "unshown_wheel_next");
+    uitest::MouseWheel(Viewport(0)->m_hWnd, inside, 120);
+    ASSERT_TRUE(PumpUntil([] { return Shows(0, 1, 1, 2, 1); })) << ShownPath(0);
+    EXPECT_EQ(Viewport(0)->GetNoticeText().rfind(FirstLine("MsgGaldricImageView_unsupported"), 0), 0u);
+    NoticeInk(0, "unshown_wheel_back");
+}
+
+} // namespace
+} // namespace wholeviewer
