@@ -74,11 +74,20 @@ void Relayout(BYTE* to, const DibFormat& toFormat, const BYTE* from, const DibFo
 } // namespace
 
 BYTE* Surface::Bits() const {
-    if (m_pending) {
+    if (!m_pending)
+        return m_bits.get();
+    // A block far larger than the picture now is given back when another can be had.
+    const std::uint64_t bytes = std::max<std::uint64_t>(m_format.ImageBytes(), 1);
+    std::unique_ptr<BYTE[]> smaller(bytes < m_capacity / 4 ? new (std::nothrow) BYTE[bytes] : nullptr);
+    if (smaller) {
+        Relayout(smaller.get(), m_format, m_bits.get(), m_bitsFormat, m_keptWidth, m_keptRows);
+        m_bits = std::move(smaller);
+        m_capacity = bytes;
+    } else {
         Relayout(m_bits.get(), m_format, m_bits.get(), m_bitsFormat, m_keptWidth, m_keptRows);
-        m_bitsFormat = m_format;
-        m_pending = false;
     }
+    m_bitsFormat = m_format;
+    m_pending = false;
     return m_bits.get();
 }
 
@@ -94,9 +103,9 @@ bool Surface::Resize(int width, int height, DWORD& error) {
     const int keptRows = std::min(m_pending ? m_keptRows : m_format.height, height);
     const std::uint64_t bytes = format.ImageBytes();
     // A frame's layout sizes its windows many times over before anything draws into them: while the new
-    // picture fits the block and the block is not far too large, the pixels are only laid out again when
-    // next used, once for all the sizes between.
-    if (bytes <= m_capacity && bytes >= m_capacity / 4) {
+    // picture fits the block, the pixels are only laid out again when next used, once for all the sizes
+    // between.
+    if (bytes <= m_capacity) {
         m_format = std::move(format);
         m_keptWidth = keptWidth;
         m_keptRows = keptRows;

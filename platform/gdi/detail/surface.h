@@ -43,14 +43,14 @@ private:
 
     mutable std::mutex m_mutex;
     DibFormat m_format; // the picture's size now
-    std::unique_ptr<BYTE[]> m_bits;
+    mutable std::unique_ptr<BYTE[]> m_bits;
     // How m_bits is laid out: m_format's layout unless a resize is pending, which keeps the top-left
     // m_keptWidth x m_keptRows of the old picture when it is carried out.
     mutable DibFormat m_bitsFormat;
     mutable bool m_pending = false;
     int m_keptWidth = 0;
     int m_keptRows = 0;
-    std::uint64_t m_capacity; // bytes of m_bits, of a resizable surface only
+    mutable std::uint64_t m_capacity; // bytes of m_bits, of a resizable surface only
     const bool m_resizable;
 };
 
