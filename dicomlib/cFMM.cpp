@@ -250,7 +250,10 @@ uint32_t cFMM::GetLength() {
 
 uint32_t cFMM::GetPosition() {
     try {
-        ULONGLONG pos = m_cFile.GetPosition() - (m_readAhead.size() - m_readAheadPos);
+        // Within the bytes read ahead, the position is known without asking the system: line readers ask
+        // it for every line.
+        const std::size_t unread = m_readAhead.size() - m_readAheadPos;
+        const ULONGLONG pos = unread ? m_readAheadEnd - unread : m_cFile.GetPosition();
         return static_cast<uint32_t>(pos);
     } catch (const CFileException& e) {
         ReportFileError(e);
@@ -431,6 +434,14 @@ int cFMM::NextByte() {
         m_readAhead.resize(n);
         if (n == 0)
             return -1;
+        try {
+            m_readAheadEnd = m_cFile.GetPosition();
+        } catch (const CFileException& e) {
+            ReportFileError(e);
+            m_error = 1;
+            m_readAhead.clear();
+            return -1;
+        }
     }
     return static_cast<unsigned char>(m_readAhead[m_readAheadPos++]);
 }

@@ -82,4 +82,5 @@ private:
     bool m_isLogFile = false;
     std::vector<char> m_readAhead;
     std::size_t m_readAheadPos = 0;
+    ULONGLONG m_readAheadEnd = 0; // the file's position just after the bytes read ahead
 };

@@ -770,6 +770,11 @@ void ArmTimer(std::chrono::steady_clock::time_point due) {
 
 void ProcessEvents(bool wait) {
     QCoreApplication::processEvents(wait ? QEventLoop::WaitForMoreEvents : QEventLoop::AllEvents);
+    // processEvents alone never runs the deletions that widgets destroyed outside Qt's events asked for
+    // (only a running Qt loop would), so each destroyed window kept its widget and backing store. With no Qt
+    // event on the stack, nothing can still be using them.
+    if (wingdi::OutsideQtEvents())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace winui::backend

@@ -6,9 +6,15 @@
 //                           viewer closes as a person closing the window would (twice from the viewer
 //                           layout);
 //   GALDRIC_PROBE_OPEN_SERIES  set: before the picture, the first series of the list is double-clicked as a
-//                           person would, and the picture shows the viewer layout with its images.
+//                           person would, and the picture shows the viewer layout with its images;
+//   GALDRIC_PROBE_SHOWN     set: once the main window is up and presented, the probe prints
+//                           "shown <CLOCK_MONOTONIC in ns>" and ends at once (the start-up benchmark).
 // The exit status is the viewer's.
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -39,6 +45,15 @@ public:
     BOOL InitInstance() override {
         if (!CViewerApp::InitInstance())
             return FALSE;
+        const char* shown = std::getenv("GALDRIC_PROBE_SHOWN");
+        if (shown && *shown) {
+            uitest::PumpPending(); // Qt presents what the window painted
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            std::printf("shown %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+            std::fflush(stdout);
+            _exit(0); // the time to close is not the benchmark's
+        }
         const char* snapshot = std::getenv("GALDRIC_PROBE_SNAPSHOT");
         if (snapshot && *snapshot) {
             uitest::PumpUntil([] { return false; }, 300);

@@ -1,13 +1,10 @@
 #pragma once
 // The Qt widget application of tests that look at the boxes and menus the platform shows. The platform
-// starts one itself when it needs it; tests that set timers before that start it first.
+// starts one itself when it needs it; tests that set timers before that start the platform's own first.
 #include <QApplication>
 
+#include "platform/gdi/detail/qt_runtime.h"
+
 inline void EnsureTestApplication() {
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "platform_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv); // lives until the process ends, as the platform's would
+    wingdi::EnsureQtGui(); // lives until the process ends
 }

@@ -77,6 +77,47 @@ TEST(GdiThreads, RetainedSurfaceResizesUnderItsLock) {
     DeleteDC(dc);
 }
 
+// Shrinking, growing and reshaping in turn: every step keeps the top-left part of the picture before it and is
+// black elsewhere, including where an earlier, larger picture had pixels.
+TEST(GdiThreads, RetainedSurfaceKeepsItsTopLeftThroughEveryResize) {
+    struct Size {
+        int width, height;
+    };
+    const Size steps[] = {{16, 16}, {10, 16}, {16, 10}, {13, 13}, {16, 16}, {4, 30}, {30, 4}, {15, 17}, {64, 64},
+                          {16, 16}};
+    DWORD error = 0;
+    std::shared_ptr<wingdi::Surface> surface = wingdi::Surface::CreateRetained(16, 16, error);
+    ASSERT_NE(surface, nullptr);
+    Size now{16, 16};
+    std::vector<COLORREF> model(16 * 16, kBlack);
+    int drawn = 0;
+    for (const Size& step : steps) {
+        // New pixels everywhere, then the resize.
+        HDC dc = wingdi::CreateSurfaceDC(surface, POINT{0, 0}, nullptr);
+        for (int y = 0; y < now.height; ++y)
+            for (int x = 0; x < now.width; ++x) {
+                const COLORREF c = RGB(x * 7 + 1, y * 5 + 1, ++drawn % 251 + 1);
+                SetPixel(dc, x, y, c);
+                model[static_cast<std::size_t>(y * now.width + x)] = c;
+            }
+        {
+            std::lock_guard<std::mutex> guard(surface->Mutex());
+            ASSERT_TRUE(surface->Resize(step.width, step.height, error));
+        }
+        std::vector<COLORREF> expected(static_cast<std::size_t>(step.width * step.height), kBlack);
+        for (int y = 0; y < std::min(now.height, step.height); ++y)
+            for (int x = 0; x < std::min(now.width, step.width); ++x)
+                expected[static_cast<std::size_t>(y * step.width + x)] = model[static_cast<std::size_t>(y * now.width + x)];
+        for (int y = 0; y < step.height; ++y)
+            for (int x = 0; x < step.width; ++x)
+                ASSERT_EQ(GetPixel(dc, x, y), expected[static_cast<std::size_t>(y * step.width + x)])
+                    << step.width << "x" << step.height << " at " << x << "," << y;
+        DeleteDC(dc);
+        now = step;
+        model = expected;
+    }
+}
+
 TEST(GdiThreads, BlitsBothWaysAtOnceDoNotDeadlock) {
     gditest::Canvas a(32, 32, RGB(10, 20, 30));
     gditest::Canvas b(32, 32, RGB(10, 20, 30));

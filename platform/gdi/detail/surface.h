@@ -26,8 +26,8 @@ public:
 
     // Read these under the mutex when the surface is resizable.
     const DibFormat& Format() const { return m_format; }
-    BYTE* Bits() { return m_bits.get(); }
-    const BYTE* Bits() const { return m_bits.get(); }
+    // A resized picture is laid out in its new size here, at its first use after the resize.
+    BYTE* Bits() const;
     int Width() const { return m_format.width; }
     int Height() const { return m_format.height; }
     bool Resizable() const { return m_resizable; }
@@ -37,12 +37,20 @@ public:
     bool Resize(int width, int height, DWORD& error);
 
 private:
-    Surface(const DibFormat& format, std::unique_ptr<BYTE[]> bits, bool resizable)
-        : m_format(format), m_bits(std::move(bits)), m_resizable(resizable) {}
+    Surface(const DibFormat& format, std::unique_ptr<BYTE[]> bits, bool resizable, std::uint64_t capacity = 0)
+        : m_format(format), m_bits(std::move(bits)), m_bitsFormat(format), m_capacity(capacity),
+          m_resizable(resizable) {}
 
     mutable std::mutex m_mutex;
-    DibFormat m_format;
-    std::unique_ptr<BYTE[]> m_bits;
+    DibFormat m_format; // the picture's size now
+    mutable std::unique_ptr<BYTE[]> m_bits;
+    // How m_bits is laid out: m_format's layout unless a resize is pending, which keeps the top-left
+    // m_keptWidth x m_keptRows of the old picture when it is carried out.
+    mutable DibFormat m_bitsFormat;
+    mutable bool m_pending = false;
+    int m_keptWidth = 0;
+    int m_keptRows = 0;
+    mutable std::uint64_t m_capacity; // bytes of m_bits, of a resizable surface only
     const bool m_resizable;
 };
 

@@ -1,5 +1,7 @@
 // The dialog manager: templates laid out in dialog units, WM_INITDIALOG, the keyboard interface, the modal
 // loop with its owner disabled, EndDialog, modeless dialogs and the dialog background.
+#include <QApplication>
+
 #include <algorithm>
 #include <cctype>
 #include <string>
@@ -378,6 +380,28 @@ TEST_F(UiDialogs, MissingTemplateGivesMinusOne) {
 TEST_F(UiDialogs, CloseIsCancel) {
     const INT_PTR result = RunNavigation(nullptr, {[](HWND hDlg) { PostMessageA(hDlg, WM_CLOSE, 0, 0); }});
     EXPECT_EQ(result, IDCANCEL);
+}
+
+TEST_F(UiDialogs, ClosedDialogsLeaveNoWidgetsBehind) {
+    const auto modal = [this] {
+        EXPECT_EQ(RunNavigation(nullptr, {[](HWND hDlg) { PressKey(hDlg, VK_ESCAPE); }}), IDCANCEL);
+        PumpPending();
+    };
+    const auto modeless = [] {
+        const HWND hDlg =
+            CreateDialogParamA(dialogtest::Module(), MAKEINTRESOURCE(IDD_MODELESS), nullptr, LoggingProc, 0);
+        ASSERT_TRUE(hDlg);
+        PumpPending();
+        EXPECT_TRUE(DestroyWindow(hDlg));
+        PumpPending();
+    };
+    for (const auto& cycle : {std::function<void()>(modal), std::function<void()>(modeless)}) {
+        cycle(); // whatever Qt makes once per process
+        const qsizetype before = QApplication::allWidgets().size();
+        for (int i = 0; i < 10; ++i)
+            cycle();
+        EXPECT_EQ(QApplication::allWidgets().size(), before);
+    }
 }
 
 TEST_F(UiDialogs, ModelessDialogIsShownNavigatedAndOnlyHiddenByEndDialog) {

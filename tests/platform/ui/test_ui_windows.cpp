@@ -1,5 +1,7 @@
 // Windows: creation, showing, sizing and destruction in Windows' message order; the tree, geometry,
 // fields, classes and the refusal of stale handles.
+#include <QApplication>
+
 #include <cstring>
 
 #include "platform/ui/controls.h"
@@ -155,6 +157,25 @@ TEST_F(UiWindows, DestroyingAChildNotifiesItsParent) {
         {child, WM_NCDESTROY, kSent},
     }));
     EXPECT_EQ(GetWindow(parent, GW_CHILD), nullptr);
+}
+
+// A destroyed window's widget and backing store go with it, or every window opened and closed keeps its
+// size in memory for the life of the process.
+TEST_F(UiWindows, DestroyedWindowsLeaveNoWidgetsBehind) {
+    const auto cycle = [] {
+        const HWND top = MakeTop(0, 0, 640, 480, WS_OVERLAPPEDWINDOW);
+        ASSERT_TRUE(top);
+        ASSERT_TRUE(MakeChild(top, 1, 10, 10, 100, 100));
+        ShowWindow(top, SW_SHOW);
+        PumpPending();
+        EXPECT_TRUE(DestroyWindow(top));
+        PumpPending();
+    };
+    cycle(); // whatever Qt makes once per process
+    const qsizetype before = QApplication::allWidgets().size();
+    for (int i = 0; i < 20; ++i)
+        cycle();
+    EXPECT_EQ(QApplication::allWidgets().size(), before);
 }
 
 TEST_F(UiWindows, CreationRefusedByTheWindowItselfLeavesNothing) {

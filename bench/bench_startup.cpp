@@ -1,0 +1,137 @@
+// Start-up: from the process's start to its main window shown, the viewer (its probe, which is VIEWER.EXE with
+// a headless stand-in or two, on the sample disc) beside the least Qt program that shows a maximised main
+// window. Both run off-screen, one process per iteration, and report the moment their window was presented
+// on the clock both processes share.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/BenchSupport.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+long long Now() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// The program's environment: ours, with these values set.
+std::vector<std::string> Environment(const std::map<std::string, std::string>& set) {
+    std::vector<std::string> entries;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (!set.count(entry.substr(0, entry.find('='))))
+            entries.push_back(entry);
+    }
+    for (const auto& [name, value] : set)
+        entries.push_back(name + "=" + value);
+    return entries;
+}
+
+// Starts the program and returns the nanoseconds from just before its start to the moment it says its window
+// was shown; -1 when it did not say so.
+long long TimeToShown(const std::string& exe, const std::map<std::string, std::string>& set) {
+    int out[2];
+    if (pipe(out) != 0)
+        return -1;
+    std::vector<std::string> env = Environment(set);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = exe;
+    char* argv[] = {program.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const long long start = Now();
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, exe.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string said;
+    char chunk[256];
+    for (ssize_t n; spawned == 0 && (n = read(out[0], chunk, sizeof chunk)) > 0;)
+        said.append(chunk, static_cast<std::size_t>(n));
+    close(out[0]);
+    int status = 0;
+    if (spawned == 0)
+        waitpid(child, &status, 0);
+    long long shown = 0;
+    if (spawned != 0 || std::sscanf(said.c_str(), "shown %lld", &shown) != 1 || shown < start)
+        return -1;
+    return shown - start;
+}
+
+void TimeStarts(benchmark::State& state, const std::string& exe, const std::map<std::string, std::string>& env) {
+    for (auto _ : state) {
+        const long long ns = TimeToShown(exe, env);
+        if (ns < 0) {
+            state.SkipWithError(("no window shown by " + exe).c_str());
+            return;
+        }
+        state.SetIterationTime(static_cast<double>(ns) * 1e-9);
+    }
+}
+
+// A folder of its own for the viewer's settings, log, registry and named objects, kept between runs so every
+// start but the first finds them as a person's second start does.
+std::map<std::string, std::string> ViewerEnvironment() {
+    const fs::path root = fs::path(bench::DataFolder()) / "startup";
+    for (const char* sub : {"windows", "run", "registry"})
+        fs::create_directories(root / sub);
+    fs::permissions(root / "run", fs::perms::owner_all, fs::perm_options::replace);
+    const fs::path disc = GALDRIC_DISC_DIR;
+    return {
+        {"QT_QPA_PLATFORM", "offscreen"},
+        {"PLATFORM_WINDOWS_DIR", (root / "windows").string()},
+        {"PLATFORM_RUNTIME_DIR", (root / "run").string()},
+        {"XDG_RUNTIME_DIR", (root / "run").string()},
+        {"PLATFORM_REGISTRY_DIR", (root / "registry").string()},
+        {"PLATFORM_MANIFEST", (disc / "PELLIX" / "VIEWER.EXE.manifest").string()},
+        {"GALDRIC_PROBE_PROGRAM", (disc / "PELLIX").string()},
+        {"GALDRIC_PROBE_SHOWN", "1"},
+    };
+}
+
+void BM_ViewerStart(benchmark::State& state) {
+    TimeStarts(state, VIEWER_PROBE, ViewerEnvironment());
+}
+
+void BM_QtMainWindowStart(benchmark::State& state) {
+    TimeStarts(state, QT_MAIN_WINDOW, {{"QT_QPA_PLATFORM", "offscreen"}});
+}
+
+} // namespace
+
+BENCHMARK(BM_ViewerStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_QtMainWindowStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+int main(int argc, char** argv) {
+    bench::RatioReporter reporter;
+    if (!bench::Run(argc, argv, reporter))
+        return 1;
+    std::printf("\n");
+    reporter.PrintRatio("viewer start to main window shown / a minimal Qt main window's (goal: at most 2)",
+                        "BM_ViewerStart/iterations:5/manual_time",
+                        "BM_QtMainWindowStart/iterations:5/manual_time");
+    benchmark::Shutdown();
+    return 0;
+}
