@@ -16,10 +16,28 @@ if(GALDRIC_LLD)
     add_link_options(-fuse-ld=lld)
 endif()
 
-# Unity builds: the sources of a test program are compiled a few at a time as one unit, so the test framework
-# and the project's headers are parsed and their inline code generated once per batch, not once per file.
-option(GALDRIC_UNITY "Compile test programs as unity batches" ON)
+# Unity builds: the sources of a target are compiled a few at a time as one unit, so the headers (Qt, the test
+# framework, the project's own) are parsed and their inline code generated once per batch, not once per file.
+# File-local names must then differ between the sources of one folder; a source whose names clash is compiled
+# on its own (galdric_alone, or ALONE for a test program).
+option(GALDRIC_UNITY "Compile targets as unity batches" ON)
 set(GALDRIC_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+if(GALDRIC_UNITY)
+    set(CMAKE_UNITY_BUILD ON)
+    set(CMAKE_UNITY_BUILD_BATCH_SIZE ${GALDRIC_UNITY_BATCH})
+    # A class in a source's anonymous namespace is file-local as intended; GCC warns only because the source
+    # is included into its batch instead of compiled as the main file.
+    add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+endif()
+
+# Sources of the current folder compiled outside the unity batches (their file-local names clash).
+function(galdric_alone)
+    set(files ${ARGN})
+    if(files)
+        list(TRANSFORM files PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+        set_source_files_properties(${files} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+endfunction()
 
 # The sanitizer builds keep line tables only: their reports still name files and lines, and the compiler
 # writes a fraction of the debug information.
@@ -63,17 +81,7 @@ function(galdric_test name label)
         return()
     endif()
     add_executable(${name} ${T_SOURCES})
-    if(GALDRIC_UNITY)
-        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${GALDRIC_UNITY_BATCH})
-        # A fixture in a source's anonymous namespace is file-local as intended; GCC warns only because the
-        # source is included into the batch instead of compiled as the main file.
-        target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
-        # ALONE: sources whose file-local names clash with another source's; they are compiled on their own.
-        list(TRANSFORM T_ALONE PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
-        if(T_ALONE)
-            set_source_files_properties(${T_ALONE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-        endif()
-    endif()
+    galdric_alone(${T_ALONE})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock Threads::Threads)
     target_compile_options(${name} PRIVATE ${GALDRIC_WARNINGS})

@@ -21,6 +21,7 @@
 #include "platform/win32/msgbox.h"
 #include "platform/win32/paths.h"
 #include "tests/browser/BrowserFixture.h"
+#include "tests/browser/FolderChooserSteps.h"
 #include "tests/support/BuildPath.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/dialog_test_support.h"
@@ -65,24 +66,7 @@ std::vector<fs::path> Files(const fs::path& folder) {
     return files;
 }
 
-// Types the folder into the chooser and accepts it.
-std::vector<uitest::DialogStep> ChooseFolderSteps(const std::string& nativeFolder) {
-    return {
-        [](HWND hDlg) {
-            const HWND edit = GetDlgItem(hDlg, CPathDialog::kEditId);
-            SetFocus(edit);
-            for (int i = GetWindowTextLengthA(edit); i > 0; --i)
-                uitest::KeyClick(edit, VK_BACK, '\b');
-        },
-        [nativeFolder](HWND) {
-            for (char c : nativeFolder) {
-                const int vk = c == '/' ? VK_OEM_2 : (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
-                uitest::KeyClick(GetFocus(), vk, c);
-            }
-        },
-        [](HWND hDlg) { uitest::ClickDlgItem(hDlg, IDOK); },
-    };
-}
+using browsertest::ChooseFolderSteps;
 
 class JpegExport : public BrowserLists {
 protected:

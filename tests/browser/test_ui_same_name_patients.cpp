@@ -10,6 +10,7 @@
 #include "platform/ui/menus.h"
 #include "platform/win32/msgbox.h"
 #include "tests/browser/BrowserFixture.h"
+#include "tests/browser/FolderChooserSteps.h"
 #include "tests/browser/DicomDirBytes.h"
 #include "tests/support/BuildPath.h"
 #include "tests/support/TempDir.h"
@@ -49,24 +50,7 @@ std::vector<std::string> Trimmed(std::vector<std::string> texts) {
     return texts;
 }
 
-// Types the folder into the chooser and accepts it.
-std::vector<uitest::DialogStep> ChooseFolderSteps(const std::string& nativeFolder) {
-    return {
-        [](HWND hDlg) {
-            const HWND edit = GetDlgItem(hDlg, CPathDialog::kEditId);
-            SetFocus(edit);
-            for (int i = GetWindowTextLengthA(edit); i > 0; --i)
-                uitest::KeyClick(edit, VK_BACK, '\b');
-        },
-        [nativeFolder](HWND) {
-            for (char c : nativeFolder) {
-                const int vk = c == '/' ? VK_OEM_2 : (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
-                uitest::KeyClick(GetFocus(), vk, c);
-            }
-        },
-        [](HWND hDlg) { uitest::ClickDlgItem(hDlg, IDOK); },
-    };
-}
+using browsertest::ChooseFolderSteps;
 
 class SameNamePatients : public BrowserLists {
 protected:

@@ -92,16 +92,23 @@ int Grey(DWORD colour) {
     setenv("PLATFORM_RUNTIME_DIR", (*s_tmp / "run").c_str(), 1);
     std::string programFolder = options.programFolder;
     if (!options.language.empty()) {
-        // A disc of the run made of links to the real one's files, but for its own language list: the
-        // viewer finds its disc as its program folder's parent.
+        // A disc of the run made of the real one's files, but for its own language list: the viewer finds its
+        // disc as its program folder's parent. The images are hard links (copies across file systems): the
+        // viewer refuses images reached through a symbolic link out of the disc.
         const fs::path realProgram = options.programFolder;
         const fs::path disc = *s_tmp / "disc";
         const fs::path program = disc / realProgram.filename();
         std::error_code ec;
         fs::create_directories(program, ec);
         for (const fs::directory_entry& entry : fs::directory_iterator(realProgram.parent_path(), ec))
-            if (entry.path().filename() != realProgram.filename())
-                fs::create_symlink(entry.path(), disc / entry.path().filename(), ec);
+            if (entry.path().filename() != realProgram.filename()) {
+                const fs::path target = disc / entry.path().filename();
+                fs::copy(entry.path(), target,
+                         fs::copy_options::recursive | fs::copy_options::create_hard_links, ec);
+                if (ec)
+                    fs::copy(entry.path(), target,
+                             fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+            }
         for (const fs::directory_entry& entry : fs::directory_iterator(realProgram, ec))
             if (entry.path().filename() != "Language.lang")
                 fs::create_symlink(entry.path(), program / entry.path().filename(), ec);

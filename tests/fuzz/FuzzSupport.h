@@ -31,6 +31,17 @@ inline const std::string& MakeScratchFolder(const char* target) {
     return ScratchFolder();
 }
 
+// Runs `step` with `folder` as the current folder, then goes back: the corpus and artifact paths the run was
+// given on its command line stay valid.
+template <typename Step> bool InFolder(const std::string& folder, Step&& step) {
+    std::error_code ec;
+    const std::filesystem::path caller = std::filesystem::current_path(ec);
+    if (ec || chdir(folder.c_str()) != 0)
+        return false;
+    const bool done = step();
+    return chdir(caller.c_str()) == 0 && done;
+}
+
 inline void WriteInput(const std::string& path, const uint8_t* data, std::size_t size) {
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

@@ -1,7 +1,6 @@
 // libFuzzer target for the whole pixel road: any bytes read as an image file are loaded whole (the viewer's
 // road), opened and read frame by frame (the players' and the export's road), and every frame read is made
 // into its display buffer. Each step ends without a fault, and a frame it gives holds the dataset's size.
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -51,7 +50,8 @@ void ShowFrame(DcmData& data, int frame) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_folder = fuzzsupport::MakeScratchFolder("fuzz_pixels");
     std::filesystem::copy_file(GALDRIC_DICOM_DIC, g_folder + "/dicom.dic");
-    if (chdir(g_folder.c_str()) != 0 || !gDictionary.Load())
+    // The dictionary is read from the current folder.
+    if (!fuzzsupport::InFolder(g_folder, [] { return gDictionary.Load(); }))
         std::abort();
     g_input = winpath::FromNative(g_folder + "/input.dcm");
     return 0;

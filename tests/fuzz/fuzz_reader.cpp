@@ -1,6 +1,5 @@
 // libFuzzer target for the Part 10 reader: any bytes, read from memory and from a file, whole and block by
 // block in first-frame mode, end with a clean status, a sound element list and stores within the input.
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -39,10 +38,8 @@ void Check(const DcmData& data, int status, std::size_t size) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_folder = fuzzsupport::MakeScratchFolder("fuzz_reader");
     std::filesystem::copy_file(GALDRIC_DICOM_DIC, g_folder + "/dicom.dic");
-    // The dictionary is read from the current folder; the run goes back to the caller's folder so the corpus
-    // and artifact paths it was given still lead where they did.
-    const std::filesystem::path caller = std::filesystem::current_path();
-    if (chdir(g_folder.c_str()) != 0 || !gDictionary.Load() || chdir(caller.c_str()) != 0)
+    // The dictionary is read from the current folder.
+    if (!fuzzsupport::InFolder(g_folder, [] { return gDictionary.Load(); }))
         std::abort();
     g_input = winpath::FromNative(g_folder + "/input.dcm");
     return 0;
