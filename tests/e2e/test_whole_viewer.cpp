@@ -325,8 +325,9 @@ TEST_F(WholeViewer, EveryFastWheelNotchMovesOneImage) {
             // Nothing more comes.
             PumpUntil([] { return false; }, 100);
             EXPECT_TRUE(Shows(0, 3, 1, 1, image)) << ShownPath(0);
-            if (!Shows(0, 3, 1, 1, image))
+            if (!Shows(0, 3, 1, 1, image)) {
                 ASSERT_TRUE(OpenSeries(3, 1, 1)) << "back to the first image";
+            }
         }
     }
     Grab(0, "whole_viewer_ct512_fast_wheel");

@@ -17,6 +17,10 @@
 #include "tests/dicomlib/LogCapture.h"
 #include "tests/support/TempDir.h"
 
+// The replaced operators below take their memory from malloc and give it back with free, which the
+// compiler, seeing both ends inlined, takes for a mismatch.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace {
 
 thread_local bool tFailAllocations = false;
