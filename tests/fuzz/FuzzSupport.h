@@ -42,6 +42,19 @@ template <typename Step> bool InFolder(const std::string& folder, Step&& step) {
     return chdir(caller.c_str()) == 0 && done;
 }
 
+// A scratch folder holding a copy of the build's dictionary, loaded from there: the dictionary is read from
+// the current folder. Aborts when either step fails.
+template <typename Dictionary>
+const std::string& MakeDictionaryScratchFolder(const char* target, const std::string& dictionaryFile,
+                                               Dictionary& dictionary) {
+    const std::string& folder = MakeScratchFolder(target);
+    std::error_code ec;
+    std::filesystem::copy_file(dictionaryFile, folder + "/dicom.dic", ec);
+    if (ec || !InFolder(folder, [&] { return dictionary.Load(); }))
+        std::abort();
+    return folder;
+}
+
 inline void WriteInput(const std::string& path, const uint8_t* data, std::size_t size) {
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

@@ -48,11 +48,7 @@ void ShowFrame(DcmData& data, int frame) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    g_folder = fuzzsupport::MakeScratchFolder("fuzz_pixels");
-    std::filesystem::copy_file(GALDRIC_DICOM_DIC, g_folder + "/dicom.dic");
-    // The dictionary is read from the current folder.
-    if (!fuzzsupport::InFolder(g_folder, [] { return gDictionary.Load(); }))
-        std::abort();
+    g_folder = fuzzsupport::MakeDictionaryScratchFolder("fuzz_pixels", GALDRIC_DICOM_DIC, gDictionary);
     g_input = winpath::FromNative(g_folder + "/input.dcm");
     return 0;
 }

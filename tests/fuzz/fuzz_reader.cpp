@@ -36,11 +36,7 @@ void Check(const DcmData& data, int status, std::size_t size) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    g_folder = fuzzsupport::MakeScratchFolder("fuzz_reader");
-    std::filesystem::copy_file(GALDRIC_DICOM_DIC, g_folder + "/dicom.dic");
-    // The dictionary is read from the current folder.
-    if (!fuzzsupport::InFolder(g_folder, [] { return gDictionary.Load(); }))
-        std::abort();
+    g_folder = fuzzsupport::MakeDictionaryScratchFolder("fuzz_reader", GALDRIC_DICOM_DIC, gDictionary);
     g_input = winpath::FromNative(g_folder + "/input.dcm");
     return 0;
 }
