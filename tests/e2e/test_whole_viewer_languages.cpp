@@ -18,8 +18,8 @@
 #include "platform/gdi/fonts.h"
 #include "platform/gdi/gdi_handles.h"
 #include "platform/ui/listview.h"
-#include "platform/ui/sysinfo.h"
 #include "platform/ui/menus.h"
+#include "platform/ui/sysinfo.h"
 #include "platform/ui/toolbar.h"
 #include "platform/ui/treeview.h"
 #include "tests/support/BuildPath.h"
@@ -167,6 +167,29 @@ void CollectTree(HWND tree, HTREEITEM item, std::vector<SeenText>& seen) {
 
 // Every text the visible windows under the window show: window texts, the lists' column captions, the
 // tree's labels.
+// A list's columns that are shown (wider than nothing): index, caption and width.
+struct ShownColumn {
+    int index;
+    std::string caption;
+    int width;
+};
+std::vector<ShownColumn> ShownColumns(HWND list) {
+    std::vector<ShownColumn> columns;
+    for (int column = 0;; ++column) {
+        char caption[128] = {};
+        LVCOLUMNA info{};
+        info.mask = LVCF_TEXT | LVCF_WIDTH;
+        info.pszText = caption;
+        info.cchTextMax = sizeof caption;
+        if (!::SendMessageA(list, LVM_GETCOLUMNA, static_cast<WPARAM>(column),
+                            reinterpret_cast<LPARAM>(&info)))
+            break;
+        if (info.cx > 0)
+            columns.push_back({column, caption, info.cx});
+    }
+    return columns;
+}
+
 void CollectWindow(HWND hwnd, std::vector<SeenText>& seen) {
     if (!Visible(hwnd))
         return;
@@ -176,18 +199,8 @@ void CollectWindow(HWND hwnd, std::vector<SeenText>& seen) {
     if (*text && kind != "ScrollBar")
         seen.push_back({text, kind + " window"});
     if (kind == "SysListView32") {
-        for (int column = 0;; ++column) {
-            char caption[128] = {};
-            LVCOLUMNA info{};
-            info.mask = LVCF_TEXT | LVCF_WIDTH;
-            info.pszText = caption;
-            info.cchTextMax = sizeof caption;
-            if (!::SendMessageA(hwnd, LVM_GETCOLUMNA, static_cast<WPARAM>(column),
-                                reinterpret_cast<LPARAM>(&info)))
-                break;
-            if (info.cx > 0)
-                seen.push_back({caption, "list caption"});
-        }
+        for (const auto& column : ShownColumns(hwnd))
+            seen.push_back({column.caption, "list caption"});
     }
     if (kind == "SysTreeView32")
         CollectTree(hwnd, reinterpret_cast<HTREEITEM>(::SendMessageA(hwnd, TVM_GETNEXTITEM, TVGN_ROOT, 0)),
@@ -253,21 +266,14 @@ protected:
                     ::SendMessageA(hwnd, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(text)));
             };
             const int rows = static_cast<int>(::SendMessageA(hwnd, LVM_GETITEMCOUNT, 0, 0));
-            for (int column = 0;; ++column) {
-                char caption[128] = {};
-                LVCOLUMNA info{};
-                info.mask = LVCF_TEXT | LVCF_WIDTH;
-                info.pszText = caption;
-                info.cchTextMax = sizeof caption;
-                if (!::SendMessageA(hwnd, LVM_GETCOLUMNA, static_cast<WPARAM>(column),
-                                    reinterpret_cast<LPARAM>(&info)))
-                    break;
-                if (info.cx <= 0)
-                    continue;
+            for (const ShownColumn& shown : ShownColumns(hwnd)) {
+                const int column = shown.index;
+                const char* caption = shown.caption.c_str();
+                const int columnWidth = shown.width;
                 // The caption between the header's margins and beside its sort arrow; a cell's text between
                 // its margins.
-                if (width(caption) + 12 > info.cx)
-                    cut += "\n  caption \"" + std::string(caption) + "\" in " + std::to_string(info.cx) +
+                if (width(caption) + 12 > columnWidth)
+                    cut += "\n  caption \"" + std::string(caption) + "\" in " + std::to_string(columnWidth) +
                            " pixels";
                 for (int row = 0; row < rows; ++row) {
                     char cell[260] = {};
@@ -277,9 +283,9 @@ protected:
                     item.cchTextMax = sizeof cell;
                     ::SendMessageA(hwnd, LVM_GETITEMTEXTA, static_cast<WPARAM>(row),
                                    reinterpret_cast<LPARAM>(&item));
-                    if (width(cell) + 6 > info.cx)
+                    if (width(cell) + 6 > columnWidth)
                         cut += "\n  cell \"" + std::string(cell) + "\" under \"" + caption + "\" in " +
-                               std::to_string(info.cx) + " pixels";
+                               std::to_string(columnWidth) + " pixels";
                 }
             }
         }
@@ -398,9 +404,10 @@ protected:
         CheckDialog(kConfigDisplay, "display");
         // The display mode has no effect on the viewports yet, but the dialog says nothing of the kind: the
         // choice is kept in the settings for when it does.
-        uitest::RunModal([&] { return static_cast<INT_PTR>(Frame()->SendMessage(WM_COMMAND, kConfigDisplay, 0)); },
-                         {[](HWND dialog) { uitest::ClickDlgItem(dialog, IDC_DISPLAY_FAST); },
-                          [](HWND dialog) { uitest::ClickDlgItem(dialog, IDOK); }});
+        uitest::RunModal(
+            [&] { return static_cast<INT_PTR>(Frame()->SendMessage(WM_COMMAND, kConfigDisplay, 0)); },
+            {[](HWND dialog) { uitest::ClickDlgItem(dialog, IDC_DISPLAY_FAST); },
+             [](HWND dialog) { uitest::ClickDlgItem(dialog, IDOK); }});
         ASSERT_NE(gSettings, nullptr);
         EXPECT_EQ(gSettings->GetInt("Display Settings", "Display Settings value"), 0);
 
@@ -429,7 +436,8 @@ protected:
         char title[128] = {};
         ::GetWindowTextA(cine, title, sizeof title);
         LOGFONTA lf{};
-        ASSERT_TRUE(::GetObjectA(reinterpret_cast<HGDIOBJ>(::SendMessageA(cine, WM_GETFONT, 0, 0)), sizeof lf, &lf));
+        ASSERT_TRUE(
+            ::GetObjectA(reinterpret_cast<HGDIOBJ>(::SendMessageA(cine, WM_GETFONT, 0, 0)), sizeof lf, &lf));
         lf.lfHeight = lf.lfHeight * 4 / 3;
         lf.lfWeight = FW_BOLD;
         HFONT titleFont = ::CreateFontIndirectA(&lf);
@@ -500,4 +508,3 @@ TEST_F(WholeViewerFrench, DialogsFit) {
 
 } // namespace
 } // namespace wholeviewer
-
