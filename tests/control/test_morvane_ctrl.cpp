@@ -231,7 +231,11 @@ TEST_F(MorvaneModuleStartup, TheFirstLineOfTheLanguageListPicksTheTable) {
                 MorvaneModuleStart();
                 CMorvaneApp& app = GetMorvaneModule()->m_app;
                 const BOOL started = app.InitInstance();
-                std::_Exit(started ? app.GetLanguageCode() * 10 + (gLangFile.IsLoaded() ? 1 : 0) : 99);
+                const int code = started ? app.GetLanguageCode() * 10 + (gLangFile.IsLoaded() ? 1 : 0) : 99;
+                // The child ran the fixture too, and _Exit skips its teardown.
+                std::error_code ignored;
+                std::filesystem::remove_all(m_temp.path(), ignored);
+                std::_Exit(code);
             },
             ::testing::ExitedWithCode(r.code * 10 + 1), "")
             << (r.list ? r.list : "(no file)");
