@@ -1,21 +1,24 @@
-// dicom_dump: reads one DICOM file with the library's Part 10 reader and prints the listing line of every
-// element (IOD::Dump), one element per line, nested items on lines of their own.
+// dicom_dump: reads DICOM files with the library's Part 10 reader and prints the listing line of every
+// element (IOD::Dump), one element per line, nested items on lines of their own. With several files, each
+// listing is headed by a line "== FILE" (one start for a whole disc: the dictionary is read once).
 //
-//   dicom_dump [--file | --first-frame | --header] [--log LOGFILE] [--dictionary-dir DIR] FILE
+//   dicom_dump [--file | --first-frame | --header] [--log LOGFILE] [--dictionary-dir DIR] FILE...
 //
 // Reading: by default the whole file from a memory image (DcmData::LoadFile, all frames); --file parses the
 // open file instead, --first-frame reads block by block keeping the first frame, --header reads the
 // elements before Pixel Data (DcmData::ReadDicomHeader). The data dictionary is taken from DIR, else from
 // the current folder or its PELLIX folder, else from the build's resources.
 //
-// Exit status: 0 when the file was read; otherwise the reader's failure status (4 for the header reader,
-// and 4 too for LoadFile, whose failure value 0 would read as success), 64 for a usage error.
+// Exit status: 0 when every file was read; otherwise the reader's failure status of the first file that
+// failed (4 for the header reader, and 4 too for LoadFile, whose failure value 0 would read as success), 64
+// for a usage error.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmData.h"
@@ -31,7 +34,7 @@ constexpr int kReadFailed = 4;
 
 int Usage() {
     std::fprintf(stderr, "usage: dicom_dump [--file | --first-frame | --header] [--log LOGFILE] "
-                         "[--dictionary-dir DIR] FILE\n");
+                         "[--dictionary-dir DIR] FILE...\n");
     return kUsage;
 }
 
@@ -52,35 +55,64 @@ void PrintElements(const DcmData& data) {
     }
 }
 
+// One file read in the mode and listed; the reader's status.
+enum class Mode { Memory, File, FirstFrame, Header };
+
+int DumpFile(const std::string& file, Mode mode) {
+    const std::string path = winpath::FromNative(file);
+    DcmData data;
+    cFMM header;
+    int status = 0;
+    switch (mode) {
+    case Mode::Memory:
+        status = data.LoadFile(path.c_str(), true, false) ? 0 : kReadFailed;
+        break;
+    case Mode::File:
+        status = data.LoadFile(path.c_str(), false, false) ? 0 : kReadFailed;
+        break;
+    case Mode::FirstFrame:
+        status = data.LoadFile(path.c_str(), true, true) ? 0 : kReadFailed;
+        break;
+    case Mode::Header:
+        status = data.ReadDicomHeader(path.c_str(), &header, nullptr, nullptr);
+        break;
+    }
+    if (status == 0)
+        PrintElements(data);
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    enum { Memory, File, FirstFrame, Header } mode = Memory;
+    Mode mode = Mode::Memory;
     const char* logPath = nullptr;
     const char* dictionaryDir = nullptr;
-    const char* input = nullptr;
+    std::vector<const char*> inputs;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--file") == 0)
-            mode = File;
+            mode = Mode::File;
         else if (std::strcmp(argv[i], "--first-frame") == 0)
-            mode = FirstFrame;
+            mode = Mode::FirstFrame;
         else if (std::strcmp(argv[i], "--header") == 0)
-            mode = Header;
+            mode = Mode::Header;
         else if (std::strcmp(argv[i], "--log") == 0 && i + 1 < argc)
             logPath = argv[++i];
         else if (std::strcmp(argv[i], "--dictionary-dir") == 0 && i + 1 < argc)
             dictionaryDir = argv[++i];
-        else if (argv[i][0] == '-' || input)
+        else if (argv[i][0] == '-')
             return Usage();
         else
-            input = argv[i];
+            inputs.push_back(argv[i]);
     }
-    if (!input)
+    if (inputs.empty())
         return Usage();
 
     // Paths are made absolute before the dictionary's folder becomes the current one.
     std::error_code ec;
-    const std::string file = std::filesystem::absolute(input, ec).string();
+    std::vector<std::string> files;
+    for (const char* input : inputs)
+        files.push_back(std::filesystem::absolute(input, ec).string());
     const std::string log = logPath ? std::filesystem::absolute(logPath, ec).string() : std::string();
     std::filesystem::path dictionary =
         dictionaryDir ? std::filesystem::path(dictionaryDir) : std::filesystem::current_path(ec);
@@ -93,26 +125,14 @@ int main(int argc, char** argv) {
     if (!log.empty())
         gLogFile.Open(winpath::FromNative(log).c_str(), 0, 0);
 
-    const std::string path = winpath::FromNative(file);
-    DcmData data;
-    cFMM header;
     int status = 0;
-    switch (mode) {
-    case Memory:
-        status = data.LoadFile(path.c_str(), true, false) ? 0 : kReadFailed;
-        break;
-    case File:
-        status = data.LoadFile(path.c_str(), false, false) ? 0 : kReadFailed;
-        break;
-    case FirstFrame:
-        status = data.LoadFile(path.c_str(), true, true) ? 0 : kReadFailed;
-        break;
-    case Header:
-        status = data.ReadDicomHeader(path.c_str(), &header, nullptr, nullptr);
-        break;
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (files.size() > 1)
+            std::printf("== %s\n", inputs[i]);
+        const int fileStatus = DumpFile(files[i], mode);
+        if (status == 0)
+            status = fileStatus;
     }
-    if (status == 0)
-        PrintElements(data);
     gLogFile.Close();
     return status;
 }
