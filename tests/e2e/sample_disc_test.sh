@@ -45,22 +45,29 @@ fi
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT INT TERM
 
-# The value of one element of FILE as dcmdump prints it, without brackets ("=Name" for known UIDs).
-# Further options go to dcmdump (+U8 shows text in UTF-8).
+# The value of one element of FILE as dcmdump prints it, without brackets ("=Name" for known UIDs): its first
+# occurrence, nested ones included, as dcmdump's search gives it. Further options go to dcmdump (+U8 shows
+# text in UTF-8). Each file is dumped once per set of options and its listing kept for the next element.
+listing() {
+    echo "$work/$(echo "$*" | tr '/ +' '__p').listing"
+}
 attr() {
-    _file=$1 _tag=$2
+    _file=$1 _tag=$(echo "$2" | tr 'A-F' 'a-f')
     shift 2
-    dcmdump -q "$@" +P "$_tag" "$_file" 2>/dev/null | sed -n '1{
-        s/^([0-9a-fA-F,]*) [A-Za-z][A-Za-z] //
-        s/ *#.*$//
-        s/^\[\(.*\)\]$/\1/
+    _listing=$(listing "$_file" "$@")
+    [ -f "$_listing" ] || dcmdump -q "$@" "$_file" >"$_listing" 2>/dev/null
+    sed -n "/^ *($_tag) /{
+        s/^ *([0-9a-fA-F,]*) [A-Za-z][A-Za-z] //
+        s/ *#.*\$//
+        s/^\[\(.*\)\]\$/\1/
         p
-    }'
+        q
+    }" "$_listing"
 }
 
-# dcmdump reads the file without any error or warning.
+# dcmdump reads the file without any error or warning; its listing is kept for attr.
 read_clean() {
-    if dcmdump "$1" >/dev/null 2>"$work/err" && [ ! -s "$work/err" ]; then
+    if dcmdump "$1" >"$(listing "$1")" 2>"$work/err" && [ ! -s "$work/err" ]; then
         pass
     else
         fail "dcmdump $1: $(head -3 "$work/err")"
