@@ -39,9 +39,10 @@ function(galdric_alone)
     endif()
 endfunction()
 
-# The sanitizer builds keep line tables only: their reports still name files and lines, and the compiler
-# writes a fraction of the debug information.
-if(GALDRIC_SANITIZE OR GALDRIC_TSAN)
+# The normal and sanitizer builds keep line tables only: backtraces and sanitizer reports still name files and
+# lines, and the compiler writes a fraction of the debug information (a quarter less compile time). A Debug
+# build without sanitizer keeps the full information for the debugger.
+if(GALDRIC_SANITIZE OR GALDRIC_TSAN OR CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
     add_compile_options(-g1)
 endif()
 if(GALDRIC_SANITIZE)
@@ -70,9 +71,9 @@ endfunction()
 # label, from the binary's own listing once it is built. The suites named by THREADED run code on several
 # threads or processes: they get the label `threaded` too, which the ThreadSanitizer run selects. The
 # ThreadSanitizer build compiles only THREADED_SOURCES, the files of those suites (a suite missing from them
-# fails the build there).
+# fails the build there). The suites named by LONG take far longer than the others: ctest starts them first.
 function(galdric_test name label)
-    cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV;THREADED;THREADED_SOURCES;ALONE" ${ARGN})
+    cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV;THREADED;THREADED_SOURCES;ALONE;LONG" ${ARGN})
     if(GALDRIC_TSAN)
         list(TRANSFORM T_THREADED_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
         set(T_SOURCES ${T_THREADED_SOURCES})
@@ -97,10 +98,11 @@ function(galdric_test name label)
     set(suites "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
     string(REPLACE ";" "|" env "${T_ENV}")
     string(REPLACE ";" "|" threaded "${T_THREADED}")
+    string(REPLACE ";" "|" long "${T_LONG}")
     add_custom_command(TARGET ${name} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -D BINARY=$<TARGET_FILE:${name}> -D OUT=${suites} -D PREFIX=${name}
                 -D LABEL=${label} -D WORKDIR=${CMAKE_CURRENT_BINARY_DIR} -D ENV=${env}
-                -D THREADED=${threaded}
+                -D THREADED=${threaded} -D LONG=${long}
                 -P ${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake
         VERBATIM)
     set(include "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")

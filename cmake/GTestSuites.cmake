@@ -2,7 +2,8 @@
 # One process per suite rather than per test: the sanitizer build pays a process start-up for each, and
 # the tests of a suite share their fixtures' set-up anyway.
 # Inputs: BINARY, OUT, PREFIX, LABEL, WORKDIR, ENV (a ;-list escaped as \;-free "A=1|B=2"), THREADED (suites
-# that also get the label `threaded`, "A|B").
+# that also get the label `threaded`, "A|B"), LONG (suites that run far longer than the others, "A|B": ctest
+# starts them first, so that the short ones fill the other cores instead of waiting behind them at the end).
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND "${BINARY}" --gtest_list_tests
                 WORKING_DIRECTORY "${WORKDIR}"
@@ -12,9 +13,11 @@ if(NOT status EQUAL 0)
 endif()
 string(REPLACE "|" ";" environment "${ENV}")
 string(REPLACE "|" ";" threaded "${THREADED}")
+string(REPLACE "|" ";" long "${LONG}")
 string(REPLACE "\n" ";" lines "${listing}")
 set(script "")
 set(found "")
+set(found_long "")
 foreach(line IN LISTS lines)
     # Suite lines start in column 0 and end the name with a dot; test lines are indented.
     if(line MATCHES "^([A-Za-z_][A-Za-z0-9_/]*)\\.")
@@ -24,16 +27,26 @@ foreach(line IN LISTS lines)
             list(APPEND labels threaded)
             list(APPEND found "${suite}")
         endif()
+        set(cost 0)
+        if(suite IN_LIST long)
+            set(cost 1000)
+            list(APPEND found_long "${suite}")
+        endif()
         string(APPEND script
                "add_test([=[${PREFIX}.${suite}]=] [=[${BINARY}]=] [=[--gtest_filter=${suite}.*]=])\n"
                "set_tests_properties([=[${PREFIX}.${suite}]=] PROPERTIES WORKING_DIRECTORY [=[${WORKDIR}]=] "
-               "LABELS [=[${labels}]=] ENVIRONMENT [==[${environment}]==])\n")
+               "LABELS [=[${labels}]=] ENVIRONMENT [==[${environment}]==] COST ${cost})\n")
     endif()
 endforeach()
 # A renamed suite must not drop out of the ThreadSanitizer run unnoticed.
 foreach(suite IN LISTS threaded)
     if(NOT suite IN_LIST found)
         message(FATAL_ERROR "${BINARY} has no suite ${suite} to label threaded")
+    endif()
+endforeach()
+foreach(suite IN LISTS long)
+    if(NOT suite IN_LIST found_long)
+        message(FATAL_ERROR "${BINARY} has no suite ${suite} to start first")
     endif()
 endforeach()
 file(WRITE "${OUT}" "${script}")
