@@ -25,6 +25,7 @@
 #include "tools/ViewerWindow.h"
 
 class CDrawManager;
+class CHistoric;
 class DcmData;
 struct ControlSharedState;
 
@@ -286,7 +287,8 @@ public:
     // Names the image and takes its view and annotation layer from its record in the per-image state store;
     // a new image gets a record (CreateImageState).
     void AttachImageState(const CDicomObject& identity);
-    void CreateImageState(const CDicomObject& identity);
+    // The view values a new image's record starts with, set in record; runs under the store's lock.
+    void CreateImageState(const CDicomObject& identity, CHistoric& record);
     // Another registered control, not the one of the index, shows the image pinned.
     BOOL IsShownElsewhere(const char* sopUid, short index) const;
     // Remembers the patient of the dataset; a new patient resets the calibration.
@@ -326,7 +328,7 @@ private:
     void CopyIdentity(const CDicomObject& identity);
     void ResetViewState();
     // An empty annotation layer for this control, at half resolution for a half-size dataset.
-    CDrawManager* NewLayer();
+    std::unique_ptr<CDrawManager> NewLayer();
     // The annotation layer, when there is one, measures on the new dataset.
     void LayerTakesDataset(DcmData* data);
     // A file load that failed: the loader closed, the log line, the control empty. kLoadFailed.

@@ -4,6 +4,7 @@
 // Events are never fired while the store's lock is held: a host's handler may call into any control, on
 // this thread or through another one, and either would otherwise wait on the lock we hold.
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "control/CMorvaneCtrl.h"
@@ -44,6 +45,15 @@ void ApplyAutoPreset(const MorvaneModuleObjects& module, DcmData* data, StoredVi
         view.centre = centre;
         view.width = width;
     }
+}
+
+void ReadRecordView(const CHistoric& record, StoredView& view) {
+    view.centre = record.m_nWindowCentre;
+    view.width = record.m_nWindowWidth;
+    view.preset = record.m_nPreset;
+    view.SetOrientation(record.m_szOrientation);
+    view.zoom[0] = record.m_nZoom[0];
+    view.zoom[1] = record.m_nZoom[1];
 }
 
 void ReadImageView(CAnnotManager& store, const char* key, StoredView& view) {
@@ -127,8 +137,8 @@ BOOL CMorvaneCtrl::IsShownElsewhere(const char* sopUid, short index) const {
     return FALSE;
 }
 
-CDrawManager* CMorvaneCtrl::NewLayer() {
-    auto* layer = new CDrawManager(this);
+std::unique_ptr<CDrawManager> CMorvaneCtrl::NewLayer() {
+    auto layer = std::make_unique<CDrawManager>(this);
     if (m_engine->m_data && m_engine->m_data->m_reducedCompanion)
         layer->SetHalfResolution(TRUE);
     return layer;
@@ -151,67 +161,87 @@ void CMorvaneCtrl::AttachImageState(const CDicomObject& identity) {
     ControlSharedState& shared = module->m_shared;
     CMorvane& e = *m_engine;
     const bool print = m_state.m_printWindowMode;
+    // A new image's record starts from the series' view, after the host has handed its presets: the event
+    // fires before the store decides, with its lock free. Only the store's answer below is the decision.
+    bool known = false;
+    {
+        CSingleLock lock(&module->m_storeLock, TRUE);
+        known = store.Find(key) != nullptr;
+    }
+    const bool presetsAsked = !known && module->m_autoPresets.empty();
+    if (presetsAsked)
+        FireSetAutoContrastListe();
     StoredView view;
     {
         CSingleLock lock(&module->m_storeLock, TRUE);
-        CHistoric* record = store.Find(key);
-        if (!record) {
-            lock.Unlock();
-            // A new image: an empty layer, named after the image, filled from the unprefixed record of a
-            // print cell.
-            CDrawManager* layer = NewLayer();
+        // A new image: an empty layer, named after the image, filled from the unprefixed record of a print
+        // cell.
+        auto newRecord = [&](CHistoric& record) {
+            std::unique_ptr<CDrawManager> layer = NewLayer();
             if (print) {
-                if (const char* plain = SkipKeyPrefix(key)) {
-                    CSingleLock copyLock(&module->m_storeLock, TRUE);
-                    if (CHistoric* source = store.Find(plain); source && source->m_pLayer)
-                        layer->CopyFrom(source->m_pLayer);
+                if (const char* plain = SkipKeyPrefix(key); CHistoric* source = store.Find(plain)) {
+                    if (source->m_pLayer)
+                        layer->CopyFrom(source->m_pLayer.get());
                 }
                 layer->ResetRenderMode();
             }
-            e.m_layer = layer;
-            CreateImageState(identity);
-            return;
-        }
-        if (print) {
-            // A print cell draws on a layer of its own, a copy of the record's.
-            CDrawManager* layer = NewLayer();
-            if (record->m_pLayer)
-                layer->CopyFrom(record->m_pLayer);
-            layer->ResetRenderMode();
-            const CHistoric kept = *record;
-            record->m_pLayer = nullptr; // the copy replaces it; Remove deletes the record's own below
-            store.Remove(key);
-            delete kept.m_pLayer;
-            if (!store.Add(layer, key, kept.m_szSeriesUid, kept.m_nWindowCentre, kept.m_nWindowWidth,
-                           kept.m_nPreset, kept.m_szOrientation, kept.m_bContrast, kept.m_nZoom)) {
-                delete layer;
-                layer = nullptr;
-            }
-            e.m_layer = layer;
-        } else if (IsShownElsewhere(identity.m_InstanceUID, m_state.m_index)) {
-            // Pinned in another control: that control edits the image's annotations.
-            e.m_layer = nullptr;
-        } else {
-            e.m_layer = record->m_pLayer;
-            if (e.m_layer) {
-                e.m_layer->SetHalfResolution(e.m_data && e.m_data->m_reducedCompanion ? TRUE : FALSE);
-                e.m_layer->Unselect();
-            }
-        }
-        if (IsDependentMode()) {
-            shared.m_panStored = false;
-        } else if (shared.m_panStored) {
-            int x = 0, y = 0;
-            if (store.GetPan(key, x, y))
-                e.m_origin = CPoint(x, y);
-        }
-        if (!IsDependentMode() || identity.IsCR() || print)
+            CreateImageState(identity, record);
+            return layer;
+        };
+        bool created = false;
+        CDrawManager* attached = store.AttachOrCreate(key, identity.m_SeriesUID, newRecord, &created);
+        CHistoric* record = store.Find(key);
+        if (created) {
+            e.m_layer = attached;
             ReadImageView(store, key, view);
-        else
-            ReadSeriesView(store, identity.m_SeriesUID, print ? 1 : 0, view);
+        } else if (!record) {
+            // The store refused the key: the new image's view without a record, and no layer.
+            CHistoric unkept;
+            CreateImageState(identity, unkept);
+            e.m_layer = nullptr;
+            ReadRecordView(unkept, view);
+        } else {
+            if (print) {
+                // A print cell draws on a layer of its own, a copy of the record's; the record goes back in
+                // at the head with it, its own layer freed by the store.
+                std::unique_ptr<CDrawManager> layer = NewLayer();
+                if (record->m_pLayer)
+                    layer->CopyFrom(record->m_pLayer.get());
+                layer->ResetRenderMode();
+                const std::string series = record->m_szSeriesUid;
+                const std::string orientation = record->m_szOrientation;
+                const int centre = record->m_nWindowCentre, width = record->m_nWindowWidth;
+                const int preset = record->m_nPreset, contrast = record->m_bContrast;
+                const int zoom[2] = {record->m_nZoom[0], record->m_nZoom[1]};
+                store.Remove(key);
+                record = store.Add(std::move(layer), key, series.c_str(), centre, width, preset,
+                                   orientation.c_str(), contrast, zoom);
+                e.m_layer = record ? record->m_pLayer.get() : nullptr;
+            } else if (IsShownElsewhere(identity.m_InstanceUID, m_state.m_index)) {
+                // Pinned in another control: that control edits the image's annotations.
+                e.m_layer = nullptr;
+            } else {
+                e.m_layer = attached;
+                if (e.m_layer) {
+                    e.m_layer->SetHalfResolution(e.m_data && e.m_data->m_reducedCompanion ? TRUE : FALSE);
+                    e.m_layer->Unselect();
+                }
+            }
+            if (IsDependentMode()) {
+                shared.m_panStored = false;
+            } else if (shared.m_panStored) {
+                int x = 0, y = 0;
+                if (store.GetPan(key, x, y))
+                    e.m_origin = CPoint(x, y);
+            }
+            if (!IsDependentMode() || identity.IsCR() || print)
+                ReadImageView(store, key, view);
+            else
+                ReadSeriesView(store, identity.m_SeriesUID, print ? 1 : 0, view);
+        }
     }
     // The host hands its presets in answer to this event; it runs with the lock released.
-    if (!view.HasWindow() && module->m_autoPresets.empty())
+    if (!presetsAsked && !view.HasWindow() && module->m_autoPresets.empty())
         FireSetAutoContrastListe();
     ApplyAutoPreset(*module, e.m_data, view);
     {
@@ -228,7 +258,7 @@ void CMorvaneCtrl::AttachImageState(const CDicomObject& identity) {
     TakeView(*m_engine, view);
 }
 
-void CMorvaneCtrl::CreateImageState(const CDicomObject& identity) {
+void CMorvaneCtrl::CreateImageState(const CDicomObject& identity, CHistoric& record) {
     MorvaneModuleObjects* module = GetMorvaneModule();
     if (!module)
         return;
@@ -236,36 +266,28 @@ void CMorvaneCtrl::CreateImageState(const CDicomObject& identity) {
     const CString key = m_state.m_imageStateKey;
     const bool print = m_state.m_printWindowMode;
     const char* plain = print ? SkipKeyPrefix(key) : nullptr;
-    if (module->m_autoPresets.empty())
-        FireSetAutoContrastListe();
     StoredView view;
-    {
-        CSingleLock lock(&module->m_storeLock, TRUE);
-        ReadSeriesView(store, identity.m_SeriesUID, print ? 1 : 0, view);
-        if (plain) {
-            StoredView own;
-            if (store.Find(plain))
-                ReadImageView(store, plain, own);
-            auto& printed = module->m_printWindowSeries;
-            bool listed = false;
-            for (const CString& uid : printed)
-                listed = listed || uid.CompareNoCase(identity.m_SeriesUID) == 0;
-            if (!module->m_shared.m_printDependence || !listed)
-                TakeSetValues(own, view);
-            else if (AllUnset(view))
-                view = own;
-            if (module->m_shared.m_printDependence && !listed)
-                printed.push_back(identity.m_SeriesUID);
-        }
+    ReadSeriesView(store, identity.m_SeriesUID, print ? 1 : 0, view);
+    if (plain) {
+        StoredView own;
+        if (store.Find(plain))
+            ReadImageView(store, plain, own);
+        auto& printed = module->m_printWindowSeries;
+        bool listed = false;
+        for (const CString& uid : printed)
+            listed = listed || uid.CompareNoCase(identity.m_SeriesUID) == 0;
+        if (!module->m_shared.m_printDependence || !listed)
+            TakeSetValues(own, view);
+        else if (AllUnset(view))
+            view = own;
+        if (module->m_shared.m_printDependence && !listed)
+            printed.push_back(identity.m_SeriesUID);
     }
-    ApplyAutoPreset(*module, m_engine->m_data, view);
-    TakeView(*m_engine, view);
-    CSingleLock lock(&module->m_storeLock, TRUE);
-    CDrawManager* layer = m_engine->m_layer;
-    if (!store.Add(layer, key, identity.m_SeriesUID, view.centre, view.width, view.preset, view.orientation, 1,
-                   view.zoom)) {
-        // The store refused the key: the layer stays ours to free.
-        m_engine->m_layer = nullptr;
-        delete layer;
-    }
+    record.m_nWindowCentre = view.centre;
+    record.m_nWindowWidth = view.width;
+    record.m_nPreset = view.preset;
+    record.SetOrientation(view.orientation);
+    record.m_bContrast = 1;
+    record.m_nZoom[0] = view.zoom[0];
+    record.m_nZoom[1] = view.zoom[1];
 }

@@ -46,7 +46,7 @@ struct MorvaneModuleObjects {
     AnalysisPointList m_analysisPoints;
     // Guards updates of the per-image state store.
     CCriticalSection m_storeLock;
-    CAnnotManager m_annotManager;
+    CAnnotManager m_annotManager{m_storeLock};
     // The zoom last applied, as "%.2f" text.
     CString m_lastZoomText;
     CLoupDlg m_loupe;

@@ -1,6 +1,9 @@
 #include "measure/CAnnotManager.h"
 
 #include <cstring>
+#include <utility>
+
+#include "platform/mfc/afxmt.h"
 
 const char* SkipKeyPrefix(const char* key) {
     if (!key)
@@ -17,17 +20,40 @@ const char* SkipKeyPrefix(const char* key) {
 
 CAnnotManager::CAnnotManager() = default;
 
+CAnnotManager::CAnnotManager(CSyncObject& lock) : m_lock(&lock) {}
+
 CAnnotManager::~CAnnotManager() {
     RemoveAll();
 }
 
-CHistoric* CAnnotManager::Add(CDrawManager* layer, const char* key, const char* seriesUid, int centre, int width,
-                              int preset, const char* orientation, int contrast, const int zoom[2]) {
+CDrawManager* CAnnotManager::AttachOrCreate(const char* key, const char* seriesUid, const LayerMaker& make,
+                                            bool* created) {
+    if (created)
+        *created = false;
+    CSingleLock lock(m_lock, TRUE); // takes nothing without a lock
+    if (CHistoric* found = Find(key))
+        return found->m_pLayer.get();
     // A key cut to fit its field could name another image's record: refuse it instead.
     CHistoric record;
     if (!record.SetKey(key) || !record.SetSeriesUid(seriesUid))
         return nullptr;
-    record.m_pLayer = layer;
+    // The record goes in once made: make reads the store as it was.
+    if (make)
+        record.m_pLayer = make(record);
+    m_records.push_front(std::move(record));
+    if (created)
+        *created = true;
+    return m_records.front().m_pLayer.get();
+}
+
+CHistoric* CAnnotManager::Add(std::unique_ptr<CDrawManager> layer, const char* key, const char* seriesUid,
+                              int centre, int width, int preset, const char* orientation, int contrast,
+                              const int zoom[2]) {
+    // A key cut to fit its field could name another image's record: refuse it instead.
+    CHistoric record;
+    if (!record.SetKey(key) || !record.SetSeriesUid(seriesUid))
+        return nullptr;
+    record.m_pLayer = std::move(layer);
     record.m_nWindowCentre = centre;
     record.m_nWindowWidth = width;
     record.m_nPreset = preset;
@@ -37,7 +63,7 @@ CHistoric* CAnnotManager::Add(CDrawManager* layer, const char* key, const char* 
         record.m_nZoom[0] = zoom[0];
         record.m_nZoom[1] = zoom[1];
     }
-    m_records.push_front(record);
+    m_records.push_front(std::move(record));
     return &m_records.front();
 }
 
@@ -57,7 +83,6 @@ int CAnnotManager::Remove(const char* key) {
     for (auto it = m_records.begin(); it != m_records.end(); ++it) {
         if (&*it != found)
             continue;
-        delete it->m_pLayer;
         if (m_cursor == it)
             ++m_cursor;
         m_records.erase(it);
@@ -71,8 +96,6 @@ int CAnnotManager::RemoveUnlocked(const char* key, BOOL locked) {
 }
 
 void CAnnotManager::RemoveAll() {
-    for (CHistoric& record : m_records)
-        delete record.m_pLayer;
     m_records.clear();
     m_cursor = m_records.end();
 }

@@ -1,28 +1,47 @@
 #pragma once
 // The per-image state store shared by every control of the module: one record per image key (window,
 // orientation, zoom, pan and annotation layer), newest first. Callers take the module's store lock around
-// their updates; the store takes none. The store owns every record's layer.
+// their updates; the store itself takes it only where it decides whether an image's record is new. The store
+// owns every record's layer; controls and engines borrow it.
 #include <cstddef>
+#include <functional>
 #include <list>
+#include <memory>
 
 #include "measure/CHistoric.h"
+
+class CSyncObject;
 
 // The text after the third '|' of a prefixed key ("WINPRINT|page|position|key"), or null.
 const char* SkipKeyPrefix(const char* key);
 
 class CAnnotManager {
 public:
+    // A store used by one thread: nothing to take.
     CAnnotManager();
+    // A store shared by threads: lock is the lock its callers take around their calls (borrowed; it outlives
+    // the store).
+    explicit CAnnotManager(CSyncObject& lock);
     virtual ~CAnnotManager();
     CAnnotManager(const CAnnotManager&) = delete;
     CAnnotManager& operator=(const CAnnotManager&) = delete;
 
     std::size_t GetCount() const { return m_records.size(); }
 
-    // Adds a record at the head and takes the layer; null (the layer stays the caller's) when the key or
-    // the series UID is null or longer than its field.
-    CHistoric* Add(CDrawManager* layer, const char* key, const char* seriesUid, int centre, int width,
-                   int preset, const char* orientation, int contrast, const int zoom[2]);
+    // Builds the layer of a new record and sets the record's view values. It runs under the store's lock: it
+    // may read the store, and must not change it nor wait on another thread.
+    using LayerMaker = std::function<std::unique_ptr<CDrawManager>(CHistoric& record)>;
+    // The one door to an image's layer, deciding and handing out under the store's lock: the layer of the
+    // record of key when there is one; otherwise a record of key and seriesUid goes in at the head, with the
+    // layer and the values make gives it. The layer stays the store's: the caller borrows it while the
+    // record stays. Null when the record holds no layer, or when the key or the UID does not fit its field
+    // (then nothing is made nor kept). created, when given, tells whether the record was made by this call.
+    CDrawManager* AttachOrCreate(const char* key, const char* seriesUid, const LayerMaker& make,
+                                 bool* created = nullptr);
+    // Adds a record at the head and takes the layer; null (the layer freed) when the key or the series UID is
+    // null or longer than its field.
+    CHistoric* Add(std::unique_ptr<CDrawManager> layer, const char* key, const char* seriesUid, int centre,
+                   int width, int preset, const char* orientation, int contrast, const int zoom[2]);
     CHistoric* Find(const char* key);
     int Remove(const char* key);
     int RemoveUnlocked(const char* key, BOOL locked);
@@ -59,6 +78,7 @@ private:
     template <typename Change> bool ForSeries(const char* uid, int printKind, Change change);
     CHistoric* FirstOfSeries(const char* uid, int printKind, bool followsSeries);
 
+    CSyncObject* m_lock = nullptr; // borrowed
     std::list<CHistoric> m_records;
     std::list<CHistoric>::iterator m_cursor = m_records.end();
 };

@@ -83,8 +83,6 @@ void CDrawManager::RemoveAll() {
     m_pRetiredEditor.reset();
     m_pCurrent = nullptr;
     m_creationOrder.clear();
-    for (CDrawObj* object : m_objects)
-        delete object;
     m_objects.clear();
 }
 
@@ -111,19 +109,20 @@ int CDrawManager::CopyFrom(const CDrawManager* source) {
     m_pEditor.reset();
     m_pDataset = nullptr;
     m_pCurrent = nullptr;
-    for (const CDrawObj* from : source->m_objects) {
+    for (const auto& from : source->m_objects) {
         if (from->m_nKind == KindText && from->m_pOwner)
             continue; // comes with its owner
         auto copy = std::make_unique<CDrawObj>();
         const bool arrowText = from->m_nKind == KindArrow && !from->m_strText.IsEmpty();
-        copy->CopyFrom(from);
+        copy->CopyFrom(from.get());
         if (arrowText)
             copy->m_bArrowHasLabel = 1;
-        CDrawObj* label = copy->m_pLabel;
-        AddObject(copy.release(), FALSE);
+        // The copy's label, made by the copy, comes to this layer with it.
+        std::unique_ptr<CDrawObj> label(copy->m_pLabel);
+        AddObject(std::move(copy), FALSE);
         if (label) {
             label->m_nFrame = from->m_nFrame;
-            AddObject(label, FALSE);
+            AddObject(std::move(label), FALSE);
         }
     }
     return 1;
@@ -131,31 +130,44 @@ int CDrawManager::CopyFrom(const CDrawManager* source) {
 
 // ---- the object set
 
-void CDrawManager::InsertSorted(std::vector<CDrawObj*>& list, CDrawObj* object) const {
+void CDrawManager::InsertSorted(std::vector<std::unique_ptr<CDrawObj>>& list,
+                                std::unique_ptr<CDrawObj> object) {
     const int64_t key = object->GetSortKey();
-    const auto at =
-        std::find_if(list.begin(), list.end(), [key](const CDrawObj* o) { return o->GetSortKey() >= key; });
-    list.insert(at, object);
+    const auto at = std::find_if(list.begin(), list.end(), [key](const std::unique_ptr<CDrawObj>& o) {
+        return o->GetSortKey() >= key;
+    });
+    list.insert(at, std::move(object));
 }
 
-int CDrawManager::AddObject(CDrawObj* object, BOOL addToCreationList) {
-    if (!object || Contains(object))
+int CDrawManager::AddObject(std::unique_ptr<CDrawObj> object, BOOL addToCreationList) {
+    if (!object)
         return 0;
     object->m_pManager = this;
     if (addToCreationList)
-        m_creationOrder.push_back(object);
-    InsertSorted(m_objects, object);
+        m_creationOrder.push_back(object.get());
+    InsertSorted(m_objects, std::move(object));
     return 1;
 }
 
-bool CDrawManager::Contains(const CDrawObj* object) const {
-    return object && std::find(m_objects.begin(), m_objects.end(), object) != m_objects.end();
+std::vector<CDrawObj*> CDrawManager::GetObjects() const {
+    std::vector<CDrawObj*> objects;
+    objects.reserve(m_objects.size());
+    for (const auto& object : m_objects)
+        objects.push_back(object.get());
+    return objects;
 }
 
-bool CDrawManager::Detach(CDrawObj* object) {
-    const auto it = std::find(m_objects.begin(), m_objects.end(), object);
+bool CDrawManager::Contains(const CDrawObj* object) const {
+    return object && std::any_of(m_objects.begin(), m_objects.end(),
+                                 [object](const std::unique_ptr<CDrawObj>& o) { return o.get() == object; });
+}
+
+std::unique_ptr<CDrawObj> CDrawManager::Detach(CDrawObj* object) {
+    const auto it = std::find_if(m_objects.begin(), m_objects.end(),
+                                 [object](const std::unique_ptr<CDrawObj>& o) { return o.get() == object; });
     if (it == m_objects.end())
-        return false;
+        return nullptr;
+    std::unique_ptr<CDrawObj> owned = std::move(*it);
     m_objects.erase(it);
     std::erase(m_creationOrder, object);
     if (m_pCurrent == object)
@@ -166,11 +178,12 @@ bool CDrawManager::Detach(CDrawObj* object) {
         m_pEditor->DestroyWindow();
         m_pRetiredEditor = std::move(m_pEditor);
     }
-    return true;
+    return owned;
 }
 
 int CDrawManager::RemoveObject(CDrawObj* object) {
-    if (!object || !Detach(object))
+    std::unique_ptr<CDrawObj> owned = object ? Detach(object) : nullptr;
+    if (!owned)
         return 0;
     if (CDrawObj* label = object->m_pLabel) {
         object->m_pLabel = nullptr;
@@ -186,16 +199,16 @@ int CDrawManager::RemoveObject(CDrawObj* object) {
     // label can point at it.
     if (object->m_nKind == KindArrow)
         EndTextEdit();
-    delete object;
+    owned.reset();
     InvalidateObject(nullptr);
     return 1;
 }
 
 void CDrawManager::SortObjects() {
-    std::vector<CDrawObj*> sorted;
+    std::vector<std::unique_ptr<CDrawObj>> sorted;
     sorted.reserve(m_objects.size());
-    for (CDrawObj* object : m_objects)
-        InsertSorted(sorted, object);
+    for (std::unique_ptr<CDrawObj>& object : m_objects)
+        InsertSorted(sorted, std::move(object));
     m_objects = std::move(sorted);
 }
 
@@ -209,14 +222,15 @@ void CDrawManager::UndoLast() {
 }
 
 void CDrawManager::RemoveSelectRect() {
-    const auto it = std::find_if(m_objects.begin(), m_objects.end(),
-                                 [](const CDrawObj* o) { return o->m_nKind == KindSelectRect; });
+    const auto it = std::find_if(m_objects.begin(), m_objects.end(), [](const std::unique_ptr<CDrawObj>& o) {
+        return o->m_nKind == KindSelectRect;
+    });
     if (it != m_objects.end())
-        RemoveObject(*it);
+        RemoveObject(it->get());
 }
 
 CRect CDrawManager::GetSelectRect() const {
-    for (const CDrawObj* object : m_objects)
+    for (const auto& object : m_objects)
         if (object->m_nKind == KindSelectRect) {
             CRect bounds;
             object->GetImageBounds(bounds);
@@ -228,7 +242,7 @@ CRect CDrawManager::GetSelectRect() const {
 // ---- view transform and rendering
 
 template <typename Step> void CDrawManager::ForEachObject(Step step) {
-    for (CDrawObj* object : m_objects)
+    for (const auto& object : m_objects)
         step(*object);
 }
 
@@ -263,7 +277,8 @@ int CDrawManager::Draw(CDC* dc, int width) {
     m_pRetiredEditor.reset();
     g_nGonometryLabels = 0;
     int result = 0;
-    for (CDrawObj* object : m_objects) {
+    for (const auto& owned : m_objects) {
+        CDrawObj* object = owned.get();
         if (object->m_nFrame != m_nFrame || (object->m_nPage != m_nPage && object->m_nPage != -1) ||
             object->m_nIndex != m_nIndex)
             continue;
@@ -320,7 +335,8 @@ void CDrawManager::Unselect() {
 }
 
 CDrawObj* CDrawManager::HitTest(CPoint windowPoint) const {
-    for (CDrawObj* object : m_objects) {
+    for (const auto& owned : m_objects) {
+        CDrawObj* object = owned.get();
         if (object->m_fZoom == 0 || object->m_nFrame != m_nFrame)
             continue;
         if (object->m_bAnalysis && object->m_nKind != KindFreehand)
@@ -522,19 +538,20 @@ int CDrawManager::EndTextEdit() {
             label->m_bTextVisible = 1;
             label->m_strText = text;
         } else if (!text.IsEmpty()) {
-            auto* created = new CDrawObj(image.x, image.y); // handed to this layer below
+            auto created = std::make_unique<CDrawObj>(image.x, image.y);
             created->m_strText = text;
             object->m_bTextVisible = 0;
             created->m_bTextVisible = 1;
             created->m_fZoom = m_fZoom;
             created->m_nFontHeight = TruncInt(created->m_nFontHeight / zoom);
-            object->m_pLabel = created;
+            object->m_pLabel = created.get();
             created->m_pOwner = object;
             created->m_nPage = m_nPage;
             created->m_nIndex = m_nIndex;
             created->m_nKind = KindText;
-            AddObject(created, TRUE);
-            created->m_nFrame = m_nFrame;
+            CDrawObj* label = created.get();
+            AddObject(std::move(created), TRUE);
+            label->m_nFrame = m_nFrame;
         } else {
             object->m_bLabelsOn = 0;
         }
@@ -585,8 +602,7 @@ void CDrawManager::DeleteArrowText(CDrawObj* object) {
         if (CDrawObj* label = object->m_pLabel) {
             object->m_pLabel = nullptr;
             label->m_pOwner = nullptr;
-            Detach(label);
-            delete label;
+            Detach(label).reset();
         }
         object->m_strText.Empty();
     }
@@ -601,9 +617,9 @@ void CDrawManager::DeleteArrowText(CDrawObj* object) {
 
 CDrawObj* CDrawManager::FindRuler(int direction) const {
     const int kind = direction == 1 ? KindHorizontalRuler : KindVerticalRuler;
-    for (CDrawObj* object : m_objects)
+    for (const auto& object : m_objects)
         if (object->m_nKind == kind)
-            return object;
+            return object.get();
     return nullptr;
 }
 
@@ -636,19 +652,19 @@ CDrawObj* CDrawManager::ShowRuler(int x, int y, BOOL show, int direction) {
     ruler->m_fZoom = m_fZoom;
     ruler->m_ptOffset = CPoint(m_nOffsetX, m_nOffsetY);
     CDrawObj* added = ruler.get();
-    if (!AddObject(ruler.release(), TRUE))
+    if (!AddObject(std::move(ruler), TRUE))
         return nullptr;
     return added;
 }
 
 CDrawObj* CDrawManager::FindLocalZoom(HWND windowId) const {
-    for (CDrawObj* object : m_objects) {
+    for (const auto& object : m_objects) {
         if (object->m_nFrame != m_nFrame || object->m_fZoom == 0)
             continue;
         if (object->m_bAnalysis && object->m_nKind != KindFreehand)
             continue;
         if (object->m_nZoomWndId == windowId)
-            return object;
+            return object.get();
     }
     return nullptr;
 }
@@ -661,7 +677,7 @@ void CDrawManager::SetLocalZoomFactors(float factorA, float factorB) {
 }
 
 void CDrawManager::GetLocalZoomWindows(CPoint& offset, std::vector<PartZoomDlg*>& windows) const {
-    for (const CDrawObj* object : m_objects) {
+    for (const auto& object : m_objects) {
         if (object->m_nFrame != m_nFrame || !object->m_pZoomWnd)
             continue;
         windows.push_back(object->m_pZoomWnd);
@@ -671,8 +687,9 @@ void CDrawManager::GetLocalZoomWindows(CPoint& offset, std::vector<PartZoomDlg*>
 
 // ---- creation operations
 
-CDrawObj* CDrawManager::Finish(CDrawObj* object, bool units, bool measure, bool label, BOOL creation) {
-    std::unique_ptr<CDrawObj> owned(object);
+CDrawObj* CDrawManager::Finish(std::unique_ptr<CDrawObj> owned, bool units, bool measure, bool label,
+                               BOOL creation) {
+    CDrawObj* object = owned.get();
     // The layer's orientation decides which spacing each axis takes, from the first measurement on.
     object->m_pManager = this;
     object->m_ptOffset = CPoint(m_nOffsetX, m_nOffsetY);
@@ -684,21 +701,21 @@ CDrawObj* CDrawManager::Finish(CDrawObj* object, bool units, bool measure, bool 
         object->UpdateUnits();
     if (measure)
         object->UpdateMeasure();
-    if (!AddObject(owned.release(), creation))
+    if (!AddObject(std::move(owned), creation))
         return nullptr;
     if (label) {
         auto text = std::make_unique<CDrawObj>(0, 0);
         text->m_fZoom = m_fZoom;
         text->m_pOwner = object;
         object->m_pLabel = text.get();
-        if (!AddObject(text.release(), creation))
+        if (!AddObject(std::move(text), creation))
             return nullptr;
     }
     return object;
 }
 
-CDrawObj* CDrawManager::NewBox(int kind, const CRect& rect) const {
-    auto* object = new CDrawObj(); // handed to Finish
+std::unique_ptr<CDrawObj> CDrawManager::NewBox(int kind, const CRect& rect) {
+    auto object = std::make_unique<CDrawObj>();
     object->m_nKind = kind;
     object->m_rect = CDoubleRect(rect.left, rect.top, rect.right, rect.bottom);
     object->m_rect.Normalize();
@@ -706,8 +723,8 @@ CDrawObj* CDrawManager::NewBox(int kind, const CRect& rect) const {
 }
 
 // The point-list kinds resolve their units and text before their points are added.
-CDrawObj* CDrawManager::NewMeasuredBeforePoints(int kind) {
-    auto* object = new CDrawObj(); // handed to Finish
+std::unique_ptr<CDrawObj> CDrawManager::NewMeasuredBeforePoints(int kind) {
+    auto object = std::make_unique<CDrawObj>();
     object->m_nKind = kind;
     object->m_pManager = this;
     object->m_pDataset = m_pDataset;
@@ -719,9 +736,9 @@ CDrawObj* CDrawManager::NewMeasuredBeforePoints(int kind) {
 }
 
 CDrawObj* CDrawManager::AddLine(CPoint a, CPoint b, BOOL creation) {
-    auto* line = new CDrawObj(a.x, a.y, b.x, b.y);
+    auto line = std::make_unique<CDrawObj>(a.x, a.y, b.x, b.y);
     line->m_nKind = KindLine;
-    return Finish(line, true, true, true, creation);
+    return Finish(std::move(line), true, true, true, creation);
 }
 
 CDrawObj* CDrawManager::AddRectangle(const CRect& rect, BOOL creation) {
@@ -733,32 +750,32 @@ CDrawObj* CDrawManager::AddEllipse(const CRect& rect, BOOL creation) {
 }
 
 CDrawObj* CDrawManager::AddAngle(CPoint a, CPoint b, CPoint c, BOOL creation) {
-    auto* object = new CDrawObj(a.x, a.y, b.x, b.y, c.x, c.y);
+    auto object = std::make_unique<CDrawObj>(a.x, a.y, b.x, b.y, c.x, c.y);
     object->m_nKind = KindAngle;
-    return Finish(object, false, true, true, creation);
+    return Finish(std::move(object), false, true, true, creation);
 }
 
 CDrawObj* CDrawManager::AddCobbAngle(CPoint a, CPoint b, CPoint c, CPoint d, BOOL creation) {
-    auto* object = new CDrawObj(a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y);
+    auto object = std::make_unique<CDrawObj>(a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y);
     object->m_nKind = KindCobbAngle;
-    return Finish(object, false, true, true, creation);
+    return Finish(std::move(object), false, true, true, creation);
 }
 
 CDrawObj* CDrawManager::AddParallelLines(CPoint a, CPoint b, CPoint c, CPoint d, BOOL creation) {
-    auto* object = new CDrawObj(a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y);
+    auto object = std::make_unique<CDrawObj>(a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y);
     object->m_nKind = KindParallelLines;
-    return Finish(object, false, true, true, creation);
+    return Finish(std::move(object), false, true, true, creation);
 }
 
 CDrawObj* CDrawManager::AddFreehand(int count, const CPoint* points, BOOL creation) {
-    CDrawObj* object = NewMeasuredBeforePoints(KindFreehand);
+    std::unique_ptr<CDrawObj> object = NewMeasuredBeforePoints(KindFreehand);
     for (int i = 0; points && i < count; ++i)
         object->AddPoint(points[i], this);
-    return Finish(object, false, false, true, creation);
+    return Finish(std::move(object), false, false, true, creation);
 }
 
 CDrawObj* CDrawManager::AddGonometry(int count, const CPoint* points, BOOL creation) {
-    CDrawObj* object = NewMeasuredBeforePoints(KindGonometry);
+    std::unique_ptr<CDrawObj> object = NewMeasuredBeforePoints(KindGonometry);
     for (int i = 0; points && i < count && i < CDrawObj::kGonoPoints; ++i) {
         if (i == 1)
             object->m_nPoints = 1; // the first point is stored once
@@ -767,22 +784,22 @@ CDrawObj* CDrawManager::AddGonometry(int count, const CPoint* points, BOOL creat
     CDoublePoint* tail[] = {&object->m_pt1, &object->m_pt2, &object->m_pt3};
     for (int i = CDrawObj::kGonoPoints; points && i < count && i < CDrawObj::kGonoPoints + 3; ++i)
         tail[i - CDrawObj::kGonoPoints]->Set(points[i].x, points[i].y);
-    return Finish(object, false, false, true, creation);
+    return Finish(std::move(object), false, false, true, creation);
 }
 
 CDrawObj* CDrawManager::AddCoxometry(int count, const CPoint* points, BOOL creation) {
-    CDrawObj* object = NewMeasuredBeforePoints(KindCoxometry);
+    std::unique_ptr<CDrawObj> object = NewMeasuredBeforePoints(KindCoxometry);
     for (int i = 0; points && i < count && i < CDrawObj::kCoxoPoints; ++i)
         object->AddCoxometryPoint(points[i], nullptr);
-    return Finish(object, false, false, true, creation);
+    return Finish(std::move(object), false, false, true, creation);
 }
 
 CDrawObj* CDrawManager::AddArrow(CPoint tail, CPoint tip, const char* text, int fontHeight, BOOL creation) {
-    auto* arrow = new CDrawObj(tail.x, tail.y, tip.x, tip.y);
+    auto arrow = std::make_unique<CDrawObj>(tail.x, tail.y, tip.x, tip.y);
     arrow->m_nKind = KindArrow;
     arrow->m_strText = text ? text : "";
     arrow->m_nFontHeight = fontHeight;
-    CDrawObj* added = Finish(arrow, false, false, true, creation);
+    CDrawObj* added = Finish(std::move(arrow), false, false, true, creation);
     if (added && added->m_pLabel) {
         CDrawObj* label = added->m_pLabel;
         label->m_strText = added->m_strText;
@@ -793,11 +810,11 @@ CDrawObj* CDrawManager::AddArrow(CPoint tail, CPoint tip, const char* text, int 
 }
 
 CDrawObj* CDrawManager::AddText(CPoint at, const char* text, int fontHeight, BOOL creation) {
-    auto* object = new CDrawObj(at.x, at.y);
+    auto object = std::make_unique<CDrawObj>(at.x, at.y);
     object->m_nKind = KindText;
     object->m_strText = text ? text : "";
     object->m_nFontHeight = fontHeight;
-    return Finish(object, false, false, false, creation);
+    return Finish(std::move(object), false, false, false, creation);
 }
 
 CDrawObj* CDrawManager::AddLocalZoom(const CRect& rect, BOOL creation) {

@@ -53,8 +53,8 @@ public:
     int CopyFrom(const CDrawManager* source);
 
     // ---- the object set
-    // Takes ownership of object (null refused with 0) and inserts it by its sort key; 1.
-    int AddObject(CDrawObj* object, BOOL addToCreationList);
+    // Takes object (null refused with 0) and inserts it by its sort key; 1.
+    int AddObject(std::unique_ptr<CDrawObj> object, BOOL addToCreationList);
     // Removes and deletes object with its linked label or owner; 0 when the layer does not hold it.
     int RemoveObject(CDrawObj* object);
     void SortObjects();
@@ -63,8 +63,8 @@ public:
     CRect GetSelectRect() const;
     // Deletes every object (the editor first) and empties both lists.
     void RemoveAll();
-    // The objects in drawing order and in creation order; the layer owns them.
-    const std::vector<CDrawObj*>& GetObjects() const { return m_objects; }
+    // The objects in drawing order and in creation order, borrowed: the layer owns them.
+    std::vector<CDrawObj*> GetObjects() const;
     const std::vector<CDrawObj*>& GetCreationOrder() const { return m_creationOrder; }
     bool Contains(const CDrawObj* object) const;
 
@@ -172,20 +172,21 @@ public:
     int m_nInvalidations = 0; // repaint requests made so far
 
 private:
-    void InsertSorted(std::vector<CDrawObj*>& list, CDrawObj* object) const;
-    // Removes object from both lists and clears the selection when it was selected; false when not held.
-    bool Detach(CDrawObj* object);
+    static void InsertSorted(std::vector<std::unique_ptr<CDrawObj>>& list, std::unique_ptr<CDrawObj> object);
+    // Removes object from both lists and clears the selection when it was selected; the object, now the
+    // caller's, or null when not held.
+    std::unique_ptr<CDrawObj> Detach(CDrawObj* object);
     void InvalidateWindow(const CRect& rect, BOOL erase);
     // Pushes the layer's transform and dataset into object, recomputes what the kind asks, adds it and its
     // label.
-    CDrawObj* Finish(CDrawObj* object, bool units, bool measure, bool label, BOOL creation);
-    CDrawObj* NewBox(int kind, const CRect& rect) const;
-    CDrawObj* NewMeasuredBeforePoints(int kind);
+    CDrawObj* Finish(std::unique_ptr<CDrawObj> object, bool units, bool measure, bool label, BOOL creation);
+    static std::unique_ptr<CDrawObj> NewBox(int kind, const CRect& rect);
+    std::unique_ptr<CDrawObj> NewMeasuredBeforePoints(int kind);
     CDrawObj* FindRuler(int direction) const;
     template <typename Step> void ForEachObject(Step step);
 
-    std::vector<CDrawObj*> m_objects;       // drawing order; owned
-    std::vector<CDrawObj*> m_creationOrder; // subset of m_objects, for undo
+    std::vector<std::unique_ptr<CDrawObj>> m_objects; // drawing order
+    std::vector<CDrawObj*> m_creationOrder;           // subset of m_objects, for undo
     CDrawObj* m_pCurrent = nullptr;
     std::unique_ptr<CKXEdit> m_pEditor; // open while a text is typed
     // An editor whose window is closed, kept until no handler of it can still be running: Enter commits from

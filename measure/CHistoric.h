@@ -1,6 +1,8 @@
 #pragma once
 // One image state of the per-image store: the image's key and series, its annotation layer and the view
 // state (window, preset, orientation, zoom, pan) a control restores when the image is shown again.
+#include <memory>
+
 #include "measure/CDrawManager.h"
 
 class CHistoric {
@@ -10,9 +12,9 @@ public:
     static constexpr int kUnsetWindow = -2453;
 
     CHistoric() = default;
-    // Copies every field; the layer pointer is copied, not the layer, which stays the store's.
-    CHistoric(const CHistoric&) = default;
-    CHistoric& operator=(const CHistoric&) = default;
+    // The record owns its layer: it moves, never copies.
+    CHistoric(CHistoric&&) = default;
+    CHistoric& operator=(CHistoric&&) = default;
     virtual ~CHistoric() = default;
 
     // Copies text into the key field; false (field unchanged) when it is null or does not fit.
@@ -26,7 +28,7 @@ public:
     char m_szSeriesUid[kUidSize] = {};
     char m_szReserved1[kUidSize] = {};
     char m_szReserved2[kUidSize] = {};
-    CDrawManager* m_pLayer = nullptr; // owned by the store that holds the record
+    std::unique_ptr<CDrawManager> m_pLayer; // controls and engines borrow it
     int m_nWindowCentre = 0;
     int m_nWindowWidth = 0;
     int m_nPreset = -1;

@@ -423,8 +423,11 @@ TEST_F(EngineDraw, UndoAllTransformationsResetsTheStore) {
     MorvaneModuleStart();
     CAnnotManager& store = GetMorvaneModule()->m_annotManager;
     const int zoom[2] = {2, 1};
-    ASSERT_NE(store.Add(new CDrawManager(nullptr), "KEY", "1.2.3", 40, 80, 3, "BLTR", 1, zoom), nullptr);
-    ASSERT_NE(store.Add(new CDrawManager(nullptr), "OTHER", "1.2.3", 40, 80, 3, "BLTR", 1, zoom), nullptr);
+    ASSERT_NE(store.Add(std::make_unique<CDrawManager>(nullptr), "KEY", "1.2.3", 40, 80, 3, "BLTR", 1, zoom),
+              nullptr);
+    ASSERT_NE(
+        store.Add(std::make_unique<CDrawManager>(nullptr), "OTHER", "1.2.3", 40, 80, 3, "BLTR", 1, zoom),
+        nullptr);
     DcmData* d = KeepPicture(Picture(3, 4, {{0, 0}}));
     ASSERT_TRUE(Show(d));
 

@@ -76,7 +76,7 @@ TEST_F(MorvaneImageState, ZoomTurnAndWindowComeBackWithTheImage) {
         ASSERT_NE(record, nullptr) << "a new image gets its record";
         EXPECT_EQ(record->m_nWindowCentre, CHistoric::kUnsetWindow);
         EXPECT_NE(c.GetEngine().m_layer, nullptr);
-        EXPECT_EQ(record->m_pLayer, c.GetEngine().m_layer) << "the record owns the control's layer";
+        EXPECT_EQ(record->m_pLayer.get(), c.GetEngine().m_layer) << "the record owns the control's layer";
         // What the view and windowing commands store for the image.
         CMorvane& e = c.GetEngine();
         e.RotateRight(nullptr);
@@ -102,7 +102,7 @@ TEST_F(MorvaneImageState, ZoomTurnAndWindowComeBackWithTheImage) {
         EXPECT_FALSE(e.m_ownWindow) << "the stored window is shown, not the file's";
         EXPECT_EQ(e.m_dib.GetWindowCenter(), kStoredCentre);
         EXPECT_EQ(e.m_dib.GetWindowWidth(), kStoredWidth);
-        EXPECT_EQ(e.m_layer, Record(c)->m_pLayer);
+        EXPECT_EQ(e.m_layer, Record(c)->m_pLayer.get());
         EXPECT_EQ(GetMorvaneModule()->m_annotManager.GetCount(), 2u);
     }
 }

@@ -2,9 +2,13 @@
 // keys, iteration, and the layers it owns.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <latch>
 #include <string>
+#include <thread>
 
 #include "measure/CAnnotManager.h"
+#include "platform/mfc/afxmt.h"
 
 namespace {
 
@@ -13,7 +17,7 @@ const int kZoomB[2] = {7, 8};
 
 CHistoric* AddRecord(CAnnotManager& store, const char* key, const char* uid, int centre = 40,
                      const int* zoom = kZoomA) {
-    return store.Add(new CDrawManager(), key, uid, centre, 400, 2, "LTRB", 1, zoom);
+    return store.Add(std::make_unique<CDrawManager>(), key, uid, centre, 400, 2, "LTRB", 1, zoom);
 }
 
 TEST(AnnotStore, SkipKeyPrefix) {
@@ -135,9 +139,10 @@ TEST(AnnotStore, KeysAndIteration) {
     // A key or UID longer than its field is refused, never cut into another image's key.
     const std::string longKey(CHistoric::kKeySize, 'k');
     const std::string longUid(CHistoric::kUidSize, '1');
-    CDrawManager layer;
-    EXPECT_EQ(store.Add(&layer, longKey.c_str(), "S", 0, 0, -1, "LTRB", 0, kZoomA), nullptr);
-    EXPECT_EQ(store.Add(&layer, "k", longUid.c_str(), 0, 0, -1, "LTRB", 0, kZoomA), nullptr);
+    EXPECT_EQ(store.Add(std::make_unique<CDrawManager>(), longKey.c_str(), "S", 0, 0, -1, "LTRB", 0, kZoomA),
+              nullptr);
+    EXPECT_EQ(store.Add(std::make_unique<CDrawManager>(), "k", longUid.c_str(), 0, 0, -1, "LTRB", 0, kZoomA),
+              nullptr);
     EXPECT_EQ(store.Rekey("WINPRINT|2|1|a", longKey.c_str()), 0);
     EXPECT_NE(store.Find("WINPRINT|2|1|a"), nullptr);
     const std::string fits(CHistoric::kKeySize - 1, 'k');
@@ -160,6 +165,58 @@ TEST(AnnotStore, RemovalFreesTheLayersItOwns) {
     EXPECT_EQ(store->GetFirst(), nullptr);
     AddRecord(*store, "d", "S");
     store.reset();
+}
+
+// A layer that counts its frees.
+struct CountedLayer : CDrawManager {
+    explicit CountedLayer(std::atomic<int>& freed) : m_freed(freed) {}
+    ~CountedLayer() override { ++m_freed; }
+    std::atomic<int>& m_freed;
+};
+
+// Two threads asking at once for the layer of one image get the same layer, of one record, made once; a
+// forgotten image's layer is freed with its record, once (a second free would also stop the address
+// sanitizer run), and a key that does not fit makes nothing.
+TEST(AnnotStoreThreads, AttachOrCreateHandsOutOneLayerPerImage) {
+    constexpr int kImages = 40;
+    std::atomic<int> made{0}, freed{0};
+    CCriticalSection lock;
+    auto store = std::make_unique<CAnnotManager>(lock);
+    const CAnnotManager::LayerMaker make = [&](CHistoric& record) -> std::unique_ptr<CDrawManager> {
+        ++made;
+        record.m_nWindowCentre = 7;
+        std::this_thread::yield(); // room for the other thread to decide too, were the lock not held
+        return std::make_unique<CountedLayer>(freed);
+    };
+    for (int image = 0; image < kImages; ++image) {
+        const std::string key = "img" + std::to_string(image);
+        CDrawManager* layers[2] = {};
+        bool created[2] = {};
+        std::latch start(2);
+        auto ask = [&](int i) {
+            start.arrive_and_wait();
+            layers[i] = store->AttachOrCreate(key.c_str(), "S", make, &created[i]);
+        };
+        std::thread other(ask, 1);
+        ask(0);
+        other.join();
+        ASSERT_NE(layers[0], nullptr);
+        EXPECT_EQ(layers[0], layers[1]) << key;
+        EXPECT_NE(created[0], created[1]) << "one of the two made the record";
+    }
+    EXPECT_EQ(made.load(), kImages);
+    EXPECT_EQ(store->GetCount(), static_cast<std::size_t>(kImages));
+    EXPECT_EQ(store->Find("img3")->m_nWindowCentre, 7) << "the record has the values its maker gave";
+
+    EXPECT_EQ(store->Remove("img3"), 1);
+    EXPECT_EQ(freed.load(), 1);
+    bool created = true;
+    const std::string longKey(CHistoric::kKeySize, 'k');
+    EXPECT_EQ(store->AttachOrCreate(longKey.c_str(), "S", make, &created), nullptr);
+    EXPECT_FALSE(created);
+    EXPECT_EQ(made.load(), kImages) << "a refused key makes no layer";
+    store.reset();
+    EXPECT_EQ(freed.load(), kImages) << "every layer freed once";
 }
 
 } // namespace

@@ -63,10 +63,10 @@ TEST(Layer, UndoTakesBackTheLastCreation) {
     EXPECT_TRUE(layer.Contains(line));
 
     // A selection rectangle drawn last is all that an undo takes back.
-    auto* selection = new CDrawObj();
+    auto selection = std::make_unique<CDrawObj>();
     selection->m_nKind = KindSelectRect;
     selection->m_rect = CDoubleRect(1, 1, 4, 4);
-    layer.AddObject(selection, TRUE);
+    layer.AddObject(std::move(selection), TRUE);
     layer.UndoLast();
     EXPECT_EQ(layer.GetObjects().size(), 2u);
     EXPECT_TRUE(layer.Contains(line));
@@ -207,10 +207,11 @@ TEST(Layer, MirrorsOfThePictureKeepAnOddWidth) {
 TEST(Layer, HalfResolutionScalesEveryObjectOnce) {
     CDrawManager layer;
     CDrawObj* line = layer.AddLine(CPoint(10, 21), CPoint(40, 40), TRUE);
-    auto* gono = new CDrawObj();
+    auto owned = std::make_unique<CDrawObj>();
+    CDrawObj* gono = owned.get();
     gono->m_nKind = KindGonometry;
     gono->m_ptGono[3] = CPoint(100, 60);
-    layer.AddObject(gono, TRUE);
+    layer.AddObject(std::move(owned), TRUE);
     const CPoint freehandPoints[] = {{11, 20}, {30, 30}};
     CDrawObj* freehand = layer.AddFreehand(2, freehandPoints, TRUE);
     layer.SetHalfResolution(TRUE);

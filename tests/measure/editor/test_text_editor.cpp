@@ -33,10 +33,11 @@ protected:
     CDrawObj* Arrow(CPoint tail, bool withLabel) {
         if (withLabel)
             return m_layer->AddArrow(tail, CPoint(tail.x + 40, tail.y + 40), "", 16, TRUE);
-        auto* arrow = new CDrawObj(tail.x, tail.y, tail.x + 40, tail.y + 40);
+        auto arrow = std::make_unique<CDrawObj>(tail.x, tail.y, tail.x + 40, tail.y + 40);
         arrow->m_nKind = KindArrow;
-        m_layer->AddObject(arrow, TRUE);
-        return arrow;
+        CDrawObj* added = arrow.get();
+        m_layer->AddObject(std::move(arrow), TRUE);
+        return added;
     }
     void Type(const char* text) {
         for (const char* c = text; *c; ++c)
