@@ -5,8 +5,24 @@
 #include <vector>
 
 #include "platform/ui/detail/imagelist_pixels.h"
+#include "platform/ui/sysinfo.h"
 
 namespace winui::controls {
+
+QVariant SelectionColour(int role, bool selected) {
+    if (role == Qt::BackgroundRole)
+        return selected ? QVariant(ColourOf(GetSysColor(COLOR_HIGHLIGHT))) : QVariant();
+    if (role == Qt::ForegroundRole)
+        return selected ? QVariant(ColourOf(GetSysColor(COLOR_HIGHLIGHTTEXT)))
+                        : QVariant(ColourOf(GetSysColor(COLOR_WINDOWTEXT)));
+    return QVariant();
+}
+
+void PaintBaseInWindowColour(QWidget& view) {
+    QPalette p = view.palette();
+    p.setColor(QPalette::Base, ColourOf(GetSysColor(COLOR_WINDOW)));
+    view.setPalette(p);
+}
 
 QVariant ImageListIcons::Icon(HIMAGELIST list, int image) const {
     if (!list || image < 0)
