@@ -584,11 +584,8 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (KeyToParent<NMLVKEYDOWN>(hwnd, LVN_KEYDOWN, wParam, guard))
             Navigate(*table, *model, static_cast<int>(wParam));
         return 0;
-    case WM_CHAR:
-    case WM_KEYUP:
-        return 0;
     default:
-        return DefControlProc(hwnd, msg, wParam, lParam);
+        return ItemViewDefault(hwnd, msg, wParam, lParam);
     }
 }
 

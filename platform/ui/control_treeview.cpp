@@ -327,11 +327,8 @@ LRESULT CALLBACK TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (KeyToParent<NMTVKEYDOWN>(hwnd, TVN_KEYDOWN, wParam, guard))
             Navigate(*model, static_cast<int>(wParam));
         return 0;
-    case WM_CHAR:
-    case WM_KEYUP:
-        return 0;
     default:
-        return DefControlProc(hwnd, msg, wParam, lParam);
+        return ItemViewDefault(hwnd, msg, wParam, lParam);
     }
 }
 

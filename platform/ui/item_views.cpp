@@ -24,6 +24,12 @@ void PaintBaseInWindowColour(QWidget& view) {
     view.setPalette(p);
 }
 
+LRESULT ItemViewDefault(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_CHAR || msg == WM_KEYUP)
+        return 0;
+    return DefControlProc(hwnd, msg, wParam, lParam);
+}
+
 QVariant ImageListIcons::Icon(HIMAGELIST list, int image) const {
     if (!list || image < 0)
         return QVariant();

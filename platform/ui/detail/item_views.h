@@ -79,4 +79,8 @@ bool KeyToParent(HWND hwnd, UINT code, WPARAM key, const QPointer<View>& alive) 
     return true;
 }
 
+// The messages a list or tree view leaves to the common default, except characters and key releases, which
+// are its own: a key is answered when it is pressed.
+LRESULT ItemViewDefault(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
 } // namespace winui::controls
