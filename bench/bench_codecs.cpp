@@ -36,9 +36,9 @@ const char kSopClass[] = "1.2.840.10008.5.1.4.1.1.2";
 const char kJpegLossless[] = "1.2.840.10008.1.2.4.70";
 const char kJpeg2000Lossless[] = "1.2.840.10008.1.2.4.90";
 
-void SetWord(DcmData& d, WORD group, WORD element, WORD value) {
+void SetWord(DcmData& d, DicomTag tag, WORD value) {
     const BYTE bytes[2] = {static_cast<BYTE>(value & 0xFF), static_cast<BYTE>(value >> 8)};
-    d.SetDataOfTag(bytes, group, element, 2);
+    d.SetDataOfTag(bytes, tag, 2);
 }
 
 // A slice of a body: air around an ellipse of soft tissue with two bones and
@@ -68,17 +68,17 @@ std::vector<uint16_t> Phantom(int side) {
 // A native monochrome dataset of the samples, as the reader leaves one.
 std::unique_ptr<DcmData> NativeDataset(const std::vector<uint16_t>& samples, int side) {
     auto d = std::make_unique<DcmData>();
-    d->SetDataOfTag(kSopClass, 0x0008, 0x0016, DcmData::kTextLength);
-    d->SetDataOfTag("1.2.826.0.1.3680043.10.5417.99.1", 0x0008, 0x0018, DcmData::kTextLength);
-    SetWord(*d, 0x0028, 0x0002, 1);
-    d->SetDataOfTag("MONOCHROME2", 0x0028, 0x0004, DcmData::kTextLength);
-    SetWord(*d, 0x0028, 0x0010, static_cast<WORD>(side));
-    SetWord(*d, 0x0028, 0x0011, static_cast<WORD>(side));
-    SetWord(*d, 0x0028, 0x0100, 16);
-    SetWord(*d, 0x0028, 0x0101, 12);
-    SetWord(*d, 0x0028, 0x0102, 11);
-    SetWord(*d, 0x0028, 0x0103, 0);
-    IOD* pixels = d->CreateElt(0x7FE0, 0x0010);
+    d->SetDataOfTag(kSopClass, tags::kSOPClassUID, DcmData::kTextLength);
+    d->SetDataOfTag("1.2.826.0.1.3680043.10.5417.99.1", tags::kSOPInstanceUID, DcmData::kTextLength);
+    SetWord(*d, tags::kSamplesPerPixel, 1);
+    d->SetDataOfTag("MONOCHROME2", tags::kPhotometricInterpretation, DcmData::kTextLength);
+    SetWord(*d, tags::kRows, static_cast<WORD>(side));
+    SetWord(*d, tags::kColumns, static_cast<WORD>(side));
+    SetWord(*d, tags::kBitsAllocated, 16);
+    SetWord(*d, tags::kBitsStored, 12);
+    SetWord(*d, tags::kHighBit, 11);
+    SetWord(*d, tags::kPixelRepresentation, 0);
+    IOD* pixels = d->CreateElt(tags::kPixelData);
     CMemory* store = pixels->GetOrgPixelStore();
     const auto bytes = static_cast<uint32_t>(samples.size() * 2);
     store->AllocMemory(bytes);
@@ -96,7 +96,7 @@ std::unique_ptr<DcmData> EncodedDataset(const std::vector<uint16_t>& samples, in
     d->m_dstSyntax.SetFromUID(uid);
     if (JEncode().Encode(d.get()) != 1)
         return nullptr;
-    IOD* pixels = d->FindElt(0x7FE0, 0x0010);
+    IOD* pixels = d->FindElt(tags::kPixelData);
     pixels->m_orgPixels.swap(pixels->m_dstPixels);
     pixels->m_dstPixels.reset();
     d->m_srcSyntax.SetFromUID(uid);
@@ -104,7 +104,7 @@ std::unique_ptr<DcmData> EncodedDataset(const std::vector<uint16_t>& samples, in
 }
 
 std::vector<BYTE> FirstFragment(const DcmData& d) {
-    const IOD* pixels = d.FindElt(0x7FE0, 0x0010);
+    const IOD* pixels = d.FindElt(tags::kPixelData);
     const IOD* fragment = pixels->m_fragments->m_next;
     const BYTE* p = pixels->m_orgPixels->GetData() + fragment->m_fragmentOffset;
     return std::vector<BYTE>(p, p + fragment->m_fragmentLength);

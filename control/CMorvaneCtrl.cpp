@@ -398,7 +398,7 @@ BSTR CMorvaneCtrl::GetModalityImage() {
 }
 
 CString CMorvaneCtrl::GetModality() const {
-    return m_dataset ? CDicomObject::TagText(m_dataset, 0x0008, 0x0060) : CString();
+    return m_dataset ? CDicomObject::TagText(m_dataset, tags::kModality) : CString();
 }
 
 BOOL CMorvaneCtrl::IsViewerMode() const {

@@ -46,7 +46,7 @@ void CMorvaneCtrl::ResetViewState() {
 }
 
 void CMorvaneCtrl::NotePatient(DcmData* data) {
-    const CString name = data ? CDicomObject::TagText(data, 0x0010, 0x0010) : CString();
+    const CString name = data ? CDicomObject::TagText(data, tags::kPatientName) : CString();
     if (std::strncmp(name, m_lastPatient, sizeof m_lastPatient - 1) == 0)
         return;
     CopyBounded(m_lastPatient, sizeof m_lastPatient, name);

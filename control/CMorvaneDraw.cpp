@@ -30,7 +30,9 @@ double SpacingOf(const DcmData& data, int which) {
     if (!data.HasPixelSpacing())
         return 0;
     double stored = 0;
-    if (data.GetNthValueFromTag(which, 0x0028, 0x0030, &stored, sizeof stored) && !(stored > 0))
+    if (data.GetNthValueFromTag(which, tags::kPixelSpacing.group, tags::kPixelSpacing.element, &stored,
+                                sizeof stored) &&
+        !(stored > 0))
         return 0;
     return data.GetPixelSpacing(which);
 }

@@ -186,10 +186,9 @@ void CDrawObj::UpdateUnits() {
         return;
     m_dSpacingX = m_pDataset->GetPixelSpacing(1);
     m_dSpacingY = m_pDataset->GetPixelSpacing(0);
-    const bool calibrated =
-        m_pDataset->FindElt(0x0028, 0x0030) != nullptr ||
-        (std::strcmp(m_pDataset->m_sopClassUID.GetText(), kRtImageStorage) == 0 &&
-         m_pDataset->FindElt(0x3002, 0x0011) != nullptr);
+    const bool calibrated = m_pDataset->FindElt(tags::kPixelSpacing) != nullptr ||
+                            (std::strcmp(m_pDataset->m_sopClassUID.GetText(), kRtImageStorage) == 0 &&
+                             m_pDataset->FindElt(tags::kImagePlanePixelSpacing) != nullptr);
     // Lengths and areas carry their unit whichever constructor built them: the layer builds boxes and point
     // lists with the default one, which gives none.
     if (IsCalibratedKind(m_nKind))

@@ -198,7 +198,7 @@ int CMultiFrameLoader::GetFrameRate() const try {
         pointer->m_length == IOD::kUndefinedLength)
         return kDefaultFrameRate;
     double value = 0.0;
-    if (pointer->m_atGroup == 0x0018 && pointer->m_atElement == 0x1063) {
+    if (pointer->m_atGroup == tags::kFrameTime.group && pointer->m_atElement == tags::kFrameTime.element) {
         if (!NumberOf(m_dataset->FindElt(tags::kFrameTime), value))
             return kDefaultFrameRate;
         // The frame time in milliseconds: its integer part 0 (or less) states no rate.

@@ -16,6 +16,7 @@
 #include "dicomlib/DcmData.h"
 #include "dicomlib/ItemTags.h"
 #include "dicomlib/cFMM.h"
+#include "pixels/EncapsulatedPixels.h"
 #include "pixels/FrameLimits.h"
 #include "pixels/NativePixels.h"
 
@@ -44,21 +45,10 @@ void CloseFile(cFMM* file) {
     file->ReleaseImage();
 }
 
-IOD* NewItem(WORD element, DWORD length) {
-    IOD* item = new (std::nothrow) IOD;
-    if (!item)
-        return nullptr;
-    item->m_group = itemtag::kGroup;
-    item->m_element = element;
-    item->m_vr = VR_ITEM;
-    item->m_length = item->m_lengthAsRead = length;
-    return item;
-}
-
 // The fragment list of an encapsulated Pixel Data element loaded frame by frame: the offset table, one item
 // per frame (its length that of the frame's code stream while the store holds it, else 0), the delimiter.
 bool MakeFrameItems(IOD& pixels, const std::vector<BYTE>& table, uint64_t frames) {
-    IOD* head = NewItem(itemtag::kItem, static_cast<DWORD>(table.size()));
+    IOD* head = codecdata::NewItem(itemtag::kItem, static_cast<DWORD>(table.size()));
     if (!head)
         return false;
     head->m_value.reset(new (std::nothrow) BYTE[table.size() + 2]());
@@ -71,7 +61,7 @@ bool MakeFrameItems(IOD& pixels, const std::vector<BYTE>& table, uint64_t frames
         std::memcpy(head->m_value.get(), table.data(), table.size());
     IOD* last = head;
     for (uint64_t i = 0; i <= frames; ++i) {
-        IOD* item = NewItem(i < frames ? itemtag::kItem : itemtag::kSequenceDelimiter, 0);
+        IOD* item = codecdata::NewItem(i < frames ? itemtag::kItem : itemtag::kSequenceDelimiter, 0);
         if (!item) {
             IOD::DeleteChain(head);
             return false;

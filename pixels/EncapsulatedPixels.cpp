@@ -47,6 +47,15 @@ bool CopyFromStore(CMemory& store, uint64_t offset, uint64_t count, BYTE* out) {
     return store.SeekRead(static_cast<uint32_t>(offset), 0) && store.Read(out, static_cast<uint32_t>(count));
 }
 
+void PutLittleEndian32(BYTE* p, uint32_t v) {
+    p[0] = static_cast<BYTE>(v);
+    p[1] = static_cast<BYTE>(v >> 8);
+    p[2] = static_cast<BYTE>(v >> 16);
+    p[3] = static_cast<BYTE>(v >> 24);
+}
+
+} // namespace
+
 IOD* NewItem(WORD element, DWORD length) {
     IOD* item = new (std::nothrow) IOD;
     if (!item)
@@ -57,15 +66,6 @@ IOD* NewItem(WORD element, DWORD length) {
     item->m_length = item->m_lengthAsRead = length;
     return item;
 }
-
-void PutLittleEndian32(BYTE* p, uint32_t v) {
-    p[0] = static_cast<BYTE>(v);
-    p[1] = static_cast<BYTE>(v >> 8);
-    p[2] = static_cast<BYTE>(v >> 16);
-    p[3] = static_cast<BYTE>(v >> 24);
-}
-
-} // namespace
 
 CodecImageInfo ReadCodecImageInfo(const DcmData& data) {
     CodecImageInfo info = ReadImageDescription(data);

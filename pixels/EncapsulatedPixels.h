@@ -30,6 +30,10 @@ struct FragmentRef {
 // store. False (logged) when the element has no fragment list or a fragment lies outside the store.
 bool ListFragments(const DcmData& data, const CMemory& store, std::vector<FragmentRef>& fragments);
 
+// A new fragment-list record (item or sequence delimiter) of the given length and no value; null when it
+// cannot be allocated. The caller owns it.
+IOD* NewItem(WORD element, DWORD length);
+
 // Frame-by-frame mode: the fragment at the current frame index counted from the first fragment, whose
 // bytes are the only ones of the stored store (from offset 0). False (logged) when there is no such
 // fragment or its bytes are not all there.

@@ -55,6 +55,15 @@ std::shared_ptr<GraphicsImpl> FindGraphics(const GpGraphics* graphics) {
     return graphics ? wingdi::LiveGraphics().Find(graphics) : nullptr;
 }
 
+// The step's answer, given the graphics' state under its lock; InvalidParameter for an unknown graphics.
+template <class Step> GpStatus WithGraphics(GpGraphics* graphics, Step step) {
+    std::shared_ptr<GraphicsImpl> g = FindGraphics(graphics);
+    if (!g)
+        return InvalidParameter;
+    std::lock_guard<std::mutex> guard(g->mutex);
+    return step(*g);
+}
+
 GpStatus Hand(std::shared_ptr<BitmapImpl> bitmap, GpBitmap** out) {
     BitmapImpl* raw = bitmap.get();
     wingdi::LiveBitmaps().Add<GpImage>(std::move(bitmap));
@@ -154,27 +163,19 @@ GpStatus DrawImage(GpGraphics* graphics, GpImage* image, double dx, double dy, d
     std::shared_ptr<wingdi::DcObject> dc = wingdi::ResolveDc(hdc);
     if (!dc)
         return InvalidParameter;
+    // A negative extent runs from the other end, mirrored; mirrored twice is not mirrored.
+    const auto positive = [](double& start, double& extent, bool& mirror) {
+        if (extent < 0) {
+            start += extent;
+            extent = -extent;
+            mirror = !mirror;
+        }
+    };
     bool mirrorX = false, mirrorY = false;
-    if (dw < 0) {
-        dx += dw;
-        dw = -dw;
-        mirrorX = !mirrorX;
-    }
-    if (dh < 0) {
-        dy += dh;
-        dh = -dh;
-        mirrorY = !mirrorY;
-    }
-    if (sw < 0) {
-        sx += sw;
-        sw = -sw;
-        mirrorX = !mirrorX;
-    }
-    if (sh < 0) {
-        sy += sh;
-        sh = -sh;
-        mirrorY = !mirrorY;
-    }
+    positive(dx, dw, mirrorX);
+    positive(dy, dh, mirrorY);
+    positive(sx, sw, mirrorX);
+    positive(sy, sh, mirrorY);
     const DibFormat& f = img->format;
     // Keep the part of the source inside the image, and the matching part of the destination.
     const double scaleX = sw > 0 ? dw / sw : 0, scaleY = sh > 0 ? dh / sh : 0;
@@ -247,6 +248,27 @@ GpStatus DrawImage(GpGraphics* graphics, GpImage* image, double dx, double dy, d
         });
     });
     return Ok;
+}
+
+// The whole image at (x, y), stretched to width x height, or at its own size.
+GpStatus DrawWholeImage(GpGraphics* graphics, GpImage* image, double x, double y, double width, double height,
+                        bool ownSize = false) {
+    std::shared_ptr<BitmapImpl> b = FindImage(image);
+    if (!b)
+        return InvalidParameter;
+    const double w = b->format.width, h = b->format.height;
+    return DrawImage(graphics, image, x, y, ownSize ? w : width, ownSize ? h : height, 0, 0, w, h);
+}
+
+// A part of the image given in pixels, without image attributes (the only kind drawn here).
+GpStatus DrawImagePart(GpGraphics* graphics, GpImage* image, double dx, double dy, double dw, double dh,
+                       double sx, double sy, double sw, double sh, GpUnit srcUnit,
+                       const GpImageAttributes* attributes) {
+    if (srcUnit != UnitPixel)
+        return NotImplemented;
+    if (attributes)
+        return NotImplemented;
+    return DrawImage(graphics, image, dx, dy, dw, dh, sx, sy, sw, sh);
 }
 
 GpStatus SetClip(GpGraphics* graphics, std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h,
@@ -454,41 +476,41 @@ GpStatus GdipDeleteGraphics(GpGraphics* graphics) {
 }
 
 GpStatus GdipSetPageUnit(GpGraphics* graphics, GpUnit unit) {
-    std::shared_ptr<GraphicsImpl> g = FindGraphics(graphics);
-    if (!g || unit < UnitWorld || unit > UnitMillimeter || unit == UnitWorld)
+    if (unit < UnitWorld || unit > UnitMillimeter || unit == UnitWorld)
         return InvalidParameter;
-    if (unit != UnitPixel && unit != UnitDisplay)
-        return NotImplemented;
-    std::lock_guard<std::mutex> guard(g->mutex);
-    g->unit = unit;
-    return Ok;
+    return WithGraphics(graphics, [unit](GraphicsImpl& g) {
+        if (unit != UnitPixel && unit != UnitDisplay)
+            return NotImplemented;
+        g.unit = unit;
+        return Ok;
+    });
 }
 
 GpStatus GdipGetPageUnit(GpGraphics* graphics, GpUnit* unit) {
-    std::shared_ptr<GraphicsImpl> g = FindGraphics(graphics);
-    if (!g || !unit)
+    if (!unit)
         return InvalidParameter;
-    std::lock_guard<std::mutex> guard(g->mutex);
-    *unit = g->unit;
-    return Ok;
+    return WithGraphics(graphics, [unit](GraphicsImpl& g) {
+        *unit = g.unit;
+        return Ok;
+    });
 }
 
 GpStatus GdipSetInterpolationMode(GpGraphics* graphics, InterpolationMode mode) {
-    std::shared_ptr<GraphicsImpl> g = FindGraphics(graphics);
-    if (!g || mode < InterpolationModeDefault || mode > InterpolationModeHighQualityBicubic)
+    if (mode < InterpolationModeDefault || mode > InterpolationModeHighQualityBicubic)
         return InvalidParameter;
-    std::lock_guard<std::mutex> guard(g->mutex);
-    g->mode = mode;
-    return Ok;
+    return WithGraphics(graphics, [mode](GraphicsImpl& g) {
+        g.mode = mode;
+        return Ok;
+    });
 }
 
 GpStatus GdipGetInterpolationMode(GpGraphics* graphics, InterpolationMode* mode) {
-    std::shared_ptr<GraphicsImpl> g = FindGraphics(graphics);
-    if (!g || !mode)
+    if (!mode)
         return InvalidParameter;
-    std::lock_guard<std::mutex> guard(g->mutex);
-    *mode = g->mode;
-    return Ok;
+    return WithGraphics(graphics, [mode](GraphicsImpl& g) {
+        *mode = g.mode;
+        return Ok;
+    });
 }
 
 GpStatus GdipSetClipRectI(GpGraphics* graphics, INT x, INT y, INT width, INT height, CombineMode mode) {
@@ -507,12 +529,10 @@ GpStatus GdipSetClipRect(GpGraphics* graphics, REAL x, REAL y, REAL width, REAL 
 }
 
 GpStatus GdipResetClip(GpGraphics* graphics) {
-    std::shared_ptr<GraphicsImpl> g = FindGraphics(graphics);
-    if (!g)
-        return InvalidParameter;
-    std::lock_guard<std::mutex> guard(g->mutex);
-    g->clip.reset();
-    return Ok;
+    return WithGraphics(graphics, [](GraphicsImpl& g) {
+        g.clip.reset();
+        return Ok;
+    });
 }
 
 GpStatus GdipGraphicsClear(GpGraphics* graphics, ARGB color) {
@@ -550,45 +570,29 @@ GpStatus GdipGraphicsClear(GpGraphics* graphics, ARGB color) {
 }
 
 GpStatus GdipDrawImageRectI(GpGraphics* graphics, GpImage* image, INT x, INT y, INT width, INT height) {
-    std::shared_ptr<BitmapImpl> b = FindImage(image);
-    if (!b)
-        return InvalidParameter;
-    return DrawImage(graphics, image, x, y, width, height, 0, 0, b->format.width, b->format.height);
+    return DrawWholeImage(graphics, image, x, y, width, height);
 }
 
 GpStatus GdipDrawImageRect(GpGraphics* graphics, GpImage* image, REAL x, REAL y, REAL width, REAL height) {
-    std::shared_ptr<BitmapImpl> b = FindImage(image);
-    if (!b)
-        return InvalidParameter;
-    return DrawImage(graphics, image, x, y, width, height, 0, 0, b->format.width, b->format.height);
+    return DrawWholeImage(graphics, image, x, y, width, height);
 }
 
 GpStatus GdipDrawImageI(GpGraphics* graphics, GpImage* image, INT x, INT y) {
-    std::shared_ptr<BitmapImpl> b = FindImage(image);
-    if (!b)
-        return InvalidParameter;
-    return DrawImage(graphics, image, x, y, b->format.width, b->format.height, 0, 0, b->format.width,
-                     b->format.height);
+    return DrawWholeImage(graphics, image, x, y, 0, 0, true);
 }
 
 GpStatus GdipDrawImageRectRectI(GpGraphics* graphics, GpImage* image, INT dstx, INT dsty, INT dstwidth,
                                 INT dstheight, INT srcx, INT srcy, INT srcwidth, INT srcheight,
                                 GpUnit srcUnit, const GpImageAttributes* attributes, DrawImageAbort, void*) {
-    if (srcUnit != UnitPixel)
-        return NotImplemented;
-    if (attributes)
-        return NotImplemented;
-    return DrawImage(graphics, image, dstx, dsty, dstwidth, dstheight, srcx, srcy, srcwidth, srcheight);
+    return DrawImagePart(graphics, image, dstx, dsty, dstwidth, dstheight, srcx, srcy, srcwidth, srcheight,
+                         srcUnit, attributes);
 }
 
 GpStatus GdipDrawImageRectRect(GpGraphics* graphics, GpImage* image, REAL dstx, REAL dsty, REAL dstwidth,
                                REAL dstheight, REAL srcx, REAL srcy, REAL srcwidth, REAL srcheight,
                                GpUnit srcUnit, const GpImageAttributes* attributes, DrawImageAbort, void*) {
-    if (srcUnit != UnitPixel)
-        return NotImplemented;
-    if (attributes)
-        return NotImplemented;
-    return DrawImage(graphics, image, dstx, dsty, dstwidth, dstheight, srcx, srcy, srcwidth, srcheight);
+    return DrawImagePart(graphics, image, dstx, dsty, dstwidth, dstheight, srcx, srcy, srcwidth, srcheight,
+                         srcUnit, attributes);
 }
 
 } // namespace Gdiplus::DllExports

@@ -52,10 +52,8 @@ public:
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(Alignment(column) | Qt::AlignVCenter);
         case Qt::BackgroundRole:
-            return selected ? QVariant(ColourOf(GetSysColor(COLOR_HIGHLIGHT))) : QVariant();
         case Qt::ForegroundRole:
-            return selected ? QVariant(ColourOf(GetSysColor(COLOR_HIGHLIGHTTEXT)))
-                            : QVariant(ColourOf(GetSysColor(COLOR_WINDOWTEXT)));
+            return SelectionColour(role, selected);
         case Qt::DecorationRole:
             return column == 0 ? m_icons.Icon(m_model.ImageList(LVSIL_SMALL), item.image) : QVariant();
         default:
@@ -137,9 +135,7 @@ public:
         setShowGrid(false);
         setWordWrap(false);
         setCornerButtonEnabled(false);
-        QPalette p = palette();
-        p.setColor(QPalette::Base, ColourOf(GetSysColor(COLOR_WINDOW)));
-        setPalette(p);
+        PaintBaseInWindowColour(*this);
         QObject::connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [hwnd, this](int section) {
             QPointer<ListTable> alive(this);
             NMLISTVIEW nm{};
@@ -540,9 +536,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             table->m_trackAnswer = -1; // a drag of a header divider may begin
             return DefControlProc(hwnd, msg, wParam, lParam); // the header and the scroll bars
         }
-        if (GetFocus() != hwnd)
-            SetFocus(hwnd);
-        if (!guard)
+        if (!FocusForClick(hwnd, guard))
             return 0;
         const int row = table->RowAt(client);
         const bool right = msg == WM_RBUTTONDOWN;
@@ -586,27 +580,12 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         return DefControlProc(hwnd, msg, wParam, lParam);
-    case WM_KEYDOWN: {
-        NMLVKEYDOWN nm{};
-        nm.hdr.code = LVN_KEYDOWN;
-        nm.wVKey = static_cast<WORD>(wParam);
-        NotifyParent(hwnd, nm.hdr);
-        if (!guard)
-            return 0;
-        if (wParam == VK_RETURN) {
-            NMHDR header{};
-            header.code = NM_RETURN;
-            NotifyParent(hwnd, header);
-            return 0;
-        }
-        Navigate(*table, *model, static_cast<int>(wParam));
-        return 0;
-    }
-    case WM_CHAR:
-    case WM_KEYUP:
+    case WM_KEYDOWN:
+        if (KeyToParent<NMLVKEYDOWN>(hwnd, LVN_KEYDOWN, wParam, guard))
+            Navigate(*table, *model, static_cast<int>(wParam));
         return 0;
     default:
-        return DefControlProc(hwnd, msg, wParam, lParam);
+        return ItemViewDefault(hwnd, msg, wParam, lParam);
     }
 }
 

@@ -56,10 +56,8 @@ public:
         case Qt::DisplayRole:
             return ToQt(node->text);
         case Qt::BackgroundRole:
-            return selected ? QVariant(ColourOf(GetSysColor(COLOR_HIGHLIGHT))) : QVariant();
         case Qt::ForegroundRole:
-            return selected ? QVariant(ColourOf(GetSysColor(COLOR_HIGHLIGHTTEXT)))
-                            : QVariant(ColourOf(GetSysColor(COLOR_WINDOWTEXT)));
+            return SelectionColour(role, selected);
         case Qt::DecorationRole:
             return m_icons.Icon(m_model.ImageList(), selected ? node->selectedImage : node->image);
         default:
@@ -114,9 +112,7 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         setExpandsOnDoubleClick(false);
         setItemsExpandable(false); // expanding follows the model, through the class procedure
-        QPalette p = palette();
-        p.setColor(QPalette::Base, ColourOf(GetSysColor(COLOR_WINDOW)));
-        setPalette(p);
+        PaintBaseInWindowColour(*this);
     }
 
     const std::shared_ptr<TreeModel>& Model() const { return m_model; }
@@ -301,9 +297,7 @@ LRESULT CALLBACK TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_RBUTTONDOWN: {
         if (!tree->InViewport(client))
             return DefControlProc(hwnd, msg, wParam, lParam);
-        if (GetFocus() != hwnd)
-            SetFocus(hwnd);
-        if (!guard)
+        if (!FocusForClick(hwnd, guard))
             return 0;
         UINT flags = 0;
         const Id id = tree->ItemAt(client, flags);
@@ -329,25 +323,12 @@ LRESULT CALLBACK TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
         return tree->InViewport(client) ? 0 : DefControlProc(hwnd, msg, wParam, lParam);
-    case WM_KEYDOWN: {
-        NMTVKEYDOWN nm{};
-        nm.hdr.code = TVN_KEYDOWN;
-        nm.wVKey = static_cast<WORD>(wParam);
-        NotifyParent(hwnd, nm.hdr);
-        if (!guard)
-            return 0;
-        if (wParam == VK_RETURN) {
-            NotifyCode(hwnd, NM_RETURN);
-            return 0;
-        }
-        Navigate(*model, static_cast<int>(wParam));
-        return 0;
-    }
-    case WM_CHAR:
-    case WM_KEYUP:
+    case WM_KEYDOWN:
+        if (KeyToParent<NMTVKEYDOWN>(hwnd, TVN_KEYDOWN, wParam, guard))
+            Navigate(*model, static_cast<int>(wParam));
         return 0;
     default:
-        return DefControlProc(hwnd, msg, wParam, lParam);
+        return ItemViewDefault(hwnd, msg, wParam, lParam);
     }
 }
 

@@ -5,8 +5,30 @@
 #include <vector>
 
 #include "platform/ui/detail/imagelist_pixels.h"
+#include "platform/ui/sysinfo.h"
 
 namespace winui::controls {
+
+QVariant SelectionColour(int role, bool selected) {
+    if (role == Qt::BackgroundRole)
+        return selected ? QVariant(ColourOf(GetSysColor(COLOR_HIGHLIGHT))) : QVariant();
+    if (role == Qt::ForegroundRole)
+        return selected ? QVariant(ColourOf(GetSysColor(COLOR_HIGHLIGHTTEXT)))
+                        : QVariant(ColourOf(GetSysColor(COLOR_WINDOWTEXT)));
+    return QVariant();
+}
+
+void PaintBaseInWindowColour(QWidget& view) {
+    QPalette p = view.palette();
+    p.setColor(QPalette::Base, ColourOf(GetSysColor(COLOR_WINDOW)));
+    view.setPalette(p);
+}
+
+LRESULT ItemViewDefault(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_CHAR || msg == WM_KEYUP)
+        return 0;
+    return DefControlProc(hwnd, msg, wParam, lParam);
+}
 
 QVariant ImageListIcons::Icon(HIMAGELIST list, int image) const {
     if (!list || image < 0)

@@ -51,7 +51,6 @@ class Prefetch : public ::testing::Test {
 protected:
     void SetUp() override {
         FakeReads::Reset();
-        gSeriesFileReader = FakeReads::Read;
         gThreadReader = &m_reader;
         gSeriesView = &m_view;
         NewSeries(10);
@@ -62,7 +61,6 @@ protected:
         FreeSeriesFileList();
         gThreadReader = nullptr;
         gSeriesView = nullptr;
-        gSeriesFileReader = ReadWithLoadDicomImage;
     }
     // The loader's change of series: the prefetch stopped and waited for before anything is freed.
     void NewSeries(int files) {
@@ -73,7 +71,7 @@ protected:
         for (int i = 0; i < files; ++i)
             gSeriesFileList->Add("..\\S" + std::to_string(++m_series) + "\\IM" + std::to_string(i + 1),
                                  nullptr);
-        gSeriesDatasetCache = new SeriesDatasetCache(files);
+        gSeriesDatasetCache = new SeriesDatasetCache(files, FakeReads::Read);
     }
     int Loaded() {
         std::lock_guard<std::mutex> hold(gReaderLock);
@@ -104,7 +102,7 @@ TEST_F(Prefetch, ReadsEveryFileOnceAndOnDemandReadsNothingAgain) {
 }
 
 TEST_F(Prefetch, StopWaitsForTheReadInProgressBeforeTheCacheIsFreed) {
-    gSeriesFileReader = GatedReads::Read;
+    gSeriesDatasetCache->reader = GatedReads::Read;
     GatedReads::Close();
     ASSERT_TRUE(m_reader.Start());
     GatedReads::WaitInRead();

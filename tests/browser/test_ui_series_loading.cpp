@@ -95,13 +95,13 @@ class SeriesLoading : public ::testing::Test {
 protected:
     void SetUp() override {
         FakeReads::Reset();
-        gSeriesFileReader = FakeReads::Read;
         gDicomDirPatients = m_records.Head();
         gBrowserFrame = &m_frame;
         UseGrid(4);
         m_window = new CFrameWnd;
         ASSERT_TRUE(m_window->Create(nullptr, "tree", WS_OVERLAPPEDWINDOW, CRect(0, 0, 320, 700)));
         m_tree = new CListTree;
+        m_tree->SetFileReader(FakeReads::Read);
         ASSERT_TRUE(m_tree->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW | TVS_HASLINES | TVS_HASBUTTONS,
                                    CRect(0, 0, 300, 660), m_window, 900, nullptr));
         uitest::PumpPending();
@@ -115,7 +115,6 @@ protected:
         gSeriesView = nullptr;
         gBrowserFrame = nullptr;
         gDicomDirPatients = nullptr;
-        gSeriesFileReader = ReadWithLoadDicomImage;
     }
 
     void UseGrid(int count) {

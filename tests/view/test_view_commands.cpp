@@ -145,9 +145,10 @@ TEST_F(ViewCommands, MultiModeResetsTheUnpinnedViewports) {
 }
 
 TEST_F(ViewCommands, ATurnSendsThePendingOrientationFirst) {
-    EnterCriticalSection(&gSyncLock);
-    gSyncRecords[1].current.Set("BLTR");
-    LeaveCriticalSection(&gSyncLock);
+    {
+        SyncLock lock;
+        gSyncRecords[1].current.Set("BLTR");
+    }
     m_view->RotateRight();
     EXPECT_EQ(Take(), (Calls{"1:SetEtatCour(1,\"BLTR\",0,TRUE)", "1:ApplyOrientation(3)"}));
     m_view->RotateRight();
@@ -203,12 +204,11 @@ TEST_F(ViewCommands, ApplyContrastTable) {
         Calls calls = Take();
         calls.resize(std::min(calls.size(), row.expected.size()));
         EXPECT_EQ(calls, row.expected) << row.name;
-        EnterCriticalSection(&gSyncLock);
+        SyncLock lock;
         EXPECT_EQ(gSyncRecords[kSyncAccumulator].windowCentre, row.queuedCentre) << row.name;
         EXPECT_EQ(gSyncRecords[1].windowCentre, 0) << row.name << ": not queued for its source";
         EXPECT_EQ(gSyncRecords[kSyncAccumulator].preset, row.multi && !row.focusedLocked ? 3 : kNoPreset)
             << row.name;
-        LeaveCriticalSection(&gSyncLock);
     }
 }
 

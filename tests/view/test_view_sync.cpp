@@ -62,9 +62,10 @@ TEST_F(ViewSync, APinnedViewportDropsWhatWasQueuedForIt) {
     m_view->QueueEffect(kEffectMirrorTB, 0);
     EXPECT_EQ(Pass(), (Calls{"1:ZoomImage(2,0)", "1:SetEtatCour(1,\"LBRT\",0,TRUE)", "1:Refresh()",
                              "3:ZoomImage(2,0)", "3:SetEtatCour(1,\"LBRT\",0,TRUE)", "3:Refresh()"}));
-    EnterCriticalSection(&gSyncLock);
-    gPinRecords[2].Clear(); // unpinned behind the view's back: nothing was kept for it
-    LeaveCriticalSection(&gSyncLock);
+    {
+        SyncLock lock;
+        gPinRecords[2].Clear(); // unpinned behind the view's back: nothing was kept for it
+    }
     EXPECT_EQ(Pass(), Calls{});
 }
 
@@ -121,18 +122,18 @@ TEST_F(ViewSync, NewViewportsTakeTheAccumulatedChanges) {
 
 TEST_F(ViewSync, ResetPutsUnpinnedViewportsBackAndKeepsThePreset) {
     m_view->PinViewport(1, 1, "pinned");
-    EnterCriticalSection(&gSyncLock);
-    gSyncRecords[kSyncAccumulator].preset = 4;
-    LeaveCriticalSection(&gSyncLock);
+    {
+        SyncLock lock;
+        gSyncRecords[kSyncAccumulator].preset = 4;
+    }
     m_view->QueuePan(3, 3, 0);
     m_view->QueueEffect(kEffectTurnLeft, 0);
     m_view->ResetSync(0);
     EXPECT_EQ(Take(), (Calls{"0:SetInitPosition()", "2:SetInitPosition()", "3:SetInitPosition()"}));
-    EnterCriticalSection(&gSyncLock);
+    SyncLock lock;
     EXPECT_EQ(gSyncRecords[kSyncAccumulator].panX, 0);
     EXPECT_STREQ(gSyncRecords[3].current.GetText(), "LTRB");
     EXPECT_EQ(gSyncRecords[kSyncAccumulator].preset, 4);
-    LeaveCriticalSection(&gSyncLock);
 }
 
 TEST_F(ViewSync, UnpinningFreesAControlOwnedDatasetAndBringsTheViewportInLine) {

@@ -10,6 +10,7 @@
 #include "platform/mfc/CImageList.h"
 #include "platform/mfc/CTreeView.h"
 #include "viewer/browser/DirRecords.h"
+#include "viewer/browser/SeriesCache.h"
 
 class ISeriesView;
 
@@ -111,6 +112,9 @@ public:
     int GetMultiFrameStarted() const { return m_multiFrameStarted; }
     void SetMultiFrameStarted(int started) { m_multiFrameStarted = started; }
     int GetLastShownPosition() const { return m_lastShown; }
+    // How the series' files are read into the dataset cache made at the next series load (null: the viewer's
+    // own load); tests give one that slows a read down or makes one fail.
+    void SetFileReader(SeriesFileReader reader) { m_fileReader = reader; }
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
@@ -167,6 +171,7 @@ private:
     std::string m_firstShownPath; // up to 67 characters
     int m_lastShown = -1;
     int m_multiFrameStarted = 0;
+    SeriesFileReader m_fileReader = nullptr;
 
     static int s_hierarchical;
 };

@@ -157,7 +157,7 @@ void CListTree::LoadItemIntoViewports(HTREEITEM item) {
         return;
     }
     gNonDicomMode = 0;
-    gSeriesDatasetCache = new SeriesDatasetCache(gSeriesFileList->count);
+    gSeriesDatasetCache = new SeriesDatasetCache(gSeriesFileList->count, m_fileReader);
 
     view->BeginWait();
     int file = start - 1;

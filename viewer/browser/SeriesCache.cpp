@@ -29,8 +29,6 @@ int ReadWithLoadDicomImage(const char* path, DcmData** slot) {
     return LoadDicomImage(path, slot, 1, nullptr, nullptr, 1, 0) ? 1 : 0;
 }
 
-SeriesFileReader gSeriesFileReader = ReadWithLoadDicomImage;
-
 void SeriesFileList::Add(std::string path, HTREEITEM item) {
     paths.push_back(std::move(path));
     items.push_back(item);
@@ -54,7 +52,7 @@ int ReadSeriesFile(int file, const char* logPrefix) {
     DcmData*& slot = cache->slots[file];
     // The slot is read into from empty: a dataset already there may be on screen.
     DcmData* fresh = nullptr;
-    if (!gSeriesFileReader(list->paths[file].c_str(), &fresh)) {
+    if (!cache->reader(list->paths[file].c_str(), &fresh)) {
         DeleteDataset(fresh);
         char line[600];
         std::snprintf(line, sizeof line, "%s%s", logPrefix, list->paths[file].c_str());

@@ -24,14 +24,21 @@ struct SeriesFileList {
     bool Valid(int file) const { return file >= 0 && file < count; }
 };
 
+// How a file is read into a slot; tests give one that slows a read down or makes one fail. The default is
+// the viewer's one load (LoadDicomImage with its options 1, none, 0, 1, 0). Nonzero on success.
+using SeriesFileReader = int (*)(const char* path, DcmData** slot);
+int ReadWithLoadDicomImage(const char* path, DcmData** slot);
+
 // One slot per file; the viewer owns every dataset in it, a viewport only borrows one.
 struct SeriesDatasetCache {
-    explicit SeriesDatasetCache(int count) : slots(count > 0 ? count : 0, nullptr) {}
+    explicit SeriesDatasetCache(int count, SeriesFileReader fileReader = ReadWithLoadDicomImage)
+        : slots(count > 0 ? count : 0, nullptr), reader(fileReader ? fileReader : ReadWithLoadDicomImage) {}
     ~SeriesDatasetCache();
     SeriesDatasetCache(const SeriesDatasetCache&) = delete;
     SeriesDatasetCache& operator=(const SeriesDatasetCache&) = delete;
 
     std::vector<DcmData*> slots;
+    SeriesFileReader reader; // fixed while the prefetch worker may run
 };
 
 extern SeriesFileList* gSeriesFileList;
@@ -41,15 +48,9 @@ extern int gNonDicomMode;
 // Held while a file is read into its slot, by the prefetch worker and by the on-demand read.
 extern std::mutex gReaderLock;
 
-// How a file is read into a slot; tests replace it to slow a read down or make one fail. The default is
-// the viewer's one load (LoadDicomImage with its options 1, none, 0, 1, 0). Nonzero on success.
-using SeriesFileReader = int (*)(const char* path, DcmData** slot);
-int ReadWithLoadDicomImage(const char* path, DcmData** slot);
-extern SeriesFileReader gSeriesFileReader;
-
-// Reads file i into its cache slot; the caller holds the reader lock when the prefetch may run. On failure
-// the slot's partial dataset is deleted and "<logPrefix><path>" is logged. 1 on success, 0 on failure or
-// without a list, a cache or a valid index.
+// Reads file i into its cache slot with the cache's reader; the caller holds the reader lock when the
+// prefetch may run. On failure the slot's partial dataset is deleted and "<logPrefix><path>" is logged. 1 on
+// success, 0 on failure or without a list, a cache or a valid index.
 int ReadSeriesFile(int file, const char* logPrefix);
 
 // Frees the cache. A dataset that a locked (pinned) viewport shows is handed to that viewport's control

@@ -40,12 +40,11 @@ void UseOneViewport(CImageView& view) {
 void ResetOrientations(CImageView& view) {
     if (CDicomView* control = FirstControl(view))
         control->SetEtatCour(1, "LTRB", 0, TRUE);
-    ::EnterCriticalSection(&gSyncLock);
+    SyncLock lock;
     gSyncRecords[0].current.Set("LTRB");
     gSyncRecords[0].lastSent.Set("LTRB");
     for (ViewportSyncRecord& record : gSyncRecords)
         record.current.Set("LTRB");
-    ::LeaveCriticalSection(&gSyncLock);
 }
 
 void RestoreViewportCount(CImageView& view, int mode) {

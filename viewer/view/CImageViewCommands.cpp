@@ -80,14 +80,15 @@ template <class Fn> static void OnFocusedWithSync(CImageView& view, bool orienta
             // An orientation still pending for this viewport goes first, so the turn starts from it.
             OrientationState pending;
             bool send = false;
-            EnterCriticalSection(&gSyncLock);
-            ViewportSyncRecord& record = gSyncRecords[focused];
-            if (!(record.current == record.lastSent)) {
-                pending = record.current;
-                record.lastSent = record.current;
-                send = true;
+            {
+                SyncLock lock;
+                ViewportSyncRecord& record = gSyncRecords[focused];
+                if (!(record.current == record.lastSent)) {
+                    pending = record.current;
+                    record.lastSent = record.current;
+                    send = true;
+                }
             }
-            LeaveCriticalSection(&gSyncLock);
             if (send)
                 control->SetEtatCour(1, pending.GetText(), 0, TRUE);
         }
@@ -304,9 +305,8 @@ void CImageView::ApplyContrast(int width, int centre, int preset) {
             if (!control.GetLockingStat())
                 control.SetCurContrastSelected(static_cast<short>(preset));
         });
-        EnterCriticalSection(&gSyncLock);
+        SyncLock lock;
         gSyncRecords[kSyncAccumulator].preset = preset;
-        LeaveCriticalSection(&gSyncLock);
     }
     if (preset == 0) {
         width = focused->GetOrgWidth();

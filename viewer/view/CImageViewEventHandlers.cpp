@@ -30,9 +30,8 @@ template <class Call> void ForEachControl(const CImageView& view, Call call) {
 
 // The window preset that new and unpinned viewports are brought to.
 void SetAccumulatorPreset(int preset) {
-    ::EnterCriticalSection(&gSyncLock);
+    SyncLock lock;
     gSyncRecords[kSyncAccumulator].preset = preset;
-    ::LeaveCriticalSection(&gSyncLock);
 }
 
 // The control's further windows (after its own), read from its arrays of count - 1 doubles; the address
@@ -156,10 +155,11 @@ void CImageView::OnSetEvenEff(short viewport, short effect, LPCSTR) {
 }
 
 void CImageView::OnUndoZoomAndDep(short viewport, short, short) {
-    ::EnterCriticalSection(&gSyncLock);
-    for (ViewportSyncRecord& record : gSyncRecords)
-        record.zoom = 0;
-    ::LeaveCriticalSection(&gSyncLock);
+    {
+        SyncLock lock;
+        for (ViewportSyncRecord& record : gSyncRecords)
+            record.zoom = 0;
+    }
     if (!gMultiMode || IsPinned(viewport))
         return;
     ForEachControl(*this, [&](int j, CDicomView& control) {
