@@ -280,18 +280,19 @@ TEST_F(ViewerStartTest, ASeriesOfTheFolderGivenShowsItsImages) {
     EXPECT_EQ(run.status, kStartOk) << run.errors;
     EXPECT_EQ(run.errors.find("viewer_probe: "), std::string::npos) << run.errors; // no box
 
-    // "viewport <dataset 0|1> <colours on screen> <path>|<notice>"
+    // "viewport <dataset 0|1> <mid-grey pixels> <pixels> <path>|<notice>"
     const std::size_t at = run.output.find("viewport ");
     ASSERT_NE(at, std::string::npos) << run.output;
     std::istringstream report(run.output.substr(at + 9));
     int dataset = -1;
-    std::size_t colours = 0;
+    std::size_t grey = 0, pixels = 0;
     std::string shown;
-    report >> dataset >> colours;
+    report >> dataset >> grey >> pixels;
     std::getline(report >> std::ws, shown);
     EXPECT_EQ(dataset, 1) << run.output;
-    EXPECT_GE(colours, 64u) << run.output;
-    EXPECT_EQ(shown.rfind(other.string() + "\\DICOM\\", 0), 0u) << run.output;
+    EXPECT_GT(pixels, 0u) << run.output;
+    EXPECT_GE(grey * 10, pixels) << run.output; // the phantom's greys fill much of the viewport
+    EXPECT_EQ(shown.rfind(winpath::FromNative(other.string()) + "\\DICOM\\P", 0), 0u) << run.output;
     EXPECT_EQ(shown.substr(shown.find('|')), "|") << run.output; // no notice
 }
 

@@ -85,12 +85,14 @@ TEST(NonDicomFiles, EachStudyListsItsOwnDocumentsOnly) {
     read.AddNonDicomFiles("NOTDICOM");
     ASSERT_NE(read.GetHead()->firstStudy, nullptr);
     EXPECT_EQ(Documents(read.GetHead()->firstStudy), Documents(first));
-    for (const DirSeriesRecord* e = read.GetHead()->firstStudy->firstSeries; e; e = e->next)
+    for (const DirSeriesRecord* e = read.GetHead()->firstStudy->firstSeries; e; e = e->next) {
+        if (e->seriesInstanceUid.find(cDCMDir::kNonDicomMarker) == std::string::npos)
+            continue;
         for (const DirImageRecord* i = e->firstImage; i; i = i->next)
-            if (e->seriesInstanceUid.find(cDCMDir::kNonDicomMarker) != std::string::npos)
-                EXPECT_TRUE(std::filesystem::is_regular_file(
-                    winpath::Resolve(browser::DiscImagePath(i->referencedFileId, read.GetDiscFolder()))))
-                    << i->referencedFileId;
+            EXPECT_TRUE(std::filesystem::is_regular_file(
+                winpath::Resolve(browser::DiscImagePath(i->referencedFileId, read.GetDiscFolder()))))
+                << i->referencedFileId;
+    }
 }
 
 TEST(NonDicomFiles, StudyFolderIsTheOneItsImagesShare) {
