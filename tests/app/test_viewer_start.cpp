@@ -56,6 +56,7 @@ std::string BoxText(const char* languageFile, const char* key) {
 struct ProbeRun {
     int status = -1;
     std::string errors; // the standard error: the boxes shown, as "caption: text"
+    std::string output; // the standard output: what the probe reports
 };
 
 class ViewerStartTest : public ::testing::Test {
@@ -135,6 +136,8 @@ protected:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const std::string output = (m_root / "stdout.txt").string();
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ProbeRun run;
         pid_t child = 0;
         const int spawned = posix_spawn(&child, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
@@ -146,6 +149,7 @@ protected:
         waitpid(child, &status, 0);
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         run.errors = ReadAll(errors);
+        run.output = ReadAll(output);
         return run;
     }
 
@@ -263,6 +267,33 @@ TEST_F(ViewerStartTest, ASeriesOpenedThenTwoClosesEndTheProgram) {
     const ProbeRun run = Start({}, {{"GALDRIC_PROBE_OPEN_SERIES", "1"}});
     EXPECT_EQ(run.status, kStartOk) << run.errors;
     EXPECT_TRUE(fs::exists(m_root / "window.png"));
+}
+
+// Started on another disc folder, the viewer opens the images of that folder's directory there: the first
+// viewport of a series opened from the lists holds its image and shows it (the program's own disc has none).
+TEST_F(ViewerStartTest, ASeriesOfTheFolderGivenShowsItsImages) {
+    const fs::path other = m_root / "other disc";
+    fs::create_directories(other);
+    fs::rename(m_disc / "DICOMDIR", other / "DICOMDIR");
+    fs::copy(fs::path(SAMPLE_DICOMDIR).parent_path() / "DICOM", other / "DICOM", fs::copy_options::recursive);
+    const ProbeRun run = Start({other.string()}, {{"GALDRIC_PROBE_OPEN_SERIES", "1"}});
+    EXPECT_EQ(run.status, kStartOk) << run.errors;
+    EXPECT_EQ(run.errors.find("viewer_probe: "), std::string::npos) << run.errors; // no box
+
+    // "viewport <dataset 0|1> <mid-grey pixels> <pixels> <path>|<notice>"
+    const std::size_t at = run.output.find("viewport ");
+    ASSERT_NE(at, std::string::npos) << run.output;
+    std::istringstream report(run.output.substr(at + 9));
+    int dataset = -1;
+    std::size_t grey = 0, pixels = 0;
+    std::string shown;
+    report >> dataset >> grey >> pixels;
+    std::getline(report >> std::ws, shown);
+    EXPECT_EQ(dataset, 1) << run.output;
+    EXPECT_GT(pixels, 0u) << run.output;
+    EXPECT_GE(grey * 10, pixels) << run.output; // the phantom's greys fill much of the viewport
+    EXPECT_EQ(shown.rfind(winpath::FromNative(other.string()) + "\\DICOM\\P", 0), 0u) << run.output;
+    EXPECT_EQ(shown.substr(shown.find('|')), "|") << run.output; // no notice
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 //                           viewer closes as a person closing the window would (twice from the viewer
 //                           layout);
 //   GALDRIC_PROBE_OPEN_SERIES  set: before the picture, the first series of the list is double-clicked as a
-//                           person would, and the picture shows the viewer layout with its images;
+//                           person would, and the picture shows the viewer layout with its images; the
+//                           probe prints what the first viewport holds and shows:
+//                           "viewport <dataset 0|1> <mid-grey pixels> <pixels> <path>|<notice>";
 //   GALDRIC_PROBE_SHOWN     set: once the main window is up and presented, the probe prints
 //                           "shown <CLOCK_MONOTONIC in ns>" and ends at once (the start-up benchmark).
 // The exit status is the viewer's.
@@ -18,6 +20,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "platform/win32/paths.h"
 #include "tests/support/ui_test_support.h"
@@ -25,6 +28,8 @@
 #include "viewer/browser/BrowserKeys.h"
 #include "viewer/browser/CListSerie.h"
 #include "viewer/frame/CMainFrame.h"
+#include "viewer/view/CDicomView.h"
+#include "viewer/view/CImageView.h"
 
 namespace {
 
@@ -92,6 +97,24 @@ void ProbeApp::OpenFirstSeries() {
     uitest::MouseDoubleClick(list->m_hWnd, at);
     uitest::PumpUntil([] { return gViewerLayoutActive != 0; }, 5000);
     uitest::PumpUntil([] { return false; }, 500); // the first page painted
+    // What the first viewport holds, and how much of it shows mid greys: a grey image does, the empty
+    // viewport's tinted background and a notice's black and white do not.
+    auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
+    auto* grid = frame ? dynamic_cast<CImageView*>(frame->ImageViewCommands()) : nullptr;
+    CDicomView* view = grid && grid->GetViewportCount() > 0 ? grid->GetViewport(0) : nullptr;
+    if (!view)
+        return;
+    RECT area{};
+    view->GetClientRect(&area);
+    const std::vector<DWORD> pixels = uitest::GrabPixels(view->m_hWnd, area);
+    std::size_t grey = 0;
+    for (DWORD c : pixels) {
+        const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+        grey += c != CLR_INVALID && r == g && g == b && r >= 40 && r <= 220;
+    }
+    std::printf("viewport %d %zu %zu %s|%s\n", view->m_pDataset != nullptr, grey, pixels.size(),
+                view->m_szPath, view->GetNoticeText().c_str());
+    std::fflush(stdout);
 }
 
 ProbeApp theApp;

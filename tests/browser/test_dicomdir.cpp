@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "dicomlib/CLangFile.h"
 #include "platform/win32/msgbox.h"
+#include "platform/win32/paths.h"
 #include "tests/browser/DicomDirBytes.h"
 #include "tests/dicomlib/LogCapture.h"
 #include "tests/support/BuildPath.h"
@@ -440,6 +442,45 @@ TEST(DicomDir, DirectoriesWrittenByDcmmkdir) {
     }
 }
 
+// The path an image is opened by, and the name it is shown by, start at the disc folder: "..\" (the
+// program folder's parent) unless the directory was read from another.
+TEST(DicomDir, ImagePathsStartAtTheDiscFolder) {
+    const struct {
+        const char* folder;
+        std::string_view fileId; // as the DICOMDIR holds it, padding included
+        const char* path;
+    } cases[] = {
+        {"..\\", "DICOM\\P1\\IM1 ", "..\\DICOM\\P1\\IM1"},
+        {"..\\", std::string_view("IM1\0\0", 5), "..\\IM1"},
+        {"/media/disc 2\\", "DICOM\\IM12", "/media/disc 2\\DICOM\\IM12"},
+        {"/media/disc/", "DICOM\\IM1", "/media/disc/DICOM\\IM1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::string path = browser::DiscImagePath(c.fileId, c.folder);
+        EXPECT_EQ(path, c.path);
+        EXPECT_EQ(browser::DiscFileName(path, c.folder), std::string(c.path).substr(std::strlen(c.folder)));
+    }
+    EXPECT_EQ(browser::DiscFileName("../DICOM/IM1", "..\\"), "DICOM/IM1");
+    EXPECT_EQ(browser::DiscFileName("/media/disc/DICOM/IM1", "/media/disc\\"), "DICOM/IM1");
+    EXPECT_EQ(browser::DiscFileName("/media/other/IM1", "/media/disc\\"), "/media/other/IM1");
+    EXPECT_EQ(browser::DiscFileName("..\\IM1", "/media/disc\\"), "..\\IM1");
+
+    // No directory read yet, or the program's own disc: today's "..\" paths.
+    EXPECT_EQ(cDCMDir().GetDiscFolder(), "..\\");
+    EXPECT_EQ(browser::DiscImagePath("DICOM\\P1\\IM1 "), "..\\DICOM\\P1\\IM1");
+    EXPECT_EQ(browser::DiscFileName("..\\DICOM\\P1\\IM1"), "DICOM\\P1\\IM1");
+
+    // Read from another folder: that folder as given, with a separator when it has none.
+    TempDir other;
+    std::filesystem::copy_file(std::string(GALDRIC_DISC_DIR) + "/DICOMDIR", other.path() + "/DICOMDIR");
+    for (const std::string& given : {other.path(), other.path() + "/"}) {
+        cDCMDir dir;
+        ASSERT_NE(dir.LoadDicomDir(given.c_str()), nullptr);
+        EXPECT_EQ(dir.GetDiscFolder(), given == other.path() ? given + "\\" : given);
+    }
+}
+
 TEST(DicomDir, SampleDisc) {
     cDCMDir dir;
     const DirPatientRecord* head = dir.LoadDicomDir(GALDRIC_DISC_DIR);
@@ -451,12 +492,9 @@ TEST(DicomDir, SampleDisc) {
                 for (const DirImageRecord* i = e->firstImage; i; i = i->next, ++images) {
                     EXPECT_EQ(i->referencedFileId.rfind("DICOM\\P", 0), 0u) << i->referencedFileId;
                     EXPECT_EQ(s->folder, "DICOM");
-                    // The viewer opens each file by its path from the program folder, odd-length IDs too.
-                    std::string path = browser::DiscImagePath(i->referencedFileId).substr(3);
-                    for (char& c : path)
-                        c = c == '\\' ? '/' : c;
-                    EXPECT_TRUE(std::filesystem::is_regular_file(std::string(GALDRIC_DISC_DIR) + "/" + path))
-                        << i->referencedFileId;
+                    // The viewer opens each file by its path from the folder read, odd-length IDs too.
+                    const std::string path = browser::DiscImagePath(i->referencedFileId, dir.GetDiscFolder());
+                    EXPECT_TRUE(std::filesystem::is_regular_file(winpath::Resolve(path))) << path;
                 }
     EXPECT_EQ(patients, 3);
     EXPECT_EQ(studies, 6);

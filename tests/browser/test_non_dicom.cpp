@@ -9,6 +9,7 @@
 #include "platform/win32/paths.h"
 #include "tests/browser/DicomDirBytes.h"
 #include "tests/support/TempDir.h"
+#include "viewer/browser/BrowserKeys.h"
 #include "viewer/browser/cDCMDir.h"
 
 namespace {
@@ -77,6 +78,21 @@ TEST(NonDicomFiles, EachStudyListsItsOwnDocumentsOnly) {
     dir.AddNonDicomFiles("NOTDICOM", disc.path().c_str());
     EXPECT_EQ(Documents(first).size(), 3u);
     EXPECT_EQ(Documents(second).size(), 1u);
+
+    // Without a folder, the one the directory was read from; the viewer opens each file there.
+    cDCMDir read;
+    ASSERT_NE(read.OpenDicomDir(disc.path().c_str()), nullptr);
+    read.AddNonDicomFiles("NOTDICOM");
+    ASSERT_NE(read.GetHead()->firstStudy, nullptr);
+    EXPECT_EQ(Documents(read.GetHead()->firstStudy), Documents(first));
+    for (const DirSeriesRecord* e = read.GetHead()->firstStudy->firstSeries; e; e = e->next) {
+        if (e->seriesInstanceUid.find(cDCMDir::kNonDicomMarker) == std::string::npos)
+            continue;
+        for (const DirImageRecord* i = e->firstImage; i; i = i->next)
+            EXPECT_TRUE(std::filesystem::is_regular_file(
+                winpath::Resolve(browser::DiscImagePath(i->referencedFileId, read.GetDiscFolder()))))
+                << i->referencedFileId;
+    }
 }
 
 TEST(NonDicomFiles, StudyFolderIsTheOneItsImagesShare) {

@@ -22,10 +22,28 @@ int KeysDiffer(std::string_view a, std::string_view b) {
 }
 
 std::string DiscImagePath(std::string_view referencedFileId) {
+    return DiscImagePath(referencedFileId, gDicomDir.GetDiscFolder());
+}
+
+std::string DiscImagePath(std::string_view referencedFileId, std::string_view discFolder) {
     std::string_view id = CText(referencedFileId);
     while (!id.empty() && id.back() == ' ')
         id.remove_suffix(1);
-    return "..\\" + std::string(id);
+    return std::string(discFolder).append(id);
+}
+
+std::string DiscFileName(std::string_view path) {
+    return DiscFileName(path, gDicomDir.GetDiscFolder());
+}
+
+std::string DiscFileName(std::string_view path, std::string_view folder) {
+    auto isSep = [](char c) { return c == '\\' || c == '/'; };
+    if (path.size() < folder.size())
+        return std::string(path);
+    for (std::size_t i = 0; i < folder.size(); ++i)
+        if (path[i] != folder[i] && !(isSep(path[i]) && isSep(folder[i])))
+            return std::string(path);
+    return std::string(path.substr(folder.size()));
 }
 
 bool IsPatient(const DirPatientRecord& patient, std::string_view name, std::string_view patientId) {

@@ -24,9 +24,15 @@ inline std::string Key(std::string_view text, std::size_t capacity) {
 // Nonzero when two keys differ once blanks at both ends are removed (exact case).
 int KeysDiffer(std::string_view a, std::string_view b);
 
-// The path the viewer opens an image of the disc by: "..\" and its referenced file ID without the padding
-// the DICOMDIR value carries (a blank after an odd-length ID names no file).
+// The path the viewer opens an image of the disc by: the disc folder (ending with a separator) and its
+// referenced file ID without the padding the DICOMDIR value carries (a blank after an odd-length ID names
+// no file). Without a folder, the one the directory was read from ("..\" unless another was given).
 std::string DiscImagePath(std::string_view referencedFileId);
+std::string DiscImagePath(std::string_view referencedFileId, std::string_view discFolder);
+// A file's name as the disc gives it: its path without the disc folder in front (either separator), or
+// the path unchanged when it lies elsewhere. Without a folder, the one the directory was read from.
+std::string DiscFileName(std::string_view path);
+std::string DiscFileName(std::string_view path, std::string_view discFolder);
 
 // Whether the record is the patient of these keys: name and ID each equal, blanks at both ends ignored,
 // exact case.

@@ -39,7 +39,8 @@ namespace {
 // Images of the tree's picture list.
 enum TreeImage { kImagePatient = 0, kImageSeries = 1, kImageImage = 2, kImageStudy = 3, kImageShown = 4 };
 
-constexpr std::size_t kStudyTextChars = 79, kPathChars = 67, kInstanceChars = 12;
+// An image's path keeps this much of its file ID after the disc folder.
+constexpr std::size_t kStudyTextChars = 79, kFileIdChars = 64, kInstanceChars = 12;
 
 // A synchronisation pass is waited for this long at most, so a stuck pass never freezes the tree.
 constexpr auto kSyncWaitLimit = std::chrono::seconds(5);
@@ -257,9 +258,10 @@ void CListTree::InsertSeries(TreeStudyNode& study, const DirSeriesRecord& series
     node->seriesInstanceUid = browser::Key(series.seriesInstanceUid, browser::kStudyKeyChars);
     node->item =
         InsertItemWith("Serie n\xB0 - " + node->seriesNumber, kImageSeries, kLevelSeries, parent, TVI_SORT);
+    const std::size_t pathChars = gDicomDir.GetDiscFolder().size() + kFileIdChars;
     for (const DirImageRecord* i = series.firstImage; i; i = i->next)
         node->images.push_back(
-            TreeImageNode{browser::Key(browser::DiscImagePath(i->referencedFileId), kPathChars),
+            TreeImageNode{browser::Key(browser::DiscImagePath(i->referencedFileId), pathChars),
                           browser::Key(i->instanceNumber, kInstanceChars), nullptr});
     InsertImages(*node);
     study.series.push_back(std::move(node));

@@ -407,6 +407,9 @@ DirPatientRecord* cDCMDir::OpenDicomDir(const char* folder) {
     }
     FreeRecords();
     m_incomplete = false;
+    m_discFolder = folder && *folder ? folder : "..";
+    if (m_discFolder.back() != '\\' && m_discFolder.back() != '/')
+        m_discFolder += '\\';
     m_file.Close();
     if (!m_file.OpenReadOnly(path.c_str()))
         return nullptr;
@@ -428,7 +431,7 @@ DirPatientRecord* cDCMDir::OpenDicomDir(const char* folder) {
         isDicom = in.Skip(128) && in.Read(magic, 4) && std::memcmp(magic, "DICM", 4) == 0;
         ReadContext context;
         if (isDicom)
-            read = ReadRecords(in, context, folder && *folder ? folder : "..");
+            read = ReadRecords(in, context, m_discFolder);
     }
     m_file.Close();
     if (!isDicom) {

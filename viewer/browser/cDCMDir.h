@@ -52,10 +52,13 @@ public:
                                std::size_t capacity);
 
     DirPatientRecord* GetHead() const { return m_head; }
+    // The folder the referenced file IDs are relative to, ending with a separator: the one the last
+    // directory was read from, "..\" (the program folder's parent) until then or for the temporary one.
+    const std::string& GetDiscFolder() const { return m_discFolder; }
 
     // Lists the regular files of the folder `subFolder` beside each study's images ("NOTDICOM") as one
-    // more series of that study. Folders are taken against `baseFolder`, or the folder above the current
-    // one when it is null. Returns 0.
+    // more series of that study. Folders are taken against `baseFolder`, or the disc folder when it is
+    // null. Returns 0.
     int AddNonDicomFiles(const char* subFolder, const char* baseFolder = nullptr);
     // Inserts the records, in order, creating the patient, study and series each needs; an image already
     // listed (same referenced SOP instance UID in its series) is not added again. Without
@@ -89,6 +92,7 @@ private:
     DirPatientRecord* m_head = nullptr;
     bool m_headUsed = false;
     bool m_incomplete = false;
+    std::string m_discFolder = "..\\";
     // Owners of every record of the tree.
     std::vector<std::unique_ptr<DirPatientRecord>> m_patients;
     std::vector<std::unique_ptr<DirStudyRecord>> m_studies;

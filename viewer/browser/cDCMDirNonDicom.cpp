@@ -83,8 +83,8 @@ int cDCMDir::AddNonDicomFiles(const char* subFolder, const char* baseFolder) {
             const std::string studyFolder = StudyFolderOf(*s);
             std::string relative, folder;
             // A folder named by the disc must stay inside the disc.
-            if (studyFolder.empty() ||
-                !winpath::JoinInside(baseFolder ? baseFolder : "..", studyFolder + "\\" + subFolder, folder))
+            if (studyFolder.empty() || !winpath::JoinInside(baseFolder ? baseFolder : m_discFolder.c_str(),
+                                                            studyFolder + "\\" + subFolder, folder))
                 continue;
             relative = studyFolder + "\\" + subFolder;
             std::error_code ec;

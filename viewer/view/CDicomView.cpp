@@ -5,6 +5,7 @@
 #include "dicomlib/CLangFile.h"
 #include "pixels/LoadDicomImage.h"
 #include "viewer/browser/BrowserFrame.h"
+#include "viewer/browser/BrowserKeys.h"
 #include "viewer/browser/CListTree.h"
 
 IMPLEMENT_DYNCREATE(CDicomView, CMorvane_Wrapper)
@@ -44,12 +45,9 @@ std::string Fill(const char* text) {
     return out;
 }
 
-// The file as the disc names it: the program's path without its leading "..\".
+// The file as the disc names it: the program's path without the disc folder in front.
 std::string DiscName(const char* path) {
-    std::string name = path ? path : "";
-    if (name.rfind("..\\", 0) == 0 || name.rfind("../", 0) == 0)
-        name.erase(0, 3);
-    return name;
+    return browser::DiscFileName(path ? path : "");
 }
 
 } // namespace
