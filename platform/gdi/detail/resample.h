@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include "platform/platform_api.h"
+
 namespace wingdi {
 
 enum class Kernel {
@@ -46,5 +48,15 @@ void Resample(const Taps& cols, const Taps& rows, const std::function<void(int, 
 void ResampleOpaque(const Taps& cols, const Taps& rows,
                     const std::function<void(int, std::uint32_t*)>& readRow,
                     const std::function<void(int, const std::uint32_t*)>& writeRow);
+
+// ResampleOpaque for a grey source: readRow gives each pixel's level (one byte), which is resampled as one
+// channel and written as an opaque grey pixel. The same pixels as ResampleOpaque of the grey pixels.
+void ResampleOpaqueGrey(const Taps& cols, const Taps& rows,
+                        const std::function<void(int, std::uint8_t*)>& readRow,
+                        const std::function<void(int, const std::uint32_t*)>& writeRow);
+
+// The opaque resampler's loops run VEX-encoded (AVX2) where the processor has it, else in the baseline
+// instruction set; on, the baseline loops run everywhere (the tests compare the two).
+PLATFORM_API void UseBaselineKernelsOnly(bool on);
 
 } // namespace wingdi
