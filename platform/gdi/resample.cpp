@@ -224,15 +224,6 @@ namespace avx2 {
 
 std::atomic<bool> gBaselineOnly{false};
 
-bool UseAvx2() {
-#if defined(__x86_64__)
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available && !gBaselineOnly.load(std::memory_order_relaxed);
-#else
-    return false;
-#endif
-}
-
 template <class Pixel, class Raw>
 void ResampleRowsOnThisMachine(const Taps& cols, const Taps& rows,
                                const std::function<void(int, Raw*)>& readRow,
@@ -241,7 +232,7 @@ void ResampleRowsOnThisMachine(const Taps& cols, const Taps& rows,
         return;
     ClearUpperVectorState();
 #if defined(__x86_64__)
-    if (UseAvx2())
+    if (UseAvx2Kernels())
         return avx2::ResampleRows<Pixel, Raw>(cols, rows, readRow, writeRow);
 #endif
     baseline::ResampleRows<Pixel, Raw>(cols, rows, readRow, writeRow);
@@ -259,6 +250,15 @@ void ResampleOpaqueGrey(const Taps& cols, const Taps& rows,
                         const std::function<void(int, std::uint8_t*)>& readRow,
                         const std::function<void(int, const std::uint32_t*)>& writeRow) {
     ResampleRowsOnThisMachine<float, std::uint8_t>(cols, rows, readRow, writeRow);
+}
+
+bool UseAvx2Kernels() {
+#if defined(__x86_64__)
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available && !gBaselineOnly.load(std::memory_order_relaxed);
+#else
+    return false;
+#endif
 }
 
 void UseBaselineKernelsOnly(bool on) {

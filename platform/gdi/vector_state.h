@@ -7,6 +7,8 @@
 #include <immintrin.h>
 #endif
 
+#include "platform/platform_api.h"
+
 namespace wingdi {
 
 #if defined(__x86_64__)
@@ -23,5 +25,11 @@ inline void ClearUpperVectorState() {
         ClearUpperHalves();
 #endif
 }
+
+// Whether the resamplers run their VEX-encoded (AVX2) loops: where the processor has AVX2, unless the
+// baseline loops were asked for.
+PLATFORM_API bool UseAvx2Kernels();
+// On, the resamplers run their baseline loops everywhere (the tests compare the two).
+PLATFORM_API void UseBaselineKernelsOnly(bool on);
 
 } // namespace wingdi

@@ -15,8 +15,8 @@
 
 #include <unistd.h>
 
-#include "platform/gdi/detail/resample.h"
 #include "platform/gdi/gdiplus.h"
+#include "platform/gdi/vector_state.h"
 #include "tests/platform/gdi_test_support.h"
 
 namespace {

@@ -7,8 +7,6 @@
 #include <functional>
 #include <vector>
 
-#include "platform/platform_api.h"
-
 namespace wingdi {
 
 enum class Kernel {
@@ -54,9 +52,5 @@ void ResampleOpaque(const Taps& cols, const Taps& rows,
 void ResampleOpaqueGrey(const Taps& cols, const Taps& rows,
                         const std::function<void(int, std::uint8_t*)>& readRow,
                         const std::function<void(int, const std::uint32_t*)>& writeRow);
-
-// The opaque resampler's loops run VEX-encoded (AVX2) where the processor has it, else in the baseline
-// instruction set; on, the baseline loops run everywhere (the tests compare the two).
-PLATFORM_API void UseBaselineKernelsOnly(bool on);
 
 } // namespace wingdi
