@@ -2,8 +2,14 @@
 // - one full repaint of a 1024 x 1024 viewport in the default off-screen mode: a 512 x 512 CT at zoom 2,
 //   its overlay texts and 20 annotation objects;
 // - one window-drag step on a 2048 x 2048 image: the display buffer windowed again and the image redrawn.
-// After the runs each path's median is printed beside the 16.7 ms a frame allows.
+// - the reference for the repaint: Qt's own smooth drawImage (QPainter with SmoothPixmapTransform) of the
+//   same display picture into the same image rectangle of a 1024 x 1024 image.
+// After the runs each path's median is printed beside the 16.7 ms a frame allows, and the repaint's ratio to
+// Qt's drawImage.
+#include <QImage>
+#include <QPainter>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "bench/BenchSupport.h"
@@ -61,6 +67,46 @@ void FullRepaint(benchmark::State& state) {
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The engine's display picture as Qt holds one: the same bits and palette, the rows top-down.
+QImage DisplayPicture(const CDIBWrapper& dib) {
+    const BITMAPINFO* info = dib.GetBitmapInfo();
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    const int width = h.biWidth, height = std::abs(h.biHeight);
+    if (!dib.GetBits() || h.biBitCount != 8 || width <= 0 || height <= 0)
+        return {};
+    QImage image(width, height, QImage::Format_Indexed8);
+    const int count = h.biClrUsed > 0 && h.biClrUsed < 256 ? static_cast<int>(h.biClrUsed) : 256;
+    QList<QRgb> colours(count);
+    for (int i = 0; i < count; ++i) {
+        const RGBQUAD& q = info->bmiColors[i];
+        colours[i] = qRgb(q.rgbRed, q.rgbGreen, q.rgbBlue);
+    }
+    image.setColorTable(colours);
+    const std::size_t stride = (static_cast<std::size_t>(width) + 3) & ~std::size_t{3};
+    for (int y = 0; y < height; ++y) {
+        const int row = h.biHeight > 0 ? height - 1 - y : y;
+        std::memcpy(image.scanLine(y), dib.GetBits() + stride * static_cast<std::size_t>(row), width);
+    }
+    return image;
+}
+
+void QtSmoothDrawImage(benchmark::State& state) {
+    View view(bench::kCt512);
+    const QImage picture = DisplayPicture(view.engine.m_dib);
+    if (!view.ok || picture.isNull()) {
+        state.SkipWithError("no display picture");
+        return;
+    }
+    const CRect& r = view.engine.m_imageRect;
+    QImage target(kViewport, kViewport, QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter painter(&target);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRect(r.left, r.top, r.Width(), r.Height()), picture);
+    }
+    benchmark::DoNotOptimize(target.constBits());
+}
+
 void WindowDragStep(benchmark::State& state) {
     View view(bench::kDx2048);
     CDC* dc = view.surface.dc();
@@ -82,6 +128,7 @@ void WindowDragStep(benchmark::State& state) {
 
 BENCHMARK(FullRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(WindowDragStep)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(QtSmoothDrawImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -96,6 +143,8 @@ int main(int argc, char** argv) {
             std::printf("%-28s median %.3f ms of the %.3f ms a frame at 60/s allows (%s)\n", name,
                         median * 1e3, kFrameSeconds * 1e3, median < kFrameSeconds ? "room left" : "TOO SLOW");
     }
+    reporter.PrintRatio("full repaint: ours / Qt smooth drawImage", "FullRepaint/real_time",
+                        "QtSmoothDrawImage/real_time");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,15 +1,26 @@
-// The zoom resampler on a 2048 x 2048 8-bit image, reduced to 1024 x 1024 and enlarged to 4096 x 4096, as
-// the print and loupe code asks of it, against Qt's smooth scaling of the same image to the same sizes in
-// the same run. Each run reports the time per megapixel of output ("per_MP"); the ratios printed at the end
-// are medians of ours over Qt's (below 1: faster). Run with --benchmark_repetitions=N and
+// The zoom resampler (bicubic) as the print and loupe code asks of it, each against a reference on the same
+// picture to the same size in the same run:
+// - a 2048 x 2048 8-bit grey image reduced to 1024 x 1024 and enlarged to 4096 x 4096, beside Qt's smooth
+//   scaling, which is bilinear;
+// - a 512 x 512 picture of 32 bits a pixel (four independent bytes) enlarged to 1024 x 1024, beside Qt's
+//   smooth (bilinear) scaling of it as RGB32 and beside Pillow's BICUBIC resize of it as RGBX (Debian's
+//   python3-pil, timed inside its own process by perf_counter around each resize, one resize per iteration).
+// Each run reports the time per megapixel of output ("per_MP"); the ratios printed at the end are medians
+// of ours over the reference's (below 1: faster). Run with --benchmark_repetitions=N and
 // --benchmark_enable_random_interleaving=true, so load drift cannot favour one side.
 #include <benchmark/benchmark.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,6 +31,8 @@
 namespace {
 
 constexpr int kSide = 2048;
+constexpr int kColourSide = 512;
+constexpr int kColourTarget = 1024;
 
 // A smooth picture with noise, so every neighbourhood differs.
 const std::vector<BYTE>& Source() {
@@ -34,6 +47,26 @@ const std::vector<BYTE>& Source() {
                     static_cast<BYTE>(std::lround(std::fmin(255, std::fmax(0, v))));
             }
         }
+        return pixels;
+    }();
+    return image;
+}
+
+// A smooth colour picture with noise, four bytes a pixel (blue, green, red and a fourth channel of its
+// own), so every channel of every neighbourhood differs.
+const std::vector<BYTE>& ColourSource() {
+    static const std::vector<BYTE> image = [] {
+        std::vector<BYTE> pixels(size_t{kColourSide} * kColourSide * 4);
+        std::mt19937 rng(13);
+        std::uniform_int_distribution<int> noise(-12, 12);
+        for (int y = 0; y < kColourSide; ++y)
+            for (int x = 0; x < kColourSide; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    const double v =
+                        128 + 90 * std::sin(x / (17.0 + 6 * c)) * std::cos(y / (23.0 + 5 * c)) + noise(rng);
+                    pixels[(size_t(y) * kColourSide + x) * 4 + c] =
+                        static_cast<BYTE>(std::lround(std::fmin(255, std::fmax(0, v))));
+                }
         return pixels;
     }();
     return image;
@@ -61,8 +94,9 @@ void BM_Resample8Bit(benchmark::State& state) {
     PerMegapixel(state, target);
 }
 
-// The reference: Qt's smooth scaling of the same 8-bit grey picture (its rows copied into the image once).
-void BM_QtSmooth8Bit(benchmark::State& state) {
+// The reference: Qt's smooth scaling, bilinear, of the same 8-bit grey picture (its rows copied into the
+// image once).
+void BM_QtSmoothBilinear8Bit(benchmark::State& state) {
     const int target = static_cast<int>(state.range(0));
     QImage image(kSide, kSide, QImage::Format_Grayscale8);
     for (int y = 0; y < kSide; ++y)
@@ -79,7 +113,152 @@ void BM_QtSmooth8Bit(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Resample8Bit)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_QtSmooth8Bit)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QtSmoothBilinear8Bit)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Resample32Bit(benchmark::State& state) {
+    const std::vector<BYTE>& source = ColourSource();
+    for (auto _ : state) {
+        int width = kColourTarget;
+        int height = kColourTarget;
+        auto out = ResampleImage(4, source.data(), kColourSide, kColourSide, &width, &height, FALSE);
+        if (!out) {
+            state.SkipWithError("ResampleImage failed");
+            break;
+        }
+        benchmark::DoNotOptimize(out.get());
+    }
+    PerMegapixel(state, kColourTarget);
+}
+
+void BM_QtSmoothBilinear32Bit(benchmark::State& state) {
+    QImage image(kColourSide, kColourSide, QImage::Format_RGB32);
+    for (int y = 0; y < kColourSide; ++y)
+        std::memcpy(image.scanLine(y), ColourSource().data() + size_t(y) * kColourSide * 4, kColourSide * 4);
+    for (auto _ : state) {
+        QImage out =
+            image.scaled(kColourTarget, kColourTarget, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (out.isNull()) {
+            state.SkipWithError("QImage::scaled failed");
+            break;
+        }
+        benchmark::DoNotOptimize(out.constBits());
+    }
+    PerMegapixel(state, kColourTarget);
+}
+
+// Pillow in a Python process of its own, started once: it reads the picture from a file, and for each
+// line it is sent resizes it once and answers the seconds that took.
+class Pillow {
+public:
+    static Pillow& Instance() {
+        static Pillow pillow; // ends with the program
+        return pillow;
+    }
+    bool Ready() const { return m_to && m_from; }
+    // The seconds of one resize, or a negative value when the process does not answer.
+    double Resize() {
+        if (!Ready() || std::fputs("1\n", m_to) < 0 || std::fflush(m_to) != 0)
+            return -1;
+        char line[64];
+        if (!std::fgets(line, sizeof line, m_from))
+            return -1;
+        return std::atof(line);
+    }
+
+private:
+    Pillow() {
+        const std::string picture = bench::DataFolder() + "/colour512.rgbx";
+        std::error_code ec;
+        std::filesystem::create_directories(bench::DataFolder(), ec);
+        signal(SIGPIPE, SIG_IGN); // a process that went away is an error to report, not the end of this one
+        {
+            std::ofstream out(picture, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(ColourSource().data()),
+                      static_cast<std::streamsize>(ColourSource().size()));
+            if (!out)
+                return;
+        }
+        const std::string script = "import sys, time\n"
+                                   "from PIL import Image\n"
+                                   "data = open(sys.argv[1], 'rb').read()\n"
+                                   "im = Image.frombytes('RGBX', (" +
+                                   std::to_string(kColourSide) + ", " + std::to_string(kColourSide) +
+                                   "), data)\n"
+                                   "size = (" +
+                                   std::to_string(kColourTarget) + ", " + std::to_string(kColourTarget) +
+                                   ")\n"
+                                   "im.resize(size, Image.BICUBIC)\n"
+                                   "print('ready', flush=True)\n"
+                                   "for line in sys.stdin:\n"
+                                   "    start = time.perf_counter()\n"
+                                   "    out = im.resize(size, Image.BICUBIC)\n"
+                                   "    print(repr(time.perf_counter() - start), flush=True)\n";
+        int toChild[2], fromChild[2];
+        if (pipe(toChild) != 0)
+            return;
+        if (pipe(fromChild) != 0) {
+            close(toChild[0]);
+            close(toChild[1]);
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
+        posix_spawn_file_actions_addclose(&actions, toChild[1]);
+        posix_spawn_file_actions_addclose(&actions, fromChild[0]);
+        // Debian's interpreter, whose modules are Debian's packages.
+        std::string python = "/usr/bin/python3", flag = "-c";
+        char* argv[] = {python.data(), flag.data(), const_cast<char*>(script.c_str()),
+                        const_cast<char*>(picture.c_str()), nullptr};
+        const int spawned = posix_spawn(&m_child, python.c_str(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(toChild[0]);
+        close(fromChild[1]);
+        m_to = fdopen(toChild[1], "w");
+        m_from = fdopen(fromChild[0], "r");
+        char line[64];
+        if (spawned != 0 || !m_to || !m_from || !std::fgets(line, sizeof line, m_from) ||
+            std::strncmp(line, "ready", 5) != 0)
+            Stop();
+    }
+    ~Pillow() { Stop(); }
+    void Stop() {
+        if (m_to)
+            std::fclose(m_to); // the end of its input ends the process
+        if (m_from)
+            std::fclose(m_from);
+        m_to = m_from = nullptr;
+        if (m_child > 0)
+            waitpid(m_child, nullptr, 0);
+        m_child = -1;
+    }
+
+    pid_t m_child = -1;
+    FILE* m_to = nullptr;
+    FILE* m_from = nullptr;
+};
+
+void BM_PillowBicubic32Bit(benchmark::State& state) {
+    Pillow& pillow = Pillow::Instance();
+    if (!pillow.Ready()) {
+        state.SkipWithError("/usr/bin/python3 with Pillow (python3-pil) is not available");
+        return;
+    }
+    for (auto _ : state) {
+        const double seconds = pillow.Resize();
+        if (seconds < 0) {
+            state.SkipWithError("Pillow did not answer");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+    PerMegapixel(state, kColourTarget);
+}
+
+BENCHMARK(BM_Resample32Bit)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QtSmoothBilinear32Bit)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PillowBicubic32Bit)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace
 
@@ -89,8 +268,12 @@ int main(int argc, char** argv) {
         return 1;
     benchmark::Shutdown();
     for (const char* size : {"1024", "4096"})
-        reporter.PrintRatio(std::string("2048 -> ") + size + ": ours / Qt smooth",
+        reporter.PrintRatio(std::string("8-bit 2048 -> ") + size + ": ours / Qt bilinear",
                             std::string("BM_Resample8Bit/") + size + "/real_time",
-                            std::string("BM_QtSmooth8Bit/") + size + "/real_time");
+                            std::string("BM_QtSmoothBilinear8Bit/") + size + "/real_time");
+    reporter.PrintRatio("32-bit 512 -> 1024: ours / Qt bilinear", "BM_Resample32Bit/real_time",
+                        "BM_QtSmoothBilinear32Bit/real_time");
+    reporter.PrintRatio("32-bit 512 -> 1024: ours / Pillow bicubic", "BM_Resample32Bit/real_time",
+                        "BM_PillowBicubic32Bit/manual_time");
     return 0;
 }

@@ -11,10 +11,14 @@
 
 #include "pixels/WindowKernels.h"
 #include "platform/gdi/cubic_kernel.h"
+#include "platform/gdi/vector_state.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #define GALDRIC_RESAMPLE_SSE2 1
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 CCriticalSection gResamplerLock;
@@ -254,6 +258,126 @@ inline void InterpolateTwoColumns(const BYTE* row, const AxisSample& first, cons
 }
 #endif
 
+#ifdef GALDRIC_RESAMPLE_SSE2
+// One output column of four-byte pixels inside the source: the four components of each of the four pixels
+// at p interpolated at t, two components a register, truncated.
+inline void InterpolateFourComponents(const BYTE* p, double t, int32_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i first = _mm_unpacklo_epi8(bytes, zero); // pixels 0 and 1 as words
+    const __m128i second = _mm_unpackhi_epi8(bytes, zero);
+    const __m128i pixel[4] = {_mm_unpacklo_epi16(first, zero), _mm_unpackhi_epi16(first, zero),
+                              _mm_unpacklo_epi16(second, zero), _mm_unpackhi_epi16(second, zero)};
+    const Double2 tv(t);
+    for (int half = 0; half < 2; ++half) {
+        Double2 v[4] = {0.0, 0.0, 0.0, 0.0};
+        for (int k = 0; k < 4; ++k)
+            v[k] = Double2(_mm_cvtepi32_pd(half ? _mm_srli_si128(pixel[k], 8) : pixel[k]));
+        const Double2 value = wingdi::CubicInterpolate(tv, v[0], v[1], v[2], v[3]);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * half), _mm_cvttpd_epi32(value.v));
+    }
+}
+#endif
+
+#if defined(GALDRIC_RESAMPLE_SSE2) && defined(__x86_64__)
+#define GALDRIC_RESAMPLE_AVX2 1
+// The same loops VEX-encoded with four doubles a register, where the processor has AVX2: each lane still
+// computes exactly what a double does (no fused multiply-add: the target does not include it).
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace avx2 {
+
+struct Double4 {
+    __m256d v;
+    Double4(double d) : v(_mm256_set1_pd(d)) {}
+    explicit Double4(__m256d x) : v(x) {}
+};
+inline Double4 operator+(Double4 a, Double4 b) {
+    return Double4(_mm256_add_pd(a.v, b.v));
+}
+inline Double4 operator-(Double4 a, Double4 b) {
+    return Double4(_mm256_sub_pd(a.v, b.v));
+}
+inline Double4 operator*(Double4 a, Double4 b) {
+    return Double4(_mm256_mul_pd(a.v, b.v));
+}
+
+// wingdi::CubicInterpolate word for word, instantiated here so that it is compiled for this target.
+template <class T> inline T Cubic(T t, T p0, T p1, T p2, T p3) {
+    const T t2 = t * t;
+    const T t3 = t2 * t;
+    return T(0.5) * (T(2) * p1 + (p2 - p0) * t + (T(2) * p0 - T(5) * p1 + T(4) * p2 - p3) * t2 +
+                     (T(3) * p1 - p0 - T(3) * p2 + p3) * t3);
+}
+
+// Four int32 values from memory as doubles.
+inline Double4 LoadInts(const int32_t* p) {
+    return Double4(_mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+}
+
+// As InterpolateColumns, eight values at a time as two registers of four.
+template <class Sample>
+void InterpolateColumns(const int32_t* const rows[4], double t, uint64_t count, double lowest, double highest,
+                        Sample* out) {
+    uint64_t i = 0;
+    const Double4 tv(t);
+    const __m256d lo = _mm256_set1_pd(lowest);
+    const __m256d hi = _mm256_set1_pd(highest);
+    for (; i + 8 <= count; i += 8) {
+        __m128i held[2];
+        for (int half = 0; half < 2; ++half) {
+            const uint64_t at = i + 4 * half;
+            const Double4 v = Cubic(tv, LoadInts(rows[0] + at), LoadInts(rows[1] + at),
+                                    LoadInts(rows[2] + at), LoadInts(rows[3] + at));
+            const __m256d whole = _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(v.v));
+            held[half] = _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(whole, lo), hi));
+        }
+        if constexpr (std::is_same_v<Sample, BYTE>) {
+            const __m128i words = _mm_packs_epi32(held[0], held[1]);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(words, words));
+        } else if constexpr (std::is_same_v<Sample, int16_t>) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(held[0], held[1]));
+        } else {
+            const __m128i bias32 = _mm_set1_epi32(32768);
+            const __m128i packed =
+                _mm_packs_epi32(_mm_sub_epi32(held[0], bias32), _mm_sub_epi32(held[1], bias32));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                             _mm_xor_si128(packed, _mm_set1_epi16(static_cast<short>(0x8000))));
+        }
+    }
+    for (; i < count; ++i) {
+        const double v = Truncate(
+            Cubic(t, double(rows[0][i]), double(rows[1][i]), double(rows[2][i]), double(rows[3][i])));
+        out[i] = HeldSample<Sample>(v, lowest, highest);
+    }
+}
+
+// Source row r of four-byte pixels interpolated along x, each output pixel's four components one register.
+void InterpolateRowOfFourBytes(const ConstImageView& source, uint64_t r, const AxisSample* columns,
+                               uint64_t count, int32_t* out) {
+    const BYTE* row = source.Bytes() + r * source.StrideBytes();
+    for (uint64_t x = 0; x < count; ++x, out += 4) {
+        const AxisSample& a = columns[x];
+        if (!a.inside) {
+            std::fill(out, out + 4, 0); // the dark tile interpolates to 0
+            continue;
+        }
+        const BYTE* p = row + a.first * 4;
+        Double4 v[4] = {0.0, 0.0, 0.0, 0.0};
+        for (int k = 0; k < 4; ++k) {
+            int32_t bytes = 0;
+            std::memcpy(&bytes, p + 4 * k, 4);
+            v[k] = Double4(_mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes))));
+        }
+        const Double4 value = Cubic(Double4(a.t), v[0], v[1], v[2], v[3]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_cvttpd_epi32(value.v));
+    }
+}
+
+} // namespace avx2
+#pragma GCC pop_options
+#endif
+
 // Source row r interpolated along x for every output column of the box, truncated.
 template <class Sample>
 void InterpolateRow(const ConstImageView& source, uint64_t r, const AxisSample* columns, uint64_t count,
@@ -276,6 +400,12 @@ void InterpolateRow(const ConstImageView& source, uint64_t r, const AxisSample* 
             continue;
         }
         const BYTE* p = row + a.first * pixelSize;
+#ifdef GALDRIC_RESAMPLE_SSE2
+        if (std::is_same_v<Sample, BYTE> && components == 4) {
+            InterpolateFourComponents(p, a.t, out);
+            continue;
+        }
+#endif
         for (uint32_t c = 0; c < components; ++c, p += sizeof(Sample))
             out[c] = static_cast<int32_t>(static_cast<int64_t>(
                 wingdi::CubicInterpolate(a.t, Read<Sample>(p), Read<Sample>(p + pixelSize),
@@ -301,6 +431,9 @@ bool ResampleSeparable(const ConstImageView& source, const SampleRange& range, c
         across[x] = SampleOnAxis(sx, source.Width());
     }
     int64_t held[4] = {-1, -1, -1, -1};
+#ifdef GALDRIC_RESAMPLE_AVX2
+    const bool avx2Loops = wingdi::UseAvx2Kernels();
+#endif
     const double lowest = range.minimum;
     const double highest = range.maximum;
     const Sample dark = HeldSample<Sample>(0.0, lowest, highest);
@@ -320,11 +453,22 @@ bool ResampleSeparable(const ConstImageView& source, const SampleRange& range, c
             const uint64_t r = down.first + k;
             int32_t* slot = rows.get() + (r & 3) * count;
             if (held[r & 3] != static_cast<int64_t>(r)) {
-                InterpolateRow<Sample>(source, r, across.get(), columns, slot);
+#ifdef GALDRIC_RESAMPLE_AVX2
+                if (avx2Loops && std::is_same_v<Sample, BYTE> && components == 4)
+                    avx2::InterpolateRowOfFourBytes(source, r, across.get(), columns, slot);
+                else
+#endif
+                    InterpolateRow<Sample>(source, r, across.get(), columns, slot);
                 held[r & 3] = static_cast<int64_t>(r);
             }
             four[k] = slot;
         }
+#ifdef GALDRIC_RESAMPLE_AVX2
+        if (avx2Loops) {
+            avx2::InterpolateColumns<Sample>(four, down.t, count, lowest, highest, target);
+            continue;
+        }
+#endif
         InterpolateColumns<Sample>(four, down.t, count, lowest, highest, target);
     }
     return true;
@@ -369,6 +513,7 @@ std::unique_ptr<BYTE[]> ResampleWithMatrix(const ConstImageView& source, const S
                                            const TransformMatrix& matrix, int& outWidth, int& outHeight) {
     if (!source.IsValid() || !RangeSuitsFormat(source.Format(), range))
         return nullptr;
+    wingdi::ClearUpperVectorState(); // the baseline loops below are of the SSE2 encoding
     TransformMatrix inverse = matrix;
     MatrixInvert(inverse); // a singular matrix stays as it is
 

@@ -145,6 +145,19 @@ std::uint32_t Blend(std::uint32_t under, std::uint32_t argb) {
     return out;
 }
 
+// An 8-bit picture whose palette is all grey: each index's level.
+bool GreyLevels(const DibFormat& f, BYTE (&levels)[256]) {
+    if (f.bitCount != 8 || f.palette.size() != 256)
+        return false;
+    for (std::size_t i = 0; i < 256; ++i) {
+        const RGBQUAD& q = f.palette[i];
+        if (q.rgbRed != q.rgbGreen || q.rgbRed != q.rgbBlue)
+            return false;
+        levels[i] = q.rgbRed;
+    }
+    return true;
+}
+
 GpStatus DrawImage(GpGraphics* graphics, GpImage* image, double dx, double dy, double dw, double dh,
                    double sx, double sy, double sw, double sh) {
     std::shared_ptr<GraphicsImpl> g = FindGraphics(graphics);
@@ -223,13 +236,28 @@ GpStatus DrawImage(GpGraphics* graphics, GpImage* image, double dx, double dy, d
     };
     if (!f.alpha) {
         // Every pixel opaque: nothing blends, each visible span is written as a row.
-        wingdi::ResampleOpaque(cols, rows, readRow, [&](int j, const std::uint32_t* argb) {
+        const auto writeRow = [&](int j, const std::uint32_t* argb) {
             const int y = box.top + j;
             area.ForEachRect([&](int top, int bottom, int left, int right) {
                 if (y >= top && y < bottom)
                     wingdi::WriteRowRgb(tf, bits, y, left, right - left, argb + (left - box.left));
             });
-        });
+        };
+        BYTE levels[256];
+        if (GreyLevels(f, levels)) {
+            // A grey picture (a display image) is resampled in one channel, not widened to three.
+            const std::size_t width = static_cast<std::size_t>(cols.highest - cols.lowest + 1);
+            wingdi::ResampleOpaqueGrey(
+                cols, rows,
+                [&](int y, std::uint8_t* out) {
+                    const BYTE* from = img->bits + f.RowOffset(y) + cols.lowest;
+                    for (std::size_t x = 0; x < width; ++x)
+                        out[x] = levels[from[x]];
+                },
+                writeRow);
+            return Ok;
+        }
+        wingdi::ResampleOpaque(cols, rows, readRow, writeRow);
         return Ok;
     }
     wingdi::Resample(cols, rows, readRow, [&](int j, const std::uint32_t* argb) {

@@ -1,6 +1,8 @@
 #include "platform/gdi/detail/resample.h"
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -10,6 +12,7 @@
 #endif
 
 #include "platform/gdi/cubic_kernel.h"
+#include "platform/gdi/vector_state.h"
 
 namespace wingdi {
 
@@ -112,6 +115,7 @@ void Resample(const Taps& cols, const Taps& rows, const std::function<void(int, 
     const std::size_t outWidth = cols.first.size();
     if (outWidth == 0 || rows.first.empty())
         return;
+    ClearUpperVectorState();
     const int base = cols.lowest;
     const std::size_t sourceWidth = static_cast<std::size_t>(cols.highest - cols.lowest + 1);
     std::map<int, std::vector<std::uint32_t>> cache;
@@ -197,78 +201,41 @@ namespace {
 using Float4 = float __attribute__((vector_size(16)));
 using Int4 = std::int32_t __attribute__((vector_size(16)));
 using Byte4 = std::uint8_t __attribute__((vector_size(4)));
+// Eight grey pixels' sums, and their levels: only ever held in variables, never passed, so the baseline
+// build does them as two halves and the AVX2 build as one register.
+using F32x8 = float __attribute__((vector_size(32)));
+using I32x8 = std::int32_t __attribute__((vector_size(32)));
+using U32x8 = std::uint32_t __attribute__((vector_size(32)));
 
-inline Float4 Splat(float v) {
-    return Float4{v, v, v, v};
-}
+namespace baseline {
+#include "platform/gdi/detail/resample_kernels.inc"
+} // namespace baseline
 
-// The channels to 0..255, each rounded half away from zero as Resample rounds: the fraction is taken
-// exactly (a float below 2^23 less its truncation), so no sum lands on the wrong side of a half.
-inline Int4 Levels(Float4 c) {
-    const Float4 zero = Splat(0), top = Splat(255);
-    c = c > zero ? c : zero;
-    c = c < top ? c : top;
-    const Int4 whole = __builtin_convertvector(c, Int4);
-    // A comparison gives -1 where true.
-    return whole - (c - __builtin_convertvector(whole, Float4) >= Splat(0.5f));
-}
-
-// A row of sums as opaque pixels.
-void PackRow(const Float4* in, std::size_t width, std::uint32_t* out) {
-    std::size_t x = 0;
-#if defined(__SSE2__)
-    // Four pixels at once: their levels narrowed to bytes with saturation, which the clamp makes exact.
-    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    for (; x + 4 <= width; x += 4) {
-        const __m128i low = _mm_packs_epi32(__m128i(Levels(in[x])), __m128i(Levels(in[x + 1])));
-        const __m128i high = _mm_packs_epi32(__m128i(Levels(in[x + 2])), __m128i(Levels(in[x + 3])));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
-                         _mm_or_si128(_mm_packus_epi16(low, high), opaque));
-    }
+#if defined(__x86_64__)
+// The same loops VEX-encoded: they pay no penalty when the C library's wide routines have left the upper
+// halves of the vector registers in use, and the grey sums take eight pixels a register.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace avx2 {
+#include "platform/gdi/detail/resample_kernels.inc"
+} // namespace avx2
+#pragma GCC pop_options
 #endif
-    for (; x < width; ++x) {
-        const Byte4 bytes = __builtin_convertvector(Levels(in[x]), Byte4);
-        std::memcpy(&out[x], &bytes, sizeof out[x]);
-        out[x] |= 0xFF000000u;
-    }
-}
 
-// Rows summed with their weights, tap after tap, for a count known when compiled: the weights stay in
-// registers and each pixel's sum in one.
-template <std::size_t N>
-void SumRows(const Float4* const* rows, const float* weights, std::size_t width, Float4* out) {
-    Float4 w[N];
-    for (std::size_t k = 0; k < N; ++k)
-        w[k] = Splat(weights[k]);
-    for (std::size_t x = 0; x < width; ++x) {
-        Float4 sum = w[0] * rows[0][x];
-        for (std::size_t k = 1; k < N; ++k)
-            sum += w[k] * rows[k][x];
-        out[x] = sum;
-    }
-}
+std::atomic<bool> gBaselineOnly{false};
 
-void SumRows(const Float4* const* rows, const float* weights, std::size_t count, std::size_t width,
-             Float4* out) {
-    switch (count) {
-    case 2:
-        return SumRows<2>(rows, weights, width, out);
-    case 3:
-        return SumRows<3>(rows, weights, width, out);
-    case 4:
-        return SumRows<4>(rows, weights, width, out);
-    case 5:
-        return SumRows<5>(rows, weights, width, out);
-    case 6:
-        return SumRows<6>(rows, weights, width, out);
-    default:
-        for (std::size_t x = 0; x < width; ++x) {
-            Float4 sum = weights[0] * rows[0][x];
-            for (std::size_t k = 1; k < count; ++k)
-                sum += weights[k] * rows[k][x];
-            out[x] = sum;
-        }
-    }
+template <class Pixel, class Raw>
+void ResampleRowsOnThisMachine(const Taps& cols, const Taps& rows,
+                               const std::function<void(int, Raw*)>& readRow,
+                               const std::function<void(int, const std::uint32_t*)>& writeRow) {
+    if (cols.first.empty() || rows.first.empty())
+        return;
+    ClearUpperVectorState();
+#if defined(__x86_64__)
+    if (UseAvx2Kernels())
+        return avx2::ResampleRows<Pixel, Raw>(cols, rows, readRow, writeRow);
+#endif
+    baseline::ResampleRows<Pixel, Raw>(cols, rows, readRow, writeRow);
 }
 
 } // namespace
@@ -276,89 +243,26 @@ void SumRows(const Float4* const* rows, const float* weights, std::size_t count,
 void ResampleOpaque(const Taps& cols, const Taps& rows,
                     const std::function<void(int, std::uint32_t*)>& readRow,
                     const std::function<void(int, const std::uint32_t*)>& writeRow) {
-    const std::size_t outWidth = cols.first.size();
-    if (outWidth == 0 || rows.first.empty())
-        return;
-    const int base = cols.lowest;
-    const std::size_t sourceWidth = static_cast<std::size_t>(cols.highest - cols.lowest + 1);
-    // The pass along the rows takes a pixel's taps one by one; the pass down the columns runs over whole
-    // rows. So the rows pass goes where there are fewer rows: on the source rows first when the picture
-    // grows downwards, on the output rows last otherwise.
-    const bool acrossFirst = rows.highest - rows.lowest + 1 < static_cast<int>(rows.first.size());
-    const std::size_t ringWidth = acrossFirst ? outWidth : sourceWidth;
+    ResampleRowsOnThisMachine<Float4, std::uint32_t>(cols, rows, readRow, writeRow);
+}
 
-    std::vector<std::uint32_t> raw(sourceWidth);
-    auto convert = [&](int y, Float4* to) {
-        readRow(y, raw.data());
-        for (std::size_t x = 0; x < sourceWidth; ++x) {
-            const std::uint32_t p = raw[x];
-            to[x] = Float4{static_cast<float>(p & 0xFF), static_cast<float>((p >> 8) & 0xFF),
-                           static_cast<float>((p >> 16) & 0xFF), 0.0f};
-        }
-    };
-    // Along a row of source width into a row of output width, each output pixel from its own taps.
-    auto across = [&](const Float4* from, Float4* to) {
-        for (std::size_t x = 0; x < outWidth; ++x) {
-            const float* weights = &cols.weights[x * static_cast<std::size_t>(cols.maxCount)];
-            const Float4* c = &from[static_cast<std::size_t>(cols.first[x] - base)];
-            Float4 sum = weights[0] * c[0];
-            for (int k = 1; k < cols.count[x]; ++k)
-                sum += weights[k] * c[k];
-            to[x] = sum;
-        }
-    };
-    // Rows after their first pass, in a ring that holds every row one output row takes; those rows move
-    // one way as the output rows do, so each is made about once.
-    const std::size_t ringSize = static_cast<std::size_t>(rows.maxCount) + 1;
-    std::vector<Float4> ring(ringSize * ringWidth);
-    std::vector<int> ringRow(ringSize, INT32_MIN);
-    std::vector<Float4> converted(acrossFirst ? sourceWidth : 0);
-    auto ringAt = [&](int y) -> const Float4* {
-        const std::size_t slot = static_cast<std::size_t>(y - rows.lowest) % ringSize;
-        Float4* data = &ring[slot * ringWidth];
-        if (ringRow[slot] != y) {
-            if (acrossFirst) {
-                convert(y, converted.data());
-                across(converted.data(), data);
-            } else {
-                convert(y, data);
-            }
-            ringRow[slot] = y;
-        }
-        return data;
-    };
+void ResampleOpaqueGrey(const Taps& cols, const Taps& rows,
+                        const std::function<void(int, std::uint8_t*)>& readRow,
+                        const std::function<void(int, const std::uint32_t*)>& writeRow) {
+    ResampleRowsOnThisMachine<float, std::uint8_t>(cols, rows, readRow, writeRow);
+}
 
-    std::vector<Float4> down(ringWidth);
-    std::vector<const Float4*> taps;
-    std::vector<float> weights;
-    std::vector<Float4> along(acrossFirst ? 0 : outWidth);
-    std::vector<std::uint32_t> out(outWidth);
-    for (std::size_t i = 0; i < rows.first.size(); ++i) {
-        const int firstRow = rows.first[i];
-        const int rowCount = rows.count[i];
-        const float* rowWeights = &rows.weights[i * static_cast<std::size_t>(rows.maxCount)];
-        const Float4* column = ringAt(firstRow);
-        if (rowCount > 1) {
-            // The taps in order, each pixel summed in a register: the same sums as tap after tap over
-            // the whole row, with one store a pixel.
-            taps.clear();
-            weights.clear();
-            for (int k = 0; k < rowCount; ++k)
-                if (k == 0 || rowWeights[k] != 0) {
-                    taps.push_back(ringAt(firstRow + k));
-                    weights.push_back(rowWeights[k]);
-                }
-            SumRows(taps.data(), weights.data(), taps.size(), ringWidth, down.data());
-            column = down.data();
-        }
-        const Float4* result = column;
-        if (!acrossFirst) {
-            across(column, along.data());
-            result = along.data();
-        }
-        PackRow(result, outWidth, out.data());
-        writeRow(static_cast<int>(i), out.data());
-    }
+bool UseAvx2Kernels() {
+#if defined(__x86_64__)
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available && !gBaselineOnly.load(std::memory_order_relaxed);
+#else
+    return false;
+#endif
+}
+
+void UseBaselineKernelsOnly(bool on) {
+    gBaselineOnly.store(on, std::memory_order_relaxed);
 }
 
 } // namespace wingdi

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "pixels/ZoomResampler.h"
+#include "platform/gdi/vector_state.h"
 
 namespace {
 
@@ -372,6 +373,8 @@ TEST(ResampleWithMatrix, RefusesBadViewsRangesAndBoxes) {
 // Every matrix that scales and moves along each axis apart takes the row-by-row path; each of its pixels
 // must be what the pixel-by-pixel rule gives at the same place: random pictures of every sample kind and
 // range, scales up and down, mirrored, moved past the origin, and widths that leave the vector loop a tail.
+// Both sets of loops, the AVX2 ones (where the processor has them) and the baseline ones, give exactly the
+// pixel-by-pixel rule.
 TEST(ResampleWithMatrix, AxisAlignedMatricesGiveExactlyThePixelByPixelRule) {
     struct Case {
         SampleFormat format;
@@ -386,6 +389,8 @@ TEST(ResampleWithMatrix, AxisAlignedMatricesGiveExactlyThePixelByPixelRule) {
         {SampleFormat::U8, 1, {10, 200}, 40, 40, 3, 0.31, 5.5, -7.25},
         {SampleFormat::U8, 3, {0, 255}, 23, 19, 1.7, 2.2, 0, 0},
         {SampleFormat::U8, 7, {0, 255}, 9, 11, 2.5, 1.3, 0, 0},
+        {SampleFormat::U8, 4, {0, 255}, 21, 17, 2, 2, 0, 0},
+        {SampleFormat::U8, 4, {0, 255}, 26, 31, 0.45, 1.7, 2, -3},
         {SampleFormat::U8, 1, {0, 255}, 50, 30, -1.5, 1.2, 90, 0}, // mirrored: columns run backwards
         {SampleFormat::U8, 1, {0, 255}, 30, 50, 1.2, -1.5, 0, 90}, // rows run backwards
         {SampleFormat::U16, 1, {0, 65533}, 41, 33, 1.9, 2.6, 0, 0},
@@ -394,49 +399,54 @@ TEST(ResampleWithMatrix, AxisAlignedMatricesGiveExactlyThePixelByPixelRule) {
         {SampleFormat::S16, 1, {-2045, 2045}, 27, 35, 0.6, 1.4, -4, 6},
     };
     std::mt19937 rng(5);
-    for (const Case& c : cases) {
-        const uint32_t pixelSize = c.components * (c.format == SampleFormat::U8 ? 1 : 2);
-        std::vector<uint16_t> storage((size_t(c.width) * c.height * pixelSize + 1) / 2);
-        auto* bytes = reinterpret_cast<BYTE*>(storage.data());
-        std::uniform_int_distribution<int> byte(0, 255);
-        for (size_t i = 0; i < size_t(c.width) * c.height * pixelSize; ++i)
-            bytes[i] = static_cast<BYTE>(byte(rng)); // 16-bit samples anywhere in their type
-        const ConstImageView view = ConstImageView::Make(c.format, c.width, c.height, c.width * c.components,
-                                                         bytes, storage.size() * 2, c.components);
-        ASSERT_TRUE(view.IsValid());
-        TransformMatrix matrix;
-        MatrixScale(matrix, c.scaleX, c.scaleY);
-        MatrixTranslate(matrix, c.moveX, c.moveY);
-        int width = 0, height = 0;
-        const auto out = ResampleWithMatrix(view, c.range, matrix, width, height);
-        ASSERT_NE(out, nullptr);
-        TransformMatrix inverse = matrix;
-        ASSERT_TRUE(MatrixInvert(inverse));
-        // The box as ResampleWithMatrix documents it: pixels left of or above the origin stay white.
-        double cornerX[4], cornerY[4];
-        const double xs[4] = {0, double(c.width), 0, double(c.width)};
-        const double ys[4] = {0, 0, double(c.height), double(c.height)};
-        for (int i = 0; i < 4; ++i)
-            MatrixApply(matrix, xs[i], ys[i], cornerX[i], cornerY[i]);
-        const int firstX = std::max(0, int(std::floor(*std::min_element(cornerX, cornerX + 4))));
-        const int firstY = std::max(0, int(std::floor(*std::min_element(cornerY, cornerY + 4))));
-        int mismatches = 0;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                BYTE expected[kMaxSamplesPerPixel * 2];
-                std::memset(expected, 255, sizeof expected);
-                if (x >= firstX && y >= firstY) {
-                    double sx = 0, sy = 0;
-                    MatrixApply(inverse, x, y, sx, sy);
-                    SampleBicubic(view, c.range, sx, sy, expected);
+    for (const bool baseline : {false, true})
+        for (const Case& c : cases) {
+            wingdi::UseBaselineKernelsOnly(baseline);
+            const uint32_t pixelSize = c.components * (c.format == SampleFormat::U8 ? 1 : 2);
+            std::vector<uint16_t> storage((size_t(c.width) * c.height * pixelSize + 1) / 2);
+            auto* bytes = reinterpret_cast<BYTE*>(storage.data());
+            std::uniform_int_distribution<int> byte(0, 255);
+            for (size_t i = 0; i < size_t(c.width) * c.height * pixelSize; ++i)
+                bytes[i] = static_cast<BYTE>(byte(rng)); // 16-bit samples anywhere in their type
+            const ConstImageView view = ConstImageView::Make(
+                c.format, c.width, c.height, c.width * c.components, bytes, storage.size() * 2, c.components);
+            ASSERT_TRUE(view.IsValid());
+            TransformMatrix matrix;
+            MatrixScale(matrix, c.scaleX, c.scaleY);
+            MatrixTranslate(matrix, c.moveX, c.moveY);
+            int width = 0, height = 0;
+            const auto out = ResampleWithMatrix(view, c.range, matrix, width, height);
+            ASSERT_NE(out, nullptr);
+            TransformMatrix inverse = matrix;
+            ASSERT_TRUE(MatrixInvert(inverse));
+            // The box as ResampleWithMatrix documents it: pixels left of or above the origin stay white.
+            double cornerX[4], cornerY[4];
+            const double xs[4] = {0, double(c.width), 0, double(c.width)};
+            const double ys[4] = {0, 0, double(c.height), double(c.height)};
+            for (int i = 0; i < 4; ++i)
+                MatrixApply(matrix, xs[i], ys[i], cornerX[i], cornerY[i]);
+            const int firstX = std::max(0, int(std::floor(*std::min_element(cornerX, cornerX + 4))));
+            const int firstY = std::max(0, int(std::floor(*std::min_element(cornerY, cornerY + 4))));
+            int mismatches = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    BYTE expected[kMaxSamplesPerPixel * 2];
+                    std::memset(expected, 255, sizeof expected);
+                    if (x >= firstX && y >= firstY) {
+                        double sx = 0, sy = 0;
+                        MatrixApply(inverse, x, y, sx, sy);
+                        SampleBicubic(view, c.range, sx, sy, expected);
+                    }
+                    if (std::memcmp(out.get() + (size_t(y) * width + x) * pixelSize, expected, pixelSize) !=
+                            0 &&
+                        ++mismatches <= 3)
+                        ADD_FAILURE() << "pixel (" << x << ", " << y << ") of the " << c.width << " x "
+                                      << c.height << " case scaled " << c.scaleX << " x " << c.scaleY
+                                      << (baseline ? ", baseline loops" : "");
                 }
-                if (std::memcmp(out.get() + (size_t(y) * width + x) * pixelSize, expected, pixelSize) != 0 &&
-                    ++mismatches <= 3)
-                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") of the " << c.width << " x "
-                                  << c.height << " case scaled " << c.scaleX << " x " << c.scaleY;
-            }
-        EXPECT_EQ(mismatches, 0);
-    }
+            EXPECT_EQ(mismatches, 0);
+        }
+    wingdi::UseBaselineKernelsOnly(false);
 }
 
 TEST(ResampleWithMatrix, RowsAreReadAtTheViewsStride) {

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "platform/gdi/gdiplus.h"
+#include "platform/gdi/vector_state.h"
 #include "tests/platform/gdi_test_support.h"
 
 namespace {
@@ -223,6 +224,64 @@ TEST(GdiPlus, OpaquePicturesResampleAsTheBlendingPathWithinOneLevel) {
         }
     GdipDisposeImage(opaque);
     GdipDisposeImage(argb);
+}
+
+TEST(GdiPlus, GreyPicturesAndBothInstructionSetsGiveTheSamePixels) {
+    // A grey picture twice: 8-bit with a grey palette (the display bitmap's case, resampled in one channel)
+    // and 24-bit. Each is drawn by the AVX2 loops (where the processor has them) and by the baseline ones.
+    // Every mode, grown, shrunk, mirrored and cut by the canvas edge, with widths that leave a tail beside
+    // the eight-pixel vectors, must give exactly the same pixels all four ways.
+    constexpr int kWidth = 29, kHeight = 23, kCanvas = 72;
+    gditest::BitmapInfo256 greyInfo = gditest::MakeInfo(kWidth, kHeight, 8);
+    for (int i = 0; i < 256; ++i)
+        greyInfo.bmiColors[i] =
+            RGBQUAD{BYTE(255 - i), BYTE(255 - i), BYTE(255 - i), 0}; // inverted, as a LUT may
+    gditest::BitmapInfo256 colourInfo = gditest::MakeInfo(kWidth, kHeight, 24);
+    const int greyStride = (kWidth + 3) / 4 * 4, colourStride = (kWidth * 3 + 3) / 4 * 4;
+    std::vector<BYTE> grey(static_cast<std::size_t>(greyStride) * kHeight);
+    std::vector<BYTE> colour(static_cast<std::size_t>(colourStride) * kHeight);
+    std::uint32_t seed = 777;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const BYTE index = static_cast<BYTE>(seed >> 24);
+            grey[static_cast<std::size_t>(y * greyStride + x)] = index;
+            std::memset(&colour[static_cast<std::size_t>(y * colourStride + 3 * x)], 255 - index, 3);
+        }
+    GpBitmap* greyImage = nullptr;
+    GpBitmap* colourImage = nullptr;
+    ASSERT_EQ(GdipCreateBitmapFromGdiDib(greyInfo.get(), grey.data(), &greyImage), Ok);
+    ASSERT_EQ(GdipCreateBitmapFromGdiDib(colourInfo.get(), colour.data(), &colourImage), Ok);
+
+    struct Case {
+        int x, y, width, height;
+    };
+    const Case places[] = {
+        {0, 0, 71, 69}, {3, 2, 13, 9}, {70, 1, -61, 45}, {-9, 30, 59, -27}, {5, 5, 29, 23}};
+    const InterpolationMode modes[] = {InterpolationModeNearestNeighbor, InterpolationModeBilinear,
+                                       InterpolationModeBicubic, InterpolationModeHighQualityBilinear,
+                                       InterpolationModeHighQualityBicubic};
+    for (const InterpolationMode mode : modes)
+        for (const Case& c : places) {
+            std::vector<std::vector<std::uint32_t>> renders;
+            for (const bool baseline : {false, true})
+                for (GpBitmap* image : {greyImage, colourImage}) {
+                    wingdi::UseBaselineKernelsOnly(baseline);
+                    Canvas canvas(kCanvas, kCanvas, kRed);
+                    Graphics graphics(canvas.dc());
+                    EXPECT_EQ(GdipSetInterpolationMode(graphics.g, mode), Ok);
+                    EXPECT_EQ(GdipDrawImageRectI(graphics.g, image, c.x, c.y, c.width, c.height), Ok);
+                    EXPECT_NE(canvas.Count(kRed), kCanvas * kCanvas); // something was drawn
+                    renders.push_back(canvas.Snapshot());
+                }
+            wingdi::UseBaselineKernelsOnly(false);
+            for (std::size_t k = 1; k < renders.size(); ++k)
+                EXPECT_EQ(renders[k], renders[0])
+                    << "mode " << mode << " at " << c.x << "," << c.y << " size " << c.width << "x"
+                    << c.height << ", render " << k;
+        }
+    GdipDisposeImage(greyImage);
+    GdipDisposeImage(colourImage);
 }
 
 TEST(GdiPlus, TranslucentPixelsBlendOverTheDestination) {

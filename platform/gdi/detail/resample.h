@@ -47,4 +47,10 @@ void ResampleOpaque(const Taps& cols, const Taps& rows,
                     const std::function<void(int, std::uint32_t*)>& readRow,
                     const std::function<void(int, const std::uint32_t*)>& writeRow);
 
+// ResampleOpaque for a grey source: readRow gives each pixel's level (one byte), which is resampled as one
+// channel and written as an opaque grey pixel. The same pixels as ResampleOpaque of the grey pixels.
+void ResampleOpaqueGrey(const Taps& cols, const Taps& rows,
+                        const std::function<void(int, std::uint8_t*)>& readRow,
+                        const std::function<void(int, const std::uint32_t*)>& writeRow);
+
 } // namespace wingdi
