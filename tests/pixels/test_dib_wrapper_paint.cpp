@@ -10,6 +10,7 @@
 #include "dicomlib/cFMM.h"
 #include "pixels/CDIBWrapper.h"
 #include "pixels/FujiSettings.h"
+#include "pixels/PixelState.h"
 #include "tests/pixels/DibFixture.h"
 
 #define GDI_ARTIFACT_DIR (dibtest::kRenderDir)
@@ -338,7 +339,7 @@ TEST_F(DibWrapperTest, AViewOfADatasetTurnedElsewherePaintsTheTurnedPicture) {
     // The second view turns right, moving its own letters as its engine does.
     ASSERT_TRUE(second.RotateRight(TRUE));
     secondTexts.TransformOrientationLabels(CTextManager::LABELS_ROTATE_RIGHT);
-    d->FreeWorkBuffers();
+    PixelsOf(*d).FreeWorkBuffers();
     Canvas canvas(4, 6, kRed);
     CDC* dc = CDC::FromHandle(canvas.dc());
     ASSERT_TRUE(first.DrawGdiplus(dc, 0, 0, 2, 3));
