@@ -1,4 +1,4 @@
-// Windowing a 2048 x 2048 signed 16-bit frame to 8 bits: our display buffer (DcmData::GetDisplayBuffer)
+// Windowing a 2048 x 2048 signed 16-bit frame to 8 bits: our display buffer (PixelState::GetDisplayBuffer)
 // beside DCMTK's DicomImage making the same 8-bit picture from the same samples, and a plain pass that reads
 // the same 16-bit samples and writes as many bytes (the memory-bandwidth floor). After the runs the two
 // ratios are printed, with how far DCMTK's picture lies from ours (its window function rounds differently).

@@ -1,4 +1,4 @@
-// DcmData::GetDisplayBuffer and its parts: the window chosen for a frame (display, file, subtraction), the
+// PixelState::GetDisplayBuffer and its parts: the window chosen for a frame (display, file, subtraction), the
 // inversion of each photometric kind, output depths, layouts and the growth of the buffers, missing frames,
 // the shutter, the monitor correction switched by the registry, and the colour copy and window.
 #include <gtest/gtest.h>
