@@ -19,6 +19,7 @@
 #include "dicomlib/DcmData.h"
 #include "pixels/CMultiFrameLoader.h"
 #include "pixels/LoadDicomImage.h"
+#include "pixels/PixelState.h"
 #include "platform/win32/paths.h"
 
 namespace {
@@ -29,7 +30,7 @@ const bench::Image kImages[] = {bench::kCt512,  bench::kCt512Jpeg,  bench::kDx20
 bool ShowOurs(const std::string& path) {
     DcmData* data = nullptr;
     const bool ok = LoadDicomImage(path.c_str(), &data, 1, nullptr, nullptr, 1) &&
-                    data->GetDisplayBuffer(1, 1, 0, 0, 0) != nullptr;
+                    PixelsOf(*data).GetDisplayBuffer(1, 1, 0, 0, 0) != nullptr;
     delete data;
     return ok;
 }
@@ -37,7 +38,7 @@ bool ShowOurs(const std::string& path) {
 bool ShowFirstFrameOurs(const std::string& path) {
     CMultiFrameLoader loader;
     return loader.OpenFile(path.c_str(), nullptr, nullptr) && loader.LoadNextFrame() &&
-           loader.GetDataset()->GetDisplayBuffer(1, 1, 0, 0, 0) != nullptr;
+           PixelsOf(*loader.GetDataset()).GetDisplayBuffer(1, 1, 0, 0, 0) != nullptr;
 }
 
 // frames 0: all of them.

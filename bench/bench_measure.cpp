@@ -14,6 +14,7 @@
 #include "measure/CDrawManager.h"
 #include "measure/CDrawObj.h"
 #include "measure/DensityCalculator.h"
+#include "pixels/PixelState.h"
 #include "platform/gdi/bitmaps.h"
 #include "platform/gdi/regions.h"
 #include "platform/mfc/CDC.h"
@@ -31,8 +32,8 @@ DcmData& Frame() {
         bench::Phantom(kSide, 0, pixels.data());
         d->m_columns = kSide;
         d->m_rows = kSide;
-        d->m_storedFrames.SetBlockSize(int64_t{2} * kSide * kSide);
-        d->m_storedFrames.CopyBlocks(pixels.data(), pixels.size() * 2, 0);
+        PixelsOf(*d).StoredFrames().SetBlockSize(int64_t{2} * kSide * kSide);
+        PixelsOf(*d).StoredFrames().CopyBlocks(pixels.data(), pixels.size() * 2, 0);
         return d;
     }();
     return *data;
@@ -53,7 +54,7 @@ void BM_EllipseDensity512(benchmark::State& state) {
 // The same statistic through an elliptic region asked about every pixel of the box.
 void BM_EllipseDensity512ByRegionQueries(benchmark::State& state) {
     DcmData& data = Frame();
-    const auto* samples = reinterpret_cast<const int16_t*>(data.m_storedFrames.GetFrame(1));
+    const auto* samples = reinterpret_cast<const int16_t*>(PixelsOf(data).StoredFrames().GetFrame(1));
     double mean = 0;
     for (auto _ : state) {
         HRGN region = CreateEllipticRgn(kLeft, kSide - kBottom, kRight, kSide - kTop);

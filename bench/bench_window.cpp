@@ -1,4 +1,4 @@
-// Windowing a 2048 x 2048 signed 16-bit frame to 8 bits: our display buffer (DcmData::GetDisplayBuffer)
+// Windowing a 2048 x 2048 signed 16-bit frame to 8 bits: our display buffer (PixelState::GetDisplayBuffer)
 // beside DCMTK's DicomImage making the same 8-bit picture from the same samples, and a plain pass that reads
 // the same 16-bit samples and writes as many bytes (the memory-bandwidth floor). After the runs the two
 // ratios are printed, with how far DCMTK's picture lies from ours (its window function rounds differently).
@@ -26,6 +26,7 @@
 
 #include "bench/BenchSupport.h"
 #include "dicomlib/DcmData.h"
+#include "pixels/PixelState.h"
 
 namespace {
 
@@ -64,9 +65,9 @@ std::unique_ptr<DcmData> MakeDataset() {
     d->m_columns = kSide;
     d->m_photometric = PHOTOMETRIC_MONOCHROME2;
     d->m_framesLoaded = 1;
-    d->m_storedFrames.SetBlockSize(static_cast<int64_t>(kPixels * 2));
-    d->m_storedFrames.CopyBlocks(StoredFrame().data(), kPixels * 2, 0);
-    d->SetDisplayWindow(static_cast<int32_t>(kCentre), static_cast<int32_t>(kWidth));
+    PixelsOf(*d).StoredFrames().SetBlockSize(static_cast<int64_t>(kPixels * 2));
+    PixelsOf(*d).StoredFrames().CopyBlocks(StoredFrame().data(), kPixels * 2, 0);
+    PixelsOf(*d).SetDisplayWindow(static_cast<int32_t>(kCentre), static_cast<int32_t>(kWidth));
     return d;
 }
 
@@ -106,7 +107,7 @@ std::unique_ptr<DicomImage> MakeDcmtkImage(DcmDataset& dataset) {
 void BM_GaldricWindow(benchmark::State& state) {
     std::unique_ptr<DcmData> d = MakeDataset();
     for (auto _ : state) {
-        BYTE* out = d->GetDisplayBuffer(1, 0, 0, 0, 0);
+        BYTE* out = PixelsOf(*d).GetDisplayBuffer(1, 0, 0, 0, 0);
         benchmark::DoNotOptimize(out);
         benchmark::ClobberMemory();
     }
@@ -155,7 +156,7 @@ BENCHMARK(BM_MemoryFloor)->Unit(benchmark::kMicrosecond);
 // How far DCMTK's picture lies from ours, pixel by pixel (ours is bottom row first).
 void CompareOutputs() {
     std::unique_ptr<DcmData> d = MakeDataset();
-    const BYTE* ours = d->GetDisplayBuffer(1, 0, 0, 0, 0);
+    const BYTE* ours = PixelsOf(*d).GetDisplayBuffer(1, 0, 0, 0, 0);
     DcmDataset dataset;
     std::unique_ptr<DicomImage> image = MakeDcmtkImage(dataset);
     std::vector<Uint8> theirs(kPixels);

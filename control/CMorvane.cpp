@@ -12,6 +12,7 @@
 #include "dicomlib/DcmData.h"
 #include "dicomlib/Dictionary.h"
 #include "measure/DensityCalculator.h"
+#include "pixels/PixelState.h"
 #include "platform/win32/paths.h"
 #include "tools/CAVIGenDlg.h"
 
@@ -121,7 +122,7 @@ BOOL CMorvane::SetDataset(CDC* /*dc*/, DcmData* data, int* frameCount, int* orig
         if (!data)
             return 0;
         BOOL shown = TRUE;
-        if (data->m_displayReady) {
+        if (PixelsOf(*data).GetDisplayReady()) {
             m_windowChoice = 1;
             // The previous image's view, carried over to this one unless the bitmap already has one due.
             const OrientationState previous(m_dib.GetOrientation());
@@ -174,7 +175,7 @@ void CMorvane::Clear() {
     CSingleLock lock(&m_engineLock, TRUE);
     // In viewer mode the host's dataset keeps its inversion.
     if (m_data && !(m_control && m_control->IsViewerMode()))
-        m_data->m_invert = 0;
+        PixelsOf(*m_data).SetInvert(0);
     m_dib.SetInvertState(FALSE);
     m_dib.Reset();
     m_texts.ClearTexts();
@@ -416,7 +417,8 @@ BOOL CMorvane::ZoomToSlider(CDC* /*dc*/, int position) {
 
 void CMorvane::SetWindowTexts() {
     if (m_data)
-        m_texts.SetWindowLevelTexts(m_data->GetDisplayWidth(), m_data->GetDisplayCenter());
+        m_texts.SetWindowLevelTexts(PixelsOf(*m_data).GetDisplayWidth(),
+                                    PixelsOf(*m_data).GetDisplayCenter());
 }
 
 void CMorvane::BeginWindowDrag(int x, int y) {
@@ -444,8 +446,8 @@ BOOL CMorvane::DragWindow(UINT /*flags*/, int x, int y, CDC* dc) {
         m_windowChoice = 0;
         start = POINT{x, y};
         if (m_data) {
-            m_dragStartCentre = m_data->GetDisplayCenter();
-            m_dragStartWidth = m_data->GetDisplayWidth();
+            m_dragStartCentre = PixelsOf(*m_data).GetDisplayCenter();
+            m_dragStartWidth = PixelsOf(*m_data).GetDisplayWidth();
         }
         return 0;
     }
@@ -457,8 +459,8 @@ BOOL CMorvane::DragWindow(UINT /*flags*/, int x, int y, CDC* dc) {
             return 0;
         if (m_control)
             m_control->RestoreCursor();
-        m_cachedCentre = m_data->GetDisplayCenter();
-        m_cachedWidth = m_data->GetDisplayWidth();
+        m_cachedCentre = PixelsOf(*m_data).GetDisplayCenter();
+        m_cachedWidth = PixelsOf(*m_data).GetDisplayWidth();
         SetWindowTexts();
         start = POINT{x, y};
         // The image alone, then the border and the two window texts.
@@ -473,7 +475,8 @@ BOOL CMorvane::DragWindow(UINT /*flags*/, int x, int y, CDC* dc) {
         }
     }
     if (m_windowEventDue && m_control) {
-        m_control->FireUserDefinedContrast(m_data->GetDisplayWidth(), m_data->GetDisplayCenter());
+        m_control->FireUserDefinedContrast(PixelsOf(*m_data).GetDisplayWidth(),
+                                           PixelsOf(*m_data).GetDisplayCenter());
         m_windowEventDue = FALSE;
     }
     return 1;
@@ -482,7 +485,8 @@ BOOL CMorvane::DragWindow(UINT /*flags*/, int x, int y, CDC* dc) {
 BOOL CMorvane::EndWindowDrag() {
     m_windowEventDue = FALSE;
     if (m_control && m_data)
-        m_control->FireCurWidthAndCenter(m_data->GetDisplayWidth(), m_data->GetDisplayCenter());
+        m_control->FireCurWidthAndCenter(PixelsOf(*m_data).GetDisplayWidth(),
+                                         PixelsOf(*m_data).GetDisplayCenter());
     if (!m_dragging)
         return 0;
     m_dragging = FALSE;
@@ -497,8 +501,8 @@ BOOL CMorvane::ApplyWindow(int centre, int width, CDC* dc, int apply, int draw) 
         return 0;
     if (!m_dragging && m_data) {
         m_dragging = TRUE;
-        m_dragStartCentre = m_data->GetDisplayCenter();
-        m_dragStartWidth = m_data->GetDisplayWidth();
+        m_dragStartCentre = PixelsOf(*m_data).GetDisplayCenter();
+        m_dragStartWidth = PixelsOf(*m_data).GetDisplayWidth();
     }
     m_windowChoice = 0;
     {

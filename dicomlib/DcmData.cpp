@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "dicomlib/CLogFile.h"
+#include "dicomlib/DcmDataPixelHooks.h"
 #include "dicomlib/DcmDataText.h"
 #include "dicomlib/Dictionary.h"
 #include "dicomlib/NumberText.h"
@@ -28,21 +29,23 @@ bool IsPixelValueElement(WORD group, WORD element) {
 
 } // namespace
 
-DcmData::DcmData() = default;
+DcmData::DcmData() {
+    MakePixels();
+}
 
 DcmData::~DcmData() {
     FreeAcquisitionContext();
     DeleteAllElts();
 }
 
+DatasetPixels* DcmData::MakePixels() const {
+    if (!m_pixels)
+        if (const DcmDataPixelHooks* hooks = GetDcmDataPixelHooks())
+            m_pixels = hooks->makePixelState(*this);
+    return m_pixels.get();
+}
+
 void DcmData::ResetDisplayState() {
-    m_paddedFlag = 0;
-    m_rowStride = -1;
-    m_paddedSize = -1;
-    m_invert = 0;
-    m_displayCenter = 127;
-    m_displayWidth = 255;
-    m_displayDepth = 8;
     m_windowCount = 0;
     m_fileWindowCenterValue = kUnset;
     m_fileWindowWidthValue = kUnset;
@@ -55,9 +58,7 @@ bool DcmData::DeleteAllElts() {
         FreeVector(m_maskEntries);
         m_frameTable = FragmentTable();
         FreeVector(m_frameLoaded);
-        FreeVector(m_shutterPolygon);
         m_maskRead = m_maskActive = 0;
-        m_shutterPresent = m_shutterKind = 0;
         if (!FreePixelData())
             ok = false;
         for (IOD* e = m_elts.First(); e; e = e->m_next)
@@ -65,12 +66,8 @@ bool DcmData::DeleteAllElts() {
                 ok = false;
         m_elts.Clear();
         m_rawFrames.Clear();
-        m_storedFrames.Clear();
-        FreeVector(m_shutterMask);
-        FreeVector(m_overlayBuffer);
-        FreeVector(m_annotationImage);
-        FreeVector(m_display8);
-        FreeVector(m_display16);
+        if (DatasetPixels* pixels = GetPixels())
+            pixels->Clear();
         FreeVector(m_windowCenters);
         FreeVector(m_windowWidths);
         m_rescaleState = -1;
@@ -79,7 +76,6 @@ bool DcmData::DeleteAllElts() {
         m_storedFramesConverted = 0;
         m_highBitOffset = 0;
         m_fileWindowCenter = m_fileWindowWidth = kUnset;
-        std::memcpy(m_orientation, "LTRB", 5);
         m_filePath[0] = m_headerPath[0] = '\0';
         ResetDisplayState();
         // Nothing of the last file's conversion or display order may carry over to the next file read
@@ -89,9 +85,6 @@ bool DcmData::DeleteAllElts() {
         m_compressionSetting = kDefaultCompressionSetting;
         m_encodedAttributes = KeptImageAttributes();
         m_nativeAttributes = KeptImageAttributes();
-        FreeVector(m_frameOrientation);
-        FreeVector(m_colourFrameInBitmapOrder);
-        m_displayReady = 0;
         return ok;
     } catch (...) {
         gLogFile.LOG_fn_Write("Exeption catcher dans DeleteAllElts 1");
@@ -107,39 +100,35 @@ void DcmData::TakeConversionOf(const DcmData& other) {
     m_nativeAttributes = other.m_nativeAttributes;
 }
 
-OrientationState DcmData::GetFrameOrientation(int frameNumber) const {
-    const std::size_t index = static_cast<std::size_t>(frameNumber) - 1;
-    return frameNumber >= 1 && index < m_frameOrientation.size() ? m_frameOrientation[index]
-                                                                 : OrientationState("");
-}
-
-bool DcmData::SetFrameOrientation(int frameNumber, const char* state) {
-    if (frameNumber < 1)
-        return false;
-    const std::size_t index = static_cast<std::size_t>(frameNumber) - 1;
-    if (index >= m_frameOrientation.size()) {
-        if (!state || !state[0])
-            return true;
-        if (!ReserveFrameOrientations(index + 1))
-            return false;
-    }
-    m_frameOrientation[index].Set(state);
-    return true;
-}
-
-bool DcmData::ReserveFrameOrientations(std::size_t positions) try {
-    if (m_frameOrientation.size() < positions)
-        m_frameOrientation.resize(positions, OrientationState(""));
-    return true;
-} catch (const std::exception&) {
-    return false;
-}
-
-bool DcmData::SetShutterMask(std::vector<BYTE> mask) {
-    if (mask.size() != uint64_t{m_rows} * m_columns)
-        return false;
-    m_shutterMask = std::move(mask);
-    return true;
+void DcmData::CopyViewStateFrom(const DcmData& from, bool withFirstFrame) {
+    if (&from == this)
+        return;
+    m_bytesPerSample = from.m_bytesPerSample;
+    m_samplesPerPixel = from.m_samplesPerPixel;
+    m_columns = from.m_columns;
+    m_rows = from.m_rows;
+    m_storedFramesConverted = from.m_storedFramesConverted;
+    m_pixelsPerFrame = from.m_pixelsPerFrame;
+    m_frameBytes = from.m_frameBytes;
+    m_photometric = from.m_photometric;
+    m_fileWindowCenter = from.m_fileWindowCenter;
+    m_fileWindowWidth = from.m_fileWindowWidth;
+    m_fileWindowCenterValue = from.m_fileWindowCenterValue;
+    m_fileWindowWidthValue = from.m_fileWindowWidthValue;
+    m_framesInFile = from.m_framesInFile;
+    m_windowCount = from.m_windowCount;
+    m_windowCenters = from.m_windowCenters;
+    m_windowWidths = from.m_windowWidths;
+    m_reducedCompanion = from.m_reducedCompanion;
+    m_annotationTexts = from.m_annotationTexts;
+    std::memcpy(m_labelLeft, from.m_labelLeft, sizeof m_labelLeft);
+    std::memcpy(m_labelRight, from.m_labelRight, sizeof m_labelRight);
+    std::memcpy(m_labelTop, from.m_labelTop, sizeof m_labelTop);
+    std::memcpy(m_labelBottom, from.m_labelBottom, sizeof m_labelBottom);
+    DatasetPixels* pixels = GetPixels();
+    const DatasetPixels* source = from.GetPixels();
+    if (pixels && source)
+        pixels->CopyViewStateFrom(*source, withFirstFrame);
 }
 
 DWORD DcmData::GetBinarySize(int32_t vr) {

@@ -2,13 +2,13 @@
 // One DICOM dataset in memory: the element list in tag order, the source and destination transfer syntaxes,
 // the image attributes cached when a file is read, the file's window and rescale values, the SOP UIDs, the
 // path it came from, and the state the pixel pipeline keeps per dataset. A dataset has no lock: one thread
-// uses it at a time. The element list, the conversion state, the per-frame orientations, the shutter mask
-// and the display window and buffers change only through members, which keep them consistent; the other
-// fields are public because the readers, the writer and the pixel pipeline work on them directly, as the
-// dataset's other halves.
+// uses it at a time. The element list and the conversion state change only through members, which keep them
+// consistent, and so does the pixel state (stored frames, display buffers and window, inversion, orientation,
+// shutter, frame orientations), a class of the pixel pipeline that the dataset holds; the other fields are
+// public because the readers, the writer and the pixel pipeline work on them directly, as the dataset's other
+// halves.
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <vector>
 
 #include "dicomlib/AcquisitionContext.h"
@@ -16,6 +16,7 @@
 #include "dicomlib/CFrameBufferList.h"
 #include "dicomlib/CImageOrientation.h"
 #include "dicomlib/CWBoucles.h"
+#include "dicomlib/DatasetPixels.h"
 #include "dicomlib/EltChain.h"
 #include "dicomlib/FragmentTable.h"
 #include "dicomlib/IOD.h"
@@ -24,9 +25,9 @@
 #include "dicomlib/PhotometricCode.h"
 #include "dicomlib/ProgressCallback.h"
 #include "dicomlib/ReadContext.h"
+#include "dicomlib/ShutterKind.h"
 #include "dicomlib/Tags.h"
 #include "dicomlib/UIDString.h"
-#include "dicomlib/UninitializedAllocator.h"
 #include "dicomlib/XferSyntax.h"
 #include "platform/mfc/CString.h"
 #include "platform/win32/wintypes.h"
@@ -202,53 +203,16 @@ public:
     // again. Returns 1.
     int ReleaseFramesExcept(int frameNumber);
 
-    // ---- windowing and display buffers (defined in pixels/DcmDataWindow.cpp and
-    // pixels/DcmDataColourWindow.cpp)
-    // The display buffer of stored frame n (from 1), owned by the dataset: colour bytes for colour images,
-    // else the window (the file's when useFileWindow is set and the file has one, else the display window;
-    // subtraction around 0 for a subtracted frame) applied into the 8-bit buffer (output depth 8) or the
-    // 16-bit buffer (9 to 16). With paddedFlag the rows lie rowStride samples apart in a buffer of
-    // paddedSize samples. Null for a missing frame or mask frame, a layout that cannot hold the frame, or
-    // an output depth outside 8 to 16 (both buffers are then freed). A buffer grows when a call needs more.
-    BYTE* GetDisplayBuffer(int frameNumber, int useFileWindow, int rowStride, int paddedSize, int paddedFlag);
-    // Applies a window to stored frames of this dataset (blocks of m_storedFrames): `source` in the plain
-    // modes (-1, 255), live - mask in the subtraction modes (1 unshifted, 0 shifted by shift1 columns and
-    // shift2 rows), into the display buffer of the output depth laid out as the last GetDisplayBuffer
-    // recorded; then the monitor correction. True when a kernel ran; false for a width of 0, a colour
-    // image, or frames or a buffer that do not hold the frame.
-    bool ApplyWindow(const BYTE* source, double centre, double width, const BYTE* live, const BYTE* mask,
-                     int mode, float shift1, float shift2);
-    // A colour stored frame of this dataset copied (complemented when inverted) into the 8-bit buffer, or
-    // mapped through the 256-entry table of the display window; null when the frame or the layout cannot
-    // hold the image.
-    BYTE* CopyColourFrame(const BYTE* frame, int rowStride, int paddedSize, int paddedFlag);
-    BYTE* WindowColourFrame(const BYTE* frame, int rowStride, int paddedSize, int paddedFlag);
-    // Frees both display buffers, the overlay work buffer and the annotation image; 1.
-    int FreeWorkBuffers();
-    // The row layout of the display buffers, as the last display-buffer call asked for it: padded or not,
-    // the samples from one row to the next and the buffer's samples (0, -1 and -1 until a call records one;
-    // 0 for the last two when unpadded).
-    void RecordDisplayLayout(int32_t paddedFlag, int32_t rowStride, int32_t paddedSize) {
-        m_paddedFlag = paddedFlag;
-        m_rowStride = rowStride;
-        m_paddedSize = paddedSize;
-    }
-    // The display window (127 and 255 until one is chosen), which GetDisplayBuffer applies without the file
-    // window; the overlay texts show it.
-    int32_t GetDisplayCenter() const { return m_displayCenter; }
-    int32_t GetDisplayWidth() const { return m_displayWidth; }
-    void SetDisplayWindow(int32_t centre, int32_t width) {
-        m_displayCenter = centre;
-        m_displayWidth = width;
-    }
-    // The display buffers as the last display-buffer call left them: 8-bit grey or colour bytes, 16-bit
-    // windowed samples; empty once freed. The dataset owns them; a view lasts until the next call.
-    std::span<BYTE> GetDisplay8() { return m_display8; }
-    std::span<const BYTE> GetDisplay8() const { return m_display8; }
-    std::span<const WORD> GetDisplay16() const { return m_display16; }
-    int32_t GetPaddedFlag() const { return m_paddedFlag; }
-    int32_t GetRowStride() const { return m_rowStride; }
-    int32_t GetPaddedSize() const { return m_paddedSize; }
+    // ---- the pixel state: stored frames, display buffers and window, inversion, orientation, shutter
+    // geometry and mask, frame orientations. The pixel pipeline defines it (PixelState, pixels/PixelState.h,
+    // reached through PixelsOf) and makes one for every dataset; null in a program without the pipeline.
+    DatasetPixels* GetPixels() { return m_pixels ? m_pixels.get() : MakePixels(); }
+    const DatasetPixels* GetPixels() const { return m_pixels ? m_pixels.get() : MakePixels(); }
+    // What another dataset's view of its image needs, copied into this one: the image attributes, file
+    // windows, overlay texts and orientation letters, the display window and orientation; no display buffer
+    // (the copy is windowed when shown). withFirstFrame: the stored frames become a copy of the other's
+    // first.
+    void CopyViewStateFrom(const DcmData& from, bool withFirstFrame);
 
     // ---- image preparation, the load entry and frames on demand (defined in pixels/DcmDataLoad.cpp,
     // pixels/DcmDataPrepare.cpp, pixels/DcmDataPalette.cpp, pixels/DcmDataMask.cpp and
@@ -283,11 +247,6 @@ public:
     // closed; the caller releases it). The file is closed once every frame is loaded. The header reader
     // leaves the file at Pixel Data, where the frames are found whatever atPixelData says.
     int LoadFrame(int frameNumber, cFMM* file, ProgressCallback callback, void* datum, int atPixelData);
-
-    int32_t m_displayReady = 0; // the frames held are prepared for display
-    // One flag per colour stored frame, 1 once the display bitmap has put it in bitmap order: a frame is
-    // prepared in file order and turned at most once.
-    std::vector<BYTE> m_colourFrameInBitmapOrder;
 
     // ---- modality rescale and Fuji CR processing (defined in pixels/DcmDataRescale.cpp and
     // pixels/DcmDataFuji.cpp)
@@ -327,8 +286,6 @@ public:
     char m_filePath[kPathSize] = {};
     char m_headerPath[kPathSize] = {};
 
-    CFrameBufferList m_storedFrames; // frames after photometric conversion and rescale
-
     int64_t m_bytesRemaining = 0; // of the source, not yet parsed
     XferSyntax m_srcSyntax;
     XferSyntax m_dstSyntax;
@@ -344,8 +301,6 @@ public:
     WORD m_samplesPerPixel = 1;
     WORD m_pixelRepresentation = 0;
     SHORT m_planarConfiguration = 0;
-    int32_t m_invert = 0;
-    char m_orientation[5] = {'L', 'T', 'R', 'B', '\0'}; // OrientationState of the stored image
     uint64_t m_pixelsPerFrame = 0;
     int32_t m_fileWindowWidth = kUnset;
     int32_t m_fileWindowCenter = kUnset;
@@ -375,21 +330,8 @@ public:
     std::vector<MaskSubtractionEntry> m_maskEntries;
     BYTE m_maskRead = 0;
     BYTE m_maskActive = 0;
-    BYTE m_shutterPresent = 0;
-    BYTE m_shutterKind = 0; // ShutterKind: 0 none, 1 rectangular, 2 circular, 3 polygonal
-    int32_t m_shutterLeft = 0;
-    int32_t m_shutterRight = 0;
-    int32_t m_shutterTop = 0;
-    int32_t m_shutterBottom = 0;
-    int32_t m_shutterCenterX = 0;
-    int32_t m_shutterCenterY = 0;
-    int32_t m_shutterRadius = 0;
-    struct ShutterVertex {
-        int32_t x; // column
-        int32_t y; // row
-    };
-    std::vector<ShutterVertex> m_shutterPolygon;
-    BYTE m_displayDepth = 8;
+    // The polygon vertices of the pixel state's shutter.
+    using ShutterVertex = ::ShutterVertex;
     BYTE m_compressionSetting = kDefaultCompressionSetting; // CompressionSetting
     int32_t m_processedMark = 1;
     int32_t m_printMark = 0;
@@ -401,17 +343,7 @@ public:
     int32_t m_storedFramesConverted = 0;
     int32_t m_highBitOffset = 0;
 
-    // ---- display shutters and image geometry (defined in pixels/DcmDataShutters.cpp and
-    // pixels/DcmDataGeometry.cpp)
-    // Reads the Display Shutter module of a monochrome image into the shutter fields, builds
-    // m_shutterMask and fills the hidden pixels of stored frame 1. 2 when a mask was built, else 1.
-    int ReadDisplayShutters();
-    // One byte per pixel of the stored image (rows as stored), 0 where the shutter hides it; empty when no
-    // mask was built.
-    const std::vector<BYTE>& GetShutterMask() const { return m_shutterMask; }
-    // Replaces the mask by one of rows x columns bytes (the mask turned with the image); false, nothing
-    // changed, for another size.
-    bool SetShutterMask(std::vector<BYTE> mask);
+    // ---- image geometry (defined in pixels/DcmDataGeometry.cpp)
     // Spacing in mm: which 0 the row spacing (first value), 1 the column spacing (second value). 1.0 when
     // no positive spacing can be read.
     double GetPixelSpacing(int which) const;
@@ -458,20 +390,6 @@ public:
                         uint64_t pixelBytes, DcmData* dataset, int centre, int windowWidth, int printIndex);
 
     AnnotationTextBlock m_annotationTexts = {};
-
-    // ---- display bitmap (pixels/CDIBWrapper*.cpp)
-    // The OrientationState of stored frames, by position, whose pixels are not in m_orientation; "FILE" for
-    // a frame not loaded when the image was last turned or mirrored, which comes as the file lays it out. An
-    // empty state, or a position past the end, is in m_orientation. The display bitmap brings a frame to
-    // m_orientation before it shows or turns it, so every frame of a turned multi-frame image is shown
-    // turned.
-    // The state recorded for stored frame n (from 1); an empty state for a frame in m_orientation.
-    OrientationState GetFrameOrientation(int frameNumber) const;
-    // Records the state of stored frame n (an empty one: in m_orientation), the positions before it
-    // recorded empty. False for a frame number below 1 or no memory for the record.
-    bool SetFrameOrientation(int frameNumber, const char* state);
-    // A record (empty) for every position up to `positions`; false when out of memory.
-    bool ReserveFrameOrientations(std::size_t positions);
 
     // ---- transfer-syntax conversion (defined in pixels/DcmDataConversion.cpp, pixels/DcmDataPixelWrite.cpp
     // and pixels/DcmDataSamplePreparation.cpp). The codes of m_conversionState are in
@@ -592,20 +510,11 @@ private:
     friend struct DcmDataTestAccess;
 
     EltChain m_elts;
-    int32_t m_conversionState = 0;                    // ConversionState; 0: no destination syntax chosen
-    std::vector<OrientationState> m_frameOrientation; // by stored position
-    std::vector<BYTE> m_shutterMask;                  // one byte per pixel, 0 hidden
-    int32_t m_displayCenter = 127;
-    int32_t m_displayWidth = 255;
-    // Display buffers grow unset: the window writes them.
-    std::vector<BYTE, UninitializedAllocator<BYTE>> m_display8;
-    std::vector<WORD, UninitializedAllocator<WORD>> m_display16;
-    std::vector<BYTE> m_overlayBuffer;
-    std::vector<BYTE> m_annotationImage;
+    int32_t m_conversionState = 0; // ConversionState; 0: no destination syntax chosen
     CFrameBufferList m_rawFrames; // frames as read or decoded
-    int32_t m_paddedFlag = 0;
-    int32_t m_rowStride = -1;
-    int32_t m_paddedSize = -1;
+    // The dataset's pixel state (see GetPixels); mutable so that a const dataset made before the pipeline's
+    // hook table was installed still gets one at its first read.
+    mutable std::unique_ptr<DatasetPixels> m_pixels;
 
     // The parse after the meta group: elements until Pixel Data (and after it when every frame is read),
     // then the cached attributes.
@@ -624,6 +533,7 @@ private:
     static const DcmDataPixelHooks kPixelHooks;
     static const bool s_pixelHooksInstalled;
 
+    DatasetPixels* MakePixels() const;
     IOD* FindPixelData() const;
     void ResetDisplayState();
     // Writes `value` into (gggg,0000) when the element exists (or when create is set).

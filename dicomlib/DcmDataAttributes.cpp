@@ -182,10 +182,12 @@ bool DcmData::ComputeFrameSizes() {
 
 void DcmData::SizeFrameLists() {
     const auto frame = static_cast<int64_t>(m_frameBytes);
+    DatasetPixels* pixels = GetPixels();
     switch (m_photometric) {
     case PHOTOMETRIC_PALETTE_COLOR:
         m_rawFrames.SetBlockSize(frame);
-        m_storedFrames.SetBlockSize(static_cast<int64_t>(m_pixelsPerFrame * 3));
+        if (pixels)
+            pixels->SizeStoredFrames(static_cast<int64_t>(m_pixelsPerFrame * 3));
         break;
     case PHOTOMETRIC_MONOCHROME1:
     case PHOTOMETRIC_MONOCHROME2:
@@ -195,7 +197,8 @@ void DcmData::SizeFrameLists() {
     case PHOTOMETRIC_YBR_ICT:
         m_rawFrames.SetBlockSize(frame);
         // One-byte single samples are stored as 16-bit samples.
-        m_storedFrames.SetBlockSize(uint32_t{m_samplesPerPixel} * m_bytesPerSample == 1 ? 2 * frame : frame);
+        if (pixels)
+            pixels->SizeStoredFrames(uint32_t{m_samplesPerPixel} * m_bytesPerSample == 1 ? 2 * frame : frame);
         break;
     default:
         break;

@@ -3,6 +3,9 @@
 // round. The pipeline installs its table as its module starts (pixels/DcmDataPixelHooks.cpp), before any
 // dataset is read or written. A program that links this library alone has no table: the header reader then
 // skips the pipeline's steps, and only native pixels are written, in a native syntax.
+#include <memory>
+
+#include "dicomlib/DatasetPixels.h"
 #include "dicomlib/OrientationState.h"
 #include "platform/win32/wintypes.h"
 
@@ -26,6 +29,8 @@ struct DcmDataPixelHooks {
     // The rewrites': DcmData::MapPointToOrientation and MapRectToOrientation.
     ImagePoint (*mapPointToOrientation)(const DcmData& data, LONG x, LONG y, const char* orientation);
     ImageRect (*mapRectToOrientation)(const DcmData& data, const ImageRect& rect, const char* orientation);
+    // The pixel state of a new dataset, which keeps the dataset for its reads (the dataset owns it).
+    std::unique_ptr<DatasetPixels> (*makePixelState)(const DcmData& data);
 };
 
 // Installs the table of this module; every entry must be set. The table lives as long as the module.

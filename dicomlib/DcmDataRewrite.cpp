@@ -182,8 +182,8 @@ bool SaveShutter(DcmData& shown, const char* function, const char* orientation,
 } // namespace
 
 bool DcmData::AddRectangularShutterToDcmData(const ImageRect& rect) try {
-    m_shutterKind = SHUTTER_NONE;
-    m_shutterPresent = 0;
+    if (DatasetPixels* pixels = GetPixels())
+        pixels->DropShutter(false);
     const int64_t lastColumn = int64_t{m_columns} - 1, lastRow = int64_t{m_rows} - 1;
     if (lastColumn < 0 || lastRow < 0)
         return false;
@@ -203,11 +203,8 @@ bool DcmData::AddRectangularShutterToDcmData(const ImageRect& rect) try {
         !SetShutterText(*this, kRightEdge, text[1]) || !SetShutterText(*this, kUpperEdge, text[2]) ||
         !SetShutterText(*this, kLowerEdge, text[3]))
         return false;
-    m_shutterLeft = left;
-    m_shutterRight = right;
-    m_shutterTop = top;
-    m_shutterBottom = bottom;
-    m_shutterKind = SHUTTER_RECTANGULAR;
+    if (DatasetPixels* pixels = GetPixels())
+        pixels->SetRectangularShutter(left, right, top, bottom);
     return true;
 } catch (...) {
     gLogFile.LOG_fn_Write("Exeption catcher dans AddRectangularShutterToDcmData");
@@ -217,8 +214,8 @@ bool DcmData::AddRectangularShutterToDcmData(const ImageRect& rect) try {
 bool DcmData::AddCircularShutter(LONG radius, LONG x, LONG y) try {
     if (radius <= 0)
         return false;
-    m_shutterKind = SHUTTER_NONE;
-    m_shutterPresent = 0;
+    if (DatasetPixels* pixels = GetPixels())
+        pixels->DropShutter(false);
     char centre[32], length[16];
     std::snprintf(centre, sizeof centre, "%d\\%d", static_cast<int>(y), static_cast<int>(x)); // row, column
     std::snprintf(length, sizeof length, "%d", static_cast<int>(radius));
@@ -226,10 +223,8 @@ bool DcmData::AddCircularShutter(LONG radius, LONG x, LONG y) try {
     if (!SetShutterText(*this, kShutterShape, "CIRCULAR") || !SetShutterText(*this, kCircleCentre, centre) ||
         !SetShutterText(*this, kCircleRadius, length))
         return false;
-    m_shutterCenterX = x;
-    m_shutterCenterY = y;
-    m_shutterRadius = radius;
-    m_shutterKind = SHUTTER_CIRCULAR;
+    if (DatasetPixels* pixels = GetPixels())
+        pixels->SetCircularShutter(x, y, radius);
     return true;
 } catch (...) {
     gLogFile.LOG_fn_Write("Exeption catcher dans AddCircularShutter");
@@ -252,14 +247,14 @@ bool DcmData::AddPolygonalShutter(int count, const ImagePoint* points) try {
             return false;
         polygon.push_back({points[i].x, points[i].y});
     }
-    m_shutterKind = SHUTTER_NONE;
-    m_shutterPresent = 0;
+    if (DatasetPixels* pixels = GetPixels())
+        pixels->DropShutter(false);
     RemoveShutterElementsExcept(*this, {kShutterShape, kVertices});
     if (!SetShutterText(*this, kShutterShape, "POLYGONAL ") ||
         !SetShutterText(*this, kVertices, vertices.c_str()))
         return false;
-    m_shutterPolygon.swap(polygon);
-    m_shutterKind = SHUTTER_POLYGONAL;
+    if (DatasetPixels* pixels = GetPixels())
+        pixels->SetPolygonalShutter(std::move(polygon));
     return true;
 } catch (...) {
     gLogFile.LOG_fn_Write("Exeption catcher dans AddPolygonalShutter");
@@ -336,10 +331,8 @@ bool DcmData::DisableShutting() try {
     auto remove = [](DcmData& data) {
         for (const DicomTag& tag : kShutterElements)
             data.DeleteElt(tag);
-        data.m_shutterKind = SHUTTER_NONE;
-        data.m_shutterPresent = 0;
-        std::vector<BYTE>().swap(data.m_shutterMask);
-        std::vector<ShutterVertex>().swap(data.m_shutterPolygon);
+        if (DatasetPixels* pixels = data.GetPixels())
+            pixels->DropShutter(true);
         return true;
     };
     remove(*this);

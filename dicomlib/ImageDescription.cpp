@@ -26,7 +26,7 @@ ImageDescription::Fault ImageDescription::Check() const {
     if (hasHighBit && hasBitsAllocated &&
         (highBit >= bitsAllocated || (hasBitsStored && highBit + 1 < bitsStored)))
         return kHighBit;
-    const uint32_t bytesPerSample = bitsAllocated > 16 ? 4u : BytesPerSample();
+    const uint32_t bytesPerSample = BytesPerSample();
     if (uint64_t{rows} * columns > 0 && FrameBytes(bytesPerSample) == 0)
         return kSize;
     return kNone;

@@ -8,6 +8,12 @@
 
 class DcmData;
 
+// The bytes one sample takes for `bits` bits: 1 up to 8, 2 up to 16, else 4 (32 bits allocated, which the
+// reader accepts for RT Dose images only). The one place this rule is written.
+constexpr uint32_t SampleBytes(uint32_t bits) {
+    return bits <= 8 ? 1u : bits <= 16 ? 2u : 4u;
+}
+
 struct ImageDescription {
     // What is wrong with a description; kNone for one that holds together.
     enum Fault {
@@ -36,7 +42,7 @@ struct ImageDescription {
     bool hasHighBit = false;
 
     // Bytes of one native sample as Bits Allocated lays them out.
-    uint32_t BytesPerSample() const { return bitsAllocated > 8 ? 2u : 1u; }
+    uint32_t BytesPerSample() const { return SampleBytes(bitsAllocated); }
     // Bytes of one native frame of that sample size; 0 when it exceeds what a store can hold.
     uint64_t FrameBytes(uint32_t bytesPerSample) const;
     // Bytes of `frameCount` native frames; 0 when they exceed what a store can hold.

@@ -1,5 +1,7 @@
 #pragma once
-// The shape of a dataset's display shutter (DcmData::m_shutterKind).
+// The shape of a dataset's display shutter (PixelState::m_shutterKind) and a vertex of a polygonal one.
+#include <cstdint>
+
 #include "platform/win32/wintypes.h"
 
 enum ShutterKind : BYTE {
@@ -7,4 +9,9 @@ enum ShutterKind : BYTE {
     SHUTTER_RECTANGULAR = 1,
     SHUTTER_CIRCULAR = 2,
     SHUTTER_POLYGONAL = 3,
+};
+
+struct ShutterVertex {
+    int32_t x; // column
+    int32_t y; // row
 };

@@ -7,6 +7,7 @@
 #include "dicomlib/DcmData.h"
 #include "measure/CKXEdit.h"
 #include "measure/GeometryMath.h"
+#include "pixels/PixelState.h"
 #include "platform/mfc/CDC.h"
 #include "platform/mfc/CWnd.h"
 
@@ -428,7 +429,7 @@ int CDrawManager::ChangeOrientation(const char* current, const char* wanted, flo
         // The dataset's extent is that of its own orientation, which its turns keep up to date.
         w = m_pDataset->m_columns;
         h = m_pDataset->m_rows;
-        if (IsTransposed(current) != IsTransposed(m_pDataset->m_orientation))
+        if (IsTransposed(current) != IsTransposed(PixelsOf(*m_pDataset).GetOrientation()))
             std::swap(w, h);
         // Objects kept at half scale over the full image; a half-size companion already has that extent.
         if (m_bHalfResolution && !m_pDataset->m_reducedCompanion) {

@@ -7,17 +7,18 @@
 #include <vector>
 
 #include "dicomlib/DcmData.h"
+#include "pixels/PixelState.h"
 
 namespace {
 
 // The first stored frame as columns x rows samples, or null when the dataset holds no frame that large.
 const int16_t* FirstFrame(const DcmData& dataset, int columns, int rows) {
-    const BYTE* block = dataset.m_storedFrames.GetFrame(1);
+    const BYTE* block = PixelsOf(dataset).StoredFrames().GetFrame(1);
     if (!block || columns <= 0 || rows <= 0)
         return nullptr;
     const int64_t needed = int64_t{columns} * rows * 2;
-    return needed <= dataset.m_storedFrames.GetBlockSize() ? reinterpret_cast<const int16_t*>(block)
-                                                           : nullptr;
+    return needed <= PixelsOf(dataset).StoredFrames().GetBlockSize() ? reinterpret_cast<const int16_t*>(block)
+                                                                     : nullptr;
 }
 
 // The clipped columns [x0, x1) and block rows [r0, r1) of a shape.

@@ -4,8 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <span>
+#include <utility>
 
 #include "pixels/BitmapRows.h"
+#include "pixels/PixelState.h"
 #include "pixels/StoredImageOrientation.h"
 #include "pixels/WindowKernels.h"
 
@@ -66,13 +69,6 @@ CDIBWrapper::CDIBWrapper() {
 CDIBWrapper::~CDIBWrapper() {
     Reset();
     DeleteGdiplusBitmap();
-}
-
-void CDIBWrapper::SetOwnsDataset(BOOL owns) {
-    if (!owns)
-        (void)m_ownedData.release(); // the caller takes it back
-    else if (m_data && !m_ownedData)
-        m_ownedData.reset(m_data);
 }
 
 void CDIBWrapper::Reset() {
@@ -174,14 +170,18 @@ BYTE* CDIBWrapper::BuildDisplayBuffer(int frameNumber, int windowChoice) {
         return nullptr;
     if (!PrepareFrame(frameNumber))
         return nullptr;
+    PixelState& pixels = Pixels();
     BYTE* buffer =
-        d.GetDisplayBuffer(frameNumber, windowChoice, m_padded ? static_cast<int>(m_paddedStride) : 0,
-                           m_padded ? static_cast<int>(m_paddedSize) : 0, m_padded ? 1 : 0);
-    if (!buffer || buffer != d.GetDisplay8().data() || d.GetDisplay8().size() < m_info.header.biSizeImage)
+        pixels.GetDisplayBuffer(frameNumber, windowChoice, m_padded ? static_cast<int>(m_paddedStride) : 0,
+                                m_padded ? static_cast<int>(m_paddedSize) : 0, m_padded ? 1 : 0);
+    // Only the 8-bit buffer is shown, and only when it holds the whole picture.
+    const std::span<const BYTE> display8 = pixels.GetDisplay8();
+    if (!buffer || buffer != display8.data() || display8.size() < m_info.header.biSizeImage)
         return nullptr;
     if (buffer != m_bits)
         m_gdiplusCurrent = FALSE;
     m_bits = buffer;
+    m_bitsGeneration = pixels.GetDisplayGeneration();
     return buffer;
 }
 
@@ -191,16 +191,18 @@ bool CDIBWrapper::BitsAreLive() {
     if (!m_data)
         return true; // a raw picture's own section
     const DcmData& d = *m_data;
-    if (m_bits == d.GetDisplay8().data() && d.GetDisplay8().size() >= m_info.header.biSizeImage &&
-        d.m_columns == m_info.header.biWidth && d.m_rows == m_info.header.biHeight)
+    // Nothing has written the display buffer since these bits were made from it.
+    if (m_bitsGeneration == Pixels().GetDisplayGeneration() && d.m_columns == m_info.header.biWidth &&
+        d.m_rows == m_info.header.biHeight)
         return true;
-    // Another user of the dataset turned it or made its buffer again: the picture is the dataset's as it is,
-    // and so are the view's letters.
+    // Another user of the dataset turned it or windowed its buffer again: the picture is the dataset's as it
+    // is, and so are the view's letters.
     m_bits = nullptr;
     DeleteGdiplusBitmap();
     ClearPrepared();
-    const bool turned = std::strcmp(m_orientation.GetText(), d.m_orientation) != 0;
-    m_orientation.Set(d.m_orientation);
+    const char* state = Pixels().GetOrientation();
+    const bool turned = std::strcmp(m_orientation.GetText(), state) != 0;
+    m_orientation.Set(state);
     const bool rebuilt = RebuildBitmap() && m_bits;
     if (turned)
         SyncLabels(nullptr);
@@ -210,21 +212,33 @@ bool CDIBWrapper::BitsAreLive() {
 BOOL CDIBWrapper::Attach(DcmData* data, int windowChoice) {
     if (!data)
         return 0;
-    // An attached dataset is borrowed; one owned before is deleted, unless it is this one again.
-    if (m_ownedData.get() == data)
-        (void)m_ownedData.release();
-    m_ownedData.reset();
+    // Borrowed; a dataset owned before is deleted, unless it is this one again.
+    if (m_ownedData.get() != data)
+        m_ownedData.reset();
+    return AttachDataset(data, windowChoice);
+}
+
+BOOL CDIBWrapper::AttachOwned(std::unique_ptr<DcmData> data, int windowChoice) {
+    DcmData* shown = data.get();
+    if (!shown)
+        return 0;
+    if (m_ownedData.get() != shown)
+        m_ownedData = std::move(data);
+    return AttachDataset(shown, windowChoice);
+}
+
+BOOL CDIBWrapper::AttachDataset(DcmData* data, int windowChoice) {
     m_data = data;
     m_currentFrame = 1;
     m_multiFrame = data->GetNumberOfFrames() > 1 ? TRUE : FALSE;
-    m_orientation.Set(data->m_orientation);
+    m_orientation.Set(PixelsOf(*data).GetOrientation());
     m_bits = nullptr;
     DeleteGdiplusBitmap();
     ClearPrepared();
 
     const int bitCount = HeaderBitCount(*data);
     if (m_useDrawDib && bitCount == 24)
-        for (uint32_t n = 1; n <= data->m_storedFrames.GetCount() && n <= uint32_t{INT32_MAX}; ++n)
+        for (uint32_t n = 1; n <= PixelsOf(*data).StoredFrames().GetCount() && n <= uint32_t{INT32_MAX}; ++n)
             if (IsStoredFrameLoaded(*data, static_cast<int>(n)))
                 PutStoredFrameInBitmapOrder(*data, static_cast<int>(n));
     if (!BuildHeader(data->m_columns, data->m_rows, bitCount))
@@ -293,7 +307,8 @@ void CDIBWrapper::PrepareColourFrame(int frameNumber, DcmData* data) {
     if (!data || !m_useDrawDib || frameNumber <= 1 || StoredBytesPerPixel(*data) != 3)
         return;
     const bool identity =
-        (data->GetDisplayCenter() == 127 && data->GetDisplayWidth() == 255) || data->GetDisplayWidth() == 0;
+        (PixelsOf(*data).GetDisplayCenter() == 127 && PixelsOf(*data).GetDisplayWidth() == 255) ||
+        PixelsOf(*data).GetDisplayWidth() == 0;
     const bool noFileWindow =
         data->m_fileWindowCenterValue == DcmData::kUnset && data->m_fileWindowWidthValue == DcmData::kUnset;
     if (identity || noFileWindow)
@@ -318,27 +333,27 @@ BOOL CDIBWrapper::RefreshFrame(int frameNumber) {
 }
 
 int CDIBWrapper::GetWindowWidth() const {
-    return m_data ? m_data->GetDisplayWidth() : 0;
+    return m_data ? Pixels().GetDisplayWidth() : 0;
 }
 
 int CDIBWrapper::GetWindowCenter() const {
-    return m_data ? m_data->GetDisplayCenter() : 0;
+    return m_data ? Pixels().GetDisplayCenter() : 0;
 }
 
 void CDIBWrapper::SetWindowWidth(int width) {
     if (m_data)
-        m_data->SetDisplayWindow(m_data->GetDisplayCenter(), width);
+        Pixels().SetDisplayWindow(Pixels().GetDisplayCenter(), width);
 }
 
 void CDIBWrapper::SetWindowCenter(int centre) {
     if (m_data)
-        m_data->SetDisplayWindow(centre, m_data->GetDisplayWidth());
+        Pixels().SetDisplayWindow(centre, Pixels().GetDisplayWidth());
 }
 
 void CDIBWrapper::SetWindowLevel(int width, int centre) {
-    if (!m_data || (m_data->GetDisplayWidth() == width && m_data->GetDisplayCenter() == centre))
+    if (!m_data || (Pixels().GetDisplayWidth() == width && Pixels().GetDisplayCenter() == centre))
         return;
-    m_data->SetDisplayWindow(centre, width);
+    Pixels().SetDisplayWindow(centre, width);
     BuildDisplayBuffer(m_multiFrame ? m_currentFrame : 1, 0);
 }
 
@@ -346,14 +361,15 @@ BOOL CDIBWrapper::DragWindowLevel(int x0, int y0, int x1, int y1, int frameNumbe
     if (!m_data)
         return 0;
     DcmData& d = *m_data;
+    PixelState& pixels = Pixels();
     const int64_t step = d.m_fileWindowWidth / 1000 >= 1 ? d.m_fileWindowWidth / 1000 : 1;
-    const int centre = ClampToInt(int64_t{d.GetDisplayCenter()} + (int64_t{y1} - y0) * step);
-    int width = ClampToInt(int64_t{d.GetDisplayWidth()} + (int64_t{x1} - x0) * step);
+    const int centre = ClampToInt(int64_t{pixels.GetDisplayCenter()} + (int64_t{y1} - y0) * step);
+    int width = ClampToInt(int64_t{pixels.GetDisplayWidth()} + (int64_t{x1} - x0) * step);
     if (width < 3)
         width = 3;
-    if (centre == d.GetDisplayCenter() && width == d.GetDisplayWidth())
+    if (centre == pixels.GetDisplayCenter() && width == pixels.GetDisplayWidth())
         return 0;
-    d.SetDisplayWindow(centre, width);
+    pixels.SetDisplayWindow(centre, width);
     m_currentFrame = frameNumber;
     BuildDisplayBuffer(m_multiFrame ? frameNumber : 1, 0);
     ClearPrepared();
@@ -364,17 +380,18 @@ void CDIBWrapper::ResetWindowLevel() {
     if (!m_data)
         return;
     DcmData& d = *m_data;
+    PixelState& pixels = Pixels();
     if (d.HasFileWindow()) {
-        d.SetDisplayWindow(TruncatedWindowValue(d.m_fileWindowCenterValue),
-                           TruncatedWindowValue(d.m_fileWindowWidthValue));
+        pixels.SetDisplayWindow(TruncatedWindowValue(d.m_fileWindowCenterValue),
+                                TruncatedWindowValue(d.m_fileWindowWidthValue));
     } else if (d.m_fileWindowCenter == DcmData::kUnset && d.m_fileWindowWidth == DcmData::kUnset) {
-        d.m_fileWindowCenter = d.GetDisplayCenter();
-        d.m_fileWindowWidth = d.GetDisplayWidth();
+        d.m_fileWindowCenter = pixels.GetDisplayCenter();
+        d.m_fileWindowWidth = pixels.GetDisplayWidth();
     } else {
-        d.SetDisplayWindow(d.m_fileWindowCenter, d.m_fileWindowWidth);
+        pixels.SetDisplayWindow(d.m_fileWindowCenter, d.m_fileWindowWidth);
     }
-    m_rememberedCenter = d.GetDisplayCenter();
-    m_rememberedWidth = d.GetDisplayWidth();
+    m_rememberedCenter = pixels.GetDisplayCenter();
+    m_rememberedWidth = pixels.GetDisplayWidth();
 }
 
 int CDIBWrapper::Invert() {
@@ -382,12 +399,13 @@ int CDIBWrapper::Invert() {
         return 0;
     // Checked before the flag changes: a buffer made again here is made with the flag as it was.
     const bool live = BitsAreLive();
-    m_data->m_invert = !m_data->m_invert;
+    PixelState& pixels = Pixels();
+    pixels.SetInvert(!pixels.GetInvert());
     if (!live)
         return 0;
-    const uint64_t count = m_info.header.biSizeImage;
-    for (uint64_t i = 0; i < count; ++i)
-        m_bits[i] = static_cast<BYTE>(~m_bits[i]);
+    // The bits are the display buffer: complemented there, and still this bitmap's.
+    const uint64_t count = pixels.ComplementDisplay8(m_info.header.biSizeImage);
+    m_bitsGeneration = pixels.GetDisplayGeneration();
     return static_cast<int>(count);
 }
 

@@ -6,7 +6,9 @@
 // turned with the first, and a frame loaded later is brought into step before it is shown or turned.
 //
 // The wrapper takes no lock: its owner serialises every call (the image engine under its engine lock).
-// The bits belong to the dataset (or to the DIB section of a raw picture) and are never freed here.
+// The bits are the display buffer of the dataset's pixel state (or the DIB section of a raw picture) and are
+// never freed here. The bitmap keeps the display generation its bits were made at: once anything else has
+// written the buffer (another view of the same dataset), the bits are made again before they are shown.
 #include <cstdint>
 #include <memory>
 
@@ -14,6 +16,7 @@
 #include "dicomlib/OrientationState.h"
 #include "pixels/AnnotationLayerTransforms.h"
 #include "pixels/OrientationTransform.h"
+#include "pixels/PixelState.h"
 #include "platform/gdi/bitmaps.h"
 #include "platform/gdi/drawdib.h"
 #include "platform/gdi/gdiplus.h"
@@ -42,9 +45,6 @@ public:
     // Switching off closes DrawDib; the same value again does nothing. 1.
     BOOL SetUseDrawDib(BOOL on);
     BOOL GetUseDrawDib() const { return m_useDrawDib; }
-    // When set, the wrapper deletes its dataset when it is destroyed or given raw pixels; an attach clears
-    // it.
-    void SetOwnsDataset(BOOL owns);
     // The view's overlay texts, whose orientation letters this bitmap puts in step with the pixels wherever
     // it turns them without being handed the texts: a pending view applied without a text manager (the
     // orientation carried over to a new image), the orientation reset, and a dataset turned by another
@@ -61,6 +61,9 @@ public:
     // current state from the dataset. 0 for a null dataset, a picture too large for the display buffer or no
     // display buffer (the wrapper then has no bits), or when the GDI+ bitmap cannot be made.
     BOOL Attach(DcmData* data, int windowChoice);
+    // The same with a dataset the wrapper takes: it deletes it when it is destroyed, given raw pixels or
+    // attached to another dataset (a borrowed attach of this same dataset keeps it).
+    BOOL AttachOwned(std::unique_ptr<DcmData> data, int windowChoice);
     // After a turn: the header from the dataset's columns and rows, the sizes and padding, the display buffer
     // of the current frame (current window), the GDI+ bitmap made again. Whether the GDI+ bitmap exists.
     BOOL RebuildBitmap();
@@ -186,12 +189,14 @@ private:
     // Header, colour table, stride and padding for a picture of width x height at bitCount bits; false when
     // its sizes cannot be carried.
     bool BuildHeader(int width, int height, int bitCount);
+    BOOL AttachDataset(DcmData* data, int windowChoice);
+    PixelState& Pixels() const { return PixelsOf(*m_data); }
     // The display buffer of frame n with the wrapper's padding, checked to hold the whole picture; the bits
     // become it. Null (bits unchanged) when the dataset gives none.
     BYTE* BuildDisplayBuffer(int frameNumber, int windowChoice);
-    // The bits of a dataset picture still are the dataset's display buffer (it may have been made again by
-    // another user of the dataset): rebuilt for the current frame when not. False when there is nothing to
-    // paint.
+    // The bits of a dataset picture are still what this bitmap made (nothing wrote the display buffer since,
+    // and the dataset has the same sizes): rebuilt for the current frame when not. False when there is
+    // nothing to paint.
     bool BitsAreLive();
     void DeleteGdiplusBitmap();
     // Makes the GDI+ bitmap over the bits again; false when it cannot.
@@ -218,6 +223,7 @@ private:
     int m_currentFrame = 1;
     BitmapInfo256 m_info = {};
     BYTE* m_bits = nullptr;
+    uint64_t m_bitsGeneration = 0; // the pixel state's display generation the bits were made at
     uint64_t m_sizeBits = 0;
     uint64_t m_sizeBytes = 0;
     int m_colourCount = 0;
@@ -232,8 +238,8 @@ private:
     BOOL m_invertState = FALSE;
     int m_rememberedCenter = -1;
     int m_rememberedWidth = -1;
-    DcmData* m_data = nullptr;              // borrowed, or m_ownedData's
-    std::unique_ptr<DcmData> m_ownedData; // m_data when the wrapper owns it
+    DcmData* m_data = nullptr;            // borrowed, or m_ownedData's
+    std::unique_ptr<DcmData> m_ownedData; // a dataset given to the wrapper
     Gdiplus::GpBitmap* m_gdiplusBitmap = nullptr;
     BOOL m_gdiplusCurrent = TRUE;
     BOOL m_drawDibPrepared = FALSE;

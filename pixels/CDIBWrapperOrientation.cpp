@@ -4,6 +4,7 @@
 
 #include "pixels/CDIBWrapper.h"
 #include "pixels/CTextManager.h"
+#include "pixels/PixelState.h"
 #include "pixels/StoredImageOrientation.h"
 
 namespace {
@@ -129,9 +130,9 @@ int CDIBWrapper::OrientationToTransform(const char* state, BOOL forward) {
 BOOL CDIBWrapper::ApplyPendingOrientation(CTextManager* texts, AnnotationLayerTransforms* layer) {
     if (!m_data)
         return 0;
-    if ((m_data->m_invert != 0) != (m_invertState != FALSE)) {
+    if ((Pixels().GetInvert() != 0) != (m_invertState != FALSE)) {
         Invert();
-        m_invertState = m_data->m_invert ? TRUE : FALSE;
+        m_invertState = Pixels().GetInvert() ? TRUE : FALSE;
     }
     if (std::strcmp(m_pending.GetText(), kNoPendingState) == 0)
         return 0;
@@ -140,11 +141,11 @@ BOOL CDIBWrapper::ApplyPendingOrientation(CTextManager* texts, AnnotationLayerTr
         m_pending.Set(kNoPendingState);
         return 0;
     }
-    m_orientation.Set(m_data->m_orientation);
+    m_orientation.Set(Pixels().GetOrientation());
     const int back = OrientationToTransform(m_orientation, FALSE);
     if (back != ORIENTATION_NONE && !ApplyOrientationTransform(back, nullptr, layer)) {
         SyncLabels(texts);
-        m_orientation.Set(m_data->m_orientation);
+        m_orientation.Set(Pixels().GetOrientation());
         RebuildBitmap();
         return 0;
     }
@@ -154,12 +155,12 @@ BOOL CDIBWrapper::ApplyPendingOrientation(CTextManager* texts, AnnotationLayerTr
     if (forth != ORIENTATION_NONE && !ApplyOrientationTransform(forth, texts, layer)) {
         // The labels follow the pixels, wherever they stopped.
         SyncLabels(texts);
-        m_orientation.Set(m_data->m_orientation);
+        m_orientation.Set(Pixels().GetOrientation());
         RebuildBitmap();
         return 0;
     }
     RebuildBitmap();
-    m_orientation.Set(m_data->m_orientation);
+    m_orientation.Set(Pixels().GetOrientation());
     m_pending.Set(kNoPendingState);
     // The view's own letters, also when the texts were not given (a new image taking the orientation of
     // the one before).
@@ -171,26 +172,26 @@ void CDIBWrapper::SyncLabels(CTextManager* texts) {
     if (!m_data)
         return;
     if (texts)
-        texts->SyncOrientationLabels(m_data->m_orientation);
+        texts->SyncOrientationLabels(Pixels().GetOrientation());
     if (m_textManager && m_textManager != texts)
-        m_textManager->SyncOrientationLabels(m_data->m_orientation);
+        m_textManager->SyncOrientationLabels(Pixels().GetOrientation());
 }
 
 void CDIBWrapper::ResetOrientation() {
     if (m_data) {
-        m_data->m_invert = 0;
+        Pixels().SetInvert(0);
         m_invertState = FALSE;
         // The dataset's state is the one its pixels are in.
-        const int back = OrientationToTransform(m_data->m_orientation, FALSE);
+        const int back = OrientationToTransform(Pixels().GetOrientation(), FALSE);
         if (back != ORIENTATION_NONE)
             ApplyOrientationTransform(back, nullptr, nullptr);
         if (m_rememberedWidth != -1 && m_rememberedCenter != -1) {
-            m_data->SetDisplayWindow(m_rememberedCenter, m_rememberedWidth);
+            Pixels().SetDisplayWindow(m_rememberedCenter, m_rememberedWidth);
         }
         RebuildBitmap();
         SyncLabels(nullptr);
     }
-    m_orientation.Set(m_data ? m_data->m_orientation : "LTRB");
+    m_orientation.Set(m_data ? Pixels().GetOrientation() : "LTRB");
     m_pending.Set(kNoPendingState);
 }
 

@@ -6,6 +6,7 @@
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/NumberText.h"
 #include "pixels/LoadDicomImage.h"
+#include "pixels/PixelState.h"
 
 CCriticalSection gFrameLoadingLock;
 
@@ -27,7 +28,7 @@ int UsableRate(double rate) {
 
 // Every frame of the dataset was prepared with the image: there is no file to read them from.
 bool HeldWhole(const DcmData& d) {
-    return d.m_frameLoaded.empty() && d.m_displayReady;
+    return d.m_frameLoaded.empty() && PixelsOf(d).GetDisplayReady();
 }
 
 } // namespace
@@ -163,13 +164,13 @@ BOOL CMultiFrameLoader::IsFrameLoaded(int frameNumber) const {
     if (!m_dataset)
         return FALSE;
     if (frameNumber == 0)
-        return !m_dataset->m_storedFrames.IsEmpty();
+        return !PixelsOf(*m_dataset).StoredFrames().IsEmpty();
     // On demand the loaded flags tell; a frame's block alone would not, once frames are placed out of order.
     const std::vector<BYTE>& loaded = m_dataset->m_frameLoaded;
     if (!loaded.empty())
         return frameNumber >= 1 && static_cast<std::size_t>(frameNumber) <= loaded.size() &&
                loaded[static_cast<std::size_t>(frameNumber) - 1];
-    return m_dataset->m_storedFrames.GetFrame(frameNumber) != nullptr;
+    return PixelsOf(*m_dataset).StoredFrames().GetFrame(frameNumber) != nullptr;
 }
 
 int CMultiFrameLoader::GetMaskFrame(int frameNumber, int& maskFrame) const {

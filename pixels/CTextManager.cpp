@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "dicomlib/DcmData.h"
+#include "pixels/PixelState.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ void CTextManager::SetTextsFromDataset(DcmData* data) {
     // The letters must name the edges the pixels show: a dataset turned before this view took it (carried
     // over or restored orientation) turns its letters too.
     if (data)
-        SyncOrientationLabels(data->m_orientation);
+        SyncOrientationLabels(PixelsOf(*data).GetOrientation());
 }
 
 void CTextManager::AssignPositions() {

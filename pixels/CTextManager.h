@@ -81,7 +81,7 @@ public:
     void CreateFonts(CDC* dc);
     // Copies the dataset's texts into the slots (null keeps the texts) and gives them their positions and
     // lines. The orientation letters are kept unturned as the copies RestoreOrientationLabels brings back,
-    // and shown turned as the dataset's stored pixels are (DcmData::m_orientation).
+    // and shown turned as the dataset's stored pixels are (PixelState::GetOrientation).
     void SetTextsFromDataset(DcmData* data);
     void ClearTexts();
     // Character i of the AnnotateLevelString becomes the flag of slot i; slots past its end are hidden.

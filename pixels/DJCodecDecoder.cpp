@@ -221,7 +221,7 @@ OFCondition DJCodecDecoder::decode(const DcmRepresentationParameter* parameter,
     // Samples take the bytes the dataset allocates: a code stream of 8 bits in a dataset of 16 bits allocated
     // (some writers make them) gives 16-bit samples, so that every frame, whole or loaded on demand, has the
     // size the dataset gave it when it was read.
-    const uint32_t bytesPerSample = precision > 8 || info.bitsAllocated > 8 ? 2 : 1;
+    const uint32_t bytesPerSample = std::max(SampleBytes(precision), info.BytesPerSample());
     const bool widen = bytesPerSample == 2 && precision <= 8;
     const uint64_t frameBytes = info.FrameBytes(bytesPerSample);
     const uint64_t total = frameBytes * frames + ((frameBytes * frames) & 1);

@@ -218,7 +218,7 @@ OFCondition DJCodecEncoder::encodeMonochromeImage(DcmData* data, const DcmRepres
         return result;
     const WORD outBits = instance->bitsPerSample();
     SetWordValue(*data, tags::kSamplesPerPixel, 1);
-    SetWordValue(*data, tags::kBitsAllocated, outBits >= 9 ? 16 : 8);
+    SetWordValue(*data, tags::kBitsAllocated, static_cast<WORD>(8 * SampleBytes(outBits)));
     SetWordValue(*data, tags::kBitsStored, outBits);
     SetWordValue(*data, tags::kHighBit, static_cast<WORD>(outBits - 1));
     DeleteObsoleteAttributes(*data, false);
@@ -260,7 +260,7 @@ OFCondition DJCodecEncoder::encodeColorImage(bool isYBR, DcmData* data,
     data->FindElt(tags::kPixelData)->m_vr = VR_OB;
     SetWordValue(*data, tags::kSamplesPerPixel, 3);
     SetTextValue(*data, tags::kPhotometricInterpretation, photometric);
-    SetWordValue(*data, tags::kBitsAllocated, outBits >= 9 ? 16 : 8);
+    SetWordValue(*data, tags::kBitsAllocated, static_cast<WORD>(8 * SampleBytes(outBits)));
     SetWordValue(*data, tags::kBitsStored, outBits);
     SetWordValue(*data, tags::kHighBit, static_cast<WORD>(outBits - 1));
     SetWordValue(*data, tags::kPlanarConfiguration, 0);

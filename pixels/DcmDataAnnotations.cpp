@@ -17,6 +17,7 @@
 #include "dicomlib/NumberText.h"
 #include "pixels/DicomDateTimeText.h"
 #include "pixels/ModuleLanguage.h"
+#include "pixels/PixelState.h"
 #include "pixels/WindowKernels.h"
 #include "platform/win32/codepage.h"
 
@@ -216,10 +217,10 @@ bool DcmData::BuildAnnotationTexts() try {
     const IOD* centre = FindElt(tags::kWindowCenter);
     PutFormat(b.m_windowWidthLine, "WW %d",
               width ? TruncatedWindowValue(Number(numtext::ElementText(width)))
-                    : static_cast<int>(m_displayWidth));
+                    : static_cast<int>(PixelsOf(*this).GetDisplayWidth()));
     PutFormat(b.m_windowCentreLine, "WC %d",
               centre ? TruncatedWindowValue(Number(numtext::ElementText(centre)))
-                     : static_cast<int>(m_displayCenter));
+                     : static_cast<int>(PixelsOf(*this).GetDisplayCenter()));
 
     const std::string_view modality = TextOf(*this, tags::kModality);
     if (Has(modality, "CT"))

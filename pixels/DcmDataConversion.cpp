@@ -26,7 +26,7 @@ namespace {
 void SetNativeVR(DcmData& d) {
     IOD* pixels = d.FindElt(tags::kPixelData);
     if (pixels)
-        pixels->m_vr = ReadImageDescription(d).bitsAllocated > 8 ? VR_OW : VR_OB;
+        pixels->m_vr = ReadImageDescription(d).BytesPerSample() > 1 ? VR_OW : VR_OB;
 }
 
 // The attributes of the destination set before encoding: the lossy marks of lossy JPEG 2000 and JPEG

@@ -19,6 +19,7 @@
 #include "pixels/EncapsulatedPixels.h"
 #include "pixels/FrameLimits.h"
 #include "pixels/NativePixels.h"
+#include "pixels/PixelState.h"
 
 namespace {
 
@@ -175,8 +176,9 @@ bool DcmData::PrepareFrameLoading(cFMM* file, ProgressCallback /*callback*/, voi
 int DcmData::LoadFrame(int frameNumber, cFMM* file, ProgressCallback callback, void* datum,
                        int /*atPixelData*/) try {
     // An image prepared whole holds every frame it has.
-    if (m_frameLoaded.empty() && m_displayReady)
-        return frameNumber >= 1 && frameNumber <= GetNumberOfFrames() && m_storedFrames.GetFrame(frameNumber)
+    if (m_frameLoaded.empty() && PixelsOf(*this).GetDisplayReady())
+        return frameNumber >= 1 && frameNumber <= GetNumberOfFrames() &&
+                       PixelsOf(*this).StoredFrames().GetFrame(frameNumber)
                    ? 1
                    : 0;
     if (m_frameLoaded.empty() && !PrepareFrameLoading(file, callback, datum))
@@ -274,7 +276,7 @@ int DcmData::LoadFrame(int frameNumber, cFMM* file, ProgressCallback callback, v
         return 0;
     ++m_currentFrameCount;
     m_frameLoadingSwitch = 1;
-    m_displayReady = 1;
+    PixelsOf(*this).SetDisplayReady(1);
     m_frameLoaded[index] = 1;
     if (static_cast<uint64_t>(m_currentFrameCount) == m_frameLoaded.size()) {
         // Every frame is here: the file and the pixel data are no longer needed.

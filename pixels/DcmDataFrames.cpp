@@ -1,5 +1,6 @@
 // DcmData: the stored frames of a multi-frame image released but the one shown and its mask.
 #include "dicomlib/DcmData.h"
+#include "pixels/PixelState.h"
 #include "pixels/StoredImageOrientation.h"
 
 int DcmData::ReleaseFramesExcept(int frameNumber) {
@@ -14,7 +15,7 @@ int DcmData::ReleaseFramesExcept(int frameNumber) {
     // The frames keep their positions: frame n stays at n - 1 for the display and its mask, and a released
     // frame is simply not loaded, so the on-demand loader reads it again when it is asked for. Closing the
     // gaps would show the mask, or nothing, as frame n.
-    const uint32_t positions = m_storedFrames.GetCount();
+    const uint32_t positions = PixelsOf(*this).StoredFrames().GetCount();
     for (uint32_t i = 0; i < positions; ++i) {
         const int position = static_cast<int>(i);
         if (position == keep[0] || (count == 2 && position == keep[1]))
@@ -24,8 +25,8 @@ int DcmData::ReleaseFramesExcept(int frameNumber) {
             if (m_currentFrameCount > 0)
                 --m_currentFrameCount;
         }
-        if (m_storedFrames.GetFrame(position + 1))
+        if (PixelsOf(*this).StoredFrames().GetFrame(position + 1))
             ForgetStoredFrameLayout(*this, position + 1);
     }
-    return m_storedFrames.FreeBlocksExcept(keep, count);
+    return PixelsOf(*this).StoredFrames().FreeBlocksExcept(keep, count);
 }

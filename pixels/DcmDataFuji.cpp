@@ -9,6 +9,7 @@
 #include "dicomlib/DcmData.h"
 #include "pixels/FujiCurves.h"
 #include "pixels/FujiSettings.h"
+#include "pixels/PixelState.h"
 
 namespace {
 
@@ -34,14 +35,14 @@ inline int32_t Saturate16(int64_t v) {
 // through low and high the filtered range of the last of them. False when no frame was filtered.
 template <class Filter> bool FilterStoredFrames(DcmData& d, Filter filter, int32_t& low, int32_t& high) {
     const uint64_t pixels = uint64_t{d.m_rows} * d.m_columns;
-    const int64_t block = d.m_storedFrames.GetBlockSize();
+    const int64_t block = PixelsOf(d).StoredFrames().GetBlockSize();
     if (pixels == 0 || block <= 0 || static_cast<uint64_t>(block) / 2 < pixels)
         return false;
     bool filtered = false;
-    const uint32_t count = d.m_storedFrames.GetCount();
+    const uint32_t count = PixelsOf(d).StoredFrames().GetCount();
     for (uint32_t n = 1; n <= count; ++n) {
         // Frames not loaded yet on the on-demand road may have no block.
-        auto* frame = reinterpret_cast<int16_t*>(d.m_storedFrames.GetFrame(static_cast<int>(n)));
+        auto* frame = reinterpret_cast<int16_t*>(PixelsOf(d).StoredFrames().GetFrame(static_cast<int>(n)));
         if (!frame)
             continue;
         int32_t lo = filter(frame[0]);
@@ -62,9 +63,9 @@ template <class Filter> bool FilterStoredFrames(DcmData& d, Filter filter, int32
 // The window covering the lower 95 % of [low, high], also kept as the dataset's copy of its window.
 void SetFilteredWindow(DcmData& d, int32_t low, int32_t high) {
     const auto top = static_cast<int32_t>((high - low) * 0.95 + low);
-    d.SetDisplayWindow((low + top) >> 1, top - low);
-    d.m_fileWindowCenter = d.GetDisplayCenter();
-    d.m_fileWindowWidth = d.GetDisplayWidth();
+    PixelsOf(d).SetDisplayWindow((low + top) >> 1, top - low);
+    d.m_fileWindowCenter = PixelsOf(d).GetDisplayCenter();
+    d.m_fileWindowWidth = PixelsOf(d).GetDisplayWidth();
 }
 
 } // namespace

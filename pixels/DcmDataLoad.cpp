@@ -16,6 +16,7 @@
 #include "pixels/JDecode.h"
 #include "pixels/LoadDicomImage.h"
 #include "pixels/NativePixels.h"
+#include "pixels/PixelState.h"
 
 namespace {
 
@@ -97,16 +98,16 @@ ImageFault DiagnoseImageFile(const char* path) try {
 
 BYTE* DcmData::LoadForDisplay(const char* path, int inMemory, ProgressCallback callback, void* datum) try {
     m_rawFrames.Clear();
-    m_storedFrames.Clear();
+    PixelsOf(*this).StoredFrames().Clear();
     DeleteAllElts();
-    FreeWorkBuffers();
+    PixelsOf(*this).FreeWorkBuffers();
     m_conversionState = 0;
-    m_displayReady = 0;
+    PixelsOf(*this).SetDisplayReady(0);
     m_frameLoadingSwitch = 0;
     m_framesOnDemandState = -1;
     m_currentFrameIndex = 0;
     m_currentFrameCount = 0;
-    m_colourFrameInBitmapOrder.clear();
+    PixelsOf(*this).ForgetColourFrameOrder();
 
     Progress(callback, datum, 10);
     if (LoadFile(path, inMemory != 0, false) != 1) {
@@ -189,27 +190,28 @@ BYTE* DcmData::LoadForDisplay(const char* path, int inMemory, ProgressCallback c
     // size): no second block is made and filled afresh.
     const bool grey = m_photometric == PHOTOMETRIC_MONOCHROME1 || m_photometric == PHOTOMETRIC_MONOCHROME2;
     bool inPlace = frames == 1 && grey && m_samplesPerPixel == 1 && m_bytesPerSample == 2 &&
-                   m_storedFrames.IsEmpty() && m_storedFrames.GetBlockSize() == m_rawFrames.GetBlockSize();
+                   PixelsOf(*this).StoredFrames().IsEmpty() &&
+                   PixelsOf(*this).StoredFrames().GetBlockSize() == m_rawFrames.GetBlockSize();
     if (inPlace) {
         BYTE* block = m_rawFrames.ReleaseBlock(0);
-        inPlace = m_storedFrames.AdoptBlock(0, block, m_frameBytes) == 1;
+        inPlace = PixelsOf(*this).StoredFrames().AdoptBlock(0, block, m_frameBytes) == 1;
         if (!inPlace && !m_rawFrames.AdoptBlock(0, block, m_frameBytes))
             std::free(block); // the raw frame is missing then, and the preparation fails
     }
-    const bool prepared = PrepareStoredFrames(inPlace ? m_storedFrames : m_rawFrames, 0,
+    const bool prepared = PrepareStoredFrames(inPlace ? PixelsOf(*this).StoredFrames() : m_rawFrames, 0,
                                               frames * m_pixelsPerFrame, static_cast<uint32_t>(frames));
     m_rawFrames.Clear();
     if (!prepared)
         return nullptr;
     if (!BuildAnnotationTexts())
         return nullptr;
-    m_displayReady = 1;
+    PixelsOf(*this).SetDisplayReady(1);
     m_imagePlane.SetFromDataset(this); // an image without a plane still shows
     if (!ReadMaskSubtraction())
         return nullptr;
-    ReadDisplayShutters();
+    PixelsOf(*this).ReadDisplayShutters();
     Progress(callback, datum, 90);
-    return m_storedFrames.GetFrame(1);
+    return PixelsOf(*this).StoredFrames().GetFrame(1);
 } catch (...) {
     gLogFile.LOG_fn_Write("Exeption catcher dans LoadForDisplay");
     return nullptr;

@@ -9,6 +9,7 @@
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmData.h"
 #include "pixels/ElementValues.h"
+#include "pixels/PixelState.h"
 #include "pixels/PreparationBitmap.h"
 
 namespace {
@@ -87,7 +88,7 @@ int DcmData::ExpandPalette(const CFrameBufferList& raw, int first, uint32_t fram
     }
     const uint64_t pixels = uint64_t{m_rows} * m_columns;
     const int64_t rawBlock = raw.GetBlockSize();
-    const int64_t storedBlock = m_storedFrames.GetBlockSize();
+    const int64_t storedBlock = PixelsOf(*this).StoredFrames().GetBlockSize();
     if (pixels == 0 || m_samplesPerPixel != 1 || (m_bytesPerSample != 1 && m_bytesPerSample != 2) ||
         first < 0 || uint64_t(first) + frames > uint64_t{INT_MAX} || rawBlock <= 0 ||
         uint64_t(rawBlock) < pixels * m_bytesPerSample || storedBlock <= 0 ||
@@ -108,8 +109,8 @@ int DcmData::ExpandPalette(const CFrameBufferList& raw, int first, uint32_t fram
         else
             ExpandFrame<uint16_t>(source, rgb.data(), pixels, channels);
         const int position = first + static_cast<int>(j);
-        m_storedFrames.CopyBlocks(rgb.data(), rgb.size(), position);
-        if (!m_storedFrames.GetFrame(position + 1))
+        PixelsOf(*this).StoredFrames().CopyBlocks(rgb.data(), rgb.size(), position);
+        if (!PixelsOf(*this).StoredFrames().GetFrame(position + 1))
             return 0;
         ColourFramePrepared(*this, position + 1);
     }

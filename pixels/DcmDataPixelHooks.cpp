@@ -4,6 +4,7 @@
 // static library, and with it the start-up code that installs the table.
 #include "dicomlib/DcmDataPixelHooks.h"
 #include "dicomlib/DcmData.h"
+#include "pixels/PixelState.h"
 
 const DcmDataPixelHooks DcmData::kPixelHooks = {
     [](DcmData& d) { return d.BuildAnnotationTexts(); },
@@ -14,7 +15,7 @@ const DcmDataPixelHooks DcmData::kPixelHooks = {
     [](DcmData& d) { return d.ReadMaskSubtraction() == 1; },
     [](DcmData& d) {
         // Never fails: no shutter, or one that cannot be built, shows the image whole.
-        d.ReadDisplayShutters();
+        PixelsOf(d).ReadDisplayShutters();
         return true;
     },
     [](DcmData& d, const char* uid) { return d.ChangeTransferSyntax(uid); },
@@ -27,6 +28,7 @@ const DcmDataPixelHooks DcmData::kPixelHooks = {
     [](const DcmData& d, const ImageRect& rect, const char* orientation) {
         return d.MapRectToOrientation(rect, orientation);
     },
+    [](const DcmData& d) -> std::unique_ptr<DatasetPixels> { return std::make_unique<PixelState>(d); },
 };
 
 const bool DcmData::s_pixelHooksInstalled = (SetDcmDataPixelHooks(kPixelHooks), true);

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "dicomlib/ImageDescription.h"
 #include "pixels/CDIBWrapper.h"
 #include "pixels/FujiSettings.h"
+#include "pixels/PixelState.h"
 #include "pixels/PreparationBitmap.h"
 
 namespace {
@@ -91,7 +93,7 @@ int PrepareColour(DcmData& d, const CFrameBufferList& raw, int first, uint32_t f
     }
     const uint64_t rawBytes = pixels * 3 * layout.bytesPerSample;
     const int64_t rawBlock = raw.GetBlockSize();
-    const int64_t storedBlock = d.m_storedFrames.GetBlockSize();
+    const int64_t storedBlock = PixelsOf(d).StoredFrames().GetBlockSize();
     if (rawBlock <= 0 || uint64_t(rawBlock) < rawBytes || storedBlock <= 0 ||
         uint64_t(storedBlock) < pixels * 3 || frames > raw.GetCount())
         return 0;
@@ -102,8 +104,8 @@ int PrepareColour(DcmData& d, const CFrameBufferList& raw, int first, uint32_t f
             return 0;
         ColourFrame(source, rgb.data(), layout);
         const int position = first + static_cast<int>(j);
-        d.m_storedFrames.CopyBlocks(rgb.data(), rgb.size(), position);
-        if (!d.m_storedFrames.GetFrame(position + 1))
+        PixelsOf(d).StoredFrames().CopyBlocks(rgb.data(), rgb.size(), position);
+        if (!PixelsOf(d).StoredFrames().GetFrame(position + 1))
             return 0;
         ColourFramePrepared(d, position + 1);
     }
@@ -127,22 +129,22 @@ bool PrepareMonochrome(DcmData& d, const CFrameBufferList& raw, uint64_t start, 
     const uint64_t first = start / pixels;
     bool gap = false;
     for (uint64_t k = 2; k <= first && k <= uint64_t{INT_MAX} && !gap; ++k)
-        gap = d.m_storedFrames.GetFrame(static_cast<int>(k)) == nullptr;
+        gap = PixelsOf(d).StoredFrames().GetFrame(static_cast<int>(k)) == nullptr;
     if (!gap)
         return (d.*convert)(raw, start, end) == 1;
 
     CFrameBufferList aside;
-    aside.SetBlockSize(d.m_storedFrames.GetBlockSize());
-    std::swap(aside, d.m_storedFrames);
+    aside.SetBlockSize(PixelsOf(d).StoredFrames().GetBlockSize());
+    std::swap(aside, PixelsOf(d).StoredFrames());
     const int converted = (d.*convert)(raw, 0, end - start);
-    std::swap(aside, d.m_storedFrames);
+    std::swap(aside, PixelsOf(d).StoredFrames());
     if (converted != 1 || first + aside.GetCount() > uint64_t{INT_MAX})
         return false;
     const uint64_t blockSize = static_cast<uint64_t>(aside.GetBlockSize());
     for (uint32_t j = 0; j < aside.GetCount(); ++j) {
         const int position = static_cast<int>(first + j);
-        d.m_storedFrames.CopyBlocks(aside.GetFrame(static_cast<int>(j + 1)), blockSize, position);
-        if (!d.m_storedFrames.GetFrame(position + 1))
+        PixelsOf(d).StoredFrames().CopyBlocks(aside.GetFrame(static_cast<int>(j + 1)), blockSize, position);
+        if (!PixelsOf(d).StoredFrames().GetFrame(position + 1))
             return false;
     }
     return true;
@@ -153,10 +155,8 @@ bool PrepareMonochrome(DcmData& d, const CFrameBufferList& raw, uint64_t start, 
 void ColourFramePrepared(DcmData& data, int frameNumber) {
     if (frameNumber < 1)
         return;
-    std::vector<BYTE>& order = data.m_colourFrameInBitmapOrder;
-    if (order.size() < static_cast<std::size_t>(frameNumber))
-        order.resize(static_cast<std::size_t>(frameNumber), 0);
-    order[static_cast<std::size_t>(frameNumber) - 1] = 0;
+    if (!PixelsOf(data).MarkColourFrameInBitmapOrder(frameNumber, false))
+        throw std::bad_alloc(); // the preparation's own failure path
     if (frameNumber > 1)
         GetPreparationBitmap().PrepareColourFrame(frameNumber, &data);
 }

@@ -12,6 +12,7 @@
 #include "dicomlib/ItemTags.h"
 #include "dicomlib/NumberText.h"
 #include "pixels/ModalityLut.h"
+#include "pixels/PixelState.h"
 
 namespace {
 
@@ -193,7 +194,7 @@ int ConvertFrames(DcmData& d, const CFrameBufferList& raw, uint64_t start, uint6
     // Every raw frame of the call and every stored block must hold a whole frame before anything is
     // reserved or read, whatever the sizes the file gave.
     const int64_t rawBlock = raw.GetBlockSize();
-    const int64_t storedBlock = d.m_storedFrames.GetBlockSize();
+    const int64_t storedBlock = PixelsOf(d).StoredFrames().GetBlockSize();
     if (rawBlock <= 0 || static_cast<uint64_t>(rawBlock) / SampleBytes<K>() < pixels || storedBlock <= 0 ||
         static_cast<uint64_t>(storedBlock) / 2 < pixels || frames > raw.GetCount())
         return 0;
@@ -204,8 +205,8 @@ int ConvertFrames(DcmData& d, const CFrameBufferList& raw, uint64_t start, uint6
     // Each frame converted writes its whole block when the block holds exactly the frame.
     const bool whole = static_cast<uint64_t>(storedBlock) == pixels * 2;
     for (uint64_t p = first; p < last; ++p)
-        if (!(whole ? d.m_storedFrames.ReserveToOverwrite(static_cast<int>(p))
-                    : d.m_storedFrames.Reserve(static_cast<int>(p))))
+        if (!(whole ? PixelsOf(d).StoredFrames().ReserveToOverwrite(static_cast<int>(p))
+                    : PixelsOf(d).StoredFrames().Reserve(static_cast<int>(p))))
             return 0;
 
     if constexpr (K == SampleKind::U16) {
@@ -242,7 +243,7 @@ int ConvertFrames(DcmData& d, const CFrameBufferList& raw, uint64_t start, uint6
     Range range;
     for (uint64_t j = 0; j < frames; ++j) {
         const BYTE* src = raw.GetFrame(static_cast<int>(j + 1));
-        BYTE* dst = d.m_storedFrames.GetFrame(static_cast<int>(first + j + 1));
+        BYTE* dst = PixelsOf(d).StoredFrames().GetFrame(static_cast<int>(first + j + 1));
         bool converted = false;
         if (rescale) {
             converted = ConvertFrame<K>(
@@ -273,10 +274,10 @@ int ConvertFrames(DcmData& d, const CFrameBufferList& raw, uint64_t start, uint6
     }
 
     if (!d.m_storedFramesConverted) {
-        d.SetDisplayWindow((range.minimum + range.maximum) >> 1, range.maximum - range.minimum);
+        PixelsOf(d).SetDisplayWindow((range.minimum + range.maximum) >> 1, range.maximum - range.minimum);
         if (d.m_fileWindowCenter == DcmData::kUnset && d.m_fileWindowWidth == DcmData::kUnset) {
-            d.m_fileWindowCenter = d.GetDisplayCenter();
-            d.m_fileWindowWidth = d.GetDisplayWidth();
+            d.m_fileWindowCenter = PixelsOf(d).GetDisplayCenter();
+            d.m_fileWindowWidth = PixelsOf(d).GetDisplayWidth();
         }
         d.m_storedFramesConverted = 1;
         d.ApplyFujiFilter(range.maximum, range.minimum);

@@ -309,7 +309,7 @@ int DcmData::RestoreNativePixelElement() try {
         const uint64_t held = stored ? stored->GetLength() : 0;
         pixels->m_length = static_cast<DWORD>(held ? held : NativeImageSize(*this));
     }
-    pixels->m_vr = ReadImageDescription(*this).bitsAllocated > 8 ? VR_OW : VR_OB;
+    pixels->m_vr = ReadImageDescription(*this).BytesPerSample() > 1 ? VR_OW : VR_OB;
     return 1;
 } catch (...) {
     return Refused("Exeption catcher dans RestoreNativePixelElement");

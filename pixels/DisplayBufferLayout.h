@@ -1,14 +1,12 @@
 #pragma once
-// The row layout a display buffer call asks for, checked against the image before the dataset records it,
-// and the growth of the dataset's buffers to hold it.
+// The row layout a display buffer call asks for, checked against the image before the pixel state records
+// it, and the growth of the state's buffers to hold it.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <new>
 #include <stdexcept>
 #include <vector>
-
-#include "dicomlib/DcmData.h"
 
 struct DisplayLayout {
     int32_t paddedFlag = 0;
@@ -42,10 +40,6 @@ inline bool MakeDisplayLayout(int rowStride, int paddedSize, int paddedFlag, uin
 template <class Buffer> void ClearDisplaySamplesFrom(Buffer& buffer, std::size_t first) {
     if (first < buffer.size())
         std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(first), buffer.end(), 0);
-}
-
-inline void RecordDisplayLayout(DcmData& data, const DisplayLayout& layout) {
-    data.RecordDisplayLayout(layout.paddedFlag, layout.rowStride, layout.paddedSize);
 }
 
 // A buffer made at first use is reused, and grows whenever a call needs more than an earlier one did, so a

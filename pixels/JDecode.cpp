@@ -221,7 +221,7 @@ int JDecode::DecodeJPEG2000(DcmData* data) {
 
 bool JDecode::DecodeFrame(const BYTE* codeStream, uint64_t length, WORD columns, WORD rows, WORD samples,
                           WORD bitsAllocated, std::vector<BYTE>& frame, int pixelRepresentation) {
-    const uint64_t frameBytes = uint64_t{columns} * rows * samples * (bitsAllocated > 8 ? 2 : 1);
+    const uint64_t frameBytes = uint64_t{columns} * rows * samples * SampleBytes(bitsAllocated);
     try {
         frame.resize(frameBytes);
     } catch (...) {
@@ -233,7 +233,7 @@ bool JDecode::DecodeFrame(const BYTE* codeStream, uint64_t length, WORD columns,
 
 bool JDecode::DecodeFrameInto(const BYTE* codeStream, uint64_t length, WORD columns, WORD rows, WORD samples,
                               WORD bitsAllocated, BYTE* frame, uint64_t capacity, int pixelRepresentation) {
-    const uint32_t bytesPerSample = bitsAllocated > 8 ? 2 : 1;
+    const uint32_t bytesPerSample = SampleBytes(bitsAllocated);
     const uint64_t frameBytes = uint64_t{columns} * rows * samples * bytesPerSample;
     if (!codeStream || length == 0 || frameBytes == 0 || !frame || capacity < frameBytes)
         return false;

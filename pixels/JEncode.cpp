@@ -172,7 +172,7 @@ bool JEncode::EncodeFrame(const BYTE* bytes, uint64_t length, std::vector<BYTE>&
     if (!lossless && !(rate > 0.0 && rate <= 1.0))
         return false;
     OpjImagePtr image = ImportRawSamples(bytes, length, columns, rows, isSigned, samples, bitsStored,
-                                         bitsAllocated > 8 ? 2 : 1);
+                                         SampleBytes(bitsAllocated));
     if (!image) {
         Log(lossless ? "jpeg2000 lossless error: cannot get the input image data"
                      : "jpeg2000 encode: cannot get the raw input image data");

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "dicomlib/CLogFile.h"
@@ -14,6 +15,7 @@
 #include "pixels/BitmapRows.h"
 #include "pixels/CTextManager.h"
 #include "pixels/CodecLock.h"
+#include "pixels/PixelState.h"
 #include "pixels/StoredImageOrientation.h"
 #include "platform/mfc/CBitmap.h"
 #include "platform/mfc/CDC.h"
@@ -53,8 +55,10 @@ bool BurnTexts(DcmData& data, BYTE* pixels, int bytesPerPixel) {
         return false;
     CBitmap* previous = reference.SelectObject(&colour);
     const uint64_t bytes = uint64_t{data.m_rows} * data.m_columns * static_cast<uint64_t>(bytesPerPixel);
-    const int burned = data.BurnAnnotations(&reference, 2, data.m_columns, data.m_rows, bytesPerPixel, pixels,
-                                            bytes, &data, data.GetDisplayCenter(), data.GetDisplayWidth(), 0);
+    const PixelState& state = PixelsOf(data);
+    const int burned =
+        data.BurnAnnotations(&reference, 2, data.m_columns, data.m_rows, bytesPerPixel, pixels, bytes, &data,
+                             state.GetDisplayCenter(), state.GetDisplayWidth(), 0);
     if (previous)
         reference.SelectObject(previous);
     return burned == 1;
@@ -64,13 +68,13 @@ bool BurnTexts(DcmData& data, BYTE* pixels, int bytesPerPixel) {
 // workstation stays out of it, as it does for printing: the file is the same on any machine.
 bool BuildPicture(DcmData& data, int frame, bool burn, std::vector<BYTE>& rgb) {
     data.m_printMark = 1;
-    const BYTE* display = data.GetDisplayBuffer(frame, 1, 0, 0, 0);
+    const BYTE* display = PixelsOf(data).GetDisplayBuffer(frame, 1, 0, 0, 0);
     const uint64_t columns = data.m_columns;
     const uint64_t rows = data.m_rows;
     const uint64_t pixels = columns * rows;
     const bool grey = IsMonochrome(data);
-    if (!display || display != data.GetDisplay8().data() || pixels == 0 ||
-        data.GetDisplay8().size() < pixels * (grey ? 1 : 3))
+    const std::span<const BYTE> display8 = PixelsOf(data).GetDisplay8();
+    if (!display || display != display8.data() || pixels == 0 || display8.size() < pixels * (grey ? 1 : 3))
         return false;
     rgb.resize(pixels * 3);
 
@@ -89,10 +93,12 @@ bool BuildPicture(DcmData& data, int frame, bool burn, std::vector<BYTE>& rgb) {
         return true;
     }
 
-    // Grey display buffers hold the bottom row first.
-    if (burn && !BurnTexts(data, data.GetDisplay8().data(), 1))
+    // Grey display buffers hold the bottom row first. The texts are burned into a copy: the display buffer
+    // is the dataset's.
+    std::vector<BYTE> grey8(display, display + pixels);
+    if (burn && !BurnTexts(data, grey8.data(), 1))
         return false;
-    const BYTE* source = data.GetDisplay8().data();
+    const BYTE* source = grey8.data();
     for (uint64_t r = 0; r < rows; ++r) {
         const BYTE* in = source + (rows - 1 - r) * columns;
         BYTE* out = rgb.data() + r * columns * 3;

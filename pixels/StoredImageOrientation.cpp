@@ -9,6 +9,7 @@
 
 #include "pixels/BitmapRows.h"
 #include "pixels/CBuffer.h"
+#include "pixels/PixelState.h"
 
 namespace {
 
@@ -22,15 +23,15 @@ bool SameState(const char* a, const char* b) {
 
 // Width and height of a frame whose pixels are in `state`.
 void FrameSize(const DcmData& d, const char* state, uint64_t& width, uint64_t& height) {
-    const bool swapped = IsQuarterTurnedState(state) != IsQuarterTurnedState(d.m_orientation);
+    const bool swapped = IsQuarterTurnedState(state) != IsQuarterTurnedState(PixelsOf(d).GetOrientation());
     width = swapped ? d.m_rows : d.m_columns;
     height = swapped ? d.m_columns : d.m_rows;
 }
 
 // The block of frame n when it holds width x height pixels of bpp bytes.
 BYTE* FrameBlock(const DcmData& d, int frameNumber, uint64_t width, uint64_t height, int bpp) {
-    BYTE* frame = d.m_storedFrames.GetFrame(frameNumber);
-    const int64_t block = d.m_storedFrames.GetBlockSize();
+    BYTE* frame = PixelsOf(d).StoredFrames().GetFrame(frameNumber);
+    const int64_t block = PixelsOf(d).StoredFrames().GetBlockSize();
     if (!frame || block <= 0 || width == 0 || height == 0 || bpp <= 0)
         return nullptr;
     return width * height * uint64_t(bpp) <= uint64_t(block) ? frame : nullptr;
@@ -76,7 +77,7 @@ bool StepFrame(DcmData& d, int frameNumber, ViewStep step, uint64_t& width, uint
 constexpr const char* kFromFile = "FILE";
 
 bool ComesFromFile(const DcmData& d, int frameNumber) {
-    return SameState(d.GetFrameOrientation(frameNumber), kFromFile);
+    return SameState(PixelsOf(d).GetFrameOrientation(frameNumber), kFromFile);
 }
 
 } // namespace
@@ -98,7 +99,7 @@ int StoredFrameBytesPerPixel(const DcmData& data) {
 }
 
 bool IsStoredFrameLoaded(const DcmData& data, int frameNumber) {
-    if (frameNumber < 1 || !data.m_storedFrames.GetFrame(frameNumber))
+    if (frameNumber < 1 || !PixelsOf(data).StoredFrames().GetFrame(frameNumber))
         return false;
     const std::size_t index = static_cast<std::size_t>(frameNumber) - 1;
     return data.m_frameLoaded.empty() || (index < data.m_frameLoaded.size() && data.m_frameLoaded[index]);
@@ -107,23 +108,21 @@ bool IsStoredFrameLoaded(const DcmData& data, int frameNumber) {
 OrientationState StoredFrameOrientation(const DcmData& data, int frameNumber) {
     if (ComesFromFile(data, frameNumber))
         return OrientationState("LTRB");
-    const OrientationState recorded = data.GetFrameOrientation(frameNumber);
-    return recorded.GetText()[0] ? recorded : OrientationState(data.m_orientation);
+    const OrientationState recorded = PixelsOf(data).GetFrameOrientation(frameNumber);
+    return recorded.GetText()[0] ? recorded : OrientationState(PixelsOf(data).GetOrientation());
 }
 
 bool ForgetStoredFrameLayout(DcmData& data, int frameNumber) {
     if (frameNumber < 1)
         return false;
-    const std::size_t index = static_cast<std::size_t>(frameNumber) - 1;
-    if (index < data.m_colourFrameInBitmapOrder.size())
-        data.m_colourFrameInBitmapOrder[index] = 0;
-    return data.SetFrameOrientation(frameNumber, kFromFile);
+    PixelState& state = PixelsOf(data);
+    if (state.IsColourFrameInBitmapOrder(frameNumber))
+        state.MarkColourFrameInBitmapOrder(frameNumber, false);
+    return state.SetFrameOrientation(frameNumber, kFromFile);
 }
 
 bool IsStoredFrameInBitmapOrder(const DcmData& data, int frameNumber) {
-    const std::size_t index = static_cast<std::size_t>(frameNumber) - 1;
-    return frameNumber >= 1 && index < data.m_colourFrameInBitmapOrder.size() &&
-           data.m_colourFrameInBitmapOrder[index];
+    return PixelsOf(data).IsColourFrameInBitmapOrder(frameNumber);
 }
 
 bool PutStoredFrameInBitmapOrder(DcmData& data, int frameNumber) {
@@ -138,17 +137,12 @@ bool PutStoredFrameInBitmapOrder(DcmData& data, int frameNumber) {
     BYTE* frame = FrameBlock(data, frameNumber, width, height, 3);
     if (!frame)
         return false;
-    std::vector<BYTE>& flags = data.m_colourFrameInBitmapOrder;
-    const std::size_t index = static_cast<std::size_t>(frameNumber) - 1;
-    try {
-        if (flags.size() <= index)
-            flags.resize(index + 1, 0);
-    } catch (const std::exception&) {
+    // The record is made before the rows change, so that a frame converted is always marked.
+    PixelState& state = PixelsOf(data);
+    if (!state.MarkColourFrameInBitmapOrder(frameNumber, false))
         return false;
-    }
     ConvertColourRows(frame, width, height, 3);
-    flags[index] = 1;
-    return true;
+    return state.MarkColourFrameInBitmapOrder(frameNumber, true);
 }
 
 bool BringStoredFrameIntoStep(DcmData& data, int frameNumber) {
@@ -166,12 +160,12 @@ bool BringStoredFrameIntoStep(DcmData& data, int frameNumber) {
             FlipPixelRows(frame, data.m_columns, data.m_rows, 2);
             FlipPixelRows(frame, width, height, 2);
         }
-        if (!data.SetFrameOrientation(frameNumber, "LTRB"))
+        if (!PixelsOf(data).SetFrameOrientation(frameNumber, "LTRB"))
             return false;
     }
-    if (SameState(state, data.m_orientation))
-        return data.SetFrameOrientation(frameNumber, "");
-    if (!IsKnownOrientationState(state) || !IsKnownOrientationState(data.m_orientation))
+    if (SameState(state, PixelsOf(data).GetOrientation()))
+        return PixelsOf(data).SetFrameOrientation(frameNumber, "");
+    if (!IsKnownOrientationState(state) || !IsKnownOrientationState(PixelsOf(data).GetOrientation()))
         return false;
     ViewStep steps[4];
     int count = 0;
@@ -179,7 +173,8 @@ bool BringStoredFrameIntoStep(DcmData& data, int frameNumber) {
     const int back = OrientationTransformSteps(OrientationStateToTransform(state, false), some);
     for (int i = 0; i < back; ++i)
         steps[count++] = some[i];
-    const int forth = OrientationTransformSteps(OrientationStateToTransform(data.m_orientation, true), some);
+    const int forth =
+        OrientationTransformSteps(OrientationStateToTransform(PixelsOf(data).GetOrientation(), true), some);
     for (int i = 0; i < forth; ++i)
         steps[count++] = some[i];
     char letters[5];
@@ -187,23 +182,23 @@ bool BringStoredFrameIntoStep(DcmData& data, int frameNumber) {
     for (int i = 0; i < count; ++i) {
         if (!StepFrame(data, frameNumber, steps[i], width, height)) {
             // Part way: the frame is in the state reached so far.
-            data.SetFrameOrientation(frameNumber, letters);
+            PixelsOf(data).SetFrameOrientation(frameNumber, letters);
             return false;
         }
         ApplyViewStepToLetters(letters, steps[i]);
     }
-    return data.SetFrameOrientation(frameNumber, "");
+    return PixelsOf(data).SetFrameOrientation(frameNumber, "");
 }
 
 bool StoredImageStep(DcmData& data, ViewStep step, bool bitmapOrder) {
     const int bpp = StoredFrameBytesPerPixel(data);
     const uint64_t pixels = uint64_t{data.m_rows} * data.m_columns;
-    if (bpp == 0 || pixels == 0 || !IsKnownOrientationState(data.m_orientation))
+    if (bpp == 0 || pixels == 0 || !IsKnownOrientationState(PixelsOf(data).GetOrientation()))
         return false;
-    const uint32_t count = std::min<uint32_t>(data.m_storedFrames.GetCount(), INT32_MAX);
+    const uint32_t count = std::min<uint32_t>(PixelsOf(data).StoredFrames().GetCount(), INT32_MAX);
     // Positions that may be loaded later keep a record of the layout they will come in.
     const std::size_t positions = std::max<std::size_t>(count, data.m_frameLoaded.size());
-    if (!data.ReserveFrameOrientations(positions))
+    if (!PixelsOf(data).ReserveFrameOrientations(positions))
         return false;
 
     for (uint32_t n = 1; n <= count; ++n) {
@@ -218,14 +213,15 @@ bool StoredImageStep(DcmData& data, ViewStep step, bool bitmapOrder) {
 
     // The mask is turned aside and put back once the frames are done, so a failure leaves it aligned.
     std::unique_ptr<CBuffer> mask;
-    if (data.m_shutterPresent && data.GetShutterMask().size() == pixels) {
-        mask = std::make_unique<CBuffer>(data.GetShutterMask().data(), 1, data.m_columns, data.m_rows);
+    if (PixelsOf(data).GetShutterPresent() && PixelsOf(data).GetShutterMask().size() == pixels) {
+        mask =
+            std::make_unique<CBuffer>(PixelsOf(data).GetShutterMask().data(), 1, data.m_columns, data.m_rows);
         if (!RunStep(*mask, step))
             return false;
     }
 
     char before[5];
-    std::memcpy(before, data.m_orientation, sizeof before);
+    std::memcpy(before, PixelsOf(data).GetOrientation(), sizeof before);
     bool any = false;
     for (uint32_t n = 1; n <= count; ++n) {
         const int frame = static_cast<int>(n);
@@ -237,19 +233,23 @@ bool StoredImageStep(DcmData& data, ViewStep step, bool bitmapOrder) {
         } else if (!any) {
             return false; // nothing changed yet
         } else {
-            data.SetFrameOrientation(frame, before);
+            PixelsOf(data).SetFrameOrientation(frame, before);
         }
     }
     if (!any)
         return false;
 
     if (mask)
-        data.SetShutterMask(std::vector<BYTE>(mask->GetResult(), mask->GetResult() + mask->GetSize()));
-    ApplyViewStepToLetters(data.m_orientation, step);
+        PixelsOf(data).SetShutterMask(
+            std::vector<BYTE>(mask->GetResult(), mask->GetResult() + mask->GetSize()));
+    char after[5];
+    std::memcpy(after, before, sizeof after);
+    ApplyViewStepToLetters(after, step);
+    PixelsOf(data).SetOrientation(after);
     if (IsTurn(step))
         std::swap(data.m_rows, data.m_columns);
     for (std::size_t i = 0; i < positions; ++i)
         if (!IsStoredFrameLoaded(data, static_cast<int>(i + 1)))
-            data.SetFrameOrientation(static_cast<int>(i + 1), kFromFile);
+            PixelsOf(data).SetFrameOrientation(static_cast<int>(i + 1), kFromFile);
     return true;
 }

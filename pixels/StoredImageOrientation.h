@@ -3,8 +3,8 @@
 // rows and columns and the dataset's OrientationState (m_orientation) move together. A frame that is not
 // loaded when the image turns is recorded as in the file's layout (SetFrameOrientation) and brought into
 // step before it is shown or turned. Colour frames are prepared in the file's order (top row first, red
-// first) and put in bitmap order (bottom row first, blue first) once each (m_colourFrameInBitmapOrder);
-// a frame still in the file's order is turned all the same, its rows counted from the top.
+// first) and put in bitmap order (bottom row first, blue first) once each (recorded in the pixel state); a
+// frame still in the file's order is turned all the same, its rows counted from the top.
 #include "dicomlib/DcmData.h"
 #include "pixels/OrientationTransform.h"
 

@@ -39,7 +39,7 @@ int32_t TruncatedWindowValue(double value);
 // range without changing a sample. False for a width of 0, a depth above 16 or a value that is not finite.
 bool ComputeWindowBounds(double centre, double width, int outputDepth, WindowBounds& bounds);
 
-// Filled by DcmData::ApplyWindow and read by every kernel.
+// Filled by PixelState::ApplyWindow and read by every kernel.
 struct WindowKernelArgs {
     ConstImageView source; // S16, plain modes
     ConstImageView live;   // S16, subtraction modes

@@ -14,6 +14,7 @@
 #include "measure/CAnnotManager.h"
 #include "measure/CCutLines.h"
 #include "measure/CDrawManager.h"
+#include "pixels/PixelState.h"
 #include "tests/control/EngineFixture.h"
 
 #define GDI_ARTIFACT_DIR (enginetest::kEngineRenders)
@@ -390,7 +391,7 @@ TEST_F(EngineDraw, ANewImageTakesTheOrientationOfThePrevious) {
     ASSERT_NE(state, "LTRB");
     ASSERT_TRUE(Show(second));
     EXPECT_EQ(engine.m_dib.GetOrientation(), state);
-    EXPECT_EQ(second->m_orientation, state);
+    EXPECT_EQ(PixelsOf(*second).GetOrientation(), state);
     // Turned: 3 columns wide and 4 rows high.
     EXPECT_EQ(engine.m_dib.GetWidth(), 3);
     EXPECT_EQ(engine.m_dib.GetHeight(), 4);
@@ -407,7 +408,7 @@ TEST_F(EngineDraw, UndoAllTransformationsResetsTheView) {
     engine.ApplyWindow(700, 10, nullptr, 1, 0);
     engine.UndoAllTransformations(nullptr);
     EXPECT_STREQ(engine.m_dib.GetOrientation(), "LTRB");
-    EXPECT_EQ(d->m_invert, 0);
+    EXPECT_EQ(PixelsOf(*d).GetInvert(), 0);
     EXPECT_EQ(engine.m_zoom, fitted);
     EXPECT_EQ(engine.m_coarseSteps, 0);
     EXPECT_EQ(engine.m_pan, CPoint(0, 0));

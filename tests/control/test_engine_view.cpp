@@ -7,6 +7,7 @@
 
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/Dictionary.h"
+#include "pixels/PixelState.h"
 #include "tests/control/EngineFixture.h"
 
 using namespace enginetest;
@@ -220,27 +221,27 @@ TEST_F(EngineTest, WindowDragFollowsTheMouseAndCarriesOverToTheNextImage) {
     engine.BeginWindowDrag(0, 0);
     EXPECT_FALSE(engine.DragWindow(0, 0, 0, nullptr)); // starts the drag
     EXPECT_TRUE(engine.DragWindow(0, 30, 40, nullptr));
-    EXPECT_EQ(engine.m_cachedCentre, first->GetDisplayCenter());
-    EXPECT_EQ(engine.m_cachedWidth, first->GetDisplayWidth());
-    EXPECT_NE(first->GetDisplayCenter(), 500);
+    EXPECT_EQ(engine.m_cachedCentre, PixelsOf(*first).GetDisplayCenter());
+    EXPECT_EQ(engine.m_cachedWidth, PixelsOf(*first).GetDisplayWidth());
+    EXPECT_NE(PixelsOf(*first).GetDisplayCenter(), 500);
     EXPECT_STREQ(engine.m_texts.GetText(CTextManager::SLOT_WINDOW_CENTRE),
-                 ("WC " + std::to_string(first->GetDisplayCenter())).c_str());
+                 ("WC " + std::to_string(PixelsOf(*first).GetDisplayCenter())).c_str());
     EXPECT_TRUE(engine.DragWindow(0, 31, 41, nullptr));
     EXPECT_TRUE(engine.EndWindowDrag());
     EXPECT_FALSE(engine.EndWindowDrag());
     // One contrast event for the drag, the current window at each end.
-    const std::string window =
-        std::to_string(first->GetDisplayWidth()) + " " + std::to_string(first->GetDisplayCenter());
+    const std::string window = std::to_string(PixelsOf(*first).GetDisplayWidth()) + " " +
+                               std::to_string(PixelsOf(*first).GetDisplayCenter());
     const std::vector<std::string> expected = {
         "cursor",
-        "UserDefinedContrast " + std::to_string(first->GetDisplayWidth() - 1) + " " +
-            std::to_string(first->GetDisplayCenter() - 1),
+        "UserDefinedContrast " + std::to_string(PixelsOf(*first).GetDisplayWidth() - 1) + " " +
+            std::to_string(PixelsOf(*first).GetDisplayCenter() - 1),
         "cursor", "CurWidthAndCenter " + window, "CurWidthAndCenter " + window};
     EXPECT_EQ(host.events, expected);
 
     ASSERT_TRUE(Show(second));
-    EXPECT_EQ(second->GetDisplayCenter(), first->GetDisplayCenter());
-    EXPECT_EQ(second->GetDisplayWidth(), first->GetDisplayWidth());
+    EXPECT_EQ(PixelsOf(*second).GetDisplayCenter(), PixelsOf(*first).GetDisplayCenter());
+    EXPECT_EQ(PixelsOf(*second).GetDisplayWidth(), PixelsOf(*first).GetDisplayWidth());
 }
 
 TEST_F(EngineTest, ApplyWindowRebuildsTheDisplayBuffer) {
@@ -248,10 +249,10 @@ TEST_F(EngineTest, ApplyWindowRebuildsTheDisplayBuffer) {
     ASSERT_TRUE(Show(d));
     EXPECT_EQ(engine.ApplyWindow(700, 10, nullptr, 0, 0), 0); // cached only
     EXPECT_EQ(engine.m_cachedCentre, 700);
-    EXPECT_EQ(d->GetDisplayCenter(), 500);
+    EXPECT_EQ(PixelsOf(*d).GetDisplayCenter(), 500);
     EXPECT_EQ(engine.ApplyWindow(700, 10, nullptr, 1, 0), 1);
-    EXPECT_EQ(d->GetDisplayCenter(), 700);
-    EXPECT_EQ(d->GetDisplayWidth(), 10);
+    EXPECT_EQ(PixelsOf(*d).GetDisplayCenter(), 700);
+    EXPECT_EQ(PixelsOf(*d).GetDisplayWidth(), 10);
     EXPECT_STREQ(engine.m_texts.GetText(CTextManager::SLOT_WINDOW_WIDTH), "WW 10");
     EXPECT_FALSE(engine.m_ownWindow);
 }

@@ -9,11 +9,12 @@
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmData.h"
 #include "pixels/CMultiFrameLoader.h"
+#include "pixels/PixelState.h"
 #include "platform/win32/paths.h"
 #include "tests/control/MorvaneCtrlFixture.h"
+#include "tests/support/BuildPath.h"
 #include "tests/support/MorvaneTestHost.h"
 #include "tests/support/ui_test_support.h"
-#include "tests/support/BuildPath.h"
 
 namespace morvanetest {
 namespace {
@@ -304,17 +305,18 @@ TEST_F(MorvaneLoading, TheHostsCopyOfTheShownImage) {
     EXPECT_EQ(copy.m_columns, shown.m_columns);
     EXPECT_EQ(copy.m_photometric, shown.m_photometric);
     EXPECT_EQ(copy.m_fileWindowWidth, shown.m_fileWindowWidth);
-    EXPECT_STREQ(copy.m_orientation, shown.m_orientation);
-    EXPECT_EQ(copy.m_storedFrames.GetFrame(1), nullptr);
+    EXPECT_STREQ(PixelsOf(copy).GetOrientation(), PixelsOf(shown).GetOrientation());
+    EXPECT_EQ(PixelsOf(copy).StoredFrames().GetFrame(1), nullptr);
     c.BuildDcmDATA(reinterpret_cast<LONGLONG>(&copy));
-    ASSERT_EQ(copy.m_storedFrames.GetCount(), 1u);
-    ASSERT_NE(copy.m_storedFrames.GetFrame(1), nullptr);
-    EXPECT_EQ(std::memcmp(copy.m_storedFrames.GetFrame(1), shown.m_storedFrames.GetFrame(1), shown.m_frameBytes),
+    ASSERT_EQ(PixelsOf(copy).StoredFrames().GetCount(), 1u);
+    ASSERT_NE(PixelsOf(copy).StoredFrames().GetFrame(1), nullptr);
+    EXPECT_EQ(std::memcmp(PixelsOf(copy).StoredFrames().GetFrame(1),
+                          PixelsOf(shown).StoredFrames().GetFrame(1), shown.m_frameBytes),
               0);
-    EXPECT_TRUE(copy.GetDisplay8().empty());
-    const uint32_t frames = shown.m_storedFrames.GetCount();
+    EXPECT_TRUE(PixelsOf(copy).GetDisplay8().empty());
+    const uint32_t frames = PixelsOf(shown).StoredFrames().GetCount();
     c.BuildDcmDATA(c.GetDcmData());
-    EXPECT_EQ(shown.m_storedFrames.GetCount(), frames) << "the shown dataset is never its own copy";
+    EXPECT_EQ(PixelsOf(shown).StoredFrames().GetCount(), frames) << "the shown dataset is never its own copy";
 }
 
 // Four controls with the disc's CT, MR, colour and XA images, as a person sees them.

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "pixels/PixelState.h"
 #include "tests/dicomlib/DatasetFixture.h"
 #include "tests/support/CommaLocale.h"
 #include "tests/support/DcmDataTestAccess.h"
@@ -352,7 +353,7 @@ TEST_F(DcmDataTest, CachedAttributesCheckWhatTheFileHolds) {
         }
         EXPECT_EQ(data.m_bytesPerSample, c.bytesPerSample);
         EXPECT_EQ(data.GetRawFrames().GetBlockSize(), c.rawBlock);
-        EXPECT_EQ(data.m_storedFrames.GetBlockSize(), c.storedBlock);
+        EXPECT_EQ(PixelsOf(data).StoredFrames().GetBlockSize(), c.storedBlock);
         if (c.ok) {
             EXPECT_EQ(data.m_framesInFile, 1);
             EXPECT_EQ(data.m_framesLoaded, 1u);
@@ -410,7 +411,7 @@ TEST_F(DcmDataTest, StoredBitsOutsideTheAllocatedOnesAreRefused) {
         EXPECT_EQ(refusals() - before, c.ok ? 0 : 1);
         if (!c.ok) {
             EXPECT_EQ(data.GetRawFrames().GetBlockSize(), -1) << "nothing sized";
-            EXPECT_EQ(data.m_storedFrames.GetBlockSize(), -1);
+            EXPECT_EQ(PixelsOf(data).StoredFrames().GetBlockSize(), -1);
         }
     }
 }
@@ -577,18 +578,18 @@ TEST_F(DcmDataTest, EmptyingResetsTheStateAndFreesEverything) {
         DcmDataTestAccess::Display8(data).assign(16, 0);
         DcmDataTestAccess::Display16(data).assign(16, 0);
         data.m_maskEntries.resize(2);
-        data.m_shutterPolygon = {{0, 0}, {1, 1}, {2, 0}};
-        data.m_shutterKind = 3;
-        data.m_shutterPresent = 1;
+        DcmDataTestAccess::ShutterPolygon(data) = {{0, 0}, {1, 1}, {2, 0}};
+        DcmDataTestAccess::ShutterKind(data) = 3;
+        DcmDataTestAccess::ShutterPresent(data) = 1;
         data.m_maskActive = data.m_maskRead = 1;
         data.m_rescaleState = 1;
         data.m_fujiTest = 1;
         data.m_processedMark = 0;
         data.m_storedFramesConverted = 1;
         data.m_highBitOffset = 1;
-        data.SetDisplayWindow(10, data.GetDisplayWidth());
-        data.RecordDisplayLayout(1, 8, 16);
-        std::memcpy(data.m_orientation, "TRBL", 5);
+        PixelsOf(data).SetDisplayWindow(10, PixelsOf(data).GetDisplayWidth());
+        PixelsOf(data).RecordDisplayLayout(1, 8, 16);
+        PixelsOf(data).SetOrientation("TRBL");
         std::strcpy(data.m_filePath, "a.dcm");
         std::strcpy(data.m_headerPath, "a.dcm");
     };
@@ -602,14 +603,14 @@ TEST_F(DcmDataTest, EmptyingResetsTheStateAndFreesEverything) {
         EXPECT_EQ(data.GetCursorElt(), nullptr);
         EXPECT_EQ(data.m_acquisitionContext, nullptr);
         EXPECT_TRUE(data.GetRawFrames().IsEmpty());
-        EXPECT_TRUE(data.m_storedFrames.IsEmpty());
-        EXPECT_EQ(data.m_storedFrames.GetBlockSize(), 32); // Clear keeps the block size
-        EXPECT_TRUE(data.GetShutterMask().empty() && data.GetDisplay8().empty() &&
-                    data.GetDisplay16().empty());
-        EXPECT_TRUE(data.m_maskEntries.empty() && data.m_shutterPolygon.empty());
+        EXPECT_TRUE(PixelsOf(data).StoredFrames().IsEmpty());
+        EXPECT_EQ(PixelsOf(data).StoredFrames().GetBlockSize(), 32); // Clear keeps the block size
+        EXPECT_TRUE(PixelsOf(data).GetShutterMask().empty() && PixelsOf(data).GetDisplay8().empty() &&
+                    PixelsOf(data).GetDisplay16().empty());
+        EXPECT_TRUE(data.m_maskEntries.empty() && PixelsOf(data).GetShutterPolygon().empty());
         EXPECT_TRUE(data.m_windowCenters.empty() && data.m_windowWidths.empty());
-        EXPECT_EQ(data.m_shutterKind, 0);
-        EXPECT_EQ(data.m_shutterPresent, 0);
+        EXPECT_EQ(PixelsOf(data).GetShutterKind(), 0);
+        EXPECT_EQ(PixelsOf(data).GetShutterPresent(), 0);
         EXPECT_EQ(data.m_maskActive, 0);
         EXPECT_EQ(data.m_maskRead, 0);
         EXPECT_EQ(data.m_rescaleState, -1);
@@ -620,9 +621,9 @@ TEST_F(DcmDataTest, EmptyingResetsTheStateAndFreesEverything) {
         EXPECT_EQ(data.m_fileWindowCenter, DcmData::kUnset);
         EXPECT_EQ(data.m_fileWindowWidth, DcmData::kUnset);
         EXPECT_EQ(data.m_windowCount, 0);
-        EXPECT_EQ(data.GetDisplayCenter(), 127);
-        EXPECT_EQ(data.GetRowStride(), -1);
-        EXPECT_STREQ(data.m_orientation, "LTRB");
+        EXPECT_EQ(PixelsOf(data).GetDisplayCenter(), 127);
+        EXPECT_EQ(PixelsOf(data).GetRowStride(), -1);
+        EXPECT_STREQ(PixelsOf(data).GetOrientation(), "LTRB");
         EXPECT_STREQ(data.m_filePath, "");
         EXPECT_STREQ(data.m_headerPath, "");
         EXPECT_EQ(data.m_srcSyntax.GetUID(), source.GetUID()); // the reader sets it before emptying

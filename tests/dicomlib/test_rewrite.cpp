@@ -19,6 +19,7 @@
 
 #include "dicomlib/DcmData.h"
 #include "dicomlib/ShutterKind.h"
+#include "pixels/PixelState.h"
 #include "tests/dicomlib/DicomBytes.h"
 #include "tests/dicomlib/ReaderFixture.h"
 #include "tests/dicomlib/WrittenStream.h"
@@ -129,9 +130,9 @@ TEST_F(RewriteTest, RectangleIsOrderedAndHeldWithinTheImage) {
         EXPECT_EQ(ShutterText(data, 0x1608), c.bottom);
         EXPECT_EQ(ShutterText(data, 0x1610), "(absent)");
         EXPECT_EQ(ShutterText(data, 0x1612), "(absent)");
-        EXPECT_EQ(data.m_shutterKind, SHUTTER_RECTANGULAR);
-        EXPECT_EQ(std::to_string(data.m_shutterLeft), c.left);
-        EXPECT_EQ(std::to_string(data.m_shutterBottom), c.bottom);
+        EXPECT_EQ(PixelsOf(data).GetShutterKind(), SHUTTER_RECTANGULAR);
+        EXPECT_EQ(std::to_string(PixelsOf(data).GetShutterLeft()), c.left);
+        EXPECT_EQ(std::to_string(PixelsOf(data).GetShutterBottom()), c.bottom);
     }
 }
 
@@ -143,20 +144,20 @@ TEST_F(RewriteTest, CircleAndPolygonAreWrittenRowThenColumnAndReadBackAlike) {
     EXPECT_EQ(ShutterText(data, 0x1600), "CIRCULAR");
     EXPECT_EQ(ShutterText(data, 0x1610), "3\\20");
     EXPECT_EQ(ShutterText(data, 0x1612), "5");
-    EXPECT_EQ(data.ReadDisplayShutters(), 2);
-    EXPECT_EQ(data.m_shutterCenterX, 20);
-    EXPECT_EQ(data.m_shutterCenterY, 3);
+    EXPECT_EQ(PixelsOf(data).ReadDisplayShutters(), 2);
+    EXPECT_EQ(PixelsOf(data).GetShutterCenterX(), 20);
+    EXPECT_EQ(PixelsOf(data).GetShutterCenterY(), 3);
 
     const ImagePoint points[] = {{1, 2}, {20, 3}, {12, 14}};
     ASSERT_TRUE(data.AddPolygonalShutter(3, points));
     EXPECT_EQ(ShutterText(data, 0x1600), "POLYGONAL");
     EXPECT_EQ(ShutterText(data, 0x1620), "2\\1\\3\\20\\14\\12");
     EXPECT_EQ(ShutterText(data, 0x1610), "(absent)");
-    EXPECT_EQ(data.ReadDisplayShutters(), 2);
-    ASSERT_EQ(data.m_shutterPolygon.size(), 3u);
+    EXPECT_EQ(PixelsOf(data).ReadDisplayShutters(), 2);
+    ASSERT_EQ(PixelsOf(data).GetShutterPolygon().size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(data.m_shutterPolygon[i].x, points[i].x);
-        EXPECT_EQ(data.m_shutterPolygon[i].y, points[i].y);
+        EXPECT_EQ(PixelsOf(data).GetShutterPolygon()[i].x, points[i].x);
+        EXPECT_EQ(PixelsOf(data).GetShutterPolygon()[i].y, points[i].y);
     }
 }
 
@@ -171,7 +172,7 @@ TEST_F(RewriteTest, APolygonOfTwoPointsIsRefusedAndNothingChanges) {
     EXPECT_FALSE(data.AddPolygonalShutter(2, points));
     EXPECT_FALSE(data.SaveValuesOfPolygonalShutterInFile(2, points, "LTRB"));
     EXPECT_EQ(Listing(data), before);
-    EXPECT_EQ(data.m_shutterKind, SHUTTER_RECTANGULAR);
+    EXPECT_EQ(PixelsOf(data).GetShutterKind(), SHUTTER_RECTANGULAR);
     EXPECT_TRUE(dir.Read("image.dcm") == file);
 }
 

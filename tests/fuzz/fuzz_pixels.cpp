@@ -13,6 +13,7 @@
 #include "dicomlib/Dictionary.h"
 #include "pixels/CMultiFrameLoader.h"
 #include "pixels/LoadDicomImage.h"
+#include "pixels/PixelState.h"
 #include "platform/win32/paths.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/support/BuildPath.h"
@@ -37,12 +38,13 @@ bool Small(const DcmData& data) {
 
 // A frame's display buffer, and the stored frame it was made from, hold the dataset's frame.
 void ShowFrame(DcmData& data, int frame) {
-    const BYTE* stored = data.m_storedFrames.GetFrame(frame);
+    const BYTE* stored = PixelsOf(data).StoredFrames().GetFrame(frame);
     if (!stored)
         return;
-    Require(data.m_storedFrames.GetBlockSize() >= static_cast<int64_t>(data.m_pixelsPerFrame));
-    if (data.GetDisplayBuffer(frame, 1, 0, 0, 0))
-        Require(data.GetDisplay8().size() >= data.m_pixelsPerFrame || !data.GetDisplay16().empty());
+    Require(PixelsOf(data).StoredFrames().GetBlockSize() >= static_cast<int64_t>(data.m_pixelsPerFrame));
+    if (PixelsOf(data).GetDisplayBuffer(frame, 1, 0, 0, 0))
+        Require(PixelsOf(data).GetDisplay8().size() >= data.m_pixelsPerFrame ||
+                !PixelsOf(data).GetDisplay16().empty());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "dicomlib/DcmData.h"
 #include "measure/DensityCalculator.h"
+#include "pixels/PixelState.h"
 #include "platform/gdi/regions.h"
 
 namespace {
@@ -23,14 +24,14 @@ struct Frames {
            const std::function<int(int, int)>& later = nullptr) {
         data.m_columns = static_cast<WORD>(columns);
         data.m_rows = static_cast<WORD>(rows);
-        data.m_storedFrames.SetBlockSize(int64_t{2} * columns * rows);
+        PixelsOf(data).StoredFrames().SetBlockSize(int64_t{2} * columns * rows);
         for (int f = 0; f < frames; ++f) {
             std::vector<int16_t> block(static_cast<std::size_t>(columns) * rows);
             for (int y = 0; y < rows; ++y)
                 for (int x = 0; x < columns; ++x)
                     block[static_cast<std::size_t>(rows - 1 - y) * columns + x] =
                         static_cast<int16_t>(f == 0 || !later ? value(x, y) : later(x, y));
-            data.m_storedFrames.CopyBlocks(block.data(), block.size() * 2, f);
+            PixelsOf(data).StoredFrames().CopyBlocks(block.data(), block.size() * 2, f);
         }
     }
 };

@@ -12,6 +12,7 @@
 #include "measure/CDrawManager.h"
 #include "measure/CDrawObj.h"
 #include "measure/DensityCalculator.h"
+#include "pixels/PixelState.h"
 
 namespace {
 
@@ -72,9 +73,9 @@ TEST(ExtremeGeometry, StatisticsOfShapesFarOutside) {
     DcmData data;
     data.m_columns = 16;
     data.m_rows = 16;
-    data.m_storedFrames.SetBlockSize(2 * 16 * 16);
+    PixelsOf(data).StoredFrames().SetBlockSize(2 * 16 * 16);
     std::vector<int16_t> block(256, 3);
-    data.m_storedFrames.CopyBlocks(block.data(), 512, 0);
+    PixelsOf(data).StoredFrames().CopyBlocks(block.data(), 512, 0);
     double mean = 0, maximum = 0, minimum = 0;
     BYTE status = 0;
     EXPECT_EQ(DensityCalculator::RectangleDensity(&data, INT_MIN, INT_MIN, INT_MAX, INT_MAX, 16, 16, mean,
@@ -99,12 +100,12 @@ TEST(ExtremeGeometry, StatisticsOfShapesFarOutside) {
 TEST(ExtremeGeometry, RandomShapesGiveBoundedStatistics) {
     constexpr int kColumns = 24, kRows = 17;
     DcmData data;
-    data.m_storedFrames.SetBlockSize(2 * kColumns * kRows);
+    PixelsOf(data).StoredFrames().SetBlockSize(2 * kColumns * kRows);
     std::vector<int16_t> block(kColumns * kRows);
     std::mt19937 random(20261214);
     for (int16_t& v : block)
         v = static_cast<int16_t>(std::uniform_int_distribution<int>(-3000, 3000)(random));
-    data.m_storedFrames.CopyBlocks(block.data(), block.size() * 2, 0);
+    PixelsOf(data).StoredFrames().CopyBlocks(block.data(), block.size() * 2, 0);
     const int16_t lowest = *std::min_element(block.begin(), block.end());
     const int16_t highest = *std::max_element(block.begin(), block.end());
     std::uniform_int_distribution<int> coordinate(-40, 60), count(0, 9);

@@ -12,6 +12,7 @@
 #include "dicomlib/DcmData.h"
 #include "measure/CDrawManager.h"
 #include "measure/CDrawObj.h"
+#include "pixels/PixelState.h"
 #include "platform/mfc/CDC.h"
 #include "tests/pixels/ImageDatasetFixture.h"
 #include "tests/platform/gdi_test_support.h"
@@ -139,9 +140,9 @@ protected:
     }
     // The picture's own turns leave the dataset in the code, its extent swapped by a quarter turn.
     static void TurnWithThePicture(DcmData& d, const char* code) {
-        if (Transposed(code) != Transposed(d.m_orientation))
+        if (Transposed(code) != Transposed(PixelsOf(d).GetOrientation()))
             std::swap(d.m_columns, d.m_rows);
-        std::memcpy(d.m_orientation, code, 5);
+        PixelsOf(d).SetOrientation(code);
     }
 
     DcmData companion;
@@ -156,8 +157,8 @@ TEST_P(MeasureTable, AnalyticValueInEveryOrientation) {
             SCOPED_TRACE(std::string(half ? "half size, " : "full size, ") + code);
             DcmData& image = half ? companion : data;
             const double expected = half ? c.expectedHalf : c.expected;
-            std::memcpy(data.m_orientation, "LTRB", 5);
-            std::memcpy(companion.m_orientation, "LTRB", 5);
+            PixelsOf(data).SetOrientation("LTRB");
+            PixelsOf(companion).SetOrientation("LTRB");
             data.m_columns = 300, data.m_rows = 200;
             companion.m_columns = 150, companion.m_rows = 100;
 
@@ -276,7 +277,7 @@ TEST_F(NonSquareImage, CompanionTurnsUseItsRealSizeOnce) {
     for (const char* code : {"TRBL", "BLTR", "TLBR", "BRTL"}) {
         SCOPED_TRACE(code);
         companion.m_columns = 150, companion.m_rows = 100;
-        std::memcpy(companion.m_orientation, "LTRB", 5);
+        PixelsOf(companion).SetOrientation("LTRB");
         CDrawManager layer;
         layer.SetHalfResolution(TRUE);
         layer.m_pDataset = &companion;

@@ -13,6 +13,7 @@
 #include "measure/AnnotTextSizes.h"
 #include "measure/CDrawManager.h"
 #include "measure/CDrawObj.h"
+#include "pixels/PixelState.h"
 #include "platform/mfc/CDC.h"
 #include "platform/mfc/CRgn.h"
 #include "tests/pixels/ImageDatasetFixture.h"
@@ -212,10 +213,10 @@ TEST_F(MeasureValues, CtRectangleGetsDensityOthersDoNot) {
     data.m_sopClassUID.Set(kCtImage);
     data.m_columns = 16;
     data.m_rows = 16;
-    data.m_storedFrames.SetBlockSize(2 * 16 * 16);
+    PixelsOf(data).StoredFrames().SetBlockSize(2 * 16 * 16);
     std::vector<int16_t> block(16 * 16, -40);
     block[0] = 200; // bottom-left pixel of the image: outside the rectangle
-    data.m_storedFrames.CopyBlocks(block.data(), block.size() * 2, 0);
+    PixelsOf(data).StoredFrames().CopyBlocks(block.data(), block.size() * 2, 0);
     EXPECT_EQ(Measure({KindRectangle, {{2, 2}, {6, 6}}}).m_strDensity, "-40.0 HU  -40.0/-40.0");
     EXPECT_EQ(Measure({KindEllipse, {{2, 2}, {8, 8}}}).m_strDensity, "-40.0 HU  -40.0/-40.0");
     EXPECT_EQ(Measure({KindFreehand, {{2, 2}, {8, 2}, {8, 8}, {2, 8}}}).m_strDensity,

@@ -18,7 +18,9 @@
 #include "pixels/CDIBWrapper.h"
 #include "pixels/CTextManager.h"
 #include "pixels/FujiSettings.h"
+#include "pixels/PixelState.h"
 #include "tests/pixels/LoadFixture.h"
+#include "tests/support/DcmDataTestAccess.h"
 
 namespace dibtest {
 
@@ -148,7 +150,7 @@ inline ImageShape ColourImage(const std::vector<Grid>& frames, const char* photo
 
 // Stored grey frame n as a picture, top row first (stored frames are bottom-up).
 inline Grid StoredGrey(const DcmData& d, int frame) {
-    const BYTE* p = d.m_storedFrames.GetFrame(frame);
+    const BYTE* p = PixelsOf(d).StoredFrames().GetFrame(frame);
     Grid g(d.m_rows, std::vector<int>(d.m_columns));
     if (!p)
         return {};
@@ -167,7 +169,7 @@ inline Grid MaskPicture(const DcmData& d) {
     for (int r = 0; r < d.m_rows; ++r)
         for (int c = 0; c < d.m_columns; ++c)
             g[std::size_t(r)][std::size_t(c)] =
-                d.GetShutterMask()[(std::size_t(d.m_rows) - 1 - r) * d.m_columns + c];
+                PixelsOf(d).GetShutterMask()[(std::size_t(d.m_rows) - 1 - r) * d.m_columns + c];
     return g;
 }
 
@@ -184,8 +186,8 @@ inline void SetMask(DcmData& d, const Grid& mask) {
         for (int c = 0; c < d.m_columns; ++c)
             bytes[(std::size_t(d.m_rows) - 1 - r) * d.m_columns + c] =
                 static_cast<BYTE>(mask[std::size_t(r)][std::size_t(c)]);
-    ASSERT_TRUE(d.SetShutterMask(std::move(bytes)));
-    d.m_shutterPresent = 1;
+    ASSERT_TRUE(PixelsOf(d).SetShutterMask(std::move(bytes)));
+    DcmDataTestAccess::ShutterPresent(d) = 1;
 }
 
 // Letters of the image edges of a fixture: its left edge is the patient's right...

@@ -12,6 +12,7 @@
 #include "dicomlib/DcmData.h"
 #include "dicomlib/cFMM.h"
 #include "pixels/LoadDicomImage.h"
+#include "pixels/PixelState.h"
 #include "tests/dicomlib/DicomBytes.h"
 #include "tests/dicomlib/ReaderFixture.h"
 
@@ -88,7 +89,7 @@ protected:
 
     // Stored frame n of a monochrome image as its signed samples (bottom row first); empty without it.
     static std::vector<int> Samples(const DcmData* d, int frame) {
-        const BYTE* p = d ? d->m_storedFrames.GetFrame(frame) : nullptr;
+        const BYTE* p = d ? PixelsOf(*d).StoredFrames().GetFrame(frame) : nullptr;
         if (!p)
             return {};
         std::vector<int> out(uint64_t{d->m_rows} * d->m_columns);
@@ -102,12 +103,10 @@ protected:
     // Stored frame n of a colour image as its R, G, B bytes (top row first), whether it is still in file
     // order or the display bitmap has put it in bitmap order (bottom row first, B, G, R); empty without it.
     static std::vector<int> Colours(const DcmData* d, int frame) {
-        const BYTE* p = d ? d->m_storedFrames.GetFrame(frame) : nullptr;
+        const BYTE* p = d ? PixelsOf(*d).StoredFrames().GetFrame(frame) : nullptr;
         if (!p)
             return {};
-        const std::size_t index = static_cast<std::size_t>(frame) - 1;
-        const bool turned =
-            index < d->m_colourFrameInBitmapOrder.size() && d->m_colourFrameInBitmapOrder[index] != 0;
+        const bool turned = PixelsOf(*d).IsColourFrameInBitmapOrder(frame);
         const std::size_t rows = d->m_rows, rowBytes = 3 * std::size_t{d->m_columns};
         std::vector<int> out;
         for (std::size_t r = 0; r < rows; ++r) {

@@ -14,6 +14,7 @@
 #include "dicomlib/DcmData.h"
 #include "dicomlib/Dictionary.h"
 #include "pixels/FujiSettings.h"
+#include "pixels/PixelState.h"
 #include "tests/dicomlib/LogCapture.h"
 #include "tests/dicomlib/TestDictionary.h"
 #include "tests/support/TempDir.h"
@@ -57,7 +58,7 @@ protected:
     }
     // The samples of stored frame n (from 1); empty when it has no block.
     static std::vector<int16_t> Stored(const DcmData& d, int frameNumber) {
-        const BYTE* frame = d.m_storedFrames.GetFrame(frameNumber);
+        const BYTE* frame = PixelsOf(d).StoredFrames().GetFrame(frameNumber);
         if (!frame)
             return {};
         std::vector<int16_t> samples(d.m_rows * std::size_t{d.m_columns});

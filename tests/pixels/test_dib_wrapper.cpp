@@ -14,6 +14,7 @@
 #include "pixels/CDIBWrapper.h"
 #include "pixels/CTextManager.h"
 #include "pixels/OrientationTransform.h"
+#include "pixels/PixelState.h"
 #include "tests/pixels/DibFixture.h"
 
 using namespace dibtest;
@@ -191,9 +192,9 @@ TEST_F(DibWrapperTest, RowsArePaddedToFourBytes) {
             ASSERT_TRUE(w.Attach(d, 1));
             EXPECT_EQ(w.GetBitmapInfo()->bmiHeader.biSizeImage, stride * 2);
             const bool padded = stride > uint64_t(width) * bytesPerPixel;
-            EXPECT_EQ(d->GetPaddedFlag(), padded ? 1 : 0);
+            EXPECT_EQ(PixelsOf(*d).GetPaddedFlag(), padded ? 1 : 0);
             if (padded) {
-                EXPECT_EQ(uint64_t(d->GetRowStride()), stride);
+                EXPECT_EQ(uint64_t(PixelsOf(*d).GetRowStride()), stride);
             }
             const BYTE* bits = w.GetBits();
             ASSERT_NE(bits, nullptr);
@@ -234,7 +235,7 @@ TEST_F(DibWrapperTest, OrientationTablesRoundTripOverEveryState) {
             ASSERT_TRUE(w.ApplyOrientationTransform(forward, &texts, nullptr));
         }
         ExpectLettersFollowPixels(texts, *d, rows, columns);
-        EXPECT_STREQ(d->m_orientation, state);
+        EXPECT_STREQ(PixelsOf(*d).GetOrientation(), state);
         const bool turned = IsQuarterTurnedState(state);
         EXPECT_EQ(d->m_rows, turned ? columns : rows);
         EXPECT_EQ(d->m_columns, turned ? rows : columns);
@@ -249,7 +250,7 @@ TEST_F(DibWrapperTest, OrientationTablesRoundTripOverEveryState) {
         if (inverse >= 0) {
             ASSERT_TRUE(w.ApplyOrientationTransform(inverse, &texts, nullptr));
         }
-        EXPECT_STREQ(d->m_orientation, "LTRB");
+        EXPECT_STREQ(PixelsOf(*d).GetOrientation(), "LTRB");
         EXPECT_STREQ(texts.GetText(CTextManager::SLOT_LABEL_LEFT), "R");
         ExpectLettersFollowPixels(texts, *d, rows, columns);
         EXPECT_EQ(d->m_rows, rows);
@@ -269,12 +270,12 @@ TEST_F(DibWrapperTest, RotatingRightThenLeftRestoresThePicture) {
     CDIBWrapper w;
     ASSERT_TRUE(w.Attach(d, 1));
     ASSERT_TRUE(w.RotateRight(TRUE));
-    EXPECT_STREQ(d->m_orientation, "BLTR");
+    EXPECT_STREQ(PixelsOf(*d).GetOrientation(), "BLTR");
     EXPECT_EQ(w.GetWidth(), 2);
     EXPECT_EQ(w.GetHeight(), 3);
     EXPECT_EQ(StoredGrey(*d, 1), ViewOf(GreyGrid(1, 2, 3), "BLTR"));
     ASSERT_TRUE(w.RotateLeft(TRUE));
-    EXPECT_STREQ(d->m_orientation, "LTRB");
+    EXPECT_STREQ(PixelsOf(*d).GetOrientation(), "LTRB");
     EXPECT_EQ(StoredGrey(*d, 1), GreyGrid(1, 2, 3));
     EXPECT_EQ(MaskPicture(*d), OnePixelHidden(2, 3, 1, 2));
 
@@ -287,7 +288,7 @@ TEST_F(DibWrapperTest, RotatingRightThenLeftRestoresThePicture) {
     EXPECT_STREQ(w.GetOrientation(), "BLTR");
     w.RotateOrientationRight();
     EXPECT_STREQ(w.GetOrientation(), "RBLT");
-    EXPECT_STREQ(d->m_orientation, "LTRB");
+    EXPECT_STREQ(PixelsOf(*d).GetOrientation(), "LTRB");
 
     CDIBWrapper empty;
     EXPECT_FALSE(empty.FlipVertical(TRUE));
@@ -313,7 +314,7 @@ TEST_F(DibWrapperTest, FramesLoadedAfterATurnAreShownTurned) {
     // Loaded after the turn, then mirrored before it is shown.
     ASSERT_EQ(d->LoadFrame(3, &file, nullptr, nullptr, 0), 1);
     ASSERT_TRUE(w.FlipHorizontal(TRUE));
-    EXPECT_STREQ(d->m_orientation, "TLBR");
+    EXPECT_STREQ(PixelsOf(*d).GetOrientation(), "TLBR");
     for (int f = 1; f <= 3; ++f)
         EXPECT_EQ(StoredGrey(*d, f), ViewOf(GreyGrid(f, 2, 3), "TLBR")) << "frame " << f;
 
@@ -370,7 +371,7 @@ TEST_F(DibWrapperTest, ColourFramesAreConvertedOncePerFrame) {
     ASSERT_TRUE(second.Attach(d, 1));
     // Bitmap order: frame f's bottom-left pixel first, blue first.
     for (int f = 1; f <= 3; ++f) {
-        const BYTE* p = d->m_storedFrames.GetFrame(f);
+        const BYTE* p = PixelsOf(*d).StoredFrames().GetFrame(f);
         const int bottomLeft = frames[std::size_t(f - 1)][1][0];
         EXPECT_EQ(p[0], bottomLeft & 0xFF) << "frame " << f;
         EXPECT_EQ(p[2], bottomLeft >> 16) << "frame " << f;
@@ -397,7 +398,7 @@ TEST_F(DibWrapperTest, ColourFramesLeftByThePreparationAreConvertedWhenShown) {
     d->m_fileWindowCenterValue = 128; // a window of the file's: the preparation's rule does not apply
     d->m_fileWindowWidthValue = 128;
     ASSERT_EQ(d->LoadFrame(2, &file, nullptr, nullptr, 0), 1);
-    EXPECT_EQ(d->m_storedFrames.GetFrame(2)[0], 255) << "frame 2 is still in the file's order";
+    EXPECT_EQ(PixelsOf(*d).StoredFrames().GetFrame(2)[0], 255) << "frame 2 is still in the file's order";
     ASSERT_TRUE(w.RotateLeft(TRUE));
     ASSERT_TRUE(w.SetFrame(2));
     // Frame 2 turned left: its file top-right pixel (0,128,255) is at the view's top-left, the start of the
@@ -466,14 +467,14 @@ TEST_F(DibWrapperTest, WindowResetTakesTheFileOrOriginalWindow) {
         d->m_fileWindowWidthValue = c.fileWidth;
         d->m_fileWindowCenter = c.originalCentre;
         d->m_fileWindowWidth = c.originalWidth;
-        d->SetDisplayWindow(70, 80);
+        PixelsOf(*d).SetDisplayWindow(70, 80);
         w.ResetWindowLevel();
         EXPECT_EQ(w.GetWindowCenter(), c.expectedCentre);
         EXPECT_EQ(w.GetWindowWidth(), c.expectedWidth);
         EXPECT_EQ(d->m_fileWindowCenter, c.expectedOriginalCentre);
     }
     // The reset window is what an orientation reset brings back.
-    d->SetDisplayWindow(1, 2);
+    PixelsOf(*d).SetDisplayWindow(1, 2);
     w.ResetOrientation();
     EXPECT_EQ(w.GetWindowCenter(), 15);
     EXPECT_EQ(w.GetWindowWidth(), 25);
@@ -486,7 +487,7 @@ TEST_F(DibWrapperTest, InvertComplementsTheBitsAndTheFlag) {
     ASSERT_TRUE(w.Attach(d, 1));
     const std::vector<BYTE> before(w.GetBits(), w.GetBits() + 8);
     EXPECT_EQ(w.Invert(), 8);
-    EXPECT_EQ(d->m_invert, 1);
+    EXPECT_EQ(PixelsOf(*d).GetInvert(), 1);
     EXPECT_EQ(w.GetBits()[4], 0);
     EXPECT_EQ(w.GetBits()[0], 255);
     EXPECT_EQ(w.Invert(), 8);
@@ -494,7 +495,7 @@ TEST_F(DibWrapperTest, InvertComplementsTheBitsAndTheFlag) {
     // The remembered state moves alone.
     w.ToggleInvert();
     EXPECT_TRUE(w.GetInvertState());
-    EXPECT_EQ(d->m_invert, 0);
+    EXPECT_EQ(PixelsOf(*d).GetInvert(), 0);
 }
 
 // SetFrame: only another frame of a multi-frame image; a frame the dataset cannot give changes nothing.
@@ -538,7 +539,7 @@ TEST_F(DibWrapperTest, PendingOrientationReplacesTheView) {
 
     w.ToggleInvert();
     EXPECT_FALSE(w.ApplyPendingOrientation(&texts, nullptr));
-    EXPECT_EQ(d->m_invert, 1);
+    EXPECT_EQ(PixelsOf(*d).GetInvert(), 1);
     EXPECT_TRUE(w.GetInvertState());
 
     w.SetPendingOrientation("LTRB");
@@ -553,7 +554,7 @@ TEST_F(DibWrapperTest, PendingOrientationReplacesTheView) {
     ASSERT_TRUE(w.ApplyPendingOrientation(&texts, &layer));
     EXPECT_STREQ(w.GetOrientation(), "TRBL");
     EXPECT_STREQ(w.GetPendingOrientation(), "IIII");
-    EXPECT_STREQ(d->m_orientation, "TRBL");
+    EXPECT_STREQ(PixelsOf(*d).GetOrientation(), "TRBL");
     EXPECT_EQ(StoredGrey(*d, 1), ViewOf(GreyGrid(1, 2, 3), "TRBL"));
     // A left turn shows the file's top edge (A) at the left and its right edge (L) at the top.
     EXPECT_STREQ(texts.GetText(CTextManager::SLOT_LABEL_LEFT), "A");
@@ -567,13 +568,13 @@ TEST_F(DibWrapperTest, PendingOrientationReplacesTheView) {
     // An unknown pending text is dropped without touching the picture.
     w.SetPendingOrientation("QQQQ");
     EXPECT_FALSE(w.ApplyPendingOrientation(&texts, nullptr));
-    EXPECT_STREQ(d->m_orientation, "TRBL");
+    EXPECT_STREQ(PixelsOf(*d).GetOrientation(), "TRBL");
     EXPECT_STREQ(w.GetPendingOrientation(), "IIII");
 
     // The reset: not inverted, "LTRB", the picture as the file holds it.
     w.ResetOrientation();
     EXPECT_STREQ(w.GetOrientation(), "LTRB");
-    EXPECT_EQ(d->m_invert, 0);
+    EXPECT_EQ(PixelsOf(*d).GetInvert(), 0);
     EXPECT_EQ(StoredGrey(*d, 1), GreyGrid(1, 2, 3));
 }
 
@@ -594,7 +595,7 @@ TEST_F(DibWrapperTest, CarriedOverOrientationTurnsTheLinkedLetters) {
         texts.SetTextsFromDataset(d);
         other.SetTextsFromDataset(d);
         EXPECT_EQ(w.ApplyPendingOrientation(nullptr, nullptr), std::string(state) != "LTRB");
-        EXPECT_STREQ(d->m_orientation, state);
+        EXPECT_STREQ(PixelsOf(*d).GetOrientation(), state);
         EXPECT_EQ(StoredGrey(*d, 1), ViewOf(GreyGrid(1, 2, 3), state));
         ExpectLettersFollowPixels(texts, *d, 2, 3);
         EXPECT_STREQ(other.GetText(CTextManager::SLOT_LABEL_LEFT), "R");
@@ -650,7 +651,7 @@ TEST_F(DibWrapperTest, AttachRefusesWhatCannotBeShown) {
         EXPECT_FALSE(view.Attach(d, 1));
         EXPECT_FALSE(view.RotateRight(TRUE));
         EXPECT_FALSE(view.FlipHorizontal(TRUE));
-        EXPECT_STREQ(d->m_orientation, "LTRB");
+        EXPECT_STREQ(PixelsOf(*d).GetOrientation(), "LTRB");
         d->m_rows = 2;
         d->m_columns = 3;
         EXPECT_EQ(StoredGrey(*d, 2), GreyGrid(2, 2, 3));
@@ -663,18 +664,16 @@ TEST_F(DibWrapperTest, OwnedDatasetIsDeletedOnceAndABorrowedOneNever) {
     DcmData borrowed;
     {
         CDIBWrapper w;
-        w.Attach(new DcmData, 1); // empty: the picture fails, the dataset is attached all the same
-        w.SetOwnsDataset(TRUE);
+        w.AttachOwned(std::make_unique<DcmData>(),
+                      1);       // empty: the picture fails, the dataset is taken all the same
         w.Attach(&borrowed, 1); // deletes the owned one
-        w.SetOwnsDataset(FALSE);
     }
     {
         CDIBWrapper w;
-        auto* owned = new DcmData;
-        w.Attach(owned, 1);
-        w.SetOwnsDataset(TRUE);
-        w.Attach(owned, 1); // the same dataset again: borrowed, not deleted
-        w.SetOwnsDataset(TRUE);
+        auto owned = std::make_unique<DcmData>();
+        DcmData* same = owned.get();
+        w.AttachOwned(std::move(owned), 1);
+        w.Attach(same, 1); // the same dataset again: kept, not deleted
     } // deleted with the wrapper
     EXPECT_EQ(borrowed.GetNumberOfFrames(), 1);
 }

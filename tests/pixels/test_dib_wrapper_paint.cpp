@@ -10,6 +10,7 @@
 #include "dicomlib/cFMM.h"
 #include "pixels/CDIBWrapper.h"
 #include "pixels/FujiSettings.h"
+#include "pixels/PixelState.h"
 #include "tests/pixels/DibFixture.h"
 
 #define GDI_ARTIFACT_DIR (dibtest::kRenderDir)
@@ -338,7 +339,7 @@ TEST_F(DibWrapperTest, AViewOfADatasetTurnedElsewherePaintsTheTurnedPicture) {
     // The second view turns right, moving its own letters as its engine does.
     ASSERT_TRUE(second.RotateRight(TRUE));
     secondTexts.TransformOrientationLabels(CTextManager::LABELS_ROTATE_RIGHT);
-    d->FreeWorkBuffers();
+    PixelsOf(*d).FreeWorkBuffers();
     Canvas canvas(4, 6, kRed);
     CDC* dc = CDC::FromHandle(canvas.dc());
     ASSERT_TRUE(first.DrawGdiplus(dc, 0, 0, 2, 3));
@@ -353,4 +354,26 @@ TEST_F(DibWrapperTest, AViewOfADatasetTurnedElsewherePaintsTheTurnedPicture) {
         EXPECT_STREQ(texts->GetText(CTextManager::SLOT_LABEL_RIGHT), "A");
         EXPECT_STREQ(texts->GetText(CTextManager::SLOT_LABEL_BOTTOM), "L");
     }
+}
+
+// Two views of one multi-frame dataset on different frames share its display buffer: when one windows its
+// frame into it, the other paints its own frame, made again, never the bits the other view left there.
+TEST_F(DibWrapperTest, ViewsOfOneDatasetOnOtherFramesEachPaintTheirOwnFrame) {
+    const Grid second = {{0, 1, 1}, {0, 0, 1}};
+    DcmData* d = LoadImage(BlackWhiteImage({kAsymmetric, second}));
+    ASSERT_NE(d, nullptr);
+    CDIBWrapper first, other;
+    ASSERT_TRUE(first.Attach(d, 1));
+    ASSERT_TRUE(other.Attach(d, 1));
+    ASSERT_TRUE(other.SetFrame(2)); // frame 2 windowed into the buffer that holds the first view's bits
+    Canvas canvas(6, 4, kRed);
+    CDC* dc = CDC::FromHandle(canvas.dc());
+    ASSERT_TRUE(first.Paint(dc, 0, 0, 6, 4));
+    ExpectShown(canvas, 0, 0, 2, kAsymmetric, GreyOf);
+    QualityDraw.store(5);
+    ASSERT_TRUE(other.DrawGdiplus(dc, 0, 0, 6, 4));
+    ExpectShown(canvas, 0, 0, 2, second, GreyOf);
+    ASSERT_TRUE(first.DrawGdiplus(dc, 0, 0, 6, 4));
+    ExpectShown(canvas, 0, 0, 2, kAsymmetric, GreyOf);
+    canvas.Save("two_views_two_frames");
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dicomlib/ShutterKind.h"
+#include "pixels/PixelState.h"
 #include "pixels/ShutterPolygon.h"
 #include "tests/pixels/ImageDatasetFixture.h"
 #include "tests/support/DcmDataTestAccess.h"
@@ -25,20 +26,21 @@ protected:
     }
     // Mask of image column x, row y (row 0 at the top); the mask runs bottom-up like the stored frames.
     BYTE MaskAt(int x, int y) const {
-        return data.GetShutterMask().at(static_cast<std::size_t>(data.m_rows - 1 - y) * data.m_columns + x);
+        return PixelsOf(data).GetShutterMask().at(
+            static_cast<std::size_t>(data.m_rows - 1 - y) * data.m_columns + x);
     }
     // Stored frames of 16-bit samples, every sample of frame f (from 1) holding f.
     void StoredFrames(int frames) {
         const uint64_t pixels = uint64_t{data.m_rows} * data.m_columns;
-        data.m_storedFrames.SetBlockSize(static_cast<int64_t>(2 * pixels));
+        PixelsOf(data).StoredFrames().SetBlockSize(static_cast<int64_t>(2 * pixels));
         for (int f = 1; f <= frames; ++f) {
-            ASSERT_EQ(data.m_storedFrames.Reserve(f - 1), 1);
+            ASSERT_EQ(PixelsOf(data).StoredFrames().Reserve(f - 1), 1);
             for (uint64_t i = 0; i < pixels; ++i)
                 Sample(f, i) = static_cast<int16_t>(f);
         }
     }
     int16_t& Sample(int frame, uint64_t index) {
-        return reinterpret_cast<int16_t*>(data.m_storedFrames.GetFrame(frame))[index];
+        return reinterpret_cast<int16_t*>(PixelsOf(data).StoredFrames().GetFrame(frame))[index];
     }
 };
 
@@ -113,10 +115,10 @@ TEST_P(MaskTable, MaskMatchesTheShape) {
     const MaskCase& c = GetParam();
     Image(c.rows, c.columns);
     Shutter(c.elements);
-    EXPECT_EQ(data.ReadDisplayShutters(), 2);
-    EXPECT_EQ(data.m_shutterKind, c.kind);
-    EXPECT_EQ(data.m_shutterPresent, 1);
-    ASSERT_EQ(data.GetShutterMask().size(), std::size_t{c.rows} * c.columns);
+    EXPECT_EQ(PixelsOf(data).ReadDisplayShutters(), 2);
+    EXPECT_EQ(PixelsOf(data).GetShutterKind(), c.kind);
+    EXPECT_EQ(PixelsOf(data).GetShutterPresent(), 1);
+    ASSERT_EQ(PixelsOf(data).GetShutterMask().size(), std::size_t{c.rows} * c.columns);
     for (int y = 0; y < c.rows; ++y)
         for (int x = 0; x < c.columns; ++x)
             ASSERT_EQ(MaskAt(x, y), c.visible(x, y) ? 255 : 0) << "column " << x << " row " << y;
@@ -133,9 +135,9 @@ INSTANTIATE_TEST_SUITE_P(Shapes, MaskTable, ::testing::ValuesIn(kMaskCases), [](
 TEST_F(DisplayShutterTest, CircleCentreIsRowThenColumnAndItsRimStaysVisible) {
     Image(100, 100);
     Shutter({{0x1600, "CIRCULAR"}, {0x1610, "40\\50"}, {0x1612, "10"}});
-    ASSERT_EQ(data.ReadDisplayShutters(), 2);
-    EXPECT_EQ(data.m_shutterCenterY, 40);
-    EXPECT_EQ(data.m_shutterCenterX, 50);
+    ASSERT_EQ(PixelsOf(data).ReadDisplayShutters(), 2);
+    EXPECT_EQ(PixelsOf(data).GetShutterCenterY(), 40);
+    EXPECT_EQ(PixelsOf(data).GetShutterCenterX(), 50);
     EXPECT_EQ(MaskAt(60, 40), 255);
     EXPECT_EQ(MaskAt(61, 40), 0);
     EXPECT_EQ(MaskAt(50, 30), 255);
@@ -146,12 +148,12 @@ TEST_F(DisplayShutterTest, PolygonVerticesAreRowColumnPairsAndAnOddValueIsDroppe
     Image(10, 10);
     // Seven values: three whole pairs; the last value has no partner.
     Shutter({{0x1600, "POLYGONAL"}, {0x1620, "0\\0\\0\\9\\9\\0\\9"}});
-    ASSERT_EQ(data.ReadDisplayShutters(), 2);
-    ASSERT_EQ(data.m_shutterPolygon.size(), 3u);
+    ASSERT_EQ(PixelsOf(data).ReadDisplayShutters(), 2);
+    ASSERT_EQ(PixelsOf(data).GetShutterPolygon().size(), 3u);
     const std::pair<int, int> columnRow[] = {{0, 0}, {9, 0}, {0, 9}};
     for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(data.m_shutterPolygon[i].x, columnRow[i].first);
-        EXPECT_EQ(data.m_shutterPolygon[i].y, columnRow[i].second);
+        EXPECT_EQ(PixelsOf(data).GetShutterPolygon()[i].x, columnRow[i].first);
+        EXPECT_EQ(PixelsOf(data).GetShutterPolygon()[i].y, columnRow[i].second);
     }
     EXPECT_EQ(MaskAt(9, 0), 255);
     EXPECT_EQ(MaskAt(0, 9), 255);
@@ -165,7 +167,7 @@ TEST_F(DisplayShutterTest, HiddenPixelsOfFrameOneGetTheFillOfTheirPhotometric) {
         Image(4, 3, photometric);
         Shutter({{0x1600, "RECTANGULAR"}, {0x1602, "1"}, {0x1604, "2"}, {0x1606, "0"}, {0x1608, "2"}});
         StoredFrames(2);
-        ASSERT_EQ(data.ReadDisplayShutters(), 2);
+        ASSERT_EQ(PixelsOf(data).ReadDisplayShutters(), 2);
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 3; ++x) {
                 const uint64_t stored = uint64_t(3 - y) * 3 + x;
@@ -215,10 +217,10 @@ TEST_P(NoMaskTable, ImageKeepsNoShutter) {
     Image(4, 4, c.photometric);
     DcmDataTestAccess::ShutterMask(data).assign(16, 0); // a mask left from an earlier call
     Shutter(c.elements);
-    EXPECT_EQ(data.ReadDisplayShutters(), 1);
-    EXPECT_EQ(data.m_shutterKind, c.kind);
-    EXPECT_EQ(data.m_shutterPresent, 0);
-    EXPECT_TRUE(data.GetShutterMask().empty());
+    EXPECT_EQ(PixelsOf(data).ReadDisplayShutters(), 1);
+    EXPECT_EQ(PixelsOf(data).GetShutterKind(), c.kind);
+    EXPECT_EQ(PixelsOf(data).GetShutterPresent(), 0);
+    EXPECT_TRUE(PixelsOf(data).GetShutterMask().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NoMaskTable, ::testing::ValuesIn(kNoMaskCases), [](const auto& info) {
@@ -244,8 +246,8 @@ TEST_F(DisplayShutterTest, CircleArithmeticHoldsAtThe32BitLimits) {
         SCOPED_TRACE(std::string(c.centre) + " r " + c.radius);
         Image(3, 3);
         Shutter({{0x1600, "CIRCULAR"}, {0x1610, c.centre}, {0x1612, c.radius}});
-        ASSERT_EQ(data.ReadDisplayShutters(), 2);
-        for (BYTE m : data.GetShutterMask())
+        ASSERT_EQ(PixelsOf(data).ReadDisplayShutters(), 2);
+        for (BYTE m : PixelsOf(data).GetShutterMask())
             EXPECT_EQ(m, c.allVisible ? 255 : 0);
     }
 }
@@ -257,9 +259,9 @@ TEST_F(DisplayShutterTest, ZigzagPolygonTooCostlyToTraceIsRefused) {
         vertices += std::string(i ? "\\" : "") + (i % 2 ? "9999" : "0") + "\\" + std::to_string(i % 7);
     Image(10000, 1);
     Shutter({{0x1600, "POLYGONAL"}, {0x1620, vertices}});
-    EXPECT_EQ(data.ReadDisplayShutters(), 1);
-    EXPECT_EQ(data.m_shutterPresent, 0);
-    EXPECT_TRUE(data.GetShutterMask().empty());
+    EXPECT_EQ(PixelsOf(data).ReadDisplayShutters(), 1);
+    EXPECT_EQ(PixelsOf(data).GetShutterPresent(), 0);
+    EXPECT_TRUE(PixelsOf(data).GetShutterMask().empty());
 }
 
 // The row rasteriser and the point test agree on every pixel, boundaries included.

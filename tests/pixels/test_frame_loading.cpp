@@ -10,8 +10,10 @@
 #include "dicomlib/cFMM.h"
 #include "pixels/CMultiFrameLoader.h"
 #include "pixels/JDecode.h"
+#include "pixels/PixelState.h"
 #include "tests/pixels/CodecFixture.h"
 #include "tests/pixels/LoadFixture.h"
+#include "tests/support/DcmDataTestAccess.h"
 
 namespace {
 
@@ -36,10 +38,10 @@ ImageShape GreyRun(WORD rows, WORD columns, int frames, DicomBytes::Syntax synta
 }
 
 std::vector<BYTE> Block(const DcmData* d, int frame) {
-    const BYTE* p = d->m_storedFrames.GetFrame(frame);
+    const BYTE* p = PixelsOf(*d).StoredFrames().GetFrame(frame);
     if (!p)
         return {};
-    return std::vector<BYTE>(p, p + d->m_storedFrames.GetBlockSize());
+    return std::vector<BYTE>(p, p + PixelsOf(*d).StoredFrames().GetBlockSize());
 }
 
 const char kLosslessUid[] = "1.2.840.10008.1.2.4.70";
@@ -119,7 +121,7 @@ TEST_F(FrameLoading, NativeFramesInAnyOrderEqualTheWholeLoad) {
         ASSERT_EQ(Frame(5), 1) << ::testing::PrintToString(log.Lines());
         EXPECT_EQ(Block(onDemand, 5), Block(slot, 5));
         for (int n = 1; n <= 4; ++n)
-            EXPECT_EQ(onDemand->m_storedFrames.GetFrame(n), nullptr)
+            EXPECT_EQ(PixelsOf(*onDemand).StoredFrames().GetFrame(n), nullptr)
                 << "frame " << n << " holds no block yet";
         for (int n : {2, 1, 4, 3}) {
             ASSERT_EQ(Frame(n), 1) << n;
@@ -229,8 +231,9 @@ TEST_F(FrameLoading, PlanarColourFramesLandAtTheirPositions) {
               (std::vector<int>{21, 25, 29, 22, 26, 30, 23, 27, 31, 24, 28, 32}));
     EXPECT_EQ(LoadTest::Colours(onDemand, 2),
               (std::vector<int>{11, 15, 19, 12, 16, 20, 13, 17, 21, 14, 18, 22}));
-    EXPECT_EQ(onDemand->m_storedFrames.GetFrame(1), nullptr);
-    EXPECT_EQ(onDemand->m_colourFrameInBitmapOrder.size(), 3u) << "one order flag per frame position";
+    EXPECT_EQ(PixelsOf(*onDemand).StoredFrames().GetFrame(1), nullptr);
+    EXPECT_EQ(DcmDataTestAccess::ColourFrameOrder(*onDemand).size(), 3u)
+        << "one order flag per frame position";
 }
 
 // Frames the file does not hold are refused one by one; a frame count the file cannot hold is refused whole.

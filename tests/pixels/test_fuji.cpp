@@ -10,6 +10,7 @@
 #include "dicomlib/CKXRegKey.h"
 #include "pixels/FujiCurves.h"
 #include "pixels/FujiSettings.h"
+#include "pixels/PixelState.h"
 #include "platform/win32/cp1252_literal.h"
 #include "tests/pixels/MonochromeFixture.h"
 
@@ -35,7 +36,8 @@ protected:
                              const std::vector<std::vector<int16_t>>& frames) {
         Image(d, rows, columns, 16, 1);
         for (std::size_t j = 0; j < frames.size(); ++j)
-            d.m_storedFrames.CopyBlocks(frames[j].data(), frames[j].size() * 2, static_cast<int>(j));
+            PixelsOf(d).StoredFrames().CopyBlocks(frames[j].data(), frames[j].size() * 2,
+                                                  static_cast<int>(j));
     }
     // The levels 0 to 255 of one 16 x 16 frame, level p at sample p.
     static std::vector<int16_t> Ramp() {
@@ -177,8 +179,8 @@ TEST_F(FujiTest, LutFilterMapsTheRangeFromZeroToItsWidth) {
     const std::vector<int16_t> expected = {0, 0, 1459, 2000};
     EXPECT_EQ(Stored(d, 1), expected);
     // 95 % of [0, 2000]: top 1900.
-    EXPECT_EQ(d.GetDisplayCenter(), 950);
-    EXPECT_EQ(d.GetDisplayWidth(), 1900);
+    EXPECT_EQ(PixelsOf(d).GetDisplayCenter(), 950);
+    EXPECT_EQ(PixelsOf(d).GetDisplayWidth(), 1900);
     EXPECT_EQ(d.m_fileWindowCenter, 950);
     EXPECT_EQ(d.m_fileWindowWidth, 1900);
 }
@@ -192,8 +194,8 @@ TEST_F(FujiTest, LogFilterRunsFromBelowTheMinimumToTheMaximum) {
     const std::vector<int16_t> expected = {-64, 473, 718, 999};
     EXPECT_EQ(Stored(d, 1), expected);
     // 95 % of [-64, 999]: top 945.
-    EXPECT_EQ(d.GetDisplayCenter(), 440);
-    EXPECT_EQ(d.GetDisplayWidth(), 1009);
+    EXPECT_EQ(PixelsOf(d).GetDisplayCenter(), 440);
+    EXPECT_EQ(PixelsOf(d).GetDisplayWidth(), 1009);
     EXPECT_EQ(d.m_fileWindowCenter, 440);
     EXPECT_EQ(d.m_fileWindowWidth, 1009);
 }
@@ -218,14 +220,14 @@ TEST_F(FujiTest, FiltersStayFiniteOnEdgeRanges) {
         SCOPED_TRACE(c.name);
         DcmData d;
         StoredFrames(d, 1, 2, {c.samples});
-        d.SetDisplayWindow(77, 88);
+        PixelsOf(d).SetDisplayWindow(77, 88);
         EXPECT_EQ(c.log ? d.FujiLogFilter(c.maximum, c.minimum)
                         : d.FujiLutFilter(c.maximum, c.minimum, ConvNormalCurve),
                   1);
         EXPECT_EQ(Stored(d, 1), c.filtered);
         if (c.maximum == c.minimum) {
-            EXPECT_EQ(d.GetDisplayCenter(), 77);
-            EXPECT_EQ(d.GetDisplayWidth(), 88);
+            EXPECT_EQ(PixelsOf(d).GetDisplayCenter(), 77);
+            EXPECT_EQ(PixelsOf(d).GetDisplayWidth(), 88);
         }
     }
 }
@@ -234,18 +236,18 @@ TEST_F(FujiTest, FiltersStayFiniteOnEdgeRanges) {
 TEST_F(FujiTest, FiltersSkipFramesWithoutBlocks) {
     DcmData d;
     Image(d, 1, 2, 16, 1);
-    ASSERT_EQ(d.m_storedFrames.Reserve(2), 1); // position 0 has no block
+    ASSERT_EQ(PixelsOf(d).StoredFrames().Reserve(2), 1); // position 0 has no block
     const int16_t frame2[] = {0, 255};
     const int16_t frame3[] = {128, 2};
-    std::memcpy(d.m_storedFrames.GetFrame(2), frame2, sizeof frame2);
-    std::memcpy(d.m_storedFrames.GetFrame(3), frame3, sizeof frame3);
+    std::memcpy(PixelsOf(d).StoredFrames().GetFrame(2), frame2, sizeof frame2);
+    std::memcpy(PixelsOf(d).StoredFrames().GetFrame(3), frame3, sizeof frame3);
     EXPECT_EQ(d.FujiLutFilter(255, 0, ConvNormalCurve), 1);
-    EXPECT_EQ(d.m_storedFrames.GetFrame(1), nullptr);
+    EXPECT_EQ(PixelsOf(d).StoredFrames().GetFrame(1), nullptr);
     EXPECT_EQ(Stored(d, 2), (std::vector<int16_t>{0, 255}));
     EXPECT_EQ(Stored(d, 3), (std::vector<int16_t>{186, 2}));
     // 95 % of the last frame's [2, 186]: top 176.
-    EXPECT_EQ(d.GetDisplayCenter(), 89);
-    EXPECT_EQ(d.GetDisplayWidth(), 174);
+    EXPECT_EQ(PixelsOf(d).GetDisplayCenter(), 89);
+    EXPECT_EQ(PixelsOf(d).GetDisplayWidth(), 174);
 }
 
 // The first conversion of an image hands its range to the processing, which picks the filter by kind of
@@ -286,8 +288,8 @@ TEST_F(FujiTest, FirstConversionAppliesTheConfiguredFilter) {
         ASSERT_EQ(d.ConvertFramesU16(raw, 0, 256), 1);
         // Raw 128 (row 8, column 0) is stored at row 7 of the bottom-up frame.
         EXPECT_EQ(Stored(d, 1)[7 * 16], c.levelOf128);
-        EXPECT_EQ(d.GetDisplayCenter(), c.center);
-        EXPECT_EQ(d.GetDisplayWidth(), c.width);
+        EXPECT_EQ(PixelsOf(d).GetDisplayCenter(), c.center);
+        EXPECT_EQ(PixelsOf(d).GetDisplayWidth(), c.width);
         EXPECT_EQ(QualityDraw.load(), 7);
     }
     dir.RelocatePlatformFolders();

@@ -22,6 +22,7 @@
 #include "pixels/CTextManager.h"
 #include "pixels/JpegExport.h"
 #include "pixels/MonitorCorrection.h"
+#include "pixels/PixelState.h"
 #include "platform/win32/cp1252_literal.h"
 #include "platform/win32/msgbox.h"
 #include "tests/pixels/LoadFixture.h"
@@ -223,7 +224,7 @@ protected:
         std::vector<int> out;
         if (!Load(source))
             return out;
-        const BYTE* p = slot->GetDisplayBuffer(frame, 1, 0, 0, 0);
+        const BYTE* p = PixelsOf(*slot).GetDisplayBuffer(frame, 1, 0, 0, 0);
         if (!p)
             return out;
         for (int r = kSize - 1; r >= 0; --r)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dicomlib/CMemory.h"
+#include "pixels/PixelState.h"
 #include "tests/pixels/LoadFixture.h"
 
 namespace {
@@ -120,13 +121,13 @@ TEST_F(LoadEntry, EveryAcceptedKindGivesItsStoredPixels) {
         BYTE* first = LoadShape(c.shape);
         ASSERT_NE(first, nullptr) << ::testing::PrintToString(log.Lines());
         ASSERT_NE(slot, nullptr);
-        EXPECT_EQ(first, slot->m_storedFrames.GetFrame(1));
+        EXPECT_EQ(first, PixelsOf(*slot).StoredFrames().GetFrame(1));
         const bool colour = c.shape.samples == 3 || c.shape.photometric == "PALETTE COLOR";
         EXPECT_EQ(colour ? Colours(slot, 1) : Samples(slot, 1), c.expected);
-        EXPECT_EQ(slot->m_displayReady, 1);
-        EXPECT_NE(slot->GetDisplayBuffer(1, 1, 0, 0, 0), nullptr);
+        EXPECT_EQ(PixelsOf(*slot).GetDisplayReady(), 1);
+        EXPECT_NE(PixelsOf(*slot).GetDisplayBuffer(1, 1, 0, 0, 0), nullptr);
         for (int n : {0, -1, 2})
-            EXPECT_EQ(slot->GetDisplayBuffer(n, 1, 0, 0, 0), nullptr) << "frame " << n << " of 1";
+            EXPECT_EQ(PixelsOf(*slot).GetDisplayBuffer(n, 1, 0, 0, 0), nullptr) << "frame " << n << " of 1";
         EXPECT_TRUE(slot->GetRawFrames().IsEmpty());
         const CMemory* pixels = slot->GetOrgPixelMemory();
         EXPECT_TRUE(!pixels || pixels->GetLength() == 0)
@@ -157,7 +158,7 @@ TEST_F(LoadEntry, RefusedKindsAreLoggedAndLeaveAnEmptyDataset) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(LoadShape(c.shape), nullptr);
         ASSERT_NE(slot, nullptr) << "the new dataset stays with the caller";
-        EXPECT_EQ(slot->m_storedFrames.GetFrame(1), nullptr);
+        EXPECT_EQ(PixelsOf(*slot).StoredFrames().GetFrame(1), nullptr);
         EXPECT_TRUE(log.Contains(c.logged)) << ::testing::PrintToString(log.Lines());
         EXPECT_EQ(slot->GetFirstElt() == nullptr, c.emptied);
     }
@@ -241,7 +242,7 @@ TEST_F(LoadEntry, MultiFrameFilesHoldEveryFrame) {
         EXPECT_EQ(Samples(slot, 1), (std::vector<int>{3, 4, 1, 2}));
         EXPECT_EQ(Samples(slot, 2), (std::vector<int>{-3, -4, -1, -2}));
         EXPECT_EQ(Samples(slot, 3), (std::vector<int>{300, 400, 100, 200}));
-        EXPECT_EQ(slot->m_storedFrames.GetCount(), 3u);
+        EXPECT_EQ(PixelsOf(*slot).StoredFrames().GetCount(), 3u);
     }
     // A planar colour run: each frame's planes land in that frame.
     ImageShape planar = Colour("RGB", 1, Bytes8({1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
@@ -277,7 +278,7 @@ TEST_F(LoadEntry, CompressedPixelDataThatDoesNotDecodeIsRefused) {
     d.SequenceEnd();
     EXPECT_EQ(Load(Put("jpeg.dcm", DicomBytes::Part10(d.bytes, "1.2.840.10008.1.2.4.70"))), nullptr);
     ASSERT_NE(slot, nullptr);
-    EXPECT_EQ(slot->m_storedFrames.GetFrame(1), nullptr);
+    EXPECT_EQ(PixelsOf(*slot).StoredFrames().GetFrame(1), nullptr);
     EXPECT_FALSE(log.Lines().empty());
 }
 
@@ -302,7 +303,7 @@ TEST_F(LoadEntry, CtPhantomStoresHounsfieldUnits) {
     EXPECT_EQ(*std::min_element(hu.begin(), hu.end()), -3024);
     EXPECT_EQ(*std::max_element(hu.begin(), hu.end()), 1000);
 
-    const BYTE* buffer = slot->GetDisplayBuffer(1, 1, 0, 0, 0);
+    const BYTE* buffer = PixelsOf(*slot).GetDisplayBuffer(1, 1, 0, 0, 0);
     ASSERT_NE(buffer, nullptr);
     auto grey = [buffer](int x, int y) { return int{buffer[static_cast<std::size_t>(127 - y) * 128 + x]}; };
     EXPECT_EQ(grey(64, 6), 0);         // air, below the window

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pixels/PixelState.h"
 #include "tests/pixels/LoadFixture.h"
 #include "tests/support/Mutator.h"
 
@@ -116,10 +117,11 @@ TEST_F(LoadMutation, EveryMutantLoadsWithinItsFramesOrFailsCleanly) {
             const std::string path = Put("mutant.dcm", mutator.Mutate(s.seed));
             if (BYTE* first = Load(path)) {
                 ++loadedWhole;
-                ASSERT_EQ(first, slot->m_storedFrames.GetFrame(1));
-                ASSERT_LE(slot->m_storedFrames.GetCount(), static_cast<uint32_t>(slot->GetNumberOfFrames()));
-                for (int f = 1; f <= static_cast<int>(slot->m_storedFrames.GetCount()); ++f)
-                    slot->GetDisplayBuffer(f, 1, 0, 0, 0);
+                ASSERT_EQ(first, PixelsOf(*slot).StoredFrames().GetFrame(1));
+                ASSERT_LE(PixelsOf(*slot).StoredFrames().GetCount(),
+                          static_cast<uint32_t>(slot->GetNumberOfFrames()));
+                for (int f = 1; f <= static_cast<int>(PixelsOf(*slot).StoredFrames().GetCount()); ++f)
+                    PixelsOf(*slot).GetDisplayBuffer(f, 1, 0, 0, 0);
             }
             DcmData* onDemand = nullptr;
             auto file = std::make_unique<cFMM>();
@@ -130,8 +132,8 @@ TEST_F(LoadMutation, EveryMutantLoadsWithinItsFramesOrFailsCleanly) {
                     ASSERT_TRUE(result == 0 || result == 1 || result == 4) << result;
                     if (result == 1) {
                         ++framesOnDemand;
-                        ASSERT_NE(onDemand->m_storedFrames.GetFrame(f), nullptr);
-                        onDemand->GetDisplayBuffer(f, 1, 0, 0, 0);
+                        ASSERT_NE(PixelsOf(*onDemand).StoredFrames().GetFrame(f), nullptr);
+                        PixelsOf(*onDemand).GetDisplayBuffer(f, 1, 0, 0, 0);
                     }
                     if (result == 4)
                         break;

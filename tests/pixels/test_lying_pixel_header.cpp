@@ -11,6 +11,7 @@
 #include "pixels/CMultiFrameLoader.h"
 #include "pixels/JpegExport.h"
 #include "pixels/LoadDicomImage.h"
+#include "pixels/PixelState.h"
 #include "tests/pixels/CodecFixture.h"
 
 namespace {
@@ -31,9 +32,9 @@ protected:
                                  image.pixels.begin() + static_cast<std::ptrdiff_t>(image.FrameBytes()));
     }
     static std::vector<BYTE> StoredFrame(const DcmData& data, int frame) {
-        const BYTE* block = data.m_storedFrames.GetFrame(frame);
+        const BYTE* block = PixelsOf(data).StoredFrames().GetFrame(frame);
         const uint64_t bytes = data.m_pixelsPerFrame * 2;
-        if (!block || data.m_storedFrames.GetBlockSize() < static_cast<int64_t>(bytes))
+        if (!block || PixelsOf(data).StoredFrames().GetBlockSize() < static_cast<int64_t>(bytes))
             return {};
         return std::vector<BYTE>(block, block + bytes);
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pixels/PixelState.h"
 #include "tests/pixels/LoadFixture.h"
 
 namespace {
@@ -156,7 +157,7 @@ TEST_F(MaskSubtraction, EntriesFollowTheSequence) {
             EXPECT_EQ(slot->m_maskEntries[i].m_frameNumber, static_cast<int>(i + 1));
         // A frame whose mask is not one of the frames is shown unsubtracted, never read through a null mask.
         for (int f = 1; f <= c.frames; ++f)
-            EXPECT_NE(slot->GetDisplayBuffer(f, 0, 0, 0, 0), nullptr) << "frame " << f;
+            EXPECT_NE(PixelsOf(*slot).GetDisplayBuffer(f, 0, 0, 0, 0), nullptr) << "frame " << f;
     }
 }
 

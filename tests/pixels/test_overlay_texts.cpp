@@ -18,6 +18,7 @@
 #include "pixels/DicomDateTimeText.h"
 #include "pixels/LoadDicomImage.h"
 #include "pixels/ModuleLanguage.h"
+#include "pixels/PixelState.h"
 #include "platform/gdi/gdiplus.h"
 #include "platform/mfc/CDC.h"
 #include "tests/dicomlib/DicomBytes.h"
@@ -332,7 +333,7 @@ TEST_F(OverlayTextTest, ModalityLines) {
 }
 
 TEST_F(OverlayTextTest, WindowLinesFromTheFileElseTheDisplayWindow) {
-    data.SetDisplayWindow(127, 255);
+    PixelsOf(data).SetDisplayWindow(127, 255);
     ASSERT_TRUE(data.BuildAnnotationTexts());
     EXPECT_STREQ(data.m_annotationTexts.m_windowWidthLine, "WW 255");
     EXPECT_STREQ(data.m_annotationTexts.m_windowCentreLine, "WC 127");
@@ -765,7 +766,7 @@ TEST_F(OverlayTextTest, LettersFollowEveryRotationAndFlip) {
         for (int step : sequence)
             trace += "HVRL"[step - 1];
         SCOPED_TRACE(trace);
-        std::memcpy(data.m_orientation, "LTRB", 5);
+        PixelsOf(data).SetOrientation("LTRB");
         CTextManager moved;
         moved.SetTextsFromDataset(&data);
         Grid g = image;
@@ -783,7 +784,7 @@ TEST_F(OverlayTextTest, LettersFollowEveryRotationAndFlip) {
         ExpectLettersFollowPixels(synced, g, kColumns, kRows);
 
         // A dataset whose pixels were turned before the view took it (restored or carried-over orientation).
-        std::memcpy(data.m_orientation, state.c_str(), 5);
+        PixelsOf(data).SetOrientation(state.c_str());
         CTextManager carried;
         carried.SetTextsFromDataset(&data);
         ExpectLettersFollowPixels(carried, g, kColumns, kRows);

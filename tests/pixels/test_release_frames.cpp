@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dicomlib/DcmData.h"
+#include "pixels/PixelState.h"
 
 namespace {
 
@@ -12,10 +13,10 @@ constexpr int64_t kBlock = 4;
 
 // Six stored frames, every byte of frame n (from 1) holding n.
 void FillStoredFrames(DcmData& data) {
-    data.m_storedFrames.SetBlockSize(kBlock);
+    PixelsOf(data).StoredFrames().SetBlockSize(kBlock);
     for (int i = 0; i < kFrames; ++i) {
-        ASSERT_EQ(data.m_storedFrames.Reserve(i), 1);
-        std::memset(data.m_storedFrames.GetFrame(i + 1), i + 1, kBlock);
+        ASSERT_EQ(PixelsOf(data).StoredFrames().Reserve(i), 1);
+        std::memset(PixelsOf(data).StoredFrames().GetFrame(i + 1), i + 1, kBlock);
     }
     data.m_framesLoaded = kFrames;
 }
@@ -70,6 +71,6 @@ TEST(ReleaseFramesExcept, KeepsTheFrameAndItsMask) {
         if (c.frame >= 1 && c.frame <= c.entries)
             data.m_maskEntries[static_cast<std::size_t>(c.frame - 1)] = c.entry;
         EXPECT_EQ(data.ReleaseFramesExcept(c.frame), 1);
-        EXPECT_EQ(Marks(data.m_storedFrames), c.marks);
+        EXPECT_EQ(Marks(PixelsOf(data).StoredFrames()), c.marks);
     }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pixels/ModalityLut.h"
+#include "pixels/PixelState.h"
 #include "tests/pixels/MonochromeFixture.h"
 
 namespace {
@@ -194,8 +195,8 @@ TEST_F(RescaleTest, FirstConversionDerivesTheDefaultWindow) {
         d.m_fileWindowCenter = c.fileCenter;
         d.m_fileWindowWidth = c.fileWidth;
         ASSERT_FALSE(ConvertRow(d, S16, c.raw).empty());
-        EXPECT_EQ(d.GetDisplayCenter(), c.center);
-        EXPECT_EQ(d.GetDisplayWidth(), c.width);
+        EXPECT_EQ(PixelsOf(d).GetDisplayCenter(), c.center);
+        EXPECT_EQ(PixelsOf(d).GetDisplayWidth(), c.width);
         EXPECT_EQ(d.m_fileWindowCenter, c.keptCenter);
         EXPECT_EQ(d.m_fileWindowWidth, c.keptWidth);
         EXPECT_EQ(d.m_storedFramesConverted, 1);
@@ -357,8 +358,8 @@ TEST_F(RescaleTest, MultiFrameImageRescalesEveryFrame) {
     for (int n = 1; n <= 3; ++n)
         EXPECT_EQ(Stored(onDemand, n), expected[n - 1]) << "frame " << n;
     // The window stays the one of the first frame converted (frame 2: -80 to -74).
-    EXPECT_EQ(onDemand.GetDisplayCenter(), -77);
-    EXPECT_EQ(onDemand.GetDisplayWidth(), 6);
+    EXPECT_EQ(PixelsOf(onDemand).GetDisplayCenter(), -77);
+    EXPECT_EQ(PixelsOf(onDemand).GetDisplayWidth(), 6);
 }
 
 TEST_F(RescaleTest, RescaleOfAnEmptiedDatasetIsNotReused) {
@@ -394,13 +395,13 @@ TEST_F(RescaleTest, RefusedSizesConvertNothing) {
         SCOPED_TRACE(c.name);
         DcmData d;
         Image(d, c.rows, 2, 16, 0);
-        d.m_storedFrames.SetBlockSize(c.storedBlock);
+        PixelsOf(d).StoredFrames().SetBlockSize(c.storedBlock);
         CFrameBufferList raw;
         raw.SetBlockSize(c.rawBlock);
         for (int i = 0; i < c.rawFrames; ++i)
             ASSERT_EQ(raw.Reserve(i), 1);
         EXPECT_EQ(d.ConvertFramesU16(raw, c.start, c.end), 0);
-        EXPECT_TRUE(d.m_storedFrames.IsEmpty());
+        EXPECT_TRUE(PixelsOf(d).StoredFrames().IsEmpty());
         EXPECT_EQ(d.m_storedFramesConverted, 0);
     }
 }

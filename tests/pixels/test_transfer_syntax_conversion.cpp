@@ -21,6 +21,7 @@
 #include "dicomlib/ConversionState.h"
 #include "dicomlib/cFMM.h"
 #include "pixels/LoadDicomImage.h"
+#include "pixels/PixelState.h"
 #include "tests/pixels/CodecFixture.h"
 #include "tests/support/DcmDataTestAccess.h"
 
@@ -229,10 +230,10 @@ TEST_F(Conversion, FramesDecodedOneByOneKeepTheFilesColourModel) {
     std::unique_ptr<DcmData> owner(onDemand);
     for (int n : {2, 1, 3}) {
         ASSERT_EQ(onDemand->LoadFrame(n, &file, nullptr, nullptr, 0), 1) << LogText();
-        const std::vector<BYTE> frame(whole->m_storedFrames.GetFrame(n),
-                                      whole->m_storedFrames.GetFrame(n) +
-                                          whole->m_storedFrames.GetBlockSize());
-        EXPECT_TRUE(std::equal(frame.begin(), frame.end(), onDemand->m_storedFrames.GetFrame(n)))
+        const std::vector<BYTE> frame(PixelsOf(*whole).StoredFrames().GetFrame(n),
+                                      PixelsOf(*whole).StoredFrames().GetFrame(n) +
+                                          PixelsOf(*whole).StoredFrames().GetBlockSize());
+        EXPECT_TRUE(std::equal(frame.begin(), frame.end(), PixelsOf(*onDemand).StoredFrames().GetFrame(n)))
             << "frame " << n;
     }
 }
@@ -745,14 +746,15 @@ TEST_F(Conversion, FilesThatMisdescribeTheirCodeStreamsLoadAsTheirOriginals) {
         cFMM file;
         ASSERT_TRUE(LoadDicomFile(jpegPath.c_str(), onDemand, &file, nullptr, nullptr));
         std::unique_ptr<DcmData> onDemandOwner(onDemand);
-        ASSERT_EQ(whole->m_storedFrames.GetBlockSize(), original->m_storedFrames.GetBlockSize());
-        const auto size = static_cast<std::size_t>(original->m_storedFrames.GetBlockSize());
+        ASSERT_EQ(PixelsOf(*whole).StoredFrames().GetBlockSize(),
+                  PixelsOf(*original).StoredFrames().GetBlockSize());
+        const auto size = static_cast<std::size_t>(PixelsOf(*original).StoredFrames().GetBlockSize());
         for (int n : {2, 1}) {
-            const BYTE* expected = original->m_storedFrames.GetFrame(n);
-            EXPECT_TRUE(std::equal(expected, expected + size, whole->m_storedFrames.GetFrame(n)))
+            const BYTE* expected = PixelsOf(*original).StoredFrames().GetFrame(n);
+            EXPECT_TRUE(std::equal(expected, expected + size, PixelsOf(*whole).StoredFrames().GetFrame(n)))
                 << "frame " << n;
             ASSERT_EQ(onDemand->LoadFrame(n, &file, nullptr, nullptr, 0), 1) << LogText();
-            EXPECT_TRUE(std::equal(expected, expected + size, onDemand->m_storedFrames.GetFrame(n)))
+            EXPECT_TRUE(std::equal(expected, expected + size, PixelsOf(*onDemand).StoredFrames().GetFrame(n)))
                 << "frame " << n << " on demand";
         }
     }
@@ -790,25 +792,27 @@ TEST_F(Conversion, SampleDiscCopiesShowAsTheirOriginals) {
         ASSERT_NE(LoadDicomImage(copyPath.c_str(), &copy, 1, nullptr, nullptr, 1), nullptr) << LogText();
         ASSERT_NE(LoadDicomImage(originalPath.c_str(), &original, 1, nullptr, nullptr, 1), nullptr);
         std::unique_ptr<DcmData> a(copy), b(original);
-        ASSERT_EQ(copy->m_storedFrames.GetCount(), original->m_storedFrames.GetCount());
-        ASSERT_EQ(copy->m_storedFrames.GetBlockSize(), original->m_storedFrames.GetBlockSize());
+        ASSERT_EQ(PixelsOf(*copy).StoredFrames().GetCount(), PixelsOf(*original).StoredFrames().GetCount());
+        ASSERT_EQ(PixelsOf(*copy).StoredFrames().GetBlockSize(),
+                  PixelsOf(*original).StoredFrames().GetBlockSize());
         const bool words = copy->m_photometric != PHOTOMETRIC_RGB;
-        for (uint32_t n = 1; n <= copy->m_storedFrames.GetCount(); ++n) {
-            const auto size = static_cast<std::size_t>(copy->m_storedFrames.GetBlockSize());
-            const std::vector<BYTE> x(copy->m_storedFrames.GetFrame(n),
-                                      copy->m_storedFrames.GetFrame(n) + size);
-            const std::vector<BYTE> y(original->m_storedFrames.GetFrame(n),
-                                      original->m_storedFrames.GetFrame(n) + size);
+        for (uint32_t n = 1; n <= PixelsOf(*copy).StoredFrames().GetCount(); ++n) {
+            const auto size = static_cast<std::size_t>(PixelsOf(*copy).StoredFrames().GetBlockSize());
+            const std::vector<BYTE> x(PixelsOf(*copy).StoredFrames().GetFrame(n),
+                                      PixelsOf(*copy).StoredFrames().GetFrame(n) + size);
+            const std::vector<BYTE> y(PixelsOf(*original).StoredFrames().GetFrame(n),
+                                      PixelsOf(*original).StoredFrames().GetFrame(n) + size);
             const Difference d = Compare(x, y, words);
             EXPECT_LE(d.largest, c.largest) << "frame " << n;
             EXPECT_LE(d.mean, c.mean) << "frame " << n;
             // What the screen shows: the display buffers with the original's window.
-            const int centre = original->GetDisplayCenter(), width = original->GetDisplayWidth();
-            const BYTE* shown = original->GetDisplayBuffer(static_cast<int>(n), 0, 0, 0, 0);
+            const int centre = PixelsOf(*original).GetDisplayCenter(),
+                      width = PixelsOf(*original).GetDisplayWidth();
+            const BYTE* shown = PixelsOf(*original).GetDisplayBuffer(static_cast<int>(n), 0, 0, 0, 0);
             ASSERT_NE(shown, nullptr);
             const std::vector<BYTE> expected(shown, shown + size / (words ? 2 : 1));
-            copy->SetDisplayWindow(centre, width);
-            shown = copy->GetDisplayBuffer(static_cast<int>(n), 0, 0, 0, 0);
+            PixelsOf(*copy).SetDisplayWindow(centre, width);
+            shown = PixelsOf(*copy).GetDisplayBuffer(static_cast<int>(n), 0, 0, 0, 0);
             ASSERT_NE(shown, nullptr);
             const Difference screen =
                 Compare(std::vector<BYTE>(shown, shown + expected.size()), expected, false);

@@ -17,6 +17,7 @@
 #include "dicomlib/Buffer.h"
 #include "dicomlib/ConversionState.h"
 #include "dicomlib/OrientationState.h"
+#include "pixels/PixelState.h"
 #include "tests/dicomlib/WrittenStream.h"
 #include "tests/pixels/CodecFixture.h"
 
@@ -283,13 +284,13 @@ TEST_F(WriterConversion, ADatasetReadAgainCarriesNothingOfTheLastFilesConversion
     ASSERT_NE(data.GetNativePixelMemory(), nullptr) << LogText();
     ASSERT_EQ(data.GetConversionState(), kConversionDecoded);
     data.m_compressionSetting = 20;
-    ASSERT_TRUE(data.SetFrameOrientation(1, "RTLB"));
+    ASSERT_TRUE(PixelsOf(data).SetFrameOrientation(1, "RTLB"));
 
     Load(data, "second.dcm");
     EXPECT_EQ(data.GetConversionState(), kConversionNotChosen);
     EXPECT_EQ(data.m_dstSyntax.GetUID().GetLength(), 0);
     EXPECT_EQ(data.m_compressionSetting, DcmData::kDefaultCompressionSetting);
-    EXPECT_STREQ(data.GetFrameOrientation(1).GetText(), "");
+    EXPECT_STREQ(PixelsOf(data).GetFrameOrientation(1).GetText(), "");
     Buffer buffer;
     EXPECT_FALSE(data.WriteDicomFile(buffer, true, true));
     EXPECT_TRUE(log.Contains("dst transfer syntax not yet chosen"));

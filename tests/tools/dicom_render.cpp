@@ -43,6 +43,7 @@
 #include "pixels/CTextManager.h"
 #include "pixels/LoadDicomImage.h"
 #include "pixels/ModuleLanguage.h"
+#include "pixels/PixelState.h"
 #include "pixels/ViewportLayout.h"
 #include "platform/gdi/bitmaps.h"
 #include "platform/gdi/dc.h"
@@ -143,9 +144,7 @@ void StoredRange(const DcmData& d, const BYTE* frame, long& low, long& high) {
 std::vector<BYTE> TopDownBgr(const DcmData& d, const BYTE* buffer, int frame, uint64_t stride) {
     const uint64_t rows = d.m_rows, columns = d.m_columns;
     std::vector<BYTE> out(stride * rows);
-    const bool turned = !IsGrey(d) &&
-                        static_cast<std::size_t>(frame) <= d.m_colourFrameInBitmapOrder.size() &&
-                        d.m_colourFrameInBitmapOrder[static_cast<std::size_t>(frame) - 1];
+    const bool turned = !IsGrey(d) && PixelsOf(d).IsColourFrameInBitmapOrder(frame);
     for (uint64_t r = 0; r < rows; ++r) {
         BYTE* row = out.data() + r * stride;
         if (IsGrey(d)) {
@@ -304,7 +303,7 @@ int RenderViewport(DcmData* data, int frame, bool window, const ViewportOptions&
 
     std::printf("viewport %dx%d: image rect %d,%d,%d,%d zoom %.4f orientation %s\n", v.width, v.height,
                 static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right),
-                static_cast<int>(r.bottom), fit.m_zoom, data->m_orientation);
+                static_cast<int>(r.bottom), fit.m_zoom, PixelsOf(*data).GetOrientation());
     // Measured with the font the texts were drawn with.
     CFont* font = texts.GetCurrentFont();
     CFont* previous = font && font->m_hObject ? dc->SelectObject(font) : nullptr;
@@ -435,17 +434,17 @@ int main(int argc, char** argv) {
             return kLoadFailed;
         }
         const int frames = data->GetNumberOfFrames();
-        const BYTE* stored = data->m_storedFrames.GetFrame(frame);
+        const BYTE* stored = PixelsOf(*data).StoredFrames().GetFrame(frame);
         std::printf("frames: %d\n", frames);
         if (IsGrey(*data)) {
             const bool fileWindow = data->HasFileWindow();
             std::printf("default window: centre %d width %d (%s)\n",
-                        fileWindow ? data->m_fileWindowCenter : data->GetDisplayCenter(),
-                        fileWindow ? data->m_fileWindowWidth : data->GetDisplayWidth(),
+                        fileWindow ? data->m_fileWindowCenter : PixelsOf(*data).GetDisplayCenter(),
+                        fileWindow ? data->m_fileWindowWidth : PixelsOf(*data).GetDisplayWidth(),
                         fileWindow ? "file" : "stored values");
         } else {
-            std::printf("default window: centre %d width %d (colour)\n", data->GetDisplayCenter(),
-                        data->GetDisplayWidth());
+            std::printf("default window: centre %d width %d (colour)\n", PixelsOf(*data).GetDisplayCenter(),
+                        PixelsOf(*data).GetDisplayWidth());
         }
         if (!stored) {
             std::fprintf(stderr, "dicom_render: no frame %d\n", frame);
@@ -455,11 +454,11 @@ int main(int argc, char** argv) {
         StoredRange(*data, stored, low, high);
         std::printf("stored range: %ld %ld\n", low, high);
         if (window) {
-            data->SetDisplayWindow(centre, width);
+            PixelsOf(*data).SetDisplayWindow(centre, width);
         }
         if (viewport.on)
             return RenderViewport(data, frame, window, viewport, out);
-        const BYTE* buffer = data->GetDisplayBuffer(frame, window ? 0 : 1, 0, 0, 0);
+        const BYTE* buffer = PixelsOf(*data).GetDisplayBuffer(frame, window ? 0 : 1, 0, 0, 0);
         if (!buffer) {
             std::fprintf(stderr, "dicom_render: frame %d gives no display buffer\n", frame);
             return kNoBuffer;
@@ -471,7 +470,7 @@ int main(int argc, char** argv) {
             return kWriteFailed;
         }
         std::printf("wrote %s: frame %d, window centre %d width %d\n", out.c_str(), frame,
-                    data->GetDisplayCenter(), data->GetDisplayWidth());
+                    PixelsOf(*data).GetDisplayCenter(), PixelsOf(*data).GetDisplayWidth());
         return 0;
     }();
     delete data;

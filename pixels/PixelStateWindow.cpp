@@ -1,4 +1,4 @@
-// DcmData: the display buffers of monochrome frames (the window chosen for a frame, the kernel arguments,
+// PixelState: the display buffers of monochrome frames (the window chosen for a frame, the kernel arguments,
 // the monitor correction) and the release of the work buffers.
 #include <cmath>
 #include <cstddef>
@@ -9,6 +9,7 @@
 #include "dicomlib/DcmData.h"
 #include "pixels/DisplayBufferLayout.h"
 #include "pixels/MonitorCorrection.h"
+#include "pixels/PixelState.h"
 #include "pixels/WindowKernels.h"
 
 namespace {
@@ -18,8 +19,8 @@ bool IsMonochrome(PhotometricCode code) {
 }
 
 // A stored frame of the dataset as a view; empty when the list's blocks cannot hold a frame.
-ConstImageView StoredView(const DcmData& d, const BYTE* frame) {
-    const int64_t block = d.m_storedFrames.GetBlockSize();
+ConstImageView StoredView(const DcmData& d, const CFrameBufferList& frames, const BYTE* frame) {
+    const int64_t block = frames.GetBlockSize();
     if (!frame || block <= 0)
         return {};
     return ConstImageView::Make(SampleFormat::S16, d.m_columns, d.m_rows, d.m_columns, frame,
@@ -32,10 +33,18 @@ template <class Vector> void FreeVector(Vector& v) {
 
 } // namespace
 
-BYTE* DcmData::GetDisplayBuffer(int frameNumber, int useFileWindow, int rowStride, int paddedSize,
-                                int paddedFlag) {
+ImageView PixelState::DisplayView(bool deep, uint32_t columns, uint32_t rows, uint64_t stride) {
+    return deep ? ImageView::Make(SampleFormat::U16, columns, rows, stride,
+                                  reinterpret_cast<BYTE*>(m_display16.data()),
+                                  uint64_t{m_display16.size()} * sizeof(WORD))
+                : ImageView::Make(SampleFormat::U8, columns, rows, stride, m_display8.data(),
+                                  m_display8.size());
+}
+
+BYTE* PixelState::GetDisplayBuffer(int frameNumber, int useFileWindow, int rowStride, int paddedSize,
+                                   int paddedFlag) {
     try {
-        if (!IsMonochrome(m_photometric)) {
+        if (!IsMonochrome(m_data.m_photometric)) {
             const BYTE* frame = m_storedFrames.GetFrame(frameNumber);
             if (!frame)
                 return nullptr;
@@ -45,53 +54,58 @@ BYTE* DcmData::GetDisplayBuffer(int frameNumber, int useFileWindow, int rowStrid
         }
 
         DisplayLayout layout;
-        if (!MakeDisplayLayout(rowStride, paddedSize, paddedFlag, m_rows, m_columns, layout))
+        if (!MakeDisplayLayout(rowStride, paddedSize, paddedFlag, m_data.m_rows, m_data.m_columns, layout))
             return nullptr;
-        ::RecordDisplayLayout(*this, layout);
+        RecordDisplayLayout(layout.paddedFlag, layout.rowStride, layout.paddedSize);
         if (m_displayDepth < 8 || m_displayDepth > 16) {
             FreeVector(m_display8);
             FreeVector(m_display16);
+            ++m_displayGeneration;
             return nullptr;
         }
         const bool deep = m_displayDepth > 8;
 
         // A frame not loaded (on demand, released) or a mask number beyond the frames gives no buffer.
         const BYTE* frame = m_storedFrames.GetFrame(frameNumber);
-        if (!StoredView(*this, frame).IsValid())
+        if (!StoredView(m_data, m_storedFrames, frame).IsValid())
             return nullptr;
-        const MaskSubtractionEntry* entry = GetSubtractionEntry(frameNumber);
+        const MaskSubtractionEntry* entry = m_data.GetSubtractionEntry(frameNumber);
         const BYTE* mask = nullptr;
         if (entry) {
             mask = entry->m_maskFrame >= 1 ? m_storedFrames.GetFrame(entry->m_maskFrame) : nullptr;
-            if (!StoredView(*this, mask).IsValid())
+            if (!StoredView(m_data, m_storedFrames, mask).IsValid())
                 return nullptr;
         }
         const std::size_t held = deep ? m_display16.size() : m_display8.size();
+        ++m_displayGeneration;
         if (deep ? !HoldDisplaySamples(m_display16, layout) : !HoldDisplaySamples(m_display8, layout))
             return nullptr;
+        // The kernel writes into the buffer handed to it, laid out as just recorded.
+        const ImageView output = DisplayView(deep, m_data.m_columns, m_data.m_rows, layout.stride);
 
-        const bool fileWindow = useFileWindow && HasFileWindow();
+        const bool fileWindow = useFileWindow && m_data.HasFileWindow();
         bool windowed = false;
         if (entry) {
             // The subtraction is always windowed around 0.
             const int mode = entry->m_shift1 == 0.0f && entry->m_shift2 == 0.0f
                                  ? WINDOW_MODE_SUBTRACTION
                                  : WINDOW_MODE_SHIFTED_SUBTRACTION;
-            const double width = fileWindow ? m_fileWindowWidthValue : m_displayWidth;
-            windowed = ApplyWindow(nullptr, 0.0, width, frame, mask, mode, entry->m_shift1, entry->m_shift2);
+            const double width = fileWindow ? m_data.m_fileWindowWidthValue : m_displayWidth;
+            windowed = ApplyWindowInto(output, nullptr, 0.0, width, frame, mask, mode, entry->m_shift1,
+                                       entry->m_shift2);
             if (fileWindow) {
-                m_displayCenter = TruncatedWindowValue(m_fileWindowCenterValue);
-                m_displayWidth = TruncatedWindowValue(m_fileWindowWidthValue);
+                m_displayCenter = TruncatedWindowValue(m_data.m_fileWindowCenterValue);
+                m_displayWidth = TruncatedWindowValue(m_data.m_fileWindowWidthValue);
             }
         } else if (fileWindow) {
-            const double centre = m_fileWindowCenterValue - (m_highBitOffset ? 32768.0 : 0.0);
-            windowed = ApplyWindow(frame, centre, m_fileWindowWidthValue, nullptr, nullptr, WINDOW_MODE_PLAIN_FILE,
-                                   0.0f, 0.0f);
+            const double centre = m_data.m_fileWindowCenterValue - (m_data.m_highBitOffset ? 32768.0 : 0.0);
+            windowed = ApplyWindowInto(output, frame, centre, m_data.m_fileWindowWidthValue, nullptr, nullptr,
+                                       WINDOW_MODE_PLAIN_FILE, 0.0f, 0.0f);
             m_displayCenter = TruncatedWindowValue(centre);
-            m_displayWidth = TruncatedWindowValue(m_fileWindowWidthValue);
+            m_displayWidth = TruncatedWindowValue(m_data.m_fileWindowWidthValue);
         } else {
-            windowed = ApplyWindow(frame, m_displayCenter, m_displayWidth, nullptr, nullptr, WINDOW_MODE_PLAIN,
-                                   0.0f, 0.0f);
+            windowed = ApplyWindowInto(output, frame, m_displayCenter, m_displayWidth, nullptr, nullptr,
+                                       WINDOW_MODE_PLAIN, 0.0f, 0.0f);
         }
         // A window that could not be applied wrote nothing: what the buffer gained shows black.
         if (!windowed) {
@@ -107,28 +121,36 @@ BYTE* DcmData::GetDisplayBuffer(int frameNumber, int useFileWindow, int rowStrid
     }
 }
 
-bool DcmData::ApplyWindow(const BYTE* source, double centre, double width, const BYTE* live, const BYTE* mask,
-                          int mode, float shift1, float shift2) {
+bool PixelState::ApplyWindow(const BYTE* source, double centre, double width, const BYTE* live,
+                             const BYTE* mask, int mode, float shift1, float shift2) {
+    const bool deep = m_displayDepth > 8;
+    if (m_paddedFlag && m_rowStride <= 0)
+        return false;
+    const uint64_t stride = m_paddedFlag ? static_cast<uint64_t>(m_rowStride) : m_data.m_columns;
+    ++m_displayGeneration;
+    return ApplyWindowInto(DisplayView(deep, m_data.m_columns, m_data.m_rows, stride), source, centre, width,
+                           live, mask, mode, shift1, shift2);
+}
+
+bool PixelState::ApplyWindowInto(const ImageView& output, const BYTE* source, double centre, double width,
+                                 const BYTE* live, const BYTE* mask, int mode, float shift1, float shift2) {
     try {
-        if (width == 0.0 || !IsMonochrome(m_photometric))
+        if (width == 0.0 || !IsMonochrome(m_data.m_photometric))
             return false;
         const int depth = m_displayDepth;
         WindowBounds bounds;
         if (depth < 1 || !ComputeWindowBounds(centre, width, depth, bounds))
             return false;
         const bool deep = depth > 8;
-        const uint32_t rows = m_rows;
-        const uint32_t columns = m_columns;
-        if (m_paddedFlag && m_rowStride <= 0)
-            return false;
-        const uint64_t stride = m_paddedFlag ? static_cast<uint64_t>(m_rowStride) : columns;
+        const uint32_t rows = m_data.m_rows;
+        const uint32_t columns = m_data.m_columns;
 
         WindowKernelArgs args;
         if (mode == WINDOW_MODE_SUBTRACTION || mode == WINDOW_MODE_SHIFTED_SUBTRACTION) {
-            args.live = StoredView(*this, live);
-            args.mask = StoredView(*this, mask);
+            args.live = StoredView(m_data, m_storedFrames, live);
+            args.mask = StoredView(m_data, m_storedFrames, mask);
         } else {
-            args.source = StoredView(*this, source);
+            args.source = StoredView(m_data, m_storedFrames, source);
         }
         args.upper = bounds.upper;
         args.lower = bounds.lower;
@@ -136,13 +158,9 @@ bool DcmData::ApplyWindow(const BYTE* source, double centre, double width, const
         args.pixelCount = uint64_t{rows} * columns;
         args.rows = rows;
         args.columns = columns;
-        args.rowStride = stride;
+        args.rowStride = output.Stride();
         args.mode = mode;
-        args.output = deep ? ImageView::Make(SampleFormat::U16, columns, rows, stride,
-                                             reinterpret_cast<BYTE*>(m_display16.data()),
-                                             uint64_t{m_display16.size()} * sizeof(WORD))
-                           : ImageView::Make(SampleFormat::U8, columns, rows, stride, m_display8.data(),
-                                             m_display8.size());
+        args.output = output;
         // A mask that no longer matches the frame is not applied rather than read past its end.
         if (m_shutterPresent && m_shutterMask.size() >= args.pixelCount) {
             args.shutterMask = ConstImageView::Make(SampleFormat::U8, columns, rows, columns,
@@ -152,12 +170,12 @@ bool DcmData::ApplyWindow(const BYTE* source, double centre, double width, const
         args.outputDepth = deep ? depth : 8;
         args.shift1 = shift1;
         args.shift2 = shift2;
-        args.highBitOffset = m_highBitOffset;
-        args.inverted = m_photometric == PHOTOMETRIC_MONOCHROME1 ? !m_invert : m_invert != 0;
+        args.highBitOffset = m_data.m_highBitOffset;
+        args.inverted = m_data.m_photometric == PHOTOMETRIC_MONOCHROME1 ? !m_invert : m_invert != 0;
         if (!RunWindowKernel(args))
             return false;
 
-        if (!deep && !m_printMark && ReadMonitorCalibration() == 0)
+        if (!deep && !m_data.m_printMark && ReadMonitorCalibration() == 0)
             ApplyMonitorCorrection(args.output);
         return true;
     } catch (...) {
@@ -166,7 +184,8 @@ bool DcmData::ApplyWindow(const BYTE* source, double centre, double width, const
     }
 }
 
-int DcmData::FreeWorkBuffers() {
+int PixelState::FreeWorkBuffers() {
+    ++m_displayGeneration;
     FreeVector(m_display8);
     FreeVector(m_display16);
     FreeVector(m_overlayBuffer);

@@ -1,4 +1,4 @@
-// DcmData: the display buffer of colour frames: a copy of the interleaved bytes, or every byte mapped
+// PixelState: the display buffer of colour frames: a copy of the interleaved bytes, or every byte mapped
 // through a 256-entry table made from the display window.
 #include <cmath>
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmData.h"
 #include "pixels/DisplayBufferLayout.h"
+#include "pixels/PixelState.h"
 
 namespace {
 
@@ -24,32 +25,35 @@ uint64_t ColourFrameBytes(const DcmData& d) {
     }
 }
 
-// The layout of a colour frame checked against the frame's block and recorded; rowBytes set. The caller then
-// makes the 8-bit buffer hold it.
-bool PrepareColourLayout(DcmData& d, const BYTE* frame, int rowStride, int paddedSize, int paddedFlag,
-                         DisplayLayout& layout, uint64_t& rowBytes) {
+// The layout of a colour frame checked against the frame's block; rowBytes set. The caller then records it
+// and makes the 8-bit buffer hold it.
+bool PrepareColourLayout(const DcmData& d, const CFrameBufferList& frames, const BYTE* frame, int rowStride,
+                         int paddedSize, int paddedFlag, DisplayLayout& layout, uint64_t& rowBytes) {
     const uint64_t bytes = ColourFrameBytes(d);
-    const int64_t block = d.m_storedFrames.GetBlockSize();
+    const int64_t block = frames.GetBlockSize();
     if (!frame || d.m_rows == 0 || bytes == 0 || block <= 0 || bytes > static_cast<uint64_t>(block))
         return false;
     rowBytes = bytes / d.m_rows;
     if (!MakeDisplayLayout(rowStride, paddedSize, paddedFlag, d.m_rows, rowBytes, layout))
         return false;
-    RecordDisplayLayout(d, layout);
     return true;
 }
 
 } // namespace
 
-BYTE* DcmData::CopyColourFrame(const BYTE* frame, int rowStride, int paddedSize, int paddedFlag) {
+BYTE* PixelState::CopyColourFrame(const BYTE* frame, int rowStride, int paddedSize, int paddedFlag) {
     try {
         DisplayLayout layout;
         uint64_t rowBytes = 0;
-        if (!PrepareColourLayout(*this, frame, rowStride, paddedSize, paddedFlag, layout, rowBytes) ||
-            !HoldDisplaySamples(m_display8, layout))
+        if (!PrepareColourLayout(m_data, m_storedFrames, frame, rowStride, paddedSize, paddedFlag, layout,
+                                 rowBytes))
+            return nullptr;
+        RecordDisplayLayout(layout.paddedFlag, layout.rowStride, layout.paddedSize);
+        ++m_displayGeneration;
+        if (!HoldDisplaySamples(m_display8, layout))
             return nullptr;
         BYTE* out = m_display8.data();
-        for (uint32_t r = 0; r < m_rows; ++r) {
+        for (uint32_t r = 0; r < m_data.m_rows; ++r) {
             BYTE* row = out + r * layout.stride;
             std::memcpy(row, frame + r * rowBytes, rowBytes);
             if (m_invert)
@@ -63,14 +67,18 @@ BYTE* DcmData::CopyColourFrame(const BYTE* frame, int rowStride, int paddedSize,
     }
 }
 
-BYTE* DcmData::WindowColourFrame(const BYTE* frame, int rowStride, int paddedSize, int paddedFlag) {
+BYTE* PixelState::WindowColourFrame(const BYTE* frame, int rowStride, int paddedSize, int paddedFlag) {
     try {
         if (m_displayWidth == 0)
             return nullptr;
         DisplayLayout layout;
         uint64_t rowBytes = 0;
-        if (!PrepareColourLayout(*this, frame, rowStride, paddedSize, paddedFlag, layout, rowBytes) ||
-            !HoldDisplaySamples(m_display8, layout))
+        if (!PrepareColourLayout(m_data, m_storedFrames, frame, rowStride, paddedSize, paddedFlag, layout,
+                                 rowBytes))
+            return nullptr;
+        RecordDisplayLayout(layout.paddedFlag, layout.rowStride, layout.paddedSize);
+        ++m_displayGeneration;
+        if (!HoldDisplaySamples(m_display8, layout))
             return nullptr;
 
         // The centre maps to 128 and the width spans the 256 output levels; 64-bit products, so no centre
@@ -84,7 +92,7 @@ BYTE* DcmData::WindowColourFrame(const BYTE* frame, int rowStride, int paddedSiz
         }
 
         BYTE* out = m_display8.data();
-        for (uint32_t r = 0; r < m_rows; ++r) {
+        for (uint32_t r = 0; r < m_data.m_rows; ++r) {
             BYTE* row = out + r * layout.stride;
             const BYTE* in = frame + r * rowBytes;
             for (uint64_t i = 0; i < rowBytes; ++i)

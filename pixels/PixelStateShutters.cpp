@@ -1,4 +1,4 @@
-// DcmData: the Display Shutter module read into the shutter fields, the per-pixel shutter mask and the
+// PixelState: the Display Shutter module read into the shutter fields, the per-pixel shutter mask and the
 // blanking of stored frame 1.
 //
 // Coordinates are 0-based image columns and rows (row 0 at the top), in the conventions of the shutter
@@ -13,6 +13,7 @@
 #include "dicomlib/DcmData.h"
 #include "dicomlib/NumberText.h"
 #include "dicomlib/ShutterKind.h"
+#include "pixels/PixelState.h"
 #include "pixels/ShutterPolygon.h"
 
 namespace {
@@ -33,7 +34,7 @@ bool ShutterText(const DcmData& data, DicomTag tag, std::string_view& text) {
 
 // Every (row, column) pair of the vertex text, at most (values + 1) / 2 of them, so an odd value count
 // never makes a vertex of half a pair.
-bool ReadVertices(std::string_view text, std::vector<DcmData::ShutterVertex>& vertices) {
+bool ReadVertices(std::string_view text, std::vector<ShutterVertex>& vertices) {
     uint64_t separators = 0;
     for (char c : text)
         separators += c == '\\';
@@ -55,15 +56,15 @@ bool ReadVertices(std::string_view text, std::vector<DcmData::ShutterVertex>& ve
 
 } // namespace
 
-int DcmData::ReadDisplayShutters() try {
+int PixelState::ReadDisplayShutters() try {
     m_shutterKind = SHUTTER_NONE;
     m_shutterPresent = 0;
     std::vector<ShutterVertex>().swap(m_shutterPolygon);
     std::vector<BYTE>().swap(m_shutterMask);
-    if (m_photometric != PHOTOMETRIC_MONOCHROME1 && m_photometric != PHOTOMETRIC_MONOCHROME2)
+    if (m_data.m_photometric != PHOTOMETRIC_MONOCHROME1 && m_data.m_photometric != PHOTOMETRIC_MONOCHROME2)
         return 1;
 
-    const IOD* shapeElt = FindElt(tags::kShutterShape);
+    const IOD* shapeElt = m_data.FindElt(tags::kShutterShape);
     if (!shapeElt)
         return 1;
     // A combined shape keeps only the first of these words, circle before rectangle before polygon.
@@ -81,8 +82,8 @@ int DcmData::ReadDisplayShutters() try {
     switch (m_shutterKind) {
     case SHUTTER_CIRCULAR: {
         std::string_view radius;
-        if (!ShutterText(*this, tags::kCenterOfCircularShutter, text) ||
-            !ShutterText(*this, tags::kRadiusOfCircularShutter, radius))
+        if (!ShutterText(m_data, tags::kCenterOfCircularShutter, text) ||
+            !ShutterText(m_data, tags::kRadiusOfCircularShutter, radius))
             return 1;
         const std::size_t slash = text.find('\\');
         if (slash == std::string_view::npos)
@@ -94,10 +95,10 @@ int DcmData::ReadDisplayShutters() try {
     }
     case SHUTTER_RECTANGULAR: {
         std::string_view left, right, upper, lower;
-        if (!ShutterText(*this, tags::kShutterLeftVerticalEdge, left) ||
-            !ShutterText(*this, tags::kShutterRightVerticalEdge, right) ||
-            !ShutterText(*this, tags::kShutterUpperHorizontalEdge, upper) ||
-            !ShutterText(*this, tags::kShutterLowerHorizontalEdge, lower))
+        if (!ShutterText(m_data, tags::kShutterLeftVerticalEdge, left) ||
+            !ShutterText(m_data, tags::kShutterRightVerticalEdge, right) ||
+            !ShutterText(m_data, tags::kShutterUpperHorizontalEdge, upper) ||
+            !ShutterText(m_data, tags::kShutterLowerHorizontalEdge, lower))
             return 1;
         m_shutterLeft = numtext::ToInt(left);
         m_shutterRight = numtext::ToInt(right);
@@ -106,14 +107,14 @@ int DcmData::ReadDisplayShutters() try {
         break;
     }
     default:
-        if (!ShutterText(*this, tags::kVerticesOfThePolygonalShutter, text) ||
+        if (!ShutterText(m_data, tags::kVerticesOfThePolygonalShutter, text) ||
             !ReadVertices(text, m_shutterPolygon))
             return 1;
         break;
     }
 
-    const uint32_t rows = m_rows;
-    const uint32_t columns = m_columns;
+    const uint32_t rows = m_data.m_rows;
+    const uint32_t columns = m_data.m_columns;
     const uint64_t pixels = uint64_t{rows} * columns;
     ShutterPolygonRaster polygon;
     if (pixels == 0 || (m_shutterKind == SHUTTER_POLYGONAL &&
@@ -125,7 +126,8 @@ int DcmData::ReadDisplayShutters() try {
     std::vector<uint8_t> inside(m_shutterKind == SHUTTER_POLYGONAL ? columns : 0);
     m_shutterPresent = 1;
 
-    const int16_t fill = m_photometric == PHOTOMETRIC_MONOCHROME1 ? kHiddenMonochrome1 : kHiddenMonochrome2;
+    const int16_t fill =
+        m_data.m_photometric == PHOTOMETRIC_MONOCHROME1 ? kHiddenMonochrome1 : kHiddenMonochrome2;
     BYTE* frame = m_storedFrames.GetFrame(1);
     if (m_storedFrames.GetBlockSize() < 0 ||
         static_cast<uint64_t>(m_storedFrames.GetBlockSize()) < 2 * pixels)
