@@ -31,8 +31,12 @@ bool Replay(const std::filesystem::path& file) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A weak symbol's address is null when the target does not define it; GCC warns as if it could not be.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Waddress"
     if (LLVMFuzzerInitialize)
         LLVMFuzzerInitialize(&argc, &argv);
+#pragma GCC diagnostic pop
     std::size_t replayed = 0;
     bool ok = true;
     for (int i = 1; i < argc; ++i) {
