@@ -37,30 +37,52 @@ struct Split {
     double paint = 0;  // drawn through the engine
 };
 
-// A run opened as a control's display thread opens it, shown frame by frame.
-// Each repetition's split of a frame's time, per run, printed after the runs under the stages' names.
-std::map<std::string, std::vector<Split>> gSplits;
-
-double MedianMs(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2) * 1e3;
-}
-
-void PrintSplit(const bench::Image& image) {
-    const auto it = gSplits.find(image.name);
-    if (it == gSplits.end() || it->second.empty())
-        return;
-    std::vector<double> read, window, paint;
-    for (const Split& s : it->second) {
-        read.push_back(s.read);
-        window.push_back(s.window);
-        paint.push_back(s.paint);
+// The report, keeping each repetition's split of a frame's time as its counters give it, to print after the
+// runs under the stages' names.
+class PlaybackReporter : public bench::RatioReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration)
+                continue;
+            auto counter = [&](const char* name) {
+                const auto it = run.counters.find(name);
+                return it == run.counters.end() ? 0.0 : it->second.value;
+            };
+            Split& s = m_splits[run.run_name.str()].emplace_back();
+            s.read = counter("read_ms");
+            s.window = counter("window_ms");
+            s.paint = counter("paint_ms");
+        }
+        RatioReporter::ReportRuns(runs);
     }
-    std::printf("%-44s read %.3f ms, window %.3f ms, paint %.3f ms a frame (medians of %zu repetitions)\n",
-                image.name, MedianMs(read), MedianMs(window), MedianMs(paint), it->second.size());
-}
 
+    void PrintSplit(const std::string& name, const char* label) const {
+        const auto it = m_splits.find(name);
+        if (it == m_splits.end() || it->second.empty())
+            return;
+        std::vector<double> read, window, paint;
+        for (const Split& s : it->second) {
+            read.push_back(s.read);
+            window.push_back(s.window);
+            paint.push_back(s.paint);
+        }
+        std::printf(
+            "%-44s read %.3f ms, window %.3f ms, paint %.3f ms a frame (medians of %zu repetitions)\n", label,
+            MedianOf(read), MedianOf(window), MedianOf(paint), it->second.size());
+    }
+
+private:
+    static double MedianOf(std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        const std::size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
+
+    std::map<std::string, std::vector<Split>> m_splits;
+};
+
+// A run opened as a control's display thread opens it, shown frame by frame.
 class Player {
 public:
     explicit Player(const bench::Image& image) : m_surface(kViewport) {
@@ -125,8 +147,6 @@ void Play(benchmark::State& state, const bench::Image& image) {
         }
     }
     const double n = static_cast<double>(state.iterations());
-    if (n > 0)
-        gSplits[image.name].push_back(Split{split.read / n, split.window / n, split.paint / n});
     // Each counter is named for the one stage it times.
     state.counters["read_ms"] = n ? split.read / n * 1e3 : 0;
     state.counters["window_ms"] = n ? split.window / n * 1e3 : 0;
@@ -169,7 +189,7 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     bench::UseBuildDictionary();
     bench::WithoutMonitorCorrection();
-    bench::RatioReporter reporter;
+    PlaybackReporter reporter;
     if (!bench::Run(argc, argv, reporter))
         return 1;
     const struct {
@@ -184,7 +204,7 @@ int main(int argc, char** argv) {
             continue;
         std::printf("%-44s %.1f frames/s sustained, goal %.0f (%s)\n", run.name, 1.0 / median, kGoalFps,
                     1.0 / median >= kGoalFps ? "met" : "NOT MET");
-        PrintSplit(run.image);
+        reporter.PrintSplit(run.name, run.image.name);
         PrintPlayingPeak(run.image);
     }
     benchmark::Shutdown();
