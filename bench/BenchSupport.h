@@ -254,6 +254,27 @@ public:
             std::printf(" as the library aggregated them)\n");
     }
 
+    // "pairs <label> <ours / peer> ..." for each repetition of ours beside the peer's repetition of the same
+    // rank (interleaved runs made close in time, so a drift of the machine's load hits both), then the
+    // median of those ratios; nothing when a side did not run.
+    void PrintPairRatios(const std::string& label, const std::string& ours, const std::string& peer) const {
+        auto a = m_runs.find(ours), b = m_runs.find(peer);
+        if (a == m_runs.end() || b == m_runs.end())
+            return;
+        std::vector<double> ratios;
+        for (std::size_t i = 0; i < a->second.size() && i < b->second.size(); ++i)
+            if (b->second[i] > 0)
+                ratios.push_back(a->second[i] / b->second[i]);
+        if (ratios.empty())
+            return;
+        std::printf("pairs %-44s", label.c_str());
+        for (double r : ratios)
+            std::printf(" %.3f", r);
+        std::sort(ratios.begin(), ratios.end());
+        const std::size_t n = ratios.size();
+        std::printf("   median %.3f\n", n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2);
+    }
+
 private:
     std::map<std::string, std::vector<double>> m_runs;
     std::map<std::string, double> m_medians;

@@ -5,11 +5,15 @@
 // - the first frame of a 300-frame 512 x 512 run opened for frames on demand (header, one frame, its display
 //   buffer), which must not cost the whole run, against DicomImage reading the first frame only;
 // - the whole run loaded and its first frame shown, against DicomImage of every frame.
-// After the runs the ratios (our median time over DCMTK's) and the peak memory each side adds for the whole
-// run, native and JPEG lossless, are printed.
+// Both sides get the same kind of pages: large transparent pages are turned off for the whole process
+// (PR_SET_THP_DISABLE), so our pixel blocks, which ask for them, and DCMTK's, which do not, are both made of
+// ordinary 4 KB pages and fault alike. After the runs the ratios (our median time over DCMTK's), then the
+// ratio of each pair of repetitions run side by side and their median, and the peak memory each side adds
+// for the whole run, native and JPEG lossless, are printed.
 #include <benchmark/benchmark.h>
 #include <dcmtk/dcmimgle/dcmimage.h>
 #include <dcmtk/dcmjpeg/djdecode.h>
+#include <sys/prctl.h>
 
 #include <cstdio>
 #include <string>
@@ -24,8 +28,8 @@
 
 namespace {
 
-const bench::Image kImages[] = {bench::kCt512,  bench::kCt512Jpeg,  bench::kDx2048,
-                                bench::kDx2048Jpeg, bench::kDx4096, bench::kDx4096Jpeg};
+const bench::Image kImages[] = {bench::kCt512,      bench::kCt512Jpeg, bench::kDx2048,
+                                bench::kDx2048Jpeg, bench::kDx4096,    bench::kDx4096Jpeg};
 
 bool ShowOurs(const std::string& path) {
     DcmData* data = nullptr;
@@ -58,7 +62,8 @@ void Ours(benchmark::State& state, const std::string& native, bool firstFrameOnl
             state.SkipWithError("no display buffer");
 }
 
-void Dcmtk(benchmark::State& state, const std::string& native, const bench::Image& image, unsigned long frames) {
+void Dcmtk(benchmark::State& state, const std::string& native, const bench::Image& image,
+           unsigned long frames) {
     for (auto _ : state)
         if (!ShowDcmtk(native, image, frames))
             state.SkipWithError("DCMTK gave no picture");
@@ -71,6 +76,8 @@ std::string Name(const char* image, const char* what, const char* side) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0) != 0)
+        std::fprintf(stderr, "large pages could not be turned off: our side may fault fewer pages\n");
     bench::UseBuildDictionary();
     bench::WithoutMonitorCorrection();
     DJDecoderRegistration::registerCodecs();
@@ -98,10 +105,18 @@ int main(int argc, char** argv) {
 
     std::printf("\nour time / DCMTK's time, file to first display buffer (goal: at most 1)\n");
     for (const bench::Image& image : kImages)
-        reporter.PrintRatio(image.name, Name(image.name, "whole", "ours"), Name(image.name, "whole", "dcmtk"));
+        reporter.PrintRatio(image.name, Name(image.name, "whole", "ours"),
+                            Name(image.name, "whole", "dcmtk"));
     for (const char* what : {"first_frame", "whole"})
         reporter.PrintRatio(std::string(run.name) + " " + what, Name(run.name, what, "ours"),
                             Name(run.name, what, "dcmtk"));
+    std::printf("\neach repetition's ratio beside the peer's of the same rank, and their median\n");
+    for (const bench::Image& image : kImages)
+        reporter.PrintPairRatios(image.name, Name(image.name, "whole", "ours"),
+                                 Name(image.name, "whole", "dcmtk"));
+    for (const char* what : {"first_frame", "whole"})
+        reporter.PrintPairRatios(std::string(run.name) + " " + what, Name(run.name, what, "ours"),
+                                 Name(run.name, what, "dcmtk"));
 
     // The peaks only when the whole run was measured, so a filtered run stays short.
     if (reporter.Median(Name(run.name, "whole", "ours")) <= 0)
@@ -112,8 +127,8 @@ int main(int argc, char** argv) {
         const std::string path = winpath::FromNative(file);
         const int64_t ours = bench::PeakResidentBytes([&] { ShowOurs(path); });
         const int64_t dcmtk = bench::PeakResidentBytes([&] { ShowDcmtk(file, image, 0); });
-        std::printf("peak memory added loading %s whole (%.1f MiB): ours %.1f MiB, DCMTK %.1f MiB\n", image.name,
-                    bench::FileMiB(file), static_cast<double>(ours) / (1 << 20),
+        std::printf("peak memory added loading %s whole (%.1f MiB): ours %.1f MiB, DCMTK %.1f MiB\n",
+                    image.name, bench::FileMiB(file), static_cast<double>(ours) / (1 << 20),
                     static_cast<double>(dcmtk) / (1 << 20));
     }
     DJDecoderRegistration::cleanup();

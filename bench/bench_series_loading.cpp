@@ -1,196 +1,152 @@
-// The viewer's main road on the generated disc, through the series tree, the loader and real display
-// controls: a double-click on the 512 x 512 CT series to its first image painted (goal under 150 ms), and
-// paging a cached 100-image series four viewports at a time (goal at least 60 images a second).
+// Opening a series as a person does, on the whole viewer in this process (its lists, frame, tree, grid and
+// real display controls, started on the generated disc): from the lists, a double-click on the row of the
+// 512 x 512 CT series, injected through the window system's own input path, to its first image painted in
+// the viewer layout, the switch from the lists to the viewer layout included. Every timed double-click starts
+// from the lists (the viewer layout's close box goes back to them, untimed). The very first double-click of
+// the program, which makes the viewer layout's grid and display controls, is timed once before the runs and
+// printed beside the median of the runs and the goal (150 ms).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 
-#include "bench/GuiBenchMain.h"
-#include "dicomlib/DcmData.h"
-#include "platform/mfc/CFrameWnd.h"
-#include "tests/support/MorvaneTestHost.h"
+#include "tests/e2e/WholeViewer.h"
+#include "tests/support/BuildPath.h"
 #include "tests/support/ui_test_support.h"
 #include "viewer/browser/BrowserFrame.h"
 #include "viewer/browser/BrowserKeys.h"
-#include "viewer/browser/CListTree.h"
-#include "viewer/browser/CThreadReader.h"
-#include "viewer/browser/SeriesCache.h"
-#include "viewer/browser/SeriesView.h"
-#include "viewer/browser/SeriesViewports.h"
-#include "viewer/browser/cDCMDir.h"
-#include "tests/support/BuildPath.h"
+#include "viewer/browser/CListPatient.h"
+#include "viewer/browser/CListSerie.h"
+#include "viewer/browser/CListStudy.h"
+#include "viewer/browser/CListStudyRoot.h"
+#include "viewer/frame/CMainFrame.h"
+
+#include "bench/BenchSupport.h"
 
 namespace {
 
-constexpr int kViewports = 4;
+using wholeviewer::ViewerSuite;
+using Clock = std::chrono::steady_clock;
 
-// The loader's view of a host's real controls: a dataset is shown by its address, as the grid does.
-class HostPort : public ISeriesView {
-public:
-    explicit HostPort(morvanetest::MorvaneTestHost& host) : m_host(host) {}
-    int GetViewportCount() override { return m_host.Count(); }
-    int GetFocusedViewport() override { return 0; }
-    int HasViewport(int j) override { return j >= 0 && j < m_host.Count(); }
-    int IsViewportPinned(int) override { return 0; }
-    int GetIndexDcmdataCour(int) override { return -1; }
-    void SetIndexDcmdataCour(int, int) override {}
-    void SetIndexCxImage(int, int) override {}
-    void ShowDataset(int j, DcmData* data, int file, const char* path, HTREEITEM item) override {
-        m_host.At(j).BuildBitmapFromDcmData(static_cast<LONGLONG>(reinterpret_cast<intptr_t>(data)),
-                                            static_cast<SHORT>(file), path);
-        m_data[j] = data;
-        m_items[j] = item;
+// The disc's 30-slice CT: patient 3, study 1, series 1.
+constexpr int kPatient = 3, kStudy = 1, kSeries = 1;
+constexpr double kGoalMs = 150;
+const char kUidRoot[] = "1.2.826.0.1.3680043.10.5417";
+const char kName[] = "DoubleClickToFirstImage";
+
+std::string Number(int n) {
+    return std::to_string(n);
+}
+
+// The centre of the first cell of the row whose column holds the text, made visible; false when no row does.
+bool RowPoint(CListEditView* list, int column, const std::string& text, POINT& at) {
+    if (!list || !list->m_hWnd)
+        return false;
+    CListCtrl& ctrl = list->GetListCtrl();
+    for (int row = 0; row < ctrl.GetItemCount(); ++row) {
+        if (std::string(ctrl.GetItemText(row, column).GetString()) != text)
+            continue;
+        ctrl.EnsureVisible(row, FALSE);
+        RECT r{};
+        ctrl.GetItemRect(row, &r, LVIR_BOUNDS);
+        at = POINT{r.left + 10, (r.top + r.bottom) / 2};
+        return true;
     }
-    void RefreshViewport(int j) override { m_host.At(j).Refresh(); }
-    void ShowFile(int, const char*, const char*, const char*, int, HTREEITEM) override {}
-    void ShowUnshownFile(int j, int, const char*, HTREEITEM, int) override { ClearViewport(j); }
-    void ClearViewport(int j) override {
-        m_host.At(j).ClearBitmap();
-        m_data[j] = nullptr;
+    return false;
+}
+
+bool ClickRow(CListEditView* list, int column, const std::string& text) {
+    POINT at{};
+    if (!RowPoint(list, column, text, at))
+        return false;
+    uitest::MouseClick(list->m_hWnd, at);
+    ViewerSuite::Pump();
+    return true;
+}
+
+// The lists show the CT's study, its series listed; the viewer layout is left by its close box first.
+bool ListsShowTheStudy() {
+    if (gViewerLayoutActive.load()) {
+        uitest::PressCloseBox(ViewerSuite::Frame()->m_hWnd);
+        if (!ViewerSuite::PumpUntil([] { return !gViewerLayoutActive.load(); }))
+            return false;
     }
-    DcmData* GetViewportDataset(int j) override { return m_data[j]; }
-    HTREEITEM GetViewportItem(int j) override { return m_items[j]; }
-    int GetLockingStat(int) override { return 0; }
-    void SetLockingStat(int, int) override {}
-    int GetControlStat(int) override { return 1; }
-    void SetControlStat(int, int) override {}
-    void OnNewFocus(int) override {}
-    void ResetDensityDisplay() override {}
-    void SetLastShownFile(int) override {}
-    void UpdateViewport(int j) override { ::UpdateWindow(m_host.At(j).m_hWnd); }
-    void UndoZoom() override {}
-    void ResetSync(int) override {}
-    void EndCineModes() override {}
-    int IsMultiFramePlaying() override { return 0; }
-    void StopMultiFramePlay() override {}
-    void CloseLoupeOnAll() override {}
-    void ClearPins() override {}
-    void BeginWait() override {}
-    void EndWait() override {}
+    const std::string studyUid = std::string(kUidRoot) + ".1." + Number(kPatient) + "." + Number(kStudy);
+    char patientId[16];
+    std::snprintf(patientId, sizeof patientId, "GALD%04d", kPatient);
+    CListPatient* patients = gListPatient[kListLayout];
+    if (patients && patients->m_hWnd && ::IsWindowVisible(patients->m_hWnd))
+        return ClickRow(patients, 0, patientId) && ClickRow(gListStudy[kListLayout], 1, studyUid);
+    return ClickRow(gListStudyRoot[kListLayout], 10, studyUid);
+}
 
-private:
-    morvanetest::MorvaneTestHost& m_host;
-    DcmData* m_data[morvanetest::MorvaneTestHost::kMaxControls] = {};
-    HTREEITEM m_items[morvanetest::MorvaneTestHost::kMaxControls] = {};
-};
-
-class Frame : public IBrowserFrame {
-public:
-    int IsViewerLayoutActive() override { return 1; }
-    void DisableMouseMove() override {}
-    int GetViewportCount() override { return gSeriesView ? gSeriesView->GetViewportCount() : 1; }
-    int GetPinnedCount() override { return 0; }
-    int IsSyncRunning() override { return 0; }
-    void LoadItemIntoViewports(HTREEITEM item) override { gListTree->LoadItemIntoViewports(item); }
-    HTREEITEM GetViewportItem(int j) override {
-        return gSeriesView ? gSeriesView->GetViewportItem(j) : nullptr;
-    }
-};
-
-// The disc, its tree and the controls, made once for the program.
-struct Road {
-    Road(int viewports) {
-        std::filesystem::current_path(std::filesystem::path(GALDRIC_DISC_DIR) / "PELLIX");
-        gDicomDirPatients = dir.LoadDicomDir(GALDRIC_DISC_DIR);
-        host.Create(viewports, 1024, 1024);
-        port = std::make_unique<HostPort>(host);
-        gSeriesView = port.get();
-        gBrowserFrame = &frame;
-        window = new CFrameWnd;
-        window->Create(nullptr, "tree", WS_OVERLAPPEDWINDOW, CRect(0, 0, 320, 700));
-        tree = new CListTree;
-        tree->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW, CRect(0, 0, 300, 660), window, 900, nullptr);
-        for (const DirPatientRecord* p = gDicomDirPatients; p; p = p->next)
-            for (const DirStudyRecord* s = p->firstStudy; s; s = s->next)
-                for (const DirSeriesRecord* e = s->firstSeries; e; e = e->next)
-                    if (browser::CountImages(*e) == 30) {
-                        tree->SetKeys(p->name, p->patientId, s->studyInstanceUid, e->seriesNumber,
-                                      e->seriesInstanceUid);
-                        tree->LoadByKeys(0, 1); // the patient's tree: its CT and the other series
-                    }
-        uitest::PumpPending();
-    }
-    HTREEITEM SeriesWithImages(int images) {
-        CTreeCtrl& t = tree->GetTreeCtrl();
-        for (HTREEITEM p = t.GetRootItem(); p; p = t.GetNextSiblingItem(p))
-            for (HTREEITEM s = t.GetChildItem(p); s; s = t.GetNextSiblingItem(s))
-                for (HTREEITEM e = t.GetChildItem(s); e; e = t.GetNextSiblingItem(e)) {
-                    int count = 0;
-                    for (HTREEITEM i = t.GetChildItem(e); i; i = t.GetNextSiblingItem(i))
-                        ++count;
-                    if ((images && count == images) || (!images && count != 30))
-                        return e;
-                }
-        return nullptr;
-    }
-
-    cDCMDir dir;
-    morvanetest::MorvaneTestHost host;
-    std::unique_ptr<HostPort> port;
-    Frame frame;
-    CFrameWnd* window = nullptr;
-    CListTree* tree = nullptr;
-};
-
-Road& TheRoad(int viewports) {
-    static Road* road = new Road(viewports); // lives to the end of the program
-    return *road;
+// A double-click on the series' row (its first click selects it, as a person's does) until the viewer layout
+// shows the series' first image, painted; milliseconds, or a negative value when it did not.
+double DoubleClickToFirstImage() {
+    const std::string seriesUid =
+        std::string(kUidRoot) + ".2." + Number(kPatient) + "." + Number(kStudy) + "." + Number(kSeries);
+    const std::string folder = ViewerSuite::SeriesFolder(kPatient, kStudy, kSeries);
+    CListSerie* list = gListSerie[kListLayout];
+    POINT at{};
+    if (!RowPoint(list, 4, seriesUid, at))
+        return -1;
+    const Clock::time_point start = Clock::now();
+    uitest::MouseClick(list->m_hWnd, at);
+    uitest::MouseDoubleClick(list->m_hWnd, at);
+    const bool shown = ViewerSuite::PumpUntil([&] {
+        return gViewerLayoutActive.load() && ViewerSuite::ShownPath(0).find(folder) != std::string::npos;
+    });
+    ViewerSuite::Pump(); // what the viewports painted is presented
+    const Clock::time_point end = Clock::now();
+    return shown ? std::chrono::duration<double, std::milli>(end - start).count() : -1;
 }
 
 void BM_DoubleClickToFirstImage(benchmark::State& state) {
-    Road& road = TheRoad(kViewports);
-    HTREEITEM ct = road.SeriesWithImages(30), other = road.SeriesWithImages(0);
-    if (!ct || !other) {
-        state.SkipWithError("the generated disc has no 30-slice CT series");
-        return;
-    }
     for (auto _ : state) {
         state.PauseTiming();
-        road.tree->GetTreeCtrl().SelectItem(other);
-        gThreadReader->Stop(1);
+        const bool ready = ListsShowTheStudy();
         state.ResumeTiming();
-        road.tree->GetTreeCtrl().SelectItem(ct); // read, shown and painted before this returns
-        state.PauseTiming();
-        gThreadReader->Stop(1);
-        state.ResumeTiming();
+        if (!ready || DoubleClickToFirstImage() < 0) {
+            state.SkipWithError("the CT series could not be opened from the lists");
+            break;
+        }
     }
 }
-BENCHMARK(BM_DoubleClickToFirstImage)->Unit(benchmark::kMillisecond);
-
-void BM_PageCachedSeries(benchmark::State& state) {
-    Road& road = TheRoad(kViewports);
-    (void)road;
-    // 100 files of the CT series (its 30 slices over and over), all read into the cache first.
-    gThreadReader->Stop(1);
-    FreeSeriesDatasets(gSeriesView);
-    FreeSeriesFileList();
-    gSeriesFileList = new SeriesFileList;
-    for (int i = 0; i < 100; ++i)
-        gSeriesFileList->Add("..\\DICOM\\P3\\ST1\\SE1\\IM" + std::to_string(i % 30 + 1), nullptr);
-    gSeriesDatasetCache = new SeriesDatasetCache(100);
-    for (int i = 0; i < 100; ++i)
-        if (!ReadSeriesFile(i, "bench: ")) {
-            state.SkipWithError("the CT series could not be read");
-            return;
-        }
-    int first = 0;
-    for (auto _ : state) {
-        for (int j = 0; j < gSeriesView->GetViewportCount(); ++j) {
-            series::ShowFileOrClear(*gSeriesView, (first + j) % 100, j);
-            gSeriesView->UpdateViewport(j);
-        }
-        first = (first + gSeriesView->GetViewportCount()) % 100;
-    }
-    state.SetItemsProcessed(state.iterations() * gSeriesView->GetViewportCount());
-    FreeSeriesDatasets(gSeriesView);
-    FreeSeriesFileList();
-}
-BENCHMARK(BM_PageCachedSeries)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    return bench::RunWindowBenchmarks(argc, argv);
+    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    wholeviewer::StartOptions options;
+    options.programFolder = (std::filesystem::path(GALDRIC_DISC_DIR) / "PELLIX").string();
+    if (!ViewerSuite::StartViewer(options)) {
+        std::fprintf(stderr, "the viewer did not start on %s\n", options.programFolder.c_str());
+        return 1;
+    }
+    const double first = ListsShowTheStudy() ? DoubleClickToFirstImage() : -1;
+    benchmark::RegisterBenchmark(kName, BM_DoubleClickToFirstImage)->Unit(benchmark::kMillisecond);
+    bench::RatioReporter reporter;
+    const bool ran = bench::Run(argc, argv, reporter);
+    if (ran) {
+        std::printf(
+            "\ndouble-click on the CT series in the lists to its first image painted, the switch to the "
+            "viewer layout included (goal: under %.0f ms)\n",
+            kGoalMs);
+        if (first >= 0)
+            std::printf("first of the program (the viewer layout made): %.1f ms, %.2f x the goal\n", first,
+                        first / kGoalMs);
+        else
+            std::printf("first of the program: the series could not be opened\n");
+        const double median = reporter.Median(kName) * 1e3;
+        if (median > 0)
+            std::printf("runs, median:                              %.1f ms, %.2f x the goal\n", median,
+                        median / kGoalMs);
+    }
+    ViewerSuite::StopViewer();
+    benchmark::Shutdown();
+    return ran ? 0 : 1;
 }

@@ -205,25 +205,39 @@ bool FileImageSource::LoadUpTo(uint64_t end) {
     return true;
 }
 
+bool FileImageSource::ReadFile(uint64_t offset, void* out, uint64_t n) {
+    return n <= std::numeric_limits<uint32_t>::max() && !m_file.IsClosed() && SeekFileTo(m_file, offset) &&
+           m_file.Read(out, static_cast<uint32_t>(n)) == n;
+}
+
 bool FileImageSource::Fetch(uint64_t offset, void* out, uint64_t n) {
+    // Never grows the image: what it does not hold yet is read from the file, so walking the items of
+    // encapsulated pixel data or reading a frame does not load the fragments or frames into it.
     const uint64_t loaded = Loaded();
-    // Near the image it grows; far beyond it (headers of fragments) the bytes come from the file alone.
-    if (offset + n > loaded && offset + n - loaded > kGrowth) {
-        if (m_file.IsClosed() || !SeekFileTo(m_file, offset) ||
-            m_file.Read(out, static_cast<uint32_t>(n)) != n)
-            return false;
-        return true;
-    }
-    if (!LoadUpTo(offset + n))
-        return false;
-    std::memcpy(out, m_file.GetImage()->m_data + offset, n);
-    return true;
+    const uint64_t inImage = offset < loaded ? std::min(n, loaded - offset) : 0;
+    if (inImage)
+        std::memcpy(out, m_file.GetImage()->m_data + offset, inImage);
+    return inImage == n || ReadFile(offset + inImage, static_cast<BYTE*>(out) + inImage, n - inImage);
 }
 
 const BYTE* FileImageSource::View(uint64_t n) {
-    if (n > Available() || !LoadUpTo(m_position + n))
+    if (n > Available())
         return nullptr;
-    return n ? m_file.GetImage()->m_data + m_position : &kNothing;
+    if (n == 0)
+        return &kNothing;
+    // A value at the end of the image, as the parse goes on, extends it; one far beyond it (after Pixel
+    // Data) is read alone, so the image never grows over the pixels.
+    if (m_position <= Loaded() + kWindowSize) {
+        if (!LoadUpTo(m_position + n))
+            return nullptr;
+        return m_file.GetImage()->m_data + m_position;
+    }
+    try {
+        m_window.resize(n);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return ReadFile(m_position, m_window.data(), n) ? m_window.data() : nullptr;
 }
 
 bool FileImageSource::CopyTo(CMemory& store, uint32_t n) {

@@ -98,10 +98,11 @@ private:
     bool m_failed = false;
 };
 
-// The memory image of an open file (made by cFMM::LoadFirstBlock), loaded as far as the parser reaches:
-// element headers and values come from the image, which grows by blocks as needed, while long runs beyond
-// it (pixel data) go from the file straight into their store, so those bytes are copied once. The reader
-// sees the memory form; the whole file counts as there.
+// The memory image of an open file (made by cFMM::LoadFirstBlock), grown as far as the parser hands values
+// out in place: element headers and values come from the image, while whatever lies beyond it (item headers,
+// fragments, frames, values after Pixel Data) is read where it lies in the file, so pixel bytes are copied
+// once, into their store, and never held twice. The reader sees the memory form; the whole file counts as
+// there.
 class FileImageSource : public ByteSource {
 public:
     // Bytes the image grows by at least.
@@ -119,6 +120,9 @@ private:
     bool Fetch(uint64_t offset, void* out, uint64_t n) override;
     uint64_t Loaded() const;
     bool LoadUpTo(uint64_t end);
+    // n bytes at offset from the file itself; the image stays as it is.
+    bool ReadFile(uint64_t offset, void* out, uint64_t n);
 
     cFMM& m_file;
+    std::vector<BYTE> m_window; // a value viewed far beyond the image
 };

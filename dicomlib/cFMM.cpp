@@ -405,6 +405,17 @@ int cFMM::ReleaseImage() {
     return 1;
 }
 
+int cFMM::TrimImage(uint32_t keep) {
+    if (!m_image || !m_image->m_data || m_fullyBuffered || IsClosed() || keep == 0 || keep >= m_image->m_valid)
+        return 1;
+    cQuickRead& img = *m_image;
+    // realloc may keep the block where it is; the bytes past `keep` are given back either way.
+    if (auto* kept = static_cast<unsigned char*>(std::realloc(img.m_data, keep)))
+        img.m_data = kept;
+    img.m_loaded = img.m_valid = img.m_capacity = keep;
+    return 1;
+}
+
 int cFMM::CopyFrom(cFMM& source, uint32_t count) {
     std::vector<unsigned char> chunk(kCopyChunk);
     uint32_t done = 0;

@@ -48,6 +48,9 @@ public:
     int LoadFirstBlock(const char* path, uint32_t blockSize);
     int ReadNextBlock(uint32_t* count);
     int ReleaseImage();
+    // Gives back the image's bytes from `keep` on while the file stays open to read them again; a file
+    // loaded whole keeps them, having no other copy. 1 when done or nothing to do.
+    int TrimImage(uint32_t keep);
     int CopyFrom(cFMM& source, uint32_t count);
 
     // One line, line feed included, into the caller's buffer of `capacity` bytes, always terminated; a

@@ -159,6 +159,8 @@ bool DcmData::PrepareFrameLoading(cFMM* file, ProgressCallback /*callback*/, voi
         m_firstFramePosition = static_cast<DWORD>(source.Tell());
     }
 
+    // Frames are read where they lie in the file: of its memory image only the header stays.
+    file->TrimImage(image->m_position);
     m_rawFrames.Clear();
     if (!m_rawFrames.Reserve(0))
         return false;

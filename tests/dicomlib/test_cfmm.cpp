@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "dicomlib/ByteSource.h"
 #include "dicomlib/cFMM.h"
 #include "platform/win32/paths.h"
 #include "tests/dicomlib/LogCapture.h"
@@ -249,6 +250,74 @@ TEST_F(cFMMTest, LineReadsKeepTheFilePositionForOtherReads) {
     EXPECT_EQ(std::string(line), "rest");
     EXPECT_EQ(f.ReadLine(line), 0);
     EXPECT_TRUE(line.IsEmpty());
+}
+
+// A trimmed image keeps its first bytes and grows again from there; one loaded whole has no other copy and
+// keeps everything.
+TEST_F(cFMMTest, TrimImageKeepsTheStartWhileTheFileIsOpen) {
+    std::string content;
+    for (int i = 0; i < 100; ++i)
+        content += static_cast<char>('a' + i % 26);
+    dir.Write("f.bin", content);
+    cFMM open;
+    ASSERT_EQ(open.LoadFirstBlock(Win("f.bin").c_str(), 40), 1);
+    EXPECT_EQ(open.TrimImage(10), 1);
+    cQuickRead* img = open.GetImage();
+    EXPECT_EQ(img->m_valid, 10u);
+    EXPECT_EQ(img->m_loaded, 10u);
+    uint32_t count = 20;
+    ASSERT_EQ(open.ReadNextBlock(&count), 1);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(img->m_data), img->m_valid), content.substr(0, 30));
+    cFMM whole;
+    ASSERT_EQ(whole.LoadFirstBlock(Win("f.bin").c_str(), 200), 1);
+    EXPECT_EQ(whole.TrimImage(10), 1);
+    EXPECT_EQ(whole.GetImage()->m_valid, 100u);
+}
+
+// The memory image a parse reads from grows only for values handed out at its end; bytes beyond it (item
+// headers, fragments, frames, values after Pixel Data) come from the file where they lie, whole and right.
+TEST_F(cFMMTest, AFileImageSourceReadsBeyondTheImageWithoutGrowingIt) {
+    std::string content(2 << 20, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>(i * 7 + i / 251);
+    dir.Write("big.bin", content);
+    cFMM f;
+    ASSERT_EQ(f.LoadFirstBlock(Win("big.bin").c_str(), 64 * 1024), 1);
+    FileImageSource source(f);
+    const uint32_t block = f.GetImage()->m_valid;
+    auto expect = [&](uint64_t at, std::size_t n) { return content.substr(at, n); };
+    const struct {
+        const char* name;
+        uint64_t at;
+        std::size_t n;
+        bool view;
+        bool grows;
+    } cases[] = {
+        {"peek across the image's end", block - 4, 8, false, false},
+        {"peek within the growth step", 300 * 1024, 8, false, false},
+        {"read of a frame beyond the image", 1 << 20, 512 * 1024, false, false},
+        {"view far beyond the image", 1536 * 1024, 100, true, false},
+        {"view at the image's end", block - 10, 1000, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t before = f.GetImage()->m_valid;
+        ASSERT_TRUE(source.SeekTo(c.at));
+        std::string got(c.n, '\0');
+        if (c.view) {
+            const BYTE* bytes = source.View(c.n);
+            ASSERT_NE(bytes, nullptr);
+            got.assign(reinterpret_cast<const char*>(bytes), c.n);
+        } else {
+            ASSERT_TRUE(source.Peek(0, got.data(), c.n));
+        }
+        EXPECT_EQ(got, expect(c.at, c.n));
+        if (c.grows)
+            EXPECT_GE(f.GetImage()->m_valid, c.at + c.n);
+        else
+            EXPECT_EQ(f.GetImage()->m_valid, before);
+    }
+    EXPECT_FALSE(f.HasError());
 }
 
 } // namespace

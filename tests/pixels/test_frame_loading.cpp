@@ -300,6 +300,37 @@ TEST_F(FrameLoading, EncapsulatedFramesAreFoundByTableOrFragments) {
     }
 }
 
+// Frames and fragments are read where they lie in the file: the file's memory image keeps the header alone
+// and never grows over the frames, so playing a run holds no copy of the file.
+TEST_F(FrameLoading, FramesAreReadWhereTheyLieWithoutGrowingTheFileImage) {
+    std::vector<std::string> fragments;
+    for (int f = 0; f < 8; ++f)
+        fragments.push_back("\xFF\xD8" + std::string(150000, static_cast<char>('a' + f)));
+    const struct {
+        const char* name;
+        std::string bytes;
+        int loaded; // Frame's answer: the fragments are no JPEG that decodes
+    } cases[] = {
+        {"native", ImageFile(GreyRun(256, 256, 12, DicomBytes::ExplicitLE)), 1},
+        {"encapsulated", Encapsulated(8, {}, fragments), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(c.bytes.size(), 2u * DcmData::kFirstBlockSize);
+        const std::string path = Put("run.dcm", c.bytes);
+        ASSERT_TRUE(Open(path)) << ::testing::PrintToString(log.Lines());
+        ASSERT_FALSE(file->IsFullyBuffered());
+        for (int n : {1, 6, 2, 7, 3}) {
+            EXPECT_EQ(Frame(n), c.loaded) << n << ::testing::PrintToString(log.Lines());
+            if (c.loaded == 0)
+                EXPECT_EQ(StoredPixelBytes(), fragments[n - 1]) << "frame " << n;
+            ASSERT_FALSE(file->IsClosed());
+            ASSERT_NE(file->GetImage()->m_data, nullptr);
+            EXPECT_LT(file->GetImage()->m_valid, 4096u) << "the header alone, after frame " << n;
+        }
+    }
+}
+
 TEST_F(FrameLoading, EncapsulatedDataThatCannotBeWalkedIsRefused) {
     const std::string x = "XXXX", y = "YYYY";
     // Two fragments, none opening a code stream, for three frames.
