@@ -39,7 +39,7 @@ void Play(benchmark::State& state, const bench::Image& image) {
     engine.SetClientRect(CRect(0, 0, kViewport, kViewport));
     engine.FitAndCenter(CRect(0, 0, kViewport, kViewport), FALSE);
     engine.SetDrawMode(CMorvane::DRAW_DRAWDIB);
-    engine.m_fullDrawing = FALSE;
+    engine.SetFullDrawing(FALSE);
     double read = 0, window = 0, paint = 0;
     int frame = 1;
     for (auto _ : state) {
@@ -50,11 +50,13 @@ void Play(benchmark::State& state, const bench::Image& image) {
             break;
         }
         const Clock::time_point readDone = Clock::now();
-        CSingleLock lock(&engine.m_engineLock, TRUE);
-        engine.m_dib.SetFrame(frame);
-        const Clock::time_point windowDone = Clock::now();
-        engine.DrawView(surface.dc());
-        lock.Unlock();
+        Clock::time_point windowDone;
+        {
+            const CMorvane::Hold hold = engine.HoldLock();
+            engine.SetShownFrame(frame);
+            windowDone = Clock::now();
+            engine.DrawView(surface.dc());
+        }
         const Clock::time_point paintDone = Clock::now();
         read += Seconds(start, readDone);
         window += Seconds(readDone, windowDone);

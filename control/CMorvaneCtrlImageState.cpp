@@ -81,15 +81,8 @@ bool AllUnset(const StoredView& view) {
 // The engine takes the view: the bitmap unturned with the view's orientation pending, the window (its own
 // when none is stored) and the zoom counters.
 void TakeView(CMorvane& e, const StoredView& view) {
-    e.m_dib.SetOrientation("LTRB");
-    e.m_dib.SetPendingOrientation(view.orientation);
-    e.m_cachedCentre = view.centre;
-    e.m_cachedWidth = view.width;
-    e.m_coarseSteps = view.zoom[0];
-    e.m_fineSteps = view.zoom[1];
-    const bool noWindow = view.centre == kNoWindow && view.width == kNoWindow;
-    e.m_presetIndex = noWindow ? -1 : view.preset;
-    e.m_ownWindow = noWindow ? TRUE : FALSE;
+    static_assert(kNoWindow == CMorvane::kNoWindow, "the store and the engine mark an unset window alike");
+    e.TakeStoredView(view.orientation, view.centre, view.width, view.preset, view.zoom[0], view.zoom[1]);
 }
 
 } // namespace
@@ -121,7 +114,7 @@ BOOL CMorvaneCtrl::IsShownElsewhere(const char* sopUid, short index) const {
         const auto* other = dynamic_cast<const CMorvaneCtrl*>(window);
         if (!other || other->m_state.m_index == index || !other->m_state.m_imageLoaded)
             continue;
-        if (other->m_engine->m_pinned && std::strcmp(other->m_state.m_sopUid, sopUid) == 0)
+        if (other->m_engine->IsPinned() && std::strcmp(other->m_state.m_sopUid, sopUid) == 0)
             return TRUE;
     }
     return FALSE;
@@ -129,7 +122,7 @@ BOOL CMorvaneCtrl::IsShownElsewhere(const char* sopUid, short index) const {
 
 CDrawManager* CMorvaneCtrl::NewLayer() {
     auto* layer = new CDrawManager(this);
-    if (m_engine->m_data && m_engine->m_data->m_reducedCompanion)
+    if (m_engine->GetDataset() && m_engine->GetDataset()->m_reducedCompanion)
         layer->SetHalfResolution(TRUE);
     return layer;
 }
@@ -137,7 +130,7 @@ CDrawManager* CMorvaneCtrl::NewLayer() {
 void CMorvaneCtrl::AttachImageState(const CDicomObject& identity) {
     // An image without a full identity has no record, and never the previous image's annotations.
     if (!identity.IsComplete(3)) {
-        m_engine->m_layer = nullptr;
+        m_engine->SetLayer(nullptr);
         return;
     }
     FireSetCurrentPageNbr();
@@ -168,7 +161,7 @@ void CMorvaneCtrl::AttachImageState(const CDicomObject& identity) {
                 }
                 layer->ResetRenderMode();
             }
-            e.m_layer = layer;
+            e.SetLayer(layer);
             CreateImageState(identity);
             return;
         }
@@ -187,15 +180,15 @@ void CMorvaneCtrl::AttachImageState(const CDicomObject& identity) {
                 delete layer;
                 layer = nullptr;
             }
-            e.m_layer = layer;
+            e.SetLayer(layer);
         } else if (IsShownElsewhere(identity.m_InstanceUID, m_state.m_index)) {
             // Pinned in another control: that control edits the image's annotations.
-            e.m_layer = nullptr;
+            e.SetLayer(nullptr);
         } else {
-            e.m_layer = record->m_pLayer;
-            if (e.m_layer) {
-                e.m_layer->SetHalfResolution(e.m_data && e.m_data->m_reducedCompanion ? TRUE : FALSE);
-                e.m_layer->Unselect();
+            e.SetLayer(record->m_pLayer);
+            if (CDrawManager* layer = e.GetLayer()) {
+                layer->SetHalfResolution(e.GetDataset() && e.GetDataset()->m_reducedCompanion ? TRUE : FALSE);
+                layer->Unselect();
             }
         }
         if (IsDependentMode()) {
@@ -203,7 +196,7 @@ void CMorvaneCtrl::AttachImageState(const CDicomObject& identity) {
         } else if (shared.m_panStored) {
             int x = 0, y = 0;
             if (store.GetPan(key, x, y))
-                e.m_origin = CPoint(x, y);
+                e.SetOrigin(CPoint(x, y));
         }
         if (!IsDependentMode() || identity.IsCR() || print)
             ReadImageView(store, key, view);
@@ -213,7 +206,7 @@ void CMorvaneCtrl::AttachImageState(const CDicomObject& identity) {
     // The host hands its presets in answer to this event; it runs with the lock released.
     if (!view.HasWindow() && module->m_autoPresets.empty())
         FireSetAutoContrastListe();
-    ApplyAutoPreset(*module, e.m_data, view);
+    ApplyAutoPreset(*module, e.GetDataset(), view);
     {
         CSingleLock lock(&module->m_storeLock, TRUE);
         if (CHistoric* record = store.Find(key)) {
@@ -258,14 +251,14 @@ void CMorvaneCtrl::CreateImageState(const CDicomObject& identity) {
                 printed.push_back(identity.m_SeriesUID);
         }
     }
-    ApplyAutoPreset(*module, m_engine->m_data, view);
+    ApplyAutoPreset(*module, m_engine->GetDataset(), view);
     TakeView(*m_engine, view);
     CSingleLock lock(&module->m_storeLock, TRUE);
-    CDrawManager* layer = m_engine->m_layer;
-    if (!store.Add(layer, key, identity.m_SeriesUID, view.centre, view.width, view.preset, view.orientation, 1,
-                   view.zoom)) {
+    CDrawManager* layer = m_engine->GetLayer();
+    if (!store.Add(layer, key, identity.m_SeriesUID, view.centre, view.width, view.preset, view.orientation,
+                   1, view.zoom)) {
         // The store refused the key: the layer stays ours to free.
-        m_engine->m_layer = nullptr;
+        m_engine->SetLayer(nullptr);
         delete layer;
     }
 }

@@ -11,9 +11,9 @@
 #include "pixels/CMultiFrameLoader.h"
 #include "platform/win32/paths.h"
 #include "tests/control/MorvaneCtrlFixture.h"
+#include "tests/support/BuildPath.h"
 #include "tests/support/MorvaneTestHost.h"
 #include "tests/support/ui_test_support.h"
-#include "tests/support/BuildPath.h"
 
 namespace morvanetest {
 namespace {
@@ -186,7 +186,8 @@ TEST_F(MorvaneLoading, AHostDatasetIsShownOnceUnlessTheHostReplacedIt) {
     c.BuildBitmapFromDcmData(reinterpret_cast<LONGLONG>(first->GetDataset()), SHORT(0), ct.c_str());
     EXPECT_EQ(c.IsImageLoaded(), TRUE);
     EXPECT_EQ(c.GetDcmData(), reinterpret_cast<LONGLONG>(first->GetDataset()));
-    EXPECT_EQ(Texts(host.TakeEvents()), (std::vector<std::string>{"0: SetCurrentPageNbr", "0: SetAutoContrastListe", "0: NewFocus 0"}));
+    EXPECT_EQ(Texts(host.TakeEvents()),
+              (std::vector<std::string>{"0: SetCurrentPageNbr", "0: SetAutoContrastListe", "0: NewFocus 0"}));
     c.BuildBitmapFromDcmData(reinterpret_cast<LONGLONG>(first->GetDataset()), SHORT(0), ct.c_str());
     EXPECT_TRUE(host.TakeEvents().empty()) << "the same image is shown once";
     auto second = std::make_unique<CMultiFrameLoader>();
@@ -246,7 +247,7 @@ TEST_F(MorvaneLoading, AnUnreadableFileGivesTwoTheLogLineAndAnEmptyControl) {
         EXPECT_FALSE(ctrl->GetState().m_imageLoaded);
         EXPECT_EQ(ctrl->GetDcmData(), 0);
         EXPECT_EQ(ctrl->GetLoader().GetDataset(), nullptr);
-        EXPECT_EQ(ctrl->GetEngine().m_data, nullptr);
+        EXPECT_EQ(ctrl->GetEngine().GetDataset(), nullptr);
     }
     // The log names its own file in the Windows folder.
     const std::string written = winpath::Resolve(std::string(gLogFile.GetFileName()));
@@ -309,8 +310,9 @@ TEST_F(MorvaneLoading, TheHostsCopyOfTheShownImage) {
     c.BuildDcmDATA(reinterpret_cast<LONGLONG>(&copy));
     ASSERT_EQ(copy.m_storedFrames.GetCount(), 1u);
     ASSERT_NE(copy.m_storedFrames.GetFrame(1), nullptr);
-    EXPECT_EQ(std::memcmp(copy.m_storedFrames.GetFrame(1), shown.m_storedFrames.GetFrame(1), shown.m_frameBytes),
-              0);
+    EXPECT_EQ(
+        std::memcmp(copy.m_storedFrames.GetFrame(1), shown.m_storedFrames.GetFrame(1), shown.m_frameBytes),
+        0);
     EXPECT_TRUE(copy.GetDisplay8().empty());
     const uint32_t frames = shown.m_storedFrames.GetCount();
     c.BuildDcmDATA(c.GetDcmData());
