@@ -58,12 +58,12 @@ void FullRepaint(benchmark::State& state) {
         layer.AddAngle(CPoint(at, at + 100), CPoint(at + 40, at + 60), CPoint(at + 80, at + 100), TRUE);
         layer.AddArrow(CPoint(at + 30, at + 120), CPoint(at + 5, at + 95), "vessel", 16, TRUE);
     }
-    view.engine.m_layer = &layer;
+    view.engine.SetLayer(&layer);
     if (!view.ok || layer.GetObjects().empty())
         state.SkipWithError("no view");
     for (auto _ : state)
         view.engine.DrawView(view.surface.dc());
-    view.engine.m_layer = nullptr;
+    view.engine.SetLayer(nullptr);
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 

@@ -95,7 +95,7 @@ public:
         m_engine.SetClientRect(CRect(0, 0, kViewport, kViewport));
         m_engine.FitAndCenter(CRect(0, 0, kViewport, kViewport), FALSE);
         m_engine.SetDrawMode(CMorvane::DRAW_DRAWDIB);
-        m_engine.m_fullDrawing = FALSE;
+        m_engine.SetFullDrawing(FALSE);
     }
     ~Player() { m_engine.Clear(); }
     Player(const Player&) = delete;
@@ -110,11 +110,13 @@ public:
         if (!m_loader.IsFrameLoaded(frame) && !m_loader.LoadFrame(frame))
             return false;
         const Clock::time_point readDone = Clock::now();
-        CSingleLock lock(&m_engine.m_engineLock, TRUE);
-        m_engine.m_dib.SetFrame(frame);
-        const Clock::time_point windowDone = Clock::now();
-        m_engine.DrawView(m_surface.dc());
-        lock.Unlock();
+        Clock::time_point windowDone;
+        {
+            const CMorvane::Hold hold = m_engine.HoldLock();
+            m_engine.SetShownFrame(frame);
+            windowDone = Clock::now();
+            m_engine.DrawView(m_surface.dc());
+        }
         const Clock::time_point paintDone = Clock::now();
         split.read += Seconds(start, readDone);
         split.window += Seconds(readDone, windowDone);

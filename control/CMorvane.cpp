@@ -187,6 +187,103 @@ int CMorvane::GetFrameCount() const {
     return m_data ? m_data->GetNumberOfFrames() : 0;
 }
 
+// ---- state
+
+void CMorvane::ResetView() {
+    m_pan = CPoint(0, 0);
+    m_origin = CPoint(0, 0);
+    m_selectionOn = FALSE;
+    m_zoom = 1.0f;
+    m_coarseSteps = 0;
+    m_fineSteps = 0;
+    m_windowChoice = 1;
+    m_dragging = FALSE;
+}
+
+void CMorvane::TakeStoredView(const char* orientation, int centre, int width, int preset, int coarseSteps,
+                              int fineSteps) {
+    CSingleLock lock(&m_engineLock, TRUE);
+    m_dib.SetOrientation("LTRB");
+    m_dib.SetPendingOrientation(orientation);
+    m_cachedCentre = centre;
+    m_cachedWidth = width;
+    m_coarseSteps = coarseSteps;
+    m_fineSteps = fineSteps;
+    const bool noWindow = centre == kNoWindow && width == kNoWindow;
+    m_presetIndex = noWindow ? -1 : preset;
+    m_ownWindow = noWindow ? TRUE : FALSE;
+}
+
+void CMorvane::TakeHostView(BOOL ownWindow, int centre, int width, int coarseSteps, CPoint pan,
+                            const char* orientation) {
+    // A playback may still be painting: the host's view comes before the load stops it.
+    CSingleLock lock(&m_engineLock, TRUE);
+    m_ownWindow = ownWindow ? TRUE : FALSE;
+    if (!ownWindow) {
+        m_cachedCentre = centre;
+        m_cachedWidth = width;
+    }
+    m_zoom = 1.0f;
+    m_coarseSteps = coarseSteps;
+    m_pan = pan;
+    if (orientation && *orientation)
+        m_dib.SetPendingOrientation(orientation);
+}
+
+void CMorvane::SetPinned(BOOL pin) {
+    if (pin) {
+        m_pinned = TRUE;
+        return;
+    }
+    if (!m_pinned)
+        return;
+    m_pinned = FALSE;
+    const float zoom =
+        m_zoom - 0.1f * static_cast<float>(m_coarseSteps) - 0.01f * static_cast<float>(m_fineSteps);
+    m_zoom = zoom < 0.01f ? 0.01f : zoom;
+    m_coarseSteps = 0;
+    m_fineSteps = 0;
+    m_pan = CPoint(0, 0);
+    FitAndCenter(m_clientRect, TRUE);
+    m_cachedCentre = kNoWindow;
+    m_cachedWidth = kNoWindow;
+}
+
+void CMorvane::SetAnnotateLevel(const char* levels) {
+    for (int slot = 0; levels && slot < CTextManager::kSlotCount && levels[slot]; ++slot)
+        m_annotateLevel[slot] = levels[slot];
+}
+
+void CMorvane::SetRealTimePlayback(BOOL on) {
+    CSingleLock lock(&m_engineLock, TRUE);
+    m_drawMode = on ? DRAW_DRAWDIB : DRAW_OFFSCREEN;
+    m_fullDrawing = on ? FALSE : TRUE;
+    m_realTimePlayback = on ? TRUE : FALSE;
+}
+
+int CMorvane::GetShownFrame() const {
+    CSingleLock lock(&m_engineLock, TRUE);
+    return m_dib.GetCurrentFrame();
+}
+
+BOOL CMorvane::SetShownFrame(int frame) {
+    // Every paint holds the lock, so a paint never reads the bits half-way.
+    CSingleLock lock(&m_engineLock, TRUE);
+    return m_dib.SetFrame(frame);
+}
+
+void CMorvane::ShowSelectionRect(CPoint start, CPoint end) {
+    m_selectionOn = TRUE;
+    m_selectionStart = start;
+    m_selectionEnd = end;
+}
+
+void CMorvane::SetQualityDraw(BOOL small, BOOL middle, BOOL large) {
+    m_qualitySmall = small ? TRUE : FALSE;
+    m_qualityMiddle = middle ? TRUE : FALSE;
+    m_qualityLarge = large ? TRUE : FALSE;
+}
+
 // ---- geometry
 
 void CMorvane::SetClientRect(const CRect& rect) {

@@ -168,8 +168,110 @@ public:
     // clicked, and the image's reference lines drawn over the view.
     void SelectCutLines(const char* seriesUID, const int* lineIds, int count, CDC* dc);
 
-    // ---- the view, as the control's commands and tests read and set it
-    CCriticalSection m_engineLock; // recursive
+    // ---- state the control and the tests set and read
+    // Several steps of the engine as one: its lock, held from the hold's making to the end of its scope.
+    // The engine's own members take it again inside (it is recursive), so any member may run under a hold.
+    class [[nodiscard]] Hold {
+    public:
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        friend class CMorvane;
+        explicit Hold(CCriticalSection& lock) : m_lock(&lock, TRUE) {}
+        CSingleLock m_lock;
+    };
+    Hold HoldLock() const { return Hold(m_engineLock); }
+
+    // The dataset the engine's steps read (borrowed), without showing it: SetDataset shows one.
+    void UseDataset(DcmData* data) { m_data = data; }
+    // The annotation layer drawn over the image; borrowed, owned by the per-image state store (null: none).
+    void SetLayer(CDrawManager* layer) { m_layer = layer; }
+    CDrawManager* GetLayer() const { return m_layer; }
+    const CDIBWrapper& GetDib() const { return m_dib; }
+    const CTextManager& GetTexts() const { return m_texts; }
+
+    // The view of a new image: no pan, origin, selection, drag or zoom step, zoom 1, the file's window
+    // choice. The cached window and the own-window flag stay.
+    void ResetView();
+    // The view a record of the per-image state store gives: the bitmap unturned with `orientation` pending,
+    // the window (the file's own when both are kNoWindow) and the zoom counters.
+    void TakeStoredView(const char* orientation, int centre, int width, int preset, int coarseSteps,
+                        int fineSteps);
+    // The view a host gives with a file to load: the window (carried over unless its own), zoom 1 with
+    // the zoom steps, the pan and the orientation to apply (null or empty: none).
+    void TakeHostView(BOOL ownWindow, int centre, int width, int coarseSteps, CPoint pan,
+                      const char* orientation);
+    // Pins the view; unpinning a pinned view folds the zoom steps into the zoom, drops the pan, fits it
+    // again and forgets the cached window.
+    void SetPinned(BOOL pin);
+    BOOL IsPinned() const { return m_pinned; }
+
+    float GetZoom() const { return m_zoom; }
+    void SetZoom(float zoom) { m_zoom = zoom; }
+    int GetCoarseSteps() const { return m_coarseSteps; }
+    int GetFineSteps() const { return m_fineSteps; }
+    void SetCoarseSteps(int steps) { m_coarseSteps = steps; }
+    void SetZoomSteps(int coarseSteps, int fineSteps) {
+        m_coarseSteps = coarseSteps;
+        m_fineSteps = fineSteps;
+    }
+    CPoint GetOrigin() const { return m_origin; }
+    void SetOrigin(CPoint origin) { m_origin = origin; }
+    CPoint GetPan() const { return m_pan; }
+    const CRect& GetClientRect() const { return m_clientRect; }
+    const CRect& GetImageRect() const { return m_imageRect; }
+    BOOL IsDragging() const { return m_dragging; }
+    BOOL GetUseStoredZoom() const { return m_useStoredZoom; }
+
+    // The window the next image is shown with, and whether it is the file's own.
+    int GetCachedCentre() const { return m_cachedCentre; }
+    int GetCachedWidth() const { return m_cachedWidth; }
+    BOOL IsOwnWindow() const { return m_ownWindow; }
+    int GetPresetIndex() const { return m_presetIndex; }
+
+    // One '0' or '1' per overlay text slot, applied when the next dataset is set; a shorter text leaves
+    // the later slots as they are.
+    void SetAnnotateLevel(const char* levels);
+    const char* GetAnnotateLevel() const { return m_annotateLevel; }
+
+    // ---- playback
+    // Real-time playback: DrawDib without texts, or the buffered full drawing again.
+    void SetRealTimePlayback(BOOL on);
+    BOOL IsRealTimePlayback() const { return m_realTimePlayback; }
+    void SetFullDrawing(BOOL full) { m_fullDrawing = full; }
+    BOOL IsFullDrawing() const { return m_fullDrawing; }
+    void SetPlayMode(int mode) { m_playMode = mode; }
+    int GetPlayMode() const { return m_playMode; }
+    // The frame of the dataset shown, under the engine lock: the display thread switches it.
+    int GetShownFrame() const;
+    // Frame n into the display bitmap under the engine lock; FALSE when nothing changed.
+    BOOL SetShownFrame(int frame);
+
+    // ---- selection rectangle
+    // The rectangle from start to end shown over the view.
+    void ShowSelectionRect(CPoint start, CPoint end);
+    BOOL IsSelectionOn() const { return m_selectionOn; }
+    BOOL IsSelectionArmed() const { return m_selectionArmed; }
+    // The next rubber-band step is skipped once.
+    void SkipNextSelectionDrag() { m_skipSelectionDrag = TRUE; }
+    BOOL IsSelectionDragSkipped() const { return m_skipSelectionDrag; }
+
+    // ---- window drags by image size class: largest side below 600, 600 to 1200, above 1200
+    void SetQualityDraw(BOOL small, BOOL middle, BOOL large);
+    BOOL GetQualitySmall() const { return m_qualitySmall; }
+    BOOL GetQualityMiddle() const { return m_qualityMiddle; }
+    BOOL GetQualityLarge() const { return m_qualityLarge; }
+
+    // ---- print window
+    void SetPrintSelected(BOOL selected) { m_printSelected = selected; }
+    void SetPrintPercent(int percent) { m_printPercent = percent; }
+    void SetZoomFromPrintPercent(BOOL on) { m_zoomFromPrintPercent = on; }
+    BOOL IsZoomFromPrintPercent() const { return m_zoomFromPrintPercent; }
+
+private:
+    // Taken after the control's frame-cache and frame-loader locks, never before them.
+    mutable CCriticalSection m_engineLock; // recursive
     std::unique_ptr<DensityCalculator> m_density;
     CDIBWrapper m_dib;
     CTextManager m_texts;
@@ -228,7 +330,6 @@ public:
     int m_printPercent = 0;
     BOOL m_useStoredZoom = FALSE;
 
-private:
     // The zoom step of the current mode: fine in print-window or scroll-zoom mode.
     bool FineStepMode() const;
     // The origin after the zoom changed by `change`: the centre kept, or the mammography layout's edges.

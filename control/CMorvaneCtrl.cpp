@@ -95,15 +95,13 @@ CMorvaneCtrl::CMorvaneCtrl() : m_engine(std::make_unique<CMorvane>()) {
     ReadRegistry(*shared);
     const std::string general = GeneralKey();
     CKXRegKey key(general.c_str());
-    int flag = m_engine->m_qualitySmall;
-    key.ReadInt("Afficher Quality taille image moins 600", &flag);
-    m_engine->m_qualitySmall = flag ? TRUE : FALSE;
-    flag = m_engine->m_qualityMiddle;
-    key.ReadInt("Afficher Quality taille image entre 600_1200", &flag);
-    m_engine->m_qualityMiddle = flag ? TRUE : FALSE;
-    flag = m_engine->m_qualityLarge;
-    key.ReadInt("Afficher Quality taille image sup 1200", &flag);
-    m_engine->m_qualityLarge = flag ? TRUE : FALSE;
+    int small = m_engine->GetQualitySmall();
+    key.ReadInt("Afficher Quality taille image moins 600", &small);
+    int middle = m_engine->GetQualityMiddle();
+    key.ReadInt("Afficher Quality taille image entre 600_1200", &middle);
+    int large = m_engine->GetQualityLarge();
+    key.ReadInt("Afficher Quality taille image sup 1200", &large);
+    m_engine->SetQualityDraw(small, middle, large);
 }
 
 CMorvaneCtrl::~CMorvaneCtrl() {

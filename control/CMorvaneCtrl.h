@@ -134,16 +134,16 @@ public:
     BOOL IsModified() const { return m_modified; }
 
     // ---- dispatch members ----
-    BOOL GetLockingStat() { return m_engine->m_pinned; }
+    BOOL GetLockingStat() { return m_engine->IsPinned(); }
     void SetLockingStat(BOOL pin);
-    LONG GetXPos() { return m_engine->m_origin.x; }
+    LONG GetXPos() { return m_engine->GetOrigin().x; }
     void SetXPos(LONG x) {
-        m_engine->m_origin.x = x;
+        m_engine->SetOrigin(CPoint(x, m_engine->GetOrigin().y));
         SetModifiedFlag();
     }
-    LONG GetYPos() { return m_engine->m_origin.y; }
+    LONG GetYPos() { return m_engine->GetOrigin().y; }
     void SetYPos(LONG y) {
-        m_engine->m_origin.y = y;
+        m_engine->SetOrigin(CPoint(m_engine->GetOrigin().x, y));
         SetModifiedFlag();
     }
     SHORT BuildBitmapFromFile(LPCSTR path, BOOL draw, LONG frame, BOOL companion);
@@ -209,7 +209,7 @@ public:
     static constexpr UINT kCmdCreateVideo = 32799;
     LONG PlayRealTimeXA();
     void StopPlayImageMultiframe();
-    BOOL IsPlayMFrameActive() { return m_engine->m_realTimePlayback; }
+    BOOL IsPlayMFrameActive() { return m_engine->IsRealTimePlayback(); }
     BOOL IsMultiFrame();
     LONG NextXAFrame(BOOL wrap);
     LONG PreviousXAFrame(BOOL wrap);
@@ -218,7 +218,7 @@ public:
     LONG GetXACurrentSpeed();
     BYTE GetPlayKind() { return gPlayKind; }
     void SetPlayKind(BYTE kind);
-    LONG GetNbrZoom() { return m_engine->m_coarseSteps; }
+    LONG GetNbrZoom() { return m_engine->GetCoarseSteps(); }
     void SetNbrZoom(LONG steps);
     void SetModPlay(SHORT mode);
     void SetStatOfflagModCine(LONG state) { m_cineState = state; }
@@ -396,9 +396,12 @@ private:
     bool m_spinnerLoaded = false;
     ProgressCallback m_progressObserver = nullptr;
     void* m_progressDatum = nullptr;
-    // Playback: the display thread, the lock of the frame switch and the frames shown but not yet told.
+    // Playback: the display thread, the lock of the frame switch, the lock of the loader's frame reads and
+    // queries, and the frames shown but not yet told.
     CThreadDisplayer m_displayThread;
+    // Order: frame-cache lock, then loader lock, then the engine's lock (CMorvane::HoldLock), never back.
     CCriticalSection m_frameCacheLock;
+    mutable CCriticalSection m_loaderLock;
     std::mutex m_shownLock;
     std::deque<int> m_shownFrames;
     LONG m_cineState = 0;

@@ -91,15 +91,8 @@ bool AllUnset(const StoredView& view) {
 // The engine takes the view: the bitmap unturned with the view's orientation pending, the window (its own
 // when none is stored) and the zoom counters.
 void TakeView(CMorvane& e, const StoredView& view) {
-    e.m_dib.SetOrientation("LTRB");
-    e.m_dib.SetPendingOrientation(view.orientation);
-    e.m_cachedCentre = view.centre;
-    e.m_cachedWidth = view.width;
-    e.m_coarseSteps = view.zoom[0];
-    e.m_fineSteps = view.zoom[1];
-    const bool noWindow = view.centre == kNoWindow && view.width == kNoWindow;
-    e.m_presetIndex = noWindow ? -1 : view.preset;
-    e.m_ownWindow = noWindow ? TRUE : FALSE;
+    static_assert(kNoWindow == CMorvane::kNoWindow, "the store and the engine mark an unset window alike");
+    e.TakeStoredView(view.orientation, view.centre, view.width, view.preset, view.zoom[0], view.zoom[1]);
 }
 
 } // namespace
@@ -131,7 +124,7 @@ BOOL CMorvaneCtrl::IsShownElsewhere(const char* sopUid, short index) const {
         const auto* other = dynamic_cast<const CMorvaneCtrl*>(window);
         if (!other || other->m_state.m_index == index || !other->m_state.m_imageLoaded)
             continue;
-        if (other->m_engine->m_pinned && std::strcmp(other->m_state.m_sopUid, sopUid) == 0)
+        if (other->m_engine->IsPinned() && std::strcmp(other->m_state.m_sopUid, sopUid) == 0)
             return TRUE;
     }
     return FALSE;
@@ -139,7 +132,7 @@ BOOL CMorvaneCtrl::IsShownElsewhere(const char* sopUid, short index) const {
 
 std::unique_ptr<CDrawManager> CMorvaneCtrl::NewLayer() {
     auto layer = std::make_unique<CDrawManager>(this);
-    if (m_engine->m_data && m_engine->m_data->m_reducedCompanion)
+    if (m_engine->GetDataset() && m_engine->GetDataset()->m_reducedCompanion)
         layer->SetHalfResolution(TRUE);
     return layer;
 }
@@ -147,7 +140,7 @@ std::unique_ptr<CDrawManager> CMorvaneCtrl::NewLayer() {
 void CMorvaneCtrl::AttachImageState(const CDicomObject& identity) {
     // An image without a full identity has no record, and never the previous image's annotations.
     if (!identity.IsComplete(3)) {
-        m_engine->m_layer = nullptr;
+        m_engine->SetLayer(nullptr);
         return;
     }
     FireSetCurrentPageNbr();
@@ -192,13 +185,13 @@ void CMorvaneCtrl::AttachImageState(const CDicomObject& identity) {
         CDrawManager* attached = store.AttachOrCreate(key, identity.m_SeriesUID, newRecord, &created);
         CHistoric* record = store.Find(key);
         if (created) {
-            e.m_layer = attached;
+            e.SetLayer(attached);
             ReadImageView(store, key, view);
         } else if (!record) {
             // The store refused the key: the new image's view without a record, and no layer.
             CHistoric unkept;
             CreateImageState(identity, unkept);
-            e.m_layer = nullptr;
+            e.SetLayer(nullptr);
             ReadRecordView(unkept, view);
         } else {
             if (print) {
@@ -216,15 +209,15 @@ void CMorvaneCtrl::AttachImageState(const CDicomObject& identity) {
                 store.Remove(key);
                 record = store.Add(std::move(layer), key, series.c_str(), centre, width, preset,
                                    orientation.c_str(), contrast, zoom);
-                e.m_layer = record ? record->m_pLayer.get() : nullptr;
+                e.SetLayer(record ? record->m_pLayer.get() : nullptr);
             } else if (IsShownElsewhere(identity.m_InstanceUID, m_state.m_index)) {
                 // Pinned in another control: that control edits the image's annotations.
-                e.m_layer = nullptr;
+                e.SetLayer(nullptr);
             } else {
-                e.m_layer = attached;
-                if (e.m_layer) {
-                    e.m_layer->SetHalfResolution(e.m_data && e.m_data->m_reducedCompanion ? TRUE : FALSE);
-                    e.m_layer->Unselect();
+                e.SetLayer(attached);
+                if (CDrawManager* layer = e.GetLayer()) {
+                    layer->SetHalfResolution(e.GetDataset() && e.GetDataset()->m_reducedCompanion ? TRUE : FALSE);
+                    layer->Unselect();
                 }
             }
             if (IsDependentMode()) {
@@ -232,7 +225,7 @@ void CMorvaneCtrl::AttachImageState(const CDicomObject& identity) {
             } else if (shared.m_panStored) {
                 int x = 0, y = 0;
                 if (store.GetPan(key, x, y))
-                    e.m_origin = CPoint(x, y);
+                    e.SetOrigin(CPoint(x, y));
             }
             if (!IsDependentMode() || identity.IsCR() || print)
                 ReadImageView(store, key, view);
@@ -243,7 +236,7 @@ void CMorvaneCtrl::AttachImageState(const CDicomObject& identity) {
     // The host hands its presets in answer to this event; it runs with the lock released.
     if (!presetsAsked && !view.HasWindow() && module->m_autoPresets.empty())
         FireSetAutoContrastListe();
-    ApplyAutoPreset(*module, e.m_data, view);
+    ApplyAutoPreset(*module, e.GetDataset(), view);
     {
         CSingleLock lock(&module->m_storeLock, TRUE);
         if (CHistoric* record = store.Find(key)) {

@@ -32,15 +32,7 @@ void CMorvaneCtrl::CopyIdentity(const CDicomObject& identity) {
 }
 
 void CMorvaneCtrl::ResetViewState() {
-    CMorvane& e = *m_engine;
-    e.m_pan = CPoint(0, 0);
-    e.m_origin = CPoint(0, 0);
-    e.m_selectionOn = FALSE;
-    e.m_zoom = 1.0f;
-    e.m_coarseSteps = 0;
-    e.m_fineSteps = 0;
-    e.m_windowChoice = 1;
-    e.m_dragging = FALSE;
+    m_engine->ResetView();
     // The cached window and the own-window flag stay: the image's record has just set them, and the window
     // stored for the image is the one it is shown with.
 }
@@ -67,10 +59,10 @@ void CMorvaneCtrl::BuildBitmapFromDcmData(LONGLONG dataset, SHORT index, LPCSTR 
     StopDisplayThread();
     if (IsViewerMode())
         data->m_reducedCompanion = 0;
-    DcmData* previous = m_engine->m_data;
-    m_engine->m_data = data;
+    DcmData* previous = m_engine->GetDataset();
+    m_engine->UseDataset(data);
     AttachImageState(identity);
-    m_engine->m_data = previous;
+    m_engine->UseDataset(previous);
     CopyIdentity(identity);
     if (path)
         CopyBounded(m_state.m_path, sizeof m_state.m_path, path);
@@ -93,7 +85,7 @@ void CMorvaneCtrl::BuildBitmapFromDcmData(LONGLONG dataset, SHORT index, LPCSTR 
 }
 
 void CMorvaneCtrl::LayerTakesDataset(DcmData* data) {
-    if (CDrawManager* layer = m_engine->m_layer) {
+    if (CDrawManager* layer = m_engine->GetLayer()) {
         layer->m_pDataset = data;
         layer->UpdateAllMeasures();
     }
@@ -109,10 +101,10 @@ BOOL CMorvaneCtrl::ShowDataset(DcmData* data, const char* path, BOOL draw) {
     if (!IsDependentMode() || !identity.IsSeries(m_state.m_seriesUid))
         ResetViewState();
     // The record's automatic window is looked up on the new dataset.
-    DcmData* previous = m_engine->m_data;
-    m_engine->m_data = data;
+    DcmData* previous = m_engine->GetDataset();
+    m_engine->UseDataset(data);
     AttachImageState(identity);
-    m_engine->m_data = previous;
+    m_engine->UseDataset(previous);
     CopyIdentity(identity);
     m_dataset = data;
     int frames = 0, width = 0, centre = 0;
@@ -189,7 +181,7 @@ SHORT CMorvaneCtrl::LoadAndShow(const char* file, BOOL companion, LONG frame, BO
     // failure path, no later call touches a freed dataset; a playback ends first.
     StopDisplayThread();
     m_engine->Clear();
-    m_engine->m_data = nullptr;
+    m_engine->UseDataset(nullptr);
     m_dataset = nullptr;
     m_state.m_imageLoaded = false;
     if (!m_loader.OpenFile(file, progress, progressDatum))
@@ -256,17 +248,7 @@ void CMorvaneCtrl::SetAll(LPCSTR path, LPCSTR sopUid, LPCSTR seriesUid, LONG coa
         CopyBounded(m_state.m_sopUid, sizeof m_state.m_sopUid, sopUid);
     if (seriesUid && *seriesUid)
         CopyBounded(m_state.m_seriesUid, sizeof m_state.m_seriesUid, seriesUid);
-    CMorvane& e = *m_engine;
-    e.m_ownWindow = ownWindow ? TRUE : FALSE;
-    if (!ownWindow) {
-        e.m_cachedCentre = centre;
-        e.m_cachedWidth = width;
-    }
-    e.m_zoom = 1.0f;
-    e.m_coarseSteps = coarseSteps;
-    e.m_pan = CPoint(panX, panY);
-    if (state && *state)
-        e.m_dib.SetPendingOrientation(state);
+    m_engine->TakeHostView(ownWindow, centre, width, coarseSteps, CPoint(panX, panY), state);
     m_sameFileReload = false;
     // The spinner turns in the client area while the file opens; the image then paints over it.
     LoadProgress progress{};
@@ -338,8 +320,8 @@ void CMorvaneCtrl::ClearBitmap() {
     if (m_hWnd)
         KillTimer(1);
     m_engine->Clear();
-    m_engine->m_layer = nullptr;
-    m_engine->m_data = nullptr;
+    m_engine->SetLayer(nullptr);
+    m_engine->UseDataset(nullptr);
     m_state.m_sopUid[0] = '\0';
     m_state.m_imageStateKey[0] = '\0';
     m_state.m_path[0] = '\0';
@@ -354,36 +336,20 @@ void CMorvaneCtrl::ClearBitmap() {
 
 BOOL CMorvaneCtrl::UpdateLocalAdresses(LONGLONG, SHORT) {
     StopDisplayThread();
-    m_engine->m_data = nullptr;
+    m_engine->UseDataset(nullptr);
     return TRUE;
 }
 
 void CMorvaneCtrl::SetLockingStat(BOOL pin) {
     SetModifiedFlag();
-    CMorvane& e = *m_engine;
-    if (pin) {
-        e.m_pinned = TRUE;
-        return;
-    }
-    if (!e.m_pinned)
-        return;
-    e.m_pinned = FALSE;
-    float zoom =
-        e.m_zoom - 0.1f * static_cast<float>(e.m_coarseSteps) - 0.01f * static_cast<float>(e.m_fineSteps);
-    e.m_zoom = zoom < 0.01f ? 0.01f : zoom;
-    e.m_coarseSteps = 0;
-    e.m_fineSteps = 0;
-    e.m_pan = CPoint(0, 0);
-    e.FitAndCenter(e.m_clientRect, TRUE);
-    e.m_cachedCentre = CMorvane::kNoWindow;
-    e.m_cachedWidth = CMorvane::kNoWindow;
+    m_engine->SetPinned(pin);
 }
 
 void CMorvaneCtrl::LoadAndFixeImg(LPCSTR path) {
     if (BuildBitmapFromFile(path, FALSE, 0, TRUE) != kShown)
         return;
-    if (m_state.m_printWindowMode || m_engine->m_pinned)
+    if (m_state.m_printWindowMode || m_engine->IsPinned())
         return;
-    m_engine->m_pinned = TRUE;
+    m_engine->SetPinned(TRUE);
     FireSendFixedParam(m_state.m_index, m_controlStat, path, 0);
 }

@@ -2,8 +2,10 @@
 // the frame scroll bar, the speeds and play kinds, and the entries of the player dialog and the video
 // export.
 //
-// Locks: the frame-cache lock, then the engine lock. A frame is read under the engine lock only (a dataset
-// has no lock of its own, so its reads never overlap a paint), never under the frame-cache lock. The
+// Locks: the frame-cache lock, then the loader lock, then the engine's lock. The loader's queries and frame
+// reads hold the loader lock; a frame read also holds the engine's, since it writes into the dataset the
+// engine paints (a dataset has no lock of its own), so a paint reads it whole either way. A frame is never
+// read under the frame-cache lock. Opening and closing the loader run with the display thread joined. The
 // display thread never waits for the control's thread: the scroll bar and NewFrame follow on command 32808.
 #include <algorithm>
 #include <cstdio>
@@ -23,20 +25,19 @@ constexpr std::size_t kMaxUntoldFrames = 4096;
 
 bool CMorvaneCtrl::HasLoaderImage() const {
     return m_state.m_imageLoaded && m_dataset && m_dataset == m_loader.GetDataset() &&
-           m_engine->m_data == m_dataset;
+           m_engine->GetDataset() == m_dataset;
 }
 
 int CMorvaneCtrl::GetFrameTotal() const {
     if (!HasLoaderImage())
         return 0;
     // The count is read from the dataset, which a frame read of the display thread may be changing.
-    CSingleLock lock(&m_engine->m_engineLock, TRUE);
+    CSingleLock lock(&m_loaderLock, TRUE);
     return std::max(m_loader.GetFrameCount(), 1);
 }
 
 int CMorvaneCtrl::GetShownFrame() {
-    CSingleLock lock(&m_engine->m_engineLock, TRUE);
-    return m_engine->m_dib.GetCurrentFrame();
+    return m_engine->GetShownFrame();
 }
 
 BOOL CMorvaneCtrl::IsAtLastFrame() {
@@ -46,7 +47,8 @@ BOOL CMorvaneCtrl::IsAtLastFrame() {
 BOOL CMorvaneCtrl::LoadFrameWithMask(int frame) {
     if (frame < 1 || frame > GetFrameTotal())
         return FALSE;
-    CSingleLock lock(&m_engine->m_engineLock, TRUE);
+    CSingleLock loader(&m_loaderLock, TRUE);
+    const CMorvane::Hold engine = m_engine->HoldLock();
     if (!m_loader.IsFrameLoaded(frame) && !m_loader.LoadFrame(frame))
         return FALSE;
     int mask = 0;
@@ -60,9 +62,9 @@ BOOL CMorvaneCtrl::LoadFrameWithMask(int frame) {
 
 BOOL CMorvaneCtrl::SwitchFrame(int frame, BOOL paint) {
     CSingleLock cache(&m_frameCacheLock, TRUE);
-    // The bits change under the engine lock, which every paint holds, so a paint never reads them half-way.
-    CSingleLock engine(&m_engine->m_engineLock, TRUE);
-    if (!m_engine->m_dib.SetFrame(frame))
+    // The frame switched and painted in one hold: no paint of another thread comes between.
+    const CMorvane::Hold engine = m_engine->HoldLock();
+    if (!m_engine->SetShownFrame(frame))
         return FALSE;
     if (paint && m_hWnd) {
         CClientDC dc(this);
@@ -155,9 +157,7 @@ LONG CMorvaneCtrl::PlayRealTimeXA() {
         return 1;
     if (!IsMultiFrame() && gPlayKind == 0)
         return 0;
-    m_engine->SetDrawMode(CMorvane::DRAW_DRAWDIB);
-    m_engine->m_fullDrawing = FALSE;
-    m_engine->m_realTimePlayback = TRUE;
+    m_engine->SetRealTimePlayback(TRUE);
     m_runEnded = false;
     m_displayThread.SetControl(this);
     m_displayThread.m_notPlaying = 0;
@@ -178,9 +178,7 @@ void CMorvaneCtrl::EndDisplayThread() {
 }
 
 void CMorvaneCtrl::ResetAfterPlay() {
-    m_engine->SetDrawMode(CMorvane::DRAW_OFFSCREEN);
-    m_engine->m_fullDrawing = TRUE;
-    m_engine->m_realTimePlayback = FALSE;
+    m_engine->SetRealTimePlayback(FALSE);
     MoveFrameScroll(GetShownFrame());
     if (m_hWnd)
         Invalidate(FALSE);
@@ -277,14 +275,14 @@ void CMorvaneCtrl::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
 // ---- speeds, kinds and modes
 
 BOOL CMorvaneCtrl::IsMultiFrame() {
-    CSingleLock lock(&m_engine->m_engineLock, TRUE);
-    if (m_engine->m_data)
+    const CMorvane::Hold engine = m_engine->HoldLock();
+    if (m_engine->GetDataset())
         return m_engine->GetFrameCount() > 1;
     return m_state.m_modality == "XA";
 }
 
 LONG CMorvaneCtrl::GetXASpeed() {
-    CSingleLock lock(&m_engine->m_engineLock, TRUE);
+    CSingleLock lock(&m_loaderLock, TRUE);
     return m_loader.GetFrameRate();
 }
 
@@ -305,20 +303,22 @@ void CMorvaneCtrl::SetPlayKind(BYTE kind) {
 }
 
 void CMorvaneCtrl::SetNbrZoom(LONG steps) {
-    CSingleLock lock(&m_engine->m_engineLock, TRUE);
-    m_engine->m_coarseSteps = steps;
+    {
+        const CMorvane::Hold engine = m_engine->HoldLock();
+        m_engine->SetCoarseSteps(steps);
+    }
     SetModifiedFlag();
 }
 
 void CMorvaneCtrl::SetModPlay(SHORT mode) {
-    CSingleLock lock(&m_engine->m_engineLock, TRUE);
-    if (m_engine->m_playMode == mode)
+    const CMorvane::Hold engine = m_engine->HoldLock();
+    if (m_engine->GetPlayMode() == mode)
         return;
-    if (mode != 0 && m_engine->m_playMode == 0)
-        m_savedZoomSteps = m_engine->m_coarseSteps;
+    if (mode != 0 && m_engine->GetPlayMode() == 0)
+        m_savedZoomSteps = m_engine->GetCoarseSteps();
     else if (mode == 0)
-        m_engine->m_coarseSteps = m_savedZoomSteps;
-    m_engine->m_playMode = mode;
+        m_engine->SetCoarseSteps(m_savedZoomSteps);
+    m_engine->SetPlayMode(mode);
 }
 
 void CMorvaneCtrl::BuildBmpForCineMode(LONGLONG dataset) {
@@ -327,16 +327,16 @@ void CMorvaneCtrl::BuildBmpForCineMode(LONGLONG dataset) {
         return;
     StopDisplayThread();
     {
-        CSingleLock lock(&m_engine->m_engineLock, TRUE);
-        m_engine->m_fullDrawing = FALSE;
-        m_engine->m_playMode = 1;
+        const CMorvane::Hold engine = m_engine->HoldLock();
+        m_engine->SetFullDrawing(FALSE);
+        m_engine->SetPlayMode(1);
         int frames = 0, width = 0, centre = 0;
         m_engine->SetDataset(nullptr, data, &frames, &width, &centre);
     }
     Refresh();
-    CSingleLock lock(&m_engine->m_engineLock, TRUE);
-    m_engine->m_fullDrawing = TRUE;
-    m_engine->m_playMode = 0;
+    const CMorvane::Hold engine = m_engine->HoldLock();
+    m_engine->SetFullDrawing(TRUE);
+    m_engine->SetPlayMode(0);
 }
 
 // ---- the player dialog and the video export
@@ -352,7 +352,7 @@ void CMorvaneCtrl::OnUpdateCreateVideo(CCmdUI* pCmdUI) {
 BOOL CMorvaneCtrl::LaunchMFrame() {
     if (!m_engine)
         return FALSE;
-    const DcmData* data = m_engine->m_data;
+    const DcmData* data = m_engine->GetDataset();
     const int rows = data ? data->m_rows : 0;
     const int columns = data ? data->m_columns : 0;
     return LaunchMultiFramePlayer(m_state.m_path, columns, rows, this) ? TRUE : FALSE;

@@ -54,7 +54,7 @@ protected:
     void ShowWhite() {
         dibtest::Grid white(10, std::vector<int>(20, 1));
         ASSERT_TRUE(Show(KeepPicture(white)));
-        ASSERT_EQ(engine.m_imageRect, CRect(0, 50, 200, 150));
+        ASSERT_EQ(engine.GetImageRect(), CRect(0, 50, 200, 150));
     }
     void Paint(Canvas& canvas) { engine.DrawView(CDC::FromHandle(canvas.dc())); }
 };
@@ -83,21 +83,19 @@ TEST_P(EngineModes, DrawImageBorderTextsAndSelectionLast) {
     const ModeCase& c = GetParam();
     ShowWhite();
     engine.SetDrawMode(c.mode);
-    engine.m_fullDrawing = c.full;
-    engine.m_playMode = c.play;
-    engine.m_selectionOn = TRUE;
-    engine.m_selectionStart = CPoint(20, 20);
-    engine.m_selectionEnd = CPoint(120, 120);
+    engine.SetFullDrawing(c.full);
+    engine.SetPlayMode(c.play);
+    engine.ShowSelectionRect(CPoint(20, 20), CPoint(120, 120));
     // A blue line across the image's lower right.
     CDrawManager layer(nullptr);
-    engine.m_layer = &layer;
+    engine.SetLayer(&layer);
     CDrawObj* line = layer.AddLine(CPoint(14, 6), CPoint(19, 6), TRUE);
     ASSERT_NE(line, nullptr);
     line->m_crColor = gditest::kBlue;
 
     Canvas canvas(200, 200, kRed);
     Paint(canvas);
-    engine.m_layer = nullptr;
+    engine.SetLayer(nullptr);
     canvas.Save("mode" + std::to_string(c.mode) + (c.full ? "_full" : "_partial") + "_play" +
                 std::to_string(c.play));
     EXPECT_EQ(CountIn(canvas, RECT{0, 0, 200, 200}, kRed), 0) << "every pixel painted";
@@ -115,8 +113,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, EngineModes, ::testing::ValuesIn(kModeCases));
 TEST_F(EngineDraw, PrintWindowMarks) {
     ShowWhite();
     host.printWindow = TRUE;
-    engine.m_printSelected = TRUE;
-    engine.m_printPercent = 75;
+    engine.SetPrintSelected(TRUE);
+    engine.SetPrintPercent(75);
     Canvas canvas(200, 200, kRed);
     Paint(canvas);
     canvas.Save("print_window_marks");
@@ -124,8 +122,8 @@ TEST_F(EngineDraw, PrintWindowMarks) {
     EXPECT_GT(CountIn(canvas, RECT{0, 10, 50, 50}, kOrange), 5) << "percentage";
 
     // A zoom set from the percentage shows no percentage; an image not selected no mark.
-    engine.m_zoomFromPrintPercent = TRUE;
-    engine.m_printSelected = FALSE;
+    engine.SetZoomFromPrintPercent(TRUE);
+    engine.SetPrintSelected(FALSE);
     canvas.Fill(kRed);
     Paint(canvas);
     EXPECT_EQ(CountIn(canvas, RECT{0, 0, 60, 60}, kGreen), 0);
@@ -152,7 +150,7 @@ TEST_F(EngineDraw, ReferenceLinesAtTheViewsOriginAndZoom) {
     ref->m_lines[0].m_y2 = 12;
     store.AddReferences(ref);
     ASSERT_EQ(engine.GetFirstCutLine(), ref);
-    std::memset(engine.m_annotateLevel, '0', CTextManager::kSlotCount);
+    engine.SetAnnotateLevel(std::string(CTextManager::kSlotCount, '0').c_str());
     DcmData* d = KeepPicture(dibtest::Grid(20, std::vector<int>(40, 1))); // white, 40 wide and 20 high
 
     const COLORREF grey = CCutLines::kPenColours[CCutLines::kLinePen];
@@ -174,8 +172,8 @@ TEST_F(EngineDraw, ReferenceLinesAtTheViewsOriginAndZoom) {
         ASSERT_TRUE(Show(d));
         if (c.turn)
             engine.RotateRight(nullptr);
-        ASSERT_EQ(engine.m_zoom, float(c.zoom)) << c.name;
-        ASSERT_EQ(engine.m_origin, c.origin) << c.name;
+        ASSERT_EQ(engine.GetZoom(), float(c.zoom)) << c.name;
+        ASSERT_EQ(engine.GetOrigin(), c.origin) << c.name;
         Canvas canvas(c.client, c.client, kRed);
         Paint(canvas);
         canvas.Save(std::string("reference_line_") + c.name);
@@ -213,15 +211,15 @@ TEST_F(EngineDraw, SelectionDragNeedsTheLeftButton) {
     engine.ArmSelectionRect();
     Canvas canvas(200, 200, kRed);
     CDC* dc = CDC::FromHandle(canvas.dc());
-    engine.m_skipSelectionDrag = TRUE;
+    engine.SkipNextSelectionDrag();
     EXPECT_TRUE(engine.DrawSelectionDrag(dc, 50, 50, nullptr));
-    EXPECT_FALSE(engine.m_skipSelectionDrag);
+    EXPECT_FALSE(engine.IsSelectionDragSkipped());
     EXPECT_FALSE(engine.DrawSelectionDrag(dc, 50, 50, nullptr));
     EXPECT_EQ(CountIn(canvas, RECT{0, 0, 200, 200}, kRed), 200 * 200);
     EXPECT_FALSE(engine.ClearSelectionRect());
     engine.SetSelectionArmed(TRUE);
     EXPECT_TRUE(engine.ClearSelectionRect());
-    EXPECT_FALSE(engine.m_selectionArmed);
+    EXPECT_FALSE(engine.IsSelectionArmed());
 }
 
 // ---- renders into another DC
@@ -230,10 +228,10 @@ TEST_F(EngineDraw, RenderToRectLeavesTheViewAsAFreshFit) {
     ShowWhite();
     engine.AddPan(10, -20);
     engine.FitKeepingPan();
-    const float zoom = engine.m_zoom;
-    const CRect imageRect = engine.m_imageRect;
-    const CPoint origin = engine.m_origin;
-    const CRect textRect = engine.m_texts.GetViewRect();
+    const float zoom = engine.GetZoom();
+    const CRect imageRect = engine.GetImageRect();
+    const CPoint origin = engine.GetOrigin();
+    const CRect textRect = engine.GetTexts().GetViewRect();
 
     Canvas target(400, 300, kRed);
     engine.RenderToRect(CDC::FromHandle(target.dc()), 0, 0, 400, 300);
@@ -243,14 +241,14 @@ TEST_F(EngineDraw, RenderToRectLeavesTheViewAsAFreshFit) {
     EXPECT_EQ(CountIn(target, RECT{0, 0, 400, 10}, kBlack), 400 * 10);
     EXPECT_EQ(CountIn(target, RECT{0, 10, 20, 210}, kBlack), 20 * 200);
 
-    EXPECT_EQ(engine.m_pan, CPoint(10, -20));
-    EXPECT_EQ(engine.m_clientRect, CRect(0, 0, 200, 200));
-    EXPECT_EQ(engine.m_texts.GetViewRect(), textRect);
-    EXPECT_EQ(engine.m_zoom, zoom);
-    EXPECT_EQ(engine.m_imageRect, imageRect);
-    EXPECT_EQ(engine.m_origin, origin);
-    EXPECT_TRUE(engine.m_texts.IsTextVisible(CTextManager::SLOT_ZOOM));
-    EXPECT_FALSE(engine.m_useStoredZoom);
+    EXPECT_EQ(engine.GetPan(), CPoint(10, -20));
+    EXPECT_EQ(engine.GetClientRect(), CRect(0, 0, 200, 200));
+    EXPECT_EQ(engine.GetTexts().GetViewRect(), textRect);
+    EXPECT_EQ(engine.GetZoom(), zoom);
+    EXPECT_EQ(engine.GetImageRect(), imageRect);
+    EXPECT_EQ(engine.GetOrigin(), origin);
+    EXPECT_TRUE(engine.GetTexts().IsTextVisible(CTextManager::SLOT_ZOOM));
+    EXPECT_FALSE(engine.GetUseStoredZoom());
 }
 
 // A render's stored zoom does not wait for the next fit: after a user zoom a resize fits as it should.
@@ -260,13 +258,13 @@ TEST_F(EngineDraw, TheStoredZoomServesOneRenderOnly) {
     engine.RenderToRect(CDC::FromHandle(target.dc()), 0, 0, 200, 200);
     ASSERT_TRUE(engine.ZoomIn(nullptr, 0));
     engine.FitKeepingPan();
-    EXPECT_NEAR(engine.m_zoom, 10.1f, 1e-4);
-    EXPECT_NE(engine.m_zoom, host.storedZoom);
+    EXPECT_NEAR(engine.GetZoom(), 10.1f, 1e-4);
+    EXPECT_NE(engine.GetZoom(), host.storedZoom);
 }
 
 TEST_F(EngineDraw, RenderForPrintDrawsThePercentageForSmallBases) {
     ShowWhite();
-    engine.m_printPercent = 75;
+    engine.SetPrintPercent(75);
     Canvas target(200, 200, kRed);
     PrintMeasures measures{20, 10, 0.5, 0.25, 100.0f, 50.0f, 200, 200};
     engine.RenderForPrint(CDC::FromHandle(target.dc()), CRect(0, 0, 100, 100), 256, 2.0f, TRUE, measures);
@@ -276,10 +274,10 @@ TEST_F(EngineDraw, RenderForPrintDrawsThePercentageForSmallBases) {
     EXPECT_GT(CountIn(target, RECT{10, 15, 50, 60}, kWhite), 5) << "the percentage";
     EXPECT_GT(CountIn(target, RECT{10, 15, 50, 30}, kBlack), 40 * 15 / 2) << "the percentage";
     // The screen's view and its zoom text are back.
-    EXPECT_EQ(engine.m_clientRect, CRect(0, 0, 200, 200));
-    EXPECT_EQ(engine.m_imageRect, CRect(0, 50, 200, 150));
-    EXPECT_STREQ(engine.m_texts.GetText(CTextManager::SLOT_ZOOM), "Zoom 10.00");
-    EXPECT_FALSE(engine.m_useStoredZoom);
+    EXPECT_EQ(engine.GetClientRect(), CRect(0, 0, 200, 200));
+    EXPECT_EQ(engine.GetImageRect(), CRect(0, 50, 200, 150));
+    EXPECT_STREQ(engine.GetTexts().GetText(CTextManager::SLOT_ZOOM), "Zoom 10.00");
+    EXPECT_FALSE(engine.GetUseStoredZoom());
 }
 
 TEST_F(EngineDraw, RenderForPrintRefusesATargetWithoutSize) {
@@ -290,7 +288,7 @@ TEST_F(EngineDraw, RenderForPrintRefusesATargetWithoutSize) {
         engine.RenderForPrint(CDC::FromHandle(target.dc()), CRect(0, 0, 50, 50), 0, scale, TRUE, {});
     engine.RenderForPrint(CDC::FromHandle(target.dc()), CRect(0, 0, 0, 0), 0, 1.0f, TRUE, {});
     EXPECT_EQ(CountIn(target, RECT{0, 0, 50, 50}, kRed), 50 * 50);
-    EXPECT_EQ(engine.m_imageRect, CRect(0, 50, 200, 150));
+    EXPECT_EQ(engine.GetImageRect(), CRect(0, 50, 200, 150));
 }
 
 // ---- view transforms
@@ -329,14 +327,15 @@ TEST_F(EngineDraw, PixelsLettersAndAnnotationsTurnTogether) {
     ASSERT_NE(d, nullptr);
     dibtest::SetEdgeLetters(*d);
     // The edge letters only, so that no text covers a probe.
-    std::memset(engine.m_annotateLevel, '0', CTextManager::kSlotCount);
+    std::string levels(CTextManager::kSlotCount, '0');
     for (int slot = CTextManager::SLOT_LABEL_LEFT; slot <= CTextManager::SLOT_LABEL_BOTTOM; ++slot)
-        engine.m_annotateLevel[slot] = '1';
+        levels[static_cast<std::size_t>(slot)] = '1';
+    engine.SetAnnotateLevel(levels.c_str());
     engine.SetClientRect(CRect(0, 0, 70, 70));
     CDrawManager layer(nullptr);
-    engine.m_layer = &layer;
+    engine.SetLayer(&layer);
     ASSERT_TRUE(Show(d));
-    ASSERT_EQ(engine.m_zoom, 17.5f);
+    ASSERT_EQ(engine.GetZoom(), 17.5f);
     CDrawObj* line = layer.AddLine(CPoint(0, 0), CPoint(3, 1), TRUE);
     ASSERT_NE(line, nullptr);
     line->m_crColor = gditest::kBlue;
@@ -355,20 +354,21 @@ TEST_F(EngineDraw, PixelsLettersAndAnnotationsTurnTogether) {
     for (const auto& [name, step] : steps) {
         (engine.*step)(dc);
         ++n;
-        const std::string state = engine.m_dib.GetOrientation();
+        const std::string state = engine.GetDib().GetOrientation();
         states.insert(state);
         canvas.Save("turn" + std::to_string(n) + "_" + name);
-        const std::string corner = WhiteCorner(canvas, engine.m_imageRect, static_cast<int>(engine.m_zoom));
+        const std::string corner =
+            WhiteCorner(canvas, engine.GetImageRect(), static_cast<int>(engine.GetZoom()));
         ASSERT_EQ(corner.size(), 2u) << "step " << n << " " << state;
-        const char* vertical = engine.m_texts.GetText(corner[0] == 'T' ? CTextManager::SLOT_LABEL_TOP
-                                                                       : CTextManager::SLOT_LABEL_BOTTOM);
-        const char* horizontal = engine.m_texts.GetText(corner[1] == 'L' ? CTextManager::SLOT_LABEL_LEFT
-                                                                         : CTextManager::SLOT_LABEL_RIGHT);
+        const char* vertical = engine.GetTexts().GetText(corner[0] == 'T' ? CTextManager::SLOT_LABEL_TOP
+                                                                          : CTextManager::SLOT_LABEL_BOTTOM);
+        const char* horizontal = engine.GetTexts().GetText(corner[1] == 'L' ? CTextManager::SLOT_LABEL_LEFT
+                                                                            : CTextManager::SLOT_LABEL_RIGHT);
         EXPECT_EQ(std::set<std::string>({vertical, horizontal}), std::set<std::string>({"R", "A"}))
             << "step " << n << " corner " << corner << " state " << state;
         // The line starts on the white pixel's block, as drawn...
-        const int pixel = static_cast<int>(engine.m_zoom);
-        const CRect& r = engine.m_imageRect;
+        const int pixel = static_cast<int>(engine.GetZoom());
+        const CRect& r = engine.GetImageRect();
         const int left = corner[1] == 'L' ? r.left : r.right - pixel;
         const int top = corner[0] == 'T' ? r.top : r.bottom - pixel;
         EXPECT_GT(CountIn(canvas, RECT{left - 2, top - 2, left + pixel + 2, top + pixel + 2}, gditest::kBlue),
@@ -379,7 +379,7 @@ TEST_F(EngineDraw, PixelsLettersAndAnnotationsTurnTogether) {
         EXPECT_EQ(line->m_pt2, PlaceInView(3, 4, 1, 3, state.c_str())) << "step " << n << " " << state;
     }
     EXPECT_EQ(states.size(), 8u);
-    engine.m_layer = nullptr;
+    engine.SetLayer(nullptr);
 }
 
 TEST_F(EngineDraw, ANewImageTakesTheOrientationOfThePrevious) {
@@ -387,35 +387,35 @@ TEST_F(EngineDraw, ANewImageTakesTheOrientationOfThePrevious) {
     DcmData* second = KeepPicture(Picture(3, 4, {{0, 0}}));
     ASSERT_TRUE(Show(first));
     engine.RotateRight(nullptr);
-    const std::string state = engine.m_dib.GetOrientation();
+    const std::string state = engine.GetDib().GetOrientation();
     ASSERT_NE(state, "LTRB");
     ASSERT_TRUE(Show(second));
-    EXPECT_EQ(engine.m_dib.GetOrientation(), state);
+    EXPECT_EQ(engine.GetDib().GetOrientation(), state);
     EXPECT_EQ(PixelsOf(*second).GetOrientation(), state);
     // Turned: 3 columns wide and 4 rows high.
-    EXPECT_EQ(engine.m_dib.GetWidth(), 3);
-    EXPECT_EQ(engine.m_dib.GetHeight(), 4);
+    EXPECT_EQ(engine.GetDib().GetWidth(), 3);
+    EXPECT_EQ(engine.GetDib().GetHeight(), 4);
 }
 
 TEST_F(EngineDraw, UndoAllTransformationsResetsTheView) {
     DcmData* d = KeepPicture(Picture(3, 4, {{0, 0}}));
     ASSERT_TRUE(Show(d));
-    const float fitted = engine.m_zoom;
+    const float fitted = engine.GetZoom();
     engine.RotateLeft(nullptr);
     engine.Invert(nullptr);
     engine.ZoomIn(nullptr, 0);
     engine.AddPan(5, 5);
     engine.ApplyWindow(700, 10, nullptr, 1, 0);
     engine.UndoAllTransformations(nullptr);
-    EXPECT_STREQ(engine.m_dib.GetOrientation(), "LTRB");
+    EXPECT_STREQ(engine.GetDib().GetOrientation(), "LTRB");
     EXPECT_EQ(PixelsOf(*d).GetInvert(), 0);
-    EXPECT_EQ(engine.m_zoom, fitted);
-    EXPECT_EQ(engine.m_coarseSteps, 0);
-    EXPECT_EQ(engine.m_pan, CPoint(0, 0));
-    EXPECT_FALSE(engine.m_dragging);
-    EXPECT_EQ(engine.m_cachedCentre, 500);
-    EXPECT_EQ(engine.m_cachedWidth, 2);
-    EXPECT_STREQ(engine.m_texts.GetText(CTextManager::SLOT_WINDOW_CENTRE), "WC 500");
+    EXPECT_EQ(engine.GetZoom(), fitted);
+    EXPECT_EQ(engine.GetCoarseSteps(), 0);
+    EXPECT_EQ(engine.GetPan(), CPoint(0, 0));
+    EXPECT_FALSE(engine.IsDragging());
+    EXPECT_EQ(engine.GetCachedCentre(), 500);
+    EXPECT_EQ(engine.GetCachedWidth(), 2);
+    EXPECT_STREQ(engine.GetTexts().GetText(CTextManager::SLOT_WINDOW_CENTRE), "WC 500");
 }
 
 // The per-image store forgets the view: the image's own record alone, or every record of its series in
@@ -465,11 +465,10 @@ TEST_F(EngineLock, EveryModeWaitsForTheLock) {
         Canvas canvas(200, 200, kRed);
         std::atomic<bool> held{false}, release{false};
         std::thread holder([&] {
-            engine.m_engineLock.Lock();
+            const CMorvane::Hold hold = engine.HoldLock();
             held = true;
             while (!release)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            engine.m_engineLock.Unlock();
         });
         while (!held)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -39,21 +39,20 @@ class EngineFit : public EngineTest, public ::testing::WithParamInterface<FitCas
 TEST_P(EngineFit, FitsTheBitmapIntoTheRectangle) {
     const FitCase& c = GetParam();
     ASSERT_TRUE(Show(KeepPicture(Picture(256, 512))));
-    engine.m_coarseSteps = c.coarse;
-    engine.m_fineSteps = c.fine;
+    engine.SetZoomSteps(c.coarse, c.fine);
     engine.FitToRect(CRect(0, 0, 400, 400), FALSE);
-    EXPECT_NEAR(engine.m_zoom, c.zoom, 1e-5);
-    EXPECT_EQ(engine.m_imageRect.Width(), static_cast<int>(512 * double(engine.m_zoom)));
-    EXPECT_EQ(engine.m_texts.GetText(CTextManager::SLOT_ZOOM), ZoomText(c.zoom));
+    EXPECT_NEAR(engine.GetZoom(), c.zoom, 1e-5);
+    EXPECT_EQ(engine.GetImageRect().Width(), static_cast<int>(512 * double(engine.GetZoom())));
+    EXPECT_EQ(engine.GetTexts().GetText(CTextManager::SLOT_ZOOM), ZoomText(c.zoom));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EngineFit, ::testing::ValuesIn(kFitCases));
 
 TEST_F(EngineTest, FitWithoutDatasetKeepsTheZoom) {
-    engine.m_coarseSteps = 1;
+    engine.SetCoarseSteps(1);
     engine.FitAndCenter(CRect(0, 0, 400, 400), FALSE);
-    EXPECT_EQ(engine.m_zoom, 1.0f);
-    EXPECT_TRUE(engine.m_imageRect.IsRectEmpty());
+    EXPECT_EQ(engine.GetZoom(), 1.0f);
+    EXPECT_TRUE(engine.GetImageRect().IsRectEmpty());
 }
 
 // ---- zoom steps
@@ -84,16 +83,16 @@ TEST_P(EngineZoom, StepsTheZoomAndKeepsTheCentre) {
     const ZoomCase& c = GetParam();
     ASSERT_TRUE(Show(KeepPicture(Picture(100, 100))));
     host.printWindow = c.printWindow;
-    engine.m_zoom = c.from;
+    engine.SetZoom(c.from);
     engine.UpdateImageRect();
-    const CPoint centre = engine.m_imageRect.CenterPoint();
+    const CPoint centre = engine.GetImageRect().CenterPoint();
     const BOOL result = c.in ? engine.ZoomIn(nullptr, 0) : engine.ZoomOut(nullptr, 0);
     EXPECT_EQ(result, c.result);
-    EXPECT_NEAR(engine.m_zoom, c.to, 1e-5);
-    EXPECT_EQ(engine.m_coarseSteps, c.coarse);
-    EXPECT_EQ(engine.m_fineSteps, c.fine);
-    EXPECT_LE(std::abs(engine.m_imageRect.CenterPoint().x - centre.x), 1);
-    EXPECT_LE(std::abs(engine.m_imageRect.CenterPoint().y - centre.y), 1);
+    EXPECT_NEAR(engine.GetZoom(), c.to, 1e-5);
+    EXPECT_EQ(engine.GetCoarseSteps(), c.coarse);
+    EXPECT_EQ(engine.GetFineSteps(), c.fine);
+    EXPECT_LE(std::abs(engine.GetImageRect().CenterPoint().x - centre.x), 1);
+    EXPECT_LE(std::abs(engine.GetImageRect().CenterPoint().y - centre.y), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EngineZoom, ::testing::ValuesIn(kZoomCases),
@@ -103,26 +102,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, EngineZoom, ::testing::ValuesIn(kZoomCases),
 TEST_F(EngineTest, MammographySideTwoKeepsItsRightEdge) {
     ASSERT_TRUE(Show(KeepPicture(Picture(100, 100))));
     engine.SetMammoLayout(1, 0, 2);
-    engine.m_zoom = 1.0f;
-    engine.m_origin = CPoint(100, 50);
+    engine.SetZoom(1.0f);
+    engine.SetOrigin(CPoint(100, 50));
     engine.UpdateImageRect();
     ASSERT_TRUE(engine.ZoomIn(nullptr, 0));
-    EXPECT_EQ(engine.m_origin, CPoint(90, 45));
-    EXPECT_EQ(engine.m_imageRect.right, 200);
+    EXPECT_EQ(engine.GetOrigin(), CPoint(90, 45));
+    EXPECT_EQ(engine.GetImageRect().right, 200);
     ASSERT_TRUE(engine.ZoomOut(nullptr, 0));
-    EXPECT_EQ(engine.m_origin, CPoint(100, 50));
+    EXPECT_EQ(engine.GetOrigin(), CPoint(100, 50));
 }
 
 TEST_F(EngineTest, MammographyImagesAlignToTheirSide) {
     DcmData* d = KeepPicture(Picture(100, 50));
     for (int side : {1, 2}) {
         engine.SetMammoLayout(1, 0, side);
-        engine.m_zoom = 1.0f;
-        engine.m_origin = CPoint(30, 0);
+        engine.SetZoom(1.0f);
+        engine.SetOrigin(CPoint(30, 0));
         int frames = 0, width = 0, centre = 0;
         ASSERT_TRUE(engine.SetDataset(nullptr, d, &frames, &width, &centre));
-        EXPECT_EQ(engine.m_imageRect.left, side == 2 ? 150 : 0) << side;
-        EXPECT_EQ(engine.m_imageRect.right, side == 2 ? 200 : 50) << side;
+        EXPECT_EQ(engine.GetImageRect().left, side == 2 ? 150 : 0) << side;
+        EXPECT_EQ(engine.GetImageRect().right, side == 2 ? 200 : 50) << side;
     }
 }
 
@@ -148,13 +147,13 @@ TEST_P(EngineSlider, MovesByTheSliderDistance) {
     const SliderCase& c = GetParam();
     ASSERT_TRUE(Show(KeepPicture(Picture(100, 100))));
     host.printWindow = TRUE;
-    engine.m_zoom = c.from;
-    engine.m_fineSteps = c.fineFrom;
-    engine.m_origin = CPoint(50, 50);
+    engine.SetZoom(c.from);
+    engine.SetZoomSteps(engine.GetCoarseSteps(), c.fineFrom);
+    engine.SetOrigin(CPoint(50, 50));
     EXPECT_EQ(engine.ZoomToSlider(nullptr, c.position), c.result);
-    EXPECT_NEAR(engine.m_zoom, c.to, 1e-5);
-    EXPECT_EQ(engine.m_origin, c.origin);
-    EXPECT_EQ(engine.m_fineSteps, c.result ? c.position : c.fineFrom);
+    EXPECT_NEAR(engine.GetZoom(), c.to, 1e-5);
+    EXPECT_EQ(engine.GetOrigin(), c.origin);
+    EXPECT_EQ(engine.GetFineSteps(), c.result ? c.position : c.fineFrom);
     // The minimum reached in print-window mode is reported once.
     EXPECT_EQ(host.events.size(), c.result && std::fabs(c.to - 0.01f) < 1e-6 ? 1u : 0u);
 }
@@ -164,11 +163,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, EngineSlider, ::testing::ValuesIn(kSliderCases))
 TEST_F(EngineTest, FineZoomOutStopsAtTheMinimumAndReportsIt) {
     ASSERT_TRUE(Show(KeepPicture(Picture(100, 100))));
     host.printWindow = TRUE;
-    engine.m_zoom = 0.02f;
+    engine.SetZoom(0.02f);
     EXPECT_TRUE(engine.ZoomOutFine(nullptr, 0));
-    EXPECT_TRUE(SameZoom(engine.m_zoom, 0.01f));
+    EXPECT_TRUE(SameZoom(engine.GetZoom(), 0.01f));
     EXPECT_FALSE(engine.ZoomOutFine(nullptr, 0));
-    EXPECT_TRUE(SameZoom(engine.m_zoom, 0.01f));
+    EXPECT_TRUE(SameZoom(engine.GetZoom(), 0.01f));
     EXPECT_EQ(host.events, std::vector<std::string>{"ZoomMinAtteint"});
 }
 
@@ -190,8 +189,8 @@ class EnginePan : public EngineTest, public ::testing::WithParamInterface<PanCas
 TEST_P(EnginePan, KeepsTheMarginInside) {
     const PanCase& c = GetParam();
     ASSERT_TRUE(Show(KeepPicture(Picture(100, 100))));
-    engine.m_zoom = 1.0f;
-    engine.m_origin = CPoint(0, 0);
+    engine.SetZoom(1.0f);
+    engine.SetOrigin(CPoint(0, 0));
     EXPECT_EQ(engine.CanPan(c.dx, c.dy, 0, 0, 200, 200), c.allowed) << c.dx << "," << c.dy;
 }
 
@@ -215,16 +214,16 @@ TEST_F(EngineTest, WindowDragFollowsTheMouseAndCarriesOverToTheNextImage) {
     DcmData* first = KeepPicture(Picture(4, 4, {{0, 0}}));
     DcmData* second = KeepPicture(Picture(4, 4, {{1, 1}}));
     ASSERT_TRUE(Show(first));
-    EXPECT_EQ(engine.m_cachedCentre, 500);
-    EXPECT_EQ(engine.m_cachedWidth, 2);
+    EXPECT_EQ(engine.GetCachedCentre(), 500);
+    EXPECT_EQ(engine.GetCachedWidth(), 2);
 
     engine.BeginWindowDrag(0, 0);
     EXPECT_FALSE(engine.DragWindow(0, 0, 0, nullptr)); // starts the drag
     EXPECT_TRUE(engine.DragWindow(0, 30, 40, nullptr));
-    EXPECT_EQ(engine.m_cachedCentre, PixelsOf(*first).GetDisplayCenter());
-    EXPECT_EQ(engine.m_cachedWidth, PixelsOf(*first).GetDisplayWidth());
+    EXPECT_EQ(engine.GetCachedCentre(), PixelsOf(*first).GetDisplayCenter());
+    EXPECT_EQ(engine.GetCachedWidth(), PixelsOf(*first).GetDisplayWidth());
     EXPECT_NE(PixelsOf(*first).GetDisplayCenter(), 500);
-    EXPECT_STREQ(engine.m_texts.GetText(CTextManager::SLOT_WINDOW_CENTRE),
+    EXPECT_STREQ(engine.GetTexts().GetText(CTextManager::SLOT_WINDOW_CENTRE),
                  ("WC " + std::to_string(PixelsOf(*first).GetDisplayCenter())).c_str());
     EXPECT_TRUE(engine.DragWindow(0, 31, 41, nullptr));
     EXPECT_TRUE(engine.EndWindowDrag());
@@ -248,13 +247,13 @@ TEST_F(EngineTest, ApplyWindowRebuildsTheDisplayBuffer) {
     DcmData* d = KeepPicture(Picture(2, 2, {{0, 0}}));
     ASSERT_TRUE(Show(d));
     EXPECT_EQ(engine.ApplyWindow(700, 10, nullptr, 0, 0), 0); // cached only
-    EXPECT_EQ(engine.m_cachedCentre, 700);
+    EXPECT_EQ(engine.GetCachedCentre(), 700);
     EXPECT_EQ(PixelsOf(*d).GetDisplayCenter(), 500);
     EXPECT_EQ(engine.ApplyWindow(700, 10, nullptr, 1, 0), 1);
     EXPECT_EQ(PixelsOf(*d).GetDisplayCenter(), 700);
     EXPECT_EQ(PixelsOf(*d).GetDisplayWidth(), 10);
-    EXPECT_STREQ(engine.m_texts.GetText(CTextManager::SLOT_WINDOW_WIDTH), "WW 10");
-    EXPECT_FALSE(engine.m_ownWindow);
+    EXPECT_STREQ(engine.GetTexts().GetText(CTextManager::SLOT_WINDOW_WIDTH), "WW 10");
+    EXPECT_FALSE(engine.IsOwnWindow());
 }
 
 // ---- tools
@@ -302,12 +301,12 @@ TEST_F(EngineTest, RealSizePercentPairsTheColumnSpacingWithTheWidth) {
     EXPECT_FLOAT_EQ(engine.GetRealSizePercent(1.0f), 50.0f);
     EXPECT_FLOAT_EQ(engine.GetRealSizePercent(2.0f), 100.0f);
     EXPECT_FLOAT_EQ(engine.ZoomForPrintPercent(nullptr, 50), 1.0f);
-    EXPECT_TRUE(engine.m_zoomFromPrintPercent);
+    EXPECT_TRUE(engine.IsZoomFromPrintPercent());
     // In print-window mode the zoom text is the percentage.
     host.printWindow = TRUE;
-    engine.m_zoom = 1.0f;
+    engine.SetZoom(1.0f);
     engine.UpdateZoomText();
-    EXPECT_STREQ(engine.m_texts.GetText(CTextManager::SLOT_ZOOM), "50.0 %");
+    EXPECT_STREQ(engine.GetTexts().GetText(CTextManager::SLOT_ZOOM), "50.0 %");
 }
 
 struct PercentGuard {
@@ -351,7 +350,7 @@ TEST_F(EngineTest, PercentagesWithoutDatasetAreZeroAndLogged) {
     engine.SetPrintAreaMM(200, 100, 0, 0, 800, 600);
     EXPECT_EQ(engine.GetRealSizePercent(1.0f), 0.0f);
     EXPECT_EQ(engine.ZoomForPrintPercent(nullptr, 100), 0.0f);
-    EXPECT_FALSE(engine.m_zoomFromPrintPercent);
+    EXPECT_FALSE(engine.IsZoomFromPrintPercent());
     EXPECT_TRUE(log.Contains("MorvaneOcx ::m_pDcmData est NULL"));
 }
 

@@ -75,12 +75,12 @@ TEST_F(MorvaneImageState, ZoomTurnAndWindowComeBackWithTheImage) {
         CHistoric* record = Record(c);
         ASSERT_NE(record, nullptr) << "a new image gets its record";
         EXPECT_EQ(record->m_nWindowCentre, CHistoric::kUnsetWindow);
-        EXPECT_NE(c.GetEngine().m_layer, nullptr);
-        EXPECT_EQ(record->m_pLayer.get(), c.GetEngine().m_layer) << "the record owns the control's layer";
+        EXPECT_NE(c.GetEngine().GetLayer(), nullptr);
+        EXPECT_EQ(record->m_pLayer.get(), c.GetEngine().GetLayer()) << "the record owns the control's layer";
         // What the view and windowing commands store for the image.
         CMorvane& e = c.GetEngine();
         e.RotateRight(nullptr);
-        const std::string turned = e.m_dib.GetOrientation();
+        const std::string turned = e.GetDib().GetOrientation();
         ASSERT_NE(turned, "LTRB");
         record->SetOrientation(turned.c_str());
         record->m_nZoom[0] = 3;
@@ -91,18 +91,18 @@ TEST_F(MorvaneImageState, ZoomTurnAndWindowComeBackWithTheImage) {
         record->m_nPreset = 2;
 
         ASSERT_EQ(c.BuildBitmapFromFile(kMr.c_str(), TRUE, 0, FALSE), CMorvaneCtrl::kShown);
-        EXPECT_EQ(e.m_coarseSteps, 0) << "the other image has a view of its own";
+        EXPECT_EQ(e.GetCoarseSteps(), 0) << "the other image has a view of its own";
         ASSERT_EQ(c.BuildBitmapFromFile(kCt.c_str(), TRUE, 0, FALSE), CMorvaneCtrl::kShown);
-        EXPECT_EQ(e.m_coarseSteps, 3);
-        EXPECT_EQ(e.m_fineSteps, 2);
-        EXPECT_EQ(std::string(e.m_dib.GetOrientation()), turned);
-        EXPECT_EQ(e.m_cachedCentre, kStoredCentre);
-        EXPECT_EQ(e.m_cachedWidth, kStoredWidth);
-        EXPECT_EQ(e.m_presetIndex, 2);
-        EXPECT_FALSE(e.m_ownWindow) << "the stored window is shown, not the file's";
-        EXPECT_EQ(e.m_dib.GetWindowCenter(), kStoredCentre);
-        EXPECT_EQ(e.m_dib.GetWindowWidth(), kStoredWidth);
-        EXPECT_EQ(e.m_layer, Record(c)->m_pLayer.get());
+        EXPECT_EQ(e.GetCoarseSteps(), 3);
+        EXPECT_EQ(e.GetFineSteps(), 2);
+        EXPECT_EQ(std::string(e.GetDib().GetOrientation()), turned);
+        EXPECT_EQ(e.GetCachedCentre(), kStoredCentre);
+        EXPECT_EQ(e.GetCachedWidth(), kStoredWidth);
+        EXPECT_EQ(e.GetPresetIndex(), 2);
+        EXPECT_FALSE(e.IsOwnWindow()) << "the stored window is shown, not the file's";
+        EXPECT_EQ(e.GetDib().GetWindowCenter(), kStoredCentre);
+        EXPECT_EQ(e.GetDib().GetWindowWidth(), kStoredWidth);
+        EXPECT_EQ(e.GetLayer(), Record(c)->m_pLayer.get());
         EXPECT_EQ(GetMorvaneModule()->m_annotManager.GetCount(), 2u);
     }
 }
@@ -127,11 +127,12 @@ TEST_F(MorvaneImageState, AStoredWindowComesBackOnTheHostsRoad) {
         c.BuildBitmapFromDcmData(reinterpret_cast<LONGLONG>(hostCt.GetDataset()), 0, kCt.c_str());
         ASSERT_EQ(c.GetDcmData(), reinterpret_cast<LONGLONG>(hostCt.GetDataset()));
         CMorvane& e = c.GetEngine();
-        EXPECT_EQ(e.m_cachedCentre, kStoredCentre);
-        EXPECT_EQ(e.m_cachedWidth, kStoredWidth);
-        EXPECT_FALSE(e.m_ownWindow);
-        EXPECT_EQ(e.m_dib.GetWindowCenter(), kStoredCentre) << "the stored window is shown, not the file's";
-        EXPECT_EQ(e.m_dib.GetWindowWidth(), kStoredWidth);
+        EXPECT_EQ(e.GetCachedCentre(), kStoredCentre);
+        EXPECT_EQ(e.GetCachedWidth(), kStoredWidth);
+        EXPECT_FALSE(e.IsOwnWindow());
+        EXPECT_EQ(e.GetDib().GetWindowCenter(), kStoredCentre)
+            << "the stored window is shown, not the file's";
+        EXPECT_EQ(e.GetDib().GetWindowWidth(), kStoredWidth);
         c.ClearBitmap();
     }
 }
@@ -160,10 +161,10 @@ TEST_F(MorvaneImageState, PinnedInOneControlGivesNoLayerInAnother) {
     CMorvaneCtrl& first = Make();
     CMorvaneCtrl& second = Make();
     ASSERT_EQ(first.BuildBitmapFromFile(kCt.c_str(), TRUE, 0, FALSE), CMorvaneCtrl::kShown);
-    CDrawManager* layer = first.GetEngine().m_layer;
+    CDrawManager* layer = first.GetEngine().GetLayer();
     ASSERT_NE(layer, nullptr);
     ASSERT_EQ(second.BuildBitmapFromFile(kCt.c_str(), TRUE, 0, FALSE), CMorvaneCtrl::kShown);
-    EXPECT_EQ(second.GetEngine().m_layer, layer) << "unpinned, both controls draw the image's layer";
+    EXPECT_EQ(second.GetEngine().GetLayer(), layer) << "unpinned, both controls draw the image's layer";
     EXPECT_FALSE(second.IsShownElsewhere(second.GetState().m_sopUid, 1));
 
     first.SetLockingStat(TRUE);
@@ -171,8 +172,8 @@ TEST_F(MorvaneImageState, PinnedInOneControlGivesNoLayerInAnother) {
     EXPECT_FALSE(second.IsShownElsewhere(second.GetState().m_sopUid, 0)) << "the pinning control is skipped";
     second.ClearBitmap();
     ASSERT_EQ(second.BuildBitmapFromFile(kCt.c_str(), TRUE, 0, FALSE), CMorvaneCtrl::kShown);
-    EXPECT_EQ(second.GetEngine().m_layer, nullptr);
-    EXPECT_EQ(first.GetEngine().m_layer, layer);
+    EXPECT_EQ(second.GetEngine().GetLayer(), nullptr);
+    EXPECT_EQ(first.GetEngine().GetLayer(), layer);
     EXPECT_EQ(GetMorvaneModule()->m_annotManager.GetCount(), 1u) << "one image, one record";
 }
 
@@ -215,8 +216,8 @@ TEST_F(MorvaneImageState, EventsFireWithTheStoreFreeAndAHandlerMayCallBack) {
     EXPECT_GE(fired, 1);
     EXPECT_TRUE(storeFree);
     EXPECT_TRUE(other.IsImageLoaded());
-    EXPECT_EQ(c.GetEngine().m_cachedCentre, 50) << "the presets handed in the handler give the window";
-    EXPECT_EQ(c.GetEngine().m_cachedWidth, 350);
+    EXPECT_EQ(c.GetEngine().GetCachedCentre(), 50) << "the presets handed in the handler give the window";
+    EXPECT_EQ(c.GetEngine().GetCachedWidth(), 350);
     sink->Disconnect();
 }
 

@@ -187,7 +187,8 @@ TEST_F(MorvaneLoading, AHostDatasetIsShownOnceUnlessTheHostReplacedIt) {
     c.BuildBitmapFromDcmData(reinterpret_cast<LONGLONG>(first->GetDataset()), SHORT(0), ct.c_str());
     EXPECT_EQ(c.IsImageLoaded(), TRUE);
     EXPECT_EQ(c.GetDcmData(), reinterpret_cast<LONGLONG>(first->GetDataset()));
-    EXPECT_EQ(Texts(host.TakeEvents()), (std::vector<std::string>{"0: SetCurrentPageNbr", "0: SetAutoContrastListe", "0: NewFocus 0"}));
+    EXPECT_EQ(Texts(host.TakeEvents()),
+              (std::vector<std::string>{"0: SetCurrentPageNbr", "0: SetAutoContrastListe", "0: NewFocus 0"}));
     c.BuildBitmapFromDcmData(reinterpret_cast<LONGLONG>(first->GetDataset()), SHORT(0), ct.c_str());
     EXPECT_TRUE(host.TakeEvents().empty()) << "the same image is shown once";
     auto second = std::make_unique<CMultiFrameLoader>();
@@ -247,7 +248,7 @@ TEST_F(MorvaneLoading, AnUnreadableFileGivesTwoTheLogLineAndAnEmptyControl) {
         EXPECT_FALSE(ctrl->GetState().m_imageLoaded);
         EXPECT_EQ(ctrl->GetDcmData(), 0);
         EXPECT_EQ(ctrl->GetLoader().GetDataset(), nullptr);
-        EXPECT_EQ(ctrl->GetEngine().m_data, nullptr);
+        EXPECT_EQ(ctrl->GetEngine().GetDataset(), nullptr);
     }
     // The log names its own file in the Windows folder.
     const std::string written = winpath::Resolve(std::string(gLogFile.GetFileName()));

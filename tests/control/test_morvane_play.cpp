@@ -228,7 +228,7 @@ TEST_F(MorvanePlay, TheSampleXaRunShowsEveryFrameInOrder) {
     ASSERT_EQ(m_ctrl->BuildBitmapFromFile(SampleXa().c_str(), TRUE, 0, FALSE), 0);
     PumpPending();
     TakeEvents();
-    const RECT image = m_ctrl->GetEngine().m_imageRect;
+    const RECT image = m_ctrl->GetEngine().GetImageRect();
     std::vector<double> marks;
     std::atomic<int> told{0};
     std::atomic<int> waits{0};

@@ -1,5 +1,9 @@
 // The display thread against the control's thread, on the real clock: a load or a clear right after a
 // stop, or a destruction during playback, never leaves the thread reading a dataset that is gone.
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "tests/control/PlayFixture.h"
 
 namespace playtest {
@@ -55,6 +59,36 @@ TEST_F(MorvanePlayThreads, AControlDestroyedWhilePlayingStopsItsThreadFirst) {
     m_ctrl->Release();
     m_ctrl = nullptr;
     PumpPending();
+}
+
+// The loader has a lock of its own: its queries answer while another thread holds the engine's lock
+// (a paint, a window rebuild), rather than waiting for it.
+TEST_F(MorvanePlayThreads, TheLoadersQueriesDoNotWaitForTheEngine) {
+    const std::string run = PutRun("run.dcm", 5);
+    ASSERT_EQ(m_ctrl->BuildBitmapFromFile(run.c_str(), TRUE, 0, FALSE), 0);
+    const LONG rate = m_ctrl->GetXASpeed();
+    std::atomic<bool> held{false}, release{false}, answered{false};
+    std::thread holder([&] {
+        const CMorvane::Hold hold = m_ctrl->GetEngine().HoldLock();
+        held = true;
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    while (!held)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    LONG asked = 0;
+    std::thread query([&] {
+        asked = m_ctrl->GetXASpeed();
+        answered = true;
+    });
+    for (int i = 0; i < 10000 && !answered; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool answeredWhileHeld = answered;
+    release = true;
+    holder.join();
+    query.join();
+    EXPECT_TRUE(answeredWhileHeld);
+    EXPECT_EQ(asked, rate);
 }
 
 } // namespace
