@@ -92,12 +92,12 @@ QImage DisplayPicture(const CDIBWrapper& dib) {
 
 void QtSmoothDrawImage(benchmark::State& state) {
     View view(bench::kCt512);
-    const QImage picture = DisplayPicture(view.engine.m_dib);
+    const QImage picture = DisplayPicture(view.engine.GetDib());
     if (!view.ok || picture.isNull()) {
         state.SkipWithError("no display picture");
         return;
     }
-    const CRect& r = view.engine.m_imageRect;
+    const CRect r = view.engine.GetImageRect();
     QImage target(kViewport, kViewport, QImage::Format_RGB32);
     for (auto _ : state) {
         QPainter painter(&target);
