@@ -154,8 +154,10 @@ TEST(GdiThreads, RetainedSurfaceKeepsWhatEverySizeKeptWhenResizedManyTimesBefore
         dc = wingdi::CreateSurfaceDC(surface, POINT{0, 0}, nullptr);
         for (int y = 0; y < last.height; ++y)
             for (int x = 0; x < last.width; ++x) {
-                const COLORREF expected = x < keptWidth && y < keptRows ? RGB(x * 15 + 1, y * 15 + 1, 99) : kBlack;
-                ASSERT_EQ(GetPixel(dc, x, y), expected) << last.width << "x" << last.height << " at " << x << "," << y;
+                const COLORREF expected =
+                    x < keptWidth && y < keptRows ? RGB(x * 15 + 1, y * 15 + 1, 99) : kBlack;
+                ASSERT_EQ(GetPixel(dc, x, y), expected)
+                    << last.width << "x" << last.height << " at " << x << "," << y;
             }
         DeleteDC(dc);
     }
