@@ -150,6 +150,9 @@ bool Dictionary::ReadFile() {
     }
 
     auto table = std::make_unique<Table>();
+    // Room for as many entries as the file can hold (each takes a line of at least 12 bytes), so the table is
+    // never moved while it fills; the part not filled is never touched.
+    table->entries.reserve(fileLength / (kMinLineBytes + 1) + 1);
     std::vector<char> buffer(kLineBufferSize);
     char* line = buffer.data();
     for (;;) {

@@ -1,8 +1,12 @@
 #include "platform/gdi/detail/surface.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "platform/win32/errors.h"
 
@@ -15,8 +19,34 @@ std::unique_ptr<BYTE[]> AllocatePixels(std::uint64_t bytes) noexcept {
     return std::unique_ptr<BYTE[]>(new (std::nothrow) BYTE[std::max<std::uint64_t>(bytes, 1)]());
 }
 
+namespace {
+
+// Zero-filled pixels, at least one byte; empty when they cannot be had.
+PixelBlock ZeroedPixels(std::uint64_t bytes) noexcept {
+    if (bytes > kMaxImageBytes)
+        return nullptr;
+    return PixelBlock(static_cast<BYTE*>(std::calloc(std::max<std::uint64_t>(bytes, 1), 1)));
+}
+
+// Faults in the pages of a large block about to be drawn by one call, instead of one page fault each as the
+// drawing first touches them: a window's first paint covers its whole picture, and a fault per page costs
+// several times the page's share of the call. Only a hint: the contents do not change, and a system without
+// the call leaves the pages to the faults.
+void Populate(BYTE* bits, std::uint64_t bytes) {
+    constexpr std::uint64_t kMinBytes = 256 * 1024;
+    if (bytes < kMinBytes)
+        return;
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto begin = (reinterpret_cast<std::uintptr_t>(bits) + page - 1) & ~(page - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(bits) + bytes) & ~(page - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+}
+
+} // namespace
+
 std::shared_ptr<Surface> Surface::Create(const DibFormat& format, DWORD& error) {
-    std::unique_ptr<BYTE[]> bits = AllocatePixels(format.ImageBytes());
+    PixelBlock bits = ZeroedPixels(format.ImageBytes());
     if (!bits) {
         error = ERROR_NOT_ENOUGH_MEMORY;
         return nullptr;
@@ -33,14 +63,16 @@ std::shared_ptr<Surface> Surface::CreateRetained(int width, int height, DWORD& e
     DibFormat format;
     if (!DeviceFormat(width, height, false, format, error))
         return nullptr;
-    std::unique_ptr<BYTE[]> bits = AllocatePixels(format.ImageBytes());
+    PixelBlock bits = ZeroedPixels(format.ImageBytes());
     if (!bits) {
         error = ERROR_NOT_ENOUGH_MEMORY;
         return nullptr;
     }
     try {
         const std::uint64_t capacity = std::max<std::uint64_t>(format.ImageBytes(), 1);
-        return std::shared_ptr<Surface>(new Surface(format, std::move(bits), true, capacity));
+        std::shared_ptr<Surface> surface(new Surface(format, std::move(bits), true, capacity));
+        surface->m_unused = true;
+        return surface;
     } catch (const std::bad_alloc&) {
         error = ERROR_NOT_ENOUGH_MEMORY;
         return nullptr;
@@ -71,14 +103,38 @@ void Relayout(BYTE* to, const DibFormat& toFormat, const BYTE* from, const DibFo
                     rowBytes * static_cast<std::size_t>(toFormat.height - keptRows));
 }
 
+// Copies the top-left part (kept x rows) of a 32-bit top-down picture into a zeroed block of another layout,
+// whose other pixels are already black.
+void CopyKept(BYTE* to, const DibFormat& toFormat, const BYTE* from, const DibFormat& fromFormat, int keptWidth,
+              int keptRows) {
+    const std::size_t kept = static_cast<std::size_t>(keptWidth) * 4;
+    for (int y = 0; y < keptRows; ++y)
+        std::memcpy(to + toFormat.RowOffset(y), from + fromFormat.RowOffset(y), kept);
+}
+
 } // namespace
 
 BYTE* Surface::Bits() const {
+    if (m_unused) {
+        m_unused = false;
+        if (!m_pending)
+            Populate(m_bits.get(), m_capacity);
+    }
     if (!m_pending)
         return m_bits.get();
+    if (m_grown) {
+        Populate(m_grown.get(), m_grownCapacity);
+        CopyKept(m_grown.get(), m_format, m_bits.get(), m_bitsFormat, m_keptWidth, m_keptRows);
+        m_bits = std::move(m_grown);
+        m_capacity = m_grownCapacity;
+        m_grownCapacity = 0;
+        m_bitsFormat = m_format;
+        m_pending = false;
+        return m_bits.get();
+    }
     // A block far larger than the picture now is given back when another can be had.
     const std::uint64_t bytes = std::max<std::uint64_t>(m_format.ImageBytes(), 1);
-    std::unique_ptr<BYTE[]> smaller(bytes < m_capacity / 4 ? new (std::nothrow) BYTE[bytes] : nullptr);
+    PixelBlock smaller(bytes < m_capacity / 4 ? static_cast<BYTE*>(std::malloc(bytes)) : nullptr);
     if (smaller) {
         Relayout(smaller.get(), m_format, m_bits.get(), m_bitsFormat, m_keptWidth, m_keptRows);
         m_bits = std::move(smaller);
@@ -102,32 +158,35 @@ bool Surface::Resize(int width, int height, DWORD& error) {
     const int keptWidth = std::min(m_pending ? m_keptWidth : m_format.width, width);
     const int keptRows = std::min(m_pending ? m_keptRows : m_format.height, height);
     const std::uint64_t bytes = format.ImageBytes();
-    // A frame's layout sizes its windows many times over before anything draws into them: while the new
-    // picture fits the block, the pixels are only laid out again when next used, once for all the sizes
-    // between.
+    // A frame's layout sizes its windows many times over before anything draws into them: the pixels are only
+    // laid out again when next used, once for all the sizes between. While the new picture fits the block
+    // that is done in place; beyond it, into a zeroed block taken now (so a resize without memory still
+    // fails here) whose pages are written only as the picture is.
     if (bytes <= m_capacity) {
-        m_format = std::move(format);
-        m_keptWidth = keptWidth;
-        m_keptRows = keptRows;
-        m_pending = true;
-        return true;
+        m_grown.reset();
+        m_grownCapacity = 0;
+    } else {
+        if (bytes > kMaxImageBytes) {
+            error = ERROR_NOT_ENOUGH_MEMORY;
+            return false;
+        }
+        // A larger block taken for a size gone by is given back for one nearer this size.
+        if (bytes > m_grownCapacity || bytes < m_grownCapacity / 4) {
+            PixelBlock grown = ZeroedPixels(bytes);
+            if (!grown && bytes > m_grownCapacity) {
+                error = ERROR_NOT_ENOUGH_MEMORY;
+                return false;
+            }
+            if (grown) {
+                m_grown = std::move(grown);
+                m_grownCapacity = std::max<std::uint64_t>(bytes, 1);
+            }
+        }
     }
-    if (bytes > kMaxImageBytes) {
-        error = ERROR_NOT_ENOUGH_MEMORY;
-        return false;
-    }
-    // Not cleared: Relayout writes every byte of the new picture.
-    std::unique_ptr<BYTE[]> bits(new (std::nothrow) BYTE[std::max<std::uint64_t>(bytes, 1)]);
-    if (!bits) {
-        error = ERROR_NOT_ENOUGH_MEMORY;
-        return false;
-    }
-    Relayout(bits.get(), format, m_bits.get(), m_bitsFormat, keptWidth, keptRows);
-    m_format = format;
-    m_bitsFormat = std::move(format);
-    m_bits = std::move(bits);
-    m_capacity = std::max<std::uint64_t>(bytes, 1);
-    m_pending = false;
+    m_format = std::move(format);
+    m_keptWidth = keptWidth;
+    m_keptRows = keptRows;
+    m_pending = true;
     return true;
 }
 

@@ -74,7 +74,8 @@ QImage Decode(const Picture& picture, int cx, int cy, const char* call) {
         winui::UiLog("%s: picture %u is not a PNG image", call, picture.id);
         return image;
     }
-    image = image.convertToFormat(QImage::Format_ARGB32);
+    // In place: the decoded picture is not copied into a second one.
+    image = std::move(image).convertToFormat(QImage::Format_ARGB32);
     if ((cx > 0 || cy > 0) && (cx != image.width() || cy != image.height()))
         image = image.scaled(cx > 0 ? cx : image.width(), cy > 0 ? cy : image.height(), Qt::IgnoreAspectRatio,
                              Qt::FastTransformation);
@@ -84,7 +85,10 @@ QImage Decode(const Picture& picture, int cx, int cy, const char* call) {
 HBITMAP MakeBitmap(const QImage& image, bool dibSection) {
     const int width = image.width(), height = image.height();
     if (!dibSection) {
-        // Device bitmaps hold 32-bit rows top row first: ARGB32 rows as they are.
+        // Device bitmaps hold 32-bit rows top row first: ARGB32 rows as they are, straight from the picture
+        // when it holds them without padding.
+        if (image.bytesPerLine() == static_cast<qsizetype>(width) * 4)
+            return CreateBitmap(width, height, 1, 32, image.constBits());
         std::vector<unsigned char> rows(static_cast<std::size_t>(width) * 4 * static_cast<std::size_t>(height));
         for (int y = 0; y < height; ++y)
             std::memcpy(rows.data() + static_cast<std::size_t>(y) * width * 4, image.constScanLine(y),

@@ -118,6 +118,51 @@ TEST(GdiThreads, RetainedSurfaceKeepsItsTopLeftThroughEveryResize) {
     }
 }
 
+// A layout resizes many times before anything draws: growing past the block, growing again, shrinking within
+// what was taken, and only then drawing. The picture is the part of the first picture that every size kept,
+// black elsewhere.
+TEST(GdiThreads, RetainedSurfaceKeepsWhatEverySizeKeptWhenResizedManyTimesBeforeUse) {
+    struct Size {
+        int width, height;
+    };
+    const std::vector<std::vector<Size>> runs = {
+        {{40, 40}, {200, 150}},             // past the block, then past the grown one
+        {{40, 40}, {8, 60}, {300, 200}},    // the kept part narrowed on the way
+        {{500, 400}, {30, 30}},             // grown far, then back within the first block
+        {{500, 400}, {200, 120}, {64, 64}}, // grown far, then well under the grown block
+        {{6, 6}, {12, 12}, {600, 8}},
+    };
+    for (const auto& run : runs) {
+        DWORD error = 0;
+        std::shared_ptr<wingdi::Surface> surface = wingdi::Surface::CreateRetained(16, 16, error);
+        ASSERT_NE(surface, nullptr);
+        HDC dc = wingdi::CreateSurfaceDC(surface, POINT{0, 0}, nullptr);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                SetPixel(dc, x, y, RGB(x * 15 + 1, y * 15 + 1, 99));
+        DeleteDC(dc);
+        int keptWidth = 16, keptRows = 16;
+        {
+            std::lock_guard<std::mutex> guard(surface->Mutex());
+            for (const Size& step : run) {
+                ASSERT_TRUE(surface->Resize(step.width, step.height, error));
+                keptWidth = std::min(keptWidth, step.width);
+                keptRows = std::min(keptRows, step.height);
+            }
+        }
+        const Size last = run.back();
+        dc = wingdi::CreateSurfaceDC(surface, POINT{0, 0}, nullptr);
+        for (int y = 0; y < last.height; ++y)
+            for (int x = 0; x < last.width; ++x) {
+                const COLORREF expected =
+                    x < keptWidth && y < keptRows ? RGB(x * 15 + 1, y * 15 + 1, 99) : kBlack;
+                ASSERT_EQ(GetPixel(dc, x, y), expected)
+                    << last.width << "x" << last.height << " at " << x << "," << y;
+            }
+        DeleteDC(dc);
+    }
+}
+
 TEST(GdiThreads, BlitsBothWaysAtOnceDoNotDeadlock) {
     gditest::Canvas a(32, 32, RGB(10, 20, 30));
     gditest::Canvas b(32, 32, RGB(10, 20, 30));

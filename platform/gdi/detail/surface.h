@@ -4,6 +4,7 @@
 // both hold the surface's mutex while they touch the pixels. A DIB section's pixels are also written by
 // the caller directly, without the mutex, as Windows allows (GdiFlush orders nothing here).
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -11,6 +12,13 @@
 #include "platform/platform_api.h"
 
 namespace wingdi {
+
+// A surface's pixels, from calloc: a large block comes zeroed from the system, so the pages of a picture not
+// yet drawn are not written (nor faulted in) just to clear them.
+struct FreePixels {
+    void operator()(BYTE* bits) const noexcept { std::free(bits); }
+};
+using PixelBlock = std::unique_ptr<BYTE[], FreePixels>;
 
 class PLATFORM_API Surface {
 public:
@@ -37,13 +45,13 @@ public:
     bool Resize(int width, int height, DWORD& error);
 
 private:
-    Surface(const DibFormat& format, std::unique_ptr<BYTE[]> bits, bool resizable, std::uint64_t capacity = 0)
+    Surface(const DibFormat& format, PixelBlock bits, bool resizable, std::uint64_t capacity = 0)
         : m_format(format), m_bits(std::move(bits)), m_bitsFormat(format), m_capacity(capacity),
           m_resizable(resizable) {}
 
     mutable std::mutex m_mutex;
     DibFormat m_format; // the picture's size now
-    mutable std::unique_ptr<BYTE[]> m_bits;
+    mutable PixelBlock m_bits;
     // How m_bits is laid out: m_format's layout unless a resize is pending, which keeps the top-left
     // m_keptWidth x m_keptRows of the old picture when it is carried out.
     mutable DibFormat m_bitsFormat;
@@ -51,6 +59,10 @@ private:
     int m_keptWidth = 0;
     int m_keptRows = 0;
     mutable std::uint64_t m_capacity; // bytes of m_bits, of a resizable surface only
+    // A pending resize beyond m_bits: the zeroed block the picture moves to when next used, and its bytes.
+    mutable PixelBlock m_grown;
+    mutable std::uint64_t m_grownCapacity = 0;
+    mutable bool m_unused = false; // a window's picture not yet drawn into or presented
     const bool m_resizable;
 };
 
