@@ -244,6 +244,10 @@ TEST(StudyReport, PathDropsTheLastTwoComponents) {
     };
     for (const auto& [id, path] : cases)
         EXPECT_EQ(StudyReportPath(id), path) << id;
+    // A disc folder named on the command line: the report is looked for there, and only there.
+    EXPECT_EQ(StudyReportPath("DICOM\\P1\\ST1\\SE1\\IM1", "/media/disc 2/"),
+              "/media/disc 2/DICOM\\P1\\ST1\\CR_KX10.DOC");
+    EXPECT_EQ(StudyReportPath("..\\..\\etc\\B\\C", "/media/disc 2/"), "");
 }
 
 TEST_F(ListMenus, TheReportOpensWithTheDesktopOrSaysItIsMissing) {

@@ -10,6 +10,7 @@
 #include "platform/ui/shellapi.h"
 #include "platform/win32/paths.h"
 #include "viewer/browser/CListTree.h"
+#include "viewer/browser/cDCMDir.h"
 #include "viewer/shell/UiLanguage.h"
 
 namespace {
@@ -226,6 +227,10 @@ void TranslateListMenu(HMENU menu) {
 }
 
 std::string StudyReportPath(std::string_view fileId) {
+    return StudyReportPath(fileId, gDicomDir.GetDiscFolder());
+}
+
+std::string StudyReportPath(std::string_view fileId, std::string_view discFolder) {
     cDir dir;
     const std::string id(fileId);
     std::unique_ptr<char[]> parent(dir.GetParentDir(id.c_str()));
@@ -237,9 +242,9 @@ std::string StudyReportPath(std::string_view fileId) {
     const std::string relative = *folder.get() ? std::string(folder.get()) + "\\CR_KX10.DOC" : "CR_KX10.DOC";
     // The file ID comes from the disc: a document it names is looked for on the disc only.
     std::string inside;
-    if (!winpath::JoinInside("..", relative, inside))
+    if (!winpath::JoinInside(discFolder, relative, inside))
         return {};
-    return "..\\" + relative;
+    return std::string(discFolder) + relative;
 }
 
 void OpenStudyReport(std::string_view patientName, std::string_view patientId, std::string_view studyUid) {

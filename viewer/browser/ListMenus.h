@@ -47,10 +47,12 @@ HINSTANCE ListMenuModule();
 // Puts the current language's texts into a loaded row or header menu (French needs nothing).
 void TranslateListMenu(HMENU menu);
 
-// The report document of a study whose first image has this referenced file ID: "..\" and the ID without
-// its last two components, then "\CR_KX10.DOC". Empty for an ID of one component, which has no folder to
+// The report document of a study whose first image has this referenced file ID: the disc folder the
+// DICOMDIR was read from ("..\" by default) and the ID without its last two components, then "\CR_KX10.DOC". Empty for an ID of one component, which has no folder to
 // drop, and for one whose ".." would lead off the disc.
 std::string StudyReportPath(std::string_view fileId);
+// The same under the disc folder given (ending with a separator).
+std::string StudyReportPath(std::string_view fileId, std::string_view discFolder);
 // Opens the report of the patient's study with the desktop's application; a study without one (no file,
 // no image to find its folder by) says so. A study not found does nothing.
 void OpenStudyReport(std::string_view patientName, std::string_view patientId, std::string_view studyUid);
