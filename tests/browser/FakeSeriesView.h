@@ -5,6 +5,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dicomlib/DcmData.h"
@@ -95,11 +96,15 @@ public:
     }
 
     std::vector<Viewport> viewports;
+    // Every file shown, in order, as (viewport, file): a test sees each step even when several come in
+    // one pass of the message loop.
+    std::vector<std::pair<int, int>> history;
     int focused = 0;
     int shown = 0, filesShown = 0, cleared = 0, unshown = 0, densityResets = 0, waits = 0, lastShownFile = -1;
 
 private:
     Viewport Keep(int j, DcmData* data, int file, const char* path, HTREEITEM item) {
+        history.emplace_back(j, file);
         Viewport v = viewports.at(j);
         v.data = data;
         v.file = file;

@@ -442,13 +442,20 @@ protected:
         delete gCinePlayer;
         gCinePlayer = nullptr;
     }
-    // The images viewport 0 shows, one entry per change, until `until` holds.
+    // The images viewport 0 shows, one entry per change, until `until` holds: from the view's history, so
+    // a loaded machine that runs two cine steps in one pass of the loop loses neither.
     std::vector<int> Watch(const std::function<bool(const std::vector<int>&)>& until) {
-        std::vector<int> seen;
+        std::vector<int> seen{m_view->viewports[0].file + 1};
+        size_t next = m_view->history.size();
         uitest::PumpUntil([&] {
-            const int file = m_view->viewports[0].file + 1;
-            if (seen.empty() || seen.back() != file)
-                seen.push_back(file);
+            for (; next < m_view->history.size(); ++next) {
+                const auto [viewport, file] = m_view->history[next];
+                if (viewport == 0 && seen.back() != file + 1) {
+                    seen.push_back(file + 1);
+                    if (until(seen))
+                        return true;
+                }
+            }
             return until(seen);
         });
         return seen;
