@@ -19,6 +19,8 @@
 #include "dicomlib/OrientationState.h"
 #include "dicomlib/ShutterKind.h"
 #include "dicomlib/UninitializedAllocator.h"
+
+struct DisplayLayout;
 #include "pixels/ImageView.h"
 #include "platform/win32/wintypes.h"
 
@@ -146,6 +148,10 @@ public:
     bool SetShutterMask(std::vector<BYTE> mask);
 
 private:
+    // The colour frame's layout checked, recorded and held by the 8-bit buffer, whose start it returns (null
+    // when the frame or the layout cannot hold the image); rowBytes set.
+    BYTE* BeginColourDisplay(const BYTE* frame, int rowStride, int paddedSize, int paddedFlag,
+                             DisplayLayout& layout, uint64_t& rowBytes);
     // Tests reach the buffers directly to set up the stale bytes the members guard against.
     friend struct DcmDataTestAccess;
 

@@ -41,18 +41,25 @@ bool PrepareColourLayout(const DcmData& d, const CFrameBufferList& frames, const
 
 } // namespace
 
+BYTE* PixelState::BeginColourDisplay(const BYTE* frame, int rowStride, int paddedSize, int paddedFlag,
+                                     DisplayLayout& layout, uint64_t& rowBytes) {
+    if (!PrepareColourLayout(m_data, m_storedFrames, frame, rowStride, paddedSize, paddedFlag, layout,
+                             rowBytes))
+        return nullptr;
+    RecordDisplayLayout(layout.paddedFlag, layout.rowStride, layout.paddedSize);
+    ++m_displayGeneration;
+    if (!HoldDisplaySamples(m_display8, layout))
+        return nullptr;
+    return m_display8.data();
+}
+
 BYTE* PixelState::CopyColourFrame(const BYTE* frame, int rowStride, int paddedSize, int paddedFlag) {
     try {
         DisplayLayout layout;
         uint64_t rowBytes = 0;
-        if (!PrepareColourLayout(m_data, m_storedFrames, frame, rowStride, paddedSize, paddedFlag, layout,
-                                 rowBytes))
+        BYTE* out = BeginColourDisplay(frame, rowStride, paddedSize, paddedFlag, layout, rowBytes);
+        if (!out)
             return nullptr;
-        RecordDisplayLayout(layout.paddedFlag, layout.rowStride, layout.paddedSize);
-        ++m_displayGeneration;
-        if (!HoldDisplaySamples(m_display8, layout))
-            return nullptr;
-        BYTE* out = m_display8.data();
         for (uint32_t r = 0; r < m_data.m_rows; ++r) {
             BYTE* row = out + r * layout.stride;
             std::memcpy(row, frame + r * rowBytes, rowBytes);
@@ -73,12 +80,8 @@ BYTE* PixelState::WindowColourFrame(const BYTE* frame, int rowStride, int padded
             return nullptr;
         DisplayLayout layout;
         uint64_t rowBytes = 0;
-        if (!PrepareColourLayout(m_data, m_storedFrames, frame, rowStride, paddedSize, paddedFlag, layout,
-                                 rowBytes))
-            return nullptr;
-        RecordDisplayLayout(layout.paddedFlag, layout.rowStride, layout.paddedSize);
-        ++m_displayGeneration;
-        if (!HoldDisplaySamples(m_display8, layout))
+        BYTE* out = BeginColourDisplay(frame, rowStride, paddedSize, paddedFlag, layout, rowBytes);
+        if (!out)
             return nullptr;
 
         // The centre maps to 128 and the width spans the 256 output levels; 64-bit products, so no centre
@@ -91,7 +94,6 @@ BYTE* PixelState::WindowColourFrame(const BYTE* frame, int rowStride, int padded
             table[i] = m_invert ? static_cast<BYTE>(255 - entry) : entry;
         }
 
-        BYTE* out = m_display8.data();
         for (uint32_t r = 0; r < m_data.m_rows; ++r) {
             BYTE* row = out + r * layout.stride;
             const BYTE* in = frame + r * rowBytes;

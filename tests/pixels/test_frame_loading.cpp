@@ -322,8 +322,9 @@ TEST_F(FrameLoading, FramesAreReadWhereTheyLieWithoutGrowingTheFileImage) {
         ASSERT_FALSE(file->IsFullyBuffered());
         for (int n : {1, 6, 2, 7, 3}) {
             EXPECT_EQ(Frame(n), c.loaded) << n << ::testing::PrintToString(log.Lines());
-            if (c.loaded == 0)
+            if (c.loaded == 0) {
                 EXPECT_EQ(StoredPixelBytes(), fragments[n - 1]) << "frame " << n;
+            }
             ASSERT_FALSE(file->IsClosed());
             ASSERT_NE(file->GetImage()->m_data, nullptr);
             EXPECT_LT(file->GetImage()->m_valid, 4096u) << "the header alone, after frame " << n;
