@@ -18,7 +18,6 @@
 
 namespace {
 
-std::atomic<int> gToolState{CMorvane::kSelectTool};
 // Set once the first engine of the process has loaded the dictionary.
 std::atomic<bool> gDictionaryLoaded{false};
 // The window-drag start point of engines living outside the module (tests, tools).
@@ -65,14 +64,6 @@ void OpenControlLog() {
 }
 
 } // namespace
-
-int GetToolState() {
-    return gToolState.load(std::memory_order_relaxed);
-}
-
-void SetToolState(int state) {
-    gToolState.store(state, std::memory_order_relaxed);
-}
 
 bool SameZoom(float a, float b) {
     char ta[32], tb[32];

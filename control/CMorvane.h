@@ -13,6 +13,7 @@
 #include "control/MorvaneEngineHost.h"
 #include "dicomlib/OrientationState.h"
 #include "measure/CDoublePoint.h"
+#include "measure/MouseToolState.h"
 #include "pixels/CDIBWrapper.h"
 #include "pixels/CTextManager.h"
 #include "platform/mfc/CBitmap.h"
@@ -26,10 +27,6 @@ class CDrawManager;
 struct CCutLineRef;
 class DcmData;
 class DensityCalculator;
-
-// The process-wide mouse tool of every control (13: select, no tool).
-int GetToolState();
-void SetToolState(int state);
 
 // What the print tools know of a print cell, for the real-size percentage of a print render. Pixel
 // counts of the image, spacings in millimetres (across: between columns; down: between rows), the

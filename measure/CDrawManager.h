@@ -118,6 +118,19 @@ public:
     // Appends the linked local-zoom windows of the filtered frame; offset takes the layer's offset.
     void GetLocalZoomWindows(CPoint& offset, std::vector<PartZoomDlg*>& windows) const;
 
+    // ---- mouse tools, driven by the process-wide tool state; flags are the window message's key flags
+    void OnLButtonDown(UINT flags, CPoint point);
+    // labelSizeChanged becomes 1 when a measurement label's text size changed during the gesture.
+    void OnLButtonUp(UINT flags, CPoint point, int& labelSizeChanged);
+    // True when the layer handled the move: the control does nothing else with it.
+    BOOL OnMouseMove(UINT flags, CPoint point);
+    // True when it ended a freehand polyline.
+    BOOL OnLButtonDblClk(UINT flags, CPoint point);
+    void OnRButtonDown(UINT flags, CPoint point);
+    void UpdateCursor();
+    // 1 when a guided tool was cancelled, else 0.
+    int CancelGuidedTool();
+
     // ---- creation operations; each returns the object, owned by the layer
     CDrawObj* AddLine(CPoint a, CPoint b, BOOL creation);
     CDrawObj* AddRectangle(const CRect& rect, BOOL creation);
