@@ -203,6 +203,8 @@ public:
     // again and forgets the cached window.
     void SetPinned(BOOL pin);
     BOOL IsPinned() const { return m_pinned; }
+    // The pin removed, the view left as it is (an independent viewport keeps its own view).
+    void ReleasePin() { m_pinned = FALSE; }
 
     float GetZoom() const { return m_zoom; }
     void SetZoom(float zoom) { m_zoom = zoom; }
@@ -226,6 +228,14 @@ public:
     int GetCachedWidth() const { return m_cachedWidth; }
     BOOL IsOwnWindow() const { return m_ownWindow; }
     int GetPresetIndex() const { return m_presetIndex; }
+    void SetPresetIndex(int preset) { m_presetIndex = preset; }
+
+    // The overlay text level (1 every text, 0 none but the window texts the draw state forces) and the
+    // draw state (1 forces the window texts, 2 normal).
+    int GetTextLevel() const { return m_textLevel; }
+    void SetTextLevel(int level) { m_textLevel = level; }
+    int GetTextDrawState() const { return m_textDrawState; }
+    void SetTextDrawState(int state) { m_textDrawState = state; }
 
     // One '0' or '1' per overlay text slot, applied when the next dataset is set; a shorter text leaves
     // the later slots as they are.
@@ -262,6 +272,7 @@ public:
 
     // ---- print window
     void SetPrintSelected(BOOL selected) { m_printSelected = selected; }
+    BOOL IsPrintSelected() const { return m_printSelected; }
     void SetPrintPercent(int percent) { m_printPercent = percent; }
     void SetZoomFromPrintPercent(BOOL on) { m_zoomFromPrintPercent = on; }
     BOOL IsZoomFromPrintPercent() const { return m_zoomFromPrintPercent; }

@@ -46,6 +46,7 @@ struct ControlState {
     bool m_printWindowMode = false;
     bool m_addImageMode = false;
     bool m_stitchingMode = false;
+    bool m_dicomPrintMode = false;
     bool m_imageLoaded = false;
     CString m_modality;
 };
@@ -233,6 +234,26 @@ public:
     BOOL CreateAVIFile();
     BOOL IsCreatingAVIFileActive() { return FALSE; }
 
+    // ---- mouse and keyboard (CMorvaneCtrlInput.cpp)
+    static constexpr UINT_PTR kWindowTextTimer = 1;
+    static constexpr UINT kWindowTextDelayMs = 1000;
+    static constexpr UINT_PTR kPrintDragTimer = 11;
+    static constexpr UINT kPrintDragPeriodMs = 100;
+    void SetFocusOLE();
+    void DisActiveMousMove() { m_dragArmed = false; }
+    void EnableEffet(SHORT flag, SHORT /*ignored*/) { m_menuOff = flag != 1; }
+    void CancelOldEffetandSetCursor(SHORT /*ignored*/);
+    void DisableEvenAndEffet(SHORT value) {
+        if (value == 0)
+            m_panBlocked = !m_panBlocked;
+    }
+    // Moves to the zoom by fine steps, at most 100 of them, each reported to the host; then stored unless
+    // pinned.
+    void SetZoom(double zoom);
+    BOOL IsDragArmed() const { return m_dragArmed; }
+    BOOL IsPanBlocked() const { return m_panBlocked; }
+    BOOL IsContextMenuOff() const { return m_menuOff; }
+
     // Stops a playback and joins the display thread before the dataset changes: 1 when it was playing.
     int StopDisplayThread();
     // The display thread's steps: the next frame read (outside the frame-cache lock), then switched and
@@ -311,6 +332,15 @@ protected:
     afx_msg void OnSetFocus(CWnd* pOldWnd);
     afx_msg void OnKillFocus(CWnd* pNewWnd);
     afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg void OnFrameShown();
     afx_msg void OnPlayOnceEnded();
     afx_msg void OnLaunchPlayer() { LaunchMFrame(); }
@@ -362,6 +392,18 @@ private:
     // Joins the display thread; the engine keeps its play settings.
     void EndDisplayThread();
     void ResetAfterPlay();
+    // Input helpers.
+    BOOL HoldsCapture() const;
+    void ShowCursor(UINT id);
+    // The mode guard of the left button: TRUE when the press or release is ignored.
+    BOOL LeftButtonGuarded() const;
+    // One left-drag pan step: the pan limit, the per-image store and the host told, as every pan is.
+    void PanStep(int dx, int dy, CDC* dc);
+    // The window drag step of a move with the right button.
+    void WindowDragStep(UINT flags, CPoint point);
+    void RestoreOverlay();
+    // The ruler of F5 (horizontal) or F11 (vertical); nothing without a layer or a positive row spacing.
+    void ToggleRulerByKey(BOOL horizontal);
 
     ControlState m_state;
     std::unique_ptr<CMorvane> m_engine;
@@ -409,4 +451,21 @@ private:
     BYTE m_cineByte = 0;
     BOOL m_cancelScroll = FALSE;
     std::atomic<bool> m_runEnded{false}; // a play-once run ended and its 32807 is not handled yet
+    // Mouse input: the point the next drag step is measured from, the pointer, the presses.
+    CPoint m_refPoint{0, 0};
+    CPoint m_pointer{0, 0};
+    CPoint m_leftDownPoint{-1, -1};
+    CPoint m_rightDownPoint{-1, -1};
+    bool m_twoButtonZoom = false;
+    bool m_dragArmed = true;
+    bool m_panBlocked = false;
+    bool m_menuOff = false;
+    bool m_localZoomRequest = false;
+    UINT_PTR m_dragTimer = 0;
+    BOOL m_savedManualScroll = FALSE;
+    // The view kept when the image was pinned.
+    int m_pinnedCoarse = 0;
+    int m_pinnedWidth = 0;
+    int m_pinnedCentre = 0;
+    HCURSOR m_cursorBeforeSpace = nullptr;
 };

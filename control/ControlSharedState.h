@@ -32,5 +32,7 @@ struct ControlSharedState {
     short m_toolState = kDefaultToolState;
     bool m_panStored = false;
     bool m_seriesPanStored = false;
+    // The overlay texts hidden by the host (outside print-window mode).
+    bool m_textsHidden = false;
     CMorvaneCtrl* m_lastCreated = nullptr;
 };

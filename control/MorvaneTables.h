@@ -94,6 +94,12 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(199, Method, DisableAllProjections, VT_EMPTY, VT_BOOL)                                                 \
     X(DISPID_REFRESH, Method, Refresh, VT_EMPTY)                                                             \
     X(DISPID_ABOUTBOX, Method, AboutBox, VT_EMPTY)                                                           \
+    X(20, Method, SetFocusOLE, VT_EMPTY)                                                                     \
+    X(28, Method, DisActiveMousMove, VT_EMPTY)                                                               \
+    X(40, Method, EnableEffet, VT_EMPTY, VT_I2, VT_I2)                                                       \
+    X(49, Method, CancelOldEffetandSetCursor, VT_EMPTY, VT_I2)                                               \
+    X(51, Method, DisableEvenAndEffet, VT_EMPTY, VT_I2)                                                      \
+    X(111, Method, SetZoom, VT_EMPTY, VT_R8)                                                                 \
     MORVANE_DISPATCH_PLAY(X)
 
 // Members whose work is not built yet: each answers E_NOTIMPL.
@@ -104,7 +110,6 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(4, Property, AnnotateLevel, VT_BSTR)                                                                   \
     X(16, Property, LoupeQuality, VT_BOOL)                                                                   \
     X(18, Method, FreeBuffer32Pixel, VT_EMPTY, VT_I8)                                                        \
-    X(20, Method, SetFocusOLE, VT_EMPTY)                                                                     \
     X(21, Method, SupAnnotation, VT_EMPTY, VT_BOOL)                                                          \
     X(22, Method, InverserImage, VT_EMPTY, VT_I2)                                                            \
     X(23, Method, ZoomOut, VT_EMPTY)                                                                         \
@@ -112,21 +117,17 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(25, Method, UndoAllTransformations, VT_EMPTY)                                                          \
     X(26, Method, SetbSelect, VT_EMPTY)                                                                      \
     X(27, Method, CancelSelected, VT_EMPTY)                                                                  \
-    X(28, Method, DisActiveMousMove, VT_EMPTY)                                                               \
     X(31, Method, CancelAnnotate, VT_EMPTY)                                                                  \
     X(32, Method, SetInitPosition, VT_BOOL)                                                                  \
     X(33, Method, MovImage, VT_I2, VT_I2, VT_I2, VT_I2)                                                      \
     X(34, Method, ZoomImage, VT_I2, VT_I2, VT_I2)                                                            \
     X(35, Method, SetEtatCour, VT_I2, VT_I2, VT_BSTR, VT_I2, VT_BOOL)                                        \
-    X(40, Method, EnableEffet, VT_EMPTY, VT_I2, VT_I2)                                                       \
     X(41, Method, AppliContrast, VT_BOOL, VT_I4, VT_I4, VT_I2, VT_I2)                                        \
     X(42, Method, ShowGlass, VT_EMPTY, VT_I2)                                                                \
     X(43, Method, CloseLope, VT_EMPTY)                                                                       \
     X(46, Method, GetCurWidth, VT_I4)                                                                        \
     X(47, Method, GetCurCenter, VT_I4)                                                                       \
-    X(49, Method, CancelOldEffetandSetCursor, VT_EMPTY, VT_I2)                                               \
     X(50, Method, UndoZoomAndDeplacement, VT_EMPTY, VT_I2)                                                   \
-    X(51, Method, DisableEvenAndEffet, VT_EMPTY, VT_I2)                                                      \
     X(52, Method, UndoLastAnnotate, VT_EMPTY)                                                                \
     X(54, Method, DepX, VT_I4)                                                                               \
     X(55, Method, DepY, VT_I4)                                                                               \
@@ -162,7 +163,6 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(108, Method, SetDisplySetting, VT_EMPTY, VT_I2)                                                        \
     X(109, Method, SetLoopZoom, VT_EMPTY, VT_R8)                                                             \
     X(110, Method, SetGlasse, VT_EMPTY)                                                                      \
-    X(111, Method, SetZoom, VT_EMPTY, VT_R8)                                                                 \
     X(112, Method, SetLoupMamoStyle, VT_I2)                                                                  \
     X(113, Method, SetMammoOcxType, VT_EMPTY, VT_I2, VT_I2, VT_I2)                                           \
     X(114, Method, ZoomOutSlider, VT_EMPTY, VT_I2)                                                           \

@@ -44,7 +44,9 @@
 #define VK_DIVIDE 0x6F
 #define VK_F1 0x70
 #define VK_F4 0x73
+#define VK_F5 0x74
 #define VK_F10 0x79
+#define VK_F11 0x7A
 #define VK_F12 0x7B
 #define VK_F24 0x87
 #define VK_NUMLOCK 0x90
