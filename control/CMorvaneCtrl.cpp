@@ -10,6 +10,8 @@
 #include "control/MorvaneModule.h"
 #include "dicomlib/CKXRegKey.h"
 #include "dicomlib/CLangFile.h"
+#include "measure/CDrawManager.h"
+#include "measure/MouseToolState.h"
 #include "platform/mfc/CClientDC.h"
 #include "platform/mfc/CPaintDC.h"
 #include "platform/mfc/afxmsgbox.h"
@@ -328,6 +330,14 @@ void CMorvaneCtrl::OnSetFocus(CWnd* pOldWnd) {
 }
 
 void CMorvaneCtrl::OnKillFocus(CWnd* pNewWnd) {
+    if (CDrawManager* layer = m_engine->GetLayer();
+        layer && !(GetToolState() == 8 || GetToolState() == 18 || GetToolState() == 20) &&
+        !m_localZoomRequest)
+        layer->Unselect();
+    // A drag cut short by the focus leaving must not keep the mouse from every other window.
+    if (m_hWnd && ::GetCapture() == m_hWnd)
+        ReleaseCapture();
+    m_twoButtonZoom = false;
     COleControl::OnKillFocus(pNewWnd);
     FireOnKillFocus(m_state.m_index);
 }

@@ -108,7 +108,24 @@ Qt::KeyboardModifiers QtModifiers(unsigned keys) {
 }
 
 int QtKey(int vk) {
+    if (vk == VK_ADD)
+        return Qt::Key_Plus;
+    if (vk == VK_SUBTRACT)
+        return Qt::Key_Minus;
     return PlatformQtKeyOf(vk);
+}
+
+// The numeric keypad's keys carry the keypad modifier.
+Qt::KeyboardModifiers KeyModifiers(int vk, unsigned keys) {
+    Qt::KeyboardModifiers m = QtModifiers(keys);
+    if (vk == VK_ADD || vk == VK_SUBTRACT)
+        m |= Qt::KeypadModifier;
+    return m;
+}
+
+// The other buttons held during a press or release (MK_LBUTTON, MK_RBUTTON, MK_MBUTTON of keys).
+Qt::MouseButtons HeldButtons(unsigned keys) {
+    return Qt::MouseButtons::fromInt(PlatformQtButtonsOf(keys));
 }
 
 QWidget* WidgetOrFail(HWND hwnd) {
@@ -266,11 +283,13 @@ void SendMouse(HWND hwnd, QEvent::Type type, POINT client, Qt::MouseButton butto
 } // namespace
 
 void MousePress(HWND hwnd, POINT client, Button button, unsigned keys) {
-    SendMouse(hwnd, QEvent::MouseButtonPress, client, QtButton(button), QtButton(button), keys);
+    SendMouse(hwnd, QEvent::MouseButtonPress, client, QtButton(button), QtButton(button) | HeldButtons(keys),
+              keys);
 }
 
 void MouseRelease(HWND hwnd, POINT client, Button button, unsigned keys) {
-    SendMouse(hwnd, QEvent::MouseButtonRelease, client, QtButton(button), Qt::NoButton, keys);
+    SendMouse(hwnd, QEvent::MouseButtonRelease, client, QtButton(button),
+              HeldButtons(keys) & ~QtButton(button), keys);
 }
 
 void MouseClick(HWND hwnd, POINT client, Button button, unsigned keys) {
@@ -319,7 +338,7 @@ void QueueMouseWheel(HWND hwnd, POINT client, int delta, unsigned keys) {
 
 void KeyPress(HWND hwnd, int virtualKey, char text, unsigned keys) {
     if (QWidget* w = WidgetOrFail(hwnd)) {
-        QKeyEvent event(QEvent::KeyPress, QtKey(virtualKey), QtModifiers(keys),
+        QKeyEvent event(QEvent::KeyPress, QtKey(virtualKey), KeyModifiers(virtualKey, keys),
                         text ? QString(QChar::fromLatin1(text)) : QString());
         QApplication::sendEvent(w, &event);
     }
@@ -327,7 +346,7 @@ void KeyPress(HWND hwnd, int virtualKey, char text, unsigned keys) {
 
 void KeyRelease(HWND hwnd, int virtualKey, unsigned keys) {
     if (QWidget* w = WidgetOrFail(hwnd)) {
-        QKeyEvent event(QEvent::KeyRelease, QtKey(virtualKey), QtModifiers(keys));
+        QKeyEvent event(QEvent::KeyRelease, QtKey(virtualKey), KeyModifiers(virtualKey, keys));
         QApplication::sendEvent(w, &event);
     }
 }
@@ -426,7 +445,8 @@ DWORD PixelOf(const QImage& image, int x, int y) {
     if (image.isNull() || x < 0 || y < 0 || x >= image.width() || y >= image.height())
         return 0xFFFFFFFFu;
     const QRgb c = image.pixel(x, y);
-    return static_cast<DWORD>(qRed(c)) | (static_cast<DWORD>(qGreen(c)) << 8) | (static_cast<DWORD>(qBlue(c)) << 16);
+    return static_cast<DWORD>(qRed(c)) | (static_cast<DWORD>(qGreen(c)) << 8) |
+           (static_cast<DWORD>(qBlue(c)) << 16);
 }
 } // namespace
 

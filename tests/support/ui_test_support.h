@@ -72,7 +72,8 @@ bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 bool PumpUntil(const std::function<bool()>& condition, int timeoutMs, const std::function<void()>& pump);
 
 // Input through Qt's event path, on the GUI thread, at a client point of the window. The resulting
-// messages are queued: pump to have them dispatched.
+// messages are queued: pump to have them dispatched. keys: MK_SHIFT / MK_CONTROL held, and the other
+// buttons held (MK_LBUTTON, MK_RBUTTON, MK_MBUTTON) during a press, a release or a move.
 enum class Button { Left, Right, Middle };
 void MousePress(HWND hwnd, POINT client, Button button = Button::Left, unsigned keys = 0);
 void MouseRelease(HWND hwnd, POINT client, Button button = Button::Left, unsigned keys = 0);

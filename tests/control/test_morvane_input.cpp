@@ -1,0 +1,372 @@
+// The viewport in a person's hand: presses, moves and releases with keys held and modes set, injected
+// through Qt's input path into a control in a window; the events its host receives and the view it ends in.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "dicomlib/DcmData.h"
+#include "measure/CDrawManager.h"
+#include "measure/MouseToolState.h"
+#include "pixels/PixelState.h"
+#include "platform/ui/input.h"
+#include "tests/control/PlayFixture.h"
+
+namespace playtest {
+namespace {
+
+using uitest::Button;
+
+template <class T> std::string ArgText(T value) {
+    if constexpr (std::is_same_v<T, LPCSTR>)
+        return value ? value : "(null)";
+    else
+        return std::to_string(static_cast<long long>(value));
+}
+
+// Every event of the control as "Name arg arg ...".
+class MorvaneInput : public PlayFixture {
+protected:
+    void SetUp() override {
+        PlayFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_all.Attach(CEventSink::Create(DIID__DMorvaneEvents));
+#define INPUT_RECORD_ROW(id, Kind, Name, Type, ...)                                                          \
+    m_all->On<MorvaneEvents::Name>([this](auto... args) {                                                    \
+        std::string text = #Name;                                                                            \
+        ((text += " " + ArgText(args)), ...);                                                                \
+        m_texts.push_back(text);                                                                             \
+    });
+        MORVANE_EVENTS(INPUT_RECORD_ROW)
+#undef INPUT_RECORD_ROW
+        ASSERT_EQ(m_all->Connect(static_cast<IDispatch*>(m_ctrl)), S_OK);
+        SetToolState(MouseTool::kSelect);
+        SetLastKey(0);
+    }
+    void TearDown() override {
+        if (m_all)
+            m_all->Disconnect();
+        SetLastKey(0);
+        PlayFixture::TearDown();
+    }
+
+    HWND Hwnd() const {
+        return m_ctrl->m_hWnd;
+    }
+    CMorvane& Engine() {
+        return m_ctrl->GetEngine();
+    }
+    static std::string SampleCt() {
+        return winpath::FromNative(std::string(GALDRIC_DISC_DIR) + "/DICOM/P1/ST1/SE1/IM1");
+    }
+    // The sample disc's CT shown, focused, its loading events dropped.
+    void ShowCt() {
+        Show(SampleCt());
+    }
+    void Show(const std::string& path) {
+        ASSERT_EQ(m_ctrl->BuildBitmapFromFile(path.c_str(), TRUE, 0, FALSE), CMorvaneCtrl::kShown);
+        ::SetFocus(Hwnd());
+        PumpPending();
+        m_texts.clear();
+    }
+    // A 64 x 64 CT of its own series whose Pixel Spacing element holds the text (none for null).
+    std::string PutSpacedImage(const std::string& name, const char* spacing, int series) {
+        ImageShape s;
+        s.rows = s.columns = 64;
+        s.pixels = std::string(64 * 64, char(90));
+        s.before = [series](DicomBytes& d) {
+            d.Text(0x0008, 0x0060, "CS", "CT");
+            d.Text(0x0010, 0x0010, "PN", "DOE^JANE");
+            d.Text(0x0020, 0x000D, "UI", "1.2.826.0.1.3680043.10.5417.98", '\0');
+            d.Text(0x0020, 0x000E, "UI", "1.2.826.0.1.3680043.10.5417.98." + std::to_string(series), '\0');
+        };
+        s.after = [spacing](DicomBytes& d) {
+            if (spacing)
+                d.Text(0x0028, 0x0030, "DS", spacing);
+        };
+        std::ofstream(m_temp / name, std::ios::binary) << ImageFile(s);
+        return winpath::FromNative(m_temp / name);
+    }
+    // The events since the last call; a run of equal events is one row with its count (" x50").
+    std::vector<std::string> Events() {
+        PumpPending();
+        std::vector<std::string> rows;
+        int run = 0;
+        for (std::size_t i = 0; i < m_texts.size(); ++i) {
+            ++run;
+            if (i + 1 < m_texts.size() && m_texts[i + 1] == m_texts[i])
+                continue;
+            rows.push_back(run > 1 ? m_texts[i] + " x" + std::to_string(run) : m_texts[i]);
+            run = 0;
+        }
+        m_texts.clear();
+        return rows;
+    }
+
+    CComPtr<CEventSink> m_all;
+    std::vector<std::string> m_texts;
+};
+
+using Strings = std::vector<std::string>;
+constexpr unsigned kL = MK_LBUTTON;
+constexpr unsigned kR = MK_RBUTTON;
+
+// Gestures on the sample CT: what the host hears and where the view ends.
+struct Gesture {
+    const char* name;
+    std::function<void(CMorvaneCtrl&)> setup;
+    std::function<void(HWND)> act;
+    Strings events;
+    CPoint pan; // the engine's pan afterwards
+};
+
+TEST_F(MorvaneInput, GesturesFireTheirEventsAndMoveTheView) {
+    const auto none = [](CMorvaneCtrl&) {};
+    const Gesture gestures[] = {
+        {"left drag pans, one SendEvenDep per step",
+         none,
+         [](HWND h) {
+             uitest::MousePress(h, {100, 100});
+             uitest::MouseMove(h, {110, 105}, kL);
+             uitest::MouseMove(h, {120, 125}, kL);
+             uitest::MouseRelease(h, {120, 125});
+         },
+         {"DesactiveMiniview 0", "MouseDown 1 0 100 100", "SendEvenDep 0 10 5", "SendEvenDep 0 10 20",
+          "MouseUp 1 0 120 125"},
+         {20, 25}},
+        {"a pinned image pans without telling the host",
+         [](CMorvaneCtrl& c) { c.SetLockingStat(TRUE); },
+         [](HWND h) {
+             uitest::MousePress(h, {100, 100});
+             uitest::MouseMove(h, {110, 105}, kL);
+             uitest::MouseRelease(h, {110, 105});
+         },
+         {"DesactiveMiniview 0"},
+         {10, 5}},
+        {"after DisActiveMousMove the first step only arms the drag",
+         [](CMorvaneCtrl& c) { c.DisActiveMousMove(); },
+         [](HWND h) {
+             uitest::MousePress(h, {100, 100});
+             uitest::MouseMove(h, {110, 100}, kL);
+             uitest::MouseMove(h, {115, 100}, kL);
+             uitest::MouseRelease(h, {115, 100});
+         },
+         {"DesactiveMiniview 0", "MouseDown 1 0 100 100", "SendEvenDep 0 5 0", "MouseUp 1 0 115 100"},
+         {5, 0}},
+        {"DisableEvenAndEffet (0) blocks one step",
+         [](CMorvaneCtrl& c) { c.DisableEvenAndEffet(0); },
+         [](HWND h) {
+             uitest::MousePress(h, {100, 100});
+             uitest::MouseMove(h, {110, 100}, kL);
+             uitest::MouseMove(h, {115, 100}, kL);
+             uitest::MouseRelease(h, {115, 100});
+         },
+         {"DesactiveMiniview 0", "MouseDown 1 0 100 100", "SendEvenDep 0 5 0", "MouseUp 1 0 115 100"},
+         {5, 0}},
+        {"a pan that would push the image out of sight is refused",
+         none,
+         [](HWND h) {
+             uitest::MousePress(h, {10, 10});
+             uitest::MouseMove(h, {30, 30}, kL);
+             uitest::MouseMove(h, {1000, 1000}, kL);
+             uitest::MouseRelease(h, {1000, 1000});
+         },
+         {"DesactiveMiniview 0", "MouseDown 1 0 10 10", "SendEvenDep 0 20 20", "MouseUp 1 0 1000 1000"},
+         {20, 20}},
+        {"space held: the drag pans and the release goes to the layer alone",
+         none,
+         [](HWND h) {
+             uitest::KeyPress(h, VK_SPACE, ' ');
+             uitest::MousePress(h, {100, 100});
+             uitest::MouseMove(h, {90, 95}, kL);
+             uitest::MouseRelease(h, {90, 95});
+             uitest::KeyRelease(h, VK_SPACE);
+         },
+         {"KeyDownInOcx 32 1 0", "DesactiveMiniview 0", "MouseDown 1 0 100 100", "SendEvenDep 0 -10 -5"},
+         {-10, -5}},
+    };
+    for (const Gesture& g : gestures) {
+        SCOPED_TRACE(g.name);
+        ShowCt();
+        g.setup(*m_ctrl);
+        const CPoint origin = Engine().GetOrigin();
+        const CPoint pan = Engine().GetPan();
+        g.act(Hwnd());
+        EXPECT_EQ(Events(), g.events);
+        EXPECT_EQ(Engine().GetPan(), pan + g.pan);
+        EXPECT_EQ(Engine().GetOrigin(), origin + g.pan);
+        EXPECT_EQ(::GetCapture(), nullptr) << "the control gave the mouse back";
+        m_ctrl->SetLockingStat(FALSE);
+        m_ctrl->ClearBitmap();
+    }
+}
+
+// The space-bar pan is kept for the image like any other pan.
+TEST_F(MorvaneInput, ASpaceBarPanIsStoredForTheImage) {
+    ShowCt();
+    Shared().m_dependentMode = 0;
+    uitest::KeyPress(Hwnd(), VK_SPACE, ' ');
+    uitest::MousePress(Hwnd(), {100, 100});
+    uitest::MouseMove(Hwnd(), {130, 120}, kL);
+    uitest::MouseRelease(Hwnd(), {130, 120});
+    uitest::KeyRelease(Hwnd(), VK_SPACE);
+    PumpPending();
+    int x = 0, y = 0;
+    ASSERT_TRUE(GetMorvaneModule()->m_annotManager.GetPan(m_ctrl->GetState().m_imageStateKey, x, y));
+    EXPECT_EQ(CPoint(x, y), CPoint(30, 20));
+    Shared().m_dependentMode = 1;
+}
+
+TEST_F(MorvaneInput, FocusLostInTheMiddleOfADragFreesTheMouse) {
+    ShowCt();
+    uitest::MousePress(Hwnd(), {100, 100});
+    PumpPending();
+    EXPECT_EQ(::GetCapture(), Hwnd());
+    ::SetFocus(m_host.m_hWnd);
+    PumpPending();
+    EXPECT_EQ(::GetCapture(), nullptr);
+    EXPECT_EQ(Events(), (Strings{"DesactiveMiniview 0", "MouseDown 1 0 100 100", "OnKillFocus 0"}));
+}
+
+// A right press while the left button is held zooms by vertical moves: up zooms in, down never to 0.01.
+TEST_F(MorvaneInput, BothButtonsZoomByVerticalMoves) {
+    ShowCt();
+    const float start = Engine().GetZoom();
+    uitest::MousePress(Hwnd(), {100, 150});
+    uitest::MousePress(Hwnd(), {100, 150}, Button::Right, kL);
+    uitest::MouseMove(Hwnd(), {100, 100}, kL | kR);
+    PumpPending();
+    EXPECT_NEAR(Engine().GetZoom(), start + 0.5f, 0.001f);
+    EXPECT_EQ(Events(), (Strings{"DesactiveMiniview 0", "MouseDown 1 0 100 150", "IsTwoBtnZoomType",
+                                 "SenEvenZoomScroll 0 1 x50"}));
+    uitest::MouseMove(Hwnd(), {100, 2000}, kL | kR);
+    PumpPending();
+    EXPECT_NEAR(Engine().GetZoom(), start + 0.5f, 0.001f) << "a move that would reach 0.01 does nothing";
+    for (int y = 100; y < 400; y += 20)
+        uitest::MouseMove(Hwnd(), {100, y}, kL | kR);
+    PumpPending();
+    EXPECT_GT(Engine().GetZoom(), 0.01f + 0.001f);
+    Events();
+    uitest::MouseRelease(Hwnd(), {100, 400}, Button::Right, kL);
+    uitest::MouseRelease(Hwnd(), {100, 400});
+    EXPECT_EQ(Events(), (Strings{"MouseUp 1 0 100 400"})) << "no window drag, no menu";
+    EXPECT_EQ(::GetCapture(), nullptr);
+}
+
+// A right drag changes the window by the initial width / 1000 per pixel: down raises the centre, right
+// widens; the host hears each step and the end.
+TEST_F(MorvaneInput, ARightDragChangesTheWindow) {
+    ShowCt();
+    const PixelState& pixels = PixelsOf(*Engine().GetDataset());
+    const int centre = pixels.GetDisplayCenter();
+    const int width = pixels.GetDisplayWidth();
+    const int step = std::max(1, width / 1000);
+    uitest::MousePress(Hwnd(), {100, 100}, Button::Right);
+    uitest::MouseMove(Hwnd(), {100, 101}, kR); // the drag's start
+    uitest::MouseMove(Hwnd(), {100, 111}, kR);
+    uitest::MouseMove(Hwnd(), {110, 111}, kR);
+    uitest::MouseRelease(Hwnd(), {110, 111}, Button::Right);
+    const int c1 = centre + 10 * step, w2 = width + 10 * step;
+    EXPECT_EQ(Events(), (Strings{"UserDefinedContrast " + std::to_string(width) + " " + std::to_string(c1),
+                                 "SenEvenCont 0 " + std::to_string(c1) + " " + std::to_string(width),
+                                 "UpdateCurContrastSelected",
+                                 "SenEvenCont 0 " + std::to_string(c1) + " " + std::to_string(w2),
+                                 "UpdateCurContrastSelected",
+                                 "CurWidthAndCenter " + std::to_string(w2) + " " + std::to_string(c1),
+                                 "MouseUp 2 0 110 111"}));
+    EXPECT_EQ(pixels.GetDisplayCenter(), c1);
+    EXPECT_EQ(pixels.GetDisplayWidth(), w2);
+    EXPECT_EQ(::GetCapture(), nullptr);
+}
+
+// With the texts hidden, the window texts a drag forced go one second after it (timer 1).
+TEST_F(MorvaneInput, TheWindowTextsOfADragGoASecondLater) {
+    ShowCt();
+    Shared().m_textsHidden = true;
+    uitest::MousePress(Hwnd(), {100, 100}, Button::Right);
+    uitest::MouseMove(Hwnd(), {100, 101}, kR);
+    uitest::MouseMove(Hwnd(), {100, 121}, kR);
+    uitest::MouseRelease(Hwnd(), {100, 121}, Button::Right);
+    PumpPending();
+    EXPECT_EQ(Engine().GetTextLevel(), 0);
+    EXPECT_EQ(Engine().GetTextDrawState(), 1) << "the drag forced the window texts";
+    EXPECT_TRUE(PumpUntil([&] { return Engine().GetTextDrawState() == 2; }, 3000));
+    Shared().m_textsHidden = false;
+}
+
+TEST_F(MorvaneInput, ADoubleClickPinsAndASecondUnpins) {
+    ShowCt();
+    m_ctrl->SetControlStat(3);
+    uitest::MouseDoubleClick(Hwnd(), {50, 60});
+    PumpPending();
+    EXPECT_TRUE(Engine().IsPinned());
+    const std::string fixed = "SendFixedParam 0 3 " + SampleCt();
+    EXPECT_EQ(Events(),
+              (Strings{"DesactiveMiniview 0", "MouseDown 1 0 50 60", "MouseUp 1 0 50 60", fixed + " 0"}))
+        << "the press after the pin is the host's no more";
+    uitest::MouseDoubleClick(Hwnd(), {50, 60});
+    PumpPending();
+    EXPECT_FALSE(Engine().IsPinned());
+    EXPECT_EQ(Events(), (Strings{"DesactiveMiniview 0", fixed + " 1", "MouseUp 1 0 50 60"}))
+        << "the last release comes after the unpin";
+}
+
+// Keys: what the host hears and what the layer gets. The ruler needs a positive row spacing.
+TEST_F(MorvaneInput, KeysFireTheirEventsAndRulersNeedAPositiveSpacing) {
+    struct KeyCase {
+        const char* spacing; // null: no Pixel Spacing element
+        int key;
+        Strings events;
+        std::size_t objects; // the layer's objects afterwards
+    };
+    const KeyCase cases[] = {
+        {"0.5\\0.5", VK_F5, {"KeyDownInOcx 116 1 0"}, 1},
+        {"0.5\\0.5", VK_F11, {"KeyDownInOcx 122 1 0"}, 1},
+        {nullptr, VK_F5, {"KeyDownInOcx 116 1 0"}, 0},
+        {"0\\0", VK_F5, {"KeyDownInOcx 116 1 0"}, 0},
+        {"0\\0.5", VK_F11, {"KeyDownInOcx 122 1 0"}, 0},
+        {"0.5\\0.5", 'A', {"KeyDownInOcx 65 1 0"}, 0},
+        {"0.5\\0.5", VK_ESCAPE, {}, 0},
+        {"0.5\\0.5", VK_ADD, {"ClickPlusMoins 1", "SenEvenZoom 0 1"}, 0},
+        {"0.5\\0.5", VK_SUBTRACT, {"ClickPlusMoins 1", "SenEvenZoom 0 -1"}, 0},
+    };
+    int n = 0;
+    for (const KeyCase& k : cases) {
+        SCOPED_TRACE(std::string(k.spacing ? k.spacing : "none") + " key " + std::to_string(k.key));
+        Show(PutSpacedImage("spaced" + std::to_string(n), k.spacing, n));
+        ++n;
+        ASSERT_NE(Engine().GetLayer(), nullptr);
+        uitest::KeyClick(Hwnd(), k.key);
+        EXPECT_EQ(Events(), k.events);
+        EXPECT_EQ(Engine().GetLayer()->GetObjects().size(), k.objects);
+        EXPECT_EQ(GetLastKey(), k.key);
+        m_ctrl->ClearBitmap();
+    }
+}
+
+TEST_F(MorvaneInput, EscWithoutALayerIsHeardByNoOne) {
+    uitest::KeyClick(Hwnd(), VK_ESCAPE);
+    uitest::MouseClick(Hwnd(), {20, 20});
+    EXPECT_EQ(Events(), (Strings{"MouseUp 1 0 20 20"}));
+}
+
+// The wheel is not the control's: it goes on to the window holding it.
+TEST_F(MorvaneInput, TheWheelReachesTheHost) {
+    ShowCt();
+    uitest::MessageRecorder recorder;
+    recorder.Watch(m_host.m_hWnd);
+    uitest::MouseWheel(Hwnd(), {50, 50}, 120);
+    PumpPending();
+    bool hostSawIt = false;
+    for (const platform::MessageRecord& r : recorder.Take())
+        hostSawIt = hostSawIt || (r.hwnd == m_host.m_hWnd && r.message == WM_MOUSEWHEEL);
+    EXPECT_TRUE(hostSawIt);
+    EXPECT_EQ(Events(), Strings{});
+}
+
+} // namespace
+} // namespace playtest
