@@ -416,5 +416,50 @@ TEST_F(WholeViewer, ZoomInOneViewportIsFollowedByTheOthersInMultiMode) {
     Grab(1, "whole_viewer_zoom_followed");
 }
 
+// A person's double click on a viewport pins it, the viewer counts and frames it; a second unpins it.
+TEST_F(WholeViewer, ADoubleClickPinsAViewportAndASecondUnpinsIt) {
+    ASSERT_TRUE(OpenSeries(3, 1, 1));
+    ASSERT_TRUE(ChooseGrid(4));
+    ASSERT_TRUE(PumpUntil([] { return Shows(3, 3, 1, 1, 4); }));
+    const int before = Grid()->GetPinnedCount();
+    HWND control = Viewport(1)->m_hWnd;
+    uitest::MouseDoubleClick(control, {60, 60});
+    EXPECT_TRUE(PumpUntil([&] { return Grid()->GetPinnedCount() == before + 1; }));
+    EXPECT_TRUE(Viewport(1)->GetLockingStat());
+    EXPECT_FALSE(Viewport(0)->GetLockingStat());
+    uitest::MouseDoubleClick(control, {60, 60});
+    EXPECT_TRUE(PumpUntil([&] { return Grid()->GetPinnedCount() == before; }));
+    EXPECT_FALSE(Viewport(1)->GetLockingStat());
+}
+
+// A right drag down and to the right on the CT changes its window: the picture's brightness at a probed
+// grey pixel changes, and no menu is left open.
+TEST_F(WholeViewer, ARightDragChangesTheBrightnessOfTheViewport) {
+    ASSERT_TRUE(OpenSeries(3, 1, 1));
+    ASSERT_TRUE(PumpUntil([] { return Shows(0, 3, 1, 1, 1); }));
+    const ImageMapping mapping = MappingOf(0, 512, 512);
+    // A mid-grey pixel of the picture, which any window change moves.
+    const Picture first = Grab(0);
+    POINT probe{-1, -1};
+    for (int y = 160; y < 360 && probe.x < 0; y += 8)
+        for (int x = 160; x < 360 && probe.x < 0; x += 8) {
+            const POINT at = mapping.At(x, y);
+            if (InTextFreeBand(first, at.y) && Grey(first.At(at.x, at.y)) > 40 &&
+                Grey(first.At(at.x, at.y)) < 215)
+                probe = at;
+        }
+    ASSERT_GE(probe.x, 0) << "the CT shows no mid-grey pixel";
+    const int grey = Grey(first.At(probe.x, probe.y));
+    HWND control = Viewport(0)->m_hWnd;
+    uitest::MousePress(control, {100, 100}, uitest::Button::Right);
+    for (int step = 1; step <= 10; ++step)
+        uitest::MouseMove(control, {100 + 10 * step, 100 + 10 * step}, MK_RBUTTON);
+    uitest::MouseRelease(control, {200, 200}, uitest::Button::Right);
+    EXPECT_TRUE(PumpUntil([&] { return Grey(Grab(0).At(probe.x, probe.y)) != grey; }))
+        << "grey " << grey << " at (" << probe.x << ", " << probe.y << ")";
+    Grab(0, "whole_viewer_window_drag");
+    EXPECT_EQ(::GetCapture(), nullptr);
+}
+
 } // namespace
 } // namespace wholeviewer
