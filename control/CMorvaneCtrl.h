@@ -250,6 +250,10 @@ public:
     // Moves to the zoom by fine steps, at most 100 of them, each reported to the host; then stored unless
     // pinned.
     void SetZoom(double zoom);
+    // The host's synchronisation of the viewports (CMorvaneCtrlSync.cpp).
+    SHORT MovImage(SHORT dx, SHORT dy, SHORT draw);
+    SHORT ZoomImage(SHORT steps, SHORT draw);
+    BOOL AppliContrast(LONG centre, LONG width, SHORT ignored, SHORT draw);
     BOOL IsDragArmed() const { return m_dragArmed; }
     BOOL IsPanBlocked() const { return m_panBlocked; }
     BOOL IsContextMenuOff() const { return m_menuOff; }
@@ -402,6 +406,9 @@ private:
     // The window drag step of a move with the right button.
     void WindowDragStep(UINT flags, CPoint point);
     void RestoreOverlay();
+    // The window now in force stored for the series or the image; a pinned engine's preset becomes -1.
+    void StoreWindow();
+    void RefreshLoupe();
     // The ruler of F5 (horizontal) or F11 (vertical); nothing without a layer or a positive row spacing.
     void ToggleRulerByKey(BOOL horizontal);
 

@@ -200,8 +200,7 @@ void CMorvaneCtrl::PanStep(int dx, int dy, CDC* dc) {
             else
                 FireSendEvenDep(m_state.m_index, static_cast<SHORT>(dx), static_cast<SHORT>(dy));
         }
-        if (module && module->m_loupe.GetSafeHwnd())
-            module->m_loupe.Refresh();
+        RefreshLoupe();
         return;
     }
     m_panBlocked = false;
@@ -219,29 +218,16 @@ void CMorvaneCtrl::WindowDragStep(UINT nFlags, CPoint point) {
     if (!changed)
         return;
     m_engine->SetTextDrawState(1);
-    MorvaneModuleObjects* module = GetMorvaneModule();
-    if (module && module->m_loupe.GetSafeHwnd())
-        module->m_loupe.Refresh();
+    RefreshLoupe();
     if (m_engine->IsPinned()) {
         m_engine->SetPresetIndex(-1);
         return;
     }
-    const int centre = m_engine->GetCachedCentre();
-    const int width = m_engine->GetCachedWidth();
     if (!m_state.m_printWindowMode)
-        FireSenEvenCont(m_state.m_index, static_cast<LONG>(centre), static_cast<LONG>(width));
+        FireSenEvenCont(m_state.m_index, static_cast<LONG>(m_engine->GetCachedCentre()),
+                        static_cast<LONG>(m_engine->GetCachedWidth()));
     FireUpdateCurContrastSelected();
-    if (!module)
-        return;
-    CSingleLock lock(&module->m_storeLock, TRUE);
-    const int dependent = module->m_shared.m_dependentMode;
-    if (IsDependentMode())
-        module->m_annotManager.SetSeriesContrast(
-            m_state.m_seriesUid, centre, width, m_engine->GetPresetIndex(),
-            m_engine->GetDib().GetOrientation(), dependent, 1, m_state.m_printWindowMode ? 1 : 0);
-    else
-        module->m_annotManager.SetContrast(m_state.m_imageStateKey, centre, width, m_engine->GetPresetIndex(),
-                                           dependent, 1);
+    StoreWindow();
 }
 
 void CMorvaneCtrl::OnMouseMove(UINT nFlags, CPoint point) {

@@ -100,6 +100,9 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(49, Method, CancelOldEffetandSetCursor, VT_EMPTY, VT_I2)                                               \
     X(51, Method, DisableEvenAndEffet, VT_EMPTY, VT_I2)                                                      \
     X(111, Method, SetZoom, VT_EMPTY, VT_R8)                                                                 \
+    X(33, Method, MovImage, VT_I2, VT_I2, VT_I2, VT_I2)                                                      \
+    X(34, Method, ZoomImage, VT_I2, VT_I2, VT_I2)                                                            \
+    X(41, Method, AppliContrast, VT_BOOL, VT_I4, VT_I4, VT_I2, VT_I2)                                        \
     MORVANE_DISPATCH_PLAY(X)
 
 // Members whose work is not built yet: each answers E_NOTIMPL.
@@ -119,10 +122,7 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(27, Method, CancelSelected, VT_EMPTY)                                                                  \
     X(31, Method, CancelAnnotate, VT_EMPTY)                                                                  \
     X(32, Method, SetInitPosition, VT_BOOL)                                                                  \
-    X(33, Method, MovImage, VT_I2, VT_I2, VT_I2, VT_I2)                                                      \
-    X(34, Method, ZoomImage, VT_I2, VT_I2, VT_I2)                                                            \
     X(35, Method, SetEtatCour, VT_I2, VT_I2, VT_BSTR, VT_I2, VT_BOOL)                                        \
-    X(41, Method, AppliContrast, VT_BOOL, VT_I4, VT_I4, VT_I2, VT_I2)                                        \
     X(42, Method, ShowGlass, VT_EMPTY, VT_I2)                                                                \
     X(43, Method, CloseLope, VT_EMPTY)                                                                       \
     X(46, Method, GetCurWidth, VT_I4)                                                                        \

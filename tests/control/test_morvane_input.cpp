@@ -368,5 +368,25 @@ TEST_F(MorvaneInput, TheWheelReachesTheHost) {
     EXPECT_EQ(Events(), Strings{});
 }
 
+// What the host calls to carry another viewport's pan, zoom and window over to this one.
+TEST_F(MorvaneInput, TheHostCarriesPanZoomAndWindowOver) {
+    ShowCt();
+    const CPoint pan = Engine().GetPan();
+    const CPoint origin = Engine().GetOrigin();
+    EXPECT_EQ(m_ctrl->MovImage(5, -6, 1), 1);
+    EXPECT_EQ(Engine().GetPan(), pan + CPoint(5, -6));
+    EXPECT_EQ(Engine().GetOrigin(), origin + CPoint(5, -6));
+    const float zoom = Engine().GetZoom();
+    EXPECT_EQ(m_ctrl->ZoomImage(2, 0), 1);
+    EXPECT_NEAR(Engine().GetZoom(), zoom + 0.2f, 0.001f);
+    EXPECT_EQ(m_ctrl->ZoomImage(-2, 0), 1);
+    EXPECT_NEAR(Engine().GetZoom(), zoom, 0.001f);
+    EXPECT_TRUE(m_ctrl->AppliContrast(300, 1500, 0, 1));
+    const PixelState& pixels = PixelsOf(*Engine().GetDataset());
+    EXPECT_EQ(pixels.GetDisplayCenter(), 300);
+    EXPECT_EQ(pixels.GetDisplayWidth(), 1500);
+    EXPECT_EQ(Events(), Strings{}) << "a view carried over is not told back";
+}
+
 } // namespace
 } // namespace playtest

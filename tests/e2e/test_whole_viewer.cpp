@@ -432,34 +432,65 @@ TEST_F(WholeViewer, ADoubleClickPinsAViewportAndASecondUnpinsIt) {
     EXPECT_FALSE(Viewport(1)->GetLockingStat());
 }
 
-// A right drag down and to the right on the CT changes its window: the picture's brightness at a probed
-// grey pixel changes, and no menu is left open.
-TEST_F(WholeViewer, ARightDragChangesTheBrightnessOfTheViewport) {
-    ASSERT_TRUE(OpenSeries(3, 1, 1));
-    ASSERT_TRUE(PumpUntil([] { return Shows(0, 3, 1, 1, 1); }));
-    const ImageMapping mapping = MappingOf(0, 512, 512);
-    // A mid-grey pixel of the picture, which any window change moves.
-    const Picture first = Grab(0);
-    POINT probe{-1, -1};
-    for (int y = 160; y < 360 && probe.x < 0; y += 8)
-        for (int x = 160; x < 360 && probe.x < 0; x += 8) {
+// A mid-grey pixel of the viewport's picture of the large CT, which any window change moves; (-1, -1) for
+// none.
+POINT MidGreyProbe(const Picture& picture, const ImageMapping& mapping) {
+    for (int y = 160; y < 360; y += 8)
+        for (int x = 160; x < 360; x += 8) {
             const POINT at = mapping.At(x, y);
-            if (InTextFreeBand(first, at.y) && Grey(first.At(at.x, at.y)) > 40 &&
-                Grey(first.At(at.x, at.y)) < 215)
-                probe = at;
+            const int grey = Grey(picture.At(at.x, at.y));
+            if (at.y >= 130 && at.y < picture.height - 110 && grey > 40 && grey < 215)
+                return at;
         }
-    ASSERT_GE(probe.x, 0) << "the CT shows no mid-grey pixel";
-    const int grey = Grey(first.At(probe.x, probe.y));
-    HWND control = Viewport(0)->m_hWnd;
+    return POINT{-1, -1};
+}
+
+void RightDrag(HWND control) {
     uitest::MousePress(control, {100, 100}, uitest::Button::Right);
     for (int step = 1; step <= 10; ++step)
         uitest::MouseMove(control, {100 + 10 * step, 100 + 10 * step}, MK_RBUTTON);
     uitest::MouseRelease(control, {200, 200}, uitest::Button::Right);
+}
+
+// A right drag down and to the right on the CT changes its window: the picture's brightness at a probed
+// grey pixel changes, and the mouse is free afterwards.
+TEST_F(WholeViewer, ARightDragChangesTheBrightnessOfTheViewport) {
+    ASSERT_TRUE(OpenSeries(3, 1, 1));
+    ASSERT_TRUE(PumpUntil([] { return Shows(0, 3, 1, 1, 1); }));
+    const Picture first = Grab(0);
+    const POINT probe = MidGreyProbe(first, MappingOf(0, 512, 512));
+    ASSERT_GE(probe.x, 0) << "the CT shows no mid-grey pixel";
+    const int grey = Grey(first.At(probe.x, probe.y));
+    RightDrag(Viewport(0)->m_hWnd);
     EXPECT_TRUE(PumpUntil([&] { return Grey(Grab(0).At(probe.x, probe.y)) != grey; }))
         << "grey " << grey << " at (" << probe.x << ", " << probe.y << ")";
     Grab(0, "whole_viewer_window_drag");
     EXPECT_EQ(::GetCapture(), nullptr);
 }
 
+// In multi-mode the window dragged in one viewport is applied to the others, except a pinned one.
+TEST_F(WholeViewer, AWindowDragSpreadsToTheUnpinnedViewports) {
+    ASSERT_TRUE(OpenSeries(3, 1, 1));
+    ASSERT_TRUE(ChooseGrid(4));
+    ASSERT_TRUE(PumpUntil([] { return Shows(3, 3, 1, 1, 4); }));
+    uitest::MouseDoubleClick(Viewport(3)->m_hWnd, {60, 60});
+    ASSERT_TRUE(PumpUntil([] { return Viewport(3)->GetLockingStat() != FALSE; }));
+    POINT probes[4];
+    int greys[4];
+    for (int v = 0; v < 4; ++v) {
+        const Picture picture = Grab(v);
+        probes[v] = MidGreyProbe(picture, MappingOf(v, 512, 512));
+        ASSERT_GE(probes[v].x, 0) << "viewport " << v;
+        greys[v] = Grey(picture.At(probes[v].x, probes[v].y));
+    }
+    RightDrag(Viewport(0)->m_hWnd);
+    for (int v = 0; v < 3; ++v)
+        EXPECT_TRUE(PumpUntil([&] { return Grey(Grab(v).At(probes[v].x, probes[v].y)) != greys[v]; }))
+            << "viewport " << v;
+    Grab(1, "whole_viewer_window_followed");
+    EXPECT_EQ(Grey(Grab(3).At(probes[3].x, probes[3].y)), greys[3]) << "the pinned viewport keeps its window";
+    uitest::MouseDoubleClick(Viewport(3)->m_hWnd, {60, 60});
+    EXPECT_TRUE(PumpUntil([] { return Viewport(3)->GetLockingStat() == FALSE; }));
+}
 } // namespace
 } // namespace wholeviewer
