@@ -473,6 +473,9 @@ TEST_F(WholeViewer, AWindowDragSpreadsToTheUnpinnedViewports) {
     ASSERT_TRUE(OpenSeries(3, 1, 1));
     ASSERT_TRUE(ChooseGrid(4));
     ASSERT_TRUE(PumpUntil([] { return Shows(3, 3, 1, 1, 4); }));
+    // One window for all four first: an earlier drag's window, kept for the series, may be on some of them.
+    for (int v = 0; v < 4; ++v)
+        Viewport(v)->AppliContrast(LONG(40), LONG(400), SHORT(0), SHORT(1));
     uitest::MouseDoubleClick(Viewport(3)->m_hWnd, {60, 60});
     ASSERT_TRUE(PumpUntil([] { return Viewport(3)->GetLockingStat() != FALSE; }));
     POINT probes[4];
