@@ -152,18 +152,23 @@ void CMorvaneCtrl::OnLButtonDown(UINT nFlags, CPoint point) {
         if (GetToolState() == KindFreehand)
             m_engine->SetFullDrawing(FALSE);
         layer->OnLButtonDown(nFlags, point);
-        FireDesactiveMiniview(layer->m_bCreating ? TRUE : FALSE);
-        if (layer->m_nGuidedStatus == 1) {
-            FireSendMessageCoxoGono(static_cast<const char*>(layer->m_strGuidedPrompt));
-        } else if (layer->m_nGuidedStatus == 0) {
-            FireSendMessageCoxoGono("Fin");
+        // A host answering an event may load another image, and the layer go with the old one: what the
+        // events need is read first.
+        const BOOL creating = layer->m_bCreating ? TRUE : FALSE;
+        const int guided = layer->m_nGuidedStatus;
+        const CString prompt = layer->m_strGuidedPrompt;
+        if (guided == 0)
             layer->m_nGuidedStatus = -1;
-        }
-        if (CDrawObj* current = layer->GetSelected()) {
+        if (const CDrawObj* current = layer->GetSelected()) {
             if (current->m_nKind == KindLocalZoom && toolArmed)
                 m_localZoomRequest = true;
             m_engine->SetFullDrawing(FALSE);
         }
+        FireDesactiveMiniview(creating);
+        if (guided == 1)
+            FireSendMessageCoxoGono(static_cast<const char*>(prompt));
+        else if (guided == 0)
+            FireSendMessageCoxoGono("Fin");
     }
     if (m_state.m_printWindowMode && ButtonHeld(VK_CONTROL))
         m_dragTimer = SetTimer(kPrintDragTimer, kPrintDragPeriodMs, nullptr);
@@ -375,12 +380,13 @@ void CMorvaneCtrl::OnLButtonUp(UINT nFlags, CPoint point) {
             layer->m_bRecomputeStenosis = 0;
         else if (layer->m_bRecomputeVentricle)
             layer->m_bRecomputeVentricle = 0;
+        const bool finished = layer->m_bToolFinished != 0;
+        layer->m_bToolFinished = 0;
         if (mirror)
             FireSendCommandToAllOcx(SHORT(0));
-        if (layer->m_bToolFinished) {
+        if (finished)
             FireUpdateCheckedPoint(m_state.m_index, SHORT(2));
-            layer->m_bToolFinished = 0;
-        }
+        layer = m_engine->GetLayer();
     }
     if (!m_state.m_imageLoaded || m_engine->IsRealTimePlayback()) {
         Default();
