@@ -495,5 +495,25 @@ TEST_F(WholeViewer, AWindowDragSpreadsToTheUnpinnedViewports) {
     uitest::MouseDoubleClick(Viewport(3)->m_hWnd, {60, 60});
     EXPECT_TRUE(PumpUntil([] { return Viewport(3)->GetLockingStat() == FALSE; }));
 }
+// In manual cine a left drag down the viewport pages forward through the series.
+TEST_F(WholeViewer, ALeftDragInManualCinePagesThroughTheSeries) {
+    ASSERT_TRUE(OpenSeries(3, 1, 1));
+    ASSERT_TRUE(PumpUntil([] { return Shows(0, 3, 1, 1, 1); }));
+    ClickButton(Frame()->NavigationBar(), frame_ids::kManualCine);
+    ASSERT_TRUE(PumpUntil([] { return Grid()->IsManualCineActive() != 0; }));
+    HWND control = Viewport(0)->m_hWnd;
+    uitest::MousePress(control, {100, 60});
+    for (int y = 70; y <= 260; y += 10)
+        uitest::MouseMove(control, {100, y}, MK_LBUTTON);
+    uitest::MouseRelease(control, {100, 260});
+    EXPECT_TRUE(PumpUntil([] {
+        return !Shows(0, 3, 1, 1, 1) && ShownPath(0).find("IM") != std::string::npos;
+    })) << ShownPath(0);
+    const std::string shown = ShownPath(0);
+    EXPECT_GT(std::atoi(shown.c_str() + shown.rfind("IM") + 2), 1) << shown;
+    ClickButton(Frame()->NavigationBar(), frame_ids::kManualCine);
+    EXPECT_TRUE(PumpUntil([] { return Grid()->IsManualCineActive() == 0; }));
+}
+
 } // namespace
 } // namespace wholeviewer
