@@ -31,7 +31,8 @@ TEST(Constructions, FootMidpointAndPlaceOnASegment) {
         CPoint q;
         BOOL between;
         int position;
-    } const places[] = {{{50, 0}, TRUE, 0}, {{-20, 0}, FALSE, 1}, {{130, 0}, FALSE, 2}, {{50, 200}, FALSE, 0}};
+    } const places[] = {
+        {{50, 0}, TRUE, 0}, {{-20, 0}, FALSE, 1}, {{130, 0}, FALSE, 2}, {{50, 200}, FALSE, 0}};
     for (const Place& c : places) {
         int position = -1;
         EXPECT_EQ(CDrawObj::LocateOnSegment(CPoint(0, 0), CPoint(100, 0), c.q, position), c.between) << c.q.x;
@@ -72,7 +73,7 @@ TEST_F(GonometryTest, KneeAngleAndLengthFromTheClickedPoints) {
     layer.m_pDataset = &data;
     // Femoral centre, tibial points about (100, 100), condyles about (100, 110): the knee; the ankle at
     // (190, 200) leaves the leg's line by 45 degrees.
-    const std::vector<CPoint> clicks = {{100, 0},  {0, 0},    {0, 0},    {0, 0},    {0, 0},   {90, 100},
+    const std::vector<CPoint> clicks = {{100, 0},   {0, 0},    {0, 0},     {0, 0},     {0, 0},    {90, 100},
                                         {110, 100}, {80, 110}, {120, 110}, {180, 200}, {200, 200}};
     CDrawObj* g = layer.AddGonometry(static_cast<int>(clicks.size()), clicks.data(), TRUE);
     ASSERT_NE(g, nullptr);
@@ -116,7 +117,8 @@ TEST(Coxometry, MirroredSidesMeasureAlike) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::unique_ptr<CDrawObj> hipObject = Coxometry({kHip[0], kHip[1], kHip[2], kHip[3], c.right, c.left});
+        const std::unique_ptr<CDrawObj> hipObject =
+            Coxometry({kHip[0], kHip[1], kHip[2], kHip[3], c.right, c.left});
         CDrawObj& hip = *hipObject;
         const CDrawObj::CoxometryValues v = hip.LayoutCoxometry();
         EXPECT_NEAR(v.d1, c.d, 1e-9);
@@ -134,7 +136,8 @@ TEST(Coxometry, MirroredSidesMeasureAlike) {
 
 TEST(Coxometry, SidesClickedTheOtherWayRoundKeepTheirPoints) {
     // The left side first: each side's external and upper points go with its own inferior border point.
-    const std::unique_ptr<CDrawObj> hipObject = Coxometry({kHip[1], kHip[0], kHip[3], kHip[2], kHip[5], kHip[4]});
+    const std::unique_ptr<CDrawObj> hipObject =
+        Coxometry({kHip[1], kHip[0], kHip[3], kHip[2], kHip[5], kHip[4]});
     CDrawObj& hip = *hipObject;
     const CDrawObj::CoxometryValues v = hip.LayoutCoxometry();
     for (int i = 0; i < 6; ++i)
@@ -146,7 +149,8 @@ TEST(Coxometry, SidesClickedTheOtherWayRoundKeepTheirPoints) {
 }
 
 TEST(Coxometry, DistancesTakeTheSpacingsAndTextsShowOnlyWhileVisible) {
-    const std::unique_ptr<CDrawObj> hipObject = Coxometry({kHip[0], kHip[1], kHip[2], kHip[3], kHip[4], kHip[5]});
+    const std::unique_ptr<CDrawObj> hipObject =
+        Coxometry({kHip[0], kHip[1], kHip[2], kHip[3], kHip[4], kHip[5]});
     CDrawObj& hip = *hipObject;
     hip.m_dSpacingX = 0.5;
     hip.m_dSpacingY = 0.25;
@@ -162,7 +166,8 @@ TEST(Coxometry, DistancesTakeTheSpacingsAndTextsShowOnlyWhileVisible) {
     EXPECT_TRUE(hip.m_rcText.IsRectEmpty()) << "no text drawn";
     hip.m_bTextVisible = 1;
     hip.DrawCoxometry(0, 0, &dc);
-    EXPECT_EQ(hip.m_rcText.TopLeft(), CPoint(20, 220)) << "the last text at its fixed place, wherever the hip is";
+    EXPECT_EQ(hip.m_rcText.TopLeft(), CPoint(20, 220))
+        << "the last text at its fixed place, wherever the hip is";
 }
 
 TEST(Coxometry, PartialConstructionsAndDegenerateInputStayDefined) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dicomlib/CLangFile.h"
+#include "measure/AnnotTextSizes.h"
 #include "measure/CDrawManager.h"
 #include "measure/CKXEdit.h"
 #include "measure/MouseToolState.h"
@@ -433,6 +434,18 @@ TEST_F(MouseToolsTest, AClickWithoutMovementEditsAFreeTextNotAMeasureLabel) {
     const CPoint onLabel = bounds.CenterPoint();
     Run({P(onLabel.x, onLabel.y), R(onLabel.x, onLabel.y)});
     EXPECT_EQ(m_layer->GetEditor(), nullptr);
+}
+
+TEST_F(MouseToolsTest, ATextPlacedBeforeTheViewHasAZoomKeepsItsHeight) {
+    m_layer->SetViewTransform(CRect(0, 0, 600, 420), 0, 0, 0.0f);
+    SetToolState(KindText);
+    Run({P(50, 50), R(50, 50)});
+    CDrawObj* text = Only();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->m_nFontHeight, GetAnnotTextSizes().text.load());
+    EXPECT_EQ(text->m_pt1, CDoublePoint(50, 50));
+    EXPECT_NE(m_layer->GetEditor(), nullptr);
+    EXPECT_TRUE(m_finished);
 }
 
 TEST_F(MouseToolsTest, SpaceOverAHoveredObjectDoesNotMoveIt) {
