@@ -168,8 +168,9 @@ TEST_F(MorvaneCtrlLife, TheWindowJoinsTheViewerTableWithAnEmptyFrameScrollBar) {
         std::vector<std::string> files;
         bool entered;
     };
-    const Row rows[] = {
-        {"C:\\disc\\IM1|1.2.3|1.2|1.1|DOE|0", {}, true}, {"", {"/disc/DICOM/IM1"}, true}, {"", {}, false}};
+    const Row rows[] = {{"C:\\disc\\IM1|1.2.3|1.2|1.1|DOE|0", {}, true},
+                        {"", {"/disc/DICOM/IM1"}, true},
+                        {"", {}, false}};
     for (const Row& r : rows) {
         const uitest::DragResult result = uitest::DragAndDrop(hwnd, POINT{20, 20}, r.text, r.files);
         EXPECT_EQ(result.entered, r.entered) << r.text;
