@@ -48,9 +48,8 @@ void ShowCursor(LPCSTR id) {
     ::SetCursor(::LoadCursor(nullptr, id));
 }
 
-// The cursor over a dragged handle.
-void HandleCursor(const CDrawObj* object) {
-    const int handle = GetToolHandle();
+// The cursor over a handle (the dragged one, or the one under the pointer).
+void HandleCursor(const CDrawObj* object, int handle) {
     if (object->m_nKind == KindText)
         ShowCursor(IDC_SIZENS);
     else if (handle == 1 || handle == 3 || object->m_nKind == KindLine)
@@ -581,6 +580,8 @@ void CDrawManager::OnLButtonUp(UINT, CPoint p, int& labelSizeChanged) {
     }
     if (m_pEditor && m_pEditor->GetSafeHwnd())
         m_pEditor->SetFocus();
+    else if (m_pEditor)
+        m_pRetiredEditor = std::move(m_pEditor);
     if (!m_bCreating) {
         SetToolHandle(0);
         if (m_nDragState == 2)
@@ -829,12 +830,12 @@ BOOL CDrawManager::OnMouseMove(UINT flags, CPoint p) {
         }
         SetToolLastPoint(p);
         if (o && m_nDragState == 2 && GetToolState() == MouseTool::kSelect)
-            HandleCursor(o);
+            HandleCursor(o, GetToolHandle());
     } else if (state == MouseTool::kSelect && o) {
-        if (o->HitTestHandle(p.x, p.y) != 0)
-            HandleCursor(o);
+        if (const int under = o->HitTestHandle(p.x, p.y); under != 0)
+            HandleCursor(o, under);
     }
-    if (GetToolState() != MouseTool::kSelect)
+    if (GetToolState() != MouseTool::kSelect && !space)
         ShowCursor(IDC_CROSS);
     return o && (m_nDragState == 1 || m_nDragState == 2) ? TRUE : FALSE;
 }
@@ -861,7 +862,7 @@ void CDrawManager::OnRButtonDown(UINT, CPoint p) {
 
 void CDrawManager::UpdateCursor() {
     if (m_nDragState == 2 && GetToolState() == MouseTool::kSelect && m_pCurrent) {
-        HandleCursor(m_pCurrent);
+        HandleCursor(m_pCurrent, GetToolHandle());
     } else if (LastKeyIsSpace()) {
         ShowCursor(IDC_SIZENESW);
         SetLastKey(0);
