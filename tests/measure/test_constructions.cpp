@@ -2,8 +2,10 @@
 // the geometry; their texts on a canvas.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -186,6 +188,49 @@ TEST(Coxometry, PartialConstructionsAndDegenerateInputStayDefined) {
     CDrawObj& still = *stillObject;
     const CDrawObj::CoxometryValues v = still.LayoutCoxometry();
     EXPECT_EQ(v.d1 + v.h1 + v.d2 + v.h2 + v.angleD + v.angleG, 0.0);
+}
+
+// Construction points come from stored records: points at the ends of the int range, any zoom and random
+// points lay out and draw without undefined arithmetic, and their values stay finite.
+TEST(Constructions, PointsFromAFileLayOutAndDrawDefined) {
+    const struct {
+        int low, high;
+        float zoom;
+    } ranges[] = {{INT_MIN, INT_MAX, 1}, {INT_MIN, INT_MAX, 0.001f}, {-5, INT_MAX, 64}, {0, 0, 1e-30f}};
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    for (const auto& r : ranges) {
+        for (int kind : {KindGonometry, KindCoxometry}) {
+            SCOPED_TRACE(testing::Message() << "kind " << kind << " over " << r.low << ".." << r.high);
+            CDrawObj o;
+            o.m_nKind = kind;
+            o.m_fZoom = r.zoom;
+            o.m_ptOffset = CPoint(INT_MAX, INT_MIN);
+            o.m_bShowMeasure = o.m_bTextVisible = 1;
+            for (int i = 0; i < CDrawObj::kGonoSlots; ++i)
+                o.m_ptGono[i] = CPoint(i % 2 ? r.low : r.high, i % 3 ? r.high : r.low);
+            for (int i = 0; i < CDrawObj::kCoxoPoints; ++i)
+                o.m_ptCoxo[i] = CPoint(i % 2 ? r.high : r.low, i % 3 ? r.low : r.high);
+            o.m_nPoints = kind == KindGonometry ? CDrawObj::kGonoSlots : CDrawObj::kCoxoPoints;
+            EXPECT_EQ(o.Draw(&dc, 1, 1), 1);
+            const CDrawObj::CoxometryValues v = o.LayoutCoxometry();
+            for (double value : {v.d1, v.h1, v.d2, v.h2, v.angleD, v.angleG})
+                EXPECT_TRUE(std::isfinite(value));
+        }
+    }
+    std::mt19937 random(39);
+    std::uniform_int_distribution<int> coordinate(-2000, 2000);
+    for (int round = 0; round < 500; ++round) {
+        CDrawObj o;
+        o.m_nKind = KindCoxometry;
+        for (int i = 0; i < 6; ++i)
+            o.AddCoxometryPoint(CPoint(coordinate(random), coordinate(random)), nullptr);
+        const CDrawObj::CoxometryValues v = o.LayoutCoxometry();
+        for (double value : {v.d1, v.h1, v.d2, v.h2})
+            ASSERT_TRUE(std::isfinite(value) && value >= 0) << round;
+        ASSERT_LE(v.angleD, 180.0f);
+        ASSERT_LE(v.angleG, 180.0f);
+    }
 }
 
 } // namespace
