@@ -13,6 +13,7 @@
 #include "measure/CDrawObj.h"
 #include "platform/mfc/CDC.h"
 #include "tests/pixels/ImageDatasetFixture.h"
+#include "tests/platform/gdi_test_support.h"
 
 namespace {
 
@@ -231,6 +232,25 @@ TEST(Constructions, PointsFromAFileLayOutAndDrawDefined) {
         ASSERT_LE(v.angleD, 180.0f);
         ASSERT_LE(v.angleG, 180.0f);
     }
+}
+
+// The mirrored hip drawn: the base line extended both ways, both roof lines and the two side lines from the
+// roof lines' ends up to the adjusted upper points, mirror images of each other.
+TEST(Coxometry, DrawnSidesAreMirrorImages) {
+    gditest::Canvas canvas(520, 420);
+    CDrawManager layer;
+    layer.SetViewTransform(CRect(0, 0, 520, 420), 0, 0, 1.0f);
+    CDrawObj* hip = layer.AddCoxometry(6, kHip, TRUE);
+    ASSERT_NE(hip, nullptr);
+    hip->m_bShowMeasure = hip->m_bTextVisible = 1;
+    layer.Draw(CDC::FromHandle(canvas.dc()), 1);
+    canvas.Save("coxometry_mirrored");
+    const COLORREF white = CDrawObj::kWhite;
+    for (CPoint p : {CPoint(40, 210), CPoint(0, 300), CPoint(250, 300), CPoint(500, 300), CPoint(80, 275)}) {
+        EXPECT_EQ(canvas.At(p.x, p.y), white) << p.x << "," << p.y;
+        EXPECT_EQ(canvas.At(500 - p.x, p.y), white) << "mirror of " << p.x << "," << p.y;
+    }
+    EXPECT_EQ(canvas.At(30, 210), gditest::kBlack) << "nothing beside the side line";
 }
 
 } // namespace
