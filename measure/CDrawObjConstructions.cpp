@@ -152,6 +152,10 @@ BOOL CDrawObj::LocateOnSegment(CPoint p1, CPoint p2, CPoint q, int& position) {
 void CDrawObj::DrawConstructionText(int x, int y, CDC* dc, const CString& text) {
     if (!m_bTextVisible || !dc)
         return;
+    // A text that far off any device cannot show, and the text output's own arithmetic would overflow.
+    constexpr int64_t kFar = int64_t{1} << 20;
+    if (std::llabs(int64_t{x}) > kFar || std::llabs(int64_t{y}) > kFar)
+        return;
     if (!m_pFont)
         UpdateFont();
     dc->SetBkMode(TRANSPARENT);
