@@ -11,6 +11,7 @@
 #include "dicomlib/CKXRegKey.h"
 #include "dicomlib/CLangFile.h"
 #include "measure/CDrawManager.h"
+#include "measure/GeometryMath.h"
 #include "measure/MouseToolState.h"
 #include "platform/mfc/CClientDC.h"
 #include "platform/mfc/CPaintDC.h"
@@ -429,4 +430,32 @@ void CMorvaneCtrl::Refresh() {
     SetModifiedFlag();
     CClientDC dc(this);
     m_engine->DrawView(&dc);
+}
+
+// ---- stitch points
+
+void CMorvaneCtrl::GetPosPointStitching() {
+    CDrawManager* layer = m_engine ? m_engine->GetLayer() : nullptr;
+    if (!layer)
+        return;
+    for (CDrawObj* object : layer->GetObjects()) {
+        if (object->m_nKind != KindStitchPoints)
+            continue;
+        const long x1 = TruncInt(object->m_pt1.x), y1 = TruncInt(object->m_pt1.y);
+        const long x2 = TruncInt(object->m_pt2.x), y2 = TruncInt(object->m_pt2.y);
+        // The pair is read once: the host takes it and the image shows it no more.
+        layer->RemoveObject(object);
+        if (x1 != 0 || y1 != 0 || x2 != 0 || y2 != 0)
+            FireSendPosPointStitching(x1, y1, x2, y2);
+        return;
+    }
+}
+
+LONG CMorvaneCtrl::GetNbPoint_Stitching() {
+    CDrawManager* layer = m_engine ? m_engine->GetLayer() : nullptr;
+    if (!layer)
+        return 0;
+    const std::vector<CDrawObj*> objects = layer->GetObjects();
+    return static_cast<LONG>(std::count_if(objects.begin(), objects.end(),
+                                           [](const CDrawObj* o) { return o->m_nKind == KindStitchPoints; }));
 }

@@ -192,6 +192,10 @@ public:
     BSTR GetUIDImage();
     void SetAnnotationLevel(BOOL, BOOL) {}
     LONGLONG GetDcmData() { return reinterpret_cast<LONGLONG>(m_dataset); }
+    // The first stitch-point pair on the shown image goes to the host (when any coordinate is not 0) and off
+    // the image.
+    void GetPosPointStitching();
+    LONG GetNbPoint_Stitching();
     void InitAnnotVariable(FLOAT value);
     BSTR GetCurrentProjections();
     void SetCurrentProjections(LPCSTR) { SetModifiedFlag(); }

@@ -91,6 +91,8 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(165, Method, BuildDcmDATA, VT_EMPTY, VT_I8)                                                            \
     X(170, Method, SetIsCircle, VT_EMPTY, VT_BOOL)                                                           \
     X(182, Method, BuildDcmDATA_SANS_BUFFER, VT_EMPTY, VT_I8)                                                \
+    X(183, Method, GetPosPointStitching, VT_EMPTY)                                                           \
+    X(184, Method, GetNbPoint_Stitching, VT_I4)                                                              \
     X(199, Method, DisableAllProjections, VT_EMPTY, VT_BOOL)                                                 \
     X(DISPID_REFRESH, Method, Refresh, VT_EMPTY)                                                             \
     X(DISPID_ABOUTBOX, Method, AboutBox, VT_EMPTY)                                                           \
@@ -215,8 +217,6 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(179, Method, GetAffichRegHori, VT_I4)                                                                  \
     X(180, Method, GetAffichRegVert, VT_I4)                                                                  \
     X(181, Method, SetStitching, VT_EMPTY, VT_BOOL)                                                          \
-    X(183, Method, GetPosPointStitching, VT_EMPTY)                                                           \
-    X(184, Method, GetNbPoint_Stitching, VT_I4)                                                              \
     X(185, Method, Set_Ajuster_img_Stitching, VT_EMPTY, VT_BOOL)                                             \
     X(186, Method, TailleRectEnMM, VT_EMPTY, VT_I4, VT_I4, VT_BOOL, VT_I4, VT_I4, VT_I4, VT_I4, VT_BOOL)     \
     X(187, Method, SetDroitVoirVIP, VT_EMPTY, VT_BOOL)                                                       \

@@ -197,6 +197,18 @@ private:
     std::unique_ptr<CDrawObj> NewMeasuredBeforePoints(int kind);
     CDrawObj* FindRuler(int direction) const;
     template <typename Step> void ForEachObject(Step step);
+    // ---- mouse tools
+    // A window point in image pixels through the layer's offset and zoom, truncated.
+    CPoint ToImage(CPoint windowPoint) const;
+    // The object the armed tool builds at the press, added and selected; null when the state builds none.
+    CDrawObj* CreateForTool(int state, CPoint windowPoint);
+    void AddToolLabel(CDrawObj* object);
+    void EndCreation();
+    void FinishGuidedTool(CDrawObj* object);
+    void AppendGuidedPoint(CDrawObj* object, int state, CPoint imagePoint);
+    // Applies the Shift constraints of a handle drag; true when the handle is already where it goes.
+    bool ConstrainHandle(CDrawObj* object, UINT flags, CPoint windowPoint, int& dx, int& dy);
+    void OpenTextEditor(CDrawObj* text);
 
     std::vector<std::unique_ptr<CDrawObj>> m_objects; // drawing order
     std::vector<CDrawObj*> m_creationOrder;           // subset of m_objects, for undo

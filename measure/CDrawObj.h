@@ -88,6 +88,27 @@ public:
     // Lays the femoral square out again after point G(handle - 1) was dragged; halfSize is the square's
     // half size before the drag.
     void RelayFemoralSquare(int handle, float halfSize);
+    // The values and derived points of a coxometry construction, in image pixels; what a drawing shows.
+    struct CoxometryValues {
+        double d1 = 0, h1 = 0, d2 = 0, h2 = 0; // millimetres of the object's spacings
+        double angleD = 0, angleG = 0;         // degrees, 0 until both sides are placed
+        CPoint e1, e2, e3, e4, f1, f2;
+    };
+    // Draws the construction with the pen the caller selected and recomputes its derived points (C6 to C9,
+    // m_pt1 and m_pt2 for coxometry; the square and m_pt1 to m_pt3 for gonometry); the displacement is not
+    // used. A null dc only recomputes.
+    void DrawGonometry(int dx, int dy, CDC* dc);
+    void DrawCoxometry(int dx, int dy, CDC* dc);
+    // The coxometry's layout without drawing.
+    CoxometryValues LayoutCoxometry();
+    // The foot of the perpendicular from p on the line a-b.
+    static CPoint FootOfPerpendicular(CPoint p, CPoint a, CPoint b);
+    static CPoint Midpoint(CPoint a, CPoint b);
+    // TRUE when q lies between p1 and p2 (position 0); else FALSE with position 1 when q is nearer p1, 2
+    // nearer p2, 0 as near to both.
+    static BOOL LocateOnSegment(CPoint p1, CPoint p2, CPoint q, int& position);
+    // A construction's text in white at the view point, only while m_bTextVisible is set.
+    void DrawConstructionText(int x, int y, CDC* dc, const CString& text);
 
     // ---- hit testing (image point)
     BOOL HitTest(int x, int y) const;
@@ -218,6 +239,8 @@ private:
     template <typename PointMap, typename RectMap> void TransformAll(PointMap mapPoint, RectMap mapRect);
     void MoveLabelOwner(int dx, int dy, CDrawManager* layer);
     CRect ImageBoundsOfKind() const;
+    // The coxometry's layout, drawn when dc is not null.
+    CoxometryValues RunCoxometry(CDC* dc);
 };
 
 // A line from the current position to tip ending in an arrow head of the given width whose length is

@@ -234,7 +234,16 @@ int CDrawObj::Draw(CDC* dc, int drawShadow, int width) {
         Cross(dc, p2);
         dc->SetTextColor(colour);
         break;
-    default: // the guided constructions draw with their own routines
+    case KindGonometry:
+        // The shadow would lie under the stroke: one pass.
+        strokePen();
+        DrawGonometry(0, 0, dc);
+        break;
+    case KindCoxometry:
+        strokePen();
+        DrawCoxometry(0, 0, dc);
+        break;
+    default:
         break;
     }
     dc->SelectObject(oldPen);

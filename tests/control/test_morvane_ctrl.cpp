@@ -4,7 +4,11 @@
 #include <cstring>
 #include <fstream>
 
+#include "control/CMorvane_Wrapper.h"
 #include "dicomlib/CLangFile.h"
+#include "measure/CDrawManager.h"
+#include "platform/com/comptr.h"
+#include "platform/com/event_sink.h"
 #include "platform/com/oleidl.h"
 #include "platform/ui/winuser.h"
 #include "platform/win32/msgbox.h"
@@ -265,6 +269,47 @@ TEST_F(MorvaneModuleStartup, TheWorkingFolderFallsBackToKxcdAndWithoutEitherTheS
     EXPECT_EQ(s_boxText, std::string(gLangFile.GetText("MsgMorvane_echecCurrent")));
     platform::SetMessageBoxPresenter(previous);
     std::filesystem::current_path(m_temp / "PELLIX");
+}
+
+// The viewer reads each stitch-point pair once: the control sends its points (only when any is not 0) and
+// takes it off the image.
+TEST_F(MorvaneCtrlLife, StitchPointsAreReadBackOnceAndOnlyNonZeroPairsAreSent) {
+    MorvaneModuleStart();
+    CMorvaneCtrl* ctrl = new CMorvaneCtrl;
+    CComPtr<CEventSink> sink;
+    sink.Attach(CEventSink::Create(DIID__DMorvaneEvents));
+    std::vector<std::string> sent;
+    sink->On<MorvaneEvents::SendPosPointStitching>([&](long x1, long y1, long x2, long y2) {
+        sent.push_back(std::to_string(x1) + " " + std::to_string(y1) + " " + std::to_string(x2) + " " +
+                       std::to_string(y2));
+    });
+    ASSERT_EQ(sink->Connect(static_cast<IDispatch*>(ctrl)), S_OK);
+    EXPECT_EQ(ctrl->GetNbPoint_Stitching(), 0) << "no image, no layer";
+    ctrl->GetPosPointStitching();
+
+    CDrawManager layer;
+    ctrl->GetEngine().SetLayer(&layer);
+    auto stitch = [&layer](CPoint a, CPoint b) {
+        CDrawObj* o = layer.AddLine(a, b, TRUE);
+        o->m_nKind = KindStitchPoints;
+        return o;
+    };
+    stitch(CPoint(0, 0), CPoint(0, 0));
+    stitch(CPoint(10, 20), CPoint(300, 40))->m_pt1.Set(10.9, 20.2);
+    layer.AddLine(CPoint(1, 1), CPoint(5, 5), TRUE);
+    EXPECT_EQ(ctrl->GetNbPoint_Stitching(), 2);
+    for (int read = 0; read < 3; ++read)
+        ctrl->GetPosPointStitching();
+    EXPECT_EQ(ctrl->GetNbPoint_Stitching(), 0);
+    EXPECT_EQ(sent, (std::vector<std::string>{"10 20 300 40"}))
+        << "the pair at the origin is taken, not sent";
+    int lines = 0;
+    for (CDrawObj* o : layer.GetObjects())
+        lines += o->m_nKind == KindLine;
+    EXPECT_EQ(lines, 1) << "other annotations stay";
+    ctrl->GetEngine().SetLayer(nullptr);
+    sink->Disconnect();
+    ctrl->Release();
 }
 
 } // namespace
