@@ -20,6 +20,7 @@
 #include "dicomlib/EltChain.h"
 #include "dicomlib/FragmentTable.h"
 #include "dicomlib/IOD.h"
+#include "dicomlib/ImageDescription.h"
 #include "dicomlib/MaskSubtractionEntry.h"
 #include "dicomlib/OrientationState.h"
 #include "dicomlib/PhotometricCode.h"
@@ -111,6 +112,10 @@ public:
     CString DumpElts() const;
 
     // ---- image attributes
+    // Rows, columns, samples, bit depths, representation, planar configuration, frames and photometric
+    // interpretation as the elements give them: read and checked when the image attributes are cached, held,
+    // and read again at the first use after the element list changes or a value of group 0028 is set.
+    const ImageDescription& GetImageDescription() const;
     // atoi of (0028,0008); 1 when absent or not positive.
     int32_t GetNumberOfFrames() const;
     PhotometricCode GetPhotometricCode() const;
@@ -393,6 +398,11 @@ private:
     bool IsPixelDataAhead(ByteSource& cursor) const;
     // Without the pixel pipeline: native pixels to a native syntax, nothing encoded or decoded.
     bool ChooseNativeWriteSyntax(const char* uid);
+
+    // The image description held and whether it still stands for the elements.
+    mutable ImageDescription m_description;
+    mutable bool m_descriptionHeld = false;
+    void ForgetImageDescription() { m_descriptionHeld = false; }
 
     DatasetPixels* MakePixels() const;
     void ResetDisplayState();

@@ -27,7 +27,7 @@ namespace {
 void SetNativeVR(DcmData& d) {
     IOD* pixels = d.FindElt(tags::kPixelData);
     if (pixels)
-        pixels->m_vr = ReadImageDescription(d).BytesPerSample() > 1 ? VR_OW : VR_OB;
+        pixels->m_vr = d.GetImageDescription().BytesPerSample() > 1 ? VR_OW : VR_OB;
 }
 
 // The attributes of the destination set before encoding: the lossy marks of lossy JPEG 2000 and JPEG
@@ -60,7 +60,7 @@ void SetDestinationAttributes(DcmData& d) {
         }
         codecdata::SetTextValue(d, tags::kDerivationDescription, derivation);
     }
-    if (ReadImageDescription(d).samples == 3) {
+    if (d.GetImageDescription().samples == 3) {
         if (IsSyntax(dst, kJpeg2000))
             codecdata::SetTextValue(d, tags::kPhotometricInterpretation, "YBR_ICT ");
         else if (IsSyntax(dst, kJpeg2000Lossless))
@@ -72,7 +72,7 @@ void SetDestinationAttributes(DcmData& d) {
 // bits packed to 8 bits; for lossy 12-bit JPEG, deeper samples scaled to 12 bits; for JPEG 2000, signed
 // samples raised to unsigned.
 bool PrepareSamples(DcmData& d) {
-    const ImageDescription image = ReadImageDescription(d);
+    const ImageDescription image = d.GetImageDescription();
     if (!image.hasBitsAllocated || !image.hasBitsStored)
         return Fail("Bits Allocated or Bits Stored missing: the pixel data cannot be encoded");
     if (image.bitsAllocated < 16)

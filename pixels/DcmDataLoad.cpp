@@ -54,7 +54,7 @@ const char kRtDoseStorage[] = "1.2.840.10008.5.1.4.1.1.481.2";
 
 // The sample layout of a header against what the pipeline prepares.
 bool IsPreparedLayout(const DcmData& d) {
-    const ImageDescription image = ReadImageDescription(d);
+    const ImageDescription image = d.GetImageDescription();
     if (!image.hasRows || !image.hasColumns || !image.hasBitsAllocated || image.rows == 0 ||
         image.columns == 0)
         return true; // missing sizes are a damaged header, not a kind of image

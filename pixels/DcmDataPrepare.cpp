@@ -88,7 +88,7 @@ int PrepareColour(DcmData& d, const CFrameBufferList& raw, int first, uint32_t f
     layout.bytesPerSample = d.m_bytesPerSample;
     layout.ybr = d.m_photometric == PHOTOMETRIC_YBR_FULL;
     if (layout.bytesPerSample == 2) {
-        const ImageDescription image = ReadImageDescription(d);
+        const ImageDescription image = d.GetImageDescription();
         const WORD stored = image.hasBitsStored ? image.bitsStored : 16;
         layout.shift = stored > 16 ? 8 : stored > 8 ? stored - 8u : 0u;
     }

@@ -189,7 +189,7 @@ int PackSamplesTo8Bits(DcmData& data) try {
 }
 
 int ShiftSignedSamples(DcmData& data) try {
-    const ImageDescription image = ReadImageDescription(data);
+    const ImageDescription image = data.GetImageDescription();
     if (image.representation == 0 || image.bitsAllocated <= 8)
         return 1; // unsigned or 8-bit samples stay as they are
     NativeSamples s;
@@ -310,7 +310,7 @@ int RestoreNativePixelElement(DcmData& data) try {
         const uint64_t held = stored ? stored->GetLength() : 0;
         pixels->m_length = static_cast<DWORD>(held ? held : NativeImageSize(data));
     }
-    pixels->m_vr = ReadImageDescription(data).BytesPerSample() > 1 ? VR_OW : VR_OB;
+    pixels->m_vr = data.GetImageDescription().BytesPerSample() > 1 ? VR_OW : VR_OB;
     return 1;
 } catch (...) {
     return Refused("Exeption catcher dans RestoreNativePixelElement");
