@@ -9,6 +9,7 @@
 #include "control/CMorvane.h"
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmData.h"
+#include "pixels/DcmDataPipeline.h"
 #include "platform/gdi/dc.h"
 #include "platform/mfc/CBitmap.h"
 #include "platform/mfc/CWnd.h"
@@ -27,14 +28,14 @@ int Scaled(int value, double ratio) {
 // The spacing in millimetres between rows (0) or columns (1); 0 when the image gives none or one that is
 // not positive, so that no percentage is made up from the reader's default.
 double SpacingOf(const DcmData& data, int which) {
-    if (!data.HasPixelSpacing())
+    if (!HasPixelSpacing(data))
         return 0;
     double stored = 0;
     if (data.GetNthValueFromTag(which, tags::kPixelSpacing.group, tags::kPixelSpacing.element, &stored,
                                 sizeof stored) &&
         !(stored > 0))
         return 0;
-    return data.GetPixelSpacing(which);
+    return GetPixelSpacing(data, which);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// The overlay texts of one dataset, formatted once per load from its elements (DcmData::BuildAnnotationTexts)
+// The overlay texts of one dataset, formatted once per load from its elements (BuildAnnotationTexts)
 // and copied by every view's CTextManager. Fixed fields of Windows-1252 bytes: each value is cut to its
 // capacity and always terminated. The orientation letters live beside it in DcmData (m_labelLeft...).
 #include <cstddef>

@@ -7,8 +7,8 @@
 // Sizes and offsets are 64-bit and every product is checked: a block size computed from a file's values
 // never wraps, and a block the allocator cannot give makes Reserve return 0 instead of throwing.
 //
-// Declared here so that every dataset holds its two lists; the members that allocate and copy belong to the
-// pixel pipeline (pixels/CFrameBufferList.cpp). The dataset library itself only sizes and empties lists.
+// Every dataset holds two lists (its raw frames and, in its pixel state, the stored frames); the pixel
+// pipeline fills them.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>

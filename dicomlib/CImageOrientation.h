@@ -2,11 +2,9 @@
 // The plane of one image in patient space (millimetres): its corners, unit normal and plane constant, built
 // from the dataset's Frame of Reference, spacing, Image Position and Image Orientation. Reference lines
 // intersect two such records; the dataset keeps the record of its own image, other users build their own.
-// Declared here so that the dataset holds one; its members belong to the pixel pipeline
-// (pixels/CImageOrientation.cpp).
+// Declared here so that the dataset holds one; the pixel pipeline fills it from the dataset's elements
+// (SetPlaneFromDataset, pixels/DcmDataPipeline.h).
 #include <cstdint>
-
-class DcmData;
 
 class CImageOrientation {
 public:
@@ -15,9 +13,6 @@ public:
     CImageOrientation() = default;
     virtual ~CImageOrientation() = default;
 
-    // 1 and valid when the dataset has a Frame of Reference UID, a readable position and orientation, and
-    // they span a plane; else 0 and not valid.
-    int SetFromDataset(const DcmData* dataset);
     // Corners, normal and plane constant from the position, directions and size. 1 when valid and the
     // directions and size span a plane; a degenerate plane (zero or collinear directions, zero size) gets a
     // zero normal and clears valid, so no user ever divides by its length.

@@ -1,6 +1,6 @@
 #pragma once
 // The codes of DcmData::GetConversionState(): where the Pixel Data of a dataset stands between its source
-// transfer syntax and the destination chosen by DcmData::ChangeTransferSyntax. The numbers are the codes
+// transfer syntax and the destination chosen by ChangeTransferSyntax. The numbers are the codes
 // themselves (the writer and the tests compare with them).
 #include <cstdint>
 

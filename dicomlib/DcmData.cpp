@@ -65,6 +65,7 @@ bool DcmData::DeleteAllElts() {
             if (!e->FreeContents())
                 ok = false;
         m_elts.Clear();
+        ForgetImageDescription();
         m_rawFrames.Clear();
         if (DatasetPixels* pixels = GetPixels())
             pixels->Clear();
@@ -167,12 +168,15 @@ IOD* DcmData::CreateElt(WORD group, WORD element) {
     while (at && (uint32_t{at->m_group} << 16 | at->m_element) < tag)
         at = at->m_next;
     m_elts.Insert(elt, at);
+    ForgetImageDescription();
     return elt;
 }
 
 void DcmData::AppendElt(IOD* elt) {
-    if (elt)
-        m_elts.Insert(elt, nullptr);
+    if (!elt)
+        return;
+    m_elts.Insert(elt, nullptr);
+    ForgetImageDescription();
 }
 
 bool DcmData::DeleteElt(WORD group, WORD element) {
@@ -182,6 +186,7 @@ bool DcmData::DeleteElt(WORD group, WORD element) {
     IOD* next = elt->m_next;
     m_elts.Unlink(elt);
     m_elts.SetCursor(next);
+    ForgetImageDescription();
     elt->FreeContents(); // a store that cannot be released does not keep the element in the list
     delete elt;
     return true;

@@ -20,6 +20,7 @@
 #include "dicomlib/EltChain.h"
 #include "dicomlib/FragmentTable.h"
 #include "dicomlib/IOD.h"
+#include "dicomlib/ImageDescription.h"
 #include "dicomlib/MaskSubtractionEntry.h"
 #include "dicomlib/OrientationState.h"
 #include "dicomlib/PhotometricCode.h"
@@ -32,7 +33,6 @@
 #include "platform/mfc/CString.h"
 #include "platform/win32/wintypes.h"
 
-struct DcmDataPixelHooks;
 struct ModalityLut;
 
 class Buffer;
@@ -112,6 +112,10 @@ public:
     CString DumpElts() const;
 
     // ---- image attributes
+    // Rows, columns, samples, bit depths, representation, planar configuration, frames and photometric
+    // interpretation as the elements give them: read and checked when the image attributes are cached, held,
+    // and read again at the first use after the element list changes or a value of group 0028 is set.
+    const ImageDescription& GetImageDescription() const;
     // atoi of (0028,0008); 1 when absent or not positive.
     int32_t GetNumberOfFrames() const;
     PhotometricCode GetPhotometricCode() const;
@@ -132,6 +136,7 @@ public:
     void SizeFrameLists();
     // The frames as read or decoded, held only while the stored frames are made from them.
     const CFrameBufferList& GetRawFrames() const { return m_rawFrames; }
+    CFrameBufferList& GetRawFrames() { return m_rawFrames; }
     // File window values and the further windows (CacheImageAttributes calls it).
     void ReadWindowValues();
 
@@ -144,6 +149,12 @@ public:
     CMemory* GetDstPixelMemory() const;
     // Releases the pixel stores and fragments of the first Pixel Data element; true when there is none.
     bool FreePixelData();
+    // The first Pixel Data element, or null.
+    IOD* FindPixelData() const;
+    // Names and sizes the stored pixel store of Pixel Data from the SOP Instance UID.
+    CMemory* PreparePixelStore(IOD* element, uint64_t size, const char* allocFailureText);
+    // Unlinks and frees the last element of the list.
+    void RemoveLastElt();
 
     // ---- reading a Part 10 file (DcmDataRead.cpp, DcmDataReadPixels.cpp)
     // The first block of a memory image read block by block.
@@ -197,12 +208,6 @@ public:
     bool ReadAcquisitionContext();
     void FreeAcquisitionContext();
 
-    // ---- stored frames (defined in pixels/DcmDataFrames.cpp)
-    // Frees every stored frame but frame n (from 1) and, when frame n is subtracted, its single mask frame.
-    // Every frame keeps its number; a freed frame counts as not loaded, so a frame-by-frame load reads it
-    // again. Returns 1.
-    int ReleaseFramesExcept(int frameNumber);
-
     // ---- the pixel state: stored frames, display buffers and window, inversion, orientation, shutter
     // geometry and mask, frame orientations. The pixel pipeline defines it (PixelState, pixels/PixelState.h,
     // reached through PixelsOf) and makes one for every dataset; null in a program without the pipeline.
@@ -214,68 +219,7 @@ public:
     // first.
     void CopyViewStateFrom(const DcmData& from, bool withFirstFrame);
 
-    // ---- image preparation, the load entry and frames on demand (defined in pixels/DcmDataLoad.cpp,
-    // pixels/DcmDataPrepare.cpp, pixels/DcmDataPalette.cpp, pixels/DcmDataMask.cpp and
-    // pixels/DcmDataFrameLoading.cpp)
-    // Reads the file into this dataset, emptied first, and prepares every frame for display; the callback
-    // gets 10, 50, 75 and 90. Stored frame 1, or null: a file that cannot be read, whose pixels cannot be
-    // taken or whose kind is refused (logged) leaves the dataset empty; a later step leaves it as it got.
-    BYTE* LoadForDisplay(const char* path, int inMemory, ProgressCallback callback, void* datum);
-    // `frames` raw frames from position 0 of `raw` into stored positions start / P to end / P - 1 (P pixels
-    // per frame) by the photometric interpretation: monochrome through the rescale, palette colour expanded,
-    // colour made pixel-interleaved 8-bit RGB. False when the sizes disagree or the kind cannot be prepared.
-    bool PrepareStoredFrames(const CFrameBufferList& raw, uint64_t start, uint64_t end, uint32_t frames);
-    // Palette colour raw frames through the palette into RGB stored frames from stored position `first`, each
-    // index held within its table: 1, or 0 when a table is missing (logged) or a frame cannot be reserved.
-    int ExpandPalette(const CFrameBufferList& raw, int first, uint32_t frames);
-    // Colour raw frames stored plane by plane into RGB stored frames from stored position `first`: 1, or 0
-    // when the raw list is empty, the image has not 3 samples or a frame cannot be reserved.
-    int InterleavePlanes(const CFrameBufferList& raw, int first, uint32_t frames);
-    // The mask subtraction entries from the Mask Subtraction Sequence, every frame number checked against the
-    // frames; 1, or 0 when the table cannot be allocated.
-    int ReadMaskSubtraction();
-    // The entry of frame n (from 1) when it is shown subtracted: several frames, subtraction on, the frame's
-    // entry enabled and naming one mask (number not 0); else null. The window, the loaders and the exports
-    // all ask this, so a mask frame is loaded exactly when the window will subtract it.
-    const MaskSubtractionEntry* GetSubtractionEntry(int frameNumber) const;
-    // Makes this dataset, whose header was read from the open `file` (LoadDicomFile), ready to load its
-    // frames one by one: the Pixel Data header, the frame table of encapsulated data, the loaded flags. The
-    // file stays the caller's; it is closed (not deleted) when it fails. False (logged) when it cannot be.
-    bool PrepareFrameLoading(cFMM* file, ProgressCallback callback, void* datum);
-    // Loads frame n (from 1) from `file` into stored position n - 1: 1 loaded or already there, 0 refused or
-    // failed (the frame stays not loaded), 4 when the file could not give bytes it holds (the file is then
-    // closed; the caller releases it). The file is closed once every frame is loaded. The header reader
-    // leaves the file at Pixel Data, where the frames are found whatever atPixelData says.
-    int LoadFrame(int frameNumber, cFMM* file, ProgressCallback callback, void* datum, int atPixelData);
-
-    // ---- modality rescale and Fuji CR processing (defined in pixels/DcmDataRescale.cpp and
-    // pixels/DcmDataFuji.cpp)
-    // 1 when Rescale Intercept holds a number (Rescale Slope is then read too), else 0; the elements are read
-    // once, and the first conversion that applies the rescale leaves 0.
-    int32_t ReadRescale();
-    // True when neither file window value is kUnset.
-    bool HasFileWindow() const;
-    // 1 with `lut` filled when the Modality LUT Sequence holds a descriptor and at least the LUT Data it
-    // describes, else 0.
-    int GetModalityLut(ModalityLut& lut) const;
-    // Monochrome raw frames (read from position 0 of `raw`) into signed 16-bit bottom-up stored frames at
-    // positions start / P to end / P - 1 (P = rows x columns), applying the modality transformation; the
-    // first conversion of the dataset sets the default window and runs the Fuji CR processing. 1, or 0 when
-    // the sizes do not fit, the raw frames are missing or a stored frame cannot be reserved.
-    int ConvertFramesU16(const CFrameBufferList& raw, uint64_t start, uint64_t end);
-    int ConvertFramesS16(const CFrameBufferList& raw, uint64_t start, uint64_t end);
-    int ConvertFramesU8(const CFrameBufferList& raw, uint64_t start, uint64_t end);
-    int ConvertFramesS8(const CFrameBufferList& raw, uint64_t start, uint64_t end);
-    // 1 for a Fuji computed radiograph (cached); clears m_processedMark when it is not post-processed.
-    int IsFujiCR();
-    // The filter configured for this image over the stored range [minimum, maximum]; 1 when done or nothing
-    // to do, 0 for an unknown setting.
-    int ApplyFujiFilter(int32_t maximum, int32_t minimum);
-    // Filter every stored frame in place and set the window to 95 % of the filtered range; always 1. A range
-    // of zero width leaves the frames and the window alone.
-    int FujiLogFilter(int32_t maximum, int32_t minimum);
-    int FujiLutFilter(int32_t maximum, int32_t minimum, const BYTE (&curve)[256]);
-
+    // ---- the state of the pixel pipeline's steps on this dataset (pixels/DcmDataPipeline.h)
     // The rescale the stored frames received, kept after the file's values are consumed so that frames
     // converted later (on demand) are rescaled alike; forgotten when the rescale is read afresh.
     int32_t m_appliedRescale = 0;
@@ -343,27 +287,7 @@ public:
     int32_t m_storedFramesConverted = 0;
     int32_t m_highBitOffset = 0;
 
-    // ---- image geometry (defined in pixels/DcmDataGeometry.cpp)
-    // Spacing in mm: which 0 the row spacing (first value), 1 the column spacing (second value). 1.0 when
-    // no positive spacing can be read.
-    double GetPixelSpacing(int which) const;
-    bool HasPixelSpacing() const;
-    double GetPhysicalWidth() const;  // column spacing x columns
-    double GetPhysicalHeight() const; // row spacing x rows
-    int GetScaleBarStepHorizontal() const;
-    int GetScaleBarStepVertical() const;
-    // Slice Location and Slice Thickness, 0 when absent; true when Slice Location is present.
-    bool GetSliceLocationAndThickness(float& location, float& thickness) const;
-    // Image Position (Patient); 1 when all three values were read (the outputs are left alone otherwise).
-    int GetImagePosition(double& x, double& y, double& z) const;
-    // Image Orientation (Patient); 1 when all six values were read.
-    int GetImageOrientation(double rowDirection[3], double columnDirection[3]) const;
-    // Fills the orientation letters from Image Orientation (Patient); always 1.
-    int BuildOrientationLabels();
-    // A point or rectangle of a view shown under an OrientationState, back in image columns and rows.
-    ImagePoint MapPointToOrientation(LONG x, LONG y, const char* orientation) const;
-    ImageRect MapRectToOrientation(const ImageRect& rect, const char* orientation) const;
-
+    // ---- image geometry and overlay texts, built by the pixel pipeline
     CImageOrientation m_imagePlane;
     // Orientation letters of the edges of the unturned view, "[RAF]" at most; empty until built.
     char m_labelLeft[6] = {};
@@ -371,71 +295,19 @@ public:
     char m_labelTop[6] = {};
     char m_labelBottom[6] = {};
 
-    // ---- overlay texts (defined in pixels/DcmDataAnnotations.cpp and pixels/DcmDataBurn.cpp)
-    // Formats the overlay texts of this dataset into m_annotationTexts (fields of absent elements stay
-    // empty) and builds the orientation letters; true.
-    bool BuildAnnotationTexts();
-    // The acquisition lines of CT, MR and XA images; true.
-    bool SetCtAnnotationTexts();
-    bool SetMrAnnotationTexts();
-    bool SetXaAnnotationTexts();
-    // Every element's IOD::Dump followed by CR LF; with hideName the value of Patient's Name reads
-    // "********". True.
-    bool DumpElementsText(CString& out, bool hideName) const;
-    // Burns the overlay texts of `dataset` (this one when null) into `pixels`, rows of width x bytesPerPixel
-    // bytes (1 to 4) in DIB order (bottom row first), pixelBytes long at least. Mode 2 draws the texts with
-    // the window values centre and width; other modes change nothing. 1 on success or without a DC, 0 when
-    // the arguments do not describe the buffer or drawing fails.
-    int BurnAnnotations(CDC* dc, int mode, int width, int height, int bytesPerPixel, BYTE* pixels,
-                        uint64_t pixelBytes, DcmData* dataset, int centre, int windowWidth, int printIndex);
-
     AnnotationTextBlock m_annotationTexts = {};
 
-    // ---- transfer-syntax conversion (defined in pixels/DcmDataConversion.cpp, pixels/DcmDataPixelWrite.cpp
-    // and pixels/DcmDataSamplePreparation.cpp). The codes of m_conversionState are in
-    // dicomlib/ConversionState.h; every encode and decode runs under the codec lock sl_jpeg_compression.
-    // Chooses the destination syntax and does what cannot wait: native to native (an earlier encode undone),
-    // encapsulated to native (decoded later, on demand), native to encapsulated (encoded now), to another
-    // encapsulated syntax (transcoded now; the new fragments then are the stored data and the source syntax).
-    // RT and SR objects only go to implicit or explicit VR little endian. False (logged) for a syntax the
-    // system cannot write or a conversion that fails; the dataset is then left as it was.
-    bool ChangeTransferSyntax(const char* uid);
+    // ---- transfer-syntax conversion (the steps are the pixel pipeline's). The codes of m_conversionState
+    // are in dicomlib/ConversionState.h; every encode and decode runs under the codec lock
+    // sl_jpeg_compression.
     // Where the Pixel Data stands between the source syntax and the destination chosen (ConversionState).
     int32_t GetConversionState() const { return m_conversionState; }
+    // The pixel pipeline's conversion steps record where they left the Pixel Data.
+    void SetConversionState(int32_t state) { m_conversionState = state; }
     // Takes on the conversion of `other` as this dataset's own: both syntaxes, the conversion state and the
     // attributes kept for the code streams and the native bytes. A conversion run on a scratch copy starts
     // and ends this way.
     void TakeConversionOf(const DcmData& other);
-    // 1 when the native pixel data is encoded to the destination syntax (now or before), else 0 (logged).
-    int Compress();
-    // 1 when the encapsulated pixel data (frame by frame, the current frame's) is decoded into the converted
-    // store, else 0 (logged): any frame that fails fails the call. RLE is refused.
-    int Decompress();
-    // The Pixel Data element brought to the destination: fragments of the same syntax re-wrapped into the
-    // converted store, transcoded, or native data encoded. 1 or 0 (logged).
-    int ConvertPixelData(IOD* element);
-    // The native bytes of the Pixel Data element in its converted store: decoded, or copied (OW swapped for a
-    // big-endian destination). 1 or 0 (logged).
-    int PrepareNativePixels(IOD* element);
-    // The store of the native pixel bytes: the stored store of native data; for encapsulated data the
-    // converted store, decoded to explicit VR little endian. Null (logged) when a step fails. The store
-    // belongs to the Pixel Data element.
-    CMemory* GetNativePixelMemory();
-    // The writer's Pixel Data value, appended once the writer has written the tag (in explicit VR also the
-    // VR, OB for an encapsulated destination, and its two reserved bytes). CompressPixelData, for an
-    // encapsulated destination: the undefined length, the offset table and fragment items, the sequence
-    // delimiter. DecompressPixelData, for a native destination: the 32-bit length and the decoded bytes of
-    // encapsulated data, or only the bytes of native data (the writer has written its length). Values in the
-    // destination's byte order. 1 or 0 (logged).
-    int CompressPixelData(Buffer& buffer, IOD* element);
-    int DecompressPixelData(Buffer& buffer, IOD* element);
-    // Sample preparation before encoding, each on the native bytes, 1 or 0: 16-bit samples of at most 8
-    // stored bits packed to 8 bits; signed samples raised to unsigned, the rescale following; samples scaled
-    // to 12 bits, the rescale following; the native element given back after an encode.
-    int PackSamplesTo8Bits();
-    int ShiftSignedSamples();
-    int ScaleSamplesTo12Bits();
-    int RestoreNativePixelElement();
 
     // The attributes that describe pixel bytes (colour model, samples, planes, bit depths), kept where a
     // codec rewrites them for another form of the same pixels: at the first decode of encapsulated data,
@@ -524,17 +396,15 @@ private:
     // False, logged, for a transfer syntax whose pixel data this system cannot decode.
     bool IsReadableSyntax() const;
     bool IsPixelDataAhead(ByteSource& cursor) const;
-    // Names and sizes the stored pixel store of Pixel Data from the SOP Instance UID.
-    CMemory* PreparePixelStore(IOD* element, uint64_t size, const char* allocFailureText);
-    void RemoveLastElt();
     // Without the pixel pipeline: native pixels to a native syntax, nothing encoded or decoded.
     bool ChooseNativeWriteSyntax(const char* uid);
-    // The pixel pipeline's hook table and its installation (pixels/DcmDataPixelHooks.cpp).
-    static const DcmDataPixelHooks kPixelHooks;
-    static const bool s_pixelHooksInstalled;
+
+    // The image description held and whether it still stands for the elements.
+    mutable ImageDescription m_description;
+    mutable bool m_descriptionHeld = false;
+    void ForgetImageDescription() { m_descriptionHeld = false; }
 
     DatasetPixels* MakePixels() const;
-    IOD* FindPixelData() const;
     void ResetDisplayState();
     // Writes `value` into (gggg,0000) when the element exists (or when create is set).
     bool SetGroupLength(WORD group, DWORD value, bool create);

@@ -239,16 +239,15 @@ bool DcmData::SetDataOfTag(const void* value, WORD group, WORD element, int32_t 
             m_framesLoaded = frames > 0 ? static_cast<DWORD>(frames) : 0;
             break;
         }
-        case tags::kBitsAllocated.element:
-            if (word <= 8)
-                m_bytesPerSample = 1;
-            else if (word <= 16)
-                m_bytesPerSample = 2;
-            else if (word == 32 && std::strcmp(m_sopClassUID.GetText(), kRtDoseStorage) == 0)
-                m_bytesPerSample = 4; // as the readers accept it
-            else
+        case tags::kBitsAllocated.element: {
+            // As the readers accept it.
+            const uint32_t bytesPerSample =
+                AcceptedSampleBytes(word, std::strcmp(m_sopClassUID.GetText(), kRtDoseStorage) == 0);
+            if (bytesPerSample == 0)
                 return false;
+            m_bytesPerSample = static_cast<WORD>(bytesPerSample);
             break;
+        }
         case tags::kPixelRepresentation.element: {
             // The pixel-value elements take the VR of the new representation; their values are stored
             // again so that the typed slot matches it.
@@ -289,12 +288,22 @@ bool DcmData::SetDataOfTag(const void* value, WORD group, WORD element, int32_t 
         elt = CreateElt(group, element);
     if (!elt)
         return false;
+    if (group == tags::kRows.group)
+        ForgetImageDescription();
     if (length == kTextLength)
         return elt->SetValue(static_cast<const char*>(value));
     return elt->SetValueBytes(value, static_cast<DWORD>(length));
 } catch (...) {
     gLogFile.LOG_fn_Write("Exeption catcher dans SetDataOfTag");
     return false;
+}
+
+const ImageDescription& DcmData::GetImageDescription() const {
+    if (!m_descriptionHeld) {
+        m_description = ReadImageDescription(*this);
+        m_descriptionHeld = true;
+    }
+    return m_description;
 }
 
 void DcmData::ReadWindowValues() {
@@ -338,7 +347,8 @@ bool DcmData::CacheImageAttributes(bool firstFrameOnly) try {
     dcmtext::CopyText(sopInstance, uid, sizeof uid);
     m_sopInstanceUID.Set(uid);
 
-    const ImageDescription image = ReadImageDescription(*this);
+    ForgetImageDescription(); // read and checked afresh from the elements just read
+    const ImageDescription image = GetImageDescription();
     m_pixelRepresentation = image.representation;
     m_samplesPerPixel = image.samples;
     m_rows = image.rows;
@@ -348,12 +358,10 @@ bool DcmData::CacheImageAttributes(bool firstFrameOnly) try {
     m_framesInFile = static_cast<int32_t>(image.frames);
     m_framesLoaded = firstFrameOnly ? 1 : image.frames;
 
-    if (bitsAllocated <= 8) {
-        m_bytesPerSample = 1;
-    } else if (bitsAllocated <= 16) {
-        m_bytesPerSample = 2;
-    } else if (bitsAllocated == 32 && std::strcmp(m_sopClassUID.GetText(), kRtDoseStorage) == 0) {
-        m_bytesPerSample = 4;
+    const uint32_t bytesPerSample =
+        AcceptedSampleBytes(bitsAllocated, std::strcmp(m_sopClassUID.GetText(), kRtDoseStorage) == 0);
+    if (bytesPerSample != 0) {
+        m_bytesPerSample = static_cast<WORD>(bytesPerSample);
     } else {
         char line[80];
         std::snprintf(line, sizeof line, "Bits Allocated %u not supported in the Dicom file", bitsAllocated);

@@ -20,13 +20,13 @@ struct DcmDataPixelHooks {
     bool (*readImagePlane)(DcmData& data);
     bool (*readMaskSubtraction)(DcmData& data);
     bool (*readDisplayShutters)(DcmData& data);
-    // The writer's: DcmData::ChangeTransferSyntax, PrepareNativePixels, CompressPixelData and
+    // The writer's: ChangeTransferSyntax, PrepareNativePixels, CompressPixelData and
     // DecompressPixelData.
     bool (*changeTransferSyntax)(DcmData& data, const char* uid);
     int (*prepareNativePixels)(DcmData& data, IOD* element);
     int (*compressPixelData)(DcmData& data, Buffer& buffer, IOD* element);
     int (*decompressPixelData)(DcmData& data, Buffer& buffer, IOD* element);
-    // The rewrites': DcmData::MapPointToOrientation and MapRectToOrientation.
+    // The rewrites': MapPointToOrientation and MapRectToOrientation.
     ImagePoint (*mapPointToOrientation)(const DcmData& data, LONG x, LONG y, const char* orientation);
     ImageRect (*mapRectToOrientation)(const DcmData& data, const ImageRect& rect, const char* orientation);
     // The pixel state of a new dataset, which keeps the dataset for its reads (the dataset owns it).

@@ -13,6 +13,11 @@ class DcmData;
 constexpr uint32_t SampleBytes(uint32_t bits) {
     return bits <= 8 ? 1u : bits <= 16 ? 2u : 4u;
 }
+// SampleBytes for the allocations an image may have: up to 16 bits, or 32 bits of an RT Dose image; 0 for
+// any other, which the dataset refuses.
+constexpr uint32_t AcceptedSampleBytes(uint32_t bits, bool rtDose) {
+    return bits <= 16 || (bits == 32 && rtDose) ? SampleBytes(bits) : 0u;
+}
 
 struct ImageDescription {
     // What is wrong with a description; kNone for one that holds together.
@@ -51,5 +56,6 @@ struct ImageDescription {
     Fault Check() const;
 };
 
-// The description as the dataset's elements give it now.
+// The description as the dataset's elements give it now. Users take the one the dataset holds
+// (DcmData::GetImageDescription); only the reader, while the elements are still arriving, reads afresh.
 ImageDescription ReadImageDescription(const DcmData& data);

@@ -7,6 +7,7 @@
 #include "dicomlib/DcmData.h"
 #include "measure/CKXEdit.h"
 #include "measure/GeometryMath.h"
+#include "pixels/DcmDataPipeline.h"
 #include "pixels/PixelState.h"
 #include "platform/mfc/CDC.h"
 #include "platform/mfc/CWnd.h"
@@ -646,7 +647,7 @@ CDrawObj* CDrawManager::ShowRuler(int x, int y, BOOL show, int direction) {
     ruler->m_bTextVisible = 0;
     // Each ruler takes the scale-bar step of its own axis, as its drawing does.
     ruler->m_nRulerLength =
-        horizontal ? m_pDataset->GetScaleBarStepHorizontal() : m_pDataset->GetScaleBarStepVertical();
+        horizontal ? GetScaleBarStepHorizontal(*m_pDataset) : GetScaleBarStepVertical(*m_pDataset);
     ruler->m_nKind = horizontal ? KindHorizontalRuler : KindVerticalRuler;
     ruler->m_nRulerOrientation = horizontal ? 1 : 0;
     ruler->m_pDataset = m_pDataset;

@@ -14,6 +14,7 @@
 #include "measure/DrawObjView.h"
 #include "measure/DensityCalculator.h"
 #include "measure/GeometryMath.h"
+#include "pixels/DcmDataPipeline.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/gdi_handles.h"
 #include "platform/mfc/CDC.h"
@@ -184,8 +185,8 @@ void CDrawObj::GetAxisSpacings(double& sx, double& sy) const {
 void CDrawObj::UpdateUnits() {
     if (m_bUnitsResolved || !m_pDataset)
         return;
-    m_dSpacingX = m_pDataset->GetPixelSpacing(1);
-    m_dSpacingY = m_pDataset->GetPixelSpacing(0);
+    m_dSpacingX = GetPixelSpacing(*m_pDataset, 1);
+    m_dSpacingY = GetPixelSpacing(*m_pDataset, 0);
     const bool calibrated = m_pDataset->FindElt(tags::kPixelSpacing) != nullptr ||
                             (std::strcmp(m_pDataset->m_sopClassUID.GetText(), kRtImageStorage) == 0 &&
                              m_pDataset->FindElt(tags::kImagePlanePixelSpacing) != nullptr);
@@ -450,8 +451,8 @@ int DrawCalibratedRuler(CDrawObj& ruler, bool horizontal, int x, int y, CDC* dc)
     if (!ruler.m_bUnitsResolved)
         return 0;
     if ((ruler.m_nRulerLength < 1 || ruler.m_nRulerLength > 100) && ruler.m_pDataset)
-        ruler.m_nRulerLength = horizontal ? ruler.m_pDataset->GetScaleBarStepHorizontal()
-                                          : ruler.m_pDataset->GetScaleBarStepVertical();
+        ruler.m_nRulerLength = horizontal ? GetScaleBarStepHorizontal(*ruler.m_pDataset)
+                                          : GetScaleBarStepVertical(*ruler.m_pDataset);
     double sx = 1.0, sy = 1.0;
     ruler.GetAxisSpacings(sx, sy);
     const double perMm = ruler.m_fZoom / (horizontal ? sx : sy);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "pixels/BitmapRows.h"
+#include "pixels/DcmDataPipeline.h"
 #include "pixels/PixelState.h"
 #include "pixels/StoredImageOrientation.h"
 #include "pixels/WindowKernels.h"
@@ -381,7 +382,7 @@ void CDIBWrapper::ResetWindowLevel() {
         return;
     DcmData& d = *m_data;
     PixelState& pixels = Pixels();
-    if (d.HasFileWindow()) {
+    if (HasFileWindow(d)) {
         pixels.SetDisplayWindow(TruncatedWindowValue(d.m_fileWindowCenterValue),
                                 TruncatedWindowValue(d.m_fileWindowWidthValue));
     } else if (d.m_fileWindowCenter == DcmData::kUnset && d.m_fileWindowWidth == DcmData::kUnset) {

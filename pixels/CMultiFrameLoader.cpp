@@ -5,6 +5,7 @@
 
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/NumberText.h"
+#include "pixels/DcmDataPipeline.h"
 #include "pixels/LoadDicomImage.h"
 #include "pixels/PixelState.h"
 
@@ -111,7 +112,7 @@ int CMultiFrameLoader::ReadFrame(int frameNumber, ProgressCallback callback, voi
         return 0;
     CSingleLock lock(&gFrameLoadingLock, TRUE);
     try {
-        const int result = m_dataset->LoadFrame(frameNumber, m_file.get(), callback, datum, 0);
+        const int result = ::LoadFrame(*m_dataset, frameNumber, m_file.get(), callback, datum, 0);
         if (result == 4) {
             // The dataset gave the file back closed: nothing more can be read from it.
             m_file.reset();
@@ -175,7 +176,7 @@ BOOL CMultiFrameLoader::IsFrameLoaded(int frameNumber) const {
 
 int CMultiFrameLoader::GetMaskFrame(int frameNumber, int& maskFrame) const {
     const MaskSubtractionEntry* entry =
-        m_dataset && GetFrameCount() > 1 ? m_dataset->GetSubtractionEntry(frameNumber) : nullptr;
+        m_dataset && GetFrameCount() > 1 ? GetSubtractionEntry(*m_dataset, frameNumber) : nullptr;
     if (!entry)
         return 0;
     maskFrame = entry->m_maskFrame;
@@ -188,7 +189,7 @@ BOOL CMultiFrameLoader::IsPaletteColor() const {
 
 void CMultiFrameLoader::ReleaseFramesExcept(int frameNumber) {
     if (m_dataset)
-        m_dataset->ReleaseFramesExcept(frameNumber);
+        ::ReleaseFramesExcept(*m_dataset, frameNumber);
 }
 
 int CMultiFrameLoader::GetFrameRate() const try {

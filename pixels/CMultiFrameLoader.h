@@ -53,7 +53,7 @@ public:
     // enabled with a single mask): 1 with maskFrame set, else 0.
     int GetMaskFrame(int frameNumber, int& maskFrame) const;
     BOOL IsPaletteColor() const;
-    // Frees every stored frame but frame n and its mask (DcmData::ReleaseFramesExcept).
+    // Frees every stored frame but frame n and its mask (ReleaseFramesExcept).
     void ReleaseFramesExcept(int frameNumber);
     // Frames per second: 1000 / Frame Time (truncated) when the Frame Increment Pointer names Frame Time,
     // else the Recommended Display Frame Rate; kDefaultFrameRate when the one consulted is missing, unset or

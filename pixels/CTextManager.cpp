@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "dicomlib/DcmData.h"
+#include "pixels/DcmDataPipeline.h"
 #include "pixels/PixelState.h"
 
 namespace {
@@ -126,7 +127,7 @@ void CTextManager::SetTextsFromDataset(DcmData* data) {
                       static_cast<double>(m_zoom));
         CopyBounded(m_manufacturer, m_slots[SLOT_MANUFACTURER].m_text);
         m_frameTextShown = false;
-        if (data->IsFujiCR() && !data->m_processedMark)
+        if (IsFujiCR(*data) && !data->m_processedMark)
             SetFujiConfigText(1);
     }
     for (TextSlot& slot : m_slots)

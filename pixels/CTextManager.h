@@ -182,7 +182,7 @@ private:
 int FontSizeForWidth(int width);
 
 // The process-wide font of the burned texts ("Arial", thin), sized for a width x height output, replacing
-// the previous one; true when it was made. DcmData::BurnAnnotations makes and deletes it around one burn.
+// the previous one; true when it was made. BurnAnnotations makes and deletes it around one burn.
 bool CreateBurnFont(int width, int height, CDC* dc);
 // The burn font made last; null when none is held.
 CFont* GetBurnFont();

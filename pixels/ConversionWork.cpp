@@ -10,6 +10,7 @@
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmDataText.h"
 #include "dicomlib/ItemTags.h"
+#include "pixels/DcmDataPipeline.h"
 #include "pixels/EncapsulatedPixels.h"
 #include "platform/win32/timefn.h"
 
@@ -302,7 +303,7 @@ void ConversionWork::MoveInto(DcmData& data) {
     if (data.GetDoubleFromTag(tags::kRescaleIntercept) != intercept ||
         data.GetDoubleFromTag(tags::kRescaleSlope) != slope) {
         data.m_rescaleState = -1;
-        data.ReadRescale();
+        ReadRescale(data);
     }
 
     IOD* mine = m_data.FindElt(tags::kPixelData);

@@ -113,7 +113,7 @@ OFCondition DJCodecEncoder::encode(const DcmRepresentationParameter* parameter,
     updateImageType(data);
     WORD bits = static_cast<WORD>(codecParameter->getForcedBitDepth());
     if (bits == 0)
-        bits = ReadImageDescription(*data).bitsStored;
+        bits = data->GetImageDescription().bitsStored;
     updateDerivationDescription(data, parameter, codecParameter, bits, ratio);
     if (!isLosslessProcess())
         updateLossyCompressionRatio(data, ratio);

@@ -15,6 +15,7 @@
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmData.h"
 #include "dicomlib/NumberText.h"
+#include "pixels/DcmDataPipeline.h"
 #include "pixels/DicomDateTimeText.h"
 #include "pixels/ModuleLanguage.h"
 #include "pixels/PixelState.h"
@@ -124,24 +125,24 @@ bool FormatDicomDateTime(char* text, std::size_t size, bool asDate) {
     return true;
 }
 
-bool DcmData::BuildAnnotationTexts() try {
-    AnnotationTextBlock& b = m_annotationTexts;
+bool BuildAnnotationTexts(DcmData& data) try {
+    AnnotationTextBlock& b = data.m_annotationTexts;
     // The frame line belongs to the display control; every other field is made afresh, so a dataset read
     // again never keeps a value of the file before.
     char frameLine[sizeof b.m_frameLine];
     std::memcpy(frameLine, b.m_frameLine, sizeof frameLine);
     b = AnnotationTextBlock{};
     std::memcpy(b.m_frameLine, frameLine, sizeof frameLine);
-    m_labelLeft[0] = m_labelRight[0] = m_labelTop[0] = m_labelBottom[0] = '\0';
+    data.m_labelLeft[0] = data.m_labelRight[0] = data.m_labelTop[0] = data.m_labelBottom[0] = '\0';
 
-    const bool utf8 = DeclaresUtf8(*this);
+    const bool utf8 = DeclaresUtf8(data);
     Put(b.m_productLine, "Tarvino");
-    Put(b.m_manufacturer, Shown(TextOf(*this, tags::kManufacturer), utf8));
-    Put(b.m_model, Shown(TextOf(*this, tags::kManufacturerModelName), utf8));
+    Put(b.m_manufacturer, Shown(TextOf(data, tags::kManufacturer), utf8));
+    Put(b.m_model, Shown(TextOf(data, tags::kManufacturerModelName), utf8));
 
-    std::string instance = Bounded(TextOf(*this, tags::kInstanceNumber), 64);
-    const std::string series = Bounded(TextOf(*this, tags::kSeriesNumber), 64);
-    const bool contrast = !TextOf(*this, tags::kContrastBolusAgent).empty();
+    std::string instance = Bounded(TextOf(data, tags::kInstanceNumber), 64);
+    const std::string series = Bounded(TextOf(data, tags::kSeriesNumber), 64);
+    const bool contrast = !TextOf(data, tags::kContrastBolusAgent).empty();
     if (!instance.empty()) {
         if (contrast) {
             if (instance.back() == ' ')
@@ -157,55 +158,54 @@ bool DcmData::BuildAnnotationTexts() try {
         }
     }
 
-    if (const IOD* study = FindElt(tags::kStudyID))
+    if (const IOD* study = data.FindElt(tags::kStudyID))
         PutFormat(b.m_examLine, "Exam %s", Bounded(numtext::ElementText(study), 64).c_str());
-    const std::string_view shutter = TextOf(*this, tags::kShutterShape);
+    const std::string_view shutter = TextOf(data, tags::kShutterShape);
     if (Has(shutter, "CIRCULAR"))
         Put(b.m_shutterAlert, LanguageText("MsgDcmData_Alerte_Shutter_Circul"));
     else if (Has(shutter, "RECTANGULAR") || Has(shutter, "POLYGONAL"))
         Put(b.m_shutterAlert, LanguageText("MsgDcmData_Alerte_Shutter_Rect"));
 
-    if (const IOD* magnification = FindElt(tags::kPrivateMagnification))
+    if (const IOD* magnification = data.FindElt(tags::kPrivateMagnification))
         PutFormat(b.m_magnificationAlert, "%s %s", LanguageText("MsgDcmData_Alerte_Taux_Agrd"),
                   Bounded(numtext::ElementText(magnification), 64).c_str());
-    if (TextOf(*this, tags::kLossyImageCompression) == "01")
+    if (TextOf(data, tags::kLossyImageCompression) == "01")
         Put(b.m_lossyAlert, LanguageText("MsgDcmData_Alerte_Compressee_Avec_Perte"));
     // The half-size companion is told by the name read (any case, as disc file systems may show names in
     // capitals), not by the load's companion mark: every caller sets that mark, full-size files included.
-    if (ContainsNoCase(m_filePath, sizeof m_filePath, ".std") ||
-        ContainsNoCase(m_headerPath, sizeof m_headerPath, ".std"))
+    if (ContainsNoCase(data.m_filePath, sizeof data.m_filePath, ".std") ||
+        ContainsNoCase(data.m_headerPath, sizeof data.m_headerPath, ".std"))
         Put(b.m_reducedFileAlert, LanguageText("MsgDcmData_Alerte_Taille_Img_STD"));
 
-    Put(b.m_studyDescription, Shown(TextOf(*this, tags::kStudyDescription), utf8));
-    if (const IOD* thickness = FindElt(tags::kSliceThickness))
+    Put(b.m_studyDescription, Shown(TextOf(data, tags::kStudyDescription), utf8));
+    if (const IOD* thickness = data.FindElt(tags::kSliceThickness))
         PutFormat(b.m_sliceThicknessLine, "ST: %.1fmm", Number(numtext::ElementText(thickness)));
-    if (const IOD* location = FindElt(tags::kSliceLocation))
+    if (const IOD* location = data.FindElt(tags::kSliceLocation))
         PutFormat(b.m_slicePositionLine, "SP: %.1fmm", Number(numtext::ElementText(location)));
-    Put(b.m_institution, Shown(TextOf(*this, tags::kInstitutionName), utf8));
-    Put(b.m_patientName, Shown(TextOf(*this, tags::kPatientName), utf8));
+    Put(b.m_institution, Shown(TextOf(data, tags::kInstitutionName), utf8));
+    Put(b.m_patientName, Shown(TextOf(data, tags::kPatientName), utf8));
 
-    const std::string_view sex = TextOf(*this, tags::kPatientSex);
+    const std::string_view sex = TextOf(data, tags::kPatientSex);
     const int language = gModuleLanguage.load();
     const char* letter = "";
     if (Has(sex, "F"))
         letter = language == 3 ? "M " : "F ";
     else if (Has(sex, "M"))
         letter = language == 2 ? "M " : language == 3 ? "V " : "H ";
-    PutFormat(b.m_sexAndId, "%s%s", letter,
-              Bounded(Shown(TextOf(*this, tags::kPatientID), utf8), 64).c_str());
+    PutFormat(b.m_sexAndId, "%s%s", letter, Bounded(Shown(TextOf(data, tags::kPatientID), utf8), 64).c_str());
 
-    const IOD* date = FindElt(tags::kAcquisitionDate);
+    const IOD* date = data.FindElt(tags::kAcquisitionDate);
     if (!date)
-        date = FindElt(tags::kContentDate);
+        date = data.FindElt(tags::kContentDate);
     if (date) {
         char text[20];
         Put(text, numtext::ElementText(date).substr(0, 19));
         FormatDicomDateTime(text, sizeof text, true);
         Put(b.m_date, text);
     }
-    const IOD* time = FindElt(tags::kAcquisitionTime);
+    const IOD* time = data.FindElt(tags::kAcquisitionTime);
     if (!time)
-        time = FindElt(tags::kContentTime);
+        time = data.FindElt(tags::kContentTime);
     if (time) {
         char text[20];
         Put(text, numtext::ElementText(time).substr(0, 19));
@@ -213,51 +213,51 @@ bool DcmData::BuildAnnotationTexts() try {
         Put(b.m_time, text);
     }
 
-    const IOD* width = FindElt(tags::kWindowWidth);
-    const IOD* centre = FindElt(tags::kWindowCenter);
+    const IOD* width = data.FindElt(tags::kWindowWidth);
+    const IOD* centre = data.FindElt(tags::kWindowCenter);
     PutFormat(b.m_windowWidthLine, "WW %d",
               width ? TruncatedWindowValue(Number(numtext::ElementText(width)))
-                    : static_cast<int>(PixelsOf(*this).GetDisplayWidth()));
+                    : static_cast<int>(PixelsOf(data).GetDisplayWidth()));
     PutFormat(b.m_windowCentreLine, "WC %d",
               centre ? TruncatedWindowValue(Number(numtext::ElementText(centre)))
-                     : static_cast<int>(PixelsOf(*this).GetDisplayCenter()));
+                     : static_cast<int>(PixelsOf(data).GetDisplayCenter()));
 
-    const std::string_view modality = TextOf(*this, tags::kModality);
+    const std::string_view modality = TextOf(data, tags::kModality);
     if (Has(modality, "CT"))
-        SetCtAnnotationTexts();
+        SetCtAnnotationTexts(data);
     else if (Has(modality, "MR"))
-        SetMrAnnotationTexts();
+        SetMrAnnotationTexts(data);
     else if (!Has(modality, "US") && !Has(modality, "XC") && Has(modality, "XA"))
-        SetXaAnnotationTexts();
+        SetXaAnnotationTexts(data);
 
-    BuildOrientationLabels();
+    BuildOrientationLabels(data);
     return true;
 } catch (...) {
     gLogFile.LOG_fn_Write("Exeption catcher dans BuildAnnotationTexts");
     return false;
 }
 
-bool DcmData::SetCtAnnotationTexts() {
-    AnnotationTextBlock& b = m_annotationTexts;
-    Put(b.m_acquisitionLine2, TextOf(*this, tags::kConvolutionKernel));
-    if (const IOD* kvp = FindElt(tags::kKVP))
+bool SetCtAnnotationTexts(DcmData& data) {
+    AnnotationTextBlock& b = data.m_annotationTexts;
+    Put(b.m_acquisitionLine2, TextOf(data, tags::kConvolutionKernel));
+    if (const IOD* kvp = data.FindElt(tags::kKVP))
         PutFormat(b.m_acquisitionLine1, "kV %s", Bounded(numtext::ElementText(kvp), 64).c_str());
     return true;
 }
 
-bool DcmData::SetMrAnnotationTexts() {
-    AnnotationTextBlock& b = m_annotationTexts;
-    if (const IOD* repetition = FindElt(tags::kRepetitionTime))
+bool SetMrAnnotationTexts(DcmData& data) {
+    AnnotationTextBlock& b = data.m_annotationTexts;
+    if (const IOD* repetition = data.FindElt(tags::kRepetitionTime))
         PutFormat(b.m_acquisitionLine2, "Repetition %.1fms", Number(numtext::ElementText(repetition)));
-    if (const IOD* echo = FindElt(tags::kEchoTime))
+    if (const IOD* echo = data.FindElt(tags::kEchoTime))
         PutFormat(b.m_acquisitionLine1, "Echo %.1fms", Number(numtext::ElementText(echo)));
     return true;
 }
 
-bool DcmData::SetXaAnnotationTexts() {
-    AnnotationTextBlock& b = m_annotationTexts;
-    const IOD* primary = FindElt(tags::kPositionerPrimaryAngle);
-    const IOD* secondary = FindElt(tags::kPositionerSecondaryAngle);
+bool SetXaAnnotationTexts(DcmData& data) {
+    AnnotationTextBlock& b = data.m_annotationTexts;
+    const IOD* primary = data.FindElt(tags::kPositionerPrimaryAngle);
+    const IOD* secondary = data.FindElt(tags::kPositionerSecondaryAngle);
     const double p = primary ? Number(numtext::ElementText(primary)) : 0.0;
     const double s = secondary ? Number(numtext::ElementText(secondary)) : 0.0;
     // Left or right anterior oblique by the sign of the primary angle, cranial or caudal by the secondary;
@@ -271,14 +271,14 @@ bool DcmData::SetXaAnnotationTexts() {
         PutFormat(b.m_acquisitionLine2, "%s : %.1f\xB0", side, std::fabs(p));
     else if (secondary)
         PutFormat(b.m_acquisitionLine2, "%s : %.1f\xB0", tilt, std::fabs(s));
-    if (const IOD* privateValue = FindElt(tags::kPrivateXaAcquisitionL))
+    if (const IOD* privateValue = data.FindElt(tags::kPrivateXaAcquisitionL))
         PutFormat(b.m_acquisitionLine1, "L : %d", numtext::ToInt(numtext::ElementText(privateValue)));
     return true;
 }
 
-bool DcmData::DumpElementsText(CString& out, bool hideName) const try {
+bool DumpElementsText(const DcmData& data, CString& out, bool hideName) try {
     out.Empty();
-    for (const IOD* e = m_elts.First(); e; e = e->m_next) {
+    for (const IOD* e = data.GetFirstElt(); e; e = e->m_next) {
         const CString dump = e->Dump("");
         if (!hideName) {
             out += dump;

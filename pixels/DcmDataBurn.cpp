@@ -6,6 +6,7 @@
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmData.h"
 #include "pixels/CTextManager.h"
+#include "pixels/DcmDataPipeline.h"
 #include "platform/mfc/CBitmap.h"
 #include "platform/mfc/CDC.h"
 
@@ -56,9 +57,9 @@ CFont* GetBurnFont() {
     return BurnFont().get();
 }
 
-int DcmData::BurnAnnotations(CDC* dc, int mode, int width, int height, int bytesPerPixel, BYTE* pixels,
-                             uint64_t pixelBytes, DcmData* dataset, int centre, int windowWidth,
-                             int /*printIndex*/) try {
+int BurnAnnotations(DcmData& data, CDC* dc, int mode, int width, int height, int bytesPerPixel, BYTE* pixels,
+                    uint64_t pixelBytes, DcmData* dataset, int centre, int windowWidth,
+                    int /*printIndex*/) try {
     if (!dc)
         return 1;
     if (width <= 0 || height <= 0 || bytesPerPixel < 1 || bytesPerPixel > 4 || !pixels)
@@ -78,7 +79,7 @@ int DcmData::BurnAnnotations(CDC* dc, int mode, int width, int height, int bytes
         if (CreateBurnFont(width, height, dc)) {
             CTextManager texts;
             texts.ShowAllTexts();
-            texts.SetTextsFromDataset(dataset ? dataset : this);
+            texts.SetTextsFromDataset(dataset ? dataset : &data);
             // Laid out in the picture itself, so that the bottom texts of a wide or tall picture stay in it.
             texts.SetViewRect(CRect(5, 5, width - 5, height - 5));
             texts.HideText(CTextManager::SLOT_ZOOM);

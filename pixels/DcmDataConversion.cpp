@@ -14,6 +14,7 @@
 #include "dicomlib/ImageDescription.h"
 #include "pixels/CodecLock.h"
 #include "pixels/ConversionWork.h"
+#include "pixels/DcmDataPipeline.h"
 #include "pixels/EncapsulatedPixels.h"
 #include "pixels/JDecode.h"
 #include "pixels/JEncode.h"
@@ -26,7 +27,7 @@ namespace {
 void SetNativeVR(DcmData& d) {
     IOD* pixels = d.FindElt(tags::kPixelData);
     if (pixels)
-        pixels->m_vr = ReadImageDescription(d).BytesPerSample() > 1 ? VR_OW : VR_OB;
+        pixels->m_vr = d.GetImageDescription().BytesPerSample() > 1 ? VR_OW : VR_OB;
 }
 
 // The attributes of the destination set before encoding: the lossy marks of lossy JPEG 2000 and JPEG
@@ -59,7 +60,7 @@ void SetDestinationAttributes(DcmData& d) {
         }
         codecdata::SetTextValue(d, tags::kDerivationDescription, derivation);
     }
-    if (ReadImageDescription(d).samples == 3) {
+    if (d.GetImageDescription().samples == 3) {
         if (IsSyntax(dst, kJpeg2000))
             codecdata::SetTextValue(d, tags::kPhotometricInterpretation, "YBR_ICT ");
         else if (IsSyntax(dst, kJpeg2000Lossless))
@@ -71,18 +72,18 @@ void SetDestinationAttributes(DcmData& d) {
 // bits packed to 8 bits; for lossy 12-bit JPEG, deeper samples scaled to 12 bits; for JPEG 2000, signed
 // samples raised to unsigned.
 bool PrepareSamples(DcmData& d) {
-    const ImageDescription image = ReadImageDescription(d);
+    const ImageDescription image = d.GetImageDescription();
     if (!image.hasBitsAllocated || !image.hasBitsStored)
         return Fail("Bits Allocated or Bits Stored missing: the pixel data cannot be encoded");
     if (image.bitsAllocated < 16)
         return true;
     const WORD stored = image.bitsStored;
     if (stored <= 8)
-        return d.PackSamplesTo8Bits() == 1;
+        return PackSamplesTo8Bits(d) == 1;
     if (IsSyntax(d.m_dstSyntax, kJpegExtended) && stored > 12)
-        return d.ScaleSamplesTo12Bits() == 1;
+        return ScaleSamplesTo12Bits(d) == 1;
     if (IsSyntax(d.m_dstSyntax, kJpeg2000Lossless) || IsSyntax(d.m_dstSyntax, kJpeg2000))
-        return d.ShiftSignedSamples() == 1;
+        return ShiftSignedSamples(d) == 1;
     return true;
 }
 
@@ -100,165 +101,166 @@ bool LogChange(const DcmData& d, const XferSyntax& wanted, const char* what) {
 
 } // namespace
 
-bool DcmData::ChangeTransferSyntax(const char* uid) try {
-    const bool pixelWork = !IsNonImageObject();
-    const XferSyntax wanted = WriteSyntaxFor(uid);
-    if (!wanted.IsSupported() || !m_srcSyntax.IsSupported())
-        return LogChange(*this, wanted, "not supported, nothing converted");
-    const bool fromEncapsulated = m_srcSyntax.IsEncapsulated() != 0;
+bool ChangeTransferSyntax(DcmData& data, const char* uid) try {
+    const bool pixelWork = !data.IsNonImageObject();
+    const XferSyntax wanted = data.WriteSyntaxFor(uid);
+    if (!wanted.IsSupported() || !data.m_srcSyntax.IsSupported())
+        return LogChange(data, wanted, "not supported, nothing converted");
+    const bool fromEncapsulated = data.m_srcSyntax.IsEncapsulated() != 0;
     const bool toEncapsulated = wanted.IsEncapsulated() != 0;
-    const bool sameSyntax = wanted.GetUID() == m_srcSyntax.GetUID();
+    const bool sameSyntax = wanted.GetUID() == data.m_srcSyntax.GetUID();
     // Neither codec layer reads or writes RLE; its fragments can only be written back as they are.
     if (wanted.IsRLE() && !sameSyntax)
         return Fail("Compression RLE il faut le faire !!!!");
-    if (m_srcSyntax.IsRLE() && toEncapsulated && !sameSyntax)
+    if (data.m_srcSyntax.IsRLE() && toEncapsulated && !sameSyntax)
         return Fail("Decompression RLE il faut le faire !!!!");
 
     if (!fromEncapsulated && !toEncapsulated) {
-        if (m_conversionState == kConversionEncoded && pixelWork && !RestoreNativePixelElement())
-            return LogChange(*this, wanted, "the native pixel data cannot be given back");
-        m_dstSyntax = wanted;
-        if (m_photometric == PHOTOMETRIC_YBR_RCT || m_photometric == PHOTOMETRIC_YBR_ICT)
-            codecdata::SetTextValue(*this, tags::kPhotometricInterpretation, "RGB ");
-        m_conversionState = kConversionNativeToNative;
+        if (data.GetConversionState() == kConversionEncoded && pixelWork && !RestoreNativePixelElement(data))
+            return LogChange(data, wanted, "the native pixel data cannot be given back");
+        data.m_dstSyntax = wanted;
+        if (data.m_photometric == PHOTOMETRIC_YBR_RCT || data.m_photometric == PHOTOMETRIC_YBR_ICT)
+            codecdata::SetTextValue(data, tags::kPhotometricInterpretation, "RGB ");
+        data.SetConversionState(kConversionNativeToNative);
         return true;
     }
     if (fromEncapsulated && !toEncapsulated) {
-        m_dstSyntax = wanted;
+        data.m_dstSyntax = wanted;
         // A whole image decoded before is not decoded again; frame by frame, each frame is.
-        const CMemory* decoded = GetDstPixelMemory();
-        const uint64_t size = NativeImageSize(*this);
-        if (m_conversionState != kConversionDecoded || m_framesOnDemandState != -1 || !decoded || size == 0 ||
-            decoded->GetLength() < size)
-            m_conversionState = kConversionDecodePending;
-        SetNativeVR(*this);
+        const CMemory* decoded = data.GetDstPixelMemory();
+        const uint64_t size = NativeImageSize(data);
+        if (data.GetConversionState() != kConversionDecoded || data.m_framesOnDemandState != -1 || !decoded ||
+            size == 0 || decoded->GetLength() < size)
+            data.SetConversionState(kConversionDecodePending);
+        SetNativeVR(data);
         return true;
     }
     if (fromEncapsulated && sameSyntax) {
         // The file's own code streams, also after a decode for display or for a native write: described again
         // as the file describes them, in an element encapsulated again.
-        if (IsKeptFor(*this, m_encodedAttributes))
-            RestoreImageAttributes(*this, m_encodedAttributes);
-        if (IOD* pixels = FindElt(tags::kPixelData); pixels && pixels->m_fragments) {
+        if (IsKeptFor(data, data.m_encodedAttributes))
+            RestoreImageAttributes(data, data.m_encodedAttributes);
+        if (IOD* pixels = data.FindElt(tags::kPixelData); pixels && pixels->m_fragments) {
             pixels->m_length = IOD::kUndefinedLength;
             pixels->m_vr = VR_OB;
         }
-        m_dstSyntax = wanted;
-        m_conversionState = kConversionSameEncapsulated;
+        data.m_dstSyntax = wanted;
+        data.SetConversionState(kConversionSameEncapsulated);
         return true;
     }
 
     // Encoding or transcoding.
-    if (!fromEncapsulated && m_conversionState == kConversionEncoded &&
-        m_dstSyntax.GetUID() == wanted.GetUID())
+    if (!fromEncapsulated && data.GetConversionState() == kConversionEncoded &&
+        data.m_dstSyntax.GetUID() == wanted.GetUID())
         return true;
-    if (m_framesOnDemandState == 1)
-        return LogChange(*this, wanted, "frame by frame the pixel data is not held whole, nothing converted");
-    const uint32_t frames = static_cast<uint32_t>(GetNumberOfFrames());
-    if (m_framesLoaded >= 1 && m_framesLoaded < frames)
-        return LogChange(*this, wanted, "not every frame is held, nothing converted");
-    if (GetPhotometricCode() == PHOTOMETRIC_PALETTE_COLOR)
-        return LogChange(*this, wanted, "palette colour images are not encoded");
+    if (data.m_framesOnDemandState == 1)
+        return LogChange(data, wanted, "frame by frame the pixel data is not held whole, nothing converted");
+    const uint32_t frames = static_cast<uint32_t>(data.GetNumberOfFrames());
+    if (data.m_framesLoaded >= 1 && data.m_framesLoaded < frames)
+        return LogChange(data, wanted, "not every frame is held, nothing converted");
+    if (data.GetPhotometricCode() == PHOTOMETRIC_PALETTE_COLOR)
+        return LogChange(data, wanted, "palette colour images are not encoded");
     ConversionWork work;
-    if (!work.CopyFrom(*this))
-        return LogChange(*this, wanted, "conversion failed, nothing changed");
+    if (!work.CopyFrom(data))
+        return LogChange(data, wanted, "conversion failed, nothing changed");
     DcmData& w = work.Data();
-    if (w.m_conversionState == kConversionEncoded)
-        w.RestoreNativePixelElement(); // an encode to another syntax starts again from the native data
+    if (w.GetConversionState() == kConversionEncoded)
+        RestoreNativePixelElement(w); // an encode to another syntax starts again from the native data
     w.m_dstSyntax = wanted;
     SetDestinationAttributes(w);
     IOD* pixels = w.FindElt(tags::kPixelData);
     bool ok = true;
     if (!fromEncapsulated) {
-        w.m_conversionState = kConversionEncodePending;
-        ok = PrepareSamples(w) && (!pixels || w.ConvertPixelData(pixels) == 1);
+        w.SetConversionState(kConversionEncodePending);
+        ok = PrepareSamples(w) && (!pixels || ConvertPixelData(w, pixels) == 1);
     } else {
-        w.m_conversionState = kConversionTranscoding;
-        ok = !pixels || w.ConvertPixelData(pixels) == 1;
+        w.SetConversionState(kConversionTranscoding);
+        ok = !pixels || ConvertPixelData(w, pixels) == 1;
         if (ok)
-            w.m_conversionState = kConversionTranscoded;
+            w.SetConversionState(kConversionTranscoded);
     }
     if (!ok)
-        return LogChange(*this, wanted, "conversion failed, nothing changed");
-    work.MoveInto(*this);
+        return LogChange(data, wanted, "conversion failed, nothing changed");
+    work.MoveInto(data);
     return true;
 } catch (...) {
     return Fail("Exeption catcher dans ChangeTransferSyntax");
 }
 
-int DcmData::Compress() try {
-    if (m_conversionState == kConversionNotChosen)
+int Compress(DcmData& data) try {
+    if (data.GetConversionState() == kConversionNotChosen)
         return Refused("dst transfer syntax not yet chosen");
-    if (m_conversionState == kConversionEncoded || m_conversionState == kConversionTranscoded)
+    if (data.GetConversionState() == kConversionEncoded || data.GetConversionState() == kConversionTranscoded)
         return 1;
     CSingleLock lock(&sl_jpeg_compression);
     if (!lock.Lock())
         return Refused("Erreur : !sl_jpeg_compression.Lock() dans Compress()");
-    if (m_srcSyntax.IsRLE() || m_dstSyntax.IsRLE())
+    if (data.m_srcSyntax.IsRLE() || data.m_dstSyntax.IsRLE())
         return Refused("Compression RLE il faut le faire !!!!");
-    if (m_srcSyntax.IsEncapsulated() || !m_dstSyntax.IsEncapsulated() || !m_dstSyntax.IsSupported()) {
+    if (data.m_srcSyntax.IsEncapsulated() || !data.m_dstSyntax.IsEncapsulated() ||
+        !data.m_dstSyntax.IsSupported()) {
         char line[200];
         std::snprintf(line, sizeof line, "Compression from %s to %s: not an encoding",
-                      m_srcSyntax.GetUID().GetText(), m_dstSyntax.GetUID().GetText());
+                      data.m_srcSyntax.GetUID().GetText(), data.m_dstSyntax.GetUID().GetText());
         return Refused(line);
     }
     // The encoders describe the encoded form; the native bytes stay, to be described again if given back.
-    KeepImageAttributes(*this, m_nativeAttributes);
+    KeepImageAttributes(data, data.m_nativeAttributes);
     int result = 0;
     {
         JEncode encoder; // registers the JPEG encoders for this call
-        result = encoder.Encode(this);
+        result = encoder.Encode(&data);
     }
     if (result != 1)
         return 0;
-    if (IOD* pixels = FindElt(tags::kPixelData))
+    if (IOD* pixels = data.FindElt(tags::kPixelData))
         pixels->m_vr = VR_OB; // fragments are bytes
-    m_conversionState = kConversionEncoded;
+    data.SetConversionState(kConversionEncoded);
     return 1;
 } catch (...) {
     return Refused("Exeption catcher dans Compress");
 }
 
-int DcmData::Decompress() try {
-    if (m_conversionState == kConversionNotChosen)
+int Decompress(DcmData& data) try {
+    if (data.GetConversionState() == kConversionNotChosen)
         return Refused("dst transfer syntax not yet chosen");
-    if (m_conversionState == kConversionDecoded && m_framesOnDemandState == -1)
+    if (data.GetConversionState() == kConversionDecoded && data.m_framesOnDemandState == -1)
         return 1;
     CSingleLock lock(&sl_jpeg_compression);
     if (!lock.Lock())
         return Refused("Erreur : !sl_jpeg_compression.Lock() dans Decompress()");
-    if (m_srcSyntax.IsRLE())
+    if (data.m_srcSyntax.IsRLE())
         return Refused("Decompression RLE il faut le faire !!!!");
-    if (!m_srcSyntax.IsEncapsulated() || !m_srcSyntax.IsSupported()) {
+    if (!data.m_srcSyntax.IsEncapsulated() || !data.m_srcSyntax.IsSupported()) {
         char line[160];
         std::snprintf(line, sizeof line, "Decompression of %s: not an encapsulated syntax the codecs read",
-                      m_srcSyntax.GetUID().GetText());
+                      data.m_srcSyntax.GetUID().GetText());
         return Refused(line);
     }
     // The decoders rewrite the attributes for the decoded form; every decode starts from the file's.
-    if (IsKeptFor(*this, m_encodedAttributes))
-        RestoreImageAttributes(*this, m_encodedAttributes);
+    if (IsKeptFor(data, data.m_encodedAttributes))
+        RestoreImageAttributes(data, data.m_encodedAttributes);
     else
-        KeepImageAttributes(*this, m_encodedAttributes);
+        KeepImageAttributes(data, data.m_encodedAttributes);
     int result = 0;
     {
         JDecode decoder; // registers the JPEG decoders for this call
-        result = decoder.Decode(this);
+        result = decoder.Decode(&data);
     }
     if (result != 1)
         return 0;
-    m_conversionState = kConversionDecoded;
+    data.SetConversionState(kConversionDecoded);
     return 1;
 } catch (...) {
     gLogFile.Trace_DICOM("sc_jpeg_compression.Unlock() dans Decompress (DcmData)");
     return Refused("Exeption catcher dans Decompress");
 }
 
-int DcmData::ConvertPixelData(IOD* element) try {
+int ConvertPixelData(DcmData& data, IOD* element) try {
     if (!element || !element->GetDstPixelStore())
         return 0;
-    if (!m_srcSyntax.IsEncapsulated()) {
-        if (!Compress())
+    if (!data.m_srcSyntax.IsEncapsulated()) {
+        if (!Compress(data))
             return Refused("Compression fails 4");
         if (element->m_length != IOD::kUndefinedLength)
             return Refused("this pixel data length should be 0xFFFFFFFF !!!");
@@ -266,37 +268,37 @@ int DcmData::ConvertPixelData(IOD* element) try {
             return Refused("error : number 0");
         return 1;
     }
-    if (m_srcSyntax.GetUID() == m_dstSyntax.GetUID()) {
+    if (data.m_srcSyntax.GetUID() == data.m_dstSyntax.GetUID()) {
         // The stored fragments re-wrapped, unchanged, as items in the converted store.
         if (element->m_length != IOD::kUndefinedLength)
             return Refused("this pixel data length should be 0xFFFFFFFF !!!");
         if (!element->m_fragments)
             return Refused("error : number 0");
-        if (m_framesOnDemandState == 1)
+        if (data.m_framesOnDemandState == 1)
             return Refused("frame by frame the pixel data is not held whole: not re-wrapped");
         CMemory* stored = element->GetOrgPixelStore();
         CMemory* converted = element->GetDstPixelStore();
         uint64_t size = 0;
         if (!stored || !MeasureItems(*element, *stored, size) ||
-            !PrepareStore(*this, *converted, size, "we can not alloc memory for pixel data 9"))
+            !PrepareStore(data, *converted, size, "we can not alloc memory for pixel data 9"))
             return 0;
         const bool written = WriteItems(*element, *stored, false, [converted](const BYTE* bytes, uint64_t n) {
             return converted->Write(bytes, static_cast<uint32_t>(n)) == 1;
         });
         if (!written)
             return Refused("we can not write pixel data from memory org to dst");
-        m_conversionState = kConversionRewrapped;
+        data.SetConversionState(kConversionRewrapped);
         return 1;
     }
 
     // Transcode: decoded, then encoded to the destination as native data would be.
-    if (m_conversionState == kConversionTranscoded)
+    if (data.GetConversionState() == kConversionTranscoded)
         return 1;
-    if (m_framesOnDemandState == 1)
+    if (data.m_framesOnDemandState == 1)
         return Refused("frame by frame the pixel data is not held whole: not transcoded");
-    if (!Decompress())
+    if (!Decompress(data))
         return Refused("Decompression fails 4");
-    if (!element->IsPixelData() || !m_dstSyntax.IsEncapsulated())
+    if (!element->IsPixelData() || !data.m_dstSyntax.IsEncapsulated())
         return Refused(
             "error ce cas ne doit pas exister !! ceci est pour du from encapsulated to native data pixel 2");
     CMemory* decoded = element->m_dstPixels.release();
@@ -305,51 +307,52 @@ int DcmData::ConvertPixelData(IOD* element) try {
     IOD::DeleteChain(element->m_fragments);
     element->m_fragments = nullptr;
     element->m_length = decoded->GetLength();
-    SetNativeVR(*this);
-    m_srcSyntax.SetFromUID(kExplicitLittleEndian);
-    m_conversionState = kConversionEncodePending;
-    if (!PrepareSamples(*this) || !Compress())
+    SetNativeVR(data);
+    data.m_srcSyntax.SetFromUID(kExplicitLittleEndian);
+    data.SetConversionState(kConversionEncodePending);
+    if (!PrepareSamples(data) || !Compress(data))
         return Refused("Compression fails 3");
     // The new fragments are the stored data now, in the destination syntax: list, store and syntax agree.
     element->m_orgPixels = std::move(element->m_dstPixels);
     element->m_dstPixels.reset(new CMemory);
-    m_srcSyntax = m_dstSyntax;
-    m_encodedAttributes = KeptImageAttributes(); // the file's attributes are those of the old code streams
-    m_conversionState = kConversionTranscoded;
+    data.m_srcSyntax = data.m_dstSyntax;
+    data.m_encodedAttributes =
+        DcmData::KeptImageAttributes(); // the file's attributes are those of the old code streams
+    data.SetConversionState(kConversionTranscoded);
     return 1;
 } catch (...) {
     return Refused("Exeption catcher dans ConvertPixelData");
 }
 
-int DcmData::PrepareNativePixels(IOD* element) try {
+int PrepareNativePixels(DcmData& data, IOD* element) try {
     if (!element || !element->GetDstPixelStore())
         return 0;
-    if (m_srcSyntax.IsEncapsulated()) {
-        if (!element->IsPixelData() || m_dstSyntax.IsEncapsulated())
+    if (data.m_srcSyntax.IsEncapsulated()) {
+        if (!element->IsPixelData() || data.m_dstSyntax.IsEncapsulated())
             return Refused("error ce cas ne doit pas exister !! ceci est pour du from encapsulated to native "
                            "data pixel");
-        if (!Decompress())
+        if (!Decompress(data))
             return Refused("Decompression fails 1");
         element->m_length = element->m_dstPixels->GetLength();
-        SetNativeVR(*this);
-        m_conversionState = kConversionDecoded;
+        SetNativeVR(data);
+        data.SetConversionState(kConversionDecoded);
         return 1;
     }
-    if (!CopyNativePixels(*this, *element, "we can not alloc memory for pixel data 10"))
+    if (!CopyNativePixels(data, *element, "we can not alloc memory for pixel data 10"))
         return 0;
-    m_conversionState = kConversionNativeCopied;
+    data.SetConversionState(kConversionNativeCopied);
     return 1;
 } catch (...) {
     return Refused("Exeption catcher dans PrepareNativePixels");
 }
 
-CMemory* DcmData::GetNativePixelMemory() try {
-    if (!m_srcSyntax.IsEncapsulated())
-        return GetOrgPixelMemory();
-    IOD* pixels = FindElt(tags::kPixelData);
-    if (!pixels || !ChangeTransferSyntax(kExplicitLittleEndian) || !PrepareNativePixels(pixels))
+CMemory* GetNativePixelMemory(DcmData& data) try {
+    if (!data.m_srcSyntax.IsEncapsulated())
+        return data.GetOrgPixelMemory();
+    IOD* pixels = data.FindElt(tags::kPixelData);
+    if (!pixels || !ChangeTransferSyntax(data, kExplicitLittleEndian) || !PrepareNativePixels(data, pixels))
         return nullptr;
-    return GetDstPixelMemory();
+    return data.GetDstPixelMemory();
 } catch (...) {
     Fail("Exeption catcher dans GetNativePixelMemory");
     return nullptr;

@@ -16,6 +16,7 @@
 #include "dicomlib/DcmData.h"
 #include "dicomlib/ItemTags.h"
 #include "dicomlib/cFMM.h"
+#include "pixels/DcmDataPipeline.h"
 #include "pixels/EncapsulatedPixels.h"
 #include "pixels/FrameLimits.h"
 #include "pixels/NativePixels.h"
@@ -85,14 +86,14 @@ IOD* FrameItem(const IOD& pixels, int frameNumber) {
 
 } // namespace
 
-bool DcmData::PrepareFrameLoading(cFMM* file, ProgressCallback /*callback*/, void* /*datum*/) try {
-    if (m_frameLoadingSwitch || !m_frameLoaded.empty()) {
+bool PrepareFrameLoading(DcmData& data, cFMM* file, ProgressCallback /*callback*/, void* /*datum*/) try {
+    if (data.m_frameLoadingSwitch || !data.m_frameLoaded.empty()) {
         Log("avant de lire le premier frame");
         return false;
     }
     // Palette images are always loaded whole.
-    if (m_photometric == PHOTOMETRIC_PALETTE_COLOR) {
-        DeleteAllElts();
+    if (data.m_photometric == PHOTOMETRIC_PALETTE_COLOR) {
+        data.DeleteAllElts();
         return false;
     }
     cQuickRead* image = file ? file->GetImage() : nullptr;
@@ -100,9 +101,10 @@ bool DcmData::PrepareFrameLoading(cFMM* file, ProgressCallback /*callback*/, voi
         Log("error in reading Tag And Length 0");
         return false;
     }
-    const uint64_t frames = m_framesInFile > 0 ? static_cast<uint64_t>(m_framesInFile) : 1;
-    if (m_frameBytes == 0 || m_rawFrames.GetBlockSize() != static_cast<int64_t>(m_frameBytes) ||
-        frames > FramesTheFileCanHold(*this) || frames > uint64_t{INT_MAX}) {
+    const uint64_t frames = data.m_framesInFile > 0 ? static_cast<uint64_t>(data.m_framesInFile) : 1;
+    if (data.m_frameBytes == 0 ||
+        data.GetRawFrames().GetBlockSize() != static_cast<int64_t>(data.m_frameBytes) ||
+        frames > FramesTheFileCanHold(data) || frames > uint64_t{INT_MAX}) {
         Log("nombre de frames ou taille des frames incompatible avec le fichier");
         CloseFile(file);
         return false;
@@ -110,26 +112,26 @@ bool DcmData::PrepareFrameLoading(cFMM* file, ProgressCallback /*callback*/, voi
 
     FileImageSource source(*file);
     ReadContext context;
-    context.SetSyntax(m_srcSyntax);
-    DeleteElt(tags::kPixelData); // a header read anew starts without pixel data
+    context.SetSyntax(data.m_srcSyntax);
+    data.DeleteElt(tags::kPixelData); // a header read anew starts without pixel data
     IOD* pixels = nullptr;
-    if (!source.SeekTo(image->m_position) || !ReadTagAndLength(source, context, pixels) ||
+    if (!source.SeekTo(image->m_position) || !data.ReadTagAndLength(source, context, pixels) ||
         !pixels->IsPixelData()) {
         if (pixels)
-            RemoveLastElt();
+            data.RemoveLastElt();
         Log("error in reading Tag And Length 0");
         CloseFile(file);
         return false;
     }
 
-    if (m_srcSyntax.IsEncapsulated()) {
+    if (data.m_srcSyntax.IsEncapsulated()) {
         if (pixels->m_length != IOD::kUndefinedLength) {
             Log("this pixel data length should be 0xFFFFFFFF !!!");
             CloseFile(file);
             return false;
         }
         // Names the store every frame's code stream passes through; logs a missing SOP Instance UID.
-        if (!PreparePixelStore(pixels, 0, "we can not alloc memory for pixel data 1")) {
+        if (!data.PreparePixelStore(pixels, 0, "we can not alloc memory for pixel data 1")) {
             CloseFile(file);
             return false;
         }
@@ -149,52 +151,52 @@ bool DcmData::PrepareFrameLoading(cFMM* file, ProgressCallback /*callback*/, voi
         }
         if (!MakeFrameItems(*pixels, table.offsetTable, frames))
             return false;
-        m_frameTable = std::move(table);
+        data.m_frameTable = std::move(table);
     } else {
         if (pixels->m_length == IOD::kUndefinedLength) {
             Log("Impossible de lire correctement les pixels datas, fichier mal ecrit");
             CloseFile(file);
             return false;
         }
-        m_firstFramePosition = static_cast<DWORD>(source.Tell());
+        data.m_firstFramePosition = static_cast<DWORD>(source.Tell());
     }
 
     // Frames are read where they lie in the file: of its memory image only the header stays.
     file->TrimImage(image->m_position);
-    m_rawFrames.Clear();
-    if (!m_rawFrames.Reserve(0))
+    data.GetRawFrames().Clear();
+    if (!data.GetRawFrames().Reserve(0))
         return false;
-    m_frameLoaded.assign(static_cast<std::size_t>(frames), 0);
+    data.m_frameLoaded.assign(static_cast<std::size_t>(frames), 0);
     // Frame-by-frame mode: the codecs decode the current frame's code stream only.
-    m_framesOnDemandState = 1;
-    m_currentFrameIndex = -1;
-    m_currentFrameCount = 0;
+    data.m_framesOnDemandState = 1;
+    data.m_currentFrameIndex = -1;
+    data.m_currentFrameCount = 0;
     return true;
 } catch (...) {
     Log("Exeption catcher dans PrepareFrameLoading");
     return false;
 }
 
-int DcmData::LoadFrame(int frameNumber, cFMM* file, ProgressCallback callback, void* datum,
-                       int /*atPixelData*/) try {
+int LoadFrame(DcmData& data, int frameNumber, cFMM* file, ProgressCallback callback, void* datum,
+              int /*atPixelData*/) try {
     // An image prepared whole holds every frame it has.
-    if (m_frameLoaded.empty() && PixelsOf(*this).GetDisplayReady())
-        return frameNumber >= 1 && frameNumber <= GetNumberOfFrames() &&
-                       PixelsOf(*this).StoredFrames().GetFrame(frameNumber)
+    if (data.m_frameLoaded.empty() && PixelsOf(data).GetDisplayReady())
+        return frameNumber >= 1 && frameNumber <= data.GetNumberOfFrames() &&
+                       PixelsOf(data).StoredFrames().GetFrame(frameNumber)
                    ? 1
                    : 0;
-    if (m_frameLoaded.empty() && !PrepareFrameLoading(file, callback, datum))
+    if (data.m_frameLoaded.empty() && !PrepareFrameLoading(data, file, callback, datum))
         return 0;
-    if (frameNumber < 1 || static_cast<uint64_t>(frameNumber) > m_frameLoaded.size())
+    if (frameNumber < 1 || static_cast<uint64_t>(frameNumber) > data.m_frameLoaded.size())
         return 0;
     const std::size_t index = static_cast<std::size_t>(frameNumber) - 1;
-    if (m_frameLoaded[index])
+    if (data.m_frameLoaded[index])
         return 1;
-    m_currentFrameIndex = frameNumber - 1;
+    data.m_currentFrameIndex = frameNumber - 1;
 
     cQuickRead* image = file ? file->GetImage() : nullptr;
-    IOD* pixels = FindPixelData();
-    BYTE* raw = m_rawFrames.GetFrame(1);
+    IOD* pixels = data.FindPixelData();
+    BYTE* raw = data.GetRawFrames().GetFrame(1);
     if (!image || !image->m_data || !pixels || !raw) {
         LogFrame("frame %d : le fichier n'est plus ouvert", frameNumber);
         return 0;
@@ -202,23 +204,23 @@ int DcmData::LoadFrame(int frameNumber, cFMM* file, ProgressCallback callback, v
     const uint64_t fileSize = image->m_fileSize;
     FileImageSource source(*file);
 
-    if (m_srcSyntax.IsEncapsulated()) {
+    if (data.m_srcSyntax.IsEncapsulated()) {
         // The frame's fragments, each checked against the file when the table was made.
         std::size_t firstFragment = 0, lastFragment = 0;
-        if (!m_frameTable.FrameFragments(index, firstFragment, lastFragment)) {
+        if (!data.m_frameTable.FrameFragments(index, firstFragment, lastFragment)) {
             LogFrame("frame %d : fragment hors du fichier", frameNumber);
             return 0;
         }
-        const uint64_t total = m_frameTable.FrameBytes(index);
-        if (total == 0 || total >= kMemoryImageLimit) {
+        const uint64_t total = data.m_frameTable.FrameBytes(index);
+        if (total == 0 || total >= DcmData::kMemoryImageLimit) {
             LogFrame("frame %d : aucun fragment", frameNumber);
             return 0;
         }
-        CMemory* store = PreparePixelStore(pixels, total, "we can not alloc memory for pixel data 3");
+        CMemory* store = data.PreparePixelStore(pixels, total, "we can not alloc memory for pixel data 3");
         if (!store)
             return 0;
         for (std::size_t k = firstFragment; k < lastFragment; ++k) {
-            const FragmentTable::Fragment& fragment = m_frameTable.fragments[k];
+            const FragmentTable::Fragment& fragment = data.m_frameTable.fragments[k];
             if (!source.SeekTo(fragment.position) || !source.CopyTo(*store, fragment.length)) {
                 CloseFile(file);
                 return 4;
@@ -235,55 +237,55 @@ int DcmData::LoadFrame(int frameNumber, cFMM* file, ProgressCallback callback, v
             return 0;
         item->m_length = item->m_lengthAsRead = static_cast<DWORD>(total);
         item->m_fragmentLength = static_cast<int32_t>(total);
-        m_framesOnDemandState = 1;
+        data.m_framesOnDemandState = 1;
 
-        CMemory* native = TakeNativePixelData(*this);
+        CMemory* native = TakeNativePixelData(data);
         if (!native)
             return 0;
         // The decoder sets the sample size of what it wrote, which may not be the one the header gave and the
         // frame's block was made for: such a frame is refused, never copied past its block.
-        if (m_rawFrames.GetBlockSize() != static_cast<int64_t>(m_frameBytes)) {
+        if (data.GetRawFrames().GetBlockSize() != static_cast<int64_t>(data.m_frameBytes)) {
             LogFrame("frame %d : les pixels decodes n'ont pas la taille annoncee par l'en-tete", frameNumber);
             return 0;
         }
-        if (native->GetLength() < m_frameBytes)
+        if (native->GetLength() < data.m_frameBytes)
             return 0;
         if (native->IsMemoryMode()) {
             if (!native->GetData())
                 return 0;
-            std::memcpy(raw, native->GetData(), m_frameBytes);
-        } else if (!native->SeekRead(0, 0) || !native->Read(raw, static_cast<uint32_t>(m_frameBytes))) {
+            std::memcpy(raw, native->GetData(), data.m_frameBytes);
+        } else if (!native->SeekRead(0, 0) || !native->Read(raw, static_cast<uint32_t>(data.m_frameBytes))) {
             return 0;
         }
     } else {
-        const uint64_t offset = uint64_t{index} * m_frameBytes;
-        const uint64_t at = uint64_t{m_firstFramePosition} + offset;
-        if (offset + m_frameBytes > pixels->m_length || at + m_frameBytes > fileSize) {
+        const uint64_t offset = uint64_t{index} * data.m_frameBytes;
+        const uint64_t at = uint64_t{data.m_firstFramePosition} + offset;
+        if (offset + data.m_frameBytes > pixels->m_length || at + data.m_frameBytes > fileSize) {
             LogFrame("frame %d : hors des pixels data du fichier", frameNumber);
             return 0;
         }
-        if (!source.SeekTo(at) || !source.Read(raw, m_frameBytes)) {
+        if (!source.SeekTo(at) || !source.Read(raw, data.m_frameBytes)) {
             CloseFile(file);
             return 4;
         }
         // OW is held little endian whatever the source.
-        if (pixels->m_vr == VR_OW && m_srcSyntax.GetByteOrder() == XferSyntax::BigEndian)
-            for (uint64_t i = 0; i + 1 < m_frameBytes; i += 2)
+        if (pixels->m_vr == VR_OW && data.m_srcSyntax.GetByteOrder() == XferSyntax::BigEndian)
+            for (uint64_t i = 0; i + 1 < data.m_frameBytes; i += 2)
                 std::swap(raw[i], raw[i + 1]);
     }
 
     Progress(callback, datum, 75);
-    const uint64_t pixelCount = uint64_t{m_rows} * m_columns;
-    if (!PrepareStoredFrames(m_rawFrames, pixelCount * index, pixelCount * (index + 1), 1))
+    const uint64_t pixelCount = uint64_t{data.m_rows} * data.m_columns;
+    if (!PrepareStoredFrames(data, data.GetRawFrames(), pixelCount * index, pixelCount * (index + 1), 1))
         return 0;
-    ++m_currentFrameCount;
-    m_frameLoadingSwitch = 1;
-    PixelsOf(*this).SetDisplayReady(1);
-    m_frameLoaded[index] = 1;
-    if (static_cast<uint64_t>(m_currentFrameCount) == m_frameLoaded.size()) {
+    ++data.m_currentFrameCount;
+    data.m_frameLoadingSwitch = 1;
+    PixelsOf(data).SetDisplayReady(1);
+    data.m_frameLoaded[index] = 1;
+    if (static_cast<uint64_t>(data.m_currentFrameCount) == data.m_frameLoaded.size()) {
         // Every frame is here: the file and the pixel data are no longer needed.
-        m_rawFrames.Clear();
-        const bool freed = FreePixelData();
+        data.GetRawFrames().Clear();
+        const bool freed = data.FreePixelData();
         CloseFile(file);
         if (!freed)
             return 0;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "dicomlib/DcmData.h"
+#include "pixels/DcmDataPipeline.h"
 #include "pixels/FujiCurves.h"
 #include "pixels/FujiSettings.h"
 #include "pixels/PixelState.h"
@@ -70,46 +71,46 @@ void SetFilteredWindow(DcmData& d, int32_t low, int32_t high) {
 
 } // namespace
 
-int DcmData::IsFujiCR() {
-    if (m_fujiTest != 255)
-        return m_fujiTest;
-    const std::string_view modality = TextOf(*this, tags::kModality);
-    const std::string_view manufacturer = TextOf(*this, tags::kManufacturer);
-    const std::string_view imageType = TextOf(*this, tags::kImageType);
+int IsFujiCR(DcmData& data) {
+    if (data.m_fujiTest != 255)
+        return data.m_fujiTest;
+    const std::string_view modality = TextOf(data, tags::kModality);
+    const std::string_view manufacturer = TextOf(data, tags::kManufacturer);
+    const std::string_view imageType = TextOf(data, tags::kImageType);
     // "FUJI" covers "FUJI PHOTO FILM" and "FUJIFILM".
     const bool fuji = Contains(modality, "CR") && Contains(manufacturer, "FUJI") && !imageType.empty();
     if (fuji && !Contains(imageType, "POST_PROCESSED"))
-        m_processedMark = 0;
-    m_fujiTest = fuji ? 1 : 0;
-    return m_fujiTest;
+        data.m_processedMark = 0;
+    data.m_fujiTest = fuji ? 1 : 0;
+    return data.m_fujiTest;
 }
 
-int DcmData::ApplyFujiFilter(int32_t maximum, int32_t minimum) {
+int ApplyFujiFilter(DcmData& data, int32_t maximum, int32_t minimum) {
     ReadQualityDraw();
-    if (!IsFujiCR())
+    if (!IsFujiCR(data))
         return 1;
     ReadFujiFilterSettings();
 
-    const bool mammo = std::strcmp(m_sopClassUID.GetText(), kCRImageStorage) == 0 &&
-                       Contains(TextOf(*this, tags::kBodyPartExamined), "BREAST");
+    const bool mammo = std::strcmp(data.m_sopClassUID.GetText(), kCRImageStorage) == 0 &&
+                       Contains(TextOf(data, tags::kBodyPartExamined), "BREAST");
     const int kind = mammo ? FUJI_KIND_MAMMO : FUJI_KIND_OTHER;
-    const int purpose = m_printMark ? FUJI_PURPOSE_PRINT : FUJI_PURPOSE_SCREEN;
+    const int purpose = data.m_printMark ? FUJI_PURPOSE_PRINT : FUJI_PURPOSE_SCREEN;
     switch (GetFujiFilterSetting(kind, purpose)) {
     case FUJI_NO_FILTER:
         return 1;
     case FUJI_SCREEN_NORMAL:
-        return FujiLutFilter(maximum, minimum, mammo ? MammoNormalCurve : ConvNormalCurve);
+        return FujiLutFilter(data, maximum, minimum, mammo ? MammoNormalCurve : ConvNormalCurve);
     case FUJI_SCREEN_HR:
     case FUJI_PRINT:
-        return FujiLutFilter(maximum, minimum, HighResolutionCurve);
+        return FujiLutFilter(data, maximum, minimum, HighResolutionCurve);
     case FUJI_LOG:
-        return FujiLogFilter(maximum, minimum);
+        return FujiLogFilter(data, maximum, minimum);
     default:
         return 0;
     }
 }
 
-int DcmData::FujiLogFilter(int32_t maximum, int32_t minimum) {
+int FujiLogFilter(DcmData& data, int32_t maximum, int32_t minimum) {
     const int32_t a = maximum;
     const int32_t b = minimum;
     if (a <= b)
@@ -126,12 +127,12 @@ int DcmData::FujiLogFilter(int32_t maximum, int32_t minimum) {
     };
     int32_t low = 0;
     int32_t high = 0;
-    if (FilterStoredFrames(*this, filter, low, high))
-        SetFilteredWindow(*this, low, high);
+    if (FilterStoredFrames(data, filter, low, high))
+        SetFilteredWindow(data, low, high);
     return 1;
 }
 
-int DcmData::FujiLutFilter(int32_t maximum, int32_t minimum, const BYTE (&curve)[256]) {
+int FujiLutFilter(DcmData& data, int32_t maximum, int32_t minimum, const BYTE (&curve)[256]) {
     const int32_t a = maximum;
     const int32_t b = minimum;
     if (a <= b)
@@ -146,7 +147,7 @@ int DcmData::FujiLutFilter(int32_t maximum, int32_t minimum, const BYTE (&curve)
     };
     int32_t low = 0;
     int32_t high = 0;
-    if (FilterStoredFrames(*this, filter, low, high))
-        SetFilteredWindow(*this, low, high);
+    if (FilterStoredFrames(data, filter, low, high))
+        SetFilteredWindow(data, low, high);
     return 1;
 }

@@ -9,6 +9,7 @@
 
 #include "dicomlib/DcmData.h"
 #include "dicomlib/NumberText.h"
+#include "pixels/DcmDataPipeline.h"
 
 namespace {
 
@@ -106,17 +107,17 @@ LONG Saturate(int64_t v) {
 
 } // namespace
 
-double DcmData::GetPixelSpacing(int which) const {
+double GetPixelSpacing(const DcmData& data, int which) {
     double spacing = 1.0;
-    if (IsSopClass(*this, kVlPhotographicStorage)) {
-        const AcquisitionContext* context = FindSpacingContext(*this, which);
+    if (IsSopClass(data, kVlPhotographicStorage)) {
+        const AcquisitionContext* context = FindSpacingContext(data, which);
         if (context && context->m_textValue)
             ReadSpacing(context->m_textValue.get(), spacing);
         return spacing;
     }
-    const IOD* value = FindElt(tags::kPixelSpacing);
-    if (!value && IsSopClass(*this, kRtImageStorage))
-        value = FindElt(tags::kImagePlanePixelSpacing);
+    const IOD* value = data.FindElt(tags::kPixelSpacing);
+    if (!value && IsSopClass(data, kRtImageStorage))
+        value = data.FindElt(tags::kImagePlanePixelSpacing);
     const std::string_view text = numtext::ElementText(value);
     const std::size_t slash = text.find('\\');
     if (which == 0)
@@ -126,44 +127,45 @@ double DcmData::GetPixelSpacing(int which) const {
 
     // A magnification factor of the acquisition; one that is not positive is not applied.
     double magnification = 0.0;
-    if (numtext::ReadDouble(numtext::ElementText(FindElt(tags::kPrivateMagnification)), magnification) &&
+    if (numtext::ReadDouble(numtext::ElementText(data.FindElt(tags::kPrivateMagnification)), magnification) &&
         magnification > 0.0 && std::isfinite(spacing / magnification) && spacing / magnification > 0.0)
         spacing /= magnification;
     return spacing;
 }
 
-bool DcmData::HasPixelSpacing() const {
-    if (IsSopClass(*this, kVlPhotographicStorage))
-        return FindSpacingContext(*this, 1) != nullptr;
-    const IOD* value = FindElt(tags::kPixelSpacing);
+bool HasPixelSpacing(const DcmData& data) {
+    if (IsSopClass(data, kVlPhotographicStorage))
+        return FindSpacingContext(data, 1) != nullptr;
+    const IOD* value = data.FindElt(tags::kPixelSpacing);
     return value && numtext::ElementText(value).find('\\') != std::string_view::npos;
 }
 
-double DcmData::GetPhysicalWidth() const {
-    return GetPixelSpacing(1) * m_columns;
+double GetPhysicalWidth(const DcmData& data) {
+    return GetPixelSpacing(data, 1) * data.m_columns;
 }
 
-double DcmData::GetPhysicalHeight() const {
-    return GetPixelSpacing(0) * m_rows;
+double GetPhysicalHeight(const DcmData& data) {
+    return GetPixelSpacing(data, 0) * data.m_rows;
 }
 
-int DcmData::GetScaleBarStepHorizontal() const {
-    return ScaleBarStep(GetPhysicalWidth());
+int GetScaleBarStepHorizontal(const DcmData& data) {
+    return ScaleBarStep(GetPhysicalWidth(data));
 }
 
-int DcmData::GetScaleBarStepVertical() const {
-    return ScaleBarStep(GetPhysicalHeight());
+int GetScaleBarStepVertical(const DcmData& data) {
+    return ScaleBarStep(GetPhysicalHeight(data));
 }
 
-bool DcmData::GetSliceLocationAndThickness(float& location, float& thickness) const {
-    const IOD* slice = FindElt(tags::kSliceLocation);
+bool GetSliceLocationAndThickness(const DcmData& data, float& location, float& thickness) {
+    const IOD* slice = data.FindElt(tags::kSliceLocation);
     location = static_cast<float>(numtext::ToDouble(numtext::ElementText(slice)));
-    thickness = static_cast<float>(numtext::ToDouble(numtext::ElementText(FindElt(tags::kSliceThickness))));
+    thickness =
+        static_cast<float>(numtext::ToDouble(numtext::ElementText(data.FindElt(tags::kSliceThickness))));
     return slice != nullptr;
 }
 
-int DcmData::GetImagePosition(double& x, double& y, double& z) const {
-    const std::string_view text = numtext::ElementText(FindElt(tags::kImagePositionPatient));
+int GetImagePosition(const DcmData& data, double& x, double& y, double& z) {
+    const std::string_view text = numtext::ElementText(data.FindElt(tags::kImagePositionPatient));
     const std::size_t first = text.find('\\');
     const std::size_t last = text.rfind('\\');
     if (first == std::string_view::npos || first == last)
@@ -179,10 +181,10 @@ int DcmData::GetImagePosition(double& x, double& y, double& z) const {
     return 1;
 }
 
-int DcmData::GetImageOrientation(double rowDirection[3], double columnDirection[3]) const {
+int GetImageOrientation(const DcmData& data, double rowDirection[3], double columnDirection[3]) {
     if (!rowDirection || !columnDirection)
         return 0;
-    std::string_view text = numtext::ElementText(FindElt(tags::kImageOrientationPatient));
+    std::string_view text = numtext::ElementText(data.FindElt(tags::kImageOrientationPatient));
     double v[6];
     for (int i = 0; i < 6; ++i) {
         const std::size_t slash = text.find('\\');
@@ -198,23 +200,23 @@ int DcmData::GetImageOrientation(double rowDirection[3], double columnDirection[
     return 1;
 }
 
-int DcmData::BuildOrientationLabels() {
+int BuildOrientationLabels(DcmData& data) {
     double row[3], column[3];
-    if (!GetImageOrientation(row, column))
+    if (!GetImageOrientation(data, row, column))
         return 1;
     for (int i = 0; i < 3; ++i) {
         row[i] = Snap(row[i]);
         column[i] = Snap(column[i]);
     }
     // The row direction points to the right edge of the view, the column direction to the bottom edge.
-    LabelDirection(row, m_labelRight, m_labelLeft);
-    LabelDirection(column, m_labelBottom, m_labelTop);
+    LabelDirection(row, data.m_labelRight, data.m_labelLeft);
+    LabelDirection(column, data.m_labelBottom, data.m_labelTop);
     return 1;
 }
 
-ImagePoint DcmData::MapPointToOrientation(LONG x, LONG y, const char* orientation) const {
-    const LONG R = static_cast<LONG>(m_rows) - 1;
-    const LONG C = static_cast<LONG>(m_columns) - 1;
+ImagePoint MapPointToOrientation(const DcmData& data, LONG x, LONG y, const char* orientation) {
+    const LONG R = static_cast<LONG>(data.m_rows) - 1;
+    const LONG C = static_cast<LONG>(data.m_columns) - 1;
     const LONG X = std::max<LONG>(0, std::min(x, C));
     const LONG Y = std::max<LONG>(0, std::min(y, R));
     switch (CodeOf(orientation)) {
@@ -241,9 +243,9 @@ ImagePoint DcmData::MapPointToOrientation(LONG x, LONG y, const char* orientatio
     return {C / 2, R / 2};
 }
 
-ImageRect DcmData::MapRectToOrientation(const ImageRect& rect, const char* orientation) const {
-    const int64_t R = int64_t{m_rows} - 1;
-    const int64_t C = int64_t{m_columns} - 1;
+ImageRect MapRectToOrientation(const DcmData& data, const ImageRect& rect, const char* orientation) {
+    const int64_t R = int64_t{data.m_rows} - 1;
+    const int64_t C = int64_t{data.m_columns} - 1;
     const int64_t l = std::min(rect.left, rect.right);
     const int64_t r = std::max(rect.left, rect.right);
     const int64_t t = std::min(rect.top, rect.bottom);
@@ -278,4 +280,27 @@ ImageRect DcmData::MapRectToOrientation(const ImageRect& rect, const char* orien
     }
     // Not clamped, but a far-away edge saturates instead of wrapping.
     return {Saturate(out[0]), Saturate(out[1]), Saturate(out[2]), Saturate(out[3])};
+}
+
+int SetPlaneFromDataset(CImageOrientation& plane, const DcmData* dataset) {
+    plane.m_valid = 0;
+    if (!dataset)
+        return 0;
+    const IOD* frame = dataset->FindElt(tags::kFrameOfReferenceUID);
+    if (!frame)
+        return 0;
+    const std::string_view uid = numtext::ElementText(frame);
+    const std::size_t n = std::min<std::size_t>(uid.size(), sizeof plane.m_frameOfReference - 1);
+    std::memcpy(plane.m_frameOfReference, uid.data(), n);
+    plane.m_frameOfReference[n] = '\0';
+
+    plane.m_columnSpacing = GetPixelSpacing(*dataset, 1);
+    plane.m_rowSpacing = GetPixelSpacing(*dataset, 0);
+    plane.m_width = dataset->m_columns * plane.m_columnSpacing;
+    plane.m_height = dataset->m_rows * plane.m_rowSpacing;
+    if (!GetImagePosition(*dataset, plane.m_position[0], plane.m_position[1], plane.m_position[2]) ||
+        !GetImageOrientation(*dataset, plane.m_rowDirection, plane.m_columnDirection))
+        return 0;
+    plane.m_valid = 1;
+    return plane.ComputePlane();
 }

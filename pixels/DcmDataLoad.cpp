@@ -13,6 +13,7 @@
 #include "dicomlib/ImageDescription.h"
 #include "dicomlib/cDir.h"
 #include "dicomlib/cFMM.h"
+#include "pixels/DcmDataPipeline.h"
 #include "pixels/JDecode.h"
 #include "pixels/LoadDicomImage.h"
 #include "pixels/NativePixels.h"
@@ -53,7 +54,7 @@ const char kRtDoseStorage[] = "1.2.840.10008.5.1.4.1.1.481.2";
 
 // The sample layout of a header against what the pipeline prepares.
 bool IsPreparedLayout(const DcmData& d) {
-    const ImageDescription image = ReadImageDescription(d);
+    const ImageDescription image = d.GetImageDescription();
     if (!image.hasRows || !image.hasColumns || !image.hasBitsAllocated || image.rows == 0 ||
         image.columns == 0)
         return true; // missing sizes are a damaged header, not a kind of image
@@ -96,70 +97,72 @@ ImageFault DiagnoseImageFile(const char* path) try {
     return ImageFault::kDamaged;
 }
 
-BYTE* DcmData::LoadForDisplay(const char* path, int inMemory, ProgressCallback callback, void* datum) try {
-    m_rawFrames.Clear();
-    PixelsOf(*this).StoredFrames().Clear();
-    DeleteAllElts();
-    PixelsOf(*this).FreeWorkBuffers();
-    m_conversionState = 0;
-    PixelsOf(*this).SetDisplayReady(0);
-    m_frameLoadingSwitch = 0;
-    m_framesOnDemandState = -1;
-    m_currentFrameIndex = 0;
-    m_currentFrameCount = 0;
-    PixelsOf(*this).ForgetColourFrameOrder();
+BYTE* LoadForDisplay(DcmData& data, const char* path, int inMemory, ProgressCallback callback,
+                     void* datum) try {
+    data.GetRawFrames().Clear();
+    PixelsOf(data).StoredFrames().Clear();
+    data.DeleteAllElts();
+    PixelsOf(data).FreeWorkBuffers();
+    data.SetConversionState(0);
+    PixelsOf(data).SetDisplayReady(0);
+    data.m_frameLoadingSwitch = 0;
+    data.m_framesOnDemandState = -1;
+    data.m_currentFrameIndex = 0;
+    data.m_currentFrameCount = 0;
+    PixelsOf(data).ForgetColourFrameOrder();
 
     Progress(callback, datum, 10);
-    if (LoadFile(path, inMemory != 0, false) != 1) {
-        DeleteAllElts();
+    if (data.LoadFile(path, inMemory != 0, false) != 1) {
+        data.DeleteAllElts();
         return nullptr;
     }
     // The overlay texts tell a reduced companion by the name of the file read.
-    std::snprintf(m_filePath, sizeof m_filePath, "%s", path ? path : "");
+    std::snprintf(data.m_filePath, sizeof data.m_filePath, "%s", path ? path : "");
     Progress(callback, datum, 50);
 
-    CMemory* native = TakeNativePixelData(*this);
+    CMemory* native = TakeNativePixelData(data);
     if (!native) {
-        DeleteAllElts();
+        data.DeleteAllElts();
         return nullptr;
     }
     Progress(callback, datum, 75);
     // Decoded, the code streams are not read again: they go before the raw frames are made, so a compressed
     // image is never held as code streams, decoded bytes and frames at once.
-    CMemory* codeStreams = GetOrgPixelMemory();
+    CMemory* codeStreams = data.GetOrgPixelMemory();
     if (codeStreams && codeStreams != native && !codeStreams->clear()) {
-        DeleteAllElts();
+        data.DeleteAllElts();
         return nullptr;
     }
 
     // The kind is checked before any frame is made: a refused kind has no frame sizes to make them with.
-    if (!IsPreparedKind(*this)) {
-        DeleteAllElts();
+    if (!IsPreparedKind(data)) {
+        data.DeleteAllElts();
         gLogFile.LOG_fn_Write("uniquement images monochrome, PaletteColor et RGB pour le moment");
         return nullptr;
     }
 
-    const uint64_t frames = m_framesLoaded;
-    const uint64_t total = m_totalPixelBytes;
-    if (frames == 0 || frames > INT32_MAX || m_frameBytes == 0 || total / frames != m_frameBytes ||
-        m_rawFrames.GetBlockSize() != static_cast<int64_t>(m_frameBytes) || native->GetLength() < total) {
+    const uint64_t frames = data.m_framesLoaded;
+    const uint64_t total = data.m_totalPixelBytes;
+    if (frames == 0 || frames > INT32_MAX || data.m_frameBytes == 0 || total / frames != data.m_frameBytes ||
+        data.GetRawFrames().GetBlockSize() != static_cast<int64_t>(data.m_frameBytes) ||
+        native->GetLength() < total) {
         gLogFile.LOG_fn_Write("erreur lors de la lecture des pixels data");
-        m_rawFrames.Clear();
-        DeleteAllElts();
+        data.GetRawFrames().Clear();
+        data.DeleteAllElts();
         return nullptr;
     }
     // A single frame held in memory becomes the raw frame as it is: no copy, no second block.
     const bool heldInMemory = native->IsMemoryMode() && native->GetData();
-    const bool adopted =
-        heldInMemory && frames == 1 && m_rawFrames.AdoptBlock(0, native->GetData(), native->GetCapacity());
+    const bool adopted = heldInMemory && frames == 1 &&
+                         data.GetRawFrames().AdoptBlock(0, native->GetData(), native->GetCapacity());
     if (adopted)
         native->DetachBlock();
     for (uint64_t j = 0; !adopted && j < frames; ++j) {
         // Blocks filled from memory are written whole; those read from a file are cleared first.
-        if (!(heldInMemory ? m_rawFrames.ReserveToOverwrite(static_cast<int>(j))
-                           : m_rawFrames.Reserve(static_cast<int>(j)))) {
-            m_rawFrames.Clear();
-            DeleteAllElts();
+        if (!(heldInMemory ? data.GetRawFrames().ReserveToOverwrite(static_cast<int>(j))
+                           : data.GetRawFrames().Reserve(static_cast<int>(j)))) {
+            data.GetRawFrames().Clear();
+            data.DeleteAllElts();
             return nullptr;
         }
     }
@@ -167,51 +170,53 @@ BYTE* DcmData::LoadForDisplay(const char* path, int inMemory, ProgressCallback c
     if (!adopted && native->IsMemoryMode()) {
         filled = native->GetData() != nullptr;
         if (filled)
-            m_rawFrames.CopyBlocks(native->GetData(), total, 0);
+            data.GetRawFrames().CopyBlocks(native->GetData(), total, 0);
     } else if (!adopted) {
         filled = native->SeekRead(0, 0) != 0;
         for (uint64_t j = 0; filled && j < frames; ++j)
-            filled = native->Read(m_rawFrames.GetFrame(static_cast<int>(j + 1)),
-                                  static_cast<uint32_t>(m_frameBytes)) == 1;
+            filled = native->Read(data.GetRawFrames().GetFrame(static_cast<int>(j + 1)),
+                                  static_cast<uint32_t>(data.m_frameBytes)) == 1;
         if (!filled)
             gLogFile.LOG_fn_Write("erreur lors de la lecture des pixels data 2");
     }
     if (!filled) {
-        m_rawFrames.Clear();
-        DeleteAllElts();
+        data.GetRawFrames().Clear();
+        data.DeleteAllElts();
         return nullptr;
     }
     // The raw frames hold every pixel byte now: the element's store goes before the stored frames are made,
     // so that a long run is held twice at most, never three times.
-    if (!FreePixelData())
+    if (!data.FreePixelData())
         return nullptr;
 
     // A single grey frame of two-byte samples becomes its stored frame in its own block (they have the same
     // size): no second block is made and filled afresh.
-    const bool grey = m_photometric == PHOTOMETRIC_MONOCHROME1 || m_photometric == PHOTOMETRIC_MONOCHROME2;
-    bool inPlace = frames == 1 && grey && m_samplesPerPixel == 1 && m_bytesPerSample == 2 &&
-                   PixelsOf(*this).StoredFrames().IsEmpty() &&
-                   PixelsOf(*this).StoredFrames().GetBlockSize() == m_rawFrames.GetBlockSize();
+    const bool grey =
+        data.m_photometric == PHOTOMETRIC_MONOCHROME1 || data.m_photometric == PHOTOMETRIC_MONOCHROME2;
+    bool inPlace = frames == 1 && grey && data.m_samplesPerPixel == 1 && data.m_bytesPerSample == 2 &&
+                   PixelsOf(data).StoredFrames().IsEmpty() &&
+                   PixelsOf(data).StoredFrames().GetBlockSize() == data.GetRawFrames().GetBlockSize();
     if (inPlace) {
-        BYTE* block = m_rawFrames.ReleaseBlock(0);
-        inPlace = PixelsOf(*this).StoredFrames().AdoptBlock(0, block, m_frameBytes) == 1;
-        if (!inPlace && !m_rawFrames.AdoptBlock(0, block, m_frameBytes))
+        BYTE* block = data.GetRawFrames().ReleaseBlock(0);
+        inPlace = PixelsOf(data).StoredFrames().AdoptBlock(0, block, data.m_frameBytes) == 1;
+        if (!inPlace && !data.GetRawFrames().AdoptBlock(0, block, data.m_frameBytes))
             std::free(block); // the raw frame is missing then, and the preparation fails
     }
-    const bool prepared = PrepareStoredFrames(inPlace ? PixelsOf(*this).StoredFrames() : m_rawFrames, 0,
-                                              frames * m_pixelsPerFrame, static_cast<uint32_t>(frames));
-    m_rawFrames.Clear();
+    const bool prepared =
+        PrepareStoredFrames(data, inPlace ? PixelsOf(data).StoredFrames() : data.GetRawFrames(), 0,
+                            frames * data.m_pixelsPerFrame, static_cast<uint32_t>(frames));
+    data.GetRawFrames().Clear();
     if (!prepared)
         return nullptr;
-    if (!BuildAnnotationTexts())
+    if (!BuildAnnotationTexts(data))
         return nullptr;
-    PixelsOf(*this).SetDisplayReady(1);
-    m_imagePlane.SetFromDataset(this); // an image without a plane still shows
-    if (!ReadMaskSubtraction())
+    PixelsOf(data).SetDisplayReady(1);
+    SetPlaneFromDataset(data.m_imagePlane, &data); // an image without a plane still shows
+    if (!ReadMaskSubtraction(data))
         return nullptr;
-    PixelsOf(*this).ReadDisplayShutters();
+    PixelsOf(data).ReadDisplayShutters();
     Progress(callback, datum, 90);
-    return PixelsOf(*this).StoredFrames().GetFrame(1);
+    return PixelsOf(data).StoredFrames().GetFrame(1);
 } catch (...) {
     gLogFile.LOG_fn_Write("Exeption catcher dans LoadForDisplay");
     return nullptr;
@@ -231,7 +236,7 @@ BYTE* LoadDicomImage(const char* path, DcmData** slot, int inMemory, ProgressCal
         return nullptr;
     *slot = data;
     data->m_reducedCompanion = displayFlag;
-    BYTE* first = data->LoadForDisplay(path, inMemory, callback, datum);
+    BYTE* first = LoadForDisplay(*data, path, inMemory, callback, datum);
     std::snprintf(data->m_filePath, sizeof data->m_filePath, "%s", path ? path : "");
     return first;
 } catch (...) {

@@ -10,6 +10,7 @@
 #include "dicomlib/DcmData.h"
 #include "dicomlib/DcmDataText.h"
 #include "dicomlib/ItemTags.h"
+#include "pixels/DcmDataPipeline.h"
 #include "pixels/ElementValues.h"
 #include "pixels/FrameLimits.h"
 
@@ -50,26 +51,26 @@ struct ItemValues {
 
 } // namespace
 
-int DcmData::ReadMaskSubtraction() try {
-    m_maskActive = 0;
-    m_maskRead = 0;
-    std::vector<MaskSubtractionEntry>().swap(m_maskEntries);
-    const IOD* sequence = FindElt(tags::kMaskSubtractionSequence);
-    if (m_framesLoaded <= 1 || !sequence || sequence->m_vr != VR_SQ)
+int ReadMaskSubtraction(DcmData& data) try {
+    data.m_maskActive = 0;
+    data.m_maskRead = 0;
+    std::vector<MaskSubtractionEntry>().swap(data.m_maskEntries);
+    const IOD* sequence = data.FindElt(tags::kMaskSubtractionSequence);
+    if (data.m_framesLoaded <= 1 || !sequence || sequence->m_vr != VR_SQ)
         return 1;
-    const uint64_t frames = std::min<uint64_t>(m_framesLoaded, FramesTheFileCanHold(*this));
+    const uint64_t frames = std::min<uint64_t>(data.m_framesLoaded, FramesTheFileCanHold(data));
     if (frames <= 1)
         return 1;
     try {
-        m_maskEntries.resize(static_cast<std::size_t>(frames));
+        data.m_maskEntries.resize(static_cast<std::size_t>(frames));
     } catch (const std::exception&) {
         return 0;
     }
-    for (std::size_t i = 0; i < m_maskEntries.size(); ++i)
-        m_maskEntries[i].m_frameNumber = static_cast<int32_t>(i + 1);
+    for (std::size_t i = 0; i < data.m_maskEntries.size(); ++i)
+        data.m_maskEntries[i].m_frameNumber = static_cast<int32_t>(i + 1);
 
-    const float columnLimit = m_columns;
-    const float rowLimit = m_rows;
+    const float columnLimit = data.m_columns;
+    const float rowLimit = data.m_rows;
     ItemValues values;
     // Coverage of the item's ranges as a running sum, so that any number of ranges costs one pass.
     std::vector<int32_t> steps(static_cast<std::size_t>(frames) + 1);
@@ -89,7 +90,7 @@ int DcmData::ReadMaskSubtraction() try {
             case 0x6101:
                 values.enabled = TextIs(e, "AVG_SUB") ? 1 : 0;
                 if (values.enabled)
-                    m_maskRead = 1;
+                    data.m_maskRead = 1;
                 break;
             case 0x6102: {
                 const ElementWords w = WordsOf(e);
@@ -129,11 +130,11 @@ int DcmData::ReadMaskSubtraction() try {
             }
         }
         int32_t covered = 0;
-        for (std::size_t i = 0; i < m_maskEntries.size(); ++i) {
+        for (std::size_t i = 0; i < data.m_maskEntries.size(); ++i) {
             covered += steps[i];
             if (covered <= 0)
                 continue;
-            MaskSubtractionEntry& entry = m_maskEntries[i];
+            MaskSubtractionEntry& entry = data.m_maskEntries[i];
             entry.m_enabled = values.enabled;
             entry.m_maskFrame = values.maskFrame;
             entry.m_severalMasks = values.severalMasks;
@@ -141,19 +142,19 @@ int DcmData::ReadMaskSubtraction() try {
             entry.m_shift2 = values.shift2;
         }
     }
-    if (m_maskRead && TextIs(FindElt(tags::kRecommendedViewingMode), "SUB"))
-        m_maskActive = 1;
+    if (data.m_maskRead && TextIs(data.FindElt(tags::kRecommendedViewingMode), "SUB"))
+        data.m_maskActive = 1;
     return 1;
 } catch (...) {
     gLogFile.LOG_fn_Write("Exeption catcher dans ReadMaskSubtraction");
     return 0;
 }
 
-const MaskSubtractionEntry* DcmData::GetSubtractionEntry(int frameNumber) const {
-    if (m_framesLoaded <= 1 || !m_maskActive || frameNumber < 1 ||
-        static_cast<std::size_t>(frameNumber) > m_maskEntries.size())
+const MaskSubtractionEntry* GetSubtractionEntry(const DcmData& data, int frameNumber) {
+    if (data.m_framesLoaded <= 1 || !data.m_maskActive || frameNumber < 1 ||
+        static_cast<std::size_t>(frameNumber) > data.m_maskEntries.size())
         return nullptr;
-    const MaskSubtractionEntry& entry = m_maskEntries[static_cast<std::size_t>(frameNumber) - 1];
+    const MaskSubtractionEntry& entry = data.m_maskEntries[static_cast<std::size_t>(frameNumber) - 1];
     // Mask number 0 names no mask; any other number is the mask's, one that names no frame included, so the
     // window gives no picture rather than an unsubtracted one.
     if (!entry.m_enabled || entry.m_severalMasks || entry.m_maskFrame == 0)

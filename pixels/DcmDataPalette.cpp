@@ -8,6 +8,7 @@
 
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmData.h"
+#include "pixels/DcmDataPipeline.h"
 #include "pixels/ElementValues.h"
 #include "pixels/PixelState.h"
 #include "pixels/PreparationBitmap.h"
@@ -75,44 +76,44 @@ template <class Sample> void ExpandFrame(const BYTE* raw, BYTE* rgb, uint64_t pi
 
 } // namespace
 
-int DcmData::ExpandPalette(const CFrameBufferList& raw, int first, uint32_t frames) try {
+int ExpandPalette(DcmData& data, const CFrameBufferList& raw, int first, uint32_t frames) try {
     Channel channels[3];
-    if (!ReadChannel(*this, tags::kRedPaletteColorLUTDescriptor, tags::kRedPaletteColorLUTData,
-                     channels[0]) ||
-        !ReadChannel(*this, tags::kGreenPaletteColorLUTDescriptor, tags::kGreenPaletteColorLUTData,
+    if (!ReadChannel(data, tags::kRedPaletteColorLUTDescriptor, tags::kRedPaletteColorLUTData, channels[0]) ||
+        !ReadChannel(data, tags::kGreenPaletteColorLUTDescriptor, tags::kGreenPaletteColorLUTData,
                      channels[1]) ||
-        !ReadChannel(*this, tags::kBluePaletteColorLUTDescriptor, tags::kBluePaletteColorLUTData,
+        !ReadChannel(data, tags::kBluePaletteColorLUTDescriptor, tags::kBluePaletteColorLUTData,
                      channels[2])) {
         gLogFile.LOG_fn_Write("PALETTE COLOR : tables de couleurs absentes");
         return 0;
     }
-    const uint64_t pixels = uint64_t{m_rows} * m_columns;
+    const uint64_t pixels = uint64_t{data.m_rows} * data.m_columns;
     const int64_t rawBlock = raw.GetBlockSize();
-    const int64_t storedBlock = PixelsOf(*this).StoredFrames().GetBlockSize();
-    if (pixels == 0 || m_samplesPerPixel != 1 || (m_bytesPerSample != 1 && m_bytesPerSample != 2) ||
-        first < 0 || uint64_t(first) + frames > uint64_t{INT_MAX} || rawBlock <= 0 ||
-        uint64_t(rawBlock) < pixels * m_bytesPerSample || storedBlock <= 0 ||
+    const int64_t storedBlock = PixelsOf(data).StoredFrames().GetBlockSize();
+    if (pixels == 0 || data.m_samplesPerPixel != 1 ||
+        (data.m_bytesPerSample != 1 && data.m_bytesPerSample != 2) || first < 0 ||
+        uint64_t(first) + frames > uint64_t{INT_MAX} || rawBlock <= 0 ||
+        uint64_t(rawBlock) < pixels * data.m_bytesPerSample || storedBlock <= 0 ||
         uint64_t(storedBlock) < pixels * 3 || frames > raw.GetCount())
         return 0;
-    const bool signedSamples = m_pixelRepresentation == 1;
+    const bool signedSamples = data.m_pixelRepresentation == 1;
     std::vector<BYTE> rgb(static_cast<std::size_t>(storedBlock));
     for (uint32_t j = 0; j < frames; ++j) {
         const BYTE* source = raw.GetFrame(static_cast<int>(j + 1));
         if (!source)
             return 0;
-        if (m_bytesPerSample == 1 && signedSamples)
+        if (data.m_bytesPerSample == 1 && signedSamples)
             ExpandFrame<int8_t>(source, rgb.data(), pixels, channels);
-        else if (m_bytesPerSample == 1)
+        else if (data.m_bytesPerSample == 1)
             ExpandFrame<uint8_t>(source, rgb.data(), pixels, channels);
         else if (signedSamples)
             ExpandFrame<int16_t>(source, rgb.data(), pixels, channels);
         else
             ExpandFrame<uint16_t>(source, rgb.data(), pixels, channels);
         const int position = first + static_cast<int>(j);
-        PixelsOf(*this).StoredFrames().CopyBlocks(rgb.data(), rgb.size(), position);
-        if (!PixelsOf(*this).StoredFrames().GetFrame(position + 1))
+        PixelsOf(data).StoredFrames().CopyBlocks(rgb.data(), rgb.size(), position);
+        if (!PixelsOf(data).StoredFrames().GetFrame(position + 1))
             return 0;
-        ColourFramePrepared(*this, position + 1);
+        ColourFramePrepared(data, position + 1);
     }
     return 1;
 } catch (...) {

@@ -4,34 +4,39 @@
 // static library, and with it the start-up code that installs the table.
 #include "dicomlib/DcmDataPixelHooks.h"
 #include "dicomlib/DcmData.h"
+#include "pixels/DcmDataPipeline.h"
 #include "pixels/PixelState.h"
 
-const DcmDataPixelHooks DcmData::kPixelHooks = {
-    [](DcmData& d) { return d.BuildAnnotationTexts(); },
+namespace {
+
+const DcmDataPixelHooks kPixelHooks = {
+    [](DcmData& d) { return BuildAnnotationTexts(d); },
     [](DcmData& d) {
-        d.m_imagePlane.SetFromDataset(&d); // a dataset without a plane still loads
+        SetPlaneFromDataset(d.m_imagePlane, &d); // a dataset without a plane still loads
         return true;
     },
-    [](DcmData& d) { return d.ReadMaskSubtraction() == 1; },
+    [](DcmData& d) { return ReadMaskSubtraction(d) == 1; },
     [](DcmData& d) {
         // Never fails: no shutter, or one that cannot be built, shows the image whole.
         PixelsOf(d).ReadDisplayShutters();
         return true;
     },
-    [](DcmData& d, const char* uid) { return d.ChangeTransferSyntax(uid); },
-    [](DcmData& d, IOD* element) { return d.PrepareNativePixels(element); },
-    [](DcmData& d, Buffer& buffer, IOD* element) { return d.CompressPixelData(buffer, element); },
-    [](DcmData& d, Buffer& buffer, IOD* element) { return d.DecompressPixelData(buffer, element); },
+    [](DcmData& d, const char* uid) { return ChangeTransferSyntax(d, uid); },
+    [](DcmData& d, IOD* element) { return PrepareNativePixels(d, element); },
+    [](DcmData& d, Buffer& buffer, IOD* element) { return CompressPixelData(d, buffer, element); },
+    [](DcmData& d, Buffer& buffer, IOD* element) { return DecompressPixelData(d, buffer, element); },
     [](const DcmData& d, LONG x, LONG y, const char* orientation) {
-        return d.MapPointToOrientation(x, y, orientation);
+        return MapPointToOrientation(d, x, y, orientation);
     },
     [](const DcmData& d, const ImageRect& rect, const char* orientation) {
-        return d.MapRectToOrientation(rect, orientation);
+        return MapRectToOrientation(d, rect, orientation);
     },
     [](const DcmData& d) -> std::unique_ptr<DatasetPixels> { return std::make_unique<PixelState>(d); },
 };
 
-const bool DcmData::s_pixelHooksInstalled = (SetDcmDataPixelHooks(kPixelHooks), true);
+const bool s_pixelHooksInstalled = (SetDcmDataPixelHooks(kPixelHooks), true);
+
+} // namespace
 
 // The symbol the link option names.
 extern "C" void galdric_pixel_hooks() {}

@@ -10,6 +10,7 @@
 #include "dicomlib/ConversionState.h"
 #include "dicomlib/DcmData.h"
 #include "pixels/ConversionWork.h"
+#include "pixels/DcmDataPipeline.h"
 
 using namespace pixelconv;
 
@@ -63,14 +64,14 @@ bool AppendStore(Buffer& buffer, CMemory& store, uint64_t count, bool swapWords)
 
 } // namespace
 
-int DcmData::CompressPixelData(Buffer& buffer, IOD* element) try {
-    if (!m_dstSyntax.IsEncapsulated())
+int CompressPixelData(DcmData& data, Buffer& buffer, IOD* element) try {
+    if (!data.m_dstSyntax.IsEncapsulated())
         return Refused("CompressPixelData: the destination transfer syntax is not encapsulated");
-    const bool bigEndian = IsBigEndian(m_dstSyntax);
-    if (!m_srcSyntax.IsEncapsulated()) {
+    const bool bigEndian = IsBigEndian(data.m_dstSyntax);
+    if (!data.m_srcSyntax.IsEncapsulated()) {
         if (!element)
             return Refused("we can not found pixel data iod in DcmData");
-        if (!Compress())
+        if (!Compress(data))
             return Refused("Compression fails 1");
         if (element->m_length != IOD::kUndefinedLength)
             return Refused("this pixel data length should be 0xFFFFFFFF !!!");
@@ -78,43 +79,43 @@ int DcmData::CompressPixelData(Buffer& buffer, IOD* element) try {
             return Refused("error : number 0");
         if (!AppendEncapsulated(buffer, *element, *element->m_dstPixels, bigEndian))
             return Refused("error in writing pixel data");
-        m_conversionState = kConversionEncoded;
+        data.SetConversionState(kConversionEncoded);
         return 1;
     }
     if (!element)
         return Refused("we can not found pixel data iod in DcmData 2");
-    const bool transcode = !(m_srcSyntax.GetUID() == m_dstSyntax.GetUID());
+    const bool transcode = !(data.m_srcSyntax.GetUID() == data.m_dstSyntax.GetUID());
     // A transcode leaves the new fragments as the stored data, which is then written as for the same syntax.
-    if (transcode && !ConvertPixelData(element))
+    if (transcode && !ConvertPixelData(data, element))
         return Refused("error while derecompressing");
     if (element->m_length != IOD::kUndefinedLength)
         return Refused("this pixel data length should be 0xFFFFFFFF !!!");
     if (!element->m_fragments)
         return Refused("error : number 0");
-    if (m_framesOnDemandState == 1)
+    if (data.m_framesOnDemandState == 1)
         return Refused("frame by frame the pixel data is not held whole: not written");
     CMemory* stored = element->GetOrgPixelStore();
     if (!stored || !AppendEncapsulated(buffer, *element, *stored, bigEndian))
         return Refused("error in writing pixel data");
     if (!transcode)
-        m_conversionState = kConversionRewrapped;
+        data.SetConversionState(kConversionRewrapped);
     return 1;
 } catch (...) {
     return Refused("Exeption catcher dans CompressPixelData");
 }
 
-int DcmData::DecompressPixelData(Buffer& buffer, IOD* element) try {
-    const bool bigEndian = IsBigEndian(m_dstSyntax);
+int DecompressPixelData(DcmData& data, Buffer& buffer, IOD* element) try {
+    const bool bigEndian = IsBigEndian(data.m_dstSyntax);
     if (!element)
         return Refused("we can not found pixel data iod in DcmData");
-    if (m_srcSyntax.IsEncapsulated()) {
-        if (!element->IsPixelData() || m_dstSyntax.IsEncapsulated())
+    if (data.m_srcSyntax.IsEncapsulated()) {
+        if (!element->IsPixelData() || data.m_dstSyntax.IsEncapsulated())
             return Refused("error ce cas ne doit pas exister !! ceci est pour du from encapsulated to native "
                            "data pixel");
-        if (m_dstSyntax.GetVRMode() == XferSyntax::ExplicitVR && element->m_vr != VR_OB &&
+        if (data.m_dstSyntax.GetVRMode() == XferSyntax::ExplicitVR && element->m_vr != VR_OB &&
             element->m_vr != VR_OW)
             return Refused("Fatal error : unexpected vr for pixel data we are looking for OB or OW");
-        if (!Decompress())
+        if (!Decompress(data))
             return Refused("Decompression fails 2");
         CMemory* decoded = element->m_dstPixels.get();
         if (!decoded)
@@ -125,12 +126,12 @@ int DcmData::DecompressPixelData(Buffer& buffer, IOD* element) try {
         if (!buffer.Write32(length) ||
             !AppendStore(buffer, *decoded, length, bigEndian && element->m_vr == VR_OW))
             return Refused("error in writing pixel data");
-        m_conversionState = kConversionDecoded;
+        data.SetConversionState(kConversionDecoded);
         return 1;
     }
-    if (!CopyNativePixels(*this, *element, "we can not alloc memory for pixel data 5"))
+    if (!CopyNativePixels(data, *element, "we can not alloc memory for pixel data 5"))
         return 0;
-    m_conversionState = kConversionNativeCopied;
+    data.SetConversionState(kConversionNativeCopied);
     const uint64_t length = element->m_length == IOD::kUndefinedLength ? 0 : element->m_length;
     // The copy is already in the destination's byte order.
     if (!AppendStore(buffer, *element->m_dstPixels, length, false))

@@ -12,6 +12,7 @@
 #include "dicomlib/DcmData.h"
 #include "dicomlib/ImageDescription.h"
 #include "pixels/CDIBWrapper.h"
+#include "pixels/DcmDataPipeline.h"
 #include "pixels/FujiSettings.h"
 #include "pixels/PixelState.h"
 #include "pixels/PreparationBitmap.h"
@@ -87,7 +88,7 @@ int PrepareColour(DcmData& d, const CFrameBufferList& raw, int first, uint32_t f
     layout.bytesPerSample = d.m_bytesPerSample;
     layout.ybr = d.m_photometric == PHOTOMETRIC_YBR_FULL;
     if (layout.bytesPerSample == 2) {
-        const ImageDescription image = ReadImageDescription(d);
+        const ImageDescription image = d.GetImageDescription();
         const WORD stored = image.hasBitsStored ? image.bitsStored : 16;
         layout.shift = stored > 16 ? 8 : stored > 8 ? stored - 8u : 0u;
     }
@@ -116,11 +117,11 @@ int PrepareColour(DcmData& d, const CFrameBufferList& raw, int first, uint32_t f
 // position below the one reserved, so a frame loaded out of order is converted at position 0 of a list of
 // its own and copied to its place: frames not loaded hold no memory.
 bool PrepareMonochrome(DcmData& d, const CFrameBufferList& raw, uint64_t start, uint64_t end) {
-    int (DcmData::*convert)(const CFrameBufferList&, uint64_t, uint64_t) = nullptr;
+    int (*convert)(DcmData&, const CFrameBufferList&, uint64_t, uint64_t) = nullptr;
     if (d.m_bytesPerSample == 2)
-        convert = d.m_pixelRepresentation == 1 ? &DcmData::ConvertFramesS16 : &DcmData::ConvertFramesU16;
+        convert = d.m_pixelRepresentation == 1 ? &ConvertFramesS16 : &ConvertFramesU16;
     else if (d.m_bytesPerSample == 1)
-        convert = d.m_pixelRepresentation == 1 ? &DcmData::ConvertFramesS8 : &DcmData::ConvertFramesU8;
+        convert = d.m_pixelRepresentation == 1 ? &ConvertFramesS8 : &ConvertFramesU8;
     if (!convert) {
         gLogFile.LOG_fn_Write("Pour le mode Monochrome, cette version ne lit que les images 8 ou 16 ");
         return false;
@@ -131,12 +132,12 @@ bool PrepareMonochrome(DcmData& d, const CFrameBufferList& raw, uint64_t start, 
     for (uint64_t k = 2; k <= first && k <= uint64_t{INT_MAX} && !gap; ++k)
         gap = PixelsOf(d).StoredFrames().GetFrame(static_cast<int>(k)) == nullptr;
     if (!gap)
-        return (d.*convert)(raw, start, end) == 1;
+        return convert(d, raw, start, end) == 1;
 
     CFrameBufferList aside;
     aside.SetBlockSize(PixelsOf(d).StoredFrames().GetBlockSize());
     std::swap(aside, PixelsOf(d).StoredFrames());
-    const int converted = (d.*convert)(raw, 0, end - start);
+    const int converted = convert(d, raw, 0, end - start);
     std::swap(aside, PixelsOf(d).StoredFrames());
     if (converted != 1 || first + aside.GetCount() > uint64_t{INT_MAX})
         return false;
@@ -161,43 +162,43 @@ void ColourFramePrepared(DcmData& data, int frameNumber) {
         GetPreparationBitmap().PrepareColourFrame(frameNumber, &data);
 }
 
-bool DcmData::PrepareStoredFrames(const CFrameBufferList& raw, uint64_t start, uint64_t end,
-                                  uint32_t frames) try {
+bool PrepareStoredFrames(DcmData& data, const CFrameBufferList& raw, uint64_t start, uint64_t end,
+                         uint32_t frames) try {
     // QualityDraw is read once per process, by this step or the Fuji processing, whichever comes first.
     if (QualityDraw.load() == -1) {
         char line[64];
         std::snprintf(line, sizeof line, "Interpolation pour l'affichage choisie %d", ReadQualityDraw());
         gLogFile.Trace(line);
     }
-    const uint64_t pixels = uint64_t{m_rows} * m_columns;
+    const uint64_t pixels = uint64_t{data.m_rows} * data.m_columns;
     const bool whole = pixels != 0 && start % pixels == 0 && end > start && end % pixels == 0 &&
                        (end - start) / pixels == frames && start / pixels <= uint64_t{INT_MAX};
     const int first = whole ? static_cast<int>(start / pixels) : -1;
-    switch (m_photometric) {
+    switch (data.m_photometric) {
     case PHOTOMETRIC_MONOCHROME1:
     case PHOTOMETRIC_MONOCHROME2:
         if (raw.IsEmpty() || pixels == 0 || !whole)
             return false;
-        if (m_samplesPerPixel != 1) {
+        if (data.m_samplesPerPixel != 1) {
             gLogFile.LOG_fn_Write("Seulement Monochrome 1 ou 2, RGB ou palette color !!!");
             return false;
         }
-        return PrepareMonochrome(*this, raw, start, end);
+        return PrepareMonochrome(data, raw, start, end);
     case PHOTOMETRIC_PALETTE_COLOR:
-        return whole && ExpandPalette(raw, first, frames) == 1;
+        return whole && ExpandPalette(data, raw, first, frames) == 1;
     case PHOTOMETRIC_RGB:
     case PHOTOMETRIC_YBR_RCT:
     case PHOTOMETRIC_YBR_ICT:
     case PHOTOMETRIC_YBR_FULL:
         if (!whole)
             return false;
-        if (m_samplesPerPixel != 3) {
+        if (data.m_samplesPerPixel != 3) {
             gLogFile.LOG_fn_Write("Seulement Monochrome 1 ou 2, RGB ou palette color !!!");
             return false;
         }
-        if (m_planarConfiguration != 0)
-            return InterleavePlanes(raw, first, frames) == 1;
-        return PrepareColour(*this, raw, first, frames, false) == 1;
+        if (data.m_planarConfiguration != 0)
+            return InterleavePlanes(data, raw, first, frames) == 1;
+        return PrepareColour(data, raw, first, frames, false) == 1;
     default:
         gLogFile.LOG_fn_Write("Seulement Monochrome 1 ou 2, RGB ou palette color !!!");
         return false;
@@ -207,10 +208,10 @@ bool DcmData::PrepareStoredFrames(const CFrameBufferList& raw, uint64_t start, u
     return false;
 }
 
-int DcmData::InterleavePlanes(const CFrameBufferList& raw, int first, uint32_t frames) try {
-    if (raw.IsEmpty() || m_samplesPerPixel != 3)
+int InterleavePlanes(DcmData& data, const CFrameBufferList& raw, int first, uint32_t frames) try {
+    if (raw.IsEmpty() || data.m_samplesPerPixel != 3)
         return 0;
-    return PrepareColour(*this, raw, first, frames, true);
+    return PrepareColour(data, raw, first, frames, true);
 } catch (...) {
     gLogFile.LOG_fn_Write("Exeption catcher dans InterleavePlanes");
     return 0;

@@ -11,6 +11,7 @@
 #include "dicomlib/DcmDataText.h"
 #include "dicomlib/ItemTags.h"
 #include "dicomlib/NumberText.h"
+#include "pixels/DcmDataPipeline.h"
 #include "pixels/ModalityLut.h"
 #include "pixels/PixelState.h"
 
@@ -178,7 +179,7 @@ bool CarriesHighBitOffset(const BYTE* frame, uint64_t pixels) {
 
 template <SampleKind K>
 int ConvertFrames(DcmData& d, const CFrameBufferList& raw, uint64_t start, uint64_t end) {
-    const int32_t rescaleState = d.ReadRescale();
+    const int32_t rescaleState = ReadRescale(d);
 
     const uint32_t rows = d.m_rows;
     const uint32_t columns = d.m_columns;
@@ -231,7 +232,7 @@ int ConvertFrames(DcmData& d, const CFrameBufferList& raw, uint64_t start, uint6
     ModalityLut lut;
     bool useLut = false;
     if constexpr (K == SampleKind::S16) {
-        if (!rescale && d.GetModalityLut(lut)) {
+        if (!rescale && GetModalityLut(d, lut)) {
             useLut = true;
             d.m_rescaleIntercept = 0.0;
             d.m_rescaleSlope = 1.0;
@@ -280,38 +281,38 @@ int ConvertFrames(DcmData& d, const CFrameBufferList& raw, uint64_t start, uint6
             d.m_fileWindowWidth = PixelsOf(d).GetDisplayWidth();
         }
         d.m_storedFramesConverted = 1;
-        d.ApplyFujiFilter(range.maximum, range.minimum);
+        ApplyFujiFilter(d, range.maximum, range.minimum);
     }
     return 1;
 }
 
 } // namespace
 
-int32_t DcmData::ReadRescale() {
-    if (m_rescaleState != -1)
-        return m_rescaleState;
+int32_t ReadRescale(DcmData& data) {
+    if (data.m_rescaleState != -1)
+        return data.m_rescaleState;
     // A fresh read: whatever an earlier image's conversion applied no longer holds.
-    m_appliedRescale = 0;
-    m_appliedIntercept = 0.0;
-    m_appliedSlope = 1.0;
+    data.m_appliedRescale = 0;
+    data.m_appliedIntercept = 0.0;
+    data.m_appliedSlope = 1.0;
     int32_t result = 0;
     double value = 0.0;
-    if (ParseFirstNumber(FindElt(tags::kRescaleIntercept), value)) {
-        m_rescaleIntercept = value;
+    if (ParseFirstNumber(data.FindElt(tags::kRescaleIntercept), value)) {
+        data.m_rescaleIntercept = value;
         result = 1;
     }
-    if (ParseFirstNumber(FindElt(tags::kRescaleSlope), value))
-        m_rescaleSlope = value;
-    m_rescaleState = result;
+    if (ParseFirstNumber(data.FindElt(tags::kRescaleSlope), value))
+        data.m_rescaleSlope = value;
+    data.m_rescaleState = result;
     return result;
 }
 
-bool DcmData::HasFileWindow() const {
-    return m_fileWindowCenterValue != kUnset && m_fileWindowWidthValue != kUnset;
+bool HasFileWindow(const DcmData& data) {
+    return data.m_fileWindowCenterValue != DcmData::kUnset && data.m_fileWindowWidthValue != DcmData::kUnset;
 }
 
-int DcmData::GetModalityLut(ModalityLut& lut) const {
-    const IOD* sequence = FindElt(tags::kModalityLUTSequence);
+int GetModalityLut(const DcmData& data, ModalityLut& lut) {
+    const IOD* sequence = data.FindElt(tags::kModalityLUTSequence);
     if (!sequence || sequence->m_vr != VR_SQ)
         return 0;
     const IOD* item = sequence->m_children;
@@ -321,42 +322,42 @@ int DcmData::GetModalityLut(ModalityLut& lut) const {
     const ValueBytes descriptor = BytesOf(FindIn(item->m_children, tags::kLUTDescriptor));
     if (descriptor.length < 6)
         return 0;
-    const ValueBytes data = BytesOf(FindIn(item->m_children, tags::kLUTData));
-    if (!data.data)
+    const ValueBytes lutData = BytesOf(FindIn(item->m_children, tags::kLUTData));
+    if (!lutData.data)
         return 0;
 
     const WORD count = WordAt(descriptor, 0);
     const WORD firstMapped = WordAt(descriptor, 1);
     const WORD bits = WordAt(descriptor, 2);
     WORD representation = 0;
-    dcmtext::FirstWord(FindElt(tags::kPixelRepresentation), representation);
+    dcmtext::FirstWord(data.FindElt(tags::kPixelRepresentation), representation);
 
     ModalityLut found;
     found.entryCount = count == 0 ? 65536u : count;
     found.firstMapped =
         representation == 1 ? int32_t{static_cast<int16_t>(firstMapped)} : int32_t{firstMapped};
     found.bitsPerEntry = bits;
-    found.data = data.data;
-    found.dataLength = data.length;
-    found.byteOrder = data.byteOrder;
-    if (data.length < uint64_t{found.entryCount} * (bits > 8 ? 2 : 1))
+    found.data = lutData.data;
+    found.dataLength = lutData.length;
+    found.byteOrder = lutData.byteOrder;
+    if (lutData.length < uint64_t{found.entryCount} * (bits > 8 ? 2 : 1))
         return 0;
     lut = found;
     return 1;
 }
 
-int DcmData::ConvertFramesU16(const CFrameBufferList& raw, uint64_t start, uint64_t end) {
-    return ConvertFrames<SampleKind::U16>(*this, raw, start, end);
+int ConvertFramesU16(DcmData& data, const CFrameBufferList& raw, uint64_t start, uint64_t end) {
+    return ConvertFrames<SampleKind::U16>(data, raw, start, end);
 }
 
-int DcmData::ConvertFramesS16(const CFrameBufferList& raw, uint64_t start, uint64_t end) {
-    return ConvertFrames<SampleKind::S16>(*this, raw, start, end);
+int ConvertFramesS16(DcmData& data, const CFrameBufferList& raw, uint64_t start, uint64_t end) {
+    return ConvertFrames<SampleKind::S16>(data, raw, start, end);
 }
 
-int DcmData::ConvertFramesU8(const CFrameBufferList& raw, uint64_t start, uint64_t end) {
-    return ConvertFrames<SampleKind::U8>(*this, raw, start, end);
+int ConvertFramesU8(DcmData& data, const CFrameBufferList& raw, uint64_t start, uint64_t end) {
+    return ConvertFrames<SampleKind::U8>(data, raw, start, end);
 }
 
-int DcmData::ConvertFramesS8(const CFrameBufferList& raw, uint64_t start, uint64_t end) {
-    return ConvertFrames<SampleKind::S8>(*this, raw, start, end);
+int ConvertFramesS8(DcmData& data, const CFrameBufferList& raw, uint64_t start, uint64_t end) {
+    return ConvertFrames<SampleKind::S8>(data, raw, start, end);
 }

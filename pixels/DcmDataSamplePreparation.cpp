@@ -16,6 +16,7 @@
 #include "dicomlib/DcmData.h"
 #include "dicomlib/ImageDescription.h"
 #include "pixels/ConversionWork.h"
+#include "pixels/DcmDataPipeline.h"
 #include "pixels/EncapsulatedPixels.h"
 
 using namespace pixelconv;
@@ -52,7 +53,7 @@ bool TakeNativeSamples(DcmData& d, NativeSamples& s) {
     if (d.GetPhotometricCode() == PHOTOMETRIC_PALETTE_COLOR)
         return Fail("palette colour samples are not prepared for encoding");
     s.pixels = d.FindElt(tags::kPixelData);
-    s.store = s.pixels ? d.GetNativePixelMemory() : nullptr;
+    s.store = s.pixels ? GetNativePixelMemory(d) : nullptr;
     if (!s.store)
         return Fail("we can not found pixel data iod in DcmData");
     s.info = codecdata::ReadCodecImageInfo(d);
@@ -163,36 +164,36 @@ double ValueOr(const DcmData& d, DicomTag tag, double fallback) {
 
 } // namespace
 
-int DcmData::PackSamplesTo8Bits() try {
+int PackSamplesTo8Bits(DcmData& data) try {
     NativeSamples s;
-    if (!TakeNativeSamples(*this, s))
+    if (!TakeNativeSamples(data, s))
         return 0;
     if (s.info.BytesPerSample() != 2)
         return 1; // 8 bits already
     // The stored bits may sit above bit 0: they are taken from where High Bit puts them.
     const SampleReader read(s.info, false);
     const bool moved = read.shift != 0;
-    if (!RewriteFrames(*this, s, s.frameSamples, [&](const std::vector<BYTE>& in, std::vector<BYTE>& out) {
+    if (!RewriteFrames(data, s, s.frameSamples, [&](const std::vector<BYTE>& in, std::vector<BYTE>& out) {
             out.resize(in.size() / 2);
             for (std::size_t i = 0; i < out.size(); ++i)
                 out[i] = static_cast<BYTE>(read(&in[2 * i]));
         }))
         return 0;
     s.pixels->m_vr = VR_OB;
-    SetWord(*this, 0x0100, 8);
+    SetWord(data, 0x0100, 8);
     if (moved)
-        SetWord(*this, 0x0102, static_cast<WORD>(read.bits - 1));
+        SetWord(data, 0x0102, static_cast<WORD>(read.bits - 1));
     return 1;
 } catch (...) {
     return Refused("Exeption catcher dans PackSamplesTo8Bits");
 }
 
-int DcmData::ShiftSignedSamples() try {
-    const ImageDescription image = ReadImageDescription(*this);
+int ShiftSignedSamples(DcmData& data) try {
+    const ImageDescription image = data.GetImageDescription();
     if (image.representation == 0 || image.bitsAllocated <= 8)
         return 1; // unsigned or 8-bit samples stay as they are
     NativeSamples s;
-    if (!TakeNativeSamples(*this, s))
+    if (!TakeNativeSamples(data, s))
         return 0;
     const SampleReader read(s.info, true);
     // The offset never exceeds 5000: the running minimum starts there (and the maximum at -5000).
@@ -214,7 +215,7 @@ int DcmData::ShiftSignedSamples() try {
             break;
         }
     const int32_t top = (1 << bits) - 1;
-    if (!RewriteFrames(*this, s, s.frameBytes, [&](const std::vector<BYTE>& in, std::vector<BYTE>& out) {
+    if (!RewriteFrames(data, s, s.frameBytes, [&](const std::vector<BYTE>& in, std::vector<BYTE>& out) {
             out.resize(in.size());
             for (std::size_t i = 0; i + 1 < in.size(); i += 2) {
                 const int32_t v = std::clamp(read(&in[i]) - minimum, 0, top);
@@ -223,27 +224,27 @@ int DcmData::ShiftSignedSamples() try {
             }
         }))
         return 0;
-    const double slope = ValueOr(*this, tags::kRescaleSlope, 1.0),
-                 intercept = ValueOr(*this, tags::kRescaleIntercept, 0.0);
-    SetWord(*this, 0x0103, 0);
-    m_pixelRepresentation = 0;
-    SetWord(*this, 0x0101, bits);
-    SetWord(*this, 0x0102, static_cast<WORD>(bits - 1));
+    const double slope = ValueOr(data, tags::kRescaleSlope, 1.0),
+                 intercept = ValueOr(data, tags::kRescaleIntercept, 0.0);
+    SetWord(data, 0x0103, 0);
+    data.m_pixelRepresentation = 0;
+    SetWord(data, 0x0101, bits);
+    SetWord(data, 0x0102, static_cast<WORD>(bits - 1));
     char text[32];
     std::snprintf(text, sizeof text, "%.6G", minimum * slope + intercept);
-    SetNumber(*this, 0x1052, text);
+    SetNumber(data, 0x1052, text);
     std::snprintf(text, sizeof text, "%.6G", slope);
-    SetNumber(*this, 0x1053, text);
-    m_rescaleState = -1;
-    ReadRescale();
+    SetNumber(data, 0x1053, text);
+    data.m_rescaleState = -1;
+    ReadRescale(data);
     return 1;
 } catch (...) {
     return Refused("Exeption catcher dans ShiftSignedSamples");
 }
 
-int DcmData::ScaleSamplesTo12Bits() try {
+int ScaleSamplesTo12Bits(DcmData& data) try {
     NativeSamples s;
-    if (!TakeNativeSamples(*this, s))
+    if (!TakeNativeSamples(data, s))
         return 0;
     if (s.info.BytesPerSample() != 2)
         return Refused("ScaleSamplesTo12Bits: the samples are not 16-bit");
@@ -262,7 +263,7 @@ int DcmData::ScaleSamplesTo12Bits() try {
     if (minimum > maximum)
         minimum = maximum = 0; // no sample
     const int64_t span = int64_t{maximum} - minimum;
-    if (!RewriteFrames(*this, s, s.frameBytes, [&](const std::vector<BYTE>& in, std::vector<BYTE>& out) {
+    if (!RewriteFrames(data, s, s.frameBytes, [&](const std::vector<BYTE>& in, std::vector<BYTE>& out) {
             out.resize(in.size());
             for (std::size_t i = 0; i + 1 < in.size(); i += 2) {
                 const int32_t v = read(&in[i]);
@@ -272,34 +273,34 @@ int DcmData::ScaleSamplesTo12Bits() try {
             }
         }))
         return 0;
-    const double slope = ValueOr(*this, tags::kRescaleSlope, 1.0),
-                 intercept = ValueOr(*this, tags::kRescaleIntercept, 0.0);
+    const double slope = ValueOr(data, tags::kRescaleSlope, 1.0),
+                 intercept = ValueOr(data, tags::kRescaleIntercept, 0.0);
     char text[32];
     DecimalText(intercept + slope * minimum, text);
-    SetNumber(*this, 0x1052, text);
+    SetNumber(data, 0x1052, text);
     DecimalText(slope * static_cast<double>(span) / 4095.0, text);
-    SetNumber(*this, 0x1053, text);
-    SetWord(*this, 0x0100, 16);
-    SetWord(*this, 0x0101, 12);
-    SetWord(*this, 0x0102, 11);
-    SetWord(*this, 0x0103, 0);
-    m_pixelRepresentation = 0;
+    SetNumber(data, 0x1053, text);
+    SetWord(data, 0x0100, 16);
+    SetWord(data, 0x0101, 12);
+    SetWord(data, 0x0102, 11);
+    SetWord(data, 0x0103, 0);
+    data.m_pixelRepresentation = 0;
     s.pixels->m_vr = VR_OW;
-    m_rescaleState = -1;
-    ReadRescale();
+    data.m_rescaleState = -1;
+    ReadRescale(data);
     return 1;
 } catch (...) {
     return Refused("Exeption catcher dans ScaleSamplesTo12Bits");
 }
 
-int DcmData::RestoreNativePixelElement() try {
-    IOD* pixels = FindElt(tags::kPixelData);
+int RestoreNativePixelElement(DcmData& data) try {
+    IOD* pixels = data.FindElt(tags::kPixelData);
     if (!pixels)
         return 0;
-    if (m_conversionState != kConversionEncoded)
+    if (data.GetConversionState() != kConversionEncoded)
         return pixels->m_length != IOD::kUndefinedLength ? 1 : 0;
-    if (IsKeptFor(*this, m_nativeAttributes))
-        RestoreImageAttributes(*this, m_nativeAttributes);
+    if (IsKeptFor(data, data.m_nativeAttributes))
+        RestoreImageAttributes(data, data.m_nativeAttributes);
     pixels->m_dstPixels.reset();
     IOD::DeleteChain(pixels->m_fragments);
     pixels->m_fragments = nullptr;
@@ -307,9 +308,9 @@ int DcmData::RestoreNativePixelElement() try {
         // The native bytes kept in the stored store, whole frames of the attributes as they are now.
         const CMemory* stored = pixels->m_orgPixels.get();
         const uint64_t held = stored ? stored->GetLength() : 0;
-        pixels->m_length = static_cast<DWORD>(held ? held : NativeImageSize(*this));
+        pixels->m_length = static_cast<DWORD>(held ? held : NativeImageSize(data));
     }
-    pixels->m_vr = ReadImageDescription(*this).BytesPerSample() > 1 ? VR_OW : VR_OB;
+    pixels->m_vr = data.GetImageDescription().BytesPerSample() > 1 ? VR_OW : VR_OB;
     return 1;
 } catch (...) {
     return Refused("Exeption catcher dans RestoreNativePixelElement");

@@ -68,7 +68,7 @@ IOD* NewItem(WORD element, DWORD length) {
 }
 
 CodecImageInfo ReadCodecImageInfo(const DcmData& data) {
-    CodecImageInfo info = ReadImageDescription(data);
+    CodecImageInfo info = data.GetImageDescription();
     // A reader that kept only the first frame says so in the frames loaded.
     if (data.m_framesLoaded >= 1 && data.m_framesLoaded < info.frames)
         info.frames = data.m_framesLoaded;

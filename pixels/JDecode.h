@@ -1,5 +1,5 @@
 #pragma once
-// The decoder object of one DcmData::Decompress call: JPEG 2000 sources (".90", ".91") are decoded here
+// The decoder object of one Decompress call: JPEG 2000 sources (".90", ".91") are decoded here
 // frame by frame through OpenJPEG; every other encapsulated source goes to the JPEG codec registry. It holds
 // the codec lock and the JPEG decoders' registration for its lifetime.
 #include <cstdint>

@@ -1,5 +1,5 @@
 #pragma once
-// The encoder object of one DcmData::Compress call: JPEG 2000 destinations (".90" lossless, ".91" lossy)
+// The encoder object of one Compress call: JPEG 2000 destinations (".90" lossless, ".91" lossy)
 // are encoded here frame by frame through OpenJPEG; every other encapsulated destination goes to the JPEG
 // codec registry. It holds the codec lock and the JPEG encoders' registration for its lifetime.
 #include <cstdint>

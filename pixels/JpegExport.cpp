@@ -2,6 +2,7 @@
 // its mask frame) loaded on demand, the display buffer built as the image first shows, made RGB top row first
 // and handed to the JPEG writer.
 #include "pixels/JpegExport.h"
+#include "pixels/DcmDataPipeline.h"
 
 #include <cstring>
 #include <exception>
@@ -40,10 +41,10 @@ bool IsMonochrome(const DcmData& data) {
 
 // The frame, then the mask frame a subtracted frame of a multi-frame image names (one mask, not several).
 bool LoadFrames(DcmData& data, cFMM& file, int frame) {
-    if (data.LoadFrame(frame, &file, nullptr, nullptr, 1) != 1)
+    if (LoadFrame(data, frame, &file, nullptr, nullptr, 1) != 1)
         return false;
-    const MaskSubtractionEntry* entry = data.GetSubtractionEntry(frame);
-    return !entry || data.LoadFrame(entry->m_maskFrame, &file, nullptr, nullptr, 1) == 1;
+    const MaskSubtractionEntry* entry = GetSubtractionEntry(data, frame);
+    return !entry || LoadFrame(data, entry->m_maskFrame, &file, nullptr, nullptr, 1) == 1;
 }
 
 // Burns the overlay texts into a picture of bottom-up rows. The burn wants a reference DC whose compatible
@@ -57,8 +58,8 @@ bool BurnTexts(DcmData& data, BYTE* pixels, int bytesPerPixel) {
     const uint64_t bytes = uint64_t{data.m_rows} * data.m_columns * static_cast<uint64_t>(bytesPerPixel);
     const PixelState& state = PixelsOf(data);
     const int burned =
-        data.BurnAnnotations(&reference, 2, data.m_columns, data.m_rows, bytesPerPixel, pixels, bytes, &data,
-                             state.GetDisplayCenter(), state.GetDisplayWidth(), 0);
+        BurnAnnotations(data, &reference, 2, data.m_columns, data.m_rows, bytesPerPixel, pixels, bytes, &data,
+                        state.GetDisplayCenter(), state.GetDisplayWidth(), 0);
     if (previous)
         reference.SelectObject(previous);
     return burned == 1;

@@ -1,5 +1,5 @@
 #pragma once
-// The Modality LUT of a dataset as DcmData::GetModalityLut finds it: the descriptor's three values and the
+// The Modality LUT of a dataset as GetModalityLut finds it: the descriptor's three values and the
 // LUT Data bytes, which the dataset owns.
 #include <cstdint>
 

@@ -1,4 +1,5 @@
 #include "pixels/NativePixels.h"
+#include "pixels/DcmDataPipeline.h"
 
 #include <cstdio>
 
@@ -10,7 +11,7 @@ CMemory* TakeNativePixelData(DcmData& data) {
         return nullptr;
     }
     const bool compressed = data.m_srcSyntax.IsEncapsulated() != 0;
-    CMemory* native = data.GetNativePixelMemory();
+    CMemory* native = GetNativePixelMemory(data);
     if (!native && compressed) {
         char line[160];
         std::snprintf(line, sizeof line, "compressed pixel data not decoded (%s)",

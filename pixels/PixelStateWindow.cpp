@@ -7,6 +7,7 @@
 
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmData.h"
+#include "pixels/DcmDataPipeline.h"
 #include "pixels/DisplayBufferLayout.h"
 #include "pixels/MonitorCorrection.h"
 #include "pixels/PixelState.h"
@@ -69,7 +70,7 @@ BYTE* PixelState::GetDisplayBuffer(int frameNumber, int useFileWindow, int rowSt
         const BYTE* frame = m_storedFrames.GetFrame(frameNumber);
         if (!StoredView(m_data, m_storedFrames, frame).IsValid())
             return nullptr;
-        const MaskSubtractionEntry* entry = m_data.GetSubtractionEntry(frameNumber);
+        const MaskSubtractionEntry* entry = GetSubtractionEntry(m_data, frameNumber);
         const BYTE* mask = nullptr;
         if (entry) {
             mask = entry->m_maskFrame >= 1 ? m_storedFrames.GetFrame(entry->m_maskFrame) : nullptr;
@@ -83,7 +84,7 @@ BYTE* PixelState::GetDisplayBuffer(int frameNumber, int useFileWindow, int rowSt
         // The kernel writes into the buffer handed to it, laid out as just recorded.
         const ImageView output = DisplayView(deep, m_data.m_columns, m_data.m_rows, layout.stride);
 
-        const bool fileWindow = useFileWindow && m_data.HasFileWindow();
+        const bool fileWindow = useFileWindow && HasFileWindow(m_data);
         bool windowed = false;
         if (entry) {
             // The subtraction is always windowed around 0.

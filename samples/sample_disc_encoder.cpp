@@ -18,6 +18,7 @@
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmData.h"
 #include "dicomlib/Dictionary.h"
+#include "pixels/DcmDataPipeline.h"
 #include "platform/win32/paths.h"
 
 namespace {
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
     for (const auto& e : identity)
         if (!data.SetDataOfTag(e.value, e.group, e.element, DcmData::kTextLength))
             return Failed("the identity of the copy cannot be set");
-    if (!data.ChangeTransferSyntax(argv[4]) || !data.m_dstSyntax.IsEncapsulated())
+    if (!ChangeTransferSyntax(data, argv[4]) || !data.m_dstSyntax.IsEncapsulated())
         return Failed("the pixel data cannot be encoded");
 
     // The elements in the destination syntax; Pixel Data as the conversion lays it out after its header.
@@ -114,7 +115,7 @@ int main(int argc, char** argv) {
         if (e->IsPixelData()) {
             buffer.SetWriteByteOrder(Buffer::LittleEndian);
             if (!buffer.Write16(0x7FE0) || !buffer.Write16(0x0010) || !buffer.Write("OB", 2) ||
-                !buffer.Write16(0) || data.CompressPixelData(buffer, e) != 1)
+                !buffer.Write16(0) || CompressPixelData(data, buffer, e) != 1)
                 return Failed("the pixel data cannot be written");
         } else if (!data.WriteElt(buffer, e)) {
             return Failed("an element cannot be written");

@@ -366,6 +366,57 @@ TEST_F(DcmDataTest, CachedAttributesCheckWhatTheFileHolds) {
     EXPECT_TRUE(log.Contains("SOP Instance UID not found in the Dicom file"));
 }
 
+// The description the dataset holds is the one its elements give after every kind of edit: a value set, an
+// element removed, appended or created, the dataset emptied.
+TEST_F(DcmDataTest, HeldImageDescriptionFollowsElementEdits) {
+    struct Case {
+        const char* edit;
+        void (*apply)(DcmData& data);
+        bool (*holds)(const ImageDescription& d);
+    } cases[] = {
+        {"rows set", [](DcmData& d) { SetWord(d, 0x0028, 0x0010, 8); },
+         [](const ImageDescription& d) { return d.rows == 8; }},
+        {"photometric set", [](DcmData& d) { SetText(d, 0x0028, 0x0004, "RGB"); },
+         [](const ImageDescription& d) { return d.photometric == PHOTOMETRIC_RGB; }},
+        {"frames set", [](DcmData& d) { SetText(d, 0x0028, 0x0008, "4"); },
+         [](const ImageDescription& d) { return d.frames == 4; }},
+        {"bits stored removed", [](DcmData& d) { d.DeleteElt(0x0028, 0x0101); },
+         [](const ImageDescription& d) { return !d.hasBitsStored; }},
+        {"columns appended",
+         [](DcmData& d) {
+             d.DeleteElt(0x0028, 0x0011);
+             d.AppendElt(Read(0x0028, 0x0011, VR_US, Us(5)));
+         },
+         [](const ImageDescription& d) { return d.columns == 5; }},
+        {"planar created",
+         [](DcmData& d) { *static_cast<WORD*>(d.CreateElt(0x0028, 0x0006)->GetValue()) = 1; },
+         [](const ImageDescription& d) { return d.planar == 1; }},
+        {"emptied", [](DcmData& d) { d.DeleteAllElts(); },
+         [](const ImageDescription& d) { return !d.hasRows && d.rows == 0; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edit);
+        DcmData data;
+        Image(data, kCT, 4, 3, 1, 16, "MONOCHROME2");
+        SetWord(data, 0x0028, 0x0101, 12);
+        ASSERT_TRUE(data.CacheImageAttributes(false));
+        ASSERT_FALSE(c.holds(data.GetImageDescription()));
+        c.apply(data);
+        const ImageDescription& held = data.GetImageDescription();
+        EXPECT_TRUE(c.holds(held));
+        const ImageDescription fresh = ReadImageDescription(data);
+        EXPECT_EQ(held.rows, fresh.rows);
+        EXPECT_EQ(held.columns, fresh.columns);
+        EXPECT_EQ(held.samples, fresh.samples);
+        EXPECT_EQ(held.bitsAllocated, fresh.bitsAllocated);
+        EXPECT_EQ(held.bitsStored, fresh.bitsStored);
+        EXPECT_EQ(held.hasBitsStored, fresh.hasBitsStored);
+        EXPECT_EQ(held.planar, fresh.planar);
+        EXPECT_EQ(held.frames, fresh.frames);
+        EXPECT_EQ(held.photometric, fresh.photometric);
+    }
+}
+
 TEST_F(DcmDataTest, MultiFrameCountsAndFirstFrameMode) {
     for (bool firstOnly : {true, false}) {
         DcmData data;

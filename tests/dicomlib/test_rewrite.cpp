@@ -19,6 +19,7 @@
 
 #include "dicomlib/DcmData.h"
 #include "dicomlib/ShutterKind.h"
+#include "pixels/DcmDataPipeline.h"
 #include "pixels/PixelState.h"
 #include "tests/dicomlib/DicomBytes.h"
 #include "tests/dicomlib/ReaderFixture.h"
@@ -425,8 +426,8 @@ TEST_F(RewriteTest, CalibrationStoresRowThenColumnSpacingExceptInVlPhotographicI
     const IOD* e = back.FindElt(0x0028, 0x0030);
     ASSERT_TRUE(e && e->m_value);
     EXPECT_STREQ(reinterpret_cast<const char*>(e->m_value.get()), "0.250000\\0.500000 "); // padded to even
-    EXPECT_DOUBLE_EQ(back.GetPixelSpacing(0), 0.25);
-    EXPECT_DOUBLE_EQ(back.GetPixelSpacing(1), 0.5);
+    EXPECT_DOUBLE_EQ(GetPixelSpacing(back, 0), 0.25);
+    EXPECT_DOUBLE_EQ(GetPixelSpacing(back, 1), 0.5);
     EXPECT_EQ(data.Calibrate(Path("image.dcm").c_str(), 0.0, 0.5), 0);
     EXPECT_EQ(data.Calibrate(Path("missing.dcm").c_str(), 0.25, 0.5), 0);
     EXPECT_EQ(data.GetFirstElt(), nullptr);

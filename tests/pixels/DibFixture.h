@@ -17,6 +17,7 @@
 
 #include "pixels/CDIBWrapper.h"
 #include "pixels/CTextManager.h"
+#include "pixels/DcmDataPipeline.h"
 #include "pixels/FujiSettings.h"
 #include "pixels/PixelState.h"
 #include "tests/pixels/LoadFixture.h"
@@ -261,7 +262,7 @@ protected:
         DcmData* d = nullptr;
         const bool read = LoadDicomFile(path.c_str(), d, &file, nullptr, nullptr);
         std::unique_ptr<DcmData> owner(d);
-        if (!read || !owner || owner->LoadFrame(1, &file, nullptr, nullptr, 0) != 1)
+        if (!read || !owner || LoadFrame(*owner, 1, &file, nullptr, nullptr, 0) != 1)
             return nullptr;
         return owner;
     }

@@ -13,6 +13,7 @@
 #include "pixels/CBuffer.h"
 #include "pixels/CDIBWrapper.h"
 #include "pixels/CTextManager.h"
+#include "pixels/DcmDataPipeline.h"
 #include "pixels/OrientationTransform.h"
 #include "pixels/PixelState.h"
 #include "tests/pixels/DibFixture.h"
@@ -306,13 +307,13 @@ TEST_F(DibWrapperTest, FramesLoadedAfterATurnAreShownTurned) {
     ASSERT_TRUE(w.Attach(d, 1));
     ASSERT_TRUE(w.RotateRight(TRUE));
 
-    ASSERT_EQ(d->LoadFrame(2, &file, nullptr, nullptr, 0), 1);
+    ASSERT_EQ(LoadFrame(*d, 2, &file, nullptr, nullptr, 0), 1);
     ASSERT_TRUE(w.SetFrame(2));
     EXPECT_EQ(w.GetCurrentFrame(), 2);
     EXPECT_EQ(StoredGrey(*d, 2), ViewOf(GreyGrid(2, 2, 3), "BLTR"));
 
     // Loaded after the turn, then mirrored before it is shown.
-    ASSERT_EQ(d->LoadFrame(3, &file, nullptr, nullptr, 0), 1);
+    ASSERT_EQ(LoadFrame(*d, 3, &file, nullptr, nullptr, 0), 1);
     ASSERT_TRUE(w.FlipHorizontal(TRUE));
     EXPECT_STREQ(PixelsOf(*d).GetOrientation(), "TLBR");
     for (int f = 1; f <= 3; ++f)
@@ -321,7 +322,7 @@ TEST_F(DibWrapperTest, FramesLoadedAfterATurnAreShownTurned) {
     // Back to the file's layout: a frame loaded now needs nothing.
     ASSERT_TRUE(
         w.ApplyOrientationTransform(CDIBWrapper::OrientationToTransform("TLBR", FALSE), nullptr, nullptr));
-    ASSERT_EQ(d->LoadFrame(4, &file, nullptr, nullptr, 0), 1);
+    ASSERT_EQ(LoadFrame(*d, 4, &file, nullptr, nullptr, 0), 1);
     ASSERT_TRUE(w.RebuildBitmap());
     ASSERT_TRUE(w.SetFrame(4));
     for (int f = 1; f <= 4; ++f)
@@ -397,7 +398,7 @@ TEST_F(DibWrapperTest, ColourFramesLeftByThePreparationAreConvertedWhenShown) {
     w.SetWindowLevel(128, 128);
     d->m_fileWindowCenterValue = 128; // a window of the file's: the preparation's rule does not apply
     d->m_fileWindowWidthValue = 128;
-    ASSERT_EQ(d->LoadFrame(2, &file, nullptr, nullptr, 0), 1);
+    ASSERT_EQ(LoadFrame(*d, 2, &file, nullptr, nullptr, 0), 1);
     EXPECT_EQ(PixelsOf(*d).StoredFrames().GetFrame(2)[0], 255) << "frame 2 is still in the file's order";
     ASSERT_TRUE(w.RotateLeft(TRUE));
     ASSERT_TRUE(w.SetFrame(2));

@@ -9,6 +9,7 @@
 
 #include "dicomlib/cFMM.h"
 #include "pixels/CDIBWrapper.h"
+#include "pixels/DcmDataPipeline.h"
 #include "pixels/FujiSettings.h"
 #include "pixels/PixelState.h"
 #include "tests/pixels/DibFixture.h"
@@ -212,8 +213,8 @@ TEST_F(DibWrapperTest, ColourFramesLoadedAfterATurnAreShownTurned) {
     CDIBWrapper w;
     ASSERT_TRUE(w.Attach(d, 1));
     ASSERT_TRUE(w.RotateRight(TRUE));
-    ASSERT_EQ(d->LoadFrame(2, &file, nullptr, nullptr, 0), 1);
-    ASSERT_EQ(d->LoadFrame(3, &file, nullptr, nullptr, 0), 1);
+    ASSERT_EQ(LoadFrame(*d, 2, &file, nullptr, nullptr, 0), 1);
+    ASSERT_EQ(LoadFrame(*d, 3, &file, nullptr, nullptr, 0), 1);
     GetPreparationBitmap().PrepareColourFrame(3, d);
     Canvas canvas(2, 3, kRed);
     CDC* dc = CDC::FromHandle(canvas.dc());

@@ -9,6 +9,7 @@
 
 #include "dicomlib/cFMM.h"
 #include "pixels/CMultiFrameLoader.h"
+#include "pixels/DcmDataPipeline.h"
 #include "pixels/JDecode.h"
 #include "pixels/PixelState.h"
 #include "tests/pixels/CodecFixture.h"
@@ -83,7 +84,7 @@ protected:
         file = std::make_unique<cFMM>();
         return LoadDicomFile(path.c_str(), onDemand, file.get(), nullptr, nullptr);
     }
-    int Frame(int n) { return onDemand->LoadFrame(n, file.get(), nullptr, nullptr, 0); }
+    int Frame(int n) { return LoadFrame(*onDemand, n, file.get(), nullptr, nullptr, 0); }
     bool FileReleased() const { return file->IsClosed() && (!file->GetImage() || !file->GetImage()->m_data); }
     std::string StoredPixelBytes() const {
         const CMemory* store = onDemand->GetOrgPixelMemory();
@@ -188,7 +189,7 @@ TEST_F(FrameLoading, AnExceptionFromTheCallbackFailsTheCallOnly) {
     const ProgressCallback raise = [](int, void*) -> int { throw 7; };
     const std::string path = Put("run.dcm", ImageFile(GreyRun(2, 2, 3, DicomBytes::ExplicitLE)));
     ASSERT_TRUE(Open(path));
-    EXPECT_EQ(onDemand->LoadFrame(2, file.get(), raise, nullptr, 0), 0);
+    EXPECT_EQ(LoadFrame(*onDemand, 2, file.get(), raise, nullptr, 0), 0);
     EXPECT_TRUE(log.Contains("Exeption catcher dans LoadFrame")) << ::testing::PrintToString(log.Lines());
     EXPECT_EQ(Frame(2), 1) << "read again";
 
@@ -210,7 +211,7 @@ TEST_F(FrameLoading, PaletteImagesAreNotPrepared) {
     s.frames = 2;
     s.pixels = Bytes8({0, 1, 2, 3, 0, 1, 2, 3});
     ASSERT_TRUE(Open(Put("palette.dcm", ImageFile(s))));
-    EXPECT_FALSE(onDemand->PrepareFrameLoading(file.get(), nullptr, nullptr));
+    EXPECT_FALSE(PrepareFrameLoading(*onDemand, file.get(), nullptr, nullptr));
     EXPECT_EQ(Frame(1), 0);
 }
 
@@ -384,7 +385,7 @@ TEST_F(FrameLoadingCodec, EncapsulatedFramesEqualTheNativeFrames) {
         cFMM file;
         ASSERT_TRUE(LoadDicomFile(path.c_str(), onDemand, &file, nullptr, nullptr));
         for (int n : {2, 3, 1}) {
-            ASSERT_EQ(onDemand->LoadFrame(n, &file, nullptr, nullptr, 0), 1)
+            ASSERT_EQ(LoadFrame(*onDemand, n, &file, nullptr, nullptr, 0), 1)
                 << ::testing::PrintToString(log.Lines());
             EXPECT_EQ(Block(onDemand, n), Block(native, n)) << "frame " << n << " on demand";
             EXPECT_EQ(Block(whole, n), Block(native, n)) << "frame " << n << " of the whole load";

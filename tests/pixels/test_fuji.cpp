@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dicomlib/CKXRegKey.h"
+#include "pixels/DcmDataPipeline.h"
 #include "pixels/FujiCurves.h"
 #include "pixels/FujiSettings.h"
 #include "pixels/PixelState.h"
@@ -75,11 +76,11 @@ TEST_F(FujiTest, FujiComputedRadiographsAreRecognised) {
             Text(d, 0x0008, 0x0070, c.manufacturer);
         if (c.imageType)
             Text(d, 0x0008, 0x0008, c.imageType);
-        EXPECT_EQ(d.IsFujiCR(), c.fuji);
+        EXPECT_EQ(IsFujiCR(d), c.fuji);
         EXPECT_EQ(d.m_processedMark, c.processedMark);
         // The answer is kept for the dataset.
         Text(d, 0x0008, 0x0060, c.fuji ? "MR" : "CR");
-        EXPECT_EQ(d.IsFujiCR(), c.fuji);
+        EXPECT_EQ(IsFujiCR(d), c.fuji);
     }
 }
 
@@ -166,7 +167,7 @@ TEST_F(FujiTest, CurvesThroughTheLutFilter) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.level));
         DcmData d;
         StoredFrames(d, 16, 16, {Ramp()});
-        EXPECT_EQ(d.FujiLutFilter(255, 0, c.curve), 1);
+        EXPECT_EQ(FujiLutFilter(d, 255, 0, c.curve), 1);
         EXPECT_EQ(Stored(d, 1)[c.level], c.filtered);
     }
 }
@@ -174,7 +175,7 @@ TEST_F(FujiTest, CurvesThroughTheLutFilter) {
 TEST_F(FujiTest, LutFilterMapsTheRangeFromZeroToItsWidth) {
     DcmData d;
     StoredFrames(d, 1, 4, {{-1000, -999, 0, 1000}});
-    EXPECT_EQ(d.FujiLutFilter(1000, -1000, ConvNormalCurve), 1);
+    EXPECT_EQ(FujiLutFilter(d, 1000, -1000, ConvNormalCurve), 1);
     // t = (p + 1000) x 255 / 2000; v = -1000 + ((t x 2000 / 255) x curve[t]) / t; sample = 1000 - v.
     const std::vector<int16_t> expected = {0, 0, 1459, 2000};
     EXPECT_EQ(Stored(d, 1), expected);
@@ -188,7 +189,7 @@ TEST_F(FujiTest, LutFilterMapsTheRangeFromZeroToItsWidth) {
 TEST_F(FujiTest, LogFilterRunsFromBelowTheMinimumToTheMaximum) {
     DcmData d;
     StoredFrames(d, 1, 4, {{0, 250, 500, 1000}});
-    EXPECT_EQ(d.FujiLogFilter(1000, 0), 1);
+    EXPECT_EQ(FujiLogFilter(d, 1000, 0), 1);
     // p' = S x (ln(K x p + 0.25) + 1.25), K = 2.108 / 1000, S = 1 / K, truncated toward zero: the top of the
     // curve (2.1078 / 2.108 of the range) falls just short of the maximum.
     const std::vector<int16_t> expected = {-64, 473, 718, 999};
@@ -221,8 +222,8 @@ TEST_F(FujiTest, FiltersStayFiniteOnEdgeRanges) {
         DcmData d;
         StoredFrames(d, 1, 2, {c.samples});
         PixelsOf(d).SetDisplayWindow(77, 88);
-        EXPECT_EQ(c.log ? d.FujiLogFilter(c.maximum, c.minimum)
-                        : d.FujiLutFilter(c.maximum, c.minimum, ConvNormalCurve),
+        EXPECT_EQ(c.log ? FujiLogFilter(d, c.maximum, c.minimum)
+                        : FujiLutFilter(d, c.maximum, c.minimum, ConvNormalCurve),
                   1);
         EXPECT_EQ(Stored(d, 1), c.filtered);
         if (c.maximum == c.minimum) {
@@ -241,7 +242,7 @@ TEST_F(FujiTest, FiltersSkipFramesWithoutBlocks) {
     const int16_t frame3[] = {128, 2};
     std::memcpy(PixelsOf(d).StoredFrames().GetFrame(2), frame2, sizeof frame2);
     std::memcpy(PixelsOf(d).StoredFrames().GetFrame(3), frame3, sizeof frame3);
-    EXPECT_EQ(d.FujiLutFilter(255, 0, ConvNormalCurve), 1);
+    EXPECT_EQ(FujiLutFilter(d, 255, 0, ConvNormalCurve), 1);
     EXPECT_EQ(PixelsOf(d).StoredFrames().GetFrame(1), nullptr);
     EXPECT_EQ(Stored(d, 2), (std::vector<int16_t>{0, 255}));
     EXPECT_EQ(Stored(d, 3), (std::vector<int16_t>{186, 2}));
@@ -285,7 +286,7 @@ TEST_F(FujiTest, FirstConversionAppliesTheConfiguredFilter) {
         std::iota(ramp.begin(), ramp.end(), 0);
         CFrameBufferList raw;
         Raw(raw, 256, std::vector<std::vector<uint16_t>>{ramp});
-        ASSERT_EQ(d.ConvertFramesU16(raw, 0, 256), 1);
+        ASSERT_EQ(ConvertFramesU16(d, raw, 0, 256), 1);
         // Raw 128 (row 8, column 0) is stored at row 7 of the bottom-up frame.
         EXPECT_EQ(Stored(d, 1)[7 * 16], c.levelOf128);
         EXPECT_EQ(PixelsOf(d).GetDisplayCenter(), c.center);
@@ -302,8 +303,8 @@ TEST_F(FujiTest, ImagesThatAreNotFujiAreNotFiltered) {
     ASSERT_TRUE(d.DeleteElt(0x0008, 0x0008)); // no Image Type
     CFrameBufferList raw;
     Raw(raw, 256, std::vector<std::vector<uint16_t>>{std::vector<uint16_t>(256, 128)});
-    ASSERT_EQ(d.ConvertFramesU16(raw, 0, 256), 1);
+    ASSERT_EQ(ConvertFramesU16(d, raw, 0, 256), 1);
     EXPECT_EQ(Stored(d, 1)[0], 128);
     EXPECT_EQ(d.m_processedMark, 1);
-    EXPECT_EQ(d.IsFujiCR(), 0);
+    EXPECT_EQ(IsFujiCR(d), 0);
 }

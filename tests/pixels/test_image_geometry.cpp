@@ -12,8 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "pixels/GrayToRgb24.h"
 #include "dicomlib/NumberText.h"
+#include "pixels/DcmDataPipeline.h"
+#include "pixels/GrayToRgb24.h"
 #include "tests/pixels/ImageDatasetFixture.h"
 
 namespace {
@@ -141,9 +142,9 @@ TEST_P(SpacingTable, RowAndColumnSpacing) {
         Context("pixel width", "0.3");
         Context("pixel width", "0.9"); // the first item wins
     }
-    EXPECT_DOUBLE_EQ(data.GetPixelSpacing(0), c.row);
-    EXPECT_DOUBLE_EQ(data.GetPixelSpacing(1), c.column);
-    EXPECT_EQ(data.HasPixelSpacing(), c.has);
+    EXPECT_DOUBLE_EQ(GetPixelSpacing(data, 0), c.row);
+    EXPECT_DOUBLE_EQ(GetPixelSpacing(data, 1), c.column);
+    EXPECT_EQ(HasPixelSpacing(data), c.has);
 }
 
 std::string CaseName(const char* text) {
@@ -160,10 +161,10 @@ INSTANTIATE_TEST_SUITE_P(Sources, SpacingTable, ::testing::ValuesIn(kSpacingCase
 TEST_F(ImageGeometryTest, PhysicalSizeAndScaleBarSteps) {
     Image(512, 256);
     Text(0x0028, 0x0030, "0.5\\0.25");
-    EXPECT_DOUBLE_EQ(data.GetPhysicalWidth(), 64.0);
-    EXPECT_DOUBLE_EQ(data.GetPhysicalHeight(), 256.0);
-    EXPECT_EQ(data.GetScaleBarStepHorizontal(), 30);
-    EXPECT_EQ(data.GetScaleBarStepVertical(), 100);
+    EXPECT_DOUBLE_EQ(GetPhysicalWidth(data), 64.0);
+    EXPECT_DOUBLE_EQ(GetPhysicalHeight(data), 256.0);
+    EXPECT_EQ(GetScaleBarStepHorizontal(data), 30);
+    EXPECT_EQ(GetScaleBarStepVertical(data), 100);
 
     const struct {
         const char* spacing;
@@ -175,21 +176,21 @@ TEST_F(ImageGeometryTest, PhysicalSizeAndScaleBarSteps) {
         SCOPED_TRACE(std::string(s.spacing) + " x " + std::to_string(s.pixels));
         Image(s.pixels, s.pixels);
         Text(0x0028, 0x0030, std::string(s.spacing) + "\\" + s.spacing);
-        EXPECT_EQ(data.GetScaleBarStepHorizontal(), s.step);
-        EXPECT_EQ(data.GetScaleBarStepVertical(), s.step);
+        EXPECT_EQ(GetScaleBarStepHorizontal(data), s.step);
+        EXPECT_EQ(GetScaleBarStepVertical(data), s.step);
     }
 }
 
 TEST_F(ImageGeometryTest, SliceLocationAndThickness) {
     float location = -1, thickness = -1;
-    EXPECT_FALSE(data.GetSliceLocationAndThickness(location, thickness));
+    EXPECT_FALSE(GetSliceLocationAndThickness(data, location, thickness));
     EXPECT_EQ(location, 0.0f);
     EXPECT_EQ(thickness, 0.0f);
     Text(0x0018, 0x0050, "2.5");
-    EXPECT_FALSE(data.GetSliceLocationAndThickness(location, thickness));
+    EXPECT_FALSE(GetSliceLocationAndThickness(data, location, thickness));
     EXPECT_EQ(thickness, 2.5f);
     Text(0x0020, 0x1041, "-12.75");
-    EXPECT_TRUE(data.GetSliceLocationAndThickness(location, thickness));
+    EXPECT_TRUE(GetSliceLocationAndThickness(data, location, thickness));
     EXPECT_EQ(location, -12.75f);
 }
 
@@ -210,7 +211,7 @@ TEST_F(ImageGeometryTest, ImagePositionNeedsThreeReadableValues) {
         SCOPED_TRACE(c.text);
         Text(0x0020, 0x0032, c.text);
         double x = 7, y = 7, z = 7;
-        EXPECT_EQ(data.GetImagePosition(x, y, z), c.result);
+        EXPECT_EQ(GetImagePosition(data, x, y, z), c.result);
         EXPECT_EQ(x, c.x);
         EXPECT_EQ(y, c.y);
         EXPECT_EQ(z, c.z);
@@ -219,11 +220,11 @@ TEST_F(ImageGeometryTest, ImagePositionNeedsThreeReadableValues) {
 
 TEST_F(ImageGeometryTest, ImageOrientationNeedsSixValues) {
     double row[3], column[3];
-    EXPECT_EQ(data.GetImageOrientation(row, column), 0);
+    EXPECT_EQ(GetImageOrientation(data, row, column), 0);
     Text(0x0020, 0x0037, "1\\0\\0\\0\\1");
-    EXPECT_EQ(data.GetImageOrientation(row, column), 0);
+    EXPECT_EQ(GetImageOrientation(data, row, column), 0);
     Text(0x0020, 0x0037, "0.5\\0\\-0.5\\0\\1\\0.25");
-    ASSERT_EQ(data.GetImageOrientation(row, column), 1);
+    ASSERT_EQ(GetImageOrientation(data, row, column), 1);
     EXPECT_EQ((std::array<double, 6>{row[0], row[1], row[2], column[0], column[1], column[2]}),
               (std::array<double, 6>{0.5, 0, -0.5, 0, 1, 0.25}));
 }
@@ -255,7 +256,7 @@ class LabelTable : public ImageGeometryTest, public ::testing::WithParamInterfac
 TEST_P(LabelTable, LettersOfTheFourEdges) {
     const LabelCase& c = GetParam();
     Text(0x0020, 0x0037, c.orientation);
-    EXPECT_EQ(data.BuildOrientationLabels(), 1);
+    EXPECT_EQ(BuildOrientationLabels(data), 1);
     EXPECT_STREQ(data.m_labelLeft, c.left);
     EXPECT_STREQ(data.m_labelRight, c.right);
     EXPECT_STREQ(data.m_labelTop, c.top);
@@ -267,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(Planes, LabelTable, ::testing::ValuesIn(kLabelCases));
 TEST_F(ImageGeometryTest, UnreadableOrientationLeavesTheLetters) {
     std::strcpy(data.m_labelLeft, "[R]");
     Text(0x0020, 0x0037, "1\\0\\0");
-    EXPECT_EQ(data.BuildOrientationLabels(), 1);
+    EXPECT_EQ(BuildOrientationLabels(data), 1);
     EXPECT_STREQ(data.m_labelLeft, "[R]");
     EXPECT_STREQ(data.m_labelTop, "");
 }
@@ -346,14 +347,14 @@ TEST_F(ImageGeometryTest, EightViewsMapBackToTheImagePixelTheyShow) {
         data.m_columns = static_cast<WORD>(view.width);
         for (int y = 0; y < view.height; ++y)
             for (int x = 0; x < view.width; ++x) {
-                const ImagePoint p = data.MapPointToOrientation(x, y, letters.c_str());
+                const ImagePoint p = MapPointToOrientation(data, x, y, letters.c_str());
                 EXPECT_EQ(p.y * 5 + p.x, view.At(x, y)) << "view " << x << "," << y;
             }
         // A rectangle maps to the box of its mapped corners, whichever corners it is given by.
         const ImageRect rect =
-            data.MapRectToOrientation({view.width - 1, 0, 1, view.height - 1}, letters.c_str());
-        const ImagePoint a = data.MapPointToOrientation(1, 0, letters.c_str());
-        const ImagePoint b = data.MapPointToOrientation(view.width - 1, view.height - 1, letters.c_str());
+            MapRectToOrientation(data, {view.width - 1, 0, 1, view.height - 1}, letters.c_str());
+        const ImagePoint a = MapPointToOrientation(data, 1, 0, letters.c_str());
+        const ImagePoint b = MapPointToOrientation(data, view.width - 1, view.height - 1, letters.c_str());
         EXPECT_EQ(rect, (ImageRect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
                                    std::max(a.y, b.y)}));
     }
@@ -362,21 +363,21 @@ TEST_F(ImageGeometryTest, EightViewsMapBackToTheImagePixelTheyShow) {
 TEST_F(ImageGeometryTest, MapPointHoldsThePointInTheImage) {
     data.m_rows = 100;
     data.m_columns = 200;
-    EXPECT_EQ(data.MapPointToOrientation(-5, 10, "LTRB"), (ImagePoint{0, 10}));
-    EXPECT_EQ(data.MapPointToOrientation(-5, 10, "RBLT"), (ImagePoint{199, 89}));
-    EXPECT_EQ(data.MapPointToOrientation(INT32_MAX, INT32_MIN, "LTRB"), (ImagePoint{199, 0}));
+    EXPECT_EQ(MapPointToOrientation(data, -5, 10, "LTRB"), (ImagePoint{0, 10}));
+    EXPECT_EQ(MapPointToOrientation(data, -5, 10, "RBLT"), (ImagePoint{199, 89}));
+    EXPECT_EQ(MapPointToOrientation(data, INT32_MAX, INT32_MIN, "LTRB"), (ImagePoint{199, 0}));
     // Without a known view: the image centre, column then row.
-    EXPECT_EQ(data.MapPointToOrientation(3, 4, "XXXX"), (ImagePoint{99, 49}));
-    EXPECT_EQ(data.MapPointToOrientation(3, 4, nullptr), (ImagePoint{99, 49}));
-    EXPECT_EQ(data.MapPointToOrientation(3, 4, OrientationState()), (ImagePoint{3, 4}));
+    EXPECT_EQ(MapPointToOrientation(data, 3, 4, "XXXX"), (ImagePoint{99, 49}));
+    EXPECT_EQ(MapPointToOrientation(data, 3, 4, nullptr), (ImagePoint{99, 49}));
+    EXPECT_EQ(MapPointToOrientation(data, 3, 4, OrientationState()), (ImagePoint{3, 4}));
 }
 
 TEST_F(ImageGeometryTest, MapRectIsNotClampedButNeverWraps) {
     data.m_rows = 10;
     data.m_columns = 20;
-    EXPECT_EQ(data.MapRectToOrientation({-10, 30, 5, -4}, "LTRB"), (ImageRect{-10, -4, 5, 30}));
-    EXPECT_EQ(data.MapRectToOrientation({-10, 30, 5, -4}, "XXXX"), (ImageRect{-10, -4, 5, 30}));
-    EXPECT_EQ(data.MapRectToOrientation({INT32_MIN, 0, 0, INT32_MAX}, "RBLT"),
+    EXPECT_EQ(MapRectToOrientation(data, {-10, 30, 5, -4}, "LTRB"), (ImageRect{-10, -4, 5, 30}));
+    EXPECT_EQ(MapRectToOrientation(data, {-10, 30, 5, -4}, "XXXX"), (ImageRect{-10, -4, 5, 30}));
+    EXPECT_EQ(MapRectToOrientation(data, {INT32_MIN, 0, 0, INT32_MAX}, "RBLT"),
               (ImageRect{19, 9 - INT32_MAX, INT32_MAX, 9}));
 }
 
@@ -389,7 +390,7 @@ TEST_F(ImageGeometryTest, AxialPlane) {
          {{0x0020, 0x0032}, "-100\\-120\\50"},
          {{0x0020, 0x0037}, "1\\0\\0\\0\\1\\0"}});
     CImageOrientation& plane = data.m_imagePlane;
-    ASSERT_EQ(plane.SetFromDataset(&data), 1);
+    ASSERT_EQ(SetPlaneFromDataset(plane, &data), 1);
     EXPECT_EQ(plane.m_valid, 1);
     EXPECT_STREQ(plane.m_frameOfReference, "1.2.826.0.1.3680043.2.1125.1");
     EXPECT_DOUBLE_EQ(plane.m_width, 64);
@@ -427,7 +428,7 @@ TEST_F(ImageGeometryTest, PlaneRefusedWithoutItsParts) {
             ASSERT_TRUE(fresh.SetDataOfTag(text.c_str(), tag.first, tag.second, DcmData::kTextLength));
         fresh.m_rows = fresh.m_columns = 8;
         CImageOrientation plane;
-        EXPECT_EQ(plane.SetFromDataset(&fresh), 0);
+        EXPECT_EQ(SetPlaneFromDataset(plane, &fresh), 0);
         EXPECT_EQ(plane.m_valid, 0);
         for (double n : plane.m_normal)
             EXPECT_EQ(n, 0.0);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pixels/DcmDataPipeline.h"
 #include "pixels/PixelState.h"
 #include "tests/pixels/LoadFixture.h"
 #include "tests/support/Mutator.h"
@@ -128,7 +129,7 @@ TEST_F(LoadMutation, EveryMutantLoadsWithinItsFramesOrFailsCleanly) {
             if (LoadDicomFile(path.c_str(), onDemand, file.get(), nullptr, nullptr)) {
                 const int frames = onDemand->GetNumberOfFrames();
                 for (int f : {frames, 1, 2, 3, frames + 1, 0}) {
-                    const int result = onDemand->LoadFrame(f, file.get(), nullptr, nullptr, 0);
+                    const int result = LoadFrame(*onDemand, f, file.get(), nullptr, nullptr, 0);
                     ASSERT_TRUE(result == 0 || result == 1 || result == 4) << result;
                     if (result == 1) {
                         ++framesOnDemand;

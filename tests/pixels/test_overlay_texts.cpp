@@ -15,6 +15,7 @@
 #include "dicomlib/Dictionary.h"
 #include "dicomlib/cFMM.h"
 #include "pixels/CTextManager.h"
+#include "pixels/DcmDataPipeline.h"
 #include "pixels/DicomDateTimeText.h"
 #include "pixels/LoadDicomImage.h"
 #include "pixels/ModuleLanguage.h"
@@ -154,7 +155,7 @@ struct SlotRow {
 TEST_F(OverlayTextTest, SlotTableOfACtSlice) {
     gModuleLanguage = 2;
     FillCtSlice(data);
-    ASSERT_TRUE(data.BuildAnnotationTexts());
+    ASSERT_TRUE(BuildAnnotationTexts(data));
     CTextManager texts;
     texts.SetTextsFromDataset(&data);
 
@@ -223,7 +224,7 @@ TEST_F(OverlayTextTest, ImageLine) {
             Text(d, 0x0020, 0x0011, c.series);
         if (c.contrast)
             Text(d, 0x0018, 0x0010, c.contrast);
-        ASSERT_TRUE(d.BuildAnnotationTexts());
+        ASSERT_TRUE(BuildAnnotationTexts(d));
         EXPECT_STREQ(d.m_annotationTexts.m_imageLine, c.expected);
     }
 }
@@ -248,7 +249,7 @@ TEST_F(OverlayTextTest, SexLetterByLanguage) {
             Text(d, 0x0010, 0x0040, c.sex);
         if (c.id)
             Text(d, 0x0010, 0x0020, c.id);
-        ASSERT_TRUE(d.BuildAnnotationTexts());
+        ASSERT_TRUE(BuildAnnotationTexts(d));
         EXPECT_STREQ(d.m_annotationTexts.m_sexAndId, c.expected);
     }
 }
@@ -285,12 +286,12 @@ TEST(FormatDicomDateTime, DatesAndTimesByPosition) {
 TEST_F(OverlayTextTest, DateAndTimeFallBackOnContentValues) {
     Text(data, 0x0008, 0x0023, "20070101");
     Text(data, 0x0008, 0x0033, "0930");
-    ASSERT_TRUE(data.BuildAnnotationTexts());
+    ASSERT_TRUE(BuildAnnotationTexts(data));
     EXPECT_STREQ(data.m_annotationTexts.m_date, "01/01/2007");
     EXPECT_STREQ(data.m_annotationTexts.m_time, "09h30m00");
 
     Text(data, 0x0008, 0x0022, "20080512");
-    ASSERT_TRUE(data.BuildAnnotationTexts());
+    ASSERT_TRUE(BuildAnnotationTexts(data));
     EXPECT_STREQ(data.m_annotationTexts.m_date, "12/05/2008");
 }
 
@@ -326,7 +327,7 @@ TEST_F(OverlayTextTest, ModalityLines) {
         Text(d, 0x0008, 0x0060, c.modality);
         for (const auto& [tag, value] : c.elements)
             Text(d, tag.first, tag.second, value);
-        ASSERT_TRUE(d.BuildAnnotationTexts());
+        ASSERT_TRUE(BuildAnnotationTexts(d));
         EXPECT_STREQ(d.m_annotationTexts.m_acquisitionLine1, c.line1);
         EXPECT_STREQ(d.m_annotationTexts.m_acquisitionLine2, c.line2);
     }
@@ -334,20 +335,20 @@ TEST_F(OverlayTextTest, ModalityLines) {
 
 TEST_F(OverlayTextTest, WindowLinesFromTheFileElseTheDisplayWindow) {
     PixelsOf(data).SetDisplayWindow(127, 255);
-    ASSERT_TRUE(data.BuildAnnotationTexts());
+    ASSERT_TRUE(BuildAnnotationTexts(data));
     EXPECT_STREQ(data.m_annotationTexts.m_windowWidthLine, "WW 255");
     EXPECT_STREQ(data.m_annotationTexts.m_windowCentreLine, "WC 127");
 
     Text(data, 0x0028, 0x1050, "-600.9");
     Text(data, 0x0028, 0x1051, "1e30"); // truncated into 32 bits, then cut to the field
-    ASSERT_TRUE(data.BuildAnnotationTexts());
+    ASSERT_TRUE(BuildAnnotationTexts(data));
     EXPECT_STREQ(data.m_annotationTexts.m_windowCentreLine, "WC -600");
     EXPECT_STREQ(data.m_annotationTexts.m_windowWidthLine, "WW 214748");
 }
 
 TEST_F(OverlayTextTest, Alerts) {
     Text(data, 0x0018, 0x1600, "RECTANGULAR\\CIRCULAR");
-    ASSERT_TRUE(data.BuildAnnotationTexts());
+    ASSERT_TRUE(BuildAnnotationTexts(data));
     EXPECT_EQ(data.m_annotationTexts.m_shutterAlert, Lang("MsgDcmData_Alerte_Shutter_Circul"));
     EXPECT_STREQ(data.m_annotationTexts.m_lossyAlert, "");
     EXPECT_STREQ(data.m_annotationTexts.m_reducedFileAlert, "");
@@ -356,7 +357,7 @@ TEST_F(OverlayTextTest, Alerts) {
     Text(data, 0x0028, 0x2110, "00");
     ASSERT_TRUE(data.SetDataOfTag("1.5", 0x0033, 0x8034, DcmData::kTextLength));
     std::strcpy(data.m_headerPath, "Z:\\disc\\IMG0001.STD");
-    ASSERT_TRUE(data.BuildAnnotationTexts());
+    ASSERT_TRUE(BuildAnnotationTexts(data));
     EXPECT_EQ(data.m_annotationTexts.m_shutterAlert, Lang("MsgDcmData_Alerte_Shutter_Rect"));
     EXPECT_EQ(data.m_annotationTexts.m_magnificationAlert, Lang("MsgDcmData_Alerte_Taux_Agrd") + " 1.5");
     EXPECT_STREQ(data.m_annotationTexts.m_lossyAlert, "");
@@ -386,7 +387,7 @@ TEST_F(OverlayTextTest, NamesInUtf8AreShownAsLatin1NamesAre) {
         Text(d, 0x0008, 0x0080, c.institution);
         Text(d, 0x0010, 0x0010, c.name);
         Text(d, 0x0010, 0x0020, "ID\xC3\x9C");
-        ASSERT_TRUE(d.BuildAnnotationTexts());
+        ASSERT_TRUE(BuildAnnotationTexts(d));
         // Without the blank that pads an odd length.
         auto shown = [](const char* text) {
             std::string s(text);
@@ -413,7 +414,7 @@ TEST_F(OverlayTextTest, LongValuesAreCutToTheirFields) {
         Text(data, group, element, longText);
     Text(data, 0x0008, 0x0060, "CT");
     Text(data, 0x0018, 0x1210, longText);
-    ASSERT_TRUE(data.BuildAnnotationTexts());
+    ASSERT_TRUE(BuildAnnotationTexts(data));
     const AnnotationTextBlock& b = data.m_annotationTexts;
     EXPECT_EQ(std::strlen(b.m_manufacturer), 25u);
     EXPECT_EQ(std::strlen(b.m_institution), 64u);
@@ -644,7 +645,7 @@ TEST_F(OverlayTextTest, FujiConfigurationMarkerOnce) {
     Text(data, 0x0008, 0x0060, "CR");
     Text(data, 0x0008, 0x0070, "FUJIFILM");
     Text(data, 0x0008, 0x0008, "ORIGINAL\\PRIMARY");
-    ASSERT_TRUE(data.BuildAnnotationTexts());
+    ASSERT_TRUE(BuildAnnotationTexts(data));
     CTextManager texts;
     texts.SetTextsFromDataset(&data);
     EXPECT_STREQ(texts.GetText(1), "FUJIFILM- CONFIG FCR -");
@@ -749,7 +750,7 @@ TEST_F(OverlayTextTest, LettersFollowEveryRotationAndFlip) {
         for (int c = 0; c < kColumns; ++c)
             image[r][c] = {c, r};
     Text(data, 0x0020, 0x0037, "1\\0\\0\\0\\1\\0");
-    ASSERT_TRUE(data.BuildAnnotationTexts());
+    ASSERT_TRUE(BuildAnnotationTexts(data));
 
     // Every sequence of up to four steps.
     std::vector<std::vector<int>> sequences = {{}};
@@ -795,7 +796,7 @@ TEST_F(OverlayTextTest, LettersFollowEveryRotationAndFlip) {
 
 TEST_F(OverlayTextTest, UnknownOrientationShowsNoLetters) {
     Text(data, 0x0020, 0x0037, "1\\0\\0\\0\\1\\0");
-    ASSERT_TRUE(data.BuildAnnotationTexts());
+    ASSERT_TRUE(BuildAnnotationTexts(data));
     CTextManager texts;
     texts.SetTextsFromDataset(&data);
     for (const char* state : {"LLRB", "IIII", "", "LTR"}) {
@@ -809,15 +810,15 @@ TEST_F(OverlayTextTest, UnknownOrientationShowsNoLetters) {
 
     // A dataset read again without orientation loses the letters of the file before.
     data.DeleteElt(0x0020, 0x0037);
-    ASSERT_TRUE(data.BuildAnnotationTexts());
+    ASSERT_TRUE(BuildAnnotationTexts(data));
     EXPECT_STREQ(data.m_labelLeft, "");
 }
 
 TEST_F(OverlayTextTest, DumpHidesThePatientName) {
     FillCtSlice(data);
     CString shown, hidden;
-    ASSERT_TRUE(data.DumpElementsText(shown, false));
-    ASSERT_TRUE(data.DumpElementsText(hidden, true));
+    ASSERT_TRUE(DumpElementsText(data, shown, false));
+    ASSERT_TRUE(DumpElementsText(data, hidden, true));
     EXPECT_EQ(shown, data.DumpElts());
     EXPECT_NE(shown.Find("[DOE^JOHN]"), -1);
     EXPECT_EQ(hidden.Find("DOE"), -1);
@@ -1016,7 +1017,7 @@ TEST(OverlayTextFonts, BurnFontBySize) {
 
 TEST_F(OverlayTextTest, DrawFitsTheFontAndRestoresTheDc) {
     FillCtSlice(data);
-    ASSERT_TRUE(data.BuildAnnotationTexts());
+    ASSERT_TRUE(BuildAnnotationTexts(data));
     TextCanvas canvas(512, 512);
     CTextManager texts;
     ShowAllOn512(texts, canvas, data);
@@ -1054,7 +1055,7 @@ TEST_F(OverlayTextTest, DrawFitsTheFontAndRestoresTheDc) {
 // nothing.
 TEST_F(OverlayTextTest, LevelsTwoToFourDrawTheirCornersOnly) {
     FillCtSlice(data);
-    ASSERT_TRUE(data.BuildAnnotationTexts());
+    ASSERT_TRUE(BuildAnnotationTexts(data));
     struct Corners {
         bool topLeft, topRight, bottomRight;
     };
@@ -1113,32 +1114,32 @@ TEST_F(OverlayTextTest, LevelsTwoToFourDrawTheirCornersOnly) {
 
 TEST_F(OverlayTextTest, BurnKeepsTheBottomTextsOfAWidePicture) {
     FillCtSlice(data);
-    ASSERT_TRUE(data.BuildAnnotationTexts());
+    ASSERT_TRUE(BuildAnnotationTexts(data));
     TextCanvas screen(8, 8); // a 32-bit DC for the compatible bitmap
     constexpr int kWidth = 400, kHeight = 120;
     std::vector<BYTE> pixels(kWidth * kHeight * 2, 0x40);
     const std::vector<BYTE> original = pixels;
 
-    EXPECT_EQ(data.BurnAnnotations(nullptr, 2, kWidth, kHeight, 2, pixels.data(), pixels.size(), nullptr, 40,
-                                   400, 0),
+    EXPECT_EQ(BurnAnnotations(data, nullptr, 2, kWidth, kHeight, 2, pixels.data(), pixels.size(), nullptr, 40,
+                              400, 0),
               1);
-    EXPECT_EQ(data.BurnAnnotations(&screen.dc, 0, kWidth, kHeight, 2, pixels.data(), pixels.size(), nullptr,
-                                   40, 400, 0),
+    EXPECT_EQ(BurnAnnotations(data, &screen.dc, 0, kWidth, kHeight, 2, pixels.data(), pixels.size(), nullptr,
+                              40, 400, 0),
               1);
     EXPECT_EQ(pixels, original);
-    EXPECT_EQ(data.BurnAnnotations(&screen.dc, 2, kWidth, kHeight, 2, pixels.data(), pixels.size() - 1,
-                                   nullptr, 40, 400, 0),
+    EXPECT_EQ(BurnAnnotations(data, &screen.dc, 2, kWidth, kHeight, 2, pixels.data(), pixels.size() - 1,
+                              nullptr, 40, 400, 0),
               0);
-    EXPECT_EQ(data.BurnAnnotations(&screen.dc, 2, kWidth, kHeight, 5, pixels.data(), pixels.size(), nullptr,
-                                   40, 400, 0),
+    EXPECT_EQ(BurnAnnotations(data, &screen.dc, 2, kWidth, kHeight, 5, pixels.data(), pixels.size(), nullptr,
+                              40, 400, 0),
               0);
-    EXPECT_EQ(data.BurnAnnotations(&screen.dc, 2, -kWidth, kHeight, 2, pixels.data(), pixels.size(), nullptr,
-                                   40, 400, 0),
+    EXPECT_EQ(BurnAnnotations(data, &screen.dc, 2, -kWidth, kHeight, 2, pixels.data(), pixels.size(), nullptr,
+                              40, 400, 0),
               0);
     EXPECT_EQ(pixels, original);
 
-    ASSERT_EQ(data.BurnAnnotations(&screen.dc, 2, kWidth, kHeight, 2, pixels.data(), pixels.size(), nullptr,
-                                   40, 400, 0),
+    ASSERT_EQ(BurnAnnotations(data, &screen.dc, 2, kWidth, kHeight, 2, pixels.data(), pixels.size(), nullptr,
+                              40, 400, 0),
               1);
     EXPECT_EQ(GetBurnFont(), nullptr); // deleted after the burn
     // Rows are bottom first: the window texts at the bottom right of the picture are in the first rows.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dicomlib/DcmData.h"
+#include "pixels/DcmDataPipeline.h"
 #include "pixels/PixelState.h"
 
 namespace {
@@ -70,7 +71,7 @@ TEST(ReleaseFramesExcept, KeepsTheFrameAndItsMask) {
         data.m_maskEntries.resize(static_cast<std::size_t>(c.entries));
         if (c.frame >= 1 && c.frame <= c.entries)
             data.m_maskEntries[static_cast<std::size_t>(c.frame - 1)] = c.entry;
-        EXPECT_EQ(data.ReleaseFramesExcept(c.frame), 1);
+        EXPECT_EQ(ReleaseFramesExcept(data, c.frame), 1);
         EXPECT_EQ(Marks(PixelsOf(data).StoredFrames()), c.marks);
     }
 }

@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "pixels/DcmDataPipeline.h"
 #include "pixels/ModalityLut.h"
 #include "pixels/PixelState.h"
 #include "tests/pixels/MonochromeFixture.h"
@@ -42,13 +43,13 @@ protected:
     static int Convert(DcmData& d, Kind kind, const CFrameBufferList& raw, uint64_t start, uint64_t end) {
         switch (kind) {
         case U16:
-            return d.ConvertFramesU16(raw, start, end);
+            return ConvertFramesU16(d, raw, start, end);
         case S16:
-            return d.ConvertFramesS16(raw, start, end);
+            return ConvertFramesS16(d, raw, start, end);
         case U8:
-            return d.ConvertFramesU8(raw, start, end);
+            return ConvertFramesU8(d, raw, start, end);
         case S8:
-            return d.ConvertFramesS8(raw, start, end);
+            return ConvertFramesS8(d, raw, start, end);
         }
         return -1;
     }
@@ -83,7 +84,7 @@ TEST_F(RescaleTest, ReadRescaleIsDecidedByTheIntercept) {
             Text(d, 0x0028, 0x1052, c.intercept);
         if (c.slope)
             Text(d, 0x0028, 0x1053, c.slope);
-        EXPECT_EQ(d.ReadRescale(), c.state);
+        EXPECT_EQ(ReadRescale(d), c.state);
         EXPECT_DOUBLE_EQ(d.m_rescaleIntercept, c.interceptValue);
         EXPECT_DOUBLE_EQ(d.m_rescaleSlope, c.slopeValue);
     }
@@ -91,11 +92,11 @@ TEST_F(RescaleTest, ReadRescaleIsDecidedByTheIntercept) {
 
 TEST_F(RescaleTest, ReadRescaleReadsTheElementsOnce) {
     DcmData d;
-    EXPECT_EQ(d.ReadRescale(), 0);
+    EXPECT_EQ(ReadRescale(d), 0);
     Text(d, 0x0028, 0x1052, "10");
-    EXPECT_EQ(d.ReadRescale(), 0);
+    EXPECT_EQ(ReadRescale(d), 0);
     d.m_rescaleState = -1; // as DeleteAllElts leaves it
-    EXPECT_EQ(d.ReadRescale(), 1);
+    EXPECT_EQ(ReadRescale(d), 1);
 }
 
 TEST_F(RescaleTest, EachSampleKindWithAndWithoutRescale) {
@@ -163,7 +164,7 @@ TEST_F(RescaleTest, ConversionConsumesTheRescaleValues) {
     Text(d, 0x0028, 0x1052, "-1024");
     Text(d, 0x0028, 0x1053, "2");
     ASSERT_FALSE(ConvertRow(d, U16, {0, 1}).empty());
-    EXPECT_EQ(d.ReadRescale(), 0);
+    EXPECT_EQ(ReadRescale(d), 0);
     EXPECT_EQ(d.m_rescaleIntercept, 0.0);
     EXPECT_EQ(d.m_rescaleSlope, 1.0);
 }
@@ -173,7 +174,7 @@ TEST_F(RescaleTest, StoredFramesAreBottomUp) {
     Image(d, 3, 2, 16, 0);
     CFrameBufferList raw;
     Raw(raw, 6, std::vector<std::vector<uint16_t>>{{1, 2, 3, 4, 5, 6}});
-    ASSERT_EQ(d.ConvertFramesU16(raw, 0, 6), 1);
+    ASSERT_EQ(ConvertFramesU16(d, raw, 0, 6), 1);
     EXPECT_EQ(Stored(d, 1), Samples({5, 6, 3, 4, 1, 2}));
 }
 
@@ -240,10 +241,10 @@ TEST_F(RescaleTest, HighBitOffsetLastsForLaterConversions) {
     std::vector<uint16_t> bright(1100, 40000), plain(1100, 0);
     CFrameBufferList raw;
     Raw(raw, 1100, std::vector<std::vector<uint16_t>>{bright});
-    ASSERT_EQ(d.ConvertFramesU16(raw, 0, 1100), 1);
+    ASSERT_EQ(ConvertFramesU16(d, raw, 0, 1100), 1);
     raw.Clear();
     Raw(raw, 1100, std::vector<std::vector<uint16_t>>{plain});
-    ASSERT_EQ(d.ConvertFramesU16(raw, 1100, 2200), 1);
+    ASSERT_EQ(ConvertFramesU16(d, raw, 1100, 2200), 1);
     EXPECT_EQ(Stored(d, 2)[0], -32768);
 }
 
@@ -294,7 +295,7 @@ TEST_F(RescaleTest, ModalityLutMapsSignedSamples) {
         ModalityLutSequence(d, {Read(0x0028, 0x3002, VR_US, Words(c.descriptor, c.order), c.order),
                                 Read(0x0028, 0x3006, VR_US, c.data, c.order)});
         EXPECT_EQ(ConvertRow(d, S16, c.raw), c.stored);
-        EXPECT_EQ(d.ReadRescale(), 0);
+        EXPECT_EQ(ReadRescale(d), 0);
     }
 }
 
@@ -325,7 +326,7 @@ TEST_F(RescaleTest, ModalityLutNeedsDescriptorAndData) {
             ASSERT_NE(d.CreateElt(0x0028, 0x3000), nullptr);
         }
         ModalityLut lut;
-        EXPECT_EQ(d.GetModalityLut(lut), 0);
+        EXPECT_EQ(GetModalityLut(d, lut), 0);
     }
 }
 
@@ -342,7 +343,7 @@ TEST_F(RescaleTest, MultiFrameImageRescalesEveryFrame) {
     Image(whole, 2, 2, 16, 0);
     CFrameBufferList raw;
     Raw(raw, 4, frames);
-    ASSERT_EQ(whole.ConvertFramesU16(raw, 0, 12), 1);
+    ASSERT_EQ(ConvertFramesU16(whole, raw, 0, 12), 1);
     for (int n = 1; n <= 3; ++n)
         EXPECT_EQ(Stored(whole, n), expected[n - 1]) << "frame " << n;
 
@@ -353,7 +354,7 @@ TEST_F(RescaleTest, MultiFrameImageRescalesEveryFrame) {
     for (int n : {2, 3, 1}) {
         CFrameBufferList head;
         Raw(head, 4, std::vector<std::vector<uint16_t>>{frames[n - 1]});
-        ASSERT_EQ(onDemand.ConvertFramesU16(head, 4 * (n - 1), 4 * n), 1);
+        ASSERT_EQ(ConvertFramesU16(onDemand, head, 4 * (n - 1), 4 * n), 1);
     }
     for (int n = 1; n <= 3; ++n)
         EXPECT_EQ(Stored(onDemand, n), expected[n - 1]) << "frame " << n;
@@ -400,7 +401,7 @@ TEST_F(RescaleTest, RefusedSizesConvertNothing) {
         raw.SetBlockSize(c.rawBlock);
         for (int i = 0; i < c.rawFrames; ++i)
             ASSERT_EQ(raw.Reserve(i), 1);
-        EXPECT_EQ(d.ConvertFramesU16(raw, c.start, c.end), 0);
+        EXPECT_EQ(ConvertFramesU16(d, raw, c.start, c.end), 0);
         EXPECT_TRUE(PixelsOf(d).StoredFrames().IsEmpty());
         EXPECT_EQ(d.m_storedFramesConverted, 0);
     }

@@ -20,6 +20,7 @@
 #include "dicomlib/Buffer.h"
 #include "dicomlib/ConversionState.h"
 #include "dicomlib/cFMM.h"
+#include "pixels/DcmDataPipeline.h"
 #include "pixels/LoadDicomImage.h"
 #include "pixels/PixelState.h"
 #include "tests/pixels/CodecFixture.h"
@@ -147,8 +148,8 @@ protected:
         body += data.m_dstSyntax.IsEncapsulated() || pixels->m_vr == VR_OB ? "OB" : "OW";
         Put16(body, 0);
         Buffer buffer;
-        const int ok = data.m_dstSyntax.IsEncapsulated() ? data.CompressPixelData(buffer, pixels)
-                                                         : data.DecompressPixelData(buffer, pixels);
+        const int ok = data.m_dstSyntax.IsEncapsulated() ? CompressPixelData(data, buffer, pixels)
+                                                         : DecompressPixelData(data, buffer, pixels);
         EXPECT_EQ(ok, 1) << LogText();
         body.append(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetLength());
         return Part10(body, data.m_sopClassUID.GetText(), data.m_sopInstanceUID.GetText(),
@@ -189,7 +190,7 @@ TEST_P(DecodeForDisplay, GivesWhatDcmdjpegGives) {
     Load(data, "jpeg.dcm");
     Load(reference, "reference.dcm");
     const std::vector<BYTE> expected = All(reference.GetOrgPixelMemory());
-    CMemory* native = data.GetNativePixelMemory();
+    CMemory* native = GetNativePixelMemory(data);
     ASSERT_NE(native, nullptr) << LogText();
     EXPECT_EQ(Bytes(native, expected.size()), expected);
     if (c.lossless) {
@@ -200,7 +201,7 @@ TEST_P(DecodeForDisplay, GivesWhatDcmdjpegGives) {
     EXPECT_EQ(data.FindElt(0x7FE0, 0x0010)->m_length, native->GetLength());
     EXPECT_EQ(Text(data, 0x0028, 0x0004), Text(reference, 0x0028, 0x0004));
     // Asked again, the image is not decoded again.
-    EXPECT_EQ(data.GetNativePixelMemory(), native);
+    EXPECT_EQ(GetNativePixelMemory(data), native);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -229,7 +230,7 @@ TEST_F(Conversion, FramesDecodedOneByOneKeepTheFilesColourModel) {
     ASSERT_TRUE(LoadDicomFile(path.c_str(), onDemand, &file, nullptr, nullptr));
     std::unique_ptr<DcmData> owner(onDemand);
     for (int n : {2, 1, 3}) {
-        ASSERT_EQ(onDemand->LoadFrame(n, &file, nullptr, nullptr, 0), 1) << LogText();
+        ASSERT_EQ(LoadFrame(*onDemand, n, &file, nullptr, nullptr, 0), 1) << LogText();
         const std::vector<BYTE> frame(PixelsOf(*whole).StoredFrames().GetFrame(n),
                                       PixelsOf(*whole).StoredFrames().GetFrame(n) +
                                           PixelsOf(*whole).StoredFrames().GetBlockSize());
@@ -260,7 +261,7 @@ TEST_P(RoundTrip, ComesBackThroughOurDecoderAndTheToolkit) {
     WriteNative("native.dcm", c.image);
     DcmData data;
     Load(data, "native.dcm");
-    ASSERT_TRUE(data.ChangeTransferSyntax(c.uid)) << LogText();
+    ASSERT_TRUE(ChangeTransferSyntax(data, c.uid)) << LogText();
     EXPECT_EQ(data.GetConversionState(), kConversionEncoded);
     EXPECT_STREQ(data.m_srcSyntax.GetUID().GetText(), kExplicitLE);
     const IOD* pixels = data.FindElt(0x7FE0, 0x0010);
@@ -273,7 +274,7 @@ TEST_P(RoundTrip, ComesBackThroughOurDecoderAndTheToolkit) {
 
     DcmData again;
     Load(again, "ours.dcm");
-    CMemory* native = again.GetNativePixelMemory();
+    CMemory* native = GetNativePixelMemory(again);
     ASSERT_NE(native, nullptr) << LogText();
     const std::vector<BYTE> decoded = Bytes(native, prepared.size() & ~std::size_t{1});
     // Planar colour comes back pixel by pixel.
@@ -309,7 +310,7 @@ TEST_F(Conversion, TranscodeLeavesTheNewCodeStreamsAsTheStoredData) {
     Tool("dcmcjpeg +e1 native.dcm jpeg.dcm");
     DcmData data;
     Load(data, "jpeg.dcm");
-    ASSERT_TRUE(data.ChangeTransferSyntax(kJ2kLossless)) << LogText();
+    ASSERT_TRUE(ChangeTransferSyntax(data, kJ2kLossless)) << LogText();
     EXPECT_EQ(data.GetConversionState(), kConversionTranscoded);
     EXPECT_STREQ(data.m_srcSyntax.GetUID().GetText(), kJ2kLossless);
     std::vector<FragmentRef> fragments;
@@ -318,8 +319,8 @@ TEST_F(Conversion, TranscodeLeavesTheNewCodeStreamsAsTheStoredData) {
     dir.Write("j2k.dcm", WrittenFile(data));
     DcmData again;
     Load(again, "j2k.dcm");
-    EXPECT_EQ(Bytes(again.GetNativePixelMemory(), image.pixels.size()), image.pixels) << LogText();
-    EXPECT_EQ(Bytes(data.GetNativePixelMemory(), image.pixels.size()), image.pixels) << LogText();
+    EXPECT_EQ(Bytes(GetNativePixelMemory(again), image.pixels.size()), image.pixels) << LogText();
+    EXPECT_EQ(Bytes(GetNativePixelMemory(data), image.pixels.size()), image.pixels) << LogText();
 }
 
 // Encapsulated to big endian: the 32-bit length and the OW words swapped, the same bytes on every write.
@@ -329,12 +330,12 @@ TEST_F(Conversion, BigEndianDestinationSwapsWordsWithoutChangingTheStore) {
     Tool("dcmcjpeg +e1 native.dcm jpeg.dcm");
     DcmData data;
     Load(data, "jpeg.dcm");
-    ASSERT_TRUE(data.ChangeTransferSyntax(kBigEndian));
+    ASSERT_TRUE(ChangeTransferSyntax(data, kBigEndian));
     IOD* pixels = data.FindElt(0x7FE0, 0x0010);
     EXPECT_EQ(pixels->m_vr, VR_OW);
     Buffer first, second;
-    ASSERT_EQ(data.DecompressPixelData(first, pixels), 1) << LogText();
-    ASSERT_EQ(data.DecompressPixelData(second, pixels), 1) << LogText();
+    ASSERT_EQ(DecompressPixelData(data, first, pixels), 1) << LogText();
+    ASSERT_EQ(DecompressPixelData(data, second, pixels), 1) << LogText();
     const std::string a(reinterpret_cast<const char*>(first.GetData()), first.GetLength());
     EXPECT_EQ(a, std::string(reinterpret_cast<const char*>(second.GetData()), second.GetLength()));
     std::string expected = {0, 0, 2, 0}; // 512 bytes, most significant byte first
@@ -364,7 +365,7 @@ TEST_F(Conversion, AFrameThatFailsToDecodeFailsTheWholeCall) {
         WriteNative("native.dcm", MakeImage(24, 24, 1, 8, 8, 0, 3));
         DcmData encoded;
         Load(encoded, "native.dcm");
-        ASSERT_TRUE(encoded.ChangeTransferSyntax(c.uid)) << LogText();
+        ASSERT_TRUE(ChangeTransferSyntax(encoded, c.uid)) << LogText();
         dir.Write("encoded.dcm", WrittenFile(encoded));
 
         // Frame 2 claims another height: its start-of-frame (JPEG) or image size (JPEG 2000) altered in
@@ -386,7 +387,7 @@ TEST_F(Conversion, AFrameThatFailsToDecodeFailsTheWholeCall) {
 
         DcmData data;
         Load(data, "corrupt.dcm");
-        EXPECT_EQ(data.GetNativePixelMemory(), nullptr);
+        EXPECT_EQ(GetNativePixelMemory(data), nullptr);
         EXPECT_TRUE(log.Contains(c.line)) << LogText();
         EXPECT_TRUE(log.Contains("Decompression fails 1")) << LogText();
         EXPECT_EQ(data.GetConversionState(), kConversionDecodePending);
@@ -406,7 +407,7 @@ TEST_F(Conversion, AFailedEncodeLeavesTheDatasetAsItWas) {
     Load(data, "native.dcm");
     const std::vector<BYTE> before = All(data.GetOrgPixelMemory());
     const std::string dump = static_cast<const char*>(data.DumpElts());
-    EXPECT_FALSE(data.ChangeTransferSyntax(kBaseline));
+    EXPECT_FALSE(ChangeTransferSyntax(data, kBaseline));
     EXPECT_TRUE(
         log.Contains("Transfer Syntax 1.2.840.10008.1.2.1 to 1.2.840.10008.1.2.4.50: conversion failed, "
                      "nothing changed"))
@@ -435,7 +436,7 @@ TEST_F(Conversion, RleJpegLsAndDeflateAreRefused) {
          "Transfer Syntax 1.2.840.10008.1.2.1 to 1.2.840.10008.1.2.1.99: not supported, nothing converted"},
     };
     for (const auto& r : refused) {
-        EXPECT_FALSE(data.ChangeTransferSyntax(r.uid)) << r.uid;
+        EXPECT_FALSE(ChangeTransferSyntax(data, r.uid)) << r.uid;
         EXPECT_TRUE(log.Contains(r.line)) << LogText();
     }
     EXPECT_EQ(data.GetConversionState(), kConversionNotChosen);
@@ -444,9 +445,9 @@ TEST_F(Conversion, RleJpegLsAndDeflateAreRefused) {
     Tool("dcmcrle native.dcm rle.dcm");
     DcmData rle;
     Load(rle, "rle.dcm");
-    EXPECT_EQ(rle.GetNativePixelMemory(), nullptr);
+    EXPECT_EQ(GetNativePixelMemory(rle), nullptr);
     EXPECT_TRUE(log.Contains("Decompression RLE il faut le faire !!!!")) << LogText();
-    EXPECT_FALSE(rle.ChangeTransferSyntax(kLosslessSV1));
+    EXPECT_FALSE(ChangeTransferSyntax(rle, kLosslessSV1));
 
     // The reader refuses JPEG-LS files before any conversion.
     Tool("dcmcjpls native.dcm jls.dcm");
@@ -461,8 +462,8 @@ TEST_F(Conversion, CompressOrDecompressBeforeChoosingIsRefused) {
     WriteNative("native.dcm", MakeImage(8, 8, 1, 8, 8));
     DcmData data;
     Load(data, "native.dcm");
-    EXPECT_EQ(data.Compress(), 0);
-    EXPECT_EQ(data.Decompress(), 0);
+    EXPECT_EQ(Compress(data), 0);
+    EXPECT_EQ(Decompress(data), 0);
     EXPECT_EQ(log.Lines(), std::vector<std::string>(2, "dst transfer syntax not yet chosen"));
 }
 
@@ -478,7 +479,7 @@ TEST_F(Conversion, ATranscodeOfOneFrameHeldAloneIsRefused) {
     data.m_framesOnDemandState = 1;
     data.m_dstSyntax.SetFromUID(kJ2kLossless);
     DcmDataTestAccess::ConversionState(data) = kConversionTranscoding;
-    EXPECT_EQ(data.ConvertPixelData(pixels), 0);
+    EXPECT_EQ(ConvertPixelData(data, pixels), 0);
     EXPECT_TRUE(log.Contains("frame by frame the pixel data is not held whole: not transcoded")) << LogText();
     EXPECT_EQ(pixels->m_fragments, fragments);
     EXPECT_STREQ(data.m_srcSyntax.GetUID().GetText(), kLosslessSV1);
@@ -495,16 +496,16 @@ TEST_F(Conversion, SameSyntaxRewrapsTheFragmentsByteForByte) {
         Tool(std::string(command) + " native.dcm encoded.dcm");
         DcmData data;
         Load(data, "encoded.dcm");
-        ASSERT_TRUE(data.ChangeTransferSyntax(data.m_srcSyntax.GetUID().GetText()));
+        ASSERT_TRUE(ChangeTransferSyntax(data, data.m_srcSyntax.GetUID().GetText()));
         EXPECT_EQ(data.GetConversionState(), kConversionSameEncapsulated);
         IOD* pixels = data.FindElt(0x7FE0, 0x0010);
         Buffer buffer;
-        ASSERT_EQ(data.CompressPixelData(buffer, pixels), 1) << LogText();
+        ASSERT_EQ(CompressPixelData(data, buffer, pixels), 1) << LogText();
         const std::string value = PixelValue("encoded.dcm");
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetLength()), value);
         EXPECT_EQ(data.GetConversionState(), kConversionRewrapped);
         // ConvertPixelData puts the same items (after the length) in the converted store.
-        ASSERT_EQ(data.ConvertPixelData(pixels), 1);
+        ASSERT_EQ(ConvertPixelData(data, pixels), 1);
         const std::vector<BYTE> converted = All(data.GetDstPixelMemory());
         EXPECT_EQ(std::string(converted.begin(), converted.end()), value.substr(4));
     }
@@ -517,14 +518,14 @@ TEST_F(Conversion, AfterADecodeTheOwnSyntaxGivesBackTheCodeStreams) {
     Tool("dcmcjpeg +eb native.dcm encoded.dcm");
     DcmData data;
     Load(data, "encoded.dcm");
-    ASSERT_NE(data.GetNativePixelMemory(), nullptr) << LogText();
+    ASSERT_NE(GetNativePixelMemory(data), nullptr) << LogText();
     EXPECT_EQ(Text(data, 0x0028, 0x0004), "RGB");
-    ASSERT_TRUE(data.ChangeTransferSyntax(kBaseline));
+    ASSERT_TRUE(ChangeTransferSyntax(data, kBaseline));
     EXPECT_EQ(Text(data, 0x0028, 0x0004), "YBR_FULL_422");
     IOD* pixels = data.FindElt(0x7FE0, 0x0010);
     EXPECT_EQ(pixels->m_vr, VR_OB);
     Buffer buffer;
-    ASSERT_EQ(data.CompressPixelData(buffer, pixels), 1) << LogText();
+    ASSERT_EQ(CompressPixelData(data, buffer, pixels), 1) << LogText();
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetLength()),
               PixelValue("encoded.dcm"));
 }
@@ -537,7 +538,7 @@ TEST_F(Conversion, RtObjectsGoToImplicitLittleEndianWithoutPixelWork) {
     DcmData data;
     Load(data, "dose.dcm");
     data.m_sopClassUID.Set("1.2.840.10008.5.1.4.1.1.481.2");
-    ASSERT_TRUE(data.ChangeTransferSyntax(kBaseline));
+    ASSERT_TRUE(ChangeTransferSyntax(data, kBaseline));
     EXPECT_STREQ(data.m_dstSyntax.GetUID().GetText(), "1.2.840.10008.1.2");
     EXPECT_EQ(data.GetConversionState(), kConversionNativeToNative);
     EXPECT_EQ(All(data.GetOrgPixelMemory()), image.pixels);
@@ -562,7 +563,7 @@ TEST_F(Conversion, PacksSamplesOfEightStoredBits) {
         Tool("dump2dcm -q +te packed.dcm.dump packed.dcm");
         DcmData data;
         Load(data, "packed.dcm");
-        ASSERT_TRUE(data.ChangeTransferSyntax(kLosslessSV1)) << LogText();
+        ASSERT_TRUE(ChangeTransferSyntax(data, kLosslessSV1)) << LogText();
         std::vector<BYTE> expected(values.begin(), values.end());
         expected.push_back(0);
         EXPECT_EQ(All(data.GetOrgPixelMemory()), expected);
@@ -571,7 +572,7 @@ TEST_F(Conversion, PacksSamplesOfEightStoredBits) {
         dir.Write("ours.dcm", WrittenFile(data));
         DcmData again;
         Load(again, "ours.dcm");
-        EXPECT_EQ(Bytes(again.GetNativePixelMemory(), 15), std::vector<BYTE>(values.begin(), values.end()));
+        EXPECT_EQ(Bytes(GetNativePixelMemory(again), 15), std::vector<BYTE>(values.begin(), values.end()));
     }
 }
 
@@ -595,7 +596,7 @@ TEST_F(Conversion, ShiftsSignedSamplesForJpeg2000) {
         Tool("dump2dcm -q +te signed.dcm.dump signed.dcm");
         DcmData data;
         Load(data, "signed.dcm");
-        ASSERT_TRUE(data.ChangeTransferSyntax(kJ2kLossless)) << LogText();
+        ASSERT_TRUE(ChangeTransferSyntax(data, kJ2kLossless)) << LogText();
         EXPECT_EQ(Word(data, 0x0028, 0x0101), c.bits);
         EXPECT_EQ(Word(data, 0x0028, 0x0102), c.bits - 1);
         EXPECT_EQ(Word(data, 0x0028, 0x0103), 0);
@@ -622,7 +623,7 @@ TEST_F(Conversion, ScalesDeepSamplesToTwelveBits) {
         WriteNative("deep.dcm", Samples16(2, 2, 16, 0, c.values));
         DcmData data;
         Load(data, "deep.dcm");
-        ASSERT_TRUE(data.ChangeTransferSyntax(kExtended)) << LogText();
+        ASSERT_TRUE(ChangeTransferSyntax(data, kExtended)) << LogText();
         EXPECT_EQ(Words(All(data.GetOrgPixelMemory()), false), c.scaled);
         EXPECT_EQ(Text(data, 0x0028, 0x1052), c.intercept);
         EXPECT_EQ(Text(data, 0x0028, 0x1053), c.slope);
@@ -634,7 +635,7 @@ TEST_F(Conversion, LossyJpeg2000MarksTheImage) {
     WriteNative("colour.dcm", MakeImage(32, 32, 3, 8, 8, 0, 1, 1));
     DcmData data;
     Load(data, "colour.dcm");
-    ASSERT_TRUE(data.ChangeTransferSyntax(kJ2kLossy)) << LogText();
+    ASSERT_TRUE(ChangeTransferSyntax(data, kJ2kLossy)) << LogText();
     EXPECT_EQ(Text(data, 0x0028, 0x0004), "YBR_ICT");
     EXPECT_EQ(Text(data, 0x0028, 0x2110), "01");
     EXPECT_EQ(Text(data, 0x0028, 0x2112), "10");
@@ -642,7 +643,7 @@ TEST_F(Conversion, LossyJpeg2000MarksTheImage) {
     EXPECT_EQ(Text(data, 0x0008, 0x2111), "Lossy JPEG 2000 compression");
     EXPECT_EQ(Word(data, 0x0028, 0x0006), 0);
     // Back to native: the native element is given back and the colour model reads RGB again.
-    ASSERT_TRUE(data.ChangeTransferSyntax(kExplicitLE));
+    ASSERT_TRUE(ChangeTransferSyntax(data, kExplicitLE));
     EXPECT_EQ(Text(data, 0x0028, 0x0004), "RGB");
     const IOD* pixels = data.FindElt(0x7FE0, 0x0010);
     EXPECT_EQ(pixels->m_fragments, nullptr);
@@ -671,7 +672,7 @@ TEST_F(Conversion, LossyJpegMarksTheImage) {
         DcmData data;
         Load(data, "native.dcm");
         SetTextValue(data, 0x0008, 0x2111, "an earlier description");
-        ASSERT_TRUE(data.ChangeTransferSyntax(c.uid)) << LogText();
+        ASSERT_TRUE(ChangeTransferSyntax(data, c.uid)) << LogText();
         const std::string ratio = Text(data, 0x0028, 0x2112);
         EXPECT_EQ(ratio.find('\\'), std::string::npos) << ratio;
         EXPECT_GT(std::stod(ratio), 1.0);
@@ -690,7 +691,7 @@ TEST_F(Conversion, LossyProcessesRefuseSamplesDeeperThanTwelveBits) {
     for (const char* uid : {"1.2.840.10008.1.2.4.53", "1.2.840.10008.1.2.4.55"}) {
         DcmData data;
         Load(data, "deep.dcm");
-        EXPECT_FALSE(data.ChangeTransferSyntax(uid)) << uid;
+        EXPECT_FALSE(ChangeTransferSyntax(data, uid)) << uid;
         EXPECT_TRUE(log.Contains("JPEG encode: 16 bits stored do not fit the 12 bits of the process"))
             << LogText();
         EXPECT_EQ(data.GetConversionState(), kConversionNotChosen);
@@ -707,11 +708,11 @@ TEST_F(Conversion, JpegSyntaxesWithoutACodecAreRefused) {
         DcmData data;
         Load(data, "jpeg.dcm");
         data.m_srcSyntax.SetFromUID(uid);
-        EXPECT_EQ(data.GetNativePixelMemory(), nullptr);
+        EXPECT_EQ(GetNativePixelMemory(data), nullptr);
         EXPECT_TRUE(log.Contains(std::string("no decoder for the transfer syntax ") + uid)) << LogText();
         DcmData native;
         Load(native, "native.dcm");
-        EXPECT_FALSE(native.ChangeTransferSyntax(uid));
+        EXPECT_FALSE(ChangeTransferSyntax(native, uid));
         EXPECT_TRUE(log.Contains(std::string("no encoder for the transfer syntax ") + uid)) << LogText();
     }
 }
@@ -753,7 +754,7 @@ TEST_F(Conversion, FilesThatMisdescribeTheirCodeStreamsLoadAsTheirOriginals) {
             const BYTE* expected = PixelsOf(*original).StoredFrames().GetFrame(n);
             EXPECT_TRUE(std::equal(expected, expected + size, PixelsOf(*whole).StoredFrames().GetFrame(n)))
                 << "frame " << n;
-            ASSERT_EQ(onDemand->LoadFrame(n, &file, nullptr, nullptr, 0), 1) << LogText();
+            ASSERT_EQ(LoadFrame(*onDemand, n, &file, nullptr, nullptr, 0), 1) << LogText();
             EXPECT_TRUE(std::equal(expected, expected + size, PixelsOf(*onDemand).StoredFrames().GetFrame(n)))
                 << "frame " << n << " on demand";
         }

@@ -17,6 +17,7 @@
 #include "dicomlib/Buffer.h"
 #include "dicomlib/ConversionState.h"
 #include "dicomlib/OrientationState.h"
+#include "pixels/DcmDataPipeline.h"
 #include "pixels/PixelState.h"
 #include "tests/dicomlib/WrittenStream.h"
 #include "tests/pixels/CodecFixture.h"
@@ -137,7 +138,7 @@ TEST_P(WrittenEncapsulated, ReadsBackToTheSamePixels) {
     EXPECT_STREQ(back.m_srcSyntax.GetUID().GetText(), c.uid);
     EXPECT_EQ(back.FindElt(0x7FE0, 0x0000), nullptr); // no group length can count undefined lengths
     const std::vector<BYTE> expected = Interleaved(c.image);
-    EXPECT_EQ(CodecTest::Bytes(back.GetNativePixelMemory(), expected.size()), expected) << LogText();
+    EXPECT_EQ(CodecTest::Bytes(GetNativePixelMemory(back), expected.size()), expected) << LogText();
 
     // Written natively again, the same dataset is the native file it was read from: samples, layout and
     // their description.
@@ -281,7 +282,7 @@ TEST_F(WriterConversion, ADatasetReadAgainCarriesNothingOfTheLastFilesConversion
 
     DcmData data;
     Load(data, "first.dcm");
-    ASSERT_NE(data.GetNativePixelMemory(), nullptr) << LogText();
+    ASSERT_NE(GetNativePixelMemory(data), nullptr) << LogText();
     ASSERT_EQ(data.GetConversionState(), kConversionDecoded);
     data.m_compressionSetting = 20;
     ASSERT_TRUE(PixelsOf(data).SetFrameOrientation(1, "RTLB"));
@@ -296,7 +297,7 @@ TEST_F(WriterConversion, ADatasetReadAgainCarriesNothingOfTheLastFilesConversion
     EXPECT_TRUE(log.Contains("dst transfer syntax not yet chosen"));
     DcmData reference;
     Load(reference, "reference.dcm");
-    EXPECT_EQ(All(data.GetNativePixelMemory()), All(reference.GetOrgPixelMemory())) << LogText();
+    EXPECT_EQ(All(GetNativePixelMemory(data)), All(reference.GetOrgPixelMemory())) << LogText();
     EXPECT_EQ(Text(data, 0x0028, 0x0004), "MONOCHROME2");
 }
 

@@ -41,6 +41,7 @@
 #include "dicomlib/DcmData.h"
 #include "pixels/CDIBWrapper.h"
 #include "pixels/CTextManager.h"
+#include "pixels/DcmDataPipeline.h"
 #include "pixels/LoadDicomImage.h"
 #include "pixels/ModuleLanguage.h"
 #include "pixels/PixelState.h"
@@ -437,7 +438,7 @@ int main(int argc, char** argv) {
         const BYTE* stored = PixelsOf(*data).StoredFrames().GetFrame(frame);
         std::printf("frames: %d\n", frames);
         if (IsGrey(*data)) {
-            const bool fileWindow = data->HasFileWindow();
+            const bool fileWindow = HasFileWindow(*data);
             std::printf("default window: centre %d width %d (%s)\n",
                         fileWindow ? data->m_fileWindowCenter : PixelsOf(*data).GetDisplayCenter(),
                         fileWindow ? data->m_fileWindowWidth : PixelsOf(*data).GetDisplayWidth(),

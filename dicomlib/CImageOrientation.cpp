@@ -4,9 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "dicomlib/DcmData.h"
-#include "dicomlib/NumberText.h"
-
 namespace {
 
 bool AllFinite(const double* v, int n) {
@@ -17,29 +14,6 @@ bool AllFinite(const double* v, int n) {
 }
 
 } // namespace
-
-int CImageOrientation::SetFromDataset(const DcmData* dataset) {
-    m_valid = 0;
-    if (!dataset)
-        return 0;
-    const IOD* frame = dataset->FindElt(tags::kFrameOfReferenceUID);
-    if (!frame)
-        return 0;
-    const std::string_view uid = numtext::ElementText(frame);
-    const std::size_t n = std::min<std::size_t>(uid.size(), sizeof m_frameOfReference - 1);
-    std::memcpy(m_frameOfReference, uid.data(), n);
-    m_frameOfReference[n] = '\0';
-
-    m_columnSpacing = dataset->GetPixelSpacing(1);
-    m_rowSpacing = dataset->GetPixelSpacing(0);
-    m_width = dataset->m_columns * m_columnSpacing;
-    m_height = dataset->m_rows * m_rowSpacing;
-    if (!dataset->GetImagePosition(m_position[0], m_position[1], m_position[2]) ||
-        !dataset->GetImageOrientation(m_rowDirection, m_columnDirection))
-        return 0;
-    m_valid = 1;
-    return ComputePlane();
-}
 
 int CImageOrientation::ComputePlane() {
     if (!m_valid)
