@@ -14,6 +14,7 @@
 #include "measure/CDrawManager.h"
 #include "measure/DrawObjKind.h"
 #include "measure/MouseToolState.h"
+#include "pixels/DcmDataPipeline.h"
 #include "platform/mfc/CClientDC.h"
 #include "platform/mfc/afxmt.h"
 #include "platform/ui/input.h"
@@ -47,7 +48,7 @@ bool ToolKeepsGesture(int tool) {
 // The first Pixel Spacing value (0028,0030) when the element holds two values and the first is positive;
 // 0 otherwise. The ruler divides by it.
 double RowSpacing(const DcmData& data) {
-    if (!data.HasPixelSpacing())
+    if (!HasPixelSpacing(data))
         return 0.0;
     const std::string_view text = numtext::ElementText(data.FindElt(tags::kPixelSpacing));
     double spacing = 0.0;
@@ -601,7 +602,7 @@ void CMorvaneCtrl::ToggleRulerByKey(BOOL horizontal) {
     const double spacing = RowSpacing(*m_dataset);
     if (!(spacing > 0.0))
         return;
-    const double length = m_dataset->GetScaleBarStepVertical() * double(m_engine->GetZoom()) / spacing;
+    const double length = GetScaleBarStepVertical(*m_dataset) * double(m_engine->GetZoom()) / spacing;
     if (!(std::fabs(length) < double(std::numeric_limits<int>::max())))
         return;
     const int l = static_cast<int>(length);

@@ -136,7 +136,7 @@ TEST_F(MorvaneInput, GesturesFireTheirEventsAndMoveTheView) {
              uitest::MouseRelease(h, {120, 125});
          },
          {"DesactiveMiniview 0", "MouseDown 1 0 100 100", "SendEvenDep 0 10 5", "SendEvenDep 0 10 20",
-          "MouseUp 1 0 120 125"},
+          "UpdateCheckedPoint 0 2", "MouseUp 1 0 120 125"},
          {20, 25}},
         {"a pinned image pans without telling the host",
          [](CMorvaneCtrl& c) { c.SetLockingStat(TRUE); },
@@ -145,7 +145,7 @@ TEST_F(MorvaneInput, GesturesFireTheirEventsAndMoveTheView) {
              uitest::MouseMove(h, {110, 105}, kL);
              uitest::MouseRelease(h, {110, 105});
          },
-         {"DesactiveMiniview 0"},
+         {"DesactiveMiniview 0", "UpdateCheckedPoint 0 2"},
          {10, 5}},
         {"after DisActiveMousMove the first step only arms the drag",
          [](CMorvaneCtrl& c) { c.DisActiveMousMove(); },
@@ -155,7 +155,8 @@ TEST_F(MorvaneInput, GesturesFireTheirEventsAndMoveTheView) {
              uitest::MouseMove(h, {115, 100}, kL);
              uitest::MouseRelease(h, {115, 100});
          },
-         {"DesactiveMiniview 0", "MouseDown 1 0 100 100", "SendEvenDep 0 5 0", "MouseUp 1 0 115 100"},
+         {"DesactiveMiniview 0", "MouseDown 1 0 100 100", "SendEvenDep 0 5 0", "UpdateCheckedPoint 0 2",
+          "MouseUp 1 0 115 100"},
          {5, 0}},
         {"DisableEvenAndEffet (0) blocks one step",
          [](CMorvaneCtrl& c) { c.DisableEvenAndEffet(0); },
@@ -165,7 +166,8 @@ TEST_F(MorvaneInput, GesturesFireTheirEventsAndMoveTheView) {
              uitest::MouseMove(h, {115, 100}, kL);
              uitest::MouseRelease(h, {115, 100});
          },
-         {"DesactiveMiniview 0", "MouseDown 1 0 100 100", "SendEvenDep 0 5 0", "MouseUp 1 0 115 100"},
+         {"DesactiveMiniview 0", "MouseDown 1 0 100 100", "SendEvenDep 0 5 0", "UpdateCheckedPoint 0 2",
+          "MouseUp 1 0 115 100"},
          {5, 0}},
         {"a pan that would push the image out of sight is refused",
          none,
@@ -175,7 +177,8 @@ TEST_F(MorvaneInput, GesturesFireTheirEventsAndMoveTheView) {
              uitest::MouseMove(h, {1000, 1000}, kL);
              uitest::MouseRelease(h, {1000, 1000});
          },
-         {"DesactiveMiniview 0", "MouseDown 1 0 10 10", "SendEvenDep 0 20 20", "MouseUp 1 0 1000 1000"},
+         {"DesactiveMiniview 0", "MouseDown 1 0 10 10", "SendEvenDep 0 20 20", "UpdateCheckedPoint 0 2",
+          "MouseUp 1 0 1000 1000"},
          {20, 20}},
         {"space held: the drag pans and the release goes to the layer alone",
          none,
@@ -253,7 +256,8 @@ TEST_F(MorvaneInput, BothButtonsZoomByVerticalMoves) {
     Events();
     uitest::MouseRelease(Hwnd(), {100, 400}, Button::Right, kL);
     uitest::MouseRelease(Hwnd(), {100, 400});
-    EXPECT_EQ(Events(), (Strings{"MouseUp 1 0 100 400"})) << "no window drag, no menu";
+    EXPECT_EQ(Events(), (Strings{"UpdateCheckedPoint 0 2", "MouseUp 1 0 100 400"}))
+        << "no window drag, no menu";
     EXPECT_EQ(::GetCapture(), nullptr);
 }
 
@@ -305,13 +309,14 @@ TEST_F(MorvaneInput, ADoubleClickPinsAndASecondUnpins) {
     PumpPending();
     EXPECT_TRUE(Engine().IsPinned());
     const std::string fixed = "SendFixedParam 0 3 " + SampleCt();
-    EXPECT_EQ(Events(),
-              (Strings{"DesactiveMiniview 0", "MouseDown 1 0 50 60", "MouseUp 1 0 50 60", fixed + " 0"}))
+    EXPECT_EQ(Events(), (Strings{"DesactiveMiniview 0", "MouseDown 1 0 50 60", "UpdateCheckedPoint 0 2",
+                                 "MouseUp 1 0 50 60", fixed + " 0", "UpdateCheckedPoint 0 2"}))
         << "the press after the pin is the host's no more";
     uitest::MouseDoubleClick(Hwnd(), {50, 60});
     PumpPending();
     EXPECT_FALSE(Engine().IsPinned());
-    EXPECT_EQ(Events(), (Strings{"DesactiveMiniview 0", fixed + " 1", "MouseUp 1 0 50 60"}))
+    EXPECT_EQ(Events(), (Strings{"DesactiveMiniview 0", "UpdateCheckedPoint 0 2", fixed + " 1",
+                                 "UpdateCheckedPoint 0 2", "MouseUp 1 0 50 60"}))
         << "the last release comes after the unpin";
 }
 
