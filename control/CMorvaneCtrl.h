@@ -136,6 +136,9 @@ public:
 
     // ---- dispatch members ----
     BOOL GetLockingStat() { return m_engine->IsPinned(); }
+    // The mouse tool of every control; reads -1, the tool being process-wide.
+    SHORT GetAnnotType() { return -1; }
+    void SetAnnotType(SHORT type);
     void SetLockingStat(BOOL pin);
     LONG GetXPos() { return m_engine->GetOrigin().x; }
     void SetXPos(LONG x) {

@@ -85,6 +85,12 @@ void CMorvaneCtrl::CancelOldEffetandSetCursor(SHORT) {
         ::SetCursor(arrow);
 }
 
+void CMorvaneCtrl::SetAnnotType(SHORT type) {
+    if (m_dataset)
+        m_engine->SetToolFromAnnotType(type);
+    SetModifiedFlag();
+}
+
 void CMorvaneCtrl::SetZoom(double zoom) {
     CClientDC dc(this);
     CDC* target = m_hWnd ? &dc : nullptr;

@@ -105,11 +105,11 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(33, Method, MovImage, VT_I2, VT_I2, VT_I2, VT_I2)                                                      \
     X(34, Method, ZoomImage, VT_I2, VT_I2, VT_I2)                                                            \
     X(41, Method, AppliContrast, VT_BOOL, VT_I4, VT_I4, VT_I2, VT_I2)                                        \
+    X(1, Property, AnnotType, VT_I2)                                                                         \
     MORVANE_DISPATCH_PLAY(X)
 
 // Members whose work is not built yet: each answers E_NOTIMPL.
 #define MORVANE_DISPATCH_PENDING(X)                                                                          \
-    X(1, Property, AnnotType, VT_I2)                                                                         \
     X(2, Property, SelectedRect, VT_VARIANT)                                                                 \
     X(3, Property, HideShowText, VT_I4)                                                                      \
     X(4, Property, AnnotateLevel, VT_BSTR)                                                                   \

@@ -21,11 +21,11 @@ int main(int argc, char** argv) {
     const std::string ct = winpath::FromNative(disc + "/DICOM/P1/ST1/SE1/IM1");
     if (host.At(0).BuildBitmapFromFile(ct.c_str(), TRUE, LONG(0), FALSE) != 0)
         return 1;
-    // The distance tool (tool state 0), armed as a host arms it: through AnnotType.
+    // The distance tool (AnnotType 1, tool state 0), armed as a host arms it.
     VARIANT value;
     VariantInit(&value);
     value.vt = VT_I2;
-    value.iVal = 0;
+    value.iVal = 1;
     DISPID named = DISPID_PROPERTYPUT;
     DISPPARAMS params{&value, &named, 1, 1};
     const HRESULT armed =
