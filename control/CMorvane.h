@@ -185,6 +185,9 @@ public:
     // The annotation layer drawn over the image; borrowed, owned by the per-image state store (null: none).
     void SetLayer(CDrawManager* layer) { m_layer = layer; }
     CDrawManager* GetLayer() const { return m_layer; }
+    // The layer, its owner window made this engine's control: a layer shared by two viewports follows the
+    // one in use, never one destroyed since. GUI thread only.
+    CDrawManager* BindLayer();
     const CDIBWrapper& GetDib() const { return m_dib; }
     const CTextManager& GetTexts() const { return m_texts; }
 

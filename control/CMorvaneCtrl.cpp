@@ -128,6 +128,10 @@ CMorvaneCtrl::~CMorvaneCtrl() {
     MorvaneModuleObjects* module = GetMorvaneModule();
     if (!module)
         return;
+    {
+        CSingleLock lock(&module->m_storeLock, TRUE);
+        module->m_annotManager.ForgetOwner(this);
+    }
     // The presets are the module's own copies of the host's list.
     module->m_autoPresets.clear();
     WriteSizes(module->m_shared);

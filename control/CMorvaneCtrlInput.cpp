@@ -154,7 +154,7 @@ void CMorvaneCtrl::OnLButtonDown(UINT nFlags, CPoint point) {
         Default();
         return;
     }
-    if (CDrawManager* layer = m_engine->GetLayer()) {
+    if (CDrawManager* layer = m_engine->BindLayer()) {
         const bool toolArmed = GetToolState() != MouseTool::kSelect;
         if (GetToolState() == KindFreehand)
             m_engine->SetFullDrawing(FALSE);
@@ -294,7 +294,7 @@ void CMorvaneCtrl::OnMouseMove(UINT nFlags, CPoint point) {
             panned = true;
         }
     }
-    CDrawManager* layer = m_engine->GetLayer();
+    CDrawManager* layer = m_engine->BindLayer();
     if (layer && !panned && layer->OnMouseMove(nFlags, point))
         return;
     if (!HoldsCapture() && m_engine->GetPlayMode() != 3)
@@ -369,7 +369,7 @@ void CMorvaneCtrl::OnLButtonUp(UINT nFlags, CPoint point) {
         Default();
         return;
     }
-    CDrawManager* layer = m_engine->GetLayer();
+    CDrawManager* layer = m_engine->BindLayer();
     if (SpaceHeld()) {
         // The space-bar pan ends here; the control gives the mouse back, or no other window would get it.
         if (layer) {
@@ -393,7 +393,7 @@ void CMorvaneCtrl::OnLButtonUp(UINT nFlags, CPoint point) {
             FireSendCommandToAllOcx(SHORT(0));
         if (finished)
             FireUpdateCheckedPoint(m_state.m_index, SHORT(2));
-        layer = m_engine->GetLayer();
+        layer = m_engine->BindLayer();
     }
     if (!m_state.m_imageLoaded || m_engine->IsRealTimePlayback()) {
         Default();
@@ -463,7 +463,7 @@ void CMorvaneCtrl::OnLButtonDblClk(UINT nFlags, CPoint point) {
         Default();
         return;
     }
-    CDrawManager* layer = m_engine->GetLayer();
+    CDrawManager* layer = m_engine->BindLayer();
     if (layer && layer->OnLButtonDblClk(nFlags, point)) {
         FireUpdateCheckedPoint(m_state.m_index, SHORT(2));
         return;
@@ -496,7 +496,7 @@ void CMorvaneCtrl::OnLButtonDblClk(UINT nFlags, CPoint point) {
 // ---- right button
 
 void CMorvaneCtrl::OnRButtonDown(UINT nFlags, CPoint point) {
-    CDrawManager* layer = m_engine->GetLayer();
+    CDrawManager* layer = m_engine->BindLayer();
     if (m_state.m_imageLoaded && layer && (layer->m_bCreating || ToolKeepsGesture(GetToolState())))
         return;
     if (ButtonHeld(VK_LBUTTON)) {
@@ -532,7 +532,7 @@ void CMorvaneCtrl::OnRButtonUp(UINT /*nFlags*/, CPoint point) {
         Default();
         return;
     }
-    CDrawManager* layer = m_engine->GetLayer();
+    CDrawManager* layer = m_engine->BindLayer();
     if (m_state.m_imageLoaded && layer && (layer->m_bCreating || ToolKeepsGesture(GetToolState())))
         return;
     if (ButtonHeld(VK_LBUTTON) || m_state.m_dicomPrintMode) {
@@ -601,7 +601,7 @@ void CMorvaneCtrl::OnTimer(UINT_PTR nIDEvent) {
 // ---- keys
 
 void CMorvaneCtrl::ToggleRulerByKey(BOOL horizontal) {
-    CDrawManager* layer = m_engine->GetLayer();
+    CDrawManager* layer = m_engine->BindLayer();
     if (!layer || !m_dataset || !(layer->m_fZoom > 0.0f))
         return;
     // A spacing of 0 in a file would make the length infinite.
@@ -635,7 +635,7 @@ void CMorvaneCtrl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
     }
     switch (nChar) {
     case VK_ESCAPE:
-        if (CDrawManager* layer = m_engine->GetLayer(); layer && layer->CancelGuidedTool())
+        if (CDrawManager* layer = m_engine->BindLayer(); layer && layer->CancelGuidedTool())
             FireUpdateCheckedPoint(m_state.m_index, SHORT(2));
         break;
     case VK_INSERT:
@@ -668,7 +668,7 @@ void CMorvaneCtrl::OnKeyUp(UINT /*nChar*/, UINT /*nRepCnt*/, UINT /*nFlags*/) {
     if (SpaceHeld()) {
         if (m_cursorBeforeSpace)
             ::SetCursor(std::exchange(m_cursorBeforeSpace, nullptr));
-        if (CDrawManager* layer = m_engine->GetLayer())
+        if (CDrawManager* layer = m_engine->BindLayer())
             layer->UpdateCursor();
         SetLastKey(0);
     }

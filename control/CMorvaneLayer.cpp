@@ -42,7 +42,7 @@ void CMorvane::LayerChangeOrientation(const char* from, const char* to) {
 void CMorvane::LayerDraw(CDC* dc, int quality, CPoint origin, float zoom, bool print) {
     if (!m_layer || !dc)
         return;
-    m_layer->m_pOwner = m_control ? m_control->GetEngineWindow() : nullptr;
+    BindLayer();
     m_layer->m_pDataset = m_data;
     m_layer->m_nFrame = m_dib.GetCurrentFrame();
     if (print) {
@@ -57,6 +57,12 @@ void CMorvane::LayerDraw(CDC* dc, int quality, CPoint origin, float zoom, bool p
         // The screen's transform again, for the hit tests that follow.
         m_layer->SetViewTransform(m_imageRect, m_origin.x, m_origin.y, m_zoom);
     }
+}
+
+CDrawManager* CMorvane::BindLayer() {
+    if (m_layer)
+        m_layer->m_pOwner = m_control ? m_control->GetEngineWindow() : nullptr;
+    return m_layer;
 }
 
 void CMorvane::LayerHalfResolution(BOOL on) {

@@ -311,3 +311,11 @@ int CAnnotManager::GetSeriesPan(const char* uid, int& x, int& y) {
     });
     return 1;
 }
+
+void CAnnotManager::ForgetOwner(const CWnd* owner) {
+    if (!owner)
+        return;
+    for (CHistoric& record : m_records)
+        if (record.m_pLayer && record.m_pLayer->m_pOwner == owner)
+            record.m_pLayer->m_pOwner = nullptr;
+}

@@ -11,6 +11,7 @@
 #include "measure/CHistoric.h"
 
 class CSyncObject;
+class CWnd;
 
 // The text after the third '|' of a prefixed key ("WINPRINT|page|position|key"), or null.
 const char* SkipKeyPrefix(const char* key);
@@ -49,6 +50,8 @@ public:
     CHistoric* GetFirst();
     CHistoric* GetNext();
     int Rekey(const char* oldKey, const char* newKey);
+    // Layers whose owner window is going away forget it, so none invalidates a destroyed window.
+    void ForgetOwner(const CWnd* owner);
 
     int SetContrast(const char* key, int centre, int width, int preset, int mode, int contrast);
     int GetContrast(const char* key, int& centre, int& width, int& preset);

@@ -320,6 +320,29 @@ TEST_F(MorvaneInput, ADoubleClickPinsAndASecondUnpins) {
         << "the last release comes after the unpin";
 }
 
+// Two viewports share an image's layer. The one that painted last goes away: the layer forgets it, and a move
+// in the other makes the layer follow the viewport in use.
+TEST_F(MorvaneInput, ASharedLayerNeverKeepsADestroyedViewport) {
+    ShowCt();
+    CDrawManager* layer = Engine().GetLayer();
+    ASSERT_NE(layer, nullptr);
+    auto* other = new CMorvaneCtrl;
+    const RECT rect{0, 0, 128, 128};
+    HWND hwnd = nullptr;
+    ASSERT_EQ(other->CreateControlWindow(m_host.m_hWnd, &rect, 1, WS_VISIBLE, &hwnd), S_OK);
+    ASSERT_EQ(other->BuildBitmapFromFile(SampleCt().c_str(), TRUE, 0, FALSE), CMorvaneCtrl::kShown);
+    ASSERT_EQ(other->GetEngine().GetLayer(), layer) << "one layer per image";
+    ::UpdateWindow(hwnd);
+    PumpPending();
+    ASSERT_EQ(layer->m_pOwner, static_cast<CWnd*>(other));
+    other->DestroyControlWindow();
+    other->Release();
+    EXPECT_EQ(layer->m_pOwner, nullptr);
+    uitest::MouseMove(Hwnd(), {40, 40}, 0);
+    PumpPending();
+    EXPECT_EQ(layer->m_pOwner, static_cast<CWnd*>(m_ctrl));
+}
+
 // Keys: what the host hears and what the layer gets. The ruler needs a positive row spacing.
 TEST_F(MorvaneInput, KeysFireTheirEventsAndRulersNeedAPositiveSpacing) {
     struct KeyCase {
