@@ -154,7 +154,11 @@ BYTE* DcmData::LoadForDisplay(const char* path, int inMemory, ProgressCallback c
         heldInMemory && frames == 1 && m_rawFrames.AdoptBlock(0, native->GetData(), native->GetCapacity());
     if (adopted)
         native->DetachBlock();
-    for (uint64_t j = 0; !adopted && j < frames; ++j) {
+    // Several frames held in memory are read where they lie: frames of their own would cost one more pass
+    // over the whole run before the stored frames are made from them.
+    const bool lent =
+        !adopted && heldInMemory && frames > 1 && m_rawFrames.BorrowBlocks(native->GetData(), total);
+    for (uint64_t j = 0; !adopted && !lent && j < frames; ++j) {
         // Blocks filled from memory are written whole; those read from a file are cleared first.
         if (!(heldInMemory ? m_rawFrames.ReserveToOverwrite(static_cast<int>(j))
                            : m_rawFrames.Reserve(static_cast<int>(j)))) {
@@ -163,12 +167,12 @@ BYTE* DcmData::LoadForDisplay(const char* path, int inMemory, ProgressCallback c
             return nullptr;
         }
     }
-    bool filled = adopted;
-    if (!adopted && native->IsMemoryMode()) {
+    bool filled = adopted || lent;
+    if (!filled && native->IsMemoryMode()) {
         filled = native->GetData() != nullptr;
         if (filled)
             m_rawFrames.CopyBlocks(native->GetData(), total, 0);
-    } else if (!adopted) {
+    } else if (!filled) {
         filled = native->SeekRead(0, 0) != 0;
         for (uint64_t j = 0; filled && j < frames; ++j)
             filled = native->Read(m_rawFrames.GetFrame(static_cast<int>(j + 1)),
@@ -182,8 +186,9 @@ BYTE* DcmData::LoadForDisplay(const char* path, int inMemory, ProgressCallback c
         return nullptr;
     }
     // The raw frames hold every pixel byte now: the element's store goes before the stored frames are made,
-    // so that a long run is held twice at most, never three times.
-    if (!FreePixelData())
+    // so that a long run is held twice at most, never three times. Lent frames are that store: it goes once
+    // the stored frames are made.
+    if (!lent && !FreePixelData())
         return nullptr;
 
     // A single grey frame of two-byte samples becomes its stored frame in its own block (they have the same
@@ -201,6 +206,8 @@ BYTE* DcmData::LoadForDisplay(const char* path, int inMemory, ProgressCallback c
     const bool prepared = PrepareStoredFrames(inPlace ? PixelsOf(*this).StoredFrames() : m_rawFrames, 0,
                                               frames * m_pixelsPerFrame, static_cast<uint32_t>(frames));
     m_rawFrames.Clear();
+    if (lent && !FreePixelData())
+        return nullptr;
     if (!prepared)
         return nullptr;
     if (!BuildAnnotationTexts())
@@ -213,6 +220,7 @@ BYTE* DcmData::LoadForDisplay(const char* path, int inMemory, ProgressCallback c
     Progress(callback, datum, 90);
     return PixelsOf(*this).StoredFrames().GetFrame(1);
 } catch (...) {
+    m_rawFrames.Clear(); // frames lent by the element's store never outlive this call
     gLogFile.LOG_fn_Write("Exeption catcher dans LoadForDisplay");
     return nullptr;
 }
