@@ -1,6 +1,7 @@
 #include "dicomlib/Dictionary.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <unordered_map>
@@ -116,15 +117,22 @@ struct ParseRun {
 
 // The entries of the open file, read from its start line by line, as one block chained in file order; null
 // (and the outcome) for a file with an unknown VR or a read that failed.
-const void* ParseEntries(const std::vector<char>& /*contents*/, void* context, std::size_t& count) {
+const void* ParseEntries(void* context, std::size_t& count) {
     auto& run = *static_cast<ParseRun*>(context);
     cFMM& file = *run.file;
     const uint32_t fileLength = run.fileLength;
     run.outcome = ParseOutcome::Failed;
-    std::vector<DictEntry> parsed;
-    // Room for as many entries as the file can hold (each takes a line of at least 12 bytes), so the vector
-    // is never moved while it fills; the part not filled is never touched.
-    parsed.reserve(fileLength / (kMinLineBytes + 1) + 1);
+    // Room for as many entries as the file can hold (each takes a line of at least 12 bytes), taken whole and
+    // never moved while it fills; the part not filled is never touched, and is given back at the end.
+    const std::size_t room = fileLength / (kMinLineBytes + 1) + 1;
+    struct FreeEntries {
+        void operator()(DictEntry* p) const noexcept { std::free(p); }
+    };
+    std::unique_ptr<DictEntry, FreeEntries> entries(
+        static_cast<DictEntry*>(std::malloc(room * sizeof(DictEntry))));
+    if (!entries)
+        throw std::bad_alloc();
+    std::size_t parsed = 0;
     std::vector<char> buffer(Dictionary::kLineBufferSize);
     char* line = buffer.data();
     for (;;) {
@@ -142,20 +150,22 @@ const void* ParseEntries(const std::vector<char>& /*contents*/, void* context, s
             run.outcome = ParseOutcome::BadVR;
             return nullptr;
         }
-        if (kind == LineKind::Entry)
-            parsed.push_back(entry);
+        if (kind == LineKind::Entry && parsed < room)
+            new (entries.get() + parsed++) DictEntry(entry);
     }
     if (file.HasError())
         return nullptr;
-    // At least one entry, so an empty dictionary still has an address.
-    auto* entries = new DictEntry[std::max<std::size_t>(parsed.size(), 1)];
-    for (std::size_t i = 0; i < parsed.size(); ++i) {
-        entries[i] = parsed[i];
-        entries[i].m_next = i + 1 < parsed.size() ? &entries[i + 1] : nullptr;
+    // Only the entries filled are kept; a large block shrinks where it lies.
+    const std::size_t kept = std::max<std::size_t>(parsed, 1);
+    if (auto* smaller = static_cast<DictEntry*>(std::realloc(entries.get(), kept * sizeof(DictEntry)))) {
+        entries.release();
+        entries.reset(smaller);
     }
-    count = parsed.size();
+    for (std::size_t i = 0; i < parsed; ++i)
+        entries.get()[i].m_next = i + 1 < parsed ? entries.get() + i + 1 : nullptr;
+    count = parsed;
     run.outcome = ParseOutcome::Parsed;
-    return entries;
+    return entries.release();
 }
 } // namespace
 
@@ -206,8 +216,8 @@ bool Dictionary::ReadFile() {
 
     // The viewer and every control module of the process read the same file: the entries are parsed once
     // per process and shared, and each module indexes them itself.
-    std::vector<char> contents(fileLength);
-    if (fileLength && (file.Read(contents.data(), fileLength) != fileLength || file.HasError() ||
+    std::unique_ptr<char[]> contents(new char[fileLength + 1]); // not cleared: read whole below
+    if (fileLength && (file.Read(contents.get(), fileLength) != fileLength || file.HasError() ||
                        !file.Seek(0, CFile::begin))) {
         gLogFile.LOG_fn_Write("we cannot open the dic file");
         return false;
@@ -215,7 +225,7 @@ bool Dictionary::ReadFile() {
     ParseRun run{&file, fileLength, ParseOutcome::Failed};
     std::size_t count = 0;
     const auto* entries = static_cast<const DictEntry*>(
-        platform::SharedBlock("dicom.dic entries", std::move(contents), &ParseEntries, &run, count));
+        platform::SharedBlock("dicom.dic entries", contents.get(), fileLength, &ParseEntries, &run, count));
     if (!entries) {
         if (run.outcome == ParseOutcome::BadVR)
             gLogFile.LOG_fn_Write(" ***  !!! unknown VR in dictionnary");
