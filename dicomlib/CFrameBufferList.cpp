@@ -164,9 +164,30 @@ void CFrameBufferList::CopyBlocks(const void* source, uint64_t byteCount, int fi
 
 int CFrameBufferList::AdoptBlock(int position, BYTE* block, uint64_t size) {
     if (!block || !CanAllocate() || size < static_cast<uint64_t>(m_blockSize) ||
-        (UseSse2Kernels() && reinterpret_cast<std::uintptr_t>(block) % kSse2Alignment != 0) || !GrowTo(position))
+        (UseSse2Kernels() && reinterpret_cast<std::uintptr_t>(block) % kSse2Alignment != 0) ||
+        !GrowTo(position))
         return 0;
-    m_blocks[static_cast<std::size_t>(position)].reset(block);
+    m_blocks[static_cast<std::size_t>(position)] = Block(block); // owned, even where a lent block was
+    return 1;
+}
+
+int CFrameBufferList::BorrowBlocks(BYTE* source, uint64_t byteCount) {
+    if (!source || !m_blocks.empty() || !CanAllocate())
+        return 0;
+    const auto blockSize = static_cast<uint64_t>(m_blockSize);
+    const uint64_t whole = byteCount / blockSize;
+    if (whole == 0 || whole > static_cast<uint64_t>(INT32_MAX))
+        return 0;
+    if (UseSse2Kernels() &&
+        (reinterpret_cast<std::uintptr_t>(source) % kSse2Alignment != 0 || blockSize % kSse2Alignment != 0))
+        return 0;
+    try {
+        m_blocks.reserve(static_cast<std::size_t>(whole));
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    for (uint64_t j = 0; j < whole; ++j) // within the reserved room: cannot throw
+        m_blocks.emplace_back(source + j * blockSize, BlockFree{false});
     return 1;
 }
 

@@ -54,8 +54,10 @@ public:
     int AdoptBlock(int position, BYTE* block, uint64_t size);
     // Gives up the block of `position` to the caller (to free with std::free, or to adopt into another list
     // of the same block size); the position stays, without a block. Null when it has none.
+    // A lent block is not given up (null).
     BYTE* ReleaseBlock(int position) {
-        return position >= 0 && static_cast<std::size_t>(position) < m_blocks.size()
+        return position >= 0 && static_cast<std::size_t>(position) < m_blocks.size() &&
+                       m_blocks[static_cast<std::size_t>(position)].get_deleter().owned
                    ? m_blocks[static_cast<std::size_t>(position)].release()
                    : nullptr;
     }
@@ -65,6 +67,11 @@ public:
     // remainder shorter than a block is ignored. An allocation failure ends the copy; blocks copied stay
     // (a position not copied has no block unless it had one).
     void CopyBlocks(const void* source, uint64_t byteCount, int firstPosition);
+    // Lends an empty list byteCount / block size whole blocks of source as positions 0, 1, ..., so frames
+    // held in one block elsewhere are read where they lie instead of copied: the list reads and writes them
+    // but never frees them, and is cleared before source goes. 0 (nothing changes) when the list is not
+    // empty, holds no whole block, or a block would not be aligned for the kernels.
+    int BorrowBlocks(BYTE* source, uint64_t byteCount);
     bool IsEmpty() const { return m_blocks.empty(); }
     uint32_t GetCount() const { return static_cast<uint32_t>(m_blocks.size()); }
     // The byte at offset when the blocks are seen as one array (offset 0 starts frame 1), or null.
@@ -86,7 +93,11 @@ public:
 
 private:
     struct BlockFree {
-        void operator()(BYTE* p) const { std::free(p); }
+        bool owned = true; // false for a block lent by BorrowBlocks
+        void operator()(BYTE* p) const {
+            if (owned)
+                std::free(p);
+        }
     };
     using Block = std::unique_ptr<BYTE, BlockFree>;
 

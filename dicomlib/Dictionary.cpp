@@ -1,5 +1,7 @@
 #include "dicomlib/Dictionary.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <unordered_map>
@@ -8,11 +10,14 @@
 #include "dicomlib/ItemTags.h"
 #include "dicomlib/cFMM.h"
 #include "platform/hex.h"
+#include "platform/shared_blocks.h"
 
 Dictionary gDictionary;
 
 struct Dictionary::Table {
-    std::vector<DictEntry> entries;                       // file order, chained through m_next
+    // The process's shared entries of the file, in file order and chained through m_next; never freed.
+    const DictEntry* entries = nullptr;
+    std::size_t count = 0;
     std::unordered_map<uint32_t, const DictEntry*> byTag; // the first entry of each tag
 };
 
@@ -102,6 +107,66 @@ bool CanOpen(const char* path) {
     return probe.FMM_fn_bOpenFile(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary) != 0;
 }
 
+enum class ParseOutcome { Parsed, BadVR, Failed };
+
+struct ParseRun {
+    cFMM* file;
+    uint32_t fileLength;
+    ParseOutcome outcome;
+};
+
+// The entries of the open file, read from its start line by line, as one block chained in file order; null
+// (and the outcome) for a file with an unknown VR or a read that failed.
+const void* ParseEntries(void* context, std::size_t& count) {
+    auto& run = *static_cast<ParseRun*>(context);
+    cFMM& file = *run.file;
+    const uint32_t fileLength = run.fileLength;
+    run.outcome = ParseOutcome::Failed;
+    // Room for as many entries as the file can hold (each takes a line of at least 12 bytes), taken whole and
+    // never moved while it fills; the part not filled is never touched, and is given back at the end.
+    const std::size_t room = fileLength / (kMinLineBytes + 1) + 1;
+    struct FreeEntries {
+        void operator()(DictEntry* p) const noexcept { std::free(p); }
+    };
+    std::unique_ptr<DictEntry, FreeEntries> entries(
+        static_cast<DictEntry*>(std::malloc(room * sizeof(DictEntry))));
+    if (!entries)
+        throw std::bad_alloc();
+    std::size_t parsed = 0;
+    std::vector<char> buffer(Dictionary::kLineBufferSize);
+    char* line = buffer.data();
+    for (;;) {
+        uint32_t position = file.GetPosition();
+        if (file.HasError() || fileLength <= kMinLineBytes || position >= fileLength - kMinLineBytes)
+            break;
+        file.ReadTextLine(&line, buffer.size());
+        if (file.HasError() || file.GetPosition() <= position)
+            break; // nothing more can be read
+        DictEntry entry;
+        LineKind kind = ParseLine(line, entry);
+        if (kind == LineKind::End)
+            break;
+        if (kind == LineKind::BadVR) {
+            run.outcome = ParseOutcome::BadVR;
+            return nullptr;
+        }
+        if (kind == LineKind::Entry && parsed < room)
+            new (entries.get() + parsed++) DictEntry(entry);
+    }
+    if (file.HasError())
+        return nullptr;
+    // Only the entries filled are kept; a large block shrinks where it lies.
+    const std::size_t kept = std::max<std::size_t>(parsed, 1);
+    if (auto* smaller = static_cast<DictEntry*>(std::realloc(entries.get(), kept * sizeof(DictEntry)))) {
+        entries.release();
+        entries.reset(smaller);
+    }
+    for (std::size_t i = 0; i < parsed; ++i)
+        entries.get()[i].m_next = i + 1 < parsed ? entries.get() + i + 1 : nullptr;
+    count = parsed;
+    run.outcome = ParseOutcome::Parsed;
+    return entries.release();
+}
 } // namespace
 
 Dictionary::Dictionary() = default;
@@ -149,42 +214,33 @@ bool Dictionary::ReadFile() {
         return false;
     }
 
-    auto table = std::make_unique<Table>();
-    // Room for as many entries as the file can hold (each takes a line of at least 12 bytes), so the table is
-    // never moved while it fills; the part not filled is never touched.
-    table->entries.reserve(fileLength / (kMinLineBytes + 1) + 1);
-    std::vector<char> buffer(kLineBufferSize);
-    char* line = buffer.data();
-    for (;;) {
-        uint32_t position = file.GetPosition();
-        if (file.HasError() || fileLength <= kMinLineBytes || position >= fileLength - kMinLineBytes)
-            break;
-        file.ReadTextLine(&line, buffer.size());
-        if (file.HasError() || file.GetPosition() <= position)
-            break; // nothing more can be read
-        DictEntry entry;
-        LineKind kind = ParseLine(line, entry);
-        if (kind == LineKind::End)
-            break;
-        if (kind == LineKind::BadVR) {
-            gLogFile.LOG_fn_Write(" ***  !!! unknown VR in dictionnary");
-            return false;
-        }
-        if (kind == LineKind::Entry)
-            table->entries.push_back(entry);
-    }
-    if (file.HasError()) {
-        // A read that failed half way: no dictionary rather than part of one.
+    // The viewer and every control module of the process read the same file: the entries are parsed once
+    // per process and shared, and each module indexes them itself.
+    std::unique_ptr<char[]> contents(new char[fileLength + 1]); // not cleared: read whole below
+    if (fileLength && (file.Read(contents.get(), fileLength) != fileLength || file.HasError() ||
+                       !file.Seek(0, CFile::begin))) {
         gLogFile.LOG_fn_Write("we cannot open the dic file");
         return false;
     }
-
-    table->byTag.reserve(table->entries.size());
-    for (std::size_t i = 0; i < table->entries.size(); ++i) {
-        DictEntry& e = table->entries[i];
-        e.m_next = i + 1 < table->entries.size() ? &table->entries[i + 1] : nullptr;
-        table->byTag.emplace(TagKey(e.m_group, e.m_element), &e); // keeps the first entry of a tag
+    ParseRun run{&file, fileLength, ParseOutcome::Failed};
+    std::size_t count = 0;
+    const auto* entries = static_cast<const DictEntry*>(
+        platform::SharedBlock("dicom.dic entries", contents.get(), fileLength, &ParseEntries, &run, count));
+    if (!entries) {
+        if (run.outcome == ParseOutcome::BadVR)
+            gLogFile.LOG_fn_Write(" ***  !!! unknown VR in dictionnary");
+        else // a read that failed half way: no dictionary rather than part of one
+            gLogFile.LOG_fn_Write("we cannot open the dic file");
+        return false;
     }
+
+    auto table = std::make_unique<Table>();
+    table->entries = entries;
+    table->count = count;
+    table->byTag.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        table->byTag.emplace(TagKey(entries[i].m_group, entries[i].m_element),
+                             &entries[i]); // keeps the first
     m_tables.push_back(std::move(table));
     m_table.store(m_tables.back().get(), std::memory_order_release);
     m_failed = false;
@@ -239,10 +295,10 @@ void Dictionary::Clear() {
 
 const DictEntry* Dictionary::GetFirstEntry() const {
     const Table* table = m_table.load(std::memory_order_acquire);
-    return table && !table->entries.empty() ? table->entries.data() : nullptr;
+    return table && table->count ? table->entries : nullptr;
 }
 
 std::size_t Dictionary::GetCount() const {
     const Table* table = m_table.load(std::memory_order_acquire);
-    return table ? table->entries.size() : 0;
+    return table ? table->count : 0;
 }

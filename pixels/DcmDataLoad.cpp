@@ -157,7 +157,11 @@ BYTE* LoadForDisplay(DcmData& data, const char* path, int inMemory, ProgressCall
                          data.GetRawFrames().AdoptBlock(0, native->GetData(), native->GetCapacity());
     if (adopted)
         native->DetachBlock();
-    for (uint64_t j = 0; !adopted && j < frames; ++j) {
+    // Several frames held in memory are read where they lie: frames of their own would cost one more pass
+    // over the whole run before the stored frames are made from them.
+    const bool lent =
+        !adopted && heldInMemory && frames > 1 && data.GetRawFrames().BorrowBlocks(native->GetData(), total);
+    for (uint64_t j = 0; !adopted && !lent && j < frames; ++j) {
         // Blocks filled from memory are written whole; those read from a file are cleared first.
         if (!(heldInMemory ? data.GetRawFrames().ReserveToOverwrite(static_cast<int>(j))
                            : data.GetRawFrames().Reserve(static_cast<int>(j)))) {
@@ -166,12 +170,12 @@ BYTE* LoadForDisplay(DcmData& data, const char* path, int inMemory, ProgressCall
             return nullptr;
         }
     }
-    bool filled = adopted;
-    if (!adopted && native->IsMemoryMode()) {
+    bool filled = adopted || lent;
+    if (!filled && native->IsMemoryMode()) {
         filled = native->GetData() != nullptr;
         if (filled)
             data.GetRawFrames().CopyBlocks(native->GetData(), total, 0);
-    } else if (!adopted) {
+    } else if (!filled) {
         filled = native->SeekRead(0, 0) != 0;
         for (uint64_t j = 0; filled && j < frames; ++j)
             filled = native->Read(data.GetRawFrames().GetFrame(static_cast<int>(j + 1)),
@@ -185,8 +189,9 @@ BYTE* LoadForDisplay(DcmData& data, const char* path, int inMemory, ProgressCall
         return nullptr;
     }
     // The raw frames hold every pixel byte now: the element's store goes before the stored frames are made,
-    // so that a long run is held twice at most, never three times.
-    if (!data.FreePixelData())
+    // so that a long run is held twice at most, never three times. Lent frames are that store: it goes once
+    // the stored frames are made.
+    if (!lent && !data.FreePixelData())
         return nullptr;
 
     // A single grey frame of two-byte samples becomes its stored frame in its own block (they have the same
@@ -206,6 +211,8 @@ BYTE* LoadForDisplay(DcmData& data, const char* path, int inMemory, ProgressCall
         PrepareStoredFrames(data, inPlace ? PixelsOf(data).StoredFrames() : data.GetRawFrames(), 0,
                             frames * data.m_pixelsPerFrame, static_cast<uint32_t>(frames));
     data.GetRawFrames().Clear();
+    if (lent && !data.FreePixelData())
+        return nullptr;
     if (!prepared)
         return nullptr;
     if (!BuildAnnotationTexts(data))
@@ -218,6 +225,7 @@ BYTE* LoadForDisplay(DcmData& data, const char* path, int inMemory, ProgressCall
     Progress(callback, datum, 90);
     return PixelsOf(data).StoredFrames().GetFrame(1);
 } catch (...) {
+    data.GetRawFrames().Clear(); // frames lent by the element's store never outlive this call
     gLogFile.LOG_fn_Write("Exeption catcher dans LoadForDisplay");
     return nullptr;
 }

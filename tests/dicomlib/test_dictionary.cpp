@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -188,6 +189,30 @@ TEST_F(DictionaryTest, ClearNeverFreesWhatOthersRead) {
     // Handed out before the Clear, still readable (the sanitizer build checks the memory).
     EXPECT_STREQ(name, "Patient Name");
     EXPECT_EQ(first->m_vr, VR_PN);
+}
+
+// The viewer and each control module have a dictionary of their own; the entries of one file are parsed once
+// per process and outlive the module that read them first.
+TEST_F(DictionaryTest, DictionariesOfOneProcessShareTheEntriesOfTheSameBytes) {
+    dir.Write("dicom.dic", kSmall);
+    auto first = std::make_unique<Dictionary>();
+    ASSERT_TRUE(first->Load());
+    const DictEntry* shared = first->GetFirstEntry();
+    ASSERT_TRUE(dict.Load());
+    EXPECT_EQ(dict.GetFirstEntry(), shared);
+    first.reset(); // the module that read the file first is gone
+    EXPECT_EQ(dict.GetCount(), 2u);
+    EXPECT_STREQ(dict.GetName(0x0028, 0x0010), "Rows");
+
+    // Other bytes of the same length under the same name are parsed anew.
+    std::string changed = kSmall;
+    changed.replace(changed.find("Rows"), 4, "Cols");
+    dir.Write("dicom.dic", changed);
+    dict.Clear();
+    ASSERT_TRUE(dict.Load());
+    EXPECT_NE(dict.GetFirstEntry(), shared);
+    EXPECT_STREQ(dict.GetName(0x0028, 0x0010), "Cols");
+    EXPECT_EQ(shared->m_next->m_vr, VR_US); // the first bytes' entries stay readable
 }
 
 TEST_F(DictionaryTest, ThreadsLookUpWhileTheDictionaryIsLoadedAndCleared) {

@@ -348,3 +348,33 @@ TEST(FrameBufferList, AdoptBlockTakesOnlyAWholeAlignedBlock) {
     EXPECT_EQ(unset.AdoptBlock(0, spare, sizeof spare), 0);
     EXPECT_EQ(unset.AdoptBlock(0, nullptr, 0), 0);
 }
+
+// Lent blocks are read where they lie and never freed by the list (the sanitizer build sees a free of the
+// middle of another allocation); a block adopted over a lent position is the list's own again.
+TEST(FrameBufferList, BorrowBlocksLendsWholeAlignedBlocksWithoutOwningThem) {
+    constexpr int kLent = 32;
+    std::vector<BYTE> source(3 * kLent + kLent / 2);
+    {
+        CFrameBufferList list;
+        list.SetBlockSize(kLent);
+        ASSERT_EQ(list.BorrowBlocks(source.data(), source.size()), 1);
+        EXPECT_EQ(list.GetCount(), 3u); // the half block is left out
+        for (int n = 1; n <= 3; ++n)
+            EXPECT_EQ(list.GetFrame(n), source.data() + (n - 1) * kLent);
+        EXPECT_EQ(list.ReleaseBlock(0), nullptr) << "a lent block is not the list's to give";
+        EXPECT_EQ(list.BorrowBlocks(source.data(), source.size()), 0) << "only an empty list borrows";
+        auto* own = static_cast<BYTE*>(std::aligned_alloc(16, kLent));
+        ASSERT_EQ(list.AdoptBlock(1, own, kLent), 1);
+        EXPECT_EQ(list.GetFrame(2), own);
+    } // frees `own` only
+    CFrameBufferList list;
+    list.SetBlockSize(kLent);
+    EXPECT_EQ(list.BorrowBlocks(source.data(), kLent - 1), 0) << "no whole block";
+    EXPECT_EQ(list.BorrowBlocks(nullptr, source.size()), 0);
+    if (UseSse2Kernels()) {
+        EXPECT_EQ(list.BorrowBlocks(source.data() + 1, 2 * kLent), 0) << "not aligned for the kernels";
+        list.SetBlockSize(kLent + 1);
+        EXPECT_EQ(list.BorrowBlocks(source.data(), source.size()), 0) << "the second block not aligned";
+    }
+    EXPECT_TRUE(list.IsEmpty());
+}

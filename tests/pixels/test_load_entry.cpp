@@ -252,6 +252,61 @@ TEST_F(LoadEntry, MultiFrameFilesHoldEveryFrame) {
     EXPECT_EQ(Colours(slot, 2), (std::vector<int>{21, 25, 29, 22, 26, 30, 23, 27, 31, 24, 28, 32}));
 }
 
+// Runs whose frames fill whole 16-byte lines are prepared from the pixel data where it lies in memory: each
+// stored frame still holds its own frame's pixels, in every byte order and kind.
+TEST_F(LoadEntry, RunsPreparedWhereTheirPixelDataLies) {
+    constexpr int kSide = 4, kFrames = 3, kPixels = kSide * kSide;
+    std::vector<int> grey; // frame-major, top row first
+    for (int i = 0; i < kFrames * kPixels; ++i)
+        grey.push_back(i * 37 - 900);
+    // Stored frame n (from 0) as the load gives it: bottom row first.
+    const auto greyFrame = [&](int n, bool eightBits) {
+        std::vector<int> out;
+        for (int r = kSide - 1; r >= 0; --r)
+            for (int c = 0; c < kSide; ++c)
+                out.push_back(grey[n * kPixels + r * kSide + c] & (eightBits ? 0xFF : -1));
+        return out;
+    };
+    for (DicomBytes::Syntax syntax : {DicomBytes::ExplicitLE, DicomBytes::ExplicitBE}) {
+        SCOPED_TRACE(DicomBytes::Uid(syntax));
+        for (const char* photometric : {"MONOCHROME2", "MONOCHROME1"}) {
+            ImageShape s = Grey(16, 1, Words16(grey, syntax), photometric);
+            s.rows = s.columns = kSide;
+            s.frames = kFrames;
+            ASSERT_NE(LoadShape(s, syntax), nullptr) << ::testing::PrintToString(log.Lines());
+            for (int n = 0; n < kFrames; ++n)
+                EXPECT_EQ(Samples(slot, n + 1), greyFrame(n, false)) << photometric << " frame " << n + 1;
+            EXPECT_TRUE(slot->GetRawFrames().IsEmpty());
+        }
+    }
+    ImageShape bytes = Grey(8, 0, Bytes8(grey));
+    bytes.rows = bytes.columns = kSide;
+    bytes.frames = kFrames;
+    ASSERT_NE(LoadShape(bytes), nullptr);
+    for (int n = 0; n < kFrames; ++n)
+        EXPECT_EQ(Samples(slot, n + 1), greyFrame(n, true)) << "8 bits, frame " << n + 1;
+
+    std::vector<int> rgb; // frame-major, interleaved R, G, B, top row first
+    for (int i = 0; i < kFrames * kPixels * 3; ++i)
+        rgb.push_back((i * 11) & 0xFF);
+    for (WORD planar : {0, 1}) {
+        std::vector<int> stored = rgb; // as the file stores them
+        if (planar)
+            for (int n = 0; n < kFrames; ++n)
+                for (int k = 0; k < 3; ++k)
+                    for (int i = 0; i < kPixels; ++i)
+                        stored[(n * 3 + k) * kPixels + i] = rgb[(n * kPixels + i) * 3 + k];
+        ImageShape colour = Colour("RGB", planar, Bytes8(stored));
+        colour.rows = colour.columns = kSide;
+        colour.frames = kFrames;
+        ASSERT_NE(LoadShape(colour), nullptr);
+        for (int n = 0; n < kFrames; ++n)
+            EXPECT_EQ(Colours(slot, n + 1),
+                      std::vector<int>(rgb.begin() + n * kPixels * 3, rgb.begin() + (n + 1) * kPixels * 3))
+                << "planar " << planar << ", frame " << n + 1;
+    }
+}
+
 // Pixel data shorter than the frames it should hold is refused with its log line.
 TEST_F(LoadEntry, ShortPixelDataIsRefused) {
     ImageShape s = Grey(8, 0, Bytes8({1, 2, 3, 4, 5, 6}));

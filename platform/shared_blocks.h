@@ -1,0 +1,24 @@
+#pragma once
+// Read-only blocks made once per process from the bytes of a file (a data dictionary, say) and shared by
+// every module that loads the same bytes: the viewer and each control module of the process would otherwise
+// parse the same file each. A block is kept until the process ends and never freed, so a module may hold
+// pointers into it while another module that made it has been unloaded; a module builds its own index over
+// the block, since an index object made by another module's code could outlive that code.
+#include <cstddef>
+
+#include "platform/platform_api.h"
+
+namespace platform {
+
+// Makes a block from source: its address and its count of items, or nullptr when the source cannot make one
+// (nothing is kept then and the next call for the same bytes tries again). Runs under the registry's lock.
+// The block is taken with operator new[] or malloc and is never given back.
+using MakeSharedBlock = const void* (*)(void* context, std::size_t& count);
+
+// The block made before from the same kind and the same size bytes of source, else the one make makes now
+// (the bytes are then copied, to know them again); nullptr when make fails. Safe on any thread; two threads
+// asking for the same bytes get the same block, made once.
+PLATFORM_API const void* SharedBlock(const char* kind, const char* source, std::size_t size,
+                                     MakeSharedBlock make, void* context, std::size_t& count);
+
+} // namespace platform
