@@ -332,6 +332,8 @@ void CMorvaneCtrl::OnMouseMove(UINT nFlags, CPoint point) {
             if (!m_engine->IsRealTimePlayback() && m_engine->DrawSelectionDrag(&dc, point.x, point.y, this))
                 noPan = true;
             if (!noPan) {
+                // Drawn without texts while the image moves; the release draws the whole view again.
+                m_engine->SetFullDrawing(FALSE);
                 const CSize d = point - m_refPoint;
                 m_refPoint = point;
                 PanStep(d.cx, d.cy, &dc);

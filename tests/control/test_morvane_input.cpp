@@ -343,6 +343,25 @@ TEST_F(MorvaneInput, ASharedLayerNeverKeepsADestroyedViewport) {
     EXPECT_EQ(layer->m_pOwner, static_cast<CWnd*>(m_ctrl));
 }
 
+// The overlay texts go while the image is dragged and come back, drawn, at the release.
+TEST_F(MorvaneInput, TheTextsComeBackWhenALeftDragEnds) {
+    ShowCt();
+    const RECT texts{0, 0, 60, 30}; // the top-left overlay lines
+    const auto lit = [&] {
+        int count = 0;
+        for (DWORD p : uitest::GrabPixels(Hwnd(), texts))
+            count += (p & 0xFFFFFF) != 0;
+        return count;
+    };
+    ASSERT_GT(lit(), 0) << "the CT shows its texts";
+    uitest::MousePress(Hwnd(), {100, 100});
+    uitest::MouseMove(Hwnd(), {110, 105}, kL);
+    PumpPending();
+    uitest::MouseRelease(Hwnd(), {110, 105});
+    PumpPending();
+    EXPECT_GT(lit(), 0) << "the texts are drawn again after the drag";
+}
+
 // Keys: what the host hears and what the layer gets. The ruler needs a positive row spacing.
 TEST_F(MorvaneInput, KeysFireTheirEventsAndRulersNeedAPositiveSpacing) {
     struct KeyCase {
