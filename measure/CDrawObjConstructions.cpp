@@ -93,21 +93,6 @@ CPoint Shifted(CPoint p, int dx, int dy) {
     return Plus(p, CPoint(dx, dy));
 }
 
-// One decimal with a point whatever the locale, as every measurement text.
-CString Fixed1(double value) {
-    if (!std::isfinite(value))
-        value = 0.0;
-    char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1);
-    if (result.ec != std::errc())
-        return CString("0.0");
-    CString out;
-    out = std::string_view(text, static_cast<std::size_t>(result.ptr - text));
-    if (out == "-0.0")
-        out = "0.0";
-    return out;
-}
-
 void Stroke(CDC* dc, POINT a, POINT b) {
     if (!dc)
         return;
@@ -246,6 +231,39 @@ CDrawObj::CoxometryValues CDrawObj::RunCoxometry(CDC* dc) {
         if (m_bShowMeasure)
             DrawConstructionText(at.x, at.y, dc, CString(s));
     };
+    // One side of the hip, the left the mirror of the right: where the side point's foot n on the base line
+    // lies against the roof line's foot and the base corner gives d (from the corner) and h (the height),
+    // labelled; the side line is drawn. Its end point.
+    auto side = [&](CPoint roofEnd, CPoint corner, CPoint point, CPoint foot, double& d, double& h,
+                    const char* dName, const char* hName) {
+        const CPoint n = FootOfPerpendicular(point, c[0], c[1]);
+        CPoint p = point, from = p;
+        int position = 0;
+        if (LocateOnSegment(foot, corner, n, position)) {
+            d = distance(n, corner);
+            h = distance(n, point);
+            from = Plus(roofEnd, Minus(n, foot));
+            text(Shifted(Midpoint(view(corner), view(n)), 0, 10), dName);
+            text(Shifted(Midpoint(view(point), view(n)), 10, 0), hName);
+        } else if (position == 2) {
+            const CPoint l0 = Minus(roofEnd, Minus(foot, corner));
+            p = FootOfPerpendicular(point, l0, corner);
+            h = distance(p, corner);
+            from = l0;
+            text(Shifted(view(corner), 0, 10), dName);
+            text(Shifted(Midpoint(view(corner), view(p)), 10, 0), hName);
+        } else if (position == 1) {
+            p = FootOfPerpendicular(point, roofEnd, foot);
+            d = distance(foot, corner);
+            h = distance(p, foot);
+            from = roofEnd;
+            text(Shifted(Midpoint(view(corner), view(foot)), 0, 10), dName);
+            text(Shifted(Midpoint(view(p), view(foot)), 10, 0), hName);
+        }
+        if (from != p)
+            line(from, p);
+        return p;
+    };
     // While the tool places the points the last one follows the mouse: only the pairs placed before it are
     // kept together by the exchange below.
     const bool placing = m_pManager && m_pManager->GetSelected() == this && GetToolState() == 20;
@@ -280,63 +298,13 @@ CDrawObj::CoxometryValues CDrawObj::RunCoxometry(CDC* dc) {
             line(c[1], v.e4);
             v.f1 = FootOfPerpendicular(v.e3, c[0], c[1]);
             text(Shifted(Midpoint(view(c[1]), view(c[3])), 0, 10), "G");
-            const CPoint n1 = FootOfPerpendicular(c[4], c[0], c[1]);
-            CPoint p = c[4], from = p;
-            int position = 0;
-            if (LocateOnSegment(v.f1, c[0], n1, position)) {
-                v.d1 = distance(n1, c[0]);
-                v.h1 = distance(n1, c[4]);
-                from = Plus(v.e3, Minus(n1, v.f1));
-                text(Shifted(Midpoint(view(c[0]), view(n1)), 0, 10), "d1");
-                text(Shifted(Midpoint(view(c[4]), view(n1)), 10, 0), "h1");
-            } else if (position == 2) {
-                const CPoint l0 = Minus(v.e3, Minus(v.f1, c[0]));
-                p = FootOfPerpendicular(c[4], l0, c[0]);
-                v.h1 = distance(p, c[0]);
-                from = l0;
-                text(Shifted(view(c[0]), 0, 10), "d1");
-                text(Shifted(Midpoint(view(c[0]), view(p)), 10, 0), "h1");
-            } else if (position == 1) {
-                p = FootOfPerpendicular(c[4], v.e3, v.f1);
-                v.d1 = distance(v.f1, c[0]);
-                v.h1 = distance(p, v.f1);
-                from = v.e3;
-                text(Shifted(Midpoint(view(c[0]), view(v.f1)), 0, 10), "d1");
-                text(Shifted(Midpoint(view(p), view(v.f1)), 10, 0), "h1");
-            }
+            const CPoint p = side(v.e3, c[0], c[4], v.f1, v.d1, v.h1, "d1", "h1");
             m_pt1.Set(p.x, p.y);
-            if (from != p)
-                line(from, p);
         } else {
             // The mirror of the right side: the left side measures from its own roof-line foot F2.
             v.f2 = FootOfPerpendicular(v.e4, c[0], c[1]);
-            const CPoint n2 = FootOfPerpendicular(c[5], c[0], c[1]);
-            CPoint p = c[5], from = p;
-            int position = 0;
-            if (LocateOnSegment(v.f2, c[1], n2, position)) {
-                v.d2 = distance(n2, c[1]);
-                v.h2 = distance(n2, c[5]);
-                from = Plus(v.e4, Minus(n2, v.f2));
-                text(Shifted(Midpoint(view(c[1]), view(n2)), 0, 10), "d2");
-                text(Shifted(Midpoint(view(c[5]), view(n2)), 10, 0), "h2");
-            } else if (position == 2) {
-                const CPoint l0 = Minus(v.e4, Minus(v.f2, c[1]));
-                p = FootOfPerpendicular(c[5], l0, c[1]);
-                v.h2 = distance(p, c[1]);
-                from = l0;
-                text(Shifted(view(c[1]), 0, 10), "d2");
-                text(Shifted(Midpoint(view(c[1]), view(p)), 10, 0), "h2");
-            } else if (position == 1) {
-                p = FootOfPerpendicular(c[5], v.e4, v.f2);
-                v.d2 = distance(v.f2, c[1]);
-                v.h2 = distance(p, v.f2);
-                from = v.e4;
-                text(Shifted(Midpoint(view(c[1]), view(v.f2)), 0, 10), "d2");
-                text(Shifted(Midpoint(view(p), view(v.f2)), 10, 0), "h2");
-            }
+            const CPoint p = side(v.e4, c[1], c[5], v.f2, v.d2, v.h2, "d2", "h2");
             m_pt2.Set(p.x, p.y);
-            if (from != p)
-                line(from, p);
             auto reduced = [](float a) { return a > 180 ? a - 180 : a; };
             v.angleD = reduced(AngleRule(CDoublePoint(c[0].x, c[0].y), CDoublePoint(c[2].x, c[2].y),
                                          CDoublePoint(v.e1.x, v.e1.y)));
@@ -345,11 +313,12 @@ CDrawObj::CoxometryValues CDrawObj::RunCoxometry(CDC* dc) {
             if (m_bShowMeasure && dc) {
                 DrawConstructionText(0, 140, dc, CString("CoxoMetrie:"));
                 DrawConstructionText(20, 160, dc,
-                                     "d1 = " + Fixed1(v.d1) + " mm,h1 = " + Fixed1(v.h1) + " mm");
+                                     "d1 = " + OneDecimal(v.d1) + " mm,h1 = " + OneDecimal(v.h1) + " mm");
                 DrawConstructionText(20, 180, dc,
-                                     "d2 = " + Fixed1(v.d2) + " mm,h2 = " + Fixed1(v.h2) + " mm");
+                                     "d2 = " + OneDecimal(v.d2) + " mm,h2 = " + OneDecimal(v.h2) + " mm");
                 DrawConstructionText(20, 200, dc,
-                                     "D =  " + Fixed1(v.angleD) + " \xB0,G =  " + Fixed1(v.angleG) + " \xB0");
+                                     "D =  " + OneDecimal(v.angleD) + " \xB0,G =  " + OneDecimal(v.angleG) +
+                                         " \xB0");
                 DrawConstructionText(20, 220, dc, CString(""));
             }
         }

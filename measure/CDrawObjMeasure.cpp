@@ -11,8 +11,8 @@
 #include "measure/AnnotTextSizes.h"
 #include "measure/CDrawManager.h"
 #include "measure/CDrawObj.h"
-#include "measure/DrawObjView.h"
 #include "measure/DensityCalculator.h"
+#include "measure/DrawObjView.h"
 #include "measure/GeometryMath.h"
 #include "pixels/DcmDataPipeline.h"
 #include "platform/gdi/dc.h"
@@ -32,22 +32,6 @@ constexpr double kDegreesPerRadian = 57.29577951471995;
 constexpr int kMinTextHeight = 4;
 // A ruler never draws more ticks than this per step size, whatever spacing the file gives.
 constexpr int kMaxTicks = 2000;
-
-// "%.1f" with a dot, 0.0 for a value that is not finite.
-CString OneDecimal(double value) {
-    if (!std::isfinite(value))
-        value = 0.0;
-    char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1);
-    // Only a value beyond 10^60 overflows the buffer; it is not a measurement.
-    if (result.ec != std::errc())
-        return CString("0.0");
-    CString out;
-    out = std::string_view(text, static_cast<std::size_t>(result.ptr - text));
-    if (out == "-0.0")
-        out = "0.0";
-    return out;
-}
 
 // The kinds whose regions give a density text.
 bool HasDensityText(int kind) {
@@ -144,6 +128,21 @@ struct MeasureDC {
 
 } // namespace
 
+CString OneDecimal(double value) {
+    if (!std::isfinite(value))
+        value = 0.0;
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1);
+    // Only a value beyond 10^60 overflows the buffer; it is not a measurement.
+    if (result.ec != std::errc())
+        return CString("0.0");
+    CString out;
+    out = std::string_view(text, static_cast<std::size_t>(result.ptr - text));
+    if (out == "-0.0")
+        out = "0.0";
+    return out;
+}
+
 CRect LabelBounds(CDC* dc) {
     BITMAP bitmap{};
     if (HGDIOBJ selected = GetCurrentObject(dc->GetSafeHdc(), OBJ_BITMAP);
@@ -220,7 +219,8 @@ void CDrawObj::UpdateMeasure() {
                        OneDecimal(maximum);
     };
     // The rectangle and ellipse statistics over m_rect, read only for a density text.
-    using BoxRoutine = int (*)(const DcmData*, int, int, int, int, int, int, double&, BYTE&, double&, double&);
+    using BoxRoutine =
+        int (*)(const DcmData*, int, int, int, int, int, int, double&, BYTE&, double&, double&);
     auto boxDensity = [&](BoxRoutine routine) {
         if (!ct || !m_bShowDensity)
             return;
@@ -232,12 +232,13 @@ void CDrawObj::UpdateMeasure() {
     switch (m_nKind) {
     case KindLine:
         if (m_bShowMeasure)
-            m_strMeasure = OneDecimal(std::hypot((m_pt1.x - m_pt2.x) * sx, (m_pt1.y - m_pt2.y) * sy)) + " " +
-                           m_strUnit;
+            m_strMeasure =
+                OneDecimal(std::hypot((m_pt1.x - m_pt2.x) * sx, (m_pt1.y - m_pt2.y) * sy)) + " " + m_strUnit;
         break;
     case KindRectangle:
         if (m_bShowMeasure)
-            m_strMeasure = OneDecimal(sx * sy * m_rect.Width() * m_rect.Height()) + " " + m_strUnit + kSquared;
+            m_strMeasure =
+                OneDecimal(sx * sy * m_rect.Width() * m_rect.Height()) + " " + m_strUnit + kSquared;
         boxDensity(&DensityCalculator::RectangleDensity);
         break;
     case KindEllipse:
@@ -303,8 +304,9 @@ void CDrawObj::UpdateMeasure() {
                 const float a = AngleRule(m_pt2, m_pt1, m_pt3, sx, sy);
                 angle = OneDecimal(180 - (a > 180 ? a - 180 : a)) + kDegree;
             }
-            m_strMeasure = CString(" Longueur: ") + OneDecimal(std::hypot((g0.x - mx) * sx, (g0.y - my) * sy)) +
-                           " " + m_strUnit + ", Angle: " + angle;
+            m_strMeasure = CString(" Longueur: ") +
+                           OneDecimal(std::hypot((g0.x - mx) * sx, (g0.y - my) * sy)) + " " + m_strUnit +
+                           ", Angle: " + angle;
         }
         m_bShowDensity = 0;
         break;
@@ -324,7 +326,8 @@ int CDrawObj::UpdateFont() {
     int height = sizes.measure.load();
     if (m_pManager && m_pManager->m_nRenderMode == 2) {
         const float saved = m_pManager->m_fSavedZoom;
-        height = saved > 0 ? TruncInt(m_fZoom * sizes.printMeasure.load() / saved) : sizes.printMeasure.load();
+        height =
+            saved > 0 ? TruncInt(m_fZoom * sizes.printMeasure.load() / saved) : sizes.printMeasure.load();
     }
     MakeFont(height, FW_NORMAL);
     return height;
@@ -384,7 +387,8 @@ void CDrawObj::PlaceArrowLabel(CDC* dc, CPoint& position) {
     const int y = Saturate(tail.y < tip.y ? int64_t{tail.y} - extent.cy - 3 : int64_t{tail.y} + 3);
     // A layer never shown has no zoom yet; the label then sits in image pixels.
     const float zoom = m_fZoom > 0 ? m_fZoom : 1.0f;
-    m_pt3.Set(TruncInt((static_cast<double>(x) - m_ptOffset.x) / zoom), TruncInt((static_cast<double>(y) - m_ptOffset.y) / zoom));
+    m_pt3.Set(TruncInt((static_cast<double>(x) - m_ptOffset.x) / zoom),
+              TruncInt((static_cast<double>(y) - m_ptOffset.y) / zoom));
     position = CPoint(x, y);
     dc->SelectObject(previous);
 }
@@ -427,14 +431,16 @@ void CDrawObj::ResizeText(int direction, int step, CDC* dc, CDrawManager* layer)
     const HGDIOBJ previous = measure.dc->SelectObject(m_pFont->GetSafeHandle());
     const CSize before = measure.dc->GetTextExtent(m_strText);
     const double cx = m_pt1.x + before.cx / 2.0 / zoom, cy = m_pt1.y + before.cy / 2.0 / zoom;
-    m_nFontHeight = std::max(TruncInt(kMinTextHeight / zoom + 0.5), Saturate(int64_t{m_nFontHeight} + change));
+    m_nFontHeight =
+        std::max(TruncInt(kMinTextHeight / zoom + 0.5), Saturate(int64_t{m_nFontHeight} + change));
     sizes.text = TruncInt(m_nFontHeight * m_fZoom + 0.5);
     UpdateFont();
     measure.dc->SelectObject(m_pFont->GetSafeHandle());
     const CSize after = measure.dc->GetTextExtent(m_strText);
     m_pt1.x = cx - after.cx / 2.0 / zoom;
     m_pt1.y = cy - after.cy / 2.0 / zoom;
-    m_rcText = TextRect(ViewCoord(m_pt1.x, m_fZoom, m_ptOffset.x), ViewCoord(m_pt1.y, m_fZoom, m_ptOffset.y), after);
+    m_rcText =
+        TextRect(ViewCoord(m_pt1.x, m_fZoom, m_ptOffset.x), ViewCoord(m_pt1.y, m_fZoom, m_ptOffset.y), after);
     measure.dc->SelectObject(previous);
 }
 
@@ -472,7 +478,8 @@ int DrawCalibratedRuler(CDrawObj& ruler, bool horizontal, int x, int y, CDC* dc)
         int mm, length;
         double minGap; // the spacing in view pixels these ticks need
     };
-    const Ticks steps[] = {{10, 15, 0.0}, {5, 10, ruler.m_nPenWidth * 3.0 / 5.0}, {1, 5, ruler.m_nPenWidth * 2.0}};
+    const Ticks steps[] = {
+        {10, 15, 0.0}, {5, 10, ruler.m_nPenWidth * 3.0 / 5.0}, {1, 5, ruler.m_nPenWidth * 2.0}};
     for (const Ticks& t : steps) {
         if (t.minGap > perMm)
             break;

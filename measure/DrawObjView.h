@@ -4,6 +4,7 @@
 #include "measure/GeometryMath.h"
 #include "platform/mfc/CPoint.h"
 #include "platform/mfc/CRect.h"
+#include "platform/mfc/CString.h"
 
 class CDC;
 
@@ -20,3 +21,6 @@ inline POINT ViewOf(POINT p, float zoom, CPoint offset) {
 // The bounds labels are kept within: the selected bitmap, else the device's drawing area (the window's
 // client area, or a printer's printable area).
 CRect LabelBounds(CDC* dc);
+
+// "%.1f" with a dot whatever the locale, as every measurement text; 0.0 for a value that is not finite.
+CString OneDecimal(double value);
