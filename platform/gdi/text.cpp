@@ -70,13 +70,17 @@ void DrawRun(const DrawContext& c, const RealizedFont& font, std::string_view te
     if (IsRectEmpty(&box))
         return;
     GlyphCoverage glyphs;
-    const RECT visible{box.left - left, box.top - top, box.right - left, box.bottom - top};
+    // A run placed near the ends of the int range (a view panned far away) must not overflow.
+    const auto off = [](LONG edge, int origin) { return ClampToInt(std::int64_t{edge} - origin); };
+    const RECT visible{off(box.left, left), off(box.top, top), off(box.right, left), off(box.bottom, top)};
     const bool rendered = font.Render(text, visible, glyphs);
     std::lock_guard<std::mutex> guard(c.surface->Mutex());
     const Region area = DrawableArea(c, cut);
     if (opaque)
-        PaintMask(*c.surface, Region::FromRect(left, top, left + advance, top + font.Metrics().height), area,
-                  SolidPaint(c.surface->Format(), c.state.bkColor), R2_COPYPEN);
+        PaintMask(*c.surface,
+                  Region::FromRect(left, top, ClampToInt(std::int64_t{left} + advance),
+                                   ClampToInt(std::int64_t{top} + font.Metrics().height)),
+                  area, SolidPaint(c.surface->Format(), c.state.bkColor), R2_COPYPEN);
     if (rendered)
         BlendCoverage(c, area, glyphs, left, top);
 }

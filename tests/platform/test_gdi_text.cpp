@@ -329,6 +329,27 @@ TEST(GdiText, WildFontRecordsStillDraw) {
     }
 }
 
+// A view panned far away puts its texts at coordinates near the ends of the int range: nothing is drawn and
+// no arithmetic overflows, whatever the alignment and background.
+TEST(GdiText, TextAtTheEndsOfTheCoordinateRangeDrawsNothing) {
+    TextCanvas canvas(30, 20, "Arial", -12);
+    SetBkMode(canvas.dc(), OPAQUE);
+    SetBkColor(canvas.dc(), kRed);
+    const INT dx[] = {7, 7, 7};
+    for (int x : {INT_MIN, INT_MIN + 3, INT_MAX - 3, INT_MAX}) {
+        for (UINT align : {UINT{TA_LEFT}, UINT{TA_RIGHT}, UINT{TA_CENTER | TA_BASELINE}}) {
+            SCOPED_TRACE(testing::Message() << x << " " << align);
+            SetTextAlign(canvas.dc(), align);
+            EXPECT_TRUE(TextOutA(canvas.dc(), x, x, "Ab", 2));
+            EXPECT_TRUE(ExtTextOutA(canvas.dc(), x, 0, 0, nullptr, "Abc", 3, dx));
+            const int far = x > INT_MAX - 5 ? x : x + 5;
+            RECT r{x, x, far, far};
+            DrawTextA(canvas.dc(), "Ab", 2, &r, DT_NOCLIP);
+        }
+    }
+    EXPECT_EQ(canvas.Count(kRed), 0);
+}
+
 TEST(GdiText, TextFromAnotherThread) {
     TextCanvas canvas(40, 20, "Arial", -12);
     const LONG here = canvas.Extent("thread").cx;
