@@ -111,6 +111,8 @@ protected:
         };
         return ImageFile(s);
     }
+    // Dataset Trailing Padding, an element after Pixel Data, in explicit VR little endian.
+    static std::string Trailer() { return std::string("\xFC\xFF\xFC\xFFOB\0\0\4\0\0\0\0\0\0\0", 16); }
     std::string Put(const std::string& name, const std::string& bytes) {
         std::ofstream(m_temp / name, std::ios::binary) << bytes;
         return winpath::FromNative(m_temp / name);
@@ -234,7 +236,7 @@ TEST_F(MorvaneShutter, EachShapeDrawnBecomesTheFileShutterAndRemovalShowsTheWhol
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const std::string path = Put(std::string(row.name) + ".dcm", ImageBytes());
+        const std::string path = Put(std::string(row.name) + ".dcm", ImageBytes() + Trailer());
         Show(path);
         ASSERT_NE(Layer(), nullptr);
         const Picture whole = Shown();
@@ -243,6 +245,9 @@ TEST_F(MorvaneShutter, EachShapeDrawnBecomesTheFileShutterAndRemovalShowsTheWhol
         Command(CMorvaneCtrl::kCmdApplyShutter);
         for (const auto& [element, text] : row.elements)
             EXPECT_EQ(FileShutter(path, element), text) << std::hex << element;
+        const std::string written = Read(std::string(row.name) + ".dcm");
+        EXPECT_TRUE(written.size() > 16 && written.substr(written.size() - 16) == Trailer())
+            << "the element after Pixel Data is kept";
         const Picture shuttered = Shown();
         EXPECT_EQ(shuttered, row.shown);
         uitest::GrabToPng(Hwnd(), std::string("shutter_") + row.name);
