@@ -281,6 +281,23 @@ public:
     BOOL IsPlaying() const { return m_displayThread.m_notPlaying == 0; }
     CThreadDisplayer& GetDisplayThread() { return m_displayThread; }
 
+    // ---- display shutters drawn by the user (CMorvaneCtrlShutter.cpp)
+    static constexpr UINT kCmdApplyShutter = 32804;
+    static constexpr UINT kCmdRemoveShutter = 32811;
+
+protected:
+    // The selected rectangle, circle, freehand outline or contour written into the image's files as its
+    // shutter; the shutter taken out of them. Either way the image is read again from its file, and a
+    // failure is said in a message box.
+    afx_msg void OnApplyShutter();
+    afx_msg void OnRemoveShutter();
+
+private:
+    // The shown image emptied and read again from its file, a companion as a companion.
+    void RebuildFromFile();
+    void TellShutterFailure(const char* key);
+
+public:
     MORVANE_DISPATCH_PENDING(MORVANE_PENDING_ROW)
 
     GALDRIC_DISPATCH_MAP(CMorvaneCtrl, MORVANE_DISPATCH)

@@ -8,6 +8,7 @@
 // public because the readers, the writer and the pixel pipeline work on them directly, as the dataset's other
 // halves.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,7 @@ struct ModalityLut;
 class Buffer;
 class ByteSource;
 class CDC;
+class FileRewrite;
 class cFMM;
 
 class DcmData : public CWBoucles {
@@ -362,6 +364,9 @@ public:
     bool SaveValuesOfPolygonalShutterInFile(int count, const ImagePoint* points, const char* orientation);
     // Removes the shutter elements from this dataset and from the same files.
     bool DisableShutting();
+    // Makes the replacement of the files the shutter rewrites run through; null: a FileRewrite. A test
+    // gives one whose file operations fail at a chosen step.
+    std::function<std::unique_ptr<FileRewrite>()> m_shutterRewrite;
     // Reads the file into this dataset (emptied first), sets Pixel Spacing to the row then the column
     // spacing and rewrites the file: 1, or 0 when it cannot be read or rewritten, for a spacing that is not
     // a positive number, and for a VL Photographic image, whose calibration is not stored there.

@@ -129,10 +129,12 @@ bool Commit(FileRewrite& rewrite, const char* function) {
 }
 
 // Reads each file whole, changes it, serialises it, then replaces all of them or none.
-bool RewriteFiles(const std::vector<TargetFile>& files, const char* function,
+bool RewriteFiles(const DcmData& shown, const std::vector<TargetFile>& files, const char* function,
                   const std::function<bool(DcmData&, int)>& change) {
     std::vector<std::unique_ptr<Buffer>> buffers;
-    FileRewrite rewrite;
+    const std::unique_ptr<FileRewrite> made = shown.m_shutterRewrite ? shown.m_shutterRewrite() : nullptr;
+    FileRewrite plain;
+    FileRewrite& rewrite = made ? *made : plain;
     for (const TargetFile& target : files) {
         DcmData file;
         if (!file.LoadFile(target.path.c_str(), true, false)) {
@@ -171,7 +173,7 @@ bool SaveShutter(DcmData& shown, const char* function, const char* orientation,
     std::vector<TargetFile> files;
     if (!TargetFiles(shown, files, function))
         return false;
-    return RewriteFiles(files, function, [&](DcmData& file, int scale) {
+    return RewriteFiles(shown, files, function, [&](DcmData& file, int scale) {
         if (add(file, scale))
             return true;
         gLogFile.LOG_fn_Write(kAddShutterFailed);
@@ -339,7 +341,7 @@ bool DcmData::DisableShutting() try {
     std::vector<TargetFile> files;
     if (!TargetFiles(*this, files, function))
         return false;
-    return RewriteFiles(files, function, [&](DcmData& data, int) { return remove(data); });
+    return RewriteFiles(*this, files, function, [&](DcmData& data, int) { return remove(data); });
 } catch (...) {
     gLogFile.LOG_fn_Write("Exeption catcher dans DisableShutting");
     return false;
