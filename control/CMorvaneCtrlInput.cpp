@@ -351,8 +351,11 @@ void CMorvaneCtrl::RestoreOverlay() {
     if (m_engine->GetTextLevel() != 0 || m_engine->GetPlayMode() == 3 || m_engine->IsRealTimePlayback())
         return;
     const ControlSharedState* shared = InputShared();
-    if (m_state.m_printWindowMode)
-        return; // the print overlay flag comes with the print window
+    if (m_state.m_printWindowMode) {
+        if (m_printOverlay)
+            m_engine->SetTextLevel(1);
+        return;
+    }
     if (!shared || !shared->m_textsHidden)
         m_engine->SetTextLevel(1);
 }
