@@ -312,6 +312,8 @@ public:
     SHORT GetCurContrastSelected() { return static_cast<SHORT>(m_engine->GetPresetIndex()); }
     void SetContrastMod(BOOL on) { m_seriesWindowMode = on ? TRUE : FALSE; }
     BOOL IsSeriesWindowMode() const { return m_seriesWindowMode; }
+    // What a print cell's pan and window news name: the series in series window mode, else the image.
+    const char* PrintShareUid() const { return m_seriesWindowMode ? m_state.m_seriesUid : m_state.m_sopUid; }
     // The host's presets (a CAutoContrastList at the address) copied into the module's list when it is
     // empty: the module owns its copies, so neither a host freeing its records nor a control going away
     // leaves the others with a dangling or emptied list.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 
 #include "control/HostWindowRecord.h"
@@ -249,6 +250,26 @@ TEST_F(MorvaneWindowing, InversionCommand) {
     Events();
     Command(CMorvaneCtrl::kCmdInvertImage);
     EXPECT_EQ(Events(), Strings{}) << "nothing to invert";
+}
+
+// A print cell's pan names the series in series window mode, the image otherwise.
+TEST_F(MorvaneWindowing, APrintCellsPanNamesTheSeriesInSeriesWindowMode) {
+    Show(PutImage("print.dcm", "CT", "40", "400"));
+    const std::string series = m_ctrl->GetState().m_seriesUid, image = m_ctrl->GetState().m_sopUid;
+    m_ctrl->SetPrintWindowMode(TRUE);
+    for (const BOOL seriesMode : {TRUE, FALSE}) {
+        m_ctrl->SetContrastMod(seriesMode);
+        Events();
+        uitest::MousePress(Hwnd(), {100, 100});
+        uitest::MouseMove(Hwnd(), {104, 103}, MK_LBUTTON);
+        uitest::MouseMove(Hwnd(), {108, 106}, MK_LBUTTON);
+        uitest::MouseRelease(Hwnd(), {108, 106});
+        const Strings events = Events();
+        const std::string expected = "SendEvenDepPrint 0 4 3 " + (seriesMode ? series : image);
+        EXPECT_NE(std::find(events.begin(), events.end(), expected), events.end())
+            << expected << (events.empty() ? "" : " among " + events.front() + " ...");
+    }
+    m_ctrl->SetPrintWindowMode(FALSE);
 }
 
 // The host's draw mode: the three painters, nothing else.
