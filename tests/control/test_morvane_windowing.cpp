@@ -2,8 +2,8 @@
 // inversion and the draw mode.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "control/HostWindowRecord.h"

@@ -516,8 +516,10 @@ TEST_F(WholeViewer, InvertAndAPresetActOnTheSelectedViewport) {
     const int grey = Grey(Grab(kSelected).At(probe.x, probe.y));
 
     ClickButton(Frame()->ZoomBar(), frame_ids::kInvert);
-    EXPECT_TRUE(PumpUntil([&] { return std::abs(Grey(Grab(kSelected).At(probe.x, probe.y)) - (255 - grey)) <= 2; }))
-        << "grey " << grey << " becomes " << Grey(Grab(kSelected).At(probe.x, probe.y));
+    EXPECT_TRUE(PumpUntil([&] {
+        return std::abs(Grey(Grab(kSelected).At(probe.x, probe.y)) - (255 - grey)) <= 2;
+    })) << "grey "
+        << grey << " becomes " << Grey(Grab(kSelected).At(probe.x, probe.y));
     EXPECT_TRUE(Viewport(kSelected)->GetInvers());
     Grab(kSelected, "whole_viewer_inverted");
     ClickButton(Frame()->ZoomBar(), frame_ids::kInvert);
