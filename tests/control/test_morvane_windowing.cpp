@@ -252,6 +252,19 @@ TEST_F(MorvaneWindowing, InversionCommand) {
     EXPECT_EQ(Events(), Strings{}) << "nothing to invert";
 }
 
+// The print layout's inversion tells the host only in a print cell.
+TEST_F(MorvaneWindowing, PrintInversionCommand) {
+    Show(PutImage("print-invert.dcm", "CT", "128", "256"));
+    for (const BOOL print : {TRUE, FALSE}) {
+        m_ctrl->SetPrintWindowMode(print);
+        const BOOL before = m_ctrl->GetInvers();
+        Command(CMorvaneCtrl::kCmdPrintInvert);
+        EXPECT_NE(m_ctrl->GetInvers(), before);
+        EXPECT_EQ(Events(), print ? Strings{"SetEvenEff 0 2 LTRB"} : Strings{});
+    }
+    m_ctrl->SetPrintWindowMode(FALSE);
+}
+
 // A print cell's pan names the series in series window mode, the image otherwise.
 TEST_F(MorvaneWindowing, APrintCellsPanNamesTheSeriesInSeriesWindowMode) {
     Show(PutImage("print.dcm", "CT", "40", "400"));
