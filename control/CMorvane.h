@@ -85,6 +85,7 @@ public:
     BOOL CanPan(int dx, int dy, int clientLeft, int clientTop, int clientRight, int clientBottom) const;
     void MoveImage(int dx, int dy, CDC* dc, int draw);
     void SetMammoLayout(BYTE on, BYTE second, int side);
+    BOOL IsMammoLayout() const { return m_mammoOn != 0; }
 
     // ---- zoom
     BOOL ZoomIn(CDC* dc, int drawFlag);
@@ -243,6 +244,11 @@ public:
     // One '0' or '1' per overlay text slot, applied when the next dataset is set; a shorter text leaves
     // the later slots as they are.
     void SetAnnotateLevel(const char* levels);
+    // The text manager's fields shown as the AnnotateLevel characters say, at once.
+    void ApplyAnnotateLevel() {
+        CSingleLock lock(&m_engineLock, TRUE);
+        m_texts.SetTextVisibility(m_annotateLevel);
+    }
     const char* GetAnnotateLevel() const { return m_annotateLevel; }
 
     // ---- playback

@@ -88,6 +88,26 @@ ON_COMMAND(CMorvaneCtrl::kCmdApplyShutter, OnApplyShutter)
 ON_COMMAND(CMorvaneCtrl::kCmdRemoveShutter, OnRemoveShutter)
 ON_UPDATE_COMMAND_UI(CMorvaneCtrl::kCmdLaunchPlayer, OnUpdateLaunchPlayer)
 ON_UPDATE_COMMAND_UI(CMorvaneCtrl::kCmdCreateVideo, OnUpdateCreateVideo)
+ON_COMMAND(CMorvaneCtrl::kCmdInvertImage, OnInvertImage)
+ON_COMMAND(CMorvaneCtrl::kCmdPrintInvert, OnPrintInvert)
+ON_COMMAND_RANGE(32782, 32782, OnToolCommand)
+ON_COMMAND_RANGE(32790, 32790, OnToolCommand)
+ON_COMMAND_RANGE(32775, 32775, OnToolCommand)
+ON_COMMAND_RANGE(32780, 32780, OnToolCommand)
+ON_COMMAND_RANGE(32784, 32784, OnToolCommand)
+ON_COMMAND_RANGE(32800, 32800, OnToolCommand)
+ON_COMMAND_RANGE(32781, 32781, OnToolCommand)
+ON_COMMAND_RANGE(32836, 32836, OnToolCommand)
+ON_COMMAND_RANGE(32837, 32837, OnToolCommand)
+ON_COMMAND_RANGE(32845, 32845, OnToolCommand)
+ON_COMMAND(CMorvaneCtrl::kCmdDeleteAnnotation, OnDeleteAnnotation)
+ON_COMMAND(CMorvaneCtrl::kCmdArmSelect, OnArmSelect)
+ON_COMMAND(CMorvaneCtrl::kCmdDeleteObject, OnDeleteObject)
+ON_COMMAND(CMorvaneCtrl::kCmdHideMeasure, OnHideMeasure)
+ON_COMMAND(CMorvaneCtrl::kCmdShowMeasure, OnShowMeasure)
+ON_COMMAND(CMorvaneCtrl::kCmdChooseColour, OnChooseColour)
+ON_COMMAND(CMorvaneCtrl::kCmdEditText, OnEditText)
+ON_COMMAND(CMorvaneCtrl::kCmdVolume3D, OnVolume3D)
 END_MESSAGE_MAP()
 
 CMorvaneCtrl::CMorvaneCtrl() : m_engine(std::make_unique<CMorvane>()) {
@@ -134,8 +154,8 @@ CMorvaneCtrl::~CMorvaneCtrl() {
         CSingleLock lock(&module->m_storeLock, TRUE);
         module->m_annotManager.ForgetOwner(this);
     }
-    // The presets are the module's own copies of the host's list.
-    module->m_autoPresets.clear();
+    // The presets are the module's own copies of the host's list: they stay for the other controls and go
+    // with the module.
     WriteSizes(module->m_shared);
     if (module->m_shared.m_lastCreated == this)
         module->m_shared.m_lastCreated = nullptr;

@@ -6,7 +6,9 @@
 // Members whose work is not built yet answer E_NOTIMPL to the host, so a host never takes them for done.
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -71,6 +73,14 @@ void CopyBounded(char* field, std::size_t fieldChars, const char* text);
 // blank of the name dropped), prefixed in the print-window, add-image and stitching modes by the mode, the
 // container value and the control index. Cut to 1,024 characters.
 CString BuildImageStateKey(const CDicomObject& identity, const ControlState& state, long containerValue);
+
+// A rectangle as four 32-bit integers, whatever the platform's own rectangle is.
+struct SelectionRect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+};
 
 class CMorvaneCtrl : public COleControl, public ViewerWindow, public MorvaneEngineHost {
 public:
@@ -298,6 +308,86 @@ private:
     void TellShutterFailure(const char* key);
 
 public:
+    // ---- windowing (CMorvaneCtrlWindowing.cpp)
+    static constexpr UINT kCmdInvertImage = 32774;
+    static constexpr UINT kCmdPrintInvert = 32816;
+    void ApplyNewContrast(LONG width, LONG centre);
+    BOOL AppliqContrast1(LONG centre, LONG width, LONGLONG record);
+    LONG GetCurWidth();
+    LONG GetCurCenter();
+    LONG ContrastX() { return m_engine->GetCachedCentre(); }
+    LONG ContrastY() { return m_engine->GetCachedWidth(); }
+    LONG GetOrgWidth() { return m_orgWidth; }
+    LONG GetOrgCenter() { return m_orgCentre; }
+    // The dataset's further windows, read in place by the host (same process): the address of window
+    // count - 1 doubles, or 0 when the dataset holds a single window.
+    LONGLONG GetOrgWidths();
+    LONGLONG GetOrgCenters();
+    BOOL IsImageCT();
+    BOOL IsInitialContrast() { return m_engine->IsOwnWindow(); }
+    void SetCurContrastSelected(SHORT index) { m_engine->SetPresetIndex(index); }
+    SHORT GetCurContrastSelected() { return static_cast<SHORT>(m_engine->GetPresetIndex()); }
+    void SetContrastMod(BOOL on) { m_seriesWindowMode = on ? TRUE : FALSE; }
+    BOOL IsSeriesWindowMode() const { return m_seriesWindowMode; }
+    // What a print cell's pan and window news name: the series in series window mode, else the image.
+    const char* PrintShareUid() const { return m_seriesWindowMode ? m_state.m_seriesUid : m_state.m_sopUid; }
+    // The host's presets (a CAutoContrastList at the address) copied into the module's list when it is
+    // empty: the module owns its copies, so neither a host freeing its records nor a control going away
+    // leaves the others with a dangling or emptied list.
+    void SetAutoContrastList(LONGLONG list);
+    void SetDisplySetting(SHORT mode);
+    void InverserImage(SHORT /*ignored*/);
+    BOOL GetInvers();
+
+    // ---- annotation tools and stored layers (CMorvaneCtrlAnnot.cpp)
+    static constexpr UINT kCmdDeleteAnnotation = 32786;
+    static constexpr UINT kCmdArmSelect = 32793;
+    static constexpr UINT kCmdDeleteObject = 32795;
+    static constexpr UINT kCmdHideMeasure = 32840;
+    static constexpr UINT kCmdShowMeasure = 32842;
+    static constexpr UINT kCmdChooseColour = 32789;
+    static constexpr UINT kCmdEditText = 32791;
+    static constexpr UINT kCmdVolume3D = 32849;
+    // The key that marks the disc viewer as host.
+    static constexpr char kDiscViewerKey[] = "SOFTWARE\\Q7M\\PELLIX1.0";
+    // The fields of a stored layer's key "name|study|series|instance", each bounded.
+    static constexpr std::size_t kKeyFieldChars[4] = {64, 64, 64, 255};
+    void CancelAnnotate() { m_engine->CancelTool(); }
+    void UndoLastAnnotate();
+    void SupAnnotation(BOOL value);
+    void SetbSelect();
+    void CancelSelected();
+    // The selection rectangle in screen coordinates as "left,top,right,bottom" text (all 0 without a
+    // layer); the host parses it. Setting only marks the control modified.
+    VARIANT GetSelectedRect();
+    void SetSelectedRect(const VARIANT*) { SetModifiedFlag(); }
+    // The rectangle of the layer's selection object in screen coordinates; all 0 without a layer.
+    SelectionRect SelectedRectOnScreen();
+    // Get: the overlay text level (1 shown). Set: 1 hides the overlay texts, 0 shows them; in print-window
+    // mode the value is the level itself.
+    LONG GetHideShowText() { return m_engine->GetTextLevel(); }
+    void SetHideShowText(LONG value);
+    BSTR GetAnnotateLevel();
+    void SetAnnotateLevel(LPCSTR levels);
+    void CloseTheEditCtrl();
+    void RefreshAnnot();
+    BSTR GetMessageCoxoGono();
+    LONG GetDemarCoxoGono();
+    // layers: the address of `count` CDrawManager pointers (the host's; read, never changed), each layer
+    // carrying its image key. Each is copied into the store; the host frees its own afterwards.
+    void LoadAllHistoAnn(LONGLONG layers, LONG count);
+    // The address of the process-wide store (same process), 0 without it.
+    LONGLONG GetHistoAnn();
+    void UpdateHistoAnnot(LPCSTR key, SHORT value);
+    void RemoveAllHistoAnn();
+    void SetBaseAnnotKey(LPCSTR key);
+    // How LoadAllHistoAnn makes its copies; tests count them.
+    using LayerMaker = std::function<std::unique_ptr<CDrawManager>(CWnd* owner)>;
+    void SetLayerMaker(LayerMaker maker) { m_layerMaker = std::move(maker); }
+    // The print-window mode, as the print window sets it.
+    void SetPrintWindowMode(BOOL on) { m_state.m_printWindowMode = on != FALSE; }
+    BOOL GetPrintOverlay() const { return m_printOverlay; }
+
     MORVANE_DISPATCH_PENDING(MORVANE_PENDING_ROW)
 
     GALDRIC_DISPATCH_MAP(CMorvaneCtrl, MORVANE_DISPATCH)
@@ -377,6 +467,18 @@ protected:
     afx_msg void OnUpdateCreateVideo(CCmdUI* pCmdUI);
     // The client area without an image.
     void DrawBackground(CDC* pDC);
+    // Windowing and annotation commands of the context menu.
+    afx_msg void OnInvertImage();
+    afx_msg void OnPrintInvert();
+    afx_msg void OnToolCommand(UINT id);
+    afx_msg void OnDeleteAnnotation();
+    afx_msg void OnArmSelect() { m_engine->ArmSelectTool(); }
+    afx_msg void OnDeleteObject();
+    afx_msg void OnHideMeasure();
+    afx_msg void OnShowMeasure();
+    afx_msg void OnChooseColour() {}
+    afx_msg void OnEditText() {}
+    afx_msg void OnVolume3D();
 
     DECLARE_MESSAGE_MAP()
 
@@ -431,7 +533,8 @@ private:
     void WindowDragStep(UINT flags, CPoint point);
     void RestoreOverlay();
     // The window now in force stored for the series or the image; a pinned engine's preset becomes -1.
-    void StoreWindow();
+    // Without printAware the series store is chosen by dependent mode alone (ApplyNewContrast).
+    void StoreWindow(bool printAware = true);
     void RefreshLoupe();
     // The ruler of F5 (horizontal) or F11 (vertical); nothing without a layer or a positive row spacing.
     void ToggleRulerByKey(BOOL horizontal);
@@ -499,4 +602,17 @@ private:
     int m_pinnedWidth = 0;
     int m_pinnedCentre = 0;
     HCURSOR m_cursorBeforeSpace = nullptr;
+    // Windowing: the image's own window when it was attached, and the series window mode.
+    LONG m_orgWidth = 0;
+    LONG m_orgCentre = 0;
+    BOOL m_seriesWindowMode = FALSE;
+    // Annotations: the print overlay flag, the last guided-tool prompt read, the 3D print flag and the
+    // maker of stored layers' copies.
+    BOOL m_printOverlay = FALSE;
+    CString m_lastGuidedPrompt;
+    LONG m_lastGuidedState = -1;
+    bool m_winPrint3D = false;
+    LayerMaker m_layerMaker;
+    // Engines whose layer the store no longer holds take the one their image's record holds now, or none.
+    static void RebindEngineLayers();
 };

@@ -208,7 +208,7 @@ void CMorvaneCtrl::PanStep(int dx, int dy, CDC* dc) {
         if (!m_engine->IsPinned()) {
             if (m_state.m_printWindowMode)
                 FireSendEvenDepPrint(m_state.m_index, static_cast<SHORT>(dx), static_cast<SHORT>(dy),
-                                     m_state.m_sopUid);
+                                     PrintShareUid());
             else
                 FireSendEvenDep(m_state.m_index, static_cast<SHORT>(dx), static_cast<SHORT>(dy));
         }
@@ -351,8 +351,11 @@ void CMorvaneCtrl::RestoreOverlay() {
     if (m_engine->GetTextLevel() != 0 || m_engine->GetPlayMode() == 3 || m_engine->IsRealTimePlayback())
         return;
     const ControlSharedState* shared = InputShared();
-    if (m_state.m_printWindowMode)
-        return; // the print overlay flag comes with the print window
+    if (m_state.m_printWindowMode) {
+        if (m_printOverlay)
+            m_engine->SetTextLevel(1);
+        return;
+    }
     if (!shared || !shared->m_textsHidden)
         m_engine->SetTextLevel(1);
 }
@@ -566,7 +569,7 @@ void CMorvaneCtrl::OnRButtonUp(UINT /*nFlags*/, CPoint point) {
         // A window drag ended; the click without movement belongs to the context menu.
         if (m_state.m_printWindowMode)
             FireSendEvenContrast(m_state.m_index, static_cast<SHORT>(m_engine->GetCachedCentre()),
-                                 static_cast<SHORT>(m_engine->GetCachedWidth()), m_state.m_sopUid);
+                                 static_cast<SHORT>(m_engine->GetCachedWidth()), PrintShareUid());
         Refresh();
     }
     if (m_state.m_printWindowMode)

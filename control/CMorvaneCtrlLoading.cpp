@@ -71,6 +71,8 @@ void CMorvaneCtrl::BuildBitmapFromDcmData(LONGLONG dataset, SHORT index, LPCSTR 
         ResetViewState();
     int frames = 0, width = 0, centre = 0;
     m_state.m_imageLoaded = m_engine->SetDataset(nullptr, data, &frames, &width, &centre) != FALSE;
+    m_orgWidth = width;
+    m_orgCentre = centre;
     if (m_state.m_imageLoaded) {
         m_state.m_modality = GetModality();
         // No host asks for a fit after a new dataset: an image of another size would keep the last one's
@@ -109,6 +111,8 @@ BOOL CMorvaneCtrl::ShowDataset(DcmData* data, const char* path, BOOL draw) {
     m_dataset = data;
     int frames = 0, width = 0, centre = 0;
     m_state.m_imageLoaded = m_engine->SetDataset(nullptr, data, &frames, &width, &centre) != FALSE;
+    m_orgWidth = width;
+    m_orgCentre = centre;
     if (m_state.m_imageLoaded) {
         m_state.m_modality = GetModality();
         CRect client;

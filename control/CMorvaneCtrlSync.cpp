@@ -7,7 +7,7 @@
 #include "platform/mfc/CClientDC.h"
 #include "platform/mfc/afxmt.h"
 
-void CMorvaneCtrl::StoreWindow() {
+void CMorvaneCtrl::StoreWindow(bool printAware) {
     MorvaneModuleObjects* module = GetMorvaneModule();
     DcmData* data = m_engine->GetDataset();
     if (!module || !data)
@@ -20,7 +20,10 @@ void CMorvaneCtrl::StoreWindow() {
     const bool print = m_state.m_printWindowMode;
     const int dependent = shared.m_dependentMode;
     CSingleLock lock(&module->m_storeLock, TRUE);
-    if ((dependent == 1 && !print) || (print && shared.m_printDependence))
+    const bool series = printAware ? (dependent == 1 && !m_engine->IsMammoLayout() && !print) ||
+                                         (print && shared.m_printDependence)
+                                   : dependent == 1 && !m_engine->IsMammoLayout();
+    if (series)
         module->m_annotManager.SetSeriesContrast(
             m_state.m_seriesUid, PixelsOf(*data).GetDisplayCenter(), PixelsOf(*data).GetDisplayWidth(),
             m_engine->GetPresetIndex(), m_engine->GetDib().GetOrientation(), dependent, 1, print ? 1 : 0);

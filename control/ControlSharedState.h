@@ -34,5 +34,7 @@ struct ControlSharedState {
     bool m_seriesPanStored = false;
     // The overlay texts hidden by the host (outside print-window mode).
     bool m_textsHidden = false;
+    // The host is the disc viewer (SetBaseAnnotKey): the tool commands arm their tool themselves.
+    bool m_discViewerHost = false;
     CMorvaneCtrl* m_lastCreated = nullptr;
 };

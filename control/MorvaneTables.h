@@ -44,6 +44,48 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(189, Method, AnnulerScroll, VT_EMPTY, VT_BOOL)                                                         \
     X(192, Method, SetPlayManualScroll, VT_EMPTY, VT_BOOL)
 
+// The windowing members: the window set, read and stored, presets, inversion and draw mode.
+#define MORVANE_DISPATCH_WINDOWING(X)                                                                        \
+    X(66, Method, ApplyNewContrast, VT_EMPTY, VT_I4, VT_I4)                                                  \
+    X(86, Method, AppliqContrast1, VT_BOOL, VT_I4, VT_I4, VT_I8)                                             \
+    X(46, Method, GetCurWidth, VT_I4)                                                                        \
+    X(47, Method, GetCurCenter, VT_I4)                                                                       \
+    X(58, Method, ContrastX, VT_I4)                                                                          \
+    X(59, Method, ContrastY, VT_I4)                                                                          \
+    X(70, Method, GetOrgWidth, VT_I4)                                                                        \
+    X(71, Method, GetOrgCenter, VT_I4)                                                                       \
+    X(78, Method, GetOrgWidths, VT_I8)                                                                       \
+    X(79, Method, GetOrgCenters, VT_I8)                                                                      \
+    X(67, Method, IsImageCT, VT_BOOL)                                                                        \
+    X(102, Method, IsInitialContrast, VT_BOOL)                                                               \
+    X(68, Method, SetCurContrastSelected, VT_EMPTY, VT_I2)                                                   \
+    X(69, Method, GetCurContrastSelected, VT_I2)                                                             \
+    X(84, Method, SetContrastMod, VT_EMPTY, VT_BOOL)                                                         \
+    X(159, Method, SetAutoContrastList, VT_EMPTY, VT_I8)                                                     \
+    X(108, Method, SetDisplySetting, VT_EMPTY, VT_I2)                                                        \
+    X(22, Method, InverserImage, VT_EMPTY, VT_I2)                                                            \
+    X(60, Method, GetInvers, VT_BOOL)
+
+// The annotation tool members: tools, selection rectangle, overlay texts and stored layers.
+#define MORVANE_DISPATCH_ANNOT(X)                                                                            \
+    X(31, Method, CancelAnnotate, VT_EMPTY)                                                                  \
+    X(52, Method, UndoLastAnnotate, VT_EMPTY)                                                                \
+    X(21, Method, SupAnnotation, VT_EMPTY, VT_BOOL)                                                          \
+    X(26, Method, SetbSelect, VT_EMPTY)                                                                      \
+    X(27, Method, CancelSelected, VT_EMPTY)                                                                  \
+    X(2, Property, SelectedRect, VT_VARIANT)                                                                 \
+    X(3, Property, HideShowText, VT_I4)                                                                      \
+    X(4, Property, AnnotateLevel, VT_BSTR)                                                                   \
+    X(162, Method, CloseTheEditCtrl, VT_EMPTY)                                                               \
+    X(188, Method, RefreshAnnot, VT_EMPTY)                                                                   \
+    X(167, Method, GetMessageCoxoGono, VT_BSTR)                                                              \
+    X(168, Method, GetDemarCoxoGono, VT_I4)                                                                  \
+    X(89, Method, LoadAllHistoAnn, VT_EMPTY, VT_I8, VT_I4)                                                   \
+    X(88, Method, GetHistoAnn, VT_I8)                                                                        \
+    X(64, Method, UpdateHistoAnnot, VT_EMPTY, VT_BSTR, VT_I2)                                                \
+    X(65, Method, RemoveAllHistoAnn, VT_EMPTY)                                                               \
+    X(90, Method, SetBaseAnnotKey, VT_EMPTY, VT_BSTR)
+
 // Members the control carries out.
 #define MORVANE_DISPATCH_BUILT(X)                                                                            \
     X(5, Property, LockingStat, VT_BOOL)                                                                     \
@@ -106,63 +148,34 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(34, Method, ZoomImage, VT_I2, VT_I2, VT_I2)                                                            \
     X(41, Method, AppliContrast, VT_BOOL, VT_I4, VT_I4, VT_I2, VT_I2)                                        \
     X(1, Property, AnnotType, VT_I2)                                                                         \
-    MORVANE_DISPATCH_PLAY(X)
+    MORVANE_DISPATCH_PLAY(X)                                                                                 \
+    MORVANE_DISPATCH_WINDOWING(X)                                                                            \
+    MORVANE_DISPATCH_ANNOT(X)
 
 // Members whose work is not built yet: each answers E_NOTIMPL.
 #define MORVANE_DISPATCH_PENDING(X)                                                                          \
-    X(2, Property, SelectedRect, VT_VARIANT)                                                                 \
-    X(3, Property, HideShowText, VT_I4)                                                                      \
-    X(4, Property, AnnotateLevel, VT_BSTR)                                                                   \
     X(16, Property, LoupeQuality, VT_BOOL)                                                                   \
     X(18, Method, FreeBuffer32Pixel, VT_EMPTY, VT_I8)                                                        \
-    X(21, Method, SupAnnotation, VT_EMPTY, VT_BOOL)                                                          \
-    X(22, Method, InverserImage, VT_EMPTY, VT_I2)                                                            \
     X(23, Method, ZoomOut, VT_EMPTY)                                                                         \
     X(24, Method, ZoomIn, VT_EMPTY)                                                                          \
     X(25, Method, UndoAllTransformations, VT_EMPTY)                                                          \
-    X(26, Method, SetbSelect, VT_EMPTY)                                                                      \
-    X(27, Method, CancelSelected, VT_EMPTY)                                                                  \
-    X(31, Method, CancelAnnotate, VT_EMPTY)                                                                  \
     X(32, Method, SetInitPosition, VT_BOOL)                                                                  \
     X(35, Method, SetEtatCour, VT_I2, VT_I2, VT_BSTR, VT_I2, VT_BOOL)                                        \
     X(42, Method, ShowGlass, VT_EMPTY, VT_I2)                                                                \
     X(43, Method, CloseLope, VT_EMPTY)                                                                       \
-    X(46, Method, GetCurWidth, VT_I4)                                                                        \
-    X(47, Method, GetCurCenter, VT_I4)                                                                       \
     X(50, Method, UndoZoomAndDeplacement, VT_EMPTY, VT_I2)                                                   \
-    X(52, Method, UndoLastAnnotate, VT_EMPTY)                                                                \
     X(54, Method, DepX, VT_I4)                                                                               \
     X(55, Method, DepY, VT_I4)                                                                               \
     X(56, Method, GetZoom, VT_R4)                                                                            \
     X(57, Method, GetNbZoom, VT_I4)                                                                          \
-    X(58, Method, ContrastX, VT_I4)                                                                          \
-    X(59, Method, ContrastY, VT_I4)                                                                          \
-    X(60, Method, GetInvers, VT_BOOL)                                                                        \
     X(61, Method, GetEtat, VT_BSTR)                                                                          \
-    X(64, Method, UpdateHistoAnnot, VT_EMPTY, VT_BSTR, VT_I2)                                                \
-    X(65, Method, RemoveAllHistoAnn, VT_EMPTY)                                                               \
-    X(66, Method, ApplyNewContrast, VT_EMPTY, VT_I4, VT_I4)                                                  \
-    X(67, Method, IsImageCT, VT_BOOL)                                                                        \
-    X(68, Method, SetCurContrastSelected, VT_EMPTY, VT_I2)                                                   \
-    X(69, Method, GetCurContrastSelected, VT_I2)                                                             \
-    X(70, Method, GetOrgWidth, VT_I4)                                                                        \
-    X(71, Method, GetOrgCenter, VT_I4)                                                                       \
     X(77, Method, SetDicomPrint, VT_EMPTY)                                                                   \
-    X(78, Method, GetOrgWidths, VT_I8)                                                                       \
-    X(79, Method, GetOrgCenters, VT_I8)                                                                      \
-    X(84, Method, SetContrastMod, VT_EMPTY, VT_BOOL)                                                         \
     X(85, Method, UndoAllDep, VT_EMPTY)                                                                      \
-    X(86, Method, AppliqContrast1, VT_BOOL, VT_I4, VT_I4, VT_I8)                                             \
     X(87, Method, SetWinPrint, VT_EMPTY, VT_BOOL)                                                            \
-    X(88, Method, GetHistoAnn, VT_I8)                                                                        \
-    X(89, Method, LoadAllHistoAnn, VT_EMPTY, VT_I8, VT_I4)                                                   \
-    X(90, Method, SetBaseAnnotKey, VT_EMPTY, VT_BSTR)                                                        \
     X(97, Method, ApplyOrientation, VT_BSTR, VT_I2)                                                          \
     X(101, Method, AddImageForPrint, VT_EMPTY)                                                               \
-    X(102, Method, IsInitialContrast, VT_BOOL)                                                               \
     X(106, Method, SendProjections, VT_EMPTY, VT_I8)                                                         \
     X(107, Method, SetClickedProjections, VT_EMPTY, VT_BSTR, VT_I4, VT_I4)                                   \
-    X(108, Method, SetDisplySetting, VT_EMPTY, VT_I2)                                                        \
     X(109, Method, SetLoopZoom, VT_EMPTY, VT_R8)                                                             \
     X(110, Method, SetGlasse, VT_EMPTY)                                                                      \
     X(112, Method, SetLoupMamoStyle, VT_I2)                                                                  \
@@ -199,12 +212,8 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(154, Method, ChangeNumPageAndIndex4Mesure, VT_EMPTY, VT_BSTR, VT_I2, VT_I2, VT_I2, VT_I2)              \
     X(156, Method, ZoomSelectedPart, VT_EMPTY)                                                               \
     X(158, Method, DeletePartZmDlg, VT_EMPTY)                                                                \
-    X(159, Method, SetAutoContrastList, VT_EMPTY, VT_I8)                                                     \
     X(160, Method, IsScrollZoom, VT_EMPTY)                                                                   \
     X(161, Method, Refresh4LocalZoom, VT_EMPTY, VT_BOOL)                                                     \
-    X(162, Method, CloseTheEditCtrl, VT_EMPTY)                                                               \
-    X(167, Method, GetMessageCoxoGono, VT_BSTR)                                                              \
-    X(168, Method, GetDemarCoxoGono, VT_I4)                                                                  \
     X(169, Method, SetWinPrint3D, VT_EMPTY, VT_BOOL)                                                         \
     X(171, Method, SetAdd2Img, VT_EMPTY, VT_BOOL)                                                            \
     X(172, Method, SetAffichReglette, VT_EMPTY, VT_BSTR)                                                     \
@@ -220,7 +229,6 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(185, Method, Set_Ajuster_img_Stitching, VT_EMPTY, VT_BOOL)                                             \
     X(186, Method, TailleRectEnMM, VT_EMPTY, VT_I4, VT_I4, VT_BOOL, VT_I4, VT_I4, VT_I4, VT_I4, VT_BOOL)     \
     X(187, Method, SetDroitVoirVIP, VT_EMPTY, VT_BOOL)                                                       \
-    X(188, Method, RefreshAnnot, VT_EMPTY)                                                                   \
     X(190, Method, SetLivret, VT_EMPTY, VT_BOOL)                                                             \
     X(191, Method, Zoomer100pr100, VT_EMPTY, VT_I4)                                                          \
     X(193, Method, GetListeSerieOfStudy, VT_EMPTY, VT_BSTR, VT_I8)                                           \

@@ -68,6 +68,11 @@ TEST_F(MorvaneHost, InertMembersAnswerTheirConstantsAndChangeNothing) {
     EXPECT_EQ(c.GetDcmData(), 0);
     EXPECT_EQ(c.GetSize(), 0);
     EXPECT_EQ(c.GetIndexDcmdataCour(), 0);
+    EXPECT_EQ(c.GetCurWidth(), 0);
+    EXPECT_EQ(c.GetInvers(), FALSE);
+    EXPECT_EQ(c.GetHideShowText(), 1);
+    EXPECT_EQ(c.AppliContrast(40, 400, 0, 1), TRUE);
+    EXPECT_EQ(c.ContrastX(), 40);
     EXPECT_EQ(host.TakeEvents().size(), 0u);
 }
 
@@ -85,7 +90,7 @@ TEST_F(MorvaneHost, PendingMembersAnswerNotImplemented) {
             << m.name;
         EXPECT_EQ(result.vt, VT_EMPTY) << m.name;
     }
-    EXPECT_EQ(host.At(0).GetCurWidth(), 0);
+    EXPECT_EQ(host.At(0).GetQCACaliber(), 0);
     EXPECT_EQ(host.At(0).ApplyOrientation(SHORT(1)), "");
 }
 

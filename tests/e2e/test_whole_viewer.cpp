@@ -495,6 +495,60 @@ TEST_F(WholeViewer, AWindowDragSpreadsToTheUnpinnedViewports) {
     uitest::MouseDoubleClick(Viewport(3)->m_hWnd, {60, 60});
     EXPECT_TRUE(PumpUntil([] { return Viewport(3)->GetLockingStat() == FALSE; }));
 }
+
+// The selected viewport of four: a right click on it, then the invert button turns its grey picture to the
+// complement; a window preset chosen from the panel's list with the keys changes its brightness.
+TEST_F(WholeViewer, InvertAndAPresetActOnTheSelectedViewport) {
+    if (!Built(22) || !Built(66))
+        GTEST_SKIP() << "the display control does not invert or take presets yet";
+    ASSERT_TRUE(OpenSeries(3, 1, 1));
+    ASSERT_TRUE(ChooseGrid(4));
+    ASSERT_TRUE(PumpUntil([] { return Shows(3, 3, 1, 1, 4); }));
+    for (int v = 0; v < 4; ++v)
+        Viewport(v)->AppliContrast(LONG(40), LONG(400), SHORT(0), SHORT(1));
+    constexpr int kSelected = 2;
+    // A press of the right button selects the viewport; no move, no window change.
+    uitest::MouseClick(Viewport(kSelected)->m_hWnd, {60, 60}, uitest::Button::Right);
+    ASSERT_TRUE(PumpUntil([] { return Grid()->m_nFocused == kSelected; }));
+    const ImageMapping mapping = MappingOf(kSelected, 512, 512);
+    const POINT probe = MidGreyProbe(Grab(kSelected), mapping);
+    ASSERT_GE(probe.x, 0);
+    const int grey = Grey(Grab(kSelected).At(probe.x, probe.y));
+
+    ClickButton(Frame()->ZoomBar(), frame_ids::kInvert);
+    EXPECT_TRUE(PumpUntil([&] {
+        return std::abs(Grey(Grab(kSelected).At(probe.x, probe.y)) - (255 - grey)) <= 2;
+    })) << "grey "
+        << grey << " becomes " << Grey(Grab(kSelected).At(probe.x, probe.y));
+    EXPECT_TRUE(Viewport(kSelected)->GetInvers());
+    Grab(kSelected, "whole_viewer_inverted");
+    ClickButton(Frame()->ZoomBar(), frame_ids::kInvert);
+    ASSERT_TRUE(PumpUntil([&] { return std::abs(Grey(Grab(kSelected).At(probe.x, probe.y)) - grey) <= 2; }));
+
+    // A wide window of the user's presets, chosen in the list as a person does: the keys move the choice.
+    CPreContrast& panel = Frame()->PresetPanel();
+    ASSERT_TRUE(panel.List().IsWindowVisible()) << "a CT shows the preset panel";
+    ASSERT_EQ(panel.AddUserPreset("Wide", 4000, 40), 1);
+    const int wide = panel.FindPreset("Wide");
+    // Each choice gives the focus back to the viewports: the list is clicked into again for each key.
+    const auto key = [&](int virtualKey) {
+        ::SetFocus(panel.List().m_hWnd);
+        uitest::KeyClick(panel.List().m_hWnd, virtualKey);
+        Pump();
+    };
+    for (int i = 0; i < panel.GetPresetCount() + 1 && panel.GetCurSel() != 0; ++i)
+        key(VK_UP);
+    for (int i = 0; i < 40 && panel.GetCurSel() != wide; ++i)
+        key(VK_DOWN);
+    ASSERT_EQ(panel.GetCurSel(), wide);
+    EXPECT_TRUE(PumpUntil([&] { return Viewport(kSelected)->GetCurWidth() == 4000; }));
+    const int flat = Grey(Grab(kSelected).At(probe.x, probe.y));
+    EXPECT_LT(std::abs(flat - 128), std::abs(grey - 128)) << "a wider window greys the picture: " << flat;
+    Grab(kSelected, "whole_viewer_preset_wide");
+    for (int v = 0; v < 4; ++v)
+        Viewport(v)->AppliContrast(LONG(40), LONG(400), SHORT(0), SHORT(1));
+}
+
 // In manual cine a left drag down the viewport pages forward through the series.
 TEST_F(WholeViewer, ALeftDragInManualCinePagesThroughTheSeries) {
     ASSERT_TRUE(OpenSeries(3, 1, 1));

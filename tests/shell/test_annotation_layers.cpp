@@ -98,3 +98,28 @@ TEST(AnnotationLayers, LocalZoomWithoutFactorsGetsZeros) {
 }
 
 } // namespace
+
+namespace {
+
+// The control is handed real layers, each with its key and objects, and never the reader's own records.
+TEST(AnnotationLayers, HandedAsAnArrayOfLayers) {
+    const std::vector<StoredAnnotationLayer> stored = {
+        {"A|1|2|3", {{"0", "10|20|110|20", "", "12", "255", "1", "1"}}},
+        {"B|1|2|4", {}},
+    };
+    int calls = 0;
+    HandAnnotationLayers(stored, [&](LONGLONG array, LONG count) {
+        ++calls;
+        ASSERT_EQ(count, 2);
+        const auto* layers = reinterpret_cast<CDrawManager* const*>(static_cast<intptr_t>(array));
+        EXPECT_STREQ(static_cast<const char*>(layers[0]->m_strKey), "A|1|2|3");
+        EXPECT_FALSE(layers[0]->GetObjects().empty());
+        EXPECT_STREQ(static_cast<const char*>(layers[1]->m_strKey), "B|1|2|4");
+        EXPECT_TRUE(layers[1]->GetObjects().empty());
+    });
+    EXPECT_EQ(calls, 1);
+    HandAnnotationLayers({}, [&](LONGLONG, LONG) { ++calls; });
+    EXPECT_EQ(calls, 1) << "nothing stored, nothing handed";
+}
+
+} // namespace

@@ -14,3 +14,15 @@ MakeAnnotationLayers(const std::vector<StoredAnnotationLayer>& stored) {
     }
     return layers;
 }
+
+void HandAnnotationLayers(const std::vector<StoredAnnotationLayer>& stored,
+                          const std::function<void(LONGLONG layers, LONG count)>& hand) {
+    const std::vector<std::unique_ptr<CDrawManager>> layers = MakeAnnotationLayers(stored);
+    if (layers.empty() || !hand)
+        return;
+    std::vector<CDrawManager*> pointers;
+    pointers.reserve(layers.size());
+    for (const auto& layer : layers)
+        pointers.push_back(layer.get());
+    hand(reinterpret_cast<LONGLONG>(pointers.data()), static_cast<LONG>(pointers.size()));
+}

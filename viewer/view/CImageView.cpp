@@ -16,6 +16,7 @@
 #include "platform/win32/paths.h"
 #include "viewer/browser/BrowserFrame.h"
 #include "viewer/browser/CListTree.h"
+#include "viewer/shell/AnnotationLayers.h"
 #include "viewer/shell/CIniFileReader.h"
 #include "viewer/view/ImageViewFrame.h"
 
@@ -394,7 +395,9 @@ void CImageView::BindControls() {
     int layers = 0;
     std::vector<StoredAnnotationLayer> stored = reader.ReadAnnotations(&layers, "Annot.ini");
     if (layers > 0 && !stored.empty()) {
-        first->LoadAllHistoAnn(reinterpret_cast<LONGLONG>(stored.data()), static_cast<LONG>(stored.size()));
+        // The control copies the layers it is handed; the viewer's go when the call returns.
+        HandAnnotationLayers(stored,
+                             [first](LONGLONG array, LONG count) { first->LoadAllHistoAnn(array, count); });
         FreeAnnotationArray(stored, layers);
     }
     if (gImageViewFrame)

@@ -1,0 +1,319 @@
+// The mouse tools the host and the context menu choose, the annotation layer's commands, the overlay texts,
+// and the stored annotation layers exchanged with the per-image state store.
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "control/CMorvaneCtrl.h"
+#include "control/MorvaneModule.h"
+#include "dicomlib/CLangFile.h"
+#include "dicomlib/CLogFile.h"
+#include "measure/CAnnotManager.h"
+#include "measure/CDrawManager.h"
+#include "measure/DrawObjKind.h"
+#include "platform/mfc/CClientDC.h"
+#include "platform/mfc/afxmt.h"
+#include "tools/PartZoomDlg.h"
+#include "tools/ViewerTable.h"
+
+namespace {
+
+// The tool commands of the context menu and the annotation type each arms.
+struct ToolCommand {
+    UINT id;
+    int annotType;
+};
+constexpr ToolCommand kToolCommands[] = {{32782, 4}, {32790, 6}, {32775, 1},  {32780, 2},  {32784, 3},
+                                         {32800, 8}, {32781, 5}, {32836, 10}, {32837, 11}, {32845, 12}};
+
+ControlSharedState* AnnotShared() {
+    MorvaneModuleObjects* module = GetMorvaneModule();
+    return module ? &module->m_shared : nullptr;
+}
+
+// The four fields of "name|study|series|instance": false for fewer or more fields, or a field longer than
+// its bound, so a key from a disc never overruns what the store keeps.
+bool SplitLayerKey(std::string_view key, std::string_view (&fields)[4]) {
+    for (int i = 0; i < 4; ++i) {
+        const std::size_t bar = i < 3 ? key.find('|') : std::string_view::npos;
+        if (i < 3 && bar == std::string_view::npos)
+            return false;
+        fields[i] = key.substr(0, bar);
+        if (fields[i].size() > CMorvaneCtrl::kKeyFieldChars[i])
+            return false;
+        key = i < 3 ? key.substr(bar + 1) : std::string_view();
+    }
+    return fields[3].find('|') == std::string_view::npos;
+}
+
+} // namespace
+
+// ---- tools and the selection rectangle
+
+void CMorvaneCtrl::UndoLastAnnotate() {
+    if (CDrawManager* layer = m_engine->BindLayer())
+        layer->UndoLast();
+}
+
+void CMorvaneCtrl::SupAnnotation(BOOL) {
+    if (m_state.m_imageLoaded)
+        m_engine->ResetSelectionRect();
+}
+
+void CMorvaneCtrl::SetbSelect() {
+    if (m_state.m_imageLoaded)
+        m_engine->ArmSelectionRect();
+}
+
+void CMorvaneCtrl::CancelSelected() {
+    if (!m_state.m_imageLoaded || !m_engine->ClearSelectionRect() || !m_hWnd)
+        return;
+    CClientDC dc(this);
+    m_engine->DrawView(&dc);
+}
+
+SelectionRect CMorvaneCtrl::SelectedRectOnScreen() {
+    SelectionRect result;
+    CDrawManager* layer = m_engine->GetLayer();
+    if (!layer)
+        return result;
+    CRect rect = layer->GetSelectRect();
+    if (m_hWnd)
+        ClientToScreen(&rect);
+    result.left = rect.left;
+    result.top = rect.top;
+    result.right = rect.right;
+    result.bottom = rect.bottom;
+    return result;
+}
+
+VARIANT CMorvaneCtrl::GetSelectedRect() {
+    const SelectionRect rect = SelectedRectOnScreen();
+    char text[64];
+    std::snprintf(text, sizeof text, "%d,%d,%d,%d", rect.left, rect.top, rect.right, rect.bottom);
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_BSTR;
+    value.bstrVal = CString(text).AllocSysString();
+    return value;
+}
+
+// ---- overlay texts
+
+void CMorvaneCtrl::SetHideShowText(LONG value) {
+    if (m_state.m_printWindowMode) {
+        m_engine->SetTextLevel(value);
+        m_printOverlay = value ? TRUE : FALSE;
+        return;
+    }
+    // 1 hides, 0 shows, whatever the host: the flag the mouse's overlay restore reads says the same as
+    // the level, so a click or a drag never brings back texts the host hid, nor keeps hidden those it showed.
+    m_engine->SetTextLevel(value ? 0 : 1);
+    if (ControlSharedState* shared = AnnotShared())
+        shared->m_textsHidden = value != 0;
+}
+
+BSTR CMorvaneCtrl::GetAnnotateLevel() {
+    return CString(m_engine->GetAnnotateLevel()).AllocSysString();
+}
+
+void CMorvaneCtrl::SetAnnotateLevel(LPCSTR levels) {
+    m_engine->SetAnnotateLevel(levels);
+    m_engine->ApplyAnnotateLevel();
+    Refresh();
+}
+
+// ---- the layer's upkeep
+
+void CMorvaneCtrl::CloseTheEditCtrl() {
+    if (CDrawManager* layer = m_engine->GetLayer())
+        layer->EndTextEdit();
+}
+
+void CMorvaneCtrl::RefreshAnnot() {
+    CDrawManager* layer = m_engine->GetLayer();
+    if (!m_state.m_imageLoaded || !layer)
+        return;
+    for (CDrawObj* object : layer->GetObjects()) {
+        const BOOL unitsResolved = object->m_bUnitsResolved;
+        object->m_bUnitsResolved = 0;
+        object->UpdateUnits();
+        const BOOL textVisible = object->m_bTextVisible;
+        object->m_bTextVisible = 1;
+        object->UpdateMeasure();
+        object->m_bUnitsResolved = unitsResolved;
+        object->m_bTextVisible = textVisible;
+    }
+}
+
+BSTR CMorvaneCtrl::GetMessageCoxoGono() {
+    if (const CDrawManager* layer = m_engine->GetLayer())
+        m_lastGuidedPrompt = layer->m_strGuidedPrompt;
+    return m_lastGuidedPrompt.AllocSysString();
+}
+
+LONG CMorvaneCtrl::GetDemarCoxoGono() {
+    if (const CDrawManager* layer = m_engine->GetLayer())
+        m_lastGuidedState = layer->m_nGuidedStatus;
+    return m_lastGuidedState;
+}
+
+// ---- stored layers
+
+void CMorvaneCtrl::LoadAllHistoAnn(LONGLONG layersAddress, LONG count) {
+    const auto* layers = reinterpret_cast<CDrawManager* const*>(static_cast<intptr_t>(layersAddress));
+    MorvaneModuleObjects* module = GetMorvaneModule();
+    if (!layers || count <= 0 || !module)
+        return;
+    {
+        CSingleLock lock(&module->m_storeLock, TRUE);
+        for (LONG i = 0; i < count; ++i) {
+            const CDrawManager* stored = layers[i];
+            if (!stored)
+                continue;
+            std::unique_ptr<CDrawManager> copy =
+                m_layerMaker ? m_layerMaker(this) : std::make_unique<CDrawManager>(this);
+            copy->CopyFrom(stored);
+            copy->m_pOwner = this;
+            const CString key = stored->m_strKey;
+            std::string_view fields[4];
+            if (!SplitLayerKey(std::string_view(key.GetString(), static_cast<std::size_t>(key.GetLength())),
+                               fields)) {
+                gLogFile.LOG_fn_Write("Annotation layer refused: malformed key");
+                continue;
+            }
+            if (CHistoric* record = module->m_annotManager.Find(key)) {
+                if (m_state.m_printWindowMode && !m_winPrint3D)
+                    break; // the copy goes with this scope
+                record->m_pLayer = std::move(copy);
+                continue;
+            }
+            static constexpr int kNoZoom[2] = {0, 0};
+            const std::string seriesUid(fields[2]);
+            module->m_annotManager.Add(std::move(copy), key, seriesUid.c_str(), CHistoric::kUnsetWindow,
+                                       CHistoric::kUnsetWindow, -1, "LTRB", 0, kNoZoom);
+        }
+    }
+    RebindEngineLayers();
+}
+
+LONGLONG CMorvaneCtrl::GetHistoAnn() {
+    MorvaneModuleObjects* module = GetMorvaneModule();
+    return module ? reinterpret_cast<LONGLONG>(&module->m_annotManager) : 0;
+}
+
+void CMorvaneCtrl::UpdateHistoAnnot(LPCSTR key, SHORT value) {
+    MorvaneModuleObjects* module = GetMorvaneModule();
+    if (!module || !key)
+        return;
+    {
+        CSingleLock lock(&module->m_storeLock, TRUE);
+        module->m_annotManager.RemoveUnlocked(key, value);
+    }
+    RebindEngineLayers();
+}
+
+void CMorvaneCtrl::RemoveAllHistoAnn() {
+    MorvaneModuleObjects* module = GetMorvaneModule();
+    if (!module)
+        return;
+    {
+        CSingleLock lock(&module->m_storeLock, TRUE);
+        module->m_annotManager.RemoveAll();
+    }
+    RebindEngineLayers();
+}
+
+void CMorvaneCtrl::RebindEngineLayers() {
+    MorvaneModuleObjects* module = GetMorvaneModule();
+    if (!module)
+        return;
+    for (ViewerWindow* window : GetViewerTable().Snapshot()) {
+        if (!window)
+            break;
+        auto* ctrl = dynamic_cast<CMorvaneCtrl*>(window);
+        if (!ctrl || !ctrl->m_engine->GetLayer())
+            continue;
+        const CDrawManager* shown = ctrl->m_engine->GetLayer();
+        CDrawManager* current = nullptr;
+        bool held = false;
+        {
+            CSingleLock lock(&module->m_storeLock, TRUE);
+            for (CHistoric* record = module->m_annotManager.GetFirst(); record && !held;
+                 record = module->m_annotManager.GetNext())
+                held = record->m_pLayer.get() == shown;
+            if (const CHistoric* own = module->m_annotManager.Find(ctrl->m_state.m_imageStateKey))
+                current = own->m_pLayer.get();
+        }
+        if (held)
+            continue;
+        // The engine's layer was freed with its record: it must not be drawn or hit again.
+        const CMorvane::Hold hold = ctrl->m_engine->HoldLock();
+        ctrl->m_engine->SetLayer(current);
+    }
+}
+
+void CMorvaneCtrl::SetBaseAnnotKey(LPCSTR key) {
+    if (ControlSharedState* shared = AnnotShared())
+        shared->m_discViewerHost = key && std::strcmp(key, kDiscViewerKey) == 0;
+}
+
+// ---- context menu commands
+
+void CMorvaneCtrl::OnToolCommand(UINT id) {
+    for (const ToolCommand& tool : kToolCommands) {
+        if (tool.id != id)
+            continue;
+        const ControlSharedState* shared = AnnotShared();
+        if (shared && shared->m_discViewerHost)
+            m_engine->SetToolFromAnnotType(tool.annotType);
+        else
+            FireCheckBottonToolBar(static_cast<SHORT>(tool.annotType), SHORT(1));
+        return;
+    }
+}
+
+void CMorvaneCtrl::OnDeleteAnnotation() {
+    if (!m_state.m_imageLoaded)
+        return;
+    m_engine->ResetSelectionRect();
+    m_engine->SetSelectionArmed(FALSE);
+}
+
+void CMorvaneCtrl::OnDeleteObject() {
+    CDrawManager* layer = m_engine->BindLayer();
+    CDrawObj* selected = layer ? layer->GetSelected() : nullptr;
+    if (!selected)
+        return;
+    if (selected->m_nKind == KindLocalZoom && selected->m_pZoomWnd)
+        selected->m_pZoomWnd->OnCloseButton();
+    else if (selected->m_nKind == KindHorizontalRuler)
+        FireSetRegletteHotizontal();
+    else if (selected->m_nKind == KindVerticalRuler)
+        FireSetRegletteVertical();
+    // A host answering the event may have changed the image: the layer is asked again.
+    m_engine->DeleteSelectedObject();
+}
+
+void CMorvaneCtrl::OnHideMeasure() {
+    m_engine->BindLayer();
+    m_engine->DeleteArrowText();
+}
+
+void CMorvaneCtrl::OnShowMeasure() {
+    m_engine->BindLayer();
+    m_engine->EditArrowText();
+}
+
+void CMorvaneCtrl::OnVolume3D() {
+    if (!m_engine->GetDataset())
+        return;
+    const CString modality = GetModality();
+    if (modality.IsEmpty())
+        return;
+    if (modality == "CT" || modality == "MR" || modality == "PT")
+        FireStart3D(m_state.m_seriesUid);
+    else
+        MessageBoxA(m_hWnd, gLangFile.GetText("MsgZT_LocalData_JustForCTMR"),
+                    gLangFile.GetText("MsgMorvaneCtrl_KX_Morvane"), MB_OK);
+}

@@ -1,0 +1,306 @@
+// The annotation tool commands: the tool the host or the context menu arms, the overlay texts hidden and
+// shown, the layer's upkeep, and the stored layers handed over by the host.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dicomlib/CLangFile.h"
+#include "measure/MouseToolState.h"
+#include "platform/win32/msgbox.h"
+#include "tests/control/CommandFixture.h"
+
+namespace commandtest {
+namespace {
+
+using Strings = std::vector<std::string>;
+constexpr unsigned kL = MK_LBUTTON;
+
+struct MorvaneAnnot : CommandFixture {
+    void SetUp() override {
+        CommandFixture::SetUp();
+        SetToolState(MouseTool::kSelect);
+    }
+    void TearDown() override {
+        SetToolState(MouseTool::kSelect);
+        CommandFixture::TearDown();
+    }
+    void Click() {
+        uitest::MouseClick(Hwnd(), {100, 100});
+        PumpPending();
+    }
+    void Drag() {
+        uitest::MousePress(Hwnd(), {100, 100});
+        uitest::MouseMove(Hwnd(), {110, 104}, kL);
+        uitest::MouseMove(Hwnd(), {120, 108}, kL);
+        uitest::MouseRelease(Hwnd(), {120, 108});
+        PumpPending();
+    }
+};
+
+// HideShowText: 1 hides the overlay texts and 0 shows them, in the disc viewer as with any other host, and
+// a click or a drag afterwards keeps what the host chose. In a print cell the value is the level itself.
+TEST_F(MorvaneAnnot, HideShowTextHoldsThroughAClickAndADrag) {
+    enum Host { kPrintCell, kDiscViewer, kOtherHost };
+    struct Case {
+        Host host;
+        LONG value;
+        LONG level; // after the set, after a click, after a drag
+    } cases[] = {
+        {kPrintCell, 1, 1},  {kPrintCell, 0, 0}, {kDiscViewer, 1, 0},
+        {kDiscViewer, 0, 1}, {kOtherHost, 1, 0}, {kOtherHost, 0, 1},
+    };
+    const std::string image = PutImage("texts.dcm", "CT", "40", "400");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "host " << c.host << " value " << c.value);
+        m_ctrl->SetPrintWindowMode(FALSE);
+        Shared().m_textsHidden = false;
+        Show(image);
+        m_ctrl->SetBaseAnnotKey(c.host == kDiscViewer ? CMorvaneCtrl::kDiscViewerKey : "SOFTWARE\\Other");
+        m_ctrl->SetPrintWindowMode(c.host == kPrintCell);
+        m_ctrl->SetHideShowText(c.value);
+        EXPECT_EQ(m_ctrl->GetHideShowText(), c.level) << "set";
+        Click();
+        EXPECT_EQ(m_ctrl->GetHideShowText(), c.level) << "after a click";
+        Drag();
+        EXPECT_EQ(m_ctrl->GetHideShowText(), c.level) << "after a drag";
+    }
+    m_ctrl->SetPrintWindowMode(FALSE);
+    Shared().m_textsHidden = false;
+}
+
+// The 30 overlay fields take the first 30 characters of the text; a shorter text keeps the rest.
+TEST_F(MorvaneAnnot, AnnotateLevelChangesItsThirtyFieldsOnly) {
+    Show(PutImage("level.dcm", "CT", "40", "400"));
+    m_ctrl->SetAnnotateLevel((std::string(30, '0') + std::string(10, '1')).c_str());
+    EXPECT_EQ(Taken(m_ctrl->GetAnnotateLevel()), std::string(30, '0'));
+    m_ctrl->SetAnnotateLevel("1");
+    EXPECT_EQ(Taken(m_ctrl->GetAnnotateLevel()), "1" + std::string(29, '0'));
+    EXPECT_TRUE(Engine().GetTexts().IsTextVisible(0)) << "the text manager follows at once";
+    EXPECT_FALSE(Engine().GetTexts().IsTextVisible(1));
+}
+
+// The tool commands of the menu arm their tool at once in the disc viewer; any other host is asked.
+TEST_F(MorvaneAnnot, ToolCommandsArmOrAskTheHost) {
+    const struct {
+        UINT id;
+        int annotType;
+        int toolState;
+    } tools[] = {{32782, 4, 5}, {32790, 6, 6}, {32775, 1, 0},   {32780, 2, 1},   {32784, 3, 2},
+                 {32800, 8, 3}, {32781, 5, 7}, {32836, 10, 14}, {32837, 11, 15}, {32845, 12, 16}};
+    for (const bool disc : {true, false}) {
+        m_ctrl->SetBaseAnnotKey(disc ? "SOFTWARE\\Q7M\\PELLIX1.0" : "SOFTWARE\\Q7M\\PELLIX1.1");
+        for (const auto& t : tools) {
+            SCOPED_TRACE(testing::Message() << t.id << (disc ? " disc viewer" : " other host"));
+            SetToolState(MouseTool::kSelect);
+            Command(t.id);
+            EXPECT_EQ(GetToolState(), disc ? t.toolState : MouseTool::kSelect);
+            EXPECT_EQ(Events(),
+                      disc ? Strings{} : Strings{"CheckBottonToolBar " + std::to_string(t.annotType) + " 1"});
+        }
+    }
+}
+
+// "Volume 3D...": a CT goes to the host's 3D view; a CR says it is for CT and MR only and fires nothing.
+TEST_F(MorvaneAnnot, Volume3DForSectionalImagesOnly) {
+    static Strings boxes;
+    boxes.clear();
+    const platform::MessageBoxPresenter previous =
+        platform::SetMessageBoxPresenter([](HWND, LPCSTR text, LPCSTR, UINT) {
+            boxes.push_back(text);
+            return IDOK;
+        });
+    Show(PutImage("ct.dcm", "CT", "40", "400"));
+    Command(CMorvaneCtrl::kCmdVolume3D);
+    EXPECT_EQ(Events(), Strings{"Start3D " + std::string(m_ctrl->GetState().m_seriesUid)});
+    Show(PutImage("cr.dcm", "CR", "40", "400"));
+    Command(CMorvaneCtrl::kCmdVolume3D);
+    EXPECT_EQ(Events(), Strings{});
+    platform::SetMessageBoxPresenter(previous);
+    EXPECT_EQ(boxes, Strings{gLangFile.GetText("MsgZT_LocalData_JustForCTMR").GetString()});
+}
+
+// A layer whose destruction is counted.
+struct CountingLayer : CDrawManager {
+    explicit CountingLayer(CWnd* owner, int& destroyed) : CDrawManager(owner), m_destroyed(destroyed) {}
+    ~CountingLayer() override { ++m_destroyed; }
+    int& m_destroyed;
+};
+
+struct StoredLayers : MorvaneAnnot {
+    void SetUp() override {
+        MorvaneAnnot::SetUp();
+        m_ctrl->SetLayerMaker([this](CWnd* owner) {
+            ++m_made;
+            return std::make_unique<CountingLayer>(owner, m_destroyed);
+        });
+    }
+    // A host layer of the key holding `lines` lines.
+    CDrawManager& HostLayer(const std::string& key, int lines) {
+        auto& layer = m_host.emplace_back(std::make_unique<CDrawManager>());
+        layer->m_strKey = key.c_str();
+        for (int i = 0; i < lines; ++i)
+            layer->AddLine(CPoint(i, 0), CPoint(i, 20), FALSE);
+        return *layer;
+    }
+    void Load(std::vector<CDrawManager*> layers) {
+        m_ctrl->LoadAllHistoAnn(reinterpret_cast<LONGLONG>(layers.data()), static_cast<LONG>(layers.size()));
+    }
+
+    std::vector<std::unique_ptr<CDrawManager>> m_host;
+    int m_made = 0;
+    int m_destroyed = 0;
+};
+
+constexpr char kKey[] = "DOE^JANE|1.2|1.2.3|1.2.3.4";
+
+// The same key twice: the second layer is kept, the first copy freed; the host's layers are not touched.
+TEST_F(StoredLayers, TheLaterLayerOfAKeyReplacesTheEarlier) {
+    CDrawManager& first = HostLayer(kKey, 1);
+    CDrawManager& second = HostLayer(kKey, 2);
+    const std::size_t firstObjects = first.GetObjects().size();
+    ASSERT_NE(firstObjects, second.GetObjects().size());
+    Load({&first, &second});
+    EXPECT_EQ(m_made, 2);
+    EXPECT_EQ(m_destroyed, 1);
+    ASSERT_EQ(Store().GetCount(), 1u);
+    CHistoric* record = Store().Find(kKey);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->m_pLayer->GetObjects().size(), second.GetObjects().size());
+    EXPECT_EQ(record->m_pLayer->m_pOwner, m_ctrl);
+    EXPECT_STREQ(record->m_szSeriesUid, "1.2.3");
+    EXPECT_EQ(record->m_nWindowCentre, CHistoric::kUnsetWindow);
+    EXPECT_EQ(record->m_nPreset, -1);
+    EXPECT_STREQ(record->m_szOrientation, "LTRB");
+    EXPECT_EQ(first.m_pOwner, nullptr) << "the host's layer keeps its owner";
+    EXPECT_EQ(first.GetObjects().size(), firstObjects);
+    m_ctrl->RemoveAllHistoAnn();
+    EXPECT_EQ(m_destroyed, 2);
+}
+
+// In a print cell a key the store holds stops the load: that copy and no later one stays.
+TEST_F(StoredLayers, APrintCellStopsAtAKnownKey) {
+    Load({&HostLayer(kKey, 1)});
+    const std::size_t kept = Store().Find(kKey)->m_pLayer->GetObjects().size();
+    m_ctrl->SetPrintWindowMode(TRUE);
+    Load({&HostLayer(kKey, 2), &HostLayer("DOE^JANE|1.2|1.2.3|1.2.3.5", 1)});
+    m_ctrl->SetPrintWindowMode(FALSE);
+    EXPECT_EQ(m_made, 2);
+    EXPECT_EQ(m_destroyed, 1) << "the stopped copy is freed";
+    EXPECT_EQ(Store().GetCount(), 1u);
+    EXPECT_EQ(Store().Find(kKey)->m_pLayer->GetObjects().size(), kept);
+}
+
+// Nothing for a null array, a count of 0 or a null entry; a key whose fields do not fit is refused.
+TEST_F(StoredLayers, NothingOrRefusedKeys) {
+    m_ctrl->LoadAllHistoAnn(0, 3);
+    CDrawManager* none = nullptr;
+    m_ctrl->LoadAllHistoAnn(reinterpret_cast<LONGLONG>(&none), 0);
+    m_ctrl->LoadAllHistoAnn(reinterpret_cast<LONGLONG>(&none), 1);
+    EXPECT_EQ(m_made, 0);
+    const std::string f64(64, 'a'), f255(255, 'b');
+    const struct {
+        std::string key;
+        bool kept;
+    } keys[] = {
+        {"a|b|c", false},
+        {"", false},
+        {f64 + "a|b|c|d", false},
+        {"a|" + f64 + "b|c|d", false},
+        {"a|b|" + f64 + "c|d", false},
+        {"a|b|c|" + f255 + "d", false},
+        {"a|b|c|d|e", false},
+        {f64 + "|" + f64 + "|" + f64 + "|" + f255, true},
+    };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.key.size());
+        m_ctrl->RemoveAllHistoAnn();
+        Load({&HostLayer(k.key, 1)});
+        EXPECT_EQ(Store().GetCount(), k.kept ? 1u : 0u);
+    }
+    m_ctrl->RemoveAllHistoAnn();
+    EXPECT_EQ(m_destroyed, m_made) << "every refused copy is freed";
+}
+
+// The store's layers go while an image is shown: the control draws and clicks on no freed layer, and a
+// replaced layer is the one it shows afterwards.
+TEST_F(StoredLayers, TheShownImageFollowsItsStoredLayer) {
+    Show(PutImage("shown.dcm", "CT", "40", "400"));
+    ASSERT_NE(Engine().GetLayer(), nullptr);
+    const std::string key = m_ctrl->GetState().m_imageStateKey;
+    CDrawManager& stored = HostLayer(key, 3);
+    Load({&stored});
+    ASSERT_NE(Engine().GetLayer(), nullptr);
+    EXPECT_EQ(Engine().GetLayer(), Record()->m_pLayer.get());
+    EXPECT_EQ(Engine().GetLayer()->GetObjects().size(), stored.GetObjects().size());
+    m_ctrl->UpdateHistoAnnot(key.c_str(), 1);
+    EXPECT_NE(Record(), nullptr) << "a locked image state stays";
+    m_ctrl->UpdateHistoAnnot(key.c_str(), 0);
+    EXPECT_EQ(Record(), nullptr);
+    EXPECT_EQ(Engine().GetLayer(), nullptr);
+    Click();
+    m_ctrl->Refresh();
+    Load({&HostLayer(key, 1)});
+    m_ctrl->RemoveAllHistoAnn();
+    EXPECT_EQ(Store().GetCount(), 0u);
+    EXPECT_EQ(Engine().GetLayer(), nullptr);
+    Drag();
+    EXPECT_EQ(m_ctrl->GetHistoAnn(), reinterpret_cast<LONGLONG>(&Store()));
+}
+
+// RefreshAnnot recomputes each object's measure and gives both its flags back.
+TEST_F(MorvaneAnnot, RefreshAnnotRestoresBothFlags) {
+    Show(PutImage("refresh.dcm", "CT", "40", "400"));
+    CDrawManager* layer = Engine().GetLayer();
+    ASSERT_NE(layer, nullptr);
+    CDrawObj* line = layer->AddLine(CPoint(0, 0), CPoint(30, 40), FALSE);
+    ASSERT_NE(line, nullptr);
+    for (const BOOL units : {FALSE, TRUE}) {
+        for (const BOOL visible : {FALSE, TRUE}) {
+            line->m_bUnitsResolved = units;
+            line->m_bTextVisible = visible;
+            line->m_strMeasure = "";
+            m_ctrl->RefreshAnnot();
+            EXPECT_EQ(line->m_bUnitsResolved, units);
+            EXPECT_EQ(line->m_bTextVisible, visible);
+            EXPECT_FALSE(line->m_strMeasure.IsEmpty()) << units << visible;
+        }
+    }
+}
+
+// The guided tools' prompt and state, kept when the layer goes; the selection rectangle as text.
+TEST_F(MorvaneAnnot, LayerReadouts) {
+    VARIANT rect = m_ctrl->GetSelectedRect();
+    ASSERT_EQ(rect.vt, VT_BSTR);
+    EXPECT_EQ(com::Cp1252FromBstr(rect.bstrVal), "0,0,0,0");
+    VariantClear(&rect);
+    EXPECT_EQ(m_ctrl->GetDemarCoxoGono(), -1);
+    Show(PutImage("guided.dcm", "CT", "40", "400"));
+    Engine().GetLayer()->m_strGuidedPrompt = "Point 2";
+    Engine().GetLayer()->m_nGuidedStatus = 1;
+    EXPECT_EQ(Taken(m_ctrl->GetMessageCoxoGono()), "Point 2");
+    EXPECT_EQ(m_ctrl->GetDemarCoxoGono(), 1);
+    m_ctrl->ClearBitmap();
+    EXPECT_EQ(Taken(m_ctrl->GetMessageCoxoGono()), "Point 2");
+    EXPECT_EQ(m_ctrl->GetDemarCoxoGono(), 1);
+}
+
+// The selection rectangle: armed, switched off, cleared; and the tool cancelled.
+TEST_F(MorvaneAnnot, SelectionRectangleCommands) {
+    m_ctrl->SetbSelect();
+    EXPECT_FALSE(Engine().IsSelectionArmed()) << "nothing without an image";
+    Show(PutImage("select.dcm", "CT", "40", "400"));
+    m_ctrl->SetbSelect();
+    EXPECT_TRUE(Engine().IsSelectionArmed());
+    m_ctrl->CancelSelected();
+    EXPECT_FALSE(Engine().IsSelectionArmed());
+    Engine().SetSelectionArmed(TRUE);
+    Command(CMorvaneCtrl::kCmdDeleteAnnotation);
+    EXPECT_FALSE(Engine().IsSelectionArmed());
+    EXPECT_FALSE(Engine().IsSelectionOn());
+    SetToolState(5);
+    m_ctrl->CancelAnnotate();
+    EXPECT_EQ(GetToolState(), MouseTool::kSelect);
+}
+
+} // namespace
+} // namespace commandtest
