@@ -31,12 +31,6 @@ void CMorvaneCtrl::CopyIdentity(const CDicomObject& identity) {
     CopyBounded(m_state.m_path, sizeof m_state.m_path, identity.m_Path);
 }
 
-void CMorvaneCtrl::ResetViewState() {
-    m_engine->ResetView();
-    // The cached window and the own-window flag stay: the image's record has just set them, and the window
-    // stored for the image is the one it is shown with.
-}
-
 void CMorvaneCtrl::NotePatient(DcmData* data) {
     const CString name = data ? CDicomObject::TagText(data, tags::kPatientName) : CString();
     if (std::strncmp(name, m_lastPatient, sizeof m_lastPatient - 1) == 0)

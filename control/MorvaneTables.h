@@ -44,6 +44,36 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(189, Method, AnnulerScroll, VT_EMPTY, VT_BOOL)                                                         \
     X(192, Method, SetPlayManualScroll, VT_EMPTY, VT_BOOL)
 
+// The view commands: zoom, pan, turns and mirrors, undo and rulers.
+#define MORVANE_DISPATCH_VIEW(X)                                                                             \
+    X(24, Method, ZoomIn, VT_EMPTY)                                                                          \
+    X(23, Method, ZoomOut, VT_EMPTY)                                                                         \
+    X(121, Method, ZoomInSmallStep, VT_EMPTY)                                                                \
+    X(120, Method, ZoomOutSmallStep, VT_EMPTY)                                                               \
+    X(115, Method, ZoomInSlider, VT_EMPTY, VT_I2)                                                            \
+    X(114, Method, ZoomOutSlider, VT_EMPTY, VT_I2)                                                           \
+    X(117, Method, ZoomImageSlider, VT_I2, VT_I2, VT_I2)                                                     \
+    X(160, Method, IsScrollZoom, VT_EMPTY)                                                                   \
+    X(191, Method, Zoomer100pr100, VT_EMPTY, VT_I4)                                                          \
+    X(32, Method, SetInitPosition, VT_BOOL)                                                                  \
+    X(85, Method, UndoAllDep, VT_EMPTY)                                                                      \
+    X(153, Method, UndoDeplacement, VT_EMPTY, VT_BOOL)                                                       \
+    X(50, Method, UndoZoomAndDeplacement, VT_EMPTY, VT_I2)                                                   \
+    X(25, Method, UndoAllTransformations, VT_EMPTY)                                                          \
+    X(97, Method, ApplyOrientation, VT_BSTR, VT_I2)                                                          \
+    X(35, Method, SetEtatCour, VT_I2, VT_I2, VT_BSTR, VT_I2, VT_BOOL)                                        \
+    X(61, Method, GetEtat, VT_BSTR)                                                                          \
+    X(54, Method, DepX, VT_I4)                                                                               \
+    X(55, Method, DepY, VT_I4)                                                                               \
+    X(56, Method, GetZoom, VT_R4)                                                                            \
+    X(57, Method, GetNbZoom, VT_I4)                                                                          \
+    X(116, Method, GetNbZoomSlider, VT_I4)                                                                   \
+    X(151, Method, SetZoomImg, VT_I4, VT_R4, VT_I2, VT_I2, VT_I2, VT_R4)                                     \
+    X(113, Method, SetMammoOcxType, VT_EMPTY, VT_I2, VT_I2, VT_I2)                                           \
+    X(172, Method, SetAffichReglette, VT_EMPTY, VT_BSTR)                                                     \
+    X(179, Method, GetAffichRegHori, VT_I4)                                                                  \
+    X(180, Method, GetAffichRegVert, VT_I4)
+
 // Members the control carries out.
 #define MORVANE_DISPATCH_BUILT(X)                                                                            \
     X(5, Property, LockingStat, VT_BOOL)                                                                     \
@@ -106,7 +136,8 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(34, Method, ZoomImage, VT_I2, VT_I2, VT_I2)                                                            \
     X(41, Method, AppliContrast, VT_BOOL, VT_I4, VT_I4, VT_I2, VT_I2)                                        \
     X(1, Property, AnnotType, VT_I2)                                                                         \
-    MORVANE_DISPATCH_PLAY(X)
+    MORVANE_DISPATCH_PLAY(X)                                                                                 \
+    MORVANE_DISPATCH_VIEW(X)
 
 // Members whose work is not built yet: each answers E_NOTIMPL.
 #define MORVANE_DISPATCH_PENDING(X)                                                                          \
@@ -117,28 +148,17 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(18, Method, FreeBuffer32Pixel, VT_EMPTY, VT_I8)                                                        \
     X(21, Method, SupAnnotation, VT_EMPTY, VT_BOOL)                                                          \
     X(22, Method, InverserImage, VT_EMPTY, VT_I2)                                                            \
-    X(23, Method, ZoomOut, VT_EMPTY)                                                                         \
-    X(24, Method, ZoomIn, VT_EMPTY)                                                                          \
-    X(25, Method, UndoAllTransformations, VT_EMPTY)                                                          \
     X(26, Method, SetbSelect, VT_EMPTY)                                                                      \
     X(27, Method, CancelSelected, VT_EMPTY)                                                                  \
     X(31, Method, CancelAnnotate, VT_EMPTY)                                                                  \
-    X(32, Method, SetInitPosition, VT_BOOL)                                                                  \
-    X(35, Method, SetEtatCour, VT_I2, VT_I2, VT_BSTR, VT_I2, VT_BOOL)                                        \
     X(42, Method, ShowGlass, VT_EMPTY, VT_I2)                                                                \
     X(43, Method, CloseLope, VT_EMPTY)                                                                       \
     X(46, Method, GetCurWidth, VT_I4)                                                                        \
     X(47, Method, GetCurCenter, VT_I4)                                                                       \
-    X(50, Method, UndoZoomAndDeplacement, VT_EMPTY, VT_I2)                                                   \
     X(52, Method, UndoLastAnnotate, VT_EMPTY)                                                                \
-    X(54, Method, DepX, VT_I4)                                                                               \
-    X(55, Method, DepY, VT_I4)                                                                               \
-    X(56, Method, GetZoom, VT_R4)                                                                            \
-    X(57, Method, GetNbZoom, VT_I4)                                                                          \
     X(58, Method, ContrastX, VT_I4)                                                                          \
     X(59, Method, ContrastY, VT_I4)                                                                          \
     X(60, Method, GetInvers, VT_BOOL)                                                                        \
-    X(61, Method, GetEtat, VT_BSTR)                                                                          \
     X(64, Method, UpdateHistoAnnot, VT_EMPTY, VT_BSTR, VT_I2)                                                \
     X(65, Method, RemoveAllHistoAnn, VT_EMPTY)                                                               \
     X(66, Method, ApplyNewContrast, VT_EMPTY, VT_I4, VT_I4)                                                  \
@@ -151,13 +171,11 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(78, Method, GetOrgWidths, VT_I8)                                                                       \
     X(79, Method, GetOrgCenters, VT_I8)                                                                      \
     X(84, Method, SetContrastMod, VT_EMPTY, VT_BOOL)                                                         \
-    X(85, Method, UndoAllDep, VT_EMPTY)                                                                      \
     X(86, Method, AppliqContrast1, VT_BOOL, VT_I4, VT_I4, VT_I8)                                             \
     X(87, Method, SetWinPrint, VT_EMPTY, VT_BOOL)                                                            \
     X(88, Method, GetHistoAnn, VT_I8)                                                                        \
     X(89, Method, LoadAllHistoAnn, VT_EMPTY, VT_I8, VT_I4)                                                   \
     X(90, Method, SetBaseAnnotKey, VT_EMPTY, VT_BSTR)                                                        \
-    X(97, Method, ApplyOrientation, VT_BSTR, VT_I2)                                                          \
     X(101, Method, AddImageForPrint, VT_EMPTY)                                                               \
     X(102, Method, IsInitialContrast, VT_BOOL)                                                               \
     X(106, Method, SendProjections, VT_EMPTY, VT_I8)                                                         \
@@ -166,14 +184,7 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(109, Method, SetLoopZoom, VT_EMPTY, VT_R8)                                                             \
     X(110, Method, SetGlasse, VT_EMPTY)                                                                      \
     X(112, Method, SetLoupMamoStyle, VT_I2)                                                                  \
-    X(113, Method, SetMammoOcxType, VT_EMPTY, VT_I2, VT_I2, VT_I2)                                           \
-    X(114, Method, ZoomOutSlider, VT_EMPTY, VT_I2)                                                           \
-    X(115, Method, ZoomInSlider, VT_EMPTY, VT_I2)                                                            \
-    X(116, Method, GetNbZoomSlider, VT_I4)                                                                   \
-    X(117, Method, ZoomImageSlider, VT_I2, VT_I2, VT_I2)                                                     \
     X(119, Method, WriteBitsInFile, VT_I4, VT_BSTR, VT_I2, VT_I2, VT_I4)                                     \
-    X(120, Method, ZoomOutSmallStep, VT_EMPTY)                                                               \
-    X(121, Method, ZoomInSmallStep, VT_EMPTY)                                                                \
     X(122, Property, CurrentModLoupSetting, VT_I2, VT_BSTR)                                                  \
     X(123, Method, GetCutLines, VT_I8)                                                                       \
     X(124, Method, SetCurrentProjection, VT_BOOL, VT_BSTR, VT_BSTR)                                          \
@@ -193,36 +204,29 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(147, Method, SetPatientInfo, VT_EMPTY)                                                                 \
     X(148, Property, LoupZoom, VT_R4)                                                                        \
     X(150, Method, DeleteAllFromListe, VT_EMPTY)                                                             \
-    X(151, Method, SetZoomImg, VT_I4, VT_R4, VT_I2, VT_I2, VT_I2, VT_R4)                                     \
     X(152, Method, SetSerieEtat4PrintFromIndepToDep, VT_EMPTY, VT_BSTR, VT_BSTR)                             \
-    X(153, Method, UndoDeplacement, VT_EMPTY, VT_BOOL)                                                       \
     X(154, Method, ChangeNumPageAndIndex4Mesure, VT_EMPTY, VT_BSTR, VT_I2, VT_I2, VT_I2, VT_I2)              \
     X(156, Method, ZoomSelectedPart, VT_EMPTY)                                                               \
     X(158, Method, DeletePartZmDlg, VT_EMPTY)                                                                \
     X(159, Method, SetAutoContrastList, VT_EMPTY, VT_I8)                                                     \
-    X(160, Method, IsScrollZoom, VT_EMPTY)                                                                   \
     X(161, Method, Refresh4LocalZoom, VT_EMPTY, VT_BOOL)                                                     \
     X(162, Method, CloseTheEditCtrl, VT_EMPTY)                                                               \
     X(167, Method, GetMessageCoxoGono, VT_BSTR)                                                              \
     X(168, Method, GetDemarCoxoGono, VT_I4)                                                                  \
     X(169, Method, SetWinPrint3D, VT_EMPTY, VT_BOOL)                                                         \
     X(171, Method, SetAdd2Img, VT_EMPTY, VT_BOOL)                                                            \
-    X(172, Method, SetAffichReglette, VT_EMPTY, VT_BSTR)                                                     \
     X(173, Method, GetPrintSelectedStat, VT_BOOL)                                                            \
     X(174, Method, SetPrintSelectedStat, VT_EMPTY, VT_BOOL)                                                  \
     X(175, Method, SetImgZoom4PrintSelected, VT_EMPTY)                                                       \
     X(176, Method, CopierCollerimg, VT_EMPTY, VT_I2)                                                         \
     X(177, Method, IndImgCopier, VT_EMPTY, VT_I2)                                                            \
     X(178, Method, IndPageImgCopier, VT_EMPTY, VT_I2)                                                        \
-    X(179, Method, GetAffichRegHori, VT_I4)                                                                  \
-    X(180, Method, GetAffichRegVert, VT_I4)                                                                  \
     X(181, Method, SetStitching, VT_EMPTY, VT_BOOL)                                                          \
     X(185, Method, Set_Ajuster_img_Stitching, VT_EMPTY, VT_BOOL)                                             \
     X(186, Method, TailleRectEnMM, VT_EMPTY, VT_I4, VT_I4, VT_BOOL, VT_I4, VT_I4, VT_I4, VT_I4, VT_BOOL)     \
     X(187, Method, SetDroitVoirVIP, VT_EMPTY, VT_BOOL)                                                       \
     X(188, Method, RefreshAnnot, VT_EMPTY)                                                                   \
     X(190, Method, SetLivret, VT_EMPTY, VT_BOOL)                                                             \
-    X(191, Method, Zoomer100pr100, VT_EMPTY, VT_I4)                                                          \
     X(193, Method, GetListeSerieOfStudy, VT_EMPTY, VT_BSTR, VT_I8)                                           \
     X(194, Method, GetListeHistoryOfPatient, VT_EMPTY, VT_BSTR, VT_I8)                                       \
     X(195, Method, GetImgPositionX, VT_R8)                                                                   \

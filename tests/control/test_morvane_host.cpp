@@ -86,7 +86,7 @@ TEST_F(MorvaneHost, PendingMembersAnswerNotImplemented) {
         EXPECT_EQ(result.vt, VT_EMPTY) << m.name;
     }
     EXPECT_EQ(host.At(0).GetCurWidth(), 0);
-    EXPECT_EQ(host.At(0).ApplyOrientation(SHORT(1)), "");
+    EXPECT_EQ(host.At(0).SetLoupMamoStyle(), 0);
 }
 
 // Focus events name their control; a sink may call back into any control from inside them.
