@@ -53,6 +53,10 @@ void CMorvaneCtrl::BuildBitmapFromDcmData(LONGLONG dataset, SHORT index, LPCSTR 
     StopDisplayThread();
     if (IsViewerMode())
         data->m_reducedCompanion = 0;
+    // Reset before the image's record is read, as for a file: a reset after it would throw away the zoom
+    // and orientation the record keeps for this image.
+    if (!IsDependentMode())
+        ResetViewState();
     DcmData* previous = m_engine->GetDataset();
     m_engine->UseDataset(data);
     AttachImageState(identity);
@@ -61,8 +65,6 @@ void CMorvaneCtrl::BuildBitmapFromDcmData(LONGLONG dataset, SHORT index, LPCSTR 
     if (path)
         CopyBounded(m_state.m_path, sizeof m_state.m_path, path);
     m_dataset = data;
-    if (!IsDependentMode())
-        ResetViewState();
     int frames = 0, width = 0, centre = 0;
     m_state.m_imageLoaded = m_engine->SetDataset(nullptr, data, &frames, &width, &centre) != FALSE;
     if (m_state.m_imageLoaded) {
