@@ -32,6 +32,17 @@ BSTR AllocViewText(const char* text) {
     return CString(text).AllocSysString();
 }
 
+// A counter the host gives as a float, truncated and held to what a step count can be.
+int TruncSteps(float value) {
+    if (!std::isfinite(value))
+        return 0;
+    return static_cast<int>(std::clamp(value, -32767.0f, 32767.0f));
+}
+
+SHORT ClampShort(int value) {
+    return static_cast<SHORT>(std::clamp(value, -32767, 32767));
+}
+
 bool ZoomTextsEqual(double a, double b) {
     char ta[32], tb[32];
     std::snprintf(ta, sizeof ta, "%.2f", a);
@@ -434,19 +445,19 @@ LONG CMorvaneCtrl::SetZoomImg(FLOAT coarse, SHORT panX, SHORT panY, SHORT mode, 
     }
     if (!print)
         shared.m_seriesPanStored = true;
-    const int coarseDiff = static_cast<int>(coarse) - steps[0];
-    const int fineDiff = static_cast<int>(print ? coarse : fine) - steps[1];
+    const int coarseDiff = TruncSteps(coarse) - steps[0];
+    const int fineDiff = TruncSteps(print ? coarse : fine) - steps[1];
     if (!print && (coarseDiff || fineDiff)) {
         m_scrollZoom = coarseDiff == 0;
-        ZoomImage(static_cast<SHORT>(coarseDiff == 0 ? fineDiff : coarseDiff), 0);
+        ZoomImage(ClampShort(coarseDiff == 0 ? fineDiff : coarseDiff), 0);
         CRect target = m_engine->GetClientRect();
         target.OffsetRect(m_engine->GetOrigin());
         m_engine->FitAndCenter(target, FALSE);
     } else if (print && fineDiff) {
-        ZoomImage(static_cast<SHORT>(fineDiff), 0);
+        ZoomImage(ClampShort(fineDiff), 0);
     }
     if (shared.m_dependentMode == 1 && !m_engine->IsMammoLayout() && !print) {
-        const int given[2] = {m_engine->GetCoarseSteps(), static_cast<int>(fine)};
+        const int given[2] = {m_engine->GetCoarseSteps(), TruncSteps(fine)};
         module->m_annotManager.SetSeriesZoom(m_state.m_seriesUid, given, 0);
     } else if (print) {
         const int now[2] = {m_engine->GetCoarseSteps(), m_engine->GetFineSteps()};
@@ -460,7 +471,7 @@ LONG CMorvaneCtrl::SetZoomImg(FLOAT coarse, SHORT panX, SHORT panY, SHORT mode, 
         }
     }
     const CPoint pan = m_engine->GetPan();
-    MovImage(static_cast<SHORT>(panX - pan.x), static_cast<SHORT>(panY - pan.y), 0);
+    MovImage(ClampShort(panX - pan.x), ClampShort(panY - pan.y), 0);
     return 1;
 }
 

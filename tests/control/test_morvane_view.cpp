@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -391,6 +392,57 @@ TEST_F(MorvaneView, UndoCommandsFitTheViewAgain) {
     EXPECT_EQ(Engine().GetCachedWidth(), CMorvane::kNoWindow);
     EXPECT_TRUE(Engine().IsOwnWindow());
     EXPECT_EQ(Events(), Strings{});
+}
+
+// Another viewport's view applied: the counters' differences zoomed, the view fitted again with them, the
+// pan difference moved; in dependent mode the series keeps the zoom; mode 1 stores the control's own
+// counters for the series and changes nothing.
+TEST_F(MorvaneView, SetZoomImgTakesAnotherViewportsView) {
+    struct ImgCase {
+        const char* name;
+        short dependent;
+        float coarse;
+        short panX, panY, mode;
+        float fine;
+        int steps[2];     // the control's counters afterwards
+        float zoomChange; // from the fit
+        CPoint pan;
+        int sibling[2]; // the counters stored for the series' other image
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const ImgCase cases[] = {
+        {"coarse differs", 0, 2.0f, 0, 0, 0, 0.0f, {2, 0}, 0.2f, {0, 0}, {0, 0}},
+        {"coarse equal, fine differs", 0, 0.0f, 0, 0, 0, 5.0f, {0, 5}, 0.05f, {0, 0}, {0, 0}},
+        {"pan only", 0, 0.0f, 10, -4, 0, 0.0f, {0, 0}, 0.0f, {10, -4}, {0, 0}},
+        {"a value that is no number", 0, nan, 0, 0, 0, nan, {0, 0}, 0.0f, {0, 0}, {0, 0}},
+        {"dependent: the series keeps it", 1, 3.0f, 0, 0, 0, 0.0f, {3, 0}, 0.3f, {0, 0}, {3, 0}},
+        {"mode 1: the series stores the own counters", 0, 3.0f, 5, 5, 1, 0.0f, {1, 0}, 0.1f, {0, 0}, {1, 0}},
+    };
+    for (const ImgCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Store().RemoveAll();
+        m_ctrl->ClearBitmap();
+        Shared().m_dependentMode = c.dependent;
+        Show(Ct(1));
+        const std::string sibling = m_ctrl->GetState().m_imageStateKey;
+        Show(Ct(2));
+        m_ctrl->UndoZoomAndDeplacement(2);
+        const float fitted = m_ctrl->GetZoom();
+        if (c.mode == 1) {
+            m_ctrl->ZoomIn(); // stored for the image alone
+            Events();
+        }
+        EXPECT_NE(m_ctrl->SetZoomImg(c.coarse, c.panX, c.panY, c.mode, c.fine), 0);
+        EXPECT_EQ(m_ctrl->GetNbZoom(), c.steps[0]);
+        EXPECT_EQ(m_ctrl->GetNbZoomSlider(), c.steps[1]);
+        EXPECT_NEAR(m_ctrl->GetZoom(), fitted + c.zoomChange, 0.001f);
+        EXPECT_EQ(CPoint(m_ctrl->DepX(), m_ctrl->DepY()), c.pan);
+        int stored[2] = {-1, -1};
+        ASSERT_TRUE(Store().GetZoom(sibling.c_str(), stored));
+        EXPECT_EQ(stored[0], c.sibling[0]);
+        EXPECT_EQ(stored[1], c.sibling[1]);
+        EXPECT_EQ(Events(), Strings{});
+    }
 }
 
 // The context menu's commands, sent as the menu sends them.
