@@ -403,7 +403,8 @@ TEST_F(WholeViewer, ZoomInOneViewportIsFollowedByTheOthersInMultiMode) {
 
 // A quarter turn right from the tool row turns the selected viewport, and in multi-mode the unpinned others
 // with it: each CT's slice marker moves from its clock position to the one a quarter turn on, and the
-// control's orientation letters say so. The pinned viewport stays; undo-all brings every view back.
+// orientation letters, on screen and read from the control, say so. The pinned viewport stays; undo-all
+// brings every view back.
 TEST_F(WholeViewer, TheTurnButtonTurnsTheSelectedViewportAndTheUnpinnedOthers) {
     ASSERT_TRUE(OpenSeries(3, 1, 1));
     ASSERT_TRUE(ChooseGrid(4));
@@ -416,10 +417,19 @@ TEST_F(WholeViewer, TheTurnButtonTurnsTheSelectedViewportAndTheUnpinnedOthers) {
         return turned ? mapping.At(511 - y, x) : mapping.At(x, y);
     };
     auto white = [](const Picture& picture, POINT at) { return Grey(picture.At(at.x, at.y)) > 200; };
+    // The orientation letter at the top's middle, as drawn.
+    auto topLetter = [](const Picture& picture) {
+        std::vector<DWORD> band;
+        for (int y = 0; y < 20; ++y)
+            for (int x = picture.width / 2 - 20; x < picture.width / 2 + 20; ++x)
+                band.push_back(picture.At(x, y));
+        return band;
+    };
     // Every view fitted and unturned first, whatever an earlier test left.
     ClickButton(Frame()->MeasuresBar(), frame_ids::kUndoAll);
     for (int v = 0; v < 4; ++v)
         ASSERT_TRUE(PumpUntil([&] { return white(Grab(v), marker(v, false)); })) << "viewport " << v;
+    const std::vector<DWORD> unturnedLetter = topLetter(Grab(1));
     HWND pinned = Viewport(2)->m_hWnd;
     uitest::MouseDoubleClick(pinned, {60, 60});
     ASSERT_TRUE(PumpUntil([] { return Viewport(2)->GetLockingStat() != FALSE; }));
@@ -435,12 +445,14 @@ TEST_F(WholeViewer, TheTurnButtonTurnsTheSelectedViewportAndTheUnpinnedOthers) {
             << v;
         EXPECT_STREQ(Viewport(v)->GetEtat(), turns ? "BLTR" : "LTRB") << "viewport " << v;
     }
+    EXPECT_NE(topLetter(Grab(1)), unturnedLetter) << "the letters on screen turn with the image";
     Grab(1, "whole_viewer_turned_right");
     ClickButton(Frame()->MeasuresBar(), frame_ids::kUndoAll);
     for (int v = 0; v < 4; ++v) {
         EXPECT_TRUE(PumpUntil([&] { return white(Grab(v), marker(v, false)); })) << "viewport " << v;
         EXPECT_STREQ(Viewport(v)->GetEtat(), "LTRB") << "viewport " << v;
     }
+    EXPECT_EQ(topLetter(Grab(1)), unturnedLetter);
     uitest::MouseDoubleClick(pinned, {60, 60});
     EXPECT_TRUE(PumpUntil([] { return Viewport(2)->GetLockingStat() == FALSE; }));
 }
