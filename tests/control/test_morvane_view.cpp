@@ -336,7 +336,7 @@ TEST_F(MorvaneView, AnImageShownAgainComesBackAsItWasLeft) {
         const float fitted = m_ctrl->GetZoom();
         m_ctrl->ZoomIn();
         m_ctrl->ZoomIn();
-        m_ctrl->ApplyOrientation(3);
+        Text(m_ctrl->ApplyOrientation(3));
         show(2);
         EXPECT_EQ(m_ctrl->GetNbZoom(), 0);
         EXPECT_EQ(Text(m_ctrl->GetEtat()), "LTRB");
@@ -384,7 +384,7 @@ TEST_F(MorvaneView, UndoCommandsFitTheViewAgain) {
     EXPECT_EQ(Engine().GetImageRect(), CRect(64, 64, 192, 192));
     EXPECT_EQ(m_ctrl->GetImageRect(), CRect(64, 64, 192, 192)) << "the bitmap's size, not the zoomed one";
     // SetInitPosition: the next image starts unturned at zoom 1 with its own window.
-    m_ctrl->ApplyOrientation(3);
+    Text(m_ctrl->ApplyOrientation(3));
     Events();
     EXPECT_TRUE(m_ctrl->SetInitPosition());
     EXPECT_FLOAT_EQ(m_ctrl->GetZoom(), 1.0f);
