@@ -2,7 +2,6 @@
 // commands and the rulers; what each stores in the per-image state store and which event tells the host.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -41,13 +40,6 @@ int TruncSteps(float value) {
 
 SHORT ClampShort(int value) {
     return static_cast<SHORT>(std::clamp(value, -32767, 32767));
-}
-
-bool ZoomTextsEqual(double a, double b) {
-    char ta[32], tb[32];
-    std::snprintf(ta, sizeof ta, "%.2f", a);
-    std::snprintf(tb, sizeof tb, "%.2f", b);
-    return std::strcmp(ta, tb) == 0;
 }
 
 } // namespace
@@ -106,7 +98,7 @@ void CMorvaneCtrl::CheckPrintPercent() {
     const int percent = m_engine->GetPrintPercent();
     if (!m_state.m_printWindowMode || !percent)
         return;
-    if (!ZoomTextsEqual(m_engine->GetZoom(), m_engine->ZoomForPrintPercent(nullptr, percent)))
+    if (!SameZoom(m_engine->GetZoom(), m_engine->ZoomForPrintPercent(nullptr, percent)))
         m_engine->SetPrintPercent(0);
 }
 
