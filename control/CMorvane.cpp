@@ -41,7 +41,12 @@ int TruncToInt(double value) {
 
 constexpr float kFineStep = 0.01f;
 constexpr float kCoarseStep = 0.1f;
-constexpr float kMinimumZoom = 0.01f;
+constexpr float kMinimumZoom = CMorvane::kMinimumZoom;
+
+// Within the maximum once rounded to two decimals.
+bool AtMostMaximum(double zoom) {
+    return std::lround(zoom * 100.0) <= std::lround(CMorvane::kMaximumZoom * 100.0);
+}
 
 // At least 0.01 once rounded to two decimals.
 bool AtLeastMinimum(double zoom) {
@@ -219,6 +224,21 @@ void CMorvane::TakeHostView(BOOL ownWindow, int centre, int width, int coarseSte
     m_pan = pan;
     if (orientation && *orientation)
         m_dib.SetPendingOrientation(orientation);
+}
+
+void CMorvane::SetPendingOrientation(const char* state) {
+    CSingleLock lock(&m_engineLock, TRUE);
+    m_dib.SetPendingOrientation(state);
+}
+
+void CMorvane::ForgetInvertState() {
+    CSingleLock lock(&m_engineLock, TRUE);
+    m_dib.SetInvertState(FALSE);
+}
+
+void CMorvane::ToggleInvertState() {
+    CSingleLock lock(&m_engineLock, TRUE);
+    m_dib.ToggleInvert();
 }
 
 void CMorvane::SetPinned(BOOL pin) {
@@ -430,6 +450,8 @@ void CMorvane::EndZoomStep(CDC* dc, int drawFlag) {
 BOOL CMorvane::ZoomIn(CDC* dc, int drawFlag) {
     const bool fine = FineStepMode();
     const float step = fine ? kFineStep : kCoarseStep;
+    if (!AtMostMaximum(double(m_zoom) + step))
+        return FALSE;
     m_zoom += step;
     ++(fine ? m_fineSteps : m_coarseSteps);
     MoveForZoomChange(step);
@@ -455,6 +477,8 @@ BOOL CMorvane::ZoomOut(CDC* dc, int drawFlag) {
 }
 
 BOOL CMorvane::ZoomInFine(CDC* dc, int drawFlag) {
+    if (!AtMostMaximum(double(m_zoom) + kFineStep))
+        return FALSE;
     m_zoom += kFineStep;
     ++m_fineSteps;
     const CRect old = m_imageRect;
@@ -483,7 +507,7 @@ BOOL CMorvane::ZoomToSlider(CDC* /*dc*/, int position) {
     // In doubles: ten steps of a float 0.01 would fall short of 0.1 and shift the origin a pixel.
     const double change = d * 0.01;
     BOOL result = FALSE;
-    if (AtLeastMinimum(m_zoom + change)) {
+    if (AtLeastMinimum(m_zoom + change) && (change <= 0 || AtMostMaximum(m_zoom + change))) {
         m_zoom = static_cast<float>(m_zoom + change);
         m_origin.y -= TruncToInt(double(m_dib.GetHeight()) * change / 2);
         if (!m_mammoOn)

@@ -47,6 +47,10 @@ public:
     // The draw modes.
     enum DrawMode { DRAW_DRAWDIB = 0, DRAW_GDIPLUS = 1, DRAW_OFFSCREEN = 2 };
     static constexpr int kNoWindow = -2453;
+    // The zoom every step keeps within. A fit may go beyond the maximum for a very small image; steps
+    // then only go down.
+    static constexpr float kMinimumZoom = 0.01f;
+    static constexpr float kMaximumZoom = 20.0f;
     static constexpr int kSelectTool = 13;
     // Overlay text slots of the zoom and window texts.
     static constexpr int kZoomSlot = CTextManager::SLOT_ZOOM;
@@ -87,7 +91,7 @@ public:
     void SetMammoLayout(BYTE on, BYTE second, int side);
     BOOL IsMammoLayout() const { return m_mammoOn != 0; }
 
-    // ---- zoom
+    // ---- zoom (each step FALSE, nothing changed, when it would leave the zoom's range)
     BOOL ZoomIn(CDC* dc, int drawFlag);
     // FALSE when the zoom is already at its minimum.
     BOOL ZoomOut(CDC* dc, int drawFlag);
@@ -203,6 +207,16 @@ public:
     // the zoom steps, the pan and the orientation to apply (null or empty: none).
     void TakeHostView(BOOL ownWindow, int centre, int width, int coarseSteps, CPoint pan,
                       const char* orientation);
+    // The bitmap's next orientation and remembered inversion, for the next image shown.
+    void SetPendingOrientation(const char* state);
+    void ForgetInvertState();
+    void ToggleInvertState();
+    // No cached window: the next image takes its own.
+    void ForgetCachedWindow() {
+        m_cachedCentre = kNoWindow;
+        m_cachedWidth = kNoWindow;
+        m_ownWindow = TRUE;
+    }
     // Pins the view; unpinning a pinned view folds the zoom steps into the zoom, drops the pan, fits it
     // again and forgets the cached window.
     void SetPinned(BOOL pin);
@@ -222,6 +236,7 @@ public:
     CPoint GetOrigin() const { return m_origin; }
     void SetOrigin(CPoint origin) { m_origin = origin; }
     CPoint GetPan() const { return m_pan; }
+    void SetPan(CPoint pan) { m_pan = pan; }
     const CRect& GetClientRect() const { return m_clientRect; }
     const CRect& GetImageRect() const { return m_imageRect; }
     BOOL IsDragging() const { return m_dragging; }
@@ -283,6 +298,7 @@ public:
     void SetPrintSelected(BOOL selected) { m_printSelected = selected; }
     BOOL IsPrintSelected() const { return m_printSelected; }
     void SetPrintPercent(int percent) { m_printPercent = percent; }
+    int GetPrintPercent() const { return m_printPercent; }
     void SetZoomFromPrintPercent(BOOL on) { m_zoomFromPrintPercent = on; }
     BOOL IsZoomFromPrintPercent() const { return m_zoomFromPrintPercent; }
 

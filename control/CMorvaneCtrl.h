@@ -27,6 +27,7 @@
 #include "tools/ViewerWindow.h"
 
 class CDrawManager;
+class CClientDC;
 class CHistoric;
 class DcmData;
 struct ControlSharedState;
@@ -387,6 +388,52 @@ public:
     // The print-window mode, as the print window sets it.
     void SetPrintWindowMode(BOOL on) { m_state.m_printWindowMode = on != FALSE; }
     BOOL GetPrintOverlay() const { return m_printOverlay; }
+    // ---- view commands: zoom, pan, turns and mirrors, undo, rulers (CMorvaneCtrlView.cpp)
+    // The context menu's view commands.
+    static constexpr UINT kCmdZoomOut = 32768;
+    static constexpr UINT kCmdZoomIn = 32769;
+    static constexpr UINT kCmdMirrorHorizontal = 32770;
+    static constexpr UINT kCmdRotateLeft = 32772;
+    static constexpr UINT kCmdRotateRight = 32773;
+    static constexpr UINT kCmdUndoZoom = 32777;
+    static constexpr UINT kCmdMirrorVertical = 32779;
+    static constexpr UINT kCmdRulerVertical = 32853;
+    static constexpr UINT kCmdRulerHorizontal = 32855;
+    // Where a view change is stored: nowhere (pinned), for the image or for its series.
+    enum class ViewStore { kNone, kImage, kSeries };
+    void ZoomIn();
+    void ZoomOut();
+    void ZoomInSmallStep();
+    void ZoomOutSmallStep();
+    void ZoomInSlider(SHORT position);
+    void ZoomOutSlider(SHORT position);
+    SHORT ZoomImageSlider(SHORT position, SHORT draw);
+    // The next ZoomImage or SetZoomImg steps by 0.01.
+    void IsScrollZoom() { m_scrollZoom = true; }
+    // Steps toward the zoom of a print percentage, within the engine's zoom range.
+    void Zoomer100pr100(LONG percent);
+    BOOL SetInitPosition();
+    void UndoAllDep();
+    void UndoDeplacement(BOOL fit);
+    void UndoZoomAndDeplacement(SHORT flag);
+    void UndoAllTransformations();
+    BSTR ApplyOrientation(SHORT type);
+    SHORT SetEtatCour(SHORT apply, LPCSTR state, SHORT draw, BOOL init);
+    BSTR GetEtat();
+    LONG DepX() { return m_engine->GetPan().x; }
+    LONG DepY() { return m_engine->GetPan().y; }
+    FLOAT GetZoom() { return m_engine->GetZoom(); }
+    LONG GetNbZoom() { return m_engine->GetCoarseSteps(); }
+    LONG GetNbZoomSlider() { return m_engine->GetFineSteps(); }
+    LONG SetZoomImg(FLOAT coarse, SHORT panX, SHORT panY, SHORT mode, FLOAT fine);
+    void SetMammoOcxType(SHORT on, SHORT value, SHORT side);
+    void SetAffichReglette(LPCSTR command);
+    LONG GetAffichRegHori() { return m_rulerHorizontal; }
+    LONG GetAffichRegVert() { return m_rulerVertical; }
+    // The bitmap's orientation to the per-image store (nothing when pinned); the store's result.
+    int StoreOrientation();
+    // The store rule of a view change; `withMammo`: the mammography layout keeps its images apart.
+    ViewStore ChooseViewStore(bool withMammo = true) const;
 
     MORVANE_DISPATCH_PENDING(MORVANE_PENDING_ROW)
 
@@ -395,8 +442,8 @@ public:
 
     // ---- ViewerWindow ----
     HWND GetViewerHwnd() const override { return m_hWnd; }
-    CRect GetImageRect() const override { return CRect(0, 0, 0, 0); }
-    float GetZoomFactor() const override { return 1.0f; }
+    CRect GetImageRect() const override;
+    float GetZoomFactor() const override { return m_engine->GetZoom(); }
     BOOL IsImageLoaded() const override { return m_state.m_imageLoaded; }
     short GetPaintMode() const override { return m_paintMode; }
     void SetPaintMode(short mode) override { m_paintMode = mode; }
@@ -405,7 +452,7 @@ public:
 
     // ---- MorvaneEngineHost ----
     BOOL IsPrintWindowMode() const override { return m_state.m_printWindowMode; }
-    BOOL IsScrollZoom() const override { return FALSE; }
+    BOOL IsScrollZoom() const override { return m_scrollZoom ? TRUE : FALSE; }
     BOOL IsViewerMode() const override;
     float GetStoredZoom() const override { return 1.0f; }
     CString GetImageStateKey() const override { return m_state.m_imageStateKey; }
@@ -465,6 +512,17 @@ protected:
     afx_msg void OnCreateVideo() { CreateAVIFile(); }
     afx_msg void OnUpdateLaunchPlayer(CCmdUI* pCmdUI);
     afx_msg void OnUpdateCreateVideo(CCmdUI* pCmdUI);
+    afx_msg void OnZoomInCommand();
+    afx_msg void OnZoomOutCommand();
+    afx_msg void OnMirrorHorizontal();
+    afx_msg void OnMirrorVertical();
+    afx_msg void OnRotateRight();
+    afx_msg void OnRotateLeft();
+    afx_msg void OnUndoZoomCommand();
+    afx_msg void OnRulerVertical() { FireSetRegletteVertical(); }
+    afx_msg void OnRulerHorizontal() { FireSetRegletteHotizontal(); }
+    afx_msg void OnUpdateRulerVertical(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateRulerHorizontal(CCmdUI* pCmdUI);
     // The client area without an image.
     void DrawBackground(CDC* pDC);
     // Windowing and annotation commands of the context menu.
@@ -536,8 +594,21 @@ private:
     // Without printAware the series store is chosen by dependent mode alone (ApplyNewContrast).
     void StoreWindow(bool printAware = true);
     void RefreshLoupe();
+    // Where a ruler of the layer stands, in image coordinates: centred along the bottom (horizontal) or
+    // the right edge (vertical); FALSE without a layer, a dataset or a positive row spacing.
+    BOOL RulerAnchor(BOOL horizontal, CDrawManager*& layer, CPoint& at);
     // The ruler of F5 (horizontal) or F11 (vertical); nothing without a layer or a positive row spacing.
     void ToggleRulerByKey(BOOL horizontal);
+    // View command helpers.
+    CDC* ViewDC(CClientDC& dc);
+    BOOL LoupeOverThis() const;
+    // The zoom counters to the store the rule names.
+    void StoreZoomSteps(ViewStore where);
+    // A transform of the context menu: the engine's step, then SetEvenEff (effect) unless pinned.
+    void TransformCommand(void (CMorvane::*step)(CDC*), SHORT effect);
+    // In print-window mode a zoom that no longer matches the image's print percentage drops it.
+    void CheckPrintPercent();
+    BOOL SmallStep(BOOL in);
 
     ControlState m_state;
     std::unique_ptr<CMorvane> m_engine;
@@ -615,4 +686,8 @@ private:
     LayerMaker m_layerMaker;
     // Engines whose layer the store no longer holds take the one their image's record holds now, or none.
     static void RebindEngineLayers();
+    // View commands.
+    bool m_scrollZoom = false;
+    BYTE m_rulerVertical = 0;
+    BYTE m_rulerHorizontal = 0;
 };

@@ -111,15 +111,9 @@ void CMorvaneCtrl::SetZoom(double zoom) {
     }
     if (m_engine->IsPinned())
         return;
-    MorvaneModuleObjects* module = GetMorvaneModule();
-    if (!module)
-        return;
-    const int steps[2] = {m_engine->GetCoarseSteps(), m_engine->GetFineSteps()};
-    const bool printDependence = InputShared()->m_printDependence;
-    if ((print && printDependence) || (!print && IsDependentMode()))
-        module->m_annotManager.SetSeriesZoom(m_state.m_seriesUid, steps, print ? 1 : 0);
-    if ((!print && !IsDependentMode()) || (print && !printDependence))
-        module->m_annotManager.SetZoom(m_state.m_imageStateKey, steps);
+    // The mammography layout does not keep this zoom apart.
+    StoreZoomSteps(ChooseViewStore(false));
+    CheckPrintPercent();
 }
 
 // ---- left button
@@ -605,26 +599,34 @@ void CMorvaneCtrl::OnTimer(UINT_PTR nIDEvent) {
 
 // ---- keys
 
-void CMorvaneCtrl::ToggleRulerByKey(BOOL horizontal) {
-    CDrawManager* layer = m_engine->BindLayer();
+BOOL CMorvaneCtrl::RulerAnchor(BOOL horizontal, CDrawManager*& layer, CPoint& at) {
+    layer = m_engine->BindLayer();
     if (!layer || !m_dataset || !(layer->m_fZoom > 0.0f))
-        return;
+        return FALSE;
     // A spacing of 0 in a file would make the length infinite.
     const double spacing = RowSpacing(*m_dataset);
     if (!(spacing > 0.0))
-        return;
+        return FALSE;
     const double length = GetScaleBarStepVertical(*m_dataset) * double(m_engine->GetZoom()) / spacing;
     if (!(std::fabs(length) < double(std::numeric_limits<int>::max())))
-        return;
+        return FALSE;
     const int l = static_cast<int>(length);
     const CRect& client = m_engine->GetClientRect();
     const int w = client.Width();
     const int h = client.Height();
     const CPoint screen =
         horizontal ? CPoint((w - l) / 2, h - kRulerMargin) : CPoint(w - kRulerMargin, (h - l) / 2);
-    const int x = static_cast<int>((screen.x - layer->m_nOffsetX) / layer->m_fZoom);
-    const int y = static_cast<int>((screen.y - layer->m_nOffsetY) / layer->m_fZoom);
-    layer->ToggleRuler(x, y, horizontal ? 1 : 0);
+    at.x = static_cast<int>((screen.x - layer->m_nOffsetX) / layer->m_fZoom);
+    at.y = static_cast<int>((screen.y - layer->m_nOffsetY) / layer->m_fZoom);
+    return TRUE;
+}
+
+void CMorvaneCtrl::ToggleRulerByKey(BOOL horizontal) {
+    CDrawManager* layer = nullptr;
+    CPoint at;
+    if (!RulerAnchor(horizontal, layer, at))
+        return;
+    layer->ToggleRuler(at.x, at.y, horizontal ? 1 : 0);
     layer->InvalidateObject(nullptr);
 }
 

@@ -31,12 +31,6 @@ void CMorvaneCtrl::CopyIdentity(const CDicomObject& identity) {
     CopyBounded(m_state.m_path, sizeof m_state.m_path, identity.m_Path);
 }
 
-void CMorvaneCtrl::ResetViewState() {
-    m_engine->ResetView();
-    // The cached window and the own-window flag stay: the image's record has just set them, and the window
-    // stored for the image is the one it is shown with.
-}
-
 void CMorvaneCtrl::NotePatient(DcmData* data) {
     const CString name = data ? CDicomObject::TagText(data, tags::kPatientName) : CString();
     if (std::strncmp(name, m_lastPatient, sizeof m_lastPatient - 1) == 0)
@@ -59,6 +53,10 @@ void CMorvaneCtrl::BuildBitmapFromDcmData(LONGLONG dataset, SHORT index, LPCSTR 
     StopDisplayThread();
     if (IsViewerMode())
         data->m_reducedCompanion = 0;
+    // Reset before the image's record is read, as for a file: a reset after it would throw away the zoom
+    // and orientation the record keeps for this image.
+    if (!IsDependentMode())
+        ResetViewState();
     DcmData* previous = m_engine->GetDataset();
     m_engine->UseDataset(data);
     AttachImageState(identity);
@@ -67,8 +65,6 @@ void CMorvaneCtrl::BuildBitmapFromDcmData(LONGLONG dataset, SHORT index, LPCSTR 
     if (path)
         CopyBounded(m_state.m_path, sizeof m_state.m_path, path);
     m_dataset = data;
-    if (!IsDependentMode())
-        ResetViewState();
     int frames = 0, width = 0, centre = 0;
     m_state.m_imageLoaded = m_engine->SetDataset(nullptr, data, &frames, &width, &centre) != FALSE;
     m_orgWidth = width;

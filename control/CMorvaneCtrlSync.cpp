@@ -62,11 +62,11 @@ SHORT CMorvaneCtrl::ZoomImage(SHORT steps, SHORT draw) {
         else
             m_engine->ZoomOut(nullptr, -1);
     }
-    MorvaneModuleObjects* module = GetMorvaneModule();
-    if (module && m_engine->IsPrintSelected()) {
-        const int zoom[2] = {m_engine->GetCoarseSteps(), m_engine->GetFineSteps()};
-        module->m_annotManager.SetZoom(m_state.m_imageStateKey, zoom);
-    }
+    if (m_scrollZoom && IsDependentMode())
+        StoreZoomSteps(ViewStore::kSeries);
+    if (m_engine->IsPrintSelected())
+        StoreZoomSteps(ViewStore::kImage);
+    m_scrollZoom = false;
     if (steps) {
         m_engine->UpdateZoomText();
         m_engine->UpdateImageRect();
@@ -75,6 +75,7 @@ SHORT CMorvaneCtrl::ZoomImage(SHORT steps, SHORT draw) {
             Invalidate(FALSE);
         RefreshLoupe();
     }
+    CheckPrintPercent();
     return 1;
 }
 

@@ -44,6 +44,36 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(189, Method, AnnulerScroll, VT_EMPTY, VT_BOOL)                                                         \
     X(192, Method, SetPlayManualScroll, VT_EMPTY, VT_BOOL)
 
+// The view commands: zoom, pan, turns and mirrors, undo and rulers.
+#define MORVANE_DISPATCH_VIEW(X)                                                                             \
+    X(24, Method, ZoomIn, VT_EMPTY)                                                                          \
+    X(23, Method, ZoomOut, VT_EMPTY)                                                                         \
+    X(121, Method, ZoomInSmallStep, VT_EMPTY)                                                                \
+    X(120, Method, ZoomOutSmallStep, VT_EMPTY)                                                               \
+    X(115, Method, ZoomInSlider, VT_EMPTY, VT_I2)                                                            \
+    X(114, Method, ZoomOutSlider, VT_EMPTY, VT_I2)                                                           \
+    X(117, Method, ZoomImageSlider, VT_I2, VT_I2, VT_I2)                                                     \
+    X(160, Method, IsScrollZoom, VT_EMPTY)                                                                   \
+    X(191, Method, Zoomer100pr100, VT_EMPTY, VT_I4)                                                          \
+    X(32, Method, SetInitPosition, VT_BOOL)                                                                  \
+    X(85, Method, UndoAllDep, VT_EMPTY)                                                                      \
+    X(153, Method, UndoDeplacement, VT_EMPTY, VT_BOOL)                                                       \
+    X(50, Method, UndoZoomAndDeplacement, VT_EMPTY, VT_I2)                                                   \
+    X(25, Method, UndoAllTransformations, VT_EMPTY)                                                          \
+    X(97, Method, ApplyOrientation, VT_BSTR, VT_I2)                                                          \
+    X(35, Method, SetEtatCour, VT_I2, VT_I2, VT_BSTR, VT_I2, VT_BOOL)                                        \
+    X(61, Method, GetEtat, VT_BSTR)                                                                          \
+    X(54, Method, DepX, VT_I4)                                                                               \
+    X(55, Method, DepY, VT_I4)                                                                               \
+    X(56, Method, GetZoom, VT_R4)                                                                            \
+    X(57, Method, GetNbZoom, VT_I4)                                                                          \
+    X(116, Method, GetNbZoomSlider, VT_I4)                                                                   \
+    X(151, Method, SetZoomImg, VT_I4, VT_R4, VT_I2, VT_I2, VT_I2, VT_R4)                                     \
+    X(113, Method, SetMammoOcxType, VT_EMPTY, VT_I2, VT_I2, VT_I2)                                           \
+    X(172, Method, SetAffichReglette, VT_EMPTY, VT_BSTR)                                                     \
+    X(179, Method, GetAffichRegHori, VT_I4)                                                                  \
+    X(180, Method, GetAffichRegVert, VT_I4)
+
 // The windowing members: the window set, read and stored, presets, inversion and draw mode.
 #define MORVANE_DISPATCH_WINDOWING(X)                                                                        \
     X(66, Method, ApplyNewContrast, VT_EMPTY, VT_I4, VT_I4)                                                  \
@@ -149,6 +179,7 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(41, Method, AppliContrast, VT_BOOL, VT_I4, VT_I4, VT_I2, VT_I2)                                        \
     X(1, Property, AnnotType, VT_I2)                                                                         \
     MORVANE_DISPATCH_PLAY(X)                                                                                 \
+    MORVANE_DISPATCH_VIEW(X)                                                                                 \
     MORVANE_DISPATCH_WINDOWING(X)                                                                            \
     MORVANE_DISPATCH_ANNOT(X)
 
@@ -156,37 +187,17 @@ inline constexpr IID DIID__DMorvaneEvents = {
 #define MORVANE_DISPATCH_PENDING(X)                                                                          \
     X(16, Property, LoupeQuality, VT_BOOL)                                                                   \
     X(18, Method, FreeBuffer32Pixel, VT_EMPTY, VT_I8)                                                        \
-    X(23, Method, ZoomOut, VT_EMPTY)                                                                         \
-    X(24, Method, ZoomIn, VT_EMPTY)                                                                          \
-    X(25, Method, UndoAllTransformations, VT_EMPTY)                                                          \
-    X(32, Method, SetInitPosition, VT_BOOL)                                                                  \
-    X(35, Method, SetEtatCour, VT_I2, VT_I2, VT_BSTR, VT_I2, VT_BOOL)                                        \
     X(42, Method, ShowGlass, VT_EMPTY, VT_I2)                                                                \
     X(43, Method, CloseLope, VT_EMPTY)                                                                       \
-    X(50, Method, UndoZoomAndDeplacement, VT_EMPTY, VT_I2)                                                   \
-    X(54, Method, DepX, VT_I4)                                                                               \
-    X(55, Method, DepY, VT_I4)                                                                               \
-    X(56, Method, GetZoom, VT_R4)                                                                            \
-    X(57, Method, GetNbZoom, VT_I4)                                                                          \
-    X(61, Method, GetEtat, VT_BSTR)                                                                          \
     X(77, Method, SetDicomPrint, VT_EMPTY)                                                                   \
-    X(85, Method, UndoAllDep, VT_EMPTY)                                                                      \
     X(87, Method, SetWinPrint, VT_EMPTY, VT_BOOL)                                                            \
-    X(97, Method, ApplyOrientation, VT_BSTR, VT_I2)                                                          \
     X(101, Method, AddImageForPrint, VT_EMPTY)                                                               \
     X(106, Method, SendProjections, VT_EMPTY, VT_I8)                                                         \
     X(107, Method, SetClickedProjections, VT_EMPTY, VT_BSTR, VT_I4, VT_I4)                                   \
     X(109, Method, SetLoopZoom, VT_EMPTY, VT_R8)                                                             \
     X(110, Method, SetGlasse, VT_EMPTY)                                                                      \
     X(112, Method, SetLoupMamoStyle, VT_I2)                                                                  \
-    X(113, Method, SetMammoOcxType, VT_EMPTY, VT_I2, VT_I2, VT_I2)                                           \
-    X(114, Method, ZoomOutSlider, VT_EMPTY, VT_I2)                                                           \
-    X(115, Method, ZoomInSlider, VT_EMPTY, VT_I2)                                                            \
-    X(116, Method, GetNbZoomSlider, VT_I4)                                                                   \
-    X(117, Method, ZoomImageSlider, VT_I2, VT_I2, VT_I2)                                                     \
     X(119, Method, WriteBitsInFile, VT_I4, VT_BSTR, VT_I2, VT_I2, VT_I4)                                     \
-    X(120, Method, ZoomOutSmallStep, VT_EMPTY)                                                               \
-    X(121, Method, ZoomInSmallStep, VT_EMPTY)                                                                \
     X(122, Property, CurrentModLoupSetting, VT_I2, VT_BSTR)                                                  \
     X(123, Method, GetCutLines, VT_I8)                                                                       \
     X(124, Method, SetCurrentProjection, VT_BOOL, VT_BSTR, VT_BSTR)                                          \
@@ -206,31 +217,24 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(147, Method, SetPatientInfo, VT_EMPTY)                                                                 \
     X(148, Property, LoupZoom, VT_R4)                                                                        \
     X(150, Method, DeleteAllFromListe, VT_EMPTY)                                                             \
-    X(151, Method, SetZoomImg, VT_I4, VT_R4, VT_I2, VT_I2, VT_I2, VT_R4)                                     \
     X(152, Method, SetSerieEtat4PrintFromIndepToDep, VT_EMPTY, VT_BSTR, VT_BSTR)                             \
-    X(153, Method, UndoDeplacement, VT_EMPTY, VT_BOOL)                                                       \
     X(154, Method, ChangeNumPageAndIndex4Mesure, VT_EMPTY, VT_BSTR, VT_I2, VT_I2, VT_I2, VT_I2)              \
     X(156, Method, ZoomSelectedPart, VT_EMPTY)                                                               \
     X(158, Method, DeletePartZmDlg, VT_EMPTY)                                                                \
-    X(160, Method, IsScrollZoom, VT_EMPTY)                                                                   \
     X(161, Method, Refresh4LocalZoom, VT_EMPTY, VT_BOOL)                                                     \
     X(169, Method, SetWinPrint3D, VT_EMPTY, VT_BOOL)                                                         \
     X(171, Method, SetAdd2Img, VT_EMPTY, VT_BOOL)                                                            \
-    X(172, Method, SetAffichReglette, VT_EMPTY, VT_BSTR)                                                     \
     X(173, Method, GetPrintSelectedStat, VT_BOOL)                                                            \
     X(174, Method, SetPrintSelectedStat, VT_EMPTY, VT_BOOL)                                                  \
     X(175, Method, SetImgZoom4PrintSelected, VT_EMPTY)                                                       \
     X(176, Method, CopierCollerimg, VT_EMPTY, VT_I2)                                                         \
     X(177, Method, IndImgCopier, VT_EMPTY, VT_I2)                                                            \
     X(178, Method, IndPageImgCopier, VT_EMPTY, VT_I2)                                                        \
-    X(179, Method, GetAffichRegHori, VT_I4)                                                                  \
-    X(180, Method, GetAffichRegVert, VT_I4)                                                                  \
     X(181, Method, SetStitching, VT_EMPTY, VT_BOOL)                                                          \
     X(185, Method, Set_Ajuster_img_Stitching, VT_EMPTY, VT_BOOL)                                             \
     X(186, Method, TailleRectEnMM, VT_EMPTY, VT_I4, VT_I4, VT_BOOL, VT_I4, VT_I4, VT_I4, VT_I4, VT_BOOL)     \
     X(187, Method, SetDroitVoirVIP, VT_EMPTY, VT_BOOL)                                                       \
     X(190, Method, SetLivret, VT_EMPTY, VT_BOOL)                                                             \
-    X(191, Method, Zoomer100pr100, VT_EMPTY, VT_I4)                                                          \
     X(193, Method, GetListeSerieOfStudy, VT_EMPTY, VT_BSTR, VT_I8)                                           \
     X(194, Method, GetListeHistoryOfPatient, VT_EMPTY, VT_BSTR, VT_I8)                                       \
     X(195, Method, GetImgPositionX, VT_R8)                                                                   \

@@ -91,7 +91,7 @@ TEST_F(MorvaneHost, PendingMembersAnswerNotImplemented) {
         EXPECT_EQ(result.vt, VT_EMPTY) << m.name;
     }
     EXPECT_EQ(host.At(0).GetQCACaliber(), 0);
-    EXPECT_EQ(host.At(0).ApplyOrientation(SHORT(1)), "");
+    EXPECT_EQ(host.At(0).SetLoupMamoStyle(), 0);
 }
 
 // Focus events name their control; a sink may call back into any control from inside them.

@@ -11,7 +11,6 @@
 #include <set>
 #include <thread>
 
-#include "control/MorvaneTables.h"
 #include "platform/ui/input.h"
 #include "tests/support/BuildPath.h"
 #include "tests/support/ui_test_support.h"
@@ -60,18 +59,6 @@ DWORD GreyOf(int level) {
 POINT MarkerOf(const ImageMapping& mapping, int k) {
     const double angle = 12.0 * k * kPi / 180.0;
     return mapping.At(256 + 184 * std::sin(angle), 256 - 184 * std::cos(angle));
-}
-
-// The display control's members that do their work; the others answer E_NOTIMPL.
-#define WHOLE_VIEWER_DISPID(id, ...) id,
-constexpr DISPID kBuiltMembers[] = {MORVANE_DISPATCH_BUILT(WHOLE_VIEWER_DISPID)};
-#undef WHOLE_VIEWER_DISPID
-
-constexpr bool Built(DISPID id) {
-    for (DISPID built : kBuiltMembers)
-        if (built == id)
-            return true;
-    return false;
 }
 
 class WholeViewer : public ViewerSuite {
@@ -393,8 +380,6 @@ TEST_F(WholeViewer, CinePlaysTheCtSeriesUntilStopped) {
 
 TEST_F(WholeViewer, ZoomInOneViewportIsFollowedByTheOthersInMultiMode) {
     // ZoomIn of the focused control, ZoomImage of the others the synchronisation calls.
-    if (!Built(24) || !Built(34))
-        GTEST_SKIP() << "the display control does not zoom yet";
     ASSERT_TRUE(OpenSeries(3, 1, 1));
     ASSERT_TRUE(ChooseGrid(4));
     ASSERT_TRUE(PumpUntil([] { return Shows(3, 3, 1, 1, 4); }));
@@ -414,6 +399,62 @@ TEST_F(WholeViewer, ZoomInOneViewportIsFollowedByTheOthersInMultiMode) {
     for (int v = 0; v < 4; ++v)
         EXPECT_TRUE(PumpUntil([&] { return boneWidth(v) > before[v] + 2; })) << "viewport " << v;
     Grab(1, "whole_viewer_zoom_followed");
+}
+
+// A quarter turn right from the tool row turns the selected viewport, and in multi-mode the unpinned others
+// with it: each CT's slice marker moves from its clock position to the one a quarter turn on, and the
+// orientation letters, on screen and read from the control, say so. The pinned viewport stays; undo-all
+// brings every view back.
+TEST_F(WholeViewer, TheTurnButtonTurnsTheSelectedViewportAndTheUnpinnedOthers) {
+    ASSERT_TRUE(OpenSeries(3, 1, 1));
+    ASSERT_TRUE(ChooseGrid(4));
+    ASSERT_TRUE(PumpUntil([] { return Shows(3, 3, 1, 1, 4); }));
+    // Viewport v shows slice v; its marker in image pixels, unturned or turned right.
+    auto marker = [](int viewport, bool turned) {
+        const ImageMapping mapping = MappingOf(viewport, 512, 512);
+        const double angle = 12.0 * viewport * kPi / 180.0;
+        const double x = 256 + 184 * std::sin(angle), y = 256 - 184 * std::cos(angle);
+        return turned ? mapping.At(511 - y, x) : mapping.At(x, y);
+    };
+    auto white = [](const Picture& picture, POINT at) { return Grey(picture.At(at.x, at.y)) > 200; };
+    // The orientation letter at the top's middle, as drawn.
+    auto topLetter = [](const Picture& picture) {
+        std::vector<DWORD> band;
+        for (int y = 0; y < 20; ++y)
+            for (int x = picture.width / 2 - 20; x < picture.width / 2 + 20; ++x)
+                band.push_back(picture.At(x, y));
+        return band;
+    };
+    // Every view fitted and unturned first, whatever an earlier test left.
+    ClickButton(Frame()->MeasuresBar(), frame_ids::kUndoAll);
+    for (int v = 0; v < 4; ++v)
+        ASSERT_TRUE(PumpUntil([&] { return white(Grab(v), marker(v, false)); })) << "viewport " << v;
+    const std::vector<DWORD> unturnedLetter = topLetter(Grab(1));
+    HWND pinned = Viewport(2)->m_hWnd;
+    uitest::MouseDoubleClick(pinned, {60, 60});
+    ASSERT_TRUE(PumpUntil([] { return Viewport(2)->GetLockingStat() != FALSE; }));
+    uitest::MouseClick(Viewport(1)->m_hWnd, {60, 60});
+    Pump();
+    ClickButton(Frame()->ZoomBar(), frame_ids::kRotateRight);
+    for (int v = 0; v < 4; ++v) {
+        const bool turns = v != 2;
+        EXPECT_TRUE(PumpUntil([&] {
+            const Picture picture = Grab(v);
+            return white(picture, marker(v, turns)) && !white(picture, marker(v, !turns));
+        })) << "viewport "
+            << v;
+        EXPECT_STREQ(Viewport(v)->GetEtat(), turns ? "BLTR" : "LTRB") << "viewport " << v;
+    }
+    EXPECT_NE(topLetter(Grab(1)), unturnedLetter) << "the letters on screen turn with the image";
+    Grab(1, "whole_viewer_turned_right");
+    ClickButton(Frame()->MeasuresBar(), frame_ids::kUndoAll);
+    for (int v = 0; v < 4; ++v) {
+        EXPECT_TRUE(PumpUntil([&] { return white(Grab(v), marker(v, false)); })) << "viewport " << v;
+        EXPECT_STREQ(Viewport(v)->GetEtat(), "LTRB") << "viewport " << v;
+    }
+    EXPECT_EQ(topLetter(Grab(1)), unturnedLetter);
+    uitest::MouseDoubleClick(pinned, {60, 60});
+    EXPECT_TRUE(PumpUntil([] { return Viewport(2)->GetLockingStat() == FALSE; }));
 }
 
 // A person's double click on a viewport pins it, the viewer counts and frames it; a second unpins it.
@@ -499,8 +540,6 @@ TEST_F(WholeViewer, AWindowDragSpreadsToTheUnpinnedViewports) {
 // The selected viewport of four: a right click on it, then the invert button turns its grey picture to the
 // complement; a window preset chosen from the panel's list with the keys changes its brightness.
 TEST_F(WholeViewer, InvertAndAPresetActOnTheSelectedViewport) {
-    if (!Built(22) || !Built(66))
-        GTEST_SKIP() << "the display control does not invert or take presets yet";
     ASSERT_TRUE(OpenSeries(3, 1, 1));
     ASSERT_TRUE(ChooseGrid(4));
     ASSERT_TRUE(PumpUntil([] { return Shows(3, 3, 1, 1, 4); }));
