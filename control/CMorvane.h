@@ -277,6 +277,7 @@ public:
     void SetPrintSelected(BOOL selected) { m_printSelected = selected; }
     BOOL IsPrintSelected() const { return m_printSelected; }
     void SetPrintPercent(int percent) { m_printPercent = percent; }
+    int GetPrintPercent() const { return m_printPercent; }
     void SetZoomFromPrintPercent(BOOL on) { m_zoomFromPrintPercent = on; }
     BOOL IsZoomFromPrintPercent() const { return m_zoomFromPrintPercent; }
 

@@ -545,6 +545,9 @@ void CMorvaneCtrl::OnRButtonUp(UINT /*nFlags*/, CPoint point) {
         CancelOldEffetandSetCursor(0);
         if (HoldsCapture())
             ReleaseCapture();
+        // No press point is kept without an image: every release opens the menu of the empty viewport.
+        if (!m_menuOff)
+            OpenContextMenu(point);
         return;
     }
     RestoreOverlay();
@@ -562,8 +565,10 @@ void CMorvaneCtrl::OnRButtonUp(UINT /*nFlags*/, CPoint point) {
     if (HoldsCapture())
         ReleaseCapture();
     Default();
-    if (!m_menuOff && point != m_rightDownPoint) {
-        // A window drag ended; the click without movement belongs to the context menu.
+    if (!m_menuOff && point == m_rightDownPoint && !m_engine->IsRealTimePlayback()) {
+        OpenContextMenu(point);
+    } else if (!m_menuOff && point != m_rightDownPoint) {
+        // A window drag ended.
         if (m_state.m_printWindowMode)
             FireSendEvenContrast(m_state.m_index, static_cast<SHORT>(m_engine->GetCachedCentre()),
                                  static_cast<SHORT>(m_engine->GetCachedWidth()), m_state.m_sopUid);

@@ -106,6 +106,16 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(34, Method, ZoomImage, VT_I2, VT_I2, VT_I2)                                                            \
     X(41, Method, AppliContrast, VT_BOOL, VT_I4, VT_I4, VT_I2, VT_I2)                                        \
     X(1, Property, AnnotType, VT_I2)                                                                         \
+    X(77, Method, SetDicomPrint, VT_EMPTY)                                                                   \
+    X(87, Method, SetWinPrint, VT_EMPTY, VT_BOOL)                                                            \
+    X(139, Method, SetPrintWindows, VT_EMPTY, VT_BOOL)                                                       \
+    X(150, Method, DeleteAllFromListe, VT_EMPTY)                                                             \
+    X(171, Method, SetAdd2Img, VT_EMPTY, VT_BOOL)                                                            \
+    X(181, Method, SetStitching, VT_EMPTY, VT_BOOL)                                                          \
+    X(185, Method, Set_Ajuster_img_Stitching, VT_EMPTY, VT_BOOL)                                             \
+    X(190, Method, SetLivret, VT_EMPTY, VT_BOOL)                                                             \
+    X(193, Method, GetListeSerieOfStudy, VT_EMPTY, VT_BSTR, VT_I8)                                           \
+    X(194, Method, GetListeHistoryOfPatient, VT_EMPTY, VT_BSTR, VT_I8)                                       \
     MORVANE_DISPATCH_PLAY(X)
 
 // Members whose work is not built yet: each answers E_NOTIMPL.
@@ -147,13 +157,11 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(69, Method, GetCurContrastSelected, VT_I2)                                                             \
     X(70, Method, GetOrgWidth, VT_I4)                                                                        \
     X(71, Method, GetOrgCenter, VT_I4)                                                                       \
-    X(77, Method, SetDicomPrint, VT_EMPTY)                                                                   \
     X(78, Method, GetOrgWidths, VT_I8)                                                                       \
     X(79, Method, GetOrgCenters, VT_I8)                                                                      \
     X(84, Method, SetContrastMod, VT_EMPTY, VT_BOOL)                                                         \
     X(85, Method, UndoAllDep, VT_EMPTY)                                                                      \
     X(86, Method, AppliqContrast1, VT_BOOL, VT_I4, VT_I4, VT_I8)                                             \
-    X(87, Method, SetWinPrint, VT_EMPTY, VT_BOOL)                                                            \
     X(88, Method, GetHistoAnn, VT_I8)                                                                        \
     X(89, Method, LoadAllHistoAnn, VT_EMPTY, VT_I8, VT_I4)                                                   \
     X(90, Method, SetBaseAnnotKey, VT_EMPTY, VT_BSTR)                                                        \
@@ -182,7 +190,6 @@ inline constexpr IID DIID__DMorvaneEvents = {
       VT_I4, VT_BOOL, VT_I4, VT_I4, VT_R8, VT_R8, VT_R4, VT_R4)                                              \
     X(136, Method, SetPrintReelSize, VT_EMPTY, VT_I4)                                                        \
     X(138, Method, SetPrintDependance, VT_EMPTY, VT_BOOL)                                                    \
-    X(139, Method, SetPrintWindows, VT_EMPTY, VT_BOOL)                                                       \
     X(140, Method, StartQCAAnalisys, VT_EMPTY, VT_I4)                                                        \
     X(141, Method, StartQCACalibrage, VT_EMPTY, VT_I4)                                                       \
     X(142, Method, GetQCACaliber, VT_I4)                                                                     \
@@ -192,7 +199,6 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(146, Method, CaliberImage, VT_I4, VT_R4, VT_R4)                                                        \
     X(147, Method, SetPatientInfo, VT_EMPTY)                                                                 \
     X(148, Property, LoupZoom, VT_R4)                                                                        \
-    X(150, Method, DeleteAllFromListe, VT_EMPTY)                                                             \
     X(151, Method, SetZoomImg, VT_I4, VT_R4, VT_I2, VT_I2, VT_I2, VT_R4)                                     \
     X(152, Method, SetSerieEtat4PrintFromIndepToDep, VT_EMPTY, VT_BSTR, VT_BSTR)                             \
     X(153, Method, UndoDeplacement, VT_EMPTY, VT_BOOL)                                                       \
@@ -206,7 +212,6 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(167, Method, GetMessageCoxoGono, VT_BSTR)                                                              \
     X(168, Method, GetDemarCoxoGono, VT_I4)                                                                  \
     X(169, Method, SetWinPrint3D, VT_EMPTY, VT_BOOL)                                                         \
-    X(171, Method, SetAdd2Img, VT_EMPTY, VT_BOOL)                                                            \
     X(172, Method, SetAffichReglette, VT_EMPTY, VT_BSTR)                                                     \
     X(173, Method, GetPrintSelectedStat, VT_BOOL)                                                            \
     X(174, Method, SetPrintSelectedStat, VT_EMPTY, VT_BOOL)                                                  \
@@ -216,15 +221,10 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(178, Method, IndPageImgCopier, VT_EMPTY, VT_I2)                                                        \
     X(179, Method, GetAffichRegHori, VT_I4)                                                                  \
     X(180, Method, GetAffichRegVert, VT_I4)                                                                  \
-    X(181, Method, SetStitching, VT_EMPTY, VT_BOOL)                                                          \
-    X(185, Method, Set_Ajuster_img_Stitching, VT_EMPTY, VT_BOOL)                                             \
     X(186, Method, TailleRectEnMM, VT_EMPTY, VT_I4, VT_I4, VT_BOOL, VT_I4, VT_I4, VT_I4, VT_I4, VT_BOOL)     \
     X(187, Method, SetDroitVoirVIP, VT_EMPTY, VT_BOOL)                                                       \
     X(188, Method, RefreshAnnot, VT_EMPTY)                                                                   \
-    X(190, Method, SetLivret, VT_EMPTY, VT_BOOL)                                                             \
     X(191, Method, Zoomer100pr100, VT_EMPTY, VT_I4)                                                          \
-    X(193, Method, GetListeSerieOfStudy, VT_EMPTY, VT_BSTR, VT_I8)                                           \
-    X(194, Method, GetListeHistoryOfPatient, VT_EMPTY, VT_BSTR, VT_I8)                                       \
     X(195, Method, GetImgPositionX, VT_R8)                                                                   \
     X(196, Method, GetImgPositionY, VT_R8)                                                                   \
     X(197, Method, GetImgPositionZ, VT_R8)                                                                   \
