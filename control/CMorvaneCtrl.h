@@ -284,8 +284,6 @@ public:
     CString BuildDragPayload() const;
     // A text dropped on the control, of at most length bytes (it need not be terminated).
     void OnDropText(const char* text, std::size_t length);
-    // Where "paramAddImg" goes: the current folder, or the settings folder when that one cannot be written.
-    static std::string AddImageFilePath();
 
     // ---- mouse and keyboard (CMorvaneCtrlInput.cpp)
     static constexpr UINT_PTR kWindowTextTimer = 1;

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -104,21 +106,13 @@ bool WriteInFolder(const std::string& folder, const CString& text) {
     return true;
 }
 
+// The process's current folder; empty when it is gone (a folder removed under the program).
 std::string CurrentFolderNative() {
-    char folder[MAX_PATH] = {};
-    if (::GetCurrentDirectoryA(MAX_PATH, folder) == 0)
-        return std::string();
-    return winpath::Resolve(folder);
+    char folder[PATH_MAX] = {};
+    return ::getcwd(folder, sizeof folder) ? std::string(folder) : std::string();
 }
 
 } // namespace
-
-std::string CMorvaneCtrl::AddImageFilePath() {
-    const std::string current = CurrentFolderNative();
-    if (!current.empty() && ::access(current.c_str(), W_OK) == 0)
-        return (std::filesystem::path(current) / kAddImageFileName).string();
-    return (std::filesystem::path(winpath::WindowsFolderNative()) / kAddImageFileName).string();
-}
 
 bool CMorvaneCtrl::WriteAddImageFile(const CString& text) {
     // The current folder is the program's, on a disc often read-only: the settings folder takes it then.

@@ -245,8 +245,6 @@ void PruneImageMenu(HMENU menu, const ContextMenuCase& c) {
         else
             DeletePos(menu, 0);
     }
-    if (!c.hasShutter)
-        DeleteId(menu, 32811);
     if (c.appMode == 1) {
         DeleteId(menu, 32820);
         DeletePositions(menu, {19, 23, 22});
@@ -263,6 +261,10 @@ void PruneImageMenu(HMENU menu, const ContextMenuCase& c) {
         DeletePositions(menu, {0, 1, 11, 18});
         DeleteId(menu, 32849);
     }
+    // The positions above are those of a menu that still holds "Annuler Shutter": taking it out first would
+    // shift them onto other items (the DICOM information of the disc viewer, for one).
+    if (!c.hasShutter)
+        DeleteId(menu, 32811);
     DeleteId(menu, 32856);
     if (c.modeExecution == 0)
         DeleteId(menu, 32854);
@@ -356,11 +358,14 @@ void CMorvaneCtrl::TranslateContextMenu(CMenu& menu, int popup) {
 void CMorvaneCtrl::RemoveDoubleSeparators(CMenu* popup) {
     if (!popup)
         return;
-    for (int position = popup->GetMenuItemCount() - 2; position >= 0; --position) {
-        const bool separator = popup->GetMenuState(position, MF_BYPOSITION) & MF_SEPARATOR;
-        if (separator && (popup->GetMenuState(position + 1, MF_BYPOSITION) & MF_SEPARATOR))
+    // A submenu's state holds its item count in the high byte, which can look like MF_SEPARATOR.
+    const auto separator = [popup](int position) {
+        const UINT state = popup->GetMenuState(static_cast<UINT>(position), MF_BYPOSITION);
+        return state != UINT(-1) && !(state & MF_POPUP) && (state & MF_SEPARATOR);
+    };
+    for (int position = popup->GetMenuItemCount() - 2; position >= 0; --position)
+        if (separator(position) && separator(position + 1))
             popup->DeleteMenu(static_cast<UINT>(position), MF_BYPOSITION);
-    }
 }
 
 int CMorvaneCtrl::BuildContextMenu(const ContextMenuCase& c, CMenu& menu,

@@ -1,5 +1,6 @@
 #include "control/CMorvaneDropTarget.h"
 
+#include <cstring>
 #include <string>
 
 #include "platform/ui/winuser.h"
@@ -99,7 +100,7 @@ BOOL CMorvaneDropTarget::OnDrop(CLIPFORMAT format, STGMEDIUM& medium) {
     if (text && m_receiver) {
         // A receiver may re-enter drag and drop (a dialog): it works on its own copy.
         const TextReceiver receiver = m_receiver;
-        const std::string copy(text, size);
+        const std::string copy(text, strnlen(text, size));
         ::GlobalUnlock(medium.hGlobal);
         receiver(copy.data(), copy.size());
         return TRUE;
