@@ -481,6 +481,26 @@ std::shared_ptr<MenuChoice> ChooseFromNextMenu(const std::vector<std::string>& c
     return result;
 }
 
+void WhenMenuShown(const std::function<void(const std::vector<std::string>&, RECT)>& act, int timeoutMs) {
+    auto* timer = new QTimer(qApp);
+    auto ticks = std::make_shared<int>(timeoutMs / 20);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, ticks, act] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu && menu->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            const QRect g = menu->geometry();
+            act(CaptionsOf(*menu), RECT{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
+            return;
+        }
+        if (--*ticks < 0) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start(20);
+}
+
 namespace {
 
 QImage Grab(HWND hwnd) {
