@@ -204,9 +204,9 @@ private:
     }
 
     // The first slice fitted to the viewport and centred (zoom within 1% of the viewport's smaller side over
-    // 128 pixels), at the file's window (centre 40, width 400): water (0 HU) 102, fat (-100 HU) 38, bone
-    // white, the first slice's marker (100 HU) 166, the air pocket and the air inside the ring black. Each
-    // probe lies well inside its shape.
+    // 128 pixels), at the file's window (centre 40, width 400): water (0 HU) 102, fat (-100 HU) 38, bone white,
+    // the first slice's marker (100 HU) 166, the air pocket and the air inside the ring black. Each probe lies well
+    // inside its shape.
     static std::vector<std::string> Checks(CDicomView& viewport) {
         RECT client{};
         viewport.GetClientRect(&client);
@@ -217,16 +217,16 @@ private:
             int x, y, grey;
             const char* what;
         };
-        const Probe probes[] = {{64, 64, 102, "water at the centre"},  {88, 64, 255, "the bone insert"},
-                                {40, 64, 166, "the slice marker"},     {64, 36, 0, "the air pocket"},
+        const Probe probes[] = {{64, 64, 102, "water at the centre"}, {88, 64, 255, "the bone insert"},
+                                {40, 64, 166, "the slice marker"},    {64, 36, 0, "the air pocket"},
                                 {64, 7, 0, "the air inside the ring"}, {64, 110, 38, "the fat ring"}};
         std::vector<std::string> lines;
         for (const Probe& p : probes) {
             const long x = centre.x + std::lround((p.x - 64) * zoom);
             const long y = centre.y + std::lround((p.y - 64) * zoom);
             const std::string grey = std::to_string(p.grey);
-            lines.push_back("near " + std::to_string(x) + " " + std::to_string(y) + " " + grey + "," + grey +
-                            "," + grey + " 4 " + p.what);
+            lines.push_back("near " + std::to_string(x) + " " + std::to_string(y) + " " + grey + "," + grey + "," +
+                            grey + " 4 " + p.what);
         }
         return lines;
     }
