@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "control/CMorvane.h"
+#include "control/CDropSource.h"
 #include "control/CMorvaneDropTarget.h"
 #include "control/CThreadDisplayer.h"
 #include "control/ContextMenuCase.h"
@@ -535,8 +536,9 @@ private:
     int m_pinnedWidth = 0;
     int m_pinnedCentre = 0;
     HCURSOR m_cursorBeforeSpace = nullptr;
-    // Context menu and drops.
+    // Context menu, drags and drops.
     bool m_stitchingAdjust = false;
+    CDropSource m_dropSource;
     // The warning of an image the addition or stitching refuses, over the owner.
     void ShowRefusal(HWND owner, const char* textKey, const char* caption);
     // Writes the text into "paramAddImg"; false, said on the screen, when it cannot be written.

@@ -311,6 +311,13 @@ void CMorvaneCtrl::OnMouseMove(UINT nFlags, CPoint point) {
         }
         if (m_state.m_printWindowMode && (nFlags & MK_CONTROL)) {
             FireOnMouseMoveS(static_cast<LONG>(nFlags), point.x, point.y);
+            if (m_dragTimer) {
+                // The image goes to the print page; the drag holds the mouse until it ends.
+                // The drag takes the release: the control hears it afterwards, its capture then let go.
+                CRect client;
+                GetClientRect(&client);
+                m_dropSource.StartDrag(BuildDragPayload(), client, point, m_hWnd);
+            }
             Default();
             return;
         }

@@ -105,6 +105,7 @@ protected:
     }
     void TearDown() override {
         platform::SetPopupMenuChooser(nullptr);
+        platform::SetDragPerformer(nullptr);
         platform::SetMessageBoxPresenter(m_previousBox);
         if (m_all)
             m_all->Disconnect();
@@ -604,6 +605,72 @@ TEST_F(MorvaneMenu, PlayFromARightClickPlaysTheSampleRun) {
     const int first = dialog->GetPlayer()->GetCurrentFrame();
     EXPECT_TRUE(PumpUntil([dialog, first] { return dialog->GetPlayer()->GetCurrentFrame() != first; }))
         << "the frames move on";
+}
+
+// ---- the drag of a print-window viewport's image
+
+platform::DragBlocks g_dragged;
+HWND g_dropOn = nullptr;
+DWORD g_dropEffect = 0xFFFF;
+DWORD CarryToOtherControl(const platform::DragBlocks& blocks, DWORD) {
+    g_dragged = blocks;
+    RECT r{};
+    ::GetWindowRect(g_dropOn, &r);
+    g_dropEffect =
+        platform::DropBlocksOn(g_dropOn, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, blocks, 0);
+    return g_dropEffect;
+}
+
+TEST_F(MorvaneMenu, APrintViewportsImageDraggedOntoAnotherControlIsOfferedAndRefusedThere) {
+    Show(SampleCt());
+    m_ctrl->SetWinPrint(TRUE);
+    m_ctrl->SetIndexCurrent(3);
+    // A second control of the same process, in its own host, listening for what a drop would fire.
+    CWnd otherHost;
+    ASSERT_TRUE(otherHost.CreateEx(0, AfxRegisterWndClass(0), "other", WS_OVERLAPPED | WS_VISIBLE, 330, 0,
+                                   200, 200, nullptr, nullptr));
+    auto* other = new CMorvaneCtrl;
+    const RECT rect{0, 0, 150, 150};
+    HWND otherHwnd = nullptr;
+    ASSERT_EQ(other->CreateControlWindow(otherHost.m_hWnd, &rect, 2, WS_VISIBLE, &otherHwnd), S_OK);
+    Strings otherEvents;
+    CComPtr<CEventSink> otherSink;
+    otherSink.Attach(CEventSink::Create(DIID__DMorvaneEvents));
+    otherSink->On<MorvaneEvents::SendEvenDragDropSerie>([&](LPCSTR text, SHORT index) {
+        otherEvents.push_back(std::string(text) + " " + std::to_string(index));
+    });
+    ASSERT_EQ(otherSink->Connect(static_cast<IDispatch*>(other)), S_OK);
+    g_dropOn = otherHwnd;
+    g_dragged.clear();
+    platform::SetDragPerformer(&CarryToOtherControl);
+    // Ctrl held, the left button pressed and moved: the drag starts.
+    uitest::KeyPress(Hwnd(), VK_CONTROL);
+    PumpPending();
+    uitest::MousePress(Hwnd(), {100, 100}, uitest::Button::Left, MK_CONTROL);
+    PumpPending();
+    uitest::MouseMove(Hwnd(), {110, 104}, MK_LBUTTON | MK_CONTROL);
+    PumpPending();
+    uitest::MouseRelease(Hwnd(), {110, 104}, uitest::Button::Left, MK_CONTROL);
+    uitest::KeyRelease(Hwnd(), VK_CONTROL);
+    PumpPending();
+    platform::SetDragPerformer(nullptr);
+    ASSERT_EQ(g_dragged.size(), 1u) << "one drag, of one block";
+    EXPECT_EQ(g_dragged[0].first, CDropSource::kPayloadFormat);
+    EXPECT_EQ(g_dragged[0].second.size(), CDropSource::kBlockBytes);
+    EXPECT_EQ(std::string(g_dragged[0].second.c_str()), std::string(m_ctrl->BuildDragPayload()));
+    EXPECT_EQ(Events({"OnMouseMoveS"}), Strings{"OnMouseMoveS 9 110 104"});
+    // The other viewport does not take the print page's format: nothing dropped, nothing fired.
+    EXPECT_EQ(g_dropEffect, DWORD(DROPEFFECT_NONE));
+    EXPECT_TRUE(otherEvents.empty());
+    // Its text, dragged the same way, reaches it.
+    const platform::DragBlocks text = {{CF_TEXT, "x@1.2.3"}};
+    g_dropEffect = 0xFFFF;
+    CarryToOtherControl(text, DROPEFFECT_COPY);
+    EXPECT_EQ(otherEvents, Strings{"1.2.3 0"});
+    otherSink->Disconnect();
+    other->DestroyControlWindow();
+    other->Release();
+    otherHost.DestroyWindow();
 }
 
 // ---- texts dropped on a viewport
