@@ -288,8 +288,8 @@ int CMorvaneCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct) {
         m_backgroundDC.CreateCompatibleDC(nullptr))
         m_backgroundDC.SelectObject(&m_background);
     // Text and files dragged onto the control; a control that cannot take them is not made.
-    m_dropTarget.Attach(
-        CMorvaneDropTarget::Create([this](const char* text, std::size_t length) { OnDropText(text, length); }));
+    m_dropTarget.Attach(CMorvaneDropTarget::Create(
+        [this](const char* text, std::size_t length) { OnDropText(text, length); }));
     if (!m_dropTarget || RegisterDragDrop(m_hWnd, m_dropTarget) != S_OK) {
         m_dropTarget.Release();
         return -1;

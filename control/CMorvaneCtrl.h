@@ -258,8 +258,8 @@ public:
     static void RemoveDoubleSeparators(CMenu* popup);
     // The context menu loaded from the resources and pruned for the case, with the series popups of the
     // study; the popup to show (0 or 1), -1 when the menu could not be loaded.
-    static int BuildContextMenu(const ContextMenuCase& c, CMenu& menu, const std::vector<HistoryStudy>& history,
-                                const char* studyUid);
+    static int BuildContextMenu(const ContextMenuCase& c, CMenu& menu,
+                                const std::vector<HistoryStudy>& history, const char* studyUid);
     // The case a right click finds this control in.
     ContextMenuCase GetContextMenuCase() const;
     // Builds the menu, shows it centred on the client point and sends the chosen command to the control.

@@ -95,5 +95,6 @@ PLATFORM_API DWORD DropBlocksOn(HWND hwnd, POINT screen, const DragBlocks& block
 
 // Drags the data with the mouse until a person drops it (or gives it up, Escape): the effect of the drop,
 // DROPEFFECT_NONE when none took it. CF_TEXT goes to other programs as text; another format n as the
-// private type "application/x-galdric-clipformat-n", which only this platform's windows read. GUI thread only.
+// private type "application/x-galdric-clipformat-n", which only this platform's windows read. GUI thread
+// only.
 PLATFORM_API DWORD OleDragBlocks(const platform::DragBlocks& blocks, DWORD allowed);

@@ -67,8 +67,8 @@ public:
         const UINT state = ::GetMenuState(Menu(), m_nIndex, MF_BYPOSITION);
         if (state == static_cast<UINT>(-1))
             return;
-        ::ModifyMenuA(Menu(), m_nIndex, MF_BYPOSITION | MF_STRING | (state & (MF_GRAYED | MF_DISABLED | MF_CHECKED)),
-                      m_nID, lpszText);
+        const UINT kept = state & (MF_GRAYED | MF_DISABLED | MF_CHECKED);
+        ::ModifyMenuA(Menu(), m_nIndex, MF_BYPOSITION | MF_STRING | kept, m_nID, lpszText);
     }
 
 private:
@@ -92,7 +92,8 @@ void UpdateMenuItems(CCmdTarget* target, CMenu* popup, BOOL disableIfNoHandler) 
         const UINT count = static_cast<UINT>(std::max(0, popup->GetMenuItemCount()));
         if (count < state.m_nIndexMax) {
             state.m_nIndex -= state.m_nIndexMax - count;
-            while (state.m_nIndex < count && popup->GetMenuItemID(static_cast<int>(state.m_nIndex)) == state.m_nID)
+            while (state.m_nIndex < count &&
+                   popup->GetMenuItemID(static_cast<int>(state.m_nIndex)) == state.m_nID)
                 ++state.m_nIndex;
         }
         state.m_nIndexMax = count;
