@@ -119,6 +119,24 @@ ON_COMMAND(CMorvaneCtrl::kCmdRulerVertical, OnRulerVertical)
 ON_COMMAND(CMorvaneCtrl::kCmdRulerHorizontal, OnRulerHorizontal)
 ON_UPDATE_COMMAND_UI(CMorvaneCtrl::kCmdRulerVertical, OnUpdateRulerVertical)
 ON_UPDATE_COMMAND_UI(CMorvaneCtrl::kCmdRulerHorizontal, OnUpdateRulerHorizontal)
+// The context menu: its states, the series and study items, the image addition and the series extension.
+ON_WM_INITMENUPOPUP()
+ON_COMMAND_RANGE(seriesmenu::kSeriesFirst, seriesmenu::kSeriesLast, OnSeriesCommand)
+ON_COMMAND_RANGE(seriesmenu::kSeriesMoreFirst, seriesmenu::kSeriesMoreLast, OnSeriesCommand)
+ON_COMMAND_RANGE(seriesmenu::kStudyFirst, seriesmenu::kStudyLast, OnStudyCommand)
+ON_COMMAND(CMorvaneCtrl::kCmdExtendSeries, OnExtendSeries)
+ON_COMMAND(CMorvaneCtrl::kCmdAddImage, OnAddImageCommand)
+ON_COMMAND(32796, OnInertCommand)
+ON_COMMAND(32856, OnInertCommand)
+// Print, export, header and calibration commands whose work is not in this version: said so on the screen.
+ON_COMMAND_RANGE(32788, 32788, OnUnavailableCommand)
+ON_COMMAND_RANGE(32802, 32803, OnUnavailableCommand)
+ON_COMMAND_RANGE(32812, 32812, OnUnavailableCommand)
+ON_COMMAND_RANGE(32822, 32834, OnUnavailableCommand)
+ON_COMMAND_RANGE(32839, 32839, OnUnavailableCommand)
+ON_COMMAND_RANGE(32844, 32844, OnUnavailableCommand)
+ON_COMMAND_RANGE(32858, 32859, OnUnavailableCommand)
+ON_COMMAND_RANGE(32861, 32862, OnUnavailableCommand)
 END_MESSAGE_MAP()
 
 CMorvaneCtrl::CMorvaneCtrl() : m_engine(std::make_unique<CMorvane>()) {
@@ -301,7 +319,8 @@ int CMorvaneCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct) {
         m_backgroundDC.CreateCompatibleDC(nullptr))
         m_backgroundDC.SelectObject(&m_background);
     // Text and files dragged onto the control; a control that cannot take them is not made.
-    m_dropTarget.Attach(CMorvaneDropTarget::Create());
+    m_dropTarget.Attach(CMorvaneDropTarget::Create(
+        [this](const char* text, std::size_t length) { OnDropText(text, length); }));
     if (!m_dropTarget || RegisterDragDrop(m_hWnd, m_dropTarget) != S_OK) {
         m_dropTarget.Release();
         return -1;
@@ -351,6 +370,7 @@ void CMorvaneCtrl::OnDestroy() {
     // join cannot deadlock.
     EndDisplayThread();
     if (m_dropTarget) {
+        m_dropTarget->DropReceiver();
         RevokeDragDrop(m_hWnd);
         m_dropTarget.Release();
     }

@@ -11,10 +11,14 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "control/CMorvane.h"
+#include "control/CDropSource.h"
 #include "control/CMorvaneDropTarget.h"
 #include "control/CThreadDisplayer.h"
+#include "control/ContextMenuCase.h"
 #include "control/MorvaneEngineHost.h"
 #include "control/MorvaneTables.h"
 #include "control/resources/resource_ids.h"
@@ -28,6 +32,7 @@
 
 class CDrawManager;
 class CClientDC;
+class CMenu;
 class CHistoric;
 class DcmData;
 struct ControlSharedState;
@@ -251,6 +256,44 @@ public:
     void CleanMFrameRes();
     BOOL CreateAVIFile();
     BOOL IsCreatingAVIFileActive() { return FALSE; }
+
+    // ---- context menu and series menu (CMorvaneCtrlMenu.cpp)
+    static constexpr UINT kCmdExtendSeries = 32820;
+    static constexpr UINT kCmdAddImage = 32854;
+    // Sets the captions of popup 0 or 1 of the context menu from the language table; a key the table lacks
+    // leaves the caption as the resource has it.
+    static void TranslateContextMenu(CMenu& menu, int popup);
+    // Walking from the last item to the first, deletes every separator followed by another.
+    static void RemoveDoubleSeparators(CMenu* popup);
+    // The context menu loaded from the resources and pruned for the case, with the series popups of the
+    // study; the popup to show (0 or 1), -1 when the menu could not be loaded.
+    static int BuildContextMenu(const ContextMenuCase& c, CMenu& menu,
+                                const std::vector<HistoryStudy>& history, const char* studyUid);
+    // The case a right click finds this control in.
+    ContextMenuCase GetContextMenuCase() const;
+    // Builds the menu, shows it centred on the client point and sends the chosen command to the control.
+    void OpenContextMenu(CPoint point);
+    void SetWinPrint(BOOL on);
+    void SetDicomPrint() { m_state.m_dicomPrintMode = true; }
+    void SetLivret(BOOL on);
+    void SetPrintWindows(BOOL on);
+    void SetAdd2Img(BOOL on) { m_state.m_addImageMode = on != FALSE; }
+    void SetStitching(BOOL on) { m_state.m_stitchingMode = on != FALSE; }
+    void Set_Ajuster_img_Stitching(BOOL on) { m_stitchingAdjust = on != FALSE; }
+    BOOL IsStitchingAdjust() const { return m_stitchingAdjust; }
+    // The host's string lists: list is the address of a HostStringList of the host's, null to empty them.
+    using HostStringList = std::vector<CString>;
+    void GetListeHistoryOfPatient(LPCSTR ignored, LONGLONG list);
+    void GetListeSerieOfStudy(LPCSTR ignored, LONGLONG list);
+    void DeleteAllFromListe();
+
+    // ---- drag and drop, image addition (CMorvaneCtrlDrop.cpp)
+    static constexpr int kDragPayloadChars = 1023;
+    static constexpr const char* kAddImageFileName = "paramAddImg";
+    // "path|SOP instance UID|series UID|study UID|patient name|index", cut to kDragPayloadChars.
+    CString BuildDragPayload() const;
+    // A text dropped on the control, of at most length bytes (it need not be terminated).
+    void OnDropText(const char* text, std::size_t length);
 
     // ---- mouse and keyboard (CMorvaneCtrlInput.cpp)
     static constexpr UINT_PTR kWindowTextTimer = 1;
@@ -521,6 +564,13 @@ protected:
     afx_msg void OnUndoZoomCommand();
     afx_msg void OnRulerVertical() { FireSetRegletteVertical(); }
     afx_msg void OnRulerHorizontal() { FireSetRegletteHotizontal(); }
+    afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
+    afx_msg void OnSeriesCommand(UINT nID);
+    afx_msg void OnStudyCommand(UINT nID);
+    afx_msg void OnExtendSeries();
+    afx_msg void OnAddImageCommand();
+    afx_msg void OnInertCommand() {}
+    afx_msg void OnUnavailableCommand(UINT nID);
     afx_msg void OnUpdateRulerVertical(CCmdUI* pCmdUI);
     afx_msg void OnUpdateRulerHorizontal(CCmdUI* pCmdUI);
     // The client area without an image.
@@ -690,4 +740,11 @@ private:
     bool m_scrollZoom = false;
     BYTE m_rulerVertical = 0;
     BYTE m_rulerHorizontal = 0;
+    // Context menu, drags and drops.
+    bool m_stitchingAdjust = false;
+    CDropSource m_dropSource;
+    // The warning of an image the addition or stitching refuses, over the owner.
+    void ShowRefusal(HWND owner, const char* textKey, const char* caption);
+    // Writes the text into "paramAddImg"; false, said on the screen, when it cannot be written.
+    bool WriteAddImageFile(const CString& text);
 };

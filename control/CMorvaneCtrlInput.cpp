@@ -305,6 +305,13 @@ void CMorvaneCtrl::OnMouseMove(UINT nFlags, CPoint point) {
         }
         if (m_state.m_printWindowMode && (nFlags & MK_CONTROL)) {
             FireOnMouseMoveS(static_cast<LONG>(nFlags), point.x, point.y);
+            if (m_dragTimer) {
+                // The image goes to the print page; the drag holds the mouse until it ends.
+                // The drag takes the release: the control hears it afterwards, its capture then let go.
+                CRect client;
+                GetClientRect(&client);
+                m_dropSource.StartDrag(BuildDragPayload(), client, point, m_hWnd);
+            }
             Default();
             return;
         }
@@ -542,6 +549,9 @@ void CMorvaneCtrl::OnRButtonUp(UINT /*nFlags*/, CPoint point) {
         CancelOldEffetandSetCursor(0);
         if (HoldsCapture())
             ReleaseCapture();
+        // No press point is kept without an image: every release opens the menu of the empty viewport.
+        if (!m_menuOff)
+            OpenContextMenu(point);
         return;
     }
     RestoreOverlay();
@@ -559,8 +569,10 @@ void CMorvaneCtrl::OnRButtonUp(UINT /*nFlags*/, CPoint point) {
     if (HoldsCapture())
         ReleaseCapture();
     Default();
-    if (!m_menuOff && point != m_rightDownPoint) {
-        // A window drag ended; the click without movement belongs to the context menu.
+    if (!m_menuOff && point == m_rightDownPoint && !m_engine->IsRealTimePlayback()) {
+        OpenContextMenu(point);
+    } else if (!m_menuOff && point != m_rightDownPoint) {
+        // A window drag ended.
         if (m_state.m_printWindowMode)
             FireSendEvenContrast(m_state.m_index, static_cast<SHORT>(m_engine->GetCachedCentre()),
                                  static_cast<SHORT>(m_engine->GetCachedWidth()), PrintShareUid());

@@ -342,7 +342,8 @@ void CMorvaneCtrl::BuildBmpForCineMode(LONGLONG dataset) {
 // ---- the player dialog and the video export
 
 void CMorvaneCtrl::OnUpdateLaunchPlayer(CCmdUI* pCmdUI) {
-    pCmdUI->Enable(FALSE);
+    // The player is the one way a person has to play a run from its viewport: offered for every run.
+    pCmdUI->Enable(IsMultiFrame());
 }
 
 void CMorvaneCtrl::OnUpdateCreateVideo(CCmdUI* pCmdUI) {

@@ -178,6 +178,16 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(34, Method, ZoomImage, VT_I2, VT_I2, VT_I2)                                                            \
     X(41, Method, AppliContrast, VT_BOOL, VT_I4, VT_I4, VT_I2, VT_I2)                                        \
     X(1, Property, AnnotType, VT_I2)                                                                         \
+    X(77, Method, SetDicomPrint, VT_EMPTY)                                                                   \
+    X(87, Method, SetWinPrint, VT_EMPTY, VT_BOOL)                                                            \
+    X(139, Method, SetPrintWindows, VT_EMPTY, VT_BOOL)                                                       \
+    X(150, Method, DeleteAllFromListe, VT_EMPTY)                                                             \
+    X(171, Method, SetAdd2Img, VT_EMPTY, VT_BOOL)                                                            \
+    X(181, Method, SetStitching, VT_EMPTY, VT_BOOL)                                                          \
+    X(185, Method, Set_Ajuster_img_Stitching, VT_EMPTY, VT_BOOL)                                             \
+    X(190, Method, SetLivret, VT_EMPTY, VT_BOOL)                                                             \
+    X(193, Method, GetListeSerieOfStudy, VT_EMPTY, VT_BSTR, VT_I8)                                           \
+    X(194, Method, GetListeHistoryOfPatient, VT_EMPTY, VT_BSTR, VT_I8)                                       \
     MORVANE_DISPATCH_PLAY(X)                                                                                 \
     MORVANE_DISPATCH_VIEW(X)                                                                                 \
     MORVANE_DISPATCH_WINDOWING(X)                                                                            \
@@ -189,8 +199,6 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(18, Method, FreeBuffer32Pixel, VT_EMPTY, VT_I8)                                                        \
     X(42, Method, ShowGlass, VT_EMPTY, VT_I2)                                                                \
     X(43, Method, CloseLope, VT_EMPTY)                                                                       \
-    X(77, Method, SetDicomPrint, VT_EMPTY)                                                                   \
-    X(87, Method, SetWinPrint, VT_EMPTY, VT_BOOL)                                                            \
     X(101, Method, AddImageForPrint, VT_EMPTY)                                                               \
     X(106, Method, SendProjections, VT_EMPTY, VT_I8)                                                         \
     X(107, Method, SetClickedProjections, VT_EMPTY, VT_BSTR, VT_I4, VT_I4)                                   \
@@ -206,7 +214,6 @@ inline constexpr IID DIID__DMorvaneEvents = {
       VT_I4, VT_BOOL, VT_I4, VT_I4, VT_R8, VT_R8, VT_R4, VT_R4)                                              \
     X(136, Method, SetPrintReelSize, VT_EMPTY, VT_I4)                                                        \
     X(138, Method, SetPrintDependance, VT_EMPTY, VT_BOOL)                                                    \
-    X(139, Method, SetPrintWindows, VT_EMPTY, VT_BOOL)                                                       \
     X(140, Method, StartQCAAnalisys, VT_EMPTY, VT_I4)                                                        \
     X(141, Method, StartQCACalibrage, VT_EMPTY, VT_I4)                                                       \
     X(142, Method, GetQCACaliber, VT_I4)                                                                     \
@@ -216,27 +223,20 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(146, Method, CaliberImage, VT_I4, VT_R4, VT_R4)                                                        \
     X(147, Method, SetPatientInfo, VT_EMPTY)                                                                 \
     X(148, Property, LoupZoom, VT_R4)                                                                        \
-    X(150, Method, DeleteAllFromListe, VT_EMPTY)                                                             \
     X(152, Method, SetSerieEtat4PrintFromIndepToDep, VT_EMPTY, VT_BSTR, VT_BSTR)                             \
     X(154, Method, ChangeNumPageAndIndex4Mesure, VT_EMPTY, VT_BSTR, VT_I2, VT_I2, VT_I2, VT_I2)              \
     X(156, Method, ZoomSelectedPart, VT_EMPTY)                                                               \
     X(158, Method, DeletePartZmDlg, VT_EMPTY)                                                                \
     X(161, Method, Refresh4LocalZoom, VT_EMPTY, VT_BOOL)                                                     \
     X(169, Method, SetWinPrint3D, VT_EMPTY, VT_BOOL)                                                         \
-    X(171, Method, SetAdd2Img, VT_EMPTY, VT_BOOL)                                                            \
     X(173, Method, GetPrintSelectedStat, VT_BOOL)                                                            \
     X(174, Method, SetPrintSelectedStat, VT_EMPTY, VT_BOOL)                                                  \
     X(175, Method, SetImgZoom4PrintSelected, VT_EMPTY)                                                       \
     X(176, Method, CopierCollerimg, VT_EMPTY, VT_I2)                                                         \
     X(177, Method, IndImgCopier, VT_EMPTY, VT_I2)                                                            \
     X(178, Method, IndPageImgCopier, VT_EMPTY, VT_I2)                                                        \
-    X(181, Method, SetStitching, VT_EMPTY, VT_BOOL)                                                          \
-    X(185, Method, Set_Ajuster_img_Stitching, VT_EMPTY, VT_BOOL)                                             \
     X(186, Method, TailleRectEnMM, VT_EMPTY, VT_I4, VT_I4, VT_BOOL, VT_I4, VT_I4, VT_I4, VT_I4, VT_BOOL)     \
     X(187, Method, SetDroitVoirVIP, VT_EMPTY, VT_BOOL)                                                       \
-    X(190, Method, SetLivret, VT_EMPTY, VT_BOOL)                                                             \
-    X(193, Method, GetListeSerieOfStudy, VT_EMPTY, VT_BSTR, VT_I8)                                           \
-    X(194, Method, GetListeHistoryOfPatient, VT_EMPTY, VT_BSTR, VT_I8)                                       \
     X(195, Method, GetImgPositionX, VT_R8)                                                                   \
     X(196, Method, GetImgPositionY, VT_R8)                                                                   \
     X(197, Method, GetImgPositionZ, VT_R8)                                                                   \

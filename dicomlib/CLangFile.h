@@ -29,6 +29,12 @@ public:
     // "Language File not found or not loaded". The reference stays valid until the table is loaded again.
     const CString& GetText(const char* key) const;
     bool IsLoaded() const { return m_loaded; }
+    // Forgets every entry, so that another language can be loaded in its place.
+    void Clear() {
+        m_keys.clear();
+        m_texts.clear();
+        m_loaded = false;
+    }
 
     std::size_t GetCount() const { return m_keys.size(); }
     // Entry i, or an empty text outside the table.

@@ -27,6 +27,11 @@ enum : UINT {
     IDB_MORVANE_SPINNER_FIRST = 231,
 };
 
+// The context menu of a viewport: popup 0 the image's menu, popup 1 the menu of a selected annotation.
+enum : UINT {
+    IDR_MORVANE_CONTEXT = 189,
+};
+
 // The table the module registers when it starts (made at first use, so that it never depends on the order
 // in which the module's static objects are built).
 const platform::res::ModuleResources& MorvaneResourceTable();

@@ -1,5 +1,6 @@
 // OLE drag and drop on the receiving side: the registered targets of the process's windows, and the data
 // object a drag hands them.
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -49,7 +50,8 @@ public:
         if (!format || format->dwAspect != DVASPECT_CONTENT || format->ptd)
             return DV_E_FORMATETC;
         const bool offered = (format->cfFormat == CF_TEXT && !m_payload.text.empty()) ||
-                             (format->cfFormat == CF_HDROP && !m_payload.files.empty());
+                             (format->cfFormat == CF_HDROP && !m_payload.files.empty()) ||
+                             Block(format->cfFormat) != nullptr;
         if (!offered)
             return DV_E_FORMATETC;
         return format->tymed & TYMED_HGLOBAL ? S_OK : DV_E_TYMED;
@@ -63,7 +65,14 @@ public:
         if (offered != S_OK)
             return offered;
         HGLOBAL memory = nullptr;
-        if (format->cfFormat == CF_TEXT) {
+        if (const std::string* block = Block(format->cfFormat);
+            block && format->cfFormat != CF_TEXT && format->cfFormat != CF_HDROP) {
+            memory = ::GlobalAlloc(GHND, block->size());
+            if (memory) {
+                std::memcpy(::GlobalLock(memory), block->data(), block->size());
+                ::GlobalUnlock(memory);
+            }
+        } else if (format->cfFormat == CF_TEXT) {
             memory = ::GlobalAlloc(GHND, m_payload.text.size() + 1);
             if (memory) {
                 std::memcpy(::GlobalLock(memory), m_payload.text.c_str(), m_payload.text.size() + 1);
@@ -81,6 +90,14 @@ public:
     }
 
 private:
+    // The block of another format, null when the drag has none.
+    const std::string* Block(CLIPFORMAT format) const {
+        for (const auto& [f, bytes] : m_payload.blocks)
+            if (f == format && !bytes.empty())
+                return &bytes;
+        return nullptr;
+    }
+
     const Payload m_payload;
     const POINT m_client;
 };
@@ -160,4 +177,40 @@ void ReleaseStgMedium(STGMEDIUM* medium) {
             DragFinish(reinterpret_cast<HDROP>(medium->hGlobal));
     }
     *medium = STGMEDIUM{};
+}
+
+// ---- the giving side
+
+namespace {
+std::atomic<platform::DragPerformer> s_performer{nullptr};
+} // namespace
+
+platform::DragPerformer platform::SetDragPerformer(DragPerformer performer) {
+    return s_performer.exchange(performer);
+}
+
+DWORD platform::DropBlocksOn(HWND hwnd, POINT screen, const DragBlocks& blocks, DWORD keyState) {
+    com::oledrop::Payload payload;
+    for (const auto& [format, bytes] : blocks) {
+        if (format == CF_TEXT)
+            payload.text.assign(bytes.c_str(), strnlen(bytes.data(), bytes.size()));
+        else
+            payload.blocks.emplace_back(format, bytes);
+    }
+    DWORD effect = DROPEFFECT_NONE;
+    if (!com::oledrop::Deliver(hwnd, com::oledrop::Step::Enter, payload, screen, keyState, &effect) ||
+        effect == DROPEFFECT_NONE) {
+        com::oledrop::Deliver(hwnd, com::oledrop::Step::Leave, {}, {}, 0, nullptr);
+        return DROPEFFECT_NONE;
+    }
+    com::oledrop::Deliver(hwnd, com::oledrop::Step::Drop, payload, screen, keyState, &effect);
+    return effect;
+}
+
+DWORD OleDragBlocks(const platform::DragBlocks& blocks, DWORD allowed) {
+    if (const platform::DragPerformer performer = s_performer.load())
+        return performer(blocks, allowed);
+    if (!winui::backend::IsGuiThread())
+        return DROPEFFECT_NONE;
+    return winui::backend::DragBlocks(blocks, allowed);
 }

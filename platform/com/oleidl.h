@@ -74,3 +74,27 @@ PLATFORM_API HRESULT RegisterDragDrop(HWND hwnd, IDropTarget* target);
 PLATFORM_API HRESULT RevokeDragDrop(HWND hwnd);
 // Frees the medium's memory (or releases its owner) and empties it.
 PLATFORM_API void ReleaseStgMedium(STGMEDIUM* medium);
+
+// ---- the giving side
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform {
+// The data of a drag: each clipboard format with the bytes of its global memory block.
+using DragBlocks = std::vector<std::pair<CLIPFORMAT, std::string>>;
+// Carries a drag instead of the mouse (tests run headless): gets the data and the effects allowed, returns
+// the effect of the drop (DROPEFFECT_NONE when none took it).
+using DragPerformer = DWORD (*)(const DragBlocks& blocks, DWORD allowed);
+PLATFORM_API DragPerformer SetDragPerformer(DragPerformer performer);
+// The data dragged over the window at the screen point and dropped there, as a person's drag ends: the
+// effect its drop target answered, DROPEFFECT_NONE when it refused the data or has no target. CF_TEXT travels
+// as text, other formats as their blocks.
+PLATFORM_API DWORD DropBlocksOn(HWND hwnd, POINT screen, const DragBlocks& blocks, DWORD keyState);
+} // namespace platform
+
+// Drags the data with the mouse until a person drops it (or gives it up, Escape): the effect of the drop,
+// DROPEFFECT_NONE when none took it. CF_TEXT goes to other programs as text; another format n as the
+// private type "application/x-galdric-clipformat-n", which only this platform's windows read. GUI thread
+// only.
+PLATFORM_API DWORD OleDragBlocks(const platform::DragBlocks& blocks, DWORD allowed);

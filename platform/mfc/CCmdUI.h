@@ -35,6 +35,13 @@ public:
     BOOL m_bContinueRouting = FALSE;
 };
 
+class CMenu;
+
+// Asks the target's update handlers for the state of each command item of the popup (separators and
+// submenus are left alone); a handler may take items out. With disableIfNoHandler an item whose command has
+// no handler is greyed, system commands (0xF000 and up) excepted.
+PLATFORM_API void UpdateMenuItems(CCmdTarget* target, CMenu* popup, BOOL disableIfNoHandler);
+
 // Button check states, as BM_SETCHECK takes them.
 #define BM_GETCHECK 0x00F0
 #define BM_SETCHECK 0x00F1

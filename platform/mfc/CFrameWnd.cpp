@@ -11,32 +11,6 @@
 
 namespace {
 
-// Updates one item of a popup by position, as the frame's update handlers say.
-class CMenuItemCmdUI : public CCmdUI {
-public:
-    void Enable(BOOL bOn) override {
-        ::EnableMenuItem(Menu(), m_nIndex, MF_BYPOSITION | (bOn ? MF_ENABLED : (MF_DISABLED | MF_GRAYED)));
-        m_bEnableChanged = TRUE;
-    }
-    void SetCheck(int nCheck) override {
-        ::CheckMenuItem(Menu(), m_nIndex, MF_BYPOSITION | (nCheck ? MF_CHECKED : MF_UNCHECKED));
-    }
-    void SetRadio(BOOL bOn) override { SetCheck(bOn ? 1 : 0); }
-    void SetText(LPCSTR lpszText) override {
-        if (!lpszText)
-            return;
-        // Keep the item's state and id; only its text changes.
-        const UINT state = ::GetMenuState(Menu(), m_nIndex, MF_BYPOSITION);
-        if (state == static_cast<UINT>(-1))
-            return;
-        ::ModifyMenuA(Menu(), m_nIndex, MF_BYPOSITION | MF_STRING | (state & (MF_GRAYED | MF_DISABLED | MF_CHECKED)),
-                      m_nID, lpszText);
-    }
-
-private:
-    HMENU Menu() const { return static_cast<CMenu*>(m_pMenu)->m_hMenu; }
-};
-
 // CreateEx's place and size for a rectangle; rectDefault lets the system choose both.
 void PlaceOf(const RECT& rect, int& x, int& y, int& cx, int& cy) {
     if (rect.left == CW_USEDEFAULT) {
@@ -314,24 +288,8 @@ void CFrameWnd::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu) {
     CWnd::OnInitMenuPopup(pPopupMenu, nIndex, bSysMenu);
     if (bSysMenu || !pPopupMenu)
         return;
-    CMenuItemCmdUI state;
-    state.m_pMenu = pPopupMenu;
-    state.m_nIndexMax = static_cast<UINT>(std::max(0, pPopupMenu->GetMenuItemCount()));
-    for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; ++state.m_nIndex) {
-        state.m_nID = pPopupMenu->GetMenuItemID(static_cast<int>(state.m_nIndex));
-        if (state.m_nID == 0 || state.m_nID == static_cast<UINT>(-1))
-            continue; // separators and submenus
-        // System commands (0xF000 and up) are never greyed for want of a handler.
-        state.DoUpdate(this, m_bAutoMenuEnable && state.m_nID < 0xF000);
-        // A handler may have taken items out: carry on from the same place.
-        const UINT count = static_cast<UINT>(std::max(0, pPopupMenu->GetMenuItemCount()));
-        if (count < state.m_nIndexMax) {
-            state.m_nIndex -= state.m_nIndexMax - count;
-            while (state.m_nIndex < count && pPopupMenu->GetMenuItemID(static_cast<int>(state.m_nIndex)) == state.m_nID)
-                ++state.m_nIndex;
-        }
-        state.m_nIndexMax = count;
-    }
+    // System commands (0xF000 and up) are never greyed for want of a handler.
+    UpdateMenuItems(this, pPopupMenu, m_bAutoMenuEnable);
 }
 
 void CFrameWnd::InitialUpdateFrame(CDocument*, BOOL bMakeVisible) {

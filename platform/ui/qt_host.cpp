@@ -2,6 +2,7 @@
 // surface and turning Qt's input events into queued messages. Only this file includes Qt Widgets.
 #include <QApplication>
 #include <QCursor>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QImage>
@@ -19,6 +20,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -36,6 +38,9 @@
 namespace winui::backend {
 
 namespace {
+
+// Clipboard formats other than text travel between this platform's windows under this type and the number.
+constexpr const char* kPrivateFormatPrefix = "application/x-galdric-clipformat-";
 
 bool OnGuiThread() {
     QCoreApplication* app = QCoreApplication::instance();
@@ -287,6 +292,16 @@ protected:
                 payload.files.push_back(winpath::FromNative(url.toLocalFile().toStdString()));
         if (mime->hasText())
             payload.text = Utf8ToCp1252(mime->text().toStdString());
+        for (const QString& type : mime->formats())
+            if (type.startsWith(QLatin1String(kPrivateFormatPrefix))) {
+                bool number = false;
+                const uint format = type.mid(int(std::strlen(kPrivateFormatPrefix))).toUInt(&number);
+                if (number && format > 0 && format <= 0xFFFF) {
+                    const QByteArray bytes = mime->data(type);
+                    payload.blocks.emplace_back(static_cast<CLIPFORMAT>(format),
+                                                std::string(bytes.constData(), std::size_t(bytes.size())));
+                }
+            }
         // The widget's points are the window's client points; the screen is the window manager's.
         const QPoint local = e->position().toPoint();
         POINT screen{local.x(), local.y()};
@@ -695,6 +710,38 @@ void ApplyCursor(HWND hwnd, HCURSOR cursor) {
         return;
     }
     widget->setCursor(ShapeOf(static_cast<int>(picture.systemId)));
+}
+
+DWORD DragBlocks(const std::vector<std::pair<WORD, std::string>>& blocks, DWORD allowed) {
+    auto* mime = new QMimeData;
+    for (const auto& [format, bytes] : blocks) {
+        if (format == CF_TEXT)
+            mime->setText(QString::fromStdString(Cp1252ToUtf8(std::string(bytes.c_str()))));
+        else
+            mime->setData(QString::fromLatin1(kPrivateFormatPrefix) + QString::number(format),
+                          QByteArray(bytes.data(), qsizetype(bytes.size())));
+    }
+    Qt::DropActions actions;
+    if (allowed & DROPEFFECT_COPY)
+        actions |= Qt::CopyAction;
+    if (allowed & DROPEFFECT_MOVE)
+        actions |= Qt::MoveAction;
+    if (allowed & DROPEFFECT_LINK)
+        actions |= Qt::LinkAction;
+    // The drag belongs to the widget under the pointer, the one whose press started it.
+    QObject* source = QApplication::widgetAt(QCursor::pos());
+    QDrag drag(source ? source : qApp);
+    drag.setMimeData(mime);
+    switch (drag.exec(actions, (actions & Qt::CopyAction) ? Qt::CopyAction : Qt::MoveAction)) {
+    case Qt::CopyAction:
+        return DROPEFFECT_COPY;
+    case Qt::MoveAction:
+        return DROPEFFECT_MOVE;
+    case Qt::LinkAction:
+        return DROPEFFECT_LINK;
+    default:
+        return DROPEFFECT_NONE;
+    }
 }
 
 void SetAcceptDrops(HWND hwnd, bool accept) {

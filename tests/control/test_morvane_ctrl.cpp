@@ -162,7 +162,7 @@ TEST_F(MorvaneCtrlLife, TheWindowJoinsTheViewerTableWithAnEmptyFrameScrollBar) {
     EXPECT_EQ(high, 1);
     EXPECT_GE(GetViewerTable().Find(ctrl), 0);
     EXPECT_EQ(Shared().m_lastCreated, ctrl);
-    // The window takes text and files dragged onto it, and nothing else; a drop does nothing yet and says so.
+    // The window takes text and files dragged onto it, and nothing else; a source hears no effect of a drop.
     struct Row {
         const char* text;
         std::vector<std::string> files;

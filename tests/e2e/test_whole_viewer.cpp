@@ -546,9 +546,12 @@ TEST_F(WholeViewer, InvertAndAPresetActOnTheSelectedViewport) {
     for (int v = 0; v < 4; ++v)
         Viewport(v)->AppliContrast(LONG(40), LONG(400), SHORT(0), SHORT(1));
     constexpr int kSelected = 2;
-    // A press of the right button selects the viewport; no move, no window change.
+    // A press of the right button selects the viewport; no move, no window change. Its menu is closed
+    // with Escape.
+    const std::shared_ptr<uitest::MenuChoice> closed = uitest::ChooseFromNextMenu({});
     uitest::MouseClick(Viewport(kSelected)->m_hWnd, {60, 60}, uitest::Button::Right);
     ASSERT_TRUE(PumpUntil([] { return Grid()->m_nFocused == kSelected; }));
+    EXPECT_TRUE(PumpUntil([&] { return closed->opened; }));
     const ImageMapping mapping = MappingOf(kSelected, 512, 512);
     const POINT probe = MidGreyProbe(Grab(kSelected), mapping);
     ASSERT_GE(probe.x, 0);

@@ -5,7 +5,9 @@
 // ("near X Y R,G,B tolerance what"). The environment is VIEWER.EXE's, plus GALDRIC_PROBE_PROGRAM, the
 // program's folder (native), and GALDRIC_DEMO_READY, the ready file. With GALDRIC_DEMO_GRID=20 it opens
 // the large CT instead, asks for a click on the grid row's 20 button (<ready file>.grid: "X Y") and checks
-// the twenty viewports.
+// the twenty viewports. With GALDRIC_DEMO_MENU=1 it then asks for a right click at the first viewport's
+// centre (<ready file>.menu: "X Y") and writes the ready file once the viewport's context menu shows, with
+// the ink of its captions to check; the menu stays open for the screenshot.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -82,6 +84,8 @@ public:
             return FALSE; // no ready file: the script reports that nothing was shown
         if (twenty)
             return ShowTwentyViewports(ready);
+        if (const char* menu = std::getenv("GALDRIC_DEMO_MENU"); menu && std::string(menu) == "1")
+            return ShowContextMenu(*first, ready);
         WriteFile(ready, Checks(*first));
         return TRUE;
     }
@@ -156,6 +160,28 @@ private:
                             " 102,102,102 6 the water at the centre of viewport " + std::to_string(i));
         }
         WriteFile(ready, lines);
+        return TRUE;
+    }
+
+    // Asks for a right click at the viewport's centre and, once its menu shows with the image's items, writes
+    // the ready file: the menu's captions hold ink. The menu stays open until the script ends the program.
+    static BOOL ShowContextMenu(CDicomView& viewport, const std::string& ready) {
+        RECT client{};
+        viewport.GetClientRect(&client);
+        POINT centre{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
+        viewport.ClientToScreen(&centre);
+        uitest::WhenMenuShown([ready](const std::vector<std::string>& captions, RECT r) {
+            if (std::find(captions.begin(), captions.end(), "Information Dicom de l'image") == captions.end())
+                return; // no ready file: the script reports that the menu was not the image's
+            const int w = r.right - r.left, h = r.bottom - r.top;
+            WriteFile(ready,
+                      {"ink " + std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(r.left) +
+                       "+" + std::to_string(r.top) + " 300 the menu's captions"});
+        });
+        if (!WriteFile(ready + ".menu", {std::to_string(centre.x) + " " + std::to_string(centre.y)}))
+            return FALSE;
+        // The right click comes from outside; the menu's own loop runs inside the control's handler.
+        uitest::PumpUntil([] { return false; }, 60000);
         return TRUE;
     }
 

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QImage>
+#include <QMenu>
 #include <QMimeData>
 #include <QPixmap>
 #include <QTimer>
@@ -408,6 +409,96 @@ int RunInsideLoop(const std::function<int()>& loop, const std::function<void()>&
     // A zero timer fires once Qt's loop runs, which is where the nested loop waits.
     QTimer::singleShot(0, act);
     return loop();
+}
+
+namespace {
+
+void SendKey(QWidget* w, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+std::vector<std::string> CaptionsOf(const QMenu& menu) {
+    std::vector<std::string> captions;
+    for (QAction* a : menu.actions())
+        captions.push_back(a->isSeparator() ? "-" : a->text().toStdString() + (a->menu() ? " >" : ""));
+    return captions;
+}
+
+} // namespace
+
+std::shared_ptr<MenuChoice> ChooseFromNextMenu(const std::vector<std::string>& captions, int timeoutMs) {
+    auto result = std::make_shared<MenuChoice>();
+    auto* timer = new QTimer(qApp);
+    auto step = std::make_shared<std::size_t>(0);
+    auto ticks = std::make_shared<int>(timeoutMs / 5);
+    QMenu* lastSeen = nullptr;
+    QObject::connect(timer, &QTimer::timeout, timer, [=]() mutable {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        const auto finish = [timer] {
+            timer->stop();
+            timer->deleteLater();
+        };
+        if (--*ticks < 0)
+            return finish();
+        if (!menu || !menu->isVisible())
+            return;
+        result->opened = true;
+        if (menu != lastSeen) {
+            lastSeen = menu;
+            result->seen.push_back(CaptionsOf(*menu));
+        }
+        if (*step >= captions.size()) {
+            SendKey(menu, Qt::Key_Escape);
+            return finish();
+        }
+        QAction* wanted = nullptr;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator() && a->isEnabled() && a->text().toStdString() == captions[*step])
+                wanted = a;
+        if (!wanted) {
+            // Not there, or greyed: a person could not choose it.
+            while (QApplication::activePopupWidget())
+                SendKey(QApplication::activePopupWidget(), Qt::Key_Escape);
+            return finish();
+        }
+        for (int i = 0; i < menu->actions().size() && menu->activeAction() != wanted; ++i)
+            SendKey(menu, Qt::Key_Down);
+        if (menu->activeAction() != wanted)
+            return;
+        ++*step;
+        if (wanted->menu()) {
+            SendKey(menu, Qt::Key_Right);
+            return;
+        }
+        result->chosen = true;
+        SendKey(menu, Qt::Key_Return);
+        finish();
+    });
+    timer->start(5);
+    return result;
+}
+
+void WhenMenuShown(const std::function<void(const std::vector<std::string>&, RECT)>& act, int timeoutMs) {
+    auto* timer = new QTimer(qApp);
+    auto ticks = std::make_shared<int>(timeoutMs / 20);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, ticks, act] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu && menu->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            const QRect g = menu->geometry();
+            act(CaptionsOf(*menu), RECT{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
+            return;
+        }
+        if (--*ticks < 0) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start(20);
 }
 
 namespace {

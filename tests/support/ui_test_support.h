@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -102,6 +103,21 @@ struct DragResult {
 };
 DragResult DragAndDrop(HWND hwnd, POINT client, const std::string& text,
                        const std::vector<std::string>& nativePaths);
+
+// A popup menu that opens later (a right click's, once pumped), answered by a person's keys: the item found
+// through its captions (UTF-8, submenus first) is reached with the arrow keys and chosen with Return; an
+// empty path closes the menu with Escape. What the person saw: the captions of each menu opened, in order
+// ("-" for a separator, a submenu's caption ending in " >"), and whether the item was there to choose.
+struct MenuChoice {
+    bool opened = false;
+    bool chosen = false;
+    std::vector<std::vector<std::string>> seen;
+};
+std::shared_ptr<MenuChoice> ChooseFromNextMenu(const std::vector<std::string>& captions, int timeoutMs = 5000);
+
+// Runs act from inside the loop of a popup menu that opens later, once it shows, with its captions (as
+// ChooseFromNextMenu sees them) and its rectangle on the screen; the menu stays open.
+void WhenMenuShown(const std::function<void(const std::vector<std::string>&, RECT)>& act, int timeoutMs = 10000);
 
 // The window's rectangle in its parent's client coordinates (the screen's for a top-level window).
 RECT RectInParent(HWND hwnd);

@@ -4,6 +4,8 @@
 // this interface, so the rest of the window manager never includes Qt.
 #include <chrono>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/detail/ui_state.h"
 
@@ -30,6 +32,8 @@ void SetKeyboardFocus(HWND hwnd);
 void GrabMouse(HWND hwnd, bool grab);
 void ApplyCursor(HWND hwnd, HCURSOR cursor);
 void SetAcceptDrops(HWND hwnd, bool accept);
+// Runs a drag of the blocks (CLIPFORMAT, bytes) with the mouse; the DROPEFFECT of its end.
+DWORD DragBlocks(const std::vector<std::pair<WORD, std::string>>& blocks, DWORD allowed);
 
 // Shows the retained surface again (a rectangle of it, or all of it for nullptr), now or soon.
 void Present(HWND hwnd, const RECT* rect);

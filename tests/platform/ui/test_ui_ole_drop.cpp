@@ -5,6 +5,7 @@
 
 #include "platform/com/comptr.h"
 #include "platform/com/oleidl.h"
+#include "platform/mfc/COleDataSource.h"
 #include "tests/platform/ui/ui_fixture.h"
 
 namespace uitest {
@@ -67,6 +68,12 @@ public:
             ReleaseStgMedium(&medium);
             EXPECT_EQ(DragQueryFileA(drop, 0xFFFFFFFFu, nullptr, 0), 0u) << "released with the medium";
         }
+        FORMATETC privateFormat{128, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+        if (data->GetData(&privateFormat, &medium) == S_OK) {
+            block.assign(static_cast<const char*>(GlobalLock(medium.hGlobal)), GlobalSize(medium.hGlobal));
+            GlobalUnlock(medium.hGlobal);
+            ReleaseStgMedium(&medium);
+        }
         FORMATETC otherMedium{CF_TEXT, nullptr, DVASPECT_CONTENT, -1, 0};
         otherTymed = data->QueryGetData(&otherMedium);
     }
@@ -76,6 +83,7 @@ public:
     std::vector<std::string> calls;
     std::string text;
     std::vector<std::string> files;
+    std::string block; // of the private format 128
     POINTL at{0, 0};
     HRESULT otherTymed = S_OK;
 };
@@ -125,6 +133,51 @@ TEST_F(UiOleDrop, ADragReachesTheTargetOfTheWindowOrItsAncestor) {
     target.calls.clear();
     DragAndDrop(child, POINT{5, 6}, "text", {});
     EXPECT_TRUE(target.calls.empty()) << "a revoked target hears nothing";
+}
+
+platform::DragBlocks g_carried;
+DWORD g_allowed = 0;
+HWND g_over = nullptr;
+DWORD Carry(const platform::DragBlocks& blocks, DWORD allowed) {
+    g_carried = blocks;
+    g_allowed = allowed;
+    return platform::DropBlocksOn(g_over, POINT{10, 10}, blocks, MK_CONTROL);
+}
+
+TEST_F(UiOleDrop, ADataSourceOffersItsBlocksAndTheDropSaysWhatTheTargetDid) {
+    const HWND top = Keep(MakeTop(0, 0, 200, 100, WS_OVERLAPPED | WS_VISIBLE));
+    RecordingTarget target;
+    ASSERT_EQ(RegisterDragDrop(top, &target), S_OK);
+    g_over = top;
+    platform::SetDragPerformer(&Carry);
+    COleDataSource source;
+    EXPECT_EQ(source.DoDragDrop(), DWORD(DROPEFFECT_NONE)) << "nothing cached, nothing dragged";
+    EXPECT_TRUE(target.calls.empty());
+    const auto blockOf = [](const std::string& bytes) {
+        HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes.size());
+        std::copy(bytes.begin(), bytes.end(), static_cast<char*>(GlobalLock(memory)));
+        GlobalUnlock(memory);
+        return memory;
+    };
+    source.CacheGlobalData(128, blockOf(std::string("old", 4)));
+    source.CacheGlobalData(128, blockOf(std::string("a|b\0\0", 5)));
+    source.CacheGlobalData(CF_TEXT, blockOf(std::string("text", 5)));
+    target.answer = DROPEFFECT_MOVE;
+    EXPECT_EQ(source.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE), DWORD(DROPEFFECT_MOVE));
+    EXPECT_EQ(g_allowed, DWORD(DROPEFFECT_COPY | DROPEFFECT_MOVE));
+    ASSERT_EQ(g_carried.size(), 2u) << "a newer block of a format replaces the older";
+    EXPECT_EQ(target.calls, (std::vector<std::string>{"DragEnter " + std::to_string(MK_CONTROL), "Drop"}));
+    EXPECT_EQ(target.block, std::string("a|b\0\0", 5));
+    EXPECT_EQ(target.text, "text");
+    // A target that refuses on entering gets no drop.
+    target.calls.clear();
+    target.answer = DROPEFFECT_NONE;
+    EXPECT_EQ(source.DoDragDrop(), DWORD(DROPEFFECT_NONE));
+    EXPECT_EQ(target.calls, (std::vector<std::string>{"DragEnter " + std::to_string(MK_CONTROL), "DragLeave"}));
+    source.Empty();
+    EXPECT_EQ(source.DoDragDrop(), DWORD(DROPEFFECT_NONE));
+    platform::SetDragPerformer(nullptr);
+    EXPECT_EQ(RevokeDragDrop(top), S_OK);
 }
 
 } // namespace
