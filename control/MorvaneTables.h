@@ -94,6 +94,16 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(183, Method, GetPosPointStitching, VT_EMPTY)                                                           \
     X(184, Method, GetNbPoint_Stitching, VT_I4)                                                              \
     X(199, Method, DisableAllProjections, VT_EMPTY, VT_BOOL)                                                 \
+    X(106, Method, SendProjections, VT_EMPTY, VT_I8)                                                         \
+    X(107, Method, SetClickedProjections, VT_EMPTY, VT_BSTR, VT_I8, VT_I4)                                   \
+    X(123, Method, GetCutLines, VT_I8)                                                                       \
+    X(124, Method, SetCurrentProjection, VT_BOOL, VT_BSTR, VT_BSTR)                                          \
+    X(125, Method, UpdateClickedCutLines, VT_EMPTY)                                                          \
+    X(195, Method, GetImgPositionX, VT_R8)                                                                   \
+    X(196, Method, GetImgPositionY, VT_R8)                                                                   \
+    X(197, Method, GetImgPositionZ, VT_R8)                                                                   \
+    X(198, Method, GetEpaisseur, VT_R8)                                                                      \
+    X(200, Method, DrawAllProjection, VT_BOOL, VT_BSTR)                                                      \
     X(DISPID_REFRESH, Method, Refresh, VT_EMPTY)                                                             \
     X(DISPID_ABOUTBOX, Method, AboutBox, VT_EMPTY)                                                           \
     X(20, Method, SetFocusOLE, VT_EMPTY)                                                                     \
@@ -160,8 +170,6 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(97, Method, ApplyOrientation, VT_BSTR, VT_I2)                                                          \
     X(101, Method, AddImageForPrint, VT_EMPTY)                                                               \
     X(102, Method, IsInitialContrast, VT_BOOL)                                                               \
-    X(106, Method, SendProjections, VT_EMPTY, VT_I8)                                                         \
-    X(107, Method, SetClickedProjections, VT_EMPTY, VT_BSTR, VT_I4, VT_I4)                                   \
     X(108, Method, SetDisplySetting, VT_EMPTY, VT_I2)                                                        \
     X(109, Method, SetLoopZoom, VT_EMPTY, VT_R8)                                                             \
     X(110, Method, SetGlasse, VT_EMPTY)                                                                      \
@@ -175,9 +183,6 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(120, Method, ZoomOutSmallStep, VT_EMPTY)                                                               \
     X(121, Method, ZoomInSmallStep, VT_EMPTY)                                                                \
     X(122, Property, CurrentModLoupSetting, VT_I2, VT_BSTR)                                                  \
-    X(123, Method, GetCutLines, VT_I8)                                                                       \
-    X(124, Method, SetCurrentProjection, VT_BOOL, VT_BSTR, VT_BSTR)                                          \
-    X(125, Method, UpdateClickedCutLines, VT_EMPTY)                                                          \
     X(131, Method, WriteReelBitsInFile, VT_I4, VT_BSTR, VT_I2, VT_I2, VT_I4, VT_I4, VT_BOOL, VT_I8, VT_I4,   \
       VT_I4, VT_BOOL, VT_I4, VT_I4, VT_R8, VT_R8, VT_R4, VT_R4)                                              \
     X(136, Method, SetPrintReelSize, VT_EMPTY, VT_I4)                                                        \
@@ -224,12 +229,7 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(190, Method, SetLivret, VT_EMPTY, VT_BOOL)                                                             \
     X(191, Method, Zoomer100pr100, VT_EMPTY, VT_I4)                                                          \
     X(193, Method, GetListeSerieOfStudy, VT_EMPTY, VT_BSTR, VT_I8)                                           \
-    X(194, Method, GetListeHistoryOfPatient, VT_EMPTY, VT_BSTR, VT_I8)                                       \
-    X(195, Method, GetImgPositionX, VT_R8)                                                                   \
-    X(196, Method, GetImgPositionY, VT_R8)                                                                   \
-    X(197, Method, GetImgPositionZ, VT_R8)                                                                   \
-    X(198, Method, GetEpaisseur, VT_R8)                                                                      \
-    X(200, Method, DrawAllProjection, VT_BOOL, VT_BSTR)
+    X(194, Method, GetListeHistoryOfPatient, VT_EMPTY, VT_BSTR, VT_I8)
 
 // The whole dispatch interface: 198 numbered members (44 and 135 are not used) and the stock Refresh and
 // AboutBox. A member moves from the pending table to the built one when its work lands.
