@@ -1,6 +1,7 @@
 // The control's side of the reference lines: the host's references fed to the module's store, switched,
 // selected and queried; a click on a line and the events that tell the host; the image position getters;
 // the reference-line commands.
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -179,6 +180,9 @@ void CMorvaneCtrl::OnReferenceImage() {
 CString CMorvaneCtrl::FolderOfPath(const char* path) {
     if (!path || !*path)
         return CString();
+    // A bare name has no folder to cut away.
+    if (!std::strpbrk(path, "\\/"))
+        return path;
     // Either separator may stand in the path: it is cut as a path, never at a byte.
     const std::filesystem::path native(winpath::ToNativeLexical(path));
     if (!native.has_parent_path() || native.parent_path() == native)
