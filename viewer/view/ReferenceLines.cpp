@@ -146,6 +146,10 @@ bool CutLine(const ImagePlane& target, const ImagePlane& slice, double line[4]) 
         line[2 * e] = Dot(d, t.m_rowDirection) / t.m_columnSpacing;
         line[2 * e + 1] = Dot(d, t.m_columnDirection) / t.m_rowSpacing;
     }
+    // Values read from a disc may be absurd: what is not a number crosses nothing.
+    for (int i = 0; i < 4; ++i)
+        if (!std::isfinite(line[i]))
+            return false;
     return ClipToRect(line, -0.5, -0.5, target.columns - 0.5, target.rows - 0.5);
 }
 
