@@ -25,6 +25,7 @@
 
 class CDrawManager;
 struct CCutLineRef;
+struct CutLineTurn;
 class DcmData;
 class DensityCalculator;
 
@@ -169,6 +170,10 @@ public:
     // The listed lines (count ids) of the series' reference on the shown image are selected, the first
     // clicked, and the image's reference lines drawn over the view.
     void SelectCutLines(const char* seriesUID, const int* lineIds, int count, CDC* dc);
+    // The reference line of the shown image under the view point, as CCutLines::HitTest finds it with the
+    // view's origin, zoom and orientation: marked clicked, its id out, its reference returned; else null.
+    const CCutLineRef* HitCutLine(int x, int y, int* lineId);
+    void RedrawCutLines(CDC* dc) { DrawCutLines(dc); }
 
     // ---- state the control and the tests set and read
     // Several steps of the engine as one: its lock, held from the hold's making to the end of its scope.
@@ -393,8 +398,9 @@ private:
     // Owner, dataset, frame and view transform given, then drawn with the quality factor.
     void LayerDraw(CDC* dc, int quality, CPoint origin, float zoom, bool print);
     void LayerHalfResolution(BOOL on);
-    // The reference lines of the shown image at the view's origin and zoom.
+    // The reference lines of the shown image at the view's origin and zoom, turned with the picture.
     void DrawCutLines(CDC* dc);
+    CutLineTurn CutLinesTurn() const;
     AnnotationLayerTransforms* LayerTransforms();
     // The per-image state store forgets the view of the shown image.
     void StoreForgetView();

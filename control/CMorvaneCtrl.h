@@ -294,6 +294,37 @@ public:
     CString BuildDragPayload() const;
     // A text dropped on the control, of at most length bytes (it need not be terminated).
     void OnDropText(const char* text, std::size_t length);
+    // ---- reference lines (CMorvaneCtrlCutLines.cpp): the module's store fed, switched, queried and
+    // clicked; the host computes the lines.
+    static constexpr UINT kCmdReferenceImage = 32869;
+    static constexpr UINT kCmdStart3D = 32847;
+    // Commands 1 to 500 act on an entry of the projection list, 501 to 5000 ask for a series by number.
+    static constexpr UINT kFirstProjectionCommand = 1;
+    static constexpr UINT kLastProjectionListCommand = 500;
+    static constexpr UINT kLastProjectionCommand = 5000;
+    // The host's list of references, by address; the store copies it and the host keeps its own.
+    void SendProjections(LONGLONG references);
+    // The image's reference of the series switched on or off, the view redrawn. TRUE.
+    BOOL SetCurrentProjection(LPCSTR imageUID, LPCSTR seriesUID);
+    // count line ids at the host's address selected on the series' reference of this image, and drawn.
+    void SetClickedProjections(LPCSTR seriesUID, LONGLONG lineIds, LONG count);
+    void UpdateClickedCutLines();
+    LONGLONG GetCutLines();
+    // GetProjections fired; then CutLinesActivation (4) for each listed series of another series whose
+    // reference on this image is off. TRUE.
+    BOOL DrawAllProjection(LPCSTR seriesList);
+    double GetImgPositionX();
+    double GetImgPositionY();
+    double GetImgPositionZ();
+    double GetEpaisseur();
+    // A left press that hit no annotation: the reference line under it clicked and told; FALSE for none.
+    BOOL ClickOnProjection(int x, int y);
+    void SendClickedProjection(const char* seriesUID, LONG lineId);
+    afx_msg void OnProjectionCommand(UINT id);
+    afx_msg void OnReferenceImage();
+    afx_msg void OnStart3D();
+    // The folder of a file's path, in Windows form; a bare name is its own folder.
+    static CString FolderOfPath(const char* path);
 
     // ---- mouse and keyboard (CMorvaneCtrlInput.cpp)
     static constexpr UINT_PTR kWindowTextTimer = 1;
@@ -718,6 +749,8 @@ private:
     bool m_localZoomRequest = false;
     UINT_PTR m_dragTimer = 0;
     BOOL m_savedManualScroll = FALSE;
+    // The projection list of the reference-line commands: emptied by DrawAllProjection, filled by nothing.
+    std::vector<CString> m_projections;
     // The view kept when the image was pinned.
     int m_pinnedCoarse = 0;
     int m_pinnedWidth = 0;

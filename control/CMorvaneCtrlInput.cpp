@@ -160,7 +160,8 @@ void CMorvaneCtrl::OnLButtonDown(UINT nFlags, CPoint point) {
         const CString prompt = layer->m_strGuidedPrompt;
         if (guided == 0)
             layer->m_nGuidedStatus = -1;
-        if (const CDrawObj* current = layer->GetSelected()) {
+        const CDrawObj* current = layer->GetSelected();
+        if (current) {
             if (current->m_nKind == KindLocalZoom && toolArmed)
                 m_localZoomRequest = true;
             m_engine->SetFullDrawing(FALSE);
@@ -170,6 +171,9 @@ void CMorvaneCtrl::OnLButtonDown(UINT nFlags, CPoint point) {
             FireSendMessageCoxoGono(static_cast<const char*>(prompt));
         else if (guided == 0)
             FireSendMessageCoxoGono("Fin");
+        // A press on no annotation may be on a reference line.
+        if (!current)
+            ClickOnProjection(point.x, point.y);
     }
     if (m_state.m_printWindowMode && ButtonHeld(VK_CONTROL))
         m_dragTimer = SetTimer(kPrintDragTimer, kPrintDragPeriodMs, nullptr);

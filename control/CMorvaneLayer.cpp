@@ -3,6 +3,7 @@
 #include "control/MorvaneModule.h"
 #include "measure/CAnnotManager.h"
 #include "measure/CDrawManager.h"
+#include "pixels/OrientationTransform.h"
 
 void CMorvane::LayerImageRect() {
     if (m_layer)
@@ -75,12 +76,30 @@ CCutLineRef* CMorvane::GetFirstCutLine() const {
     return module ? module->m_cutLines.GetFirstNode() : nullptr;
 }
 
+CutLineTurn CMorvane::CutLinesTurn() const {
+    // The lines are in the stored image's pixels; the bitmap shows it turned by its orientation.
+    const char* letters = m_dib.GetOrientation();
+    const bool quarter = IsQuarterTurnedState(letters);
+    return CutLineTurn{letters, quarter ? m_dib.GetHeight() : m_dib.GetWidth(),
+                       quarter ? m_dib.GetWidth() : m_dib.GetHeight()};
+}
+
 void CMorvane::DrawCutLines(CDC* dc) {
     MorvaneModuleObjects* module = GetMorvaneModule();
     if (!dc || !module || !m_control)
         return;
     const CString image = m_control->GetSopInstanceUID();
-    module->m_cutLines.Draw(image, m_origin.x, m_origin.y, m_zoom, dc);
+    // At the origin, where the image itself is drawn, so that a click finds the line where it shows.
+    module->m_cutLines.Draw(image, m_origin.x, m_origin.y, m_zoom, dc, CutLinesTurn());
+}
+
+const CCutLineRef* CMorvane::HitCutLine(int x, int y, int* lineId) {
+    MorvaneModuleObjects* module = GetMorvaneModule();
+    if (!module || !m_control)
+        return nullptr;
+    CSingleLock lock(&m_engineLock, TRUE);
+    return module->m_cutLines.HitTest(m_control->GetSopInstanceUID(), m_origin.x, m_origin.y, m_zoom, x, y,
+                                      lineId, CutLinesTurn());
 }
 
 void CMorvane::SelectCutLines(const char* seriesUID, const int* lineIds, int count, CDC* dc) {

@@ -166,6 +166,16 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(183, Method, GetPosPointStitching, VT_EMPTY)                                                           \
     X(184, Method, GetNbPoint_Stitching, VT_I4)                                                              \
     X(199, Method, DisableAllProjections, VT_EMPTY, VT_BOOL)                                                 \
+    X(106, Method, SendProjections, VT_EMPTY, VT_I8)                                                         \
+    X(107, Method, SetClickedProjections, VT_EMPTY, VT_BSTR, VT_I8, VT_I4)                                   \
+    X(123, Method, GetCutLines, VT_I8)                                                                       \
+    X(124, Method, SetCurrentProjection, VT_BOOL, VT_BSTR, VT_BSTR)                                          \
+    X(125, Method, UpdateClickedCutLines, VT_EMPTY)                                                          \
+    X(195, Method, GetImgPositionX, VT_R8)                                                                   \
+    X(196, Method, GetImgPositionY, VT_R8)                                                                   \
+    X(197, Method, GetImgPositionZ, VT_R8)                                                                   \
+    X(198, Method, GetEpaisseur, VT_R8)                                                                      \
+    X(200, Method, DrawAllProjection, VT_BOOL, VT_BSTR)                                                      \
     X(DISPID_REFRESH, Method, Refresh, VT_EMPTY)                                                             \
     X(DISPID_ABOUTBOX, Method, AboutBox, VT_EMPTY)                                                           \
     X(20, Method, SetFocusOLE, VT_EMPTY)                                                                     \
@@ -200,16 +210,11 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(42, Method, ShowGlass, VT_EMPTY, VT_I2)                                                                \
     X(43, Method, CloseLope, VT_EMPTY)                                                                       \
     X(101, Method, AddImageForPrint, VT_EMPTY)                                                               \
-    X(106, Method, SendProjections, VT_EMPTY, VT_I8)                                                         \
-    X(107, Method, SetClickedProjections, VT_EMPTY, VT_BSTR, VT_I4, VT_I4)                                   \
     X(109, Method, SetLoopZoom, VT_EMPTY, VT_R8)                                                             \
     X(110, Method, SetGlasse, VT_EMPTY)                                                                      \
     X(112, Method, SetLoupMamoStyle, VT_I2)                                                                  \
     X(119, Method, WriteBitsInFile, VT_I4, VT_BSTR, VT_I2, VT_I2, VT_I4)                                     \
     X(122, Property, CurrentModLoupSetting, VT_I2, VT_BSTR)                                                  \
-    X(123, Method, GetCutLines, VT_I8)                                                                       \
-    X(124, Method, SetCurrentProjection, VT_BOOL, VT_BSTR, VT_BSTR)                                          \
-    X(125, Method, UpdateClickedCutLines, VT_EMPTY)                                                          \
     X(131, Method, WriteReelBitsInFile, VT_I4, VT_BSTR, VT_I2, VT_I2, VT_I4, VT_I4, VT_BOOL, VT_I8, VT_I4,   \
       VT_I4, VT_BOOL, VT_I4, VT_I4, VT_R8, VT_R8, VT_R4, VT_R4)                                              \
     X(136, Method, SetPrintReelSize, VT_EMPTY, VT_I4)                                                        \
@@ -236,12 +241,7 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(177, Method, IndImgCopier, VT_EMPTY, VT_I2)                                                            \
     X(178, Method, IndPageImgCopier, VT_EMPTY, VT_I2)                                                        \
     X(186, Method, TailleRectEnMM, VT_EMPTY, VT_I4, VT_I4, VT_BOOL, VT_I4, VT_I4, VT_I4, VT_I4, VT_BOOL)     \
-    X(187, Method, SetDroitVoirVIP, VT_EMPTY, VT_BOOL)                                                       \
-    X(195, Method, GetImgPositionX, VT_R8)                                                                   \
-    X(196, Method, GetImgPositionY, VT_R8)                                                                   \
-    X(197, Method, GetImgPositionZ, VT_R8)                                                                   \
-    X(198, Method, GetEpaisseur, VT_R8)                                                                      \
-    X(200, Method, DrawAllProjection, VT_BOOL, VT_BSTR)
+    X(187, Method, SetDroitVoirVIP, VT_EMPTY, VT_BOOL)
 
 // The whole dispatch interface: 198 numbered members (44 and 135 are not used) and the stock Refresh and
 // AboutBox. A member moves from the pending table to the built one when its work lands.

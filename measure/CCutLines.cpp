@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <unordered_set>
 
 namespace {
 
@@ -21,8 +22,58 @@ bool Near(POINT a, POINT b, double distance) {
     return dx * dx + dy * dy < distance * distance;
 }
 
+double CutLineDistance(double ax, double ay, double bx, double by) {
+    return std::hypot(ax - bx, ay - by);
+}
+
+// Distance from (px, py) to the segment from a to b.
+double CutLineSegmentDistance(double px, double py, POINT a, POINT b) {
+    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+    const double length2 = dx * dx + dy * dy;
+    double t = length2 > 0 ? ((px - a.x) * dx + (py - a.y) * dy) / length2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    return CutLineDistance(px, py, a.x + t * dx, a.y + t * dy);
+}
+
 bool SameUID(const CString& stored, const char* uid) {
     return uid && stored.CompareNoCase(uid) == 0;
+}
+
+bool CutLineZoomValid(float zoom) {
+    return std::isfinite(zoom) && zoom > 0.0f;
+}
+
+// The distance of stored pixel (x, y) from one edge of the stored image, named by its letter.
+long long CutLineFromEdge(char edge, int x, int y, const CutLineTurn& turn) {
+    switch (edge) {
+    case 'L':
+        return x;
+    case 'R':
+        return (long long)turn.columns - 1 - x;
+    case 'T':
+        return y;
+    default:
+        return (long long)turn.rows - 1 - y;
+    }
+}
+
+bool Across(char c) {
+    return c == 'L' || c == 'R';
+}
+bool Down(char c) {
+    return c == 'T' || c == 'B';
+}
+
+// Stored pixel (x, y) in the pixels of the picture as the view shows it: its column is the distance from
+// the edge now at the view's left, its row the distance from the edge now at the top.
+POINT CutLineTurned(int x, int y, const CutLineTurn& turn) {
+    const char* l = turn.letters;
+    const bool known = l && std::strlen(l) >= 2 && turn.columns > 0 && turn.rows > 0 &&
+                       ((Across(l[0]) && Down(l[1])) || (Down(l[0]) && Across(l[1])));
+    if (!known)
+        return POINT{x, y};
+    auto held = [](long long v) { return static_cast<LONG>(std::clamp<long long>(v, INT32_MIN, INT32_MAX)); };
+    return POINT{held(CutLineFromEdge(l[0], x, y, turn)), held(CutLineFromEdge(l[1], x, y, turn))};
 }
 
 } // namespace
@@ -59,6 +110,7 @@ CCutLines::~CCutLines() {
 }
 
 std::size_t CCutLines::GetNodeCount() const {
+    CSingleLock lock(&m_lock, TRUE);
     std::size_t n = 0;
     for (const CCutLineRef* ref = m_head; ref; ref = ref->m_next)
         ++n;
@@ -78,35 +130,162 @@ void CCutLines::Remove(CCutLineRef* ref) {
     delete ref;
 }
 
-int CCutLines::AddReferences(CCutLineRef* list) {
+std::unique_ptr<CCutLineRef> CCutLines::Copy(const CCutLineRef& ref) {
+    auto copy = std::unique_ptr<CCutLineRef>(new (std::nothrow) CCutLineRef);
+    if (!copy)
+        return nullptr;
+    copy->m_reserved = ref.m_reserved;
+    copy->m_seriesUID = ref.m_seriesUID;
+    copy->m_imageUID = ref.m_imageUID;
+    copy->m_state = ref.m_state;
+    // The chain is what the lines are; the count bounds it, so a chain that loops or ends early is cut.
+    int available = 0;
+    const int count = std::clamp(ref.m_lineCount, 0, kMaxReferences);
+    for (const CCutLine* line = ref.m_lines; line && available < count; line = line->m_next)
+        ++available;
+    if (!copy->SetLines(available))
+        return nullptr;
+    const CCutLine* from = ref.m_lines;
+    for (int i = 0; i < available; ++i, from = from->m_next) {
+        CCutLine& to = copy->m_lines[i];
+        to.m_selectionKey = from->m_selectionKey;
+        to.m_id = from->m_id;
+        to.m_x1 = from->m_x1;
+        to.m_y1 = from->m_y1;
+        to.m_x2 = from->m_x2;
+        to.m_y2 = from->m_y2;
+        // Clicks and selections are the store's own: a handed line starts with neither.
+    }
+    return copy;
+}
+
+int CCutLines::AddReferences(const CCutLineRef* list) {
     CSingleLock lock(&m_lock, TRUE);
-    while (list) {
-        CCutLineRef* ref = list;
-        list = ref->m_next;
-        ref->m_next = nullptr;
-        CCutLineRef* stored = nullptr;
-        bool known = false; // a list that leads back to a stored reference must not free it
-        for (CCutLineRef* s = m_head; s; s = s->m_next) {
-            known = known || s == ref;
-            if (!stored && s->m_seriesUID.CompareNoCase(ref->m_seriesUID) == 0 &&
-                s->m_imageUID.CompareNoCase(ref->m_imageUID) == 0)
-                stored = s;
-        }
-        if (known)
+    std::unordered_set<const CCutLineRef*> seen;
+    for (const CCutLineRef* ref = list; ref && seen.size() < std::size_t(kMaxReferences); ref = ref->m_next) {
+        if (!seen.insert(ref).second)
+            break; // the list loops
+        CCutLineRef* stored = m_head;
+        while (stored && !(stored->m_seriesUID.CompareNoCase(ref->m_seriesUID) == 0 &&
+                           stored->m_imageUID.CompareNoCase(ref->m_imageUID) == 0))
+            stored = stored->m_next;
+        std::unique_ptr<CCutLineRef> copy = Copy(*ref);
+        if (!copy)
             continue;
-        if (stored && stored->m_lineCount == ref->m_lineCount) {
-            // Handed over, so ours to free.
-            delete ref;
+        if (stored && stored->m_lineCount == copy->m_lineCount)
             continue;
-        }
         if (stored)
             Remove(stored);
         CCutLineRef** end = &m_head;
         while (*end)
             end = &(*end)->m_next;
-        *end = ref;
+        *end = copy.release();
     }
     return 0;
+}
+
+int CCutLines::Toggle(const char* seriesUID, const char* imageUID) {
+    CSingleLock lock(&m_lock, TRUE);
+    for (CCutLineRef* ref = m_head; ref; ref = ref->m_next) {
+        if (!SameUID(ref->m_seriesUID, seriesUID) || !SameUID(ref->m_imageUID, imageUID))
+            continue;
+        const int previous = ref->m_state;
+        if (previous)
+            ClearSelectionsLocked(seriesUID);
+        ref->m_state = previous ? 0 : 1;
+        return previous;
+    }
+    return 0;
+}
+
+int CCutLines::Deactivate(const char* imageUID, const char* seriesUID) {
+    CSingleLock lock(&m_lock, TRUE);
+    for (CCutLineRef* ref = m_head; ref; ref = ref->m_next)
+        if (ref->m_state && SameUID(ref->m_imageUID, imageUID) && SameUID(ref->m_seriesUID, seriesUID)) {
+            ref->m_state = 0;
+            return 1;
+        }
+    return 0;
+}
+
+BOOL CCutLines::DeactivateImage(const char* imageUID) {
+    CSingleLock lock(&m_lock, TRUE);
+    BOOL any = FALSE;
+    for (CCutLineRef* ref = m_head; ref; ref = ref->m_next)
+        if (ref->m_state && SameUID(ref->m_imageUID, imageUID)) {
+            ref->m_state = 0;
+            any = TRUE;
+        }
+    return any;
+}
+
+BOOL CCutLines::DeactivateAll() {
+    CSingleLock lock(&m_lock, TRUE);
+    BOOL any = FALSE;
+    for (CCutLineRef* ref = m_head; ref; ref = ref->m_next) {
+        any = any || ref->m_state;
+        ref->m_state = 0;
+    }
+    return any;
+}
+
+BOOL CCutLines::HasActive() const {
+    CSingleLock lock(&m_lock, TRUE);
+    for (const CCutLineRef* ref = m_head; ref; ref = ref->m_next)
+        if (ref->m_state)
+            return TRUE;
+    return FALSE;
+}
+
+BOOL CCutLines::IsImageActive(const char* imageUID) const {
+    CSingleLock lock(&m_lock, TRUE);
+    for (const CCutLineRef* ref = m_head; ref; ref = ref->m_next)
+        if (ref->m_state && SameUID(ref->m_imageUID, imageUID))
+            return TRUE;
+    return FALSE;
+}
+
+BOOL CCutLines::IsActive(const char* imageUID, const char* seriesUID) const {
+    CSingleLock lock(&m_lock, TRUE);
+    for (const CCutLineRef* ref = m_head; ref; ref = ref->m_next)
+        if (ref->m_state && SameUID(ref->m_imageUID, imageUID) && SameUID(ref->m_seriesUID, seriesUID))
+            return TRUE;
+    return FALSE;
+}
+
+int CCutLines::CountByState(const char* imageUID, int state) const {
+    CSingleLock lock(&m_lock, TRUE);
+    int n = 0;
+    for (const CCutLineRef* ref = m_head; ref; ref = ref->m_next)
+        if (ref->m_state == state && SameUID(ref->m_imageUID, imageUID))
+            ++n;
+    return n;
+}
+
+int CCutLines::GetOtherActive(const char* imageUID, CString& otherImageUID, CString& otherSeriesUID) const {
+    CSingleLock lock(&m_lock, TRUE);
+    otherImageUID.Empty();
+    otherSeriesUID.Empty();
+    for (const CCutLineRef* ref = m_head; ref; ref = ref->m_next)
+        if (ref->m_state && !SameUID(ref->m_imageUID, imageUID)) {
+            otherImageUID = ref->m_imageUID;
+            otherSeriesUID = ref->m_seriesUID;
+            return 1;
+        }
+    return 0;
+}
+
+BOOL CCutLines::HasClickedLine(const char* seriesUID, const char* imageUID) const {
+    CSingleLock lock(&m_lock, TRUE);
+    for (const CCutLineRef* ref = m_head; ref; ref = ref->m_next) {
+        if (ref->m_state != 1 || !SameUID(ref->m_seriesUID, seriesUID) || !SameUID(ref->m_imageUID, imageUID))
+            continue;
+        for (int i = 0; i < ref->m_lineCount; ++i)
+            if (ref->m_lines[i].m_clicked == 1 || ref->m_lines[i].m_selected == 1)
+                return TRUE;
+        return FALSE;
+    }
+    return FALSE;
 }
 
 void CCutLines::ClearSelections(const char* key) {
@@ -117,11 +296,14 @@ void CCutLines::ClearSelections(const char* key) {
 void CCutLines::ClearSelectionsLocked(const char* key) {
     if (!key)
         return;
-    for (CCutLine* line : m_selectedLines)
-        if (line && line->m_selectionKey.Compare(key) == 0) {
-            line->m_clicked = 0;
-            line->m_selected = 0;
-        }
+    // Cleared lines leave the array, so it holds only what a later clear could still touch.
+    std::erase_if(m_selectedLines, [&](CCutLine* line) {
+        if (line->m_selectionKey.Compare(key) != 0)
+            return false;
+        line->m_clicked = 0;
+        line->m_selected = 0;
+        return true;
+    });
 }
 
 BOOL CCutLines::SelectLines(const char* seriesUID, const char* imageUID, const int* ids, int count) {
@@ -135,19 +317,83 @@ BOOL CCutLines::SelectLines(const char* seriesUID, const char* imageUID, const i
         return TRUE;
     ClearSelectionsLocked(seriesUID);
     int found = 0;
-    int walked = 0;
-    for (CCutLine* line = ref->m_lines; line && walked < ref->m_lineCount && found < count;
-         line = line->m_next, ++walked) {
+    for (int i = 0; i < ref->m_lineCount && found < count; ++i) {
+        CCutLine* line = &ref->m_lines[i];
         if (std::find(ids, ids + count, line->m_id) == ids + count)
             continue;
         if (line->m_id == ids[0])
             line->m_clicked = 1;
         line->m_selected = 1;
         line->m_selectionKey = seriesUID;
-        m_selectedLines.push_back(line);
+        if (std::find(m_selectedLines.begin(), m_selectedLines.end(), line) == m_selectedLines.end())
+            m_selectedLines.push_back(line);
         ++found;
     }
     return TRUE;
+}
+
+const CCutLineRef* CCutLines::TakeClickedLine(int* id) {
+    CSingleLock lock(&m_lock, TRUE);
+    for (const CCutLineRef* ref = m_head; ref; ref = ref->m_next) {
+        if (!ref->m_state)
+            continue;
+        for (int i = 0; i < ref->m_lineCount; ++i) {
+            CCutLine& line = ref->m_lines[i];
+            if (!line.m_clicked)
+                continue;
+            // A line clicked but never selected has no key: its click alone is cleared.
+            line.m_clicked = 0;
+            ClearSelectionsLocked(line.m_selectionKey);
+            if (id)
+                *id = line.m_id;
+            return ref;
+        }
+    }
+    return nullptr;
+}
+
+const CCutLineRef* CCutLines::HitTest(const char* imageUID, int offsetX, int offsetY, float zoom, int px,
+                                      int py, int* id, const CutLineTurn& turn) {
+    // A zoom of 0 would make every distance infinite.
+    if (!CutLineZoomValid(zoom) || !imageUID)
+        return nullptr;
+    CSingleLock lock(&m_lock, TRUE);
+    const double z = zoom;
+    const double Px = std::trunc((double(px) - offsetX) / z);
+    const double Py = std::trunc((double(py) - offsetY) / z);
+    double best = 1.0 / z;
+    const CCutLineRef* bestRef = nullptr;
+    CCutLine* bestLine = nullptr;
+    for (const CCutLineRef* ref = m_head; ref; ref = ref->m_next) {
+        if (!ref->m_state || !ref->MatchesImage(imageUID))
+            continue;
+        for (int i = 0; i < ref->m_lineCount; ++i) {
+            CCutLine& line = ref->m_lines[i];
+            const POINT a = CutLineTurned(line.m_x1, line.m_y1, turn);
+            const POINT b = CutLineTurned(line.m_x2, line.m_y2, turn);
+            const double e = std::fabs(CutLineDistance(Px, Py, a.x, a.y) + CutLineDistance(Px, Py, b.x, b.y) -
+                                       CutLineDistance(a.x, a.y, b.x, b.y));
+            if (e <= best) {
+                best = e;
+                bestRef = ref;
+                bestLine = &line;
+            }
+        }
+    }
+    if (!bestLine || bestLine->m_clicked)
+        return nullptr;
+    // The distance to the line where it is drawn: a click selects what it lands on.
+    const POINT a = CutLineTurned(bestLine->m_x1, bestLine->m_y1, turn);
+    const POINT b = CutLineTurned(bestLine->m_x2, bestLine->m_y2, turn);
+    const POINT from{ViewCoordinate(offsetX, zoom, a.x), ViewCoordinate(offsetY, zoom, a.y)};
+    const POINT to{ViewCoordinate(offsetX, zoom, b.x), ViewCoordinate(offsetY, zoom, b.y)};
+    if (!(CutLineSegmentDistance(px, py, from, to) < kHitDistance))
+        return nullptr;
+    ClearSelectionsLocked(bestLine->m_selectionKey);
+    bestLine->m_clicked = 1;
+    if (id)
+        *id = bestLine->m_id;
+    return bestRef;
 }
 
 CPen* CCutLines::GetPen(std::size_t index) {
@@ -162,12 +408,10 @@ CPen* CCutLines::GetPen(std::size_t index) {
     return m_pens[index].get();
 }
 
-void CCutLines::DrawLabel(CDC* dc, const CCutLine& line, const CCutLine* neighbour, POINT start) {
+void CCutLines::DrawLabel(CDC* dc, const CCutLine& line, POINT start, bool left) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", line.m_id + 1);
     const CSize extent = dc->GetTextExtent(text, static_cast<int>(std::strlen(text)));
-    // Left of the start when the neighbouring line starts further right, so labels of a fan keep apart.
-    const bool left = neighbour && neighbour->m_x1 >= line.m_x1;
     CRect box(left ? start.x - extent.cx : start.x, start.y - extent.cy / 2, 0, 0);
     box.right = box.left + extent.cx;
     box.bottom = box.top + extent.cy;
@@ -178,8 +422,9 @@ void CCutLines::DrawLabel(CDC* dc, const CCutLine& line, const CCutLine* neighbo
     dc->DrawText(text, -1, box, DT_VCENTER);
 }
 
-void CCutLines::Draw(const char* imageUID, int offsetX, int offsetY, float zoom, CDC* dc) {
-    if (!dc || !imageUID)
+void CCutLines::Draw(const char* imageUID, int offsetX, int offsetY, float zoom, CDC* dc,
+                     const CutLineTurn& turn) {
+    if (!dc || !imageUID || !CutLineZoomValid(zoom))
         return;
     CSingleLock lock(&m_lock, TRUE);
     CPen* grey = GetPen(kLinePen);
@@ -203,37 +448,45 @@ void CCutLines::Draw(const char* imageUID, int offsetX, int offsetY, float zoom,
     };
 
     std::vector<Segment> drawn, selected;
+    std::vector<Segment> screen;
     for (const CCutLineRef* ref = m_head; ref; ref = ref->m_next) {
         if (!ref->m_state || !ref->MatchesImage(imageUID))
             continue;
-        const CCutLine* previous = nullptr;
-        int i = 0;
-        // The chain, never further than the reference's count (a chain that loops ends there).
-        for (const CCutLine* line = ref->m_lines; line && i < ref->m_lineCount;
-             previous = line, line = line->m_next, ++i) {
-            const Segment s{
-                {ViewCoordinate(offsetX, zoom, line->m_x1), ViewCoordinate(offsetY, zoom, line->m_y1)},
-                {ViewCoordinate(offsetX, zoom, line->m_x2), ViewCoordinate(offsetY, zoom, line->m_y2)}};
-            const CCutLine* neighbour =
-                i == 0 ? (i + 1 < ref->m_lineCount ? line->m_next : nullptr) : previous;
+        screen.clear();
+        for (int i = 0; i < ref->m_lineCount; ++i) {
+            const CCutLine& line = ref->m_lines[i];
+            const POINT a = CutLineTurned(line.m_x1, line.m_y1, turn);
+            const POINT b = CutLineTurned(line.m_x2, line.m_y2, turn);
+            screen.push_back(
+                Segment{{ViewCoordinate(offsetX, zoom, a.x), ViewCoordinate(offsetY, zoom, a.y)},
+                        {ViewCoordinate(offsetX, zoom, b.x), ViewCoordinate(offsetY, zoom, b.y)}});
+        }
+        for (int i = 0; i < ref->m_lineCount; ++i) {
+            const CCutLine& line = ref->m_lines[i];
+            const Segment& s = screen[i];
+            // Left of the start when the neighbouring line starts further right, so labels of a fan keep
+            // apart: the neighbour is the next line for the first, the previous one for the others.
+            const int neighbour = i == 0 ? (ref->m_lineCount > 1 ? 1 : -1) : i - 1;
+            const bool left = neighbour >= 0 && screen[neighbour].from.x >= s.from.x;
             const bool overlaps = std::any_of(drawn.begin(), drawn.end(), [&](const Segment& d) {
                 return Near(d.from, s.from, kOverlapDistance) && Near(d.to, s.to, kOverlapDistance);
             });
             if (overlaps) {
                 // A line on top of one already drawn shows only when it is selected.
-                if (line->m_selected) {
+                if (line.m_selected) {
                     selected.push_back(s);
                     segment(orange, s.from, s.to);
-                    DrawLabel(dc, *line, neighbour, s.from);
+                    DrawLabel(dc, line, s.from, left);
                 }
                 continue;
             }
-            if (i == 0 && line->m_selected)
+            if (i == 0 && line.m_selected)
                 selected.push_back(s);
             drawn.push_back(s);
-            segment(line->m_selected ? orange : grey, s.from, s.to);
+            // The shadow first: a diagonal line lies on its own shadow and must keep its colour.
             segment(black, POINT{s.from.x + 1, s.from.y + 1}, POINT{s.to.x + 1, s.to.y + 1});
-            DrawLabel(dc, *line, neighbour, s.from);
+            segment(line.m_selected ? orange : grey, s.from, s.to);
+            DrawLabel(dc, line, s.from, left);
         }
     }
     for (const Segment& s : selected)

@@ -71,6 +71,15 @@
 //         top, +1000 HU: a clock hand that goes round once over the series, so the slice order shows at
 //         any window. Slice 1 (k = 0) at (256,72), slice 16 (k = 15) at (256,440).
 //
+//   Study 1, series 3: CT Image Storage, explicit VR little endian, DICOM/P3/ST1/SE3/IM1: the coronal
+//     localizer of the axial series, in its Frame of Reference. ImageType ORIGINAL\PRIMARY\LOCALIZER,
+//     512x256, stored as the CT, PixelSpacing 0.75\0.75, ImageOrientationPatient 1\0\0\0\0\-1 (rows run
+//     towards the feet), ImagePositionPatient -191.625\0.375\170: column c lies on the axial slices'
+//     column c, the plane on their row 256, row r at z = 170 - 0.75r. Axial slice k (z = 5k) cuts it along
+//     row (170 - 5k) / 0.75, from 226.7 (slice 1) up to 33.3 (slice 30).
+//       the axial slices' row 256 where a slice lies within 2.5 mm (k = round(z / 5)), e.g. (352,227) bone
+//       above and below the stack (z < -2.5 or z > 147.5)     -1000 HU  stored   24  e.g. (256,0)
+//
 //   Study 2, series 1: X-Ray Angiographic Image Storage, explicit VR little endian, DICOM/P3/ST2/SE1/IM1.
 //     30 frames f = 0..29 of 512x512, 8-bit MONOCHROME2, NumberOfFrames 30, FrameTime 33.333,
 //     FrameIncrementPointer (0018,1063), CineRate 30.
@@ -412,6 +421,41 @@ int LargeCtHounsfield(int x, int y, int k) {
     return hu;
 }
 
+// The coronal localizer through the large CT's stack: the slices' row 256 laid along z.
+Image LargeCtLocalizer(const Patient& p, const Study& st, const Series& se) {
+    Image img;
+    img.fileId = "DICOM/P3/ST1/SE3/IM1";
+    Dump& d = img.dump;
+    d.Str("(0008,0008)", "CS", "ORIGINAL\\PRIMARY\\LOCALIZER");
+    Common(d, p, st, se, 1, "CTImageStorage");
+    d.Str("(0018,0050)", "DS", "0.75");
+    d.Str("(0018,0060)", "DS", "120");
+    d.Str("(0020,0012)", "IS", "1");
+    d.Str("(0020,0032)", "DS", "-191.625\\0.375\\170");
+    d.Str("(0020,0037)", "DS", "1\\0\\0\\0\\0\\-1");
+    d.Str("(0020,0052)", "UI", Uid("4", {p.number, st.number}));
+    d.Str("(0020,1040)", "LO", "");
+    Grey(d, 256, 512, 16, 12, 1);
+    d.Str("(0028,0030)", "DS", "0.75\\0.75");
+    d.Str("(0028,1050)", "DS", "40");
+    d.Str("(0028,1051)", "DS", "400");
+    d.Str("(0028,1052)", "DS", "-1024");
+    d.Str("(0028,1053)", "DS", "1");
+    d.Str("(0028,1054)", "LO", "HU");
+    img.pixels.reserve(512 * 256 * 2);
+    for (int r = 0; r < 256; ++r) {
+        // z in quarter millimetres keeps the slab test exact: z = 170 - 0.75r.
+        const int zQuarters = 680 - 3 * r;
+        const bool inStack = zQuarters >= -10 && zQuarters <= 590;
+        const int k = inStack ? (zQuarters + 10) / 20 : 0;
+        for (int c = 0; c < 512; ++c) {
+            const int hu = inStack ? LargeCtHounsfield(c, 256, k) : -1000;
+            PutWord(img.pixels, static_cast<std::uint16_t>(hu + 1024));
+        }
+    }
+    return img;
+}
+
 Image LargeXaRun(const Patient& p, const Study& st, const Series& se) {
     Image img;
     img.fileId = "DICOM/P3/ST2/SE1/IM1";
@@ -514,6 +558,7 @@ std::vector<Image> MakeDisc() {
     const Study coronary{2, "20240306", "110000", "Coronary angiography", "A0005"};
     const Study chestCr{3, "20240307", "153000", "Chest X-ray", "A0006"};
     const Series ctLarge{1, "CT", "Axial 5 mm 512"};
+    const Series ctLocalizer{3, "CT", "Localizer coronal"};
     const Series xaLarge{1, "XA", "Cine RAO 30 512"};
     const Series crPa{1, "CR", "Chest PA"};
     const CtLayout largeCt{"DICOM/P3/ST1/SE1/IM",  512, "0.75\\0.75",
@@ -521,6 +566,7 @@ std::vector<Image> MakeDisc() {
     for (int k = 0; k < 30; ++k) {
         images.push_back(CtSlice(largeCt, roe, chestCt, ctLarge, k));
     }
+    images.push_back(LargeCtLocalizer(roe, chestCt, ctLocalizer));
     images.push_back(LargeXaRun(roe, coronary, xaLarge));
     images.push_back(ChestCr(roe, chestCr, crPa));
     return images;

@@ -132,69 +132,107 @@ TEST_F(EngineDraw, PrintWindowMarks) {
 
 // ---- reference lines
 
-// The reference lines of the shown image are drawn with the layer, at the view's origin plus the zoomed
-// image coordinates; a turn moves the origin but the lines stay in the image's stored pixels. Selecting a
-// line through the engine draws it orange.
-TEST_F(EngineDraw, ReferenceLinesAtTheViewsOriginAndZoom) {
+// The reference lines of the shown image are drawn with the layer where the picture shows the stored pixels
+// they were handed in: at zooms 0.5, 1 and 2 and after each of the eight turns and mirrors, the grey line
+// lies on the black marker the picture carries at the same stored pixels, and a click on a drawn pixel of
+// it finds the line. Selecting a line through the engine draws it orange; another image's view draws none.
+TEST_F(EngineDraw, ReferenceLinesLieOnThePixelsTheyWereHandedIn) {
     MorvaneModuleStart();
     CCutLines& store = GetMorvaneModule()->m_cutLines;
-    auto* ref = new CCutLineRef;
-    ref->m_seriesUID = "9.8.7";
-    ref->m_imageUID = "1.2.3.4"; // the control's image
-    ref->m_state = 1;
-    ASSERT_TRUE(ref->SetLines(1));
-    ref->m_lines[0].m_id = 0;
-    ref->m_lines[0].m_x1 = 2;
-    ref->m_lines[0].m_y1 = 12;
-    ref->m_lines[0].m_x2 = 18;
-    ref->m_lines[0].m_y2 = 12;
-    store.AddReferences(ref);
-    ASSERT_EQ(engine.GetFirstCutLine(), ref);
+    {
+        CCutLineRef ref;
+        ref.m_seriesUID = "9.8.7";
+        ref.m_imageUID = "1.2.3.4"; // the control's image
+        ref.m_state = 1;
+        ASSERT_TRUE(ref.SetLines(1));
+        ref.m_lines[0] = CCutLine{{}, 0, 2, 12, 18, 12};
+        store.AddReferences(&ref);
+    }
+    const CCutLineRef* node = engine.GetFirstCutLine();
+    ASSERT_NE(node, nullptr);
     engine.SetAnnotateLevel(std::string(CTextManager::kSlotCount, '0').c_str());
-    DcmData* d = KeepPicture(dibtest::Grid(20, std::vector<int>(40, 1))); // white, 40 wide and 20 high
+    // White, 40 wide and 20 high, with a black marker under the line: rows 12 and 13 (a halved view shows
+    // one of them), columns 2 to 17.
+    dibtest::Grid picture(20, std::vector<int>(40, 1));
+    for (int x = 2; x < 18; ++x)
+        picture[12][x] = picture[13][x] = 0;
+    DcmData* d = KeepPicture(picture);
 
     const COLORREF grey = CCutLines::kPenColours[CCutLines::kLinePen];
     const COLORREF orange = CCutLines::kPenColours[CCutLines::kSelectedPen];
-    struct Case {
-        const char* name;
-        int client;
-        bool turn;
-        int zoom;
-        CPoint origin;
+    // The steps that reach each of the eight states from the file's.
+    struct Turn {
+        const char* state;
+        std::vector<void (CMorvane::*)(CDC*)> steps;
     };
-    const Case cases[] = {
-        {"zoom1", 40, false, 1, {0, 10}},
-        {"zoom2", 80, false, 2, {0, 20}},
-        {"turned", 80, true, 2, {20, 0}},
+    const Turn turns[] = {
+        {"LTRB", {}},
+        {"RTLB", {&CMorvane::FlipHorizontal}},
+        {"LBRT", {&CMorvane::FlipVertical}},
+        {"RBLT", {&CMorvane::FlipHorizontal, &CMorvane::FlipVertical}},
+        {"BLTR", {&CMorvane::RotateRight}},
+        {"TRBL", {&CMorvane::RotateLeft}},
+        {"TLBR", {&CMorvane::RotateRight, &CMorvane::FlipHorizontal}},
+        {"BRTL", {&CMorvane::RotateRight, &CMorvane::FlipVertical}},
     };
-    for (const Case& c : cases) {
-        engine.SetClientRect(CRect(0, 0, c.client, c.client));
-        ASSERT_TRUE(Show(d));
-        if (c.turn)
-            engine.RotateRight(nullptr);
-        ASSERT_EQ(engine.GetZoom(), float(c.zoom)) << c.name;
-        ASSERT_EQ(engine.GetOrigin(), c.origin) << c.name;
-        Canvas canvas(c.client, c.client, kRed);
-        Paint(canvas);
-        canvas.Save(std::string("reference_line_") + c.name);
-        const int y = c.origin.y + 12 * c.zoom;
-        // The label sits at the start; from the middle on the row is the line's, up to its end point,
-        // which a line leaves out.
-        for (int x = c.origin.x + 12 * c.zoom; x < c.origin.x + 18 * c.zoom; ++x)
-            EXPECT_EQ(canvas.At(x, y), grey) << c.name << " at " << x;
-        EXPECT_EQ(canvas.At(c.origin.x + 18 * c.zoom, y), kWhite) << c.name << " past the end";
-        EXPECT_EQ(canvas.At(c.origin.x + 15 * c.zoom, y + 1), kBlack) << c.name << " shadow";
-        EXPECT_EQ(CountIn(canvas, RECT{0, 0, c.client, y}, grey), 0) << c.name;
-        EXPECT_EQ(CountIn(canvas, RECT{0, y + 1, c.client, c.client}, grey), 0) << c.name;
+    for (const float zoom : {0.5f, 1.0f, 2.0f}) {
+        for (const Turn& t : turns) {
+            const std::string name = t.state + std::string(" zoom ") + std::to_string(zoom);
+            const int client = static_cast<int>(40 * zoom); // the fit gives the zoom, turned or not
+            engine.SetClientRect(CRect(0, 0, client, client));
+            ASSERT_TRUE(Show(d));
+            engine.UndoAllTransformations(nullptr);
+            for (auto step : t.steps)
+                (engine.*step)(nullptr);
+            ASSERT_STREQ(engine.GetDib().GetOrientation(), t.state) << name;
+            ASSERT_EQ(engine.GetZoom(), zoom) << name;
+
+            Canvas plain(client, client, kRed);
+            store.DeactivateAll();
+            Paint(plain);
+            store.Toggle("9.8.7", "1.2.3.4");
+            Canvas canvas(client, client, kRed);
+            Paint(canvas);
+            canvas.Save("reference_line_" + std::string(t.state) + "_" + std::to_string(int(zoom * 10)));
+            // The end point a line leaves out is the near corner of its pixel, so a mirrored line may reach
+            // one screen pixel past the marker's block.
+            auto nearMarker = [&](int x, int y) {
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        if (x + dx >= 0 && y + dy >= 0 && x + dx < client && y + dy < client &&
+                            plain.At(x + dx, y + dy) == kBlack)
+                            return true;
+                return false;
+            };
+            int onMarker = 0, elsewhere = 0;
+            CPoint drawn(-1, -1);
+            for (int y = 0; y < canvas.height(); ++y)
+                for (int x = 0; x < canvas.width(); ++x)
+                    if (canvas.At(x, y) == grey) {
+                        onMarker += plain.At(x, y) == kBlack;
+                        elsewhere += !nearMarker(x, y);
+                        drawn = CPoint(x, y);
+                    }
+            EXPECT_GE(onMarker, int(16 * zoom) / 2) << name;
+            EXPECT_EQ(elsewhere, 0) << name;
+            int id = -1;
+            EXPECT_EQ(engine.HitCutLine(drawn.x, drawn.y, &id), node) << name;
+            EXPECT_EQ(id, 0) << name;
+            int taken = -1;
+            store.TakeClickedLine(&taken);
+        }
     }
 
+    engine.SetClientRect(CRect(0, 0, 80, 80));
+    ASSERT_TRUE(Show(d));
+    engine.UndoAllTransformations(nullptr);
     const int ids[] = {0};
     Canvas canvas(80, 80, kRed);
     Paint(canvas);
     engine.SelectCutLines("9.8.7", ids, 1, CDC::FromHandle(canvas.dc()));
-    EXPECT_EQ(ref->m_lines[0].m_selected, 1);
-    EXPECT_EQ(ref->m_lines[0].m_clicked, 1);
-    EXPECT_EQ(canvas.At(20 + 15 * 2, 24), orange);
+    EXPECT_EQ(node->m_lines[0].m_selected, 1);
+    EXPECT_EQ(node->m_lines[0].m_clicked, 1);
+    EXPECT_EQ(canvas.At(15 * 2, 20 + 12 * 2), orange);
     EXPECT_EQ(CountIn(canvas, RECT{0, 0, 80, 80}, grey), 0);
 
     // Another image's view draws none of them.

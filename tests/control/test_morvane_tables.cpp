@@ -67,6 +67,7 @@ TEST(MorvaneTables, KindsAndTypesOfTheMembersHostsDependOn) {
          {VT_BSTR, VT_BSTR, VT_BSTR, VT_I4, VT_BOOL, VT_I4, VT_I4, VT_I4, VT_I4, VT_BSTR, VT_I4}},
         {88, "GetHistoAnn", K::Method, VT_I8, {}},
         {106, "SendProjections", K::Method, VT_EMPTY, {VT_I8}},
+        {107, "SetClickedProjections", K::Method, VT_EMPTY, {VT_BSTR, VT_I8, VT_I4}},
         {118, "GetDcmData", K::Method, VT_I8, {}},
         {122, "CurrentModLoupSetting", K::Property, VT_I2, {VT_BSTR}},
         {123, "GetCutLines", K::Method, VT_I8, {}},

@@ -77,7 +77,7 @@ read_clean() {
 # --- DICOMDIR ---------------------------------------------------------------------------------------
 read_clean "$disc/DICOMDIR"
 dcmdump -q "$disc/DICOMDIR" >"$work/dicomdir.txt" 2>/dev/null
-for level in "PATIENT 3" "STUDY 6" "SERIES 16" "IMAGE 50"; do
+for level in "PATIENT 3" "STUDY 6" "SERIES 17" "IMAGE 51"; do
     set -- $level
     check "$1 records" "$(grep -c "\"Directory Record\" $1 " "$work/dicomdir.txt")" "$2"
 done
@@ -90,7 +90,7 @@ if sh "$show_disc" "$disc" >"$work/show.txt" 2>&1; then
 else
     fail "show-disc.sh failed: $(tail -3 "$work/show.txt")"
 fi
-check "show-disc summary" "$(tail -1 "$work/show.txt")" "3 patients, 6 studies, 16 series, 50 images"
+check "show-disc summary" "$(tail -1 "$work/show.txt")" "3 patients, 6 studies, 17 series, 51 images"
 
 # --- every image record: file present, readable, same SOP instance and transfer syntax ---------------
 awk '
@@ -100,7 +100,7 @@ inImage && /^    \(0004,1500\)/ { id = $0; sub(/^[^[]*\[/, "", id); sub(/\].*$/,
 inImage && /^    \(0004,1511\)/ { uid = $0; sub(/^[^[]*\[/, "", uid); sub(/\].*$/, "", uid) }
 inImage && /^    \(0004,1512\)/ { ts = $0; sub(/^.* UI /, "", ts); sub(/ .*$/, "", ts); print id, uid, ts }
 ' "$work/dicomdir.txt" >"$work/images.txt"
-check "image records with file ID, UID and syntax" "$(wc -l <"$work/images.txt" | tr -d ' ')" "50"
+check "image records with file ID, UID and syntax" "$(wc -l <"$work/images.txt" | tr -d ' ')" "51"
 while read -r id uid ts; do
     file=$disc/$id
     if [ ! -f "$file" ]; then
@@ -242,6 +242,10 @@ DICOM/P3/ST1/SE1/IM1 0 256 72 0 2024 large CT slice marker at the top in slice 1
 DICOM/P3/ST1/SE1/IM1 0 256 440 0 924 large CT no slice marker at the bottom in slice 1
 DICOM/P3/ST1/SE1/IM16 0 256 440 0 2024 large CT slice marker at the bottom in slice 16
 DICOM/P3/ST1/SE1/IM16 0 256 72 0 924 large CT no slice marker at the top in slice 16
+DICOM/P3/ST1/SE3/IM1 0 352 227 0 2024 localizer bone insert where slice 1 cuts it
+DICOM/P3/ST1/SE3/IM1 0 160 227 0 1124 localizer contrast insert of slice 1
+DICOM/P3/ST1/SE3/IM1 0 160 34 0 1704 localizer contrast insert of slice 30
+DICOM/P3/ST1/SE3/IM1 0 256 0 0 24 localizer air above the stack
 DICOM/P3/ST2/SE1/IM1 0 0 0 0 100 large XA background
 DICOM/P3/ST2/SE1/IM1 0 40 256 0 30 large XA bolus in frame 1
 DICOM/P3/ST2/SE1/IM1 0 446 256 0 211 large XA background in frame 1

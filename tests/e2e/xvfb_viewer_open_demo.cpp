@@ -8,6 +8,8 @@
 // the twenty viewports. With GALDRIC_DEMO_MENU=1 it then asks for a right click at the first viewport's
 // centre (<ready file>.menu: "X Y") and writes the ready file once the viewport's context menu shows, with
 // the ink of its captions to check; the menu stays open for the screenshot.
+// With GALDRIC_DEMO_LOCALIZER=1 it asks for the double-click on the large CT's coronal
+// localizer (series 3 of its study) and checks the reference line where the first axial slice cuts it.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -30,6 +32,7 @@
 namespace {
 
 constexpr int kModalityColumn = 1;
+constexpr int kSeriesNumberColumn = 2;
 constexpr int kImagesColumn = 3;
 
 // Written whole or not at all: the script reads it as soon as it exists.
@@ -61,13 +64,15 @@ public:
         const std::string ready = readyFile;
         const char* grid = std::getenv("GALDRIC_DEMO_GRID");
         const bool twenty = grid && std::string(grid) == "20";
+        const char* localizerMode = std::getenv("GALDRIC_DEMO_LOCALIZER");
+        const bool localizer = localizerMode && std::string(localizerMode) == "1";
         WaitUntilPainted();
-        // For the 20-viewport grid, the study of the large CT is chosen first (a click on its row), so
-        // that every viewport has a slice.
-        if (twenty && !ChooseStudyOfLongCt())
+        // For the 20-viewport grid and the localizer, the study of the large CT is chosen first (a click on
+        // its row), so that every viewport has a slice.
+        if ((twenty || localizer) && !ChooseStudyOfLongCt())
             return FALSE;
         POINT row{};
-        if (!FindRow("CT", row))
+        if (!FindRow("CT", row, localizer ? "3" : nullptr))
             return FALSE;
         if (!WriteFile(ready + ".row", {std::to_string(row.x) + " " + std::to_string(row.y)}))
             return FALSE;
@@ -86,7 +91,7 @@ public:
             return ShowTwentyViewports(ready);
         if (const char* menu = std::getenv("GALDRIC_DEMO_MENU"); menu && std::string(menu) == "1")
             return ShowContextMenu(*first, ready);
-        WriteFile(ready, Checks(*first));
+        WriteFile(ready, localizer ? LocalizerChecks(*first) : Checks(*first));
         return TRUE;
     }
 
@@ -185,14 +190,18 @@ private:
         return TRUE;
     }
 
-    // The screen point of the list layout's first series row of that modality.
-    static bool FindRow(const char* modality, POINT& at) {
+    // The screen point of the list layout's first series row of that modality (and series number, when
+    // given).
+    static bool FindRow(const char* modality, POINT& at, const char* seriesNumber = nullptr) {
         CListSerie* list = gListSerie[kListLayout];
         if (!list)
             return false;
         CListCtrl& rows = list->GetListCtrl();
         for (int i = 0; i < rows.GetItemCount(); ++i) {
             if (std::string(rows.GetItemText(i, kModalityColumn)) != modality)
+                continue;
+            if (seriesNumber &&
+                std::atoi(rows.GetItemText(i, kSeriesNumberColumn)) != std::atoi(seriesNumber))
                 continue;
             RECT r{};
             rows.GetItemRect(i, &r, LVIR_BOUNDS);
@@ -229,6 +238,28 @@ private:
                             grey + " 4 " + p.what);
         }
         return lines;
+    }
+
+    // The large CT's coronal localizer (512 x 256) fitted to the viewport and centred: the first axial slice
+    // cuts it along row 227, drawn in the reference lines' grey at the top of that row's pixels; three rows
+    // above, between the first two slices, the localizer's water (102); above the stack, air.
+    static std::vector<std::string> LocalizerChecks(CDicomView& viewport) {
+        RECT client{};
+        viewport.GetClientRect(&client);
+        const double width = client.right - client.left, height = client.bottom - client.top;
+        const double zoom = std::min(width / 512.0, height / 256.0);
+        POINT corner{static_cast<LONG>((width - 512 * zoom) / 2),
+                     static_cast<LONG>((height - 256 * zoom) / 2)};
+        viewport.ClientToScreen(&corner);
+        const long x = corner.x + std::lround(256.5 * zoom);
+        const long line = corner.y + static_cast<long>(std::trunc(zoom * 227));
+        const long water = corner.y + std::lround(224.5 * zoom);
+        return {"check " + std::to_string(x) + " " + std::to_string(line) +
+                    " 165,168,177 slice 1's reference line",
+                "near " + std::to_string(x) + " " + std::to_string(water) +
+                    " 102,102,102 6 water between slices 1 and 2",
+                "near " + std::to_string(x) + " " + std::to_string(corner.y + std::lround(10 * zoom)) +
+                    " 0,0,0 2 air above the stack"};
     }
 };
 
