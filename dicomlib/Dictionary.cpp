@@ -131,6 +131,12 @@ LineKind ParseLine(const char* line, DictEntry& entry) {
     return LineKind::Entry;
 }
 
+// A failure of a load that has someone to say it: a quiet load leaves that to the next one.
+void Say(bool quiet, const char* text) {
+    if (!quiet)
+        gLogFile.LOG_fn_Write(text);
+}
+
 // True when a file of that name exists and can be opened for reading.
 bool CanOpen(const char* path) {
     cFMM probe;
@@ -236,9 +242,13 @@ void Dictionary::LoadInBackground() {
     try {
         m_loader = std::thread([this] {
             try {
-                Load();
+                std::lock_guard<std::mutex> lock(m_lock);
+                // A load that fails here says nothing and leaves the next look-up or Load to try again and
+                // say why: the program may not have opened its log yet.
+                if (!m_table.load(std::memory_order_acquire) && !LoadLocked(true))
+                    m_failed = false;
             } catch (...) {
-                // Nothing may leave the thread; the first reader's own Load tries again and says why.
+                // Nothing may leave the thread; the next look-up or Load tries again.
             }
         });
     } catch (const std::system_error&) {
@@ -258,17 +268,17 @@ bool Dictionary::Load() {
     return LoadLocked();
 }
 
-bool Dictionary::LoadLocked() {
+bool Dictionary::LoadLocked(bool quiet) {
     m_failed = true;
     try {
-        return ReadFile();
+        return ReadFile(quiet);
     } catch (const std::bad_alloc&) {
-        gLogFile.LOG_fn_Write("we cannot open the dic file");
+        Say(quiet, "we cannot open the dic file");
         return false;
     }
 }
 
-bool Dictionary::ReadFile() {
+bool Dictionary::ReadFile(bool quiet) {
     for (const char* bin : kBinPaths)
         if (CanOpen(bin))
             return false;
@@ -283,12 +293,12 @@ bool Dictionary::ReadFile() {
         }
     }
     if (!opened) {
-        gLogFile.LOG_fn_Write("we cannot open the dic file");
+        Say(quiet, "we cannot open the dic file");
         return false;
     }
     uint32_t fileLength = file.GetLength();
     if (file.HasError() || fileLength > kMaxFileBytes) {
-        gLogFile.LOG_fn_Write("we cannot open the dic file");
+        Say(quiet, "we cannot open the dic file");
         return false;
     }
 
@@ -296,7 +306,7 @@ bool Dictionary::ReadFile() {
     // made once per process and shared.
     std::unique_ptr<char[]> contents(new char[fileLength + 1]); // not cleared: read whole below
     if (fileLength && (file.Read(contents.get(), fileLength) != fileLength || file.HasError())) {
-        gLogFile.LOG_fn_Write("we cannot open the dic file");
+        Say(quiet, "we cannot open the dic file");
         return false;
     }
     file.Close();
@@ -305,7 +315,7 @@ bool Dictionary::ReadFile() {
     const auto* shared = static_cast<const SharedEntries*>(platform::SharedBlock(
         "dicom.dic entries and tag index", std::move(contents), fileLength, &ParseEntries, &run, count));
     if (!shared) {
-        gLogFile.LOG_fn_Write(" ***  !!! unknown VR in dictionnary");
+        Say(quiet, " ***  !!! unknown VR in dictionnary");
         return false;
     }
 

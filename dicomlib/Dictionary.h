@@ -42,7 +42,8 @@ public:
     // True when the dictionary is, or already was, loaded. Retries a load that failed before.
     bool Load();
     // Loads on another thread while the caller goes on (the program's start reads the file while it builds
-    // its windows). Without a thread to be had, nothing is done: the first look-up loads.
+    // its windows). A failure there is not logged: the next look-up or Load tries again and logs it. Without
+    // a thread to be had, nothing is done: the first look-up loads.
     void LoadInBackground();
     // The VR of the first entry of the tag; UN for an absent tag, UL for an absent element 0000; UN (and one
     // log line) when the dictionary cannot be loaded.
@@ -67,8 +68,9 @@ private:
     // The loaded table, loading it first when no load has failed since the last Clear; null when there is
     // none. Logs "diccionnary not yet loaded" once per failure.
     const Table* Current();
-    bool LoadLocked();
-    bool ReadFile(); // may throw std::bad_alloc, which LoadLocked turns into a failed load
+    // quiet: a failure is not logged (a load on the background thread).
+    bool LoadLocked(bool quiet = false);
+    bool ReadFile(bool quiet); // may throw std::bad_alloc, which LoadLocked turns into a failed load
 
     std::mutex m_lock;                   // serialises Load and Clear
     std::atomic<const Table*> m_table{}; // the loaded table; read without the lock

@@ -244,7 +244,8 @@ TEST_F(DictionaryTest, ThreadsLookUpWhileTheDictionaryIsLoadedAndCleared) {
 }
 
 // The program's start reads the file on a thread while it builds its windows: whoever looks first waits for
-// that load, a failed one is said by the reader's own load, and Clear waits for the thread.
+// that load, a failed one is left to the next look-up or load to try again and say, and Clear waits for
+// the thread.
 TEST_F(DictionaryTest, ABackgroundLoadIsWaitedForAndAFailedOneIsRetried) {
     dir.Write("dicom.dic", kSmall);
     dict.LoadInBackground();
@@ -260,9 +261,13 @@ TEST_F(DictionaryTest, ABackgroundLoadIsWaitedForAndAFailedOneIsRetried) {
     dict.LoadInBackground();
     dict.Clear(); // the thread has ended: nothing loads behind the caller's back
     EXPECT_FALSE(dict.IsLoaded());
+    EXPECT_TRUE(log.Lines().empty()); // the log may not be open yet: the next load says why
+    dict.LoadInBackground();
+    EXPECT_EQ(dict.GetVR(0x0028, 0x0010), VR_UN);
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{kCannotOpen, kNotLoaded}));
+    dict.Clear();
     dict.LoadInBackground();
     EXPECT_FALSE(dict.Load());
-    EXPECT_FALSE(log.Lines().empty());
     EXPECT_EQ(log.Lines().back(), kCannotOpen);
     dir.Write("dicom.dic", kSmall);
     EXPECT_TRUE(dict.Load());
