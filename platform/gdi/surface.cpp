@@ -30,18 +30,25 @@ void FreePixels::operator()(BYTE* bits) const noexcept {
 namespace {
 
 constexpr std::uint64_t kHugePageBytes = std::uint64_t{2} << 20;
+// From this size on a picture has a mapping of its own: calloc clears a block it takes from its heap by
+// writing every page of it, where a fresh mapping is zero without a page touched.
+constexpr std::uint64_t kMappedBytes = 256 * 1024;
 
-// A zeroed mapping of the bytes whose start lies on a huge page, so every whole 2 MB of it can be one huge
-// page: the first touch of a fresh small page costs dearly on some machines (virtual ones above all), and a
-// window's picture is touched whole by its first paint. Only the bytes asked for stay mapped (the rest of
-// the last huge page is not taken), and a system without huge pages gives small ones. Empty on failure.
-PixelBlock HugePixels(std::uint64_t bytes) noexcept {
+// A zeroed mapping of the bytes (page-rounded). One of several megabytes starts on a huge page, so every
+// whole 2 MB of it can be one huge page: the first touch of a fresh small page costs dearly on some machines
+// (virtual ones above all), and a window's picture is touched whole by its first paint. Only the bytes asked
+// for stay mapped (the rest of the last huge page is not taken), and a system without huge pages gives
+// small ones. Empty on failure.
+PixelBlock MappedPixels(std::uint64_t bytes) noexcept {
     const auto page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
     const std::uint64_t length = (bytes + page - 1) / page * page;
-    const std::uint64_t reserved = length + kHugePageBytes;
+    const bool huge = bytes >= kHugePageBytes;
+    const std::uint64_t reserved = huge ? length + kHugePageBytes : length;
     void* base = mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (base == MAP_FAILED)
         return nullptr;
+    if (!huge)
+        return PixelBlock(static_cast<BYTE*>(base), FreePixels{length});
     const auto from = reinterpret_cast<std::uintptr_t>(base);
     const std::uintptr_t start = (from + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
     if (start > from)
@@ -56,8 +63,8 @@ PixelBlock HugePixels(std::uint64_t bytes) noexcept {
 PixelBlock ZeroedPixels(std::uint64_t bytes) noexcept {
     if (bytes > kMaxImageBytes)
         return nullptr;
-    if (bytes >= kHugePageBytes)
-        if (PixelBlock block = HugePixels(bytes))
+    if (bytes >= kMappedBytes)
+        if (PixelBlock block = MappedPixels(bytes))
             return block;
     return PixelBlock(static_cast<BYTE*>(std::calloc(std::max<std::uint64_t>(bytes, 1), 1)));
 }

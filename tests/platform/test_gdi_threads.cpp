@@ -164,13 +164,14 @@ TEST(GdiThreads, RetainedSurfaceKeepsWhatEverySizeKeptWhenResizedManyTimesBefore
     }
 }
 
-// Pictures of several megabytes (a maximised window's) lie on a block of their own that starts on a huge page;
-// they keep their top-left through resizes across that size, both ways, as smaller ones do.
+// Pictures of several megabytes (a maximised window's) lie on a block of their own that starts on a huge page,
+// large ones on a mapping of their own; they keep their top-left through resizes across those sizes, both
+// ways, as small ones do.
 TEST(GdiThreads, LargeRetainedSurfacesStartOnAHugePageAndKeepTheirPictureThroughResizes) {
     struct Size {
         int width, height;
     };
-    const Size steps[] = {{1024, 1024}, {300, 300}, {1200, 900}, {700, 800}, {1100, 1000}};
+    const Size steps[] = {{1024, 1024}, {300, 300}, {1200, 900}, {700, 800}, {1100, 1000}, {200, 100}, {400, 500}};
     DWORD error = 0;
     std::shared_ptr<wingdi::Surface> surface = wingdi::Surface::CreateRetained(64, 64, error);
     ASSERT_NE(surface, nullptr);

@@ -14,8 +14,8 @@
 namespace wingdi {
 
 // A surface's pixels, zeroed by the system, so the pages of a picture not yet drawn are not written (nor
-// faulted in) just to clear them: from calloc, or for a picture of several megabytes a mapping of its own
-// (mapped bytes, not 0) laid on huge pages.
+// faulted in) just to clear them: a small one from calloc, a large one a mapping of its own (mapped bytes,
+// not 0), laid on huge pages from several megabytes on.
 struct FreePixels {
     std::size_t mapped = 0;
     void operator()(BYTE* bits) const noexcept;
