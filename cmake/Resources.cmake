@@ -4,13 +4,29 @@
 # compiles the PNG files into the target as
 #   extern const std::span<const unsigned char> <symbol>;
 # for the module's resource table. A picture may be a committed PNG or one drawn by a build-time program.
+# The pictures are embedded as runs of their pixels (resources/picture_runs_encoder.cpp), which a module
+# lays out without inflating anything when it loads them.
 function(galdric_embed_pictures target)
     cmake_parse_arguments(E "" "OUTPUT" "PICTURES" ${ARGN})
+    if(NOT TARGET picture_runs_encoder)
+        # Never instrumented: it only runs at build time.
+        find_package(Qt6 REQUIRED COMPONENTS Gui)
+        add_executable(picture_runs_encoder ${PROJECT_SOURCE_DIR}/resources/picture_runs_encoder.cpp)
+        target_link_libraries(picture_runs_encoder PRIVATE Qt6::Gui)
+        set_property(TARGET picture_runs_encoder PROPERTY COMPILE_OPTIONS ${GALDRIC_WARNINGS})
+        set_property(TARGET picture_runs_encoder PROPERTY LINK_OPTIONS "")
+    endif()
     set(files)
     set(symbols)
     while(E_PICTURES)
         list(POP_FRONT E_PICTURES file symbol)
-        list(APPEND files ${file})
+        set(runs ${CMAKE_CURRENT_BINARY_DIR}/${target}_pictures/${symbol}.runs)
+        add_custom_command(OUTPUT ${runs}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/${target}_pictures
+            COMMAND $<TARGET_FILE:picture_runs_encoder> ${file} ${runs}
+            DEPENDS ${file} picture_runs_encoder
+            VERBATIM)
+        list(APPEND files ${runs})
         list(APPEND symbols ${symbol})
     endwhile()
     string(REPLACE ";" "|" files_arg "${files}")

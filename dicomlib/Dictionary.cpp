@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <unordered_map>
+#include <system_error>
 
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/ItemTags.h"
@@ -14,11 +14,41 @@
 
 Dictionary gDictionary;
 
-struct Dictionary::Table {
-    // The process's shared entries of the file, in file order and chained through m_next; never freed.
+namespace {
+
+// One slot of the tag index: the tag and 1 + the index of its first entry, 0 for a free slot.
+struct TagSlot {
+    uint32_t key;
+    uint32_t entry;
+};
+
+// What the process shares of one file's bytes, plain data every module reads as it is: the entries in file
+// order, chained through m_next, and an open-addressed index of the first entry of each tag. Never freed.
+struct SharedEntries {
     const DictEntry* entries = nullptr;
     std::size_t count = 0;
-    std::unordered_map<uint32_t, const DictEntry*> byTag; // the first entry of each tag
+    const TagSlot* slots = nullptr;
+    uint32_t slotMask = 0; // slot count - 1, a power of two at least twice the entries
+};
+
+uint32_t SlotOf(uint32_t key, uint32_t mask) {
+    return (key * 0x9E3779B1u >> 8) & mask;
+}
+
+} // namespace
+
+struct Dictionary::Table {
+    const SharedEntries* shared = nullptr;
+
+    const DictEntry* Find(uint32_t key) const {
+        for (uint32_t at = SlotOf(key, shared->slotMask);; at = (at + 1) & shared->slotMask) {
+            const TagSlot& slot = shared->slots[at];
+            if (slot.entry == 0)
+                return nullptr;
+            if (slot.key == key)
+                return shared->entries + (slot.entry - 1);
+        }
+    }
 };
 
 namespace {
@@ -101,47 +131,60 @@ LineKind ParseLine(const char* line, DictEntry& entry) {
     return LineKind::Entry;
 }
 
+// A failure of a load that has someone to say it: a quiet load leaves that to the next one.
+void Say(bool quiet, const char* text) {
+    if (!quiet)
+        gLogFile.LOG_fn_Write(text);
+}
+
 // True when a file of that name exists and can be opened for reading.
 bool CanOpen(const char* path) {
     cFMM probe;
     return probe.FMM_fn_bOpenFile(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary) != 0;
 }
 
-enum class ParseOutcome { Parsed, BadVR, Failed };
+enum class ParseOutcome { Parsed, BadVR };
 
 struct ParseRun {
-    cFMM* file;
+    const char* bytes;
     uint32_t fileLength;
     ParseOutcome outcome;
 };
 
-// The entries of the open file, read from its start line by line, as one block chained in file order; null
-// (and the outcome) for a file with an unknown VR or a read that failed.
+// The line that starts at `at` as a text line of the file reads: up to and with its '\n' (or the end), at
+// most capacity - 1 bytes of it kept and a zero after them. Returns where the next line starts.
+std::size_t NextLine(const char* bytes, std::size_t length, std::size_t at, char* line,
+                     std::size_t capacity) {
+    const char* start = bytes + at;
+    const auto* end = static_cast<const char*>(std::memchr(start, '\n', length - at));
+    const std::size_t lineLength = end ? static_cast<std::size_t>(end - start) + 1 : length - at;
+    const std::size_t kept = std::min(lineLength, capacity - 1);
+    std::memcpy(line, start, kept);
+    line[kept] = '\0';
+    return at + lineLength;
+}
+
+// The entries of the file's bytes, read from its start line by line, and their index, as one shared block;
+// null (and the outcome) for a file with an unknown VR.
 const void* ParseEntries(void* context, std::size_t& count) {
     auto& run = *static_cast<ParseRun*>(context);
-    cFMM& file = *run.file;
     const uint32_t fileLength = run.fileLength;
-    run.outcome = ParseOutcome::Failed;
+    run.outcome = ParseOutcome::Parsed;
     // Room for as many entries as the file can hold (each takes a line of at least 12 bytes), taken whole and
     // never moved while it fills; the part not filled is never touched, and is given back at the end.
     const std::size_t room = fileLength / (kMinLineBytes + 1) + 1;
-    struct FreeEntries {
-        void operator()(DictEntry* p) const noexcept { std::free(p); }
+    struct FreeBlock {
+        void operator()(void* p) const noexcept { std::free(p); }
     };
-    std::unique_ptr<DictEntry, FreeEntries> entries(
+    std::unique_ptr<DictEntry, FreeBlock> entries(
         static_cast<DictEntry*>(std::malloc(room * sizeof(DictEntry))));
     if (!entries)
         throw std::bad_alloc();
     std::size_t parsed = 0;
     std::vector<char> buffer(Dictionary::kLineBufferSize);
     char* line = buffer.data();
-    for (;;) {
-        uint32_t position = file.GetPosition();
-        if (file.HasError() || fileLength <= kMinLineBytes || position >= fileLength - kMinLineBytes)
-            break;
-        file.ReadTextLine(&line, buffer.size());
-        if (file.HasError() || file.GetPosition() <= position)
-            break; // nothing more can be read
+    for (std::size_t position = 0; fileLength > kMinLineBytes && position < fileLength - kMinLineBytes;) {
+        position = NextLine(run.bytes, fileLength, position, line, buffer.size());
         DictEntry entry;
         LineKind kind = ParseLine(line, entry);
         if (kind == LineKind::End)
@@ -153,8 +196,6 @@ const void* ParseEntries(void* context, std::size_t& count) {
         if (kind == LineKind::Entry && parsed < room)
             new (entries.get() + parsed++) DictEntry(entry);
     }
-    if (file.HasError())
-        return nullptr;
     // Only the entries filled are kept; a large block shrinks where it lies.
     const std::size_t kept = std::max<std::size_t>(parsed, 1);
     if (auto* smaller = static_cast<DictEntry*>(std::realloc(entries.get(), kept * sizeof(DictEntry)))) {
@@ -163,15 +204,62 @@ const void* ParseEntries(void* context, std::size_t& count) {
     }
     for (std::size_t i = 0; i < parsed; ++i)
         entries.get()[i].m_next = i + 1 < parsed ? entries.get() + i + 1 : nullptr;
+
+    uint32_t slotCount = 16;
+    while (slotCount < 2 * parsed)
+        slotCount *= 2;
+    std::unique_ptr<TagSlot, FreeBlock> slots(static_cast<TagSlot*>(std::calloc(slotCount, sizeof(TagSlot))));
+    std::unique_ptr<SharedEntries, FreeBlock> shared(
+        static_cast<SharedEntries*>(std::malloc(sizeof(SharedEntries))));
+    if (!slots || !shared)
+        throw std::bad_alloc();
+    const uint32_t mask = slotCount - 1;
+    for (std::size_t i = 0; i < parsed; ++i) {
+        const DictEntry& e = entries.get()[i];
+        const uint32_t key = TagKey(e.m_group, e.m_element);
+        uint32_t at = SlotOf(key, mask);
+        while (slots.get()[at].entry != 0 && slots.get()[at].key != key)
+            at = (at + 1) & mask;
+        if (slots.get()[at].entry == 0) // the first entry of a tag is the one found
+            slots.get()[at] = TagSlot{key, static_cast<uint32_t>(i + 1)};
+    }
+    new (shared.get()) SharedEntries{entries.release(), parsed, slots.release(), mask};
     count = parsed;
-    run.outcome = ParseOutcome::Parsed;
-    return entries.release();
+    return shared.release();
 }
 } // namespace
 
 Dictionary::Dictionary() = default;
 
-Dictionary::~Dictionary() = default;
+Dictionary::~Dictionary() {
+    JoinLoader();
+}
+
+void Dictionary::LoadInBackground() {
+    std::lock_guard<std::mutex> guard(m_loaderLock);
+    if (m_loader.joinable())
+        m_loader.join();
+    try {
+        m_loader = std::thread([this] {
+            try {
+                std::lock_guard<std::mutex> lock(m_lock);
+                // A load that fails here says nothing and leaves the next look-up or Load to try again and
+                // say why: the program may not have opened its log yet.
+                if (!m_table.load(std::memory_order_acquire) && !LoadLocked(true))
+                    m_failed = false;
+            } catch (...) {
+                // Nothing may leave the thread; the next look-up or Load tries again.
+            }
+        });
+    } catch (const std::system_error&) {
+    }
+}
+
+void Dictionary::JoinLoader() {
+    std::lock_guard<std::mutex> guard(m_loaderLock);
+    if (m_loader.joinable())
+        m_loader.join();
+}
 
 bool Dictionary::Load() {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -180,17 +268,17 @@ bool Dictionary::Load() {
     return LoadLocked();
 }
 
-bool Dictionary::LoadLocked() {
+bool Dictionary::LoadLocked(bool quiet) {
     m_failed = true;
     try {
-        return ReadFile();
+        return ReadFile(quiet);
     } catch (const std::bad_alloc&) {
-        gLogFile.LOG_fn_Write("we cannot open the dic file");
+        Say(quiet, "we cannot open the dic file");
         return false;
     }
 }
 
-bool Dictionary::ReadFile() {
+bool Dictionary::ReadFile(bool quiet) {
     for (const char* bin : kBinPaths)
         if (CanOpen(bin))
             return false;
@@ -205,42 +293,34 @@ bool Dictionary::ReadFile() {
         }
     }
     if (!opened) {
-        gLogFile.LOG_fn_Write("we cannot open the dic file");
+        Say(quiet, "we cannot open the dic file");
         return false;
     }
     uint32_t fileLength = file.GetLength();
     if (file.HasError() || fileLength > kMaxFileBytes) {
-        gLogFile.LOG_fn_Write("we cannot open the dic file");
+        Say(quiet, "we cannot open the dic file");
         return false;
     }
 
-    // The viewer and every control module of the process read the same file: the entries are parsed once
-    // per process and shared, and each module indexes them itself.
+    // The viewer and every control module of the process read the same file: the entries and their index are
+    // made once per process and shared.
     std::unique_ptr<char[]> contents(new char[fileLength + 1]); // not cleared: read whole below
-    if (fileLength && (file.Read(contents.get(), fileLength) != fileLength || file.HasError() ||
-                       !file.Seek(0, CFile::begin))) {
-        gLogFile.LOG_fn_Write("we cannot open the dic file");
+    if (fileLength && (file.Read(contents.get(), fileLength) != fileLength || file.HasError())) {
+        Say(quiet, "we cannot open the dic file");
         return false;
     }
-    ParseRun run{&file, fileLength, ParseOutcome::Failed};
+    file.Close();
+    ParseRun run{contents.get(), fileLength, ParseOutcome::Parsed};
     std::size_t count = 0;
-    const auto* entries = static_cast<const DictEntry*>(
-        platform::SharedBlock("dicom.dic entries", contents.get(), fileLength, &ParseEntries, &run, count));
-    if (!entries) {
-        if (run.outcome == ParseOutcome::BadVR)
-            gLogFile.LOG_fn_Write(" ***  !!! unknown VR in dictionnary");
-        else // a read that failed half way: no dictionary rather than part of one
-            gLogFile.LOG_fn_Write("we cannot open the dic file");
+    const auto* shared = static_cast<const SharedEntries*>(platform::SharedBlock(
+        "dicom.dic entries and tag index", std::move(contents), fileLength, &ParseEntries, &run, count));
+    if (!shared) {
+        Say(quiet, " ***  !!! unknown VR in dictionnary");
         return false;
     }
 
     auto table = std::make_unique<Table>();
-    table->entries = entries;
-    table->count = count;
-    table->byTag.reserve(count);
-    for (std::size_t i = 0; i < count; ++i)
-        table->byTag.emplace(TagKey(entries[i].m_group, entries[i].m_element),
-                             &entries[i]); // keeps the first
+    table->shared = shared;
     m_tables.push_back(std::move(table));
     m_table.store(m_tables.back().get(), std::memory_order_release);
     m_failed = false;
@@ -268,9 +348,8 @@ VRCode Dictionary::GetVR(uint16_t group, uint16_t element) {
     const Table* table = Current();
     if (!table)
         return VR_UN;
-    auto it = table->byTag.find(TagKey(group, element));
-    if (it != table->byTag.end())
-        return it->second->m_vr;
+    if (const DictEntry* entry = table->Find(TagKey(group, element)))
+        return entry->m_vr;
     return element == 0 ? VR_UL : VR_UN;
 }
 
@@ -278,13 +357,13 @@ const char* Dictionary::GetName(uint16_t group, uint16_t element) {
     const Table* table = Current();
     if (!table)
         return "";
-    auto it = table->byTag.find(TagKey(group, element));
-    if (it != table->byTag.end())
-        return it->second->m_name;
+    if (const DictEntry* entry = table->Find(TagKey(group, element)))
+        return entry->m_name;
     return element == 0 ? "Group Length" : "";
 }
 
 void Dictionary::Clear() {
+    JoinLoader();
     std::lock_guard<std::mutex> lock(m_lock);
     // The table stays in m_tables: another thread may be reading it right now.
     m_table.store(nullptr, std::memory_order_release);
@@ -295,10 +374,10 @@ void Dictionary::Clear() {
 
 const DictEntry* Dictionary::GetFirstEntry() const {
     const Table* table = m_table.load(std::memory_order_acquire);
-    return table && table->count ? table->entries : nullptr;
+    return table && table->shared->count ? table->shared->entries : nullptr;
 }
 
 std::size_t Dictionary::GetCount() const {
     const Table* table = m_table.load(std::memory_order_acquire);
-    return table ? table->count : 0;
+    return table ? table->shared->count : 0;
 }

@@ -13,12 +13,15 @@
 // look-up loads the file again), and a look-up running meanwhile, or a name pointer handed out before, stays
 // valid. Clear is for the end of the program and for tests; a control must not call it while other
 // controls or the viewer may still use the dictionary. A failed load is not retried by look-ups (only by
-// Load or after Clear), and the look-up that meets it logs it once.
+// Load or after Clear), and the look-up that meets it logs it once. LoadInBackground starts the load on a
+// thread of its own; Load and the look-ups that come meanwhile wait for it, and Clear and the destructor
+// wait for that thread to end.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "dicomlib/DictEntry.h"
@@ -38,13 +41,18 @@ public:
 
     // True when the dictionary is, or already was, loaded. Retries a load that failed before.
     bool Load();
+    // Loads on another thread while the caller goes on (the program's start reads the file while it builds
+    // its windows). A failure there is not logged: the next look-up or Load tries again and logs it. Without
+    // a thread to be had, nothing is done: the first look-up loads.
+    void LoadInBackground();
     // The VR of the first entry of the tag; UN for an absent tag, UL for an absent element 0000; UN (and one
     // log line) when the dictionary cannot be loaded.
     VRCode GetVR(uint16_t group, uint16_t element);
     // The name of the first entry of the tag; "" for an absent tag, "Group Length" for an absent element
     // 0000; "" when the dictionary cannot be loaded. The text lives as long as the dictionary.
     const char* GetName(uint16_t group, uint16_t element);
-    // Unloads: the next look-up or Load reads the file again. Entries are kept until destruction.
+    // Unloads: the next look-up or Load reads the file again. Entries are kept until destruction. Waits for a
+    // background load first.
     void Clear();
 
     bool IsLoaded() const { return m_loaded.load(std::memory_order_acquire) != 0; }
@@ -55,11 +63,14 @@ public:
 private:
     struct Table;
 
+    void JoinLoader();
+
     // The loaded table, loading it first when no load has failed since the last Clear; null when there is
     // none. Logs "diccionnary not yet loaded" once per failure.
     const Table* Current();
-    bool LoadLocked();
-    bool ReadFile(); // may throw std::bad_alloc, which LoadLocked turns into a failed load
+    // quiet: a failure is not logged (a load on the background thread).
+    bool LoadLocked(bool quiet = false);
+    bool ReadFile(bool quiet); // may throw std::bad_alloc, which LoadLocked turns into a failed load
 
     std::mutex m_lock;                   // serialises Load and Clear
     std::atomic<const Table*> m_table{}; // the loaded table; read without the lock
@@ -67,6 +78,8 @@ private:
     bool m_failed = false;               // under m_lock: look-ups do not retry
     std::atomic<bool> m_failureLogged{false};
     std::vector<std::unique_ptr<Table>> m_tables; // every table ever published, freed with the dictionary
+    std::mutex m_loaderLock;                      // serialises starting and joining m_loader
+    std::thread m_loader;                         // the background load, joined by Clear and the destructor
 };
 
 extern Dictionary gDictionary;

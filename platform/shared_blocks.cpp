@@ -1,6 +1,8 @@
 #include "platform/shared_blocks.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -11,7 +13,8 @@ namespace {
 
 struct Block {
     std::string kind;
-    std::vector<char> source;
+    std::unique_ptr<char[]> source;
+    std::size_t size = 0;
     const void* data = nullptr;
     std::size_t count = 0;
 };
@@ -29,27 +32,49 @@ Registry& TheRegistry() {
 
 } // namespace
 
-const void* SharedBlock(const char* kind, const char* source, std::size_t size, MakeSharedBlock make,
-                        void* context, std::size_t& count) {
+namespace {
+
+// The block of these bytes, made from them when there is none yet; own holds them when the caller gave them
+// up, else they are copied once a block is made.
+const void* FindOrMake(const char* kind, const char* source, std::unique_ptr<char[]> own, std::size_t size,
+                       MakeSharedBlock make, void* context, std::size_t& count) {
     count = 0;
     if (!kind || !make || (!source && size))
         return nullptr;
     Registry& registry = TheRegistry();
     std::lock_guard<std::mutex> guard(registry.lock);
     for (const Block& block : registry.blocks) {
-        if (block.kind == kind && block.source.size() == size &&
-            (size == 0 || std::memcmp(block.source.data(), source, size) == 0)) {
+        if (block.kind == kind && block.size == size &&
+            (size == 0 || std::memcmp(block.source.get(), source, size) == 0)) {
             count = block.count;
             return block.data;
         }
+    }
+    if (!own) {
+        own.reset(new char[std::max<std::size_t>(size, 1)]);
+        if (size)
+            std::memcpy(own.get(), source, size);
     }
     std::size_t made = 0;
     const void* data = make(context, made);
     if (!data)
         return nullptr;
-    registry.blocks.push_back(Block{kind, std::vector<char>(source, source + size), data, made});
+    registry.blocks.push_back(Block{kind, std::move(own), size, data, made});
     count = made;
     return data;
+}
+
+} // namespace
+
+const void* SharedBlock(const char* kind, const char* source, std::size_t size, MakeSharedBlock make,
+                        void* context, std::size_t& count) {
+    return FindOrMake(kind, source, nullptr, size, make, context, count);
+}
+
+const void* SharedBlock(const char* kind, std::unique_ptr<char[]> source, std::size_t size,
+                        MakeSharedBlock make, void* context, std::size_t& count) {
+    const char* bytes = source.get();
+    return FindOrMake(kind, bytes, std::move(source), size, make, context, count);
 }
 
 } // namespace platform

@@ -2,9 +2,10 @@
 // Read-only blocks made once per process from the bytes of a file (a data dictionary, say) and shared by
 // every module that loads the same bytes: the viewer and each control module of the process would otherwise
 // parse the same file each. A block is kept until the process ends and never freed, so a module may hold
-// pointers into it while another module that made it has been unloaded; a module builds its own index over
-// the block, since an index object made by another module's code could outlive that code.
+// pointers into it while another module that made it has been unloaded. A block is plain data: an object
+// with code of its own (a standard container, say) made by another module's code could outlive that code.
 #include <cstddef>
+#include <memory>
 
 #include "platform/platform_api.h"
 
@@ -19,6 +20,11 @@ using MakeSharedBlock = const void* (*)(void* context, std::size_t& count);
 // (the bytes are then copied, to know them again); nullptr when make fails. Safe on any thread; two threads
 // asking for the same bytes get the same block, made once.
 PLATFORM_API const void* SharedBlock(const char* kind, const char* source, std::size_t size,
+                                     MakeSharedBlock make, void* context, std::size_t& count);
+
+// The same, for source bytes the caller gives up: when the block is made now they are kept as they are
+// instead of copied (a large file need not be held twice).
+PLATFORM_API const void* SharedBlock(const char* kind, std::unique_ptr<char[]> source, std::size_t size,
                                      MakeSharedBlock make, void* context, std::size_t& count);
 
 } // namespace platform

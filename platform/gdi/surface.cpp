@@ -1,6 +1,7 @@
 #include "platform/gdi/detail/surface.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -19,12 +20,52 @@ std::unique_ptr<BYTE[]> AllocatePixels(std::uint64_t bytes) noexcept {
     return std::unique_ptr<BYTE[]>(new (std::nothrow) BYTE[std::max<std::uint64_t>(bytes, 1)]());
 }
 
+void FreePixels::operator()(BYTE* bits) const noexcept {
+    if (mapped)
+        munmap(bits, mapped);
+    else
+        std::free(bits);
+}
+
 namespace {
+
+constexpr std::uint64_t kHugePageBytes = std::uint64_t{2} << 20;
+// From this size on a picture has a mapping of its own: calloc clears a block it takes from its heap by
+// writing every page of it, where a fresh mapping is zero without a page touched.
+constexpr std::uint64_t kMappedBytes = 256 * 1024;
+
+// A zeroed mapping of the bytes (page-rounded). One of several megabytes starts on a huge page, so every
+// whole 2 MB of it can be one huge page: the first touch of a fresh small page costs dearly on some machines
+// (virtual ones above all), and a window's picture is touched whole by its first paint. Only the bytes asked
+// for stay mapped (the rest of the last huge page is not taken), and a system without huge pages gives
+// small ones. Empty on failure.
+PixelBlock MappedPixels(std::uint64_t bytes) noexcept {
+    const auto page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+    const std::uint64_t length = (bytes + page - 1) / page * page;
+    const bool huge = bytes >= kHugePageBytes;
+    const std::uint64_t reserved = huge ? length + kHugePageBytes : length;
+    void* base = mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED)
+        return nullptr;
+    if (!huge)
+        return PixelBlock(static_cast<BYTE*>(base), FreePixels{length});
+    const auto from = reinterpret_cast<std::uintptr_t>(base);
+    const std::uintptr_t start = (from + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+    if (start > from)
+        munmap(base, start - from);
+    if (const std::uint64_t tail = from + reserved - (start + length))
+        munmap(reinterpret_cast<void*>(start + length), tail);
+    madvise(reinterpret_cast<void*>(start), length, MADV_HUGEPAGE);
+    return PixelBlock(reinterpret_cast<BYTE*>(start), FreePixels{length});
+}
 
 // Zero-filled pixels, at least one byte; empty when they cannot be had.
 PixelBlock ZeroedPixels(std::uint64_t bytes) noexcept {
     if (bytes > kMaxImageBytes)
         return nullptr;
+    if (bytes >= kMappedBytes)
+        if (PixelBlock block = MappedPixels(bytes))
+            return block;
     return PixelBlock(static_cast<BYTE*>(std::calloc(std::max<std::uint64_t>(bytes, 1), 1)));
 }
 
@@ -84,8 +125,8 @@ namespace {
 // Lays the top-left part (kept x rows) of a 32-bit top-down picture out in another layout, the rest black. to
 // may be from itself when the block holds both: the rows move in the order that never overwrites one not
 // yet moved.
-void Relayout(BYTE* to, const DibFormat& toFormat, const BYTE* from, const DibFormat& fromFormat, int keptWidth,
-              int keptRows) {
+void Relayout(BYTE* to, const DibFormat& toFormat, const BYTE* from, const DibFormat& fromFormat,
+              int keptWidth, int keptRows) {
     const std::size_t kept = static_cast<std::size_t>(keptWidth) * 4;
     const std::size_t rowBytes = static_cast<std::size_t>(toFormat.stride);
     const auto move = [&](int y) {
@@ -105,8 +146,8 @@ void Relayout(BYTE* to, const DibFormat& toFormat, const BYTE* from, const DibFo
 
 // Copies the top-left part (kept x rows) of a 32-bit top-down picture into a zeroed block of another layout,
 // whose other pixels are already black.
-void CopyKept(BYTE* to, const DibFormat& toFormat, const BYTE* from, const DibFormat& fromFormat, int keptWidth,
-              int keptRows) {
+void CopyKept(BYTE* to, const DibFormat& toFormat, const BYTE* from, const DibFormat& fromFormat,
+              int keptWidth, int keptRows) {
     const std::size_t kept = static_cast<std::size_t>(keptWidth) * 4;
     for (int y = 0; y < keptRows; ++y)
         std::memcpy(to + toFormat.RowOffset(y), from + fromFormat.RowOffset(y), kept);

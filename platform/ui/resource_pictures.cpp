@@ -2,12 +2,16 @@
 // disc through LoadImage.
 #include <QImage>
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <span>
 #include <tuple>
 #include <vector>
 
@@ -65,13 +69,69 @@ const Picture* FindPicture(HINSTANCE module, PictureKind kind, UINT id, const ch
     return nullptr;
 }
 
+std::uint32_t Word(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+static_assert(std::endian::native == std::endian::little,
+              "runs hold the pixels' words as they lie in memory");
+
+constexpr char kRunsMagic[] = "GPXRUNS1";
+constexpr std::size_t kRunsHeader = 16;
+constexpr std::uint64_t kMaxRunsPixels = std::uint64_t{1} << 26;
+
+bool IsRuns(std::span<const unsigned char> bytes) {
+    return bytes.size() >= kRunsHeader && std::memcmp(bytes.data(), kRunsMagic, 8) == 0;
+}
+
+// The pixels of a picture the build stored as runs (resources/picture_runs_encoder.cpp): a null image when
+// the runs do not fill the picture exactly.
+QImage DecodeRuns(std::span<const unsigned char> bytes) {
+    const std::uint32_t width = Word(bytes.data() + 8), height = Word(bytes.data() + 12);
+    if (width == 0 || height == 0 || width > 0x7FFF || height > 0x7FFF ||
+        std::uint64_t{width} * height > kMaxRunsPixels)
+        return {};
+    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32);
+    if (image.isNull() || image.bytesPerLine() != static_cast<qsizetype>(width) * 4)
+        return {};
+    auto* out = reinterpret_cast<std::uint32_t*>(image.bits());
+    const std::size_t total = std::size_t{width} * height;
+    std::size_t filled = 0;
+    const unsigned char* in = bytes.data() + kRunsHeader;
+    const unsigned char* const end = bytes.data() + bytes.size();
+    while (filled < total) {
+        if (end - in < 8)
+            return {};
+        const std::uint32_t block = Word(in);
+        in += 4;
+        const std::size_t count = block & 0x7FFFFFFFu;
+        if (count == 0 || count > total - filled)
+            return {};
+        if (block & 0x80000000u) {
+            std::fill_n(out + filled, count, Word(in));
+            in += 4;
+        } else {
+            if (static_cast<std::size_t>(end - in) / 4 < count)
+                return {};
+            std::memcpy(out + filled, in, count * 4); // little-endian words, as the pixels lie in memory
+            in += count * 4;
+        }
+        filled += count;
+    }
+    return in == end ? image : QImage();
+}
+
 // The picture's pixels as ARGB, scaled to (cx, cy) when they are not 0; a null image on failure.
 QImage Decode(const Picture& picture, int cx, int cy, const char* call) {
     wingdi::EnsureQtGui();
-    QImage image = QImage::fromData(picture.png.data(), static_cast<int>(picture.png.size()), "PNG");
+    // Pictures are stored as runs of pixels, which need no inflating; a PNG is read as well.
+    QImage image = IsRuns(picture.png)
+                       ? DecodeRuns(picture.png)
+                       : QImage::fromData(picture.png.data(), static_cast<int>(picture.png.size()), "PNG");
     if (image.isNull()) {
         SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
-        winui::UiLog("%s: picture %u is not a PNG image", call, picture.id);
+        winui::UiLog("%s: picture %u is neither runs of pixels nor a PNG image", call, picture.id);
         return image;
     }
     // In place: the decoded picture is not copied into a second one.

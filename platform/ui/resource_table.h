@@ -79,7 +79,7 @@ enum class PictureKind { Bitmap, Cursor, Icon };
 struct Picture {
     UINT id;
     PictureKind kind;
-    std::span<const unsigned char> png;
+    std::span<const unsigned char> png; // as galdric_embed_pictures stores it (runs of pixels), or a PNG
     short hotX = 0, hotY = 0;
 };
 

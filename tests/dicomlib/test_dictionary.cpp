@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -240,6 +241,70 @@ TEST_F(DictionaryTest, ThreadsLookUpWhileTheDictionaryIsLoadedAndCleared) {
         t.join();
     EXPECT_EQ(wrong, 0);
     EXPECT_TRUE(log.Lines().empty());
+}
+
+// The program's start reads the file on a thread while it builds its windows: whoever looks first waits for
+// that load, a failed one is left to the next look-up or load to try again and say, and Clear waits for
+// the thread.
+TEST_F(DictionaryTest, ABackgroundLoadIsWaitedForAndAFailedOneIsRetried) {
+    dir.Write("dicom.dic", kSmall);
+    dict.LoadInBackground();
+    EXPECT_EQ(dict.GetVR(0x0028, 0x0010), VR_US);
+    EXPECT_TRUE(dict.IsLoaded());
+    dict.LoadInBackground(); // already loaded: nothing changes
+    EXPECT_STREQ(dict.GetName(0x0010, 0x0010), "Patient Name");
+    dict.Clear();
+    EXPECT_FALSE(dict.IsLoaded());
+    EXPECT_TRUE(log.Lines().empty());
+
+    std::filesystem::remove(std::filesystem::path("dicom.dic"));
+    dict.LoadInBackground();
+    dict.Clear(); // the thread has ended: nothing loads behind the caller's back
+    EXPECT_FALSE(dict.IsLoaded());
+    EXPECT_TRUE(log.Lines().empty()); // the log may not be open yet: the next load says why
+    dict.LoadInBackground();
+    EXPECT_EQ(dict.GetVR(0x0028, 0x0010), VR_UN);
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{kCannotOpen, kNotLoaded}));
+    dict.Clear();
+    dict.LoadInBackground();
+    EXPECT_FALSE(dict.Load());
+    EXPECT_EQ(log.Lines().back(), kCannotOpen);
+    dir.Write("dicom.dic", kSmall);
+    EXPECT_TRUE(dict.Load());
+    dict.LoadInBackground(); // the destructor waits for this one
+}
+
+// A name of lower-case letters only, which the loader keeps as it is.
+std::string Letters(unsigned n) {
+    std::string name = "Tag";
+    for (; n; n /= 26)
+        name += static_cast<char>('a' + n % 26);
+    return name;
+}
+
+// Tags whose index slots collide are all found, each at its first entry, and absent ones are not.
+TEST_F(DictionaryTest, EveryTagOfALargeFileIsFoundAtItsFirstEntry) {
+    std::string file;
+    for (unsigned g = 0x0008; g < 0x0108; g += 2)
+        for (unsigned e = 0; e < 0x40; ++e) {
+            char tag[10];
+            std::snprintf(tag, sizeof tag, "%04X,%04X", g, e * 0x10);
+            file += Line(tag, e % 2 ? "US" : "LO", Letters(g * 64 + e));
+        }
+    file += Line("0008,0000", "SH", "Again"); // a second entry of a tag
+    dir.Write("dicom.dic", file);
+    ASSERT_TRUE(dict.Load());
+    EXPECT_EQ(dict.GetCount(), 128u * 64u + 1u);
+    int wrong = 0;
+    for (unsigned g = 0x0008; g < 0x0108; g += 2)
+        for (unsigned e = 0; e < 0x40; ++e) {
+            const auto group = static_cast<uint16_t>(g), element = static_cast<uint16_t>(e * 0x10);
+            wrong += dict.GetVR(group, element) != (e % 2 ? VR_US : VR_LO);
+            wrong += std::string(dict.GetName(group, element)) != Letters(g * 64 + e);
+            wrong += dict.GetVR(group, static_cast<uint16_t>(element + 1)) != VR_UN;
+            wrong += dict.GetVR(static_cast<uint16_t>(g + 1), element) != (element == 0 ? VR_UL : VR_UN);
+        }
+    EXPECT_EQ(wrong, 0);
 }
 
 // The program's own file, made by the build from DCMTK's dictionary.

@@ -2,6 +2,7 @@
 // own DC, and blits between two DCs in both directions at once, which must not deadlock.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -159,6 +160,45 @@ TEST(GdiThreads, RetainedSurfaceKeepsWhatEverySizeKeptWhenResizedManyTimesBefore
                 ASSERT_EQ(GetPixel(dc, x, y), expected)
                     << last.width << "x" << last.height << " at " << x << "," << y;
             }
+        DeleteDC(dc);
+    }
+}
+
+// Pictures of several megabytes (a maximised window's) lie on a block of their own that starts on a huge page,
+// large ones on a mapping of their own; they keep their top-left through resizes across those sizes, both
+// ways, as small ones do.
+TEST(GdiThreads, LargeRetainedSurfacesStartOnAHugePageAndKeepTheirPictureThroughResizes) {
+    struct Size {
+        int width, height;
+    };
+    const Size steps[] = {{1024, 1024}, {300, 300}, {1200, 900}, {700, 800}, {1100, 1000}, {200, 100}, {400, 500}};
+    DWORD error = 0;
+    std::shared_ptr<wingdi::Surface> surface = wingdi::Surface::CreateRetained(64, 64, error);
+    ASSERT_NE(surface, nullptr);
+    const auto colour = [](int x, int y) { return RGB(x % 251 + 1, y % 241 + 1, (x + y) % 229 + 1); };
+    HDC dc = wingdi::CreateSurfaceDC(surface, POINT{0, 0}, nullptr);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            SetPixel(dc, x, y, colour(x, y));
+    DeleteDC(dc);
+    for (const Size& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.width << "x" << step.height);
+        {
+            std::lock_guard<std::mutex> guard(surface->Mutex());
+            ASSERT_TRUE(surface->Resize(step.width, step.height, error));
+            const auto address = reinterpret_cast<std::uintptr_t>(surface->Bits());
+            if (std::uint64_t{4} * step.width * step.height >= (std::uint64_t{2} << 20)) {
+                EXPECT_EQ(address % (std::uintptr_t{2} << 20), 0u);
+            }
+        }
+        dc = wingdi::CreateSurfaceDC(surface, POINT{0, 0}, nullptr);
+        for (int y = 0; y < step.height; y += 37)
+            for (int x = 0; x < step.width; x += 41)
+                ASSERT_EQ(GetPixel(dc, x, y), x < 64 && y < 64 ? colour(x, y) : kBlack) << x << "," << y;
+        // The far corner is drawable and reads back.
+        SetPixel(dc, step.width - 1, step.height - 1, RGB(1, 2, 3));
+        EXPECT_EQ(GetPixel(dc, step.width - 1, step.height - 1), RGB(1, 2, 3));
+        SetPixel(dc, step.width - 1, step.height - 1, kBlack);
         DeleteDC(dc);
     }
 }

@@ -232,6 +232,39 @@ TEST(Resources, BitmapsComeFromTheEmbeddedPictures) {
     }
 }
 
+// The build stores pictures as runs of pixels; a PNG is still read. Runs that do not make exactly the picture
+// they announce load nothing.
+TEST(Resources, PicturesStoredAsRunsOrAsPng) {
+    struct Row {
+        UINT id;
+        int width, height;
+        std::vector<DWORD> pixels; // row by row, top first
+    };
+    const Row rows[] = {
+        {IDB_RUNS, 3, 2, {0x112233, 0x445566, 0x778899, 0x778899, 0x778899, 0x778899}},
+        {IDB_PNG, 2, 1, {0x0080FF, 0x102030}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        const HBITMAP bitmap = LoadBitmapA(Module(), MAKEINTRESOURCE(row.id));
+        ASSERT_NE(bitmap, nullptr);
+        BITMAP description{};
+        GetObjectA(bitmap, sizeof description, &description);
+        EXPECT_EQ(description.bmWidth, row.width);
+        EXPECT_EQ(description.bmHeight, row.height);
+        for (int y = 0; y < row.height; ++y)
+            for (int x = 0; x < row.width; ++x)
+                EXPECT_EQ(PixelOf(bitmap, x, y), row.pixels[static_cast<std::size_t>(y * row.width + x)])
+                    << x << "," << y;
+        DeleteObject(bitmap);
+    }
+    for (UINT id = IDB_BADRUNS_FIRST; id <= IDB_BADRUNS_LAST; ++id) {
+        SetLastError(kSentinel);
+        EXPECT_EQ(LoadBitmapA(Module(), MAKEINTRESOURCE(id)), nullptr) << id;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_DATA_NOT_FOUND)) << id;
+    }
+}
+
 TEST(Resources, CursorsAndIconsAreSharedAndKeepTheirPictures) {
     const HCURSOR cross = LoadCursorA(Module(), MAKEINTRESOURCE(IDC_TESTCROSS));
     ASSERT_NE(cross, nullptr);

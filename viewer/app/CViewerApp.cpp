@@ -166,6 +166,10 @@ BOOL CViewerApp::InitInstance() {
     // The program's folder first: the language files, like everything else the start reads of the program,
     // lie beside it whatever folder the viewer was started from.
     const bool inProgramFolder = EnterProgramFolder();
+    // The dictionary lies there too: it is read while the splash and the language are made, and the load
+    // below waits for it.
+    if (inProgramFolder)
+        gDictionary.LoadInBackground();
 
     gUiLanguage = ReadLanguageCode("..\\Pellix\\Language.lang");
     gLangFile.Load((std::string("..\\Pellix\\") + LanguageFileName(gUiLanguage)).c_str());

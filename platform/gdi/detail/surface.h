@@ -13,10 +13,12 @@
 
 namespace wingdi {
 
-// A surface's pixels, from calloc: a large block comes zeroed from the system, so the pages of a picture not
-// yet drawn are not written (nor faulted in) just to clear them.
+// A surface's pixels, zeroed by the system, so the pages of a picture not yet drawn are not written (nor
+// faulted in) just to clear them: a small one from calloc, a large one a mapping of its own (mapped bytes,
+// not 0), laid on huge pages from several megabytes on.
 struct FreePixels {
-    void operator()(BYTE* bits) const noexcept { std::free(bits); }
+    std::size_t mapped = 0;
+    void operator()(BYTE* bits) const noexcept;
 };
 using PixelBlock = std::unique_ptr<BYTE[], FreePixels>;
 

@@ -10,6 +10,10 @@
 #define IDC_TESTCROSS 502
 #define IDI_TESTICON 503
 #define IDB_NOTPNG 504
+#define IDB_RUNS 505
+#define IDB_PNG 506
+#define IDB_BADRUNS_FIRST 507 // 507 to 513: runs that do not make a picture
+#define IDB_BADRUNS_LAST 513
 #define ID_CMD_COPY 32862
 #define ID_CMD_PASTE 32861
 #define ID_CMD_ZOOMIN 32769
