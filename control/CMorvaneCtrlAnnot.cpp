@@ -255,7 +255,7 @@ void CMorvaneCtrl::RebindEngineLayers() {
 
 void CMorvaneCtrl::SetBaseAnnotKey(LPCSTR key) {
     if (ControlSharedState* shared = AnnotShared())
-        shared->m_discViewerHost = key && std::strcmp(key, kDiscViewerKey) == 0;
+        shared->m_viewerMode = key && std::strcmp(key, kDiscViewerKey) == 0;
 }
 
 // ---- context menu commands
@@ -265,7 +265,7 @@ void CMorvaneCtrl::OnToolCommand(UINT id) {
         if (tool.id != id)
             continue;
         const ControlSharedState* shared = AnnotShared();
-        if (shared && shared->m_discViewerHost)
+        if (shared && shared->m_viewerMode)
             m_engine->SetToolFromAnnotType(tool.annotType);
         else
             FireCheckBottonToolBar(static_cast<SHORT>(tool.annotType), SHORT(1));

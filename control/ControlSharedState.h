@@ -22,6 +22,8 @@ struct ControlSharedState {
     std::atomic<short> m_focusedIndex{0};
     std::atomic<short> m_dependentMode{1};
     std::atomic<bool> m_printDependence{false};
+    // The host is the disc viewer (SetBaseAnnotKey with its key): the tool commands arm their tool
+    // themselves, the context menu is the disc viewer's and a host's dataset keeps its own marks.
     bool m_viewerMode = false;
     std::atomic<long> m_containerValue{0};
     AnnotationSizes m_sizes;
@@ -34,7 +36,5 @@ struct ControlSharedState {
     bool m_seriesPanStored = false;
     // The overlay texts hidden by the host (outside print-window mode).
     bool m_textsHidden = false;
-    // The host is the disc viewer (SetBaseAnnotKey): the tool commands arm their tool themselves.
-    bool m_discViewerHost = false;
     CMorvaneCtrl* m_lastCreated = nullptr;
 };
