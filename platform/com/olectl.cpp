@@ -323,6 +323,11 @@ HRESULT COleControl::DestroyControlWindow() {
 
 LRESULT COleControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     AddRef(); // a handler or a sink may release the control
+    // The mouse activates the control it presses on: the focus comes first, so the control's focus handling
+    // has run when its button handler sees the press.
+    if ((message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN) && m_hWnd &&
+        ::GetFocus() != m_hWnd)
+        ::SetFocus(m_hWnd);
     const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
     if (m_hWnd && m_stockMouseFromInput && message >= WM_MOUSEFIRST && message <= WM_MBUTTONDBLCLK)
         FireStockMouse(message, wParam, lParam);

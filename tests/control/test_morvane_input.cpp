@@ -396,6 +396,9 @@ TEST_F(MorvaneInput, KeysFireTheirEventsAndRulersNeedAPositiveSpacing) {
 }
 
 TEST_F(MorvaneInput, EscWithoutALayerIsHeardByNoOne) {
+    ::SetFocus(Hwnd()); // the keys go to the focused control
+    uitest::PumpPending();
+    Events();
     uitest::KeyClick(Hwnd(), VK_ESCAPE);
     uitest::MouseClick(Hwnd(), {20, 20});
     EXPECT_EQ(Events(), (Strings{"MouseUp 1 0 20 20"}));

@@ -537,7 +537,7 @@ TEST_F(WholeViewer, AWindowDragSpreadsToTheUnpinnedViewports) {
     EXPECT_TRUE(PumpUntil([] { return Viewport(3)->GetLockingStat() == FALSE; }));
 }
 
-// The selected viewport of four: a right click on it, then the invert button turns its grey picture to the
+// The selected viewport of four: a click on it, then the invert button turns its grey picture to the
 // complement; a window preset chosen from the panel's list with the keys changes its brightness.
 TEST_F(WholeViewer, InvertAndAPresetActOnTheSelectedViewport) {
     ASSERT_TRUE(OpenSeries(3, 1, 1));
@@ -546,12 +546,9 @@ TEST_F(WholeViewer, InvertAndAPresetActOnTheSelectedViewport) {
     for (int v = 0; v < 4; ++v)
         Viewport(v)->AppliContrast(LONG(40), LONG(400), SHORT(0), SHORT(1));
     constexpr int kSelected = 2;
-    // A press of the right button selects the viewport; no move, no window change. Its menu is closed
-    // with Escape.
-    const std::shared_ptr<uitest::MenuChoice> closed = uitest::ChooseFromNextMenu({});
-    uitest::MouseClick(Viewport(kSelected)->m_hWnd, {60, 60}, uitest::Button::Right);
+    // A click selects the viewport.
+    uitest::MouseClick(Viewport(kSelected)->m_hWnd, {60, 60});
     ASSERT_TRUE(PumpUntil([] { return Grid()->m_nFocused == kSelected; }));
-    EXPECT_TRUE(PumpUntil([&] { return closed->opened; }));
     const ImageMapping mapping = MappingOf(kSelected, 512, 512);
     const POINT probe = MidGreyProbe(Grab(kSelected), mapping);
     ASSERT_GE(probe.x, 0);

@@ -145,5 +145,26 @@ TEST_F(ControlHost, MouseInputFiresTheStockEventsInOrder) {
     host.DestroyWindow();
 }
 
+// A press of any button activates the control it lands on: it takes the keyboard focus before its handler
+// sees the press, as an in-place control does when the mouse activates it.
+TEST_F(ControlHost, APressGivesTheControlTheFocusFirst) {
+    CWnd host;
+    ASSERT_TRUE(MakeHost(host));
+    CTestCtrlWrapper a, b;
+    ASSERT_TRUE(a.CreateControl(TESTCTRL_PROGID, "", WS_VISIBLE, CRect(10, 10, 110, 110), &host, 1));
+    ASSERT_TRUE(b.CreateControl(TESTCTRL_PROGID, "", WS_VISIBLE, CRect(120, 10, 220, 110), &host, 2));
+    uitest::PumpPending();
+    for (const auto& [control, button] :
+         {std::pair{&b, uitest::Button::Left}, std::pair{&a, uitest::Button::Right},
+          std::pair{&b, uitest::Button::Middle}}) {
+        uitest::MouseClick(control->m_hWnd, POINT{5, 6}, button);
+        uitest::PumpPending();
+        EXPECT_EQ(::GetFocus(), control->m_hWnd);
+    }
+    a.DestroyWindow();
+    b.DestroyWindow();
+    host.DestroyWindow();
+}
+
 } // namespace
 } // namespace comtest
