@@ -72,14 +72,16 @@ endfunction()
 # threads or processes: they get the label `threaded` too, which the ThreadSanitizer run selects. The
 # ThreadSanitizer build compiles only THREADED_SOURCES, the files of those suites (a suite missing from them
 # fails the build there). The suites named by LONG take far longer than the others: ctest starts them first.
+# The suites named by SPLIT (long ones) run as two halves at once.
 function(galdric_test name label)
-    cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV;THREADED;THREADED_SOURCES;ALONE;LONG" ${ARGN})
+    cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV;THREADED;THREADED_SOURCES;ALONE;LONG;SPLIT" ${ARGN})
     if(GALDRIC_TSAN)
         list(TRANSFORM T_THREADED_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
         set(T_SOURCES ${T_THREADED_SOURCES})
         # Only the threaded suites are compiled there.
         string(REPLACE ";" "|" threaded_suites "${T_THREADED}")
         list(FILTER T_LONG INCLUDE REGEX "^(${threaded_suites})$")
+        list(FILTER T_SPLIT INCLUDE REGEX "^(${threaded_suites})$")
     endif()
     if(NOT T_SOURCES)
         return()
@@ -102,10 +104,11 @@ function(galdric_test name label)
     string(REPLACE ";" "|" env "${T_ENV}")
     string(REPLACE ";" "|" threaded "${T_THREADED}")
     string(REPLACE ";" "|" long "${T_LONG}")
+    string(REPLACE ";" "|" split "${T_SPLIT}")
     add_custom_command(TARGET ${name} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -D BINARY=$<TARGET_FILE:${name}> -D OUT=${suites} -D PREFIX=${name}
                 -D LABEL=${label} -D WORKDIR=${CMAKE_CURRENT_BINARY_DIR} -D ENV=${env}
-                -D THREADED=${threaded} -D LONG=${long}
+                -D THREADED=${threaded} -D LONG=${long} -D SPLIT=${split}
                 -P ${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake
         VERBATIM)
     set(include "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
