@@ -8,7 +8,7 @@
 
 #include "measure/CAnnotManager.h"
 #include "platform/com/oleauto.h"
-#include "tests/control/PlayFixture.h"
+#include "tests/control/EventRecordingFixture.h"
 
 namespace commandtest {
 
@@ -21,47 +21,11 @@ inline std::string Taken(BSTR text) {
     return narrow;
 }
 
-template <class T> std::string EventArg(T value) {
-    if constexpr (std::is_same_v<T, LPCSTR>)
-        return value ? value : "(null)";
-    else
-        return std::to_string(static_cast<long long>(value));
-}
-
-struct CommandFixture : playtest::PlayFixture {
-    void SetUp() override {
-        PlayFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        m_all.Attach(CEventSink::Create(DIID__DMorvaneEvents));
-#define COMMAND_RECORD_ROW(id, Kind, Name, Type, ...)                                                        \
-    m_all->On<MorvaneEvents::Name>([this](auto... args) {                                                    \
-        std::string text = #Name;                                                                            \
-        ((text += " " + EventArg(args)), ...);                                                               \
-        m_texts.push_back(text);                                                                             \
-    });
-        MORVANE_EVENTS(COMMAND_RECORD_ROW)
-#undef COMMAND_RECORD_ROW
-        ASSERT_EQ(m_all->Connect(static_cast<IDispatch*>(m_ctrl)), S_OK);
-    }
-    void TearDown() override {
-        if (m_all)
-            m_all->Disconnect();
-        PlayFixture::TearDown();
-    }
-
-    HWND Hwnd() const {
-        return m_ctrl->m_hWnd;
-    }
-    CMorvane& Engine() {
-        return m_ctrl->GetEngine();
-    }
-    static CAnnotManager& Store() {
-        return GetMorvaneModule()->m_annotManager;
-    }
-    CHistoric* Record() {
-        return Store().Find(m_ctrl->GetState().m_imageStateKey);
-    }
+struct CommandFixture : playtest::EventRecordingFixture {
+    HWND Hwnd() const { return m_ctrl->m_hWnd; }
+    CMorvane& Engine() { return m_ctrl->GetEngine(); }
+    static CAnnotManager& Store() { return GetMorvaneModule()->m_annotManager; }
+    CHistoric* Record() { return Store().Find(m_ctrl->GetState().m_imageStateKey); }
 
     static std::string DiscImage(const char* fileId) {
         return winpath::FromNative(std::string(GALDRIC_DISC_DIR) + "/" + fileId);
@@ -108,8 +72,6 @@ struct CommandFixture : playtest::PlayFixture {
         PumpPending();
     }
 
-    CComPtr<CEventSink> m_all;
-    std::vector<std::string> m_texts;
     int m_series = 0;
 };
 

@@ -13,60 +13,35 @@
 #include "measure/MouseToolState.h"
 #include "pixels/PixelState.h"
 #include "platform/ui/input.h"
-#include "tests/control/PlayFixture.h"
+#include "tests/control/EventRecordingFixture.h"
 
 namespace playtest {
 namespace {
 
 using uitest::Button;
 
-template <class T> std::string ArgText(T value) {
-    if constexpr (std::is_same_v<T, LPCSTR>)
-        return value ? value : "(null)";
-    else
-        return std::to_string(static_cast<long long>(value));
-}
-
 // Every event of the control as "Name arg arg ...".
-class MorvaneInput : public PlayFixture {
+class MorvaneInput : public EventRecordingFixture {
 protected:
     void SetUp() override {
-        PlayFixture::SetUp();
+        EventRecordingFixture::SetUp();
         if (HasFatalFailure())
             return;
-        m_all.Attach(CEventSink::Create(DIID__DMorvaneEvents));
-#define INPUT_RECORD_ROW(id, Kind, Name, Type, ...)                                                          \
-    m_all->On<MorvaneEvents::Name>([this](auto... args) {                                                    \
-        std::string text = #Name;                                                                            \
-        ((text += " " + ArgText(args)), ...);                                                                \
-        m_texts.push_back(text);                                                                             \
-    });
-        MORVANE_EVENTS(INPUT_RECORD_ROW)
-#undef INPUT_RECORD_ROW
-        ASSERT_EQ(m_all->Connect(static_cast<IDispatch*>(m_ctrl)), S_OK);
         SetToolState(MouseTool::kSelect);
         SetLastKey(0);
     }
     void TearDown() override {
-        if (m_all)
-            m_all->Disconnect();
         SetLastKey(0);
-        PlayFixture::TearDown();
+        EventRecordingFixture::TearDown();
     }
 
-    HWND Hwnd() const {
-        return m_ctrl->m_hWnd;
-    }
-    CMorvane& Engine() {
-        return m_ctrl->GetEngine();
-    }
+    HWND Hwnd() const { return m_ctrl->m_hWnd; }
+    CMorvane& Engine() { return m_ctrl->GetEngine(); }
     static std::string SampleCt() {
         return winpath::FromNative(std::string(GALDRIC_DISC_DIR) + "/DICOM/P1/ST1/SE1/IM1");
     }
     // The sample disc's CT shown, focused, its loading events dropped.
-    void ShowCt() {
-        Show(SampleCt());
-    }
+    void ShowCt() { Show(SampleCt()); }
     void Show(const std::string& path) {
         ASSERT_EQ(m_ctrl->BuildBitmapFromFile(path.c_str(), TRUE, 0, FALSE), CMorvaneCtrl::kShown);
         ::SetFocus(Hwnd());
@@ -91,24 +66,7 @@ protected:
         std::ofstream(m_temp / name, std::ios::binary) << ImageFile(s);
         return winpath::FromNative(m_temp / name);
     }
-    // The events since the last call; a run of equal events is one row with its count (" x50").
-    std::vector<std::string> Events() {
-        PumpPending();
-        std::vector<std::string> rows;
-        int run = 0;
-        for (std::size_t i = 0; i < m_texts.size(); ++i) {
-            ++run;
-            if (i + 1 < m_texts.size() && m_texts[i + 1] == m_texts[i])
-                continue;
-            rows.push_back(run > 1 ? m_texts[i] + " x" + std::to_string(run) : m_texts[i]);
-            run = 0;
-        }
-        m_texts.clear();
-        return rows;
-    }
-
-    CComPtr<CEventSink> m_all;
-    std::vector<std::string> m_texts;
+    std::vector<std::string> Events() { return CountedEvents(); }
 };
 
 using Strings = std::vector<std::string>;

@@ -16,52 +16,22 @@
 #include "measure/CDrawManager.h"
 #include "measure/DrawObjKind.h"
 #include "platform/mfc/CCmdUI.h"
-#include "tests/control/PlayFixture.h"
+#include "tests/control/EventRecordingFixture.h"
 
 namespace playtest {
 namespace {
 
 using Strings = std::vector<std::string>;
 
-template <class T> std::string EventArg(T value) {
-    if constexpr (std::is_same_v<T, LPCSTR>)
-        return value ? value : "(null)";
-    else
-        return std::to_string(static_cast<long long>(value));
-}
-
 // A control showing the disc's 128 x 128 CTs (fitted at zoom 2 into its 256 x 256 client area), every
 // event it fires recorded as "Name arg arg ...".
-class MorvaneView : public PlayFixture {
+class MorvaneView : public EventRecordingFixture {
 protected:
-    void SetUp() override {
-        PlayFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        m_all.Attach(CEventSink::Create(DIID__DMorvaneEvents));
-#define VIEW_RECORD_ROW(id, Kind, Name, Type, ...)                                                           \
-    m_all->On<MorvaneEvents::Name>([this](auto... args) {                                                    \
-        std::string text = #Name;                                                                            \
-        ((text += " " + EventArg(args)), ...);                                                               \
-        m_texts.push_back(text);                                                                             \
-    });
-        MORVANE_EVENTS(VIEW_RECORD_ROW)
-#undef VIEW_RECORD_ROW
-        ASSERT_EQ(m_all->Connect(static_cast<IDispatch*>(m_ctrl)), S_OK);
-    }
-    void TearDown() override {
-        if (m_all)
-            m_all->Disconnect();
-        PlayFixture::TearDown();
-    }
-
     static std::string Ct(int image) {
         return winpath::FromNative(std::string(GALDRIC_DISC_DIR) + "/DICOM/P1/ST1/SE1/IM" +
                                    std::to_string(image));
     }
-    CMorvane& Engine() {
-        return m_ctrl->GetEngine();
-    }
+    CMorvane& Engine() { return m_ctrl->GetEngine(); }
     void Show(const std::string& path) {
         ASSERT_EQ(m_ctrl->BuildBitmapFromFile(path.c_str(), TRUE, 0, FALSE), CMorvaneCtrl::kShown);
         PumpPending();
@@ -74,32 +44,13 @@ protected:
         Engine().UpdateImageRect();
         m_texts.clear();
     }
-    // The events since the last call; a run of equal events is one row with its count (" x50").
-    Strings Events() {
-        PumpPending();
-        Strings rows;
-        int run = 0;
-        for (std::size_t i = 0; i < m_texts.size(); ++i) {
-            ++run;
-            if (i + 1 < m_texts.size() && m_texts[i + 1] == m_texts[i])
-                continue;
-            rows.push_back(run > 1 ? m_texts[i] + " x" + std::to_string(run) : m_texts[i]);
-            run = 0;
-        }
-        m_texts.clear();
-        return rows;
-    }
-    static CAnnotManager& Store() {
-        return GetMorvaneModule()->m_annotManager;
-    }
+    Strings Events() { return CountedEvents(); }
+    static CAnnotManager& Store() { return GetMorvaneModule()->m_annotManager; }
     static std::string Text(BSTR text) {
         std::string s = text ? com::Cp1252FromBstr(text) : std::string();
         SysFreeString(text);
         return s;
     }
-
-    CComPtr<CEventSink> m_all;
-    std::vector<std::string> m_texts;
 };
 
 struct ZoomCase {
