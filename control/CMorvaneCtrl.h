@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "control/CMorvane.h"
 #include "control/CDropSource.h"
+#include "control/CMorvane.h"
 #include "control/CMorvaneDropTarget.h"
 #include "control/CThreadDisplayer.h"
 #include "control/ContextMenuCase.h"
@@ -778,6 +778,9 @@ private:
     CDropSource m_dropSource;
     // The warning of an image the addition or stitching refuses, over the owner.
     void ShowRefusal(HWND owner, const char* textKey, const char* caption);
+    // A dropped image's header shown; false, with the refusal said over the owner, when the shown image is a
+    // multi-frame one or the dropped one is not monochrome.
+    bool AcceptDroppedImage(DcmData& data, HWND owner, const char* refusalKey, const char* caption);
     // Writes the text into "paramAddImg"; false, said on the screen, when it cannot be written.
     bool WriteAddImageFile(const CString& text);
 };

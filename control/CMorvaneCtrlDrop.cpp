@@ -127,6 +127,19 @@ bool CMorvaneCtrl::WriteAddImageFile(const CString& text) {
     return false;
 }
 
+bool CMorvaneCtrl::AcceptDroppedImage(DcmData& data, HWND owner, const char* refusalKey,
+                                      const char* caption) {
+    CDicomImageInfo info;
+    info.m_text = data.DumpElts();
+    info.m_data = &data;
+    info.DoModal();
+    if (IsMultiFrame() || !Monochrome(data)) {
+        ShowRefusal(owner, refusalKey, caption);
+        return false;
+    }
+    return true;
+}
+
 void CMorvaneCtrl::ShowRefusal(HWND owner, const char* textKey, const char* caption) {
     MessageBoxA(owner ? owner : m_hWnd, gLangFile.GetText(textKey), caption, MB_OK);
 }
@@ -163,17 +176,10 @@ void CMorvaneCtrl::OnDropText(const char* text, std::size_t length) {
             ShowRefusal(addition, "MsgMorvaneCtrl_Drop_NotAFile", gLangFile.GetText(kAddImageWindowKey));
             return;
         }
-        if (read == DroppedFile::Read) {
-            CDicomImageInfo info;
-            info.m_text = data->DumpElts();
-            info.m_data = data.get();
-            info.DoModal();
-            if (IsMultiFrame() || !Monochrome(*data)) {
-                ShowRefusal(addition, "MsgMorvaneCtrl_AddImg_MultiFrame",
-                            gLangFile.GetText(kAddImageWindowKey));
-                return;
-            }
-        }
+        if (read == DroppedFile::Read &&
+            !AcceptDroppedImage(*data, addition, "MsgMorvaneCtrl_AddImg_MultiFrame",
+                                gLangFile.GetText(kAddImageWindowKey)))
+            return;
         data.reset();
         if (WriteAddImageFile(BeforeFirst(head, '|').c_str()))
             FireAddSoustractionImage();
@@ -188,16 +194,9 @@ void CMorvaneCtrl::OnDropText(const char* text, std::size_t length) {
             ShowRefusal(m_hWnd, "MsgMorvaneCtrl_Drop_NotAFile", "Stitching");
             return;
         }
-        if (read == DroppedFile::Read) {
-            CDicomImageInfo info;
-            info.m_text = data->DumpElts();
-            info.m_data = data.get();
-            info.DoModal();
-            if (IsMultiFrame() || !Monochrome(*data)) {
-                ShowRefusal(m_hWnd, "MsgMorvaneCtrl_Stitching_MultiFrame", "Stitching");
-                return;
-            }
-        }
+        if (read == DroppedFile::Read &&
+            !AcceptDroppedImage(*data, m_hWnd, "MsgMorvaneCtrl_Stitching_MultiFrame", "Stitching"))
+            return;
         if (hasAt && head.find('|') != std::string::npos)
             FireLoadImagesStitching(BeforeFirst(head, '|').c_str());
         return;
