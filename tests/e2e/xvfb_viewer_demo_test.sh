@@ -1,0 +1,91 @@
+#!/bin/sh
+# The viewer on a real X server (Xvfb) as a person drives it: the viewer's application (as VIEWER.EXE runs
+# it, on the sample disc) tells where a series row of its list is; xdotool double-clicks there through the
+# X server; where the case needs it the application then asks for a second click; once it shows what the
+# case expects, a screenshot through the server ($out/screen.png) is checked at the pixels it names.
+# Skipped (exit 77), not failed, where Xvfb or xdotool is missing.
+# Usage: xvfb_viewer_demo_test.sh <demo program> <disc folder> <output folder> <case> [screenshot]
+# Cases: open (the CT series' first viewport), localizer (the large CT's coronal localizer with the reference
+# lines of its axial slices), grid (the large CT in twenty viewports after a click on the grid row's 20
+# button), menu (the first viewport's context menu after a right click at its centre; the screenshot is
+# kept as <screenshot>).
+set -u
+command -v xdotool >/dev/null 2>&1 || { echo "SKIP: xdotool is not installed"; exit 77; }
+program=$1
+disc=$2
+out=$3
+demo_case=$4
+shot=${5:-}
+screen_size=800x600
+ready_wait=300
+flag=""
+second=""
+click=""
+case "$demo_case" in
+open)
+    checks=6
+    what="the double-clicked CT series" ;;
+localizer)
+    flag="GALDRIC_DEMO_LOCALIZER=1"
+    checks=3
+    what="the localizer with its reference lines" ;;
+grid)
+    flag="GALDRIC_DEMO_GRID=20"
+    second=grid
+    click="click 1"
+    screen_size=1280x1024
+    ready_wait=600
+    checks=5
+    what="the CT in twenty viewports" ;;
+menu)
+    flag="GALDRIC_DEMO_MENU=1"
+    second=menu
+    click="click 3"
+    checks=1
+    what="the CT viewport's context menu" ;;
+*)
+    echo "FAIL: unknown case $demo_case"
+    exit 1 ;;
+esac
+mkdir -p "$out/windows" "$out/run" "$out/registry"
+chmod 700 "$out/run"
+rm -f "$out/windows/KXSettings.ini" "$out/ready.row" "$out/ready.$second"
+demo="$out/run_viewer_$demo_case.sh"
+# The viewer runs beside the script that clicks for it; ending the script ends the viewer.
+cat >"$demo" <<SCRIPT
+#!/bin/sh
+ready=\$1
+export PLATFORM_WINDOWS_DIR="$out/windows" PLATFORM_RUNTIME_DIR="$out/run" PLATFORM_REGISTRY_DIR="$out/registry"
+export PLATFORM_MANIFEST="$disc/PELLIX/VIEWER.EXE.manifest" GALDRIC_PROBE_PROGRAM="$disc/PELLIX"
+export GALDRIC_DEMO_READY="\$ready" $flag
+"$program" &
+viewer=\$!
+trap 'kill \$viewer 2>/dev/null' EXIT
+trap 'exit 1' TERM INT
+wait_for() {
+    for i in \$(seq 1 300); do
+        [ -e "\$1" ] && return 0
+        kill -0 \$viewer 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+wait_for "\$ready.row" || exit 1
+read -r x y <"\$ready.row"
+echo "double-click at \$x \$y"
+xdotool mousemove "\$x" "\$y" sleep 0.2 click --repeat 2 --delay 80 1
+if [ -n "$second" ]; then
+    wait_for "\$ready.$second" || exit 1
+    read -r x y <"\$ready.$second"
+    echo "$click at \$x \$y"
+    xdotool mousemove "\$x" "\$y" sleep 0.3 $click
+fi
+wait \$viewer
+SCRIPT
+chmod +x "$demo"
+. "$(dirname "$0")/xvfb_common.sh"
+
+ready_checks "$checks"
+[ -n "$shot" ] && { cp "$out/screen.png" "$shot" || status=1; }
+[ $status -eq 0 ] && echo "PASS: $what is on the X server's screen (${shot:-$out/screen.png})"
+exit $status
