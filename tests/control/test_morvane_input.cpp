@@ -48,24 +48,6 @@ protected:
         PumpPending();
         m_texts.clear();
     }
-    // A 64 x 64 CT of its own series whose Pixel Spacing element holds the text (none for null).
-    std::string PutSpacedImage(const std::string& name, const char* spacing, int series) {
-        ImageShape s;
-        s.rows = s.columns = 64;
-        s.pixels = std::string(64 * 64, char(90));
-        s.before = [series](DicomBytes& d) {
-            d.Text(0x0008, 0x0060, "CS", "CT");
-            d.Text(0x0010, 0x0010, "PN", "DOE^JANE");
-            d.Text(0x0020, 0x000D, "UI", "1.2.826.0.1.3680043.10.5417.98", '\0');
-            d.Text(0x0020, 0x000E, "UI", "1.2.826.0.1.3680043.10.5417.98." + std::to_string(series), '\0');
-        };
-        s.after = [spacing](DicomBytes& d) {
-            if (spacing)
-                d.Text(0x0028, 0x0030, "DS", spacing);
-        };
-        std::ofstream(m_temp / name, std::ios::binary) << ImageFile(s);
-        return winpath::FromNative(m_temp / name);
-    }
     std::vector<std::string> Events() { return CountedEvents(); }
 };
 

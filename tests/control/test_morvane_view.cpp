@@ -441,26 +441,6 @@ int RulerCheck(CMorvaneCtrl& control, UINT command) {
     return ui.check;
 }
 
-// A 64 x 64 CT of its own series whose Pixel Spacing element holds the text (none for null).
-std::string PutSpacedImage(const std::filesystem::path& folder, const char* spacing, int series) {
-    ImageShape s;
-    s.rows = s.columns = 64;
-    s.pixels = std::string(64 * 64, char(90));
-    s.before = [series](DicomBytes& d) {
-        d.Text(0x0008, 0x0060, "CS", "CT");
-        d.Text(0x0010, 0x0010, "PN", "DOE^JANE");
-        d.Text(0x0020, 0x000D, "UI", "1.2.826.0.1.3680043.10.5417.97", '\0');
-        d.Text(0x0020, 0x000E, "UI", "1.2.826.0.1.3680043.10.5417.97." + std::to_string(series), '\0');
-    };
-    s.after = [spacing](DicomBytes& d) {
-        if (spacing)
-            d.Text(0x0028, 0x0030, "DS", spacing);
-    };
-    const std::filesystem::path file = folder / ("spaced" + std::to_string(series));
-    std::ofstream(file, std::ios::binary) << ImageFile(s);
-    return winpath::FromNative(file.string());
-}
-
 // The rulers the host switches on and off: drawn on the layer, their state read back and checked in the
 // menu. An image without a positive row spacing gets none, and its state stays.
 TEST_F(MorvaneView, RulersNeedAPositiveSpacing) {
@@ -482,7 +462,8 @@ TEST_F(MorvaneView, RulersNeedAPositiveSpacing) {
     int n = 0;
     for (const RulerCase& r : cases) {
         SCOPED_TRACE(std::string(r.spacing ? r.spacing : "none") + " " + r.command);
-        Show(PutSpacedImage(m_temp / "", r.spacing, n++));
+        Show(PutSpacedImage("spaced" + std::to_string(n), r.spacing, n));
+        ++n;
         m_ctrl->SetAffichReglette("H_Desatif");
         m_ctrl->SetAffichReglette("V_Desatif");
         CDrawManager* layer = Engine().GetLayer();
