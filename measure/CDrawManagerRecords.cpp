@@ -42,8 +42,8 @@ std::size_t DeclaredPoints(std::string_view text) {
     return (separators + 1) / 2;
 }
 
-// A coordinate: blanks, an optional sign and at least one digit, blanks; nothing else.
-bool ReadCoordinate(std::string_view text, int& value) {
+// A whole number: blanks, an optional sign and at least one digit, blanks; nothing else.
+bool ReadWholeInt(std::string_view text, int& value) {
     const std::size_t first = text.find_first_not_of(' ');
     if (first == std::string_view::npos)
         return false;
@@ -74,10 +74,10 @@ int ParseRecordPoints(std::vector<CPoint>& points, const char* text, BOOL half) 
             break;
         const std::size_t yEnd = all.find('|', xEnd + 1);
         int x = 0, y = 0;
-        if (!ReadCoordinate(all.substr(at, xEnd - at), x) ||
-            !ReadCoordinate(all.substr(xEnd + 1, yEnd == std::string_view::npos ? std::string_view::npos
-                                                                                : yEnd - xEnd - 1),
-                            y))
+        if (!ReadWholeInt(all.substr(at, xEnd - at), x) ||
+            !ReadWholeInt(all.substr(xEnd + 1, yEnd == std::string_view::npos ? std::string_view::npos
+                                                                              : yEnd - xEnd - 1),
+                          y))
             break;
         if (half) {
             x /= 2;
@@ -98,7 +98,7 @@ int CDrawManager::AddFromRecord(const char* type, const char* points, const char
         return 0;
     // The type decides what the points mean: a type that does not read as a number builds nothing.
     int kind = 0;
-    if (!ReadCoordinate(type, kind))
+    if (!ReadWholeInt(type, kind))
         return 0;
     int fontHeight = numtext::ToInt(height);
     if (m_bHalfResolution)

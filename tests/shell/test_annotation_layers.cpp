@@ -164,6 +164,21 @@ TEST(AnnotationLayers, ALabelKeepsItsColourInACopy) {
     EXPECT_EQ(line->m_pLabel->m_nFrame, 3);
 }
 
+// A colour is 0x00BBGGRR: whatever the file puts above the three bytes is no part of it.
+TEST(AnnotationLayers, AColourKeepsItsThreeBytes) {
+    const struct {
+        const char* colour;
+        COLORREF kept;
+    } cases[] = {{"65280", 0x00FF00}, {"-16711936", 0x00FF00}, {"4294967295", 0xFFFFFF}, {"x", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.colour);
+        const auto layers =
+            MakeAnnotationLayers({{"P|1|2|3", {{"0", "1|2|3|4", "", "12", c.colour, "1", "1"}}}});
+        ASSERT_FALSE(layers[0]->GetObjects().empty());
+        EXPECT_EQ(layers[0]->GetObjects().front()->m_crColor, c.kept);
+    }
+}
+
 TEST(AnnotationLayers, OneLayerPerSectionEvenWhenNothingIsBuilt) {
     const auto layers = MakeAnnotationLayers({{"a", {{"0", "0|0|9|9", "", "0", "0", "1", "1"}}},
                                               {"b", {{"99", "", "", "", "", "", ""}}},
