@@ -1,11 +1,15 @@
 #include "control/PrintRaster.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
-#include "dicomlib/FileRewrite.h"
 #include "dicomlib/cDir.h"
+#include "platform/win32/paths.h"
 
 namespace printraster {
 
@@ -166,13 +170,35 @@ std::string ParentFolder(const char* filename) {
 }
 
 bool WriteWholeFile(const char* filename, const std::vector<BYTE>& bytes) {
+    namespace fs = std::filesystem;
+    if (!filename || !*filename)
+        return false;
     const std::string parent = ParentFolder(filename);
     if (!parent.empty()) {
         cDir dir;
         dir.CreateDirTree(parent.c_str());
     }
-    FileRewrite rewrite;
-    return rewrite.Add(filename, bytes.data(), bytes.size()) && rewrite.Commit();
+    const fs::path target = winpath::Resolve(filename);
+    fs::path temporary = target;
+    temporary += ".tmp" + std::to_string(::getpid());
+    std::error_code error;
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return false;
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            fs::remove(temporary, error);
+            return false;
+        }
+    }
+    fs::rename(temporary, target, error);
+    if (error) {
+        fs::remove(temporary, error);
+        return false;
+    }
+    return true;
 }
 
 } // namespace printraster

@@ -5,15 +5,15 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QWheelEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QTimer>
 #include <QUrl>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <chrono>
@@ -322,8 +322,8 @@ void MouseWheel(HWND hwnd, POINT client, int delta, unsigned keys) {
     if (!w)
         return;
     const QPointF local = WidgetPoint(hwnd, client);
-    QWheelEvent event(local, w->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton, QtModifiers(keys),
-                      Qt::NoScrollPhase, false);
+    QWheelEvent event(local, w->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      QtModifiers(keys), Qt::NoScrollPhase, false);
     QApplication::sendEvent(w, &event);
 }
 
@@ -518,6 +518,19 @@ std::string GrabToPng(HWND hwnd, const std::string& name) {
     const QImage image = Grab(hwnd);
     if (image.isNull())
         return std::string();
+    const std::string dir = ArtifactDir();
+    QDir().mkpath(QString::fromStdString(dir));
+    const std::string path = dir + "/" + name + ".png";
+    return image.save(QString::fromStdString(path), "PNG") ? path : std::string();
+}
+
+std::string PixelsToPng(const std::string& name, int width, int height, const std::vector<unsigned>& rgb) {
+    if (width <= 0 || height <= 0 || rgb.size() < std::size_t(width) * height)
+        return std::string();
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, 0xFF000000u | rgb[std::size_t(y) * width + x]);
     const std::string dir = ArtifactDir();
     QDir().mkpath(QString::fromStdString(dir));
     const std::string path = dir + "/" + name + ".png";

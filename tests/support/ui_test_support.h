@@ -113,11 +113,13 @@ struct MenuChoice {
     bool chosen = false;
     std::vector<std::vector<std::string>> seen;
 };
-std::shared_ptr<MenuChoice> ChooseFromNextMenu(const std::vector<std::string>& captions, int timeoutMs = 5000);
+std::shared_ptr<MenuChoice> ChooseFromNextMenu(const std::vector<std::string>& captions,
+                                               int timeoutMs = 5000);
 
 // Runs act from inside the loop of a popup menu that opens later, once it shows, with its captions (as
 // ChooseFromNextMenu sees them) and its rectangle on the screen; the menu stays open.
-void WhenMenuShown(const std::function<void(const std::vector<std::string>&, RECT)>& act, int timeoutMs = 10000);
+void WhenMenuShown(const std::function<void(const std::vector<std::string>&, RECT)>& act,
+                   int timeoutMs = 10000);
 
 // The window's rectangle in its parent's client coordinates (the screen's for a top-level window).
 RECT RectInParent(HWND hwnd);
@@ -129,6 +131,8 @@ int RunInsideLoop(const std::function<int()>& loop, const std::function<void()>&
 // Paints what is due, then saves the window with its children as <name>.png in the build's artifact
 // folder; the path, or an empty string on failure.
 std::string GrabToPng(HWND hwnd, const std::string& name);
+// A picture of width x height pixels (0xRRGGBB, top row first) saved beside the grabs; its path, or empty.
+std::string PixelsToPng(const std::string& name, int width, int height, const std::vector<unsigned>& rgb);
 // The colour (0x00BBGGRR) of a pixel of the window's grabbed picture (window coordinates: a bordered
 // window's client area starts inside its border); CLR_INVALID outside.
 DWORD GrabPixel(HWND hwnd, int x, int y);
