@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -329,9 +330,11 @@ CString CMorvaneCtrl::BuildPrintParam() const {
 }
 
 bool CMorvaneCtrl::WritePrintParam(const CString& text) {
-    const char* chars = text;
-    const std::vector<BYTE> bytes(chars, chars + text.GetLength());
-    if (printraster::WriteWholeFile(kPrintParamFileName, bytes))
+    // The current folder, the one the print program reads; none when it was removed under the program.
+    const std::string current = printraster::CurrentFolder();
+    if (!current.empty() && printraster::WriteWholeNative(
+                                std::filesystem::path(current) / kPrintParamFileName,
+                                static_cast<const char*>(text), static_cast<std::size_t>(text.GetLength())))
         return true;
     gLogFile.LOG_fn_Write("param could not be written");
     TellCannotOpen(kPrintParamFileName);
@@ -358,9 +361,13 @@ void CMorvaneCtrl::OnLoadImageForPrint() {
     const HWND page = ::FindWindowA(nullptr, gLangFile.GetText("Msgkx_planche"));
     if (!page || !::IsWindowVisible(page))
         return;
-    cDir dir;
-    if (dir.FileExists(kPrintParamFileName))
-        dir.RemoveFile(kPrintParamFileName);
+    if (const std::string current = printraster::CurrentFolder(); !current.empty()) {
+        const std::string param =
+            winpath::FromNative((std::filesystem::path(current) / kPrintParamFileName).string());
+        cDir dir;
+        if (dir.FileExists(param.c_str()))
+            dir.RemoveFile(param.c_str());
+    }
     CString text;
     text.Format("%s|%d", m_state.m_sopUid, std::max(1, m_engine->GetDib().GetCurrentFrame()));
     if (!WritePrintParam(text))

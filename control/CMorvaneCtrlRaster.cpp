@@ -36,19 +36,25 @@ int TruncDiv(int value, float zoom) {
     return static_cast<int>(double(value) / double(zoom));
 }
 
+// The header of a DIB of width x height pixels, rows top first as the rasters have them.
+BITMAPINFO TopDownHeader(int width, int height, int bitCount) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = static_cast<WORD>(bitCount);
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
 // The DC's pixels of a width x height bitmap, rows top first without padding, bytesPerPixel each; empty
 // when they cannot be read.
 std::vector<BYTE> ReadBitmapRows(HDC dc, HBITMAP bitmap, int width, int height, int bytesPerPixel) {
     std::vector<BYTE> rows;
     if (width <= 0 || height <= 0 || bytesPerPixel <= 0)
         return rows;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = static_cast<WORD>(bytesPerPixel * 8);
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = TopDownHeader(width, height, bytesPerPixel * 8);
     // The platform pads DIB rows to 4 bytes: the file's rows carry none, so the padding is taken out.
     const std::size_t stride = ((std::size_t(width) * bytesPerPixel * 8 + 31) / 32) * 4;
     std::vector<BYTE> padded(stride * height);
@@ -89,13 +95,7 @@ std::vector<BYTE> RenderOverlayMask(CMorvane& engine, CDC* controlDC, const CRec
     CDC memory;
     if (!memory.CreateCompatibleDC(controlDC))
         return mask;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height; // top row first, as the raster
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = TopDownHeader(width, height, 32);
     void* bits = nullptr;
     HBITMAP section = ::CreateDIBSection(memory.m_hDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!section || !bits)

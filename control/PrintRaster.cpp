@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 
 #include "dicomlib/cDir.h"
 #include "platform/win32/paths.h"
@@ -169,16 +170,10 @@ std::string ParentFolder(const char* filename) {
     return parent ? std::string(parent.get()) : std::string();
 }
 
-bool WriteWholeFile(const char* filename, const std::vector<BYTE>& bytes) {
+bool WriteWholeNative(const std::filesystem::path& target, const void* bytes, std::size_t size) {
     namespace fs = std::filesystem;
-    if (!filename || !*filename)
+    if (target.empty() || (!bytes && size))
         return false;
-    const std::string parent = ParentFolder(filename);
-    if (!parent.empty()) {
-        cDir dir;
-        dir.CreateDirTree(parent.c_str());
-    }
-    const fs::path target = winpath::Resolve(filename);
     fs::path temporary = target;
     temporary += ".tmp" + std::to_string(::getpid());
     std::error_code error;
@@ -186,7 +181,7 @@ bool WriteWholeFile(const char* filename, const std::vector<BYTE>& bytes) {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out)
             return false;
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
         out.close();
         if (!out) {
             fs::remove(temporary, error);
@@ -199,6 +194,24 @@ bool WriteWholeFile(const char* filename, const std::vector<BYTE>& bytes) {
         return false;
     }
     return true;
+}
+
+bool WriteWholeFile(const char* filename, const std::vector<BYTE>& bytes) {
+    if (!filename || !*filename)
+        return false;
+    const std::string parent = ParentFolder(filename);
+    if (!parent.empty()) {
+        cDir dir;
+        dir.CreateDirTree(parent.c_str());
+    } else if (CurrentFolder().empty()) {
+        return false; // a bare name in a folder removed under the program: nowhere to write it
+    }
+    return WriteWholeNative(winpath::Resolve(filename), bytes.data(), bytes.size());
+}
+
+std::string CurrentFolder() {
+    std::vector<char> folder(4096);
+    return ::getcwd(folder.data(), folder.size()) ? std::string(folder.data()) : std::string();
 }
 
 } // namespace printraster

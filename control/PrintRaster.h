@@ -3,6 +3,7 @@
 // of WriteBitsInFile and the real-size raster of WriteReelBitsInFile. Kept apart from the control so that
 // each step is tested on its own.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,13 @@ std::vector<BYTE> RasterFileBytes(int32_t width, int32_t height, int32_t bytesPe
 // The folder a file is written in: the text before its last separator ('\' or '/'; a trailing one is
 // ignored); empty when the name has none.
 std::string ParentFolder(const char* filename);
+
+// Writes the bytes as the native file, whole or not at all: a temporary file beside it renamed over it once
+// complete. False, nothing left behind, when it cannot be.
+bool WriteWholeNative(const std::filesystem::path& target, const void* bytes, std::size_t size);
+
+// The process's current folder (native); empty when it is gone (a folder removed under the program).
+std::string CurrentFolder();
 
 // Writes the bytes as the file, whole or not at all: a temporary file beside it renamed over it once
 // complete, the missing folders of its parent made first. False, nothing left behind, when it cannot be.

@@ -575,8 +575,9 @@ TEST_F(MorvaneMenu, EveryItemsCommandReachesTheControl) {
     chooseEach(printItems, printIds);
     // The print page's commands tell the host.
     EXPECT_TRUE(g_boxes.empty());
-    EXPECT_EQ(Events({"SendEventPrintReelSize", "sendEvenDeplacer", "sendEvenCouper", "sendEvenClear"}),
-              (Strings{"SendEventPrintReelSize 0 0", "sendEvenDeplacer 0", "sendEvenCouper 0", "sendEvenClear 0"}));
+    EXPECT_EQ(
+        Events({"SendEventPrintReelSize", "sendEvenDeplacer", "sendEvenCouper", "sendEvenClear"}),
+        (Strings{"SendEventPrintReelSize 0 0", "sendEvenDeplacer 0", "sendEvenCouper 0", "sendEvenClear 0"}));
 }
 
 TEST_F(MorvaneMenu, ChoosingASeriesOrAStudyTellsTheHost) {

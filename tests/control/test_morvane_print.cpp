@@ -10,41 +10,21 @@
 #include <string>
 #include <vector>
 
-#include "dicomlib/CLangFile.h"
 #include "measure/CAnnotManager.h"
-#include "platform/win32/codepage.h"
-#include "platform/win32/msgbox.h"
-#include "tests/control/EventRecordingFixture.h"
+#include "tests/control/PrintFixture.h"
 
 namespace playtest {
 namespace {
 
 using Strings = std::vector<std::string>;
 
-std::vector<std::string> g_printBoxes;
-int RecordPrintBox(HWND, LPCSTR text, LPCSTR, UINT) {
-    g_printBoxes.push_back(Cp1252ToUtf8(text));
-    return IDOK;
-}
-
-class MorvanePrint : public EventRecordingFixture {
+class MorvanePrint : public PrintFixture {
 protected:
-    void SetUp() override {
-        EventRecordingFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        gLangFile.Clear();
-        ASSERT_EQ(gLangFile.Load((std::string(GALDRIC_RESOURCES_DIR) + "/FrLang.lang").c_str()), 1);
-        m_previousBox = platform::SetMessageBoxPresenter(&RecordPrintBox);
-        g_printBoxes.clear();
-    }
     void TearDown() override {
-        platform::SetMessageBoxPresenter(m_previousBox);
         for (auto& window : m_standIns)
             window->DestroyWindow();
         m_standIns.clear();
-        gLangFile.Clear();
-        EventRecordingFixture::TearDown();
+        PrintFixture::TearDown();
     }
     HWND Hwnd() const { return m_ctrl->m_hWnd; }
     static std::string SampleCt() {
@@ -93,7 +73,6 @@ protected:
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
 
-    platform::MessageBoxPresenter m_previousBox = nullptr;
     std::vector<std::unique_ptr<CWnd>> m_standIns;
 };
 
@@ -375,8 +354,8 @@ TEST_F(MorvanePrint, TheInsertKeyHandsTheImageToAVisiblePrintPage) {
     for (const platform::MessageRecord& r : recorder.Take())
         received += r.message == loadToPrint;
     EXPECT_EQ(received, 0);
-    ASSERT_EQ(g_printBoxes.size(), 1u);
-    EXPECT_NE(g_printBoxes[0].find("param"), std::string::npos) << g_printBoxes[0];
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].find("param"), std::string::npos) << Boxes()[0];
 }
 
 } // namespace

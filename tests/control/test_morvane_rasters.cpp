@@ -11,21 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "dicomlib/CLangFile.h"
 #include "pixels/PixelState.h"
 #include "platform/ui/clipboard.h"
-#include "platform/win32/codepage.h"
-#include "platform/win32/msgbox.h"
-#include "tests/control/EventRecordingFixture.h"
+#include "tests/control/PrintFixture.h"
 
 namespace playtest {
 namespace {
-
-std::vector<std::string> g_rasterBoxes;
-int RecordRasterBox(HWND, LPCSTR text, LPCSTR, UINT) {
-    g_rasterBoxes.push_back(Cp1252ToUtf8(text));
-    return IDOK;
-}
 
 std::vector<BYTE> ReadBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -88,22 +79,8 @@ void SavePng(const std::string& name, const RealRaster& r) {
     EXPECT_FALSE(uitest::PixelsToPng(name, r.width, r.height, rgb).empty());
 }
 
-class MorvaneRasters : public EventRecordingFixture {
+class MorvaneRasters : public PrintFixture {
 protected:
-    void SetUp() override {
-        EventRecordingFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        gLangFile.Clear();
-        ASSERT_EQ(gLangFile.Load((std::string(GALDRIC_RESOURCES_DIR) + "/FrLang.lang").c_str()), 1);
-        m_previousBox = platform::SetMessageBoxPresenter(&RecordRasterBox);
-        g_rasterBoxes.clear();
-    }
-    void TearDown() override {
-        platform::SetMessageBoxPresenter(m_previousBox);
-        gLangFile.Clear();
-        EventRecordingFixture::TearDown();
-    }
     static std::string Disc(const char* image) {
         return winpath::FromNative(std::string(GALDRIC_DISC_DIR) + "/DICOM/" + image);
     }
@@ -142,8 +119,6 @@ protected:
         return m_ctrl->WriteReelBitsInFile(file.c_str(), 0, 0, minSize, bits, impression, sizy, cellWidth,
                                            cellHeight, colour, 0, 0, 0, 0, 0, 0);
     }
-
-    platform::MessageBoxPresenter m_previousBox = nullptr;
 };
 
 // ---- the view at the image's resolution
@@ -203,8 +178,8 @@ TEST_F(MorvaneRasters, AViewThatCannotBeWrittenLeavesNoFile) {
     const std::string blocked = winpath::FromNative(m_temp / "blocker/view.raw");
     EXPECT_EQ(m_ctrl->WriteBitsInFile(blocked.c_str(), 0, 0, 0), 0);
     EXPECT_EQ(Real(blocked, 0, 8), 0);
-    EXPECT_EQ(g_rasterBoxes.size(), 2u);
-    for (const std::string& box : g_rasterBoxes)
+    EXPECT_EQ(Boxes().size(), 2u);
+    for (const std::string& box : Boxes())
         EXPECT_NE(box.find("view.raw!!"), std::string::npos) << box;
     // Sizes no buffer can hold are refused before anything is made.
     EXPECT_EQ(m_ctrl->WriteBitsInFile(Out("huge.raw").c_str(), 0, 0, 0x7FFFFFFF), 0);

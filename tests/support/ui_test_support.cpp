@@ -5,15 +5,15 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QImage>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QImage>
 #include <QMenu>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QPixmap>
 #include <QTimer>
 #include <QUrl>
-#include <QWheelEvent>
 #include <QWidget>
 
 #include <chrono>
@@ -322,8 +322,8 @@ void MouseWheel(HWND hwnd, POINT client, int delta, unsigned keys) {
     if (!w)
         return;
     const QPointF local = WidgetPoint(hwnd, client);
-    QWheelEvent event(local, w->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton,
-                      QtModifiers(keys), Qt::NoScrollPhase, false);
+    QWheelEvent event(local, w->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton, QtModifiers(keys),
+                      Qt::NoScrollPhase, false);
     QApplication::sendEvent(w, &event);
 }
 

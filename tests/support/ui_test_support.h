@@ -113,13 +113,11 @@ struct MenuChoice {
     bool chosen = false;
     std::vector<std::vector<std::string>> seen;
 };
-std::shared_ptr<MenuChoice> ChooseFromNextMenu(const std::vector<std::string>& captions,
-                                               int timeoutMs = 5000);
+std::shared_ptr<MenuChoice> ChooseFromNextMenu(const std::vector<std::string>& captions, int timeoutMs = 5000);
 
 // Runs act from inside the loop of a popup menu that opens later, once it shows, with its captions (as
 // ChooseFromNextMenu sees them) and its rectangle on the screen; the menu stays open.
-void WhenMenuShown(const std::function<void(const std::vector<std::string>&, RECT)>& act,
-                   int timeoutMs = 10000);
+void WhenMenuShown(const std::function<void(const std::vector<std::string>&, RECT)>& act, int timeoutMs = 10000);
 
 // The window's rectangle in its parent's client coordinates (the screen's for a top-level window).
 RECT RectInParent(HWND hwnd);
