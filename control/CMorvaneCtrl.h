@@ -856,6 +856,9 @@ private:
     };
     // WriteReelBitsInFile's steps; the raster's sizes into size on success.
     LONG WriteRealSizeRaster(const RealSizeRequest& request, int32_t size[2]);
+    // The client area in image pixels at the engine's zoom, each coordinate truncated; false without a
+    // window or a zoom.
+    bool ViewRectInImage(CRect& view);
     void TellCannotOpen(const char* filename);
     LayerMaker m_layerMaker;
     // Engines whose layer the store no longer holds take the one their image's record holds now, or none.

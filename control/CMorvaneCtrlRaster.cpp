@@ -131,19 +131,25 @@ void CMorvaneCtrl::TellCannotOpen(const char* filename) {
 
 // ---- the view at the image's resolution
 
+bool CMorvaneCtrl::ViewRectInImage(CRect& view) {
+    const float z = m_engine->GetZoom();
+    if (!m_hWnd || !(z > 0))
+        return false;
+    CRect client;
+    GetClientRect(&client);
+    view.SetRect(TruncDiv(client.left, z), TruncDiv(client.top, z), TruncDiv(client.right, z),
+                 TruncDiv(client.bottom, z));
+    return true;
+}
+
 LONG CMorvaneCtrl::WriteBitsInFile(LPCSTR filename, SHORT /*formatClass*/, SHORT /*filmClass*/,
                                    LONG minSize) {
     if (!m_state.m_imageLoaded || !m_engine->GetDataset())
         return -1;
-    if (!m_hWnd || !filename)
+    CRect view;
+    if (!filename || !ViewRectInImage(view))
         return 0;
-    const float z = m_engine->GetZoom();
-    if (!(z > 0))
-        return 0;
-    CRect client;
-    GetClientRect(&client);
-    int64_t left = TruncDiv(client.left, z), top = TruncDiv(client.top, z);
-    int64_t right = TruncDiv(client.right, z), bottom = TruncDiv(client.bottom, z);
+    int64_t left = view.left, top = view.top, right = view.right, bottom = view.bottom;
     m_renderScale = 1;
     // A view without width or height has nothing to render (and no multiplier to compute).
     const int m =
@@ -264,16 +270,13 @@ LONG CMorvaneCtrl::WriteReelBitsInFile(LPCSTR filename, SHORT /*formatClass*/, S
 
 LONG CMorvaneCtrl::WriteRealSizeRaster(const RealSizeRequest& q, int32_t size[2]) {
     DcmData* shown = m_engine->GetDataset();
-    if (!m_state.m_imageLoaded || !shown || !m_hWnd || !q.filename)
+    CRect view;
+    if (!m_state.m_imageLoaded || !shown || !q.filename || !ViewRectInImage(view))
         return 0;
     const float z = m_engine->GetZoom();
-    if (!(z > 0))
-        return 0;
-    CRect client;
-    GetClientRect(&client);
     m_renderScale = 1;
-    int viewWidth = TruncDiv(client.right, z) - TruncDiv(client.left, z);
-    int viewHeight = TruncDiv(client.bottom, z) - TruncDiv(client.top, z);
+    int viewWidth = view.Width();
+    int viewHeight = view.Height();
     // A side of 0 leaves nothing to print, and no ratio for the enlargement.
     if (viewWidth <= 0 || viewHeight <= 0)
         return 0;
