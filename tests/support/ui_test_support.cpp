@@ -524,6 +524,19 @@ std::string GrabToPng(HWND hwnd, const std::string& name) {
     return image.save(QString::fromStdString(path), "PNG") ? path : std::string();
 }
 
+std::string PixelsToPng(const std::string& name, int width, int height, const std::vector<unsigned>& rgb) {
+    if (width <= 0 || height <= 0 || rgb.size() < std::size_t(width) * height)
+        return std::string();
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, 0xFF000000u | rgb[std::size_t(y) * width + x]);
+    const std::string dir = ArtifactDir();
+    QDir().mkpath(QString::fromStdString(dir));
+    const std::string path = dir + "/" + name + ".png";
+    return image.save(QString::fromStdString(path), "PNG") ? path : std::string();
+}
+
 RECT RectInParent(HWND hwnd) {
     RECT r{};
     GetWindowRect(hwnd, &r);

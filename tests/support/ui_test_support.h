@@ -129,6 +129,8 @@ int RunInsideLoop(const std::function<int()>& loop, const std::function<void()>&
 // Paints what is due, then saves the window with its children as <name>.png in the build's artifact
 // folder; the path, or an empty string on failure.
 std::string GrabToPng(HWND hwnd, const std::string& name);
+// A picture of width x height pixels (0xRRGGBB, top row first) saved beside the grabs; its path, or empty.
+std::string PixelsToPng(const std::string& name, int width, int height, const std::vector<unsigned>& rgb);
 // The colour (0x00BBGGRR) of a pixel of the window's grabbed picture (window coordinates: a bordered
 // window's client area starts inside its border); CLR_INVALID outside.
 DWORD GrabPixel(HWND hwnd, int x, int y);
