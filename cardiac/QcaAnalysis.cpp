@@ -206,9 +206,12 @@ int CQcaAnalysis::QCA_CalculateTube(FlaggedPointF a, FlaggedPointF b) try {
 }
 
 void CQcaAnalysis::FindMinimum() {
+    // A node whose chord was not found has no width, not a width of 0.
     m_minimum = -1;
     for (std::size_t i = 0; i < m_nodes.size(); ++i)
-        if (m_minimum < 0 || m_nodes[i].diameter < m_nodes[static_cast<std::size_t>(m_minimum)].diameter)
+        if (m_nodes[i].diameter <= 0)
+            continue;
+        else if (m_minimum < 0 || m_nodes[i].diameter < m_nodes[static_cast<std::size_t>(m_minimum)].diameter)
             m_minimum = static_cast<int>(i);
 }
 
@@ -453,8 +456,10 @@ QcaFigures CQcaAnalysis::ComputeResults() {
                 break;
             }
         }
+        // A vessel back to its reference width ends the narrowing: on an even vessel no node is strictly
+        // wider than the mean, and the length would be lost.
         for (int i = m_minimum; i < n - 1; ++i)
-            if (diameter(i) > reference) {
+            if (diameter(i) >= reference) {
                 figures.end = i;
                 break;
             }

@@ -1,0 +1,227 @@
+// The stenosis measurement on generated angiographic frames of known diameters: accuracy on square and
+// non-square pixels with and without a calibration, the tracking's steps and ends, refused clicks, the
+// region held in the image, the outline in image rows and its re-measurement after an edit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "cardiac/QcaAnalysis.h"
+#include "tests/cardiac/AngioFrame.h"
+#include "tests/dicomlib/LogCapture.h"
+
+namespace {
+
+// Pixels on which both diameters are whole numbers of pixels.
+constexpr double kSpacing = 0.075;
+
+struct Generated {
+    AngioFrame frame;
+    std::vector<CPoint> clicks;
+};
+
+// Clicks 1 mm in from each end of the vessel, and one in the middle when asked.
+Generated Generate(const AngioVessel& v, double rowSpacing, double columnSpacing, double noise = 6,
+                   bool middle = false) {
+    Generated run;
+    const int columns = static_cast<int>(std::lround(48 / columnSpacing));
+    const int rows = static_cast<int>(std::lround(48 / rowSpacing));
+    run.frame = MakeAngioFrame(v, columns, rows, rowSpacing, columnSpacing, 400, noise, 11);
+    for (double s :
+         middle ? std::vector<double>{1, v.length / 3, v.length - 1} : std::vector<double>{1, v.length - 1}) {
+        double x, y;
+        v.Point(s, x, y);
+        run.clicks.push_back(run.frame.Click(x, y));
+    }
+    return run;
+}
+
+TEST(QcaStenosis, MeasuresKnownDiametersOnSquareAndNonSquarePixelsWithAndWithoutCalibration) {
+    struct Row {
+        const char* name;
+        double angle, rowSpacing, columnSpacing;
+        float calibration; // mm per pixel given to the analysis; the frame's spacing is then 1 x ratio
+    };
+    const Row rows[] = {
+        {"horizontal, square", 0, 0.075, 0.075, -1},
+        {"vertical, square", 90, 0.075, 0.075, -1},
+        {"horizontal, rows spaced wider", 0, 0.09, 0.075, -1},
+        {"vertical, columns spaced wider", 90, 0.075, 0.09, -1},
+        {"horizontal, calibrated", 0, 0.075, 0.075, 0.075f},
+        {"vertical, calibrated, non-square", 90, 0.09, 0.075, 0.075f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        AngioVessel v;
+        v.angle = r.angle;
+        v.x0 = r.angle == 90 ? 24 : 4;
+        v.y0 = r.angle == 90 ? 4 : 24;
+        CQcaAnalysis qca;
+        Generated run = Generate(v, r.rowSpacing, r.columnSpacing);
+        // Calibrated runs see a frame without spacing of its own (one unit, in the same ratio).
+        const double column = r.calibration > 0 ? 1.0 : r.columnSpacing;
+        const double row = r.calibration > 0 ? r.rowSpacing / r.columnSpacing : r.rowSpacing;
+        qca.SetCalibration(r.calibration);
+        ASSERT_GT(qca.CalculateStenosisOnFrame(run.frame.stored.data(), run.frame.columns, run.frame.rows,
+                                               run.clicks.data(), 2, row, column),
+                  0);
+        const QcaFigures figures = qca.ComputeResults();
+        const QcaResult& result = qca.GetResult();
+        EXPECT_NEAR(result.calibration, r.columnSpacing, 1e-6);
+        EXPECT_NEAR(result.reference, 3.0, 0.1);
+        EXPECT_NEAR(result.minimum, 1.5, 0.1);
+        EXPECT_NEAR(result.minimum * 100 / result.reference, 50, 2);
+        // The narrowing is below the reference over its span; start and end lie on its flanks.
+        EXPECT_NEAR(result.length, v.span, v.flank);
+        ASSERT_GE(figures.minimum, 0);
+        const AnalysisNode& minimum = qca.GetNodes()[static_cast<std::size_t>(figures.minimum)];
+        const double along = r.angle == 90 ? (run.frame.rows - 1 - minimum.centre.y) * r.rowSpacing - v.y0
+                                           : minimum.centre.x * r.columnSpacing - v.x0;
+        EXPECT_NEAR(along, v.at, v.span / 2 - v.flank);
+    }
+}
+
+TEST(QcaStenosis, TracksInThreePixelStepsAndEndsNearTheLastClick) {
+    AngioVessel v;
+    v.angle = 20;
+    CQcaAnalysis qca;
+    Generated run = Generate(v, kSpacing, kSpacing, 6, true);
+    ASSERT_GT(qca.CalculateStenosisOnFrame(run.frame.stored.data(), run.frame.columns, run.frame.rows,
+                                           run.clicks.data(), 3, kSpacing, kSpacing),
+              0);
+    const std::vector<AnalysisNode>& nodes = qca.GetNodes();
+    ASSERT_GT(nodes.size(), 100u);
+    int clicked = 0;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        EXPECT_EQ(nodes[i].index, static_cast<int>(i));
+        clicked += nodes[i].tracked == 0;
+        if (i > 0 && nodes[i].tracked) {
+            EXPECT_NEAR(qca.Distance(nodes[i - 1].centre, nodes[i].centre), 3.0, 1.5) << i;
+        }
+    }
+    EXPECT_EQ(clicked, 2); // a node at each clicked point that starts a segment
+    const CPoint last = run.clicks.back();
+    EXPECT_LT(std::hypot(nodes.back().centre.x - last.x, nodes.back().centre.y - last.y), 15);
+}
+
+TEST(QcaStenosis, ANarrowingAtTheFirstNodeMakesItTheMinimum) {
+    AngioVessel v;
+    v.at = 1; // the narrowing's middle under the first click
+    CQcaAnalysis qca;
+    Generated run = Generate(v, kSpacing, kSpacing);
+    ASSERT_GT(qca.CalculateStenosisOnFrame(run.frame.stored.data(), run.frame.columns, run.frame.rows,
+                                           run.clicks.data(), 2, kSpacing, kSpacing),
+              0);
+    const QcaFigures figures = qca.ComputeResults();
+    EXPECT_LE(figures.minimum, 1);
+}
+
+TEST(QcaStenosis, RepeatedClicksCountOnceAndTooFewPointsAreRefused) {
+    AngioVessel v;
+    CQcaAnalysis qca;
+    Generated run = Generate(v, kSpacing, kSpacing);
+    const CPoint a = run.clicks[0], b = run.clicks[1];
+    struct Row {
+        const char* name;
+        std::vector<CPoint> points;
+        bool runs;
+    };
+    const Row rows[] = {
+        {"one point", {a}, false},
+        {"the same point twice", {a, a}, false},
+        {"a double click at the start", {a, a, b}, true},
+        {"a double click at the end", {a, b, b}, true},
+    };
+    LogCapture log;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const int outline =
+            qca.CalculateStenosisOnFrame(run.frame.stored.data(), run.frame.columns, run.frame.rows,
+                                         r.points.data(), static_cast<int>(r.points.size()));
+        if (r.runs) {
+            EXPECT_GT(outline, 0);
+        } else {
+            EXPECT_EQ(outline, -1);
+            EXPECT_TRUE(log.Contains("Il faut au moins 2 points pour faire la sténose"));
+        }
+    }
+}
+
+TEST(QcaStenosis, RegionIsHeldInTheImageNearItsEdges) {
+    AngioVessel v;
+    v.x0 = 0.5; // the first click 20 pixels from the left side and 31 from the top, the vessel's border 11
+    v.y0 = 2.3;
+    CQcaAnalysis qca;
+    Generated run = Generate(v, kSpacing, kSpacing);
+    ASSERT_GT(qca.CalculateStenosisOnFrame(run.frame.stored.data(), run.frame.columns, run.frame.rows,
+                                           run.clicks.data(), 2, kSpacing, kSpacing),
+              0);
+    const CRect& region = qca.GetRegion();
+    EXPECT_EQ(region.left, 0);
+    EXPECT_EQ(region.bottom, run.frame.rows); // the top image rows are the last stored rows
+    EXPECT_LE(region.right, run.frame.columns);
+    qca.ComputeResults();
+    EXPECT_NEAR(qca.GetResult().minimum, 1.5, 0.1);
+}
+
+// The outline comes back in image rows: each point lies on the vessel's border where the image has it
+// (checked against the generator, which draws image rows and stores them bottom-up).
+TEST(QcaStenosis, OutlineAndMinimumLineAreInImageRows) {
+    AngioVessel v;
+    CQcaAnalysis qca;
+    Generated run = Generate(v, kSpacing, kSpacing);
+    const int count = qca.CalculateStenosisOnFrame(run.frame.stored.data(), run.frame.columns, run.frame.rows,
+                                                   run.clicks.data(), 2, kSpacing, kSpacing);
+    ASSERT_GT(count, 0);
+    const std::vector<CPoint> outline = qca.GetOutline();
+    ASSERT_EQ(static_cast<int>(outline.size()), count);
+    ASSERT_GT(qca.GetSplitIndex(), 0);
+    for (const CPoint& p : outline) {
+        double s, t;
+        v.Nearest(p.x * kSpacing, p.y * kSpacing, s, t);
+        if (std::fabs(std::fabs(s - v.at) - v.span / 2) > v.flank) { // off the narrowing's flanks
+            EXPECT_NEAR(std::fabs(t), v.Diameter(s) / 2, 1.5 * kSpacing) << p.x << "," << p.y;
+        }
+    }
+    // Border 1 on one side of the centreline, border 2 on the other.
+    double s, t1, t2;
+    v.Nearest(outline.front().x * kSpacing, outline.front().y * kSpacing, s, t1);
+    v.Nearest(outline.back().x * kSpacing, outline.back().y * kSpacing, s, t2);
+    EXPECT_LT(t1 * t2, 0);
+    CPoint a, b;
+    ASSERT_TRUE(qca.GetMinimumLine(a, b));
+    EXPECT_NEAR(std::hypot(a.x - b.x, a.y - b.y), 1.5 / kSpacing, 1.5);
+    // Both ends on the image rows of the borders, around the vessel's axis.
+    EXPECT_NEAR((a.y + b.y) / 2.0, v.y0 / kSpacing, 1.5);
+}
+
+TEST(QcaStenosis, EditedOutlineIsMeasuredAgain) {
+    AngioVessel v;
+    CQcaAnalysis qca;
+    Generated run = Generate(v, kSpacing, kSpacing);
+    ASSERT_GT(qca.CalculateStenosisOnFrame(run.frame.stored.data(), run.frame.columns, run.frame.rows,
+                                           run.clicks.data(), 2, kSpacing, kSpacing),
+              0);
+    qca.ComputeResults();
+    const float minimum = qca.GetResult().minimum, reference = qca.GetResult().reference;
+    std::vector<CPoint> outline = qca.GetOutline();
+    const int split = qca.GetSplitIndex();
+    // As drawn, the outline measures as the edges did.
+    ASSERT_EQ(qca.RecomputeDiameters(outline.data(), static_cast<int>(outline.size())), 1);
+    qca.ComputeResults();
+    EXPECT_NEAR(qca.GetResult().minimum, minimum, 0.1);
+    EXPECT_NEAR(qca.GetResult().reference, reference, 0.1);
+    // Both borders moved 5 pixels outward: every diameter grows by about 10 pixels.
+    const int centre = static_cast<int>(std::lround(v.y0 / kSpacing));
+    for (CPoint& p : outline)
+        p.y += p.y < centre ? -5 : 5;
+    ASSERT_EQ(qca.RecomputeDiameters(outline.data(), static_cast<int>(outline.size())), 1);
+    qca.ComputeResults();
+    EXPECT_NEAR(qca.GetResult().minimum, minimum + 10 * kSpacing, 0.15);
+    EXPECT_NEAR(qca.GetResult().reference, reference + 10 * kSpacing, 0.15);
+    EXPECT_EQ(qca.RecomputeDiameters(outline.data(), 3), 0);
+    EXPECT_EQ(qca.RecomputeDiameters(nullptr, 0), 0);
+    EXPECT_EQ(qca.GetSplitIndex(), split);
+}
+
+} // namespace
