@@ -10,6 +10,7 @@
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmData.h"
 #include "pixels/DcmDataPipeline.h"
+#include "platform/win32/cp1252_literal.h"
 
 namespace {
 
@@ -43,6 +44,8 @@ void CQcaAnalysis::FreeRun() {
     m_outline.clear();
     m_minimum = -1;
     m_split = 0;
+    m_figures = QcaFigures{};
+    m_schema = QcaSchema{};
 }
 
 void CQcaAnalysis::Attach(const DcmData* data) {
@@ -281,7 +284,7 @@ int CQcaAnalysis::Prepare(const CPoint* points, int count, std::vector<CPoint>& 
             distinct.push_back(points[i]);
     if (distinct.size() < 2) {
         // Repeated clicks on one spot are one point: the vessel cannot be followed from it to itself.
-        LogText("Il faut au moins 2 points pour faire la sténose");
+        LogText("Il faut au moins 2 points pour faire la sténose"_cp1252);
         return -1;
     }
     return 1;
@@ -429,6 +432,7 @@ QcaFigures CQcaAnalysis::ComputeResults() {
     m_result.calibration = k;
     m_result.minimum = m_result.reference = 0;
     m_result.length = -1;
+    m_figures = figures;
     if (n == 0)
         return figures;
     auto diameter = [&](int i) { return m_nodes[static_cast<std::size_t>(i)].diameter; };
@@ -470,5 +474,6 @@ QcaFigures CQcaAnalysis::ComputeResults() {
         m_result.length = k * (Distance(m_nodes[static_cast<std::size_t>(figures.start)].centre,
                                         m_nodes[static_cast<std::size_t>(figures.end)].centre) +
                                kEdgeWidth);
+    m_figures = figures;
     return figures;
 }

@@ -49,6 +49,13 @@ struct QcaResult {
     float length = 0;      // mm, -1 without a stenosis start and end
 };
 
+// The schema picture: 8-bit grey, top row first.
+struct QcaSchema {
+    int width = 0;
+    int height = 0;
+    std::vector<BYTE> grey;
+};
+
 // The numbers of one computation besides QcaResult, in pixels and node positions (-1: none).
 struct QcaFigures {
     float largest = 0;
@@ -100,6 +107,11 @@ public:
     // Minimum, reference, start, end and lengths from the nodes; fills GetResult.
     QcaFigures ComputeResults();
     const QcaResult& GetResult() const { return m_result; }
+    // Computes the results and draws the schema into a picture of at most width x height (the content size
+    // comes back in both): 1, or 0 without nodes or with a run of no length or no width (QcaReport.cpp).
+    int DrawShema(int& width, int& height);
+    const QcaSchema& GetSchema() const { return m_schema; }
+    const QcaFigures& GetFigures() const { return m_figures; }
 
     const std::vector<AnalysisNode>& GetNodes() const { return m_nodes; }
     int GetMinimumNode() const { return m_minimum; }
@@ -141,4 +153,6 @@ private:
     double m_columnSpacing = 1.0;
     float m_requestedCalibration = -1;
     QcaResult m_result;
+    QcaFigures m_figures;
+    QcaSchema m_schema;
 };

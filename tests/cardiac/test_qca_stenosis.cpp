@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cardiac/QcaAnalysis.h"
+#include "platform/win32/cp1252_literal.h"
 #include "tests/cardiac/AngioFrame.h"
 #include "tests/dicomlib/LogCapture.h"
 
@@ -142,9 +143,28 @@ TEST(QcaStenosis, RepeatedClicksCountOnceAndTooFewPointsAreRefused) {
             EXPECT_GT(outline, 0);
         } else {
             EXPECT_EQ(outline, -1);
-            EXPECT_TRUE(log.Contains("Il faut au moins 2 points pour faire la sténose"));
+            EXPECT_TRUE(log.Contains("Il faut au moins 2 points pour faire la sténose"_cp1252));
         }
     }
+}
+
+// A second click beside the vessel: every step towards it is pulled back onto the vessel's axis by the
+// re-centring, so the distance never shrinks. The segment is given up after a bounded number of steps.
+TEST(QcaStenosis, TrackingThatNeverNearsTheNextClickIsGivenUp) {
+    AngioVessel v;
+    v.minimum = v.reference;
+    CQcaAnalysis qca;
+    Generated run = Generate(v, kSpacing, kSpacing);
+    double x, y;
+    v.Point(v.length / 2, x, y);
+    const CPoint onAxis = run.frame.Click(x, y);
+    const CPoint clicks[] = {onAxis, CPoint(onAxis.x, onAxis.y + 90)}; // 90 pixels across the vessel
+    LogCapture log;
+    EXPECT_EQ(qca.CalculateStenosisOnFrame(run.frame.stored.data(), run.frame.columns, run.frame.rows, clicks,
+                                           2, kSpacing, kSpacing),
+              0);
+    EXPECT_LE(qca.GetNodes().size(), 4u * 90 / 3 + 66);
+    EXPECT_TRUE(log.Contains("QCA_CalculateTube: vessel not followed to the next point"));
 }
 
 TEST(QcaStenosis, RegionIsHeldInTheImageNearItsEdges) {
