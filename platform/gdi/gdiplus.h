@@ -193,7 +193,8 @@ PLATFORM_API GpStatus GdipDrawImageRectRect(GpGraphics* graphics, GpImage* image
 PLATFORM_API GpStatus GdipGetImageEncodersSize(UINT* numEncoders, UINT* size);
 PLATFORM_API GpStatus GdipGetImageEncoders(UINT numEncoders, UINT size, ImageCodecInfo* encoders);
 // Writes the image with the encoder (PNG only; UnknownImageFormat for another) to the file, a Windows-form
-// or native path, with the image's resolution. Encoder parameters are ignored. Win32Error when the file cannot be written.
+// or native path, with the image's resolution. Encoder parameters are ignored. Win32Error when the file
+// cannot be written.
 PLATFORM_API GpStatus GdipSaveImageToFile(GpImage* image, const WCHAR* filename, const CLSID* encoder,
                                           const EncoderParameters* parameters);
 
