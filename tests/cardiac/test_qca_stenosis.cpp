@@ -189,6 +189,7 @@ TEST(QcaStenosis, RegionIsHeldInTheImageNearItsEdges) {
 TEST(QcaStenosis, OutlineAndMinimumLineAreInImageRows) {
     AngioVessel v;
     CQcaAnalysis qca;
+    v.y0 = 24; // the axis on image row 320, the borders on whole rows
     Generated run = Generate(v, kSpacing, kSpacing);
     const int count = qca.CalculateStenosisOnFrame(run.frame.stored.data(), run.frame.columns, run.frame.rows,
                                                    run.clicks.data(), 2, kSpacing, kSpacing);
@@ -211,8 +212,9 @@ TEST(QcaStenosis, OutlineAndMinimumLineAreInImageRows) {
     CPoint a, b;
     ASSERT_TRUE(qca.GetMinimumLine(a, b));
     EXPECT_NEAR(std::hypot(a.x - b.x, a.y - b.y), 1.5 / kSpacing, 1.5);
-    // Both ends on the image rows of the borders, around the vessel's axis.
-    EXPECT_NEAR((a.y + b.y) / 2.0, v.y0 / kSpacing, 1.5);
+    // Both ends on the image rows of the borders, either side of the axis: a row mirrored as R - y instead
+    // of the stored row R - 1 - y would put them one row low.
+    EXPECT_EQ(a.y + b.y, 2 * 320);
 }
 
 TEST(QcaStenosis, EditedOutlineIsMeasuredAgain) {
