@@ -26,11 +26,7 @@ const Case& Angio() {
         v.y0 = 15;
         v.length = 40;
         made.frame = MakeAngioFrame(v, 512, 512, 0.1, 0.1, 400, 6, 5);
-        for (double s : {1.0, 39.0}) {
-            double x, y;
-            v.Point(s, x, y);
-            made.clicks.push_back(made.frame.Click(x, y));
-        }
+        made.clicks = CentrelineClicks(made.frame, v, {1.0, 39.0});
         return made;
     }();
     return c;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -26,6 +27,21 @@ constexpr float kEdgeWidth = 0.0f;
 
 void LogText(const char* text) {
     gLogFile.LOG_fn_Write(text);
+}
+
+// The clicked points' bounding box grown by the margin on each side, held within the image.
+CRect RegionOfInterest(const std::vector<CPoint>& points, int columns, int rows) {
+    int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN;
+    for (const CPoint& p : points) {
+        left = std::min<int64_t>(left, p.x);
+        right = std::max<int64_t>(right, p.x);
+        top = std::min<int64_t>(top, p.y);
+        bottom = std::max<int64_t>(bottom, p.y);
+    }
+    auto held = [](int64_t v, int64_t extent) { return static_cast<int>(std::clamp<int64_t>(v, 0, extent)); };
+    constexpr int64_t margin = CQcaAnalysis::kRegionMargin;
+    return CRect(held(left - margin, columns), held(top - margin, rows), held(right + margin, columns),
+                 held(bottom + margin, rows));
 }
 
 int Round(float v) {
@@ -70,14 +86,6 @@ bool CQcaAnalysis::InImage(float x, float y) const {
     return x >= 0 && y >= 0 && x < static_cast<float>(m_columns) && y < static_cast<float>(m_rows);
 }
 
-bool CQcaAnalysis::IsEdge(float x, float y) const {
-    // Tested before truncation: -0.5 would truncate into column 0.
-    if (!m_edges || !InImage(x, y))
-        return false;
-    const auto column = static_cast<std::size_t>(x), row = static_cast<std::size_t>(y);
-    return m_edges[row * static_cast<std::size_t>(m_columns) + column] != 0;
-}
-
 float CQcaAnalysis::Distance(FlaggedPointF a, FlaggedPointF b) const {
     const double dx = double{b.x} - a.x, dy = (double{b.y} - a.y) * m_rowScale;
     return static_cast<float>(std::sqrt(dx * dx + dy * dy));
@@ -90,6 +98,7 @@ float CQcaAnalysis::MeasureDiameter(FlaggedPointF c, const BYTE* edges, FlaggedP
     if (!edges || m_columns <= 0 || m_rows <= 0)
         return 0;
     auto edgeAt = [&](float x, float y) {
+        // Tested before truncation, which would bring -0.5 into column 0: nothing outside the image is read.
         if (!InImage(x, y))
             return false;
         return edges[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_columns) +
@@ -291,6 +300,10 @@ int CQcaAnalysis::Prepare(const CPoint* points, int count, std::vector<CPoint>& 
 }
 
 int CQcaAnalysis::Track(const std::vector<CPoint>& points) {
+    if (!m_edges) {
+        LogText("Erreur Fatale in QCA_CalculateStenosis EdgeCalculating return NULL");
+        return 0;
+    }
     for (std::size_t d = 1; d < points.size(); ++d) {
         const FlaggedPointF a{static_cast<float>(points[d - 1].x), static_cast<float>(points[d - 1].y), 0};
         const FlaggedPointF b{static_cast<float>(points[d].x), static_cast<float>(points[d].y), 0};
@@ -322,25 +335,9 @@ int CQcaAnalysis::QCA_CalculateStenosis(int frame, const CPoint* points, int cou
     if (Prepare(points, count, distinct) < 0)
         return -1;
     FreeRun();
-    m_region = CRect(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
-    for (const CPoint& p : distinct) {
-        m_region.left = std::min<int>(m_region.left, p.x);
-        m_region.right = std::max<int>(m_region.right, p.x);
-        m_region.top = std::min<int>(m_region.top, p.y);
-        m_region.bottom = std::max<int>(m_region.bottom, p.y);
-    }
-    auto grow = [](int64_t v, int64_t extent) { return static_cast<int>(std::clamp<int64_t>(v, 0, extent)); };
-    m_region = CRect(grow(int64_t{m_region.left} - kRegionMargin, m_columns),
-                     grow(int64_t{m_region.top} - kRegionMargin, m_rows),
-                     grow(int64_t{m_region.right} + kRegionMargin, m_columns),
-                     grow(int64_t{m_region.bottom} + kRegionMargin, m_rows));
-    m_region.NormalizeRect();
+    m_region = RegionOfInterest(distinct, m_columns, m_rows);
     QcaEdgeEngine engine;
     m_edges = engine.DetectEdges(frame, *m_data, &m_region);
-    if (!m_edges) {
-        LogText("Erreur Fatale in QCA_CalculateStenosis EdgeCalculating return NULL");
-        return 0;
-    }
     return Track(distinct);
 } catch (const std::bad_alloc&) {
     LogText("Erreur Fatale in QCA_CalculateStenosis 1");
@@ -364,23 +361,9 @@ int CQcaAnalysis::CalculateStenosisOnFrame(const int16_t* pixels, int columns, i
     if (Prepare(points, count, distinct) < 0)
         return -1;
     FreeRun();
-    int left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
-    for (const CPoint& p : distinct) {
-        left = std::min<int>(left, p.x);
-        right = std::max<int>(right, p.x);
-        top = std::min<int>(top, p.y);
-        bottom = std::max<int>(bottom, p.y);
-    }
-    auto grow = [](int64_t v, int64_t extent) { return static_cast<int>(std::clamp<int64_t>(v, 0, extent)); };
-    m_region =
-        CRect(grow(int64_t{left} - kRegionMargin, columns), grow(int64_t{top} - kRegionMargin, rows),
-              grow(int64_t{right} + kRegionMargin, columns), grow(int64_t{bottom} + kRegionMargin, rows));
+    m_region = RegionOfInterest(distinct, columns, rows);
     QcaEdgeEngine engine;
     m_edges = engine.DetectEdges(pixels, columns, rows, &m_region);
-    if (!m_edges) {
-        LogText("Erreur Fatale in QCA_CalculateStenosis EdgeCalculating return NULL");
-        return 0;
-    }
     return Track(distinct);
 } catch (const std::bad_alloc&) {
     LogText("Erreur Fatale in QCA_CalculateStenosis 1");

@@ -133,7 +133,6 @@ private:
     int Prepare(const CPoint* points, int count, std::vector<CPoint>& distinct);
     int Track(const std::vector<CPoint>& points);
     bool InImage(float x, float y) const;
-    bool IsEdge(float x, float y) const;
     void Measure(AnalysisNode& node) const;
     void FindMinimum();
 

@@ -11,117 +11,24 @@
 #include <string>
 
 #include "cardiac/QcaAnalysis.h"
+#include "cardiac/QcaCanvas.h"
 #include "dicomlib/CDicomObject.h"
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmData.h"
 #include "dicomlib/Tags.h"
-#include "platform/gdi/bitmaps.h"
 #include "platform/gdi/blit.h"
-#include "platform/gdi/dc.h"
-#include "platform/gdi/drawing.h"
 #include "platform/gdi/fonts.h"
-#include "platform/gdi/gdi_handles.h"
 #include "platform/gdi/gdiplus.h"
-#include "platform/gdi/pens_brushes.h"
 #include "platform/gdi/text.h"
+#include "platform/win32/codepage.h"
 #include "platform/win32/cp1252_literal.h"
 #include "platform/win32/paths.h"
 
 namespace {
 
-constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kGrey = RGB(150, 150, 150);
 constexpr COLORREF kOrange = RGB(237, 134, 13);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr int kDpi = 150;
-
-// A top-down 32-bit DIB section selected into a memory DC.
-class Canvas {
-public:
-    Canvas(int width, int height) : m_width(width), m_height(height) {
-        m_dc = CreateCompatibleDC(nullptr);
-        if (!m_dc || width <= 0 || height <= 0)
-            return;
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        m_bitmap = CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        if (!m_bitmap || !bits)
-            return;
-        m_bits = static_cast<uint32_t*>(bits);
-        m_old = SelectObject(m_dc, m_bitmap);
-        const RECT all{0, 0, width, height};
-        HBRUSH white = CreateSolidBrush(kWhite);
-        FillRect(m_dc, &all, white);
-        DeleteObject(white);
-        SetBkMode(m_dc, TRANSPARENT);
-    }
-    ~Canvas() {
-        if (m_old)
-            SelectObject(m_dc, m_old);
-        if (m_bitmap)
-            DeleteObject(m_bitmap);
-        if (m_dc)
-            DeleteDC(m_dc);
-    }
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-
-    bool Ok() const { return m_bits != nullptr; }
-    HDC Dc() const { return m_dc; }
-    uint32_t Pixel(int x, int y) const {
-        GdiFlush();
-        return m_bits[static_cast<std::size_t>(y) * m_width + x] & 0xFFFFFFu;
-    }
-    void CopyTo(QcaPicture& picture) const {
-        GdiFlush();
-        picture.width = m_width;
-        picture.height = m_height;
-        picture.pixels.assign(m_bits, m_bits + static_cast<std::size_t>(m_width) * m_height);
-        for (uint32_t& p : picture.pixels)
-            p &= 0xFFFFFFu;
-    }
-
-private:
-    int m_width, m_height;
-    HDC m_dc = nullptr;
-    HBITMAP m_bitmap = nullptr;
-    HGDIOBJ m_old = nullptr;
-    uint32_t* m_bits = nullptr;
-};
-
-// A GDI object selected for the scope of a drawing step, deleted afterwards.
-class Selected {
-public:
-    Selected(HDC dc, HGDIOBJ object) : m_dc(dc), m_object(object) {
-        if (m_object)
-            m_old = SelectObject(dc, object);
-    }
-    ~Selected() {
-        if (m_old)
-            SelectObject(m_dc, m_old);
-        if (m_object)
-            DeleteObject(m_object);
-    }
-    Selected(const Selected&) = delete;
-    Selected& operator=(const Selected&) = delete;
-    bool Ok() const { return m_object != nullptr; }
-
-private:
-    HDC m_dc;
-    HGDIOBJ m_object;
-    HGDIOBJ m_old = nullptr;
-};
-
-void Line(HDC dc, int x0, int y0, int x1, int y1) {
-    MoveToEx(dc, x0, y0, nullptr);
-    LineTo(dc, x1, y1);
-}
 
 // A cardinal spline through the points with tension 0.5 (GDI+'s default curve), as Bezier segments whose
 // inner control points are P[i] +- (P[i+1] - P[i-1]) / 6, flattened into 16 lines each.
@@ -163,7 +70,7 @@ HFONT Font(int points, bool bold) {
 void Text(HDC dc, double x, double y, int points, bool bold, COLORREF colour, const std::string& text) {
     if (text.empty())
         return;
-    Selected font(dc, Font(points, bold));
+    QcaSelected font(dc, Font(points, bold));
     SetTextColor(dc, colour);
     TextOut(dc, static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), text.c_str(),
             static_cast<int>(text.size()));
@@ -185,8 +92,8 @@ void Banner(HDC dc, int x, int y, int width, int height) {
     const RECT band{x, y, x + width, y + height};
     FillRect(dc, &band, orange);
     DeleteObject(orange);
-    Selected pen(dc, CreatePen(PS_SOLID, 2, kGrey));
-    Line(dc, x + width / 2, y, x + width / 2, y + height);
+    QcaSelected pen(dc, CreatePen(PS_SOLID, 2, kGrey));
+    QcaLine(dc, x + width / 2, y, x + width / 2, y + height);
 }
 
 void Picture(HDC dc, const QcaPicture& picture, int x, int y, int width, int height) {
@@ -232,7 +139,7 @@ int CQcaAnalysis::DrawShema(int& width, int& height) {
     if (width <= 0 || height <= 0)
         return 0;
     s = width / length;
-    Canvas canvas(width + 2, height + 2);
+    QcaCanvas canvas(width + 2, height + 2, kQcaWhite);
     if (!canvas.Ok())
         return 0;
     HDC dc = canvas.Dc();
@@ -244,7 +151,7 @@ int CQcaAnalysis::DrawShema(int& width, int& height) {
     for (int i = 0; i < static_cast<int>(m_nodes.size()); ++i)
         profile.emplace_back(along(i), depth(m_nodes[static_cast<std::size_t>(i)].diameter));
     {
-        Selected pen(dc, CreatePen(PS_SOLID, 2, kBlack));
+        QcaSelected pen(dc, CreatePen(PS_SOLID, 2, kQcaBlack));
         const std::vector<POINT> curve = CardinalCurve(profile);
         Polyline(dc, curve.data(), static_cast<int>(curve.size()));
     }
@@ -252,33 +159,33 @@ int CQcaAnalysis::DrawShema(int& width, int& height) {
         return static_cast<int>(std::floor(0.75 * std::floor(s * (largest - diameter))));
     };
     if (figures.minimum >= 0) {
-        Selected pen(dc, CreatePen(PS_INSIDEFRAME, 4, kBlack));
+        QcaSelected pen(dc, CreatePen(PS_INSIDEFRAME, 4, kQcaBlack));
         const int x = static_cast<int>(std::floor(along(figures.minimum)));
-        Line(dc, x + 2, level(m_nodes[static_cast<std::size_t>(figures.minimum)].diameter) + 2, x + 2,
-             height + 2);
+        QcaLine(dc, x + 2, level(m_nodes[static_cast<std::size_t>(figures.minimum)].diameter) + 2, x + 2,
+                height + 2);
     }
     {
-        Selected pen(dc, CreatePen(PS_INSIDEFRAME, 2, kBlack));
+        QcaSelected pen(dc, CreatePen(PS_INSIDEFRAME, 2, kQcaBlack));
         const int y = level(figures.reference) + 2;
-        Line(dc, 2, y, width + 2, y);
+        QcaLine(dc, 2, y, width + 2, y);
     }
     for (int node : {figures.start, figures.end}) {
         if (node < 0)
             continue;
-        Selected pen(dc, CreatePen(PS_DOT, 1, kBlack));
+        QcaSelected pen(dc, CreatePen(PS_DOT, 1, kQcaBlack));
         const auto& p = profile[static_cast<std::size_t>(node)];
         const int x = static_cast<int>(std::lround(p.first)) + 2;
-        Line(dc, x, static_cast<int>(std::lround(p.second)) + 2, x, height + 2);
+        QcaLine(dc, x, static_cast<int>(std::lround(p.second)) + 2, x, height + 2);
     }
     m_schema.width = width + 2;
     m_schema.height = height + 2;
     m_schema.grey.resize(static_cast<std::size_t>(m_schema.width) * m_schema.height);
-    for (int y = 0; y < m_schema.height; ++y)
-        for (int x = 0; x < m_schema.width; ++x) {
-            const uint32_t p = canvas.Pixel(x, y);
-            m_schema.grey[static_cast<std::size_t>(y) * m_schema.width + x] =
-                static_cast<BYTE>(((p >> 16 & 0xFF) * 299 + (p >> 8 & 0xFF) * 587 + (p & 0xFF) * 114) / 1000);
-        }
+    const uint32_t* bits = canvas.Bits();
+    for (std::size_t i = 0; i < m_schema.grey.size(); ++i) {
+        const uint32_t p = bits[i];
+        m_schema.grey[i] =
+            static_cast<BYTE>(((p >> 16 & 0xFF) * 299 + (p >> 8 & 0xFF) * 587 + (p & 0xFF) * 114) / 1000);
+    }
     return 1;
 }
 
@@ -286,27 +193,27 @@ bool DrawQcaReportPage(CQcaAnalysis& analysis, const QcaPicture* snapshot, QcaPi
     int schemaWidth = 1430, schemaHeight = 380;
     const bool schema = analysis.DrawShema(schemaWidth, schemaHeight) == 1;
     const QcaResult& result = analysis.GetResult();
-    Canvas canvas(kQcaReportWidth, kQcaReportHeight);
+    QcaCanvas canvas(kQcaReportWidth, kQcaReportHeight, kQcaWhite);
     if (!canvas.Ok())
         return false;
     HDC dc = canvas.Dc();
     Banner(dc, 1154, 1042, 38, 550);
     {
-        Selected pen(dc, CreatePen(PS_INSIDEFRAME, 2, kBlack));
+        QcaSelected pen(dc, CreatePen(PS_INSIDEFRAME, 2, kQcaBlack));
         const HGDIOBJ brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
         Rectangle(dc, 53, 53, 53 + 744, 53 + 297);
         SelectObject(dc, brush);
     }
     {
-        Selected pen(dc, CreatePen(PS_SOLID, 4, kOrange));
-        Line(dc, 0, 421, 1239, 421);
-        Line(dc, 0, 755, 1239, 755);
-        Line(dc, 798, 421, 798, 755);
+        QcaSelected pen(dc, CreatePen(PS_SOLID, 4, kOrange));
+        QcaLine(dc, 0, 421, 1239, 421);
+        QcaLine(dc, 0, 755, 1239, 755);
+        QcaLine(dc, 798, 421, 798, 755);
     }
     {
-        Selected pen(dc, CreatePen(PS_SOLID, 2, kGrey));
-        Line(dc, 53, 500, 53, 706);
-        Line(dc, 53, 706, 783, 706);
+        QcaSelected pen(dc, CreatePen(PS_SOLID, 2, kGrey));
+        QcaLine(dc, 53, 500, 53, 706);
+        QcaLine(dc, 53, 706, 783, 706);
     }
     if (schema) {
         const QcaSchema& s = analysis.GetSchema();
@@ -333,20 +240,20 @@ bool DrawQcaReportPage(CQcaAnalysis& analysis, const QcaPicture* snapshot, QcaPi
                                   Tag(data, tags::kInstanceNumber),
                                   Format("%.0f", analysis.GetFrame())};
     for (int i = 0; i < 7; ++i)
-        Text(dc, 324, 72.5 + 37.5 * i, 11, true, kBlack, values[i]);
+        Text(dc, 324, 72.5 + 37.5 * i, 11, true, kQcaBlack, values[i]);
     Text(dc, 891, 51, 16, true, kOrange, Tag(data, tags::kInstitutionName));
-    Text(dc, 891, 98.5, 10, false, kBlack, "Analyse du vaisseau");
+    Text(dc, 891, 98.5, 10, false, kQcaBlack, "Analyse du vaisseau");
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     char today[40];
     std::snprintf(today, sizeof today, "Le %d/%d/%d", local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
-    Text(dc, 891, 134.5, 10, false, kBlack, today);
+    Text(dc, 891, 134.5, 10, false, kQcaBlack, today);
     Text(dc, 53.5, 1598, 6, false, kGrey, "Image non mise à l'echelle"_cp1252);
     Text(dc, 582, 452, 8, false, kGrey, "CF:");
     Text(dc, 582, 472, 8, false, kGrey, "Unit:");
-    Text(dc, 632, 452, 8, false, kBlack, Format("%.2f mm/pix", result.calibration));
-    Text(dc, 632, 472, 8, false, kBlack, "mm");
+    Text(dc, 632, 452, 8, false, kQcaBlack, Format("%.2f mm/pix", result.calibration));
+    Text(dc, 632, 472, 8, false, kQcaBlack, "mm");
     const char* names[] = {"Diamètre minimal:"_cp1252, "Diamètre de référence:"_cp1252,
                            "Réduction du diamètre:"_cp1252, "Longueur de la sténose:"_cp1252};
     const double reduction = result.reference > 0 ? result.minimum * 100.0 / result.reference : 0;
@@ -355,7 +262,7 @@ bool DrawQcaReportPage(CQcaAnalysis& analysis, const QcaPicture* snapshot, QcaPi
                                    Format("%.2f mm +/- 20%%", result.length)};
     for (int i = 0; i < 4; ++i) {
         Text(dc, 827.5, 536.5 + 50 * i, 8, false, kGrey, names[i]);
-        Text(dc, 1036.5, 536.5 + 50 * i, 8, false, kBlack, figures[i]);
+        Text(dc, 1036.5, 536.5 + 50 * i, 8, false, kQcaBlack, figures[i]);
     }
     canvas.CopyTo(page);
     return true;
@@ -387,7 +294,7 @@ bool SavePng(const QcaPicture& page, const std::string& nativePath) {
         if (size > 0 && GdipGetImageEncoders(count, size, codecs) == Ok)
             for (UINT i = 0; i < count && !saved; ++i)
                 if (codecs[i].MimeType && std::wcscmp(codecs[i].MimeType, L"image/png") == 0) {
-                    const std::wstring file(nativePath.begin(), nativePath.end());
+                    const std::wstring file = Utf8ToWide(nativePath);
                     saved = GdipSaveImageToFile(bitmap, file.c_str(), &codecs[i].Clsid, nullptr) == Ok;
                 }
     }

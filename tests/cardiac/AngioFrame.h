@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "cardiac/QcaAnalysis.h"
@@ -71,6 +72,18 @@ struct AngioFrame {
         return CPoint(x, QcaMirroredRow(rows, y));
     }
 };
+
+// Clicks on the vessel's centreline at the given arc lengths (mm), in mirrored rows.
+inline std::vector<CPoint> CentrelineClicks(const AngioFrame& f, const AngioVessel& v,
+                                            std::initializer_list<double> along) {
+    std::vector<CPoint> clicks;
+    for (double s : along) {
+        double x, y;
+        v.Point(s, x, y);
+        clicks.push_back(f.Click(x, y));
+    }
+    return clicks;
+}
 
 inline AngioFrame MakeAngioFrame(const AngioVessel& v, int columns, int rows, double rowSpacing,
                                  double columnSpacing, double contrast = 400, double noise = 0,

@@ -23,12 +23,7 @@ void RunOnCatheter(CQcaAnalysis& qca, double spacing) {
     AngioVessel v;
     v.reference = v.minimum = 2.0;
     const AngioFrame f = MakeAngioFrame(v, 480, 480, 0.1, 0.1, 500, 4, 9);
-    std::vector<CPoint> clicks;
-    for (double s : {1.0, 39.0}) {
-        double x, y;
-        v.Point(s, x, y);
-        clicks.push_back(f.Click(x, y));
-    }
+    const std::vector<CPoint> clicks = CentrelineClicks(f, v, {1.0, 39.0});
     ASSERT_GT(
         qca.CalculateStenosisOnFrame(f.stored.data(), f.columns, f.rows, clicks.data(), 2, spacing, spacing),
         0);

@@ -23,12 +23,7 @@ void Analyse(CQcaAnalysis& qca, double at = 20) {
     AngioVessel v;
     v.at = at;
     const AngioFrame f = MakeAngioFrame(v, 500, 500, 0.1, 0.1, 400, 6, 13);
-    std::vector<CPoint> clicks;
-    for (double s : {1.0, 39.0}) {
-        double x, y;
-        v.Point(s, x, y);
-        clicks.push_back(f.Click(x, y));
-    }
+    const std::vector<CPoint> clicks = CentrelineClicks(f, v, {1.0, 39.0});
     ASSERT_GT(qca.CalculateStenosisOnFrame(f.stored.data(), f.columns, f.rows, clicks.data(), 2, 0.1, 0.1),
               0);
 }

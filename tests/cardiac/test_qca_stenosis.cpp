@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "cardiac/QcaAnalysis.h"
+#include "dicomlib/DcmData.h"
+#include "pixels/PixelState.h"
 #include "platform/win32/cp1252_literal.h"
 #include "tests/cardiac/AngioFrame.h"
 #include "tests/dicomlib/LogCapture.h"
@@ -28,12 +30,8 @@ Generated Generate(const AngioVessel& v, double rowSpacing, double columnSpacing
     const int columns = static_cast<int>(std::lround(48 / columnSpacing));
     const int rows = static_cast<int>(std::lround(48 / rowSpacing));
     run.frame = MakeAngioFrame(v, columns, rows, rowSpacing, columnSpacing, 400, noise, 11);
-    for (double s :
-         middle ? std::vector<double>{1, v.length / 3, v.length - 1} : std::vector<double>{1, v.length - 1}) {
-        double x, y;
-        v.Point(s, x, y);
-        run.clicks.push_back(run.frame.Click(x, y));
-    }
+    run.clicks = middle ? CentrelineClicks(run.frame, v, {1, v.length / 3, v.length - 1})
+                        : CentrelineClicks(run.frame, v, {1, v.length - 1});
     return run;
 }
 
@@ -244,6 +242,91 @@ TEST(QcaStenosis, EditedOutlineIsMeasuredAgain) {
     EXPECT_EQ(qca.RecomputeDiameters(outline.data(), 3), 0);
     EXPECT_EQ(qca.RecomputeDiameters(nullptr, 0), 0);
     EXPECT_EQ(qca.GetSplitIndex(), split);
+}
+
+// The run on a dataset's stored frame: grey samples as they are, a colour frame (in the file's order, red
+// first, top row first) turned into grey first; a frame the dataset does not hold is a failure.
+TEST(QcaStenosis, RunsOnTheDatasetsStoredFrameGreyOrColour) {
+    AngioVessel v;
+    const Generated run = Generate(v, kSpacing, kSpacing);
+    const int columns = run.frame.columns, rows = run.frame.rows;
+    struct Row {
+        const char* name;
+        bool colour;
+    };
+    for (const Row& r : {Row{"grey", false}, Row{"colour", true}}) {
+        SCOPED_TRACE(r.name);
+        DcmData data;
+        data.m_rows = static_cast<WORD>(rows);
+        data.m_columns = static_cast<WORD>(columns);
+        data.m_samplesPerPixel = r.colour ? 3 : 1;
+        data.m_photometric = r.colour ? PHOTOMETRIC_RGB : PHOTOMETRIC_MONOCHROME2;
+        std::vector<BYTE> frame;
+        if (r.colour) {
+            // 8-bit samples: the stored values (600 to 1000) shifted and halved, rows back in the file's
+            // order.
+            for (int y = 0; y < rows; ++y)
+                for (int x = 0; x < columns; ++x) {
+                    const int value =
+                        (run.frame.stored[static_cast<std::size_t>(rows - 1 - y) * columns + x] - 500) / 2;
+                    const BYTE b = static_cast<BYTE>(std::clamp(value, 0, 255));
+                    frame.insert(frame.end(), {b, b, b});
+                }
+        } else {
+            const auto* bytes = reinterpret_cast<const BYTE*>(run.frame.stored.data());
+            frame.assign(bytes, bytes + run.frame.stored.size() * 2);
+        }
+        CFrameBufferList& stored = PixelsOf(data).StoredFrames();
+        stored.SetBlockSize(static_cast<int64_t>(frame.size()));
+        stored.CopyBlocks(frame.data(), frame.size(), 0);
+        CQcaAnalysis qca;
+        qca.Attach(&data);
+        qca.SetCalibration(static_cast<float>(kSpacing));
+        ASSERT_GT(qca.QCA_CalculateStenosis(1, run.clicks.data(), 2), 0);
+        qca.ComputeResults();
+        EXPECT_NEAR(qca.GetResult().minimum, 1.5, 0.1);
+        EXPECT_NEAR(qca.GetResult().reference, 3.0, 0.1);
+        LogCapture log;
+        EXPECT_EQ(qca.QCA_CalculateStenosis(2, run.clicks.data(), 2), 0);
+        EXPECT_TRUE(log.Contains("Erreur Fatale in QCA_CalculateStenosis EdgeCalculating return NULL"));
+        qca.Attach(nullptr);
+        EXPECT_TRUE(qca.GetNodes().empty());
+        EXPECT_EQ(qca.QCA_CalculateStenosis(1, run.clicks.data(), 2), 0);
+    }
+}
+
+// Chords searched from centres on and beyond the image's sides find only pixels inside it.
+TEST(QcaStenosis, ChordSearchNeverReadsOutsideTheImage) {
+    constexpr int columns = 40, rows = 30;
+    std::vector<BYTE> edges(columns * rows, 0);
+    for (int x = 0; x < columns; ++x)
+        edges[x] = edges[(rows - 1) * columns + x] = 255; // the first and last rows
+    // A run on a flat frame of that size gives the analysis its image.
+    const std::vector<int16_t> flat(columns * rows, 100);
+    const CPoint clicks[] = {CPoint(5, 15), CPoint(35, 15)};
+    CQcaAnalysis qca;
+    qca.CalculateStenosisOnFrame(flat.data(), columns, rows, clicks, 2);
+    struct Row {
+        float x, y;
+        bool found;
+    };
+    const Row cases[] = {{20, 15, true},
+                         {0.2f, 15, true},   // the vertical chord inside the first column
+                         {-0.5f, 15, false}, // truncated, it would read column 0
+                         {-40, -40, false},
+                         {columns + 0.5f, rows - 1.0f, false},
+                         {columns + 40.0f, rows + 40.0f, false}};
+    for (const Row& r : cases) {
+        FlaggedPointF a, b;
+        const float d = qca.MeasureDiameter(FlaggedPointF{r.x, r.y, 0}, edges.data(), a, b);
+        EXPECT_EQ(d > 0, r.found) << r.x << "," << r.y;
+        for (const FlaggedPointF& p : {a, b}) {
+            EXPECT_GE(p.x, 0);
+            EXPECT_GE(p.y, 0);
+            EXPECT_LT(p.x, columns);
+            EXPECT_LT(p.y, rows);
+        }
+    }
 }
 
 } // namespace
