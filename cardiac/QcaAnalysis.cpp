@@ -24,6 +24,7 @@ constexpr float kBorderSpacing = 5.0f;
 constexpr float kCalibrationFloor = 0.0001f;
 // Chords run between the border pixels of the vessel, which lie on it: nothing is added for their width.
 constexpr float kEdgeWidth = 0.0f;
+constexpr float kWidthScatter = 1.0f; // pixels
 
 void LogText(const char* text) {
     gLogFile.LOG_fn_Write(text);
@@ -430,29 +431,31 @@ QcaFigures CQcaAnalysis::ComputeResults() {
         sum += diameter(i);
     figures.reference = static_cast<float>(sum / terms);
     figures.minimum = m_minimum;
-    const float reference = figures.reference;
+    // Chords run between edge pixels, so widths come in whole pixels and scatter by one about the mean: a
+    // node counts as narrowed only when it is more than that below the reference, else it is at the
+    // reference. Taken strictly, an even vessel's nodes one pixel under the mean start the narrowing at
+    // the first node and end it at the last.
+    const float narrowed = figures.reference - kWidthScatter;
     if (m_minimum >= 0) {
         for (int i = 0; i <= m_minimum; ++i) {
-            if (diameter(i) >= reference)
+            if (diameter(i) >= narrowed)
                 continue;
-            bool wider = false;
-            for (int j = i + 1; j < m_minimum && !wider; ++j)
-                wider = diameter(j) > reference;
-            if (!wider) {
+            bool atReference = false;
+            for (int j = i + 1; j < m_minimum && !atReference; ++j)
+                atReference = diameter(j) >= narrowed;
+            if (!atReference) {
                 figures.start = i;
                 break;
             }
         }
-        // A vessel back to its reference width ends the narrowing: on an even vessel no node is strictly
-        // wider than the mean, and the length would be lost.
         for (int i = m_minimum; i < n - 1; ++i)
-            if (diameter(i) >= reference) {
+            if (diameter(i) >= narrowed) {
                 figures.end = i;
                 break;
             }
     }
     m_result.minimum = m_minimum >= 0 ? k * (diameter(m_minimum) + kEdgeWidth) : 0;
-    m_result.reference = k * (reference + kEdgeWidth);
+    m_result.reference = k * (figures.reference + kEdgeWidth);
     if (figures.start >= 0 && figures.end >= 0)
         m_result.length = k * (Distance(m_nodes[static_cast<std::size_t>(figures.start)].centre,
                                         m_nodes[static_cast<std::size_t>(figures.end)].centre) +

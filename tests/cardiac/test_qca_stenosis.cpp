@@ -80,6 +80,26 @@ TEST(QcaStenosis, MeasuresKnownDiametersOnSquareAndNonSquarePixelsWithAndWithout
     }
 }
 
+// Widths come in whole pixels: nodes one pixel under the reference must not stretch the stenosis.
+TEST(QcaStenosis, StenosisLengthIsTheNarrowedSpanOnCoarsePixels) {
+    for (double angle : {0.0, 20.0, 90.0}) {
+        SCOPED_TRACE(angle);
+        AngioVessel v;
+        v.angle = angle;
+        v.x0 = angle == 90 ? 24 : 4;
+        v.y0 = angle == 90 ? 4 : 16;
+        CQcaAnalysis qca;
+        Generated run = Generate(v, 0.1, 0.1);
+        ASSERT_GT(qca.CalculateStenosisOnFrame(run.frame.stored.data(), run.frame.columns, run.frame.rows,
+                                               run.clicks.data(), 2, 0.1, 0.1),
+                  0);
+        const QcaFigures figures = qca.ComputeResults();
+        EXPECT_NEAR(qca.GetResult().length, v.span, v.flank);
+        EXPECT_LT(figures.start, figures.minimum);
+        EXPECT_GT(figures.end, figures.minimum);
+    }
+}
+
 TEST(QcaStenosis, TracksInThreePixelStepsAndEndsNearTheLastClick) {
     AngioVessel v;
     v.angle = 20;
