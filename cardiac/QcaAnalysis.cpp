@@ -326,27 +326,33 @@ int CQcaAnalysis::Track(const std::vector<CPoint>& points) {
     return static_cast<int>(m_outline.size());
 }
 
-int CQcaAnalysis::QCA_CalculateStenosis(int frame, const CPoint* points, int count) try {
-    m_frame = frame;
-    if (!m_data || m_rows <= 0 || m_columns <= 0) {
-        LogText("Erreur Fatale in QCA_CalculateStenosis 1");
-        return 0;
-    }
+int CQcaAnalysis::Run(const CPoint* points, int count, const EdgeDetection& detect) try {
     std::vector<CPoint> distinct;
     if (Prepare(points, count, distinct) < 0)
         return -1;
     FreeRun();
     m_region = RegionOfInterest(distinct, m_columns, m_rows);
     QcaEdgeEngine engine;
-    m_edges = engine.DetectEdges(frame, *m_data, &m_region);
+    m_edges = detect(engine, m_region);
     return Track(distinct);
 } catch (const std::bad_alloc&) {
     LogText("Erreur Fatale in QCA_CalculateStenosis 1");
     return 0;
 }
 
+int CQcaAnalysis::QCA_CalculateStenosis(int frame, const CPoint* points, int count) {
+    m_frame = frame;
+    if (!m_data || m_rows <= 0 || m_columns <= 0) {
+        LogText("Erreur Fatale in QCA_CalculateStenosis 1");
+        return 0;
+    }
+    return Run(points, count, [&](QcaEdgeEngine& engine, CRect& region) {
+        return engine.DetectEdges(frame, *m_data, &region);
+    });
+}
+
 int CQcaAnalysis::CalculateStenosisOnFrame(const int16_t* pixels, int columns, int rows, const CPoint* points,
-                                           int count, double rowSpacing, double columnSpacing) try {
+                                           int count, double rowSpacing, double columnSpacing) {
     m_data = nullptr;
     m_frame = 1;
     if (!pixels || columns <= 0 || rows <= 0 || !(rowSpacing > 0) || !(columnSpacing > 0)) {
@@ -358,17 +364,9 @@ int CQcaAnalysis::CalculateStenosisOnFrame(const int16_t* pixels, int columns, i
     m_rowSpacing = rowSpacing;
     m_columnSpacing = columnSpacing;
     m_rowScale = rowSpacing / columnSpacing;
-    std::vector<CPoint> distinct;
-    if (Prepare(points, count, distinct) < 0)
-        return -1;
-    FreeRun();
-    m_region = RegionOfInterest(distinct, columns, rows);
-    QcaEdgeEngine engine;
-    m_edges = engine.DetectEdges(pixels, columns, rows, &m_region);
-    return Track(distinct);
-} catch (const std::bad_alloc&) {
-    LogText("Erreur Fatale in QCA_CalculateStenosis 1");
-    return 0;
+    return Run(points, count, [&](QcaEdgeEngine& engine, CRect& region) {
+        return engine.DetectEdges(pixels, columns, rows, &region);
+    });
 }
 
 std::vector<CPoint> CQcaAnalysis::GetOutline() const {

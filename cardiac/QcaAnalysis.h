@@ -11,6 +11,7 @@
 // Every loop is bounded: tracking gives a segment up after a bounded number of steps, and no position
 // outside the image is read from the edge map.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "platform/mfc/CRect.h"
 
 class DcmData;
+class QcaEdgeEngine;
 
 inline int QcaMirroredRow(int rows, int y) {
     return rows - 1 - y;
@@ -129,6 +131,9 @@ public:
     float Distance(FlaggedPointF a, FlaggedPointF b) const;
 
 private:
+    using EdgeDetection = std::function<std::unique_ptr<BYTE[]>(QcaEdgeEngine&, CRect&)>;
+    // The run from the clicked points once the image is known: the region, its edges, the tracking.
+    int Run(const CPoint* points, int count, const EdgeDetection& detect);
     void FreeRun();
     int Prepare(const CPoint* points, int count, std::vector<CPoint>& distinct);
     int Track(const std::vector<CPoint>& points);
