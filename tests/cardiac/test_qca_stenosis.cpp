@@ -119,6 +119,19 @@ TEST(QcaStenosis, TracksInThreePixelStepsAndEndsNearTheLastClick) {
         }
     }
     EXPECT_EQ(clicked, 2); // a node at each clicked point that starts a segment
+    // Border points closer than 5 pixels to the last one kept are dropped (the last node's are exempt).
+    for (int side = 0; side < 2; ++side) {
+        const FlaggedPointF* last = nullptr;
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            const FlaggedPointF& p = side == 0 ? nodes[i].border1 : nodes[i].border2;
+            if (!p.flag)
+                continue;
+            if (last && i + 1 < nodes.size()) {
+                EXPECT_GE(std::hypot(p.x - last->x, p.y - last->y), 5.0) << side << " " << i;
+            }
+            last = &p;
+        }
+    }
     const CPoint last = run.clicks.back();
     EXPECT_LT(std::hypot(nodes.back().centre.x - last.x, nodes.back().centre.y - last.y), 15);
 }
