@@ -146,6 +146,10 @@ PLATFORM_API GpStatus GdipGetImageHeight(GpImage* image, UINT* height);
 PLATFORM_API GpStatus GdipGetImagePixelFormat(GpImage* image, PixelFormat* format);
 PLATFORM_API GpStatus GdipBitmapGetPixel(GpBitmap* bitmap, INT x, INT y, ARGB* color);
 PLATFORM_API GpStatus GdipBitmapSetPixel(GpBitmap* bitmap, INT x, INT y, ARGB color);
+// The resolution a saved file records (96 dpi until set); values not above 0 give InvalidParameter.
+PLATFORM_API GpStatus GdipBitmapSetResolution(GpBitmap* bitmap, REAL xdpi, REAL ydpi);
+PLATFORM_API GpStatus GdipGetImageHorizontalResolution(GpImage* image, REAL* resolution);
+PLATFORM_API GpStatus GdipGetImageVerticalResolution(GpImage* image, REAL* resolution);
 
 // Graphics drawing into the DC (its logical coordinates, inside its clip). Nothing is cached: the DC is
 // looked up at every call.
@@ -189,7 +193,8 @@ PLATFORM_API GpStatus GdipDrawImageRectRect(GpGraphics* graphics, GpImage* image
 PLATFORM_API GpStatus GdipGetImageEncodersSize(UINT* numEncoders, UINT* size);
 PLATFORM_API GpStatus GdipGetImageEncoders(UINT numEncoders, UINT size, ImageCodecInfo* encoders);
 // Writes the image with the encoder (PNG only; UnknownImageFormat for another) to the file, a Windows-form
-// or native path. Encoder parameters are ignored. Win32Error when the file cannot be written.
+// or native path, with the image's resolution. Encoder parameters are ignored. Win32Error when the file
+// cannot be written.
 PLATFORM_API GpStatus GdipSaveImageToFile(GpImage* image, const WCHAR* filename, const CLSID* encoder,
                                           const EncoderParameters* parameters);
 
