@@ -173,6 +173,22 @@ protected:
     HWND m_window = nullptr;
 };
 
+// The hidden window's class carries the program's icons and menu; destroyed, the window ends the loop.
+TEST_F(Launcher, HiddenWindowEndsTheLoopWhenDestroyed) {
+    WNDCLASSA info{};
+    ASSERT_TRUE(GetClassInfoA(AfxGetInstanceHandle(), "KITOLU", &info));
+    EXPECT_EQ(info.lpfnWndProc, &LauncherWndProc);
+    EXPECT_TRUE(info.hIcon);
+    EXPECT_EQ(info.lpszMenuName, MAKEINTRESOURCEA(IDC_KITOLU));
+    HWND hWnd = CreateWindowA(szWindowClass, szTitle, WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, nullptr, nullptr,
+                              AfxGetInstanceHandle(), nullptr);
+    ASSERT_TRUE(hWnd);
+    EXPECT_TRUE(DestroyWindow(hWnd));
+    MSG msg{};
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 0u);
+}
+
 // The decision sequence over disc layouts: the programs opened in "PELLIX" (by their full path, the folder
 // as their working folder), those that really ran, and the boxes.
 TEST_F(Launcher, DecisionSequenceOverDiscLayouts) {
