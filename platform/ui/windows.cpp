@@ -289,6 +289,16 @@ ATOM RegisterClassA(const WNDCLASSA* wc) {
     return nextAtom == 0xFFFF ? nextAtom : nextAtom++;
 }
 
+ATOM RegisterClassExA(const WNDCLASSEXA* wc) {
+    if (!wc || wc->cbSize != sizeof(WNDCLASSEXA)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const WNDCLASSA plain{wc->style, wc->lpfnWndProc, wc->cbClsExtra,    wc->cbWndExtra,   wc->hInstance,
+                          wc->hIcon, wc->hCursor,     wc->hbrBackground, wc->lpszMenuName, wc->lpszClassName};
+    return RegisterClassA(&plain);
+}
+
 namespace winui {
 
 bool RegisterControlClass(const controls::ControlClass& control) {

@@ -11,6 +11,9 @@
 // procedure of the built-in class names is DefWindowProc. 0 with ERROR_CLASS_ALREADY_EXISTS when the name
 // is taken, ERROR_INVALID_PARAMETER without a name or procedure.
 PLATFORM_API ATOM RegisterClassA(const WNDCLASSA* wndClass);
+// The same with cbSize set to the structure's size (else ERROR_INVALID_PARAMETER). The small icon is not
+// kept: no window here shows its class's icon.
+PLATFORM_API ATOM RegisterClassExA(const WNDCLASSEXA* wndClass);
 PLATFORM_API BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
 PLATFORM_API BOOL GetClassInfoA(HINSTANCE instance, LPCSTR className, LPWNDCLASSA wndClass);
 // The class name of a window, truncated to count - 1 characters; the length copied, 0 on failure.
@@ -170,6 +173,7 @@ PLATFORM_API BOOL GetScrollRange(HWND hWnd, int bar, LPINT minPos, LPINT maxPos)
 PLATFORM_API BOOL ShowScrollBar(HWND hWnd, int bar, BOOL show);
 
 #define RegisterClass RegisterClassA
+#define RegisterClassEx RegisterClassExA
 #define UnregisterClass UnregisterClassA
 #define GetClassInfo GetClassInfoA
 #define GetClassName GetClassNameA

@@ -475,6 +475,32 @@ TEST_F(UiWindows, ClassRegistrationAndCreationErrors) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TLW_WITH_WSCHILD));
 }
 
+// The extended registration checks its size field and registers what the plain one would.
+TEST_F(UiWindows, ExtendedClassRegistrationChecksItsSize) {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_HREDRAW;
+    wc.lpfnWndProc = TestProc;
+    wc.lpszClassName = "UiTestExtendedClass";
+    wc.lpszMenuName = MAKEINTRESOURCEA(109);
+    struct Row {
+        UINT size;
+        bool registered;
+    };
+    for (const Row& row : {Row{sizeof wc - 1, false}, Row{0, false}, Row{sizeof wc, true}}) {
+        wc.cbSize = row.size;
+        SetLastError(kSentinel);
+        EXPECT_EQ(RegisterClassExA(&wc) != 0, row.registered) << row.size;
+        EXPECT_EQ(GetLastError(), row.registered ? kSentinel : static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    }
+    WNDCLASSA info{};
+    ASSERT_TRUE(GetClassInfoA(nullptr, "uitestextendedclass", &info));
+    EXPECT_EQ(info.style, static_cast<UINT>(CS_HREDRAW));
+    EXPECT_EQ(info.lpfnWndProc, &TestProc);
+    EXPECT_EQ(info.lpszMenuName, MAKEINTRESOURCEA(109));
+    EXPECT_TRUE(UnregisterClassA("UiTestExtendedClass", nullptr));
+}
+
 TEST_F(UiWindows, EnableSendsWmEnableAndTakesTheFocusAway) {
     const HWND parent = Keep(MakeTop(0, 0, 100, 100));
     const HWND child = MakeChild(parent, 1, 0, 0, 10, 10);
