@@ -23,6 +23,8 @@ constexpr const char* kOtherViewer = "DORNIK.EXE";
 constexpr const char* kViewer = "VIEWER.EXE";
 constexpr const char* kRuntimeInstaller = "vcredist_x86.exe";
 
+constexpr const char* kRefusedAgain = "The operating system denied access to the specified file. ";
+
 // Above it a start succeeded; at or below it the value is the shell's error code.
 constexpr INT_PTR kStarted = 32;
 
@@ -65,14 +67,18 @@ void ShowFailure(HWND hWnd, INT_PTR code) {
 }
 
 // A refused start: the runtime files are taken to be missing. On Yes the installer runs to its end and the
-// program is opened once more, whatever comes of it.
+// program is opened once more; a second failure is said, so a Yes never ends in silence.
 void OfferRuntimeInstaller(HWND hWnd, const Disc& disc, const char* program) {
     const int answer = MessageBoxA(hWnd, "Fichiers système manquants \n\n Voulez-vous les installer ?"_cp1252,
                                    kCaption, MB_ICONWARNING | MB_YESNO);
     if (answer != IDYES)
         return;
     RunRuntimeInstaller(disc.programFolder);
-    disc.Open(hWnd, program);
+    const INT_PTR r = disc.Open(hWnd, program);
+    if (r == SE_ERR_ACCESSDENIED)
+        MessageBoxA(hWnd, kRefusedAgain, kCaption, MB_OK);
+    else if (r <= kStarted)
+        ShowFailure(hWnd, r);
 }
 
 } // namespace

@@ -32,6 +32,7 @@ namespace {
 
 constexpr const char* kQuestion = "Fichiers syst\xC3\xA8me manquants \n\n Voulez-vous les installer ?";
 constexpr UINT kQuestionType = MB_ICONWARNING | MB_YESNO;
+constexpr const char* kRefusedAgain = "The operating system denied access to the specified file. ";
 
 enum class Kind {
     Program,       // runs and logs "NAME|working folder"
@@ -257,16 +258,16 @@ TEST_F(Launcher, DecisionSequenceOverDiscLayouts) {
          {{kQuestion, kQuestionType}}},
         {"a viewer refused again after the installer",
          {{"PELLIX/VIEWER.EXE", Kind::NotExecutable}, {"PELLIX/vcredist_x86.exe", Kind::BadInstaller}},
-         {"&Yes"},
+         {"&Yes", "OK"},
          {"DORNIK.EXE", "VIEWER.EXE", "VIEWER.EXE"},
          {"installer"},
-         {{kQuestion, kQuestionType}}},
+         {{kQuestion, kQuestionType}, {kRefusedAgain, MB_OK}}},
         {"a refused viewer without installer",
          {{"PELLIX/VIEWER.EXE", Kind::NotExecutable}},
-         {"&Yes"},
+         {"&Yes", "OK"},
          {"DORNIK.EXE", "VIEWER.EXE", "VIEWER.EXE"},
          {},
-         {{kQuestion, kQuestionType}}},
+         {{kQuestion, kQuestionType}, {kRefusedAgain, MB_OK}}},
         {"a refused other viewer, Yes",
          {{"PELLIX/DORNIK.EXE", Kind::NotExecutable},
           {"PELLIX/VIEWER.EXE", Kind::Program},
