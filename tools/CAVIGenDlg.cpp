@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -95,6 +96,22 @@ std::string VideoOptionsKey() {
 }
 const char* const kCodecValue = "Vidéo Codec"_cp1252;
 const char* const kQualityValue = "Qualité"_cp1252;
+
+// Walks the installed video compressors, each opened for compression: `take` returns true to keep the
+// handle, which ends the walk; the others are closed again.
+void WalkCompressors(const std::function<bool(HIC, const ICINFO&)>& take) {
+    ICINFO info{};
+    for (DWORD i = 0; ICInfo(ICTYPE_VIDEO, i, &info); ++i) {
+        HIC hic = ICOpen(info.fccType, info.fccHandler, ICMODE_COMPRESS);
+        if (!hic)
+            continue;
+        ICINFO details{};
+        ICGetInfo(hic, &details, sizeof details);
+        if (take(hic, details))
+            return;
+        ICClose(hic);
+    }
+}
 
 int ReduceToFour(int value) {
     return value - value % 4;
@@ -226,16 +243,10 @@ BOOL CAVIGenDlg::OnInitDialog() {
 }
 
 void CAVIGenDlg::FillCompressors() {
-    ICINFO info{};
-    for (DWORD i = 0; ICInfo(ICTYPE_VIDEO, i, &info); ++i) {
-        HIC hic = ICOpen(info.fccType, info.fccHandler, ICMODE_COMPRESS);
-        if (!hic)
-            continue;
-        ICINFO details{};
-        ICGetInfo(hic, &details, sizeof details);
+    WalkCompressors([this](HIC, const ICINFO& details) {
         SendDlgItemMessage(IDC_CODEC, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(details.szDescription));
-        ICClose(hic);
-    }
+        return false;
+    });
     SendDlgItemMessage(IDC_CODEC, CB_SETCURSEL, 0, 0);
     OnSelchangeCodec();
 }
@@ -255,22 +266,15 @@ void CAVIGenDlg::OnSelchangeCodec() {
         return;
     SendDlgItemMessage(IDC_CODEC, CB_GETLBTEXT, static_cast<WPARAM>(selected),
                        reinterpret_cast<LPARAM>(description));
-    ICINFO info{};
-    for (DWORD i = 0; ICInfo(ICTYPE_VIDEO, i, &info); ++i) {
-        HIC hic = ICOpen(info.fccType, info.fccHandler, ICMODE_COMPRESS);
-        if (!hic)
-            continue;
-        ICINFO details{};
-        ICGetInfo(hic, &details, sizeof details);
-        if (std::strcmp(details.szDescription, description) == 0) {
-            CloseCompressor();
-            m_compressor = hic;
-            m_compressorInfo = details;
-            m_writer.SetCompressor(hic);
-            break;
-        }
-        ICClose(hic);
-    }
+    WalkCompressors([&](HIC hic, const ICINFO& details) {
+        if (std::strcmp(details.szDescription, description) != 0)
+            return false;
+        CloseCompressor();
+        m_compressor = hic;
+        m_compressorInfo = details;
+        m_writer.SetCompressor(hic);
+        return true;
+    });
     if (!m_compressor)
         return;
     GetDlgItem(IDC_CONFIGURE)->EnableWindow(ICQueryConfigure(m_compressor) == ICERR_OK);
