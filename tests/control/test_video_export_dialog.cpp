@@ -150,7 +150,7 @@ TEST_F(VideoExportDialog, CreateVideoAsksForAFileAndTheDialogWritesIt) {
 }
 
 // The sample disc's XA run: the dialog's texts in English, a letter refused in the width, the height
-// following the width, Motion-JPEG chosen with the keyboard; the video written at 256 x 256 and the choice
+// following the width, Motion-JPEG chosen with the keyboard; the video written at 128 x 128 and the choice
 // remembered for the next export.
 TEST_F(VideoExportDialog, TheSampleRunExportedAtAChosenSizeAndCompressor) {
     ASSERT_EQ(m_ctrl->BuildBitmapFromFile(
@@ -183,10 +183,10 @@ TEST_F(VideoExportDialog, TheSampleRunExportedAtAChosenSizeAndCompressor) {
                   },
                   [&](HWND dlg) {
                       EXPECT_EQ(Text(dlg, CAVIGenDlg::IDC_HEIGHT), "") << "an empty width empties the height";
-                      TypeInto(dlg, CAVIGenDlg::IDC_WIDTH, "256");
+                      TypeInto(dlg, CAVIGenDlg::IDC_WIDTH, "128");
                   },
                   [&](HWND dlg) {
-                      EXPECT_EQ(Text(dlg, CAVIGenDlg::IDC_HEIGHT), "256");
+                      EXPECT_EQ(Text(dlg, CAVIGenDlg::IDC_HEIGHT), "128");
                       ClickDlgItem(dlg, CAVIGenDlg::IDC_CODEC);
                   },
                   [&](HWND dlg) {
@@ -203,7 +203,7 @@ TEST_F(VideoExportDialog, TheSampleRunExportedAtAChosenSizeAndCompressor) {
     EXPECT_EQ(result, TRUE);
     EXPECT_EQ(gBoxes, (std::vector<Box>{Said("MsgZT_AVIGenDlg_WithSucces")}));
     EXPECT_EQ(videocheck::Describe(clip.string()),
-              "codec_name=mjpeg\nwidth=256\nheight=256\nr_frame_rate=30/1\nnb_read_frames=30\n");
+              "codec_name=mjpeg\nwidth=128\nheight=128\nr_frame_rate=30/1\nnb_read_frames=30\n");
     EXPECT_EQ(RegistryText("Vidéo Codec"_cp1252), "Motion JPEG (FFmpeg)");
     EXPECT_EQ(RegistryText("Qualité"_cp1252), "85");
 

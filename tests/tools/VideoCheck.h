@@ -35,6 +35,12 @@ inline std::string Describe(const std::string& file) {
                   Quote(file) + " 2>&1");
 }
 
+// The flags of every packet of the first video stream, one line each ("K_" for a key frame).
+inline std::string PacketFlags(const std::string& file) {
+    return Output("ffprobe -v error -select_streams v:0 -show_entries packet=flags -of csv=p=0 " +
+                  Quote(file) + " 2>&1");
+}
+
 // Frame k decoded by ffmpeg as R, G, B bytes, top row first.
 inline std::vector<unsigned char> Frame(const std::string& file, int k) {
     const std::string bytes =

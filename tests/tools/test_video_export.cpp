@@ -263,6 +263,10 @@ TEST_F(VideoExport, SampleRunWithEachCompressorReadsBack) {
         EXPECT_EQ(videocheck::Describe(file),
                   std::string("codec_name=") + c.codec +
                       "\nwidth=512\nheight=512\nr_frame_rate=30/1\nnb_read_frames=30\n");
+        std::string keys;
+        for (int i = 0; i < 30; ++i)
+            keys += "K_\n";
+        EXPECT_EQ(videocheck::PacketFlags(file), keys) << "every frame a key frame in the index";
         const std::vector<unsigned char> frame = videocheck::Frame(file, 10);
         ASSERT_EQ(frame.size(), 512u * 512u * 3u);
         for (const auto& [x, y] : probes) {
@@ -292,8 +296,8 @@ TEST_F(VideoExport, FramesAreResizedWheneverASideDiffers) {
         for (int r = 0; r < 67; ++r)
             shape.pixels += std::string(64, r < 3 ? '\xF0' : '\x10');
     const std::string tall = (out / "tall.avi").string();
-    ASSERT_TRUE(Export(Put("tall.dcm", ImageFile(shape)), winpath::FromNative(tall), mmioFOURCC('D', 'I', 'B', ' '),
-                       64, 64));
+    ASSERT_TRUE(Export(Put("tall.dcm", ImageFile(shape)), winpath::FromNative(tall),
+                       mmioFOURCC('D', 'I', 'B', ' '), 64, 64));
     const std::vector<unsigned char> frame = videocheck::Frame(tall, 0);
     ASSERT_EQ(frame.size(), 64u * 64u * 3u);
     EXPECT_GT(frame[(1 * 64 + 32) * 3], 150) << "row 1 is in the bright band";
