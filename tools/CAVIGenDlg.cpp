@@ -42,10 +42,10 @@ constexpr int kSliderMax = 100;
 constexpr DialogItem kItems[] = {
     {"Static", "Compresseur vid\xE9o :", CAVIGenDlg::IDC_CODEC_LABEL, kChild | SS_LEFT, 0, 7, 7, 200, 8},
     {"ComboBox", "", CAVIGenDlg::IDC_CODEC, kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 7, 17,
-     200, 100},
+     224, 100},
     {"Static", "Qualit\xE9 :", CAVIGenDlg::IDC_QUALITY_LABEL, kChild | SS_LEFT, 0, 7, 37, 40, 8},
-    {"msctls_trackbar32", "", CAVIGenDlg::IDC_QUALITY, kChild | WS_TABSTOP | TBS_HORZ, 0, 48, 34, 130, 14},
-    {"Static", "0 ", CAVIGenDlg::IDC_QUALITY_VALUE, kChild | SS_LEFT, 0, 182, 37, 25, 8},
+    {"msctls_trackbar32", "", CAVIGenDlg::IDC_QUALITY, kChild | WS_TABSTOP | TBS_HORZ, 0, 48, 34, 150, 14},
+    {"Static", "0 ", CAVIGenDlg::IDC_QUALITY_VALUE, kChild | SS_LEFT, 0, 204, 37, 25, 8},
     {"Static", "Largeur :", CAVIGenDlg::IDC_WIDTH_LABEL, kChild | SS_LEFT, 0, 7, 56, 40, 8},
     {"Edit", "", CAVIGenDlg::IDC_WIDTH, kEdit, 0, 48, 54, 40, 12},
     {"Static", "", CAVIGenDlg::IDC_IMAGE_WIDTH, kChild | SS_LEFT, 0, 94, 56, 50, 8},
@@ -53,17 +53,17 @@ constexpr DialogItem kItems[] = {
     {"Edit", "", CAVIGenDlg::IDC_HEIGHT, kEdit, 0, 48, 70, 40, 12},
     {"Static", "", CAVIGenDlg::IDC_IMAGE_HEIGHT, kChild | SS_LEFT, 0, 94, 72, 50, 8},
     {"Static", "Formats support\xE9s :", CAVIGenDlg::IDC_FORMATS_LABEL, kChild | SS_LEFT, 0, 7, 90, 200, 8},
-    {"ListBox", "", CAVIGenDlg::IDC_FORMATS, kChild | WS_BORDER | WS_VSCROLL, 0, 7, 100, 200, 48},
-    {"msctls_progress32", "", CAVIGenDlg::IDC_PROGRESS, kChild, 0, 7, 154, 200, 10},
-    {"Button", "&G\xE9n\xE9rer", IDOK, kPush | BS_DEFPUSHBUTTON, 0, 7, 170, 47, 14},
-    {"Button", "&Configurer...", CAVIGenDlg::IDC_CONFIGURE, kPush, 0, 58, 170, 47, 14},
-    {"Button", "&\xC0 propos", CAVIGenDlg::IDC_ABOUT, kPush, 0, 109, 170, 47, 14},
-    {"Button", "&Fermer", CAVIGenDlg::IDC_CLOSE, kPush, 0, 160, 170, 47, 14},
+    {"ListBox", "", CAVIGenDlg::IDC_FORMATS, kChild | WS_BORDER | WS_VSCROLL, 0, 7, 100, 224, 48},
+    {"msctls_progress32", "", CAVIGenDlg::IDC_PROGRESS, kChild, 0, 7, 154, 224, 10},
+    {"Button", "&G\xE9n\xE9rer", IDOK, kPush | BS_DEFPUSHBUTTON, 0, 7, 170, 53, 14},
+    {"Button", "&Configurer...", CAVIGenDlg::IDC_CONFIGURE, kPush, 0, 64, 170, 53, 14},
+    {"Button", "&\xC0 propos", CAVIGenDlg::IDC_ABOUT, kPush, 0, 121, 170, 53, 14},
+    {"Button", "&Fermer", CAVIGenDlg::IDC_CLOSE, kPush, 0, 178, 170, 53, 14},
 };
 
 constexpr Dialog kDialogs[] = {
     {CAVIGenDlg::IDD, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT | DS_MODALFRAME | DS_CENTER, 0, 0, 0,
-     214, 190, "Vid\xE9o", "MS Shell Dlg", 8, kItems},
+     238, 190, "Vid\xE9o", "MS Shell Dlg", 8, kItems},
 };
 
 const platform::res::ModuleResources kResources{"video export", {}, {}, {}, kDialogs, {}, {}};

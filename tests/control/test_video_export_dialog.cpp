@@ -253,5 +253,25 @@ TEST_F(VideoExportDialog, RefusedSizesAndAFailureAreSaid) {
     EXPECT_EQ(RegistryText("Vidéo Codec"_cp1252), "") << "written empty at the start, not on failure";
 }
 
+// The dialog's texts follow the language file: Spanish.
+TEST_F(VideoExportDialog, TheDialogSpeaksTheLanguageOfTheDisc) {
+    const std::string spanish = ReadAll(fs::path(GALDRIC_SOURCE_DIR) / "resources" / "EspLang.lang");
+    gLangFile.Clear();
+    ASSERT_EQ(gLangFile.LoadFromMemory(spanish.data(), spanish.size()), 1);
+    ASSERT_EQ(m_ctrl->BuildBitmapFromFile(PutRun("run.dcm", 5).c_str(), TRUE, 0, FALSE), 0);
+    gChosen = (fs::path(m_temp.path()) / "clip.avi").string();
+    RunModal([&] { return m_ctrl->CreateAVIFile(); }, {[&](HWND dlg) {
+                 char caption[64] = {};
+                 GetWindowTextA(dlg, caption, sizeof caption);
+                 EXPECT_STREQ(caption, "V\xED" "deo");
+                 EXPECT_EQ(Text(dlg, IDOK), "&Generar");
+                 EXPECT_EQ(Text(dlg, CAVIGenDlg::IDC_CLOSE), "&Cerrar");
+                 EXPECT_EQ(Text(dlg, CAVIGenDlg::IDC_WIDTH_LABEL), "Anchura:");
+                 uitest::GrabToPng(dlg, "video_export_dialog_spanish");
+                 ClickDlgItem(dlg, CAVIGenDlg::IDC_CLOSE);
+             }});
+    EXPECT_TRUE(gBoxes.empty());
+}
+
 } // namespace
 } // namespace playtest
