@@ -259,7 +259,7 @@ public:
     BOOL IsMFPlayerDlgLauched();
     void CleanMFrameRes();
     BOOL CreateAVIFile();
-    BOOL IsCreatingAVIFileActive() { return FALSE; }
+    BOOL IsCreatingAVIFileActive();
 
     // ---- context menu and series menu (CMorvaneCtrlMenu.cpp)
     static constexpr UINT kCmdExtendSeries = 32820;

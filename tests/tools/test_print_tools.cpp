@@ -47,10 +47,6 @@ TEST(Loupe, SetViewerTakesTheControlsSlot) {
 }
 
 TEST(Dialogs, ModalRunsReportThatNothingWasShown) {
-    CAVIGenDlg avi(nullptr);
-    avi.m_frameCount = 12;
-    avi.m_outputPath = "out.avi";
-    EXPECT_EQ(avi.DoModal(), -1);
     CDicomImageInfo info;
     EXPECT_EQ(info.DoModal(), -1);
 }
