@@ -130,14 +130,15 @@ ON_COMMAND_RANGE(seriesmenu::kSeriesMoreFirst, seriesmenu::kSeriesMoreLast, OnSe
 ON_COMMAND_RANGE(seriesmenu::kStudyFirst, seriesmenu::kStudyLast, OnStudyCommand)
 ON_COMMAND(CMorvaneCtrl::kCmdExtendSeries, OnExtendSeries)
 ON_COMMAND(CMorvaneCtrl::kCmdAddImage, OnAddImageCommand)
+ON_COMMAND(32792, OnLoupeCommand)
+ON_COMMAND(32839, ShowDicomInfo)
 ON_COMMAND(32796, OnInertCommand)
 ON_COMMAND(32856, OnInertCommand)
-// Print, export, header and calibration commands whose work is not in this version: said so on the screen.
+// Print, export and calibration commands whose work is not in this version: said so on the screen.
 ON_COMMAND_RANGE(32788, 32788, OnUnavailableCommand)
 ON_COMMAND_RANGE(32802, 32803, OnUnavailableCommand)
 ON_COMMAND_RANGE(32812, 32812, OnUnavailableCommand)
 ON_COMMAND_RANGE(32822, 32834, OnUnavailableCommand)
-ON_COMMAND_RANGE(32839, 32839, OnUnavailableCommand)
 ON_COMMAND_RANGE(32844, 32844, OnUnavailableCommand)
 ON_COMMAND_RANGE(32858, 32859, OnUnavailableCommand)
 ON_COMMAND_RANGE(32861, 32862, OnUnavailableCommand)

@@ -16,10 +16,12 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "platform/ui/detail/qt_widget.h"
 #include "platform/ui/window_paint.h"
@@ -180,6 +182,64 @@ void MessageRecorder::Hook(void* context, const platform::MessageRecord& record)
     if (self->m_ignored.count(record.message))
         return;
     self->m_records.push_back(record);
+}
+
+DialogAnswerer::DialogAnswerer(std::string captionStart, WPARAM command, int textItem)
+    : m_captionStart(std::move(captionStart)), m_command(command), m_textItem(textItem) {
+    m_hook = platform::AddMessageHook(&DialogAnswerer::Hook, this);
+}
+
+DialogAnswerer::~DialogAnswerer() {
+    platform::RemoveMessageHook(m_hook);
+}
+
+void DialogAnswerer::Hook(void* context, const platform::MessageRecord& record) {
+    // Reading a window's text sends messages of its own, which come back here.
+    thread_local bool inside = false;
+    if (inside)
+        return;
+    auto* self = static_cast<DialogAnswerer*>(context);
+    inside = true;
+    if (record.message == WM_INITDIALOG) {
+        char caption[256] = {};
+        GetWindowTextA(record.hwnd, caption, sizeof caption);
+        if (std::string(caption).rfind(self->m_captionStart, 0) == 0) {
+            {
+                std::lock_guard<std::mutex> guard(self->m_lock);
+                self->m_pending.insert(record.hwnd);
+            }
+            PostMessageA(record.hwnd, WM_COMMAND, self->m_command, 0);
+        }
+    } else if (record.message == WM_COMMAND && record.wParam == self->m_command) {
+        bool ours = false;
+        {
+            std::lock_guard<std::mutex> guard(self->m_lock);
+            ours = self->m_pending.erase(record.hwnd) > 0;
+        }
+        if (ours) {
+            Answered answered;
+            char caption[256] = {};
+            GetWindowTextA(record.hwnd, caption, sizeof caption);
+            answered.caption = caption;
+            if (self->m_textItem) {
+                const HWND item = GetDlgItem(record.hwnd, self->m_textItem);
+                const int length = item ? GetWindowTextLengthA(item) : 0;
+                std::string text(static_cast<std::size_t>(length) + 1, '\0');
+                if (item)
+                    GetWindowTextA(item, text.data(), length + 1);
+                text.resize(static_cast<std::size_t>(std::max(length, 0)));
+                answered.itemText = text;
+            }
+            std::lock_guard<std::mutex> guard(self->m_lock);
+            self->m_answered.push_back(std::move(answered));
+        }
+    }
+    inside = false;
+}
+
+std::vector<DialogAnswerer::Answered> DialogAnswerer::Take() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return std::exchange(m_answered, {});
 }
 
 std::vector<platform::MessageRecord> MessageRecorder::Take() {
