@@ -36,20 +36,9 @@ protected:
     void PlaceOver(int x, int y) {
         POINT centre{x, y};
         ClientToScreen(Hwnd(), &centre);
-        CRect window, client;
-        GetWindowRect(Lens(), window);
-        GetClientRect(Lens(), client);
-        const int w = 40 + window.Width() - client.Width(), h = 60 + window.Height() - client.Height();
-        MoveWindow(Lens(), centre.x - w / 2, centre.y - h / 2, w, h, TRUE);
-        PumpPending();
+        uitest::PlaceClientArea(Lens(), centre, SIZE{40, 60});
     }
-    COLORREF LensPixel(int x, int y) {
-        CRect window;
-        GetWindowRect(Lens(), window);
-        POINT origin{0, 0};
-        ClientToScreen(Lens(), &origin);
-        return uitest::GrabPixel(Lens(), origin.x - window.left + x, origin.y - window.top + y);
-    }
+    COLORREF LensPixel(int x, int y) { return uitest::GrabClientPixel(Lens(), x, y); }
 
     COLORREF m_dark = 0;
     COLORREF m_bright = 0;

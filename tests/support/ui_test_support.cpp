@@ -601,6 +601,24 @@ DWORD PixelOf(const QImage& image, int x, int y) {
 }
 } // namespace
 
+DWORD GrabClientPixel(HWND hwnd, int x, int y) {
+    RECT window{};
+    GetWindowRect(hwnd, &window);
+    POINT origin{0, 0};
+    ClientToScreen(hwnd, &origin);
+    return GrabPixel(hwnd, origin.x - window.left + x, origin.y - window.top + y);
+}
+
+void PlaceClientArea(HWND hwnd, POINT centreOnScreen, SIZE client) {
+    RECT window{}, inside{};
+    GetWindowRect(hwnd, &window);
+    GetClientRect(hwnd, &inside);
+    const int w = client.cx + (window.right - window.left) - (inside.right - inside.left);
+    const int h = client.cy + (window.bottom - window.top) - (inside.bottom - inside.top);
+    MoveWindow(hwnd, centreOnScreen.x - w / 2, centreOnScreen.y - h / 2, w, h, TRUE);
+    PumpPending();
+}
+
 DWORD GrabPixel(HWND hwnd, int x, int y) {
     return PixelOf(Grab(hwnd), x, y);
 }

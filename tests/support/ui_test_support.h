@@ -161,6 +161,10 @@ std::string GrabToPng(HWND hwnd, const std::string& name);
 // The colour (0x00BBGGRR) of a pixel of the window's grabbed picture (window coordinates: a bordered
 // window's client area starts inside its border); CLR_INVALID outside.
 DWORD GrabPixel(HWND hwnd, int x, int y);
+// The same for a point of the window's client area.
+DWORD GrabClientPixel(HWND hwnd, int x, int y);
+// Moves and sizes a top-level window so that its client area has the size given, centred on a screen point.
+void PlaceClientArea(HWND hwnd, POINT centreOnScreen, SIZE client);
 // The colours of an area of the grabbed picture, row by row (CLR_INVALID for pixels outside the picture).
 std::vector<DWORD> GrabPixels(HWND hwnd, RECT area);
 

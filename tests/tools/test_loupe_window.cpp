@@ -66,25 +66,24 @@ protected:
     }
     // The loupe's window with its client area of the size given, its centre at a screen point.
     void PlaceClient(int centreX, int centreY, int width = 100, int height = 100) {
-        CRect window, client;
-        GetWindowRect(Lens(), window);
-        GetClientRect(Lens(), client);
-        const int w = width + window.Width() - client.Width(), h = height + window.Height() - client.Height();
-        MoveWindow(Lens(), centreX - w / 2, centreY - h / 2, w, h, TRUE);
-        uitest::PumpPending();
+        uitest::PlaceClientArea(Lens(), POINT{centreX, centreY}, SIZE{width, height});
     }
     // A pixel of the loupe's client area, as painted.
-    COLORREF ClientPixel(int x, int y) {
-        CRect window;
-        GetWindowRect(Lens(), window);
-        POINT origin{0, 0};
-        ClientToScreen(Lens(), &origin);
-        return uitest::GrabPixel(Lens(), origin.x - window.left + x, origin.y - window.top + y);
-    }
+    COLORREF ClientPixel(int x, int y) { return uitest::GrabClientPixel(Lens(), x, y); }
     std::string Caption() {
         char text[64] = {};
         GetWindowTextA(Lens(), text, sizeof text);
         return text;
+    }
+    // The one modality of the stored list, with its placement and zoom.
+    static void StoreSettings(const char* modality, const char* placement, const char* zoom) {
+        CMyRegKey reg;
+        reg.SetStringValue(HKEY_LOCAL_MACHINE, CLoupeSettings::BaseKeyPath().c_str(), "loup Modalities",
+                           modality);
+        const std::string key = CLoupeSettings::ModalityKeyPath(modality);
+        reg.SetStringValue(HKEY_LOCAL_MACHINE, key.c_str(), "loup dimension", placement);
+        reg.SetStringValue(HKEY_LOCAL_MACHINE, key.c_str(), "loup Zoom", zoom);
+        reg.SetStringValue(HKEY_LOCAL_MACHINE, key.c_str(), "loup Modality", modality);
     }
     static std::string Stored(const char* modality, const char* value) {
         CMyRegKey reg;
@@ -131,14 +130,7 @@ TEST_F(LoupeWindowTest, StoredZoomFitsTheSliderRange) {
     for (const Row& r : rows) {
         CLoupDlg::s_rangeMin = CLoupDlg::kRangeMin;
         CLoupDlg::s_rangeMax = CLoupDlg::kRangeMax;
-        CMyRegKey reg;
-        reg.SetStringValue(HKEY_LOCAL_MACHINE, CLoupeSettings::BaseKeyPath().c_str(), "loup Modalities",
-                           "CT");
-        const std::string key = CLoupeSettings::ModalityKeyPath("CT");
-        reg.SetStringValue(HKEY_LOCAL_MACHINE, key.c_str(), "loup dimension",
-                           "44|0|1|-1|-1|-1|-1|150|150|280|280");
-        reg.SetStringValue(HKEY_LOCAL_MACHINE, key.c_str(), "loup Zoom", r.stored);
-        reg.SetStringValue(HKEY_LOCAL_MACHINE, key.c_str(), "loup Modality", "CT");
+        StoreSettings("CT", "44|0|1|-1|-1|-1|-1|150|150|280|280", r.stored);
         a->m_zoom = r.viewerZoom;
         m_loupe = std::make_unique<CLoupDlg>();
         Open(*a);
@@ -261,12 +253,7 @@ TEST_F(LoupeWindowTest, LargeImagesAlwaysTakeTheFastPath) {
 }
 
 TEST_F(LoupeWindowTest, MovingToAnotherModalitySwapsSettingsWithoutMovingTheWindow) {
-    CMyRegKey reg;
-    reg.SetStringValue(HKEY_LOCAL_MACHINE, CLoupeSettings::BaseKeyPath().c_str(), "loup Modalities", "MR");
-    const std::string key = CLoupeSettings::ModalityKeyPath("MR");
-    reg.SetStringValue(HKEY_LOCAL_MACHINE, key.c_str(), "loup dimension", "44|0|1|-1|-1|-1|-1|0|0|50|50");
-    reg.SetStringValue(HKEY_LOCAL_MACHINE, key.c_str(), "loup Zoom", "2.500000");
-    reg.SetStringValue(HKEY_LOCAL_MACHINE, key.c_str(), "loup Modality", "MR");
+    StoreSettings("MR", "44|0|1|-1|-1|-1|-1|0|0|50|50", "2.500000");
     Open(*a);
     EXPECT_FLOAT_EQ(Loupe().GetTotalZoom(), 1.0f) << "CT has no settings";
     PlaceClient(450, 200);
