@@ -133,18 +133,20 @@ private:
         return false;
     }
 
+    // Writes the screen point of the toolbar's button into the file that asks the script for a click there.
+    static bool AskForClick(CImageToolBar& bar, UINT command, const std::string& file) {
+        RECT button{};
+        bar.GetItemRect(bar.CommandToIndex(command), &button);
+        POINT at{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+        bar.ClientToScreen(&at);
+        return WriteFile(file, {std::to_string(at.x) + " " + std::to_string(at.y)});
+    }
+
     // Asks for a click on the grid row's 20 button (<ready>.grid: "X Y"), waits for the twenty viewports
     // to show their slices, and writes the ready file: each viewport's centre, the water of the slice.
     static BOOL ShowTwentyViewports(const std::string& ready) {
         auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
-        if (!frame)
-            return FALSE;
-        CImageToolBar& bar = frame->GridBar();
-        RECT button{};
-        bar.GetItemRect(bar.CommandToIndex(frame_ids::kGrid20), &button);
-        POINT at{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
-        bar.ClientToScreen(&at);
-        if (!WriteFile(ready + ".grid", {std::to_string(at.x) + " " + std::to_string(at.y)}))
+        if (!frame || !AskForClick(frame->GridBar(), frame_ids::kGrid20, ready + ".grid"))
             return FALSE;
         const auto allShown = [] {
             if (!gImageView || gImageView->GetViewportCount() != 20)
@@ -215,14 +217,7 @@ private:
     // bottom of its client area, so the centre is measured above it) and the water left in the viewport.
     static BOOL UseLoupe(CDicomView& viewport, const std::string& ready) {
         auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
-        if (!frame)
-            return FALSE;
-        CImageToolBar& bar = frame->ZoomBar();
-        RECT button{};
-        bar.GetItemRect(bar.CommandToIndex(frame_ids::kLoupe), &button);
-        POINT at{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
-        bar.ClientToScreen(&at);
-        if (!WriteFile(ready + ".loupe", {std::to_string(at.x) + " " + std::to_string(at.y)}))
+        if (!frame || !AskForClick(frame->ZoomBar(), frame_ids::kLoupe, ready + ".loupe"))
             return FALSE;
         uitest::PumpUntil([] { return FindLoupe() != nullptr; }, 20000);
         const HWND loupe = FindLoupe();
