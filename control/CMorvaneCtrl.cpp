@@ -130,10 +130,11 @@ ON_COMMAND_RANGE(seriesmenu::kSeriesMoreFirst, seriesmenu::kSeriesMoreLast, OnSe
 ON_COMMAND_RANGE(seriesmenu::kStudyFirst, seriesmenu::kStudyLast, OnStudyCommand)
 ON_COMMAND(CMorvaneCtrl::kCmdExtendSeries, OnExtendSeries)
 ON_COMMAND(CMorvaneCtrl::kCmdAddImage, OnAddImageCommand)
+ON_COMMAND(32792, OnLoupeCommand)
+ON_COMMAND(32839, ShowDicomInfo)
 ON_COMMAND(32796, OnInertCommand)
 ON_COMMAND(32856, OnInertCommand)
-// Header and calibration commands whose work is not in this version: said so on the screen.
-ON_COMMAND_RANGE(32839, 32839, OnUnavailableCommand)
+// The calibration command, whose work is not in this version: said so on the screen.
 ON_COMMAND_RANGE(32858, 32858, OnUnavailableCommand)
 // The print page, the print program and the exports.
 ON_COMMAND(CMorvaneCtrl::kCmdDeletePrintImage, OnDeletePrintImage)

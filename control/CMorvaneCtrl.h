@@ -559,6 +559,28 @@ public:
                         BOOL windowsPrint);
     // The image zoom of the last export render: 1 = one image pixel per bitmap pixel.
     int GetRenderScale() const { return m_renderScale; }
+    // ---- the loupe and the header dialog (CMorvaneCtrlLoupe.cpp): the process's one loupe, opened, closed
+    // and tuned from here
+    void ShowGlass(SHORT ignored);
+    void CloseLope();
+    // Opens the loupe when closed, closes it when open.
+    void SetGlasse();
+    // The loupe's relative zoom; not above 0 is refused.
+    void SetLoopZoom(double zoom);
+    // The first call of the process sets the mammography style and reopens a shown loupe; 0.
+    SHORT SetLoupMamoStyle();
+    BOOL GetLoupeQuality();
+    void SetLoupeQuality(BOOL quality);
+    SHORT GetCurrentModLoupSetting(LPCSTR modality);
+    void SetCurrentModLoupSetting(LPCSTR modality, SHORT ignored);
+    // The loupe's total zoom; a set not above 0 is refused.
+    FLOAT GetLoupZoom();
+    void SetLoupZoom(FLOAT zoom);
+    // Menu 32792 "Outil Loupe".
+    afx_msg void OnLoupeCommand();
+    void OpenLoupe();
+    // Menu 32839 "Information Dicom de l'image": the header listing of the dataset shown, modally.
+    afx_msg void ShowDicomInfo();
 
     MORVANE_DISPATCH_PENDING(MORVANE_PENDING_ROW)
 
@@ -574,6 +596,8 @@ public:
     void SetPaintMode(short mode) override { m_paintMode = mode; }
     void RefreshLoupeState() override {}
     void NotifyLoupeClosed() override { FireUpdateCheckedPoint(m_state.m_index, 1); }
+    CString GetViewerModality() const override { return GetModality(); }
+    BOOL DrawImagePart(CDC* dc, const CRect& destination, const CRect& source, int quality) override;
 
     // ---- MorvaneEngineHost ----
     BOOL IsPrintWindowMode() const override { return m_state.m_printWindowMode; }

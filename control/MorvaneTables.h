@@ -74,6 +74,17 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(179, Method, GetAffichRegHori, VT_I4)                                                                  \
     X(180, Method, GetAffichRegVert, VT_I4)
 
+// The loupe: opened, closed and tuned by any control, shared by all.
+#define MORVANE_DISPATCH_LOUPE(X)                                                                            \
+    X(16, Property, LoupeQuality, VT_BOOL)                                                                   \
+    X(42, Method, ShowGlass, VT_EMPTY, VT_I2)                                                                \
+    X(43, Method, CloseLope, VT_EMPTY)                                                                       \
+    X(109, Method, SetLoopZoom, VT_EMPTY, VT_R8)                                                             \
+    X(110, Method, SetGlasse, VT_EMPTY)                                                                      \
+    X(112, Method, SetLoupMamoStyle, VT_I2)                                                                  \
+    X(122, Property, CurrentModLoupSetting, VT_I2, VT_BSTR)                                                  \
+    X(148, Property, LoupZoom, VT_R4)
+
 // The windowing members: the window set, read and stored, presets, inversion and draw mode.
 #define MORVANE_DISPATCH_WINDOWING(X)                                                                        \
     X(66, Method, ApplyNewContrast, VT_EMPTY, VT_I4, VT_I4)                                                  \
@@ -221,18 +232,12 @@ inline constexpr IID DIID__DMorvaneEvents = {
     MORVANE_DISPATCH_VIEW(X)                                                                                 \
     MORVANE_DISPATCH_WINDOWING(X)                                                                            \
     MORVANE_DISPATCH_ANNOT(X)                                                                                \
+    MORVANE_DISPATCH_LOUPE(X)                                                                                \
     MORVANE_DISPATCH_PRINT(X)
 
 // Members whose work is not built yet: each answers E_NOTIMPL.
 #define MORVANE_DISPATCH_PENDING(X)                                                                          \
-    X(16, Property, LoupeQuality, VT_BOOL)                                                                   \
     X(18, Method, FreeBuffer32Pixel, VT_EMPTY, VT_I8)                                                        \
-    X(42, Method, ShowGlass, VT_EMPTY, VT_I2)                                                                \
-    X(43, Method, CloseLope, VT_EMPTY)                                                                       \
-    X(109, Method, SetLoopZoom, VT_EMPTY, VT_R8)                                                             \
-    X(110, Method, SetGlasse, VT_EMPTY)                                                                      \
-    X(112, Method, SetLoupMamoStyle, VT_I2)                                                                  \
-    X(122, Property, CurrentModLoupSetting, VT_I2, VT_BSTR)                                                  \
     X(140, Method, StartQCAAnalisys, VT_EMPTY, VT_I4)                                                        \
     X(141, Method, StartQCACalibrage, VT_EMPTY, VT_I4)                                                       \
     X(142, Method, GetQCACaliber, VT_I4)                                                                     \
@@ -241,7 +246,6 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(145, Method, ShowQcaLvaDlg, VT_EMPTY, VT_I4)                                                           \
     X(146, Method, CaliberImage, VT_I4, VT_R4, VT_R4)                                                        \
     X(147, Method, SetPatientInfo, VT_EMPTY)                                                                 \
-    X(148, Property, LoupZoom, VT_R4)                                                                        \
     X(156, Method, ZoomSelectedPart, VT_EMPTY)                                                               \
     X(158, Method, DeletePartZmDlg, VT_EMPTY)                                                                \
     X(161, Method, Refresh4LocalZoom, VT_EMPTY, VT_BOOL)                                                     \

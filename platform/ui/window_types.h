@@ -225,6 +225,17 @@ typedef struct tagWINDOWPOS {
     UINT flags;
 } WINDOWPOS, *LPWINDOWPOS, *PWINDOWPOS;
 
+// Where a window stands when restored (the parent's client coordinates, the screen for a top-level window)
+// and how it is shown.
+typedef struct tagWINDOWPLACEMENT {
+    UINT length;
+    UINT flags;
+    UINT showCmd;
+    POINT ptMinPosition;
+    POINT ptMaxPosition;
+    RECT rcNormalPosition;
+} WINDOWPLACEMENT, *LPWINDOWPLACEMENT;
+
 // Window fields.
 #define GWLP_WNDPROC (-4)
 #define GWLP_HINSTANCE (-6)

@@ -1311,6 +1311,40 @@ BOOL GetWindowRect(HWND hWnd, LPRECT rect) {
     return TRUE;
 }
 
+BOOL GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* placement) {
+    if (!placement || placement->length != sizeof(WINDOWPLACEMENT)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    auto w = ResolveWindow(hWnd, "GetWindowPlacement");
+    if (!w)
+        return FALSE;
+    std::lock_guard<std::mutex> guard(WindowLock());
+    placement->flags = 0;
+    placement->showCmd = w->minimized              ? SW_SHOWMINIMIZED
+                         : w->maximized            ? SW_SHOWMAXIMIZED
+                         : (w->style & WS_VISIBLE) ? SW_SHOWNORMAL
+                                                   : SW_HIDE;
+    placement->ptMinPosition = POINT{-1, -1};
+    placement->ptMaxPosition = POINT{-1, -1};
+    placement->rcNormalPosition = w->rect;
+    return TRUE;
+}
+
+BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* placement) {
+    if (!placement || placement->length != sizeof(WINDOWPLACEMENT)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!ResolveWindow(hWnd, "SetWindowPlacement"))
+        return FALSE;
+    const RECT& r = placement->rcNormalPosition;
+    if (!MoveWindow(hWnd, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE))
+        return FALSE;
+    ShowWindow(hWnd, static_cast<int>(placement->showCmd));
+    return TRUE;
+}
+
 BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle) {
     if (!rect) {
         SetLastError(ERROR_INVALID_PARAMETER);

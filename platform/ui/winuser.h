@@ -92,6 +92,10 @@ PLATFORM_API BOOL DrawMenuBar(HWND hWnd);
 // allow, Move, Size with a sizing frame, then Close (SC_ commands). Greying Close (EnableMenuItem with
 // SC_CLOSE) makes the close box and Alt+F4 do nothing. revert TRUE drops the copy and returns nullptr.
 PLATFORM_API HMENU GetSystemMenu(HWND hWnd, BOOL revert);
+// The length must be sizeof(WINDOWPLACEMENT) (else ERROR_INVALID_PARAMETER). The minimised and maximised
+// positions read as (-1, -1); setting moves the window to the normal position and shows it as showCmd says.
+PLATFORM_API BOOL GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* placement);
+PLATFORM_API BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* placement);
 // Screen coordinates of the whole window.
 PLATFORM_API BOOL GetWindowRect(HWND hWnd, LPRECT rect);
 // (0, 0, client width, client height): the window less its border and scroll bars. The border lies inside

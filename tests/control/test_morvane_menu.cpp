@@ -24,6 +24,7 @@
 #include "platform/win32/codepage.h"
 #include "platform/win32/msgbox.h"
 #include "tests/control/PlayFixture.h"
+#include "tools/CDicomImageInfo.h"
 #include "tools/ViewerTable.h"
 
 namespace playtest {
@@ -556,17 +557,24 @@ TEST_F(MorvaneMenu, EveryItemsCommandReachesTheControl) {
     ASSERT_EQ(std::size(ids), items.size());
     g_fileRequests.clear();
     const platform::FileDialogPresenter previous = platform::SetFileDialogPresenter(&CancelFile);
+    uitest::DialogAnswerer header("Information Dicom", IDCANCEL, CDicomImageInfo::IDC_TEXT);
     chooseEach(items, ids);
     platform::SetFileDialogPresenter(previous);
     // "Exporter JPG" proposes the patient's name as the file name.
     EXPECT_EQ(g_fileRequests, (Strings{m_ctrl->GetState().m_patientName}));
+    // The header dialog listed the CT's elements; the loupe opened from the menu.
+    const std::vector<uitest::DialogAnswerer::Answered> headers = header.Take();
+    ASSERT_EQ(headers.size(), 1u);
+    EXPECT_NE(headers[0].itemText.find("(0008,0060)"), std::string::npos);
+    EXPECT_TRUE(GetMorvaneModule()->m_loupe.m_shown);
+    m_ctrl->CloseLope();
     EXPECT_EQ(Events({"TruncRequestEvent"}),
               (Strings{"TruncRequestEvent " + std::string(m_ctrl->GetState().m_studyUid) + " " +
                        m_ctrl->GetState().m_seriesUid + " " + m_ctrl->GetState().m_patientName}));
     // The extended series' control stays in the viewer table.
     EXPECT_GE(GetViewerTable().Find(m_ctrl), 0);
-    // What is not in this version says so: the DICOM information.
-    EXPECT_EQ(g_boxes.size(), 1u);
+    // Every command of this menu is in this version: none says otherwise.
+    EXPECT_TRUE(g_boxes.empty());
     g_boxes.clear();
     m_ctrl->GetEngine().SetZoomFromPrintPercent(TRUE);
     m_ctrl->SetWinPrint(TRUE);
@@ -785,6 +793,9 @@ TEST_F(MorvaneMenu, DroppedTextsDoWhatTheirModeSays) {
          {},
          "AD@"},
     };
+    // Each dropped image that is read is first shown in the header dialog, which the person closes.
+    uitest::DialogAnswerer headers("Information Dicom", IDCANCEL, CDicomImageInfo::IDC_TEXT);
+    int headersShown = 0;
     for (const DropRow& r : rows) {
         m_ctrl->SetWinPrint(FALSE);
         m_ctrl->SetAdd2Img(FALSE);
@@ -798,6 +809,10 @@ TEST_F(MorvaneMenu, DroppedTextsDoWhatTheirModeSays) {
         uitest::DragAndDrop(Hwnd(), POINT{30, 30}, r.text, {});
         EXPECT_EQ(Events(kinds), r.events) << r.name;
         EXPECT_EQ(g_boxes, r.boxes) << r.name;
+        for (const uitest::DialogAnswerer::Answered& header : headers.Take()) {
+            EXPECT_NE(header.itemText.find("(0028,0010)"), std::string::npos) << r.name << ": the listing";
+            ++headersShown;
+        }
         const fs::path written = fs::path(m_temp / "PELLIX/paramAddImg");
         if (r.paramAddImg) {
             std::ifstream in(written, std::ios::binary);
@@ -808,6 +823,7 @@ TEST_F(MorvaneMenu, DroppedTextsDoWhatTheirModeSays) {
         }
         m_addition.reset();
     }
+    EXPECT_EQ(headersShown, 4) << "the stitched CT, the refused one, and the two added CTs";
 }
 
 TEST_F(MorvaneMenu, TheHandOverFileGoesWhereItCanBeWrittenOrTheFailureIsSaid) {
