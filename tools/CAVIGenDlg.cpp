@@ -34,7 +34,7 @@ constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kPush = kChild | WS_TABSTOP | BS_PUSHBUTTON;
 constexpr DWORD kEdit = kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
 constexpr COLORREF kTextColour = 0xC7601B;
-constexpr COLORREF kBackground = RGB(242, 238, 230);
+constexpr COLORREF kDialogBackground = RGB(242, 238, 230);
 constexpr COLORREF kButtonFace = 0xD2BEAA;
 constexpr int kSliderMax = 100;
 
@@ -95,7 +95,7 @@ std::string VideoOptionsKey() {
     return std::string(kProductRegKey) + "\\" + "Générale"_cp1252 + "\\" + "Vidéo Options"_cp1252;
 }
 const char* const kCodecValue = "Vidéo Codec"_cp1252;
-const char* const kQualityValue = "Qualité"_cp1252;
+const char* const kVideoQualityValue = "Qualité"_cp1252;
 
 // Walks the installed video compressors, each opened for compression: `take` returns true to keep the
 // handle, which ends the walk; the others are closed again.
@@ -176,7 +176,7 @@ bool CAVIGenDlg::IsGenerating() {
 
 BOOL CAVIGenDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    m_brush.CreateSolidBrush(kBackground);
+    m_brush.CreateSolidBrush(kDialogBackground);
     const int buttons[4] = {IDOK, IDC_CLOSE, IDC_CONFIGURE, IDC_ABOUT};
     for (int i = 0; i < 4; ++i) {
         if (m_buttons[i].SubclassDlgItem(buttons[i], this)) {
@@ -222,10 +222,10 @@ BOOL CAVIGenDlg::OnInitDialog() {
     CMyRegKey key;
     const std::string options = VideoOptionsKey();
     std::unique_ptr<char[]> codec = key.ReadValue(HKEY_LOCAL_MACHINE, options.c_str(), kCodecValue);
-    std::unique_ptr<char[]> quality = key.ReadValue(HKEY_LOCAL_MACHINE, options.c_str(), kQualityValue);
+    std::unique_ptr<char[]> quality = key.ReadValue(HKEY_LOCAL_MACHINE, options.c_str(), kVideoQualityValue);
     if (!codec || !quality) {
         key.SetStringValue(HKEY_LOCAL_MACHINE, options.c_str(), kCodecValue, "");
-        key.SetStringValue(HKEY_LOCAL_MACHINE, options.c_str(), kQualityValue, "");
+        key.SetStringValue(HKEY_LOCAL_MACHINE, options.c_str(), kVideoQualityValue, "");
     }
     FillCompressors();
     if (codec && *codec.get()) {
@@ -424,7 +424,7 @@ void CAVIGenDlg::OnOK() {
     key.SetStringValue(HKEY_LOCAL_MACHINE, options.c_str(), kCodecValue, m_compressorInfo.szDescription);
     char text[16];
     std::snprintf(text, sizeof text, "%d", position);
-    key.SetStringValue(HKEY_LOCAL_MACHINE, options.c_str(), kQualityValue, text);
+    key.SetStringValue(HKEY_LOCAL_MACHINE, options.c_str(), kVideoQualityValue, text);
     CloseCompressor();
     EndDialog(IDOK);
 }
