@@ -58,5 +58,5 @@ public:
     CString m_sourcePath;
 
 private:
-    CWnd* m_parent; // the control, borrowed
+    [[maybe_unused]] CWnd* m_parent; // the control, borrowed
 };
