@@ -43,10 +43,12 @@ constexpr PixelFormat PixelFormat24bppRGB = 0x00021808;
 constexpr PixelFormat PixelFormat32bppRGB = 0x00022009;
 constexpr PixelFormat PixelFormat32bppARGB = 0x0026200A;
 
-enum Unit { UnitWorld, UnitDisplay, UnitPixel, UnitPoint, UnitInch, UnitDocument, UnitMillimeter };
+// The flat API takes its modes from callers as the integers they are in C: any int is a value of these types,
+// and an unknown one is refused, not undefined.
+enum Unit : int { UnitWorld, UnitDisplay, UnitPixel, UnitPoint, UnitInch, UnitDocument, UnitMillimeter };
 typedef Unit GpUnit;
 
-enum CombineMode {
+enum CombineMode : int {
     CombineModeReplace,
     CombineModeIntersect,
     CombineModeUnion,
@@ -57,7 +59,7 @@ enum CombineMode {
 
 // Default and LowQuality are Bilinear, HighQuality is HighQualityBicubic, as GDI+ defines them. The high
 // quality modes widen their filter when shrinking, so every source pixel counts.
-enum InterpolationMode {
+enum InterpolationMode : int {
     InterpolationModeInvalid = -1,
     InterpolationModeDefault = 0,
     InterpolationModeLowQuality = 1,
