@@ -59,8 +59,10 @@ if(GALDRIC_TSAN)
     add_link_options(-fsanitize=thread)
 endif()
 # clang links its sanitizer runtime into programs only, which leaves the modules linked with --no-undefined
-# without it; its shared runtime, as GCC's, serves the programs and the modules they load alike.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (GALDRIC_SANITIZE OR GALDRIC_TSAN))
+# without it; its shared runtime, as GCC's, serves the programs and the modules they load alike. (clang 14's
+# shared ThreadSanitizer runtime crashes when a library's constructor allocates before it is set up: the
+# ThreadSanitizer build stays GCC's.)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND GALDRIC_SANITIZE)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-runtime-dir OUTPUT_VARIABLE GALDRIC_SANITIZER_DIR
                     OUTPUT_STRIP_TRAILING_WHITESPACE)
     add_link_options(-shared-libsan -Wl,-rpath,${GALDRIC_SANITIZER_DIR})
