@@ -126,10 +126,6 @@ inline CWnd* AfxGetMainWnd() {
     CWinApp* app = AfxGetApp();
     return app ? app->m_pMainWnd : nullptr;
 }
-inline LPCSTR AfxGetAppName() {
-    CWinApp* app = AfxGetApp();
-    return app ? app->m_pszAppName : nullptr;
-}
 
 // Runs this module's application (see above); the exit code.
 PLATFORM_API int AfxRunApplication(CWinApp* pApp, HINSTANCE hInstance, LPSTR lpCmdLine, int nCmdShow);
