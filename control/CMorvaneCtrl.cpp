@@ -17,6 +17,7 @@
 #include "platform/mfc/CPaintDC.h"
 #include "platform/mfc/afxmsgbox.h"
 #include "platform/ui/resources.h"
+#include "tools/PartZoomDlg.h"
 #include "platform/win32/cp1252_literal.h"
 #include "platform/win32/crt.h"
 #include "platform/win32/paths.h"
@@ -388,6 +389,7 @@ void CMorvaneCtrl::OnDestroy() {
         RevokeDragDrop(m_hWnd);
         m_dropTarget.Release();
     }
+    CloseAllLocalZoomWindows();
     m_engine->SetControl(nullptr);
     UnregisterViewer(this);
     KillTimer(1);
@@ -416,6 +418,7 @@ void CMorvaneCtrl::OnKillFocus(CWnd* pNewWnd) {
 
 void CMorvaneCtrl::SetIndexCurrent(SHORT index) {
     m_state.m_index = index;
+    UpdateLocalZoomOwners();
     SetModifiedFlag();
 }
 
@@ -499,8 +502,11 @@ void CMorvaneCtrl::Refresh() {
     if (!m_state.m_imageLoaded || !m_hWnd)
         return;
     SetModifiedFlag();
-    CClientDC dc(this);
-    m_engine->DrawView(&dc);
+    {
+        CClientDC dc(this);
+        m_engine->DrawView(&dc);
+    }
+    Refresh4LocalZoom(FALSE);
 }
 
 // ---- stitch points
