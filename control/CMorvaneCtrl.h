@@ -600,6 +600,8 @@ public:
     void UpdateLocalZoomOwners();
     // This control's live window linked from the object; null for none, or for another control's.
     PartZoomDlg* LocalZoomWindowOf(const CDrawObj* object) const;
+    // One of this control's windows, still open.
+    bool IsOwnLocalZoomWindow(const PartZoomDlg* window) const;
     std::size_t LocalZoomWindowCount() const;
 
 private:

@@ -43,14 +43,16 @@ void CMorvaneCtrl::RedrawView() {
     m_engine->DrawView(&dc);
 }
 
-PartZoomDlg* CMorvaneCtrl::LocalZoomWindowOf(const CDrawObj* object) const {
-    if (!object || !object->m_pZoomWnd)
-        return nullptr;
+bool CMorvaneCtrl::IsOwnLocalZoomWindow(const PartZoomDlg* window) const {
     // Compared by address first: a link to another control's window, or to one gone, is never followed.
-    for (const auto& window : m_zoomWindows)
-        if (window.get() == object->m_pZoomWnd)
-            return window->m_hWnd && ::IsWindow(window->m_hWnd) ? window.get() : nullptr;
-    return nullptr;
+    for (const auto& own : m_zoomWindows)
+        if (window && own.get() == window)
+            return own->m_hWnd && ::IsWindow(own->m_hWnd);
+    return false;
+}
+
+PartZoomDlg* CMorvaneCtrl::LocalZoomWindowOf(const CDrawObj* object) const {
+    return object && IsOwnLocalZoomWindow(object->m_pZoomWnd) ? object->m_pZoomWnd : nullptr;
 }
 
 std::size_t CMorvaneCtrl::LocalZoomWindowCount() const {

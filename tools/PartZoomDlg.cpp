@@ -166,18 +166,38 @@ BOOL PartZoomDlg::SelectOwnObject() {
     return TRUE;
 }
 
-CRect PartZoomDlg::GetRectInControl() const {
-    CRect r(0, 0, 0, 0);
-    if (!m_hWnd)
-        return r;
-    ::GetWindowRect(m_hWnd, r);
-    if (HWND parent = ::GetParent(m_hWnd)) {
+namespace {
+
+// A rectangle of the screen in the parent's client coordinates.
+CRect InParent(HWND hwnd, CRect r) {
+    if (HWND parent = ::GetParent(hwnd)) {
         POINT a{r.left, r.top}, b{r.right, r.bottom};
         ::ScreenToClient(parent, &a);
         ::ScreenToClient(parent, &b);
         r.SetRect(a.x, a.y, b.x, b.y);
     }
     return r;
+}
+
+} // namespace
+
+CRect PartZoomDlg::GetRectInControl() const {
+    CRect r(0, 0, 0, 0);
+    if (!m_hWnd)
+        return r;
+    ::GetWindowRect(m_hWnd, r);
+    return InParent(m_hWnd, r);
+}
+
+CRect PartZoomDlg::GetClientInControl() const {
+    CRect r(0, 0, 0, 0);
+    if (!m_hWnd)
+        return r;
+    ::GetClientRect(m_hWnd, r);
+    POINT a{r.left, r.top}, b{r.right, r.bottom};
+    ::ClientToScreen(m_hWnd, &a);
+    ::ClientToScreen(m_hWnd, &b);
+    return InParent(m_hWnd, CRect(a, b));
 }
 
 void PartZoomDlg::ControlPaintsDirect(BOOL direct) {

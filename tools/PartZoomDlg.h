@@ -69,6 +69,8 @@ public:
     const CRect& GetDisplayedRect() const { return m_sourceRect; }
     // The window's rectangle in its control's client coordinates; empty without a window.
     CRect GetRectInControl() const;
+    // The window's client area (what it shows) in its control's client coordinates.
+    CRect GetClientInControl() const;
 
 protected:
     BOOL OnInitDialog() override;
