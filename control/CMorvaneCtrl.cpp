@@ -348,8 +348,10 @@ void CMorvaneCtrl::OnSize(UINT nType, int cx, int cy) {
     CRect client;
     GetClientRect(&client);
     m_engine->SetClientRect(client);
-    if (m_state.m_imageLoaded)
+    if (m_state.m_imageLoaded) {
         m_engine->FitKeepingPan();
+        RebindLocalZoomWindows();
+    }
 }
 
 void CMorvaneCtrl::OnPaint() {

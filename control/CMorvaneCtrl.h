@@ -611,6 +611,9 @@ private:
     void CloseAllLocalZoomWindows();
     void UnlinkLocalZoomWindow(const PartZoomDlg* window);
     void PlaceLocalZoomWindow(PartZoomDlg& window, const CDrawObj& object, int extra);
+    float ShownZoom() const;
+    // The windows follow a view fitted again to a new client size.
+    void RebindLocalZoomWindows();
     std::vector<std::unique_ptr<PartZoomDlg>> m_zoomWindows;
     bool m_zoomSelectedPart = false;
     bool m_deletePartZoom = false;

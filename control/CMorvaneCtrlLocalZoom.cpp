@@ -32,6 +32,20 @@ void UnlinkIn(CDrawManager* layer, const PartZoomDlg* window) {
 
 } // namespace
 
+// The zoom the view is shown at now: the layer takes it only at its next drawing.
+float CMorvaneCtrl::ShownZoom() const {
+    return m_engine->GetZoom();
+}
+
+void CMorvaneCtrl::RebindLocalZoomWindows() {
+    CDrawManager* layer = m_engine->GetLayer();
+    if (!layer || m_zoomWindows.empty())
+        return;
+    for (CDrawObj* object : layer->GetObjects())
+        if (LocalZoomWindowOf(object))
+            UpdateLocalZoomWindow(object);
+}
+
 CDrawManager* CMorvaneCtrl::GetAnnotationLayer() const {
     return m_engine ? m_engine->GetLayer() : nullptr;
 }
@@ -111,7 +125,7 @@ void CMorvaneCtrl::CreateLocalZoomWindow(CDrawObj* object) {
     // A magnification of 0 or below (a record that carried none) is refused: the default takes its place.
     object->m_fZoomFactor3 = PartZoomDlg::UsableFactor(object->m_fZoomFactor3);
     window->m_ownFactor = object->m_fZoomFactor3;
-    window->m_layerZoom = layer->m_fZoom > 0 ? layer->m_fZoom : m_engine->GetZoom();
+    window->m_layerZoom = ShownZoom();
     window->m_totalZoom = window->m_ownFactor * window->m_layerZoom;
     object->GetLocalZoomRect(window->m_storedRect);
     if (!window->CreateChild(this))
@@ -140,7 +154,7 @@ void CMorvaneCtrl::UpdateLocalZoomWindow(CDrawObj* object) {
         return;
     window->ShowWindow(SW_SHOW);
     window->SetViewer(this);
-    window->m_layerZoom = layer->m_fZoom > 0 ? layer->m_fZoom : m_engine->GetZoom();
+    window->m_layerZoom = ShownZoom();
     window->m_totalZoom = window->m_ownFactor * window->m_layerZoom;
     object->GetLocalZoomRect(window->m_storedRect);
     PlaceLocalZoomWindow(*window, *object, 3);
