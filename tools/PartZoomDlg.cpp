@@ -19,21 +19,6 @@ int Truncate(double v) {
     return std::isfinite(v) ? static_cast<int>(std::clamp(v, -1.0e9, 1.0e9)) : 0;
 }
 
-void FillAround(CDC& dc, const CRect& client, const CRect& destination) {
-    CRect inner;
-    if (!inner.IntersectRect(client, destination)) {
-        dc.FillSolidRect(&client, kBackground);
-        return;
-    }
-    const CRect bands[] = {{client.left, client.top, client.right, inner.top},
-                           {client.left, inner.bottom, client.right, client.bottom},
-                           {client.left, inner.top, inner.left, inner.bottom},
-                           {inner.right, inner.top, client.right, inner.bottom}};
-    for (const CRect& band : bands)
-        if (!band.IsRectEmpty())
-            dc.FillSolidRect(&band, kBackground);
-}
-
 CRect ClientOf(HWND hwnd) {
     CRect r(0, 0, 0, 0);
     if (hwnd)
@@ -266,7 +251,7 @@ void PartZoomDlg::Paint(CDC& dc) {
         dc.FillSolidRect(&client, kBackground);
         return;
     }
-    FillAround(dc, client, destination);
+    FillAroundDestination(dc, client, destination);
     if (m_sliderInUse)
         if (CWnd* slider = GetDlgItem(IDC_SLIDER))
             slider->RedrawWindow(nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW);

@@ -27,7 +27,7 @@ protected:
         CommandFixture::SetUp();
         if (HasFatalFailure())
             return;
-        Show(PutChecker());
+        Show(PutChecker("checker.dcm"));
         ASSERT_FLOAT_EQ(Engine().GetZoom(), kControlZoom);
         // The colour of each block kind, read from the control before any window covers it.
         for (int by = 0; by < 2; ++by)
@@ -41,22 +41,6 @@ protected:
     void TearDown() override {
         SetToolState(MouseTool::kSelect);
         CommandFixture::TearDown();
-    }
-
-    std::string PutChecker() {
-        ImageShape s;
-        s.rows = s.columns = 64;
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x)
-                s.pixels += char(40 + 120 * ((x / kBlock) % 2) + 60 * ((y / kBlock) % 2));
-        s.before = [](DicomBytes& d) {
-            d.Text(0x0008, 0x0060, "CS", "CT");
-            d.Text(0x0010, 0x0010, "PN", "DOE^JANE");
-            d.Text(0x0020, 0x000D, "UI", "1.2.826.0.1.3680043.10.5417.98", '\0');
-            d.Text(0x0020, 0x000E, "UI", "1.2.826.0.1.3680043.10.5417.98.1", '\0');
-        };
-        std::ofstream(m_temp / "checker.dcm", std::ios::binary) << ImageFile(s);
-        return winpath::FromNative(m_temp / "checker.dcm");
     }
 
     // The local zoom tool chosen from the menu, then the rectangle marked as a person marks it: a press,

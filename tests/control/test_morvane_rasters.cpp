@@ -326,19 +326,7 @@ TEST_F(MorvaneRasters, TheLargeImagesRasterHoldsItsDisplayValues) {
 // magnification of 2, framed white with a black line inside; in an 8-bit raster and, as chosen for deep
 // rasters, in 12-bit words with the white of 12 bits.
 TEST_F(MorvaneRasters, ALocalZoomWindowIsPastedWhereItLies) {
-    ImageShape s;
-    s.rows = s.columns = 64;
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
-            s.pixels += char(40 + 120 * ((x / 8) % 2) + 60 * ((y / 8) % 2));
-    s.before = [](DicomBytes& d) {
-        d.Text(0x0008, 0x0060, "CS", "CT");
-        d.Text(0x0010, 0x0010, "PN", "DOE^JANE");
-        d.Text(0x0020, 0x000D, "UI", "1.2.826.0.1.3680043.10.5417.99", '\0');
-        d.Text(0x0020, 0x000E, "UI", "1.2.826.0.1.3680043.10.5417.99.1", '\0');
-    };
-    std::ofstream(m_temp / "checker.dcm", std::ios::binary) << ImageFile(s);
-    Show(winpath::FromNative(m_temp / "checker.dcm"));
+    Show(PutChecker("checker.dcm"));
     ASSERT_FLOAT_EQ(m_ctrl->GetZoom(), 4.0f);
     CDrawManager* layer = m_ctrl->GetEngine().GetLayer();
     ASSERT_NE(layer, nullptr);

@@ -212,6 +212,18 @@ private:
         return found && IsWindowVisible(found) ? found : nullptr;
     }
 
+    // Whether the window left the place it had, dragged by a person; the drag ended (the mouse let go).
+    static bool WaitUntilMoved(HWND hwnd, RECT before) {
+        const auto moved = [hwnd, before] {
+            RECT now{};
+            GetWindowRect(hwnd, &now);
+            return now.left != before.left || now.top != before.top;
+        };
+        uitest::PumpUntil(moved, 20000);
+        uitest::PumpUntil([] { return GetCapture() == nullptr; }, 5000);
+        return moved();
+    }
+
     static POINT ClientCentreOnScreen(HWND hwnd) {
         RECT client{};
         GetClientRect(hwnd, &client);
@@ -243,17 +255,11 @@ private:
         if (!WriteFile(ready + ".drag", {std::to_string(from.x) + " " + std::to_string(from.y) + " " +
                                          std::to_string(bone.x) + " " + std::to_string(bone.y)}))
             return FALSE;
-        const auto moved = [loupe, before] {
-            RECT now{};
-            GetWindowRect(loupe, &now);
-            return now.left != before.left || now.top != before.top;
-        };
-        uitest::PumpUntil(moved, 20000);
-        uitest::PumpUntil([] { return GetCapture() == nullptr; }, 5000);
+        const bool moved = WaitUntilMoved(loupe, before);
         HWND slider = nullptr;
         for (HWND child = GetWindow(loupe, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
             slider = child;
-        if (!moved() || !slider)
+        if (!moved || !slider)
             return FALSE;
         SetFocus(slider);
         uitest::KeyClick(slider, VK_END);
@@ -310,14 +316,7 @@ private:
                           viewCentre.y + static_cast<LONG>(std::lround(24 * zoom))};
         if (!AskForStep(ready, 1, "drag", {grip, place}))
             return FALSE;
-        const auto moved = [window, before] {
-            RECT now{};
-            GetWindowRect(window, &now);
-            return now.left != before.left || now.top != before.top;
-        };
-        uitest::PumpUntil(moved, 20000);
-        uitest::PumpUntil([] { return GetCapture() == nullptr; }, 5000);
-        if (!moved()) {
+        if (!WaitUntilMoved(window, before)) {
             std::fprintf(stderr, "the local zoom window did not move from %d,%d\n", int(before.left), int(before.top));
             return FALSE;
         }
