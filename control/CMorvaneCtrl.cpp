@@ -17,10 +17,10 @@
 #include "platform/mfc/CPaintDC.h"
 #include "platform/mfc/afxmsgbox.h"
 #include "platform/ui/resources.h"
-#include "tools/PartZoomDlg.h"
 #include "platform/win32/cp1252_literal.h"
 #include "platform/win32/crt.h"
 #include "platform/win32/paths.h"
+#include "tools/PartZoomDlg.h"
 #include "tools/ViewerTable.h"
 
 namespace {

@@ -38,8 +38,11 @@ float CMorvaneCtrl::ShownZoom() const {
 }
 
 void CMorvaneCtrl::RebindLocalZoomWindows() {
+    // Without an open window the layer is not read at all.
+    if (LocalZoomWindowCount() == 0)
+        return;
     CDrawManager* layer = m_engine->GetLayer();
-    if (!layer || m_zoomWindows.empty())
+    if (!layer)
         return;
     for (CDrawObj* object : layer->GetObjects())
         if (LocalZoomWindowOf(object))
@@ -197,17 +200,10 @@ void CMorvaneCtrl::Refresh4LocalZoom(BOOL close) {
         layer->Unselect();
 }
 
+// The windows themselves are walked, not the layer: a host may change the index while the layer it shows
+// is being replaced.
 void CMorvaneCtrl::UpdateLocalZoomOwners() {
-    CDrawManager* layer = m_engine->GetLayer();
-    if (!layer)
-        return;
-    for (CDrawObj* object : layer->GetObjects()) {
-        if (object->m_nKind != KindLocalZoom || object->m_nFrame != layer->m_nFrame)
-            continue;
-        PartZoomDlg* window = LocalZoomWindowOf(object);
-        if (!window)
-            break;
-        layer->Select(object);
-        window->SetViewer(this);
-    }
+    for (const auto& window : m_zoomWindows)
+        if (window->m_hWnd)
+            window->SetViewer(this);
 }

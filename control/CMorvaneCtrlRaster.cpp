@@ -442,9 +442,11 @@ LONG CMorvaneCtrl::WriteRealSizeRaster(const RealSizeRequest& q, int32_t size[2]
                                  toRaster(imageAt.x + r.right * k), toRaster(imageAt.y + r.bottom * k));
             const CRect shown = window->GetClientInControl();
             inset.target.SetRect(toRaster(double(shown.left) / z * k), toRaster(double(shown.top) / z * k),
-                                 toRaster(double(shown.right) / z * k), toRaster(double(shown.bottom) / z * k));
+                                 toRaster(double(shown.right) / z * k),
+                                 toRaster(double(shown.bottom) / z * k));
             inset.magnification = window->m_ownFactor;
-            printraster::PasteInset(raster, width, height, samples, deep, keepColour ? 3 : bits, white, inset);
+            printraster::PasteInset(raster, width, height, samples, deep, keepColour ? 3 : bits, white,
+                                    inset);
         }
     }
 

@@ -144,8 +144,8 @@ bool PasteInset(std::vector<BYTE>& raster, int width, int height, int samples, b
                 int white, const Inset& inset) {
     const int pixelBytes = samples * (deep ? 2 : 1);
     const double m = inset.magnification;
-    if (width <= 0 || height <= 0 || samples <= 0 || raster.size() < std::size_t(width) * height * pixelBytes ||
-        !std::isfinite(m) || m <= 0)
+    if (width <= 0 || height <= 0 || samples <= 0 ||
+        raster.size() < std::size_t(width) * height * pixelBytes || !std::isfinite(m) || m <= 0)
         return false;
     // Where the inset lands: its target within the raster.
     CRect target = inset.target;
@@ -185,14 +185,16 @@ bool PasteInset(std::vector<BYTE>& raster, int width, int height, int samples, b
         return false;
     for (int y = pasted.top; y < pasted.bottom; ++y)
         std::memcpy(raster.data() + (std::size_t(y) * width + pasted.left) * pixelBytes,
-                    enlarged.get() + (std::size_t(y - target.top) * tw + (pasted.left - target.left)) * pixelBytes,
+                    enlarged.get() +
+                        (std::size_t(y - target.top) * tw + (pasted.left - target.left)) * pixelBytes,
                     std::size_t(pasted.Width()) * pixelBytes);
     // The frame: a white edge, a black line inside it.
     for (int y = pasted.top; y < pasted.bottom; ++y)
         for (int x = pasted.left; x < pasted.right; ++x) {
-            const bool edge = x == pasted.left || x == pasted.right - 1 || y == pasted.top || y == pasted.bottom - 1;
-            const bool inner =
-                x == pasted.left + 1 || x == pasted.right - 2 || y == pasted.top + 1 || y == pasted.bottom - 2;
+            const bool edge =
+                x == pasted.left || x == pasted.right - 1 || y == pasted.top || y == pasted.bottom - 1;
+            const bool inner = x == pasted.left + 1 || x == pasted.right - 2 || y == pasted.top + 1 ||
+                               y == pasted.bottom - 2;
             if (edge)
                 PutValue(raster.data(), width, samples, deep, x, y, white);
             else if (inner)
