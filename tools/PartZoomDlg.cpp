@@ -423,13 +423,16 @@ BOOL PartZoomDlg::GrowthToFill(int& dx, int& dy) const {
         return FALSE;
     const double gx = (client.Width() / total - m_storedRect.Width()) * m_layerZoom;
     const double gy = (client.Height() / total - m_storedRect.Height()) * m_layerZoom;
-    dx = Truncate(std::lround(gx));
-    dy = Truncate(std::lround(gy));
-    return dx != 0 || dy != 0;
+    if (gx == 0 && gy == 0)
+        return FALSE;
+    // One pixel past the growth, as the handle has always been moved; the next step starts from where the
+    // object then stands, so it never adds up.
+    dx = Truncate(std::ceil(gx) + 1);
+    dy = Truncate(std::ceil(gy) + 1);
+    return TRUE;
 }
 
-// Each step grows the marked rectangle from where the object stands now, so the steps of one gesture never
-// add up past what the window shows.
+// Each step grows the marked rectangle from where the object stands now (read before the move).
 void PartZoomDlg::OnSizing() {
     if (!SelectOwnObject())
         return;

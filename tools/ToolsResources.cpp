@@ -51,8 +51,8 @@ constexpr DialogItem kPatientItems[] = {
 constexpr Dialog kDialogs[] = {
     {CLoupDlg::IDD, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN | DS_SETFONT,
      WS_EX_TOOLWINDOW, 0, 0, 124, 90, "Outil Loup :X...", "MS Shell Dlg", 8, kLoupeItems},
-    {PartZoomDlg::IDD, WS_CHILD | WS_THICKFRAME | WS_CLIPCHILDREN | DS_SETFONT, WS_EX_CLIENTEDGE | WS_EX_TOOLWINDOW,
-     0, 0, 187, 90, "", "MS Shell Dlg", 8, kLocalZoomItems},
+    {PartZoomDlg::IDD, WS_CHILD | WS_THICKFRAME | WS_CLIPCHILDREN | DS_SETFONT,
+     WS_EX_CLIENTEDGE | WS_EX_TOOLWINDOW, 0, 0, 187, 90, "", "MS Shell Dlg", 8, kLocalZoomItems},
     {CDicomImageInfo::IDD, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT,
      WS_EX_TOPMOST | WS_EX_TOOLWINDOW, 0, 0, 358, 362, "Information Dicom de l'image...", "MS Shell Dlg", 8,
      kHeaderItems},
