@@ -20,6 +20,7 @@
 #include "platform/win32/cp1252_literal.h"
 #include "platform/win32/crt.h"
 #include "platform/win32/paths.h"
+#include "tools/PartZoomDlg.h"
 #include "tools/ViewerTable.h"
 
 namespace {
@@ -347,8 +348,10 @@ void CMorvaneCtrl::OnSize(UINT nType, int cx, int cy) {
     CRect client;
     GetClientRect(&client);
     m_engine->SetClientRect(client);
-    if (m_state.m_imageLoaded)
+    if (m_state.m_imageLoaded) {
         m_engine->FitKeepingPan();
+        RebindLocalZoomWindows();
+    }
 }
 
 void CMorvaneCtrl::OnPaint() {
@@ -388,6 +391,7 @@ void CMorvaneCtrl::OnDestroy() {
         RevokeDragDrop(m_hWnd);
         m_dropTarget.Release();
     }
+    CloseAllLocalZoomWindows();
     m_engine->SetControl(nullptr);
     UnregisterViewer(this);
     KillTimer(1);
@@ -416,6 +420,7 @@ void CMorvaneCtrl::OnKillFocus(CWnd* pNewWnd) {
 
 void CMorvaneCtrl::SetIndexCurrent(SHORT index) {
     m_state.m_index = index;
+    UpdateLocalZoomOwners();
     SetModifiedFlag();
 }
 
@@ -499,8 +504,11 @@ void CMorvaneCtrl::Refresh() {
     if (!m_state.m_imageLoaded || !m_hWnd)
         return;
     SetModifiedFlag();
-    CClientDC dc(this);
-    m_engine->DrawView(&dc);
+    {
+        CClientDC dc(this);
+        m_engine->DrawView(&dc);
+    }
+    Refresh4LocalZoom(FALSE);
 }
 
 // ---- stitch points

@@ -31,6 +31,8 @@
 #include "tools/ViewerWindow.h"
 
 class CDrawManager;
+class CDrawObj;
+class PartZoomDlg;
 class CClientDC;
 class CMenu;
 class CHistoric;
@@ -582,6 +584,41 @@ public:
     // Menu 32839 "Information Dicom de l'image": the header listing of the dataset shown, modally.
     afx_msg void ShowDicomInfo();
 
+    // ---- local zoom windows (CMorvaneCtrlLocalZoom.cpp): one child window per local-zoom object of the
+    // layer's current frame, owned here and linked from the object
+    // Requests the print tools make of the next ClearBitmap in print-window mode: keep the windows, or end
+    // them.
+    void ZoomSelectedPart() { m_zoomSelectedPart = true; }
+    void DeletePartZmDlg() { m_deletePartZoom = true; }
+    // close: every window ends and its object is unlinked. Otherwise the windows follow the layer: made for
+    // the objects of the current frame that have none, re-bound for the others, ended for other frames.
+    void Refresh4LocalZoom(BOOL close);
+    // The window of a local-zoom object made (once) and placed from the object's factors.
+    void CreateLocalZoomWindow(CDrawObj* object);
+    void UpdateLocalZoomWindow(CDrawObj* object);
+    // The windows take the control's new index.
+    void UpdateLocalZoomOwners();
+    // This control's live window linked from the object; null for none, or for another control's.
+    PartZoomDlg* LocalZoomWindowOf(const CDrawObj* object) const;
+    // One of this control's windows, still open.
+    bool IsOwnLocalZoomWindow(const PartZoomDlg* window) const;
+    std::size_t LocalZoomWindowCount() const;
+
+private:
+    // Every object linked to the window, in the engine's layer and in the stored layers, forgets it; then it
+    // ends. Objects freed afterwards are freed only once nothing links to them.
+    void CloseLocalZoomWindow(PartZoomDlg* window);
+    void CloseAllLocalZoomWindows();
+    void UnlinkLocalZoomWindow(const PartZoomDlg* window);
+    void PlaceLocalZoomWindow(PartZoomDlg& window, const CDrawObj& object, int extra);
+    float ShownZoom() const;
+    // The windows follow a view fitted again to a new client size.
+    void RebindLocalZoomWindows();
+    std::vector<std::unique_ptr<PartZoomDlg>> m_zoomWindows;
+    bool m_zoomSelectedPart = false;
+    bool m_deletePartZoom = false;
+
+public:
     MORVANE_DISPATCH_PENDING(MORVANE_PENDING_ROW)
 
     GALDRIC_DISPATCH_MAP(CMorvaneCtrl, MORVANE_DISPATCH)
@@ -598,6 +635,8 @@ public:
     void NotifyLoupeClosed() override { FireUpdateCheckedPoint(m_state.m_index, 1); }
     CString GetViewerModality() const override { return GetModality(); }
     BOOL DrawImagePart(CDC* dc, const CRect& destination, const CRect& source, int quality) override;
+    CDrawManager* GetAnnotationLayer() const override;
+    void RedrawView() override;
 
     // ---- MorvaneEngineHost ----
     BOOL IsPrintWindowMode() const override { return m_state.m_printWindowMode; }

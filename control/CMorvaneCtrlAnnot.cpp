@@ -285,8 +285,8 @@ void CMorvaneCtrl::OnDeleteObject() {
     CDrawObj* selected = layer ? layer->GetSelected() : nullptr;
     if (!selected)
         return;
-    if (selected->m_nKind == KindLocalZoom && selected->m_pZoomWnd)
-        selected->m_pZoomWnd->OnCloseButton();
+    if (PartZoomDlg* window = selected->m_nKind == KindLocalZoom ? LocalZoomWindowOf(selected) : nullptr)
+        window->OnCloseButton();
     else if (selected->m_nKind == KindHorizontalRuler)
         FireSetRegletteHotizontal();
     else if (selected->m_nKind == KindVerticalRuler)

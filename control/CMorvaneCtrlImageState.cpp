@@ -138,6 +138,8 @@ std::unique_ptr<CDrawManager> CMorvaneCtrl::NewLayer() {
 }
 
 void CMorvaneCtrl::AttachImageState(const CDicomObject& identity) {
+    // The windows belong to the layer that goes; the new layer's local zooms get theirs at the refresh.
+    CloseAllLocalZoomWindows();
     // An image without a full identity has no record, and never the previous image's annotations.
     if (!identity.IsComplete(3)) {
         m_engine->SetLayer(nullptr);

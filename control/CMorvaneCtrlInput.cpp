@@ -18,6 +18,7 @@
 #include "platform/mfc/CClientDC.h"
 #include "platform/mfc/afxmt.h"
 #include "platform/ui/input.h"
+#include "tools/PartZoomDlg.h"
 
 namespace {
 
@@ -293,6 +294,8 @@ void CMorvaneCtrl::OnMouseMove(UINT nFlags, CPoint point) {
         }
     }
     CDrawManager* layer = m_engine->BindLayer();
+    if (PartZoomDlg* window = layer ? LocalZoomWindowOf(layer->GetSelected()) : nullptr)
+        window->FollowControlMove(nFlags, point.x, point.y);
     if (layer && !panned && layer->OnMouseMove(nFlags, point))
         return;
     if (!HoldsCapture() && m_engine->GetPlayMode() != 3)
@@ -404,6 +407,13 @@ void CMorvaneCtrl::OnLButtonUp(UINT nFlags, CPoint point) {
         if (finished)
             FireUpdateCheckedPoint(m_state.m_index, SHORT(2));
         layer = m_engine->BindLayer();
+        CDrawObj* current = layer && !layer->m_bCreating ? layer->GetSelected() : nullptr;
+        if (current && current->m_nKind == KindLocalZoom) {
+            if (m_localZoomRequest)
+                CreateLocalZoomWindow(current);
+            else
+                UpdateLocalZoomWindow(current);
+        }
     }
     if (!m_state.m_imageLoaded || m_engine->IsRealTimePlayback()) {
         Default();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "control/CMorvaneCtrl.h"
 #include "control/MorvaneModule.h"
@@ -13,6 +14,7 @@
 #include "measure/CDrawManager.h"
 #include "platform/mfc/CClientDC.h"
 #include "platform/ui/resources.h"
+#include "tools/PartZoomDlg.h"
 
 namespace {
 
@@ -319,6 +321,10 @@ void CMorvaneCtrl::ClearBitmap() {
     StopDisplayThread();
     if (m_hWnd)
         KillTimer(1);
+    // A print page's tools may ask to keep the windows of the cell (for its raster) or to end them.
+    if (!m_state.m_printWindowMode || std::exchange(m_deletePartZoom, false))
+        CloseAllLocalZoomWindows();
+    m_zoomSelectedPart = false;
     m_engine->Clear();
     m_engine->SetLayer(nullptr);
     m_engine->UseDataset(nullptr);

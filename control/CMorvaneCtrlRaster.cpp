@@ -27,6 +27,7 @@
 #include "platform/mfc/CClientDC.h"
 #include "platform/ui/clipboard.h"
 #include "platform/win32/msgbox.h"
+#include "tools/PartZoomDlg.h"
 
 namespace {
 
@@ -421,6 +422,32 @@ LONG CMorvaneCtrl::WriteRealSizeRaster(const RealSizeRequest& q, int32_t size[2]
             printraster::BurnOverlay(
                 raster.data(), width, height, samples, deep,
                 deep ? static_cast<int>(MaxPixelValue(static_cast<BYTE>(bits)) + 0.5) : 255, mask);
+    }
+
+    // The local zoom windows of the view, pasted where they lie over it, as they show their part.
+    if (CDrawManager* layer = m_engine->GetLayer()) {
+        CPoint layerOffset;
+        std::vector<PartZoomDlg*> windows;
+        layer->GetLocalZoomWindows(layerOffset, windows);
+        const int k = fullRead ? 2 : 1;
+        const CPoint imageAt(TruncDiv(origin.x, z), TruncDiv(origin.y, z));
+        const auto toRaster = [&](double v) { return static_cast<int>(v * scale); };
+        const int white = deep ? static_cast<int>(MaxPixelValue(static_cast<BYTE>(bits)) + 0.5) : 255;
+        for (PartZoomDlg* window : windows) {
+            if (!IsOwnLocalZoomWindow(window))
+                continue;
+            const CRect& r = window->m_storedRect;
+            printraster::Inset inset;
+            inset.source.SetRect(toRaster(imageAt.x + r.left * k), toRaster(imageAt.y + r.top * k),
+                                 toRaster(imageAt.x + r.right * k), toRaster(imageAt.y + r.bottom * k));
+            const CRect shown = window->GetClientInControl();
+            inset.target.SetRect(toRaster(double(shown.left) / z * k), toRaster(double(shown.top) / z * k),
+                                 toRaster(double(shown.right) / z * k),
+                                 toRaster(double(shown.bottom) / z * k));
+            inset.magnification = window->m_ownFactor;
+            printraster::PasteInset(raster, width, height, samples, deep, keepColour ? 3 : bits, white,
+                                    inset);
+        }
     }
 
     if (printraster::ParentFolder(q.filename).empty())

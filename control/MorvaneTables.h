@@ -85,6 +85,12 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(122, Property, CurrentModLoupSetting, VT_I2, VT_BSTR)                                                  \
     X(148, Property, LoupZoom, VT_R4)
 
+// The local zoom windows of the annotation layer's local-zoom objects.
+#define MORVANE_DISPATCH_LOCALZOOM(X)                                                                        \
+    X(156, Method, ZoomSelectedPart, VT_EMPTY)                                                               \
+    X(158, Method, DeletePartZmDlg, VT_EMPTY)                                                                \
+    X(161, Method, Refresh4LocalZoom, VT_EMPTY, VT_BOOL)
+
 // The windowing members: the window set, read and stored, presets, inversion and draw mode.
 #define MORVANE_DISPATCH_WINDOWING(X)                                                                        \
     X(66, Method, ApplyNewContrast, VT_EMPTY, VT_I4, VT_I4)                                                  \
@@ -233,6 +239,7 @@ inline constexpr IID DIID__DMorvaneEvents = {
     MORVANE_DISPATCH_WINDOWING(X)                                                                            \
     MORVANE_DISPATCH_ANNOT(X)                                                                                \
     MORVANE_DISPATCH_LOUPE(X)                                                                                \
+    MORVANE_DISPATCH_LOCALZOOM(X)                                                                            \
     MORVANE_DISPATCH_PRINT(X)
 
 // Members whose work is not built yet: each answers E_NOTIMPL.
@@ -246,9 +253,6 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(145, Method, ShowQcaLvaDlg, VT_EMPTY, VT_I4)                                                           \
     X(146, Method, CaliberImage, VT_I4, VT_R4, VT_R4)                                                        \
     X(147, Method, SetPatientInfo, VT_EMPTY)                                                                 \
-    X(156, Method, ZoomSelectedPart, VT_EMPTY)                                                               \
-    X(158, Method, DeletePartZmDlg, VT_EMPTY)                                                                \
-    X(161, Method, Refresh4LocalZoom, VT_EMPTY, VT_BOOL)                                                     \
     X(187, Method, SetDroitVoirVIP, VT_EMPTY, VT_BOOL)
 
 // The whole dispatch interface: 198 numbered members (44 and 135 are not used) and the stock Refresh and

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "dicomlib/cDir.h"
+#include "pixels/ZoomResampler.h"
 #include "platform/win32/paths.h"
 
 namespace printraster {
@@ -109,29 +111,96 @@ bool NearerWhite(BYTE blue, BYTE green, BYTE red) {
     return toWhite < toBlack;
 }
 
+namespace {
+
+// Every sample of raster pixel (x, y) takes the value (16-bit words low byte first in a deep raster).
+void PutValue(BYTE* raster, int width, int samples, bool deep, int x, int y, int value) {
+    BYTE* p = raster + (int64_t(y) * width + x) * samples * (deep ? 2 : 1);
+    for (int s = 0; s < samples; ++s) {
+        if (deep) {
+            p[2 * s] = static_cast<BYTE>(value & 0xFF);
+            p[2 * s + 1] = static_cast<BYTE>((value >> 8) & 0xFF);
+        } else {
+            p[s] = static_cast<BYTE>(value);
+        }
+    }
+}
+
+} // namespace
+
 void BurnOverlay(BYTE* raster, int width, int height, int samples, bool deep, int white,
                  const std::vector<BYTE>& mask) {
     if (!raster || width < 2 || height < 2 || samples <= 0 || mask.size() < std::size_t(width) * height)
         return;
-    const int sampleBytes = deep ? 2 : 1;
-    const int pixelBytes = samples * sampleBytes;
-    const auto put = [&](int x, int y, int value) {
-        BYTE* p = raster + (int64_t(y) * width + x) * pixelBytes;
-        for (int s = 0; s < samples; ++s) {
-            if (deep) {
-                p[2 * s] = static_cast<BYTE>(value & 0xFF);
-                p[2 * s + 1] = static_cast<BYTE>((value >> 8) & 0xFF);
-            } else {
-                p[s] = static_cast<BYTE>(value);
-            }
-        }
-    };
     for (int y = 0; y <= height - 2; ++y)
         for (int x = 0; x <= width - 2; ++x)
             if (mask[std::size_t(y) * width + x]) {
-                put(x + 1, y + 1, 0);
-                put(x, y, white);
+                PutValue(raster, width, samples, deep, x + 1, y + 1, 0);
+                PutValue(raster, width, samples, deep, x, y, white);
             }
+}
+
+bool PasteInset(std::vector<BYTE>& raster, int width, int height, int samples, bool deep, int pixelType,
+                int white, const Inset& inset) {
+    const int pixelBytes = samples * (deep ? 2 : 1);
+    const double m = inset.magnification;
+    if (width <= 0 || height <= 0 || samples <= 0 ||
+        raster.size() < std::size_t(width) * height * pixelBytes || !std::isfinite(m) || m <= 0)
+        return false;
+    // Where the inset lands: its target within the raster.
+    CRect target = inset.target;
+    target.NormalizeRect();
+    CRect area;
+    if (!area.IntersectRect(target, CRect(0, 0, width, height)))
+        return false;
+    // The part of the source the target shows (from the source's corner, at the magnification); what lies
+    // outside the raster is black.
+    CRect source = inset.source;
+    source.NormalizeRect();
+    const int sw = std::min<int>(source.Width(), static_cast<int>(std::ceil(target.Width() / m)));
+    const int sh = std::min<int>(source.Height(), static_cast<int>(std::ceil(target.Height() / m)));
+    if (sw <= 0 || sh <= 0)
+        return false;
+    std::vector<BYTE> crop(std::size_t(sw) * sh * pixelBytes, 0);
+    for (int y = 0; y < sh; ++y) {
+        const int ry = source.top + y;
+        if (ry < 0 || ry >= height)
+            continue;
+        const int x0 = std::max(0, -source.left), x1 = std::min(sw, width - source.left);
+        if (x1 > x0)
+            std::memcpy(crop.data() + (std::size_t(y) * sw + x0) * pixelBytes,
+                        raster.data() + (std::size_t(ry) * width + source.left + x0) * pixelBytes,
+                        std::size_t(x1 - x0) * pixelBytes);
+    }
+    int tw = std::max(1, static_cast<int>(std::lround(sw * m)));
+    int th = std::max(1, static_cast<int>(std::lround(sh * m)));
+    if (uint64_t(tw) * th * pixelBytes > kMaxRasterBytes)
+        return false;
+    std::unique_ptr<BYTE[]> enlarged = ResampleImage(pixelType, crop.data(), sw, sh, &tw, &th, FALSE);
+    if (!enlarged)
+        return false;
+    // The enlarged part within the target's visible area.
+    CRect pasted(target.left, target.top, target.left + tw, target.top + th);
+    if (!pasted.IntersectRect(pasted, area))
+        return false;
+    for (int y = pasted.top; y < pasted.bottom; ++y)
+        std::memcpy(raster.data() + (std::size_t(y) * width + pasted.left) * pixelBytes,
+                    enlarged.get() +
+                        (std::size_t(y - target.top) * tw + (pasted.left - target.left)) * pixelBytes,
+                    std::size_t(pasted.Width()) * pixelBytes);
+    // The frame: a white edge, a black line inside it.
+    for (int y = pasted.top; y < pasted.bottom; ++y)
+        for (int x = pasted.left; x < pasted.right; ++x) {
+            const bool edge =
+                x == pasted.left || x == pasted.right - 1 || y == pasted.top || y == pasted.bottom - 1;
+            const bool inner = x == pasted.left + 1 || x == pasted.right - 2 || y == pasted.top + 1 ||
+                               y == pasted.bottom - 2;
+            if (edge)
+                PutValue(raster.data(), width, samples, deep, x, y, white);
+            else if (inner)
+                PutValue(raster.data(), width, samples, deep, x, y, 0);
+        }
+    return true;
 }
 
 std::vector<BYTE> RealSizeRasterBytes(const RealSizeRaster& r) {

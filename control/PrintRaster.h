@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/mfc/CRect.h"
 #include "platform/win32/wintypes.h"
 
 namespace printraster {
@@ -59,6 +60,21 @@ bool NearerWhite(BYTE blue, BYTE green, BYTE red);
 // value `white` in every sample.
 void BurnOverlay(BYTE* raster, int width, int height, int samples, bool deep, int white,
                  const std::vector<BYTE>& mask);
+
+// A local zoom window's inset in a raster: the source rectangle of the raster (the marked part of the image)
+// enlarged by the magnification from its corner, shown in the target rectangle (where the window lies over
+// the view), both in raster pixels.
+struct Inset {
+    CRect source;
+    CRect target;
+    double magnification = 1.0;
+};
+// Pastes the inset, clipped to its target and to the raster (source pixels outside the raster are black), and
+// frames what was pasted: white along its edge, a black line inside. samples and deep as for BurnOverlay;
+// pixelType is the resampler's (8-bit grey, colour, or the deep raster's bits). False when nothing of it
+// lands in the raster or the enlargement fails (the raster is then left as it was).
+bool PasteInset(std::vector<BYTE>& raster, int width, int height, int samples, bool deep, int pixelType,
+                int white, const Inset& inset);
 
 // The real-size raster file: W, H, bits, print scale, the pixels, three 65-byte UID fields and the scale,
 // little-endian, no padding.

@@ -23,22 +23,6 @@ bool UsableZoom(float zoom) {
     return std::isfinite(zoom) && zoom > 0.0f;
 }
 
-// The client area outside the destination, black: the bands above, below, left and right of it.
-void FillAround(CDC& dc, const CRect& client, const CRect& destination) {
-    CRect inner;
-    if (!inner.IntersectRect(client, destination)) {
-        dc.FillSolidRect(&client, kBackground);
-        return;
-    }
-    const CRect bands[] = {{client.left, client.top, client.right, inner.top},
-                           {client.left, inner.bottom, client.right, client.bottom},
-                           {client.left, inner.top, inner.left, inner.bottom},
-                           {inner.right, inner.top, client.right, inner.bottom}};
-    for (const CRect& band : bands)
-        if (!band.IsRectEmpty())
-            dc.FillSolidRect(&band, kBackground);
-}
-
 // Centred on the parent's window, or on the screen without one.
 void CentreOn(HWND window, HWND parent) {
     CRect own, area;
@@ -437,5 +421,5 @@ void CLoupDlg::Paint(CDC& dc) {
         dc.FillSolidRect(&client, kBackground);
         return;
     }
-    FillAround(dc, client, destination);
+    FillAroundDestination(dc, client, destination);
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/mfc/CDC.h"
+
 namespace {
 
 constexpr int kLensMargin = 2;
@@ -40,6 +42,22 @@ CRect SourceInImage(const CRect& client, const CRect& image, float zoom) {
 }
 
 } // namespace
+
+void FillAroundDestination(CDC& dc, const CRect& client, const CRect& destination) {
+    constexpr COLORREF kBlack = RGB(0, 0, 0);
+    CRect inner;
+    if (!inner.IntersectRect(client, destination)) {
+        dc.FillSolidRect(&client, kBlack);
+        return;
+    }
+    const CRect bands[] = {{client.left, client.top, client.right, inner.top},
+                           {client.left, inner.bottom, client.right, client.bottom},
+                           {client.left, inner.top, inner.left, inner.bottom},
+                           {inner.right, inner.top, client.right, inner.bottom}};
+    for (const CRect& band : bands)
+        if (!band.IsRectEmpty())
+            dc.FillSolidRect(&band, kBlack);
+}
 
 CLoupeViewers::CLoupeViewers() {
     GetViewerTable().ClearOnce();

@@ -8,6 +8,11 @@
 // control found has no image loaded. Called on the user-interface thread, where the controls live.
 #include "tools/ViewerTable.h"
 
+class CDC;
+
+// A lens window's client area outside the destination of its picture, black.
+void FillAroundDestination(CDC& dc, const CRect& client, const CRect& destination);
+
 class CLoupeViewers {
 public:
     // The first construction in the process empties the table; later ones leave it alone.

@@ -5,6 +5,7 @@
 #include "tools/CDicomImageInfo.h"
 #include "tools/CLoupDlg.h"
 #include "tools/CPatientInfoDlg.h"
+#include "tools/PartZoomDlg.h"
 
 namespace {
 
@@ -18,6 +19,11 @@ constexpr DWORD kNumber = kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
 constexpr DialogItem kLoupeItems[] = {
     {TRACKBAR_CLASSA, "", CLoupDlg::IDC_ZOOM, kChild | WS_TABSTOP | TBS_HORZ | TBS_NOTICKS, 0, 0, 78, 124,
      12},
+};
+
+constexpr DialogItem kLocalZoomItems[] = {
+    {"Button", "X", PartZoomDlg::IDC_CLOSE, WS_CHILD | BS_PUSHBUTTON | BS_FLAT, 0, 0, 0, 10, 10},
+    {TRACKBAR_CLASSA, "", PartZoomDlg::IDC_SLIDER, WS_CHILD | TBS_HORZ | TBS_NOTICKS, 0, 0, 78, 187, 12},
 };
 
 constexpr DialogItem kHeaderItems[] = {
@@ -45,6 +51,8 @@ constexpr DialogItem kPatientItems[] = {
 constexpr Dialog kDialogs[] = {
     {CLoupDlg::IDD, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN | DS_SETFONT,
      WS_EX_TOOLWINDOW, 0, 0, 124, 90, "Outil Loup :X...", "MS Shell Dlg", 8, kLoupeItems},
+    {PartZoomDlg::IDD, WS_CHILD | WS_THICKFRAME | WS_CLIPCHILDREN | DS_SETFONT,
+     WS_EX_CLIENTEDGE | WS_EX_TOOLWINDOW, 0, 0, 187, 90, "", "MS Shell Dlg", 8, kLocalZoomItems},
     {CDicomImageInfo::IDD, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT,
      WS_EX_TOPMOST | WS_EX_TOOLWINDOW, 0, 0, 358, 362, "Information Dicom de l'image...", "MS Shell Dlg", 8,
      kHeaderItems},

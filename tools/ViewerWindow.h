@@ -7,6 +7,7 @@
 #include "platform/ui/winuser.h"
 
 class CDC;
+class CDrawManager;
 
 class ViewerWindow {
 public:
@@ -37,4 +38,8 @@ public:
                                int /*quality*/) {
         return FALSE;
     }
+    // The annotation layer of the image shown (borrowed; null without one), for the local zoom windows.
+    virtual CDrawManager* GetAnnotationLayer() const { return nullptr; }
+    // The control's view drawn again on its window.
+    virtual void RedrawView() {}
 };

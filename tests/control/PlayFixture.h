@@ -97,6 +97,23 @@ protected:
         MorvaneCtrlFixture::TearDown();
     }
 
+    // A 64 x 64 8-bit CT checkerboard of 8-pixel blocks: 40, plus 120 in odd block columns, plus 60 in odd
+    // block rows.
+    std::string PutChecker(const std::string& name) {
+        ImageShape s;
+        s.rows = s.columns = 64;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                s.pixels += char(40 + 120 * ((x / 8) % 2) + 60 * ((y / 8) % 2));
+        s.before = [](DicomBytes& d) {
+            d.Text(0x0008, 0x0060, "CS", "CT");
+            d.Text(0x0010, 0x0010, "PN", "DOE^JANE");
+            d.Text(0x0020, 0x000D, "UI", "1.2.826.0.1.3680043.10.5417.98", '\0');
+            d.Text(0x0020, 0x000E, "UI", "1.2.826.0.1.3680043.10.5417.98.1", '\0');
+        };
+        std::ofstream(m_temp / name, std::ios::binary) << ImageFile(s);
+        return winpath::FromNative(m_temp / name);
+    }
     std::string PutRun(const std::string& name, int frames) {
         std::ofstream(m_temp / name, std::ios::binary) << RunBytes(frames);
         return winpath::FromNative(m_temp / name);

@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "measure/CDrawManager.h"
 #include "pixels/PixelState.h"
 #include "platform/ui/clipboard.h"
 #include "tests/control/PrintFixture.h"
+#include "tools/PartZoomDlg.h"
 
 namespace playtest {
 namespace {
@@ -316,6 +318,56 @@ TEST_F(MorvaneRasters, TheLargeImagesRasterHoldsItsDisplayValues) {
     for (const CPoint at : {CPoint(250, 230), CPoint(1024, 1024), CPoint(500, 1000), CPoint(0, 0)}) {
         const CPoint p = InRaster(at.x, at.y);
         EXPECT_EQ(raster.Sample(p.x, p.y), DisplayValue(at.x, at.y)) << at.x << "," << at.y;
+    }
+}
+
+// A local zoom window over the view is pasted where it lies, showing what it shows: the marked part of a
+// 64 x 64 checkerboard of 8-pixel blocks (zoom 4, so a raster pixel per image pixel) at the window's
+// magnification of 2, framed white with a black line inside; in an 8-bit raster and, as chosen for deep
+// rasters, in 12-bit words with the white of 12 bits.
+TEST_F(MorvaneRasters, ALocalZoomWindowIsPastedWhereItLies) {
+    Show(PutChecker("checker.dcm"));
+    ASSERT_FLOAT_EQ(m_ctrl->GetZoom(), 4.0f);
+    CDrawManager* layer = m_ctrl->GetEngine().GetLayer();
+    ASSERT_NE(layer, nullptr);
+    CDrawObj* zoom = layer->AddLocalZoom(CRect(8, 8, 24, 16), TRUE);
+    ASSERT_NE(zoom, nullptr);
+    m_ctrl->Refresh();
+    PartZoomDlg* window = m_ctrl->LocalZoomWindowOf(zoom);
+    ASSERT_NE(window, nullptr);
+    ::SetWindowPos(window->m_hWnd, nullptr, 128, 128, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    // The window's client area, in raster pixels.
+    const CRect shown = window->GetClientInControl();
+    const CRect target(shown.left / 4, shown.top / 4, shown.right / 4, shown.bottom / 4);
+    ASSERT_EQ(target, CRect(32, 32, 63, 47));
+    for (const LONG bits : {8L, 12L}) {
+        SCOPED_TRACE(bits);
+        const std::string name = "inset_" + std::to_string(bits);
+        ASSERT_GT(Real(Out(name + ".real"), 0, bits), 0);
+        const RealRaster raster = ReadReal(std::filesystem::path(m_temp / "out") / (name + ".real"));
+        SavePng("print_real_" + name, raster);
+        const int white = bits == 8 ? 255 : 4093;
+        const auto value = [&](int ix, int iy) {
+            return bits == 8 ? DisplayValue(ix, iy) : int(DisplayValue(ix, iy) * 4093.0 / 255 + 0.5);
+        };
+        const int tolerance = bits == 8 ? 1 : 17;
+        // Inside: image point (ix, iy) of the marked part at raster target + (ix - 8, iy - 8) x 2 (probes
+        // away from the marked rectangle's own burned outline, which the inset magnifies too).
+        for (const CPoint at : {CPoint(12, 12), CPoint(20, 12), CPoint(13, 11), CPoint(19, 12)}) {
+            const CPoint p(target.left + (at.x - 8) * 2 + 1, target.top + (at.y - 8) * 2 + 1);
+            EXPECT_NEAR(raster.Sample(p.x, p.y), value(at.x, at.y), tolerance) << at.x << "," << at.y;
+        }
+        // The frame: white edges, a black line inside them.
+        for (int y = target.top; y < target.bottom; ++y)
+            EXPECT_EQ(raster.Sample(target.left, y), white) << y;
+        for (int x = target.left; x < target.right; ++x)
+            EXPECT_EQ(raster.Sample(x, target.bottom - 1), white) << x;
+        EXPECT_EQ(raster.Sample(target.left + 1, 40), 0);
+        EXPECT_EQ(raster.Sample(target.right - 2, 40), 0);
+        EXPECT_EQ(raster.Sample(50, target.top + 1), 0);
+        // Outside it the view as it is.
+        for (const CPoint at : {CPoint(40, 52), CPoint(20, 30), CPoint(62, 40)})
+            EXPECT_NEAR(raster.Sample(at.x, at.y), value(at.x, at.y), tolerance) << at.x << "," << at.y;
     }
 }
 

@@ -9,7 +9,11 @@
 # lines of its axial slices), grid (the large CT in twenty viewports after a click on the grid row's 20
 # button), menu (the first viewport's context menu after a right click at its centre; the screenshot is
 # kept as <screenshot>), loupe (the loupe from the zoom bar's button, dragged onto the CT's bone insert and
-# zoomed; the screenshot is kept as <screenshot>).
+# zoomed; the screenshot is kept as <screenshot>), localzoom (a disc whose annotations give the CT a local
+# zoom round its bone insert: the window shows with the image, is dragged and its slider clicked; the
+# screenshot is kept as <screenshot>). A language code (ENG, ESP) as last argument runs the viewer in that language, from a copy
+# of the disc whose program folder has that language list.
+# Usage for a language: xvfb_viewer_demo_test.sh <demo program> <disc> <output> <case> <screenshot> <code>
 set -u
 command -v xdotool >/dev/null 2>&1 || { echo "SKIP: xdotool is not installed"; exit 77; }
 program=$1
@@ -17,12 +21,14 @@ disc=$2
 out=$3
 demo_case=$4
 shot=${5:-}
+language=${6:-}
 screen_size=800x600
 ready_wait=300
 flag=""
 second=""
 click=""
 third=""
+steps=""
 case "$demo_case" in
 open)
     checks=6
@@ -52,15 +58,46 @@ loupe)
     third=drag
     checks=2
     what="the loupe over the CT" ;;
+localzoom)
+    flag="GALDRIC_DEMO_LOCALZOOM=1"
+    steps=yes
+    checks=2
+    what="the local zoom window over the CT" ;;
 *)
     echo "FAIL: unknown case $demo_case"
     exit 1 ;;
 esac
 # The loupe opens at its first zoom only without settings stored by an earlier run.
 [ "$demo_case" = loupe ] && rm -rf "$out/registry"
+if [ -n "$language" ] || [ "$demo_case" = localzoom ]; then
+    # The disc's files (hard links, copies across file systems) and a program folder of links but for its
+    # own language list (and, for the local zoom, its own annotations): the viewer finds its disc as its
+    # program folder's parent.
+    copy="$out/disc"
+    rm -rf "$copy"
+    mkdir -p "$copy/PELLIX"
+    for entry in "$disc"/*; do
+        [ "$(basename "$entry")" = PELLIX ] && continue
+        cp -al "$entry" "$copy/" 2>/dev/null || cp -a "$entry" "$copy/" || exit 1
+    done
+    for entry in "$disc"/PELLIX/*; do
+        case "$(basename "$entry")" in
+        Language.lang) [ -n "$language" ] || cp "$entry" "$copy/PELLIX/" || exit 1 ;;
+        Annot.ini) [ "$demo_case" = localzoom ] || ln -s "$entry" "$copy/PELLIX/" || exit 1 ;;
+        *) ln -s "$entry" "$copy/PELLIX/" || exit 1 ;;
+        esac
+    done
+    [ -n "$language" ] && echo "$language" >"$copy/PELLIX/Language.lang"
+    # The phantom CT's slices (and their copies) with a local zoom round the bone insert, as a record the
+    # viewer reads: type 12, the square (76, 52)-(100, 76), no factors.
+    [ "$demo_case" = localzoom ] &&
+        awk '{ print } /^\[DOE\^JOHN\|.*\.3\.1\.1\./ { print "9=12@76|52|100|76@@12@16777215@1@1$" }' \
+            "$disc/PELLIX/Annot.ini" >"$copy/PELLIX/Annot.ini"
+    disc=$copy
+fi
 mkdir -p "$out/windows" "$out/run" "$out/registry"
 chmod 700 "$out/run"
-rm -f "$out/windows/KXSettings.ini" "$out/ready.row" "$out/ready.$second" "$out/ready.$third"
+rm -f "$out/windows/KXSettings.ini" "$out/ready.row" "$out/ready.$second" "$out/ready.$third" "$out"/ready.step*
 demo="$out/run_viewer_$demo_case.sh"
 # The viewer runs beside the script that clicks for it; ending the script ends the viewer.
 cat >"$demo" <<SCRIPT
@@ -97,6 +134,21 @@ if [ -n "$third" ]; then
     echo "drag from \$x1 \$y1 to \$x2 \$y2"
     xdotool mousemove "\$x1" "\$y1" sleep 0.3 mousedown 1 sleep 0.3 mousemove "\$x2" "\$y2" sleep 0.3 mouseup 1
 fi
+# Steps asked one after the other, until the ready file shows.
+n=1
+while [ -n "$steps" ] && [ ! -e "\$ready" ] && [ \$n -le 10 ]; do
+    wait_for "\$ready.step\$n" || { [ -e "\$ready" ] && break; exit 1; }
+    read -r action x1 y1 x2 y2 <"\$ready.step\$n"
+    echo "step \$n: \$action \$x1 \$y1 \$x2 \$y2"
+    case "\$action" in
+    click) xdotool mousemove "\$x1" "\$y1" sleep 0.3 click 1 ;;
+    rclick) xdotool mousemove "\$x1" "\$y1" sleep 0.3 click 3 ;;
+    move) xdotool mousemove "\$x1" "\$y1" sleep 0.3 mousemove "\$((x1 + 2))" "\$y1" ;;
+    drag) xdotool mousemove "\$x1" "\$y1" sleep 0.3 mousedown 1 sleep 0.3 mousemove "\$(((x1 + x2) / 2))" \\
+              "\$(((y1 + y2) / 2))" sleep 0.2 mousemove "\$x2" "\$y2" sleep 0.3 mouseup 1 ;;
+    esac
+    n=\$((n + 1))
+done
 wait \$viewer
 SCRIPT
 chmod +x "$demo"

@@ -14,14 +14,20 @@
 // then for a drag of the loupe, which opens over the CT's centre, onto the bone insert (<ready file>.drag:
 // "X1 Y1 X2 Y2"); a person's End key on the loupe's slider then takes the zoom to the slider's end, and the
 // checks are the bone magnified at the loupe's centre and the water left in the viewport.
+// With GALDRIC_DEMO_LOCALZOOM=1 (on a disc whose annotations give the CT's first slice a local zoom round
+// the bone insert) it asks, step by step (<ready file>.step<n>), for a person's drag of the local zoom window
+// that shows with the image, a move into its bottom band and a click on its slider; the checks are the bone
+// magnified in the window and the water left in the viewport.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "platform/ui/controls.h"
 #include "platform/win32/paths.h"
 #include "tests/e2e/xvfb_demo_loop.h"
 #include "tests/support/ui_test_support.h"
@@ -97,6 +103,8 @@ public:
             return ShowContextMenu(*first, ready);
         if (const char* loupe = std::getenv("GALDRIC_DEMO_LOUPE"); loupe && std::string(loupe) == "1")
             return UseLoupe(*first, ready);
+        if (const char* zoom = std::getenv("GALDRIC_DEMO_LOCALZOOM"); zoom && std::string(zoom) == "1")
+            return UseLocalZoom(*first, ready);
         WriteFile(ready, localizer ? LocalizerChecks(*first) : Checks(*first));
         return TRUE;
     }
@@ -204,6 +212,18 @@ private:
         return found && IsWindowVisible(found) ? found : nullptr;
     }
 
+    // Whether the window left the place it had, dragged by a person; the drag ended (the mouse let go).
+    static bool WaitUntilMoved(HWND hwnd, RECT before) {
+        const auto moved = [hwnd, before] {
+            RECT now{};
+            GetWindowRect(hwnd, &now);
+            return now.left != before.left || now.top != before.top;
+        };
+        uitest::PumpUntil(moved, 20000);
+        uitest::PumpUntil([] { return GetCapture() == nullptr; }, 5000);
+        return moved();
+    }
+
     static POINT ClientCentreOnScreen(HWND hwnd) {
         RECT client{};
         GetClientRect(hwnd, &client);
@@ -235,17 +255,11 @@ private:
         if (!WriteFile(ready + ".drag", {std::to_string(from.x) + " " + std::to_string(from.y) + " " +
                                          std::to_string(bone.x) + " " + std::to_string(bone.y)}))
             return FALSE;
-        const auto moved = [loupe, before] {
-            RECT now{};
-            GetWindowRect(loupe, &now);
-            return now.left != before.left || now.top != before.top;
-        };
-        uitest::PumpUntil(moved, 20000);
-        uitest::PumpUntil([] { return GetCapture() == nullptr; }, 5000);
+        const bool moved = WaitUntilMoved(loupe, before);
         HWND slider = nullptr;
         for (HWND child = GetWindow(loupe, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
             slider = child;
-        if (!moved() || !slider)
+        if (!moved || !slider)
             return FALSE;
         SetFocus(slider);
         uitest::KeyClick(slider, VK_END);
@@ -259,6 +273,82 @@ private:
                           "near " + std::to_string(viewCentre.x) + " " + std::to_string(viewCentre.y) +
                               " 102,102,102 6 the water left at the viewport's centre"});
         uitest::GrabToPng(loupe, "loupe_over_ct");
+        return TRUE;
+    }
+
+    // Asks the script for step n of a person's gesture (<ready>.step<n>: "click X Y", "rclick X Y", "move X Y"
+    // or "drag X1 Y1 X2 Y2").
+    static bool AskForStep(const std::string& ready, int n, const std::string& action,
+                           std::initializer_list<POINT> points) {
+        std::string line = action;
+        for (const POINT& p : points)
+            line += " " + std::to_string(p.x) + " " + std::to_string(p.y);
+        return WriteFile(ready + ".step" + std::to_string(n), {line});
+    }
+
+    // The local zoom window of the control, once it shows: its one visible child window with a trackbar.
+    static HWND FindLocalZoom(HWND control) {
+        for (HWND child = GetWindow(control, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            if (IsWindowVisible(child) && GetDlgItem(child, 63))
+                return child;
+        return nullptr;
+    }
+
+    // The disc's annotations of the CT's first slice hold a local zoom of the square round the bone insert
+    // (76, 52)-(100, 76): its window shows over the viewport with the image. A person drags it to the
+    // viewport's lower left and clicks its slider once right of its thumb (magnification 2 to 3). The
+    // ready file checks the bone magnified in the window and the water left at the viewport's centre.
+    static BOOL UseLocalZoom(CDicomView& viewport, const std::string& ready) {
+        const HWND control = viewport.m_hWnd;
+        RECT client{};
+        viewport.GetClientRect(&client);
+        const double zoom = std::min(client.right - client.left, client.bottom - client.top) / 128.0;
+        const POINT viewCentre = ClientCentreOnScreen(control);
+        uitest::PumpUntil([&] { return FindLocalZoom(control) != nullptr; }, 20000);
+        const HWND window = FindLocalZoom(control);
+        if (!window)
+            return FALSE;
+        WaitUntilPainted();
+        RECT before{};
+        GetWindowRect(window, &before);
+        const POINT grip = ClientCentreOnScreen(window);
+        const POINT place{viewCentre.x - static_cast<LONG>(std::lround(40 * zoom)),
+                          viewCentre.y + static_cast<LONG>(std::lround(24 * zoom))};
+        if (!AskForStep(ready, 1, "drag", {grip, place}))
+            return FALSE;
+        if (!WaitUntilMoved(window, before)) {
+            std::fprintf(stderr, "the local zoom window did not move from %d,%d\n", int(before.left), int(before.top));
+            return FALSE;
+        }
+        WaitUntilPainted();
+        // The pointer into the bottom band shows the slider; a click right of its thumb raises the zoom.
+        RECT inside{};
+        GetClientRect(window, &inside);
+        POINT band{10, inside.bottom - 10};
+        ClientToScreen(window, &band);
+        const HWND slider = GetDlgItem(window, 63);
+        if (!AskForStep(ready, 2, "move", {band}))
+            return FALSE;
+        uitest::PumpUntil([slider] { return IsWindowVisible(slider) != FALSE; }, 20000);
+        RECT track{};
+        GetWindowRect(slider, &track);
+        if (!AskForStep(ready, 3, "click", {POINT{track.right - 6, (track.top + track.bottom) / 2}}))
+            return FALSE;
+        uitest::PumpUntil([slider] { return SendMessageA(slider, TBM_GETPOS, 0, 0) != 200; }, 20000);
+        if (SendMessageA(slider, TBM_GETPOS, 0, 0) != 300)
+            return FALSE;
+        // The slider hides again once the pointer left it; the window shows the bone, from the marked
+        // square's corner (76, 52) at three times the viewport's zoom.
+        uitest::PumpUntil([slider] { return !IsWindowVisible(slider); }, 5000);
+        WaitUntilPainted();
+        POINT bone{static_cast<LONG>(std::lround((88 - 76) * 3 * zoom)),
+                   static_cast<LONG>(std::lround((64 - 52) * 3 * zoom))};
+        ClientToScreen(window, &bone);
+        WriteFile(ready, {"near " + std::to_string(bone.x) + " " + std::to_string(bone.y) +
+                              " 255,255,255 6 the bone insert magnified in the local zoom window",
+                          "near " + std::to_string(viewCentre.x) + " " + std::to_string(viewCentre.y) +
+                              " 102,102,102 6 the water left at the viewport's centre"});
+        uitest::GrabToPng(control, "local_zoom_over_ct");
         return TRUE;
     }
 

@@ -1,0 +1,209 @@
+// The control's side of the local zoom windows: made for the local-zoom objects of its layer, re-bound when
+// the view changes, ended before the layer goes. The control owns the window objects; a layer's object only
+// links to one, so every link is cut before a window object is freed.
+#include <algorithm>
+#include <cmath>
+
+#include "control/CMorvaneCtrl.h"
+#include "control/MorvaneModule.h"
+#include "measure/CAnnotManager.h"
+#include "measure/CDrawManager.h"
+#include "measure/CDrawObj.h"
+#include "measure/DrawObjKind.h"
+#include "platform/mfc/CClientDC.h"
+#include "tools/PartZoomDlg.h"
+
+namespace {
+
+int Scaled(double length, double factor) {
+    const double v = std::fabs(length) * factor;
+    return std::isfinite(v) ? static_cast<int>(std::min(v, 1.0e6)) : 0;
+}
+
+void UnlinkIn(CDrawManager* layer, const PartZoomDlg* window) {
+    if (!layer)
+        return;
+    for (CDrawObj* object : layer->GetObjects())
+        if (object->m_pZoomWnd == window) {
+            object->m_pZoomWnd = nullptr;
+            object->m_nZoomWndId = nullptr;
+        }
+}
+
+} // namespace
+
+// The zoom the view is shown at now: the layer takes it only at its next drawing.
+float CMorvaneCtrl::ShownZoom() const {
+    return m_engine->GetZoom();
+}
+
+void CMorvaneCtrl::RebindLocalZoomWindows() {
+    // Without an open window the layer is not read at all.
+    if (LocalZoomWindowCount() == 0)
+        return;
+    CDrawManager* layer = m_engine->GetLayer();
+    if (!layer)
+        return;
+    for (CDrawObj* object : layer->GetObjects())
+        if (LocalZoomWindowOf(object))
+            UpdateLocalZoomWindow(object);
+}
+
+CDrawManager* CMorvaneCtrl::GetAnnotationLayer() const {
+    return m_engine ? m_engine->GetLayer() : nullptr;
+}
+
+void CMorvaneCtrl::RedrawView() {
+    if (!m_state.m_imageLoaded || !m_hWnd)
+        return;
+    CClientDC dc(this);
+    m_engine->DrawView(&dc);
+}
+
+bool CMorvaneCtrl::IsOwnLocalZoomWindow(const PartZoomDlg* window) const {
+    // Compared by address first: a link to another control's window, or to one gone, is never followed.
+    for (const auto& own : m_zoomWindows)
+        if (window && own.get() == window)
+            return own->m_hWnd && ::IsWindow(own->m_hWnd);
+    return false;
+}
+
+PartZoomDlg* CMorvaneCtrl::LocalZoomWindowOf(const CDrawObj* object) const {
+    return object && IsOwnLocalZoomWindow(object->m_pZoomWnd) ? object->m_pZoomWnd : nullptr;
+}
+
+std::size_t CMorvaneCtrl::LocalZoomWindowCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(m_zoomWindows.begin(), m_zoomWindows.end(),
+                      [](const auto& w) { return w->m_hWnd && ::IsWindow(w->m_hWnd); }));
+}
+
+void CMorvaneCtrl::UnlinkLocalZoomWindow(const PartZoomDlg* window) {
+    UnlinkIn(m_engine->GetLayer(), window);
+    if (MorvaneModuleObjects* module = GetMorvaneModule()) {
+        CSingleLock lock(&module->m_storeLock, TRUE);
+        CAnnotManager& store = module->m_annotManager;
+        for (CHistoric* record = store.GetFirst(); record; record = store.GetNext())
+            UnlinkIn(record->m_pLayer.get(), window);
+    }
+}
+
+void CMorvaneCtrl::CloseLocalZoomWindow(PartZoomDlg* window) {
+    if (!window)
+        return;
+    UnlinkLocalZoomWindow(window);
+    window->Close();
+}
+
+void CMorvaneCtrl::CloseAllLocalZoomWindows() {
+    // The objects stay until the next window is made: this may run inside one of their own handlers.
+    for (const auto& window : m_zoomWindows)
+        if (window->m_hWnd)
+            CloseLocalZoomWindow(window.get());
+}
+
+void CMorvaneCtrl::PlaceLocalZoomWindow(PartZoomDlg& window, const CDrawObj& object, int extra) {
+    CRect client;
+    GetClientRect(&client);
+    const CRect& r = window.m_storedRect;
+    const double magnification = double(window.m_ownFactor) * window.m_layerZoom;
+    window.SetWindowPos(nullptr, PartZoomDlg::PlaceFromFactor(client.Width(), object.m_fZoomFactor1),
+                        PartZoomDlg::PlaceFromFactor(client.Height(), object.m_fZoomFactor2),
+                        Scaled(r.Width(), magnification) + extra, Scaled(r.Height(), magnification) + extra,
+                        SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CMorvaneCtrl::CreateLocalZoomWindow(CDrawObj* object) {
+    CDrawManager* layer = m_engine->GetLayer();
+    m_localZoomRequest = false;
+    if (!layer || !object || !m_hWnd || object->m_nKind != KindLocalZoom || !layer->Contains(object))
+        return;
+    if (LocalZoomWindowOf(object)) {
+        UpdateLocalZoomWindow(object);
+        return;
+    }
+    // Windows ended since are freed here, their links already cut.
+    std::erase_if(m_zoomWindows, [](const auto& w) { return !w->m_hWnd; });
+    auto window = std::make_unique<PartZoomDlg>();
+    // A magnification of 0 or below (a record that carried none) is refused: the default takes its place.
+    object->m_fZoomFactor3 = PartZoomDlg::UsableFactor(object->m_fZoomFactor3);
+    window->m_ownFactor = object->m_fZoomFactor3;
+    window->m_layerZoom = ShownZoom();
+    window->m_totalZoom = window->m_ownFactor * window->m_layerZoom;
+    object->GetLocalZoomRect(window->m_storedRect);
+    if (!window->CreateChild(this))
+        return;
+    window->SetViewer(this);
+    const CPoint corner = GetImageRect().TopLeft();
+    const CRect& r = window->m_storedRect;
+    const double z = window->m_layerZoom;
+    window->m_sourceRect.SetRect(
+        corner.x + static_cast<int>(r.left * z), corner.y + static_cast<int>(r.top * z),
+        corner.x + static_cast<int>(r.right * z), corner.y + static_cast<int>(r.bottom * z));
+    window->m_printFlag = m_state.m_printWindowMode ? 1 : 0;
+    window->m_frame = layer->m_nFrame;
+    object->m_pZoomWnd = window.get();
+    object->m_nZoomWndId = window->m_hWnd;
+    PlaceLocalZoomWindow(*window, *object, 0);
+    window->ShowWindow(SW_SHOW);
+    window->UpdateWindow();
+    m_zoomWindows.push_back(std::move(window));
+}
+
+void CMorvaneCtrl::UpdateLocalZoomWindow(CDrawObj* object) {
+    PartZoomDlg* window = LocalZoomWindowOf(object);
+    CDrawManager* layer = m_engine->GetLayer();
+    if (!window || !layer)
+        return;
+    window->ShowWindow(SW_SHOW);
+    window->SetViewer(this);
+    window->m_layerZoom = ShownZoom();
+    window->m_totalZoom = window->m_ownFactor * window->m_layerZoom;
+    object->GetLocalZoomRect(window->m_storedRect);
+    PlaceLocalZoomWindow(*window, *object, 3);
+    window->RedrawWindow(nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+}
+
+void CMorvaneCtrl::Refresh4LocalZoom(BOOL close) {
+    if (close) {
+        CloseAllLocalZoomWindows();
+        return;
+    }
+    CDrawManager* layer = m_engine->GetLayer();
+    if (!layer || !m_hWnd || !m_state.m_imageLoaded)
+        return;
+    const int slot = GetViewerTable().Find(this);
+    bool visited = false;
+    for (CDrawObj* object : layer->GetObjects()) {
+        if (object->m_nKind != KindLocalZoom)
+            continue;
+        if (m_state.m_printWindowMode && layer->m_bCreating)
+            break;
+        visited = true;
+        PartZoomDlg* window = LocalZoomWindowOf(object);
+        if (object->m_nFrame != layer->m_nFrame) {
+            CloseLocalZoomWindow(window);
+            continue;
+        }
+        layer->Select(object);
+        if (window && window->m_viewerIndex != slot) {
+            CloseLocalZoomWindow(window);
+            window = nullptr;
+        }
+        if (window)
+            UpdateLocalZoomWindow(object);
+        else
+            CreateLocalZoomWindow(object);
+    }
+    // A layer without local zooms keeps its selection.
+    if (visited && !layer->GetEditor())
+        layer->Unselect();
+}
+
+// The windows themselves are walked, not the layer: a host may change the index while the layer it shows
+// is being replaced.
+void CMorvaneCtrl::UpdateLocalZoomOwners() {
+    for (const auto& window : m_zoomWindows)
+        if (window->m_hWnd)
+            window->SetViewer(this);
+}

@@ -1,0 +1,308 @@
+// The local zoom window of a control showing a 64 x 64 checkerboard of 8-pixel blocks fitted into its 256 x
+// 256 client area (zoom 4): made by the local zoom tool of the menu, then dragged, sized and re-zoomed by a
+// person, closed; every step checked by what the window shows against what the control shows.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+
+#include "measure/CDrawManager.h"
+#include "measure/MouseToolState.h"
+#include "platform/ui/controls.h"
+#include "tests/control/CommandFixture.h"
+#include "tests/support/ui_test_support.h"
+#include "tools/PartZoomDlg.h"
+
+namespace commandtest {
+namespace {
+
+constexpr int kBlock = 8;
+constexpr float kControlZoom = 4.0f;
+constexpr UINT kLocalZoomCommand = 32836;
+
+class MorvaneLocalZoom : public CommandFixture {
+protected:
+    void SetUp() override {
+        CommandFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        Show(PutChecker("checker.dcm"));
+        ASSERT_FLOAT_EQ(Engine().GetZoom(), kControlZoom);
+        // The colour of each block kind, read from the control before any window covers it.
+        for (int by = 0; by < 2; ++by)
+            for (int bx = 0; bx < 2; ++bx)
+                m_colours[by][bx] = uitest::GrabPixel(Hwnd(), int((bx * kBlock + 4) * kControlZoom),
+                                                      int((by * kBlock + 4) * kControlZoom));
+        ASSERT_NE(m_colours[0][0], m_colours[0][1]);
+        ASSERT_NE(m_colours[0][0], m_colours[1][0]);
+        m_ctrl->SetBaseAnnotKey(CMorvaneCtrl::kDiscViewerKey);
+    }
+    void TearDown() override {
+        SetToolState(MouseTool::kSelect);
+        CommandFixture::TearDown();
+    }
+
+    // The local zoom tool chosen from the menu, then the rectangle marked as a person marks it: a press,
+    // a drag, and the click that ends it.
+    void MarkLocalZoom(POINT from, POINT to) {
+        Command(kLocalZoomCommand);
+        uitest::MousePress(Hwnd(), from);
+        uitest::MouseMove(Hwnd(), to, MK_LBUTTON);
+        uitest::MouseRelease(Hwnd(), to);
+        uitest::MouseClick(Hwnd(), to);
+        PumpPending();
+    }
+    CDrawObj* LocalZoom() {
+        CDrawManager* layer = Engine().GetLayer();
+        if (!layer)
+            return nullptr;
+        for (CDrawObj* o : layer->GetObjects())
+            if (o->m_nKind == KindLocalZoom)
+                return o;
+        return nullptr;
+    }
+    PartZoomDlg* Window() { return m_ctrl->LocalZoomWindowOf(LocalZoom()); }
+    HWND WindowHwnd() {
+        PartZoomDlg* w = Window();
+        return w ? w->m_hWnd : nullptr;
+    }
+    CRect MarkedRect() {
+        CRect r(0, 0, 0, 0);
+        if (CDrawObj* o = LocalZoom())
+            o->GetLocalZoomRect(r);
+        return r;
+    }
+    // The pointer, holding the left button, to a point of the screen (the window moves under it).
+    void DragTo(HWND hwnd, POINT screen) {
+        POINT client = screen;
+        ScreenToClient(hwnd, &client);
+        uitest::MouseMove(hwnd, client, MK_LBUTTON);
+    }
+    void ReleaseAt(HWND hwnd, POINT screen) {
+        POINT client = screen;
+        ScreenToClient(hwnd, &client);
+        uitest::MouseRelease(hwnd, client);
+        PumpPending();
+    }
+    // Every probe of the window's client area (away from the block edges) shows the colour of the image
+    // block it magnifies: image point = marked rectangle's corner + window point / total zoom.
+    void ExpectInsetShows(const char* step) {
+        SCOPED_TRACE(step);
+        PartZoomDlg* w = Window();
+        ASSERT_NE(w, nullptr);
+        const CRect r = MarkedRect();
+        CRect client;
+        GetClientRect(w->m_hWnd, client);
+        const double total = w->m_totalZoom;
+        int probes = 0;
+        for (int y = 2; y < client.bottom; y += 5)
+            for (int x = 2; x < client.right; x += 5) {
+                const double ix = r.left + x / total, iy = r.top + y / total;
+                const double fx = std::fmod(ix, kBlock), fy = std::fmod(iy, kBlock);
+                if (fx < 0.6 || fx > kBlock - 0.6 || fy < 0.6 || fy > kBlock - 0.6 || ix >= r.right ||
+                    iy >= r.bottom)
+                    continue;
+                const int bx = int(ix / kBlock) % 2, by = int(iy / kBlock) % 2;
+                ASSERT_EQ(uitest::GrabClientPixel(w->m_hWnd, x, y), m_colours[by][bx]) << x << "," << y;
+                ++probes;
+            }
+        EXPECT_GT(probes, 20);
+    }
+
+    DWORD m_colours[2][2] = {};
+};
+
+// The menu's tool marks the rectangle (10, 10)-(26, 18) of the image: a window shows it at twice the
+// control's zoom, at the control's top-left corner.
+TEST_F(MorvaneLocalZoom, TheMenusToolMakesAWindowShowingTheMarkedRectangle) {
+    MarkLocalZoom({40, 40}, {104, 72});
+    ASSERT_NE(LocalZoom(), nullptr);
+    EXPECT_EQ(MarkedRect(), CRect(10, 10, 26, 18));
+    ASSERT_NE(WindowHwnd(), nullptr);
+    EXPECT_EQ(m_ctrl->LocalZoomWindowCount(), 1u);
+    EXPECT_EQ(GetParent(WindowHwnd()), Hwnd());
+    EXPECT_FLOAT_EQ(Window()->m_totalZoom, 2.0f * kControlZoom);
+    EXPECT_EQ(Window()->GetRectInControl(), CRect(0, 0, 128, 64));
+    ExpectInsetShows("made");
+    uitest::GrabToPng(Hwnd(), "local_zoom_over_control");
+    // A click on the object with the tool armed again re-binds its window, never makes a second one.
+    Command(kLocalZoomCommand);
+    uitest::MouseClick(Hwnd(), {104, 72});
+    EXPECT_EQ(m_ctrl->LocalZoomWindowCount(), 1u);
+}
+
+// Dragged by its inside, the window moves with the pointer and shows the same part of the image; dragged
+// almost out of the viewport to the left, 40 pixels of it stay inside; the place is recorded in the object.
+TEST_F(MorvaneLocalZoom, DraggingMovesTheWindowAndKeepsWhatItShows) {
+    MarkLocalZoom({40, 40}, {104, 72});
+    HWND w = WindowHwnd();
+    ASSERT_NE(w, nullptr);
+    POINT press{30, 30};
+    uitest::MousePress(w, press);
+    ClientToScreen(w, &press);
+    DragTo(w, {press.x + 60, press.y + 100});
+    ReleaseAt(w, {press.x + 60, press.y + 100});
+    EXPECT_EQ(Window()->GetRectInControl(), CRect(60, 100, 188, 164));
+    ExpectInsetShows("dragged");
+    EXPECT_FLOAT_EQ(LocalZoom()->m_fZoomFactor1, 256.0f / 60);
+    EXPECT_FLOAT_EQ(LocalZoom()->m_fZoomFactor2, 256.0f / 100);
+
+    POINT again{30, 30};
+    uitest::MousePress(w, again);
+    ClientToScreen(w, &again);
+    DragTo(w, {again.x - 400, again.y});
+    ReleaseAt(w, {again.x - 400, again.y});
+    EXPECT_EQ(Window()->GetRectInControl().right, PartZoomDlg::kKeptVisible);
+    // The control's refresh puts it back where it stays.
+    const CRect kept = Window()->GetRectInControl();
+    m_ctrl->Refresh();
+    EXPECT_EQ(Window()->GetRectInControl().TopLeft(), kept.TopLeft());
+    ExpectInsetShows("kept inside");
+}
+
+// Sized by its bottom-right edge, the window keeps the magnification: the marked rectangle grows with it, so
+// the window's client area still shows rectangle x total zoom (within one image pixel).
+TEST_F(MorvaneLocalZoom, SizingByTheEdgeGrowsTheMarkedRectangle) {
+    MarkLocalZoom({40, 40}, {104, 72});
+    HWND w = WindowHwnd();
+    ASSERT_NE(w, nullptr);
+    CRect client;
+    GetClientRect(w, client);
+    POINT grip{client.right - 2, client.bottom - 2};
+    uitest::MousePress(w, grip);
+    ClientToScreen(w, &grip);
+    for (int step = 1; step <= 8; ++step)
+        DragTo(w, {grip.x + 6 * step, grip.y + 3 * step});
+    ReleaseAt(w, {grip.x + 48, grip.y + 24});
+    GetClientRect(w, client);
+    const CRect r = MarkedRect();
+    const float total = Window()->m_totalZoom;
+    EXPECT_FLOAT_EQ(total, 2.0f * kControlZoom) << "the magnification stays";
+    EXPECT_NEAR(r.Width(), client.Width() / total, 1.0);
+    EXPECT_NEAR(r.Height(), client.Height() / total, 1.0);
+    EXPECT_EQ(r.TopLeft(), CPoint(10, 10));
+    ExpectInsetShows("sized");
+}
+
+// The slider, shown when the pointer reaches the bottom band, from 200 to 400 by two clicks on its track: the
+// total zoom doubles, the window keeps its size, the marked rectangle halves.
+TEST_F(MorvaneLocalZoom, TheSliderDoublesTheZoomAndHalvesTheRectangle) {
+    MarkLocalZoom({40, 40}, {104, 72});
+    HWND w = WindowHwnd();
+    ASSERT_NE(w, nullptr);
+    const CRect before = Window()->GetRectInControl();
+    CRect client;
+    GetClientRect(w, client);
+    uitest::MouseMove(w, {10, client.bottom - 10});
+    PumpPending();
+    HWND slider = GetDlgItem(w, PartZoomDlg::IDC_SLIDER);
+    ASSERT_TRUE(IsWindowVisible(slider));
+    EXPECT_EQ(SendMessageA(slider, TBM_GETPOS, 0, 0), 200);
+    // Two clicks on the track right of the thumb: a page (one whole magnification) each.
+    CRect track;
+    GetClientRect(slider, track);
+    for (int click = 0; click < 2; ++click) {
+        uitest::MouseClick(slider, {track.right - 4, track.Height() / 2});
+        PumpPending();
+    }
+    EXPECT_EQ(SendMessageA(slider, TBM_GETPOS, 0, 0), 400);
+    EXPECT_FLOAT_EQ(Window()->m_totalZoom, 4.0f * kControlZoom);
+    EXPECT_FLOAT_EQ(LocalZoom()->m_fZoomFactor3, 4.0f);
+    EXPECT_EQ(Window()->GetRectInControl(), before);
+    const CRect r = MarkedRect();
+    EXPECT_NEAR(r.Width(), 8, 1);
+    EXPECT_NEAR(r.Height(), 4, 1);
+    EXPECT_EQ(r.TopLeft(), CPoint(10, 10));
+    // The slider hides again over the rest of the window once its delay ran out.
+    uitest::MouseMove(w, {10, 10});
+    uitest::PumpUntil([&] { return !IsWindowVisible(slider); }, 3000);
+    EXPECT_FALSE(IsWindowVisible(slider));
+    ExpectInsetShows("re-zoomed");
+}
+
+// A rectangle reaching left of and above the image shows black where there is no image.
+TEST_F(MorvaneLocalZoom, AMarkedRectangleOutsideTheImageShowsBlack) {
+    CDrawManager* layer = Engine().GetLayer();
+    ASSERT_NE(layer, nullptr);
+    CDrawObj* o = layer->AddLocalZoom(CRect(-4, -4, 12, 12), TRUE);
+    ASSERT_NE(o, nullptr);
+    m_ctrl->Refresh();
+    HWND w = WindowHwnd();
+    ASSERT_NE(w, nullptr);
+    // 4 image pixels outside: 32 window pixels black on the left and at the top.
+    EXPECT_EQ(uitest::GrabClientPixel(w, 10, 60), RGB(0, 0, 0));
+    EXPECT_EQ(uitest::GrabClientPixel(w, 60, 10), RGB(0, 0, 0));
+    EXPECT_EQ(uitest::GrabClientPixel(w, 40, 40), m_colours[0][0]);
+    EXPECT_EQ(uitest::GrabClientPixel(w, 100, 100), m_colours[1][1]);
+}
+
+// A local zoom read from a record carries factors 0: the magnification is refused and the default taken,
+// and the window is placed at the corner, never at an infinite place or with no size.
+TEST_F(MorvaneLocalZoom, FactorsOfZeroOrBelowAreRefused) {
+    for (const char* factors : {"0|0|0", "-2|-3|-1.5"}) {
+        SCOPED_TRACE(factors);
+        CDrawManager* layer = Engine().GetLayer();
+        ASSERT_NE(layer, nullptr);
+        layer->RemoveAll();
+        ASSERT_EQ(layer->AddFromRecord("12", "10|10|26|18", "", "0", "16777215", "1", "1", factors, "1"), 1);
+        m_ctrl->Refresh();
+        ASSERT_NE(Window(), nullptr);
+        EXPECT_FLOAT_EQ(LocalZoom()->m_fZoomFactor3, PartZoomDlg::kDefaultFactor);
+        EXPECT_FLOAT_EQ(Window()->m_totalZoom, PartZoomDlg::kDefaultFactor * kControlZoom);
+        EXPECT_EQ(Window()->GetRectInControl().Size(), CSize(128, 64));
+        ExpectInsetShows("from a record");
+        m_ctrl->Refresh4LocalZoom(TRUE);
+    }
+    EXPECT_EQ(PartZoomDlg::PlaceFromFactor(256, 0.0f), 0);
+    EXPECT_EQ(PartZoomDlg::PlaceFromFactor(256, std::nanf("")), 0);
+    EXPECT_EQ(PartZoomDlg::PlaceFromFactor(256, 256.0f / -20), -20);
+    EXPECT_EQ(PartZoomDlg::FactorFromPlace(256, 0), 0.0f) << "never an infinite factor";
+}
+
+// Closing by the control (another image, or Refresh4LocalZoom (TRUE)) ends the window and keeps the object,
+// whose window comes back at the next refresh; the window's own close button, shown near its top edge,
+// removes the object with the window.
+TEST_F(MorvaneLocalZoom, ClosingEndsTheWindowTheCloseButtonAlsoTheObject) {
+    MarkLocalZoom({40, 40}, {104, 72});
+    HWND first = WindowHwnd();
+    ASSERT_NE(first, nullptr);
+    m_ctrl->Refresh4LocalZoom(TRUE);
+    EXPECT_FALSE(IsWindow(first));
+    ASSERT_NE(LocalZoom(), nullptr) << "the object stays";
+    EXPECT_EQ(LocalZoom()->m_pZoomWnd, nullptr);
+    m_ctrl->Refresh();
+    HWND w = WindowHwnd();
+    ASSERT_NE(w, nullptr);
+    ExpectInsetShows("back");
+
+    HWND close = GetDlgItem(w, PartZoomDlg::IDC_CLOSE);
+    EXPECT_FALSE(IsWindowVisible(close));
+    uitest::MouseMove(w, {40, 12});
+    PumpPending();
+    EXPECT_FALSE(IsWindowVisible(close)) << "10 pixels below the top is too far";
+    uitest::MouseMove(w, {40, 5});
+    PumpPending();
+    ASSERT_TRUE(IsWindowVisible(close));
+    uitest::MouseClick(close, {5, 5});
+    PumpPending();
+    EXPECT_FALSE(IsWindow(w));
+    EXPECT_EQ(LocalZoom(), nullptr) << "the close button removes the object";
+    EXPECT_EQ(m_ctrl->LocalZoomWindowCount(), 0u);
+}
+
+// Another image in the control ends the window; the image shown again brings it back.
+TEST_F(MorvaneLocalZoom, AnotherImageEndsTheWindowAndTheImageBackBringsItBack) {
+    MarkLocalZoom({40, 40}, {104, 72});
+    const std::string checker = m_ctrl->GetState().m_path;
+    ASSERT_NE(WindowHwnd(), nullptr);
+    Show(PutImage("other.dcm", "CT"));
+    EXPECT_EQ(m_ctrl->LocalZoomWindowCount(), 0u);
+    ASSERT_EQ(m_ctrl->BuildBitmapFromFile(checker.c_str(), TRUE, 0, FALSE), CMorvaneCtrl::kShown);
+    PumpPending();
+    EXPECT_EQ(m_ctrl->LocalZoomWindowCount(), 1u);
+    ExpectInsetShows("shown again");
+}
+
+} // namespace
+} // namespace commandtest
