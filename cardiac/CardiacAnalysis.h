@@ -159,7 +159,6 @@ public:
     int32_t m_nReserved[20] = {};
 
 private:
-    friend class LvaWallMotion;
     int Fail(int failure);
     void DropPictures();
 

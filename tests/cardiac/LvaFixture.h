@@ -1,6 +1,5 @@
 #pragma once
-// Ventricle contours of known shape on a layer over a blank image: ellipses clicked from the top of their
-// long (vertical) axis round and back, so the base is at the top and the apex at the bottom.
+// Ventricle contours on a layer over a blank image, recorded in an analysis.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,17 +11,7 @@
 #include "dicomlib/DcmData.h"
 #include "measure/CDrawManager.h"
 #include "measure/CDrawObj.h"
-
-// half-axis a down the image, b across, centre (cx, cy); `clicks` points from the top round to it again.
-inline std::vector<CPoint> LvaEllipse(double a, double b, int clicks, double cx, double cy) {
-    std::vector<CPoint> points;
-    for (int i = 0; i <= clicks; ++i) {
-        const double t = 2 * std::numbers::pi * i / clicks;
-        points.emplace_back(static_cast<int>(std::lround(cx + b * std::sin(t))),
-                            static_cast<int>(std::lround(cy - a * std::cos(t))));
-    }
-    return points;
-}
+#include "tests/cardiac/LvaShapes.h"
 
 class LvaTest : public ::testing::Test {
 protected:
