@@ -68,6 +68,10 @@ extern const int kLvaNormalUpper[100];
 // A chord length in mm against chord i's normal range: -1 hypokinetic, 1 hyperkinetic, 0 normal.
 int ClassifyChord(int chord, float lengthMm);
 
+// The shares of the chords (lengths in mm) of each segment s: [3s] hypokinetic, [3s + 1] hyperkinetic,
+// [3s + 2] normal, in whole percent of the segment's chords.
+void LvaSegmentShares(const std::vector<AnalysisNode>& chords, int shares[15]);
+
 // The results text of a fraction (ratio) in a printf format taking one double percent, or "N/A" without
 // one.
 CString FormatLvaFraction(const char* format, float fraction, BOOL valid);
@@ -160,6 +164,8 @@ public:
 
 private:
     int Fail(int failure);
+    // The image's columns and rows from the dataset, for the searches' extents.
+    void TakeImageSize();
     void DropPictures();
 
     std::vector<AnalysisNode> m_centreline;

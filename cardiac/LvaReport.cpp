@@ -89,6 +89,8 @@ LvaReportValues LvaReportTexts(const CLvaAnalysis& lva) {
     v.heartRate = rate ? Printed("%.0f bpm", std::trunc(hr)) : "N/A";
     if (body)
         v.bsa = Printed("%.1f m²"_cp1252, bsa);
+    v.weight = Printed("%.0f kg", std::trunc(lva.m_fWeight));
+    v.height = Printed("%.0f cm", std::trunc(lva.m_fHeight));
     const double volumes[2][2] = {{lva.m_result.fSimpsonDiastole, lva.m_result.fSimpsonSystole},
                                   {lva.m_result.dDodgeDiastole, lva.m_result.dDodgeSystole}};
     for (int m = 0; m < 2; ++m) {
@@ -163,14 +165,14 @@ bool DrawLvaReportPage(CLvaAnalysis& lva, LvaHost& host, QcaPicture& page) {
         "Poids:",       "Taille:"};
     const DcmData* data = lva.m_pDataset;
     const std::string date = ReportTag(data, tags::kStudyDate);
-    // Weight and height print as their whole kilograms and centimetres.
+    const LvaReportValues v = LvaReportTexts(lva);
     const std::string values[] = {ReportTag(data, tags::kPatientName),
                                   ReportTag(data, tags::kStudyID),
                                   QcaReportDate(date.c_str()),
                                   ReportTag(data, tags::kPerformingPhysicianName),
                                   ReportTag(data, tags::kReferringPhysicianName),
-                                  Printed("%.0f kg", std::trunc(lva.m_fWeight)),
-                                  Printed("%.0f cm", std::trunc(lva.m_fHeight))};
+                                  v.weight,
+                                  v.height};
     const int rows[] = {74, 107, 140, 173, 207, 240, 273};
     for (int i = 0; i < 7; ++i) {
         ReportText(dc, 149, rows[i], 9, false, kGrey, labels[i]);
@@ -211,7 +213,6 @@ bool DrawLvaReportPage(CLvaAnalysis& lva, LvaHost& host, QcaPicture& page) {
         ReportText(dc, 1048, y, 8, true, kQcaBlack, Printed("%.0f%%", shares[3 * s + 2]));
         ReportText(dc, 1130, y, 8, true, kQcaBlack, Printed("%.0f%%", shares[3 * s + 1]));
     }
-    const LvaReportValues v = LvaReportTexts(lva);
     ReportText(dc, 75, 454, 8, true, kGrey, "Fréquence cardiaque:"_cp1252);
     if (!v.bsa.empty())
         ReportText(dc, 75, 476, 8, true, kGrey, "BSA:");

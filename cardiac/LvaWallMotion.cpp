@@ -118,9 +118,30 @@ PointF SearchEnd(const CPoint* contour, int first, int last, PointF fixed, Point
 
 } // namespace
 
+void LvaSegmentShares(const std::vector<AnalysisNode>& chords, int shares[15]) {
+    for (int s = 0; s < kLvaSegmentCount; ++s) {
+        const LvaSegment& segment = kLvaSegments[s];
+        int hypo = 0, hyper = 0, normal = 0;
+        for (int k = segment.first; k <= segment.last && k < static_cast<int>(chords.size()); ++k) {
+            const int kind = ClassifyChord(k, chords[static_cast<std::size_t>(k)].diameter);
+            (kind < 0 ? hypo : kind > 0 ? hyper : normal) += 1;
+        }
+        const int count = segment.last - segment.first + 1;
+        shares[3 * s] = hypo * 100 / count;
+        shares[3 * s + 1] = hyper * 100 / count;
+        shares[3 * s + 2] = normal * 100 / count;
+    }
+}
+
+void CLvaAnalysis::TakeImageSize() {
+    m_nColumns = m_pDataset ? m_pDataset->m_columns : 0;
+    m_nRows = m_pDataset ? m_pDataset->m_rows : 0;
+}
+
 int CLvaAnalysis::FindBaseEnds(CPoint& edStart, CPoint& esStart, CPoint& edEnd, CPoint& esEnd) {
     const CDrawObj* ed = m_pDiastole;
     const CDrawObj* es = m_pSystole;
+    TakeImageSize();
     if (!ed || !es || ed->m_nPoints < 3 || es->m_nPoints < 3 || !ed->m_pPoints || !es->m_pPoints)
         return Fail(kLvaMissingInput);
     const CPoint* p = ed->m_pPoints.get();
@@ -176,6 +197,7 @@ int CLvaAnalysis::FindBaseEnds(CPoint& edStart, CPoint& esStart, CPoint& edEnd, 
 
 int CLvaAnalysis::FindCentrelinePoint(int step, AnalysisNode& node, const LvaRegion& ed, const LvaRegion& es,
                                       CPoint predicted, CPoint previous) {
+    TakeImageSize();
     const int h = m_nColumns / 8;
     if (step <= 0 || h <= 0)
         return 0;
@@ -236,6 +258,7 @@ int CLvaAnalysis::FindCentrelinePoint(int step, AnalysisNode& node, const LvaReg
 
 float CLvaAnalysis::MeasureChord(AnalysisNode& node, const LvaRegion& ed, const LvaRegion& es, double slope,
                                  double intercept, int byY) {
+    TakeImageSize();
     const PointF c = Of(node.centre);
     const int half = m_nColumns / 8;
     const double last = byY ? m_nRows - 1 : m_nColumns - 1;
@@ -282,8 +305,6 @@ int CLvaAnalysis::ComputeWallMotion(HDC contourDc, HDC schemaDc, int chordStep) 
     if (!m_pDataset || !m_pDiastole || !m_pSystole || !m_pDiastole->m_pSmoothPoints ||
         !m_pSystole->m_pSmoothPoints || chordStep <= 0)
         return Fail(kLvaMissingInput);
-    m_nColumns = m_pDataset->m_columns;
-    m_nRows = m_pDataset->m_rows;
     CPoint edStart, esStart, edEnd, esEnd;
     if (!FindBaseEnds(edStart, esStart, edEnd, esEnd))
         return 0;
@@ -464,18 +485,7 @@ int CLvaAnalysis::ComputeWallMotion(HDC contourDc, HDC schemaDc, int chordStep) 
         const std::vector<POINT> curve = ReportCardinalCurve(motion);
         Polyline(schemaDc, curve.data(), static_cast<int>(curve.size()));
     }
-    for (int s = 0; s < kLvaSegmentCount; ++s) {
-        const LvaSegment& segment = kLvaSegments[s];
-        int hypo = 0, hyper = 0, normal = 0;
-        for (int k = segment.first; k <= segment.last; ++k) {
-            const int kind = ClassifyChord(k, m_chords[static_cast<std::size_t>(k)].diameter);
-            (kind < 0 ? hypo : kind > 0 ? hyper : normal) += 1;
-        }
-        const int chords = segment.last - segment.first + 1;
-        m_nWallMotion[3 * s] = hypo * 100 / chords;
-        m_nWallMotion[3 * s + 1] = hyper * 100 / chords;
-        m_nWallMotion[3 * s + 2] = normal * 100 / chords;
-    }
+    LvaSegmentShares(m_chords, m_nWallMotion);
     return 1;
 }
 
