@@ -127,19 +127,13 @@ TEST_F(LvaReportTest, AReportThatCannotBeSavedIsReported) {
     TempDir disc, temporary;
     ASSERT_EQ(chmod(disc.path().c_str(), 0555), 0);
     ASSERT_EQ(chmod(temporary.path().c_str(), 0555), 0);
-    const char* before = std::getenv("TMPDIR");
-    const std::string kept = before ? before : "";
-    setenv("TMPDIR", temporary.path().c_str(), 1);
+    const ScopedTemporaryFolder moved(temporary.path());
     std::string saved;
     EXPECT_EQ(GenererRapportLVA(host, lva, disc.path().c_str(), &saved), 0);
     EXPECT_TRUE(saved.empty());
     EXPECT_TRUE(log.Contains("GenererRapportLVA: impossible d'enregistrer le rapport"));
     chmod(temporary.path().c_str(), 0755);
     chmod(disc.path().c_str(), 0755);
-    if (before)
-        setenv("TMPDIR", kept.c_str(), 1);
-    else
-        unsetenv("TMPDIR");
 }
 
 // The frames on the page come from the display itself, switched under the host's lock and put back on the
