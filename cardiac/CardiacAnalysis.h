@@ -164,10 +164,14 @@ public:
 
 private:
     int Fail(int failure);
+    // Whether the recorded contour is still an object of the layer it was put on (a contour recorded
+    // without SetContour is trusted): the layer deletes its objects without telling the analysis.
+    bool Live(const CDrawObj* contour) const;
     // The image's columns and rows from the dataset, for the searches' extents.
     void TakeImageSize();
     void DropPictures();
 
+    CDrawManager* m_pLayer = nullptr; // the layer SetContour put the contours on, borrowed
     std::vector<AnalysisNode> m_centreline;
     std::vector<AnalysisNode> m_chords;
     int m_nFailure = kLvaNoFailure;

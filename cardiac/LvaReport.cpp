@@ -7,6 +7,7 @@
 
 #include "cardiac/CardiacAnalysis.h"
 #include "cardiac/LvaHost.h"
+#include "cardiac/LvaLayerView.h"
 #include "cardiac/QcaCanvas.h"
 #include "cardiac/ReportDrawing.h"
 #include "dicomlib/CLogFile.h"
@@ -37,19 +38,9 @@ bool FramePicture(CDIBWrapper& display, CDrawManager* layer, DcmData* data, int 
     display.SetFrame(frame);
     display.DrawGdiplus(dc, 0, 0, size.cx, size.cy);
     if (layer) {
-        DcmData* shownData = layer->m_pDataset;
-        const int shownFrame = layer->m_nFrame;
-        const CRect clip = layer->m_rcClip;
-        const int offsetX = layer->m_nOffsetX, offsetY = layer->m_nOffsetY;
-        const float zoom = layer->m_fZoom;
-        layer->m_pDataset = data;
-        layer->m_nFrame = frame;
-        layer->SetViewTransform(CRect(0, 0, size.cx, size.cy), 0, 0, 1.0f);
+        const LvaLayerView view(*layer, data, frame, size.cx, size.cy);
         const COLORREF white = kQcaWhite;
         type == 1 ? layer->DrawDiastolicContour(dc, &white) : layer->DrawSystolicContour(dc, &white);
-        layer->SetViewTransform(clip, offsetX, offsetY, zoom);
-        layer->m_nFrame = shownFrame;
-        layer->m_pDataset = shownData;
     }
     canvas.CopyTo(picture);
     return true;

@@ -8,6 +8,7 @@
 
 #include "cardiac/CardiacAnalysis.h"
 #include "cardiac/LvaHost.h"
+#include "cardiac/LvaLayerView.h"
 #include "cardiac/LvaRegion.h"
 #include "cardiac/QcaCanvas.h"
 #include "cardiac/ReportDrawing.h"
@@ -142,7 +143,7 @@ int CLvaAnalysis::FindBaseEnds(CPoint& edStart, CPoint& esStart, CPoint& edEnd, 
     const CDrawObj* ed = m_pDiastole;
     const CDrawObj* es = m_pSystole;
     TakeImageSize();
-    if (!ed || !es || ed->m_nPoints < 3 || es->m_nPoints < 3 || !ed->m_pPoints || !es->m_pPoints)
+    if (!Live(ed) || !Live(es) || ed->m_nPoints < 3 || es->m_nPoints < 3 || !ed->m_pPoints || !es->m_pPoints)
         return Fail(kLvaMissingInput);
     const CPoint* p = ed->m_pPoints.get();
     const CPoint* q = es->m_pPoints.get();
@@ -302,7 +303,7 @@ int CLvaAnalysis::ComputeWallMotion(HDC contourDc, HDC schemaDc, int chordStep) 
     m_centreline.clear();
     m_chords.clear();
     m_nFailure = kLvaNoFailure;
-    if (!m_pDataset || !m_pDiastole || !m_pSystole || !m_pDiastole->m_pSmoothPoints ||
+    if (!m_pDataset || !Live(m_pDiastole) || !Live(m_pSystole) || !m_pDiastole->m_pSmoothPoints ||
         !m_pSystole->m_pSmoothPoints || chordStep <= 0)
         return Fail(kLvaMissingInput);
     CPoint edStart, esStart, edEnd, esEnd;
@@ -493,7 +494,7 @@ int CLvaAnalysis::DrawShema(LvaHost& host, int& width, int& height) {
     DropPictures();
     m_nFailure = kLvaNoFailure;
     CDrawManager* layer = host.GetLvaLayer();
-    if (!m_pDataset || !m_pDiastole || !m_pSystole || !layer)
+    if (!m_pDataset || !Live(m_pDiastole) || !Live(m_pSystole) || !layer)
         return Fail(kLvaMissingInput);
     const CSize size = host.GetLvaImageSize();
     width = size.cx;
@@ -502,20 +503,17 @@ int CLvaAnalysis::DrawShema(LvaHost& host, int& width, int& height) {
     QcaCanvas schema(kSchemaWidth, kSchemaHeight, kQcaWhite);
     if (!contour.Ok() || !schema.Ok())
         return Fail(kLvaNoPicture);
-    // The layer draws at image size for the picture; the view it shows is put back afterwards.
-    DcmData* shownData = layer->m_pDataset;
-    const int shownFrame = layer->m_nFrame;
-    const CRect clip = layer->m_rcClip;
-    const int offsetX = layer->m_nOffsetX, offsetY = layer->m_nOffsetY;
-    const float zoom = layer->m_fZoom;
-    layer->m_pDataset = m_pDataset;
-    layer->m_nFrame = host.GetLvaDisplayedFrame();
-    layer->SetViewTransform(CRect(0, 0, width, height), 0, 0, 1.0f);
-    int drawn = ComputeWallMotion(contour.Dc(), schema.Dc(), 5);
+    int drawn = 0;
+    {
+        const LvaLayerView view(*layer, m_pDataset, host.GetLvaDisplayedFrame(), width, height);
+        drawn = ComputeWallMotion(contour.Dc(), schema.Dc(), 5);
+        if (drawn) {
+            CDC* dc = CDC::FromHandle(contour.Dc());
+            layer->DrawDiastolicContour(dc, nullptr);
+            layer->DrawSystolicContour(dc, nullptr);
+        }
+    }
     if (drawn) {
-        CDC* dc = CDC::FromHandle(contour.Dc());
-        layer->DrawDiastolicContour(dc, nullptr);
-        layer->DrawSystolicContour(dc, nullptr);
         m_pContourPicture = std::make_unique<QcaPicture>();
         m_pSchemaPicture = std::make_unique<QcaPicture>();
         contour.CopyTo(*m_pContourPicture);
@@ -523,8 +521,5 @@ int CLvaAnalysis::DrawShema(LvaHost& host, int& width, int& height) {
     } else {
         gLogFile.LOG_fn_Write("Impossible de dessiner le schéma LVA!"_cp1252);
     }
-    layer->SetViewTransform(clip, offsetX, offsetY, zoom);
-    layer->m_nFrame = shownFrame;
-    layer->m_pDataset = shownData;
     return drawn;
 }

@@ -98,8 +98,12 @@ TEST_F(LvaReportTest, PageIsAnA4PngAt150DpiAndTheDisplayKeepsItsFrame) {
     lva.m_nDiastoleFrame = 1;
     lva.m_nSystoleFrame = 3;
     TestHost host(layer);
+    layer.SetViewTransform(CRect(0, 0, 400, 300), 7, 9, 0.5f);
     int width = 0, height = 0;
     ASSERT_EQ(lva.DrawShema(host, width, height), 1);
+    EXPECT_EQ(width, 1024);
+    EXPECT_EQ(layer.m_fZoom, 0.5f) << "the view the control shows is put back";
+    EXPECT_EQ(layer.m_nOffsetX, 7);
     ASSERT_TRUE(lva.CalculateEjectionFraction());
     TempDir dir;
     std::string saved;
