@@ -333,6 +333,8 @@ int CLvaAnalysis::ComputeWallMotion(HDC contourDc, HDC schemaDc, int chordStep) 
         if (static_cast<int>(m_centreline.size()) >= kMaxNodes - 1)
             return fail(kLvaNoCentreline);
         const PointF last = Of(m_centreline.back().centre);
+        // The second node is predicted 5 pixels along +x from the first, and its retries go further that way:
+        // the later nodes have a direction of their own.
         PointF direction{1, 0}, previous{last.x - 5, last.y};
         if (m_centreline.size() >= 2) {
             const PointF before = Of(m_centreline[m_centreline.size() - 2].centre);
