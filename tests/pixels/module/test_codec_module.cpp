@@ -1,0 +1,106 @@
+// The codecs reached by a program that does not link them: the module beside the program is loaded once,
+// from any thread, and encodes and decodes exactly; its log lines go to the program's log; whatever is not
+// the codec module is refused with its file and reason.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pixels/CodecModule.h"
+#include "tests/pixels/CodecFixture.h"
+
+namespace {
+
+const char kJpegLossless[] = "1.2.840.10008.1.2.4.70";
+const char kJ2kLossless[] = "1.2.840.10008.1.2.4.90";
+
+std::string BesideProgram(const char* name) {
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
+}
+
+class CodecModule : public CodecTest {
+protected:
+    const CodecTable* Codecs() {
+        std::string why;
+        const CodecTable* codecs = GetCodecs(&why);
+        EXPECT_NE(codecs, nullptr) << why;
+        return codecs;
+    }
+    // The native file encoded by the module into `uid` and written back as a file.
+    void WriteThroughModule(const NativeImage& image, const char* uid, const std::string& name) {
+        WriteNative("native.dcm", image);
+        DcmData encoded;
+        Load(encoded, "native.dcm");
+        encoded.m_dstSyntax.SetFromUID(uid);
+        ASSERT_EQ(Codecs()->encode(&encoded), 1);
+        WriteEncoded(name, encoded, uid);
+    }
+};
+
+// First, and a suite of its own (a process of its own under ctest), so that the module is loaded in this
+// test, with this test's log open.
+class CodecModuleLog : public CodecModule {};
+
+TEST_F(CodecModuleLog, WritesTheModulesRefusalsToTheProgramsLog) {
+    WriteThroughModule(MakeImage(64, 48, 1, 16, 12), kJ2kLossless, "j2k.dcm");
+    DcmData decoded;
+    Load(decoded, "j2k.dcm");
+    codecdata::SetWordValue(decoded, 0x0028, 0x0010, 32); // Rows no longer what the code stream holds
+    EXPECT_EQ(Codecs()->decode(&decoded), 0);
+    EXPECT_TRUE(
+        log.Contains("jpeg2000 decode: the code stream does not match the image size, components or depth"));
+}
+
+TEST_F(CodecModule, EncodesAndDecodesLosslessExactly) {
+    const CodecTable* codecs = Codecs();
+    ASSERT_NE(codecs, nullptr);
+    const NativeImage image = MakeImage(64, 48, 1, 16, 12);
+    for (const char* uid : {kJpegLossless, kJ2kLossless}) {
+        SCOPED_TRACE(uid);
+        WriteThroughModule(image, uid, "encoded.dcm");
+        DcmData decoded;
+        Load(decoded, "encoded.dcm");
+        EXPECT_TRUE(codecs->canDecode(uid));
+        ASSERT_EQ(codecs->decode(&decoded), 1);
+        EXPECT_EQ(Bytes(decoded.GetDstPixelMemory(), image.pixels.size()), image.pixels);
+    }
+}
+
+TEST(CodecModuleLoad, RefusesWhatIsNotTheCodecModule) {
+    const std::filesystem::path build = CodecTest::BuildDir();
+    TempDir dir;
+    dir.Write("text.so", "not a module");
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {dir / "GaldricCodecs.so", "No such file"},
+        {dir / "text.so", "text.so"},
+        {(build / "platform" / "libplatform.so").string(), "not a codec module of this version"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string why;
+        EXPECT_EQ(LoadCodecModule(c.path, why), nullptr);
+        EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    }
+    std::string why;
+    EXPECT_NE(LoadCodecModule(BesideProgram(kCodecModuleName), why), nullptr) << why;
+}
+
+TEST(CodecModuleFirstLoad, GivesOneTableToThreadsAskingAtOnce) {
+    std::vector<const CodecTable*> tables(8, nullptr);
+    std::vector<std::thread> threads;
+    for (auto& table : tables)
+        threads.emplace_back([&table] { table = GetCodecs(); });
+    for (auto& thread : threads)
+        thread.join();
+    ASSERT_NE(tables[0], nullptr);
+    for (const CodecTable* table : tables)
+        EXPECT_EQ(table, tables[0]);
+}
+
+} // namespace
