@@ -46,8 +46,8 @@ TEST_F(MorvaneLoading, CompressedCopiesShowAsTheNativeImage) {
         RECT client;
         ::GetClientRect(c.m_hWnd, &client);
         // The image's middle, clear of the overlay texts.
-        pictures.push_back(uitest::GrabPixels(
-            c.m_hWnd, RECT{client.right / 4, client.bottom / 4, client.right * 3 / 4, client.bottom * 3 / 4}));
+        pictures.push_back(uitest::GrabPixels(c.m_hWnd, RECT{client.right / 4, client.bottom / 4,
+                                                             client.right * 3 / 4, client.bottom * 3 / 4}));
     }
     ASSERT_FALSE(pictures[0].empty());
     EXPECT_EQ(pictures[1], pictures[0]);
