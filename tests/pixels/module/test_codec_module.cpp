@@ -68,6 +68,25 @@ TEST_F(CodecModule, EncodesAndDecodesLosslessExactly) {
     }
 }
 
+// The elements a lossy encode adds take their VR from the dictionary, which the module reads as the program
+// does.
+TEST_F(CodecModule, AddedElementsTakeTheDictionarysVR) {
+    WriteNative("native.dcm", MakeImage(32, 32, 1, 8, 8));
+    DcmData encoded;
+    Load(encoded, "native.dcm");
+    encoded.m_dstSyntax.SetFromUID("1.2.840.10008.1.2.4.50");
+    ASSERT_EQ(Codecs()->encode(&encoded), 1);
+    const struct {
+        WORD group, element;
+        VRCode vr;
+    } added[] = {{0x0008, 0x2111, VR_ST}, {0x0028, 0x2110, VR_CS}, {0x0028, 0x2112, VR_DS}};
+    for (const auto& a : added) {
+        const IOD* e = encoded.FindElt(a.group, a.element);
+        ASSERT_NE(e, nullptr) << std::hex << a.group << "," << a.element;
+        EXPECT_EQ(e->m_vr, a.vr) << std::hex << a.group << "," << a.element;
+    }
+}
+
 TEST(CodecModuleLoad, RefusesWhatIsNotTheCodecModule) {
     const std::filesystem::path build = CodecTest::BuildDir();
     TempDir dir;
