@@ -18,10 +18,6 @@ const std::vector<CPoint>& CLvaAnalysis::GetContour(int mode) const {
     return mode == kLvaSystole ? m_systole : m_diastole;
 }
 
-CQcaAnalysis::CQcaAnalysis() = default;
-
-CQcaAnalysis::~CQcaAnalysis() = default;
-
 CQcaLvaDlg::CQcaLvaDlg() = default;
 
 CQcaLvaDlg::~CQcaLvaDlg() = default;

@@ -1,9 +1,10 @@
 #pragma once
-// The cardiac analyses each control owns. The QCA and the ejection-fraction computation come with the
-// cardiac tools; what exists now is the LVA contour input, taken from the analysis point list.
+// The cardiac analyses each control owns. The ejection-fraction computation comes with the cardiac tools;
+// what exists now is the LVA contour input, taken from the analysis point list. The QCA is CQcaAnalysis.
 #include <vector>
 
 #include "cardiac/AnalysisPointList.h"
+#include "cardiac/QcaAnalysis.h"
 
 // LVA contour entry: off, diastole, systole, done.
 enum LvaInputMode : int { kLvaOff = 0, kLvaDiastole = 1, kLvaSystole = 2, kLvaDone = 3 };
@@ -23,14 +24,6 @@ public:
 private:
     std::vector<CPoint> m_diastole;
     std::vector<CPoint> m_systole;
-};
-
-class CQcaAnalysis {
-public:
-    CQcaAnalysis();
-    virtual ~CQcaAnalysis();
-    CQcaAnalysis(const CQcaAnalysis&) = delete;
-    CQcaAnalysis& operator=(const CQcaAnalysis&) = delete;
 };
 
 // The results dialog of both analyses, built without a parent.

@@ -8,7 +8,9 @@ if(GALDRIC_CCACHE)
     set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
-set(GALDRIC_WARNINGS -Wall -Wextra)
+# The class library's windows replace the base window's Create with their own, as the framework they follow
+# does; clang's -Wall warns on that hiding (GCC's does not).
+set(GALDRIC_WARNINGS -Wall -Wextra $<$<CXX_COMPILER_ID:Clang>:-Wno-overloaded-virtual>)
 
 # lld links the many test programs several times faster than the default linker.
 find_program(GALDRIC_LLD ld.lld)
@@ -55,6 +57,15 @@ if(GALDRIC_TSAN)
     endif()
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
     add_link_options(-fsanitize=thread)
+endif()
+# clang links its sanitizer runtime into programs only, which leaves the modules linked with --no-undefined
+# without it; its shared runtime, as GCC's, serves the programs and the modules they load alike. (clang 14's
+# shared ThreadSanitizer runtime crashes when a library's constructor allocates before it is set up: the
+# ThreadSanitizer build stays GCC's.)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND GALDRIC_SANITIZE)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-runtime-dir OUTPUT_VARIABLE GALDRIC_SANITIZER_DIR
+                    OUTPUT_STRIP_TRAILING_WHITESPACE)
+    add_link_options(-shared-libsan -Wl,-rpath,${GALDRIC_SANITIZER_DIR})
 endif()
 
 # A subsystem library: static, hidden symbols, so every module that links it keeps its own

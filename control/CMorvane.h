@@ -199,6 +199,7 @@ public:
     // one in use, never one destroyed since. GUI thread only.
     CDrawManager* BindLayer();
     const CDIBWrapper& GetDib() const { return m_dib; }
+    CDIBWrapper& GetDib() { return m_dib; }
     const CTextManager& GetTexts() const { return m_texts; }
 
     // The view of a new image: no pan, origin, selection, drag or zoom step, zoom 1, the file's window

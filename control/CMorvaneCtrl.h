@@ -192,7 +192,11 @@ public:
     void SetCurrentStUID(LPCSTR) { SetModifiedFlag(); }
     BSTR GetCurrentPtName();
     void SetCurrentPtName(LPCSTR) { SetModifiedFlag(); }
-    void ExportDCM2JPEG() {}
+    // Asks the engine's export, which writes nothing.
+    void ExportDCM2JPEG() {
+        if (m_state.m_imageLoaded)
+            m_engine->ExportToJpeg(m_state.m_path);
+    }
     BOOL ReadImageUS(LPCSTR, LPCSTR, LPCSTR, SHORT) { return FALSE; }
     BOOL FixeControl(SHORT, SHORT) { return TRUE; }
     void SetControlStat(SHORT stat) { m_controlStat = stat; }
@@ -255,7 +259,7 @@ public:
     BOOL IsMFPlayerDlgLauched();
     void CleanMFrameRes();
     BOOL CreateAVIFile();
-    BOOL IsCreatingAVIFileActive() { return FALSE; }
+    BOOL IsCreatingAVIFileActive();
 
     // ---- context menu and series menu (CMorvaneCtrlMenu.cpp)
     static constexpr UINT kCmdExtendSeries = 32820;
@@ -460,7 +464,7 @@ public:
     using LayerMaker = std::function<std::unique_ptr<CDrawManager>(CWnd* owner)>;
     void SetLayerMaker(LayerMaker maker) { m_layerMaker = std::move(maker); }
     // The print-window mode, as the print window sets it.
-    void SetPrintWindowMode(BOOL on) { m_state.m_printWindowMode = on != FALSE; }
+    void SetPrintWindowMode(BOOL on) { SetWinPrint(on); }
     BOOL GetPrintOverlay() const { return m_printOverlay; }
     // ---- view commands: zoom, pan, turns and mirrors, undo, rulers (CMorvaneCtrlView.cpp)
     // The context menu's view commands.
@@ -509,6 +513,75 @@ public:
     // The store rule of a view change; `withMammo`: the mammography layout keeps its images apart.
     ViewStore ChooseViewStore(bool withMammo = true) const;
 
+    // ---- print pages and the hand-over to the print program (CMorvaneCtrlPrint.cpp)
+    static constexpr UINT kCmdDeletePrintImage = 32803;
+    static constexpr UINT kCmdShiftImages = 32812;
+    static constexpr UINT kCmdScaleRealSize = 32813;
+    static constexpr UINT kCmdScaleFirst = 32822;
+    static constexpr UINT kCmdScaleLast = 32834;
+    static constexpr UINT kCmdCut = 32859;
+    static constexpr UINT kCmdPaste = 32861;
+    static constexpr UINT kCmdCopy = 32862;
+    static constexpr UINT kCmdBroadcastPrint = 32794;
+    static constexpr UINT kCmdLoadImageForPrint = 32802;
+    static constexpr UINT kCmdExportJpeg = 32788;
+    static constexpr UINT kCmdCopyRegion = 32844;
+    // The exchange file with the print program, in the current folder.
+    static constexpr const char* kPrintParamFileName = "param";
+    // The print program's main window title, and its two words.
+    static constexpr const char* kPrintProgramTitle = "KX Printer  - %s %s";
+    void SetWinPrint3D(BOOL on) { m_winPrint3D = on != FALSE; }
+    void SetPrintDependance(BOOL dependent);
+    void SetPrintReelSize(LONG percent) { m_engine->SetPrintPercent(percent); }
+    BOOL GetPrintSelectedStat() { return m_engine->IsPrintSelected(); }
+    void SetPrintSelectedStat(BOOL selected) { m_engine->SetPrintSelected(selected); }
+    void SetImgZoom4PrintSelected();
+    void SetSerieEtat4PrintFromIndepToDep(LPCSTR seriesUid, LPCSTR orientation);
+    void ChangeNumPageAndIndex4Mesure(LPCSTR path, SHORT oldPage, SHORT newPage, SHORT oldIndex, SHORT newIndex);
+    void CopierCollerimg(SHORT copier) { m_copierColler = copier != 0; }
+    void IndImgCopier(SHORT index) { m_indImgCopier = index; }
+    void IndPageImgCopier(SHORT page) { m_indPageImgCopier = page; }
+    bool IsCopierColler() const { return m_copierColler; }
+    int GetIndImgCopier() const { return m_indImgCopier; }
+    int GetIndPageImgCopier() const { return m_indPageImgCopier; }
+    void AddImageForPrint();
+    // The "param" text of a full hand-over: fourteen fields separated by '|', written as they stand.
+    CString BuildPrintParam() const;
+    // The print program's main window title.
+    static CString PrintProgramTitle();
+    // ---- print rasters (CMorvaneCtrlRaster.cpp)
+    LONG WriteBitsInFile(LPCSTR filename, SHORT formatClass, SHORT filmClass, LONG minSize);
+    LONG WriteReelBitsInFile(LPCSTR filename, SHORT formatClass, SHORT filmClass, LONG minSize,
+                             LONG grayScaleBits, BOOL impression, LONGLONG sizy, LONG cellWidth, LONG cellHeight,
+                             BOOL colour, LONG imageWidth, LONG imageHeight, double spacingAcross,
+                             double spacingDown, FLOAT zoneWidth, FLOAT zoneHeight);
+    void TailleRectEnMM(LONG cx, LONG cy, BOOL colour, LONG ww, LONG hh, LONG minSize, LONG grayScaleBits,
+                        BOOL windowsPrint);
+    // The image zoom of the last export render: 1 = one image pixel per bitmap pixel.
+    int GetRenderScale() const { return m_renderScale; }
+    // ---- the loupe and the header dialog (CMorvaneCtrlLoupe.cpp): the process's one loupe, opened, closed
+    // and tuned from here
+    void ShowGlass(SHORT ignored);
+    void CloseLope();
+    // Opens the loupe when closed, closes it when open.
+    void SetGlasse();
+    // The loupe's relative zoom; not above 0 is refused.
+    void SetLoopZoom(double zoom);
+    // The first call of the process sets the mammography style and reopens a shown loupe; 0.
+    SHORT SetLoupMamoStyle();
+    BOOL GetLoupeQuality();
+    void SetLoupeQuality(BOOL quality);
+    SHORT GetCurrentModLoupSetting(LPCSTR modality);
+    void SetCurrentModLoupSetting(LPCSTR modality, SHORT ignored);
+    // The loupe's total zoom; a set not above 0 is refused.
+    FLOAT GetLoupZoom();
+    void SetLoupZoom(FLOAT zoom);
+    // Menu 32792 "Outil Loupe".
+    afx_msg void OnLoupeCommand();
+    void OpenLoupe();
+    // Menu 32839 "Information Dicom de l'image": the header listing of the dataset shown, modally.
+    afx_msg void ShowDicomInfo();
+
     MORVANE_DISPATCH_PENDING(MORVANE_PENDING_ROW)
 
     GALDRIC_DISPATCH_MAP(CMorvaneCtrl, MORVANE_DISPATCH)
@@ -523,6 +596,8 @@ public:
     void SetPaintMode(short mode) override { m_paintMode = mode; }
     void RefreshLoupeState() override {}
     void NotifyLoupeClosed() override { FireUpdateCheckedPoint(m_state.m_index, 1); }
+    CString GetViewerModality() const override { return GetModality(); }
+    BOOL DrawImagePart(CDC* dc, const CRect& destination, const CRect& source, int quality) override;
 
     // ---- MorvaneEngineHost ----
     BOOL IsPrintWindowMode() const override { return m_state.m_printWindowMode; }
@@ -618,6 +693,20 @@ protected:
     afx_msg void OnChooseColour() {}
     afx_msg void OnEditText() {}
     afx_msg void OnVolume3D();
+    // Print page and print program commands.
+    afx_msg void OnDeletePrintImage();
+    afx_msg void OnShiftImages();
+    afx_msg void OnPrintScale(UINT id);
+    afx_msg void OnCutImage();
+    afx_msg void OnCopyImage();
+    afx_msg void OnPasteImage();
+    afx_msg void OnMButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnMButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnBroadcastPrint();
+    afx_msg void OnLoadImageForPrint();
+    afx_msg void OnExportJpeg();
+    afx_msg void OnUpdateExportJpeg(CCmdUI* pCmdUI);
+    afx_msg void OnCopyRegionToClipboard();
 
     DECLARE_MESSAGE_MAP()
 
@@ -766,6 +855,35 @@ private:
     CString m_lastGuidedPrompt;
     LONG m_lastGuidedState = -1;
     bool m_winPrint3D = false;
+    // Print pages: a pasted image's source cell, the delete in progress, the render scale of an export, the
+    // zoom handed to the print page.
+    bool m_copierColler = false;
+    int m_indImgCopier = 0;
+    int m_indPageImgCopier = 1;
+    BOOL m_deletingFromPage = FALSE;
+    int m_renderScale = 1;
+    float m_zoomHandedOver = 1.0f;
+    // Re-keys the print records after a shift from the cell (page, position); the records that went to the
+    // previous page, each told to the host once the store is free.
+    int ShiftPrintRecords(int page, int position);
+    // Writes "param" whole in the current folder; false, said on the screen, when it cannot be.
+    bool WritePrintParam(const CString& text);
+    struct RealSizeRequest {
+        const char* filename = nullptr;
+        long minSize = 0;
+        long grayScaleBits = 8;
+        bool impression = false;
+        bool colour = false;
+        long cellWidth = 0;
+        long cellHeight = 0;
+        PrintMeasures measures;
+    };
+    // WriteReelBitsInFile's steps; the raster's sizes into size on success.
+    LONG WriteRealSizeRaster(const RealSizeRequest& request, int32_t size[2]);
+    // The client area in image pixels at the engine's zoom, each coordinate truncated; false without a
+    // window or a zoom.
+    bool ViewRectInImage(CRect& view);
+    void TellCannotOpen(const char* filename);
     LayerMaker m_layerMaker;
     // Engines whose layer the store no longer holds take the one their image's record holds now, or none.
     static void RebindEngineLayers();

@@ -1,19 +1,15 @@
 // Texts dropped on a viewport and what each mode makes of them, the image addition's hand-over file
 // "paramAddImg", and the payload of an image dragged out of a viewport.
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <climits>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
-#include <system_error>
 
 #include "control/CMorvaneCtrl.h"
 #include "control/MorvaneModule.h"
+#include "control/PrintRaster.h"
 #include "dicomlib/CLangFile.h"
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmData.h"
@@ -83,40 +79,16 @@ HWND VisibleWindowTitled(const char* key) {
 // Writes the text into the folder's "paramAddImg" through a temporary file, so a reader never sees half of
 // it; false when the folder cannot take it.
 bool WriteInFolder(const std::string& folder, const CString& text) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::path target = fs::path(folder) / CMorvaneCtrl::kAddImageFileName;
-    const fs::path temporary = fs::path(folder) / (std::string(CMorvaneCtrl::kAddImageFileName) + ".tmp");
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out << static_cast<const char*>(text);
-        out.close();
-        if (!out) {
-            fs::remove(temporary, error);
-            return false;
-        }
-    }
-    fs::rename(temporary, target, error);
-    if (error) {
-        fs::remove(temporary, error);
-        return false;
-    }
-    return true;
-}
-
-// The process's current folder; empty when it is gone (a folder removed under the program).
-std::string CurrentFolderNative() {
-    char folder[PATH_MAX] = {};
-    return ::getcwd(folder, sizeof folder) ? std::string(folder) : std::string();
+    return printraster::WriteWholeNative(std::filesystem::path(folder) / CMorvaneCtrl::kAddImageFileName,
+                                         static_cast<const char*>(text),
+                                         static_cast<std::size_t>(text.GetLength()));
 }
 
 } // namespace
 
 bool CMorvaneCtrl::WriteAddImageFile(const CString& text) {
     // The current folder is the program's, on a disc often read-only: the settings folder takes it then.
-    const std::string current = CurrentFolderNative();
+    const std::string current = printraster::CurrentFolder();
     if (!current.empty() && WriteInFolder(current, text))
         return true;
     if (WriteInFolder(winpath::WindowsFolderNative(), text))

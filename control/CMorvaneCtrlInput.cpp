@@ -662,7 +662,8 @@ void CMorvaneCtrl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
             FireUpdateCheckedPoint(m_state.m_index, SHORT(2));
         break;
     case VK_INSERT:
-        break; // the print window's load comes with the print window
+        OnLoadImageForPrint();
+        break;
     case VK_ADD:
         FireClickPlusMoins(SHORT(1));
         if (m_engine->ZoomIn(nullptr, -1) && m_engine->GetPlayMode() == 0)

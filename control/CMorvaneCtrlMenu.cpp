@@ -520,8 +520,6 @@ void CMorvaneCtrl::OnUnavailableCommand(UINT) {
 
 void CMorvaneCtrl::SetWinPrint(BOOL on) {
     m_state.m_printWindowMode = on != FALSE;
-    if (MorvaneModuleObjects* module = GetMorvaneModule())
-        module->m_printLayout.m_winPrint = on ? 1 : 0;
 }
 
 void CMorvaneCtrl::SetLivret(BOOL on) {

@@ -9,12 +9,18 @@
 // display thread never waits for the control's thread: the scroll bar and NewFrame follow on command 32808.
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <unistd.h>
 
 #include "control/CMFramesDlg.h"
 #include "control/CMorvaneCtrl.h"
 #include "dicomlib/CLangFile.h"
 #include "platform/mfc/CClientDC.h"
+#include "platform/mfc/CFile.h"
+#include "platform/mfc/CFileDialog.h"
 #include "platform/win32/msgbox.h"
+#include "platform/win32/paths.h"
+#include "tools/CAVIGenDlg.h"
 
 namespace {
 
@@ -367,6 +373,37 @@ void CMorvaneCtrl::CleanMFrameRes() {
     CleanMultiFramePlayers();
 }
 
+namespace {
+
+// The proposed name of a video: "%s_%s_%s" of the patient name and the image's exam and frame lines, blanks
+// removed and ':' made '_', so that it is a valid file name.
+CString ProposedVideoName(const char* patient, const DcmData* data) {
+    CString name;
+    name.Format("%s_%s_%s", patient, data ? data->m_annotationTexts.m_examLine : "",
+                data ? data->m_annotationTexts.m_frameLine : "");
+    std::string cleaned;
+    for (const char* p = name.GetString(); *p; ++p)
+        if (*p != ' ')
+            cleaned += *p == ':' ? '_' : *p;
+    return CString(cleaned.c_str());
+}
+
+// Whether a file can be created beside `path`. A file of another name is created and deleted: the chosen
+// file, when it exists, is kept until the new video replaces it.
+bool CanCreateBeside(const CString& path) {
+    char suffix[48];
+    std::snprintf(suffix, sizeof suffix, ".%ld.probe", static_cast<long>(getpid()));
+    const CString probe = path + CString(suffix);
+    CFile file;
+    if (!file.Open(probe, CFile::modeCreate | CFile::modeWrite))
+        return false;
+    file.Close();
+    DeleteFileA(probe);
+    return true;
+}
+
+} // namespace
+
 BOOL CMorvaneCtrl::CreateAVIFile() {
     if (!m_engine)
         return FALSE;
@@ -376,8 +413,41 @@ BOOL CMorvaneCtrl::CreateAVIFile() {
         MessageBoxA(owner, gLangFile.GetText("MsgMorvaneCtrl_imagenotmultiframe"), caption, MB_OK);
         return FALSE;
     }
-    // The video export comes with its own dialog; until it exists no file is asked for, made or deleted.
-    MessageBoxA(owner, gLangFile.GetText("MsgMorvaneCtrl_videoexport_unavailable"), caption,
-                MB_OK | MB_ICONINFORMATION);
-    return FALSE;
+    const CString proposed = ProposedVideoName(m_state.m_patientName, m_engine->GetDataset());
+    const CString filter = gLangFile.GetText("MsgMorvaneCtrl_video_filter");
+    CString path;
+    for (;;) {
+        char folder[MAX_PATH] = {};
+        if (!GetCurrentDirectoryA(sizeof folder, folder))
+            return FALSE;
+        CFileDialog dialog(FALSE, "avi", proposed, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter, this);
+        const INT_PTR answer = dialog.DoModal();
+        if (!SetCurrentDirectoryA(folder))
+            return FALSE;
+        if (answer != IDOK)
+            return FALSE;
+        path = dialog.GetPathName();
+        if (CanCreateBeside(path))
+            break;
+        CString text = gLangFile.GetText("MsgQuenfor_cant_connect2DataBase");
+        text.Replace("\\n", "\n");
+        MessageBoxA(owner, text, caption, MB_OK);
+    }
+    CAVIGenDlg dialog(this);
+    int frames = 0;
+    {
+        const CMorvane::Hold engine = m_engine->HoldLock();
+        const DcmData* data = m_engine->GetDataset();
+        frames = data ? data->GetNumberOfFrames() : 0;
+    }
+    dialog.m_frameCount = static_cast<int16_t>(std::min(frames, 32767));
+    dialog.m_outputPath = path;
+    dialog.m_sourcePath = m_state.m_path;
+    dialog.DoModal();
+    gVideoExportThread().EndVideoExport();
+    return TRUE;
+}
+
+BOOL CMorvaneCtrl::IsCreatingAVIFileActive() {
+    return gVideoExportThread().IsRunning() || CAVIGenDlg::IsGenerating() ? TRUE : FALSE;
 }

@@ -74,6 +74,17 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(179, Method, GetAffichRegHori, VT_I4)                                                                  \
     X(180, Method, GetAffichRegVert, VT_I4)
 
+// The loupe: opened, closed and tuned by any control, shared by all.
+#define MORVANE_DISPATCH_LOUPE(X)                                                                            \
+    X(16, Property, LoupeQuality, VT_BOOL)                                                                   \
+    X(42, Method, ShowGlass, VT_EMPTY, VT_I2)                                                                \
+    X(43, Method, CloseLope, VT_EMPTY)                                                                       \
+    X(109, Method, SetLoopZoom, VT_EMPTY, VT_R8)                                                             \
+    X(110, Method, SetGlasse, VT_EMPTY)                                                                      \
+    X(112, Method, SetLoupMamoStyle, VT_I2)                                                                  \
+    X(122, Property, CurrentModLoupSetting, VT_I2, VT_BSTR)                                                  \
+    X(148, Property, LoupZoom, VT_R4)
+
 // The windowing members: the window set, read and stored, presets, inversion and draw mode.
 #define MORVANE_DISPATCH_WINDOWING(X)                                                                        \
     X(66, Method, ApplyNewContrast, VT_EMPTY, VT_I4, VT_I4)                                                  \
@@ -115,6 +126,25 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(64, Method, UpdateHistoAnnot, VT_EMPTY, VT_BSTR, VT_I2)                                                \
     X(65, Method, RemoveAllHistoAnn, VT_EMPTY)                                                               \
     X(90, Method, SetBaseAnnotKey, VT_EMPTY, VT_BSTR)
+
+// The print members: print pages, the hand-over to the print program and the print rasters.
+#define MORVANE_DISPATCH_PRINT(X)                                                                            \
+    X(101, Method, AddImageForPrint, VT_EMPTY)                                                               \
+    X(119, Method, WriteBitsInFile, VT_I4, VT_BSTR, VT_I2, VT_I2, VT_I4)                                     \
+    X(131, Method, WriteReelBitsInFile, VT_I4, VT_BSTR, VT_I2, VT_I2, VT_I4, VT_I4, VT_BOOL, VT_I8, VT_I4,   \
+      VT_I4, VT_BOOL, VT_I4, VT_I4, VT_R8, VT_R8, VT_R4, VT_R4)                                              \
+    X(136, Method, SetPrintReelSize, VT_EMPTY, VT_I4)                                                        \
+    X(138, Method, SetPrintDependance, VT_EMPTY, VT_BOOL)                                                    \
+    X(152, Method, SetSerieEtat4PrintFromIndepToDep, VT_EMPTY, VT_BSTR, VT_BSTR)                             \
+    X(154, Method, ChangeNumPageAndIndex4Mesure, VT_EMPTY, VT_BSTR, VT_I2, VT_I2, VT_I2, VT_I2)              \
+    X(169, Method, SetWinPrint3D, VT_EMPTY, VT_BOOL)                                                         \
+    X(173, Method, GetPrintSelectedStat, VT_BOOL)                                                            \
+    X(174, Method, SetPrintSelectedStat, VT_EMPTY, VT_BOOL)                                                  \
+    X(175, Method, SetImgZoom4PrintSelected, VT_EMPTY)                                                       \
+    X(176, Method, CopierCollerimg, VT_EMPTY, VT_I2)                                                         \
+    X(177, Method, IndImgCopier, VT_EMPTY, VT_I2)                                                            \
+    X(178, Method, IndPageImgCopier, VT_EMPTY, VT_I2)                                                        \
+    X(186, Method, TailleRectEnMM, VT_EMPTY, VT_I4, VT_I4, VT_BOOL, VT_I4, VT_I4, VT_I4, VT_I4, VT_BOOL)
 
 // Members the control carries out.
 #define MORVANE_DISPATCH_BUILT(X)                                                                            \
@@ -201,24 +231,13 @@ inline constexpr IID DIID__DMorvaneEvents = {
     MORVANE_DISPATCH_PLAY(X)                                                                                 \
     MORVANE_DISPATCH_VIEW(X)                                                                                 \
     MORVANE_DISPATCH_WINDOWING(X)                                                                            \
-    MORVANE_DISPATCH_ANNOT(X)
+    MORVANE_DISPATCH_ANNOT(X)                                                                                \
+    MORVANE_DISPATCH_LOUPE(X)                                                                                \
+    MORVANE_DISPATCH_PRINT(X)
 
 // Members whose work is not built yet: each answers E_NOTIMPL.
 #define MORVANE_DISPATCH_PENDING(X)                                                                          \
-    X(16, Property, LoupeQuality, VT_BOOL)                                                                   \
     X(18, Method, FreeBuffer32Pixel, VT_EMPTY, VT_I8)                                                        \
-    X(42, Method, ShowGlass, VT_EMPTY, VT_I2)                                                                \
-    X(43, Method, CloseLope, VT_EMPTY)                                                                       \
-    X(101, Method, AddImageForPrint, VT_EMPTY)                                                               \
-    X(109, Method, SetLoopZoom, VT_EMPTY, VT_R8)                                                             \
-    X(110, Method, SetGlasse, VT_EMPTY)                                                                      \
-    X(112, Method, SetLoupMamoStyle, VT_I2)                                                                  \
-    X(119, Method, WriteBitsInFile, VT_I4, VT_BSTR, VT_I2, VT_I2, VT_I4)                                     \
-    X(122, Property, CurrentModLoupSetting, VT_I2, VT_BSTR)                                                  \
-    X(131, Method, WriteReelBitsInFile, VT_I4, VT_BSTR, VT_I2, VT_I2, VT_I4, VT_I4, VT_BOOL, VT_I8, VT_I4,   \
-      VT_I4, VT_BOOL, VT_I4, VT_I4, VT_R8, VT_R8, VT_R4, VT_R4)                                              \
-    X(136, Method, SetPrintReelSize, VT_EMPTY, VT_I4)                                                        \
-    X(138, Method, SetPrintDependance, VT_EMPTY, VT_BOOL)                                                    \
     X(140, Method, StartQCAAnalisys, VT_EMPTY, VT_I4)                                                        \
     X(141, Method, StartQCACalibrage, VT_EMPTY, VT_I4)                                                       \
     X(142, Method, GetQCACaliber, VT_I4)                                                                     \
@@ -227,20 +246,9 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(145, Method, ShowQcaLvaDlg, VT_EMPTY, VT_I4)                                                           \
     X(146, Method, CaliberImage, VT_I4, VT_R4, VT_R4)                                                        \
     X(147, Method, SetPatientInfo, VT_EMPTY)                                                                 \
-    X(148, Property, LoupZoom, VT_R4)                                                                        \
-    X(152, Method, SetSerieEtat4PrintFromIndepToDep, VT_EMPTY, VT_BSTR, VT_BSTR)                             \
-    X(154, Method, ChangeNumPageAndIndex4Mesure, VT_EMPTY, VT_BSTR, VT_I2, VT_I2, VT_I2, VT_I2)              \
     X(156, Method, ZoomSelectedPart, VT_EMPTY)                                                               \
     X(158, Method, DeletePartZmDlg, VT_EMPTY)                                                                \
     X(161, Method, Refresh4LocalZoom, VT_EMPTY, VT_BOOL)                                                     \
-    X(169, Method, SetWinPrint3D, VT_EMPTY, VT_BOOL)                                                         \
-    X(173, Method, GetPrintSelectedStat, VT_BOOL)                                                            \
-    X(174, Method, SetPrintSelectedStat, VT_EMPTY, VT_BOOL)                                                  \
-    X(175, Method, SetImgZoom4PrintSelected, VT_EMPTY)                                                       \
-    X(176, Method, CopierCollerimg, VT_EMPTY, VT_I2)                                                         \
-    X(177, Method, IndImgCopier, VT_EMPTY, VT_I2)                                                            \
-    X(178, Method, IndPageImgCopier, VT_EMPTY, VT_I2)                                                        \
-    X(186, Method, TailleRectEnMM, VT_EMPTY, VT_I4, VT_I4, VT_BOOL, VT_I4, VT_I4, VT_I4, VT_I4, VT_BOOL)     \
     X(187, Method, SetDroitVoirVIP, VT_EMPTY, VT_BOOL)
 
 // The whole dispatch interface: 198 numbered members (44 and 135 are not used) and the stock Refresh and

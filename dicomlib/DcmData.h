@@ -364,8 +364,8 @@ public:
     bool SaveValuesOfPolygonalShutterInFile(int count, const ImagePoint* points, const char* orientation);
     // Removes the shutter elements from this dataset and from the same files.
     bool DisableShutting();
-    // Makes the replacement of the files the shutter rewrites run through; null: a FileRewrite. A test
-    // gives one whose file operations fail at a chosen step.
+    // Makes the replacement of the files the shutter and calibration rewrites run through; null: a
+    // FileRewrite. A test gives one whose file operations fail at a chosen step.
     std::function<std::unique_ptr<FileRewrite>()> m_shutterRewrite;
     // Reads the file into this dataset (emptied first), sets Pixel Spacing to the row then the column
     // spacing and rewrites the file: 1, or 0 when it cannot be read or rewritten, for a spacing that is not

@@ -370,7 +370,9 @@ int DcmData::Calibrate(const char* path, double rowSpacing, double columnSpacing
     if (std::strlen(spacing) > 64 || !SetDataOfTag(spacing, tags::kPixelSpacing, kTextLength))
         return 0;
     std::vector<std::unique_ptr<Buffer>> buffers;
-    FileRewrite rewrite;
+    const std::unique_ptr<FileRewrite> made = m_shutterRewrite ? m_shutterRewrite() : nullptr;
+    FileRewrite plain;
+    FileRewrite& rewrite = made ? *made : plain;
     if (!Serialise(*this, buffers, function) ||
         !rewrite.Add(path, buffers.back()->GetData(), buffers.back()->GetLength()))
         return 0;

@@ -111,8 +111,9 @@ void CCubicSpline::Compute() {
         g.ty = m_ty[i];
         g.ex = m_ex[i];
         g.ey = m_ey[i];
-        const int larger = static_cast<int>(std::max(std::fabs(g.dx), std::fabs(g.dy)));
-        g.k = std::clamp(larger / 4, 1, kMaxSteps);
+        // Clamped before it becomes an int: a chord across the whole int range is longer than an int holds.
+        const double larger = std::max(std::fabs(g.dx), std::fabs(g.dy));
+        g.k = static_cast<int>(std::clamp(std::trunc(larger) / 4, 1.0, double{kMaxSteps}));
     }
     if (!PointsFit())
         StraightTangents();

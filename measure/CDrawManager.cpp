@@ -124,6 +124,9 @@ int CDrawManager::CopyFrom(const CDrawManager* source) {
         AddObject(std::move(copy), FALSE);
         if (label) {
             label->m_nFrame = from->m_nFrame;
+            // The object's copy makes a fresh label: the colour the source's label was given comes along.
+            if (from->m_pLabel)
+                label->m_crColor = from->m_pLabel->m_crColor;
             AddObject(std::move(label), FALSE);
         }
     }

@@ -35,7 +35,7 @@ public:
 extern int g_nGonometryLabels;
 
 // The points of a stored record's "x|y|x|y..." text, halved at half resolution: ('|' count + 1) / 2 of them,
-// fewer when a separator is missing. Their count.
+// fewer when a separator or a coordinate is missing (only complete pairs are kept). Their count.
 int ParseRecordPoints(std::vector<CPoint>& points, const char* text, BOOL half);
 
 class CDrawManager : public AnnotationLayerTransforms {
@@ -151,6 +151,37 @@ public:
                       const char* colour, const char* width, const char* frame, const char* zoomFactors,
                       const char* measureFlag);
 
+    // ---- cardiac analysis objects: on the current frame, without measure text or label, outside the
+    // creation order. Colours 0x00BBGGRR.
+    static constexpr COLORREF kOutlineColour = 0x00FFA0;
+    static constexpr COLORREF kAnalysisLineColour = 0x00BEFF;
+    static constexpr COLORREF kDiastolicColour = 0x00FFA0;
+    static constexpr COLORREF kSystolicColour = 0xFFBE00;
+    // The stenosis outline through the points and, when both ends are given, its line, after every former
+    // analysis object is removed; 1, 0 when one of them was not added.
+    int ShowQcaOutline(int count, const CPoint* points, const CPoint* lineStart, const CPoint* lineEnd);
+    // Removes every object marked as an analysis object, with its label; 1. The contours stay.
+    int RemoveAnalysisObjects();
+    // A point marker clicked during a cardiac analysis; 1, 0 when it was not added.
+    int AddAnalysisPoint(int x, int y);
+    // The diastolic (1) or systolic (2) contour through the points, smoothed, replacing the former contour of
+    // its type and every analysis object; null for another type or no points.
+    CDrawObj* SetLvaContour(int count, const CPoint* points, int contourType);
+    // Removes the contours of the type, or every contour for type 0.
+    void RemoveLvaContours(int contourType);
+    // The points of the stenosis outline (borrowed), null when there is none.
+    const CPoint* GetAnalysisPolyline(int& count) const;
+    // Replaces the analysis line by the one between the ends; none when an end is missing.
+    void SetAnalysisLine(const CPoint* lineStart, const CPoint* lineEnd);
+    // Draws the contour of the type in the colour given (width 2) or, null, in its own; 0 when there is
+    // none. The contour keeps its own colour and pen width.
+    int DrawDiastolicContour(CDC* dc, const COLORREF* colour);
+    int DrawSystolicContour(CDC* dc, const COLORREF* colour);
+    // Volume of the ventricle the contour of the type outlines: the disc summation's, in pixels, is
+    // returned; the area-length one goes to areaLengthVolume (mm3 with a pixel spacing). 0, the out value
+    // untouched, without a contour or with a degenerate one.
+    unsigned ComputeContourVolume(int contourType, double& areaLengthVolume);
+
     // ---- fields
     int m_bHalfResolution = 0;
     int m_nRenderMode = 0; // 0 unset, 1 screen, 2 print or export rendering
@@ -196,6 +227,11 @@ private:
     static std::unique_ptr<CDrawObj> NewBox(int kind, const CRect& rect);
     std::unique_ptr<CDrawObj> NewMeasuredBeforePoints(int kind);
     CDrawObj* FindRuler(int direction) const;
+    // The first freehand object holding the contour of the type, null when there is none.
+    CDrawObj* FindContour(int contourType) const;
+    // Puts object on the current frame in colour, without measure text, on itself and its label.
+    void MarkAnalysis(CDrawObj* object, COLORREF colour, BOOL analysis);
+    int DrawContour(CDC* dc, int contourType, const COLORREF* colour);
     template <typename Step> void ForEachObject(Step step);
     // ---- mouse tools
     // A window point in image pixels through the layer's offset and zoom, truncated.

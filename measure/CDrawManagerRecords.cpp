@@ -34,6 +34,29 @@ int PointsOfType(int type) {
     }
 }
 
+// The number of points a points text declares: ('|' count + 1) / 2.
+std::size_t DeclaredPoints(std::string_view text) {
+    std::size_t separators = 0;
+    for (char c : text)
+        separators += c == '|';
+    return (separators + 1) / 2;
+}
+
+// A whole number: blanks, an optional sign and at least one digit, blanks; nothing else.
+bool ReadWholeInt(std::string_view text, int& value) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return false;
+    const std::size_t last = text.find_last_not_of(' ');
+    std::string_view digits = text.substr(first, last - first + 1);
+    if (!digits.empty() && (digits[0] == '-' || digits[0] == '+'))
+        digits.remove_prefix(1);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return false;
+    value = numtext::ToInt(text);
+    return true;
+}
+
 } // namespace
 
 int ParseRecordPoints(std::vector<CPoint>& points, const char* text, BOOL half) {
@@ -41,20 +64,21 @@ int ParseRecordPoints(std::vector<CPoint>& points, const char* text, BOOL half) 
     if (!text)
         return 0;
     const std::string_view all(text);
-    std::size_t separators = 0;
-    for (char c : all)
-        separators += c == '|';
-    const std::size_t count = (separators + 1) / 2;
+    const std::size_t count = DeclaredPoints(all);
     points.reserve(count);
     std::size_t at = 0;
+    // Only complete pairs are kept: reading stops at the first missing separator or coordinate.
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t xEnd = all.find('|', at);
         if (xEnd == std::string_view::npos)
             break;
         const std::size_t yEnd = all.find('|', xEnd + 1);
-        int x = numtext::ToInt(all.substr(at, xEnd - at));
-        int y = numtext::ToInt(
-            all.substr(xEnd + 1, yEnd == std::string_view::npos ? std::string_view::npos : yEnd - xEnd - 1));
+        int x = 0, y = 0;
+        if (!ReadWholeInt(all.substr(at, xEnd - at), x) ||
+            !ReadWholeInt(all.substr(xEnd + 1, yEnd == std::string_view::npos ? std::string_view::npos
+                                                                              : yEnd - xEnd - 1),
+                          y))
+            break;
         if (half) {
             x /= 2;
             y /= 2;
@@ -72,12 +96,19 @@ int CDrawManager::AddFromRecord(const char* type, const char* points, const char
                                 const char* zoomFactors, const char* measureFlag) {
     if (!type || !points || !text || !height)
         return 0;
-    const int kind = numtext::ToInt(type);
+    // The type decides what the points mean: a type that does not read as a number builds nothing.
+    int kind = 0;
+    if (!ReadWholeInt(type, kind))
+        return 0;
     int fontHeight = numtext::ToInt(height);
     if (m_bHalfResolution)
         fontHeight /= 2;
     std::vector<CPoint> p;
     const int count = ParseRecordPoints(p, points, m_bHalfResolution);
+    // A point that does not read leaves the record short of what it declares: nothing is built rather
+    // than an object through fewer or other points than stored.
+    if (static_cast<std::size_t>(count) < DeclaredPoints(points))
+        return 0;
     const int wanted = PointsOfType(kind);
     const bool enough = kind == 6 ? count > 2 : wanted > 0 && count == wanted;
     if (!enough)
@@ -148,7 +179,8 @@ int CDrawManager::AddFromRecord(const char* type, const char* points, const char
         return 0;
     const int measure = numtext::ToInt(measureFlag ? measureFlag : "");
     object->m_nFrame = numtext::ToInt(frame ? frame : "");
-    object->m_crColor = static_cast<COLORREF>(numtext::ToInt(colour ? colour : ""));
+    // 0x00BBGGRR: the high byte is not a colour.
+    object->m_crColor = static_cast<COLORREF>(numtext::ToInt(colour ? colour : "")) & 0x00FFFFFF;
     object->m_nPenWidth = numtext::ToInt(width ? width : "");
     object->m_bShowMeasure = measure;
     object->m_bShowDensity = measure;

@@ -75,7 +75,7 @@ private:
     int ReadFrame(int frameNumber, ProgressCallback callback, void* datum);
 
     std::unique_ptr<DcmData> m_dataset;
-    int32_t m_reserved = 0;
+    [[maybe_unused]] int32_t m_reserved = 0;
     std::unique_ptr<cFMM> m_file; // kept open for the frames of m_dataset
     uint32_t m_framesRead = 0;
     CString m_path;

@@ -283,8 +283,7 @@ inline void InterpolateFourComponents(const BYTE* p, double t, int32_t* out) {
 #define GALDRIC_RESAMPLE_AVX2 1
 // The same loops VEX-encoded with four doubles a register, where the processor has AVX2: each lane still
 // computes exactly what a double does (no fused multiply-add: the target does not include it).
-#pragma GCC push_options
-#pragma GCC target("avx2")
+GALDRIC_BEGIN_AVX2
 namespace avx2 {
 
 struct Double4 {
@@ -375,7 +374,7 @@ void InterpolateRowOfFourBytes(const ConstImageView& source, uint64_t r, const A
 }
 
 } // namespace avx2
-#pragma GCC pop_options
+GALDRIC_END_AVX2
 #endif
 
 // Source row r interpolated along x for every output column of the box, truncated.

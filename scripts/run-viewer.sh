@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the system and the sample disc, shows what the disc holds, then starts the viewer (VIEWER.EXE) on
-# the disc: in a window when a display exists; without one, the viewer is rendered off-screen and its main
-# window saved as a PNG file.
+# the disc: when a display exists, through the disc's launcher Start, as a person starts it from the disc's
+# root (Start ends at once and the viewer's window stays); without one, the viewer is rendered off-screen and
+# its main window saved as a PNG file.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/setup-deps.sh
@@ -10,8 +11,8 @@ cmake --build --preset default -j "$(nproc)"
 sh scripts/show-disc.sh build/disc
 disc=$(pwd)/build/disc
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-    echo "Starting the viewer on $disc"
-    exec "$disc/PELLIX/VIEWER.EXE"
+    echo "Starting the viewer on $disc through its launcher: $disc/Start"
+    exec "$disc/Start"
 fi
 png=$(pwd)/build/viewer-offscreen.png
 echo "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): the viewer is rendered off-screen instead."

@@ -1,24 +1,30 @@
 #pragma once
-// The DICOM header dialog: the element listing of one image. The dialog comes with the header tool; until
-// then its modal run reports that no dialog could be shown.
+// The DICOM header dialog: the element listing of one image in a read-only text box, shown modally. The
+// caller fills the text and the dataset before running it.
 #include <cstdint>
 
+#include "platform/mfc/CDialog.h"
 #include "platform/mfc/CString.h"
 
 class DcmData;
 
-class CDicomImageInfo {
+class CDicomImageInfo : public CDialog {
 public:
-    static constexpr unsigned kDialogId = 250;
+    enum : UINT { IDD = 250 };
+    enum : int { IDC_TEXT = 74, IDC_RAW = 75 };
+    static constexpr unsigned kDialogId = IDD;
 
-    CDicomImageInfo();
-    virtual ~CDicomImageInfo();
-    CDicomImageInfo(const CDicomImageInfo&) = delete;
-    CDicomImageInfo& operator=(const CDicomImageInfo&) = delete;
+    explicit CDicomImageInfo(CWnd* pParent = nullptr);
+    ~CDicomImageInfo() override;
 
-    // -1: the dialog could not be shown.
-    intptr_t DoModal();
+    BOOL OnInitDialog() override;
 
     CString m_text;
-    DcmData* m_data = nullptr; // borrowed from the control for the modal run
+    DcmData* m_data = nullptr; // borrowed from the caller for the modal run; not read here
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    // The hidden "Génerer RAW Image" button does nothing.
+    afx_msg void OnRawImage() {}
+    DECLARE_MESSAGE_MAP()
 };

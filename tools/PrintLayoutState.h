@@ -1,16 +1,17 @@
 #pragma once
-// The print-layout state that the print members of the control set and every control reads. Worker threads
+// The print-layout state every control of the process shares. The print-window flag itself is each
+// control's own (one state, read and set through the control), so it is not kept here. Worker threads
 // paint for print too, so each value is atomic.
 #include <atomic>
 
 struct PrintLayoutState {
-    std::atomic<int> m_winPrint{0};
-    std::atomic<int> m_dicomPrint{0};
-    std::atomic<int> m_printDependance{0};
     std::atomic<int> m_printWindows{0};
     std::atomic<int> m_livret{0};
-    std::atomic<int> m_winPrint3D{0};
-    // 1 at start; cleared by cut or copy, set when an image is loaded for print.
+    // 1 at start; cleared by cut or copy, set when an image is loaded for print and after a cut image was
+    // pasted (a cut image is pasted once, a copied one any number of times).
     std::atomic<int> m_nothingToPaste{1};
+    // The last cut or copy was a cut.
+    std::atomic<int> m_lastCopyWasCut{0};
+    // The middle button is held on a control in print-window mode.
     std::atomic<int> m_middleButtonMove{0};
 };

@@ -3,7 +3,10 @@
 // displayed image. The control implements it; the table holds borrowed pointers (the control enters at
 // window creation and leaves at window destruction).
 #include "platform/mfc/CRect.h"
+#include "platform/mfc/CString.h"
 #include "platform/ui/winuser.h"
+
+class CDC;
 
 class ViewerWindow {
 public:
@@ -25,4 +28,13 @@ public:
     virtual void RefreshLoupeState() = 0;
     // Fires the control's checked-point event: the loupe was closed.
     virtual void NotifyLoupeClosed() = 0;
+    // The DICOM modality of the image shown; empty without one.
+    virtual CString GetViewerModality() const { return CString(); }
+    // Draws the source rectangle of the display bitmap (image pixels) into the destination (the DC's
+    // coordinates): quality 1 through GDI+, 0 the fast path under the engine's lock. FALSE when the control
+    // has no picture to draw from (being emptied, or never loaded).
+    virtual BOOL DrawImagePart(CDC* /*dc*/, const CRect& /*destination*/, const CRect& /*source*/,
+                               int /*quality*/) {
+        return FALSE;
+    }
 };

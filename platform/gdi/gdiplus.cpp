@@ -484,6 +484,31 @@ GpStatus GdipBitmapSetPixel(GpBitmap* bitmap, INT x, INT y, ARGB color) {
     return Ok;
 }
 
+GpStatus GdipBitmapSetResolution(GpBitmap* bitmap, REAL xdpi, REAL ydpi) {
+    std::shared_ptr<BitmapImpl> b = FindImage(bitmap);
+    if (!b || !(xdpi > 0) || !(ydpi > 0))
+        return InvalidParameter;
+    b->dpiX = xdpi;
+    b->dpiY = ydpi;
+    return Ok;
+}
+
+GpStatus GdipGetImageHorizontalResolution(GpImage* image, REAL* resolution) {
+    std::shared_ptr<BitmapImpl> b = FindImage(image);
+    if (!b || !resolution)
+        return InvalidParameter;
+    *resolution = b->dpiX;
+    return Ok;
+}
+
+GpStatus GdipGetImageVerticalResolution(GpImage* image, REAL* resolution) {
+    std::shared_ptr<BitmapImpl> b = FindImage(image);
+    if (!b || !resolution)
+        return InvalidParameter;
+    *resolution = b->dpiY;
+    return Ok;
+}
+
 GpStatus GdipCreateFromHDC(HDC hdc, GpGraphics** graphics) {
     if (!graphics || !wingdi::ResolveDc(hdc))
         return InvalidParameter;

@@ -43,10 +43,12 @@ constexpr PixelFormat PixelFormat24bppRGB = 0x00021808;
 constexpr PixelFormat PixelFormat32bppRGB = 0x00022009;
 constexpr PixelFormat PixelFormat32bppARGB = 0x0026200A;
 
-enum Unit { UnitWorld, UnitDisplay, UnitPixel, UnitPoint, UnitInch, UnitDocument, UnitMillimeter };
+// The flat API takes its modes from callers as the integers they are in C: any int is a value of these types,
+// and an unknown one is refused, not undefined.
+enum Unit : int { UnitWorld, UnitDisplay, UnitPixel, UnitPoint, UnitInch, UnitDocument, UnitMillimeter };
 typedef Unit GpUnit;
 
-enum CombineMode {
+enum CombineMode : int {
     CombineModeReplace,
     CombineModeIntersect,
     CombineModeUnion,
@@ -57,7 +59,7 @@ enum CombineMode {
 
 // Default and LowQuality are Bilinear, HighQuality is HighQualityBicubic, as GDI+ defines them. The high
 // quality modes widen their filter when shrinking, so every source pixel counts.
-enum InterpolationMode {
+enum InterpolationMode : int {
     InterpolationModeInvalid = -1,
     InterpolationModeDefault = 0,
     InterpolationModeLowQuality = 1,
@@ -146,6 +148,10 @@ PLATFORM_API GpStatus GdipGetImageHeight(GpImage* image, UINT* height);
 PLATFORM_API GpStatus GdipGetImagePixelFormat(GpImage* image, PixelFormat* format);
 PLATFORM_API GpStatus GdipBitmapGetPixel(GpBitmap* bitmap, INT x, INT y, ARGB* color);
 PLATFORM_API GpStatus GdipBitmapSetPixel(GpBitmap* bitmap, INT x, INT y, ARGB color);
+// The resolution a saved file records (96 dpi until set); values not above 0 give InvalidParameter.
+PLATFORM_API GpStatus GdipBitmapSetResolution(GpBitmap* bitmap, REAL xdpi, REAL ydpi);
+PLATFORM_API GpStatus GdipGetImageHorizontalResolution(GpImage* image, REAL* resolution);
+PLATFORM_API GpStatus GdipGetImageVerticalResolution(GpImage* image, REAL* resolution);
 
 // Graphics drawing into the DC (its logical coordinates, inside its clip). Nothing is cached: the DC is
 // looked up at every call.
@@ -189,7 +195,8 @@ PLATFORM_API GpStatus GdipDrawImageRectRect(GpGraphics* graphics, GpImage* image
 PLATFORM_API GpStatus GdipGetImageEncodersSize(UINT* numEncoders, UINT* size);
 PLATFORM_API GpStatus GdipGetImageEncoders(UINT numEncoders, UINT size, ImageCodecInfo* encoders);
 // Writes the image with the encoder (PNG only; UnknownImageFormat for another) to the file, a Windows-form
-// or native path. Encoder parameters are ignored. Win32Error when the file cannot be written.
+// or native path, with the image's resolution. Encoder parameters are ignored. Win32Error when the file
+// cannot be written.
 PLATFORM_API GpStatus GdipSaveImageToFile(GpImage* image, const WCHAR* filename, const CLSID* encoder,
                                           const EncoderParameters* parameters);
 

@@ -2,6 +2,7 @@
 #include <QImage>
 #include <QString>
 
+#include <cmath>
 #include <cstring>
 #include <cwchar>
 #include <new>
@@ -88,6 +89,8 @@ GpStatus GdipSaveImageToFile(GpImage* image, const WCHAR* filename, const CLSID*
         for (int y = 0; y < f.height; ++y)
             wingdi::ReadRowArgb(f, b->bits, y, 0, f.width,
                                 reinterpret_cast<std::uint32_t*>(picture.scanLine(y)));
+        picture.setDotsPerMeterX(static_cast<int>(std::lround(b->dpiX / 0.0254)));
+        picture.setDotsPerMeterY(static_cast<int>(std::lround(b->dpiY / 0.0254)));
         const std::string path = winpath::Resolve(WideToUtf8(filename, std::wcslen(filename)));
         return picture.save(QString::fromStdString(path), "PNG") ? Ok : Win32Error;
     } catch (const std::bad_alloc&) {

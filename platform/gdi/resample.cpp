@@ -214,12 +214,11 @@ namespace baseline {
 #if defined(__x86_64__)
 // The same loops VEX-encoded: they pay no penalty when the C library's wide routines have left the upper
 // halves of the vector registers in use, and the grey sums take eight pixels a register.
-#pragma GCC push_options
-#pragma GCC target("avx2")
+GALDRIC_BEGIN_AVX2
 namespace avx2 {
 #include "platform/gdi/detail/resample_kernels.inc"
 } // namespace avx2
-#pragma GCC pop_options
+GALDRIC_END_AVX2
 #endif
 
 std::atomic<bool> gBaselineOnly{false};

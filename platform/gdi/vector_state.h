@@ -9,6 +9,17 @@
 
 #include "platform/platform_api.h"
 
+// The functions between these two are compiled for AVX2 whatever the build's target: GCC's target pragma,
+// or clang's attribute pragma, which clang has instead.
+#if defined(__clang__)
+#define GALDRIC_BEGIN_AVX2                                                                                   \
+    _Pragma("clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)")
+#define GALDRIC_END_AVX2 _Pragma("clang attribute pop")
+#else
+#define GALDRIC_BEGIN_AVX2 _Pragma("GCC push_options") _Pragma("GCC target(\"avx2\")")
+#define GALDRIC_END_AVX2 _Pragma("GCC pop_options")
+#endif
+
 namespace wingdi {
 
 #if defined(__x86_64__)

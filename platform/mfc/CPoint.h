@@ -25,6 +25,8 @@ public:
 
     bool operator==(POINT other) const noexcept { return x == other.x && y == other.y; }
     bool operator!=(POINT other) const noexcept { return !(*this == other); }
+    // Two points compare here: for them the POINT overload and its reversed form (C++20) would match alike.
+    bool operator==(const CPoint& other) const noexcept { return *this == static_cast<POINT>(other); }
     void operator+=(SIZE size) noexcept { Offset(size); }
     void operator-=(SIZE size) noexcept { Offset(-size.cx, -size.cy); }
     void operator+=(POINT point) noexcept { Offset(point); }

@@ -77,6 +77,8 @@ public:
 
     bool operator==(const RECT& rect) const noexcept { return ::EqualRect(this, &rect) != FALSE; }
     bool operator!=(const RECT& rect) const noexcept { return !(*this == rect); }
+    // Two rectangles compare here: the RECT overload and its reversed form (C++20) would match them alike.
+    bool operator==(const CRect& rect) const noexcept { return *this == static_cast<const RECT&>(rect); }
     void operator+=(POINT point) noexcept { OffsetRect(point); }
     void operator-=(POINT point) noexcept { OffsetRect(-point.x, -point.y); }
     void operator&=(const RECT& rect) noexcept { ::IntersectRect(this, this, &rect); }

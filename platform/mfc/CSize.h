@@ -14,6 +14,8 @@ public:
 
     bool operator==(SIZE other) const noexcept { return cx == other.cx && cy == other.cy; }
     bool operator!=(SIZE other) const noexcept { return !(*this == other); }
+    // Two sizes compare here: for them the SIZE overload and its reversed form (C++20) would match alike.
+    bool operator==(const CSize& other) const noexcept { return *this == static_cast<SIZE>(other); }
     void operator+=(SIZE other) noexcept {
         cx += other.cx;
         cy += other.cy;

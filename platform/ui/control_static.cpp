@@ -30,7 +30,6 @@ QWidget* MakeStatic(HWND, QWidget* host, DWORD style, const char* text) {
     if (!(style & SS_NOTIFY))
         host->setAttribute(Qt::WA_TransparentForMouseEvents); // clicks go to the window below, as on Windows
     QFrame* frame = nullptr;
-    QColor fill;
     switch (type) {
     case SS_BLACKRECT:
     case SS_GRAYRECT:

@@ -289,6 +289,16 @@ ATOM RegisterClassA(const WNDCLASSA* wc) {
     return nextAtom == 0xFFFF ? nextAtom : nextAtom++;
 }
 
+ATOM RegisterClassExA(const WNDCLASSEXA* wc) {
+    if (!wc || wc->cbSize != sizeof(WNDCLASSEXA)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const WNDCLASSA plain{wc->style, wc->lpfnWndProc, wc->cbClsExtra,    wc->cbWndExtra,   wc->hInstance,
+                          wc->hIcon, wc->hCursor,     wc->hbrBackground, wc->lpszMenuName, wc->lpszClassName};
+    return RegisterClassA(&plain);
+}
+
 namespace winui {
 
 bool RegisterControlClass(const controls::ControlClass& control) {
@@ -1298,6 +1308,40 @@ BOOL GetWindowRect(HWND hWnd, LPRECT rect) {
     const POINT origin = WindowOriginOnScreen(*w);
     *rect = RECT{origin.x, origin.y, origin.x + (w->rect.right - w->rect.left),
                  origin.y + (w->rect.bottom - w->rect.top)};
+    return TRUE;
+}
+
+BOOL GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* placement) {
+    if (!placement || placement->length != sizeof(WINDOWPLACEMENT)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    auto w = ResolveWindow(hWnd, "GetWindowPlacement");
+    if (!w)
+        return FALSE;
+    std::lock_guard<std::mutex> guard(WindowLock());
+    placement->flags = 0;
+    placement->showCmd = w->minimized              ? SW_SHOWMINIMIZED
+                         : w->maximized            ? SW_SHOWMAXIMIZED
+                         : (w->style & WS_VISIBLE) ? SW_SHOWNORMAL
+                                                   : SW_HIDE;
+    placement->ptMinPosition = POINT{-1, -1};
+    placement->ptMaxPosition = POINT{-1, -1};
+    placement->rcNormalPosition = w->rect;
+    return TRUE;
+}
+
+BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* placement) {
+    if (!placement || placement->length != sizeof(WINDOWPLACEMENT)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!ResolveWindow(hWnd, "SetWindowPlacement"))
+        return FALSE;
+    const RECT& r = placement->rcNormalPosition;
+    if (!MoveWindow(hWnd, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE))
+        return FALSE;
+    ShowWindow(hWnd, static_cast<int>(placement->showCmd));
     return TRUE;
 }
 

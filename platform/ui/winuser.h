@@ -11,6 +11,9 @@
 // procedure of the built-in class names is DefWindowProc. 0 with ERROR_CLASS_ALREADY_EXISTS when the name
 // is taken, ERROR_INVALID_PARAMETER without a name or procedure.
 PLATFORM_API ATOM RegisterClassA(const WNDCLASSA* wndClass);
+// The same with cbSize set to the structure's size (else ERROR_INVALID_PARAMETER). The small icon is not
+// kept: no window here shows its class's icon.
+PLATFORM_API ATOM RegisterClassExA(const WNDCLASSEXA* wndClass);
 PLATFORM_API BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
 PLATFORM_API BOOL GetClassInfoA(HINSTANCE instance, LPCSTR className, LPWNDCLASSA wndClass);
 // The class name of a window, truncated to count - 1 characters; the length copied, 0 on failure.
@@ -89,6 +92,10 @@ PLATFORM_API BOOL DrawMenuBar(HWND hWnd);
 // allow, Move, Size with a sizing frame, then Close (SC_ commands). Greying Close (EnableMenuItem with
 // SC_CLOSE) makes the close box and Alt+F4 do nothing. revert TRUE drops the copy and returns nullptr.
 PLATFORM_API HMENU GetSystemMenu(HWND hWnd, BOOL revert);
+// The length must be sizeof(WINDOWPLACEMENT) (else ERROR_INVALID_PARAMETER). The minimised and maximised
+// positions read as (-1, -1); setting moves the window to the normal position and shows it as showCmd says.
+PLATFORM_API BOOL GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* placement);
+PLATFORM_API BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* placement);
 // Screen coordinates of the whole window.
 PLATFORM_API BOOL GetWindowRect(HWND hWnd, LPRECT rect);
 // (0, 0, client width, client height): the window less its border and scroll bars. The border lies inside
@@ -170,6 +177,7 @@ PLATFORM_API BOOL GetScrollRange(HWND hWnd, int bar, LPINT minPos, LPINT maxPos)
 PLATFORM_API BOOL ShowScrollBar(HWND hWnd, int bar, BOOL show);
 
 #define RegisterClass RegisterClassA
+#define RegisterClassEx RegisterClassExA
 #define UnregisterClass UnregisterClassA
 #define GetClassInfo GetClassInfoA
 #define GetClassName GetClassNameA

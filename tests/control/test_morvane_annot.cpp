@@ -177,6 +177,21 @@ TEST_F(StoredLayers, TheLaterLayerOfAKeyReplacesTheEarlier) {
     EXPECT_EQ(m_destroyed, 2);
 }
 
+// A stored measurement keeps its colour on its label in the store's copy.
+TEST_F(StoredLayers, AStoredLabelKeepsItsColour) {
+    CDrawManager& host = HostLayer(kKey, 0);
+    ASSERT_EQ(host.AddFromRecord("0", "10|20|110|20", "", "12", "255", "1", "1", "", "1"), 1);
+    Load({&host});
+    const CDrawObj* line = nullptr;
+    for (const CDrawObj* o : Store().Find(kKey)->m_pLayer->GetObjects())
+        if (o->m_nKind == KindLine)
+            line = o;
+    ASSERT_NE(line, nullptr);
+    ASSERT_NE(line->m_pLabel, nullptr);
+    EXPECT_EQ(line->m_crColor, 255u);
+    EXPECT_EQ(line->m_pLabel->m_crColor, 255u);
+}
+
 // In a print cell a key the store holds stops the load: that copy and no later one stays.
 TEST_F(StoredLayers, APrintCellStopsAtAKnownKey) {
     Load({&HostLayer(kKey, 1)});

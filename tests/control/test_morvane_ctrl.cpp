@@ -295,7 +295,7 @@ TEST_F(MorvaneCtrlLife, StitchPointsAreReadBackOnceAndOnlyNonZeroPairsAreSent) {
         return o;
     };
     stitch(CPoint(0, 0), CPoint(0, 0));
-    stitch(CPoint(10, 20), CPoint(300, 40))->m_pt1.Set(10.9, 20.2);
+    stitch(CPoint(10, 20), CPoint(300, 40))->m_pt1 = CDoublePoint(10.9, 20.2);
     layer.AddLine(CPoint(1, 1), CPoint(5, 5), TRUE);
     EXPECT_EQ(ctrl->GetNbPoint_Stitching(), 2);
     for (int read = 0; read < 3; ++read)

@@ -20,9 +20,11 @@
 #include "measure/CDrawManager.h"
 #include "measure/CDrawObj.h"
 #include "platform/mfc/CMenu.h"
+#include "platform/ui/commdlg.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/msgbox.h"
 #include "tests/control/PlayFixture.h"
+#include "tools/CDicomImageInfo.h"
 #include "tools/ViewerTable.h"
 
 namespace playtest {
@@ -76,6 +78,11 @@ UINT g_answer = 0;
 UINT ChooseRecorded(HMENU menu, UINT, int, int, HWND) {
     g_shown = Read(menu);
     return g_answer;
+}
+std::vector<std::string> g_fileRequests;
+bool CancelFile(const platform::FileDialogRequest& request, platform::FileDialogAnswer&) {
+    g_fileRequests.push_back(Cp1252ToUtf8(request.fileName.c_str()));
+    return false;
 }
 std::vector<std::string> g_boxes;
 int RecordBox(HWND, LPCSTR text, LPCSTR, UINT) {
@@ -523,16 +530,17 @@ TEST_F(MorvaneMenu, EveryItemsCommandReachesTheControl) {
     const UINT ids[] = {32768, 32769, 32777, 32770, 32779, 32772, 32773, 32774,
                         32775, 32845, 32869, 32788, 32792, 32820, 32839, 32854};
     // In print-window mode: the rulers, the print scale, the print page's commands.
+    // The image's deletion last: it leaves the control empty.
     const std::vector<Item> printItems = {
         {{"Afficher la réglette", "Vertical"}},
         {{"Afficher la réglette", "Horizontal"}},
         {{"Echelle de l'impression", "Ajustement Automatique"}},
-        {{"Supprimer image"}},
         {{"Inverser image"}},
         {{"Couper"}},
         {{"Créer annotation", "&Texte"}},
+        {{"Supprimer image"}},
     };
-    const UINT printIds[] = {32853, 32855, 32834, 32803, 32816, 32859, 32782};
+    const UINT printIds[] = {32853, 32855, 32834, 32816, 32859, 32782, 32803};
     const auto chooseEach = [this](const std::vector<Item>& list, const UINT* expected) {
         for (std::size_t i = 0; i < list.size(); ++i) {
             uitest::MessageRecorder recorder;
@@ -547,21 +555,37 @@ TEST_F(MorvaneMenu, EveryItemsCommandReachesTheControl) {
         }
     };
     ASSERT_EQ(std::size(ids), items.size());
+    g_fileRequests.clear();
+    const platform::FileDialogPresenter previous = platform::SetFileDialogPresenter(&CancelFile);
+    uitest::DialogAnswerer header("Information Dicom", IDCANCEL, CDicomImageInfo::IDC_TEXT);
     chooseEach(items, ids);
+    platform::SetFileDialogPresenter(previous);
+    // "Exporter JPG" proposes the patient's name as the file name.
+    EXPECT_EQ(g_fileRequests, (Strings{m_ctrl->GetState().m_patientName}));
+    // The header dialog listed the CT's elements; the loupe opened from the menu.
+    const std::vector<uitest::DialogAnswerer::Answered> headers = header.Take();
+    ASSERT_EQ(headers.size(), 1u);
+    EXPECT_NE(headers[0].itemText.find("(0008,0060)"), std::string::npos);
+    EXPECT_TRUE(GetMorvaneModule()->m_loupe.m_shown);
+    m_ctrl->CloseLope();
     EXPECT_EQ(Events({"TruncRequestEvent"}),
               (Strings{"TruncRequestEvent " + std::string(m_ctrl->GetState().m_studyUid) + " " +
                        m_ctrl->GetState().m_seriesUid + " " + m_ctrl->GetState().m_patientName}));
     // The extended series' control stays in the viewer table.
     EXPECT_GE(GetViewerTable().Find(m_ctrl), 0);
-    // What is not in this version says so: the JPEG export and the DICOM information.
-    EXPECT_EQ(g_boxes.size(), 2u);
+    // Every command of this menu is in this version: none says otherwise.
+    EXPECT_TRUE(g_boxes.empty());
     g_boxes.clear();
     m_ctrl->GetEngine().SetZoomFromPrintPercent(TRUE);
     m_ctrl->SetWinPrint(TRUE);
     ASSERT_EQ(std::size(printIds), printItems.size());
+    m_texts.clear();
     chooseEach(printItems, printIds);
-    // The print scale, the image's deletion and the cut belong to the print page: not in this version.
-    EXPECT_EQ(g_boxes.size(), 3u);
+    // The print page's commands tell the host.
+    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_EQ(
+        Events({"SendEventPrintReelSize", "sendEvenDeplacer", "sendEvenCouper", "sendEvenClear"}),
+        (Strings{"SendEventPrintReelSize 0 0", "sendEvenDeplacer 0", "sendEvenCouper 0", "sendEvenClear 0"}));
 }
 
 TEST_F(MorvaneMenu, ChoosingASeriesOrAStudyTellsTheHost) {
@@ -769,6 +793,9 @@ TEST_F(MorvaneMenu, DroppedTextsDoWhatTheirModeSays) {
          {},
          "AD@"},
     };
+    // Each dropped image that is read is first shown in the header dialog, which the person closes.
+    uitest::DialogAnswerer headers("Information Dicom", IDCANCEL, CDicomImageInfo::IDC_TEXT);
+    int headersShown = 0;
     for (const DropRow& r : rows) {
         m_ctrl->SetWinPrint(FALSE);
         m_ctrl->SetAdd2Img(FALSE);
@@ -782,6 +809,10 @@ TEST_F(MorvaneMenu, DroppedTextsDoWhatTheirModeSays) {
         uitest::DragAndDrop(Hwnd(), POINT{30, 30}, r.text, {});
         EXPECT_EQ(Events(kinds), r.events) << r.name;
         EXPECT_EQ(g_boxes, r.boxes) << r.name;
+        for (const uitest::DialogAnswerer::Answered& header : headers.Take()) {
+            EXPECT_NE(header.itemText.find("(0028,0010)"), std::string::npos) << r.name << ": the listing";
+            ++headersShown;
+        }
         const fs::path written = fs::path(m_temp / "PELLIX/paramAddImg");
         if (r.paramAddImg) {
             std::ifstream in(written, std::ios::binary);
@@ -792,6 +823,7 @@ TEST_F(MorvaneMenu, DroppedTextsDoWhatTheirModeSays) {
         }
         m_addition.reset();
     }
+    EXPECT_EQ(headersShown, 4) << "the stitched CT, the refused one, and the two added CTs";
 }
 
 TEST_F(MorvaneMenu, TheHandOverFileGoesWhereItCanBeWrittenOrTheFailureIsSaid) {

@@ -187,28 +187,6 @@ TEST_F(MorvanePlay, ASingleFramePlaysOnlyWhenThePlayKindIsNotZero) {
     EXPECT_EQ(TakeEvents(), (std::vector<FrameEvent>{{" ", 1, 1}}));
 }
 
-// The video export is not there yet: it says so and touches no file.
-TEST_F(MorvanePlay, TheVideoExportSaysItIsNotAvailable) {
-    static std::vector<std::string> boxes;
-    boxes.clear();
-    const platform::MessageBoxPresenter previous =
-        platform::SetMessageBoxPresenter([](HWND, LPCSTR text, LPCSTR, UINT) {
-            boxes.push_back(text);
-            return IDOK;
-        });
-    ASSERT_EQ(m_ctrl->BuildBitmapFromFile(PutRun("one.dcm", 1).c_str(), TRUE, 0, FALSE), 0);
-    EXPECT_EQ(m_ctrl->CreateAVIFile(), FALSE);
-    ASSERT_EQ(m_ctrl->BuildBitmapFromFile(PutRun("run.dcm", 5).c_str(), TRUE, 0, FALSE), 0);
-    const auto before = std::distance(std::filesystem::directory_iterator(m_temp.path()), {});
-    EXPECT_EQ(m_ctrl->CreateAVIFile(), FALSE);
-    EXPECT_EQ(m_ctrl->IsCreatingAVIFileActive(), FALSE);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_temp.path()), {}), before);
-    platform::SetMessageBoxPresenter(previous);
-    EXPECT_EQ(boxes, (std::vector<std::string>{
-                         gLangFile.GetText("MsgMorvaneCtrl_imagenotmultiframe").GetString(),
-                         gLangFile.GetText("MsgMorvaneCtrl_videoexport_unavailable").GetString()}));
-}
-
 // The mark of each frame of the sample run: the x of the moving disc's bright pixels, in the control.
 double DiscCentreX(HWND hwnd, const RECT& image) {
     const std::vector<DWORD> pixels = uitest::GrabPixels(hwnd, image);

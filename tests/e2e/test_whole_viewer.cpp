@@ -457,6 +457,44 @@ TEST_F(WholeViewer, TheTurnButtonTurnsTheSelectedViewportAndTheUnpinnedOthers) {
     EXPECT_TRUE(PumpUntil([] { return Viewport(2)->GetLockingStat() == FALSE; }));
 }
 
+// The disc's "Annot.ini" stores measurements on the small CT and on the radiograph: each shows them in
+// their colours where they were drawn, and an image with none stored shows none.
+TEST_F(WholeViewer, TheDiscsStoredAnnotationsShowOnTheirImages) {
+    const DWORD yellow = RGB(255, 255, 0), green = RGB(0, 255, 0), cyan = RGB(0, 255, 255);
+    // Whether the colour lies within two window pixels of the image point.
+    auto near = [](const Picture& picture, POINT at, DWORD colour) {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (picture.At(at.x + dx, at.y + dy) == colour)
+                    return true;
+        return false;
+    };
+    const struct {
+        const char* name;
+        int patient, study, series, size;
+        struct {
+            double x, y;
+            DWORD colour;
+        } probes[3];
+    } cases[] = {
+        {"ct", 1, 1, 1, 128, {{20, 120, yellow}, {40, 120, yellow}, {94, 107, green}}},
+        {"cr", 3, 3, 1, 2048, {{500, 1700, yellow}, {900, 1700, yellow}, {1600, 300, cyan}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(OpenSeries(c.patient, c.study, c.series));
+        const Picture picture = Grab(0, std::string("whole_viewer_stored_annotations_") + c.name);
+        const ImageMapping mapping = MappingOf(0, c.size, c.size);
+        for (const auto& probe : c.probes)
+            EXPECT_TRUE(near(picture, mapping.At(probe.x, probe.y), probe.colour))
+                << "image (" << probe.x << "," << probe.y << ")";
+    }
+    ASSERT_TRUE(OpenSeries(1, 2, 1));
+    const Picture mr = Grab(0);
+    for (DWORD pixel : mr.pixels)
+        ASSERT_TRUE(pixel != yellow && pixel != green) << "the MR has no stored annotation";
+}
+
 // A person's double click on a viewport pins it, the viewer counts and frames it; a second unpins it.
 TEST_F(WholeViewer, ADoubleClickPinsAViewportAndASecondUnpinsIt) {
     ASSERT_TRUE(OpenSeries(3, 1, 1));

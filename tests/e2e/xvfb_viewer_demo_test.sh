@@ -8,7 +8,8 @@
 # Cases: open (the CT series' first viewport), localizer (the large CT's coronal localizer with the reference
 # lines of its axial slices), grid (the large CT in twenty viewports after a click on the grid row's 20
 # button), menu (the first viewport's context menu after a right click at its centre; the screenshot is
-# kept as <screenshot>).
+# kept as <screenshot>), loupe (the loupe from the zoom bar's button, dragged onto the CT's bone insert and
+# zoomed; the screenshot is kept as <screenshot>).
 set -u
 command -v xdotool >/dev/null 2>&1 || { echo "SKIP: xdotool is not installed"; exit 77; }
 program=$1
@@ -21,6 +22,7 @@ ready_wait=300
 flag=""
 second=""
 click=""
+third=""
 case "$demo_case" in
 open)
     checks=6
@@ -43,13 +45,22 @@ menu)
     click="click 3"
     checks=1
     what="the CT viewport's context menu" ;;
+loupe)
+    flag="GALDRIC_DEMO_LOUPE=1"
+    second=loupe
+    click="click 1"
+    third=drag
+    checks=2
+    what="the loupe over the CT" ;;
 *)
     echo "FAIL: unknown case $demo_case"
     exit 1 ;;
 esac
+# The loupe opens at its first zoom only without settings stored by an earlier run.
+[ "$demo_case" = loupe ] && rm -rf "$out/registry"
 mkdir -p "$out/windows" "$out/run" "$out/registry"
 chmod 700 "$out/run"
-rm -f "$out/windows/KXSettings.ini" "$out/ready.row" "$out/ready.$second"
+rm -f "$out/windows/KXSettings.ini" "$out/ready.row" "$out/ready.$second" "$out/ready.$third"
 demo="$out/run_viewer_$demo_case.sh"
 # The viewer runs beside the script that clicks for it; ending the script ends the viewer.
 cat >"$demo" <<SCRIPT
@@ -79,6 +90,12 @@ if [ -n "$second" ]; then
     read -r x y <"\$ready.$second"
     echo "$click at \$x \$y"
     xdotool mousemove "\$x" "\$y" sleep 0.3 $click
+fi
+if [ -n "$third" ]; then
+    wait_for "\$ready.$third" || exit 1
+    read -r x1 y1 x2 y2 <"\$ready.$third"
+    echo "drag from \$x1 \$y1 to \$x2 \$y2"
+    xdotool mousemove "\$x1" "\$y1" sleep 0.3 mousedown 1 sleep 0.3 mousemove "\$x2" "\$y2" sleep 0.3 mouseup 1
 fi
 wait \$viewer
 SCRIPT

@@ -10,6 +10,10 @@
 // the ink of its captions to check; the menu stays open for the screenshot.
 // With GALDRIC_DEMO_LOCALIZER=1 it asks for the double-click on the large CT's coronal
 // localizer (series 3 of its study) and checks the reference line where the first axial slice cuts it.
+// With GALDRIC_DEMO_LOUPE=1 it asks for a click on the zoom bar's loupe button (<ready file>.loupe: "X Y"),
+// then for a drag of the loupe, which opens over the CT's centre, onto the bone insert (<ready file>.drag:
+// "X1 Y1 X2 Y2"); a person's End key on the loupe's slider then takes the zoom to the slider's end, and the
+// checks are the bone magnified at the loupe's centre and the water left in the viewport.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -91,6 +95,8 @@ public:
             return ShowTwentyViewports(ready);
         if (const char* menu = std::getenv("GALDRIC_DEMO_MENU"); menu && std::string(menu) == "1")
             return ShowContextMenu(*first, ready);
+        if (const char* loupe = std::getenv("GALDRIC_DEMO_LOUPE"); loupe && std::string(loupe) == "1")
+            return UseLoupe(*first, ready);
         WriteFile(ready, localizer ? LocalizerChecks(*first) : Checks(*first));
         return TRUE;
     }
@@ -127,18 +133,20 @@ private:
         return false;
     }
 
+    // Writes the screen point of the toolbar's button into the file that asks the script for a click there.
+    static bool AskForClick(CImageToolBar& bar, UINT command, const std::string& file) {
+        RECT button{};
+        bar.GetItemRect(bar.CommandToIndex(command), &button);
+        POINT at{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+        bar.ClientToScreen(&at);
+        return WriteFile(file, {std::to_string(at.x) + " " + std::to_string(at.y)});
+    }
+
     // Asks for a click on the grid row's 20 button (<ready>.grid: "X Y"), waits for the twenty viewports
     // to show their slices, and writes the ready file: each viewport's centre, the water of the slice.
     static BOOL ShowTwentyViewports(const std::string& ready) {
         auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
-        if (!frame)
-            return FALSE;
-        CImageToolBar& bar = frame->GridBar();
-        RECT button{};
-        bar.GetItemRect(bar.CommandToIndex(frame_ids::kGrid20), &button);
-        POINT at{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
-        bar.ClientToScreen(&at);
-        if (!WriteFile(ready + ".grid", {std::to_string(at.x) + " " + std::to_string(at.y)}))
+        if (!frame || !AskForClick(frame->GridBar(), frame_ids::kGrid20, ready + ".grid"))
             return FALSE;
         const auto allShown = [] {
             if (!gImageView || gImageView->GetViewportCount() != 20)
@@ -187,6 +195,70 @@ private:
             return FALSE;
         // The right click comes from outside; the menu's own loop runs inside the control's handler.
         uitest::PumpUntil([] { return false; }, 60000);
+        return TRUE;
+    }
+
+    // The loupe window as it opens without stored settings: its caption shows the total zoom 1.
+    static HWND FindLoupe() {
+        HWND found = FindWindowA(nullptr, "Zoom  1.00");
+        return found && IsWindowVisible(found) ? found : nullptr;
+    }
+
+    static POINT ClientCentreOnScreen(HWND hwnd) {
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        POINT centre{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
+        ClientToScreen(hwnd, &centre);
+        return centre;
+    }
+
+    // The loupe from the zoom bar's button, dragged by a person onto the bone insert and zoomed to the
+    // slider's end; the ready file checks the bone magnified at the loupe's centre (the slider takes the
+    // bottom of its client area, so the centre is measured above it) and the water left in the viewport.
+    static BOOL UseLoupe(CDicomView& viewport, const std::string& ready) {
+        auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+        if (!frame || !AskForClick(frame->ZoomBar(), frame_ids::kLoupe, ready + ".loupe"))
+            return FALSE;
+        uitest::PumpUntil([] { return FindLoupe() != nullptr; }, 20000);
+        const HWND loupe = FindLoupe();
+        if (!loupe)
+            return FALSE; // no ready file: the script reports that the loupe never showed
+        WaitUntilPainted();
+        RECT client{};
+        viewport.GetClientRect(&client);
+        const double zoom = std::min(client.right - client.left, client.bottom - client.top) / 128.0;
+        const POINT viewCentre = ClientCentreOnScreen(viewport.m_hWnd);
+        const POINT from = ClientCentreOnScreen(loupe);
+        const POINT bone{viewCentre.x + static_cast<LONG>(std::lround(24 * zoom)), viewCentre.y};
+        RECT before{};
+        GetWindowRect(loupe, &before);
+        if (!WriteFile(ready + ".drag", {std::to_string(from.x) + " " + std::to_string(from.y) + " " +
+                                         std::to_string(bone.x) + " " + std::to_string(bone.y)}))
+            return FALSE;
+        const auto moved = [loupe, before] {
+            RECT now{};
+            GetWindowRect(loupe, &now);
+            return now.left != before.left || now.top != before.top;
+        };
+        uitest::PumpUntil(moved, 20000);
+        uitest::PumpUntil([] { return GetCapture() == nullptr; }, 5000);
+        HWND slider = nullptr;
+        for (HWND child = GetWindow(loupe, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            slider = child;
+        if (!moved() || !slider)
+            return FALSE;
+        SetFocus(slider);
+        uitest::KeyClick(slider, VK_END);
+        WaitUntilPainted();
+        RECT lens{};
+        GetClientRect(loupe, &lens);
+        POINT centre{(lens.left + lens.right) / 2, (lens.bottom - 20) / 2};
+        ClientToScreen(loupe, &centre);
+        WriteFile(ready, {"near " + std::to_string(centre.x) + " " + std::to_string(centre.y) +
+                              " 255,255,255 6 the bone insert magnified at the loupe's centre",
+                          "near " + std::to_string(viewCentre.x) + " " + std::to_string(viewCentre.y) +
+                              " 102,102,102 6 the water left at the viewport's centre"});
+        uitest::GrabToPng(loupe, "loupe_over_ct");
         return TRUE;
     }
 

@@ -74,7 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (const std::string* f : {&a.type, &a.points, &a.height, &a.colour, &a.width, &a.frame})
                 Require(f->size() <= StoredAnnotation::kFieldChars);
         }
-    Require(MakeAnnotationLayers(layers).size() == layers.size());
+    const auto made = MakeAnnotationLayers(layers);
+    Require(made.size() == layers.size());
+    for (const auto& layer : made) { // as the display control copies them into its store
+        CDrawManager copy;
+        Require(copy.CopyFrom(layer.get()) == 1 && copy.GetObjects().size() == layer->GetObjects().size());
+    }
 
     // The store is written back at its end and reads back as it was.
     std::vector<SettingsSection> loaded;

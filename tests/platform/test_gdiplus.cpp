@@ -363,4 +363,40 @@ TEST(GdiPlus, PngEncoder) {
     std::filesystem::remove_all(folder);
 }
 
+// A page printed at 150 dpi says so in its file: the pHYs chunk holds 5906 dots per metre on both axes.
+TEST(GdiPlus, SavedPngRecordsTheBitmapResolution) {
+    Picture2x2 picture;
+    REAL x = 0, y = 0;
+    ASSERT_EQ(GdipGetImageHorizontalResolution(picture.bitmap, &x), Ok);
+    ASSERT_EQ(GdipGetImageVerticalResolution(picture.bitmap, &y), Ok);
+    EXPECT_EQ(x, 96.0f);
+    EXPECT_EQ(y, 96.0f);
+    EXPECT_EQ(GdipBitmapSetResolution(picture.bitmap, 0, 150), InvalidParameter);
+    EXPECT_EQ(GdipBitmapSetResolution(nullptr, 150, 150), InvalidParameter);
+    ASSERT_EQ(GdipBitmapSetResolution(picture.bitmap, 150, 150), Ok);
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("gdiplus_dpi_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    UINT count = 0, size = 0;
+    ASSERT_EQ(GdipGetImageEncodersSize(&count, &size), Ok);
+    std::vector<BYTE> buffer(size);
+    auto* codecs = reinterpret_cast<ImageCodecInfo*>(buffer.data());
+    ASSERT_EQ(GdipGetImageEncoders(count, size, codecs), Ok);
+    ASSERT_EQ(GdipSaveImageToFile(picture.bitmap, (folder / "page.png").wstring().c_str(), &codecs[0].Clsid,
+                                  nullptr),
+              Ok);
+    std::ifstream in(folder / "page.png", std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), {});
+    const std::size_t at = file.find("pHYs");
+    ASSERT_NE(at, std::string::npos);
+    auto word = [&](std::size_t i) {
+        const auto* b = reinterpret_cast<const unsigned char*>(file.data() + i);
+        return (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
+    };
+    EXPECT_EQ(word(at + 4), 5906u);
+    EXPECT_EQ(word(at + 8), 5906u);
+    EXPECT_EQ(file[at + 12], 1); // metres
+    std::filesystem::remove_all(folder);
+}
+
 } // namespace

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "measure/DrawObjKind.h"
+#include "measure/GeometryMath.h"
+#include "tests/dicomlib/LogCapture.h"
 #include "viewer/shell/AnnotationLayers.h"
 
 namespace {
@@ -71,6 +74,108 @@ TEST(AnnotationLayers, EachRecordBuildsItsObjectOrNothing) {
             EXPECT_STREQ(static_cast<const char*>(object->m_strText), "Note");
             EXPECT_EQ(object->m_nFontHeight, 14);
         }
+    }
+}
+
+// Every type the table knows, with the points it needs, and what malformed points and numbers give: the
+// object through exactly the stored points, or nothing and a log line.
+TEST(AnnotationLayers, EveryKindAndEveryMalformedRecord) {
+    const std::string gono14 = "1|1|2|2|3|3|4|4|5|5|6|6|7|7|8|8|9|9|10|10|11|11|12|12|13|13|14|14";
+    const struct {
+        const char* name;
+        StoredAnnotation record;
+        int kind; // -1: nothing built
+        CPoint first;
+    } cases[] = {
+        {"rectangle", {"1", "30|40|10|20", "", "0", "255", "1", "1"}, KindRectangle, {10, 20}},
+        {"ellipse", {"2", "10|20|30|40", "", "0", "255", "1", "1"}, KindEllipse, {10, 20}},
+        {"angle", {"3", "1|2|3|4|5|6", "", "0", "255", "1", "1"}, KindAngle, {1, 2}},
+        {"arrow", {"5", "1|2|30|40", "Here", "14", "255", "1", "1"}, KindArrow, {1, 2}},
+        {"Cobb angle", {"13", "1|2|3|4|5|6|7|8", "", "0", "255", "1", "1"}, KindCobbAngle, {1, 2}},
+        {"parallel lines", {"14", "1|2|3|4|5|6|7|8", "", "0", "255", "1", "1"}, KindParallelLines, {1, 2}},
+        {"gonometry of 14 points", {"17", gono14, "", "0", "255", "1", "1"}, KindGonometry, {-1, -1}},
+        {"coxometry",
+         {"18", "1|2|3|4|5|6|7|8|9|10|11|12", "", "0", "255", "1", "1"},
+         KindCoxometry,
+         {-1, -1}},
+        {"negative coordinates", {"0", "-10|-20|30|+40", "", "0", "255", "1", "1"}, KindLine, {-10, -20}},
+        {"blanks around coordinates", {"0", " 10 | 20|30|40", "", "0", "255", "1", "1"}, KindLine, {10, 20}},
+        {"gonometry of 13 points",
+         {"17", gono14.substr(0, gono14.rfind("|14|")), "", "0", "0", "1", "1"},
+         -1,
+         {}},
+        {"coxometry of 7 points", {"18", "1|2|3|4|5|6|7|8|9|10|11|12|13|14", "", "0", "0", "1", "1"}, -1, {}},
+        {"a line of three points", {"0", "1|2|3|4|5|6", "", "0", "0", "1", "1"}, -1, {}},
+        {"a coordinate missing at the end", {"0", "10|20|110|", "", "0", "0", "1", "1"}, -1, {}},
+        {"a coordinate missing inside", {"6", "1|1||5|9|1|4|4", "", "0", "0", "1", "1"}, -1, {}},
+        {"a coordinate not a number", {"0", "10|20|11O|20", "", "0", "0", "1", "1"}, -1, {}},
+        {"a type not a number", {"line", "10|20|110|20", "", "0", "0", "1", "1"}, -1, {}},
+        {"a negative type", {"-1", "10|20|110|20", "", "0", "0", "1", "1"}, -1, {}},
+        {"type 16", {"16", "10|20|110|20", "", "0", "0", "1", "1"}, -1, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        const auto layers = MakeAnnotationLayers({{"P|1|2|3", {c.record}}});
+        ASSERT_EQ(layers.size(), 1u);
+        const CDrawObj* object = nullptr;
+        for (const CDrawObj* o : layers[0]->GetObjects())
+            if (!o->m_pOwner)
+                object = o;
+        std::size_t skips = 0;
+        for (const std::string& line : log.Lines())
+            skips += line.rfind("Annot.ini [P|1|2|3] record 1 skipped", 0) == 0;
+        if (c.kind < 0) {
+            EXPECT_EQ(object, nullptr);
+            EXPECT_EQ(skips, 1u) << testing::PrintToString(log.Lines());
+            continue;
+        }
+        EXPECT_EQ(skips, 0u);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->m_nKind, c.kind);
+        EXPECT_EQ(object->m_crColor, 255u);
+        if (c.first.x != -1) {
+            CRect box(TruncInt(object->m_pt1.x), TruncInt(object->m_pt1.y), 0, 0);
+            if (c.kind == KindRectangle || c.kind == KindEllipse)
+                box = CRect(TruncInt(object->m_rect.left), TruncInt(object->m_rect.top), 0, 0);
+            EXPECT_EQ(box.TopLeft(), c.first);
+        }
+        if (c.kind == KindArrow) {
+            ASSERT_NE(object->m_pLabel, nullptr);
+            EXPECT_STREQ(static_cast<const char*>(object->m_pLabel->m_strText), "Here");
+        }
+    }
+}
+
+// A record keeps its colour on its label in the layer's copy, as the control makes it for its store.
+TEST(AnnotationLayers, ALabelKeepsItsColourInACopy) {
+    const auto layers =
+        MakeAnnotationLayers({{"P|1|2|3", {{"0", "10|20|110|20", "", "12", "255", "1", "3"}}}});
+    ASSERT_EQ(layers.size(), 1u);
+    CDrawManager copy;
+    ASSERT_EQ(copy.CopyFrom(layers[0].get()), 1);
+    const CDrawObj* line = nullptr;
+    for (const CDrawObj* o : copy.GetObjects())
+        if (o->m_nKind == KindLine)
+            line = o;
+    ASSERT_NE(line, nullptr);
+    ASSERT_NE(line->m_pLabel, nullptr);
+    EXPECT_EQ(line->m_pLabel->m_crColor, 255u);
+    EXPECT_EQ(line->m_pLabel->m_nFrame, 3);
+}
+
+// A colour is 0x00BBGGRR: whatever the file puts above the three bytes is no part of it.
+TEST(AnnotationLayers, AColourKeepsItsThreeBytes) {
+    const struct {
+        const char* colour;
+        COLORREF kept;
+    } cases[] = {{"65280", 0x00FF00}, {"-16711936", 0x00FF00}, {"4294967295", 0xFFFFFF}, {"x", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.colour);
+        const auto layers =
+            MakeAnnotationLayers({{"P|1|2|3", {{"0", "1|2|3|4", "", "12", c.colour, "1", "1"}}}});
+        ASSERT_FALSE(layers[0]->GetObjects().empty());
+        EXPECT_EQ(layers[0]->GetObjects().front()->m_crColor, c.kept);
     }
 }
 

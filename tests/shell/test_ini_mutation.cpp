@@ -23,6 +23,11 @@ const std::vector<std::string> kSeeds = {
     "\r\n[Mode Cin\xe9 Settings]\0\r\nPosition x=-1$\0\r\n[Display Settings]\0\r\nv=2$$\0"s,
     "\r\n[P|1.2|1.2.3|1.2.3.4]\0\r\n0=0@10|20|110|20@@12@255@1@1$\0\r\n1=4@5|5|@Note@14@65280@1@1$\0"
     "\r\n2=6@1|1|5|5|9|1@@0@0@1@3$\0\r\n3=12@0|0|40|40@@0@0@1@1$\0\r\n4=17@1|2|3|4@@@@@$\0"s,
+    "\r\n[P|1.2|1.2.3|1.2.3.5]\0\r\n0=1@30|40|10|20@@0@255@1@1$\0\r\n1=2@-10|20|30|-40@@0@255@1@1$\0"
+    "\r\n2=3@1|2|3|4|5|6@@0@0@1@1$\0\r\n3=5@1|2|30|40@Here@14@255@1@2$\0\r\n4=13@1|2|3|4|5|6|7|8@@0@0@1@1$\0"
+    "\r\n5=14@1|2|3|4|5|6|7|8@@0@0@1@1$\0\r\n6=18@1|2|3|4|5|6|7|8|9|10|11|12@@0@0@1@1$\0"
+    "\r\n7=17@1|1|2|2|3|3|4|4|5|5|6|6|7|7|8|8|9|9|10|10|11|11|12|12|13|13|14|14@@0@0@1@1$\0"
+    "\r\n8=7@4|4|@@0@0@1@1$\0\r\n9=0@10|20|11O|20@@0@0@1@1$\0"s,
     "",
 };
 
@@ -56,8 +61,15 @@ TEST(IniMutation, MutantsReadWithinBounds) {
                 for (const std::string* f : {&a.type, &a.points, &a.height, &a.colour, &a.width, &a.frame})
                     ASSERT_LE(f->size(), StoredAnnotation::kFieldChars);
             }
-        // The records go into the measurement engine as they were read.
-        ASSERT_EQ(MakeAnnotationLayers(layers).size(), layers.size());
+        // The records go into the measurement engine as they were read, and its layers into the copies the
+        // display control keeps.
+        const auto made = MakeAnnotationLayers(layers);
+        ASSERT_EQ(made.size(), layers.size());
+        for (const auto& layer : made) {
+            CDrawManager copy;
+            ASSERT_EQ(copy.CopyFrom(layer.get()), 1);
+            ASSERT_EQ(copy.GetObjects().size(), layer->GetObjects().size());
+        }
 
         // The store reads the mutant and writes back what it read.
         std::vector<SettingsSection> loaded;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/dicomlib/LogCapture.h"
 #include "tests/support/TempDir.h"
 #include "viewer/shell/CIniFileReader.h"
 
@@ -188,14 +189,54 @@ TEST(IniAnnotations, LayersAndBoundedFields) {
     const StoredAnnotation& a = layers[0].annotations[0];
     EXPECT_EQ(std::vector<std::string>({a.type, a.points, a.text, a.height, a.colour, a.width, a.frame}),
               std::vector<std::string>({"1", "10,20;30,40", "label", "12", "255", "2", "0"}));
-    ASSERT_EQ(layers[1].annotations.size(), 2u);
+    ASSERT_EQ(layers[1].annotations.size(), 1u) << "a value of fewer than seven fields is no record";
     EXPECT_EQ(layers[1].annotations[0].points, "5,6"); // a text annotation's last point character dropped
     EXPECT_EQ(layers[1].annotations[0].text, std::string(StoredAnnotation::kTextChars, 'T'));
-    EXPECT_EQ(layers[1].annotations[1].type, "few");
-    EXPECT_EQ(layers[1].annotations[1].points, "fields");
-    EXPECT_EQ(layers[1].annotations[1].frame, "");
     FreeAnnotationArray(layers, 1);
     EXPECT_TRUE(layers.empty());
+}
+
+// A malformed record is skipped with a log line naming it; the records after it are still read.
+TEST(IniAnnotations, MalformedRecordsAreSkippedWithALogLine) {
+    const std::string f199(199, '1'), f200(200, '1');
+    const struct {
+        const char* name;
+        std::string value;
+        const char* logged; // null: read
+    } cases[] = {
+        {"seven fields", "0@10|20|110|20@@12@255@1@1", nullptr},
+        {"the last field runs to the end", "0@1|2|3|4@@12@255@1@1@2", nullptr},
+        {"empty fields", "1@@@@@@", nullptr},
+        {"six fields", "0@10|20|110|20@@12@255@1", "fewer than seven fields"},
+        {"one field", "0", "fewer than seven fields"},
+        {"fields at their limit", "6@" + f199 + "@@" + f199 + "@" + f199 + "@" + f199 + "@" + f199, nullptr},
+        {"points of 200 characters", "6@" + f200 + "@@0@0@1@1", "field too long"},
+        {"text points of 200 and their '|'", "4@" + f200 + "|@t@0@0@1@1", "field too long"},
+        {"frame of 300 characters", "0@1|2|3|4@@0@0@1@" + std::string(300, '7'), "field too long"},
+        {"type of 200 characters", std::string(200, '0') + "@1|2|3|4@@0@0@1@1", "field too long"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        TempDir dir;
+        dir.Write("Annot.ini",
+                  "\r\n[P|1|2|3]\0\r\nbad="s + c.value + "$\0\r\nnext=4@5|5|@ok@14@65280@1@1$\0"s);
+        int count = 0;
+        CIniFileReader reader;
+        const std::vector<StoredAnnotationLayer> layers =
+            reader.ReadAnnotations(&count, (dir / "Annot.ini").c_str());
+        ASSERT_EQ(layers.size(), 1u);
+        const auto& read = layers[0].annotations;
+        ASSERT_EQ(read.size(), c.logged ? 1u : 2u);
+        EXPECT_EQ(read.back().text, "ok");
+        std::vector<std::string> skips;
+        for (const std::string& line : log.Lines())
+            if (line.find("record skipped") != std::string::npos)
+                skips.push_back(line);
+        EXPECT_EQ(skips,
+                  c.logged ? std::vector<std::string>{"Annot.ini [P|1|2|3] bad: record skipped, "s + c.logged}
+                           : std::vector<std::string>{});
+    }
 }
 
 TEST(IniAnnotations, MissingOrEmptyFileGivesNothing) {

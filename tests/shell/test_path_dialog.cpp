@@ -155,7 +155,10 @@ TEST_F(FolderChooser, TypingDrivesOkAndAMissingFolderIsOfferedForCreation) {
     fs::create_directories(m_dir / "Studies/Old");
     const std::string initial = Win("\\Studies");
     const std::vector<std::pair<int, const char*>> languages = {{1, "Annuler"}, {2, "Cancel"}, {3, "Cancelar"}};
-    for (const auto& [language, cancel] : languages) {
+    for (const auto& entry : languages) {
+        // Plain variables: the lambdas below capture them, which clang 14 refuses for structured bindings.
+        const int language = entry.first;
+        const char* const cancel = entry.second;
         gUiLanguage = language;
         m_boxes = {};
         m_boxes.answers = {IDNO, IDYES};

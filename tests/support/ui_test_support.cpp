@@ -16,10 +16,12 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "platform/ui/detail/qt_widget.h"
 #include "platform/ui/window_paint.h"
@@ -180,6 +182,64 @@ void MessageRecorder::Hook(void* context, const platform::MessageRecord& record)
     if (self->m_ignored.count(record.message))
         return;
     self->m_records.push_back(record);
+}
+
+DialogAnswerer::DialogAnswerer(std::string captionStart, WPARAM command, int textItem)
+    : m_captionStart(std::move(captionStart)), m_command(command), m_textItem(textItem) {
+    m_hook = platform::AddMessageHook(&DialogAnswerer::Hook, this);
+}
+
+DialogAnswerer::~DialogAnswerer() {
+    platform::RemoveMessageHook(m_hook);
+}
+
+void DialogAnswerer::Hook(void* context, const platform::MessageRecord& record) {
+    // Reading a window's text sends messages of its own, which come back here.
+    thread_local bool inside = false;
+    if (inside)
+        return;
+    auto* self = static_cast<DialogAnswerer*>(context);
+    inside = true;
+    if (record.message == WM_INITDIALOG) {
+        char caption[256] = {};
+        GetWindowTextA(record.hwnd, caption, sizeof caption);
+        if (std::string(caption).rfind(self->m_captionStart, 0) == 0) {
+            {
+                std::lock_guard<std::mutex> guard(self->m_lock);
+                self->m_pending.insert(record.hwnd);
+            }
+            PostMessageA(record.hwnd, WM_COMMAND, self->m_command, 0);
+        }
+    } else if (record.message == WM_COMMAND && record.wParam == self->m_command) {
+        bool ours = false;
+        {
+            std::lock_guard<std::mutex> guard(self->m_lock);
+            ours = self->m_pending.erase(record.hwnd) > 0;
+        }
+        if (ours) {
+            Answered answered;
+            char caption[256] = {};
+            GetWindowTextA(record.hwnd, caption, sizeof caption);
+            answered.caption = caption;
+            if (self->m_textItem) {
+                const HWND item = GetDlgItem(record.hwnd, self->m_textItem);
+                const int length = item ? GetWindowTextLengthA(item) : 0;
+                std::string text(static_cast<std::size_t>(length) + 1, '\0');
+                if (item)
+                    GetWindowTextA(item, text.data(), length + 1);
+                text.resize(static_cast<std::size_t>(std::max(length, 0)));
+                answered.itemText = text;
+            }
+            std::lock_guard<std::mutex> guard(self->m_lock);
+            self->m_answered.push_back(std::move(answered));
+        }
+    }
+    inside = false;
+}
+
+std::vector<DialogAnswerer::Answered> DialogAnswerer::Take() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return std::exchange(m_answered, {});
 }
 
 std::vector<platform::MessageRecord> MessageRecorder::Take() {
@@ -524,6 +584,19 @@ std::string GrabToPng(HWND hwnd, const std::string& name) {
     return image.save(QString::fromStdString(path), "PNG") ? path : std::string();
 }
 
+std::string PixelsToPng(const std::string& name, int width, int height, const std::vector<unsigned>& rgb) {
+    if (width <= 0 || height <= 0 || rgb.size() < std::size_t(width) * height)
+        return std::string();
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, 0xFF000000u | rgb[std::size_t(y) * width + x]);
+    const std::string dir = ArtifactDir();
+    QDir().mkpath(QString::fromStdString(dir));
+    const std::string path = dir + "/" + name + ".png";
+    return image.save(QString::fromStdString(path), "PNG") ? path : std::string();
+}
+
 RECT RectInParent(HWND hwnd) {
     RECT r{};
     GetWindowRect(hwnd, &r);
@@ -540,6 +613,24 @@ DWORD PixelOf(const QImage& image, int x, int y) {
            (static_cast<DWORD>(qBlue(c)) << 16);
 }
 } // namespace
+
+DWORD GrabClientPixel(HWND hwnd, int x, int y) {
+    RECT window{};
+    GetWindowRect(hwnd, &window);
+    POINT origin{0, 0};
+    ClientToScreen(hwnd, &origin);
+    return GrabPixel(hwnd, origin.x - window.left + x, origin.y - window.top + y);
+}
+
+void PlaceClientArea(HWND hwnd, POINT centreOnScreen, SIZE client) {
+    RECT window{}, inside{};
+    GetWindowRect(hwnd, &window);
+    GetClientRect(hwnd, &inside);
+    const int w = client.cx + (window.right - window.left) - (inside.right - inside.left);
+    const int h = client.cy + (window.bottom - window.top) - (inside.bottom - inside.top);
+    MoveWindow(hwnd, centreOnScreen.x - w / 2, centreOnScreen.y - h / 2, w, h, TRUE);
+    PumpPending();
+}
 
 DWORD GrabPixel(HWND hwnd, int x, int y) {
     return PixelOf(Grab(hwnd), x, y);

@@ -15,6 +15,7 @@
 #include "platform/ui/input.h"
 #include "platform/ui/message_hook.h"
 #include "platform/ui/winuser.h"
+#include "platform/win32/msgbox.h"
 
 namespace uitest {
 
@@ -67,6 +68,34 @@ private:
 
 // Dispatches everything the calling thread can retrieve now (Qt's pending events included).
 void PumpPending();
+// Answers each dialog whose caption starts with the text given as it starts (WM_INITDIALOG): the command is
+// posted to it, so its own loop ends it. What each answered dialog showed is kept: its caption, and the text
+// of one of its items (0: none) as it was when the answer came.
+class DialogAnswerer {
+public:
+    explicit DialogAnswerer(std::string captionStart, WPARAM command = IDCANCEL, int textItem = 0);
+    ~DialogAnswerer();
+    DialogAnswerer(const DialogAnswerer&) = delete;
+    DialogAnswerer& operator=(const DialogAnswerer&) = delete;
+
+    struct Answered {
+        std::string caption;
+        std::string itemText;
+    };
+    std::vector<Answered> Take();
+
+private:
+    static void Hook(void* context, const platform::MessageRecord& record);
+
+    const std::string m_captionStart;
+    const WPARAM m_command;
+    const int m_textItem;
+    std::mutex m_lock;
+    std::set<HWND> m_pending;
+    std::vector<Answered> m_answered;
+    int m_hook = 0;
+};
+
 // Pumps until the condition holds or the time runs out; the condition's last value.
 bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 // The same with a pump of the caller's (an application's own loop step, for one).
@@ -129,9 +158,15 @@ int RunInsideLoop(const std::function<int()>& loop, const std::function<void()>&
 // Paints what is due, then saves the window with its children as <name>.png in the build's artifact
 // folder; the path, or an empty string on failure.
 std::string GrabToPng(HWND hwnd, const std::string& name);
+// A picture of width x height pixels (0xRRGGBB, top row first) saved beside the grabs; its path, or empty.
+std::string PixelsToPng(const std::string& name, int width, int height, const std::vector<unsigned>& rgb);
 // The colour (0x00BBGGRR) of a pixel of the window's grabbed picture (window coordinates: a bordered
 // window's client area starts inside its border); CLR_INVALID outside.
 DWORD GrabPixel(HWND hwnd, int x, int y);
+// The same for a point of the window's client area.
+DWORD GrabClientPixel(HWND hwnd, int x, int y);
+// Moves and sizes a top-level window so that its client area has the size given, centred on a screen point.
+void PlaceClientArea(HWND hwnd, POINT centreOnScreen, SIZE client);
 // The colours of an area of the grabbed picture, row by row (CLR_INVALID for pixels outside the picture).
 std::vector<DWORD> GrabPixels(HWND hwnd, RECT area);
 

@@ -1,6 +1,9 @@
 #pragma once
 // A display control as the viewer table and the lens windows see it, with what they read set by the test and
 // what they do to it counted.
+#include <vector>
+
+#include "platform/mfc/CDC.h"
 #include "tools/ViewerWindow.h"
 
 class FakeViewer : public ViewerWindow {
@@ -16,6 +19,21 @@ public:
     void SetPaintMode(short mode) override { m_mode = mode; }
     void RefreshLoupeState() override { ++m_refreshes; }
     void NotifyLoupeClosed() override { ++m_closedNotices; }
+    CString GetViewerModality() const override { return m_modality; }
+    // The destination filled with the viewer's colour; each call's rectangles and quality kept.
+    BOOL DrawImagePart(CDC* dc, const CRect& destination, const CRect& source, int quality) override {
+        m_draws.push_back({destination, source, quality});
+        if (!m_drawable)
+            return FALSE;
+        dc->FillSolidRect(&destination, m_colour);
+        return TRUE;
+    }
+
+    struct Draw {
+        CRect destination;
+        CRect source;
+        int quality;
+    };
 
     HWND m_hwnd = nullptr;
     CRect m_image;
@@ -24,4 +42,8 @@ public:
     short m_mode = kPaintBuffered;
     int m_refreshes = 0;
     int m_closedNotices = 0;
+    CString m_modality;
+    COLORREF m_colour = RGB(255, 0, 0);
+    BOOL m_drawable = TRUE; // FALSE: the picture is gone
+    std::vector<Draw> m_draws;
 };

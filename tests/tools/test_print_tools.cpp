@@ -9,21 +9,20 @@
 
 #include "tests/tools/FakeViewer.h"
 #include "tools/CAVIGenDlg.h"
-#include "tools/CDicomImageInfo.h"
 #include "tools/CLoupDlg.h"
 #include "tools/CPrintFormat.h"
 #include "tools/PartZoomDlg.h"
 
 namespace {
 
-TEST(Loupe, StartsWithItsDefaultsAndClaimsNoSettings) {
+TEST(Loupe, StartsWithItsDefaultsAndNoSettings) {
     CLoupDlg loupe;
     EXPECT_FLOAT_EQ(loupe.GetZoom(), 1.3f);
+    EXPECT_FLOAT_EQ(loupe.GetTotalZoom(), 1.0f);
     EXPECT_EQ(loupe.GetViewerIndex(), -1);
     EXPECT_EQ(loupe.GetQuality(), 1);
     EXPECT_FALSE(loupe.m_shown);
-    EXPECT_FALSE(loupe.LoadSettings());
-    EXPECT_FALSE(loupe.SelectSettings("CT"));
+    EXPECT_FALSE(loupe.SelectSettings("CT")) << "nothing is loaded before the window opens";
     FakeViewer v;
     EXPECT_FALSE(loupe.IsOverViewer(&v)); // no loupe window yet
 }
@@ -41,18 +40,9 @@ TEST(Loupe, SetViewerTakesTheControlsSlot) {
     UnregisterViewer(&a);
     loupe.SetViewer(&b);
     EXPECT_EQ(loupe.GetViewerIndex(), 0);
-    loupe.SetViewer(&absent);
-    EXPECT_EQ(loupe.GetViewerIndex(), -1);
+    EXPECT_EQ(loupe.SetViewer(&absent), -1);
+    EXPECT_EQ(loupe.GetViewerIndex(), 0) << "an absent control leaves the slot";
     UnregisterViewer(&b);
-}
-
-TEST(Dialogs, ModalRunsReportThatNothingWasShown) {
-    CAVIGenDlg avi(nullptr);
-    avi.m_frameCount = 12;
-    avi.m_outputPath = "out.avi";
-    EXPECT_EQ(avi.DoModal(), -1);
-    CDicomImageInfo info;
-    EXPECT_EQ(info.DoModal(), -1);
 }
 
 TEST(PrintFormats, DeleteAllLeavesTheListEmpty) {

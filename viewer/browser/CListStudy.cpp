@@ -18,14 +18,8 @@ END_MESSAGE_MAP()
 
 namespace {
 
-const char* const kCaptions[CListStudy::kColumns] = {"Date",
-                                                     "ID examen",
-                                                     "Description",
-                                                     "Modalit\xE9",
-                                                     "Nom m\xE9"
-                                                     "decin",
-                                                     "Nbr s\xE9ries",
-                                                     "UID"};
+const char* const kCaptions[CListStudy::kColumns] = {
+    "Date", "ID examen", "Description", "Modalit\xE9", "Nom m\351decin", "Nbr s\xE9ries", "UID"};
 const int kAlignments[CListStudy::kColumns] = {2, 0, 0, 2, 0, 2, 0};
 
 } // namespace

@@ -27,33 +27,16 @@ std::unique_ptr<std::vector<StudyRootRow>> CListStudyRoot::s_rows;
 
 namespace {
 
-const char* const kCaptionsFrench[CListStudyRoot::kColumns] = {"Date",
-                                                               "Nom patient",
-                                                               "ID patient",
-                                                               "Description",
-                                                               "ID examen",
-                                                               "Modality",
-                                                               "Nom m\xE9"
-                                                               "decin",
-                                                               "Nombre de s\xE9ries",
-                                                               "Sexe",
-                                                               "Date naissance",
-                                                               "UID"};
+const char* const kCaptionsFrench[CListStudyRoot::kColumns] = {
+    "Date",           "Nom patient",         "ID patient", "Description",    "ID examen", "Modality",
+    "Nom m\351decin", "Nombre de s\xE9ries", "Sexe",       "Date naissance", "UID"};
 const char* const kCaptionsEnglish[CListStudyRoot::kColumns] = {
     "Date",        "Patient name",     "Patient ID", "Description",   "Examen ID", "Modality",
     "Doctor name", "Number of series", "Sex",        "Date of Birth", "UID"};
-const char* const kCaptionsSpanish[CListStudyRoot::kColumns] = {"Fecha",
-                                                                "Nombre del paciente",
-                                                                "ID paciente",
-                                                                "Descripci\xF3n",
-                                                                "ID examen",
-                                                                "Modalidad",
-                                                                "Nombre del m\xE9"
-                                                                "dico",
-                                                                "N\xFAmero de series",
-                                                                "Sexo",
-                                                                "Fecha de nacimiento",
-                                                                "UID"};
+const char* const kCaptionsSpanish[CListStudyRoot::kColumns] = {
+    "Fecha",     "Nombre del paciente",  "ID paciente",         "Descripci\xF3n", "ID examen",
+    "Modalidad", "Nombre del m\351dico", "N\xFAmero de series", "Sexo",           "Fecha de nacimiento",
+    "UID"};
 const int kAlignments[CListStudyRoot::kColumns] = {2, 0, 0, 0, 0, 2, 0, 2, 2, 2, 0};
 
 } // namespace

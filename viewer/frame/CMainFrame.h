@@ -68,7 +68,7 @@ public:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
     // Layouts and settings.
-    void ToggleViewerLayout();
+    void ToggleViewerLayout() override;
     void EnableEffect(BYTE type);
     void LoadAnnotationLevel();
     void SaveSettingsGroup(int kind);

@@ -25,7 +25,7 @@ public:
 private:
     void Clear();
 
-    int m_reserved = 0;
+    [[maybe_unused]] int m_reserved = 0;
     CLabel m_kind;
     CLabel m_density;
     CLabel m_value;

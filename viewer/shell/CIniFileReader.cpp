@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "dicomlib/CLogFile.h"
 #include "dicomlib/NumberText.h"
 #include "dicomlib/cDir.h"
 #include "platform/hex.h"
@@ -18,9 +19,41 @@ bool NeedsEscape(unsigned char c) {
     return c < 0x20 || c == ';' || c == '#' || c == '=' || c == '$' || c == '%' || c == '[';
 }
 
+// Names from the file are cut in log lines: a line is read to its end, however long.
+constexpr std::size_t kLoggedChars = 80;
+
 // Cuts a field read from a file to the size of the buffer the original gave it.
 std::string Bounded(std::string_view field, std::size_t chars) {
     return std::string(field.substr(0, chars));
+}
+
+// The seven '@'-separated fields of a stored annotation into a; null, or why the record is refused. A field
+// longer than its buffer is refused rather than cut, as a cut number or point list would draw a wrong
+// measurement; only the free text is cut.
+const char* SplitRecord(std::string_view value, StoredAnnotation& a) {
+    std::string_view fields[7];
+    for (int f = 0; f < 7; ++f) {
+        const std::size_t at = f < 6 ? value.find('@') : std::string_view::npos;
+        if (f < 6 && at == std::string_view::npos)
+            return "fewer than seven fields";
+        fields[f] = value.substr(0, at);
+        value = f < 6 ? value.substr(at + 1) : std::string_view();
+    }
+    std::string_view points = fields[1];
+    // A text annotation's points field carries one character too many.
+    if (numtext::ToInt(fields[0]) == 4 && !points.empty())
+        points.remove_suffix(1);
+    for (const std::string_view field : {fields[0], points, fields[3], fields[4], fields[5], fields[6]})
+        if (field.size() > StoredAnnotation::kFieldChars)
+            return "field too long";
+    a.type = fields[0];
+    a.points = points;
+    a.text = Bounded(fields[2], StoredAnnotation::kTextChars);
+    a.height = fields[3];
+    a.colour = fields[4];
+    a.width = fields[5];
+    a.frame = fields[6];
+    return nullptr;
 }
 
 } // namespace
@@ -263,26 +296,15 @@ std::vector<StoredAnnotationLayer> CIniFileReader::ReadAnnotations(int* count, c
     for (std::optional<std::string> section = NextSection(); section;) {
         StoredAnnotationLayer& layer = layers.emplace_back();
         layer.key = std::move(*section);
-        while (NextKey()) {
-            std::string_view rest = *m_value;
-            std::string_view fields[7];
-            for (int f = 0; f < 7; ++f) {
-                const std::size_t at = f < 6 ? rest.find('@') : std::string_view::npos;
-                fields[f] = rest.substr(0, at);
-                rest = at == std::string_view::npos ? std::string_view() : rest.substr(at + 1);
-            }
+        for (std::optional<std::string> entry = NextKey(); entry; entry = NextKey()) {
             StoredAnnotation a;
-            a.type = Bounded(fields[0], StoredAnnotation::kFieldChars);
-            std::string_view points = fields[1];
-            // A text annotation's points field carries one character too many.
-            if (numtext::ToInt(a.type) == 4 && !points.empty())
-                points.remove_suffix(1);
-            a.points = Bounded(points, StoredAnnotation::kFieldChars);
-            a.text = Bounded(fields[2], StoredAnnotation::kTextChars);
-            a.height = Bounded(fields[3], StoredAnnotation::kFieldChars);
-            a.colour = Bounded(fields[4], StoredAnnotation::kFieldChars);
-            a.width = Bounded(fields[5], StoredAnnotation::kFieldChars);
-            a.frame = Bounded(fields[6], StoredAnnotation::kFieldChars);
+            if (const char* refused = SplitRecord(*m_value, a)) {
+                // One bad record never costs the others of the disc.
+                gLogFile.LOG_fn_Write(("Annot.ini [" + Bounded(layer.key, kLoggedChars) + "] " +
+                                       Bounded(*entry, kLoggedChars) + ": record skipped, " + refused)
+                                          .c_str());
+                continue;
+            }
             layer.annotations.push_back(std::move(a));
         }
         section = NextSection();

@@ -18,6 +18,9 @@ public:
     BYTE* bits = nullptr; // the caller's pixels, or owned's
     std::unique_ptr<BYTE[]> owned;
     Gdiplus::PixelFormat pixelFormat = Gdiplus::PixelFormat32bppRGB;
+    // Dots per inch recorded in a saved file; a new bitmap has the screen's.
+    Gdiplus::REAL dpiX = 96;
+    Gdiplus::REAL dpiY = 96;
 };
 
 class GraphicsImpl final : public Gdiplus::GpGraphics {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/mfc/CRect.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menus.h"
 #include "tests/platform/ui/ui_fixture.h"
@@ -475,6 +476,32 @@ TEST_F(UiWindows, ClassRegistrationAndCreationErrors) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TLW_WITH_WSCHILD));
 }
 
+// The extended registration checks its size field and registers what the plain one would.
+TEST_F(UiWindows, ExtendedClassRegistrationChecksItsSize) {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_HREDRAW;
+    wc.lpfnWndProc = TestProc;
+    wc.lpszClassName = "UiTestExtendedClass";
+    wc.lpszMenuName = MAKEINTRESOURCEA(109);
+    struct Row {
+        UINT size;
+        bool registered;
+    };
+    for (const Row& row : {Row{sizeof wc - 1, false}, Row{0, false}, Row{sizeof wc, true}}) {
+        wc.cbSize = row.size;
+        SetLastError(kSentinel);
+        EXPECT_EQ(RegisterClassExA(&wc) != 0, row.registered) << row.size;
+        EXPECT_EQ(GetLastError(), row.registered ? kSentinel : static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    }
+    WNDCLASSA info{};
+    ASSERT_TRUE(GetClassInfoA(nullptr, "uitestextendedclass", &info));
+    EXPECT_EQ(info.style, static_cast<UINT>(CS_HREDRAW));
+    EXPECT_EQ(info.lpfnWndProc, &TestProc);
+    EXPECT_EQ(info.lpszMenuName, MAKEINTRESOURCEA(109));
+    EXPECT_TRUE(UnregisterClassA("UiTestExtendedClass", nullptr));
+}
+
 TEST_F(UiWindows, EnableSendsWmEnableAndTakesTheFocusAway) {
     const HWND parent = Keep(MakeTop(0, 0, 100, 100));
     const HWND child = MakeChild(parent, 1, 0, 0, 10, 10);
@@ -491,6 +518,33 @@ TEST_F(UiWindows, EnableSendsWmEnableAndTakesTheFocusAway) {
     EXPECT_EQ(GetFocus(), nullptr);
     EXPECT_TRUE(EnableWindow(child, TRUE));
     EXPECT_TRUE(EnableWindow(child, TRUE) == FALSE);
+}
+
+// A placement reads the restored position (the parent's client coordinates for a child) and puts it back.
+TEST_F(UiWindows, WindowPlacementReadsAndRestoresTheNormalPosition) {
+    const HWND top = Keep(MakeTop(30, 40, 200, 100, WS_OVERLAPPED | WS_VISIBLE));
+    const HWND child = MakeChild(top, 3, 5, 6, 50, 40);
+    WINDOWPLACEMENT wp{};
+    SetLastError(0xBEEF);
+    EXPECT_FALSE(GetWindowPlacement(top, &wp)) << "the length must be set";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    wp.length = sizeof wp;
+    ASSERT_TRUE(GetWindowPlacement(top, &wp));
+    EXPECT_EQ(wp.showCmd, static_cast<UINT>(SW_SHOWNORMAL));
+    EXPECT_EQ(wp.ptMinPosition.x, -1);
+    EXPECT_EQ(CRect(wp.rcNormalPosition), CRect(30, 40, 230, 140));
+    ASSERT_TRUE(GetWindowPlacement(child, &wp));
+    EXPECT_EQ(CRect(wp.rcNormalPosition), CRect(5, 6, 55, 46));
+
+    wp.rcNormalPosition = RECT{60, 70, 160, 120};
+    wp.showCmd = SW_HIDE;
+    ASSERT_TRUE(SetWindowPlacement(top, &wp));
+    RECT r;
+    GetWindowRect(top, &r);
+    EXPECT_EQ(CRect(r), CRect(60, 70, 160, 120));
+    EXPECT_FALSE(IsWindowVisible(top));
+    ASSERT_TRUE(GetWindowPlacement(top, &wp));
+    EXPECT_EQ(wp.showCmd, static_cast<UINT>(SW_HIDE));
 }
 
 } // namespace

@@ -1,0 +1,463 @@
+#include "cardiac/QcaAnalysis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "cardiac/QcaEdgeEngine.h"
+#include "cardiac/QcaRaster.h"
+#include "dicomlib/CLogFile.h"
+#include "dicomlib/DcmData.h"
+#include "pixels/DcmDataPipeline.h"
+#include "platform/win32/cp1252_literal.h"
+
+namespace {
+
+constexpr int kSearchHalf = 32;       // the chord search box is 65 x 65
+constexpr int kSearchDirections = 64; // per family, two families
+constexpr float kClearRadius = 4.0f;
+constexpr float kNearEnd = 15.0f;
+constexpr float kArrived = 5.0f;
+constexpr float kBorderSpacing = 5.0f;
+constexpr float kCalibrationFloor = 0.0001f;
+// Chords run between the border pixels of the vessel, which lie on it: nothing is added for their width.
+constexpr float kEdgeWidth = 0.0f;
+constexpr float kWidthScatter = 1.0f; // pixels
+
+void LogText(const char* text) {
+    gLogFile.LOG_fn_Write(text);
+}
+
+// The clicked points' bounding box grown by the margin on each side, held within the image.
+CRect RegionOfInterest(const std::vector<CPoint>& points, int columns, int rows) {
+    int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN;
+    for (const CPoint& p : points) {
+        left = std::min<int64_t>(left, p.x);
+        right = std::max<int64_t>(right, p.x);
+        top = std::min<int64_t>(top, p.y);
+        bottom = std::max<int64_t>(bottom, p.y);
+    }
+    auto held = [](int64_t v, int64_t extent) { return static_cast<int>(std::clamp<int64_t>(v, 0, extent)); };
+    constexpr int64_t margin = CQcaAnalysis::kRegionMargin;
+    return CRect(held(left - margin, columns), held(top - margin, rows), held(right + margin, columns),
+                 held(bottom + margin, rows));
+}
+
+int Round(float v) {
+    return static_cast<int>(std::floor(v + 0.5f));
+}
+
+} // namespace
+
+CQcaAnalysis::CQcaAnalysis() = default;
+
+CQcaAnalysis::~CQcaAnalysis() = default;
+
+void CQcaAnalysis::FreeRun() {
+    m_nodes.clear();
+    m_edges.reset();
+    m_outline.clear();
+    m_minimum = -1;
+    m_split = 0;
+    m_figures = QcaFigures{};
+    m_schema = QcaSchema{};
+}
+
+void CQcaAnalysis::Attach(const DcmData* data) {
+    if (!data) {
+        FreeRun();
+        m_data = nullptr;
+        return;
+    }
+    if (data != m_data) {
+        FreeRun();
+        m_result.calibration = 0;
+    }
+    m_data = data;
+    m_rows = data->m_rows;
+    m_columns = data->m_columns;
+    m_rowSpacing = GetPixelSpacing(*data, 0);
+    m_columnSpacing = GetPixelSpacing(*data, 1);
+    m_rowScale = m_rowSpacing / m_columnSpacing;
+}
+
+bool CQcaAnalysis::InImage(float x, float y) const {
+    return x >= 0 && y >= 0 && x < static_cast<float>(m_columns) && y < static_cast<float>(m_rows);
+}
+
+float CQcaAnalysis::Distance(FlaggedPointF a, FlaggedPointF b) const {
+    const double dx = double{b.x} - a.x, dy = (double{b.y} - a.y) * m_rowScale;
+    return static_cast<float>(std::sqrt(dx * dx + dy * dy));
+}
+
+float CQcaAnalysis::MeasureDiameter(FlaggedPointF c, const BYTE* edges, FlaggedPointF& border1,
+                                    FlaggedPointF& border2) const {
+    border1 = FlaggedPointF{};
+    border2 = FlaggedPointF{};
+    if (!edges || m_columns <= 0 || m_rows <= 0)
+        return 0;
+    auto edgeAt = [&](float x, float y) {
+        // Tested before truncation, which would bring -0.5 into column 0: nothing outside the image is read.
+        if (!InImage(x, y))
+            return false;
+        return edges[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_columns) +
+                     static_cast<std::size_t>(x)] != 0;
+    };
+    auto squared = [&](FlaggedPointF a, FlaggedPointF b) {
+        const double dx = double{b.x} - a.x, dy = (double{b.y} - a.y) * m_rowScale;
+        return dx * dx + dy * dy;
+    };
+    const double extent = static_cast<double>(m_rows) + m_columns;
+    double best = extent * extent * std::max(1.0, m_rowScale * m_rowScale);
+    bool found = false;
+    for (int family = 0; family < 2; ++family)
+        for (int h = 0; h < kSearchDirections; ++h) {
+            // Family 0: x as a function of y, slope (64 - 2h) / 64; family 1: y of x, slope (62 - 2h) / 64.
+            const float slope = family == 0 ? (2.0f * (kSearchHalf - h)) / (2 * kSearchHalf)
+                                            : (2.0f * (kSearchHalf - 1 - h)) / (2 * kSearchHalf);
+            auto point = [&](int k) {
+                FlaggedPointF p;
+                if (family == 0) {
+                    p.y = c.y + static_cast<float>(k);
+                    p.x = c.x + slope * static_cast<float>(k);
+                } else {
+                    p.x = c.x + static_cast<float>(k);
+                    p.y = c.y + slope * static_cast<float>(k);
+                }
+                return p;
+            };
+            FlaggedPointF ahead, behind;
+            bool hasAhead = false, hasBehind = false;
+            for (int k = 1; k < kSearchHalf && !hasAhead; ++k)
+                if (edgeAt(point(k).x, point(k).y)) {
+                    ahead = point(k);
+                    hasAhead = true;
+                }
+            for (int k = 1; k <= kSearchHalf && !hasBehind; ++k)
+                if (edgeAt(point(-k).x, point(-k).y)) {
+                    behind = point(-k);
+                    hasBehind = true;
+                }
+            if (hasAhead && hasBehind && squared(ahead, behind) < best) {
+                best = squared(ahead, behind);
+                border1 = ahead;
+                border2 = behind;
+                found = true;
+            }
+        }
+    return found ? Distance(border1, border2) : 0.0f;
+}
+
+void CQcaAnalysis::Measure(AnalysisNode& node) const {
+    node.diameter = MeasureDiameter(node.centre, m_edges.get(), node.border1, node.border2);
+    // A node without a chord keeps its centre: its border points (0, 0) would move it to the corner.
+    if (node.diameter > 0) {
+        node.centre.x = (node.border1.x + node.border2.x) / 2;
+        node.centre.y = (node.border1.y + node.border2.y) / 2;
+    }
+}
+
+int CQcaAnalysis::QCA_CalculateTube(FlaggedPointF a, FlaggedPointF b) try {
+    if (!m_edges || m_rows <= 0 || m_columns <= 0) {
+        LogText("Erreur Fatale in QCA_CalculateTube 1");
+        return 0;
+    }
+    AnalysisNode first;
+    first.index = static_cast<int32_t>(m_nodes.size());
+    first.centre = a;
+    first.imageWidth = m_columns;
+    first.imageHeight = m_rows;
+    Measure(first);
+    m_nodes.push_back(first);
+
+    float best = 1024;
+    float d = std::hypot(b.x - m_nodes.back().centre.x, b.y - m_nodes.back().centre.y);
+    // Re-centring may keep every centre away from b; a segment that needs far more steps than its length
+    // asks for is given up.
+    const long limit = 4 * static_cast<long>(d / kStep) + 64;
+    for (long steps = 0; d > 0; ++steps) {
+        if (steps >= limit) {
+            LogText("QCA_CalculateTube: vessel not followed to the next point");
+            return 0;
+        }
+        const AnalysisNode& current = m_nodes.back();
+        AnalysisNode next;
+        next.centre.x = current.centre.x + (b.x - current.centre.x) * kStep / d;
+        next.centre.y = current.centre.y + (b.y - current.centre.y) * kStep / d;
+        // Edges that appear inside the vessel near the new centre are not its borders.
+        const int cx = static_cast<int>(std::floor(next.centre.x)),
+                  cy = static_cast<int>(std::floor(next.centre.y));
+        for (int j = -4; j <= 3; ++j)
+            for (int i = -4; i <= 3; ++i) {
+                const int x = cx + i, y = cy + j;
+                if (x < 0 || y < 0 || x >= m_columns || y >= m_rows ||
+                    std::hypot(x - next.centre.x, y - next.centre.y) > kClearRadius)
+                    continue;
+                m_edges[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_columns) +
+                        static_cast<std::size_t>(x)] = 0;
+            }
+        next.index = current.index + 1;
+        next.tracked = 1;
+        next.imageWidth = m_columns;
+        next.imageHeight = m_rows;
+        Measure(next);
+        m_nodes.push_back(next);
+        d = std::hypot(b.x - next.centre.x, b.y - next.centre.y);
+        if (d < kNearEnd) {
+            if (d > best || d <= kArrived)
+                return 1;
+            best = d;
+        }
+    }
+    return 0; // the segment started on b
+} catch (const std::bad_alloc&) {
+    LogText(m_nodes.empty() ? "Erreur Fatale in QCA_CalculateTube 2"
+                            : "Erreur Fatale in QCA_CalculateTube 3");
+    return 0;
+}
+
+void CQcaAnalysis::FindMinimum() {
+    // A node whose chord was not found has no width, not a width of 0.
+    m_minimum = -1;
+    for (std::size_t i = 0; i < m_nodes.size(); ++i)
+        if (m_nodes[i].diameter <= 0)
+            continue;
+        else if (m_minimum < 0 || m_nodes[i].diameter < m_nodes[static_cast<std::size_t>(m_minimum)].diameter)
+            m_minimum = static_cast<int>(i);
+}
+
+int CQcaAnalysis::GenererLignesVectoriel() {
+    if (m_nodes.empty()) {
+        LogText("Erreur Fatale in GenererLignesVectoriel 1");
+        return 0;
+    }
+    const std::size_t n = m_nodes.size();
+    // Border 2 on the positive side of the direction of travel.
+    for (std::size_t i = 0; i < n; ++i) {
+        AnalysisNode& node = m_nodes[i];
+        FlaggedPointF from = node.centre, to = node.centre;
+        if (i == 0) {
+            if (n > 1)
+                to = m_nodes[1].centre;
+        } else {
+            from = m_nodes[i - 1].centre;
+        }
+        const float vx = to.x - from.x, vy = to.y - from.y;
+        const float wx = node.border2.x - node.centre.x, wy = node.border2.y - node.centre.y;
+        if (vx * wy - vy * wx < 0)
+            std::swap(node.border1, node.border2);
+    }
+    FindMinimum();
+    for (AnalysisNode& node : m_nodes)
+        node.border1.flag = node.border2.flag = 1;
+    for (int side = 0; side < 2; ++side) {
+        auto border = [side](AnalysisNode& node) -> FlaggedPointF& {
+            return side == 0 ? node.border1 : node.border2;
+        };
+        // Points bunched closer than the spacing are dropped, except on the last node.
+        std::size_t kept = 0;
+        for (std::size_t i = 1; i + 1 < n; ++i) {
+            FlaggedPointF& p = border(m_nodes[i]);
+            const FlaggedPointF& last = border(m_nodes[kept]);
+            if (std::hypot(p.x - last.x, p.y - last.y) < kBorderSpacing)
+                p.flag = 0;
+            else
+                kept = i;
+        }
+        // A point that turns the border back on itself is dropped; the first node's point takes no part.
+        std::vector<std::size_t> order;
+        for (std::size_t i = 1; i < n; ++i)
+            if (border(m_nodes[i]).flag)
+                order.push_back(i);
+        std::size_t at = 0;
+        while (at + 2 < order.size()) {
+            const FlaggedPointF& p = border(m_nodes[order[at]]);
+            const FlaggedPointF& q = border(m_nodes[order[at + 1]]);
+            FlaggedPointF& r = border(m_nodes[order[at + 2]]);
+            if ((q.x - p.x) * (r.x - q.x) + (q.y - p.y) * (r.y - q.y) < 0) {
+                r.flag = 0;
+                order.erase(order.begin() + static_cast<std::ptrdiff_t>(at + 2));
+            } else {
+                ++at;
+            }
+        }
+    }
+    return static_cast<int>(n);
+}
+
+int CQcaAnalysis::Prepare(const CPoint* points, int count, std::vector<CPoint>& distinct) {
+    distinct.clear();
+    for (int i = 0; points && i < count; ++i)
+        if (distinct.empty() || distinct.back() != points[i])
+            distinct.push_back(points[i]);
+    if (distinct.size() < 2) {
+        // Repeated clicks on one spot are one point: the vessel cannot be followed from it to itself.
+        LogText("Il faut au moins 2 points pour faire la sténose"_cp1252);
+        return -1;
+    }
+    return 1;
+}
+
+int CQcaAnalysis::Track(const std::vector<CPoint>& points) {
+    if (!m_edges) {
+        LogText("Erreur Fatale in QCA_CalculateStenosis EdgeCalculating return NULL");
+        return 0;
+    }
+    for (std::size_t d = 1; d < points.size(); ++d) {
+        const FlaggedPointF a{static_cast<float>(points[d - 1].x), static_cast<float>(points[d - 1].y), 0};
+        const FlaggedPointF b{static_cast<float>(points[d].x), static_cast<float>(points[d].y), 0};
+        if (!QCA_CalculateTube(a, b))
+            return 0;
+    }
+    if (GenererLignesVectoriel() == 0) {
+        LogText("Erreur Fatale in GenererLignesVectoriel 2");
+        return 0;
+    }
+    m_outline.clear();
+    for (const AnalysisNode& node : m_nodes)
+        if (node.border1.flag)
+            m_outline.emplace_back(Round(node.border1.x), Round(node.border1.y));
+    m_split = static_cast<int>(m_outline.size());
+    for (auto node = m_nodes.rbegin(); node != m_nodes.rend(); ++node)
+        if (node->border2.flag)
+            m_outline.emplace_back(Round(node->border2.x), Round(node->border2.y));
+    return static_cast<int>(m_outline.size());
+}
+
+int CQcaAnalysis::Run(const CPoint* points, int count, const EdgeDetection& detect) try {
+    std::vector<CPoint> distinct;
+    if (Prepare(points, count, distinct) < 0)
+        return -1;
+    FreeRun();
+    m_region = RegionOfInterest(distinct, m_columns, m_rows);
+    QcaEdgeEngine engine;
+    m_edges = detect(engine, m_region);
+    return Track(distinct);
+} catch (const std::bad_alloc&) {
+    LogText("Erreur Fatale in QCA_CalculateStenosis 1");
+    return 0;
+}
+
+int CQcaAnalysis::QCA_CalculateStenosis(int frame, const CPoint* points, int count) {
+    m_frame = frame;
+    if (!m_data || m_rows <= 0 || m_columns <= 0) {
+        LogText("Erreur Fatale in QCA_CalculateStenosis 1");
+        return 0;
+    }
+    return Run(points, count, [&](QcaEdgeEngine& engine, CRect& region) {
+        return engine.DetectEdges(frame, *m_data, &region);
+    });
+}
+
+int CQcaAnalysis::CalculateStenosisOnFrame(const int16_t* pixels, int columns, int rows, const CPoint* points,
+                                           int count, double rowSpacing, double columnSpacing) {
+    m_data = nullptr;
+    m_frame = 1;
+    if (!pixels || columns <= 0 || rows <= 0 || !(rowSpacing > 0) || !(columnSpacing > 0)) {
+        LogText("Erreur Fatale in QCA_CalculateStenosis 1");
+        return 0;
+    }
+    m_rows = rows;
+    m_columns = columns;
+    m_rowSpacing = rowSpacing;
+    m_columnSpacing = columnSpacing;
+    m_rowScale = rowSpacing / columnSpacing;
+    return Run(points, count, [&](QcaEdgeEngine& engine, CRect& region) {
+        return engine.DetectEdges(pixels, columns, rows, &region);
+    });
+}
+
+std::vector<CPoint> CQcaAnalysis::GetOutline() const {
+    std::vector<CPoint> outline(m_outline);
+    for (CPoint& p : outline)
+        p.y = QcaMirroredRow(m_rows, p.y);
+    return outline;
+}
+
+bool CQcaAnalysis::GetMinimumLine(CPoint& a, CPoint& b) const {
+    if (m_minimum < 0 || static_cast<std::size_t>(m_minimum) >= m_nodes.size())
+        return false;
+    const AnalysisNode& node = m_nodes[static_cast<std::size_t>(m_minimum)];
+    a = CPoint(Round(node.border1.x), QcaMirroredRow(m_rows, Round(node.border1.y)));
+    b = CPoint(Round(node.border2.x), QcaMirroredRow(m_rows, Round(node.border2.y)));
+    return true;
+}
+
+int CQcaAnalysis::RecomputeDiameters(const CPoint* outline, int count) try {
+    if (!outline || count < 4 || m_split < 2 || m_split > count - 2 || m_nodes.empty() || m_rows <= 0 ||
+        m_columns <= 0)
+        return 0;
+    std::vector<CPoint> mirrored(outline, outline + count);
+    for (CPoint& p : mirrored)
+        p.y = QcaMirroredRow(m_rows, p.y);
+    std::unique_ptr<BYTE[]> edges = RasteriseOutline(mirrored, m_split, m_columns, m_rows);
+    if (!edges)
+        return 0;
+    m_edges = std::move(edges);
+    m_outline = std::move(mirrored);
+    for (AnalysisNode& node : m_nodes)
+        Measure(node);
+    FindMinimum();
+    return 1;
+} catch (const std::bad_alloc&) {
+    return 0;
+}
+
+QcaFigures CQcaAnalysis::ComputeResults() {
+    QcaFigures figures;
+    const int n = static_cast<int>(m_nodes.size());
+    float k = m_requestedCalibration;
+    if (!(k >= kCalibrationFloor))
+        k = static_cast<float>(m_columnSpacing);
+    m_result.calibration = k;
+    m_result.minimum = m_result.reference = 0;
+    m_result.length = -1;
+    m_figures = figures;
+    if (n == 0)
+        return figures;
+    auto diameter = [&](int i) { return m_nodes[static_cast<std::size_t>(i)].diameter; };
+    for (int i = 0; i < n; ++i)
+        figures.largest = std::max(figures.largest, diameter(i));
+    // The first three nodes that have a successor and the last three; short runs count nodes twice.
+    double sum = 0;
+    int terms = 0;
+    for (int i = 0; i < std::min(3, n - 1); ++i, ++terms)
+        sum += diameter(i);
+    for (int i = n - 1; i >= std::max(0, n - 3); --i, ++terms)
+        sum += diameter(i);
+    figures.reference = static_cast<float>(sum / terms);
+    figures.minimum = m_minimum;
+    // Chords run between edge pixels, so widths come in whole pixels and scatter by one about the mean: a
+    // node counts as narrowed only when it is more than that below the reference, else it is at the
+    // reference. Taken strictly, an even vessel's nodes one pixel under the mean start the narrowing at
+    // the first node and end it at the last.
+    const float narrowed = figures.reference - kWidthScatter;
+    if (m_minimum >= 0) {
+        for (int i = 0; i <= m_minimum; ++i) {
+            if (diameter(i) >= narrowed)
+                continue;
+            bool atReference = false;
+            for (int j = i + 1; j < m_minimum && !atReference; ++j)
+                atReference = diameter(j) >= narrowed;
+            if (!atReference) {
+                figures.start = i;
+                break;
+            }
+        }
+        for (int i = m_minimum; i < n - 1; ++i)
+            if (diameter(i) >= narrowed) {
+                figures.end = i;
+                break;
+            }
+    }
+    m_result.minimum = m_minimum >= 0 ? k * (diameter(m_minimum) + kEdgeWidth) : 0;
+    m_result.reference = k * (figures.reference + kEdgeWidth);
+    if (figures.start >= 0 && figures.end >= 0)
+        m_result.length = k * (Distance(m_nodes[static_cast<std::size_t>(figures.start)].centre,
+                                        m_nodes[static_cast<std::size_t>(figures.end)].centre) +
+                               kEdgeWidth);
+    m_figures = figures;
+    return figures;
+}

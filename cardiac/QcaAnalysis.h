@@ -1,0 +1,162 @@
+#pragma once
+// Quantitative coronary analysis of one vessel segment: from the centreline points a person clicked, the
+// vessel's edges are found (QcaEdgeEngine), the vessel is followed from point to point in 3-pixel steps, its
+// width is measured at every step, the two borders and the outline polygon are built, and the minimum and
+// reference diameters, the stenosis start and end and its length are derived.
+//
+// Coordinates: the geometry works in mirrored rows, y' = rows - 1 - y, which are the rows of the stored
+// (bottom-up) frame and of the edge map; QcaMirroredRow turns an image row into a mirrored one and back.
+// Only the outline and the minimum line are handed out in image rows.
+//
+// Every loop is bounded: tracking gives a segment up after a bounded number of steps, and no position
+// outside the image is read from the edge map.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/mfc/CPoint.h"
+#include "platform/mfc/CRect.h"
+
+class DcmData;
+class QcaEdgeEngine;
+
+inline int QcaMirroredRow(int rows, int y) {
+    return rows - 1 - y;
+}
+
+struct FlaggedPointF {
+    float x = 0;
+    float y = 0;
+    BYTE flag = 0; // on a border point: retained on its border
+};
+
+struct AnalysisNode {
+    int32_t index = 0;   // 0 for the first node of a run
+    int32_t tracked = 0; // 0 at a clicked point, 1 for a node made by a step
+    int32_t reserved = 0;
+    FlaggedPointF centre;
+    FlaggedPointF border1;
+    FlaggedPointF border2;
+    float diameter = -1; // pixels (column pixels when rows and columns are spaced apart differently)
+    int32_t imageWidth = 0;
+    int32_t imageHeight = 0;
+};
+
+struct QcaResult {
+    int32_t catheterFrench = 0;
+    float calibration = 0; // mm per pixel
+    float reference = 0;   // mm
+    float minimum = 0;     // mm
+    float length = 0;      // mm, -1 without a stenosis start and end
+};
+
+// The schema picture: 8-bit grey, top row first.
+struct QcaSchema {
+    int width = 0;
+    int height = 0;
+    std::vector<BYTE> grey;
+};
+
+// The numbers of one computation besides QcaResult, in pixels and node positions (-1: none).
+struct QcaFigures {
+    float largest = 0;
+    float reference = 0;
+    int minimum = -1;
+    int start = -1;
+    int end = -1;
+};
+
+class CQcaAnalysis {
+public:
+    static constexpr int kRegionMargin = 32; // pixels around the clicked points given to the edge engine
+    static constexpr float kStep = 3.0f;     // pixels between tracked nodes
+
+    CQcaAnalysis();
+    ~CQcaAnalysis();
+    CQcaAnalysis(const CQcaAnalysis&) = delete;
+    CQcaAnalysis& operator=(const CQcaAnalysis&) = delete;
+
+    // The dataset analysed (borrowed, never deleted here); null frees the run's nodes, map and outline.
+    void Attach(const DcmData* data);
+    const DcmData* GetData() const { return m_data; }
+
+    // Runs the analysis on stored frame `frame` (from 1) of the attached dataset, points in mirrored rows:
+    // the number of outline points, 0 on failure, -1 with fewer than 2 distinct points (consecutive equal
+    // clicks count once), each logged.
+    int QCA_CalculateStenosis(int frame, const CPoint* points, int count);
+    // The same on a frame given as signed 16-bit samples in stored order (bottom-up), for a run without a
+    // dataset; the frame's pixel spacing is then (rowSpacing, columnSpacing).
+    int CalculateStenosisOnFrame(const int16_t* pixels, int columns, int rows, const CPoint* points,
+                                 int count, double rowSpacing = 1.0, double columnSpacing = 1.0);
+
+    // Follows the vessel from a to b (mirrored rows), appending nodes: 1 when b was reached.
+    int QCA_CalculateTube(FlaggedPointF a, FlaggedPointF b);
+    // Orients and thins the border points and finds the minimum node: the number of nodes, 0 without.
+    int GenererLignesVectoriel();
+    // The shortest chord through `centre` across the edges of `edges` (columns x rows): its length, 0 with
+    // the border points (0, 0) when no direction meets an edge on both sides.
+    float MeasureDiameter(FlaggedPointF centre, const BYTE* edges, FlaggedPointF& border1,
+                          FlaggedPointF& border2) const;
+    // After the outline was edited (points in image rows, the split index unchanged): the edge map becomes
+    // the outline and every node is measured again. 1, or 0 for an outline that does not fit the run.
+    int RecomputeDiameters(const CPoint* outline, int count);
+
+    // The calibration in mm per pixel for the next computation; below 0.0001 the dataset's pixel spacing
+    // is used.
+    void SetCalibration(float mmPerPixel) { m_requestedCalibration = mmPerPixel; }
+    void SetCatheterSize(int french) { m_result.catheterFrench = french; }
+    // Minimum, reference, start, end and lengths from the nodes; fills GetResult.
+    QcaFigures ComputeResults();
+    const QcaResult& GetResult() const { return m_result; }
+    // Computes the results and draws the schema into a picture of at most width x height (the content size
+    // comes back in both): 1, or 0 without nodes or with a run of no length or no width (QcaReport.cpp).
+    int DrawShema(int& width, int& height);
+    const QcaSchema& GetSchema() const { return m_schema; }
+    const QcaFigures& GetFigures() const { return m_figures; }
+
+    const std::vector<AnalysisNode>& GetNodes() const { return m_nodes; }
+    int GetMinimumNode() const { return m_minimum; }
+    // The outline in image rows: border 1 then border 2 backwards, split at GetSplitIndex.
+    std::vector<CPoint> GetOutline() const;
+    int GetSplitIndex() const { return m_split; }
+    // The minimum line (the minimum node's border points) in image rows; false without a minimum node.
+    bool GetMinimumLine(CPoint& a, CPoint& b) const;
+    const BYTE* GetEdgeMap() const { return m_edges.get(); }
+    const CRect& GetRegion() const { return m_region; }
+    int GetFrame() const { return m_frame; }
+    int GetRows() const { return m_rows; }
+    int GetColumns() const { return m_columns; }
+    // Distance between node centres in column pixels (rows scaled to columns on non-square pixels).
+    float Distance(FlaggedPointF a, FlaggedPointF b) const;
+
+private:
+    using EdgeDetection = std::function<std::unique_ptr<BYTE[]>(QcaEdgeEngine&, CRect&)>;
+    // The run from the clicked points once the image is known: the region, its edges, the tracking.
+    int Run(const CPoint* points, int count, const EdgeDetection& detect);
+    void FreeRun();
+    int Prepare(const CPoint* points, int count, std::vector<CPoint>& distinct);
+    int Track(const std::vector<CPoint>& points);
+    bool InImage(float x, float y) const;
+    void Measure(AnalysisNode& node) const;
+    void FindMinimum();
+
+    const DcmData* m_data = nullptr;
+    std::vector<AnalysisNode> m_nodes;
+    int m_minimum = -1;
+    int m_rows = 0;
+    int m_columns = 0;
+    int m_split = 0;
+    std::unique_ptr<BYTE[]> m_edges; // rows x columns, mirrored rows
+    std::vector<CPoint> m_outline;   // mirrored rows
+    CRect m_region;
+    int m_frame = 0;
+    // Row spacing over column spacing: chords and distances are measured in column pixels.
+    double m_rowScale = 1.0;
+    double m_rowSpacing = 1.0;
+    double m_columnSpacing = 1.0;
+    float m_requestedCalibration = -1;
+    QcaResult m_result;
+    QcaFigures m_figures;
+    QcaSchema m_schema;
+};

@@ -1,0 +1,62 @@
+#include "cardiac/QcaCalibration.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <vector>
+
+#include "cardiac/QcaAnalysis.h"
+#include "dicomlib/CLogFile.h"
+#include "dicomlib/DcmData.h"
+
+namespace {
+
+std::atomic<int32_t> QcaCalibration{kQcaNoCalibration};
+
+} // namespace
+
+int32_t GetQCACaliber() {
+    return QcaCalibration.load();
+}
+
+void SetQCACaliber(int32_t value) {
+    QcaCalibration.store(value);
+}
+
+float QcaCalibrationMillimetresPerPixel() {
+    const double mm = QcaCalibration.load() / kQcaCalibrationScale;
+    return mm < 0.0001 ? -1.0f : static_cast<float>(mm);
+}
+
+bool CalibrateOnCatheter(const CQcaAnalysis& run, int catheterFrench, QcaCatheterCalibration& result) {
+    result = QcaCatheterCalibration{};
+    SetQCACaliber(kQcaNoCalibration);
+    const std::vector<AnalysisNode>& nodes = run.GetNodes();
+    if (nodes.empty()) {
+        gLogFile.LOG_fn_Write("Calibrage impossible, essayez de nouveau avec d'autres points ou autre frame");
+        return false;
+    }
+    double sum = 0;
+    for (const AnalysisNode& node : nodes)
+        sum += node.diameter;
+    const double mean = sum / static_cast<double>(nodes.size());
+    if (!(mean > 0)) {
+        gLogFile.LOG_fn_Write("Calibrage impossible, essayez de nouveau avec d'autres points ou autre frame");
+        return false;
+    }
+    result.meanWidth = static_cast<int32_t>(std::min(mean * kQcaCalibrationScale, 2.0e9));
+    if (catheterFrench <= 0)
+        return false; // the width alone: its size in millimetres is the container's to give
+    const double mmPerPixel = catheterFrench / 3.0 / mean;
+    result.calibration = static_cast<int32_t>(std::min(mmPerPixel * kQcaCalibrationScale, 2.0e9));
+    SetQCACaliber(result.calibration);
+    return true;
+}
+
+int CaliberImageFile(const char* path, float x, float y) {
+    DcmData data;
+    if (data.Calibrate(path, y, x) == 1)
+        return 1;
+    gLogFile.LOG_fn_Write("Impossible de sauvegarder la calibration dans l'image d'origine");
+    return 0;
+}

@@ -1,0 +1,377 @@
+#include "cardiac/QcaEdgeEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <numeric>
+#include <utility>
+
+#include "dicomlib/DcmData.h"
+#include "pixels/PixelState.h"
+#include "pixels/StoredImageOrientation.h"
+
+namespace {
+
+constexpr double kPi = 3.1415926535;
+constexpr float kPiSingle = 3.1415927f;
+constexpr double kGradientEpsilon = 2.2e-8;
+constexpr double kRankFloor = 1e-10;
+constexpr double kAngleOffset = 180.49;
+constexpr float kSuppressA = 0.5f, kSuppressB = 0.5f;
+constexpr float kStrongA = 0.96f, kStrongB = 0.93f;
+constexpr float kWeakA = 0.91f, kWeakB = 0.99f;
+
+// Area of the unit square centred on (x, y) where -s X + c Y > 0: the square clipped by the half plane,
+// then the shoelace formula. Corners within the epsilon of the line count as on it.
+double PositiveArea(double x, double y, double s, double c) {
+    const double cx[4] = {x - 0.5, x + 0.5, x + 0.5, x - 0.5};
+    const double cy[4] = {y - 0.5, y - 0.5, y + 0.5, y + 0.5};
+    double d[4];
+    int positive = 0, negative = 0;
+    for (int i = 0; i < 4; ++i) {
+        d[i] = -s * cx[i] + c * cy[i];
+        if (std::fabs(d[i]) <= kGradientEpsilon)
+            d[i] = 0;
+        positive += d[i] > 0;
+        negative += d[i] < 0;
+    }
+    if (negative == 0)
+        return positive > 0 ? 1.0 : 0.0;
+    if (positive == 0)
+        return 0.0;
+    double px[8], py[8];
+    int n = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) % 4;
+        if (d[i] >= 0) {
+            px[n] = cx[i];
+            py[n++] = cy[i];
+        }
+        if ((d[i] > 0 && d[j] < 0) || (d[i] < 0 && d[j] > 0)) {
+            const double t = d[i] / (d[i] - d[j]);
+            px[n] = cx[i] + t * (cx[j] - cx[i]);
+            py[n++] = cy[i] + t * (cy[j] - cy[i]);
+        }
+    }
+    double area = 0;
+    for (int i = 0; i < n; ++i) {
+        const int j = (i + 1) % n;
+        area += px[i] * py[j] - px[j] * py[i];
+    }
+    return std::fabs(area) / 2;
+}
+
+// Σk f(i + k·stride) K[k + r] for the positions of one line whose window lies inside it.
+template <class In>
+void CorrelateLine(const In* in, float* out, int count, std::ptrdiff_t stride, const double* kernel) {
+    constexpr int r = QcaEdgeEngine::kHalfWidth;
+    for (int i = r; i < count - r; ++i) {
+        double sum = 0;
+        for (int k = -r; k <= r; ++k)
+            sum += static_cast<double>(in[(i + k) * stride]) * kernel[k + r];
+        out[i * stride] = static_cast<float>(sum);
+    }
+}
+
+// One smoothing pass along one axis and one derivative pass along the other; the bands the kernels cannot
+// cover stay 0.
+void Gradient(const std::vector<float>& region, int width, int height, const double* smooth,
+              const double* derive, bool horizontal, std::vector<float>& out) {
+    std::vector<float> smoothed(region.size(), 0.0f);
+    out.assign(region.size(), 0.0f);
+    if (horizontal) { // smooth columns, differentiate rows
+        for (int x = 0; x < width; ++x)
+            CorrelateLine(region.data() + x, smoothed.data() + x, height, width, smooth);
+        for (int y = 0; y < height; ++y)
+            CorrelateLine(smoothed.data() + std::ptrdiff_t{y} * width, out.data() + std::ptrdiff_t{y} * width,
+                          width, 1, derive);
+    } else {
+        for (int y = 0; y < height; ++y)
+            CorrelateLine(region.data() + std::ptrdiff_t{y} * width,
+                          smoothed.data() + std::ptrdiff_t{y} * width, width, 1, smooth);
+        for (int x = 0; x < width; ++x)
+            CorrelateLine(smoothed.data() + x, out.data() + x, height, width, derive);
+    }
+}
+
+// Ranks of the magnitudes in ascending order, divided by the last rank given; equal magnitudes keep the
+// order of their pixels.
+std::vector<float> Rank(const std::vector<float>& magnitude) {
+    std::vector<uint32_t> order(magnitude.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        return magnitude[a] < magnitude[b] || (magnitude[a] == magnitude[b] && a < b);
+    });
+    std::vector<float> rank(magnitude.size(), 0.0f);
+    int64_t counter = 1;
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        const float v = magnitude[order[i]];
+        if (v > kRankFloor) {
+            rank[order[i]] = static_cast<float>(counter);
+            if (v > magnitude[order[i - 1]])
+                ++counter;
+        }
+    }
+    if (counter > 1)
+        for (float& q : rank)
+            q /= static_cast<float>(counter - 1);
+    return rank;
+}
+
+// Local maxima across the edge of the elliptic (rank, match) measure.
+void Suppress(const std::vector<float>& gx, const std::vector<float>& gy, std::vector<float>& rank,
+              std::vector<float>& match, int width, int height, std::vector<float>& maxRank,
+              std::vector<float>& maxMatch) {
+    auto zero = [&](std::size_t i) { rank[i] = match[i] = 0; };
+    for (int x = 0; x < width; ++x) {
+        zero(static_cast<std::size_t>(x));
+        zero(static_cast<std::size_t>(height - 1) * width + x);
+    }
+    for (int y = 0; y < height; ++y) {
+        zero(static_cast<std::size_t>(y) * width);
+        zero(static_cast<std::size_t>(y) * width + width - 1);
+    }
+    maxRank.assign(rank.size(), 0.0f);
+    maxMatch.assign(match.size(), 0.0f);
+    const double a2 = double{kSuppressA} * kSuppressA, b2 = double{kSuppressB} * kSuppressB;
+    for (int y = 1; y < height - 1; ++y)
+        for (int x = 1; x < width - 1; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * width + x;
+            const double q = rank[i], c = match[i];
+            if (q <= 0 || c <= 0)
+                continue;
+            double h = std::atan2(gy[i], gx[i]);
+            if (h < 0)
+                h += kPi;
+            // Neighbours across the edge: (dx, dy) weighted 1 - w and (ex, ey) weighted w, ahead; behind is
+            // the mirror through the pixel.
+            int dx, dy, ex, ey;
+            double w;
+            if (h <= kPi / 4) {
+                w = std::tan(h);
+                dx = 1, dy = 0, ex = 1, ey = 1;
+            } else if (h <= kPi / 2) {
+                w = std::tan(kPi / 2 - h);
+                dx = 0, dy = 1, ex = 1, ey = 1;
+            } else if (h <= 3 * kPi / 4) {
+                w = std::tan(h - kPi / 2);
+                dx = 0, dy = 1, ex = -1, ey = 1;
+            } else {
+                w = std::tan(kPi - h);
+                dx = -1, dy = 0, ex = -1, ey = 1;
+            }
+            auto at = [&](const std::vector<float>& p, int ox, int oy) {
+                return double{p[static_cast<std::size_t>(y + oy) * width + (x + ox)]};
+            };
+            auto measure = [&](int sign) {
+                const double nq =
+                    (1 - w) * at(rank, sign * dx, sign * dy) + w * at(rank, sign * ex, sign * ey);
+                const double nc =
+                    (1 - w) * at(match, sign * dx, sign * dy) + w * at(match, sign * ex, sign * ey);
+                return (nq * nq - q * q) / b2 + (nc * nc - c * c) / a2;
+            };
+            if (measure(1) < 0 && measure(-1) <= 0) {
+                maxRank[i] = rank[i];
+                maxMatch[i] = match[i];
+            }
+        }
+}
+
+bool Strong(float q, float c) {
+    const float s = c / kStrongA < q / kStrongB ? q - kStrongB : c - kStrongA;
+    return s > 0;
+}
+
+bool Weak(float q, float c) {
+    return q * q / (kWeakB * kWeakB) + c * c / (kWeakA * kWeakA) - 1 > 0;
+}
+
+} // namespace
+
+QcaEdgeEngine::QcaEdgeEngine() {
+    constexpr int r = kHalfWidth;
+    // C(2r, r + i) / 2^(2r) through factorials, in double precision.
+    auto factorial = [](int n) {
+        double f = 1;
+        for (int k = 2; k <= n; ++k)
+            f *= k;
+        return f;
+    };
+    const double total = std::ldexp(1.0, 2 * r);
+    for (int i = -r; i <= r; ++i) {
+        m_k0[i + r] = factorial(2 * r) / (factorial(r + i) * factorial(r - i)) / total;
+        m_k1[i + r] = (2.0 * i / r) * m_k0[i + r];
+    }
+    constexpr int cells = kTemplateSize * kTemplateSize;
+    m_templates.assign(static_cast<std::size_t>(kTemplateCount) * cells, 0.0);
+    for (int degree = -180; degree <= 180; ++degree) {
+        double* t = m_templates.data() + static_cast<std::size_t>(degree + 180) * cells;
+        const double angle = degree * kPi / 180, s = std::sin(angle), c = std::cos(angle);
+        double sum = 0;
+        for (int row = 0; row < kTemplateSize; ++row)
+            for (int column = 0; column < kTemplateSize; ++column)
+                sum += t[row * kTemplateSize + column] = PositiveArea(column - r, row - r, s, c);
+        const double mean = sum / cells;
+        double squares = 0;
+        for (int k = 0; k < cells; ++k) {
+            t[k] -= mean;
+            squares += t[k] * t[k];
+        }
+        const double norm = std::sqrt(squares);
+        if (norm > 0)
+            for (int k = 0; k < cells; ++k)
+                t[k] /= norm;
+    }
+}
+
+QcaEdgeEngine::~QcaEdgeEngine() = default;
+
+const double* QcaEdgeEngine::GetTemplate(int degree) const {
+    if (degree < -180 || degree > 180)
+        return nullptr;
+    return m_templates.data() + static_cast<std::size_t>(degree + 180) * kTemplateSize * kTemplateSize;
+}
+
+std::unique_ptr<BYTE[]> QcaEdgeEngine::DetectEdges(const int16_t* frame, int columns, int rows,
+                                                   CRect* region) try {
+    if (!frame || columns <= 0 || rows <= 0)
+        return nullptr;
+    CRect area(0, 0, columns, rows);
+    if (region) {
+        region->NormalizeRect();
+        area = CRect(std::clamp<int>(region->left, 0, columns), std::clamp<int>(region->top, 0, rows),
+                     std::clamp<int>(region->right, 0, columns), std::clamp<int>(region->bottom, 0, rows));
+    }
+    const std::size_t frameSize = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
+    std::unique_ptr<BYTE[]> edges(new (std::nothrow) BYTE[frameSize]());
+    if (!edges)
+        return nullptr;
+    const int width = area.Width(), height = area.Height();
+    constexpr int r = kHalfWidth;
+    if (width <= 2 * r || height <= 2 * r)
+        return edges; // no pixel lies r away from every side
+
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    std::vector<float> values(count);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            values[static_cast<std::size_t>(y) * width + x] =
+                frame[static_cast<std::size_t>(y + area.top) * columns + (x + area.left)];
+
+    std::vector<float> gx, gy;
+    Gradient(values, width, height, m_k0.data(), m_k1.data(), true, gx);
+    Gradient(values, width, height, m_k0.data(), m_k1.data(), false, gy);
+
+    // Template match. The neighbourhood is made zero-mean and unit-norm; as every template sums to 0, the
+    // correlation is Σ v t / norm, with norm² = Σ v² - n mean².
+    constexpr int cells = kTemplateSize * kTemplateSize;
+    std::vector<float> match(count, 0.0f);
+    for (int y = r; y < height - r; ++y)
+        for (int x = r; x < width - r; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * width + x;
+            if (std::fabs(gx[i]) + std::fabs(gy[i]) <= kGradientEpsilon)
+                continue;
+            const float folded = -std::atan2(gx[i], gy[i]) * 180.0f / kPiSingle;
+            const int k = std::clamp(static_cast<int>(folded + kAngleOffset), 0, kTemplateCount - 1);
+            const double* t = m_templates.data() + static_cast<std::size_t>(k) * cells;
+            double sum = 0, squares = 0, product = 0;
+            for (int j = -r; j <= r; ++j) {
+                const float* line = values.data() + static_cast<std::size_t>(y + j) * width + (x - r);
+                const double* tl = t + (j + r) * kTemplateSize;
+                for (int m = 0; m < kTemplateSize; ++m) {
+                    const double v = line[m];
+                    sum += v;
+                    squares += v * v;
+                    product += v * tl[m];
+                }
+            }
+            const double variance = squares - sum * sum / cells;
+            if (variance > 0)
+                match[i] = static_cast<float>(std::fabs(product) / std::sqrt(variance));
+        }
+
+    std::vector<float> magnitude(count);
+    for (std::size_t i = 0; i < count; ++i)
+        magnitude[i] = std::sqrt(gx[i] * gx[i] + gy[i] * gy[i]);
+    std::vector<float> rank = Rank(magnitude);
+    magnitude = {};
+
+    std::vector<float> maxRank, maxMatch;
+    Suppress(gx, gy, rank, match, width, height, maxRank, maxMatch);
+
+    std::vector<BYTE> chains(count, 0);
+    LinkChains(maxRank.data(), maxMatch.data(), width, height, chains.data());
+    for (int y = 0; y < height; ++y)
+        std::memcpy(edges.get() + static_cast<std::size_t>(y + area.top) * columns + area.left,
+                    chains.data() + static_cast<std::size_t>(y) * width, static_cast<std::size_t>(width));
+    return edges;
+} catch (const std::bad_alloc&) {
+    return nullptr;
+}
+
+void QcaEdgeEngine::LinkChains(const float* rank, const float* match, int width, int height, BYTE* edges) {
+    if (!rank || !match || !edges || width <= 0 || height <= 0)
+        return;
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    std::vector<BYTE> visited(count, 0);
+    std::vector<uint32_t> chain, work;
+    for (std::size_t start = 0; start < count; ++start) {
+        if (visited[start] || !Strong(rank[start], match[start]))
+            continue;
+        visited[start] = 1;
+        chain.assign(1, static_cast<uint32_t>(start));
+        work.assign(1, static_cast<uint32_t>(start));
+        while (!work.empty()) {
+            const uint32_t p = work.back();
+            work.pop_back();
+            const int px = static_cast<int>(p % width), py = static_cast<int>(p / width);
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = px + dx, ny = py + dy;
+                    if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= width || ny >= height)
+                        continue;
+                    const std::size_t n = static_cast<std::size_t>(ny) * width + nx;
+                    if (visited[n] || !Weak(rank[n], match[n]))
+                        continue;
+                    visited[n] = 1;
+                    chain.push_back(static_cast<uint32_t>(n));
+                    work.push_back(static_cast<uint32_t>(n));
+                }
+        }
+        if (chain.size() >= static_cast<std::size_t>(kMinimumChain))
+            for (uint32_t p : chain)
+                edges[p] = 255;
+    }
+}
+
+std::unique_ptr<BYTE[]> QcaEdgeEngine::DetectEdges(int frameNumber, const DcmData& data, CRect* region) {
+    const int columns = data.m_columns, rows = data.m_rows;
+    if (columns <= 0 || rows <= 0)
+        return nullptr;
+    const BYTE* frame = PixelsOf(data).StoredFrames().GetFrame(frameNumber);
+    const int bytes = StoredFrameBytesPerPixel(data);
+    const int64_t needed = int64_t{columns} * rows * bytes;
+    if (!frame || bytes == 0 || PixelsOf(data).StoredFrames().GetBlockSize() < needed)
+        return nullptr;
+    if (bytes == 2)
+        return DetectEdges(reinterpret_cast<const int16_t*>(frame), columns, rows, region);
+    // A colour frame read as 16-bit samples would give edges of nothing real.
+    const std::vector<int16_t> grey =
+        GreyFromColourFrame(frame, columns, rows, IsStoredFrameInBitmapOrder(data, frameNumber));
+    return DetectEdges(grey.data(), columns, rows, region);
+}
+
+std::vector<int16_t> GreyFromColourFrame(const BYTE* frame, int columns, int rows, bool bitmapOrder) {
+    std::vector<int16_t> grey(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
+    for (int y = 0; y < rows; ++y) {
+        const int sourceRow = bitmapOrder ? y : rows - 1 - y;
+        const BYTE* p = frame + static_cast<std::size_t>(sourceRow) * columns * 3;
+        int16_t* out = grey.data() + static_cast<std::size_t>(y) * columns;
+        for (int x = 0; x < columns; ++x, p += 3) {
+            const int red = bitmapOrder ? p[2] : p[0], blue = bitmapOrder ? p[0] : p[2];
+            out[x] = static_cast<int16_t>((299 * red + 587 * p[1] + 114 * blue + 500) / 1000);
+        }
+    }
+    return grey;
+}

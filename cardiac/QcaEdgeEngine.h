@@ -1,0 +1,59 @@
+#pragma once
+// Vessel edges for the coronary measurement: the region of one frame is smoothed and differentiated with
+// binomial kernels, each pixel's neighbourhood is matched against an ideal straight step edge in its
+// gradient direction, the match is combined with the rank of the gradient magnitude, only maxima across the
+// edge are kept, and the maxima are linked into chains by a two-threshold hysteresis. The result is a byte
+// map of the whole frame, 255 at edge pixels.
+//
+// The map's rows are the frame's stored rows: grey frames are stored bottom-up, so image row y is map row
+// rows - 1 - y. A colour frame is turned into grey samples in the same row order first.
+//
+// Pure computation, no shared state: one engine per run, on any thread.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/mfc/CRect.h"
+
+class DcmData;
+
+class QcaEdgeEngine {
+public:
+    static constexpr int kHalfWidth = 10;                    // r
+    static constexpr int kTemplateSize = 2 * kHalfWidth + 1; // T
+    static constexpr int kTemplateCount = 361;               // one per whole degree, -180 to +180
+    static constexpr int kMinimumChain = 5;                  // pixels; shorter chains are dropped
+
+    QcaEdgeEngine();
+    ~QcaEdgeEngine();
+    QcaEdgeEngine(const QcaEdgeEngine&) = delete;
+    QcaEdgeEngine& operator=(const QcaEdgeEngine&) = delete;
+
+    // Edges of stored frame n (from 1) of the dataset inside `region` (normalised in place; null: the whole
+    // frame). Null when the frame is not held, its block is too small or its samples are neither grey nor
+    // colour.
+    std::unique_ptr<BYTE[]> DetectEdges(int frameNumber, const DcmData& data, CRect* region);
+    // The same on signed 16-bit samples, columns x rows in row order. The region is normalised and held
+    // within the frame (right and bottom excluded). Null for a frame of no pixels or no memory.
+    std::unique_ptr<BYTE[]> DetectEdges(const int16_t* frame, int columns, int rows, CRect* region);
+
+    // The hysteresis alone, on maxima maps (rank and match, 0 where no maximum) of width x height: chains
+    // started by a strong pixel and grown through weak ones, kept when they hold kMinimumChain pixels, set to
+    // 255 in `edges` (width x height). Tracing walks an explicit work list, never the call stack.
+    static void LinkChains(const float* rank, const float* match, int width, int height, BYTE* edges);
+
+    const double* GetTemplate(int degree) const; // degree -180 .. 180, else null
+    const std::array<double, kTemplateSize>& GetSmoothingKernel() const { return m_k0; }
+    const std::array<double, kTemplateSize>& GetDerivativeKernel() const { return m_k1; }
+
+private:
+    std::array<double, kTemplateSize> m_k0{}; // K0: binomial coefficients of order 2r over 2^(2r)
+    std::array<double, kTemplateSize> m_k1{}; // K1: (2i / r) K0
+    std::vector<double> m_templates;          // kTemplateCount templates of T x T, row order
+};
+
+// A colour stored frame (3 bytes a pixel) as grey samples; bitmapOrder: the frame holds its rows bottom-up
+// in blue, green, red order, else top-down in red, green, blue order. The grey samples are bottom-up either
+// way, as grey frames are stored.
+std::vector<int16_t> GreyFromColourFrame(const BYTE* frame, int columns, int rows, bool bitmapOrder);

@@ -1,0 +1,99 @@
+#pragma once
+// The arithmetic and the files of the print rasters that the print program reads: the screen-format raster
+// of WriteBitsInFile and the real-size raster of WriteReelBitsInFile. Kept apart from the control so that
+// each step is tested on its own.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/win32/wintypes.h"
+
+namespace printraster {
+
+// The largest raster either file may carry: beyond it the sizes a host hands in describe no buffer we make.
+inline constexpr uint64_t kMaxRasterBytes = 0x7FFFFFFF;
+
+// The smallest integer m that brings the short side to at least minSize; 1 when it already is. 0 for a
+// short side that is not positive (no view to enlarge).
+int RenderMultiplier(int shortSide, long minSize);
+
+// n rounded up to a multiple of 4.
+int RoundUpTo4(int n);
+
+// The size a raster of width x height is enlarged to so that its shorter side reaches minSize: the height
+// set to minSize and the width in proportion rounded up to a multiple of 4, or, for a raster narrower than
+// high, the width set to minSize rounded up to a multiple of 4 and the height in proportion. enlarge is
+// false (sizes unchanged) when the shorter side already reaches minSize or a side is not positive.
+struct Enlargement {
+    int width = 0;
+    int height = 0;
+    bool enlarge = false;
+};
+Enlargement EnlargedSize(int width, int height, long minSize);
+
+// The visible part of an image of cols x rows placed at (ox, oy) in a view of viewWidth x viewHeight: cw x
+// ch pixels from image position (sx, sy) go to view position (dx, dy). Nothing is copied when cw or ch is
+// not positive.
+struct VisiblePart {
+    int sx = 0, sy = 0, dx = 0, dy = 0, cw = 0, ch = 0;
+    bool Empty() const { return cw <= 0 || ch <= 0; }
+};
+VisiblePart VisibleRegion(int cols, int rows, int ox, int oy, int viewWidth, int viewHeight);
+
+// Copies the visible part from a top-first image of cols x rows pixels of `pixelBytes` bytes into a
+// top-first raster of width x height pixels; every row and column is clipped to both, so a region the
+// caller got wrong never reads or writes outside either buffer.
+void CopyRegion(const BYTE* image, int cols, int rows, BYTE* raster, int width, int height, int pixelBytes,
+                const VisiblePart& part);
+
+// The grey byte of a display-order pixel (blue, green, red): 0.29 red + 0.7 green + 0.01 blue, truncated.
+BYTE GreyOfDisplayPixel(BYTE b0, BYTE b1, BYTE b2);
+
+// Whether a drawn pixel is nearer to white than to black (the two-colour overlay keeps it white).
+bool NearerWhite(BYTE blue, BYTE green, BYTE red);
+
+// Burns a top-first overlay mask (one byte per pixel, non-zero where drawn) of the raster's size into the
+// raster: for x, y below the last column and row, a drawn pixel makes raster (x + 1, y + 1) black and then
+// raster (x, y) white. samples: samples per pixel; deep: 16-bit words (low byte first), white is the
+// value `white` in every sample.
+void BurnOverlay(BYTE* raster, int width, int height, int samples, bool deep, int white,
+                 const std::vector<BYTE>& mask);
+
+// The real-size raster file: W, H, bits, print scale, the pixels, three 65-byte UID fields and the scale,
+// little-endian, no padding.
+struct RealSizeRaster {
+    static constexpr std::size_t kUidField = 65;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t bits = 8;
+    int32_t printScale = 0;
+    std::vector<BYTE> pixels; // width x height x bytes per pixel, top row first
+    std::string studyUid;
+    std::string seriesUid;
+    std::string sopUid;
+    float scale = 1.0f;
+};
+// The file's bytes. A UID longer than 64 characters is cut to its field, never written past it.
+std::vector<BYTE> RealSizeRasterBytes(const RealSizeRaster& raster);
+
+// The screen-format raster file: W, H, bytes per pixel and the pixels.
+std::vector<BYTE> RasterFileBytes(int32_t width, int32_t height, int32_t bytesPerPixel, const BYTE* pixels,
+                                  uint64_t pixelBytes);
+
+// The folder a file is written in: the text before its last separator ('\' or '/'; a trailing one is
+// ignored); empty when the name has none.
+std::string ParentFolder(const char* filename);
+
+// Writes the bytes as the native file, whole or not at all: a temporary file beside it renamed over it once
+// complete. False, nothing left behind, when it cannot be.
+bool WriteWholeNative(const std::filesystem::path& target, const void* bytes, std::size_t size);
+
+// The process's current folder (native); empty when it is gone (a folder removed under the program).
+std::string CurrentFolder();
+
+// Writes the bytes as the file, whole or not at all: a temporary file beside it renamed over it once
+// complete, the missing folders of its parent made first. False, nothing left behind, when it cannot be.
+bool WriteWholeFile(const char* filename, const std::vector<BYTE>& bytes);
+
+} // namespace printraster

@@ -1,0 +1,242 @@
+// The vessel edge engine on synthetic frames: flat and stepped regions, the hysteresis on hand-built maxima
+// maps, colour frames read as grey, and vessels (straight, curved, narrowed) whose edges must lie within a
+// pixel of the true border at several contrasts and noise levels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "cardiac/QcaEdgeEngine.h"
+#include "tests/cardiac/AngioFrame.h"
+
+namespace {
+
+int EdgeCount(const BYTE* map, int columns, int rows) {
+    int n = 0;
+    for (int i = 0; i < columns * rows; ++i)
+        n += map[i] == 255;
+    return n;
+}
+
+TEST(QcaEdgeEngine, KernelsAndTemplatesAreNormalisedAndTheMinus90TemplateIsBrightOnTheRight) {
+    QcaEdgeEngine engine;
+    double k0 = 0;
+    for (double k : engine.GetSmoothingKernel())
+        k0 += k;
+    EXPECT_NEAR(k0, 1.0, 1e-12);
+    EXPECT_GT(engine.GetDerivativeKernel()[15], 0);
+    for (int degree : {-180, -90, -37, 0, 45, 180}) {
+        const double* t = engine.GetTemplate(degree);
+        ASSERT_NE(t, nullptr);
+        double sum = 0, squares = 0;
+        for (int i = 0; i < 441; ++i) {
+            sum += t[i];
+            squares += t[i] * t[i];
+        }
+        EXPECT_NEAR(sum, 0, 1e-9) << degree;
+        EXPECT_NEAR(squares, 1, 1e-9) << degree;
+    }
+    const double* right = engine.GetTemplate(-90);
+    EXPECT_GT(right[10 * 21 + 15], 0);
+    EXPECT_LT(right[10 * 21 + 5], 0);
+    EXPECT_EQ(engine.GetTemplate(181), nullptr);
+}
+
+TEST(QcaEdgeEngine, FlatRegionGivesNoEdge) {
+    std::vector<int16_t> frame(64 * 48, 700);
+    QcaEdgeEngine engine;
+    auto map = engine.DetectEdges(frame.data(), 64, 48, nullptr);
+    ASSERT_TRUE(map);
+    EXPECT_EQ(EdgeCount(map.get(), 64, 48), 0);
+}
+
+TEST(QcaEdgeEngine, VerticalStepGivesOneThinChainAwayFromTheRegionSides) {
+    struct Row {
+        int contrast;
+        double noise;
+    };
+    for (const Row& r : {Row{40, 0}, Row{400, 0}, Row{400, 8}, Row{2000, 30}}) {
+        SCOPED_TRACE(r.contrast);
+        constexpr int columns = 80, rows = 60, step = 37;
+        std::vector<int16_t> frame(columns * rows);
+        uint32_t state = 7;
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < columns; ++x) {
+                state = state * 1664525u + 1013904223u;
+                const double u = (state >> 8) / 16777216.0 - 0.5;
+                frame[y * columns + x] =
+                    static_cast<int16_t>(500 + (x >= step ? r.contrast : 0) + r.noise * u);
+            }
+        // A region given backwards is normalised in place.
+        CRect region(70, 55, 5, 3);
+        QcaEdgeEngine engine;
+        auto map = engine.DetectEdges(frame.data(), columns, rows, &region);
+        ASSERT_TRUE(map);
+        EXPECT_EQ(region, CRect(5, 3, 70, 55));
+        for (int y = 0; y < rows; ++y) {
+            int inRow = 0;
+            for (int x = 0; x < columns; ++x)
+                if (map[y * columns + x]) {
+                    ++inRow;
+                    EXPECT_NEAR(x, step - 0.5, 1.0) << y;
+                }
+            const bool inside = y >= region.top + 10 && y < region.bottom - 10;
+            EXPECT_EQ(inRow, inside ? 1 : 0) << y;
+        }
+    }
+}
+
+TEST(QcaEdgeEngine, RegionOutsideTheFrameIsClippedAndAnEmptyFrameRefused) {
+    std::vector<int16_t> frame(40 * 40, 100);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 20; x < 40; ++x)
+            frame[y * 40 + x] = 900;
+    QcaEdgeEngine engine;
+    CRect region(-100, -50, 4000, 4000);
+    auto map = engine.DetectEdges(frame.data(), 40, 40, &region);
+    ASSERT_TRUE(map);
+    EXPECT_EQ(EdgeCount(map.get(), 40, 40), 20);
+    EXPECT_FALSE(engine.DetectEdges(nullptr, 40, 40, nullptr));
+    EXPECT_FALSE(engine.DetectEdges(frame.data(), 0, 40, nullptr));
+}
+
+// Maxima maps drawn as text: 'S' strong (rank 0.95, match 0.5), 'w' weak only (rank 0.5, match 0.95),
+// 'n' neither (0.5, 0.5), '.' no maximum.
+void LinkPicture(const std::vector<const char*>& picture, std::vector<BYTE>& edges, int& width) {
+    width = static_cast<int>(std::strlen(picture[0]));
+    const int height = static_cast<int>(picture.size());
+    std::vector<float> rank(width * height, 0), match(width * height, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const char c = picture[y][x];
+            const int i = y * width + x;
+            if (c == 'S')
+                rank[i] = 0.95f, match[i] = 0.5f;
+            else if (c == 'w')
+                rank[i] = 0.5f, match[i] = 0.95f;
+            else if (c == 'n')
+                rank[i] = 0.5f, match[i] = 0.5f;
+        }
+    edges.assign(width * height, 0);
+    QcaEdgeEngine::LinkChains(rank.data(), match.data(), width, height, edges.data());
+}
+
+TEST(QcaEdgeEngine, HysteresisKeepsChainsOfFivePixelsStartedByAStrongPixel) {
+    struct Row {
+        const char* name;
+        std::vector<const char*> picture;
+        std::vector<const char*> expected;
+    };
+    const Row rows[] = {
+        {"four dropped", {"......", ".Sww..", "...w..", "......"}, {"......", "......", "......", "......"}},
+        {"five kept, diagonal link",
+         {"......", ".Sww..", "....ww", "......"},
+         {"......", ".XXX..", "....XX", "......"}},
+        {"weak chain without a strong start", {"wwwwww", "......"}, {"......", "......"}},
+        {"neither strong nor weak breaks the chain", {"Swnwww", "......"}, {"......", "......"}},
+        {"a strong pixel started anywhere", {"wwwwwS", "......"}, {"XXXXXX", "......"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::vector<BYTE> edges;
+        int width = 0;
+        LinkPicture(r.picture, edges, width);
+        for (std::size_t y = 0; y < r.expected.size(); ++y)
+            for (int x = 0; x < width; ++x)
+                EXPECT_EQ(edges[y * width + x] == 255, r.expected[y][x] == 'X') << x << "," << y;
+    }
+}
+
+TEST(QcaEdgeEngine, AChainOfAMillionPixelsIsTracedWithoutTheCallStack) {
+    // A serpentine path through the whole map: a recursive tracer would nest a million calls.
+    constexpr int side = 1000;
+    std::vector<float> rank(side * side, 0.0f), match(side * side, 0.0f);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            if (y % 2 == 0 || x == ((y / 2) % 2 ? 0 : side - 1))
+                match[y * side + x] = 0.95f, rank[y * side + x] = 0.5f;
+    rank[0] = 0.95f;
+    std::vector<BYTE> edges(side * side, 0);
+    QcaEdgeEngine::LinkChains(rank.data(), match.data(), side, side, edges.data());
+    EXPECT_EQ(edges[0], 255);
+    EXPECT_EQ(edges[(side - 2) * side + side / 2], 255);
+}
+
+TEST(QcaEdgeEngine, ColourFramesAreReadAsGreyInStoredRowOrder) {
+    // 2 x 2: top row red, white; bottom row black, green.
+    const BYTE fileOrder[] = {255, 0, 0, 255, 255, 255, 0, 0, 0, 0, 255, 0};
+    const BYTE bitmapOrder[] = {0, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+    const std::vector<int16_t> expected = {0, 150, 76, 255}; // bottom-up, as grey frames are stored
+    EXPECT_EQ(GreyFromColourFrame(fileOrder, 2, 2, false), expected);
+    EXPECT_EQ(GreyFromColourFrame(bitmapOrder, 2, 2, true), expected);
+}
+
+// The edge pixels of the vessel's body lie within a pixel of its true border.
+TEST(QcaEdgeEngine, VesselEdgesLieWithinOnePixelOfTheTrueBorder) {
+    struct Row {
+        const char* name;
+        double angle, bend, contrast, noise;
+    };
+    const Row rows[] = {
+        {"straight, faint, clean", 0, 0, 150, 0},
+        {"straight oblique, noisy", 25, 0, 400, 15},
+        {"curved", 10, 40, 400, 5},
+        {"curved, faint, noisy", 10, 40, 200, 12},
+        {"vertical, strong, noisy", 90, 0, 800, 30},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        AngioVessel v;
+        v.angle = r.angle;
+        v.bend = r.bend;
+        v.x0 = 6;
+        v.y0 = r.angle == 90 ? 6 : 16;
+        const double sp = 0.1;
+        const AngioFrame f = MakeAngioFrame(v, 480, 480, sp, sp, r.contrast, r.noise, 3);
+        // The region the analysis gives: the centreline's bounding box grown by 32 pixels, in stored rows.
+        double x0, y0, x1, y1, xm, ym;
+        v.Point(0, x0, y0);
+        v.Point(v.length, x1, y1);
+        v.Point(v.length / 2, xm, ym);
+        CRect region(static_cast<int>(std::min({x0, x1, xm}) / sp) - 32,
+                     f.rows - 1 - static_cast<int>(std::max({y0, y1, ym}) / sp) - 32,
+                     static_cast<int>(std::max({x0, x1, xm}) / sp) + 32,
+                     f.rows - 1 - static_cast<int>(std::min({y0, y1, ym}) / sp) + 32);
+        QcaEdgeEngine engine;
+        auto map = engine.DetectEdges(f.stored.data(), f.columns, f.rows, &region);
+        ASSERT_TRUE(map);
+        int body = 0, far = 0, stray = 0;
+        for (int stored = 0; stored < f.rows; ++stored)
+            for (int x = 0; x < f.columns; ++x) {
+                if (!map[stored * f.columns + x])
+                    continue;
+                const int y = f.rows - 1 - stored;
+                double s, t;
+                v.Nearest(x * sp, y * sp, s, t);
+                if (s < 1 || s > v.length - 1)
+                    continue; // the vessel's ends are edges too
+                ++body;
+                // Distance to the border on the pixel's side, the flanks of the narrowing included.
+                double nearest = 1e9;
+                for (double u = s - 1; u <= s + 1; u += 0.02) {
+                    double cx, cy, a, b;
+                    v.Point(u, cx, cy);
+                    v.Point(u + 0.01, a, b);
+                    const double nx = -(b - cy) / 0.01, ny = (a - cx) / 0.01, side = t < 0 ? -1 : 1;
+                    const double r = v.Diameter(u) / 2;
+                    nearest = std::min(
+                        nearest, std::hypot(x * sp - (cx + side * r * nx), y * sp - (cy + side * r * ny)));
+                }
+                far += nearest > sp;
+                stray += nearest > 3 * sp;
+            }
+        EXPECT_GT(body, 2 * 0.8 * v.length / sp);
+        // Where the border bends (the narrowing's corners) a few pixels sit a little further off.
+        EXPECT_LE(far, body / 33) << body;
+        EXPECT_EQ(stray, 0);
+    }
+}
+
+} // namespace

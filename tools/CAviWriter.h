@@ -1,0 +1,66 @@
+#pragma once
+// The AVI writer of the video export: one compressed video stream written through the platform's AVI file
+// services. The file is written aside (a temporary file in the target's folder) and replaces the target
+// whole only once every frame and the index are on the medium, so an existing file of that name is kept
+// until then, and a failure at any step leaves no partial file.
+#include <memory>
+
+#include "platform/mfc/CString.h"
+#include "platform/vfw/vfw.h"
+
+class CAviWriter {
+public:
+    // The frame rate written when none is given.
+    static constexpr int kDefaultFrameRate = 30;
+
+    CAviWriter();
+    // Releases what is held: a file not finished is removed.
+    ~CAviWriter();
+    CAviWriter(const CAviWriter&) = delete;
+    CAviWriter& operator=(const CAviWriter&) = delete;
+
+    void SetFileName(const CString& name) { m_fileName = name; }
+    const CString& GetFileName() const { return m_fileName; }
+    // Frames per second; a rate below 1 is written as 1, so no rate of 0 reaches the stream.
+    void SetFrameRate(int rate) { m_frameRate = rate < 1 ? 1 : rate; }
+    int GetFrameRate() const { return m_frameRate; }
+    void SetInputFormat(const BITMAPINFOHEADER& format) { m_inputFormat = format; }
+    BITMAPINFOHEADER& GetInputFormat() { return m_inputFormat; }
+    // The compressor, borrowed: the dialog opens and closes it.
+    void SetCompressor(HIC compressor) { m_compressor = compressor; }
+    HIC GetCompressor() const { return m_compressor; }
+
+    // Creates the file aside for writing; m_status says why it could not be.
+    HRESULT OpenFile();
+    // The compressor's output format for the input format, checked with a compress query.
+    HRESULT GetOutputFormat();
+    const BITMAPINFO* GetOutput() const { return reinterpret_cast<const BITMAPINFO*>(m_outputFormat.get()); }
+    BITMAPINFO* GetOutput() { return reinterpret_cast<BITMAPINFO*>(m_outputFormat.get()); }
+    HRESULT CreateStream();
+    // Compresses one input-format frame as a key frame into `buffer` (of the compressor's maximum size) and
+    // writes it as sample `frame`.
+    HRESULT CompressAndWrite(LONG frame, void* pixels, void* buffer, DWORD bufferSize, DWORD quality);
+    // Writes the index, closes the file and puts it in place of the target; false, with no file left aside,
+    // when any of it failed.
+    bool Finish();
+    // Releases the stream and the file; a file not finished is removed.
+    void Release();
+    // Frees the output format.
+    void FreeOutputFormat();
+    const CString& GetStatus() const { return m_status; }
+    // The temporary file while one is written; empty otherwise.
+    const CString& GetAsidePath() const { return m_asidePath; }
+
+private:
+    HIC m_compressor = nullptr;
+    BITMAPINFOHEADER m_inputFormat{};
+    std::unique_ptr<BYTE[]> m_outputFormat;
+    DWORD m_outputFormatSize = 0;
+    CString m_fileName = "Untitled.avi";
+    int m_frameRate = kDefaultFrameRate;
+    CString m_status;
+    CString m_asidePath;
+    PAVIFILE m_file = nullptr;
+    PAVISTREAM m_stream = nullptr;
+    bool m_libraryOpen = false;
+};

@@ -1,0 +1,256 @@
+#include "tools/VideoGeneration.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "dicomlib/CLogFile.h"
+#include "dicomlib/DcmData.h"
+#include "dicomlib/NumberText.h"
+#include "dicomlib/Tags.h"
+#include "pixels/BitmapRows.h"
+#include "pixels/CMultiFrameLoader.h"
+#include "pixels/GrayToRgb24.h"
+#include "pixels/PixelState.h"
+#include "pixels/StoredImageOrientation.h"
+#include "pixels/ZoomResampler.h"
+#include "tools/CAviWriter.h"
+
+namespace {
+
+constexpr int kRateWithoutPointer = 30;
+constexpr int kRateUnstated = 25;
+
+// The integer part of a positive rate, at most the fastest a player takes; 0 when there is none.
+int WholeRate(double rate) {
+    if (!std::isfinite(rate) || rate < 1.0 || rate == DcmData::kUnset)
+        return 0;
+    return rate >= CMultiFrameLoader::kMaxFrameRate ? CMultiFrameLoader::kMaxFrameRate
+                                                    : static_cast<int>(rate);
+}
+
+bool IsColour(PhotometricCode kind) {
+    return kind == PHOTOMETRIC_PALETTE_COLOR || kind == PHOTOMETRIC_RGB || kind == PHOTOMETRIC_YBR_FULL ||
+           kind == PHOTOMETRIC_YBR_RCT || kind == PHOTOMETRIC_YBR_ICT;
+}
+
+// Frame n and the mask frame it is shown with are held by the loader.
+bool LoadWithMask(CMultiFrameLoader& loader, int frame) {
+    if (!loader.IsFrameLoaded(frame) && loader.LoadFrame(frame) == 0)
+        return false;
+    int mask = 0;
+    if (loader.GetMaskFrame(frame, mask) && !loader.IsFrameLoaded(mask) && loader.LoadFrame(mask) == 0)
+        return false;
+    return loader.IsFrameLoaded(frame) != FALSE;
+}
+
+// Frame n as a bottom-up 24-bit bitmap (blue first) of exactly width x height pixels, rows unpadded (width
+// is a multiple of 4, so they are also 4-byte aligned).
+bool RenderFrame(DcmData& data, int frame, int width, int height, std::vector<BYTE>& out) {
+    const uint64_t columns = data.m_columns;
+    const uint64_t rows = data.m_rows;
+    const uint64_t pixels = columns * rows;
+    PixelState& state = PixelsOf(data);
+    const BYTE* display = state.GetDisplayBuffer(frame, 1, 0, 0, 0);
+    const std::span<const BYTE> display8 = state.GetDisplay8();
+    const bool colour = IsColour(data.m_photometric);
+    if (!display || display != display8.data() || pixels == 0 || display8.size() < pixels * (colour ? 3 : 1))
+        return false;
+    std::unique_ptr<BYTE[]> bitmap;
+    if (colour) {
+        bitmap = std::make_unique<BYTE[]>(pixels * 3);
+        std::memcpy(bitmap.get(), display, pixels * 3);
+        // Colour frames come top row first, red first, unless already in bitmap order.
+        if (!IsStoredFrameInBitmapOrder(data, frame))
+            ConvertColourRows(bitmap.get(), columns, rows, 3);
+    } else {
+        // Grey display buffers already hold the bottom row first.
+        bitmap = GrayToRgb24(display, pixels);
+    }
+    if (!bitmap)
+        return false;
+    out.resize(static_cast<std::size_t>(width) * height * 3);
+    if (columns == static_cast<uint64_t>(width) && rows == static_cast<uint64_t>(height)) {
+        std::memcpy(out.data(), bitmap.get(), out.size());
+        return true;
+    }
+    // Resized whenever either side differs: a frame whose rows alone differ would otherwise lose its top
+    // rows.
+    int targetWidth = width, targetHeight = height;
+    const std::unique_ptr<BYTE[]> resized =
+        ResampleImage(3, bitmap.get(), static_cast<int>(columns), static_cast<int>(rows), &targetWidth,
+                      &targetHeight, FALSE);
+    if (!resized || targetWidth < width || targetHeight < height)
+        return false;
+    // The resampler may give a pixel more on a side: the frame is taken at its own row length.
+    for (int r = 0; r < height; ++r)
+        std::memcpy(out.data() + static_cast<std::size_t>(r) * width * 3,
+                    resized.get() + static_cast<std::size_t>(r) * targetWidth * 3,
+                    static_cast<std::size_t>(width) * 3);
+    return true;
+}
+
+} // namespace
+
+int VideoFrameRate(const DcmData& data) {
+    const IOD* pointer = data.FindElt(tags::kFrameIncrementPointer);
+    if (!pointer)
+        return kRateWithoutPointer;
+    double value = 0.0;
+    if (pointer->m_vr == VR_AT && pointer->m_length >= 4 && pointer->m_length != IOD::kUndefinedLength &&
+        pointer->m_atGroup == tags::kFrameTime.group && pointer->m_atElement == tags::kFrameTime.element) {
+        if (!numtext::ReadDouble(numtext::ElementText(data.FindElt(tags::kFrameTime)), value) || value <= 0.0)
+            return kRateUnstated;
+        const int rate = WholeRate(1000.0 / value);
+        return rate > 0 ? rate : kRateUnstated;
+    }
+    if (!numtext::ReadDouble(numtext::ElementText(data.FindElt(tags::kRecommendedDisplayFrameRate)), value))
+        return kRateUnstated;
+    const int rate = WholeRate(value);
+    return rate > 0 ? rate : kRateUnstated;
+}
+
+CString VideoFileName(const CString& path) {
+    std::string lower = path.GetString();
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower.find("avi") == std::string::npos ? path + CString(".avi") : path;
+}
+
+BITMAPINFOHEADER VideoInputFormat(int width, int height) {
+    BITMAPINFOHEADER format{};
+    format.biSize = sizeof(BITMAPINFOHEADER);
+    format.biWidth = width;
+    format.biHeight = height;
+    format.biPlanes = 1;
+    format.biBitCount = 24;
+    format.biCompression = BI_RGB;
+    format.biSizeImage = static_cast<DWORD>((static_cast<uint64_t>(width) * 24 + 31) / 32 * 4 *
+                                            static_cast<uint64_t>(height < 0 ? 0 : height));
+    return format;
+}
+
+std::vector<std::string>
+DescribeSupportedFormats(const std::function<bool(const BITMAPINFOHEADER&)>& accepts) {
+    static constexpr int kWidths[] = {160, 176, 320, 352, 640, 720};
+    static constexpr int kHeights[] = {120, 144, 240, 288, 480, 576};
+    static constexpr int kDepths[] = {16, 24, 32};
+    auto query = [&](int w, int h, int d) {
+        BITMAPINFOHEADER format = VideoInputFormat(w, h);
+        format.biBitCount = static_cast<WORD>(d);
+        format.biSizeImage = static_cast<DWORD>((static_cast<uint64_t>(w) * d + 31) / 32 * 4 * h);
+        return accepts(format);
+    };
+    // k for the steps 8, 4, 2, 1 tried from the size that worked: the first refused gives 3, 2, 1 or 0; -1
+    // when all are taken; -2 when the step 2^(k+2) found is refused after all.
+    auto step = [&](auto&& tryAt) {
+        int k = -1;
+        const int offsets[] = {8, 4, 2, 1};
+        for (int i = 0; i < 4; ++i)
+            if (!tryAt(offsets[i])) {
+                k = 3 - i;
+                break;
+            }
+        if (k >= 0 && !tryAt(1 << (k + 2)))
+            k = -2;
+        return k;
+    };
+    std::vector<std::string> lines;
+    char line[128];
+    for (int w : kWidths)
+        for (int h : kHeights)
+            for (int d : kDepths) {
+                if (!query(w, h, d))
+                    continue;
+                int mask = 0;
+                for (int i = 0; i < 3; ++i)
+                    if (query(w, h, kDepths[i]))
+                        mask |= 1 << i;
+                const int k = step([&](int add) { return query(w + add, h, d); });
+                const int m = step([&](int add) { return query(w, h + add, d); });
+                if (k >= 0) {
+                    std::snprintf(line, sizeof line, "Largeur doit \xEAtre multiple de %d", 1 << (k + 1));
+                    lines.push_back(line);
+                } else if (k == -2) {
+                    std::snprintf(line, sizeof line, "Largeur: inconnue (%dx%d worked)", w, h);
+                    lines.push_back(line);
+                }
+                if (m >= 0) {
+                    std::snprintf(line, sizeof line, "Hauteur doit \xEAtre multiple de %d", 1 << (m + 1));
+                    lines.push_back(line);
+                } else if (m == -2) {
+                    std::snprintf(line, sizeof line, "Hauteur: inconnue (%dx%d worked)", w, h);
+                    lines.push_back(line);
+                }
+                if (mask != 7) {
+                    std::string depths = "Profondeurs valides:";
+                    for (int i = 0; i < 3; ++i)
+                        if (mask & (1 << i))
+                            depths += " " + std::to_string(kDepths[i]);
+                    lines.push_back(depths);
+                } else if (k < 0 && m < 0) {
+                    lines.push_back("Aucune restriction");
+                }
+                return lines;
+            }
+    return {"Aucun format compatible trouv\xE9", "Raisons possibles :", "*  Codec sppurte uniquement YUV",
+            "*  Codec might be locked.",
+            "*  Codec Pour d\xE9"
+            "compression uniquement"};
+}
+
+bool GenerateVideo(CMultiFrameLoader& loader, CAviWriter& writer, const VideoGeneration& settings) {
+    DcmData* data = loader.GetDataset();
+    const int frames = loader.GetFrameCount();
+    if (!data || frames <= 0 || settings.width <= 0 || settings.height <= 0 || settings.width % 4 != 0 ||
+        settings.height % 4 != 0)
+        return false;
+    writer.SetInputFormat(VideoInputFormat(settings.width, settings.height));
+    if (writer.OpenFile() != AVIERR_OK) {
+        gLogFile.LOG_fn_Write(writer.GetStatus());
+        return false;
+    }
+    HIC compressor = writer.GetCompressor();
+    if (writer.GetOutputFormat() != AVIERR_OK || writer.CreateStream() != AVIERR_OK) {
+        writer.Release();
+        return false;
+    }
+    const BITMAPINFO* input = reinterpret_cast<const BITMAPINFO*>(&writer.GetInputFormat());
+    if (ICCompressFramesInfo(compressor, static_cast<DWORD>(frames),
+                             static_cast<DWORD>(writer.GetFrameRate()), 1) != ICERR_OK ||
+        ICCompressBegin(compressor, input, writer.GetOutput()) != ICERR_OK) {
+        writer.Release();
+        return false;
+    }
+    const DWORD bufferSize = ICCompressGetSize(compressor, input, writer.GetOutput());
+    std::vector<BYTE> buffer(bufferSize);
+    std::vector<BYTE> frame;
+    // The export is the same file on any workstation: the monitor correction stays out, as for printing.
+    data->m_printMark = 1;
+    bool ok = bufferSize > 0;
+    // Every frame must be written: a frame that cannot be read fails the export rather than ending it early.
+    for (int i = 0; ok && i < frames; ++i) {
+        if (!LoadWithMask(loader, i + 1) ||
+            !RenderFrame(*data, i + 1, settings.width, settings.height, frame)) {
+            CString line;
+            line.Format("Erreur lors de la lecture du fichier %s", loader.GetPath().GetString());
+            gLogFile.LOG_fn_Write(line);
+            ok = false;
+        } else {
+            ok = writer.CompressAndWrite(i, frame.data(), buffer.data(), bufferSize, settings.quality) ==
+                 AVIERR_OK;
+        }
+        loader.ReleaseFramesExcept(i + 1);
+        if (ok && settings.progress && !settings.progress(i + 1))
+            ok = false;
+    }
+    ICCompressEnd(compressor);
+    if (ok)
+        ok = writer.Finish();
+    writer.Release();
+    return ok;
+}
