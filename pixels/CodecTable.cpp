@@ -3,23 +3,36 @@
 // --undefined=galdric_linked_codecs (pixels/CMakeLists.txt), so the linker always takes this file.
 #include "pixels/CodecTable.h"
 
+#include <new>
+
 #include "dicomlib/CLogFile.h"
+#include "pixels/CodecCaller.h"
 #include "pixels/JDecode.h"
 #include "pixels/JEncode.h"
 #include "pixels/JpegExport.h"
 
 namespace {
 
-int Decode(DcmData* data) {
+using jcodec::CallerScope;
+using jcodec::CodecCaller;
+
+CodecCaller* OpenCaller(CCriticalSection* lock) {
+    return lock ? new (std::nothrow) CodecCaller(*lock) : nullptr;
+}
+
+int Decode(CodecCaller* caller, DcmData* data) {
+    CallerScope scope(caller);
     JDecode decoder;
     return decoder.Decode(data);
 }
 
-bool CanDecode(const char* uid) {
+bool CanDecode(CodecCaller* caller, const char* uid) {
+    CallerScope scope(caller);
     return JDecode().CanDecode(uid);
 }
 
-int Encode(DcmData* data) {
+int Encode(CodecCaller* caller, DcmData* data) {
+    CallerScope scope(caller);
     JEncode encoder;
     return encoder.Encode(data);
 }
@@ -29,8 +42,8 @@ void OpenLog(const char* path) {
         gLogFile.Open(path, 0, 0);
 }
 
-const CodecTable kCodecs = {kCodecTableVersion, Decode,         CanDecode,           Encode,
-                            WriteJpegFile,      JpegWriteError, ClearJpegWriteError, OpenLog};
+const CodecTable kCodecs = {kCodecTableVersion, OpenCaller,          Decode, CanDecode, Encode, WriteJpegFile,
+                            JpegWriteError,     ClearJpegWriteError, OpenLog};
 
 [[maybe_unused]] const bool kInstalled = (SetLinkedCodecs(&kCodecs), true);
 

@@ -206,10 +206,10 @@ int Compress(DcmData& data) try {
     // The encoders describe the encoded form; the native bytes stay, to be described again if given back.
     KeepImageAttributes(data, data.m_nativeAttributes);
     std::string why;
-    const CodecTable* codecs = GetCodecs(&why);
+    const Codecs* codecs = GetCodecs(&why);
     if (!codecs)
         return Refused(("Compression: no codecs, " + why).c_str());
-    if (codecs->encode(&data) != 1)
+    if (codecs->Encode(&data) != 1)
         return 0;
     if (IOD* pixels = data.FindElt(tags::kPixelData))
         pixels->m_vr = VR_OB; // fragments are bytes
@@ -241,10 +241,10 @@ int Decompress(DcmData& data) try {
     else
         KeepImageAttributes(data, data.m_encodedAttributes);
     std::string why;
-    const CodecTable* codecs = GetCodecs(&why);
+    const Codecs* codecs = GetCodecs(&why);
     if (!codecs)
         return Refused(("Decompression: no codecs, " + why).c_str());
-    if (codecs->decode(&data) != 1)
+    if (codecs->Decode(&data) != 1)
         return 0;
     data.SetConversionState(kConversionDecoded);
     return 1;

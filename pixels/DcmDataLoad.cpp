@@ -91,8 +91,8 @@ ImageFault DiagnoseImageFile(const char* path) try {
     if (read != 0)
         return IsPreparedLayout(header) ? ImageFault::kDamaged : ImageFault::kUnsupported;
     if (syntax.IsEncapsulated()) {
-        const CodecTable* codecs = GetCodecs();
-        if (!codecs || !codecs->canDecode(syntax.GetUID().GetText()))
+        const Codecs* codecs = GetCodecs();
+        if (!codecs || !codecs->CanDecode(syntax.GetUID().GetText()))
             return ImageFault::kUnsupported;
     }
     return IsPreparedLayout(header) ? ImageFault::kDamaged : ImageFault::kUnsupported;

@@ -131,13 +131,13 @@ int Export(const char* dicomPath, const char* jpegPath, bool burn, WORD frame) {
         rows = data->m_rows;
     }
     std::string why;
-    const CodecTable* codecs = GetCodecs(&why);
+    const Codecs* codecs = GetCodecs(&why);
     if (!codecs) {
         gLogFile.LOG_fn_Write(("error in exporting the jpeg file: no codecs, " + why).c_str());
         return 0;
     }
     const int written =
-        codecs->writeJpegFile(rgb.data(), jpegPath, columns, rows, PHOTOMETRIC_RGB, kQuality, 8, 3);
+        codecs->table->writeJpegFile(rgb.data(), jpegPath, columns, rows, PHOTOMETRIC_RGB, kQuality, 8, 3);
     if (!written)
         gLogFile.LOG_fn_Write("error in exporting the jpeg file");
     return written;
@@ -145,15 +145,15 @@ int Export(const char* dicomPath, const char* jpegPath, bool burn, WORD frame) {
 
 // The writer's error of this thread is cleared before each export; without codecs there is none.
 void ClearWriteError() {
-    if (const CodecTable* codecs = GetCodecs())
-        codecs->clearJpegWriteError();
+    if (const Codecs* codecs = GetCodecs())
+        codecs->table->clearJpegWriteError();
 }
 
 } // namespace
 
 int JpegExportWriteError() {
-    const CodecTable* codecs = GetCodecs();
-    return codecs ? codecs->jpegWriteError() : 0;
+    const Codecs* codecs = GetCodecs();
+    return codecs ? codecs->table->jpegWriteError() : 0;
 }
 
 int ExportDicomToJpeg(const char* dicomPath, const char* jpegPath, WORD frame) {

@@ -1,13 +1,16 @@
 // The codecs reached by a program that does not link them: the module beside the program is loaded once,
-// from any thread, and encodes and decodes exactly; its log lines go to the program's log; whatever is not
-// the codec module is refused with its file and reason.
+// from any thread, and encodes and decodes exactly, for each of its callers under that caller's own lock; its
+// log lines go to the program's log; whatever is not the codec module is refused with its file and reason.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "pixels/CodecLock.h"
 #include "pixels/CodecModule.h"
 #include "tests/pixels/CodecFixture.h"
 
@@ -22,9 +25,9 @@ std::string BesideProgram(const char* name) {
 
 class CodecModule : public CodecTest {
 protected:
-    const CodecTable* Codecs() {
+    const Codecs* Module() {
         std::string why;
-        const CodecTable* codecs = GetCodecs(&why);
+        const Codecs* codecs = GetCodecs(&why);
         EXPECT_NE(codecs, nullptr) << why;
         return codecs;
     }
@@ -34,7 +37,7 @@ protected:
         DcmData encoded;
         Load(encoded, "native.dcm");
         encoded.m_dstSyntax.SetFromUID(uid);
-        ASSERT_EQ(Codecs()->encode(&encoded), 1);
+        ASSERT_EQ(Module()->Encode(&encoded), 1);
         WriteEncoded(name, encoded, uid);
     }
 };
@@ -48,13 +51,13 @@ TEST_F(CodecModuleLog, WritesTheModulesRefusalsToTheProgramsLog) {
     DcmData decoded;
     Load(decoded, "j2k.dcm");
     codecdata::SetWordValue(decoded, 0x0028, 0x0010, 32); // Rows no longer what the code stream holds
-    EXPECT_EQ(Codecs()->decode(&decoded), 0);
+    EXPECT_EQ(Module()->Decode(&decoded), 0);
     EXPECT_TRUE(
         log.Contains("jpeg2000 decode: the code stream does not match the image size, components or depth"));
 }
 
 TEST_F(CodecModule, EncodesAndDecodesLosslessExactly) {
-    const CodecTable* codecs = Codecs();
+    const Codecs* codecs = Module();
     ASSERT_NE(codecs, nullptr);
     const NativeImage image = MakeImage(64, 48, 1, 16, 12);
     for (const char* uid : {kJpegLossless, kJ2kLossless}) {
@@ -62,8 +65,8 @@ TEST_F(CodecModule, EncodesAndDecodesLosslessExactly) {
         WriteThroughModule(image, uid, "encoded.dcm");
         DcmData decoded;
         Load(decoded, "encoded.dcm");
-        EXPECT_TRUE(codecs->canDecode(uid));
-        ASSERT_EQ(codecs->decode(&decoded), 1);
+        EXPECT_TRUE(codecs->CanDecode(uid));
+        ASSERT_EQ(codecs->Decode(&decoded), 1);
         EXPECT_EQ(Bytes(decoded.GetDstPixelMemory(), image.pixels.size()), image.pixels);
     }
 }
@@ -75,7 +78,7 @@ TEST_F(CodecModule, AddedElementsTakeTheDictionarysVR) {
     DcmData encoded;
     Load(encoded, "native.dcm");
     encoded.m_dstSyntax.SetFromUID("1.2.840.10008.1.2.4.50");
-    ASSERT_EQ(Codecs()->encode(&encoded), 1);
+    ASSERT_EQ(Module()->Encode(&encoded), 1);
     const struct {
         WORD group, element;
         VRCode vr;
@@ -85,6 +88,45 @@ TEST_F(CodecModule, AddedElementsTakeTheDictionarysVR) {
         ASSERT_NE(e, nullptr) << std::hex << a.group << "," << a.element;
         EXPECT_EQ(e->m_vr, a.vr) << std::hex << a.group << "," << a.element;
     }
+}
+
+// The viewer and each display control module of the process open a caller of their own: while one's codec
+// lock is held (a decode of its under way, the viewer's prefetch say), the other decodes; the first's own
+// decodes still wait for its lock.
+class CodecModuleCallers : public CodecModule {};
+
+TEST_F(CodecModuleCallers, DecodeEachUnderTheirOwnLock) {
+    const Codecs* program = Module();
+    ASSERT_NE(program, nullptr);
+    CCriticalSection controlLock;
+    const Codecs control{program->table, program->table->openCaller(&controlLock)};
+    ASSERT_NE(control.caller, nullptr);
+    const NativeImage image = MakeImage(64, 48, 1, 16, 12);
+    WriteThroughModule(image, kJpegLossless, "jpeg.dcm");
+    DcmData forControl, forProgram;
+    Load(forControl, "jpeg.dcm");
+    Load(forProgram, "jpeg.dcm");
+
+    std::promise<void> held, release;
+    std::thread holder([&] {
+        CSingleLock lock(&sl_jpeg_compression, TRUE);
+        held.set_value();
+        release.get_future().wait();
+    });
+    held.get_future().wait();
+    auto controlDecode = std::async(std::launch::async, [&] { return control.Decode(&forControl); });
+    auto programDecode = std::async(std::launch::async, [&] { return program->Decode(&forProgram); });
+    const bool controlDone = controlDecode.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    const bool programWaits =
+        programDecode.wait_for(std::chrono::milliseconds(200)) == std::future_status::timeout;
+    release.set_value();
+    holder.join();
+    EXPECT_TRUE(controlDone);
+    EXPECT_TRUE(programWaits);
+    ASSERT_EQ(controlDecode.get(), 1);
+    ASSERT_EQ(programDecode.get(), 1);
+    EXPECT_EQ(Bytes(forControl.GetDstPixelMemory(), image.pixels.size()), image.pixels);
+    EXPECT_EQ(Bytes(forProgram.GetDstPixelMemory(), image.pixels.size()), image.pixels);
 }
 
 TEST(CodecModuleLoad, RefusesWhatIsNotTheCodecModule) {
@@ -111,14 +153,14 @@ TEST(CodecModuleLoad, RefusesWhatIsNotTheCodecModule) {
 }
 
 TEST(CodecModuleFirstLoad, GivesOneTableToThreadsAskingAtOnce) {
-    std::vector<const CodecTable*> tables(8, nullptr);
+    std::vector<const Codecs*> tables(8, nullptr);
     std::vector<std::thread> threads;
     for (auto& table : tables)
         threads.emplace_back([&table] { table = GetCodecs(); });
     for (auto& thread : threads)
         thread.join();
     ASSERT_NE(tables[0], nullptr);
-    for (const CodecTable* table : tables)
+    for (const Codecs* table : tables)
         EXPECT_EQ(table, tables[0]);
 }
 
