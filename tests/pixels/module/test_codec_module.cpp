@@ -98,8 +98,10 @@ class CodecModuleCallers : public CodecModule {};
 TEST_F(CodecModuleCallers, DecodeEachUnderTheirOwnLock) {
     const Codecs* program = Module();
     ASSERT_NE(program, nullptr);
-    CCriticalSection controlLock;
-    const Codecs control{program->table, program->table->openCaller(&controlLock)};
+    // A display control module's own lock and caller, kept as long as the process, as the module keeps its.
+    static CCriticalSection controlLock;
+    static jcodec::CodecCaller* const controlCaller = program->table->openCaller(&controlLock);
+    const Codecs control{program->table, controlCaller};
     ASSERT_NE(control.caller, nullptr);
     const NativeImage image = MakeImage(64, 48, 1, 16, 12);
     WriteThroughModule(image, kJpegLossless, "jpeg.dcm");
