@@ -1,7 +1,7 @@
 #pragma once
 // One set of registered JPEG codecs (the decoders or the encoders): one codec of each kind with the codec
 // parameter they share, registered with the codec registry and deregistered together. Guarded by the codec
-// lock; registering twice or cleaning up an empty set does nothing.
+// lock of its user; registering twice or cleaning up an empty set does nothing.
 #include "dcmtk/config/osconfig.h" // first, as the toolkit requires
 #include "dcmtk/dcmjpeg/djcparam.h"
 
@@ -9,7 +9,6 @@
 #include <new>
 #include <vector>
 
-#include "pixels/CodecLock.h"
 #include "pixels/DcmCodecList.h"
 #include "pixels/JpegToolkitLog.h"
 #include "platform/mfc/afxmt.h"
@@ -18,8 +17,10 @@ namespace jcodec {
 
 template <class Base> class CodecRegistration {
 public:
+    explicit CodecRegistration(CCriticalSection& lock) : m_lock(lock) {}
+
     template <class... Kinds> void Register(std::unique_ptr<DJCodecParameter> (*makeParameter)()) {
-        CSingleLock lock(&sl_jpeg_compression, TRUE);
+        CSingleLock lock(&m_lock, TRUE);
         if (m_registered)
             return;
         try {
@@ -33,7 +34,7 @@ public:
     }
 
     void Cleanup() {
-        CSingleLock lock(&sl_jpeg_compression, TRUE);
+        CSingleLock lock(&m_lock, TRUE);
         if (!m_registered)
             return;
         for (const auto& codec : m_registered->codecs)
@@ -42,7 +43,7 @@ public:
     }
 
     bool IsRegistered() {
-        CSingleLock lock(&sl_jpeg_compression, TRUE);
+        CSingleLock lock(&m_lock, TRUE);
         return m_registered != nullptr;
     }
 
@@ -58,6 +59,7 @@ private:
             r.codecs.push_back(std::move(codec));
     }
 
+    CCriticalSection& m_lock;
     std::unique_ptr<Registered> m_registered;
 };
 

@@ -1,6 +1,6 @@
 #include "pixels/DJDecoderRegistration.h"
 
-#include "pixels/CodecRegistration.h"
+#include "pixels/CodecCaller.h"
 #include "pixels/DJDecoderBaseline.h"
 #include "pixels/DJDecoderExtended.h"
 #include "pixels/DJDecoderLossless.h"
@@ -11,8 +11,6 @@
 namespace jcodec {
 
 namespace {
-
-CodecRegistration<DJCodecDecoder> s_registered;
 
 std::unique_ptr<DJCodecParameter> MakeParameter() {
     return std::make_unique<DJCodecParameter>(
@@ -27,12 +25,17 @@ std::unique_ptr<DJCodecParameter> MakeParameter() {
 } // namespace
 
 void DJDecoderRegistration::registerCodecs() {
-    s_registered.Register<DJDecoderBaseline, DJDecoderExtended, DJDecoderSpectralSelection, DJDecoderProgressive,
-                          DJDecoderLossless, DJDecoderP14SV1>(MakeParameter);
+    CurrentCaller()
+        .decoders.Register<DJDecoderBaseline, DJDecoderExtended, DJDecoderSpectralSelection,
+                           DJDecoderProgressive, DJDecoderLossless, DJDecoderP14SV1>(MakeParameter);
 }
 
-void DJDecoderRegistration::cleanup() { s_registered.Cleanup(); }
+void DJDecoderRegistration::cleanup() {
+    CurrentCaller().decoders.Cleanup();
+}
 
-bool DJDecoderRegistration::isRegistered() { return s_registered.IsRegistered(); }
+bool DJDecoderRegistration::isRegistered() {
+    return CurrentCaller().decoders.IsRegistered();
+}
 
 } // namespace jcodec

@@ -1,6 +1,6 @@
 #include "pixels/DJEncoderRegistration.h"
 
-#include "pixels/CodecRegistration.h"
+#include "pixels/CodecCaller.h"
 #include "pixels/DJEncoderBaseline.h"
 #include "pixels/DJEncoderExtended.h"
 #include "pixels/DJEncoderLossless.h"
@@ -11,8 +11,6 @@
 namespace jcodec {
 
 namespace {
-
-CodecRegistration<DJCodecEncoder> s_registered;
 
 std::unique_ptr<DJCodecParameter> MakeParameter() {
     return std::make_unique<DJCodecParameter>(
@@ -27,12 +25,17 @@ std::unique_ptr<DJCodecParameter> MakeParameter() {
 } // namespace
 
 void DJEncoderRegistration::registerCodecs() {
-    s_registered.Register<DJEncoderBaseline, DJEncoderExtended, DJEncoderSpectralSelection, DJEncoderProgressive,
-                          DJEncoderLossless, DJEncoderP14SV1>(MakeParameter);
+    CurrentCaller()
+        .encoders.Register<DJEncoderBaseline, DJEncoderExtended, DJEncoderSpectralSelection,
+                           DJEncoderProgressive, DJEncoderLossless, DJEncoderP14SV1>(MakeParameter);
 }
 
-void DJEncoderRegistration::cleanup() { s_registered.Cleanup(); }
+void DJEncoderRegistration::cleanup() {
+    CurrentCaller().encoders.Cleanup();
+}
 
-bool DJEncoderRegistration::isRegistered() { return s_registered.IsRegistered(); }
+bool DJEncoderRegistration::isRegistered() {
+    return CurrentCaller().encoders.IsRegistered();
+}
 
 } // namespace jcodec

@@ -2,29 +2,19 @@
 
 #include <algorithm>
 #include <mutex>
-#include <shared_mutex>
-#include <vector>
 
 #include "dcmtk/dcmdata/dcerror.h"
+#include "pixels/CodecCaller.h"
 
 namespace jcodec {
 
 namespace {
 
-struct Entry {
-    const DcmCodec* codec;
-    const DcmRepresentationParameter* defaultParameter;
-    const DJCodecParameter* codecParameter;
-};
-
-struct Registry {
-    std::shared_mutex lock;
-    std::vector<Entry> entries;
-};
+using Entry = CodecEntry;
+using Registry = CodecRegistry;
 
 Registry& TheRegistry() {
-    static Registry registry;
-    return registry;
+    return CurrentCaller().registry;
 }
 
 const char kExplicitLittleEndian[] = "1.2.840.10008.1.2.1";

@@ -1,12 +1,25 @@
 #pragma once
-// The process-wide registry of the JPEG codecs: it finds the codec for a pair of transfer syntaxes. The
-// registrations of JEncode and JDecode fill it for the length of one call, under the codec lock; a
-// read/write lock guards the list itself.
+// The registry of the JPEG codecs: it finds the codec for a pair of transfer syntaxes. The registrations of
+// JEncode and JDecode fill it for the length of one call, under the codec lock; a read/write lock guards the
+// list itself. Each user of the codecs has its own (CodecCaller.h): the calls below use the current one.
 #include <cstddef>
+#include <shared_mutex>
+#include <vector>
 
 #include "pixels/DcmCodec.h"
 
 namespace jcodec {
+
+struct CodecEntry {
+    const DcmCodec* codec;
+    const DcmRepresentationParameter* defaultParameter;
+    const DJCodecParameter* codecParameter;
+};
+
+struct CodecRegistry {
+    std::shared_mutex lock;
+    std::vector<CodecEntry> entries;
+};
 
 class DcmCodecList {
 public:

@@ -13,11 +13,10 @@
 #include "dicomlib/DcmData.h"
 #include "dicomlib/ImageDescription.h"
 #include "pixels/CodecLock.h"
+#include "pixels/CodecModule.h"
 #include "pixels/ConversionWork.h"
 #include "pixels/DcmDataPipeline.h"
 #include "pixels/EncapsulatedPixels.h"
-#include "pixels/JDecode.h"
-#include "pixels/JEncode.h"
 
 using namespace pixelconv;
 
@@ -206,12 +205,11 @@ int Compress(DcmData& data) try {
     }
     // The encoders describe the encoded form; the native bytes stay, to be described again if given back.
     KeepImageAttributes(data, data.m_nativeAttributes);
-    int result = 0;
-    {
-        JEncode encoder; // registers the JPEG encoders for this call
-        result = encoder.Encode(&data);
-    }
-    if (result != 1)
+    std::string why;
+    const Codecs* codecs = GetCodecs(&why);
+    if (!codecs)
+        return Refused(("Compression: no codecs, " + why).c_str());
+    if (codecs->Encode(&data) != 1)
         return 0;
     if (IOD* pixels = data.FindElt(tags::kPixelData))
         pixels->m_vr = VR_OB; // fragments are bytes
@@ -242,12 +240,11 @@ int Decompress(DcmData& data) try {
         RestoreImageAttributes(data, data.m_encodedAttributes);
     else
         KeepImageAttributes(data, data.m_encodedAttributes);
-    int result = 0;
-    {
-        JDecode decoder; // registers the JPEG decoders for this call
-        result = decoder.Decode(&data);
-    }
-    if (result != 1)
+    std::string why;
+    const Codecs* codecs = GetCodecs(&why);
+    if (!codecs)
+        return Refused(("Decompression: no codecs, " + why).c_str());
+    if (codecs->Decode(&data) != 1)
         return 0;
     data.SetConversionState(kConversionDecoded);
     return 1;

@@ -13,8 +13,8 @@
 #include "dicomlib/ImageDescription.h"
 #include "dicomlib/cDir.h"
 #include "dicomlib/cFMM.h"
+#include "pixels/CodecModule.h"
 #include "pixels/DcmDataPipeline.h"
-#include "pixels/JDecode.h"
 #include "pixels/LoadDicomImage.h"
 #include "pixels/NativePixels.h"
 #include "pixels/PixelState.h"
@@ -90,8 +90,11 @@ ImageFault DiagnoseImageFile(const char* path) try {
         return ImageFault::kUnsupported;
     if (read != 0)
         return IsPreparedLayout(header) ? ImageFault::kDamaged : ImageFault::kUnsupported;
-    if (syntax.IsEncapsulated() && !JDecode().CanDecode(syntax.GetUID().GetText()))
-        return ImageFault::kUnsupported;
+    if (syntax.IsEncapsulated()) {
+        const Codecs* codecs = GetCodecs();
+        if (!codecs || !codecs->CanDecode(syntax.GetUID().GetText()))
+            return ImageFault::kUnsupported;
+    }
     return IsPreparedLayout(header) ? ImageFault::kDamaged : ImageFault::kUnsupported;
 } catch (...) {
     return ImageFault::kDamaged;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "dicomlib/CLogFile.h"
-#include "pixels/CodecLock.h"
+#include "pixels/CodecCaller.h"
 #include "pixels/DJDecoderRegistration.h"
 #include "pixels/DcmCodecList.h"
 #include "pixels/EncapsulatedPixels.h"
@@ -102,7 +102,7 @@ bool HeaderFitsDataset(const BYTE* p, uint64_t length, WORD columns, WORD rows, 
 
 } // namespace
 
-JDecode::JDecode() : m_lock(&sl_jpeg_compression, TRUE) {
+JDecode::JDecode() : m_lock(&jcodec::CurrentCaller().lock, TRUE) {
     jcodec::DJDecoderRegistration::registerCodecs();
 }
 

@@ -12,7 +12,7 @@
 
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmDataText.h"
-#include "pixels/CodecLock.h"
+#include "pixels/CodecCaller.h"
 #include "pixels/DJEncoderRegistration.h"
 #include "pixels/DcmCodecList.h"
 #include "pixels/EncapsulatedPixels.h"
@@ -41,7 +41,7 @@ int Resolutions(WORD columns, WORD rows) {
 
 } // namespace
 
-JEncode::JEncode() : m_lock(&sl_jpeg_compression, TRUE) {
+JEncode::JEncode() : m_lock(&jcodec::CurrentCaller().lock, TRUE) {
     jcodec::DJEncoderRegistration::registerCodecs();
 }
 

@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "dicomlib/CLogFile.h"
@@ -16,6 +17,7 @@
 #include "pixels/BitmapRows.h"
 #include "pixels/CTextManager.h"
 #include "pixels/CodecLock.h"
+#include "pixels/CodecModule.h"
 #include "pixels/PixelState.h"
 #include "pixels/StoredImageOrientation.h"
 #include "platform/mfc/CBitmap.h"
@@ -128,16 +130,34 @@ int Export(const char* dicomPath, const char* jpegPath, bool burn, WORD frame) {
         columns = data->m_columns;
         rows = data->m_rows;
     }
-    const int written = WriteJpegFile(rgb.data(), jpegPath, columns, rows, PHOTOMETRIC_RGB, kQuality, 8, 3);
+    std::string why;
+    const Codecs* codecs = GetCodecs(&why);
+    if (!codecs) {
+        gLogFile.LOG_fn_Write(("error in exporting the jpeg file: no codecs, " + why).c_str());
+        return 0;
+    }
+    const int written =
+        codecs->table->writeJpegFile(rgb.data(), jpegPath, columns, rows, PHOTOMETRIC_RGB, kQuality, 8, 3);
     if (!written)
         gLogFile.LOG_fn_Write("error in exporting the jpeg file");
     return written;
 }
 
+// The writer's error of this thread is cleared before each export; without codecs there is none.
+void ClearWriteError() {
+    if (const Codecs* codecs = GetCodecs())
+        codecs->table->clearJpegWriteError();
+}
+
 } // namespace
 
+int JpegExportWriteError() {
+    const Codecs* codecs = GetCodecs();
+    return codecs ? codecs->table->jpegWriteError() : 0;
+}
+
 int ExportDicomToJpeg(const char* dicomPath, const char* jpegPath, WORD frame) {
-    ClearJpegWriteError();
+    ClearWriteError();
     try {
         return Export(dicomPath, jpegPath, false, frame);
     } catch (const std::exception&) {
@@ -148,7 +168,7 @@ int ExportDicomToJpeg(const char* dicomPath, const char* jpegPath, WORD frame) {
 
 int ExportDicomToJpeg(const char* dicomPath, const char* jpegPath, int burnAnnotations, CTextManager* layer,
                       WORD frame) {
-    ClearJpegWriteError();
+    ClearWriteError();
     try {
         // Recursive: the decode of an encapsulated frame takes the same lock again on this thread.
         CSingleLock lock(&sl_jpeg_compression, TRUE);

@@ -38,6 +38,9 @@ int WriteJpegFile(const BYTE* pixels, const char* path, int width, int height, i
 // at the start of every export.
 int JpegWriteError();
 void ClearJpegWriteError();
+// JpegWriteError of the writer that ExportDicomToJpeg used on this thread, for programs that reach the writer
+// through the codec table.
+int JpegExportWriteError();
 
 // How the writer opens its file for writing ("wb"); tests replace it to make the medium refuse or run out
 // of room. nullptr restores the default.

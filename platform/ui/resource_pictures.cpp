@@ -19,12 +19,14 @@
 
 #include "platform/detail/handle_table.h"
 #include "platform/gdi/bitmaps.h"
-#include "platform/gdi/gdi_handles.h"
+#include "platform/gdi/detail/bitmap_object.h"
 #include "platform/gdi/detail/qt_runtime.h"
-#include "platform/ui/resource_module.h"
+#include "platform/gdi/detail/surface.h"
+#include "platform/gdi/gdi_handles.h"
 #include "platform/ui/detail/resource_pictures.h"
-#include "platform/ui/resources.h"
 #include "platform/ui/detail/ui_log.h"
+#include "platform/ui/resource_module.h"
+#include "platform/ui/resources.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/paths.h"
 
@@ -85,41 +87,81 @@ bool IsRuns(std::span<const unsigned char> bytes) {
     return bytes.size() >= kRunsHeader && std::memcmp(bytes.data(), kRunsMagic, 8) == 0;
 }
 
-// The pixels of a picture the build stored as runs (resources/picture_runs_encoder.cpp): a null image when
-// the runs do not fill the picture exactly.
-QImage DecodeRuns(std::span<const unsigned char> bytes) {
-    const std::uint32_t width = Word(bytes.data() + 8), height = Word(bytes.data() + 12);
-    if (width == 0 || height == 0 || width > 0x7FFF || height > 0x7FFF ||
-        std::uint64_t{width} * height > kMaxRunsPixels)
-        return {};
-    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32);
-    if (image.isNull() || image.bytesPerLine() != static_cast<qsizetype>(width) * 4)
-        return {};
-    auto* out = reinterpret_cast<std::uint32_t*>(image.bits());
-    const std::size_t total = std::size_t{width} * height;
+// The size of a picture the build stored as runs (resources/picture_runs_encoder.cpp); false when it is not
+// one a picture may have.
+bool RunsSize(std::span<const unsigned char> bytes, std::uint32_t& width, std::uint32_t& height) {
+    width = Word(bytes.data() + 8);
+    height = Word(bytes.data() + 12);
+    return width != 0 && height != 0 && width <= 0x7FFF && height <= 0x7FFF &&
+           std::uint64_t{width} * height <= kMaxRunsPixels;
+}
+
+// The runs' pixels into out (width x height ARGB words, rows top first, unpadded): false when the runs do not
+// fill the picture exactly.
+bool DecodeRunsInto(std::span<const unsigned char> bytes, std::uint32_t* out, std::size_t total) {
     std::size_t filled = 0;
     const unsigned char* in = bytes.data() + kRunsHeader;
     const unsigned char* const end = bytes.data() + bytes.size();
     while (filled < total) {
         if (end - in < 8)
-            return {};
+            return false;
         const std::uint32_t block = Word(in);
         in += 4;
         const std::size_t count = block & 0x7FFFFFFFu;
         if (count == 0 || count > total - filled)
-            return {};
+            return false;
         if (block & 0x80000000u) {
             std::fill_n(out + filled, count, Word(in));
             in += 4;
         } else {
             if (static_cast<std::size_t>(end - in) / 4 < count)
-                return {};
+                return false;
             std::memcpy(out + filled, in, count * 4); // little-endian words, as the pixels lie in memory
             in += count * 4;
         }
         filled += count;
     }
-    return in == end ? image : QImage();
+    return in == end;
+}
+
+// The pixels of a picture stored as runs: a null image when the runs do not fill the picture exactly.
+QImage DecodeRuns(std::span<const unsigned char> bytes) {
+    std::uint32_t width = 0, height = 0;
+    if (!RunsSize(bytes, width, height))
+        return {};
+    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32);
+    if (image.isNull() || image.bytesPerLine() != static_cast<qsizetype>(width) * 4)
+        return {};
+    if (!DecodeRunsInto(bytes, reinterpret_cast<std::uint32_t*>(image.bits()), std::size_t{width} * height))
+        return {};
+    return image;
+}
+
+// A device bitmap of a picture stored as runs at its own size, its runs decoded straight into the bitmap's
+// rows (32-bit, unpadded, top first, as a picture's): without a picture decoded first and copied over, a
+// second pass over fresh memory. Null when the picture is not such one, the runs are broken (the caller's
+// road then says why) or no bitmap can be had.
+HBITMAP RunsDeviceBitmap(const Picture& picture, int cx, int cy) {
+    std::uint32_t width = 0, height = 0;
+    if (!IsRuns(picture.png) || !RunsSize(picture.png, width, height) ||
+        (cx > 0 && static_cast<std::uint32_t>(cx) != width) ||
+        (cy > 0 && static_cast<std::uint32_t>(cy) != height))
+        return nullptr;
+    HBITMAP bitmap = CreateBitmap(static_cast<int>(width), static_cast<int>(height), 1, 32, nullptr);
+    const std::shared_ptr<wingdi::BitmapObject> object = bitmap ? wingdi::ResolveBitmap(bitmap) : nullptr;
+    bool decoded = false;
+    if (object && object->GetSurface()) {
+        wingdi::Surface& surface = *object->GetSurface();
+        std::lock_guard<std::mutex> guard(surface.Mutex());
+        decoded = surface.Format().stride == std::uint64_t{width} * 4 &&
+                  DecodeRunsInto(picture.png, reinterpret_cast<std::uint32_t*>(surface.Bits()),
+                                 std::size_t{width} * height);
+    }
+    if (!decoded && bitmap) {
+        DeleteObject(bitmap);
+        bitmap = nullptr;
+    }
+    return bitmap;
 }
 
 // The picture's pixels as ARGB, scaled to (cx, cy) when they are not 0; a null image on failure.
@@ -194,6 +236,11 @@ HBITMAP LoadResourceBitmap(HINSTANCE module, UINT id, int cx, int cy, bool dibSe
     if (!picture)
         return nullptr;
     try {
+        if (!dibSection) {
+            wingdi::EnsureQtGui(); // as the decode below would
+            if (HBITMAP bitmap = RunsDeviceBitmap(*picture, cx, cy))
+                return bitmap;
+        }
         const QImage image = Decode(*picture, cx, cy, call);
         return image.isNull() ? nullptr : MakeBitmap(image, dibSection);
     } catch (const std::bad_alloc&) {

@@ -8,29 +8,24 @@
 #include <mutex>
 #include <string>
 
+#include "platform/module_beside.h"
 #include "platform/vfw/vfw_table.h"
 
 namespace {
 
 const VideoServices* LoadServices() {
-    Dl_info self{};
-    if (!dladdr(reinterpret_cast<void*>(&LoadServices), &self) || !self.dli_fname)
-        return nullptr;
-    std::string path = self.dli_fname;
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return nullptr;
-    path.replace(slash + 1, std::string::npos, kVideoModuleName);
     // Never unloaded: FFmpeg's libraries keep process-wide state once started.
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::string why;
+    void* module =
+        platform::LoadModuleBeside(reinterpret_cast<const void*>(&LoadServices), kVideoModuleName, why);
     if (!module) {
-        std::fprintf(stderr, "video services: %s\n", dlerror());
+        std::fprintf(stderr, "video services: %s\n", why.c_str());
         return nullptr;
     }
     using Entry = const VideoServices* (*)();
     const auto entry = reinterpret_cast<Entry>(dlsym(module, kVideoServicesSymbol));
     if (!entry) {
-        std::fprintf(stderr, "video services: %s has no %s\n", path.c_str(), kVideoServicesSymbol);
+        std::fprintf(stderr, "video services: %s has no %s\n", kVideoModuleName, kVideoServicesSymbol);
         return nullptr;
     }
     return entry();

@@ -32,6 +32,28 @@ std::vector<std::string> Texts(const std::vector<EventRecord>& events) {
     return rows;
 }
 
+// The CT's JPEG lossless and JPEG 2000 copies, decoded by the codec module that the control loads from its
+// own folder, show as the CT itself.
+TEST_F(MorvaneLoading, CompressedCopiesShowAsTheNativeImage) {
+    MorvaneTestHost host;
+    ASSERT_TRUE(host.Create(1));
+    CMorvane_Wrapper& c = host.At(0);
+    std::vector<std::vector<DWORD>> pictures;
+    for (const char* file : {"DICOM/P1/ST1/SE1/IM1", "DICOM/P1/ST1/SE2/IM1", "DICOM/P1/ST1/SE3/IM1"}) {
+        SCOPED_TRACE(file);
+        ASSERT_EQ(c.BuildBitmapFromFile(DiscImage(file).c_str(), TRUE, LONG(0), FALSE), 0);
+        c.Refresh();
+        RECT client;
+        ::GetClientRect(c.m_hWnd, &client);
+        // The image's middle, clear of the overlay texts.
+        pictures.push_back(uitest::GrabPixels(c.m_hWnd, RECT{client.right / 4, client.bottom / 4,
+                                                             client.right * 3 / 4, client.bottom * 3 / 4}));
+    }
+    ASSERT_FALSE(pictures[0].empty());
+    EXPECT_EQ(pictures[1], pictures[0]);
+    EXPECT_EQ(pictures[2], pictures[0]);
+}
+
 TEST_F(MorvaneLoading, AFileIsShownOnceAndComesBackAsAlreadyShown) {
     MorvaneTestHost host;
     ASSERT_TRUE(host.Create(2));

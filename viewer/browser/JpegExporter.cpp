@@ -175,7 +175,7 @@ int JpegExporter::ExportFiles(std::span<const std::string> paths, const std::str
             gLogFile.LOG_fn_Write("error in exporting dicom to JPEG format");
             // The target refused the file: every file after it would fail the same way, and the fault is
             // the folder's, not the image's.
-            if (const int error = JpegWriteError()) {
+            if (const int error = JpegExportWriteError()) {
                 ShowTargetFailure(error, folder);
                 return 0;
             }

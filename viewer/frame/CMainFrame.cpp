@@ -373,7 +373,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (m_bBarsCreated) {
         m_wndMeasuresBar.SetWindowText("Mesures");
         m_wndZoomBar.SetWindowText("Zoom");
-        SetUpBarImages();
+        // The rows' pictures are read when the rows are first shown: the list layout, the one every start
+        // shows, has none of them.
+        m_barImagesPending = true;
         m_wndNavigationBar.GetToolBarCtrl().HideButton(static_cast<int>(kNavigationSpare));
         m_wndNavigationBar.GetToolBarCtrl().HideButton(static_cast<int>(kPresetPlace));
         for (UINT id : kMeasureToolIds)
@@ -420,7 +422,15 @@ void CMainFrame::SetUpBarImages() {
     AfxSetResourceHandle(previous);
 }
 
+void CMainFrame::EnsureBarImages() {
+    if (!m_barImagesPending)
+        return;
+    m_barImagesPending = false;
+    SetUpBarImages();
+}
+
 void CMainFrame::ShowViewerToolbars() {
+    EnsureBarImages();
     if (IImageViewCommands* view = ImageViewCommands()) {
         view->ShowMeasureValues();
         view->ShowCurrentContrast();
@@ -1088,6 +1098,7 @@ void CMainFrame::OnToggleBar(UINT nID) {
     CImageToolBar& bar = BarOfMenuItem(nID);
     if (!bar.m_hWnd)
         return;
+    EnsureBarImages();
     ShowControlBar(&bar, (bar.GetStyle() & WS_VISIBLE) ? FALSE : TRUE, FALSE);
     RecalcLayout();
 }

@@ -185,6 +185,8 @@ protected:
     void RunOnFrameThread(const std::function<void()>& call);
     void ApplyContrastToGrid(int width, int centre, int index);
     void SetUpBarImages();
+    // SetUpBarImages once, before a row is first shown.
+    void EnsureBarImages();
     void SetCheckStyle(CImageToolBar& bar, UINT nID);
     // The row a View menu item shows and hides.
     CImageToolBar& BarOfMenuItem(UINT nID);
@@ -222,6 +224,7 @@ protected:
     int m_nListStudyViewId = 0;
     int m_nListStudyRootViewId = 0;
     bool m_bBarsCreated = false; // the measures and zoom rows were made
+    bool m_barImagesPending = false; // the rows were made, their pictures not yet read
     std::unique_ptr<ConfigDlg> m_cineDialog;
     std::unique_ptr<CWnd> m_plainPane;
     std::function<void(HTREEITEM)> m_itemLoader;
