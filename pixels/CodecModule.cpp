@@ -14,32 +14,39 @@ namespace {
 std::atomic<const CodecTable*> gLinked{nullptr};
 
 struct LoadedCodecs {
+    LoadedCodecs() = default;
+    LoadedCodecs(const LoadedCodecs&) = delete;
+    LoadedCodecs& operator=(const LoadedCodecs&) = delete;
+    // The caller's lock is this file's: the caller goes when this file's module is unloaded.
+    ~LoadedCodecs() {
+        if (codecs.caller)
+            codecs.table->closeCaller(codecs.caller);
+    }
     Codecs codecs{nullptr, nullptr};
     std::string why;
 };
 
 bool IsComplete(const CodecTable* t) {
-    return t && t->version == kCodecTableVersion && t->openCaller && t->decode && t->canDecode && t->encode &&
-           t->writeJpegFile && t->jpegWriteError && t->clearJpegWriteError && t->openLog;
+    return t && t->version == kCodecTableVersion && t->openCaller && t->closeCaller && t->decode &&
+           t->canDecode && t->encode && t->writeJpegFile && t->jpegWriteError && t->clearJpegWriteError &&
+           t->openLog;
 }
 
 // The module beside the file holding this code, with a caller of its own on this file's codec lock.
-LoadedCodecs LoadBesideThisFile() {
-    LoadedCodecs loaded;
+void LoadBesideThisFile(LoadedCodecs& loaded) {
     const std::string folder = platform::FolderOf(reinterpret_cast<const void*>(&LoadBesideThisFile));
     if (folder.empty()) {
         loaded.why = "the folder of the program is unknown";
-        return loaded;
+        return;
     }
     const CodecTable* table = LoadCodecModule(folder + kCodecModuleName, loaded.why);
     if (!table)
-        return loaded;
+        return;
     loaded.codecs = {table, table->openCaller(&sl_jpeg_compression)};
     if (!loaded.codecs.caller) {
         loaded.codecs.table = nullptr;
         loaded.why = "out of memory for the codecs";
     }
-    return loaded;
 }
 
 } // namespace
@@ -55,7 +62,7 @@ const Codecs* GetCodecs(std::string* why) {
     }
     static std::once_flag once;
     static LoadedCodecs loaded;
-    std::call_once(once, [] { loaded = LoadBesideThisFile(); });
+    std::call_once(once, [] { LoadBesideThisFile(loaded); });
     if (!loaded.codecs.table && why)
         *why = loaded.why;
     return loaded.codecs.table ? &loaded.codecs : nullptr;

@@ -17,8 +17,10 @@ struct CodecCaller;
 struct CodecTable {
     int version;
     // A caller of its own for each program or module that uses the codecs, on its own codec lock
-    // (jcodec::CodecCaller); null when out of memory. Kept until the process ends.
+    // (jcodec::CodecCaller); null when out of memory. Closed when the module that opened it is unloaded or
+    // the process ends, since its lock goes with that module.
     jcodec::CodecCaller* (*openCaller)(CCriticalSection* lock);
+    void (*closeCaller)(jcodec::CodecCaller* caller);
     // JDecode().Decode, JDecode().CanDecode and JEncode().Encode for the caller (null: the linked one): each
     // call registers the codecs it needs under the caller's codec lock.
     int (*decode)(jcodec::CodecCaller* caller, DcmData* data);
@@ -33,7 +35,7 @@ struct CodecTable {
     void (*openLog)(const char* path);
 };
 
-inline constexpr int kCodecTableVersion = 2;
+inline constexpr int kCodecTableVersion = 3;
 inline constexpr char kCodecModuleName[] = "GaldricCodecs.so";
 
 // The codecs as this program or module reaches them: the table, and its caller (null for the linked codecs).

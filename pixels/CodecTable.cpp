@@ -20,6 +20,10 @@ CodecCaller* OpenCaller(CCriticalSection* lock) {
     return lock ? new (std::nothrow) CodecCaller(*lock) : nullptr;
 }
 
+void CloseCaller(CodecCaller* caller) {
+    delete caller;
+}
+
 int Decode(CodecCaller* caller, DcmData* data) {
     CallerScope scope(caller);
     JDecode decoder;
@@ -42,8 +46,9 @@ void OpenLog(const char* path) {
         gLogFile.Open(path, 0, 0);
 }
 
-const CodecTable kCodecs = {kCodecTableVersion, OpenCaller,          Decode, CanDecode, Encode, WriteJpegFile,
-                            JpegWriteError,     ClearJpegWriteError, OpenLog};
+const CodecTable kCodecs = {kCodecTableVersion,  OpenCaller, CloseCaller,   Decode,
+                            CanDecode,           Encode,     WriteJpegFile, JpegWriteError,
+                            ClearJpegWriteError, OpenLog};
 
 [[maybe_unused]] const bool kInstalled = (SetLinkedCodecs(&kCodecs), true);
 
