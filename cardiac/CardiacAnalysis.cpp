@@ -18,6 +18,9 @@ const std::vector<CPoint>& CLvaAnalysis::GetContour(int mode) const {
     return mode == kLvaSystole ? m_systole : m_diastole;
 }
 
-CQcaLvaDlg::CQcaLvaDlg() = default;
-
-CQcaLvaDlg::~CQcaLvaDlg() = default;
+void CLvaAnalysis::ForgetContour(int mode) {
+    if (mode == kLvaDiastole)
+        m_diastole.clear();
+    else if (mode == kLvaSystole)
+        m_systole.clear();
+}

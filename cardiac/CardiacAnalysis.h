@@ -20,17 +20,10 @@ public:
     // nothing taken, for another mode or 2 points or fewer.
     BOOL SetContour(int mode, const AnalysisPointList& points, int columns);
     const std::vector<CPoint>& GetContour(int mode) const;
+    // Forgets the diastolic (1) or systolic (2) contour.
+    void ForgetContour(int mode);
 
 private:
     std::vector<CPoint> m_diastole;
     std::vector<CPoint> m_systole;
-};
-
-// The results dialog of both analyses, built without a parent.
-class CQcaLvaDlg {
-public:
-    CQcaLvaDlg();
-    virtual ~CQcaLvaDlg();
-    CQcaLvaDlg(const CQcaLvaDlg&) = delete;
-    CQcaLvaDlg& operator=(const CQcaLvaDlg&) = delete;
 };

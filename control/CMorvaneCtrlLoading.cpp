@@ -36,8 +36,8 @@ void CMorvaneCtrl::NotePatient(DcmData* data) {
     if (std::strncmp(name, m_lastPatient, sizeof m_lastPatient - 1) == 0)
         return;
     CopyBounded(m_lastPatient, sizeof m_lastPatient, name);
-    m_calibration[0] = m_calibration[1] = m_calibration[2] = 0;
-    m_calibrationText.Empty();
+    // The ventricle analysis's patient data are this patient's no longer.
+    m_patient = CardiacPatient{};
 }
 
 void CMorvaneCtrl::BuildBitmapFromDcmData(LONGLONG dataset, SHORT index, LPCSTR path) {
