@@ -54,24 +54,6 @@ std::string DialogText(const char* format, double value) {
     return text;
 }
 
-// The volumes (mm3) and ejection fraction of one method.
-struct LvaMethod {
-    double diastolic = 0;
-    double systolic = 0;
-    double fraction = 0;
-};
-struct LvaFractions {
-    LvaMethod simpson;
-    LvaMethod dodge;
-    bool simpsonValid = false;
-    bool dodgeValid = false;
-};
-
-// Both methods' results of the ventricle analysis; false when they cannot be computed.
-bool LvaEjectionFractions(CLvaAnalysis&, LvaFractions&) {
-    return false;
-}
-
 } // namespace
 
 QcaWaitCursor::QcaWaitCursor() : m_old(::SetCursor(::LoadCursorA(nullptr, IDC_WAIT))) {}
@@ -159,21 +141,18 @@ BOOL CQcaLvaDlg::ShowLva() {
     ShowItems({IDC_SAVE_IN_FILE}, false);
     m_mode = kModeLva;
     m_valid = false;
-    if (!m_lva)
+    if (!m_lva || !m_lva->CalculateEjectionFraction())
         return FALSE;
-    LvaFractions fractions;
-    if (!LvaEjectionFractions(*m_lva, fractions))
-        return FALSE;
+    const LvaResult& r = m_lva->m_result;
+    // Without an end-diastolic volume a method has no fraction: "N/A", never a division by zero.
     SetText(IDC_TEXT_58, "Fraction d'éjection :"_cp1252);
-    SetText(IDC_TEXT_59,
-            fractions.simpsonValid ? DialogText("%.1f %%", fractions.simpson.fraction * 100).c_str() : "-");
-    SetText(IDC_TEXT_54, DialogText("EDV: %.2f ml", fractions.simpson.diastolic / 1000).c_str());
-    SetText(IDC_TEXT_56, DialogText("ESV: %.2f ml", fractions.simpson.systolic / 1000).c_str());
+    SetText(IDC_TEXT_59, FormatLvaFraction("%.1f %%", r.fSimpsonFraction, r.bSimpsonFractionValid));
+    SetText(IDC_TEXT_54, DialogText("EDV: %.2f ml", r.fSimpsonDiastole / 1000.0).c_str());
+    SetText(IDC_TEXT_56, DialogText("ESV: %.2f ml", r.fSimpsonSystole / 1000.0).c_str());
     SetText(IDC_TEXT_55, "Fraction d'éjection :"_cp1252);
-    SetText(IDC_TEXT_57,
-            fractions.dodgeValid ? DialogText("%.1f %%", fractions.dodge.fraction * 100).c_str() : "-");
-    SetText(IDC_TEXT_52, DialogText("EDV: %.2f ml", fractions.dodge.diastolic / 1000).c_str());
-    SetText(IDC_TEXT_53, DialogText("ESV: %.2f ml", fractions.dodge.systolic / 1000).c_str());
+    SetText(IDC_TEXT_57, FormatLvaFraction("%.1f %%", r.fDodgeFraction, r.bDodgeFractionValid));
+    SetText(IDC_TEXT_52, DialogText("EDV: %.2f ml", r.dDodgeDiastole / 1000.0).c_str());
+    SetText(IDC_TEXT_53, DialogText("ESV: %.2f ml", r.dDodgeSystole / 1000.0).c_str());
     m_valid = true;
     if (m_hWnd) {
         SetWindowText("Calcul de la fraction d'éjection"_cp1252);

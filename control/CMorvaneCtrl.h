@@ -17,6 +17,7 @@
 #include "cardiac/AnalysisPointList.h"
 #include "cardiac/CQcaLvaDlg.h"
 #include "cardiac/CardiacAnalysis.h"
+#include "cardiac/LvaHost.h"
 #include "cardiac/QcaAnalysis.h"
 #include "control/CDropSource.h"
 #include "control/CMorvane.h"
@@ -606,15 +607,6 @@ public:
     // The ventricle contour of the current LVA mode from the points clicked on this control's image.
     void SetLvaContour();
     void RecomputeLva();
-    // The weight (kg), height (cm), heart rate (bpm), comment and body surface area (m2) of the patient.
-    struct CardiacPatient {
-        float weight = 0;
-        float height = 0;
-        float heartRate = 0;
-        CString comment;
-        double bodySurface = 0;
-    };
-    const CardiacPatient& GetCardiacPatient() const { return m_patient; }
     CQcaAnalysis& GetQcaAnalysis() { return *m_qca; }
     CLvaAnalysis& GetLvaAnalysis() { return *m_lva; }
     CQcaLvaDlg& GetQcaLvaDlg() { return *m_qcaDlg; }
@@ -624,6 +616,9 @@ private:
     BOOL TakeAnalysisPoint(CPoint point);
     // Who the points clicked now belong to: this control, its dataset and frame.
     AnalysisPointOwner PointOwner() const;
+    // Drops the ventricle contours the layer on show no longer holds (deleted, or another image's); TRUE
+    // when both are there.
+    BOOL CheckLvaContours();
     // The recompute requests of the layer after a button release.
     void ServeRecomputeRequests(CDrawManager& layer);
     // The QCA calibration run's end: the mean width measured, the calibration stored; false (said and
@@ -635,14 +630,18 @@ private:
     void ShowDialog();
     void CardiacMessage(const char* key);
     afx_msg void OnCalibrateCommand();
-    // The dialog's way back to this control.
-    class CardiacDlgOwner : public QcaLvaDlgOwner {
+    // The dialog's and the ventricle analysis's way back to this control.
+    class CardiacDlgOwner : public QcaLvaDlgOwner, public LvaHost {
     public:
         explicit CardiacDlgOwner(CMorvaneCtrl& ctrl) : m_ctrl(ctrl) {}
         void FireQcaFinished(short status) override;
         void FireQcaFormState(short first, short second) override;
         bool MakeReportSnapshot(QcaPicture& snapshot) override;
         int MakeLvaReport(std::string* savedPath, const char** failureKey) override;
+        CDrawManager* GetLvaLayer() override;
+        int GetLvaDisplayedFrame() override;
+        CSize GetLvaImageSize() override;
+        BOOL WithLvaDisplay(const std::function<void(CDIBWrapper& display)>& work) override;
 
     private:
         CMorvaneCtrl& m_ctrl;
@@ -651,9 +650,6 @@ private:
     std::unique_ptr<CLvaAnalysis> m_lva = std::make_unique<CLvaAnalysis>();
     std::unique_ptr<CQcaLvaDlg> m_qcaDlg = std::make_unique<CQcaLvaDlg>();
     CardiacDlgOwner m_cardiacOwner{*this};
-    CardiacPatient m_patient;
-    // The dataset the ventricle contours were drawn on (compared, never dereferenced).
-    const void* m_lvaDataset = nullptr;
     // The catheter's mean width in pixels x 100000 of the last calibration run, -1 without one.
     int32_t m_qcaCalibrationWidth = -1;
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cardiac/LvaReport.h"
 #include "cardiac/QcaCalibration.h"
 #include "cardiac/QcaCanvas.h"
 #include "control/CMorvaneCtrl.h"
@@ -22,6 +23,7 @@
 #include "measure/CDrawManager.h"
 #include "measure/CDrawObj.h"
 #include "platform/mfc/CClientDC.h"
+#include "platform/mfc/afxmt.h"
 #include "platform/ui/input.h"
 #include "platform/ui/resources.h"
 #include "platform/win32/msgbox.h"
@@ -163,15 +165,15 @@ void CMorvaneCtrl::StartLVAAnalisys(LONG type) {
     }
     if (type == kLvaDiastole || type == kLvaSystole) {
         module->m_lvaMode = static_cast<BYTE>(type);
+        // The contour of the type goes from the layer: the analysis lets go of it first.
+        (type == kLvaDiastole ? m_lva->m_pDiastole : m_lva->m_pSystole) = nullptr;
+        (type == kLvaDiastole ? m_lva->m_nDiastoleFrame : m_lva->m_nSystoleFrame) = 0;
         layer->RemoveLvaContours(type);
-        m_lva->ForgetContour(type);
         ShowCursor(IDC_MORVANE_CROSS);
     } else {
         module->m_lvaMode = kLvaOff;
         ShowQcaLvaDlg(0);
-        m_lva->ForgetContour(kLvaDiastole);
-        m_lva->ForgetContour(kLvaSystole);
-        m_lvaDataset = nullptr;
+        m_lva->Forget();
         layer->RemoveLvaContours(0);
     }
     Refresh();
@@ -194,7 +196,7 @@ void CMorvaneCtrl::ShowQcaLvaDlg(LONG show) {
         shown = m_qcaDlg->ShowCalibration(static_cast<float>(m_qcaCalibrationWidth / kQcaCalibrationScale));
     else if (module->m_qcaEntryState != 0)
         shown = m_qcaDlg->ShowStenosis();
-    else if (module->m_lvaMode == kLvaDone)
+    else if (module->m_lvaMode == kLvaDone && CheckLvaContours())
         shown = m_qcaDlg->ShowLva();
     if (shown) {
         m_qcaDlg->SetResultsVisible(true);
@@ -233,18 +235,16 @@ void CMorvaneCtrl::SetPatientInfo() {
     if (!m_engine->BindLayer())
         return;
     CPatientInfoDlg dialog(this);
-    dialog.m_weight = RangeText(m_patient.weight, CPatientInfoDlg::kWeight);
-    dialog.m_height = RangeText(m_patient.height, CPatientInfoDlg::kHeight);
-    dialog.m_heartRate = RangeText(m_patient.heartRate, CPatientInfoDlg::kHeartRate);
-    dialog.m_comment = m_patient.comment;
+    CLvaAnalysis& lva = *m_lva;
+    dialog.m_weight = RangeText(lva.m_fWeight, CPatientInfoDlg::kWeight);
+    dialog.m_height = RangeText(lva.m_fHeight, CPatientInfoDlg::kHeight);
+    dialog.m_heartRate = RangeText(lva.m_fHeartRate, CPatientInfoDlg::kHeartRate);
+    dialog.m_comment = lva.m_strComment;
     if (dialog.DoModal() != IDOK)
         return;
-    m_patient.weight = ReadNumber(dialog.m_weight);
-    m_patient.height = ReadNumber(dialog.m_height);
-    m_patient.heartRate = ReadNumber(dialog.m_heartRate);
-    m_patient.comment = dialog.m_comment;
-    // Mosteller: the square root of height (cm) x weight (kg) / 3600.
-    m_patient.bodySurface = std::sqrt(static_cast<double>(m_patient.height) * m_patient.weight / 3600.0);
+    // The body surface area follows (Mosteller: the square root of height x weight / 3600).
+    lva.SetPatient(ReadNumber(dialog.m_weight), ReadNumber(dialog.m_height), ReadNumber(dialog.m_heartRate),
+                   dialog.m_comment);
 }
 
 // ---- the runs
@@ -413,19 +413,10 @@ void CMorvaneCtrl::SetLvaContour() {
     {
         QcaWaitCursor wait;
         m_qcaDlg->SetPointers(&m_cardiacOwner, m_qca.get(), m_lva.get());
-        if (m_lvaDataset != m_dataset) {
-            m_lva->ForgetContour(kLvaDiastole);
-            m_lva->ForgetContour(kLvaSystole);
-            m_lvaDataset = m_dataset;
-        }
-        layer->RemoveAnalysisObjects();
-        std::vector<CPoint> contour;
-        for (int i = 0; i < count; ++i)
-            contour.push_back(points.GetImagePoint(i, m_dataset->m_rows));
-        layer->SetLvaContour(count, contour.data(), mode);
-        m_lva->SetContour(mode, points, m_dataset->m_rows);
-        if (!m_lva->GetContour(kLvaDiastole).empty() && !m_lva->GetContour(kLvaSystole).empty() &&
-            m_qcaDlg->CreateIfMissing(this)) {
+        CheckLvaContours();
+        // The analysis puts the contour on the layer (the markers go) and forgets another dataset's.
+        m_lva->SetContour(mode, points, m_dataset->m_rows, *layer, m_dataset, owner.frame);
+        if (CheckLvaContours() && m_qcaDlg->CreateIfMissing(this)) {
             const BOOL valid = m_qcaDlg->ShowLva();
             m_qcaDlg->SetResultsVisible(valid != FALSE);
             FireSetQCAFormState(SHORT(valid ? 1 : 0), SHORT(valid ? 1 : 0));
@@ -438,13 +429,20 @@ void CMorvaneCtrl::SetLvaContour() {
     module->m_lvaMode = kLvaDone;
 }
 
+BOOL CMorvaneCtrl::CheckLvaContours() {
+    CDrawManager* layer = m_engine->BindLayer();
+    for (CDrawObj** contour : {&m_lva->m_pDiastole, &m_lva->m_pSystole})
+        if (*contour && (!layer || !layer->Contains(*contour)))
+            *contour = nullptr;
+    return m_lva->m_pDiastole && m_lva->m_pSystole;
+}
+
 void CMorvaneCtrl::RecomputeLva() {
     QcaWaitCursor wait;
     m_qcaDlg->SetPointers(&m_cardiacOwner, m_qca.get(), m_lva.get());
-    m_lvaDataset = m_dataset;
-    if (m_lva->GetContour(kLvaDiastole).empty() || m_lva->GetContour(kLvaSystole).empty() ||
-        !m_qcaDlg->m_hWnd || !m_qcaDlg->IsWindowVisible())
+    if (!CheckLvaContours() || !m_qcaDlg->m_hWnd || !m_qcaDlg->IsWindowVisible())
         return;
+    m_lva->m_pDataset = m_dataset;
     if (m_qcaDlg->ShowLva()) {
         m_qcaDlg->SetResultsVisible(true);
         ShowDialog();
@@ -507,9 +505,45 @@ bool CMorvaneCtrl::CardiacDlgOwner::MakeReportSnapshot(QcaPicture& snapshot) {
     return true;
 }
 
-int CMorvaneCtrl::CardiacDlgOwner::MakeLvaReport(std::string*, const char** failureKey) {
-    gLogFile.LOG_fn_Write("Failed when generating LVA DrawShema");
-    if (failureKey)
-        *failureKey = "MsgQD_QcaLvaDlg_CantCreateLVARap";
-    return 0;
+int CMorvaneCtrl::CardiacDlgOwner::MakeLvaReport(std::string* savedPath, const char** failureKey) {
+    CLvaAnalysis& lva = *m_ctrl.m_lva;
+    if (!m_ctrl.CheckLvaContours()) {
+        *failureKey = kLvaCantCreateKey;
+        return 0;
+    }
+    int width = 0, height = 0;
+    if (!lva.DrawShema(*this, width, height)) {
+        gLogFile.LOG_fn_Write("Failed when generating LVA DrawShema");
+        *failureKey = LvaFailureKey(lva.GetFailure());
+        return 0;
+    }
+    if (!GenererRapportLVA(*this, lva, nullptr, savedPath)) {
+        gLogFile.LOG_fn_Write("Failed when generating LVA GenererRapportLVA");
+        *failureKey = kLvaCantCreateKey;
+        return 0;
+    }
+    return 1;
+}
+
+CDrawManager* CMorvaneCtrl::CardiacDlgOwner::GetLvaLayer() {
+    return m_ctrl.m_engine->BindLayer();
+}
+
+int CMorvaneCtrl::CardiacDlgOwner::GetLvaDisplayedFrame() {
+    return m_ctrl.m_engine->GetDib().GetCurrentFrame();
+}
+
+CSize CMorvaneCtrl::CardiacDlgOwner::GetLvaImageSize() {
+    const CDIBWrapper& dib = m_ctrl.m_engine->GetDib();
+    return CSize(dib.GetWidth(), dib.GetHeight());
+}
+
+BOOL CMorvaneCtrl::CardiacDlgOwner::WithLvaDisplay(const std::function<void(CDIBWrapper& display)>& work) {
+    if (!m_ctrl.m_state.m_imageLoaded || !m_ctrl.m_dataset)
+        return FALSE;
+    // The frame switch's own order: the frame-cache lock, then the engine's.
+    CSingleLock cache(&m_ctrl.m_frameCacheLock, TRUE);
+    const CMorvane::Hold engine = m_ctrl.m_engine->HoldLock();
+    work(m_ctrl.m_engine->GetDib());
+    return TRUE;
 }

@@ -37,7 +37,7 @@ void CMorvaneCtrl::NotePatient(DcmData* data) {
         return;
     CopyBounded(m_lastPatient, sizeof m_lastPatient, name);
     // The ventricle analysis's patient data are this patient's no longer.
-    m_patient = CardiacPatient{};
+    m_lva->SetPatient(0, 0, 0, "");
 }
 
 void CMorvaneCtrl::BuildBitmapFromDcmData(LONGLONG dataset, SHORT index, LPCSTR path) {

@@ -1,5 +1,5 @@
 // The analysis point list: 100 points stored as (x, rows - 1 - y) for one control and image, the 101st
-// refused, and the LVA contour turning them back into the clicked points.
+// refused, and the LVA contour turning them back into the clicked points on the layer.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -8,6 +8,9 @@
 #include "cardiac/AnalysisPointList.h"
 #include "cardiac/CardiacAnalysis.h"
 #include "cardiac/QcaAnalysis.h"
+#include "dicomlib/DcmData.h"
+#include "measure/CDrawManager.h"
+#include "measure/CDrawObj.h"
 
 namespace {
 
@@ -83,21 +86,44 @@ TEST(LvaAnalysis, TakesAContourOfMoreThanTwoPointsForDiastoleOrSystole) {
     struct Row {
         int mode;
         const AnalysisPointList* points;
-        BOOL taken;
+        bool taken;
     };
-    const Row rows[] = {{kLvaDiastole, &three, TRUE},
-                        {kLvaSystole, &three, TRUE},
-                        {kLvaDiastole, &two, FALSE},
-                        {kLvaOff, &three, FALSE},
-                        {kLvaDone, &three, FALSE}};
+    const Row rows[] = {{kLvaDiastole, &three, true},
+                        {kLvaSystole, &three, true},
+                        {kLvaDiastole, &two, false},
+                        {kLvaOff, &three, false},
+                        {kLvaDone, &three, false}};
+    DcmData image;
     for (const Row& r : rows) {
+        CDrawManager layer;
         CLvaAnalysis lva;
-        EXPECT_EQ(lva.SetContour(r.mode, *r.points, 100), r.taken) << r.mode;
+        CDrawObj* contour = lva.SetContour(r.mode, *r.points, 100, layer, &image, 7);
+        EXPECT_EQ(contour != nullptr, r.taken) << r.mode;
         if (r.taken) {
-            EXPECT_EQ(lva.GetContour(r.mode), (std::vector<CPoint>{{1, 2}, {3, 4}, {5, 6}}));
-            EXPECT_TRUE(lva.GetContour(3 - r.mode).empty());
+            ASSERT_EQ(lva.GetContour(r.mode), contour);
+            EXPECT_EQ(
+                std::vector<CPoint>(contour->m_pPoints.get(), contour->m_pPoints.get() + contour->m_nPoints),
+                (std::vector<CPoint>{{1, 2}, {3, 4}, {5, 6}}));
+            EXPECT_EQ(lva.GetContour(3 - r.mode), nullptr);
+            EXPECT_EQ(r.mode == kLvaDiastole ? lva.m_nDiastoleFrame : lva.m_nSystoleFrame, 7);
         }
     }
+}
+
+// A contour traced on another image makes the analysis forget the first image's contour.
+TEST(LvaAnalysis, AContourOnAnotherDatasetForgetsTheOther) {
+    AnalysisPointList three;
+    for (CPoint p : {CPoint(1, 2), CPoint(30, 4), CPoint(5, 60)})
+        three.Add(p.x, p.y, 100);
+    DcmData first, second;
+    CDrawManager layerA, layerB;
+    CLvaAnalysis lva;
+    ASSERT_NE(lva.SetContour(kLvaDiastole, three, 100, layerA, &first, 1), nullptr);
+    ASSERT_NE(lva.SetContour(kLvaSystole, three, 100, layerA, &first, 2), nullptr);
+    ASSERT_NE(lva.SetContour(kLvaSystole, three, 100, layerB, &second, 3), nullptr);
+    EXPECT_EQ(lva.GetContour(kLvaDiastole), nullptr);
+    EXPECT_EQ(lva.m_pDataset, &second);
+    EXPECT_EQ(lva.m_nDiastoleFrame, 0);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "cardiac/LvaReport.h"
 #include "cardiac/QcaCalibration.h"
 #include "control/MorvaneModule.h"
 #include "dicomlib/CLangFile.h"
@@ -59,7 +60,7 @@ std::pair<int, int> PngSize(const std::string& path) {
 // A horizontal vessel 3 mm wide (narrowed to `minimum` mm in its middle) along image row `row` of a frame of
 // columns x rows pixels of 0.2 mm, written as a 16-bit XA image of the patient.
 std::string VesselFile(const std::string& file, int columns, int rows, int row, double minimum,
-                       const char* patient = "DOE^JANE", double noise = 4) {
+                       const char* patient = "DOE^JANE", double noise = 4, const char* spacing = "0.2\\0.2") {
     AngioVessel v;
     v.x0 = 2;
     v.y0 = row * kSpacing;
@@ -87,7 +88,7 @@ std::string VesselFile(const std::string& file, int columns, int rows, int row, 
         d.Text(0x0020, 0x000D, "UI", "1.2.826.0.1.3680043.10.5417.97", '\0');
         d.Text(0x0020, 0x000E, "UI", "1.2.826.0.1.3680043.10.5417.97." + series, '\0');
     };
-    s.after = [](DicomBytes& d) { d.Text(0x0028, 0x0030, "DS", "0.2\\0.2"); };
+    s.after = [spacing](DicomBytes& d) { d.Text(0x0028, 0x0030, "DS", spacing); };
     std::ofstream(file, std::ios::binary) << ImageFile(s);
     return winpath::FromNative(file);
 }
@@ -377,26 +378,79 @@ TEST_F(MorvaneCardiac, ADoubleClickInAnotherViewportDoesNotMixTheImages) {
     EXPECT_EQ(Module().m_analysisPoints.GetCount(), 0);
 }
 
-TEST_F(MorvaneCardiac, LvaEntryTakesContoursAndTurnsOffOnTheSameTypeAgain) {
-    Show(*m_ctrl, VesselFile(m_temp / "vessel", kColumns, kRows, kVesselRow, 1.5));
+// A ventricle of half-axes 60 (down) and 44 (across) round (80, 120), clicked every 10 degrees from 30 to 330
+// (0 at the top), each point `inset` pixels in; far enough apart that no two clicks make a double click.
+std::vector<CPoint> Ventricle(double inset) {
+    std::vector<CPoint> points;
+    for (int degree = 30; degree <= 330; degree += 10) {
+        const double t = degree * M_PI / 180, a = 60 - inset, b = 44 - inset;
+        points.emplace_back(static_cast<int>(std::lround(80 + b * std::sin(t))),
+                            static_cast<int>(std::lround(120 - a * std::cos(t))));
+    }
+    return points;
+}
+
+std::vector<CPoint> ContourPoints(const CDrawObj* contour) {
+    if (!contour)
+        return {};
+    return std::vector<CPoint>(contour->m_pPoints.get(), contour->m_pPoints.get() + contour->m_nPoints);
+}
+
+TEST_F(MorvaneCardiac, VentricleFromTheFirstPointToTheReport) {
+    // Pixels of 0.7 mm: a ventricle 84 mm long, as on a ventriculogram.
+    Show(*m_ctrl,
+         VesselFile(m_temp / "ventricle", kColumns, kRows, kVesselRow, 1.5, "DOE^JANE", 4, "0.7\\0.7"));
     m_ctrl->StartLVAAnalisys(1);
     EXPECT_EQ(Module().m_lvaMode, 1);
-    Click(*m_ctrl, {40, 40});
-    DoubleClick(*m_ctrl, {80, 40});
+    // Two points are not a contour: the message, entry going on with them.
+    const std::vector<CPoint> diastole = Ventricle(0), systole = Ventricle(22);
+    Click(*m_ctrl, diastole[0]);
+    DoubleClick(*m_ctrl, diastole[1]);
     EXPECT_EQ(gBoxes, Strings{Text("MsgQD_MorvaneCtrl_twoPt4Diastol")});
-    // Entry goes on with the two points kept.
-    const std::vector<CPoint> diastole = {{40, 40}, {80, 40}, {100, 120}, {60, 160}, {30, 100}};
     for (std::size_t i = 2; i + 1 < diastole.size(); ++i)
         Click(*m_ctrl, diastole[i]);
     DoubleClick(*m_ctrl, diastole.back());
     EXPECT_EQ(Module().m_lvaMode, 3);
-    EXPECT_EQ(m_ctrl->GetLvaAnalysis().GetContour(1), diastole);
+    EXPECT_EQ(ContourPoints(m_ctrl->GetLvaAnalysis().GetContour(1)), diastole);
     EXPECT_EQ(CardiacEvents(), Strings{}); // one contour alone shows no dialog
+    // The same type twice turns entry off and keeps the contour.
     m_ctrl->StartLVAAnalisys(2);
-    EXPECT_EQ(Module().m_lvaMode, 2);
     m_ctrl->StartLVAAnalisys(2);
     EXPECT_EQ(Module().m_lvaMode, 0);
-    EXPECT_EQ(m_ctrl->GetLvaAnalysis().GetContour(1), diastole);
+    EXPECT_EQ(ContourPoints(m_ctrl->GetLvaAnalysis().GetContour(1)), diastole);
+
+    m_ctrl->StartLVAAnalisys(2);
+    for (std::size_t i = 0; i + 1 < systole.size(); ++i)
+        Click(*m_ctrl, systole[i]);
+    DoubleClick(*m_ctrl, systole.back());
+    EXPECT_EQ(CardiacEvents(), Strings{"SetQCAFormState 1 1"});
+    ASSERT_NE(Dialog(), nullptr);
+    EXPECT_EQ(m_ctrl->GetQcaLvaDlg().GetMode(), CQcaLvaDlg::kModeLva);
+    const LvaResult& r = m_ctrl->GetLvaAnalysis().m_result;
+    ASSERT_TRUE(r.bSimpsonFractionValid);
+    char fraction[32];
+    std::snprintf(fraction, sizeof fraction, "%.1f %%", r.fSimpsonFraction * 100.0);
+    EXPECT_EQ(DialogText(CQcaLvaDlg::IDC_TEXT_59), fraction);
+    EXPECT_GT(r.fSimpsonFraction, 0.3f);
+    uitest::GrabToPng(Dialog(), "lva_results_dialog");
+
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(m_temp.path());
+    gBoxes.clear();
+    uitest::ClickDlgItem(Dialog(), CQcaLvaDlg::IDC_REPORT);
+    PumpPending();
+    std::filesystem::current_path(before);
+    EXPECT_EQ(CardiacEvents(), Strings{"SendQCAFinished 0"});
+    EXPECT_EQ(PngSize(m_temp / kLvaReportName), std::make_pair(kQcaReportWidth, kQcaReportHeight));
+    ASSERT_EQ(gBoxes.size(), 1u);
+    EXPECT_NE(gBoxes[0].find(m_temp / kLvaReportName), std::string::npos)
+        << gBoxes[0] << " " << m_ctrl->GetLvaAnalysis().GetFailure();
+
+    // A contour deleted on the layer is let go: the host's request to show the results finds none.
+    m_ctrl->GetEngine().GetLayer()->RemoveLvaContours(1);
+    m_ctrl->ShowQcaLvaDlg(1);
+    EXPECT_EQ(CardiacEvents(), Strings{"SetQCAFormState 1 0"});
+    EXPECT_EQ(m_ctrl->GetLvaAnalysis().GetContour(1), nullptr);
 }
 
 TEST_F(MorvaneCardiac, PatientInfoGivesTheBodySurfaceAndANewPatientClearsIt) {
@@ -413,11 +467,11 @@ TEST_F(MorvaneCardiac, PatientInfoGivesTheBodySurfaceAndANewPatientClearsIt) {
             uitest::ClickDlgItem(dlg, IDOK);
         }});
     EXPECT_EQ(answer, 1);
-    EXPECT_NEAR(m_ctrl->GetCardiacPatient().bodySurface, 1.82, 0.005);
-    EXPECT_EQ(m_ctrl->GetCardiacPatient().heartRate, 72.0f);
+    EXPECT_NEAR(m_ctrl->GetLvaAnalysis().m_fBSA, 1.82, 0.005);
+    EXPECT_EQ(m_ctrl->GetLvaAnalysis().m_fHeartRate, 72.0f);
     Show(*m_ctrl, VesselFile(m_temp / "other", kColumns, kRows, 60, 1.5, "ROE^RICHARD"));
-    EXPECT_EQ(m_ctrl->GetCardiacPatient().weight, 0.0f);
-    EXPECT_EQ(m_ctrl->GetCardiacPatient().bodySurface, 0.0);
+    EXPECT_EQ(m_ctrl->GetLvaAnalysis().m_fWeight, 0.0f);
+    EXPECT_EQ(m_ctrl->GetLvaAnalysis().m_fBSA, 0.0f);
 }
 
 // The context menu's "Calibrer" on a selected line: its squared length to the host.

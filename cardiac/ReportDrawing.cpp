@@ -1,0 +1,143 @@
+#include "cardiac/ReportDrawing.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cwchar>
+
+#include "cardiac/QcaCanvas.h"
+#include "dicomlib/CDicomObject.h"
+#include "dicomlib/DcmData.h"
+#include "dicomlib/Tags.h"
+#include "platform/gdi/blit.h"
+#include "platform/gdi/fonts.h"
+#include "platform/gdi/gdiplus.h"
+#include "platform/gdi/text.h"
+#include "platform/win32/codepage.h"
+#include "platform/win32/paths.h"
+
+// GDI+'s default curve: Bezier segments whose inner control points are P[i] +- (P[i+1] - P[i-1]) / 6.
+std::vector<POINT> ReportCardinalCurve(const std::vector<std::pair<double, double>>& p) {
+    std::vector<POINT> out;
+    const std::size_t n = p.size();
+    if (n == 0)
+        return out;
+    auto at = [&](std::ptrdiff_t i) {
+        return p[static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(i, 0, n - 1))];
+    };
+    out.push_back({static_cast<LONG>(std::lround(p[0].first)), static_cast<LONG>(std::lround(p[0].second))});
+    constexpr double tension = 0.5;
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        const auto a = at(i), b = at(i + 1), before = at(static_cast<std::ptrdiff_t>(i) - 1),
+                   after = at(i + 2);
+        const double c1x = a.first + tension * (b.first - before.first) / 3;
+        const double c1y = a.second + tension * (b.second - before.second) / 3;
+        const double c2x = b.first - tension * (after.first - a.first) / 3;
+        const double c2y = b.second - tension * (after.second - a.second) / 3;
+        for (int k = 1; k <= 16; ++k) {
+            const double t = k / 16.0, u = 1 - t;
+            const double x =
+                u * u * u * a.first + 3 * u * u * t * c1x + 3 * u * t * t * c2x + t * t * t * b.first;
+            const double y =
+                u * u * u * a.second + 3 * u * u * t * c1y + 3 * u * t * t * c2y + t * t * t * b.second;
+            out.push_back({static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))});
+        }
+    }
+    return out;
+}
+
+HFONT ReportFont(int points, bool bold, int dpi) {
+    // "Arial" is mapped to its metric-compatible family.
+    const int height = -static_cast<int>(std::lround(points * dpi / 72.0));
+    return CreateFont(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+}
+
+void ReportText(HDC dc, double x, double y, int points, bool bold, COLORREF colour, const std::string& text,
+                int dpi) {
+    if (text.empty())
+        return;
+    QcaSelected font(dc, ReportFont(points, bold, dpi));
+    SetTextColor(dc, colour);
+    TextOut(dc, static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), text.c_str(),
+            static_cast<int>(text.size()));
+}
+
+std::string ReportFormat(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string ReportTag(const DcmData* data, DicomTag tag) {
+    return data ? std::string(static_cast<const char*>(CDicomObject::TagText(data, tag))) : std::string();
+}
+
+void ReportPicture(HDC dc, const QcaPicture& picture, int x, int y, int width, int height) {
+    if (picture.width <= 0 || picture.height <= 0 ||
+        picture.pixels.size() != static_cast<std::size_t>(picture.width) * picture.height)
+        return;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = picture.width;
+    info.bmiHeader.biHeight = -picture.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    SetStretchBltMode(dc, HALFTONE);
+    StretchDIBits(dc, x, y, width, height, 0, 0, picture.width, picture.height, picture.pixels.data(), &info,
+                  DIB_RGB_COLORS, SRCCOPY);
+}
+
+namespace {
+
+// A folder the user may write: its write bits are checked as well as access(), which grants everything to
+// the superuser.
+bool Writable(const std::string& folder) {
+    struct stat info {};
+    return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && access(folder.c_str(), W_OK) == 0;
+}
+
+bool SavePng(const QcaPicture& page, const std::string& nativePath) {
+    using namespace Gdiplus;
+    using namespace Gdiplus::DllExports;
+    QcaPicture copy = page;
+    GpBitmap* bitmap = nullptr;
+    if (GdipCreateBitmapFromScan0(page.width, page.height, page.width * 4, PixelFormat32bppRGB,
+                                  reinterpret_cast<BYTE*>(copy.pixels.data()), &bitmap) != Ok)
+        return false;
+    UINT count = 0, size = 0;
+    bool saved = false;
+    if (GdipBitmapSetResolution(bitmap, kReportDpi, kReportDpi) == Ok &&
+        GdipGetImageEncodersSize(&count, &size) == Ok) {
+        std::vector<BYTE> buffer(size);
+        auto* codecs = reinterpret_cast<ImageCodecInfo*>(buffer.data());
+        if (size > 0 && GdipGetImageEncoders(count, size, codecs) == Ok)
+            for (UINT i = 0; i < count && !saved; ++i)
+                if (codecs[i].MimeType && std::wcscmp(codecs[i].MimeType, L"image/png") == 0) {
+                    const std::wstring file = Utf8ToWide(nativePath);
+                    saved = GdipSaveImageToFile(bitmap, file.c_str(), &codecs[i].Clsid, nullptr) == Ok;
+                }
+    }
+    GdipDisposeImage(bitmap);
+    return saved;
+}
+
+} // namespace
+
+bool SaveReportPage(const QcaPicture& page, const char* folder, const char* name, std::string* savedPath) {
+    // The current folder is often the disc itself: then the temporary folder takes the report.
+    const std::string first = winpath::Resolve(folder ? folder : ".");
+    for (const std::string& place : {first, winpath::TempFolderNative()}) {
+        const std::string path = place + "/" + name;
+        if (!Writable(place) || !SavePng(page, path))
+            continue;
+        if (savedPath)
+            *savedPath = path;
+        return true;
+    }
+    return false;
+}

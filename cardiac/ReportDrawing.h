@@ -1,0 +1,31 @@
+#pragma once
+// Drawing shared by the cardiac pictures and report pages: GDI+'s default cardinal curve, texts in points
+// at a resolution, pictures stretched onto a page, the page saved as a PNG in a folder the user may write.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cardiac/QcaReport.h"
+#include "platform/gdi/fonts.h"
+#include "platform/gdi/gdi_handles.h"
+
+class DcmData;
+struct DicomTag;
+
+inline constexpr int kReportDpi = 150;
+
+// A cardinal spline through the points with tension 0.5, flattened into 16 lines a segment.
+std::vector<POINT> ReportCardinalCurve(const std::vector<std::pair<double, double>>& points);
+// "Arial" of the size in points at dpi dots per inch.
+HFONT ReportFont(int points, bool bold, int dpi = kReportDpi);
+// The text (Windows-1252) with its top-left at (x, y); nothing for an empty text.
+void ReportText(HDC dc, double x, double y, int points, bool bold, COLORREF colour, const std::string& text,
+                int dpi = kReportDpi);
+std::string ReportFormat(const char* format, double value);
+// The element's text; empty without a dataset or the element.
+std::string ReportTag(const DcmData* data, DicomTag tag);
+// The picture stretched into (x, y, width, height); nothing for an empty or inconsistent picture.
+void ReportPicture(HDC dc, const QcaPicture& picture, int x, int y, int width, int height);
+// Saves the page as `name` in `folder` (Windows form; null: the current folder), or in the temporary
+// folder when that one cannot be written. True with the native path in *savedPath.
+bool SaveReportPage(const QcaPicture& page, const char* folder, const char* name, std::string* savedPath);

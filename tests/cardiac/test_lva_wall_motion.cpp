@@ -1,0 +1,107 @@
+// Centreline wall motion on synthetic ventricles: an end-diastolic ellipse open at the top (its base) and
+// an end-systolic contour drawn a known distance inside it, normal to it, so every chord should measure that
+// distance; a segment where the wall does not move is the one classified hypokinetic.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <vector>
+
+#include "cardiac/LvaHost.h"
+#include "cardiac/LvaRegion.h"
+#include "cardiac/QcaCanvas.h"
+#include "platform/gdi/regions.h"
+#include "tests/cardiac/LvaFixture.h"
+
+namespace {
+
+class LvaWallMotionTest : public LvaTest {
+protected:
+    // 0.1 mm a pixel: an inset of 150 pixels is a 15 mm motion, above every chord's lower bound.
+    void SetUp() override { Image(1024, 1024, "0.1\\0.1"); }
+    int Run(const std::function<double(double)>& systole, double from = 30, double to = 330) {
+        Contour(kLvaDiastole, LvaVentricle(from, to, [](double) { return 0.0; }));
+        Contour(kLvaSystole, LvaVentricle(from, to, systole));
+        return lva.ComputeWallMotion(nullptr, nullptr, 5);
+    }
+};
+
+TEST_F(LvaWallMotionTest, AnEvenMotionGivesEqualPositiveChordsFromBaseToBase) {
+    ASSERT_EQ(Run([](double) { return 150.0; }), 1) << lva.GetFailure();
+    const std::vector<AnalysisNode>& chords = lva.GetChords();
+    ASSERT_EQ(chords.size(), 101u);
+    for (int k = 2; k <= 98; ++k)
+        EXPECT_NEAR(chords[static_cast<std::size_t>(k)].diameter, 15.0, 1.0) << "chord " << k;
+    // The centreline runs from the middle of one base end to the other's.
+    const std::vector<AnalysisNode>& line = lva.GetCentreline();
+    ASSERT_GE(line.size(), 10u);
+    EXPECT_LT(line.front().centre.x, 512 + 280 * std::sin(30 * kLvaDegree));
+    EXPECT_LT(line.front().centre.y, 540 - 300 * std::cos(30 * kLvaDegree));
+    EXPECT_LT(line.back().centre.x, 512);
+    const int* shares = lva.GetWallMotion();
+    for (int s = 0; s < kLvaSegmentCount; ++s) {
+        EXPECT_EQ(shares[3 * s], 0) << kLvaSegments[s].name;
+    }
+}
+
+TEST_F(LvaWallMotionTest, AWallThatDoesNotMoveMakesItsSegmentAndOnlyItHypokinetic) {
+    // The apex (chords 33-52, about 130 to 190 degrees) moves down to 2 mm at 160 degrees; the rest 15 mm.
+    auto apex = [](double t) {
+        const double u = std::fabs(t - 160) / 30;
+        return u >= 1 ? 150.0 : 150.0 - 130 * std::pow(std::cos(u * std::numbers::pi / 2), 2);
+    };
+    ASSERT_EQ(Run(apex), 1) << lva.GetFailure();
+    const int* shares = lva.GetWallMotion();
+    for (int s = 0; s < kLvaSegmentCount; ++s) {
+        if (s == 2)
+            EXPECT_GE(shares[3 * s], 50) << kLvaSegments[s].name;
+        else
+            EXPECT_EQ(shares[3 * s], 0) << kLvaSegments[s].name;
+    }
+}
+
+// Base ends a few pixels apart would collapse every chord onto the base: the analysis says why instead.
+TEST_F(LvaWallMotionTest, BaseEndsTooCloseFailWithTheirOwnMessage) {
+    EXPECT_EQ(Run([](double) { return 150.0; }, 1, 359), 0);
+    EXPECT_EQ(lva.GetFailure(), kLvaBaseTooShort);
+    EXPECT_STREQ(LvaFailureKey(lva.GetFailure()), kLvaBaseTooShortKey);
+    EXPECT_TRUE(lva.GetChords().empty());
+}
+
+TEST(LvaClassification, BoundsOfTheNormalRange) {
+    struct Row {
+        int chord;
+        float mm;
+        int kind;
+    } rows[] = {
+        {7, static_cast<float>(128 * kLvaTableUnit), 0},                        // exactly the lower bound
+        {7, std::nextafter(static_cast<float>(128 * kLvaTableUnit), 0.0f), -1}, // just below it
+        {7, static_cast<float>(238 * kLvaTableUnit), 0},                        // exactly the upper bound
+        {7, std::nextafter(static_cast<float>(238 * kLvaTableUnit), 99.0f), 1}, // just above it
+        {86, -0.5f, -1},                                                        // dyskinesis
+        {93, static_cast<float>(92 * kLvaTableUnit), 0},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(ClassifyChord(r.chord, r.mm), r.kind) << r.chord << " " << r.mm;
+}
+
+// The region answers as the platform's region does: pixel centres inside, left and top edges in, right
+// and bottom edges out.
+TEST(LvaRegion, FollowsTheGdiPixelRule) {
+    const CPoint square[] = {{10, 10}, {20, 10}, {20, 20}, {10, 20}};
+    LvaRegion region;
+    ASSERT_TRUE(region.Create(square, 4));
+    HRGN reference = CreatePolygonRgn(square, 4, WINDING);
+    for (int y = 5; y < 25; ++y)
+        for (int x = 5; x < 25; ++x)
+            EXPECT_EQ(region.Contains(x, y), PtInRegion(reference, x, y) != FALSE) << x << "," << y;
+    DeleteObject(reference);
+    EXPECT_TRUE(region.Contains(10, 10));
+    EXPECT_FALSE(region.Contains(20, 15));
+    EXPECT_FALSE(region.Contains(15, 20));
+    EXPECT_FALSE(LvaRegion().Contains(0, 0));
+    EXPECT_FALSE(region.Create(square, 2));
+}
+
+} // namespace
