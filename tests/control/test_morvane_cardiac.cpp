@@ -247,6 +247,21 @@ TEST_F(MorvaneCardiac, StenosisFromTheFirstPointToTheReportOnANonSquareImage) {
     EXPECT_EQ(m_ctrl->GetEngine().GetLayer()->GetAnalysisPolyline(count), nullptr);
 }
 
+// The sample disc's run of a coronary stenosis: 3 mm narrowed to 1.5 mm, measured on its first frame.
+TEST_F(MorvaneCardiac, SampleDiscStenosisRunMeasuresItsNarrowing) {
+    Show(*m_ctrl, winpath::FromNative(std::string(GALDRIC_DISC_DIR) + "/DICOM/P3/ST2/SE3/IM1"));
+    m_ctrl->StartQCAAnalisys(1);
+    Click(*m_ctrl, {60, 256});
+    DoubleClick(*m_ctrl, {452, 256});
+    EXPECT_EQ(CardiacEvents(), Strings{"SetQCAFormState 1 1"});
+    const QcaResult& result = m_ctrl->GetQcaAnalysis().GetResult();
+    EXPECT_NEAR(result.reference, 3.0, 0.2);
+    EXPECT_NEAR(result.minimum, 1.5, 0.2);
+    EXPECT_NEAR(QcaDiameterReduction(result), 50, 5);
+    uitest::GrabToPng(Dialog(), "qca_sample_disc_dialog");
+    uitest::GrabToPng(m_ctrl->m_hWnd, "qca_sample_disc_outline");
+}
+
 // A report that can be written nowhere is said on the screen, and the host is not told it was made.
 TEST_F(MorvaneCardiac, AReportThatCannotBeSavedIsSaidAndNotReportedAsMade) {
     Show(*m_ctrl, VesselFile(m_temp / "vessel", kColumns, kRows, kVesselRow, 1.5));
