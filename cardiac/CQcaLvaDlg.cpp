@@ -5,9 +5,9 @@
 
 #include "cardiac/CardiacAnalysis.h"
 #include "cardiac/QcaAnalysis.h"
+#include "cardiac/ReportDrawing.h"
 #include "dicomlib/CLangFile.h"
 #include "dicomlib/CLogFile.h"
-#include "platform/gdi/blit.h"
 #include "platform/mfc/CPaintDC.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/input.h"
@@ -42,7 +42,7 @@ constexpr DialogItem kResultItems[] = {
 };
 
 constexpr Dialog kDialogs[] = {
-    {CQcaLvaDlg::IDD, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT, WS_EX_TOOLWINDOW, 0, 0, 167, 107,
+    {CQcaLvaDlg::IDD, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT, 0, 0, 0, 167, 107,
      "Dialog", "MS Shell Dlg", 8, kResultItems},
 };
 
@@ -191,19 +191,13 @@ void CQcaLvaDlg::OnPaint() {
     if (schema.width <= 0 || schema.height <= 0 ||
         schema.grey.size() < static_cast<std::size_t>(schema.width) * schema.height)
         return;
-    std::vector<uint32_t> pixels(schema.grey.size());
-    for (std::size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = schema.grey[i] * 0x010101u;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = schema.width;
-    info.bmiHeader.biHeight = -schema.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    SetStretchBltMode(dc.GetSafeHdc(), HALFTONE);
-    StretchDIBits(dc.GetSafeHdc(), kSchemaLeft, kSchemaTop, kSchemaShownWidth, kSchemaShownHeight, 0, 0,
-                  schema.width, schema.height, pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+    QcaPicture picture;
+    picture.width = schema.width;
+    picture.height = schema.height;
+    picture.pixels.resize(static_cast<std::size_t>(schema.width) * schema.height);
+    for (std::size_t i = 0; i < picture.pixels.size(); ++i)
+        picture.pixels[i] = schema.grey[i] * 0x010101u;
+    ReportPicture(dc.GetSafeHdc(), picture, kSchemaLeft, kSchemaTop, kSchemaShownWidth, kSchemaShownHeight);
 }
 
 void CQcaLvaDlg::OnClose() {

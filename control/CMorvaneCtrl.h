@@ -612,6 +612,8 @@ public:
     CQcaLvaDlg& GetQcaLvaDlg() { return *m_qcaDlg; }
 
 private:
+    // StartQCAAnalisys and StartQCACalibrage: the entry armed (an entry going on keeps its markers) or ended.
+    void SwitchQcaEntry(LONG on, bool calibration);
     // A left press during point entry: the point taken (TRUE), or FALSE when entry is off here.
     BOOL TakeAnalysisPoint(CPoint point);
     // Who the points clicked now belong to: this control, its dataset and frame.

@@ -95,46 +95,36 @@ void CMorvaneCtrl::CardiacMessage(const char* key) {
 // ---- dispatch members
 
 void CMorvaneCtrl::StartQCAAnalisys(LONG on) {
+    SwitchQcaEntry(on, false);
+}
+
+void CMorvaneCtrl::StartQCACalibrage(LONG on) {
+    SwitchQcaEntry(on, true);
+}
+
+void CMorvaneCtrl::SwitchQcaEntry(LONG on, bool calibration) {
     MorvaneModuleObjects* module = Module();
     CDrawManager* layer = m_engine->BindLayer();
     if (!module || !layer)
         return;
     module->m_analysisPoints.Clear();
     if (on) {
-        module->m_qcaCalibrating = false;
+        if (calibration)
+            ::SetQCACaliber(kQcaNoCalibration);
+        module->m_qcaCalibrating = calibration;
         if (module->m_qcaEntryState > 0)
             return; // the markers clicked so far stay
         layer->RemoveAnalysisObjects();
         module->m_qcaEntryState = 1;
         ShowCursor(IDC_MORVANE_CROSS);
     } else {
+        if (calibration)
+            module->m_qcaCalibrating = false;
         module->m_qcaEntryState = 0;
         layer->RemoveAnalysisObjects();
         ShowCursor(IDC_MORVANE_ARROW);
-    }
-    Refresh();
-}
-
-void CMorvaneCtrl::StartQCACalibrage(LONG on) {
-    MorvaneModuleObjects* module = Module();
-    CDrawManager* layer = m_engine->BindLayer();
-    if (!module || !layer)
-        return;
-    module->m_analysisPoints.Clear();
-    if (on) {
-        ::SetQCACaliber(kQcaNoCalibration);
-        module->m_qcaCalibrating = true;
-        if (module->m_qcaEntryState > 0)
-            return;
-        layer->RemoveAnalysisObjects();
-        module->m_qcaEntryState = 1;
-        ShowCursor(IDC_MORVANE_CROSS);
-    } else {
-        module->m_qcaCalibrating = false;
-        module->m_qcaEntryState = 0;
-        layer->RemoveAnalysisObjects();
-        ShowCursor(IDC_MORVANE_ARROW);
-        m_qcaDlg->HideAndDestroy();
+        if (calibration)
+            m_qcaDlg->HideAndDestroy();
     }
     Refresh();
 }
