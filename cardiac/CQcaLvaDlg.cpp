@@ -13,6 +13,7 @@
 #include "platform/ui/input.h"
 #include "platform/ui/resource_module.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/sysinfo.h"
 #include "platform/win32/cp1252_literal.h"
 #include "platform/win32/msgbox.h"
 
@@ -84,7 +85,20 @@ CQcaLvaDlg::~CQcaLvaDlg() {
 BOOL CQcaLvaDlg::CreateIfMissing(CWnd* parent) {
     if (m_hWnd)
         return TRUE;
-    return CreateFrom(CardiacDialogModule(), MAKEINTRESOURCE(IDD), parent);
+    if (!CreateFrom(CardiacDialogModule(), MAKEINTRESOURCE(IDD), parent))
+        return FALSE;
+    // Beside the viewport, not over the vessel being measured: right of it, else left of it when the screen
+    // has no room on the right.
+    if (parent && parent->GetSafeHwnd()) {
+        CRect viewport, own;
+        ::GetWindowRect(parent->GetSafeHwnd(), viewport);
+        ::GetWindowRect(m_hWnd, own);
+        int x = viewport.right + 4;
+        if (x + own.Width() > GetSystemMetrics(SM_CXSCREEN) && viewport.left - 4 - own.Width() >= 0)
+            x = viewport.left - 4 - own.Width();
+        ::SetWindowPos(m_hWnd, nullptr, x, viewport.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    return TRUE;
 }
 
 void CQcaLvaDlg::HideAndDestroy() {

@@ -1,8 +1,8 @@
 #!/bin/sh
 # The stenosis analysis as a person runs it on a real X server (Xvfb): a display control from Morvane_R.ocx
 # shows the sample disc's stenosis run with the analysis started by its host; xdotool clicks a point near the
-# vessel's left end and double-clicks near its right end. The results dialog opens, and the vessel's outline
-# is drawn in the viewport. Screenshot: $out/results.png. Skipped (exit 77), not failed,
+# vessel's left end and double-clicks near its right end. The results dialog opens beside the viewport with
+# its numbers, and the vessel's outline is drawn in the viewport. Screenshot: $out/results.png. Skipped (exit 77), not failed,
 # where Xvfb or xdotool is missing.
 # Usage: xvfb_cardiac_test.sh <xvfb_cardiac_demo> <disc folder> <output folder>
 set -u
@@ -35,7 +35,20 @@ done
 sleep 2
 xwd -root -silent -display ":$display" >"$out/results.xwd" && "$convert" "$out/results.xwd" "$out/results.png" ||
     { echo "FAIL: xwd"; exit 1; }
-echo "PASS: the results dialog opened after the double click ($(cat "$out/ready.dialog"), $out/results.png)"
+cp "$out/results.png" "$out/screen.png" # what pixel and near read
+read -r _ dl dt dr db <<EOT
+$(cat "$out/ready.dialog")
+EOT
+# Beside the viewport, in the dialog's face colour, with its four result lines: text ink in its lower half.
+near "$((dl + 4))" "$((db - 4))" "212,208,200" 40 "the results dialog's face"
+text=$("$convert" "$out/results.png" -crop "$((dr - dl))x$(((db - dt) / 3))+$dl+$((dt + (db - dt) / 2))" \
+    -colorspace gray -threshold 50% -negate -format "%[fx:int(mean*w*h+0.5)]" info:)
+if [ "$dl" -lt "$right" ] || [ "$text" -lt 100 ] || [ "$text" -gt 3000 ]; then
+    echo "FAIL: the results dialog at ($dl, $dt) shows $text pixels of text ink"
+    status=1
+else
+    echo "PASS: the results dialog beside the viewport shows its numbers ($text pixels of ink, $out/results.png)"
+fi
 # The outline's green along the vessel in the viewport.
 green=$("$convert" "$out/results.png" -crop "$((right - left))x40+$left+$((row - 20))" -fuzz 25% \
     -fill white -opaque "rgb(160,255,0)" -fill black +opaque white -format "%[fx:int(mean*w*h+0.5)]" info:)
