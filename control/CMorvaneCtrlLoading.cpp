@@ -58,6 +58,9 @@ void CMorvaneCtrl::BuildBitmapFromDcmData(LONGLONG dataset, SHORT index, LPCSTR 
     if (!IsDependentMode())
         ResetViewState();
     DcmData* previous = m_engine->GetDataset();
+    // Points clicked on the former image are never measured on this one, even at the same address.
+    if (MorvaneModuleObjects* module = GetMorvaneModule(); module && data != previous)
+        module->m_analysisPoints.Release(this);
     m_engine->UseDataset(data);
     AttachImageState(identity);
     m_engine->UseDataset(previous);
@@ -100,6 +103,9 @@ BOOL CMorvaneCtrl::ShowDataset(DcmData* data, const char* path, BOOL draw) {
         ResetViewState();
     // The record's automatic window is looked up on the new dataset.
     DcmData* previous = m_engine->GetDataset();
+    // Points clicked on the former image are never measured on this one, even at the same address.
+    if (MorvaneModuleObjects* module = GetMorvaneModule(); module && data != previous)
+        module->m_analysisPoints.Release(this);
     m_engine->UseDataset(data);
     AttachImageState(identity);
     m_engine->UseDataset(previous);

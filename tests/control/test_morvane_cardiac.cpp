@@ -388,6 +388,10 @@ TEST_F(MorvaneCardiac, ADoubleClickInAnotherViewportDoesNotMixTheImages) {
     EXPECT_TRUE(other->GetQcaAnalysis().GetNodes().empty());
     EXPECT_EQ(Module().m_analysisPoints.GetCount(), 1);
     EXPECT_EQ(Module().m_analysisPoints.GetOwner().control, other);
+    // Another image shown in that viewport takes its points with the former image.
+    Show(*other, VesselFile(m_temp / "third", kColumns, kRows, 60, 1.5, "ROE^RICHARD"));
+    EXPECT_EQ(Module().m_analysisPoints.GetCount(), 0);
+    Click(*other, {40, 60});
     other->DestroyControlWindow();
     other->Release();
     EXPECT_EQ(Module().m_analysisPoints.GetCount(), 0);
