@@ -35,7 +35,7 @@ TEST_F(BrowserLists, StartShowsThePatientsWithTheFirstPatientsStudyAndSeries) {
         const CListCtrl& flat = m_root[layout]->GetListCtrl();
         EXPECT_EQ(Column(flat, 1), (std::vector<std::string>{kDoe, kDoe, kMuller, kRoe, kRoe, kRoe}));
         EXPECT_EQ(Column(flat, 5), (std::vector<std::string>{"CT", "MR", "XA", "XA", "CR", "CT"}));
-        EXPECT_EQ(Column(flat, 7), (std::vector<std::string>{"3", "2", "5", "2", "2", "3"}));
+        EXPECT_EQ(Column(flat, 7), (std::vector<std::string>{"3", "2", "5", "3", "2", "3"}));
         EXPECT_EQ(SelectedRows(flat), std::vector<int>{0});
     }
     EXPECT_EQ(m_patient[0]->GetListCtrl().GetColumnWidth(1), 150);

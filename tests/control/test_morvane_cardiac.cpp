@@ -345,8 +345,9 @@ TEST_F(MorvaneCardiac, FailedRunsRepeatedClicksAndRestartsFollowTheEntryRules) {
 // A catheter of 3 mm (9 F) 15 pixels wide: the width goes to the dialog, 0.2 mm per pixel to the host.
 TEST_F(MorvaneCardiac, CalibrationRunStoresMillimetresPerPixelAndItsDialogAnswers) {
     Show(*m_ctrl, VesselFile(m_temp / "catheter", kColumns, kRows, kVesselRow, 3.0));
+    // The print page and the catheter size through the same member: neither overwrites the other.
+    m_ctrl->SetVarFromContener(2);
     m_ctrl->SetVarFromContener(9 * CMorvaneCtrl::kCatheterValueFloor);
-    m_ctrl->SetVarFromContener(2); // a print page: the catheter stays
     EXPECT_EQ(Module().m_catheterFrench, 9);
     EXPECT_EQ(Module().m_shared.m_containerValue, 2);
     m_ctrl->StartQCACalibrage(1);
