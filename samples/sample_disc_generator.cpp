@@ -343,23 +343,47 @@ Image MrSlice(const Patient& p, const Study& st, const Series& se, int k) {
     return img;
 }
 
-Image XaCine(const Patient& p, const Study& st, const Series& se) {
+// The attributes of an 8-bit angiographic run of size x size pixels: its cine rate, kVp, frame time and the
+// positioner's two angles, text as written; a pixel spacing when given.
+struct XaRun {
+    const char* fileId;
+    const char* cineRate;
+    const char* kvp;
+    const char* frameTime;
+    const char* primaryAngle;
+    const char* secondaryAngle;
+    int frames;
+    int size;
+    const char* spacing;
+};
+
+Image XaRunImage(const XaRun& run, const Patient& p, const Study& st, const Series& se) {
     Image img;
-    img.fileId = "DICOM/P2/ST1/SE1/IM1";
+    img.fileId = run.fileId;
     img.pixelVr = "OB";
     Dump& d = img.dump;
     d.Str("(0008,0008)", "CS", "ORIGINAL\\PRIMARY\\SINGLE PLANE");
     Common(d, p, st, se, 1, "XRayAngiographicImageStorage");
-    d.Str("(0018,0040)", "IS", "15");
-    d.Str("(0018,0060)", "DS", "80");
-    d.Str("(0018,1063)", "DS", "66.667");
-    d.Str("(0018,1510)", "DS", "30");
-    d.Str("(0018,1511)", "DS", "20");
+    d.Str("(0018,0040)", "IS", run.cineRate);
+    d.Str("(0018,0060)", "DS", run.kvp);
+    d.Str("(0018,1063)", "DS", run.frameTime);
+    d.Str("(0018,1510)", "DS", run.primaryAngle);
+    d.Str("(0018,1511)", "DS", run.secondaryAngle);
     d.Str("(0020,0020)", "CS", "");
-    d.Str("(0028,0008)", "IS", "8");
+    d.Str("(0028,0008)", "IS", std::to_string(run.frames));
     d.Raw("(0028,0009)", "AT", "(0018,1063)");
-    Grey(d, 64, 64, 8, 8, 0);
+    Grey(d, run.size, run.size, 8, 8, 0);
+    if (run.spacing) {
+        d.Str("(0028,0030)", "DS", run.spacing);
+    }
     d.Str("(0028,1040)", "CS", "LIN");
+    img.pixels.reserve(static_cast<std::size_t>(run.frames) * run.size * run.size);
+    return img;
+}
+
+Image XaCine(const Patient& p, const Study& st, const Series& se) {
+    Image img =
+        XaRunImage({"DICOM/P2/ST1/SE1/IM1", "15", "80", "66.667", "30", "20", 8, 64, nullptr}, p, st, se);
     for (int f = 0; f < 8; ++f) {
         for (int y = 0; y < 64; ++y) {
             for (int x = 0; x < 64; ++x) {
@@ -468,23 +492,8 @@ Image LargeCtLocalizer(const Patient& p, const Study& st, const Series& se) {
 }
 
 Image LargeXaRun(const Patient& p, const Study& st, const Series& se) {
-    Image img;
-    img.fileId = "DICOM/P3/ST2/SE1/IM1";
-    img.pixelVr = "OB";
-    Dump& d = img.dump;
-    d.Str("(0008,0008)", "CS", "ORIGINAL\\PRIMARY\\SINGLE PLANE");
-    Common(d, p, st, se, 1, "XRayAngiographicImageStorage");
-    d.Str("(0018,0040)", "IS", "30");
-    d.Str("(0018,0060)", "DS", "75");
-    d.Str("(0018,1063)", "DS", "33.333");
-    d.Str("(0018,1510)", "DS", "-30");
-    d.Str("(0018,1511)", "DS", "0");
-    d.Str("(0020,0020)", "CS", "");
-    d.Str("(0028,0008)", "IS", "30");
-    d.Raw("(0028,0009)", "AT", "(0018,1063)");
-    Grey(d, 512, 512, 8, 8, 0);
-    d.Str("(0028,1040)", "CS", "LIN");
-    img.pixels.reserve(30 * 512 * 512);
+    Image img =
+        XaRunImage({"DICOM/P3/ST2/SE1/IM1", "30", "75", "33.333", "-30", "0", 30, 512, nullptr}, p, st, se);
     for (int f = 0; f < 30; ++f) {
         for (int y = 0; y < 512; ++y) {
             for (int x = 0; x < 512; ++x) {
@@ -510,25 +519,9 @@ double StenosisDiameter(double xMm) {
 }
 
 Image StenosisRun(const Patient& p, const Study& st, const Series& se) {
-    Image img;
-    img.fileId = "DICOM/P3/ST2/SE3/IM1";
-    img.pixelVr = "OB";
-    Dump& d = img.dump;
-    d.Str("(0008,0008)", "CS", "ORIGINAL\\PRIMARY\\SINGLE PLANE");
-    Common(d, p, st, se, 1, "XRayAngiographicImageStorage");
-    d.Str("(0018,0040)", "IS", "15");
-    d.Str("(0018,0060)", "DS", "75");
-    d.Str("(0018,1063)", "DS", "66.667");
-    d.Str("(0018,1510)", "DS", "30");
-    d.Str("(0018,1511)", "DS", "0");
-    d.Str("(0020,0020)", "CS", "");
-    d.Str("(0028,0008)", "IS", "8");
-    d.Raw("(0028,0009)", "AT", "(0018,1063)");
-    Grey(d, 512, 512, 8, 8, 0);
-    d.Str("(0028,0030)", "DS", "0.2\\0.2");
-    d.Str("(0028,1040)", "CS", "LIN");
+    Image img =
+        XaRunImage({"DICOM/P3/ST2/SE3/IM1", "15", "75", "66.667", "30", "0", 8, 512, "0.2\\0.2"}, p, st, se);
     constexpr double kPixel = 0.2;
-    img.pixels.reserve(8 * 512 * 512);
     for (int f = 0; f < 8; ++f) {
         const double centre = (256 + 3 * (f % 4)) * kPixel;
         for (int y = 0; y < 512; ++y) {
