@@ -67,6 +67,11 @@ CDrawObj* CLvaAnalysis::SetContour(int mode, const AnalysisPointList& points, in
         DropPictures();
         m_pDataset = data;
     }
+    if (&layer != m_pLayer) {
+        // Contours live on one layer: the other one's belongs to a layer no longer followed.
+        (mode == kLvaDiastole ? m_pSystole : m_pDiastole) = nullptr;
+        m_pLayer = &layer;
+    }
     own = contour;
     (mode == kLvaDiastole ? m_nDiastoleFrame : m_nSystoleFrame) = contour ? frame : 0;
     return contour;
@@ -78,6 +83,7 @@ CDrawObj* CLvaAnalysis::GetContour(int mode) const {
 
 void CLvaAnalysis::Forget() {
     m_pDiastole = m_pSystole = nullptr;
+    m_pLayer = nullptr;
     m_pDataset = nullptr;
     m_nDiastoleFrame = m_nSystoleFrame = 0;
     ZeroResults();
@@ -98,13 +104,18 @@ void CLvaAnalysis::DropPictures() {
     m_pSchemaPicture.reset();
 }
 
+bool CLvaAnalysis::Live(const CDrawObj* contour) const {
+    return contour && (!m_pLayer || m_pLayer->Contains(contour));
+}
+
 int CLvaAnalysis::Fail(int failure) {
     m_nFailure = failure;
     return 0;
 }
 
 BOOL CLvaAnalysis::CalculateEjectionFraction() {
-    if (!m_pDataset || !HasPoints(m_pDiastole) || !HasPoints(m_pSystole))
+    if (!m_pDataset || !Live(m_pDiastole) || !Live(m_pSystole) || !HasPoints(m_pDiastole) ||
+        !HasPoints(m_pSystole))
         return FALSE;
     try {
         LvaResult result;

@@ -68,6 +68,10 @@ extern const int kLvaNormalUpper[100];
 // A chord length in mm against chord i's normal range: -1 hypokinetic, 1 hyperkinetic, 0 normal.
 int ClassifyChord(int chord, float lengthMm);
 
+// The shares of the chords (lengths in mm) of each segment s: [3s] hypokinetic, [3s + 1] hyperkinetic,
+// [3s + 2] normal, in whole percent of the segment's chords.
+void LvaSegmentShares(const std::vector<AnalysisNode>& chords, int shares[15]);
+
 // The results text of a fraction (ratio) in a printf format taking one double percent, or "N/A" without
 // one.
 CString FormatLvaFraction(const char* format, float fraction, BOOL valid);
@@ -160,8 +164,14 @@ public:
 
 private:
     int Fail(int failure);
+    // Whether the recorded contour is still an object of the layer it was put on (a contour recorded
+    // without SetContour is trusted): the layer deletes its objects without telling the analysis.
+    bool Live(const CDrawObj* contour) const;
+    // The image's columns and rows from the dataset, for the searches' extents.
+    void TakeImageSize();
     void DropPictures();
 
+    CDrawManager* m_pLayer = nullptr; // the layer SetContour put the contours on, borrowed
     std::vector<AnalysisNode> m_centreline;
     std::vector<AnalysisNode> m_chords;
     int m_nFailure = kLvaNoFailure;

@@ -7,6 +7,7 @@
 
 #include "cardiac/CardiacAnalysis.h"
 #include "cardiac/LvaHost.h"
+#include "cardiac/LvaLayerView.h"
 #include "cardiac/QcaCanvas.h"
 #include "cardiac/ReportDrawing.h"
 #include "dicomlib/CLogFile.h"
@@ -37,19 +38,9 @@ bool FramePicture(CDIBWrapper& display, CDrawManager* layer, DcmData* data, int 
     display.SetFrame(frame);
     display.DrawGdiplus(dc, 0, 0, size.cx, size.cy);
     if (layer) {
-        DcmData* shownData = layer->m_pDataset;
-        const int shownFrame = layer->m_nFrame;
-        const CRect clip = layer->m_rcClip;
-        const int offsetX = layer->m_nOffsetX, offsetY = layer->m_nOffsetY;
-        const float zoom = layer->m_fZoom;
-        layer->m_pDataset = data;
-        layer->m_nFrame = frame;
-        layer->SetViewTransform(CRect(0, 0, size.cx, size.cy), 0, 0, 1.0f);
+        const LvaLayerView view(*layer, data, frame, size.cx, size.cy);
         const COLORREF white = kQcaWhite;
         type == 1 ? layer->DrawDiastolicContour(dc, &white) : layer->DrawSystolicContour(dc, &white);
-        layer->SetViewTransform(clip, offsetX, offsetY, zoom);
-        layer->m_nFrame = shownFrame;
-        layer->m_pDataset = shownData;
     }
     canvas.CopyTo(picture);
     return true;
@@ -89,6 +80,8 @@ LvaReportValues LvaReportTexts(const CLvaAnalysis& lva) {
     v.heartRate = rate ? Printed("%.0f bpm", std::trunc(hr)) : "N/A";
     if (body)
         v.bsa = Printed("%.1f m²"_cp1252, bsa);
+    v.weight = Printed("%.0f kg", std::trunc(lva.m_fWeight));
+    v.height = Printed("%.0f cm", std::trunc(lva.m_fHeight));
     const double volumes[2][2] = {{lva.m_result.fSimpsonDiastole, lva.m_result.fSimpsonSystole},
                                   {lva.m_result.dDodgeDiastole, lva.m_result.dDodgeSystole}};
     for (int m = 0; m < 2; ++m) {
@@ -163,14 +156,14 @@ bool DrawLvaReportPage(CLvaAnalysis& lva, LvaHost& host, QcaPicture& page) {
         "Poids:",       "Taille:"};
     const DcmData* data = lva.m_pDataset;
     const std::string date = ReportTag(data, tags::kStudyDate);
-    // Weight and height print as their whole kilograms and centimetres.
+    const LvaReportValues v = LvaReportTexts(lva);
     const std::string values[] = {ReportTag(data, tags::kPatientName),
                                   ReportTag(data, tags::kStudyID),
                                   QcaReportDate(date.c_str()),
                                   ReportTag(data, tags::kPerformingPhysicianName),
                                   ReportTag(data, tags::kReferringPhysicianName),
-                                  Printed("%.0f kg", std::trunc(lva.m_fWeight)),
-                                  Printed("%.0f cm", std::trunc(lva.m_fHeight))};
+                                  v.weight,
+                                  v.height};
     const int rows[] = {74, 107, 140, 173, 207, 240, 273};
     for (int i = 0; i < 7; ++i) {
         ReportText(dc, 149, rows[i], 9, false, kGrey, labels[i]);
@@ -211,7 +204,6 @@ bool DrawLvaReportPage(CLvaAnalysis& lva, LvaHost& host, QcaPicture& page) {
         ReportText(dc, 1048, y, 8, true, kQcaBlack, Printed("%.0f%%", shares[3 * s + 2]));
         ReportText(dc, 1130, y, 8, true, kQcaBlack, Printed("%.0f%%", shares[3 * s + 1]));
     }
-    const LvaReportValues v = LvaReportTexts(lva);
     ReportText(dc, 75, 454, 8, true, kGrey, "Fréquence cardiaque:"_cp1252);
     if (!v.bsa.empty())
         ReportText(dc, 75, 476, 8, true, kGrey, "BSA:");

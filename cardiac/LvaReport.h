@@ -16,6 +16,8 @@ constexpr const char* kLvaReportName = "RPRLVA.png";
 struct LvaReportValues {
     std::string heartRate; // "%d bpm", or "N/A" below 10 beats per minute
     std::string bsa;       // "%.1f m²" when weight x height >= 60
+    std::string weight;    // "%d kg" and "%d cm": whole kilograms and centimetres
+    std::string height;
     // EDV, ESV, SV, CO, EDVI, ESVI, SVI, CI, for the first ([0]) and the second ([1]) method.
     std::array<std::array<std::string, 8>, 2> rows;
 };

@@ -8,6 +8,7 @@
 
 #include "cardiac/CardiacAnalysis.h"
 #include "cardiac/LvaHost.h"
+#include "cardiac/LvaLayerView.h"
 #include "cardiac/LvaRegion.h"
 #include "cardiac/QcaCanvas.h"
 #include "cardiac/ReportDrawing.h"
@@ -118,10 +119,31 @@ PointF SearchEnd(const CPoint* contour, int first, int last, PointF fixed, Point
 
 } // namespace
 
+void LvaSegmentShares(const std::vector<AnalysisNode>& chords, int shares[15]) {
+    for (int s = 0; s < kLvaSegmentCount; ++s) {
+        const LvaSegment& segment = kLvaSegments[s];
+        int hypo = 0, hyper = 0, normal = 0;
+        for (int k = segment.first; k <= segment.last && k < static_cast<int>(chords.size()); ++k) {
+            const int kind = ClassifyChord(k, chords[static_cast<std::size_t>(k)].diameter);
+            (kind < 0 ? hypo : kind > 0 ? hyper : normal) += 1;
+        }
+        const int count = segment.last - segment.first + 1;
+        shares[3 * s] = hypo * 100 / count;
+        shares[3 * s + 1] = hyper * 100 / count;
+        shares[3 * s + 2] = normal * 100 / count;
+    }
+}
+
+void CLvaAnalysis::TakeImageSize() {
+    m_nColumns = m_pDataset ? m_pDataset->m_columns : 0;
+    m_nRows = m_pDataset ? m_pDataset->m_rows : 0;
+}
+
 int CLvaAnalysis::FindBaseEnds(CPoint& edStart, CPoint& esStart, CPoint& edEnd, CPoint& esEnd) {
     const CDrawObj* ed = m_pDiastole;
     const CDrawObj* es = m_pSystole;
-    if (!ed || !es || ed->m_nPoints < 3 || es->m_nPoints < 3 || !ed->m_pPoints || !es->m_pPoints)
+    TakeImageSize();
+    if (!Live(ed) || !Live(es) || ed->m_nPoints < 3 || es->m_nPoints < 3 || !ed->m_pPoints || !es->m_pPoints)
         return Fail(kLvaMissingInput);
     const CPoint* p = ed->m_pPoints.get();
     const CPoint* q = es->m_pPoints.get();
@@ -176,6 +198,7 @@ int CLvaAnalysis::FindBaseEnds(CPoint& edStart, CPoint& esStart, CPoint& edEnd, 
 
 int CLvaAnalysis::FindCentrelinePoint(int step, AnalysisNode& node, const LvaRegion& ed, const LvaRegion& es,
                                       CPoint predicted, CPoint previous) {
+    TakeImageSize();
     const int h = m_nColumns / 8;
     if (step <= 0 || h <= 0)
         return 0;
@@ -236,6 +259,7 @@ int CLvaAnalysis::FindCentrelinePoint(int step, AnalysisNode& node, const LvaReg
 
 float CLvaAnalysis::MeasureChord(AnalysisNode& node, const LvaRegion& ed, const LvaRegion& es, double slope,
                                  double intercept, int byY) {
+    TakeImageSize();
     const PointF c = Of(node.centre);
     const int half = m_nColumns / 8;
     const double last = byY ? m_nRows - 1 : m_nColumns - 1;
@@ -279,11 +303,9 @@ int CLvaAnalysis::ComputeWallMotion(HDC contourDc, HDC schemaDc, int chordStep) 
     m_centreline.clear();
     m_chords.clear();
     m_nFailure = kLvaNoFailure;
-    if (!m_pDataset || !m_pDiastole || !m_pSystole || !m_pDiastole->m_pSmoothPoints ||
+    if (!m_pDataset || !Live(m_pDiastole) || !Live(m_pSystole) || !m_pDiastole->m_pSmoothPoints ||
         !m_pSystole->m_pSmoothPoints || chordStep <= 0)
         return Fail(kLvaMissingInput);
-    m_nColumns = m_pDataset->m_columns;
-    m_nRows = m_pDataset->m_rows;
     CPoint edStart, esStart, edEnd, esEnd;
     if (!FindBaseEnds(edStart, esStart, edEnd, esEnd))
         return 0;
@@ -311,6 +333,8 @@ int CLvaAnalysis::ComputeWallMotion(HDC contourDc, HDC schemaDc, int chordStep) 
         if (static_cast<int>(m_centreline.size()) >= kMaxNodes - 1)
             return fail(kLvaNoCentreline);
         const PointF last = Of(m_centreline.back().centre);
+        // The second node is predicted 5 pixels along +x from the first, and its retries go further that way:
+        // the later nodes have a direction of their own.
         PointF direction{1, 0}, previous{last.x - 5, last.y};
         if (m_centreline.size() >= 2) {
             const PointF before = Of(m_centreline[m_centreline.size() - 2].centre);
@@ -464,18 +488,7 @@ int CLvaAnalysis::ComputeWallMotion(HDC contourDc, HDC schemaDc, int chordStep) 
         const std::vector<POINT> curve = ReportCardinalCurve(motion);
         Polyline(schemaDc, curve.data(), static_cast<int>(curve.size()));
     }
-    for (int s = 0; s < kLvaSegmentCount; ++s) {
-        const LvaSegment& segment = kLvaSegments[s];
-        int hypo = 0, hyper = 0, normal = 0;
-        for (int k = segment.first; k <= segment.last; ++k) {
-            const int kind = ClassifyChord(k, m_chords[static_cast<std::size_t>(k)].diameter);
-            (kind < 0 ? hypo : kind > 0 ? hyper : normal) += 1;
-        }
-        const int chords = segment.last - segment.first + 1;
-        m_nWallMotion[3 * s] = hypo * 100 / chords;
-        m_nWallMotion[3 * s + 1] = hyper * 100 / chords;
-        m_nWallMotion[3 * s + 2] = normal * 100 / chords;
-    }
+    LvaSegmentShares(m_chords, m_nWallMotion);
     return 1;
 }
 
@@ -483,7 +496,7 @@ int CLvaAnalysis::DrawShema(LvaHost& host, int& width, int& height) {
     DropPictures();
     m_nFailure = kLvaNoFailure;
     CDrawManager* layer = host.GetLvaLayer();
-    if (!m_pDataset || !m_pDiastole || !m_pSystole || !layer)
+    if (!m_pDataset || !Live(m_pDiastole) || !Live(m_pSystole) || !layer)
         return Fail(kLvaMissingInput);
     const CSize size = host.GetLvaImageSize();
     width = size.cx;
@@ -492,20 +505,17 @@ int CLvaAnalysis::DrawShema(LvaHost& host, int& width, int& height) {
     QcaCanvas schema(kSchemaWidth, kSchemaHeight, kQcaWhite);
     if (!contour.Ok() || !schema.Ok())
         return Fail(kLvaNoPicture);
-    // The layer draws at image size for the picture; the view it shows is put back afterwards.
-    DcmData* shownData = layer->m_pDataset;
-    const int shownFrame = layer->m_nFrame;
-    const CRect clip = layer->m_rcClip;
-    const int offsetX = layer->m_nOffsetX, offsetY = layer->m_nOffsetY;
-    const float zoom = layer->m_fZoom;
-    layer->m_pDataset = m_pDataset;
-    layer->m_nFrame = host.GetLvaDisplayedFrame();
-    layer->SetViewTransform(CRect(0, 0, width, height), 0, 0, 1.0f);
-    int drawn = ComputeWallMotion(contour.Dc(), schema.Dc(), 5);
+    int drawn = 0;
+    {
+        const LvaLayerView view(*layer, m_pDataset, host.GetLvaDisplayedFrame(), width, height);
+        drawn = ComputeWallMotion(contour.Dc(), schema.Dc(), 5);
+        if (drawn) {
+            CDC* dc = CDC::FromHandle(contour.Dc());
+            layer->DrawDiastolicContour(dc, nullptr);
+            layer->DrawSystolicContour(dc, nullptr);
+        }
+    }
     if (drawn) {
-        CDC* dc = CDC::FromHandle(contour.Dc());
-        layer->DrawDiastolicContour(dc, nullptr);
-        layer->DrawSystolicContour(dc, nullptr);
         m_pContourPicture = std::make_unique<QcaPicture>();
         m_pSchemaPicture = std::make_unique<QcaPicture>();
         contour.CopyTo(*m_pContourPicture);
@@ -513,8 +523,5 @@ int CLvaAnalysis::DrawShema(LvaHost& host, int& width, int& height) {
     } else {
         gLogFile.LOG_fn_Write("Impossible de dessiner le schéma LVA!"_cp1252);
     }
-    layer->SetViewTransform(clip, offsetX, offsetY, zoom);
-    layer->m_nFrame = shownFrame;
-    layer->m_pDataset = shownData;
     return drawn;
 }

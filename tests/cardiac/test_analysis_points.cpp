@@ -126,4 +126,22 @@ TEST(LvaAnalysis, AContourOnAnotherDatasetForgetsTheOther) {
     EXPECT_EQ(lva.m_nDiastoleFrame, 0);
 }
 
+// The layer deletes its contours without telling the analysis: it then has none, never a deleted one.
+TEST(LvaAnalysis, AContourTheLayerDeletedIsNoLongerUsed) {
+    AnalysisPointList points;
+    for (CPoint p : {CPoint(100, 20), CPoint(160, 120), CPoint(100, 220), CPoint(40, 120)})
+        points.Add(p.x, p.y, 300);
+    DcmData image;
+    CDrawManager layer;
+    layer.m_pDataset = &image;
+    CLvaAnalysis lva;
+    ASSERT_NE(lva.SetContour(kLvaDiastole, points, 300, layer, &image, 1), nullptr);
+    ASSERT_NE(lva.SetContour(kLvaSystole, points, 300, layer, &image, 1), nullptr);
+    EXPECT_TRUE(lva.CalculateEjectionFraction());
+    layer.RemoveLvaContours(0);
+    EXPECT_FALSE(lva.CalculateEjectionFraction());
+    EXPECT_EQ(lva.ComputeWallMotion(nullptr, nullptr, 5), 0);
+    EXPECT_EQ(lva.GetFailure(), kLvaMissingInput);
+}
+
 } // namespace

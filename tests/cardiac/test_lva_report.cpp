@@ -15,6 +15,7 @@
 #include "platform/win32/cp1252_literal.h"
 #include "tests/cardiac/LvaFixture.h"
 #include "tests/dicomlib/LogCapture.h"
+#include "tests/pixels/DibFixture.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -30,10 +31,10 @@ uint32_t PngWord(const std::string& s, std::size_t at) {
 // inside its lock.
 class TestHost : public LvaHost {
 public:
-    explicit TestHost(CDrawManager& layer) : m_layer(layer) {}
+    explicit TestHost(CDrawManager& layer, CSize size = CSize(1024, 1024)) : m_layer(layer), m_size(size) {}
     CDrawManager* GetLvaLayer() override { return &m_layer; }
     int GetLvaDisplayedFrame() override { return 1; }
-    CSize GetLvaImageSize() override { return CSize(1024, 1024); }
+    CSize GetLvaImageSize() override { return m_size; }
     BOOL WithLvaDisplay(const std::function<void(CDIBWrapper&)>& work) override {
         ++locked;
         const int before = display.GetCurrentFrame();
@@ -47,6 +48,7 @@ public:
 
 private:
     CDrawManager& m_layer;
+    CSize m_size;
 };
 
 TEST(LvaReportTexts, RowsFollowThePatientData) {
@@ -60,7 +62,7 @@ TEST(LvaReportTexts, RowsFollowThePatientData) {
         {"no patient data", 0, 0, 0, "N/A", "", false, false, false},
         {"heart rate without weight", 0, 170, 72, "72 bpm", "", true, false, false},
         {"rate truncated, below 10 none", 70, 170, 9.9f, "N/A", "1.8 m²"_cp1252, false, true, false},
-        {"everything", 70, 170, 72.9f, "72 bpm", "1.8 m²"_cp1252, true, true, true},
+        {"everything", 70.9f, 170.99f, 72.9f, "72 bpm", "1.8 m²"_cp1252, true, true, true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -73,6 +75,9 @@ TEST(LvaReportTexts, RowsFollowThePatientData) {
         const LvaReportValues v = LvaReportTexts(lva);
         EXPECT_EQ(v.heartRate, r.heartRate);
         EXPECT_EQ(v.bsa, r.bsa);
+        // Whole kilograms and centimetres, never a float handed to an integer format.
+        EXPECT_EQ(v.weight, std::to_string(static_cast<int>(r.weight)) + " kg");
+        EXPECT_EQ(v.height, std::to_string(static_cast<int>(r.height)) + " cm");
         for (const auto& method : v.rows) {
             EXPECT_EQ(method[2], "100.00 ml");
             EXPECT_EQ(!method[3].empty(), r.co);
@@ -93,8 +98,12 @@ TEST_F(LvaReportTest, PageIsAnA4PngAt150DpiAndTheDisplayKeepsItsFrame) {
     lva.m_nDiastoleFrame = 1;
     lva.m_nSystoleFrame = 3;
     TestHost host(layer);
+    layer.SetViewTransform(CRect(0, 0, 400, 300), 7, 9, 0.5f);
     int width = 0, height = 0;
     ASSERT_EQ(lva.DrawShema(host, width, height), 1);
+    EXPECT_EQ(width, 1024);
+    EXPECT_EQ(layer.m_fZoom, 0.5f) << "the view the control shows is put back";
+    EXPECT_EQ(layer.m_nOffsetX, 7);
     ASSERT_TRUE(lva.CalculateEjectionFraction());
     TempDir dir;
     std::string saved;
@@ -122,19 +131,43 @@ TEST_F(LvaReportTest, AReportThatCannotBeSavedIsReported) {
     TempDir disc, temporary;
     ASSERT_EQ(chmod(disc.path().c_str(), 0555), 0);
     ASSERT_EQ(chmod(temporary.path().c_str(), 0555), 0);
-    const char* before = std::getenv("TMPDIR");
-    const std::string kept = before ? before : "";
-    setenv("TMPDIR", temporary.path().c_str(), 1);
+    const ScopedTemporaryFolder moved(temporary.path());
     std::string saved;
     EXPECT_EQ(GenererRapportLVA(host, lva, disc.path().c_str(), &saved), 0);
     EXPECT_TRUE(saved.empty());
     EXPECT_TRUE(log.Contains("GenererRapportLVA: impossible d'enregistrer le rapport"));
     chmod(temporary.path().c_str(), 0755);
     chmod(disc.path().c_str(), 0755);
-    if (before)
-        setenv("TMPDIR", kept.c_str(), 1);
-    else
-        unsetenv("TMPDIR");
+}
+
+// The frames on the page come from the display itself, switched under the host's lock and put back on the
+// frame it showed: frame n of the image is 100 n brighter.
+class LvaReportFrames : public LoadTest {
+protected:
+    CDrawManager layer;
+    TestHost host{layer, CSize(64, 64)};
+    CLvaAnalysis lva;
+};
+
+TEST_F(LvaReportFrames, FramesAreDrawnFromTheDisplayWhichKeepsItsFrame) {
+    ASSERT_NE(LoadShape(dibtest::GreyImage(64, 64, 4)), nullptr);
+    CDIBWrapper& display = host.display;
+    ASSERT_TRUE(display.Attach(slot, 1));
+    display.SetFrame(2);
+    ASSERT_EQ(display.GetCurrentFrame(), 2);
+    lva.m_pDataset = slot;
+    lva.m_nDiastoleFrame = 1;
+    lva.m_nSystoleFrame = 4;
+    QcaPicture page;
+    ASSERT_TRUE(DrawLvaReportPage(lva, host, page));
+    EXPECT_EQ(display.GetCurrentFrame(), 2);
+    EXPECT_EQ(host.locked, 1);
+    // Near the top-left corner of each frame picture (147, 1221) and (668, 1221), 425 pixels square.
+    auto grey = [&](int x, int y) {
+        return page.pixels[static_cast<std::size_t>(y) * page.width + x] & 0xFF;
+    };
+    const uint32_t diastole = grey(147 + 20, 1221 + 20), systole = grey(668 + 20, 1221 + 20);
+    EXPECT_LT(diastole + 50, systole) << diastole << " " << systole;
 }
 
 } // namespace

@@ -86,6 +86,23 @@ TEST(LvaClassification, BoundsOfTheNormalRange) {
         EXPECT_EQ(ClassifyChord(r.chord, r.mm), r.kind) << r.chord << " " << r.mm;
 }
 
+// A segment of 13 chords with 4 hypokinetic ones shows 30 % (whole percent, rounded down).
+TEST(LvaClassification, SegmentSharesAreWholePercentsOfTheirChords) {
+    std::vector<AnalysisNode> chords(101);
+    for (int k = 0; k < 100; ++k)
+        chords[static_cast<std::size_t>(k)].diameter =
+            static_cast<float>((kLvaNormalLower[k] + kLvaNormalUpper[k]) / 2.0 * kLvaTableUnit);
+    for (int k = 7; k <= 10; ++k)
+        chords[static_cast<std::size_t>(k)].diameter = -1;
+    for (int k = 20; k <= 21; ++k)
+        chords[static_cast<std::size_t>(k)].diameter = 30;
+    int shares[15] = {};
+    LvaSegmentShares(chords, shares);
+    const int expected[15] = {30, 0, 69, 0, 15, 84, 0, 0, 100, 0, 0, 100, 0, 0, 100};
+    for (int i = 0; i < 15; ++i)
+        EXPECT_EQ(shares[i], expected[i]) << i;
+}
+
 // The region answers as the platform's region does: pixel centres inside, left and top edges in, right
 // and bottom edges out.
 TEST(LvaRegion, FollowsTheGdiPixelRule) {

@@ -137,9 +137,7 @@ TEST(QcaReport, AReportThatCannotBeSavedWhereAskedGoesToTheTemporaryFolderOrFail
     Analyse(qca);
     TempDir disc, temporary;
     ASSERT_EQ(chmod(disc.path().c_str(), 0555), 0);
-    const char* before = std::getenv("TMPDIR");
-    const std::string kept = before ? before : "";
-    setenv("TMPDIR", temporary.path().c_str(), 1);
+    const ScopedTemporaryFolder moved(temporary.path());
     std::string saved;
     EXPECT_EQ(GenererRapportQCA(qca, nullptr, disc.path().c_str(), &saved), 1);
     EXPECT_EQ(saved, temporary / "RPRQCA.PNG");
@@ -150,10 +148,6 @@ TEST(QcaReport, AReportThatCannotBeSavedWhereAskedGoesToTheTemporaryFolderOrFail
     EXPECT_TRUE(log.Contains("GenererRapportQCA: impossible d'enregistrer le rapport"));
     chmod(temporary.path().c_str(), 0755);
     chmod(disc.path().c_str(), 0755);
-    if (before)
-        setenv("TMPDIR", kept.c_str(), 1);
-    else
-        unsetenv("TMPDIR");
 }
 
 // The reduction is the narrowing's share of the reference diameter, not the minimum's.

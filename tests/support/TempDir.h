@@ -57,3 +57,26 @@ private:
     std::string m_path;
     std::string m_oldCwd;
 };
+
+// TMPDIR pointed at a folder for a scope, its former value (or its absence) restored at the end.
+class ScopedTemporaryFolder {
+public:
+    explicit ScopedTemporaryFolder(const std::string& folder) {
+        const char* before = std::getenv("TMPDIR");
+        m_had = before != nullptr;
+        m_before = before ? before : "";
+        setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~ScopedTemporaryFolder() {
+        if (m_had)
+            setenv("TMPDIR", m_before.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+    ScopedTemporaryFolder(const ScopedTemporaryFolder&) = delete;
+    ScopedTemporaryFolder& operator=(const ScopedTemporaryFolder&) = delete;
+
+private:
+    bool m_had = false;
+    std::string m_before;
+};
