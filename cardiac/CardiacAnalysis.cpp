@@ -161,7 +161,3 @@ void CLvaAnalysis::SetPatient(float weight, float height, float heartRate, const
     m_strComment = comment;
     m_fBSA = BodySurfaceArea(m_fWeight, m_fHeight);
 }
-
-CQcaLvaDlg::CQcaLvaDlg() = default;
-
-CQcaLvaDlg::~CQcaLvaDlg() = default;

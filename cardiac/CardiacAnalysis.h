@@ -178,12 +178,3 @@ private:
     int m_nColumns = 0;
     int m_nRows = 0;
 };
-
-// The results dialog of both analyses, built without a parent.
-class CQcaLvaDlg {
-public:
-    CQcaLvaDlg();
-    virtual ~CQcaLvaDlg();
-    CQcaLvaDlg(const CQcaLvaDlg&) = delete;
-    CQcaLvaDlg& operator=(const CQcaLvaDlg&) = delete;
-};

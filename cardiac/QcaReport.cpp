@@ -176,7 +176,7 @@ bool DrawQcaReportPage(CQcaAnalysis& analysis, const QcaPicture* snapshot, QcaPi
     ReportText(dc, 632, 472, 8, false, kQcaBlack, "mm");
     const char* names[] = {"Diamètre minimal:"_cp1252, "Diamètre de référence:"_cp1252,
                            "Réduction du diamètre:"_cp1252, "Longueur de la sténose:"_cp1252};
-    const double reduction = result.reference > 0 ? result.minimum * 100.0 / result.reference : 0;
+    const double reduction = QcaDiameterReduction(result);
     const std::string figures[] = {
         ReportFormat("%.2f mm +/- 20%%", result.minimum), ReportFormat("%.2f mm +/- 20%%", result.reference),
         ReportFormat("%.2f%%", reduction), ReportFormat("%.2f mm +/- 20%%", result.length)};
@@ -186,6 +186,11 @@ bool DrawQcaReportPage(CQcaAnalysis& analysis, const QcaPicture* snapshot, QcaPi
     }
     canvas.CopyTo(page);
     return true;
+}
+
+double QcaDiameterReduction(const QcaResult& result) {
+    // The narrowing's share of the reference: a half-width vessel is 50 %, a third-width one 66.67 %.
+    return result.reference > 0 ? 100.0 - result.minimum * 100.0 / result.reference : 0;
 }
 
 int GenererRapportQCA(CQcaAnalysis& analysis, const QcaPicture* snapshot, const char* folder,

@@ -8,6 +8,7 @@
 #include <vector>
 
 class CQcaAnalysis;
+struct QcaResult;
 
 // A picture of 32-bit pixels (0x00RRGGBB), top row first.
 struct QcaPicture {
@@ -30,6 +31,9 @@ bool DrawQcaReportPage(CQcaAnalysis& analysis, const QcaPicture* snapshot, QcaPi
 // (logged).
 int GenererRapportQCA(CQcaAnalysis& analysis, const QcaPicture* snapshot, const char* folder,
                       std::string* savedPath);
+
+// The diameter reduction in percent, (1 - minimum / reference) x 100; 0 without a reference.
+double QcaDiameterReduction(const QcaResult& result);
 
 // The page as day/month/year of a DICOM date "YYYYMMDD"; empty for a value shorter than 8 characters.
 std::string QcaReportDate(const char* studyDate);

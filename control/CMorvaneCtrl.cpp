@@ -135,8 +135,8 @@ ON_COMMAND(32792, OnLoupeCommand)
 ON_COMMAND(32839, ShowDicomInfo)
 ON_COMMAND(32796, OnInertCommand)
 ON_COMMAND(32856, OnInertCommand)
-// The calibration command, whose work is not in this version: said so on the screen.
-ON_COMMAND_RANGE(32858, 32858, OnUnavailableCommand)
+// The calibration on the selected line: its squared length to the host.
+ON_COMMAND(CMorvaneCtrl::kCmdCalibrate, OnCalibrateCommand)
 // The print page, the print program and the exports.
 ON_COMMAND(CMorvaneCtrl::kCmdDeletePrintImage, OnDeletePrintImage)
 ON_COMMAND(CMorvaneCtrl::kCmdShiftImages, OnShiftImages)
@@ -194,6 +194,7 @@ CMorvaneCtrl::~CMorvaneCtrl() {
     MorvaneModuleObjects* module = GetMorvaneModule();
     if (!module)
         return;
+    module->m_analysisPoints.Release(this);
     {
         CSingleLock lock(&module->m_storeLock, TRUE);
         module->m_annotManager.ForgetOwner(this);
@@ -474,8 +475,15 @@ BSTR CMorvaneCtrl::GetCurrentProjections() {
 }
 
 void CMorvaneCtrl::SetVarFromContener(LONG value) {
-    if (ControlSharedState* shared = Shared())
-        shared->m_containerValue = value;
+    MorvaneModuleObjects* module = GetMorvaneModule();
+    if (!module)
+        return;
+    // The host gives the catheter size and the print page through this one member: a catheter size
+    // (French x 100000) no longer changes the print page, nor a page the catheter.
+    if (value >= kCatheterValueFloor)
+        module->m_catheterFrench = value / kCatheterValueFloor;
+    else
+        module->m_shared.m_containerValue = value;
 }
 
 void CMorvaneCtrl::ChangeParent(LONGLONG window) {

@@ -14,6 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "cardiac/AnalysisPointList.h"
+#include "cardiac/CQcaLvaDlg.h"
+#include "cardiac/CardiacAnalysis.h"
+#include "cardiac/LvaHost.h"
+#include "cardiac/QcaAnalysis.h"
 #include "control/CDropSource.h"
 #include "control/CMorvane.h"
 #include "control/CMorvaneDropTarget.h"
@@ -619,6 +624,75 @@ private:
     bool m_deletePartZoom = false;
 
 public:
+    // ---- cardiac analyses (CMorvaneCtrlCardiac.cpp): the stenosis, the calibration on a catheter and the
+    // ventricle contours, their point entry with the mouse, the results dialog and the patient data.
+    static constexpr UINT kCmdCalibrate = 32858;
+    // A value given to SetVarFromContener from this one up is a catheter size (French x 100000); below it,
+    // the current print page. Neither overwrites the other.
+    static constexpr LONG kCatheterValueFloor = 100000;
+    void StartQCAAnalisys(LONG on);
+    void StartQCACalibrage(LONG on);
+    LONG GetQCACaliber();
+    void SetQCACaliber(LONG value);
+    void StartLVAAnalisys(LONG type);
+    void ShowQcaLvaDlg(LONG show);
+    LONG CaliberImage(FLOAT x, FLOAT y);
+    void SetPatientInfo();
+    // The stenosis (or calibration) run on the points clicked on this control's image: 1 when it ran.
+    int ComputeStenosis();
+    void RecomputeStenosis();
+    // The ventricle contour of the current LVA mode from the points clicked on this control's image.
+    void SetLvaContour();
+    void RecomputeLva();
+    CQcaAnalysis& GetQcaAnalysis() { return *m_qca; }
+    CLvaAnalysis& GetLvaAnalysis() { return *m_lva; }
+    CQcaLvaDlg& GetQcaLvaDlg() { return *m_qcaDlg; }
+
+private:
+    // StartQCAAnalisys and StartQCACalibrage: the entry armed (an entry going on keeps its markers) or ended.
+    void SwitchQcaEntry(LONG on, bool calibration);
+    // A left press during point entry: the point taken (TRUE), or FALSE when entry is off here.
+    BOOL TakeAnalysisPoint(CPoint point);
+    // Who the points clicked now belong to: this control, its dataset and frame.
+    AnalysisPointOwner PointOwner() const;
+    // Drops the ventricle contours the layer on show no longer holds (deleted, or another image's); TRUE
+    // when both are there.
+    BOOL CheckLvaContours();
+    // The recompute requests of the layer after a button release.
+    void ServeRecomputeRequests(CDrawManager& layer);
+    // The QCA calibration run's end: the mean width measured, the calibration stored; false (said and
+    // told) when there was nothing to measure.
+    bool FinishCalibration();
+    void FailCalibration();
+    // The outline on the layer, with the minimum line unless calibrating.
+    void ShowOutline(bool withLine);
+    void ShowDialog();
+    void CardiacMessage(const char* key);
+    afx_msg void OnCalibrateCommand();
+    // The dialog's and the ventricle analysis's way back to this control.
+    class CardiacDlgOwner : public QcaLvaDlgOwner, public LvaHost {
+    public:
+        explicit CardiacDlgOwner(CMorvaneCtrl& ctrl) : m_ctrl(ctrl) {}
+        void FireQcaFinished(short status) override;
+        void FireQcaFormState(short first, short second) override;
+        bool MakeReportSnapshot(QcaPicture& snapshot) override;
+        int MakeLvaReport(std::string* savedPath, const char** failureKey) override;
+        CDrawManager* GetLvaLayer() override;
+        int GetLvaDisplayedFrame() override;
+        CSize GetLvaImageSize() override;
+        BOOL WithLvaDisplay(const std::function<void(CDIBWrapper& display)>& work) override;
+
+    private:
+        CMorvaneCtrl& m_ctrl;
+    };
+    std::unique_ptr<CQcaAnalysis> m_qca = std::make_unique<CQcaAnalysis>();
+    std::unique_ptr<CLvaAnalysis> m_lva = std::make_unique<CLvaAnalysis>();
+    std::unique_ptr<CQcaLvaDlg> m_qcaDlg = std::make_unique<CQcaLvaDlg>();
+    CardiacDlgOwner m_cardiacOwner{*this};
+    // The catheter's mean width in pixels x 100000 of the last calibration run, -1 without one.
+    int32_t m_qcaCalibrationWidth = -1;
+
+public:
     MORVANE_DISPATCH_PENDING(MORVANE_PENDING_ROW)
 
     GALDRIC_DISPATCH_MAP(CMorvaneCtrl, MORVANE_DISPATCH)
@@ -826,8 +900,6 @@ private:
     bool m_scrollFrozen = false;
     int m_currentFrame = 1;
     char m_lastPatient[kPatientNameChars] = {};
-    double m_calibration[3] = {0, 0, 0};
-    CString m_calibrationText;
     DcmData* m_dataset = nullptr; // the current dataset; the host's or the loader's, never the control's
     std::atomic<DWORD> m_frameDelayMs{kDefaultFrameDelayMs}; // read by the display thread
     SHORT m_controlStat = 1; // the host deletes a viewport's dataset when it reads 0

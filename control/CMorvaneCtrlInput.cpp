@@ -149,6 +149,9 @@ void CMorvaneCtrl::OnLButtonDown(UINT nFlags, CPoint point) {
         Default();
         return;
     }
+    // During a cardiac point entry the click is a point and nothing else.
+    if (TakeAnalysisPoint(point))
+        return;
     if (CDrawManager* layer = m_engine->BindLayer()) {
         const bool toolArmed = GetToolState() != MouseTool::kSelect;
         if (GetToolState() == KindFreehand)
@@ -396,10 +399,7 @@ void CMorvaneCtrl::OnLButtonUp(UINT nFlags, CPoint point) {
     if (layer) {
         int mirror = 0;
         layer->OnLButtonUp(nFlags, point, mirror);
-        if (layer->m_bRecomputeStenosis)
-            layer->m_bRecomputeStenosis = 0;
-        else if (layer->m_bRecomputeVentricle)
-            layer->m_bRecomputeVentricle = 0;
+        ServeRecomputeRequests(*layer);
         const bool finished = layer->m_bToolFinished != 0;
         layer->m_bToolFinished = 0;
         if (mirror)
@@ -482,6 +482,16 @@ void CMorvaneCtrl::OnLButtonDblClk(UINT nFlags, CPoint point) {
     if (m_cineState == 1) {
         Default();
         return;
+    }
+    if (MorvaneModuleObjects* module = GetMorvaneModule(); module && !m_state.m_printWindowMode) {
+        if (module->m_qcaEntryState > 0) {
+            ComputeStenosis();
+            return;
+        }
+        if (module->m_lvaMode == kLvaDiastole || module->m_lvaMode == kLvaSystole) {
+            SetLvaContour();
+            return;
+        }
     }
     CDrawManager* layer = m_engine->BindLayer();
     if (layer && layer->OnLButtonDblClk(nFlags, point)) {

@@ -38,8 +38,8 @@ void CMorvaneCtrl::NotePatient(DcmData* data) {
     if (std::strncmp(name, m_lastPatient, sizeof m_lastPatient - 1) == 0)
         return;
     CopyBounded(m_lastPatient, sizeof m_lastPatient, name);
-    m_calibration[0] = m_calibration[1] = m_calibration[2] = 0;
-    m_calibrationText.Empty();
+    // The ventricle analysis's patient data are this patient's no longer.
+    m_lva->SetPatient(0, 0, 0, "");
 }
 
 void CMorvaneCtrl::BuildBitmapFromDcmData(LONGLONG dataset, SHORT index, LPCSTR path) {
@@ -60,6 +60,9 @@ void CMorvaneCtrl::BuildBitmapFromDcmData(LONGLONG dataset, SHORT index, LPCSTR 
     if (!IsDependentMode())
         ResetViewState();
     DcmData* previous = m_engine->GetDataset();
+    // Points clicked on the former image are never measured on this one, even at the same address.
+    if (MorvaneModuleObjects* module = GetMorvaneModule(); module && data != previous)
+        module->m_analysisPoints.Release(this);
     m_engine->UseDataset(data);
     AttachImageState(identity);
     m_engine->UseDataset(previous);
@@ -102,6 +105,9 @@ BOOL CMorvaneCtrl::ShowDataset(DcmData* data, const char* path, BOOL draw) {
         ResetViewState();
     // The record's automatic window is looked up on the new dataset.
     DcmData* previous = m_engine->GetDataset();
+    // Points clicked on the former image are never measured on this one, even at the same address.
+    if (MorvaneModuleObjects* module = GetMorvaneModule(); module && data != previous)
+        module->m_analysisPoints.Release(this);
     m_engine->UseDataset(data);
     AttachImageState(identity);
     m_engine->UseDataset(previous);

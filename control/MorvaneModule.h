@@ -44,6 +44,13 @@ struct MorvaneModuleObjects {
     CCutLines m_cutLines;
     CMorvaneApp m_app;
     AnalysisPointList m_analysisPoints;
+    // The cardiac point entry every control shares: the QCA entry state (0 none, 1 clicking, -1 computed),
+    // the calibration run armed, the LVA mode (0 off, 1 diastole, 2 systole, 3 done) and the catheter size
+    // (French) the host gave.
+    int m_qcaEntryState = 0;
+    bool m_qcaCalibrating = false;
+    BYTE m_lvaMode = 0;
+    int m_catheterFrench = 0;
     // Guards updates of the per-image state store.
     CCriticalSection m_storeLock;
     CAnnotManager m_annotManager{m_storeLock};

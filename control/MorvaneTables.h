@@ -152,6 +152,17 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(178, Method, IndPageImgCopier, VT_EMPTY, VT_I2)                                                        \
     X(186, Method, TailleRectEnMM, VT_EMPTY, VT_I4, VT_I4, VT_BOOL, VT_I4, VT_I4, VT_I4, VT_I4, VT_BOOL)
 
+// The cardiac analyses: stenosis, calibration, ventricle contours, results dialog and patient data.
+#define MORVANE_DISPATCH_CARDIAC(X)                                                                          \
+    X(140, Method, StartQCAAnalisys, VT_EMPTY, VT_I4)                                                        \
+    X(141, Method, StartQCACalibrage, VT_EMPTY, VT_I4)                                                       \
+    X(142, Method, GetQCACaliber, VT_I4)                                                                     \
+    X(143, Method, SetQCACaliber, VT_EMPTY, VT_I4)                                                           \
+    X(144, Method, StartLVAAnalisys, VT_EMPTY, VT_I4)                                                        \
+    X(145, Method, ShowQcaLvaDlg, VT_EMPTY, VT_I4)                                                           \
+    X(146, Method, CaliberImage, VT_I4, VT_R4, VT_R4)                                                        \
+    X(147, Method, SetPatientInfo, VT_EMPTY)
+
 // Members the control carries out.
 #define MORVANE_DISPATCH_BUILT(X)                                                                            \
     X(5, Property, LockingStat, VT_BOOL)                                                                     \
@@ -240,19 +251,12 @@ inline constexpr IID DIID__DMorvaneEvents = {
     MORVANE_DISPATCH_ANNOT(X)                                                                                \
     MORVANE_DISPATCH_LOUPE(X)                                                                                \
     MORVANE_DISPATCH_LOCALZOOM(X)                                                                            \
-    MORVANE_DISPATCH_PRINT(X)
+    MORVANE_DISPATCH_PRINT(X)                                                                                \
+    MORVANE_DISPATCH_CARDIAC(X)
 
 // Members whose work is not built yet: each answers E_NOTIMPL.
 #define MORVANE_DISPATCH_PENDING(X)                                                                          \
     X(18, Method, FreeBuffer32Pixel, VT_EMPTY, VT_I8)                                                        \
-    X(140, Method, StartQCAAnalisys, VT_EMPTY, VT_I4)                                                        \
-    X(141, Method, StartQCACalibrage, VT_EMPTY, VT_I4)                                                       \
-    X(142, Method, GetQCACaliber, VT_I4)                                                                     \
-    X(143, Method, SetQCACaliber, VT_EMPTY, VT_I4)                                                           \
-    X(144, Method, StartLVAAnalisys, VT_EMPTY, VT_I4)                                                        \
-    X(145, Method, ShowQcaLvaDlg, VT_EMPTY, VT_I4)                                                           \
-    X(146, Method, CaliberImage, VT_I4, VT_R4, VT_R4)                                                        \
-    X(147, Method, SetPatientInfo, VT_EMPTY)                                                                 \
     X(187, Method, SetDroitVoirVIP, VT_EMPTY, VT_BOOL)
 
 // The whole dispatch interface: 198 numbered members (44 and 135 are not used) and the stock Refresh and

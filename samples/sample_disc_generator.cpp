@@ -86,6 +86,17 @@
 //       background 100 + x / 4 (integer division), e.g. (0,0) = 100, (446,256) = 211
 //       contrast bolus: disc (40 + 14f, 256) r 24 = 30, e.g. frame 0 at (40,256), frame 29 at (446,256)
 //
+//   Study 2, series 3: X-Ray Angiographic Image Storage, explicit VR little endian, DICOM/P3/ST2/SE3/IM1: a
+//     coronary segment with a stenosis, on which a person can try the stenosis analysis.
+//     8 frames f = 0..7 of 512x512, 8-bit MONOCHROME2, NumberOfFrames 8, FrameTime 66.667,
+//     FrameIncrementPointer (0018,1063), PixelSpacing 0.2\0.2.
+//       background 200; a horizontal vessel from x = 40 to 472 whose centreline is row 256 + 3 (f mod 4)
+//         (a beating heart), 3 mm (15 pixels) wide, narrowed to 1.5 mm (50 %) over 6 mm centred on x = 256
+//         with 1.5 mm flanks; 120 darker where the vessel covers a pixel, as a contrast-filled tube seen
+//         through a thin slab (supersampled 4 x 4), e.g. frame 0 pixel (100,262) = 80 (6 rows off the
+//         centreline, inside the 7.5-pixel radius), (256,262) = 200 (beside the 3.75-pixel narrowing),
+//         (256,256) = 80
+//
 //   Study 3, series 1: Computed Radiography Image Storage, explicit VR little endian, DICOM/P3/ST3/SE1/IM1.
 //     2048x2048, BitsAllocated 16, BitsStored 14, HighBit 13, unsigned, MONOCHROME2, PixelSpacing
 //     0.125\0.125 (a field of 256 mm), WindowCenter 8192, WindowWidth 16384.
@@ -332,23 +343,47 @@ Image MrSlice(const Patient& p, const Study& st, const Series& se, int k) {
     return img;
 }
 
-Image XaCine(const Patient& p, const Study& st, const Series& se) {
+// The attributes of an 8-bit angiographic run of size x size pixels: its cine rate, kVp, frame time and the
+// positioner's two angles, text as written; a pixel spacing when given.
+struct XaRun {
+    const char* fileId;
+    const char* cineRate;
+    const char* kvp;
+    const char* frameTime;
+    const char* primaryAngle;
+    const char* secondaryAngle;
+    int frames;
+    int size;
+    const char* spacing;
+};
+
+Image XaRunImage(const XaRun& run, const Patient& p, const Study& st, const Series& se) {
     Image img;
-    img.fileId = "DICOM/P2/ST1/SE1/IM1";
+    img.fileId = run.fileId;
     img.pixelVr = "OB";
     Dump& d = img.dump;
     d.Str("(0008,0008)", "CS", "ORIGINAL\\PRIMARY\\SINGLE PLANE");
     Common(d, p, st, se, 1, "XRayAngiographicImageStorage");
-    d.Str("(0018,0040)", "IS", "15");
-    d.Str("(0018,0060)", "DS", "80");
-    d.Str("(0018,1063)", "DS", "66.667");
-    d.Str("(0018,1510)", "DS", "30");
-    d.Str("(0018,1511)", "DS", "20");
+    d.Str("(0018,0040)", "IS", run.cineRate);
+    d.Str("(0018,0060)", "DS", run.kvp);
+    d.Str("(0018,1063)", "DS", run.frameTime);
+    d.Str("(0018,1510)", "DS", run.primaryAngle);
+    d.Str("(0018,1511)", "DS", run.secondaryAngle);
     d.Str("(0020,0020)", "CS", "");
-    d.Str("(0028,0008)", "IS", "8");
+    d.Str("(0028,0008)", "IS", std::to_string(run.frames));
     d.Raw("(0028,0009)", "AT", "(0018,1063)");
-    Grey(d, 64, 64, 8, 8, 0);
+    Grey(d, run.size, run.size, 8, 8, 0);
+    if (run.spacing) {
+        d.Str("(0028,0030)", "DS", run.spacing);
+    }
     d.Str("(0028,1040)", "CS", "LIN");
+    img.pixels.reserve(static_cast<std::size_t>(run.frames) * run.size * run.size);
+    return img;
+}
+
+Image XaCine(const Patient& p, const Study& st, const Series& se) {
+    Image img =
+        XaRunImage({"DICOM/P2/ST1/SE1/IM1", "15", "80", "66.667", "30", "20", 8, 64, nullptr}, p, st, se);
     for (int f = 0; f < 8; ++f) {
         for (int y = 0; y < 64; ++y) {
             for (int x = 0; x < 64; ++x) {
@@ -457,28 +492,54 @@ Image LargeCtLocalizer(const Patient& p, const Study& st, const Series& se) {
 }
 
 Image LargeXaRun(const Patient& p, const Study& st, const Series& se) {
-    Image img;
-    img.fileId = "DICOM/P3/ST2/SE1/IM1";
-    img.pixelVr = "OB";
-    Dump& d = img.dump;
-    d.Str("(0008,0008)", "CS", "ORIGINAL\\PRIMARY\\SINGLE PLANE");
-    Common(d, p, st, se, 1, "XRayAngiographicImageStorage");
-    d.Str("(0018,0040)", "IS", "30");
-    d.Str("(0018,0060)", "DS", "75");
-    d.Str("(0018,1063)", "DS", "33.333");
-    d.Str("(0018,1510)", "DS", "-30");
-    d.Str("(0018,1511)", "DS", "0");
-    d.Str("(0020,0020)", "CS", "");
-    d.Str("(0028,0008)", "IS", "30");
-    d.Raw("(0028,0009)", "AT", "(0018,1063)");
-    Grey(d, 512, 512, 8, 8, 0);
-    d.Str("(0028,1040)", "CS", "LIN");
-    img.pixels.reserve(30 * 512 * 512);
+    Image img =
+        XaRunImage({"DICOM/P3/ST2/SE1/IM1", "30", "75", "33.333", "-30", "0", 30, 512, nullptr}, p, st, se);
     for (int f = 0; f < 30; ++f) {
         for (int y = 0; y < 512; ++y) {
             for (int x = 0; x < 512; ++x) {
                 img.pixels.push_back(
                     static_cast<std::uint8_t>(InDisc(x, y, 40 + 14 * f, 256, 24) ? 30 : 100 + x / 4));
+            }
+        }
+    }
+    return img;
+}
+
+// The stenosis run's vessel diameter in mm at column x (0.2 mm pixels): 3 mm, 1.5 mm over the middle 3 mm of
+// the narrowing, linear over its 1.5 mm flanks.
+double StenosisDiameter(double xMm) {
+    const double d = std::fabs(xMm - 256 * 0.2);
+    if (d <= 1.5) {
+        return 1.5;
+    }
+    if (d >= 3.0) {
+        return 3.0;
+    }
+    return 1.5 + 1.5 * (d - 1.5) / 1.5;
+}
+
+Image StenosisRun(const Patient& p, const Study& st, const Series& se) {
+    Image img =
+        XaRunImage({"DICOM/P3/ST2/SE3/IM1", "15", "75", "66.667", "30", "0", 8, 512, "0.2\\0.2"}, p, st, se);
+    constexpr double kPixel = 0.2;
+    for (int f = 0; f < 8; ++f) {
+        const double centre = (256 + 3 * (f % 4)) * kPixel;
+        for (int y = 0; y < 512; ++y) {
+            for (int x = 0; x < 512; ++x) {
+                double covered = 0;
+                for (int j = 0; j < 4; ++j) {
+                    for (int i = 0; i < 4; ++i) {
+                        const double px = (x + (i + 0.5) / 4 - 0.5) * kPixel;
+                        const double py = (y + (j + 0.5) / 4 - 0.5) * kPixel;
+                        if (px < 40 * kPixel || px > 472 * kPixel) {
+                            continue;
+                        }
+                        if (std::fabs(py - centre) < StenosisDiameter(px) / 2) {
+                            covered += 1;
+                        }
+                    }
+                }
+                img.pixels.push_back(static_cast<std::uint8_t>(std::lround(200 - 120 * covered / 16)));
             }
         }
     }
@@ -560,6 +621,7 @@ std::vector<Image> MakeDisc() {
     const Series ctLarge{1, "CT", "Axial 5 mm 512"};
     const Series ctLocalizer{3, "CT", "Localizer coronal"};
     const Series xaLarge{1, "XA", "Cine RAO 30 512"};
+    const Series xaStenosis{3, "XA", "Cine LAO 30 stenosis"};
     const Series crPa{1, "CR", "Chest PA"};
     const CtLayout largeCt{"DICOM/P3/ST1/SE1/IM",  512, "0.75\\0.75",
                            "-191.625\\-191.625\\", 5,   LargeCtHounsfield};
@@ -568,6 +630,7 @@ std::vector<Image> MakeDisc() {
     }
     images.push_back(LargeCtLocalizer(roe, chestCt, ctLocalizer));
     images.push_back(LargeXaRun(roe, coronary, xaLarge));
+    images.push_back(StenosisRun(roe, coronary, xaStenosis));
     images.push_back(ChestCr(roe, chestCr, crPa));
     return images;
 }

@@ -498,8 +498,8 @@ TEST(DicomDir, SampleDisc) {
                 }
     EXPECT_EQ(patients, 3);
     EXPECT_EQ(studies, 6);
-    EXPECT_EQ(images, 51);
-    EXPECT_EQ(series, 17);
+    EXPECT_EQ(images, 52);
+    EXPECT_EQ(series, 18);
 }
 
 } // namespace

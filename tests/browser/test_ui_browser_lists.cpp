@@ -35,7 +35,7 @@ TEST_F(BrowserLists, StartShowsThePatientsWithTheFirstPatientsStudyAndSeries) {
         const CListCtrl& flat = m_root[layout]->GetListCtrl();
         EXPECT_EQ(Column(flat, 1), (std::vector<std::string>{kDoe, kDoe, kMuller, kRoe, kRoe, kRoe}));
         EXPECT_EQ(Column(flat, 5), (std::vector<std::string>{"CT", "MR", "XA", "XA", "CR", "CT"}));
-        EXPECT_EQ(Column(flat, 7), (std::vector<std::string>{"3", "2", "5", "2", "2", "3"}));
+        EXPECT_EQ(Column(flat, 7), (std::vector<std::string>{"3", "2", "5", "3", "2", "3"}));
         EXPECT_EQ(SelectedRows(flat), std::vector<int>{0});
     }
     EXPECT_EQ(m_patient[0]->GetListCtrl().GetColumnWidth(1), 150);
@@ -115,10 +115,10 @@ TEST_F(BrowserLists, HeaderClicksSortTheFlatStudiesByDateAndSeriesCount) {
         {0,
          {"20240307", "20240306", "20240305", "20240220", "20240116", "20240115"},
          {"20240115", "20240116", "20240220", "20240305", "20240306", "20240307"}},
-        // 5, the two studies of 3 series, then the three of 2 series in their previous order; and back.
+        // 5, the three studies of 3 series, then the two of 2 series in their previous order; and back.
         {7,
-         {"20240220", "20240115", "20240305", "20240116", "20240306", "20240307"},
-         {"20240116", "20240306", "20240307", "20240115", "20240305", "20240220"}},
+         {"20240220", "20240115", "20240305", "20240306", "20240116", "20240307"},
+         {"20240116", "20240307", "20240115", "20240305", "20240306", "20240220"}},
     };
     CListStudyRoot* list = m_root[kListLayout];
     for (const Case& c : cases) {

@@ -1,5 +1,5 @@
-// The analysis point list: 100 points stored as (x, columns - y), the 101st refused, and the LVA contour
-// turning them back into the clicked points on the layer.
+// The analysis point list: 100 points stored as (x, rows - 1 - y) for one control and image, the 101st
+// refused, and the LVA contour turning them back into the clicked points on the layer.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -7,6 +7,7 @@
 
 #include "cardiac/AnalysisPointList.h"
 #include "cardiac/CardiacAnalysis.h"
+#include "cardiac/QcaAnalysis.h"
 #include "dicomlib/DcmData.h"
 #include "measure/CDrawManager.h"
 #include "measure/CDrawObj.h"
@@ -21,7 +22,7 @@ TEST(AnalysisPointList, StartsEmptyAndRefusesThe101stPoint) {
         ASSERT_TRUE(list.Add(i, 2 * i, 512));
     EXPECT_FALSE(list.Add(7, 7, 512));
     EXPECT_EQ(list.GetCount(), 100);
-    EXPECT_EQ(list.GetStored(99), CPoint(99, 512 - 198));
+    EXPECT_EQ(list.GetStored(99), CPoint(99, 512 - 1 - 198));
     for (int outside : {-1, 100, INT_MAX})
         EXPECT_EQ(list.GetStored(outside), CPoint(0, 0)) << outside;
     list.Clear();
@@ -29,27 +30,50 @@ TEST(AnalysisPointList, StartsEmptyAndRefusesThe101stPoint) {
     EXPECT_TRUE(list.Add(1, 1, 512));
 }
 
-// Columns, not rows, flip the y: on a non-square image the stored y is not an image row, but turning it
-// back with the same value gives the clicked point.
-TEST(AnalysisPointList, StoresXAndColumnsMinusYAndTurnsThemBack) {
+// Rows flip the y into the frame's stored row, the coronary analysis's mirrored row, whatever the column
+// count; turning it back with the same value gives the clicked point.
+TEST(AnalysisPointList, StoresXAndTheStoredRowAndTurnsThemBack) {
     struct Row {
-        int x, y, columns;
+        int x, y, rows;
         CPoint stored;
     };
     const Row rows[] = {
-        {10, 20, 512, CPoint(10, 492)},
-        {0, 0, 1024, CPoint(0, 1024)},
-        {300, 700, 256, CPoint(300, -444)},        // a row below Columns on a tall image
+        {10, 20, 512, CPoint(10, 491)},
+        {0, 0, 1024, CPoint(0, 1023)},             // image row 0 is the last stored row, not one past it
+        {300, 700, 1024, CPoint(300, 323)},        // a tall image's row beyond any Columns of 256
         {5, INT_MIN, INT_MAX, CPoint(5, INT_MAX)}, // held at the limit, never overflowing
     };
     for (const Row& r : rows) {
         AnalysisPointList list;
-        ASSERT_TRUE(list.Add(r.x, r.y, r.columns));
+        ASSERT_TRUE(list.Add(r.x, r.y, r.rows));
         EXPECT_EQ(list.GetStored(0), r.stored) << r.y;
         if (r.y != INT_MIN) {
-            EXPECT_EQ(list.GetImagePoint(0, r.columns), CPoint(r.x, r.y));
+            EXPECT_EQ(list.GetStored(0).y, QcaMirroredRow(r.rows, r.y));
+            EXPECT_EQ(list.GetImagePoint(0, r.rows), CPoint(r.x, r.y));
         }
     }
+}
+
+// The points are one control's on one image and frame: another's point starts the list anew, and a control
+// gets no points that are not its own.
+TEST(AnalysisPointList, PointsBelongToOneControlImageAndFrame) {
+    int controlA = 0, controlB = 0, image = 0;
+    const AnalysisPointOwner a{&controlA, &image, 1}, b{&controlB, &image, 1},
+        otherFrame{&controlA, &image, 2};
+    AnalysisPointList list;
+    ASSERT_TRUE(list.Add(a, 1, 1, 10));
+    ASSERT_TRUE(list.Add(a, 2, 2, 10));
+    EXPECT_EQ(list.GetCountFor(a), 2);
+    EXPECT_EQ(list.GetCountFor(b), 0);
+    EXPECT_EQ(list.GetCountFor(otherFrame), 0);
+    ASSERT_TRUE(list.Add(b, 3, 3, 10));
+    EXPECT_EQ(list.GetCountFor(b), 1);
+    EXPECT_EQ(list.GetStored(0), CPoint(3, 6));
+    list.Release(&controlA); // not the owner: nothing
+    EXPECT_EQ(list.GetCount(), 1);
+    list.Release(&controlB);
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(list.GetOwner(), AnalysisPointOwner{});
 }
 
 TEST(LvaAnalysis, TakesAContourOfMoreThanTwoPointsForDiastoleOrSystole) {

@@ -173,7 +173,8 @@ TEST(QcaEdgeEngine, ColourFramesAreReadAsGreyInStoredRowOrder) {
     EXPECT_EQ(GreyFromColourFrame(bitmapOrder, 2, 2, true), expected);
 }
 
-// The edge pixels of the vessel's body lie within a pixel of its true border.
+// Every edge pixel of the vessel's body lies within a pixel of its true border but at the narrowing's
+// corners, where it lies within two.
 TEST(QcaEdgeEngine, VesselEdgesLieWithinOnePixelOfTheTrueBorder) {
     struct Row {
         const char* name;
@@ -207,7 +208,7 @@ TEST(QcaEdgeEngine, VesselEdgesLieWithinOnePixelOfTheTrueBorder) {
         QcaEdgeEngine engine;
         auto map = engine.DetectEdges(f.stored.data(), f.columns, f.rows, &region);
         ASSERT_TRUE(map);
-        int body = 0, far = 0, stray = 0;
+        int body = 0, far = 0, atCorner = 0, stray = 0;
         for (int stored = 0; stored < f.rows; ++stored)
             for (int x = 0; x < f.columns; ++x) {
                 if (!map[stored * f.columns + x])
@@ -229,12 +230,21 @@ TEST(QcaEdgeEngine, VesselEdgesLieWithinOnePixelOfTheTrueBorder) {
                     nearest = std::min(
                         nearest, std::hypot(x * sp - (cx + side * r * nx), y * sp - (cy + side * r * ny)));
                 }
-                far += nearest > sp;
-                stray += nearest > 3 * sp;
+                // The narrowing's four corners, where the border turns by 27 degrees: the 21-pixel binomial
+                // smoothing (sigma about 2.2 pixels) rounds them, so the whole-pixel edge cuts a corner by up
+                // to 2 pixels. Everywhere else every edge pixel lies within one pixel of the border.
+                const double corners[] = {v.at - v.span / 2, v.at - v.span / 2 + v.flank,
+                                          v.at + v.span / 2 - v.flank, v.at + v.span / 2};
+                bool corner = false;
+                for (double c : corners)
+                    corner = corner || std::fabs(s - c) < 3 * sp;
+                far += !corner && nearest > sp;
+                atCorner += corner && nearest > sp;
+                stray += nearest > 2 * sp;
             }
         EXPECT_GT(body, 2 * 0.8 * v.length / sp);
-        // Where the border bends (the narrowing's corners) a few pixels sit a little further off.
-        EXPECT_LE(far, body / 33) << body;
+        EXPECT_EQ(far, 0) << body;
+        EXPECT_LE(atCorner, 4 * 2 * 3) << body; // at most 3 pixels per corner and side
         EXPECT_EQ(stray, 0);
     }
 }

@@ -150,4 +150,19 @@ TEST(QcaReport, AReportThatCannotBeSavedWhereAskedGoesToTheTemporaryFolderOrFail
     chmod(disc.path().c_str(), 0755);
 }
 
+// The reduction is the narrowing's share of the reference diameter, not the minimum's.
+TEST(QcaReport, DiameterReductionIsTheShareOfTheReferenceLost) {
+    struct Row {
+        float reference, minimum;
+        double reduction;
+    };
+    for (const Row& r : {Row{3.0f, 1.5f, 50.0}, Row{3.0f, 1.0f, 66.667}, Row{4.0f, 1.0f, 75.0},
+                         Row{2.0f, 2.0f, 0.0}, Row{0.0f, 1.0f, 0.0}}) {
+        QcaResult result;
+        result.reference = r.reference;
+        result.minimum = r.minimum;
+        EXPECT_NEAR(QcaDiameterReduction(result), r.reduction, 0.001) << r.reference << " " << r.minimum;
+    }
+}
+
 } // namespace

@@ -77,7 +77,7 @@ read_clean() {
 # --- DICOMDIR ---------------------------------------------------------------------------------------
 read_clean "$disc/DICOMDIR"
 dcmdump -q "$disc/DICOMDIR" >"$work/dicomdir.txt" 2>/dev/null
-for level in "PATIENT 3" "STUDY 6" "SERIES 17" "IMAGE 51"; do
+for level in "PATIENT 3" "STUDY 6" "SERIES 18" "IMAGE 52"; do
     set -- $level
     check "$1 records" "$(grep -c "\"Directory Record\" $1 " "$work/dicomdir.txt")" "$2"
 done
@@ -90,7 +90,7 @@ if sh "$show_disc" "$disc" >"$work/show.txt" 2>&1; then
 else
     fail "show-disc.sh failed: $(tail -3 "$work/show.txt")"
 fi
-check "show-disc summary" "$(tail -1 "$work/show.txt")" "3 patients, 6 studies, 17 series, 51 images"
+check "show-disc summary" "$(tail -1 "$work/show.txt")" "3 patients, 6 studies, 18 series, 52 images"
 
 # --- every image record: file present, readable, same SOP instance and transfer syntax ---------------
 awk '
@@ -100,7 +100,7 @@ inImage && /^    \(0004,1500\)/ { id = $0; sub(/^[^[]*\[/, "", id); sub(/\].*$/,
 inImage && /^    \(0004,1511\)/ { uid = $0; sub(/^[^[]*\[/, "", uid); sub(/\].*$/, "", uid) }
 inImage && /^    \(0004,1512\)/ { ts = $0; sub(/^.* UI /, "", ts); sub(/ .*$/, "", ts); print id, uid, ts }
 ' "$work/dicomdir.txt" >"$work/images.txt"
-check "image records with file ID, UID and syntax" "$(wc -l <"$work/images.txt" | tr -d ' ')" "51"
+check "image records with file ID, UID and syntax" "$(wc -l <"$work/images.txt" | tr -d ' ')" "52"
 while read -r id uid ts; do
     file=$disc/$id
     if [ ! -f "$file" ]; then
@@ -250,6 +250,9 @@ DICOM/P3/ST2/SE1/IM1 0 0 0 0 100 large XA background
 DICOM/P3/ST2/SE1/IM1 0 40 256 0 30 large XA bolus in frame 1
 DICOM/P3/ST2/SE1/IM1 0 446 256 0 211 large XA background in frame 1
 DICOM/P3/ST2/SE1/IM1 29 446 256 0 30 large XA bolus in frame 30
+DICOM/P3/ST2/SE3/IM1 0 100 262 0 80 stenosis run vessel
+DICOM/P3/ST2/SE3/IM1 0 256 262 0 200 stenosis run beside the narrowing
+DICOM/P3/ST2/SE3/IM1 0 256 256 0 80 stenosis run narrowing
 DICOM/P3/ST3/SE1/IM1 0 0 0 0 1000 CR collimator
 DICOM/P3/ST3/SE1/IM1 0 500 1000 0 10000 CR exposed field
 DICOM/P3/ST3/SE1/IM1 0 1024 1024 0 3000 CR bone

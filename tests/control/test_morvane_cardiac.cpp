@@ -1,0 +1,511 @@
+// The control's cardiac analyses in a person's hand: points clicked on a generated angiographic frame,
+// the double click that runs the stenosis or the calibration, the results dialog and its buttons, the
+// report page, and the events the host hears on each path.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cardiac/LvaReport.h"
+#include "cardiac/QcaCalibration.h"
+#include "control/MorvaneModule.h"
+#include "dicomlib/CLangFile.h"
+#include "measure/CDrawManager.h"
+#include "measure/CDrawObj.h"
+#include "measure/DrawObjKind.h"
+#include "measure/MouseToolState.h"
+#include "platform/win32/msgbox.h"
+#include "tests/cardiac/AngioFrame.h"
+#include "tests/control/EventRecordingFixture.h"
+#include "tests/support/dialog_test_support.h"
+#include "tools/CPatientInfoDlg.h"
+
+namespace playtest {
+namespace {
+
+constexpr double kSpacing = 0.2; // mm
+
+std::vector<std::string> gBoxes;
+
+int RecordBox(HWND, LPCSTR text, LPCSTR, UINT) {
+    gBoxes.push_back(text ? text : "");
+    return IDOK;
+}
+
+std::string ReadAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Width and height of a PNG from its header; 0 x 0 when it is not one.
+std::pair<int, int> PngSize(const std::string& path) {
+    const std::string bytes = ReadAll(path);
+    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0)
+        return {0, 0};
+    auto at = [&](std::size_t i) {
+        return (static_cast<unsigned char>(bytes[i]) << 24) |
+               (static_cast<unsigned char>(bytes[i + 1]) << 16) |
+               (static_cast<unsigned char>(bytes[i + 2]) << 8) | static_cast<unsigned char>(bytes[i + 3]);
+    };
+    return {static_cast<int>(at(16)), static_cast<int>(at(20))};
+}
+
+// A horizontal vessel 3 mm wide (narrowed to `minimum` mm in its middle) along image row `row` of a frame of
+// columns x rows pixels of 0.2 mm, written as a 16-bit XA image of the patient.
+std::string VesselFile(const std::string& file, int columns, int rows, int row, double minimum,
+                       const char* patient = "DOE^JANE", double noise = 4, const char* spacing = "0.2\\0.2") {
+    AngioVessel v;
+    v.x0 = 2;
+    v.y0 = row * kSpacing;
+    v.length = columns * kSpacing - 4;
+    v.at = v.length / 2;
+    v.minimum = minimum;
+    const AngioFrame f = MakeAngioFrame(v, columns, rows, kSpacing, kSpacing, 400, noise, 7);
+    ImageShape s;
+    s.rows = static_cast<WORD>(rows);
+    s.columns = static_cast<WORD>(columns);
+    s.bits = 16;
+    s.stored = 12;
+    s.sopClass = "1.2.840.10008.5.1.4.1.1.12.1";
+    for (int y = 0; y < rows; ++y) // the file holds image rows top down; the frame is stored bottom up
+        for (int x = 0; x < columns; ++x) {
+            const int16_t value = f.stored[static_cast<std::size_t>(rows - 1 - y) * columns + x];
+            s.pixels += static_cast<char>(value & 0xFF);
+            s.pixels += static_cast<char>(value >> 8 & 0xFF);
+        }
+    // Each file its own series, so that no two share a record of the per-image store.
+    const std::string series = std::to_string(std::hash<std::string>{}(file) % 100000);
+    s.before = [patient, series](DicomBytes& d) {
+        d.Text(0x0008, 0x0060, "CS", "XA");
+        d.Text(0x0010, 0x0010, "PN", patient);
+        d.Text(0x0020, 0x000D, "UI", "1.2.826.0.1.3680043.10.5417.97", '\0');
+        d.Text(0x0020, 0x000E, "UI", "1.2.826.0.1.3680043.10.5417.97." + series, '\0');
+    };
+    s.after = [spacing](DicomBytes& d) { d.Text(0x0028, 0x0030, "DS", spacing); };
+    std::ofstream(file, std::ios::binary) << ImageFile(s);
+    return winpath::FromNative(file);
+}
+
+class MorvaneCardiac : public EventRecordingFixture {
+protected:
+    void SetUp() override {
+        EventRecordingFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        gLangFile.Clear();
+        const std::string english = ReadAll(std::filesystem::path(GALDRIC_RESOURCES_DIR) / "EngLang.lang");
+        ASSERT_EQ(gLangFile.LoadFromMemory(english.data(), english.size()), 1);
+        gBoxes.clear();
+        m_previousPresenter = platform::SetMessageBoxPresenter(&RecordBox);
+        SetToolState(MouseTool::kSelect);
+        ResetEntry();
+    }
+    void TearDown() override {
+        ResetEntry();
+        ::SetQCACaliber(kQcaNoCalibration);
+        platform::SetMessageBoxPresenter(m_previousPresenter);
+        gLangFile.Clear();
+        EventRecordingFixture::TearDown();
+    }
+    static MorvaneModuleObjects& Module() { return *GetMorvaneModule(); }
+    static void ResetEntry() {
+        if (MorvaneModuleObjects* m = GetMorvaneModule()) {
+            m->m_qcaEntryState = 0;
+            m->m_qcaCalibrating = false;
+            m->m_lvaMode = 0;
+            m->m_catheterFrench = 0;
+            m->m_analysisPoints.Clear();
+        }
+    }
+    void Show(CMorvaneCtrl& ctrl, const std::string& path) {
+        ASSERT_EQ(ctrl.BuildBitmapFromFile(path.c_str(), TRUE, 0, FALSE), CMorvaneCtrl::kShown);
+        ASSERT_NE(ctrl.GetEngine().GetLayer(), nullptr);
+        PumpPending();
+        m_texts.clear();
+    }
+    // The first client point whose truncated image point is `image`.
+    static POINT ToClient(CMorvaneCtrl& ctrl, CPoint image) {
+        const CDrawManager* layer = ctrl.GetEngine().GetLayer();
+        const double zoom = layer->m_fZoom > 0 ? layer->m_fZoom : 1.0;
+        auto first = [zoom](int offset, int at) {
+            int c = offset + static_cast<int>(std::floor(at * zoom)) - 1;
+            while (static_cast<int>(std::trunc((c - offset) / zoom)) < at)
+                ++c;
+            return static_cast<LONG>(c);
+        };
+        return POINT{first(layer->m_nOffsetX, image.x), first(layer->m_nOffsetY, image.y)};
+    }
+    void Click(CMorvaneCtrl& ctrl, CPoint image) {
+        uitest::MouseClick(ctrl.m_hWnd, ToClient(ctrl, image));
+        PumpPending();
+    }
+    void DoubleClick(CMorvaneCtrl& ctrl, CPoint image) {
+        uitest::MouseDoubleClick(ctrl.m_hWnd, ToClient(ctrl, image));
+        PumpPending();
+    }
+    // The cardiac events since the last call.
+    std::vector<std::string> CardiacEvents() {
+        std::vector<std::string> kept;
+        for (const std::string& e : CountedEvents())
+            if (e.rfind("SendQCAFinished", 0) == 0 || e.rfind("SetQCAFormState", 0) == 0 ||
+                e.rfind("CalibrerImage", 0) == 0)
+                kept.push_back(e);
+        return kept;
+    }
+    static std::string Text(const char* key) { return static_cast<const char*>(gLangFile.GetText(key)); }
+    HWND Dialog() const { return m_ctrl->GetQcaLvaDlg().m_hWnd; }
+    std::string DialogText(int id) const {
+        char text[128] = {};
+        ::GetDlgItemTextA(Dialog(), id, text, sizeof text);
+        return text;
+    }
+
+    platform::MessageBoxPresenter m_previousPresenter = nullptr;
+};
+
+using Strings = std::vector<std::string>;
+
+// 160 columns, 240 rows: the vessel's row 150 lies beyond the column count, so a mirroring by Columns would
+// look for it on another row.
+constexpr int kColumns = 160, kRows = 240, kVesselRow = 150;
+
+TEST_F(MorvaneCardiac, StenosisFromTheFirstPointToTheReportOnANonSquareImage) {
+    Show(*m_ctrl, VesselFile(m_temp / "vessel", kColumns, kRows, kVesselRow, 1.5));
+    m_ctrl->StartQCAAnalisys(1);
+    EXPECT_EQ(Module().m_qcaEntryState, 1);
+
+    // A double click with one point: the message, the point kept, entry going on.
+    DoubleClick(*m_ctrl, {20, kVesselRow});
+    EXPECT_EQ(gBoxes, Strings{Text("MsgQD_MorvaneCtrl_twoPt4Stenose")});
+    EXPECT_EQ(Module().m_analysisPoints.GetCount(), 1);
+    EXPECT_EQ(Module().m_analysisPoints.GetStored(0), CPoint(20, kRows - 1 - kVesselRow));
+    EXPECT_EQ(Module().m_qcaEntryState, 1);
+
+    // The second point's double click runs the analysis: outline on the clicked vessel, dialog with results.
+    DoubleClick(*m_ctrl, {kColumns - 20, kVesselRow});
+    EXPECT_EQ(CardiacEvents(), Strings{"SetQCAFormState 1 1"});
+    EXPECT_EQ(Module().m_qcaEntryState, -1);
+    EXPECT_EQ(Module().m_analysisPoints.GetCount(), 0);
+    int count = 0;
+    const CPoint* outline = m_ctrl->GetEngine().GetLayer()->GetAnalysisPolyline(count);
+    ASSERT_NE(outline, nullptr);
+    ASSERT_GT(count, 20);
+    for (int i = 0; i < count; ++i) {
+        EXPECT_NEAR(outline[i].y, kVesselRow, 10) << i;
+        EXPECT_GE(outline[i].x, 15) << i;
+        EXPECT_LE(outline[i].x, kColumns - 15) << i;
+    }
+    const QcaResult& result = m_ctrl->GetQcaAnalysis().GetResult();
+    EXPECT_NEAR(result.reference, 3.0, 0.2);
+    EXPECT_NEAR(result.minimum, 1.5, 0.2);
+    ASSERT_NE(Dialog(), nullptr);
+    EXPECT_TRUE(::IsWindowVisible(Dialog()));
+    char minimum[64], reduction[64];
+    std::snprintf(minimum, sizeof minimum, "Minimum: %.2f mm", static_cast<double>(result.minimum));
+    EXPECT_EQ(DialogText(CQcaLvaDlg::IDC_TEXT_55), minimum);
+    std::snprintf(reduction, sizeof reduction,
+                  "R\xE9"
+                  "duction: %.2f %%",
+                  100.0 - result.minimum * 100.0 / result.reference);
+    EXPECT_EQ(DialogText(CQcaLvaDlg::IDC_TEXT_52), reduction);
+    uitest::GrabToPng(Dialog(), "qca_results_dialog");
+
+    // After the run clicks add no point.
+    Click(*m_ctrl, {40, kVesselRow});
+    EXPECT_EQ(Module().m_analysisPoints.GetCount(), 0);
+
+    // The report button writes the page where the control runs and says where.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(m_temp.path());
+    gBoxes.clear();
+    uitest::ClickDlgItem(Dialog(), CQcaLvaDlg::IDC_REPORT);
+    PumpPending();
+    std::filesystem::current_path(before);
+    EXPECT_EQ(CardiacEvents(), Strings{"SendQCAFinished 0"});
+    const std::string report = m_temp / kQcaReportName;
+    EXPECT_EQ(PngSize(report), std::make_pair(kQcaReportWidth, kQcaReportHeight));
+    ASSERT_EQ(gBoxes.size(), 1u);
+    EXPECT_NE(gBoxes[0].find(report), std::string::npos) << gBoxes[0];
+
+    // The dialog closed by its close box.
+    uitest::PressCloseBox(Dialog());
+    PumpPending();
+    EXPECT_EQ(CardiacEvents(), Strings{"SetQCAFormState 1 0"});
+    EXPECT_FALSE(::IsWindowVisible(Dialog()));
+    // Shown again by the host with its results.
+    m_ctrl->ShowQcaLvaDlg(1);
+    EXPECT_EQ(CardiacEvents(), Strings{"SetQCAFormState 1 1"});
+    m_ctrl->StartQCAAnalisys(0);
+    EXPECT_EQ(Module().m_qcaEntryState, 0);
+    EXPECT_EQ(m_ctrl->GetEngine().GetLayer()->GetAnalysisPolyline(count), nullptr);
+}
+
+// The sample disc's run of a coronary stenosis: 3 mm narrowed to 1.5 mm, measured on its first frame.
+TEST_F(MorvaneCardiac, SampleDiscStenosisRunMeasuresItsNarrowing) {
+    Show(*m_ctrl, winpath::FromNative(std::string(GALDRIC_DISC_DIR) + "/DICOM/P3/ST2/SE3/IM1"));
+    m_ctrl->StartQCAAnalisys(1);
+    Click(*m_ctrl, {60, 256});
+    DoubleClick(*m_ctrl, {452, 256});
+    EXPECT_EQ(CardiacEvents(), Strings{"SetQCAFormState 1 1"});
+    const QcaResult& result = m_ctrl->GetQcaAnalysis().GetResult();
+    EXPECT_NEAR(result.reference, 3.0, 0.2);
+    EXPECT_NEAR(result.minimum, 1.5, 0.2);
+    EXPECT_NEAR(QcaDiameterReduction(result), 50, 5);
+    uitest::GrabToPng(Dialog(), "qca_sample_disc_dialog");
+    uitest::GrabToPng(m_ctrl->m_hWnd, "qca_sample_disc_outline");
+}
+
+// A report that can be written nowhere is said on the screen, and the host is not told it was made.
+TEST_F(MorvaneCardiac, AReportThatCannotBeSavedIsSaidAndNotReportedAsMade) {
+    Show(*m_ctrl, VesselFile(m_temp / "vessel", kColumns, kRows, kVesselRow, 1.5));
+    m_ctrl->StartQCAAnalisys(1);
+    Click(*m_ctrl, {20, kVesselRow});
+    DoubleClick(*m_ctrl, {kColumns - 20, kVesselRow});
+    ASSERT_EQ(CardiacEvents(), Strings{"SetQCAFormState 1 1"});
+    const std::filesystem::path locked = m_temp / "locked";
+    std::filesystem::create_directory(locked);
+    std::filesystem::permissions(locked,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const std::filesystem::path before = std::filesystem::current_path();
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string savedTmp = tmp ? tmp : "";
+    std::filesystem::current_path(locked);
+    ::setenv("TMPDIR", locked.c_str(), 1);
+    uitest::ClickDlgItem(Dialog(), CQcaLvaDlg::IDC_REPORT);
+    PumpPending();
+    std::filesystem::current_path(before);
+    if (tmp)
+        ::setenv("TMPDIR", savedTmp.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+    EXPECT_EQ(CardiacEvents(), Strings{});
+    EXPECT_EQ(gBoxes, Strings{Text("MsgQD_QcaLvaDlg_CantCreateStenoeRap")});
+}
+
+TEST_F(MorvaneCardiac, FailedRunsRepeatedClicksAndRestartsFollowTheEntryRules) {
+    Show(*m_ctrl, VesselFile(m_temp / "vessel", kColumns, kRows, kVesselRow, 1.5));
+    // The same point twice (two slow clicks, the second added as the first was): a refusal, entry going on
+    // with fresh points.
+    m_ctrl->StartQCAAnalisys(1);
+    Click(*m_ctrl, {40, kVesselRow});
+    Module().m_analysisPoints.Add(40, kVesselRow, kRows);
+    m_ctrl->ComputeStenosis();
+    EXPECT_EQ(gBoxes, Strings{Text("MsgQD_MorvaneCtrl_twoPt4Stenose")});
+    EXPECT_EQ(CardiacEvents(), Strings{});
+    EXPECT_EQ(Module().m_qcaEntryState, 1);
+    EXPECT_EQ(Module().m_analysisPoints.GetCount(), 0);
+
+    // StartQCAAnalisys(1) during entry forgets the points but keeps their markers.
+    Click(*m_ctrl, {60, kVesselRow});
+    const auto markers = [&] {
+        int n = 0;
+        for (const CDrawObj* o : m_ctrl->GetEngine().GetLayer()->GetObjects())
+            n += o->m_bAnalysis;
+        return n;
+    };
+    EXPECT_EQ(Module().m_analysisPoints.GetCount(), 1);
+    ASSERT_EQ(markers(), 1);
+    m_ctrl->StartQCAAnalisys(1);
+    EXPECT_EQ(Module().m_analysisPoints.GetCount(), 0);
+    EXPECT_EQ(markers(), 1);
+
+    // Points on a flat part of a clean frame: a run without a width, so no results in the dialog.
+    Show(*m_ctrl, VesselFile(m_temp / "clean", kColumns, kRows, kVesselRow, 1.5, "DOE^JANE", 0));
+    gBoxes.clear();
+    Click(*m_ctrl, {40, 30});
+    DoubleClick(*m_ctrl, {120, 30});
+    EXPECT_EQ(CardiacEvents(), Strings{"SetQCAFormState 0 0"});
+    EXPECT_EQ(Module().m_qcaEntryState, -1);
+    // The same as a calibration: nothing to measure, the message, event 3, entry off, no calibration left.
+    m_ctrl->StartQCACalibrage(1);
+    ::SetQCACaliber(15000);
+    Click(*m_ctrl, {40, 30});
+    DoubleClick(*m_ctrl, {120, 30});
+    EXPECT_EQ(CardiacEvents(), Strings{"SendQCAFinished 3"});
+    EXPECT_EQ(gBoxes, Strings{Text("MsgQD_MorvaneCtrl_CalibrageImpossible")});
+    EXPECT_EQ(Module().m_qcaEntryState, 0);
+    EXPECT_FALSE(Module().m_qcaCalibrating);
+    EXPECT_EQ(m_ctrl->GetQCACaliber(), kQcaNoCalibration);
+
+    // The 101st click is refused.
+    m_ctrl->StartQCAAnalisys(1);
+    for (int i = 0; i < 101; ++i)
+        Click(*m_ctrl, {10 + i, kVesselRow});
+    EXPECT_EQ(Module().m_analysisPoints.GetCount(), AnalysisPointList::kCapacity);
+}
+
+// A catheter of 3 mm (9 F) 15 pixels wide: the width goes to the dialog, 0.2 mm per pixel to the host.
+TEST_F(MorvaneCardiac, CalibrationRunStoresMillimetresPerPixelAndItsDialogAnswers) {
+    Show(*m_ctrl, VesselFile(m_temp / "catheter", kColumns, kRows, kVesselRow, 3.0));
+    // The print page and the catheter size through the same member: neither overwrites the other.
+    m_ctrl->SetVarFromContener(2);
+    m_ctrl->SetVarFromContener(9 * CMorvaneCtrl::kCatheterValueFloor);
+    EXPECT_EQ(Module().m_catheterFrench, 9);
+    EXPECT_EQ(Module().m_shared.m_containerValue, 2);
+    m_ctrl->StartQCACalibrage(1);
+    Click(*m_ctrl, {20, kVesselRow});
+    DoubleClick(*m_ctrl, {kColumns - 20, kVesselRow});
+    EXPECT_EQ(CardiacEvents(), (Strings{"SendQCAFinished -1", "SetQCAFormState 1 1"}));
+    EXPECT_NEAR(m_ctrl->GetQCACaliber(), 20000, 1000);
+    EXPECT_EQ(m_ctrl->GetQcaLvaDlg().GetMode(), CQcaLvaDlg::kModeCalibration);
+    const std::string shown = DialogText(CQcaLvaDlg::IDC_TEXT_57);
+    EXPECT_NEAR(std::atof(shown.c_str()), 15.0, 0.75) << shown;
+    // No minimum line on a catheter.
+    int lines = 0;
+    for (const CDrawObj* o : m_ctrl->GetEngine().GetLayer()->GetObjects())
+        lines += o->m_bAnalysis && o->m_nKind != KindFreehand;
+    EXPECT_EQ(lines, 0);
+    uitest::ClickDlgItem(Dialog(), CQcaLvaDlg::IDC_REPORT);
+    uitest::ClickDlgItem(Dialog(), CQcaLvaDlg::IDC_SAVE_IN_FILE);
+    PumpPending();
+    EXPECT_EQ(CardiacEvents(), (Strings{"SendQCAFinished 1", "SendQCAFinished 2"}));
+    m_ctrl->StartQCACalibrage(0);
+    EXPECT_EQ(Dialog(), nullptr);
+}
+
+// Points clicked in one viewport are never measured on another's image: the other's double click starts
+// its own points.
+TEST_F(MorvaneCardiac, ADoubleClickInAnotherViewportDoesNotMixTheImages) {
+    CMorvaneCtrl* other = new CMorvaneCtrl;
+    const RECT rect{0, 0, 256, 256};
+    HWND hwnd = nullptr;
+    ASSERT_EQ(other->CreateControlWindow(m_host.m_hWnd, &rect, 2, WS_VISIBLE, &hwnd), S_OK);
+    Show(*m_ctrl, VesselFile(m_temp / "vessel", kColumns, kRows, kVesselRow, 1.5));
+    Show(*other, VesselFile(m_temp / "other", kColumns, kRows, 60, 1.5, "ROE^RICHARD"));
+    m_ctrl->StartQCAAnalisys(1);
+    Click(*m_ctrl, {20, kVesselRow});
+    Click(*m_ctrl, {80, kVesselRow});
+    DoubleClick(*other, {kColumns - 20, kVesselRow});
+    EXPECT_EQ(gBoxes, Strings{Text("MsgQD_MorvaneCtrl_twoPt4Stenose")});
+    EXPECT_TRUE(m_ctrl->GetQcaAnalysis().GetNodes().empty());
+    EXPECT_TRUE(other->GetQcaAnalysis().GetNodes().empty());
+    EXPECT_EQ(Module().m_analysisPoints.GetCount(), 1);
+    EXPECT_EQ(Module().m_analysisPoints.GetOwner().control, other);
+    // Another image shown in that viewport takes its points with the former image.
+    Show(*other, VesselFile(m_temp / "third", kColumns, kRows, 60, 1.5, "ROE^RICHARD"));
+    EXPECT_EQ(Module().m_analysisPoints.GetCount(), 0);
+    Click(*other, {40, 60});
+    other->DestroyControlWindow();
+    other->Release();
+    EXPECT_EQ(Module().m_analysisPoints.GetCount(), 0);
+}
+
+// A ventricle of half-axes 60 (down) and 44 (across) round (80, 120), clicked every 10 degrees from 30 to 330
+// (0 at the top), each point `inset` pixels in; far enough apart that no two clicks make a double click.
+std::vector<CPoint> Ventricle(double inset) {
+    std::vector<CPoint> points;
+    for (int degree = 30; degree <= 330; degree += 10) {
+        const double t = degree * M_PI / 180, a = 60 - inset, b = 44 - inset;
+        points.emplace_back(static_cast<int>(std::lround(80 + b * std::sin(t))),
+                            static_cast<int>(std::lround(120 - a * std::cos(t))));
+    }
+    return points;
+}
+
+std::vector<CPoint> ContourPoints(const CDrawObj* contour) {
+    if (!contour)
+        return {};
+    return std::vector<CPoint>(contour->m_pPoints.get(), contour->m_pPoints.get() + contour->m_nPoints);
+}
+
+TEST_F(MorvaneCardiac, VentricleFromTheFirstPointToTheReport) {
+    // Pixels of 0.7 mm: a ventricle 84 mm long, as on a ventriculogram.
+    Show(*m_ctrl,
+         VesselFile(m_temp / "ventricle", kColumns, kRows, kVesselRow, 1.5, "DOE^JANE", 4, "0.7\\0.7"));
+    m_ctrl->StartLVAAnalisys(1);
+    EXPECT_EQ(Module().m_lvaMode, 1);
+    // Two points are not a contour: the message, entry going on with them.
+    const std::vector<CPoint> diastole = Ventricle(0), systole = Ventricle(22);
+    Click(*m_ctrl, diastole[0]);
+    DoubleClick(*m_ctrl, diastole[1]);
+    EXPECT_EQ(gBoxes, Strings{Text("MsgQD_MorvaneCtrl_twoPt4Diastol")});
+    for (std::size_t i = 2; i + 1 < diastole.size(); ++i)
+        Click(*m_ctrl, diastole[i]);
+    DoubleClick(*m_ctrl, diastole.back());
+    EXPECT_EQ(Module().m_lvaMode, 3);
+    EXPECT_EQ(ContourPoints(m_ctrl->GetLvaAnalysis().GetContour(1)), diastole);
+    EXPECT_EQ(CardiacEvents(), Strings{}); // one contour alone shows no dialog
+    // The same type twice turns entry off and keeps the contour.
+    m_ctrl->StartLVAAnalisys(2);
+    m_ctrl->StartLVAAnalisys(2);
+    EXPECT_EQ(Module().m_lvaMode, 0);
+    EXPECT_EQ(ContourPoints(m_ctrl->GetLvaAnalysis().GetContour(1)), diastole);
+
+    m_ctrl->StartLVAAnalisys(2);
+    for (std::size_t i = 0; i + 1 < systole.size(); ++i)
+        Click(*m_ctrl, systole[i]);
+    DoubleClick(*m_ctrl, systole.back());
+    EXPECT_EQ(CardiacEvents(), Strings{"SetQCAFormState 1 1"});
+    ASSERT_NE(Dialog(), nullptr);
+    EXPECT_EQ(m_ctrl->GetQcaLvaDlg().GetMode(), CQcaLvaDlg::kModeLva);
+    const LvaResult& r = m_ctrl->GetLvaAnalysis().m_result;
+    ASSERT_TRUE(r.bSimpsonFractionValid);
+    char fraction[32];
+    std::snprintf(fraction, sizeof fraction, "%.1f %%", r.fSimpsonFraction * 100.0);
+    EXPECT_EQ(DialogText(CQcaLvaDlg::IDC_TEXT_59), fraction);
+    EXPECT_GT(r.fSimpsonFraction, 0.3f);
+    uitest::GrabToPng(Dialog(), "lva_results_dialog");
+
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(m_temp.path());
+    gBoxes.clear();
+    uitest::ClickDlgItem(Dialog(), CQcaLvaDlg::IDC_REPORT);
+    PumpPending();
+    std::filesystem::current_path(before);
+    EXPECT_EQ(CardiacEvents(), Strings{"SendQCAFinished 0"});
+    EXPECT_EQ(PngSize(m_temp / kLvaReportName), std::make_pair(kQcaReportWidth, kQcaReportHeight));
+    ASSERT_EQ(gBoxes.size(), 1u);
+    EXPECT_NE(gBoxes[0].find(m_temp / kLvaReportName), std::string::npos)
+        << gBoxes[0] << " " << m_ctrl->GetLvaAnalysis().GetFailure();
+
+    // A contour deleted on the layer is let go: the host's request to show the results finds none.
+    m_ctrl->GetEngine().GetLayer()->RemoveLvaContours(1);
+    m_ctrl->ShowQcaLvaDlg(1);
+    EXPECT_EQ(CardiacEvents(), Strings{"SetQCAFormState 1 0"});
+    EXPECT_EQ(m_ctrl->GetLvaAnalysis().GetContour(1), nullptr);
+}
+
+TEST_F(MorvaneCardiac, PatientInfoGivesTheBodySurfaceAndANewPatientClearsIt) {
+    Show(*m_ctrl, VesselFile(m_temp / "vessel", kColumns, kRows, kVesselRow, 1.5));
+    const INT_PTR answer = uitest::RunModal(
+        [&] {
+            m_ctrl->SetPatientInfo();
+            return INT_PTR(1);
+        },
+        {[](HWND dlg) {
+            ::SetDlgItemTextA(dlg, CPatientInfoDlg::IDC_WEIGHT, "70");
+            ::SetDlgItemTextA(dlg, CPatientInfoDlg::IDC_HEIGHT, "170");
+            ::SetDlgItemTextA(dlg, CPatientInfoDlg::IDC_HEART_RATE, "72");
+            uitest::ClickDlgItem(dlg, IDOK);
+        }});
+    EXPECT_EQ(answer, 1);
+    EXPECT_NEAR(m_ctrl->GetLvaAnalysis().m_fBSA, 1.82, 0.005);
+    EXPECT_EQ(m_ctrl->GetLvaAnalysis().m_fHeartRate, 72.0f);
+    Show(*m_ctrl, VesselFile(m_temp / "other", kColumns, kRows, 60, 1.5, "ROE^RICHARD"));
+    EXPECT_EQ(m_ctrl->GetLvaAnalysis().m_fWeight, 0.0f);
+    EXPECT_EQ(m_ctrl->GetLvaAnalysis().m_fBSA, 0.0f);
+}
+
+// The context menu's "Calibrer" on a selected line: its squared length to the host.
+TEST_F(MorvaneCardiac, CalibrateCommandSendsTheSelectedLinesSquaredLength) {
+    Show(*m_ctrl, VesselFile(m_temp / "vessel", kColumns, kRows, kVesselRow, 1.5));
+    m_ctrl->SendMessage(WM_COMMAND, CMorvaneCtrl::kCmdCalibrate);
+    EXPECT_EQ(CardiacEvents(), Strings{});
+    CDrawManager* layer = m_ctrl->GetEngine().GetLayer();
+    CDrawObj* line = layer->AddLine(CPoint(10, 20), CPoint(13, 24), FALSE);
+    ASSERT_NE(line, nullptr);
+    layer->Select(line);
+    m_ctrl->SendMessage(WM_COMMAND, CMorvaneCtrl::kCmdCalibrate);
+    EXPECT_EQ(CardiacEvents(), Strings{"CalibrerImage 25"});
+}
+
+} // namespace
+} // namespace playtest
