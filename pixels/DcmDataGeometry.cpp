@@ -250,7 +250,7 @@ ImageRect MapRectToOrientation(const DcmData& data, const ImageRect& rect, const
     const int64_t r = std::max(rect.left, rect.right);
     const int64_t t = std::min(rect.top, rect.bottom);
     const int64_t b = std::max(rect.top, rect.bottom);
-    int64_t out[4];
+    int64_t out[4] = {l, t, r, b};
     switch (CodeOf(orientation)) {
     case LBRT:
         out[0] = l, out[1] = R - b, out[2] = r, out[3] = R - t;
@@ -275,7 +275,6 @@ ImageRect MapRectToOrientation(const DcmData& data, const ImageRect& rect, const
         break;
     case LTRB:
     case UNKNOWN_CODE:
-        out[0] = l, out[1] = t, out[2] = r, out[3] = b;
         break;
     }
     // Not clamped, but a far-away edge saturates instead of wrapping.
