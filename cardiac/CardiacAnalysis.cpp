@@ -135,7 +135,8 @@ BOOL CLvaAnalysis::CalculateEjectionFraction() {
             result.fSimpsonFraction = 1.0f - result.fSimpsonSystole / result.fSimpsonDiastole;
             result.bSimpsonFractionValid = TRUE;
         }
-        if (result.dDodgeDiastole > 0) {
+        // The area-length regression's intercept leaves a small ventricle below 0: no volume, so no fraction.
+        if (result.dDodgeDiastole > 0 && result.dDodgeSystole >= 0) {
             result.fDodgeFraction = static_cast<float>(1.0 - result.dDodgeSystole / result.dDodgeDiastole);
             result.bDodgeFractionValid = TRUE;
         }

@@ -94,6 +94,22 @@ TEST_F(LvaTest, DegenerateDiastoleGivesNoFractionAndNoStaleVolume) {
     EXPECT_EQ(FormatLvaFraction("%.1f %%", r.fSimpsonFraction, r.bSimpsonFractionValid), "N/A");
 }
 
+// The area-length regression subtracts 3 ml: a systole smaller than that has a volume below 0, which is no
+// volume; its fraction would read over 100 %.
+TEST_F(LvaTest, AnAreaLengthVolumeBelowZeroGivesNoAreaLengthFraction) {
+    Image(512, 512, "0.5\\0.5");
+    Contour(kLvaDiastole, LvaEllipse(80, 50, 60, 256, 256));
+    Contour(kLvaSystole, LvaEllipse(12, 8, 60, 256, 256));
+    ASSERT_TRUE(lva.CalculateEjectionFraction());
+    const LvaResult& r = lva.m_result;
+    ASSERT_LT(r.dDodgeSystole, 0.0);
+    EXPECT_FALSE(r.bDodgeFractionValid);
+    EXPECT_EQ(FormatLvaFraction("%.1f %%", r.fDodgeFraction, r.bDodgeFractionValid), "N/A");
+    EXPECT_TRUE(r.bSimpsonFractionValid);
+    EXPECT_GT(r.fSimpsonFraction, 0.9f);
+    EXPECT_LT(r.fSimpsonFraction, 1.0f);
+}
+
 TEST_F(LvaTest, MissingInputGivesFalse) {
     Image(512, 512);
     EXPECT_FALSE(lva.CalculateEjectionFraction());
