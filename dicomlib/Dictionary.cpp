@@ -303,17 +303,28 @@ bool Dictionary::ReadFile(bool quiet) {
     }
 
     // The viewer and every control module of the process read the same file: the entries and their index are
-    // made once per process and shared.
-    std::unique_ptr<char[]> contents(new char[fileLength + 1]); // not cleared: read whole below
-    if (fileLength && (file.Read(contents.get(), fileLength) != fileLength || file.HasError())) {
-        Say(quiet, "we cannot open the dic file");
-        return false;
-    }
-    file.Close();
-    ParseRun run{contents.get(), fileLength, ParseOutcome::Parsed};
+    // made once per process and shared. A file known unchanged since it was read is not read again.
+    constexpr const char* kKind = "dicom.dic entries and tag index";
     std::size_t count = 0;
-    const auto* shared = static_cast<const SharedEntries*>(platform::SharedBlock(
-        "dicom.dic entries and tag index", std::move(contents), fileLength, &ParseEntries, &run, count));
+    platform::FileIdentity identity;
+    const bool identified = file.m_cFile.Identify(identity) && identity.size == fileLength;
+    const auto* shared =
+        identified ? static_cast<const SharedEntries*>(platform::KnownSharedBlock(kKind, identity, count)) : nullptr;
+    if (!shared) {
+        std::unique_ptr<char[]> contents(new char[fileLength + 1]); // not cleared: read whole below
+        if (fileLength && (file.Read(contents.get(), fileLength) != fileLength || file.HasError())) {
+            Say(quiet, "we cannot open the dic file");
+            return false;
+        }
+        // Bytes the file did not keep while they were read are never known by its identity.
+        platform::FileIdentity after;
+        const bool unchanged = identified && file.m_cFile.Identify(after) && after == identity;
+        file.Close();
+        ParseRun run{contents.get(), fileLength, ParseOutcome::Parsed};
+        shared = static_cast<const SharedEntries*>(platform::SharedBlock(kKind, std::move(contents), fileLength,
+                                                                         unchanged ? &identity : nullptr,
+                                                                         &ParseEntries, &run, count));
+    }
     if (!shared) {
         Say(quiet, " ***  !!! unknown VR in dictionnary");
         return false;

@@ -17,6 +17,7 @@ struct Block {
     std::size_t size = 0;
     const void* data = nullptr;
     std::size_t count = 0;
+    std::vector<FileIdentity> identities; // files whose bytes these are
 };
 
 struct Registry {
@@ -35,17 +36,20 @@ Registry& TheRegistry() {
 namespace {
 
 // The block of these bytes, made from them when there is none yet; own holds them when the caller gave them
-// up, else they are copied once a block is made.
+// up, else they are copied once a block is made. The block is known by identity too when one is given.
 const void* FindOrMake(const char* kind, const char* source, std::unique_ptr<char[]> own, std::size_t size,
-                       MakeSharedBlock make, void* context, std::size_t& count) {
+                       const FileIdentity* identity, MakeSharedBlock make, void* context, std::size_t& count) {
     count = 0;
     if (!kind || !make || (!source && size))
         return nullptr;
     Registry& registry = TheRegistry();
     std::lock_guard<std::mutex> guard(registry.lock);
-    for (const Block& block : registry.blocks) {
+    for (Block& block : registry.blocks) {
         if (block.kind == kind && block.size == size &&
             (size == 0 || std::memcmp(block.source.get(), source, size) == 0)) {
+            if (identity &&
+                std::find(block.identities.begin(), block.identities.end(), *identity) == block.identities.end())
+                block.identities.push_back(*identity);
             count = block.count;
             return block.data;
         }
@@ -59,7 +63,9 @@ const void* FindOrMake(const char* kind, const char* source, std::unique_ptr<cha
     const void* data = make(context, made);
     if (!data)
         return nullptr;
-    registry.blocks.push_back(Block{kind, std::move(own), size, data, made});
+    registry.blocks.push_back(Block{kind, std::move(own), size, data, made, {}});
+    if (identity)
+        registry.blocks.back().identities.push_back(*identity);
     count = made;
     return data;
 }
@@ -68,13 +74,35 @@ const void* FindOrMake(const char* kind, const char* source, std::unique_ptr<cha
 
 const void* SharedBlock(const char* kind, const char* source, std::size_t size, MakeSharedBlock make,
                         void* context, std::size_t& count) {
-    return FindOrMake(kind, source, nullptr, size, make, context, count);
+    return FindOrMake(kind, source, nullptr, size, nullptr, make, context, count);
 }
 
 const void* SharedBlock(const char* kind, std::unique_ptr<char[]> source, std::size_t size,
                         MakeSharedBlock make, void* context, std::size_t& count) {
     const char* bytes = source.get();
-    return FindOrMake(kind, bytes, std::move(source), size, make, context, count);
+    return FindOrMake(kind, bytes, std::move(source), size, nullptr, make, context, count);
+}
+
+const void* SharedBlock(const char* kind, std::unique_ptr<char[]> source, std::size_t size,
+                        const FileIdentity* identity, MakeSharedBlock make, void* context, std::size_t& count) {
+    const char* bytes = source.get();
+    return FindOrMake(kind, bytes, std::move(source), size, identity, make, context, count);
+}
+
+const void* KnownSharedBlock(const char* kind, const FileIdentity& identity, std::size_t& count) {
+    count = 0;
+    if (!kind)
+        return nullptr;
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    for (const Block& block : registry.blocks) {
+        if (block.kind == kind && block.size == identity.size &&
+            std::find(block.identities.begin(), block.identities.end(), identity) != block.identities.end()) {
+            count = block.count;
+            return block.data;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace platform

@@ -5,9 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <utility>
+
+#include "platform/shared_blocks.h"
 
 #include "platform/win32/crt.h"
 #include "platform/win32/paths.h"
@@ -214,6 +218,22 @@ ULONGLONG CFile::GetLength() const {
     if (fstat(Fd(), &st) != 0)
         CFileException::ThrowErrno(errno, m_strFileName);
     return static_cast<ULONGLONG>(st.st_size);
+}
+
+bool CFile::Identify(platform::FileIdentity& identity) const {
+    struct stat st;
+    timespec now{};
+    if (m_hFile == hFileNull || fstat(Fd(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        clock_gettime(CLOCK_REALTIME, &now) != 0)
+        return false;
+    const auto ns = [](const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    constexpr int64_t kSettled = 2000000000; // the coarsest clock of a file system we may read from
+    const int64_t settledBefore = ns(now) - kSettled;
+    if (ns(st.st_mtim) >= settledBefore || ns(st.st_ctim) >= settledBefore)
+        return false;
+    identity = platform::FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                                      static_cast<uint64_t>(st.st_size), ns(st.st_mtim), ns(st.st_ctim)};
+    return true;
 }
 
 void CFile::SetLength(ULONGLONG newLength) {

@@ -6,6 +6,10 @@
 #include "platform/platform_api.h"
 #include "platform/win32/wintypes.h"
 
+namespace platform {
+struct FileIdentity;
+}
+
 class PLATFORM_API CFileException : public CException {
 public:
     enum {
@@ -82,6 +86,11 @@ public:
     virtual void Abort();
     CString GetFilePath() const { return m_strFileName; }
     CString GetFileName() const;
+
+    // The identity of the open file (platform/shared_blocks.h). False when it has none, or none to trust: a
+    // file written or changed in the last two seconds could be written again within the same tick of the
+    // file system's clock (two seconds on FAT) and keep its identity with other bytes.
+    bool Identify(platform::FileIdentity& identity) const;
 
     static void Rename(LPCSTR oldName, LPCSTR newName);
     static void Remove(LPCSTR fileName);

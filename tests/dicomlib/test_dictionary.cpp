@@ -1,6 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -214,6 +217,63 @@ TEST_F(DictionaryTest, DictionariesOfOneProcessShareTheEntriesOfTheSameBytes) {
     EXPECT_NE(dict.GetFirstEntry(), shared);
     EXPECT_STREQ(dict.GetName(0x0028, 0x0010), "Cols");
     EXPECT_EQ(shared->m_next->m_vr, VR_US); // the first bytes' entries stay readable
+}
+
+// The bytes this process has read through read(2) and its kin so far.
+long long BytesReadByProcess() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = -1;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return -1;
+}
+
+// A second module reading the same unchanged file takes the entries the first one made without reading the
+// file again; another file, or one replaced since, is read, even with the same size and time of writing.
+TEST_F(DictionaryTest, TheSameUnchangedFileIsNotReadTwice) {
+    auto fixture = [](const char* name) {
+        std::string file;
+        for (unsigned e = 0; e < 2000; ++e) {
+            char tag[10];
+            std::snprintf(tag, sizeof tag, "0010,%04X", e);
+            file += Line(tag, "LO", name);
+        }
+        return file;
+    };
+    const std::string first = fixture("First"), other = fixture("Other"), later = fixture("Later");
+    dir.Write("a/dicom.dic", first);
+    dir.Write("b/dicom.dic", other);
+    dir.Write("later.dic", later);
+    // The same time of writing for all: only the file itself tells them apart.
+    const timespec times[2] = {{0, UTIME_OMIT}, {1700000000, 0}};
+    for (const char* name : {"a/dicom.dic", "b/dicom.dic", "later.dic"})
+        ASSERT_EQ(utimensat(AT_FDCWD, (dir / name).c_str(), times, 0), 0);
+    // A file changed within the clock's last tick is never known by its identity: wait until these are not.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+
+    std::filesystem::current_path(dir / "a");
+    Dictionary module;
+    ASSERT_TRUE(module.Load());
+    const long long before = BytesReadByProcess();
+    ASSERT_GE(before, 0);
+    ASSERT_TRUE(dict.Load());
+    EXPECT_LT(BytesReadByProcess() - before, static_cast<long long>(first.size()) / 2);
+    EXPECT_EQ(dict.GetFirstEntry(), module.GetFirstEntry());
+    EXPECT_STREQ(dict.GetName(0x0010, 0x0005), "First");
+
+    std::filesystem::current_path(dir / "b");
+    dict.Clear();
+    ASSERT_TRUE(dict.Load());
+    EXPECT_STREQ(dict.GetName(0x0010, 0x0005), "Other");
+
+    std::filesystem::rename(dir / "later.dic", dir / "a/dicom.dic");
+    std::filesystem::current_path(dir / "a");
+    dict.Clear();
+    ASSERT_TRUE(dict.Load());
+    EXPECT_STREQ(dict.GetName(0x0010, 0x0005), "Later");
+    EXPECT_STREQ(module.GetName(0x0010, 0x0005), "First"); // the first module keeps what it read
 }
 
 TEST_F(DictionaryTest, ThreadsLookUpWhileTheDictionaryIsLoadedAndCleared) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "platform/mfc/CFile.h"
+#include "platform/shared_blocks.h"
 #include "platform/win32/paths.h"
 #include "tests/support/TempDir.h"
 
@@ -39,6 +41,23 @@ TEST(CFile, OpenFailuresGiveTheirCause) {
         EXPECT_FALSE(f.Open(Win(dir, "ro.bin").c_str(), CFile::modeWrite, &e));
         EXPECT_EQ(e.m_cause, CFileException::accessDenied);
     }
+}
+
+// A file changed within the last tick of the file system's clock could change again and keep its identity,
+// so it has none to trust yet: one written now, even with an old time of writing set on it.
+TEST(CFile, AFileJustChangedHasNoIdentityYet) {
+    TempDir dir;
+    dir.Write("new.bin", "bytes");
+    dir.Write("old.bin", "bytes");
+    const timespec old[2] = {{0, UTIME_OMIT}, {1700000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (dir / "old.bin").c_str(), old, 0), 0);
+    platform::FileIdentity identity;
+    for (const char* name : {"new.bin", "old.bin"}) {
+        CFile f;
+        ASSERT_TRUE(f.Open(Win(dir, name).c_str(), CFile::modeRead)) << name;
+        EXPECT_FALSE(f.Identify(identity)) << name;
+    }
+    EXPECT_FALSE(CFile().Identify(identity));
 }
 
 TEST(CFile, ErrnoMapsToTheCauses) {

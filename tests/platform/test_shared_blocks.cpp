@@ -63,4 +63,54 @@ TEST(SharedBlocks, BytesGivenUpAreKnownAgainLikeCopiedOnes) {
     EXPECT_EQ(maker.made, 2);
 }
 
+// A block is known by the identity of the file its bytes were read from, and by no identity that differs in
+// anything; a block made from bytes alone is known by none.
+TEST(SharedBlocks, AFileIsKnownAgainOnlyByItsWholeIdentity) {
+    const std::string kind =
+        "identified block test " + std::to_string(::testing::UnitTest::GetInstance()->random_seed());
+    const std::string bytes = "file bytes";
+    Maker maker;
+    maker.source = bytes.data();
+    maker.size = bytes.size();
+    std::size_t count = 0;
+    const platform::FileIdentity file{3, 41, bytes.size(), 1700000000000000000, 1700000000500000000};
+
+    EXPECT_EQ(platform::KnownSharedBlock(kind.c_str(), file, count), nullptr);
+    const void* block =
+        platform::SharedBlock(kind.c_str(), Copy(bytes), bytes.size(), &file, &Make, &maker, count);
+    ASSERT_NE(block, nullptr);
+    count = 0;
+    EXPECT_EQ(platform::KnownSharedBlock(kind.c_str(), file, count), block);
+    EXPECT_EQ(count, bytes.size());
+    EXPECT_EQ(platform::KnownSharedBlock((kind + " other").c_str(), file, count), nullptr);
+
+    auto differs = [&](auto change) {
+        platform::FileIdentity other = file;
+        change(other);
+        return other;
+    };
+    const platform::FileIdentity others[] = {
+        differs([](platform::FileIdentity& f) { ++f.device; }),
+        differs([](platform::FileIdentity& f) { ++f.inode; }),
+        differs([](platform::FileIdentity& f) { ++f.size; }),
+        differs([](platform::FileIdentity& f) { ++f.modified; }),
+        differs([](platform::FileIdentity& f) { ++f.changed; }),
+    };
+    for (const platform::FileIdentity& other : others)
+        EXPECT_EQ(platform::KnownSharedBlock(kind.c_str(), other, count), nullptr);
+
+    // A copy of the file found by its bytes is known by its own identity from then on.
+    EXPECT_EQ(platform::SharedBlock(kind.c_str(), Copy(bytes), bytes.size(), &others[1], &Make, &maker, count),
+              block);
+    EXPECT_EQ(platform::KnownSharedBlock(kind.c_str(), others[1], count), block);
+    EXPECT_EQ(maker.made, 1);
+
+    const std::string unnamed = "bytes alone";
+    maker.source = unnamed.data();
+    maker.size = unnamed.size();
+    ASSERT_NE(platform::SharedBlock(kind.c_str(), Copy(unnamed), unnamed.size(), &Make, &maker, count), nullptr);
+    const platform::FileIdentity sized = differs([&](platform::FileIdentity& f) { f.size = unnamed.size(); });
+    EXPECT_EQ(platform::KnownSharedBlock(kind.c_str(), sized, count), nullptr);
+}
+
 } // namespace
