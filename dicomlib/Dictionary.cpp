@@ -309,7 +309,8 @@ bool Dictionary::ReadFile(bool quiet) {
     platform::FileIdentity identity;
     const bool identified = file.m_cFile.Identify(identity) && identity.size == fileLength;
     const auto* shared =
-        identified ? static_cast<const SharedEntries*>(platform::KnownSharedBlock(kKind, identity, count)) : nullptr;
+        identified ? static_cast<const SharedEntries*>(platform::KnownSharedBlock(kKind, identity, count))
+                   : nullptr;
     if (!shared) {
         std::unique_ptr<char[]> contents(new char[fileLength + 1]); // not cleared: read whole below
         if (fileLength && (file.Read(contents.get(), fileLength) != fileLength || file.HasError())) {
@@ -321,9 +322,9 @@ bool Dictionary::ReadFile(bool quiet) {
         const bool unchanged = identified && file.m_cFile.Identify(after) && after == identity;
         file.Close();
         ParseRun run{contents.get(), fileLength, ParseOutcome::Parsed};
-        shared = static_cast<const SharedEntries*>(platform::SharedBlock(kKind, std::move(contents), fileLength,
-                                                                         unchanged ? &identity : nullptr,
-                                                                         &ParseEntries, &run, count));
+        shared = static_cast<const SharedEntries*>(
+            platform::SharedBlock(kKind, std::move(contents), fileLength, unchanged ? &identity : nullptr,
+                                  &ParseEntries, &run, count));
     }
     if (!shared) {
         Say(quiet, " ***  !!! unknown VR in dictionnary");

@@ -38,7 +38,8 @@ namespace {
 // The block of these bytes, made from them when there is none yet; own holds them when the caller gave them
 // up, else they are copied once a block is made. The block is known by identity too when one is given.
 const void* FindOrMake(const char* kind, const char* source, std::unique_ptr<char[]> own, std::size_t size,
-                       const FileIdentity* identity, MakeSharedBlock make, void* context, std::size_t& count) {
+                       const FileIdentity* identity, MakeSharedBlock make, void* context,
+                       std::size_t& count) {
     count = 0;
     if (!kind || !make || (!source && size))
         return nullptr;
@@ -47,8 +48,8 @@ const void* FindOrMake(const char* kind, const char* source, std::unique_ptr<cha
     for (Block& block : registry.blocks) {
         if (block.kind == kind && block.size == size &&
             (size == 0 || std::memcmp(block.source.get(), source, size) == 0)) {
-            if (identity &&
-                std::find(block.identities.begin(), block.identities.end(), *identity) == block.identities.end())
+            if (identity && std::find(block.identities.begin(), block.identities.end(), *identity) ==
+                                block.identities.end())
                 block.identities.push_back(*identity);
             count = block.count;
             return block.data;
@@ -84,7 +85,8 @@ const void* SharedBlock(const char* kind, std::unique_ptr<char[]> source, std::s
 }
 
 const void* SharedBlock(const char* kind, std::unique_ptr<char[]> source, std::size_t size,
-                        const FileIdentity* identity, MakeSharedBlock make, void* context, std::size_t& count) {
+                        const FileIdentity* identity, MakeSharedBlock make, void* context,
+                        std::size_t& count) {
     const char* bytes = source.get();
     return FindOrMake(kind, bytes, std::move(source), size, identity, make, context, count);
 }

@@ -100,15 +100,17 @@ TEST(SharedBlocks, AFileIsKnownAgainOnlyByItsWholeIdentity) {
         EXPECT_EQ(platform::KnownSharedBlock(kind.c_str(), other, count), nullptr);
 
     // A copy of the file found by its bytes is known by its own identity from then on.
-    EXPECT_EQ(platform::SharedBlock(kind.c_str(), Copy(bytes), bytes.size(), &others[1], &Make, &maker, count),
-              block);
+    EXPECT_EQ(
+        platform::SharedBlock(kind.c_str(), Copy(bytes), bytes.size(), &others[1], &Make, &maker, count),
+        block);
     EXPECT_EQ(platform::KnownSharedBlock(kind.c_str(), others[1], count), block);
     EXPECT_EQ(maker.made, 1);
 
     const std::string unnamed = "bytes alone";
     maker.source = unnamed.data();
     maker.size = unnamed.size();
-    ASSERT_NE(platform::SharedBlock(kind.c_str(), Copy(unnamed), unnamed.size(), &Make, &maker, count), nullptr);
+    ASSERT_NE(platform::SharedBlock(kind.c_str(), Copy(unnamed), unnamed.size(), &Make, &maker, count),
+              nullptr);
     const platform::FileIdentity sized = differs([&](platform::FileIdentity& f) { f.size = unnamed.size(); });
     EXPECT_EQ(platform::KnownSharedBlock(kind.c_str(), sized, count), nullptr);
 }
