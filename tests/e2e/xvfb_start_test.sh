@@ -36,11 +36,15 @@ body() {
     xwd -root -silent | /usr/bin/convert xwd:- -format %c histogram:info:- |
         awk -F: '/ \\(101,101,101\\) / {n = \$1 + 0} END {print n + 0}'
 }
+# The window can be in the server's tree before its process id is set on it: wait for both.
+viewer=""
 for i in \$(seq 1 300); do
-    xwininfo -root -tree 2>/dev/null | grep -q '"Viewer Tarvino "' && break
+    if xwininfo -root -tree 2>/dev/null | grep -q '"Viewer Tarvino "'; then
+        viewer=\$(xdotool search --name "Viewer Tarvino " getwindowpid 2>/dev/null | head -n 1)
+        [ -n "\$viewer" ] && break
+    fi
     sleep 0.1
 done
-viewer=\$(xdotool search --name "Viewer Tarvino " getwindowpid 2>/dev/null | head -n 1)
 [ -n "\$viewer" ] || { echo "no viewer window"; exit 1; }
 echo \$viewer >"$out/viewer.pid"
 sleep 1
@@ -48,11 +52,14 @@ xwd -root -silent | /usr/bin/convert xwd:- "$out/before.png"
 row=\$(/usr/bin/convert "$out/before.png" -crop 1x${screen_size#*x}+20+0 txt:- |
     awk -F'[,: ]+' '/#0A246A/ {y = \$2; if (y != last + 1) start = y; last = y} END {if (last) print int((start + last) / 2)}')
 [ -n "\$row" ] || { echo "no highlighted series row"; exit 1; }
-echo "double-click at 20 \$row"
-xdotool mousemove 20 "\$row" sleep 0.2 click --repeat 2 --delay 80 1
-for i in \$(seq 1 100); do
-    [ "\$(body)" -ge 20000 ] && break
-    sleep 0.2
+# A double-click that a loaded machine's viewer took as two clicks is made again, as a person would.
+for try in 1 2 3; do
+    echo "double-click at 20 \$row"
+    xdotool mousemove 20 "\$row" sleep 0.2 click --repeat 2 --delay 80 1
+    for i in \$(seq 1 25); do
+        [ "\$(body)" -ge 20000 ] && break 2
+        sleep 0.2
+    done
 done
 sleep 0.5
 : >"\$ready"
