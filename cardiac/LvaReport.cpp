@@ -123,12 +123,7 @@ bool DrawLvaReportPage(CLvaAnalysis& lva, LvaHost& host, QcaPicture& page) {
         return false;
     HDC dc = canvas.Dc();
     Banner(dc, 1177, 1172, 38, 550);
-    {
-        QcaSelected pen(dc, CreatePen(PS_SOLID, 1, kQcaBlack));
-        const HGDIOBJ brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-        Rectangle(dc, 75, 57, 75 + 745, 57 + 259);
-        SelectObject(dc, brush);
-    }
+    ReportFrame(dc, PS_SOLID, 1, kQcaBlack, 75, 57, 745, 259);
     {
         QcaSelected pen(dc, CreatePen(PS_SOLID, 3, kGreen));
         QcaLine(dc, 0, 425, 1239, 425);

@@ -118,12 +118,7 @@ bool DrawQcaReportPage(CQcaAnalysis& analysis, const QcaPicture* snapshot, QcaPi
         return false;
     HDC dc = canvas.Dc();
     Banner(dc, 1154, 1042, 38, 550);
-    {
-        QcaSelected pen(dc, CreatePen(PS_INSIDEFRAME, 2, kQcaBlack));
-        const HGDIOBJ brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-        Rectangle(dc, 53, 53, 53 + 744, 53 + 297);
-        SelectObject(dc, brush);
-    }
+    ReportFrame(dc, PS_INSIDEFRAME, 2, kQcaBlack, 53, 53, 744, 297);
     {
         QcaSelected pen(dc, CreatePen(PS_SOLID, 4, kOrange));
         QcaLine(dc, 0, 421, 1239, 421);

@@ -75,6 +75,13 @@ std::string ReportTag(const DcmData* data, DicomTag tag) {
     return data ? std::string(static_cast<const char*>(CDicomObject::TagText(data, tag))) : std::string();
 }
 
+void ReportFrame(HDC dc, int penStyle, int penWidth, COLORREF colour, int x, int y, int width, int height) {
+    QcaSelected pen(dc, CreatePen(penStyle, penWidth, colour));
+    const HGDIOBJ brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Rectangle(dc, x, y, x + width, y + height);
+    SelectObject(dc, brush);
+}
+
 void ReportPicture(HDC dc, const QcaPicture& picture, int x, int y, int width, int height) {
     if (picture.width <= 0 || picture.height <= 0 ||
         picture.pixels.size() != static_cast<std::size_t>(picture.width) * picture.height)

@@ -24,6 +24,8 @@ void ReportText(HDC dc, double x, double y, int points, bool bold, COLORREF colo
 std::string ReportFormat(const char* format, double value);
 // The element's text; empty without a dataset or the element.
 std::string ReportTag(const DcmData* data, DicomTag tag);
+// An unfilled rectangle (left, top, width, height) outlined with a pen of the style, width and colour.
+void ReportFrame(HDC dc, int penStyle, int penWidth, COLORREF colour, int x, int y, int width, int height);
 // The picture stretched into (x, y, width, height); nothing for an empty or inconsistent picture.
 void ReportPicture(HDC dc, const QcaPicture& picture, int x, int y, int width, int height);
 // Saves the page as `name` in `folder` (Windows form; null: the current folder), or in the temporary
