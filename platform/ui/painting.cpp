@@ -261,17 +261,23 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT paint) {
         return nullptr;
     }
     wingdi::Region region;
+    wingdi::Region drawn; // the region less what visible children cover: no one would see it
     bool erase = false;
     {
         std::lock_guard<std::mutex> guard(WindowLock());
         region = w->update;
         erase = w->erase;
+        const wingdi::Region covered = wingdi::Region::Combine(region, ChildrenCover(*w), wingdi::Region::Op::And);
+        drawn = wingdi::Region::Combine(region, covered, wingdi::Region::Op::Diff);
+        w->unpaintedUnderChildren = wingdi::Region::Combine(
+            wingdi::Region::Combine(w->unpaintedUnderChildren, drawn, wingdi::Region::Op::Diff), covered,
+            wingdi::Region::Op::Or);
         w->update = wingdi::Region();
         w->erase = false;
         w->internalPaint = false;
     }
     DrawBorder(w);
-    HDC hdc = MakeWindowDc(w, false, &region);
+    HDC hdc = MakeWindowDc(w, false, &drawn);
     if (!hdc)
         return nullptr;
     *paint = PAINTSTRUCT{};

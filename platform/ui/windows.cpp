@@ -258,6 +258,36 @@ void InvalidateWhole(WindowObject& w) {
     w.erase = true;
 }
 
+wingdi::Region ChildrenCover(const WindowObject& w) {
+    wingdi::Region covered;
+    for (HWND hwnd : w.children) {
+        auto child = FindWindowObject(hwnd);
+        // A transparent child shows what lies under it.
+        if (child && (child->style & WS_VISIBLE) && !(child->exStyle & WS_EX_TRANSPARENT))
+            covered = wingdi::Region::Combine(covered, wingdi::Region::FromRect(child->rect), wingdi::Region::Op::Or);
+    }
+    return covered;
+}
+
+std::shared_ptr<WindowObject> UncoverInParent(const WindowObject& child, const RECT& was, const RECT* now) {
+    if (!(child.style & WS_CHILD) || !(child.style & WS_VISIBLE) || !child.parent)
+        return nullptr;
+    auto parent = FindWindowObject(child.parent);
+    if (!parent || parent->unpaintedUnderChildren.Empty())
+        return nullptr;
+    wingdi::Region left = wingdi::Region::FromRect(was);
+    if (now)
+        left = wingdi::Region::Combine(left, wingdi::Region::FromRect(*now), wingdi::Region::Op::Diff);
+    const wingdi::Region due = wingdi::Region::Combine(left, parent->unpaintedUnderChildren, wingdi::Region::Op::And);
+    if (due.Empty())
+        return nullptr;
+    parent->unpaintedUnderChildren =
+        wingdi::Region::Combine(parent->unpaintedUnderChildren, due, wingdi::Region::Op::Diff);
+    parent->update = wingdi::Region::Combine(parent->update, due, wingdi::Region::Op::Or);
+    parent->erase = true;
+    return parent;
+}
+
 } // namespace winui
 
 using namespace winui;
@@ -599,16 +629,20 @@ BOOL DestroyWindow(HWND hWnd) {
     bool visible = false;
     bool child = false;
     HWND parent = nullptr;
+    std::shared_ptr<WindowObject> uncovered;
     {
         std::lock_guard<std::mutex> guard(WindowLock());
         if (w->destroying)
             return TRUE;
         w->destroying = true;
         visible = (w->style & WS_VISIBLE) != 0;
+        uncovered = UncoverInParent(*w, w->rect, nullptr);
         w->style &= ~static_cast<DWORD>(WS_VISIBLE);
         child = (w->style & WS_CHILD) != 0;
         parent = w->parent;
     }
+    if (uncovered)
+        NotePaint(*uncovered->queue, uncovered->hwnd);
     if (visible && w->hasWidget)
         backend::SetVisible(hWnd, false, false, false);
     if (child)
@@ -690,6 +724,7 @@ HWND SetParent(HWND hWnd, HWND newParent) {
     }
     HWND old = nullptr;
     RECT rect{};
+    std::shared_ptr<WindowObject> uncovered;
     {
         std::lock_guard<std::mutex> guard(WindowLock());
         if (p && InSubtree(hWnd, newParent)) {
@@ -697,6 +732,7 @@ HWND SetParent(HWND hWnd, HWND newParent) {
             return nullptr;
         }
         old = w->parent;
+        uncovered = UncoverInParent(*w, w->rect, nullptr);
         Unlink(*w);
         w->parent = newParent;
         if (p)
@@ -705,6 +741,8 @@ HWND SetParent(HWND hWnd, HWND newParent) {
             TopLevels().insert(TopLevels().begin(), hWnd);
         rect = WidgetRect(*w);
     }
+    if (uncovered)
+        NotePaint(*uncovered->queue, uncovered->hwnd);
     if (w->hasWidget && backend::IsGuiThread())
         backend::SetParentWidget(hWnd, newParent, rect);
     return old;
@@ -985,15 +1023,19 @@ BOOL ShowWindow(HWND hWnd, int command) {
         CallProc(hWnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos), true);
         if (!IsWindow(hWnd))
             return wasVisible ? TRUE : FALSE;
+        std::shared_ptr<WindowObject> uncovered;
         {
             std::lock_guard<std::mutex> guard(WindowLock());
             if (show) {
                 w->style |= WS_VISIBLE;
                 InvalidateWhole(*w);
             } else {
+                uncovered = UncoverInParent(*w, w->rect, nullptr);
                 w->style &= ~static_cast<DWORD>(WS_VISIBLE);
             }
         }
+        if (uncovered)
+            NotePaint(*uncovered->queue, uncovered->hwnd);
         done.flags |= SWP_NOCLIENTMOVE | SWP_NOCLIENTSIZE;
         CallProc(hWnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&done), true);
         if (!IsWindow(hWnd))
@@ -1132,6 +1174,7 @@ BOOL SetWindowPos(HWND hWnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     bool moved = false, sized = false;
     RECT rect{};
     RECT placed{};
+    std::shared_ptr<WindowObject> uncovered;
     {
         std::lock_guard<std::mutex> guard(WindowLock());
         RECT r = w->rect;
@@ -1152,6 +1195,8 @@ BOOL SetWindowPos(HWND hWnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
                 (r.bottom - r.top) != (w->rect.bottom - w->rect.top);
         const int oldWidth = w->ClientWidth();
         const int oldHeight = w->ClientHeight();
+        if (moved || sized)
+            uncovered = UncoverInParent(*w, w->rect, &r);
         w->rect = r;
         if (sized)
             FitSurface(*w, oldWidth, oldHeight);
@@ -1167,6 +1212,8 @@ BOOL SetWindowPos(HWND hWnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         rect = w->rect;
         placed = WidgetRect(*w);
     }
+    if (uncovered)
+        NotePaint(*uncovered->queue, uncovered->hwnd);
     if (w->hasWidget && backend::IsGuiThread()) {
         if (moved || sized)
             backend::SetGeometry(hWnd, placed);

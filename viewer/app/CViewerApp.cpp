@@ -1,5 +1,6 @@
 #include "viewer/app/CViewerApp.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "pixels/ModuleLanguage.h"
 #include "platform/com/objbase.h"
 #include "platform/gdi/dc.h"
+#include "platform/heap_pages.h"
 #include "platform/mfc/CDocTemplate.h"
 #include "platform/mfc/afxmsgbox.h"
 #include "platform/mfc/afxres.h"
@@ -32,6 +34,10 @@
 #include "viewer/shell/ViewerSettingsValues.h"
 
 namespace {
+
+// What the start takes of the heap before the main window shows is a few megabytes; the rest of this stays
+// untouched until used.
+constexpr std::size_t kStartUpHeapBytes = std::size_t{16} << 20;
 
 std::string ProgramFolderOfProcess() {
     std::error_code ec;
@@ -155,6 +161,8 @@ bool CViewerApp::EnterProgramFolder() {
 }
 
 BOOL CViewerApp::InitInstance() {
+    // The frame, its lists and their widgets are some thousands of small objects made at once.
+    platform::GrowHeapOnLargePages(kStartUpHeapBytes);
     CViewerCommandLineInfo cmdInfo;
     ParseCommandLine(cmdInfo);
     if (!cmdInfo.m_strDiscFolder.IsEmpty()) {

@@ -76,6 +76,9 @@ struct WindowObject {
     void* framework = nullptr;    // the class library's object attached to the window
     wingdi::Region update;        // client coordinates
     bool erase = false;           // WM_ERASEBKGND due before the next paint
+    // What paints left undone because visible children covered it (client coordinates): due again when a
+    // child moves, shrinks, hides or goes.
+    wingdi::Region unpaintedUnderChildren;
     bool internalPaint = false;   // WM_PAINT due even with an empty region
     std::shared_ptr<wingdi::Surface> surface;
     ScrollState vscroll;
@@ -99,6 +102,13 @@ std::shared_ptr<WindowObject> ResolveWindow(HWND hwnd, const char* caller);
 std::shared_ptr<WindowObject> FindWindowObject(HWND hwnd);
 // Whether the Close item of the window's system menu is enabled (no copy made yet: enabled).
 bool CloseAllowed(HWND hwnd);
+
+// The part of a window's client area its visible children cover (client coordinates). Lock held.
+wingdi::Region ChildrenCover(const WindowObject& w);
+// A visible child of a window leaves `was` (its rectangle in the parent's client area) for `now` (nullptr: it
+// hides or goes): what the parent left unpainted under it there is due again. Lock held. Returns the parent
+// when it now has a paint due, for NotePaint once the lock is released.
+std::shared_ptr<WindowObject> UncoverInParent(const WindowObject& child, const RECT& was, const RECT* now);
 
 // Every live window, for searches (a snapshot).
 std::vector<std::shared_ptr<WindowObject>> AllWindows();

@@ -167,6 +167,46 @@ TEST_F(UiPaint, HiddenWindowsPaintOnceShownAndChildrenOnRequest) {
     EXPECT_FALSE(GrabToPng(parent, "window_with_children").empty());
 }
 
+// A parent's paint leaves alone what its visible children cover (nobody sees it: a window's full-size
+// containers would otherwise write megabytes at every start), and paints it as soon as a child uncovers it,
+// however the child leaves.
+TEST_F(UiPaint, APaintSkipsWhatChildrenCoverAndPaintsItWhenUncovered) {
+    struct Case {
+        const char* name;
+        void (*uncover)(HWND child);
+        POINT probe; // in the parent's client area, under the child before
+    };
+    const Case cases[] = {
+        {"hidden", [](HWND child) { ShowWindow(child, SW_HIDE); }, {30, 30}},
+        {"moved", [](HWND child) { SetWindowPos(child, nullptr, 30, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }, {15, 30}},
+        {"shrunk", [](HWND child) { SetWindowPos(child, nullptr, 0, 0, 20, 40, SWP_NOMOVE | SWP_NOZORDER); }, {45, 30}},
+        {"destroyed", [](HWND child) { DestroyWindow(child); }, {30, 30}},
+        {"taken away", [](HWND child) { SetParent(child, nullptr); }, {30, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HWND parent = Keep(MakeTop(0, 0, 120, 80, WS_OVERLAPPED | WS_VISIBLE));
+        const HWND child = MakeChild(parent, 1, 10, 10, 40, 40);
+        Painter outer{RGB(0, 0, 255)}, inner{RGB(255, 0, 0)};
+        outer.Attach(parent);
+        inner.Attach(child);
+        PumpPending();
+        ASSERT_EQ(outer.count, 1);
+        EXPECT_EQ(GrabPixel(parent, c.probe.x, c.probe.y), RGB(255, 0, 0));
+        HDC own = GetDC(parent); // the parent's own picture, under the child
+        EXPECT_EQ(GetPixel(own, c.probe.x, c.probe.y), RGB(0, 0, 0));
+        EXPECT_EQ(GetPixel(own, 5, 5), RGB(0, 0, 255));
+        ReleaseDC(parent, own);
+
+        c.uncover(child);
+        PumpPending();
+        EXPECT_EQ(outer.count, 2);
+        EXPECT_EQ(GrabPixel(parent, c.probe.x, c.probe.y), RGB(0, 0, 255));
+        if (IsWindow(child) && GetParent(child) == nullptr)
+            DestroyWindow(child);
+    }
+}
+
 class CCrossWnd : public CWnd {
 protected:
     afx_msg void OnPaint() {

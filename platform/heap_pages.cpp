@@ -1,0 +1,44 @@
+#include "platform/heap_pages.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace platform {
+
+namespace {
+
+constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+
+} // namespace
+
+bool GrowHeapOnLargePages(std::size_t bytes) {
+    if (bytes < kLargePage || bytes > (std::size_t{1} << 30))
+        return false;
+    // A block above the allocator's mapping threshold is a mapping of its own; given back, it raises that
+    // threshold to its size (the allocator's own rule), so the next block of nearly that size comes from the
+    // heap, which grows by it in one step. Given back in turn, that block stays as the heap's free top: the
+    // allocator keeps a top up to twice its threshold. Neither block is written beyond its header.
+    void* mapped = std::malloc(bytes + kLargePage);
+    if (!mapped)
+        return false;
+    std::free(mapped);
+    auto* const before = static_cast<char*>(sbrk(0));
+    void* grown = std::malloc(bytes);
+    auto* const after = static_cast<char*>(sbrk(0));
+    const auto from = reinterpret_cast<std::uintptr_t>(grown);
+    // Only a block the heap grew for lies between the old and the new end of the heap.
+    const bool inHeap = grown && before != reinterpret_cast<char*>(-1) && after > before &&
+                        from >= reinterpret_cast<std::uintptr_t>(before) - bytes &&
+                        from + bytes <= reinterpret_cast<std::uintptr_t>(after);
+    std::free(grown);
+    if (!inHeap)
+        return false;
+    const std::uintptr_t start = (from + kLargePage - 1) & ~(kLargePage - 1);
+    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(after) & ~(kLargePage - 1);
+    return end > start && madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE) == 0;
+}
+
+} // namespace platform

@@ -1,0 +1,17 @@
+#pragma once
+// The heap ahead of a start-up that makes many small objects at once (windows, widgets, lists): grown in one
+// piece and marked for large pages, so its first megabytes fault in 2 MB at a time instead of 4 KB at a time.
+// A fresh small page costs a fault of several microseconds, far more on virtual machines, and a viewer's
+// start touches a few thousand of them.
+#include <cstddef>
+
+#include "platform/platform_api.h"
+
+namespace platform {
+
+// Grows the process's main heap by about `bytes` (rounded to whole large pages) without touching it, and asks
+// the system to back that part with large pages. Only a hint: a system without large pages, or a heap that
+// cannot grow in place, leaves the heap as it was. True when the part was marked.
+PLATFORM_API bool GrowHeapOnLargePages(std::size_t bytes);
+
+} // namespace platform

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/heap_pages.h"
+
+namespace {
+
+// Whether the mapping that holds `at` may be backed by large pages, as the system's own account of the
+// process's mappings says; false when no mapping holds it.
+bool OnLargePageMapping(const void* at) {
+    std::ifstream maps("/proc/self/smaps");
+    const auto address = reinterpret_cast<std::uintptr_t>(at);
+    bool inside = false;
+    for (std::string line; std::getline(maps, line);) {
+        std::uintptr_t from = 0, to = 0;
+        char dash = 0;
+        std::istringstream head(line);
+        if (head >> std::hex >> from >> dash >> to && dash == '-' && line.find(':') > line.find(' ')) {
+            inside = address >= from && address < to;
+            continue;
+        }
+        if (inside && line.rfind("THPeligible:", 0) == 0)
+            return line.find('1') != std::string::npos;
+    }
+    return false;
+}
+
+bool LargePagesOffHere() {
+    std::ifstream mode("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string text;
+    std::getline(mode, text);
+    return text.empty() || text.find("[never]") != std::string::npos;
+}
+
+// The start-up's allocations after the call lie in the grown part of the heap, which the system may back with
+// large pages; the heap keeps that part when the blocks that grew it are given back.
+TEST(HeapPages, TheGrownHeapTakesTheNextBlocksOnLargePages) {
+    if (LargePagesOffHere())
+        GTEST_SKIP() << "this system has no large pages";
+    if (!platform::GrowHeapOnLargePages(std::size_t{16} << 20))
+        GTEST_SKIP() << "the allocator here is not the system's heap (a sanitizer's, say)";
+    // A block larger than any free piece left below comes from the grown top of the heap.
+    void* block = std::malloc(std::size_t{3} << 20);
+    ASSERT_NE(block, nullptr);
+    const char* middle = static_cast<char*>(block) + (std::size_t{3} << 19);
+    EXPECT_TRUE(OnLargePageMapping(middle));
+    EXPECT_LT(static_cast<const void*>(middle), sbrk(0)) << "the block is a mapping of its own, not the heap";
+    std::free(block);
+}
+
+TEST(HeapPages, SizesOutsideTheUsefulRangeAreRefused) {
+    EXPECT_FALSE(platform::GrowHeapOnLargePages(0));
+    EXPECT_FALSE(platform::GrowHeapOnLargePages(std::size_t{1} << 20));
+    EXPECT_FALSE(platform::GrowHeapOnLargePages(std::size_t{1} << 40));
+}
+
+} // namespace
