@@ -1,10 +1,14 @@
 #include "platform/heap_pages.h"
 
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 
 namespace platform {
 
@@ -12,10 +16,21 @@ namespace {
 
 constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
 
+std::atomic<bool> g_grown{false};
+
+// Whether the system gives this process large pages where it asks for them.
+bool LargePagesOffered() {
+    if (prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0) > 0)
+        return false;
+    std::ifstream mode("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string text;
+    return std::getline(mode, text) && text.find("[never]") == std::string::npos;
+}
+
 } // namespace
 
 bool GrowHeapOnLargePages(std::size_t bytes) {
-    if (bytes < kLargePage || bytes > (std::size_t{1} << 30))
+    if (bytes < kLargePage || bytes > (std::size_t{1} << 30) || !LargePagesOffered())
         return false;
     // A block above the allocator's mapping threshold is a mapping of its own; given back, it raises that
     // threshold to its size (the allocator's own rule), so the next block of nearly that size comes from the
@@ -38,7 +53,14 @@ bool GrowHeapOnLargePages(std::size_t bytes) {
         return false;
     const std::uintptr_t start = (from + kLargePage - 1) & ~(kLargePage - 1);
     const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(after) & ~(kLargePage - 1);
-    return end > start && madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE) == 0;
+    if (end <= start || madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE) != 0)
+        return false;
+    g_grown.store(true, std::memory_order_relaxed);
+    return true;
+}
+
+bool HeapGrownOnLargePages() {
+    return g_grown.load(std::memory_order_relaxed);
 }
 
 } // namespace platform

@@ -10,8 +10,11 @@
 namespace platform {
 
 // Grows the process's main heap by about `bytes` (rounded to whole large pages) without touching it, and asks
-// the system to back that part with large pages. Only a hint: a system without large pages, or a heap that
-// cannot grow in place, leaves the heap as it was. True when the part was marked.
+// the system to back that part with large pages. A system (or process) without large pages, or a heap that
+// cannot grow in place, leaves the heap as it was: grown on small pages it would only cost more. True when the
+// part was marked.
 PLATFORM_API bool GrowHeapOnLargePages(std::size_t bytes);
+// Whether a call above marked part of the heap in this process.
+PLATFORM_API bool HeapGrownOnLargePages();
 
 } // namespace platform

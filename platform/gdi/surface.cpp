@@ -9,6 +9,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "platform/heap_pages.h"
 #include "platform/win32/errors.h"
 
 namespace wingdi {
@@ -30,19 +31,23 @@ void FreePixels::operator()(BYTE* bits) const noexcept {
 namespace {
 
 constexpr std::uint64_t kHugePageBytes = std::uint64_t{2} << 20;
+constexpr std::uint64_t kOwnMappingBytes = 256 * 1024;
 
-// A zeroed mapping of the bytes (page-rounded), of at least one huge page, starting on a huge page so every
-// whole 2 MB of it can be one: the first touch of a fresh small page costs dearly on some machines (virtual
-// ones above all), and a window's picture is touched whole by its first paint. Only the bytes asked for stay
-// mapped (the rest of the last huge page is not taken), and a system without huge pages gives small ones.
-// Empty on failure.
+// A zeroed mapping of the bytes (page-rounded). One of several megabytes starts on a huge page, so every
+// whole 2 MB of it can be one huge page: the first touch of a fresh small page costs dearly on some machines
+// (virtual ones above all), and a window's picture is touched whole by its first paint. Only the bytes asked
+// for stay mapped (the rest of the last huge page is not taken), and a system without huge pages gives
+// small ones. Empty on failure.
 PixelBlock MappedPixels(std::uint64_t bytes) noexcept {
     const auto page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
     const std::uint64_t length = (bytes + page - 1) / page * page;
-    const std::uint64_t reserved = length + kHugePageBytes;
+    const bool huge = bytes >= kHugePageBytes;
+    const std::uint64_t reserved = huge ? length + kHugePageBytes : length;
     void* base = mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (base == MAP_FAILED)
         return nullptr;
+    if (!huge)
+        return PixelBlock(static_cast<BYTE*>(base), FreePixels{length});
     const auto from = reinterpret_cast<std::uintptr_t>(base);
     const std::uintptr_t start = (from + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
     if (start > from)
@@ -57,11 +62,12 @@ PixelBlock MappedPixels(std::uint64_t bytes) noexcept {
 PixelBlock ZeroedPixels(std::uint64_t bytes) noexcept {
     if (bytes > kMaxImageBytes)
         return nullptr;
-    // From one huge page on a picture has a mapping of its own: calloc would clear a block taken from the heap
-    // by writing every page of it, where a fresh mapping is zero without a page touched. A smaller one lies
-    // among the heap's other objects, whose pages may already be there (large ones at the start, see
-    // heap_pages.h): a mapping of its own would fault in each of its small pages.
-    if (bytes >= kHugePageBytes)
+    // From this size on a picture has a mapping of its own: calloc would clear a block taken from the heap by
+    // writing every page of it, where a fresh mapping is zero without a page touched. Where the heap was grown
+    // on huge pages (heap_pages.h) a picture smaller than one lies there instead: a mapping of its own would
+    // fault in each of its small pages, where the heap's come 2 MB at a time.
+    const std::uint64_t ownMapping = platform::HeapGrownOnLargePages() ? kHugePageBytes : kOwnMappingBytes;
+    if (bytes >= ownMapping)
         if (PixelBlock block = MappedPixels(bytes))
             return block;
     return PixelBlock(static_cast<BYTE*>(std::calloc(std::max<std::uint64_t>(bytes, 1), 1)));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -37,6 +38,19 @@ bool LargePagesOffHere() {
     std::string text;
     std::getline(mode, text);
     return text.empty() || text.find("[never]") != std::string::npos;
+}
+
+// Grown on small pages the heap would only cost more: a process the system gives no large pages leaves it as
+// it was.
+// First of these tests: the heap has not been grown yet.
+TEST(HeapPages, WithoutLargePagesTheHeapIsLeftAsItWas) {
+    ASSERT_EQ(prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0), 0);
+    const void* end = sbrk(0);
+    const bool grown = platform::GrowHeapOnLargePages(std::size_t{16} << 20);
+    const void* after = sbrk(0);
+    prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
+    EXPECT_FALSE(grown);
+    EXPECT_EQ(after, end);
 }
 
 // The start-up's allocations after the call lie in the grown part of the heap, which the system may back with
