@@ -1,10 +1,12 @@
 // Start-up: from the process's start to its main window shown, the viewer (its probe, which is VIEWER.EXE with
 // a headless stand-in or two, on the sample disc) beside the least Qt program that shows a maximised main
 // window. Both run off-screen, one process per iteration, and report the moment their window was presented
-// on the clock both processes share.
+// on the clock both processes share. The viewer asks for large pages where the system gives them; a second
+// pair starts both programs with large pages refused, for the figure on a system that gives none.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,9 +45,11 @@ std::vector<std::string> Environment(const std::map<std::string, std::string>& s
     return entries;
 }
 
+enum class Pages { AsTheSystemGives, SmallOnly };
+
 // Starts the program and returns the nanoseconds from just before its start to the moment it says its window
-// was shown; -1 when it did not say so.
-long long TimeToShown(const std::string& exe, const std::map<std::string, std::string>& set) {
+// was shown; -1 when it did not say so. SmallOnly: the program inherits a refusal of large pages.
+long long TimeToShown(const std::string& exe, const std::map<std::string, std::string>& set, Pages pages) {
     int out[2];
     if (pipe(out) != 0)
         return -1;
@@ -61,9 +65,13 @@ long long TimeToShown(const std::string& exe, const std::map<std::string, std::s
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (pages == Pages::SmallOnly)
+        prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
     const long long start = Now();
     pid_t child = 0;
     const int spawned = posix_spawn(&child, exe.c_str(), &actions, nullptr, argv, envp.data());
+    if (pages == Pages::SmallOnly)
+        prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     std::string said;
@@ -80,9 +88,10 @@ long long TimeToShown(const std::string& exe, const std::map<std::string, std::s
     return shown - start;
 }
 
-void TimeStarts(benchmark::State& state, const std::string& exe, const std::map<std::string, std::string>& env) {
+void TimeStarts(benchmark::State& state, const std::string& exe, const std::map<std::string, std::string>& env,
+                Pages pages = Pages::AsTheSystemGives) {
     for (auto _ : state) {
-        const long long ns = TimeToShown(exe, env);
+        const long long ns = TimeToShown(exe, env, pages);
         if (ns < 0) {
             state.SkipWithError(("no window shown by " + exe).c_str());
             return;
@@ -119,10 +128,20 @@ void BM_QtMainWindowStart(benchmark::State& state) {
     TimeStarts(state, QT_MAIN_WINDOW, {{"QT_QPA_PLATFORM", "offscreen"}});
 }
 
+void BM_ViewerStartSmallPages(benchmark::State& state) {
+    TimeStarts(state, VIEWER_PROBE, ViewerEnvironment(), Pages::SmallOnly);
+}
+
+void BM_QtMainWindowStartSmallPages(benchmark::State& state) {
+    TimeStarts(state, QT_MAIN_WINDOW, {{"QT_QPA_PLATFORM", "offscreen"}}, Pages::SmallOnly);
+}
+
 } // namespace
 
 BENCHMARK(BM_ViewerStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_QtMainWindowStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ViewerStartSmallPages)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_QtMainWindowStartSmallPages)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {
     bench::RatioReporter reporter;
@@ -132,6 +151,9 @@ int main(int argc, char** argv) {
     reporter.PrintRatio("viewer start to main window shown / a minimal Qt main window's (goal: at most 2)",
                         "BM_ViewerStart/iterations:5/manual_time",
                         "BM_QtMainWindowStart/iterations:5/manual_time");
+    reporter.PrintRatio("the same, both with large pages refused (information)",
+                        "BM_ViewerStartSmallPages/iterations:5/manual_time",
+                        "BM_QtMainWindowStartSmallPages/iterations:5/manual_time");
     benchmark::Shutdown();
     return 0;
 }
