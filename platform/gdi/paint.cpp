@@ -140,6 +140,8 @@ std::optional<Paint> BrushPaint(const DrawContext& context, const BrushObject& b
 
 void PaintMask(Surface& surface, const Region& mask, const Region& clip, const Paint& paint, int rop2) {
     const Region visible = Region::Combine(mask, clip, Region::Op::And);
+    if (visible.Empty())
+        return; // the picture is not even laid out or faulted in for nothing
     const DibFormat& f = surface.Format();
     BYTE* bits = surface.Bits();
     const std::uint32_t valueMask = f.ValueMask();
