@@ -44,9 +44,9 @@ bool GrowHeapOnLargePages(std::size_t bytes) {
     void* grown = std::malloc(bytes);
     auto* const after = static_cast<char*>(sbrk(0));
     const auto from = reinterpret_cast<std::uintptr_t>(grown);
-    // Only a block the heap grew for lies between the old and the new end of the heap.
+    // A block the heap grew for ends between the old and the new end of the heap.
     const bool inHeap = grown && before != reinterpret_cast<char*>(-1) && after > before &&
-                        from >= reinterpret_cast<std::uintptr_t>(before) - bytes &&
+                        from + bytes > reinterpret_cast<std::uintptr_t>(before) &&
                         from + bytes <= reinterpret_cast<std::uintptr_t>(after);
     std::free(grown);
     if (!inHeap)

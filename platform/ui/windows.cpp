@@ -288,6 +288,11 @@ std::shared_ptr<WindowObject> UncoverInParent(const WindowObject& child, const R
     return parent;
 }
 
+void PaintUncovered(const std::shared_ptr<WindowObject>& parent) {
+    if (parent)
+        NotePaint(*parent->queue, parent->hwnd);
+}
+
 } // namespace winui
 
 using namespace winui;
@@ -641,8 +646,7 @@ BOOL DestroyWindow(HWND hWnd) {
         child = (w->style & WS_CHILD) != 0;
         parent = w->parent;
     }
-    if (uncovered)
-        NotePaint(*uncovered->queue, uncovered->hwnd);
+    PaintUncovered(uncovered);
     if (visible && w->hasWidget)
         backend::SetVisible(hWnd, false, false, false);
     if (child)
@@ -741,8 +745,7 @@ HWND SetParent(HWND hWnd, HWND newParent) {
             TopLevels().insert(TopLevels().begin(), hWnd);
         rect = WidgetRect(*w);
     }
-    if (uncovered)
-        NotePaint(*uncovered->queue, uncovered->hwnd);
+    PaintUncovered(uncovered);
     if (w->hasWidget && backend::IsGuiThread())
         backend::SetParentWidget(hWnd, newParent, rect);
     return old;
@@ -1034,8 +1037,7 @@ BOOL ShowWindow(HWND hWnd, int command) {
                 w->style &= ~static_cast<DWORD>(WS_VISIBLE);
             }
         }
-        if (uncovered)
-            NotePaint(*uncovered->queue, uncovered->hwnd);
+        PaintUncovered(uncovered);
         done.flags |= SWP_NOCLIENTMOVE | SWP_NOCLIENTSIZE;
         CallProc(hWnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&done), true);
         if (!IsWindow(hWnd))
@@ -1212,8 +1214,7 @@ BOOL SetWindowPos(HWND hWnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         rect = w->rect;
         placed = WidgetRect(*w);
     }
-    if (uncovered)
-        NotePaint(*uncovered->queue, uncovered->hwnd);
+    PaintUncovered(uncovered);
     if (w->hasWidget && backend::IsGuiThread()) {
         if (moved || sized)
             backend::SetGeometry(hWnd, placed);

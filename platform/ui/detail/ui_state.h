@@ -107,8 +107,10 @@ bool CloseAllowed(HWND hwnd);
 wingdi::Region ChildrenCover(const WindowObject& w);
 // A visible child of a window leaves `was` (its rectangle in the parent's client area) for `now` (nullptr: it
 // hides or goes): what the parent left unpainted under it there is due again. Lock held. Returns the parent
-// when it now has a paint due, for NotePaint once the lock is released.
+// when it now has a paint due, for PaintUncovered once the lock is released.
 std::shared_ptr<WindowObject> UncoverInParent(const WindowObject& child, const RECT& was, const RECT* now);
+// Tells the parent UncoverInParent returned (nullptr: none) that it has a paint due. Lock not held.
+void PaintUncovered(const std::shared_ptr<WindowObject>& parent);
 
 // Every live window, for searches (a snapshot).
 std::vector<std::shared_ptr<WindowObject>> AllWindows();
