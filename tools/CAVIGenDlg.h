@@ -6,8 +6,8 @@
 #include <memory>
 #include <mutex>
 
-#include "control/CColorButton.h"
-#include "control/CMyEdit.h"
+#include "widgets/CColorButton.h"
+#include "widgets/CMyEdit.h"
 #include "pixels/CMultiFrameLoader.h"
 #include "platform/mfc/CBrush.h"
 #include "platform/mfc/CDialog.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "control/CColorButton.h"
-#include "control/CMyEdit.h"
+#include "widgets/CColorButton.h"
+#include "widgets/CMyEdit.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/sysinfo.h"
 #include "platform/win32/global_memory.h"

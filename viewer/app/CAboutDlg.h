@@ -1,7 +1,7 @@
 #pragma once
 // The about box: product, version, copyright, address and the three warnings, in the interface language,
 // on a patterned background with a colour OK button.
-#include "control/CColorButton.h"
+#include "widgets/CColorButton.h"
 #include "platform/mfc/CBrush.h"
 #include "platform/mfc/CDialog.h"
 

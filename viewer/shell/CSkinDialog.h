@@ -4,7 +4,7 @@
 // and English or Spanish texts put over the French ones of the template.
 #include <span>
 
-#include "control/CColorButton.h"
+#include "widgets/CColorButton.h"
 #include "platform/mfc/CBrush.h"
 #include "platform/mfc/CDialog.h"
 #include "viewer/shell/SettingsDialogResources.h"
