@@ -548,6 +548,9 @@ TEST_F(WholeViewer, AMeasuringToolsButtonComesUpWhenItsObjectIsFinished) {
          frame_ids::kCmdToolFreehand,
          {click({260, 260}), click({300, 270}), click({290, 310}),
           [&] { uitest::MouseDoubleClick(control, {270, 300}); }}},
+        {"distance dropped by Escape",
+         frame_ids::kCmdToolDistance,
+         {click({180, 120}), [&] { uitest::KeyClick(control, VK_ESCAPE); }}},
     };
     CToolBarCtrl& bar = Frame()->MeasuresBar().GetToolBarCtrl();
     for (const Tool& t : tools) {
@@ -567,6 +570,34 @@ TEST_F(WholeViewer, AMeasuringToolsButtonComesUpWhenItsObjectIsFinished) {
     }
     for (int v = 0; v < Grid()->GetViewportCount(); ++v)
         Viewport(v)->SupAnnotation(FALSE);
+}
+
+// Opening a series from the tree selects it there, open, and closes the series left.
+TEST_F(WholeViewer, OpeningASeriesFromTheTreeClosesTheOneLeft) {
+    ASSERT_TRUE(OpenSeries(3, 1, 1));
+    ASSERT_TRUE(OpenSeries(3, 1, 2));
+    CTreeCtrl& tree = Tree()->GetTreeCtrl();
+    const auto seriesItem = [](int series) -> HTREEITEM {
+        const std::string uid = "1.2.826.0.1.3680043.10.5417.2.3.1." + std::to_string(series);
+        for (const auto& patient : Tree()->GetNodes())
+            for (const auto& study : patient->studies)
+                for (const auto& s : study->series)
+                    if (s->seriesInstanceUid == uid)
+                        return s->item;
+        return nullptr;
+    };
+    const HTREEITEM first = seriesItem(1), second = seriesItem(2);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return (tree.GetItemState(first, TVIS_EXPANDED) & TVIS_EXPANDED) == 0; }, 3000))
+        << "the series left is closed";
+    EXPECT_NE(tree.GetItemState(second, TVIS_EXPANDED) & TVIS_EXPANDED, 0u);
+    HTREEITEM selected = tree.GetSelectedItem();
+    ASSERT_NE(selected, nullptr);
+    if (selected != second)
+        selected = tree.GetParentItem(selected);
+    EXPECT_EQ(selected, second) << "the series shown is the one selected";
+    uitest::GrabToPng(Tree()->m_hWnd, "whole_viewer_tree_second_series");
 }
 
 // A mid-grey pixel of the viewport's picture of the large CT, which any window change moves; (-1, -1) for
