@@ -253,8 +253,12 @@ void CMorvaneCtrl::OnMouseMove(UINT nFlags, CPoint point) {
         return;
     }
     if (m_rightEndsZoom) {
-        Default();
-        return;
+        // Until the right button goes up, wherever it is let go.
+        if (nFlags & MK_RBUTTON) {
+            Default();
+            return;
+        }
+        m_rightEndsZoom = false;
     }
     if (m_twoButtonZoom) {
         ShowCursor(IDC_MORVANE_ZOOM2);
