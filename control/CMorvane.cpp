@@ -11,6 +11,7 @@
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmData.h"
 #include "dicomlib/Dictionary.h"
+#include "measure/CDrawManager.h"
 #include "measure/DensityCalculator.h"
 #include "pixels/PixelState.h"
 #include "platform/win32/paths.h"
@@ -634,8 +635,12 @@ void CMorvane::SetToolFromAnnotType(int annotType) {
     const int current = GetToolState();
     // A tool that is adding points keeps going.
     const bool keep = (current == 8 && annotType == 100) || current == 18 || current == 20 || current == 22;
-    if (!keep)
+    if (!keep) {
+        // The object waiting for its second press belongs to the tool left: it goes with it.
+        if (CDrawManager* layer = GetLayer())
+            layer->CancelPendingCreation();
         SetToolState(kSelectTool);
+    }
     static constexpr struct {
         int annotType;
         int toolState;

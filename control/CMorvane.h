@@ -402,6 +402,7 @@ private:
     // The reference lines of the shown image at the view's origin and zoom, turned with the picture.
     void DrawCutLines(CDC* dc);
     CutLineTurn CutLinesTurn() const;
+    int CutLinesReduction() const;
     AnnotationLayerTransforms* LayerTransforms();
     // The per-image state store forgets the view of the shown image.
     void StoreForgetView();

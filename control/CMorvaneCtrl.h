@@ -873,6 +873,8 @@ private:
     // The window drag step of a move with the right button.
     void WindowDragStep(UINT flags, CPoint point);
     void RestoreOverlay();
+    // The end of any gesture: the texts back and the whole view drawn when the gesture left them off.
+    void EndGestureDrawing();
     // The window now in force stored for the series or the image; a pinned engine's preset becomes -1.
     // Without printAware the series store is chosen by dependent mode alone (ApplyNewContrast).
     void StoreWindow(bool printAware = true);
@@ -943,6 +945,8 @@ private:
     CPoint m_leftDownPoint{-1, -1};
     CPoint m_rightDownPoint{-1, -1};
     bool m_twoButtonZoom = false;
+    // The left button ended a two-button zoom: the right one's release only lets the mouse go.
+    bool m_rightEndsZoom = false;
     bool m_dragArmed = true;
     bool m_panBlocked = false;
     bool m_menuOff = false;

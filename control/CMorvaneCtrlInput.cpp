@@ -122,6 +122,7 @@ void CMorvaneCtrl::SetZoom(double zoom) {
 void CMorvaneCtrl::OnLButtonDown(UINT nFlags, CPoint point) {
     if (LeftButtonGuarded())
         return;
+    m_rightEndsZoom = false;
     if (m_state.m_printWindowMode || m_state.m_addImageMode || m_state.m_stitchingMode) {
         m_savedManualScroll = gPlayManualScroll.load();
         gPlayManualScroll = FALSE;
@@ -251,6 +252,14 @@ void CMorvaneCtrl::OnMouseMove(UINT nFlags, CPoint point) {
         ShowCursor(IDC_MORVANE_PRINTDRAG);
         return;
     }
+    if (m_rightEndsZoom) {
+        // Until the right button goes up, wherever it is let go.
+        if (nFlags & MK_RBUTTON) {
+            Default();
+            return;
+        }
+        m_rightEndsZoom = false;
+    }
     if (m_twoButtonZoom) {
         ShowCursor(IDC_MORVANE_ZOOM2);
         const int dy = point.y - m_refPoint.y;
@@ -371,14 +380,31 @@ void CMorvaneCtrl::RestoreOverlay() {
         m_engine->SetTextLevel(1);
 }
 
+void CMorvaneCtrl::EndGestureDrawing() {
+    const bool textless = m_engine->GetTextLevel() == 0;
+    RestoreOverlay();
+    const bool textsBack = textless && m_engine->GetTextLevel() != 0;
+    if (!m_state.m_imageLoaded || m_engine->GetPlayMode() == 3 || m_engine->IsRealTimePlayback())
+        return;
+    if (m_engine->IsFullDrawing() && !textsBack)
+        return;
+    m_engine->SetFullDrawing(TRUE);
+    CClientDC dc(this);
+    m_engine->DrawView(&dc);
+}
+
 void CMorvaneCtrl::OnLButtonUp(UINT nFlags, CPoint point) {
     if (LeftButtonGuarded())
         return;
     if (m_state.m_printWindowMode || m_state.m_addImageMode || m_state.m_stitchingMode)
         gPlayManualScroll = m_savedManualScroll;
     if (m_twoButtonZoom) {
+        // The zoom ends with the first button let go; the right one still held changes no window.
         m_twoButtonZoom = false;
-        m_engine->SetFullDrawing(TRUE);
+        m_rightEndsZoom = true;
+        EndGestureDrawing();
+        if (HoldsCapture())
+            ReleaseCapture();
         return;
     }
     if (m_state.m_dicomPrintMode) {
@@ -392,6 +418,7 @@ void CMorvaneCtrl::OnLButtonUp(UINT nFlags, CPoint point) {
             int labelSizeChanged = 0;
             layer->OnLButtonUp(nFlags, point, labelSizeChanged);
         }
+        EndGestureDrawing();
         if (HoldsCapture())
             ReleaseCapture();
         return;
@@ -429,10 +456,14 @@ void CMorvaneCtrl::OnLButtonUp(UINT nFlags, CPoint point) {
         Default();
         return;
     }
+    const bool textless = m_engine->GetTextLevel() == 0;
     RestoreOverlay();
+    // A space-bar pan whose key went up first left the texts off with the whole drawing on.
+    const bool textsBack = textless && m_engine->GetTextLevel() != 0;
     const int tool = GetToolState();
-    if (!m_engine->IsFullDrawing() && m_engine->GetPlayMode() != 3 && !m_engine->IsRealTimePlayback() &&
-        layer && !layer->m_bCreating && tool != KindFreehand && !ToolKeepsGesture(tool)) {
+    if ((!m_engine->IsFullDrawing() || textsBack) && m_engine->GetPlayMode() != 3 &&
+        !m_engine->IsRealTimePlayback() && layer && !layer->m_bCreating && tool != KindFreehand &&
+        !ToolKeepsGesture(tool)) {
         m_engine->SetFullDrawing(TRUE);
         CClientDC dc(this);
         if (!m_hWnd)
@@ -509,6 +540,8 @@ void CMorvaneCtrl::OnLButtonDblClk(UINT nFlags, CPoint point) {
         m_pinnedCentre = m_engine->GetCachedCentre();
         FireSendFixedParam(m_state.m_index, m_controlStat, m_state.m_path, SHORT(0));
     } else {
+        // An inversion made while pinned stays with this image, not with the next one shown here.
+        m_engine->ForgetInvertState();
         if (IsDependentMode()) {
             // Back to the series' view: the zoom steps folded, no pan, fitted again, the window unset.
             m_engine->SetPinned(FALSE);
@@ -526,6 +559,7 @@ void CMorvaneCtrl::OnLButtonDblClk(UINT nFlags, CPoint point) {
 // ---- right button
 
 void CMorvaneCtrl::OnRButtonDown(UINT nFlags, CPoint point) {
+    m_rightEndsZoom = false;
     CDrawManager* layer = m_engine->BindLayer();
     if (m_state.m_imageLoaded && layer && (layer->m_bCreating || ToolKeepsGesture(GetToolState())))
         return;
@@ -557,8 +591,16 @@ void CMorvaneCtrl::OnRButtonDown(UINT nFlags, CPoint point) {
 void CMorvaneCtrl::OnRButtonUp(UINT /*nFlags*/, CPoint point) {
     m_scrollFrozen = false;
     if (m_twoButtonZoom) {
+        // The zoom ends here; the left button's release then ends as any left release does.
         m_twoButtonZoom = false;
-        m_engine->SetFullDrawing(TRUE);
+        EndGestureDrawing();
+        Default();
+        return;
+    }
+    if (m_rightEndsZoom) {
+        m_rightEndsZoom = false;
+        if (HoldsCapture())
+            ReleaseCapture();
         Default();
         return;
     }
@@ -578,8 +620,10 @@ void CMorvaneCtrl::OnRButtonUp(UINT /*nFlags*/, CPoint point) {
             OpenContextMenu(point);
         return;
     }
+    const bool textless = m_engine->GetTextLevel() == 0;
     RestoreOverlay();
-    if (!m_engine->IsFullDrawing() && !m_engine->IsRealTimePlayback()) {
+    const bool textsBack = textless && m_engine->GetTextLevel() != 0;
+    if ((!m_engine->IsFullDrawing() || textsBack) && !m_engine->IsRealTimePlayback()) {
         m_engine->SetFullDrawing(TRUE);
         CClientDC dc(this);
         m_engine->DrawView(&dc);
@@ -678,8 +722,12 @@ void CMorvaneCtrl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
     }
     switch (nChar) {
     case VK_ESCAPE:
-        if (CDrawManager* layer = m_engine->BindLayer(); layer && layer->CancelGuidedTool())
+        if (CDrawManager* layer = m_engine->BindLayer();
+            layer && (layer->CancelGuidedTool() || layer->CancelPendingCreation())) {
+            m_engine->SetFullDrawing(TRUE);
+            Refresh();
             FireUpdateCheckedPoint(m_state.m_index, SHORT(2));
+        }
         break;
     case VK_INSERT:
         OnLoadImageForPrint();

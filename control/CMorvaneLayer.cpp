@@ -1,6 +1,7 @@
 // The engine's calls into the annotation layer of the shown image and into the per-image state store.
 #include "control/CMorvane.h"
 #include "control/MorvaneModule.h"
+#include "dicomlib/DcmData.h"
 #include "measure/CAnnotManager.h"
 #include "measure/CDrawManager.h"
 #include "pixels/OrientationTransform.h"
@@ -76,12 +77,19 @@ CCutLineRef* CMorvane::GetFirstCutLine() const {
     return module ? module->m_cutLines.GetFirstNode() : nullptr;
 }
 
+// The host hands the lines in the pixels of the full-size image; a half-size companion shows each of them
+// as half a pixel, as the annotations are.
+int CMorvane::CutLinesReduction() const {
+    return m_data && m_data->m_reducedCompanion ? 2 : 1;
+}
+
 CutLineTurn CMorvane::CutLinesTurn() const {
     // The lines are in the stored image's pixels; the bitmap shows it turned by its orientation.
     const char* letters = m_dib.GetOrientation();
     const bool quarter = IsQuarterTurnedState(letters);
-    return CutLineTurn{letters, quarter ? m_dib.GetHeight() : m_dib.GetWidth(),
-                       quarter ? m_dib.GetWidth() : m_dib.GetHeight()};
+    const int reduction = CutLinesReduction();
+    return CutLineTurn{letters, (quarter ? m_dib.GetHeight() : m_dib.GetWidth()) * reduction,
+                       (quarter ? m_dib.GetWidth() : m_dib.GetHeight()) * reduction};
 }
 
 void CMorvane::DrawCutLines(CDC* dc) {
@@ -90,7 +98,8 @@ void CMorvane::DrawCutLines(CDC* dc) {
         return;
     const CString image = m_control->GetSopInstanceUID();
     // At the origin, where the image itself is drawn, so that a click finds the line where it shows.
-    module->m_cutLines.Draw(image, m_origin.x, m_origin.y, m_zoom, dc, CutLinesTurn());
+    module->m_cutLines.Draw(image, m_origin.x, m_origin.y, m_zoom / float(CutLinesReduction()), dc,
+                            CutLinesTurn());
 }
 
 const CCutLineRef* CMorvane::HitCutLine(int x, int y, int* lineId) {
@@ -98,8 +107,8 @@ const CCutLineRef* CMorvane::HitCutLine(int x, int y, int* lineId) {
     if (!module || !m_control)
         return nullptr;
     CSingleLock lock(&m_engineLock, TRUE);
-    return module->m_cutLines.HitTest(m_control->GetSopInstanceUID(), m_origin.x, m_origin.y, m_zoom, x, y,
-                                      lineId, CutLinesTurn());
+    return module->m_cutLines.HitTest(m_control->GetSopInstanceUID(), m_origin.x, m_origin.y,
+                                      m_zoom / float(CutLinesReduction()), x, y, lineId, CutLinesTurn());
 }
 
 void CMorvane::SelectCutLines(const char* seriesUID, const int* lineIds, int count, CDC* dc) {

@@ -79,18 +79,21 @@ POINT CutLineTurned(int x, int y, const CutLineTurn& turn) {
 } // namespace
 
 bool CCutLineRef::SetLines(int count) {
-    delete[] m_lines;
     m_lines = nullptr;
     m_lineCount = 0;
+    m_lineStore.clear();
     if (count < 0)
         return false;
     if (count == 0)
         return true;
-    m_lines = new (std::nothrow) CCutLine[static_cast<std::size_t>(count)];
-    if (!m_lines)
+    try {
+        m_lineStore.resize(static_cast<std::size_t>(count));
+    } catch (const std::bad_alloc&) {
         return false;
+    }
     for (int i = 0; i + 1 < count; ++i)
-        m_lines[i].m_next = &m_lines[i + 1];
+        m_lineStore[i].m_next = &m_lineStore[i + 1];
+    m_lines = m_lineStore.data();
     m_lineCount = count;
     return true;
 }

@@ -33,7 +33,6 @@ struct CCutLine {
 // records.
 struct CCutLineRef {
     CCutLineRef() = default;
-    ~CCutLineRef() { delete[] m_lines; }
     CCutLineRef(const CCutLineRef&) = delete;
     CCutLineRef& operator=(const CCutLineRef&) = delete;
 
@@ -46,9 +45,12 @@ struct CCutLineRef {
     CString m_seriesUID;
     CString m_imageUID; // SOP Instance UID of the image the lines are drawn on
     int m_state = 0;    // 0 off, 1 on
-    CCutLine* m_lines = nullptr;
+    CCutLine* m_lines = nullptr; // the first of m_lineStore's lines; null without lines
     int m_lineCount = 0;
     CCutLineRef* m_next = nullptr; // null ends the list
+
+private:
+    std::vector<CCutLine> m_lineStore; // owns the lines; never resized but by SetLines
 };
 
 // How the image's stored pixels lie in the view: the orientation letters of the view ("LTRB" unturned,

@@ -130,6 +130,8 @@ public:
     void UpdateCursor();
     // 1 when a guided tool was cancelled, else 0.
     int CancelGuidedTool();
+    // Drops an object whose creation waits for a later press (Escape, another tool chosen): 1 when one went.
+    int CancelPendingCreation();
 
     // ---- creation operations; each returns the object, owned by the layer
     CDrawObj* AddLine(CPoint a, CPoint b, BOOL creation);
@@ -240,6 +242,8 @@ private:
     CDrawObj* CreateForTool(int state, CPoint windowPoint);
     void AddToolLabel(CDrawObj* object);
     void EndCreation();
+    // The end of a single-segment creation, by its second press or by the release of a drag.
+    void FinishTwoClickObject(CDrawObj* object);
     void FinishGuidedTool(CDrawObj* object);
     void AppendGuidedPoint(CDrawObj* object, int state, CPoint imagePoint);
     // Applies the Shift constraints of a handle drag; true when the handle is already where it goes.

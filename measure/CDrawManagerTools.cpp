@@ -135,6 +135,29 @@ bool StartsTwoClickCreation(int state) {
     }
 }
 
+// The objects one press and one more press (or the release of a drag) make.
+bool EndsOnDragRelease(int kind) {
+    switch (kind) {
+    case KindLine:
+    case KindRectangle:
+    case KindEllipse:
+    case KindArrow:
+    case KindSelectRect:
+    case KindLocalZoom:
+    case KindStitchPoints:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A release this far from its press ends a drag; closer, the hand only shook during a click.
+constexpr int kDragThreshold = 4;
+
+bool DraggedFrom(CPoint press, CPoint release) {
+    return std::abs(release.x - press.x) > kDragThreshold || std::abs(release.y - press.y) > kDragThreshold;
+}
+
 // The image point of a window point through the object's own offset and zoom.
 CPoint ObjectImagePoint(const CDrawObj* object, CPoint p) {
     const float zoom = ToolZoom(object->m_fZoom);
@@ -162,6 +185,41 @@ void CDrawManager::EndCreation() {
     m_bCreating = 0;
     m_bSecondPhase = 0;
     m_bToolFinished = 1;
+}
+
+void CDrawManager::FinishTwoClickObject(CDrawObj* o) {
+    // A box drawn up or left has its corners the other way round; the finished one is kept as a press on it
+    // would leave it.
+    if (o->m_nKind == KindRectangle || o->m_nKind == KindEllipse || o->m_nKind == KindSelectRect ||
+        o->m_nKind == KindLocalZoom)
+        o->m_rect.Normalize();
+    if ((o->m_nKind == KindRectangle || o->m_nKind == KindEllipse) && o->m_bLabelsOn) {
+        o->m_bShowMeasure = 1;
+        o->m_bShowDensity = 1;
+        o->UpdateMeasure();
+        InvalidateObject(o);
+    }
+    EndCreation();
+}
+
+int CDrawManager::CancelPendingCreation() {
+    if (!m_bCreating)
+        return 0;
+    if (m_pCurrent && Contains(m_pCurrent))
+        RemoveObject(m_pCurrent);
+    m_pCurrent = nullptr;
+    m_bCreating = 0;
+    m_bSecondPhase = 0;
+    m_bThirdPhase = 0;
+    m_bToolFinished = 0;
+    m_bFullRedraw = 1;
+    if (m_nDragState == 2)
+        m_nDragState = 0;
+    SetToolHandle(0);
+    if (GetToolState() == kAngleCreating)
+        SetToolState(MouseTool::kSelect);
+    InvalidateObject(nullptr);
+    return 1;
 }
 
 void CDrawManager::FinishGuidedTool(CDrawObj* object) {
@@ -360,6 +418,10 @@ void CDrawManager::OnLButtonDown(UINT flags, CPoint p) {
 
     int state = GetToolState();
     const CPoint at = ToImage(p);
+    // A tool chosen while a creation waited for its next press: the unfinished object goes, the new tool
+    // starts.
+    if (m_bCreating && state != MouseTool::kSelect && state != kAngleCreating)
+        CancelPendingCreation();
     m_bPending = !m_bCreating && StartsTwoClickCreation(state);
     if (m_bPending) {
         m_bPending = 0;
@@ -368,13 +430,7 @@ void CDrawManager::OnLButtonDown(UINT flags, CPoint p) {
         CDrawObj* o = m_pCurrent;
         const int kind = o->m_nKind;
         if (kind != KindAngle && kind != KindCobbAngle && kind != KindParallelLines) {
-            if ((kind == KindRectangle || kind == KindEllipse) && o->m_bLabelsOn) {
-                o->m_bShowMeasure = 1;
-                o->m_bShowDensity = 1;
-                o->UpdateMeasure();
-                InvalidateObject(o);
-            }
-            EndCreation();
+            FinishTwoClickObject(o);
         } else if (!m_bSecondPhase && kind == KindAngle) {
             m_bSecondPhase = 1;
             o->m_pt2.Set(at.x, at.y);
@@ -565,6 +621,11 @@ void CDrawManager::OnLButtonUp(UINT, CPoint p, int& labelSizeChanged) {
         SetToolLastPoint(p);
         return;
     }
+    // A press dragged away and released is a whole gesture: the object ends where the person let it go, as
+    // a second press there would have ended it.
+    if (m_bCreating && m_pCurrent && Contains(m_pCurrent) && EndsOnDragRelease(m_pCurrent->m_nKind) &&
+        DraggedFrom(m_ptLastPress, p))
+        FinishTwoClickObject(m_pCurrent);
     if (m_pCurrent && m_pCurrent->m_nKind == KindCoxometry && m_pCurrent->m_nPoints == 10) {
         CDrawObj* o = m_pCurrent;
         if (GetToolHandle() == 5)

@@ -157,6 +157,8 @@ TEST_F(EngineDraw, ReferenceLinesLieOnThePixelsTheyWereHandedIn) {
     for (int x = 2; x < 18; ++x)
         picture[12][x] = picture[13][x] = 0;
     DcmData* d = KeepPicture(picture);
+    // The full-size image itself: a half-size companion shows its lines halved.
+    d->m_reducedCompanion = 0;
 
     const COLORREF grey = CCutLines::kPenColours[CCutLines::kLinePen];
     const COLORREF orange = CCutLines::kPenColours[CCutLines::kSelectedPen];

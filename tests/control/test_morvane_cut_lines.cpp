@@ -242,6 +242,60 @@ TEST(MorvaneCutLinePaths, TheFolderOfAPath) {
 }
 
 // The position getters: Image Position (Patient), and Slice Location with its thickness when present.
+// The host hands lines in the full-size image's pixels; shown from its half-size ".std" companion, the image
+// covers the same place on screen and its lines are drawn, and found by a press, where they cut it.
+TEST_F(MorvaneCutLines, LinesOnAHalfSizeCompanionStayWhereTheyCutTheImage) {
+    MorvaneTestHost host;
+    ASSERT_TRUE(host.Create(1, 400, 400));
+    const auto write = [&](const std::string& name, WORD size, const char* spacing) {
+        ImageShape s;
+        s.rows = s.columns = size;
+        s.pixels = std::string(std::size_t(size) * size, char(90));
+        s.sopClass = "1.2.840.10008.5.1.4.1.1.2";
+        s.before = [&](DicomBytes& d) {
+            d.Text(0x0008, 0x0060, "CS", "CT");
+            d.Text(0x0010, 0x0010, "PN", "DOE^JANE");
+            d.Text(0x0020, 0x000D, "UI", "1.2.826.0.1.3680043.10.5417.98", '\0');
+            d.Text(0x0020, 0x000E, "UI", "1.2.826.0.1.3680043.10.5417.98.7", '\0');
+        };
+        s.after = [&](DicomBytes& d) { d.Text(0x0028, 0x0030, "DS", spacing); };
+        std::ofstream(m_temp / name, std::ios::binary) << ImageFile(s);
+    };
+    write("localizer.dcm", 128, "1\\1");
+    write("localizer.dcm.std", 64, "2\\2"); // half the pixels each way, each twice the size
+    const std::string path = winpath::FromNative(m_temp / "localizer.dcm");
+    CMorvane_Wrapper& c = host.At(0);
+    HWND hwnd = c.m_hWnd;
+    const int x = 200;
+    std::vector<int> rowsAt[2];
+    for (const BOOL companion : {FALSE, TRUE}) {
+        SCOPED_TRACE(companion ? "half-size companion" : "full size");
+        ASSERT_EQ(c.BuildBitmapFromFile(path.c_str(), TRUE, LONG(0), companion), 0);
+        const std::string shown = c.GetCurrentPath().GetString();
+        EXPECT_EQ(shown, companion ? path + ".std" : path);
+        {
+            const std::string uid = c.GetUIDImage().GetString();
+            auto ref = Reference(kAxial, uid.c_str(), {96}, 1);
+            ref->m_lines[0].m_x1 = 8;
+            ref->m_lines[0].m_x2 = 120;
+            c.SendProjections(reinterpret_cast<LONGLONG>(ref.get()));
+        }
+        c.Refresh();
+        uitest::GrabToPng(hwnd, companion ? "cut_lines_on_companion" : "cut_lines_full_size");
+        rowsAt[companion] = RowsOf(hwnd, x, kGrey);
+        ASSERT_EQ(rowsAt[companion].size(), 1u) << "the line is drawn on the image";
+        LineEvents(host);
+        const int y = rowsAt[companion][0];
+        uitest::MousePress(hwnd, {x, y + 2});
+        uitest::MouseRelease(hwnd, {x, y + 2});
+        EXPECT_EQ(LineEvents(host), Strings{"SendClickedProjection " + std::string(kAxial) + " " + shown +
+                                            " 0 0"});
+        c.UpdateClickedCutLines();
+        LineEvents(host);
+    }
+    EXPECT_NEAR(rowsAt[1][0], rowsAt[0][0], 3) << "the same place as on the full-size image";
+}
+
 TEST_F(MorvaneCutLines, PositionGetters) {
     MorvaneTestHost host;
     ASSERT_TRUE(host.Create(1, 200, 200));

@@ -2,6 +2,7 @@
 // through Qt's input path into a control in a window; the events its host receives and the view it ends in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -10,9 +11,12 @@
 
 #include "dicomlib/DcmData.h"
 #include "measure/CDrawManager.h"
+#include "measure/CDrawObj.h"
+#include "measure/DrawObjKind.h"
 #include "measure/MouseToolState.h"
 #include "pixels/PixelState.h"
 #include "platform/ui/input.h"
+#include "platform/ui/menus.h"
 #include "tests/control/EventRecordingFixture.h"
 
 namespace playtest {
@@ -260,6 +264,50 @@ TEST_F(MorvaneInput, ADoubleClickPinsAndASecondUnpins) {
         << "the last release comes after the unpin";
 }
 
+// Unpinned in dependent mode, the view goes back to the series': zoom steps folded, no pan, fitted, the
+// window unset, and an inversion made while pinned not carried to the next image shown here.
+TEST_F(MorvaneInput, UnpinningResetsTheViewAndForgetsTheInversion) {
+    ASSERT_EQ(Shared().m_dependentMode.load(), 1);
+    ShowCt();
+    const float fitted = Engine().GetZoom();
+    const CPoint origin = Engine().GetOrigin();
+    uitest::MouseDoubleClick(Hwnd(), {50, 60});
+    PumpPending();
+    ASSERT_TRUE(Engine().IsPinned());
+    uitest::KeyClick(Hwnd(), VK_ADD);
+    uitest::KeyClick(Hwnd(), VK_ADD);
+    uitest::MousePress(Hwnd(), {100, 100});
+    uitest::MouseMove(Hwnd(), {112, 109}, kL);
+    uitest::MouseRelease(Hwnd(), {112, 109});
+    uitest::MousePress(Hwnd(), {100, 100}, Button::Right);
+    uitest::MouseMove(Hwnd(), {100, 101}, kR);
+    uitest::MouseMove(Hwnd(), {120, 121}, kR);
+    uitest::MouseRelease(Hwnd(), {120, 121}, Button::Right);
+    m_ctrl->InverserImage(0);
+    PumpPending();
+    ASSERT_GT(Engine().GetZoom(), fitted);
+    ASSERT_NE(Engine().GetPan(), CPoint(0, 0));
+    ASSERT_NE(Engine().GetCachedWidth(), CMorvane::kNoWindow);
+    ASSERT_TRUE(m_ctrl->GetInvers());
+
+    uitest::MouseDoubleClick(Hwnd(), {50, 60});
+    PumpPending();
+    EXPECT_FALSE(Engine().IsPinned());
+    EXPECT_NEAR(Engine().GetZoom(), fitted, 0.001f);
+    EXPECT_EQ(Engine().GetCoarseSteps(), 0);
+    EXPECT_EQ(Engine().GetFineSteps(), 0);
+    EXPECT_EQ(Engine().GetPan(), CPoint(0, 0));
+    // Fitted again: the folded zoom may differ from the first fit in its last bits, a pixel at most.
+    EXPECT_LE(std::abs(Engine().GetOrigin().x - origin.x), 1);
+    EXPECT_LE(std::abs(Engine().GetOrigin().y - origin.y), 1);
+    EXPECT_EQ(Engine().GetCachedWidth(), CMorvane::kNoWindow);
+    EXPECT_EQ(Engine().GetCachedCentre(), CMorvane::kNoWindow);
+    EXPECT_FALSE(Engine().GetDib().GetInvertState());
+
+    Show(winpath::FromNative(std::string(GALDRIC_DISC_DIR) + "/DICOM/P1/ST1/SE1/IM2"));
+    EXPECT_FALSE(m_ctrl->GetInvers()) << "the next image is shown as it is";
+}
+
 // Two viewports share an image's layer. The one that painted last goes away: the layer forgets it, and a move
 // in the other makes the layer follow the viewport in use.
 TEST_F(MorvaneInput, ASharedLayerNeverKeepsADestroyedViewport) {
@@ -300,6 +348,195 @@ TEST_F(MorvaneInput, TheTextsComeBackWhenALeftDragEnds) {
     uitest::MouseRelease(Hwnd(), {110, 105});
     PumpPending();
     EXPECT_GT(lit(), 0) << "the texts are drawn again after the drag";
+}
+
+// The image's layer outlives the control's showing of it: a row starts from an empty one.
+void ClearLayer(CDrawManager& layer) {
+    while (!layer.GetObjects().empty())
+        layer.RemoveObject(layer.GetObjects().front());
+}
+
+// A measurement is finished when the person sees it finished: a press dragged more than a few pixels ends
+// at its release, a click without movement keeps the two-click protocol; once finished, the mouse moves on
+// without changing it.
+TEST_F(MorvaneInput, ADraggedOrTwoClickMeasurementStaysAsFinished) {
+    struct Tool {
+        const char* name;
+        SHORT annotType;
+        int kind;
+    };
+    const Tool tools[] = {{"line", 1, KindLine},          {"rectangle", 2, KindRectangle},
+                          {"ellipse", 3, KindEllipse},    {"arrow", 6, KindArrow},
+                          {"selection", 7, KindSelectRect}};
+    const auto geometry = [](const CDrawObj& o) {
+        return std::to_string(o.m_pt1.x) + "," + std::to_string(o.m_pt1.y) + " " + std::to_string(o.m_pt2.x) +
+               "," + std::to_string(o.m_pt2.y) + " " + std::to_string(o.m_rect.left) + "," +
+               std::to_string(o.m_rect.top) + "," + std::to_string(o.m_rect.right) + "," +
+               std::to_string(o.m_rect.bottom);
+    };
+    for (const bool drag : {true, false}) {
+        for (const Tool& t : tools) {
+            SCOPED_TRACE(std::string(t.name) + (drag ? " dragged" : " two clicks"));
+            ShowCt();
+            m_ctrl->SetAnnotType(t.annotType);
+            CDrawManager* layer = Engine().GetLayer();
+            ASSERT_NE(layer, nullptr);
+            ClearLayer(*layer);
+            const LONG x = 100, y = 100;
+            uitest::MousePress(Hwnd(), {x, y});
+            if (drag) {
+                uitest::MouseMove(Hwnd(), {x + 20, y + 15}, kL);
+                uitest::MouseMove(Hwnd(), {x + 40, y + 30}, kL);
+                uitest::MouseRelease(Hwnd(), {x + 40, y + 30});
+            } else {
+                // A hand that shakes a little during the click still clicks.
+                uitest::MouseRelease(Hwnd(), {x + 2, y + 1});
+                PumpPending();
+                EXPECT_TRUE(layer->m_bCreating) << "a click without movement waits for the second click";
+                uitest::MouseMove(Hwnd(), {x + 40, y + 30});
+                uitest::MousePress(Hwnd(), {x + 40, y + 30});
+                uitest::MouseRelease(Hwnd(), {x + 40, y + 30});
+            }
+            PumpPending();
+            EXPECT_FALSE(layer->m_bCreating);
+            const Strings events = Events();
+            EXPECT_NE(std::find(events.begin(), events.end(), "UpdateCheckedPoint 0 2"), events.end())
+                << "the host hears that the tool is finished";
+            EXPECT_EQ(GetToolState(), MouseTool::kSelect);
+            CDrawObj* made = nullptr;
+            for (CDrawObj* o : layer->GetObjects())
+                if (o->m_nKind == t.kind)
+                    made = o;
+            ASSERT_NE(made, nullptr);
+            const std::string finished = geometry(*made);
+            uitest::MouseMove(Hwnd(), {180, 170});
+            uitest::MouseMove(Hwnd(), {60, 200});
+            PumpPending();
+            const std::vector<CDrawObj*> after = layer->GetObjects();
+            ASSERT_NE(std::find(after.begin(), after.end(), made), after.end());
+            EXPECT_EQ(geometry(*made), finished) << "it does not follow the mouse once finished";
+            m_ctrl->ClearBitmap();
+        }
+    }
+}
+
+// Escape, or another tool chosen, drops a measurement whose second point was never placed; the host hears
+// that the tool is done, and a later press does not move the dropped object's end there.
+TEST_F(MorvaneInput, EscapeOrAnotherToolDropsAPendingMeasurement) {
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "escape" : "another tool");
+        ShowCt();
+        m_ctrl->SetAnnotType(1); // line
+        CDrawManager* layer = Engine().GetLayer();
+        ASSERT_NE(layer, nullptr);
+        ClearLayer(*layer);
+        const auto added = [&](int kind) {
+            int count = 0;
+            for (CDrawObj* o : layer->GetObjects())
+                count += o->m_nKind == kind;
+            return count;
+        };
+        uitest::MouseClick(Hwnd(), {100, 100});
+        uitest::MouseMove(Hwnd(), {130, 120});
+        PumpPending();
+        ASSERT_TRUE(layer->m_bCreating);
+        Events();
+        if (escape) {
+            uitest::KeyClick(Hwnd(), VK_ESCAPE);
+            EXPECT_EQ(Events(), (Strings{"UpdateCheckedPoint 0 2"}));
+            EXPECT_EQ(GetToolState(), MouseTool::kSelect);
+        } else {
+            m_ctrl->SetAnnotType(2); // rectangle
+            uitest::MousePress(Hwnd(), {150, 150});
+            uitest::MouseMove(Hwnd(), {190, 180}, kL);
+            uitest::MouseRelease(Hwnd(), {190, 180});
+            PumpPending();
+        }
+        EXPECT_FALSE(layer->m_bCreating);
+        EXPECT_EQ(added(KindLine), 0) << "the line never got its second point";
+        if (!escape) {
+            EXPECT_EQ(added(KindRectangle), 1) << "the new tool's object is drawn as usual";
+        }
+        m_ctrl->ClearBitmap();
+    }
+}
+
+// Every gesture ends with the whole view and its texts drawn, whichever button or key is let go first, and
+// the button left held neither opens the menu nor changes the window.
+int gMenusOpened = 0;
+UINT CountMenu(HMENU, UINT, int, int, HWND) {
+    ++gMenusOpened;
+    return 0;
+}
+
+TEST_F(MorvaneInput, TheTextsComeBackWhateverIsReleasedFirst) {
+    struct Ending {
+        const char* name;
+        std::function<void(HWND)> act;
+    };
+    const Ending endings[] = {
+        {"two buttons, right released first",
+         [](HWND h) {
+             uitest::MousePress(h, {100, 150});
+             uitest::MouseMove(h, {102, 150}, kL);
+             uitest::MousePress(h, {102, 150}, Button::Right, kL);
+             uitest::MouseMove(h, {102, 120}, kL | kR);
+             uitest::MouseRelease(h, {102, 120}, Button::Right, kL);
+             uitest::MouseRelease(h, {102, 120});
+         }},
+        {"two buttons, left released first",
+         [](HWND h) {
+             uitest::MousePress(h, {100, 150});
+             uitest::MouseMove(h, {102, 150}, kL);
+             uitest::MousePress(h, {102, 150}, Button::Right, kL);
+             uitest::MouseMove(h, {102, 120}, kL | kR);
+             uitest::MouseRelease(h, {102, 120}, Button::Left, kR);
+             uitest::MouseMove(h, {110, 110}, kR);
+             uitest::MouseRelease(h, {110, 110}, Button::Right);
+         }},
+        {"space pan, button released first",
+         [](HWND h) {
+             uitest::KeyPress(h, VK_SPACE, ' ');
+             uitest::MousePress(h, {100, 100});
+             uitest::MouseMove(h, {110, 105}, kL);
+             uitest::MouseRelease(h, {110, 105});
+             uitest::KeyRelease(h, VK_SPACE);
+         }},
+        {"space pan, space released first",
+         [](HWND h) {
+             uitest::KeyPress(h, VK_SPACE, ' ');
+             uitest::MousePress(h, {100, 100});
+             uitest::MouseMove(h, {110, 105}, kL);
+             uitest::KeyRelease(h, VK_SPACE);
+             uitest::MouseRelease(h, {110, 105});
+         }},
+    };
+    const RECT texts{0, 0, 60, 30}; // the top-left overlay lines
+    const auto lit = [&] {
+        int count = 0;
+        for (DWORD p : uitest::GrabPixels(Hwnd(), texts))
+            count += (p & 0xFFFFFF) != 0;
+        return count;
+    };
+    const platform::PopupMenuChooser previous = platform::SetPopupMenuChooser(&CountMenu);
+    for (const Ending& e : endings) {
+        SCOPED_TRACE(e.name);
+        ShowCt();
+        ASSERT_GT(lit(), 0) << "the CT shows its texts";
+        const PixelState& pixels = PixelsOf(*Engine().GetDataset());
+        const int width = pixels.GetDisplayWidth();
+        gMenusOpened = 0;
+        e.act(Hwnd());
+        PumpPending();
+        EXPECT_TRUE(Engine().IsFullDrawing());
+        EXPECT_EQ(Engine().GetTextLevel(), 1);
+        EXPECT_GT(lit(), 0) << "the texts are drawn again";
+        EXPECT_EQ(gMenusOpened, 0);
+        EXPECT_EQ(pixels.GetDisplayWidth(), width) << "the button left held did not change the window";
+        EXPECT_EQ(::GetCapture(), nullptr);
+        m_ctrl->ClearBitmap();
+    }
+    platform::SetPopupMenuChooser(previous);
 }
 
 // Keys: what the host hears and what the layer gets. The ruler needs a positive row spacing.

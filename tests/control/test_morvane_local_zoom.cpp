@@ -47,10 +47,10 @@ protected:
     // a drag, and the click that ends it.
     void MarkLocalZoom(POINT from, POINT to) {
         Command(kLocalZoomCommand);
+        // A press dragged to the far corner and released there marks it whole.
         uitest::MousePress(Hwnd(), from);
         uitest::MouseMove(Hwnd(), to, MK_LBUTTON);
         uitest::MouseRelease(Hwnd(), to);
-        uitest::MouseClick(Hwnd(), to);
         PumpPending();
     }
     CDrawObj* LocalZoom() {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -511,6 +512,94 @@ TEST_F(WholeViewer, ADoubleClickPinsAViewportAndASecondUnpinsIt) {
     EXPECT_FALSE(Viewport(1)->GetLockingStat());
 }
 
+// A measuring tool's button stays down while its object is drawn and comes up when it is finished, whatever
+// the tool and however it ends (a drag, the last click, a double click).
+TEST_F(WholeViewer, AMeasuringToolsButtonComesUpWhenItsObjectIsFinished) {
+    ASSERT_TRUE(OpenSeries(3, 1, 1));
+    ASSERT_TRUE(PumpUntil([] { return Shows(0, 3, 1, 1, 1); }));
+    HWND control = Viewport(0)->m_hWnd;
+    const auto drag = [control](POINT from, POINT to) {
+        uitest::MousePress(control, from);
+        uitest::MouseMove(control, {(from.x + to.x) / 2, (from.y + to.y) / 2}, MK_LBUTTON);
+        uitest::MouseMove(control, to, MK_LBUTTON);
+        uitest::MouseRelease(control, to);
+    };
+    const auto click = [control](POINT p) {
+        return [control, p] {
+            uitest::MouseMove(control, p);
+            uitest::MouseClick(control, p);
+        };
+    };
+    struct Tool {
+        const char* name;
+        UINT id;
+        std::vector<std::function<void()>> steps; // the button stays down until the last
+    };
+    const Tool tools[] = {
+        {"distance", frame_ids::kCmdToolDistance, {[&] { drag({150, 150}, {230, 200}); }}},
+        {"rectangle", frame_ids::kCmdToolRectangle, {[&] { drag({150, 220}, {230, 260}); }}},
+        {"ellipse", frame_ids::kCmdToolEllipse, {click({250, 150}), click({300, 190})}},
+        {"selection", frame_ids::kCmdToolSelectPart, {[&] { drag({140, 140}, {320, 300}); }}},
+        {"angle", frame_ids::kCmdToolAngle, {click({160, 300}), click({200, 260}), click({240, 300})}},
+        {"Cobb angle",
+         frame_ids::kCmdToolCobbAngle,
+         {click({150, 320}), click({220, 310}), click({150, 360}), click({220, 370})}},
+        {"freehand",
+         frame_ids::kCmdToolFreehand,
+         {click({260, 260}), click({300, 270}), click({290, 310}),
+          [&] { uitest::MouseDoubleClick(control, {270, 300}); }}},
+        {"distance dropped by Escape",
+         frame_ids::kCmdToolDistance,
+         {click({180, 120}), [&] { uitest::KeyClick(control, VK_ESCAPE); }}},
+    };
+    CToolBarCtrl& bar = Frame()->MeasuresBar().GetToolBarCtrl();
+    for (const Tool& t : tools) {
+        SCOPED_TRACE(t.name);
+        ClickButton(Frame()->MeasuresBar(), t.id);
+        ASSERT_TRUE(bar.IsButtonChecked(static_cast<int>(t.id))) << "the click puts the button down";
+        for (std::size_t i = 0; i < t.steps.size(); ++i) {
+            t.steps[i]();
+            Pump();
+            if (i + 1 < t.steps.size()) {
+                EXPECT_TRUE(bar.IsButtonChecked(static_cast<int>(t.id))) << "down while drawn, step " << i;
+            }
+        }
+        EXPECT_TRUE(PumpUntil([&] { return !bar.IsButtonChecked(static_cast<int>(t.id)); }, 3000))
+            << "the finished object brings the button up";
+        Grab(0, std::string("whole_viewer_tool_") + t.name);
+    }
+    for (int v = 0; v < Grid()->GetViewportCount(); ++v)
+        Viewport(v)->SupAnnotation(FALSE);
+}
+
+// Opening a series from the tree selects it there, open, and closes the series left.
+TEST_F(WholeViewer, OpeningASeriesFromTheTreeClosesTheOneLeft) {
+    ASSERT_TRUE(OpenSeries(3, 1, 1));
+    ASSERT_TRUE(OpenSeries(3, 1, 2));
+    CTreeCtrl& tree = Tree()->GetTreeCtrl();
+    const auto seriesItem = [](int series) -> HTREEITEM {
+        const std::string uid = "1.2.826.0.1.3680043.10.5417.2.3.1." + std::to_string(series);
+        for (const auto& patient : Tree()->GetNodes())
+            for (const auto& study : patient->studies)
+                for (const auto& s : study->series)
+                    if (s->seriesInstanceUid == uid)
+                        return s->item;
+        return nullptr;
+    };
+    const HTREEITEM first = seriesItem(1), second = seriesItem(2);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return (tree.GetItemState(first, TVIS_EXPANDED) & TVIS_EXPANDED) == 0; }, 3000))
+        << "the series left is closed";
+    EXPECT_NE(tree.GetItemState(second, TVIS_EXPANDED) & TVIS_EXPANDED, 0u);
+    HTREEITEM selected = tree.GetSelectedItem();
+    ASSERT_NE(selected, nullptr);
+    if (selected != second)
+        selected = tree.GetParentItem(selected);
+    EXPECT_EQ(selected, second) << "the series shown is the one selected";
+    uitest::GrabToPng(Tree()->m_hWnd, "whole_viewer_tree_second_series");
+}
+
 // A mid-grey pixel of the viewport's picture of the large CT, which any window change moves; (-1, -1) for
 // none.
 POINT MidGreyProbe(const Picture& picture, const ImageMapping& mapping) {
@@ -599,8 +688,12 @@ TEST_F(WholeViewer, InvertAndAPresetActOnTheSelectedViewport) {
         << grey << " becomes " << Grey(Grab(kSelected).At(probe.x, probe.y));
     EXPECT_TRUE(Viewport(kSelected)->GetInvers());
     Grab(kSelected, "whole_viewer_inverted");
+    // The button shows the selected image's state: down while it is inverted, up once it is not.
+    CToolBarCtrl& zoomBar = Frame()->ZoomBar().GetToolBarCtrl();
+    EXPECT_TRUE(PumpUntil([&] { return zoomBar.IsButtonChecked(int(frame_ids::kInvert)) != FALSE; }, 3000));
     ClickButton(Frame()->ZoomBar(), frame_ids::kInvert);
     ASSERT_TRUE(PumpUntil([&] { return std::abs(Grey(Grab(kSelected).At(probe.x, probe.y)) - grey) <= 2; }));
+    EXPECT_TRUE(PumpUntil([&] { return !zoomBar.IsButtonChecked(int(frame_ids::kInvert)); }, 3000));
 
     // A wide window of the user's presets, chosen in the list as a person does: the keys move the choice.
     CPreContrast& panel = Frame()->PresetPanel();
@@ -622,8 +715,11 @@ TEST_F(WholeViewer, InvertAndAPresetActOnTheSelectedViewport) {
     const int flat = Grey(Grab(kSelected).At(probe.x, probe.y));
     EXPECT_LT(std::abs(flat - 128), std::abs(grey - 128)) << "a wider window greys the picture: " << flat;
     Grab(kSelected, "whole_viewer_preset_wide");
-    for (int v = 0; v < 4; ++v)
+    for (int v = 0; v < 4; ++v) {
         Viewport(v)->AppliContrast(LONG(40), LONG(400), SHORT(0), SHORT(1));
+        if (Viewport(v)->GetInvers())
+            Viewport(v)->InverserImage(SHORT(1));
+    }
 }
 
 // In manual cine a left drag down the viewport pages forward through the series.

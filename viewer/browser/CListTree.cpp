@@ -332,6 +332,23 @@ void CListTree::OnSelChanged(NMHDR*, LRESULT* pResult) {
     m_relink = 0;
     gBrowserFrame->LoadItemIntoViewports(m_currentItem);
     MarkDisplayedImages();
+    CloseSeriesLeft(m_currentItem);
+}
+
+void CListTree::CloseSeriesLeft(HTREEITEM shown) {
+    CTreeCtrl& tree = GetTreeCtrl();
+    HTREEITEM series = shown;
+    while (series && GetLevel(series) == kLevelImage)
+        series = tree.GetParentItem(series);
+    if (!series || GetLevel(series) != kLevelSeries)
+        return;
+    // Only the series on show stays open: a tree with every series opened before grows past the pane.
+    for (const auto& patient : m_patients)
+        for (const auto& study : patient->studies)
+            for (const auto& other : study->series)
+                if (other->item && other->item != series &&
+                    (tree.GetItemState(other->item, TVIS_EXPANDED) & TVIS_EXPANDED))
+                    tree.Expand(other->item, TVE_COLLAPSE);
 }
 
 void CListTree::OnNothing(NMHDR*, LRESULT* pResult) {

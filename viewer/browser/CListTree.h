@@ -76,6 +76,8 @@ public:
     int SelectNthImage(HTREEITEM parent, int n, int suppress);
     void SelectImageAtCount();
     void MarkDisplayedImages();
+    // Closes every series item but the one of the item shown (a series or one of its images).
+    void CloseSeriesLeft(HTREEITEM shown);
     HTREEITEM FindItemOfPath(std::string_view path) const;
 
     void BuildPatientTree();

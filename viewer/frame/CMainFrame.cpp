@@ -1121,6 +1121,11 @@ void CMainFrame::OnUpdateLaterCommand(CCmdUI* pCmdUI) {
 
 void CMainFrame::OnUpdateControlCommand(CCmdUI* pCmdUI) {
     pCmdUI->Enable(frame_commands::IsCommandAvailable(pCmdUI->m_nID) ? TRUE : FALSE);
+    // The Invert button shows whether the selected image is inverted, whichever way it came to be.
+    if (pCmdUI->m_nID == kInvert) {
+        IImageViewCommands* view = ImageViewCommands();
+        pCmdUI->SetCheck(view && view->IsFocusedImageInverted() ? 1 : 0);
+    }
 }
 
 void CMainFrame::OnConfigCine() {
