@@ -109,6 +109,16 @@ CMorvane::~CMorvane() {
 
 // ---- dataset
 
+void CMorvane::ReloadTexts() {
+    if (!m_data)
+        return;
+    m_texts.SetTextsFromDataset(m_data);
+    UpdateZoomText();
+    m_texts.SetTextVisibility(m_annotateLevel);
+    SetWindowTexts();
+    m_redraw = TRUE;
+}
+
 BOOL CMorvane::SetDataset(CDC* /*dc*/, DcmData* data, int* frameCount, int* originalWidth,
                           int* originalCentre) {
     try {

@@ -192,6 +192,8 @@ public:
 
     // The dataset the engine's steps read (borrowed), without showing it: SetDataset shows one.
     void UseDataset(DcmData* data) { m_data = data; }
+    // The overlay texts taken again from the dataset (a right or text of it changed) and redrawn.
+    void ReloadTexts();
     // The annotation layer drawn over the image; borrowed, owned by the per-image state store (null: none).
     void SetLayer(CDrawManager* layer) { m_layer = layer; }
     CDrawManager* GetLayer() const { return m_layer; }

@@ -30,9 +30,10 @@ constexpr std::size_t kPredefinedLineChars = 500;
 constexpr COLORREF kBackground = RGB(0, 0, 0);
 
 // The members not built yet, sorted for the look-up.
+GALDRIC_DISP_DESCRIBE_SPAN(kPendingRows, MORVANE_DISPATCH_PENDING);
 constexpr auto kPendingMembers = [] {
-    constexpr ::com::DispMember rows[] = {MORVANE_DISPATCH_PENDING(GALDRIC_DISP_DESCRIBE_ROW)};
-    std::array<DISPID, std::size(rows)> ids{};
+    constexpr std::span<const ::com::DispMember> rows = kPendingRows;
+    std::array<DISPID, rows.size()> ids{};
     for (std::size_t i = 0; i < ids.size(); ++i)
         ids[i] = rows[i].dispid;
     std::sort(ids.begin(), ids.end());

@@ -177,6 +177,12 @@ public:
     void ClearBitmap();
     void BuildBitmapFromDcmData(LONGLONG dataset, SHORT index, LPCSTR path);
     BOOL UpdateLocalAdresses(LONGLONG, SHORT);
+    // The windowed display buffers of a dataset the address names (the host's, or the control's own) freed;
+    // any other address (null, not a live dataset of the process) is refused without being read.
+    void FreeBuffer32Pixel(LONGLONG dataset);
+    // The VIP-viewing right of the shown dataset and of the engine's: without it the overlay cuts the
+    // patient's name (CTextManager::CutPatientName).
+    void SetDroitVoirVIP(BOOL right);
     void LoadAndFixeImg(LPCSTR path);
     // Copies of the shown image into the host's dataset; nothing without an image or for the shown one.
     void BuildDcmDATA(LONGLONG dataset);

@@ -12,8 +12,10 @@
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/cDir.h"
 #include "measure/CDrawManager.h"
+#include "pixels/PixelState.h"
 #include "platform/mfc/CClientDC.h"
 #include "platform/ui/resources.h"
+#include "platform/win32/live_objects.h"
 #include "tools/PartZoomDlg.h"
 
 namespace {
@@ -350,6 +352,30 @@ BOOL CMorvaneCtrl::UpdateLocalAdresses(LONGLONG, SHORT) {
     StopDisplayThread();
     m_engine->UseDataset(nullptr);
     return TRUE;
+}
+
+void CMorvaneCtrl::FreeBuffer32Pixel(LONGLONG dataset) {
+    const void* address = reinterpret_cast<const void*>(static_cast<intptr_t>(dataset));
+    if (!platform::IsLiveObject(address, platform::LiveKind::Dataset))
+        return;
+    DcmData* data = reinterpret_cast<DcmData*>(static_cast<intptr_t>(dataset));
+    // The display thread may be windowing into these buffers.
+    if (data == m_dataset || data == m_engine->GetDataset())
+        StopDisplayThread();
+    PixelsOf(*data).FreeDisplayBuffers();
+}
+
+void CMorvaneCtrl::SetDroitVoirVIP(BOOL right) {
+    SetModifiedFlag();
+    const int32_t value = right ? 1 : 0;
+    if (m_dataset)
+        m_dataset->m_vipRight = value;
+    if (DcmData* shown = m_engine->GetDataset()) {
+        shown->m_vipRight = value;
+        m_engine->ReloadTexts();
+    }
+    if (m_hWnd)
+        Invalidate(FALSE);
 }
 
 void CMorvaneCtrl::SetLockingStat(BOOL pin) {

@@ -177,6 +177,7 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(14, Property, CurrentStUID, VT_BSTR)                                                                   \
     X(15, Property, CurrentPtName, VT_BSTR)                                                                  \
     X(17, Method, BuildBitmapFromFile, VT_I2, VT_BSTR, VT_BOOL, VT_I4, VT_BOOL)                              \
+    X(18, Method, FreeBuffer32Pixel, VT_EMPTY, VT_I8)                                                        \
     X(29, Method, ClearBitmap, VT_EMPTY)                                                                     \
     X(30, Method, ExportDCM2JPEG, VT_EMPTY)                                                                  \
     X(36, Method, BuildBitmapFromDcmData, VT_EMPTY, VT_I8, VT_I2, VT_BSTR)                                   \
@@ -212,6 +213,7 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(182, Method, BuildDcmDATA_SANS_BUFFER, VT_EMPTY, VT_I8)                                                \
     X(183, Method, GetPosPointStitching, VT_EMPTY)                                                           \
     X(184, Method, GetNbPoint_Stitching, VT_I4)                                                              \
+    X(187, Method, SetDroitVoirVIP, VT_EMPTY, VT_BOOL)                                                       \
     X(199, Method, DisableAllProjections, VT_EMPTY, VT_BOOL)                                                 \
     X(106, Method, SendProjections, VT_EMPTY, VT_I8)                                                         \
     X(107, Method, SetClickedProjections, VT_EMPTY, VT_BSTR, VT_I8, VT_I4)                                   \
@@ -254,10 +256,8 @@ inline constexpr IID DIID__DMorvaneEvents = {
     MORVANE_DISPATCH_PRINT(X)                                                                                \
     MORVANE_DISPATCH_CARDIAC(X)
 
-// Members whose work is not built yet: each answers E_NOTIMPL.
-#define MORVANE_DISPATCH_PENDING(X)                                                                          \
-    X(18, Method, FreeBuffer32Pixel, VT_EMPTY, VT_I8)                                                        \
-    X(187, Method, SetDroitVoirVIP, VT_EMPTY, VT_BOOL)
+// Members whose work is not built yet: each answers E_NOTIMPL. None is left.
+#define MORVANE_DISPATCH_PENDING(X)
 
 // The whole dispatch interface: 198 numbered members (44 and 135 are not used) and the stock Refresh and
 // AboutBox. A member moves from the pending table to the built one when its work lands.

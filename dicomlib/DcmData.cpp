@@ -11,6 +11,7 @@
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmDataPixelHooks.h"
 #include "dicomlib/DcmDataText.h"
+#include "platform/win32/live_objects.h"
 #include "dicomlib/Dictionary.h"
 #include "dicomlib/NumberText.h"
 
@@ -31,9 +32,11 @@ bool IsPixelValueElement(WORD group, WORD element) {
 
 DcmData::DcmData() {
     MakePixels();
+    platform::NoteLiveObject(this, platform::LiveKind::Dataset);
 }
 
 DcmData::~DcmData() {
+    platform::ForgetLiveObject(this);
     FreeAcquisitionContext();
     DeleteAllElts();
 }

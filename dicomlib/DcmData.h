@@ -281,6 +281,9 @@ public:
     BYTE m_compressionSetting = kDefaultCompressionSetting; // CompressionSetting
     int32_t m_processedMark = 1;
     int32_t m_printMark = 0;
+    // The right to see a VIP patient's name: with it the overlay shows the name in full, without it cut to
+    // the initials. Granted until a host takes it away, so a host that never sets it shows full names.
+    int32_t m_vipRight = 1;
     int32_t m_reducedCompanion = 0; // read from the half-size ".std" companion
     int32_t m_incompleteElement = 0;
     UIDString m_sopClassUID;

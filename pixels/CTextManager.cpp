@@ -1,6 +1,7 @@
 // CTextManager: the slots, their contents, positions and lines, visibility, and the orientation letters.
 #include "pixels/CTextManager.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -86,6 +87,39 @@ CTextManager::CTextManager() {
 
 CTextManager::~CTextManager() = default;
 
+void CTextManager::CutPatientName(char* name, std::size_t size) {
+    if (!name || size == 0)
+        return;
+    char cut[kTextLength] = {};
+    const std::size_t limit = std::min(sizeof cut, size); // a letter never cut in two
+    std::size_t out = 0;
+    bool partStarts = true;
+    for (std::size_t i = 0; i < size && name[i] && name[i] != '='; ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c == '^' || c == ' ') {
+            partStarts = true;
+            continue;
+        }
+        if (!partStarts)
+            continue;
+        partStarts = false;
+        // A letter of several UTF-8 bytes is kept whole.
+        std::size_t letter = 1;
+        while (c >= 0xC0 && i + letter < size && (static_cast<unsigned char>(name[i + letter]) & 0xC0) == 0x80)
+            ++letter;
+        const std::size_t needed = (out ? 1 : 0) + letter + 1;
+        if (out + needed >= limit)
+            break;
+        if (out)
+            cut[out++] = ' ';
+        std::memcpy(cut + out, name + i, letter);
+        out += letter;
+        cut[out++] = '.';
+    }
+    std::memcpy(name, cut, out);
+    name[out] = '\0';
+}
+
 void CTextManager::SetTextsFromDataset(DcmData* data) {
     if (data) {
         const AnnotationTextBlock& b = data->m_annotationTexts;
@@ -123,6 +157,8 @@ void CTextManager::SetTextsFromDataset(DcmData* data) {
         };
         for (int i = 0; i < kSlotCount; ++i)
             CopyBounded(m_slots[i].m_text, texts[i]);
+        if (!data->m_vipRight)
+            CutPatientName(m_slots[SLOT_PATIENT_NAME].m_text, sizeof m_slots[SLOT_PATIENT_NAME].m_text);
         FormatBounded(m_slots[SLOT_ZOOM].m_text, sizeof m_slots[SLOT_ZOOM].m_text, "Zoom %.2f",
                       static_cast<double>(m_zoom));
         CopyBounded(m_manufacturer, m_slots[SLOT_MANUFACTURER].m_text);

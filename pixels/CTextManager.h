@@ -82,7 +82,14 @@ public:
     // Copies the dataset's texts into the slots (null keeps the texts) and gives them their positions and
     // lines. The orientation letters are kept unturned as the copies RestoreOrientationLabels brings back,
     // and shown turned as the dataset's stored pixels are (PixelState::GetOrientation).
+    // A dataset without the VIP-viewing right (DcmData::m_vipRight) shows the patient's name cut
+    // (CutPatientName).
     void SetTextsFromDataset(DcmData* data);
+    // The name cut to its initials, in place: each part (between '^' or blanks) becomes its first letter and
+    // a '.', the parts one blank apart ("DOE^JOHN" gives "D. J."); only the first of the '='-separated
+    // groups is kept. The physician who opened the exam still tells two patients apart; a passer-by reading
+    // the screen or a printed page does not learn who the patient is.
+    static void CutPatientName(char* name, std::size_t size);
     void ClearTexts();
     // Character i of the AnnotateLevelString becomes the flag of slot i; slots past its end are hidden.
     void SetTextVisibility(const char* annotateLevel);

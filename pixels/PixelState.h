@@ -75,6 +75,8 @@ public:
     BYTE* WindowColourFrame(const BYTE* frame, int rowStride, int paddedSize, int paddedFlag);
     // Frees both display buffers, the overlay work buffer and the annotation image; 1.
     int FreeWorkBuffers();
+    // Frees both display buffers alone (the next display windows the frame again); 1.
+    int FreeDisplayBuffers();
     // The first `count` bytes of the 8-bit buffer complemented (an inversion shown without windowing again);
     // the bytes complemented, 0 when the buffer is shorter.
     uint64_t ComplementDisplay8(uint64_t count);

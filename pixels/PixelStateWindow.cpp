@@ -185,6 +185,13 @@ bool PixelState::ApplyWindowInto(const ImageView& output, const BYTE* source, do
     }
 }
 
+int PixelState::FreeDisplayBuffers() {
+    ++m_displayGeneration;
+    FreeVector(m_display8);
+    FreeVector(m_display16);
+    return 1;
+}
+
 int PixelState::FreeWorkBuffers() {
     ++m_displayGeneration;
     FreeVector(m_display8);

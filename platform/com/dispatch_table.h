@@ -30,6 +30,7 @@
 #include <functional>
 #include <initializer_list>
 #include <new>
+#include <span>
 #include <tuple>
 #include <utility>
 
@@ -363,6 +364,10 @@ public:                                                                         
 // The member descriptions alone, as a constant array definition: GALDRIC_DISP_DESCRIBE(kMembers, TABLE).
 #define GALDRIC_DISP_DESCRIBE(name, TABLE)                                                                   \
     inline constexpr ::com::DispMember name[] = {TABLE(GALDRIC_DISP_DESCRIBE_ROW)}
+// The same as a span, for a table that may have no rows (an array cannot be empty): a closing row, left out.
+#define GALDRIC_DISP_DESCRIBE_SPAN(name, TABLE)                                                              \
+    inline constexpr ::com::DispMember name##Rows[] = {TABLE(GALDRIC_DISP_DESCRIBE_ROW)::com::DispMember{}}; \
+    inline constexpr std::span<const ::com::DispMember> name{name##Rows, std::size(name##Rows) - 1}
 
 #define GALDRIC_WRAP_Method(id, Name, Type, ...)                                                             \
     template <class... A> typename ::com::VtTraits<Type>::HostRet Name(A... args) {                          \

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "platform/gdi/detail/dc_object.h"
+#include "platform/gdi/detail/printer_job.h"
 #include "platform/gdi/detail/qt_runtime.h"
 #include "platform/gdi/pens_brushes.h"
 #include "platform/gdi/regions.h"
@@ -104,6 +105,21 @@ DrawContext DcObject::SnapshotLocked() const {
 DrawContext DcObject::Snapshot() const {
     std::lock_guard<std::mutex> guard(m_mutex);
     return SnapshotLocked();
+}
+
+std::shared_ptr<PrinterJob> DcObject::Printer() const {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_printer;
+}
+
+void DcObject::SetPrinter(std::shared_ptr<PrinterJob> job) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_printer = std::move(job);
+}
+
+void DcObject::ReplaceSurface(std::shared_ptr<Surface> surface) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_surface = std::move(surface);
 }
 
 void DcObject::ReleaseSelections() {
@@ -237,8 +253,11 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
 }
 
 int GetDeviceCaps(HDC hdc, int index) {
-    if (!ResolveDc(hdc))
+    const std::shared_ptr<DcObject> dc = ResolveDc(hdc);
+    if (!dc)
         return 0;
+    if (const std::shared_ptr<wingdi::PrinterJob> job = dc->Printer())
+        return wingdi::PrinterCaps(*job, index);
     constexpr int kDpi = 96;
     // The primary screen, as the system metrics describe it, from any thread.
     const RECT screen = winui::CurrentScreens().front().rect;

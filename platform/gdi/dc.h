@@ -48,7 +48,8 @@ PLATFORM_API HGDIOBJ GetCurrentObject(HDC hdc, UINT type);
 #define RC_STRETCHDIB 0x2000
 
 // Capabilities of the DC's device: a 32-bit true-colour screen of 96 pixels per logical inch (LOGPIXELSX and
-// LOGPIXELSY), whatever bitmap is selected. 0 for an unknown index or a bad DC.
+// LOGPIXELSY), whatever bitmap is selected; a printer DC's are its page's (print.h). 0 for an unknown index or
+// a bad DC.
 PLATFORM_API int GetDeviceCaps(HDC hdc, int index);
 
 #define TRANSPARENT 1

@@ -121,6 +121,37 @@ int CDC::GetDeviceCaps(int index) const {
     return ::GetDeviceCaps(m_hAttribDC, index);
 }
 
+int CDC::StartDoc(LPDOCINFO info) {
+    return ::StartDocA(m_hDC, info);
+}
+
+int CDC::StartDoc(LPCSTR docName) {
+    DOCINFOA info{};
+    info.cbSize = sizeof info;
+    info.lpszDocName = docName;
+    return ::StartDocA(m_hDC, &info);
+}
+
+int CDC::StartPage() {
+    return ::StartPage(m_hDC);
+}
+
+int CDC::EndPage() {
+    return ::EndPage(m_hDC);
+}
+
+int CDC::EndDoc() {
+    return ::EndDoc(m_hDC);
+}
+
+int CDC::AbortDoc() {
+    return ::AbortDoc(m_hDC);
+}
+
+BOOL CDC::ResetDC(const DEVMODE* mode) {
+    return ::ResetDCA(m_hDC, mode) != nullptr;
+}
+
 int CDC::SetMapMode(int mode) {
     return ::SetMapMode(m_hDC, mode);
 }

@@ -6,6 +6,7 @@
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/drawing.h"
+#include "platform/gdi/print.h"
 #include "platform/gdi/text.h"
 #include "platform/mfc/CBitmap.h"
 #include "platform/mfc/CBrush.h"
@@ -50,6 +51,15 @@ public:
     CGdiObject* SelectStockObject(int index);
 
     int GetDeviceCaps(int index) const;
+    // The steps of a document on a printer DC (print.h).
+    int StartDoc(LPDOCINFO info);
+    int StartDoc(LPCSTR docName);
+    int StartPage();
+    int EndPage();
+    int EndDoc();
+    int AbortDoc();
+    // FALSE when the DC is not a printer's or a page is open.
+    BOOL ResetDC(const DEVMODE* mode);
     int SetMapMode(int mode);
     int GetMapMode() const;
     CPoint SetViewportOrg(int x, int y);

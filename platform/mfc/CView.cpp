@@ -58,6 +58,14 @@ void CView::OnPaint() {
 
 void CView::OnPrepareDC(CDC*) {}
 
+void CView::OnBeginPrinting(CDC*, CPrintInfo*) {}
+
+void CView::OnPrint(CDC* pDC, CPrintInfo*) {
+    OnDraw(pDC);
+}
+
+void CView::OnEndPrinting(CDC*, CPrintInfo*) {}
+
 void CView::OnInitialUpdate() {
     OnUpdate(nullptr, 0, nullptr);
 }

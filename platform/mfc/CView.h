@@ -8,6 +8,7 @@
 
 class CDC;
 class CDocument;
+struct CPrintInfo;
 class CFrameWnd;
 
 // The style of a view made by a frame.
@@ -25,6 +26,11 @@ public:
 
     virtual void OnDraw(CDC* pDC) = 0;
     virtual void OnPrepareDC(CDC* pDC);
+    // The printing steps, called by whoever prints the view with the printer DC: before the document's
+    // pages, for each page (by default OnDraw on the printer DC), and after them.
+    virtual void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo);
+    virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo);
+    virtual void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo);
     virtual void OnInitialUpdate();
     // The document changed: by default the whole view is painted again.
     virtual void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint);

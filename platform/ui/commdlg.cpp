@@ -1,6 +1,7 @@
 // The common dialogs' calls: the records checked and filled, the questions handed to the presenters.
 #include "platform/ui/commdlg.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@ std::atomic<platform::FileDialogPresenter> s_file{nullptr};
 std::atomic<platform::FontDialogPresenter> s_font{nullptr};
 std::atomic<platform::ColorDialogPresenter> s_color{nullptr};
 std::atomic<platform::FolderDialogPresenter> s_folder{nullptr};
+std::atomic<platform::PrintDialogPresenter> s_print{nullptr};
 
 thread_local DWORD t_error = 0;
 
@@ -42,6 +44,9 @@ bool CancelColor(HWND, COLORREF&, COLORREF*) {
 }
 bool CancelFolder(HWND, const std::string&, std::string&) {
     return Unanswered("folder browser");
+}
+bool CancelPrint(const platform::PrintDialogRequest&, platform::PrintDialogAnswer&) {
+    return Unanswered("print dialog");
 }
 
 template <class P> P Choose(const std::atomic<P>& installed, P qt, P cancel) {
@@ -213,6 +218,9 @@ ColorDialogPresenter SetColorDialogPresenter(ColorDialogPresenter presenter) {
 FolderDialogPresenter SetFolderDialogPresenter(FolderDialogPresenter presenter) {
     return s_folder.exchange(presenter);
 }
+PrintDialogPresenter SetPrintDialogPresenter(PrintDialogPresenter presenter) {
+    return s_print.exchange(presenter);
+}
 
 } // namespace platform
 
@@ -272,6 +280,77 @@ BOOL ChooseFontA(LPCHOOSEFONTA cf) {
     cf->iPointSize = MulDiv(height, 720, ScreenDpiY());
     if (cf->Flags & CF_EFFECTS)
         cf->rgbColors = colour & 0x00FFFFFF;
+    return TRUE;
+}
+
+BOOL PrintDlgA(LPPRINTDLGA pd) {
+    t_error = 0;
+    if (!pd || pd->lStructSize != sizeof(PRINTDLGA)) {
+        t_error = CDERR_STRUCTSIZE;
+        return FALSE;
+    }
+    DEVMODEA mode{};
+    if (pd->hDevMode) {
+        const auto* given = static_cast<const DEVMODEA*>(GlobalLock(pd->hDevMode));
+        if (!given || GlobalSize(pd->hDevMode) < sizeof(DEVMODEA)) {
+            if (given)
+                GlobalUnlock(pd->hDevMode);
+            t_error = CDERR_INITIALIZATION;
+            return FALSE;
+        }
+        mode = *given;
+        GlobalUnlock(pd->hDevMode);
+    }
+    platform::PrintDialogRequest request;
+    request.owner = pd->hwndOwner;
+    request.flags = pd->Flags;
+    request.copies = (mode.dmFields & DM_COPIES) && mode.dmCopies > 0 ? mode.dmCopies
+                                                                      : static_cast<short>(std::max<WORD>(pd->nCopies, 1));
+    request.collate = (mode.dmFields & DM_COLLATE) ? mode.dmCollate == DMCOLLATE_TRUE : (pd->Flags & PD_COLLATE) != 0;
+    if ((mode.dmFields & DM_ORIENTATION) && mode.dmOrientation == DMORIENT_LANDSCAPE)
+        request.orientation = DMORIENT_LANDSCAPE;
+
+    const auto presenter = Choose(s_print, &platform::QtPrintDialogPresenter, &CancelPrint);
+    platform::PrintDialogAnswer answer;
+    if (!presenter(request, answer))
+        return FALSE;
+
+    std::memset(&mode, 0, sizeof mode);
+    std::strncpy(reinterpret_cast<char*>(mode.dmDeviceName), answer.target.printer.c_str(), CCHDEVICENAME - 1);
+    mode.dmSize = sizeof(DEVMODEA);
+    mode.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_COLLATE | DM_PRINTQUALITY;
+    mode.dmOrientation = answer.orientation;
+    mode.dmPaperSize = answer.paperSize;
+    mode.dmCopies = std::max<short>(answer.copies, 1);
+    mode.dmCollate = answer.collate ? DMCOLLATE_TRUE : DMCOLLATE_FALSE;
+    mode.dmPrintQuality = static_cast<short>(answer.dotsPerInch);
+    HGLOBAL block = pd->hDevMode ? pd->hDevMode : GlobalAlloc(GHND, sizeof(DEVMODEA));
+    auto* out = block ? static_cast<DEVMODEA*>(GlobalLock(block)) : nullptr;
+    if (!out) {
+        if (block && block != pd->hDevMode)
+            GlobalFree(block);
+        t_error = CDERR_INITIALIZATION;
+        return FALSE;
+    }
+    *out = mode;
+    GlobalUnlock(block);
+    pd->hDevMode = block;
+    pd->hDevNames = nullptr;
+    if (pd->Flags & PD_USEDEVMODECOPIESANDCOLLATE) {
+        pd->nCopies = 1;
+        pd->Flags &= ~static_cast<DWORD>(PD_COLLATE);
+    } else {
+        pd->nCopies = static_cast<WORD>(mode.dmCopies);
+        pd->Flags = answer.collate ? (pd->Flags | PD_COLLATE) : (pd->Flags & ~static_cast<DWORD>(PD_COLLATE));
+    }
+    pd->hDC = nullptr;
+    if (pd->Flags & PD_RETURNDC) {
+        pd->hDC = platform::CreatePrinterDC(answer.target, mode);
+        if (!pd->hDC) {
+            t_error = CDERR_INITIALIZATION;
+            return FALSE;
+        }
+    }
     return TRUE;
 }
 

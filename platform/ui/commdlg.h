@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "platform/gdi/fonts.h"
+#include "platform/gdi/print.h"
 #include "platform/platform_api.h"
 #include "platform/ui/winuser.h"
+#include "platform/win32/global_memory.h"
 
 // ---- colour ----
 #define CC_RGBINIT 0x00000001
@@ -102,6 +104,32 @@ typedef struct tagOFNA {
     LPCSTR lpTemplateName;
 } OPENFILENAMEA, *LPOPENFILENAMEA, OPENFILENAME, *LPOPENFILENAME;
 
+// ---- print ----
+#define PD_ALLPAGES 0x00000000
+#define PD_SELECTION 0x00000001
+#define PD_PAGENUMS 0x00000002
+#define PD_NOSELECTION 0x00000004
+#define PD_NOPAGENUMS 0x00000008
+#define PD_COLLATE 0x00000010
+#define PD_PRINTTOFILE 0x00000020
+#define PD_RETURNDC 0x00000100
+#define PD_USEDEVMODECOPIESANDCOLLATE 0x00040000
+#define PD_HIDEPRINTTOFILE 0x00100000
+
+typedef struct tagPDA {
+    DWORD lStructSize;
+    HWND hwndOwner;
+    HGLOBAL hDevMode;  // a DEVMODEA: in, the settings to start from (may be null); out, the chosen ones
+    HGLOBAL hDevNames; // not used: always null on return
+    HDC hDC;           // out with PD_RETURNDC: a printer DC for the chosen printer or file
+    DWORD Flags;
+    WORD nFromPage;
+    WORD nToPage;
+    WORD nMinPage;
+    WORD nMaxPage;
+    WORD nCopies;
+} PRINTDLGA, *LPPRINTDLGA, PRINTDLG, *LPPRINTDLG;
+
 // CommDlgExtendedError's codes.
 #define CDERR_STRUCTSIZE 0x0001
 #define CDERR_INITIALIZATION 0x0002
@@ -119,6 +147,10 @@ PLATFORM_API BOOL ChooseFontA(LPCHOOSEFONTA cf);
 // OFN_FILEMUSTEXIST refuses a file that does not exist.
 PLATFORM_API BOOL GetOpenFileNameA(LPOPENFILENAMEA ofn);
 PLATFORM_API BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn);
+// The chosen settings into a device mode (a new block when hDevMode was null, which the caller frees with
+// GlobalFree), and with PD_RETURNDC a printer DC (the caller deletes it). With PD_USEDEVMODECOPIESANDCOLLATE
+// the copies and collation go into the device mode and nCopies is 1. The chosen printer may be a PDF file.
+PLATFORM_API BOOL PrintDlgA(LPPRINTDLGA pd);
 // The calling thread's last common dialog fault, 0 after a success or a Cancel.
 PLATFORM_API DWORD CommDlgExtendedError();
 
@@ -174,6 +206,7 @@ PLATFORM_API void ILFree(LPITEMIDLIST pidl);
 #define ChooseFont ChooseFontA
 #define GetOpenFileName GetOpenFileNameA
 #define GetSaveFileName GetSaveFileNameA
+#define PrintDlg PrintDlgA
 #define SHBrowseForFolder SHBrowseForFolderA
 #define SHGetPathFromIDList SHGetPathFromIDListA
 
@@ -205,17 +238,36 @@ using ColorDialogPresenter = bool (*)(HWND owner, COLORREF& colour, COLORREF* cu
 // folder: in the folder to start from (may be empty), out the chosen one.
 using FolderDialogPresenter = bool (*)(HWND owner, const std::string& title, std::string& folder);
 
+struct PrintDialogRequest {
+    HWND owner = nullptr;
+    DWORD flags = 0; // PD_ flags: what the dialog offers
+    short copies = 1;
+    bool collate = false;
+    short orientation = DMORIENT_PORTRAIT;
+};
+struct PrintDialogAnswer {
+    PrintTarget target;
+    short copies = 1;
+    bool collate = false;
+    short orientation = DMORIENT_PORTRAIT;
+    short paperSize = DMPAPER_A4;
+    int dotsPerInch = 300;
+};
+using PrintDialogPresenter = bool (*)(const PrintDialogRequest& request, PrintDialogAnswer& answer);
+
 // Each installs the presenter of every later dialog of its kind, process-wide, and returns the one it
 // replaces; nullptr puts the default back.
 PLATFORM_API FileDialogPresenter SetFileDialogPresenter(FileDialogPresenter presenter);
 PLATFORM_API FontDialogPresenter SetFontDialogPresenter(FontDialogPresenter presenter);
 PLATFORM_API ColorDialogPresenter SetColorDialogPresenter(ColorDialogPresenter presenter);
 PLATFORM_API FolderDialogPresenter SetFolderDialogPresenter(FolderDialogPresenter presenter);
+PLATFORM_API PrintDialogPresenter SetPrintDialogPresenter(PrintDialogPresenter presenter);
 
 // Qt's dialogs (on the GUI thread, the caller waiting when it is another thread).
 PLATFORM_API bool QtFileDialogPresenter(const FileDialogRequest& request, FileDialogAnswer& answer);
 PLATFORM_API bool QtFontDialogPresenter(HWND owner, DWORD flags, LOGFONTA& font, COLORREF& colour);
 PLATFORM_API bool QtColorDialogPresenter(HWND owner, COLORREF& colour, COLORREF* custom);
 PLATFORM_API bool QtFolderDialogPresenter(HWND owner, const std::string& title, std::string& folder);
+PLATFORM_API bool QtPrintDialogPresenter(const PrintDialogRequest& request, PrintDialogAnswer& answer);
 
 } // namespace platform

@@ -8,6 +8,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMetaObject>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -177,6 +181,38 @@ bool QtFolderDialogPresenter(HWND, const std::string& title, std::string& folder
         if (chosen.isEmpty())
             return false;
         folder = chosen.toStdString();
+        return true;
+    });
+}
+
+bool QtPrintDialogPresenter(const PrintDialogRequest& request, PrintDialogAnswer& answer) {
+    return OnGui([&] {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setCopyCount(request.copies);
+        printer.setCollateCopies(request.collate);
+        printer.setPageOrientation(request.orientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape
+                                                                             : QPageLayout::Portrait);
+        QPrintDialog dialog(&printer);
+        dialog.setOption(QAbstractPrintDialog::PrintSelection, !(request.flags & PD_NOSELECTION));
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, !(request.flags & PD_NOPAGENUMS));
+        dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+        dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
+        // The PDF file is this system's file printer (where Windows offered a printer-data file), and often
+        // the only printer there is: it stays offered whatever the flags.
+        dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+            answer.target.outputFile = printer.outputFileName().toStdString();
+        } else {
+            answer.target.printer = printer.printerName().toStdString();
+        }
+        answer.copies = static_cast<short>(std::clamp(printer.copyCount(), 1, 999));
+        answer.collate = printer.collateCopies();
+        answer.orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? DMORIENT_LANDSCAPE
+                                                                                          : DMORIENT_PORTRAIT;
+        answer.paperSize =
+            printer.pageLayout().pageSize().id() == QPageSize::Letter ? DMPAPER_LETTER : DMPAPER_A4;
         return true;
     });
 }

@@ -317,5 +317,19 @@ TEST_F(MorvaneAnnot, SelectionRectangleCommands) {
     EXPECT_EQ(GetToolState(), MouseTool::kSelect);
 }
 
+// The VIP-viewing right: with it (a host that never sets it) the name shows whole, without it cut to its
+// initials, on the shown dataset at once.
+TEST_F(MorvaneAnnot, TheVipRightShowsTheNameWholeOrCut) {
+    Show(PutImage("vip.dcm", "CT"));
+    const auto name = [&] { return std::string(Engine().GetTexts().GetText(CTextManager::SLOT_PATIENT_NAME)); };
+    EXPECT_EQ(name(), "DOE JANE");
+    m_ctrl->SetDroitVoirVIP(FALSE);
+    EXPECT_EQ(name(), "D. J.");
+    ASSERT_NE(Engine().GetDataset(), nullptr);
+    EXPECT_EQ(Engine().GetDataset()->m_vipRight, 0);
+    m_ctrl->SetDroitVoirVIP(TRUE);
+    EXPECT_EQ(name(), "DOE JANE");
+}
+
 } // namespace
 } // namespace commandtest

@@ -13,7 +13,7 @@
 namespace morvanetest {
 namespace {
 
-GALDRIC_DISP_DESCRIBE(kPending, MORVANE_DISPATCH_PENDING);
+GALDRIC_DISP_DESCRIBE_SPAN(kPending, MORVANE_DISPATCH_PENDING);
 
 using MorvaneHost = MorvaneCtrlFixture;
 

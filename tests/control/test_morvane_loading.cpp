@@ -227,6 +227,53 @@ TEST_F(MorvaneLoading, AHostDatasetIsShownOnceUnlessTheHostReplacedIt) {
     c.ClearBitmap();
 }
 
+// The host frees a dataset's display buffers through the control, the image staying shown; an address that
+// is not a live dataset (null, inside one, another object, a freed one, unmapped memory) is refused without
+// being read: a read would fault, or the sanitizer would see it.
+TEST_F(MorvaneLoading, FreeBuffer32PixelFreesOnlyALiveDatasetsDisplayBuffers) {
+    MorvaneTestHost host;
+    ASSERT_TRUE(host.Create(1));
+    CMorvane_Wrapper& c = host.At(0);
+    const std::string ct = DiscImage("DICOM/P1/ST1/SE1/IM1");
+    CMultiFrameLoader loader;
+    ASSERT_TRUE(loader.LoadFile(ct.c_str()));
+    DcmData* data = loader.GetDataset();
+    const auto address = [](const void* p) { return static_cast<LONGLONG>(reinterpret_cast<intptr_t>(p)); };
+    c.BuildBitmapFromDcmData(address(data), SHORT(0), ct.c_str());
+    c.Refresh();
+    uitest::PumpPending();
+    const PixelState& pixels = PixelsOf(*data);
+    const auto held = [&] { return pixels.GetDisplay8().size() + pixels.GetDisplay16().size(); };
+    ASSERT_GT(held(), 0u);
+    RECT client{};
+    ::GetClientRect(c.m_hWnd, &client);
+    const std::vector<DWORD> before = uitest::GrabPixels(c.m_hWnd, client);
+
+    auto* freed = new DcmData;
+    const LONGLONG freedAddress = address(freed);
+    delete freed;
+    int local = 0;
+    const LONGLONG refused[] = {0,
+                                address(data) + 8,
+                                address(&loader),
+                                address(&local),
+                                freedAddress,
+                                0x10,
+                                LONGLONG(0x7ffffffff000)};
+    for (LONGLONG a : refused) {
+        c.FreeBuffer32Pixel(a);
+        EXPECT_GT(held(), 0u) << std::hex << a;
+    }
+
+    c.FreeBuffer32Pixel(address(data));
+    EXPECT_EQ(held(), 0u);
+    EXPECT_EQ(c.GetDcmData(), address(data)) << "the image stays shown";
+    c.Refresh();
+    uitest::PumpPending();
+    EXPECT_EQ(uitest::GrabPixels(c.m_hWnd, client), before) << "windowed again as it was";
+    c.ClearBitmap();
+}
+
 TEST_F(MorvaneLoading, PinningAndLoadAndPin) {
     MorvaneTestHost host;
     ASSERT_TRUE(host.Create(1));

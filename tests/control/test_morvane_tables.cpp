@@ -12,7 +12,7 @@ namespace {
 
 GALDRIC_DISP_DESCRIBE(kMembers, MORVANE_DISPATCH);
 GALDRIC_DISP_DESCRIBE(kBuilt, MORVANE_DISPATCH_BUILT);
-GALDRIC_DISP_DESCRIBE(kPending, MORVANE_DISPATCH_PENDING);
+GALDRIC_DISP_DESCRIBE_SPAN(kPending, MORVANE_DISPATCH_PENDING);
 GALDRIC_DISP_DESCRIBE(kEvents, MORVANE_EVENTS);
 
 const com::DispMember* Find(DISPID id) {
@@ -55,6 +55,7 @@ TEST(MorvaneTables, KindsAndTypesOfTheMembersHostsDependOn) {
         {5, "LockingStat", K::Property, VT_BOOL, {}},
         {9, "CurrentPath", K::Property, VT_BSTR, {}},
         {17, "BuildBitmapFromFile", K::Method, VT_I2, {VT_BSTR, VT_BOOL, VT_I4, VT_BOOL}},
+        {18, "FreeBuffer32Pixel", K::Method, VT_EMPTY, {VT_I8}},
         {35, "SetEtatCour", K::Method, VT_I2, {VT_I2, VT_BSTR, VT_I2, VT_BOOL}},
         {36, "BuildBitmapFromDcmData", K::Method, VT_EMPTY, {VT_I8, VT_I2, VT_BSTR}},
         {56, "GetZoom", K::Method, VT_R4, {}},
@@ -85,6 +86,7 @@ TEST(MorvaneTables, KindsAndTypesOfTheMembersHostsDependOn) {
          K::Method,
          VT_EMPTY,
          {VT_I4, VT_I4, VT_BOOL, VT_I4, VT_I4, VT_I4, VT_I4, VT_BOOL}},
+        {187, "SetDroitVoirVIP", K::Method, VT_EMPTY, {VT_BOOL}},
     };
     for (const Row& r : rows) {
         const com::DispMember* m = Find(r.id);
@@ -126,6 +128,8 @@ TEST(MorvaneTables, ThePendingTableIsWhatTheControlRefuses) {
         EXPECT_TRUE(CMorvaneCtrl::IsPendingMember(m.dispid)) << m.name;
     for (const com::DispMember& m : kBuilt)
         EXPECT_FALSE(CMorvaneCtrl::IsPendingMember(m.dispid)) << m.name;
+    // Every member's work is built.
+    EXPECT_EQ(std::size(kPending), 0u);
 }
 
 } // namespace

@@ -17,13 +17,16 @@
 #include "dicomlib/DcmData.h"
 #include "platform/gdi/fonts.h"
 #include "platform/gdi/gdi_handles.h"
+#include "platform/ui/commdlg.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/sysinfo.h"
 #include "platform/ui/toolbar.h"
 #include "platform/ui/treeview.h"
+#include "platform/win32/codepage.h"
 #include "tests/support/BuildPath.h"
 #include "tests/support/dialog_test_support.h"
+#include "tests/support/msgbox_test_support.h"
 #include "tests/support/ui_test_support.h"
 #include "viewer/frame/CMainFrame.h"
 #include "viewer/frame/CommandAvailability.h"
@@ -218,6 +221,16 @@ std::string Tooltip(CImageToolBar& bar, UINT command) {
     return tip.lpszText ? tip.lpszText : "";
 }
 
+// The print dialog answered with a PDF file, and the print service refusing the document.
+bool AnswerPrint(const platform::PrintDialogRequest&, platform::PrintDialogAnswer& answer) {
+    answer.target.outputFile = "/tmp/galdric_language_print.pdf";
+    answer.dotsPerInch = 72;
+    return true;
+}
+bool RefuseDocument(platform::PrintStep step) {
+    return step == platform::PrintStep::StartDoc;
+}
+
 class LanguageSuite : public ViewerSuite {
 protected:
     static void StartIn(const Language& language) {
@@ -324,6 +337,28 @@ protected:
         CollectMenu(::GetMenu(main), "main", seen);
         EXPECT_EQ(ForeignTexts(seen), "");
         EXPECT_EQ(CutTexts(main), "");
+    }
+
+    // Ctrl+P reaches the print command in the language's frame; a print the system refuses is said in the
+    // language.
+    void PrintFailureIsSaidInTheLanguage() {
+        ASSERT_TRUE(OpenSeries(1, 1, 1));
+        const auto dialog = platform::SetPrintDialogPresenter(&AnswerPrint);
+        const auto fault = platform::SetPrintFault(&RefuseDocument);
+        {
+            uitest::MessageBoxAnswers boxes({"OK"});
+            const HWND target = ::GetFocus() ? ::GetFocus() : Frame()->GetSafeHwnd();
+            uitest::KeyPress(target, VK_CONTROL, 0, MK_CONTROL);
+            uitest::KeyClick(target, 'P', 0, MK_CONTROL);
+            uitest::KeyRelease(target, VK_CONTROL);
+            Pump();
+            ASSERT_EQ(boxes.Seen().size(), 1u);
+            const std::string text = boxes.Seen()[0].text;
+            EXPECT_EQ(Plain(text), Plain(Cp1252ToUtf8(s_own["MsgGaldricMainFram_ImpCanceled"])));
+            EXPECT_EQ(ForeignTexts({{Utf8ToCp1252(text), "print failure"}}), "");
+        }
+        platform::SetPrintDialogPresenter(dialog);
+        platform::SetPrintFault(fault);
     }
 
     void ViewerLayoutSpeaksTheLanguageAndGreysWhatCannotBeDone() {
@@ -482,6 +517,9 @@ TEST_F(WholeViewerEnglish, ListLayoutSpeaksEnglish) {
 TEST_F(WholeViewerEnglish, ViewerLayoutSpeaksEnglishAndGreysWhatCannotBeDone) {
     ViewerLayoutSpeaksTheLanguageAndGreysWhatCannotBeDone();
 }
+TEST_F(WholeViewerEnglish, PrintFailureIsSaidInEnglish) {
+    PrintFailureIsSaidInTheLanguage();
+}
 TEST_F(WholeViewerEnglish, DialogsSpeakEnglish) {
     DialogsSpeakTheLanguage();
 }
@@ -492,6 +530,9 @@ TEST_F(WholeViewerSpanish, ListLayoutSpeaksSpanish) {
 TEST_F(WholeViewerSpanish, ViewerLayoutSpeaksSpanishAndGreysWhatCannotBeDone) {
     ViewerLayoutSpeaksTheLanguageAndGreysWhatCannotBeDone();
 }
+TEST_F(WholeViewerSpanish, PrintFailureIsSaidInSpanish) {
+    PrintFailureIsSaidInTheLanguage();
+}
 TEST_F(WholeViewerSpanish, DialogsSpeakSpanish) {
     DialogsSpeakTheLanguage();
 }
@@ -501,6 +542,9 @@ TEST_F(WholeViewerFrench, ListLayoutFits) {
 }
 TEST_F(WholeViewerFrench, ViewerLayoutFitsAndGreysWhatCannotBeDone) {
     ViewerLayoutSpeaksTheLanguageAndGreysWhatCannotBeDone();
+}
+TEST_F(WholeViewerFrench, PrintFailureIsSaidInFrench) {
+    PrintFailureIsSaidInTheLanguage();
 }
 TEST_F(WholeViewerFrench, DialogsFit) {
     DialogsSpeakTheLanguage();

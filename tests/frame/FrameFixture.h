@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/mfc/CCreateContext.h"
+#include "platform/mfc/CDC.h"
+#include "platform/mfc/CPrintInfo.h"
 #include "platform/mfc/CRect.h"
 #include "platform/mfc/CView.h"
 #include "tests/support/TempDir.h"
@@ -130,6 +132,14 @@ public:
     }
     BOOL IsCineRunning() override { return autoCine; }
     int IsManualCineActive() override { return manualCine; }
+    void OnBeginPrinting(CDC*, CPrintInfo*) override { calls.push_back("OnBeginPrinting()"); }
+    // Paints the drawing rectangle black, so the page shows where the grid would lie.
+    void OnPrint(CDC* pDC, CPrintInfo* pInfo) override {
+        calls.push_back("OnPrint(" + std::to_string(pInfo->m_nCurPage) + ")");
+        printRect = pInfo->m_rectDraw;
+        ::PatBlt(pDC->GetSafeHdc(), printRect.left, printRect.top, printRect.Width(), printRect.Height(), BLACKNESS);
+    }
+    void OnEndPrinting(CDC*, CPrintInfo*) override { calls.push_back("OnEndPrinting()"); }
 #undef RECORD0
 #undef RECORD1
 
@@ -147,6 +157,7 @@ public:
     BOOL autoCine = FALSE;
     int manualCine = 0;
     int viewports = 1;
+    CRect printRect;
 };
 
 class MainFrame : public SampleDiscSuite {

@@ -2,11 +2,17 @@
 // reaching the grid, the cine modes, the exam list, the menus' greying, and the wheel.
 #include "tests/frame/FrameFixture.h"
 
+#include <filesystem>
 #include <functional>
 
 #include "platform/gdi/gdi_handles.h"
 #include "platform/mfc/CMenu.h"
+#include "dicomlib/CLangFile.h"
 #include "platform/ui/clipboard.h"
+#include "platform/ui/commdlg.h"
+#include "platform/win32/codepage.h"
+#include "tests/support/PdfPages.h"
+#include "tests/support/msgbox_test_support.h"
 #include "viewer/browser/CListStudyRoot.h"
 #include "viewer/browser/CListTree.h"
 
@@ -280,6 +286,98 @@ TEST_F(MainFrame, MenusGreyWhatIsNotOfferedAndLoseTheStatusAndEffectsBars) {
         EXPECT_EQ((menu.GetMenuState(kViewToolBar, MF_BYCOMMAND) & MF_CHECKED) != 0, layout == 1);
         menu.DestroyMenu();
     }
+}
+
+// The print command's dialog, answered by the test, and the print service's steps it may refuse.
+struct PrintSeams {
+    static inline platform::PrintDialogAnswer answer;
+    static inline bool accept = true;
+    static inline int dialogs = 0;
+    static inline DWORD flags = 0;
+    static inline int refused = -1; // a PrintStep, or -1
+
+    static bool Answer(const platform::PrintDialogRequest& request, platform::PrintDialogAnswer& out) {
+        ++dialogs;
+        flags = request.flags;
+        if (accept)
+            out = answer;
+        return accept;
+    }
+    static bool Refuse(platform::PrintStep step) { return static_cast<int>(step) == refused; }
+};
+
+// The print command: the dialog, then the grid's printing steps on one landscape page whose drawing
+// rectangle is inset by 20 dots; a cancel prints nothing and says nothing; a refused step aborts the
+// document and says so. In the list layout there is nothing to print.
+TEST_F(MainFrame, PrintPutsTheGridOnOneLandscapePageOrSaysWhyNot) {
+    constexpr int kDpi = 100; // A4 landscape: 1169 x 827 dots
+    const std::string pdf = m_tmp / "printed.pdf";
+    PrintSeams::answer.target.outputFile = pdf;
+    PrintSeams::answer.dotsPerInch = kDpi;
+    const auto previousDialog = platform::SetPrintDialogPresenter(&PrintSeams::Answer);
+    const auto previousFault = platform::SetPrintFault(&PrintSeams::Refuse);
+    using S = platform::PrintStep;
+    struct Case {
+        const char* name;
+        int layout;
+        bool accept;
+        int refused;
+        int dialogs;
+        const char* calls;
+        bool message;
+        bool printed;
+    } const cases[] = {
+        {"list layout", 0, true, -1, 0, "", false, false},
+        {"printed", 1, true, -1, 1, "OnBeginPrinting() OnPrint(1) OnEndPrinting()", false, true},
+        {"cancelled", 1, false, -1, 1, "", false, false},
+        {"document refused", 1, true, int(S::StartDoc), 1, "OnBeginPrinting() OnEndPrinting()", true, false},
+        {"page refused", 1, true, int(S::StartPage), 1, "OnBeginPrinting() OnEndPrinting()", true, false},
+        {"page end refused", 1, true, int(S::EndPage), 1, "OnBeginPrinting() OnPrint(1) OnEndPrinting()", true,
+         false},
+        {"document end refused", 1, true, int(S::EndDoc), 1, "OnBeginPrinting() OnPrint(1) OnEndPrinting()", true,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.layout != gViewerLayoutActive)
+            m_frame->ToggleViewerLayout();
+        uitest::PumpPending();
+        std::filesystem::remove(pdf);
+        PrintSeams::accept = c.accept;
+        PrintSeams::refused = c.refused;
+        PrintSeams::dialogs = 0;
+        m_grid.calls.clear();
+        uitest::MessageBoxAnswers boxes({"OK"});
+        m_frame->SendMessage(WM_COMMAND, kPrintPage, 0);
+        uitest::PumpPending();
+        EXPECT_EQ(PrintSeams::dialogs, c.dialogs);
+        EXPECT_EQ(m_grid.Joined(), c.calls);
+        ASSERT_EQ(boxes.Seen().size(), c.message ? 1u : 0u);
+        if (c.message) {
+            const CString text = gLangFile.GetText("MsgGaldricMainFram_ImpCanceled");
+            EXPECT_EQ(boxes.Seen()[0].text, Cp1252ToUtf8(static_cast<const char*>(text)));
+        }
+        EXPECT_EQ(std::filesystem::exists(pdf), c.printed);
+        if (c.dialogs) {
+            EXPECT_EQ(PrintSeams::flags, static_cast<DWORD>(PD_RETURNDC | PD_NOSELECTION | PD_NOPAGENUMS |
+                                                            PD_USEDEVMODECOPIESANDCOLLATE | PD_HIDEPRINTTOFILE));
+        }
+        if (!c.printed)
+            continue;
+        EXPECT_EQ(m_grid.printRect, CRect(20, 20, 1149, 807));
+        EXPECT_EQ(pdftest::Info(pdf, "Title"), "Images - Tarvino");
+        const pdftest::Page page = pdftest::RenderFirstPage(pdf, kDpi);
+        ASSERT_FALSE(page.Empty());
+        EXPECT_NEAR(page.width, 1169, 1); // the PDF page is in points, rounded by the renderer
+        EXPECT_NEAR(page.height, 827, 1);
+        // The stand-in grid paints its drawing rectangle black: the margin of 20 dots stays white.
+        for (POINT p : {POINT{22, 22}, POINT{1146, 22}, POINT{22, 804}, POINT{1146, 804}, POINT{584, 413}})
+            EXPECT_LT(page.Grey(p.x, p.y), 40) << p.x << "," << p.y;
+        for (POINT p : {POINT{17, 17}, POINT{1151, 17}, POINT{17, 809}, POINT{1151, 809}})
+            EXPECT_GT(page.Grey(p.x, p.y), 215) << p.x << "," << p.y;
+    }
+    platform::SetPrintDialogPresenter(previousDialog);
+    platform::SetPrintFault(previousFault);
 }
 
 TEST_F(MainFrame, OneWheelNotchMovesOneImage) {

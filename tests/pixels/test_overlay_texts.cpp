@@ -199,6 +199,48 @@ TEST_F(OverlayTextTest, SlotTableOfACtSlice) {
     }
 }
 
+// Without the VIP-viewing right the name slot holds the initials; the right is granted by default.
+TEST_F(OverlayTextTest, TheNameIsCutWithoutTheVipRight) {
+    FillCtSlice(data);
+    ASSERT_TRUE(BuildAnnotationTexts(data));
+    CTextManager texts;
+    EXPECT_EQ(data.m_vipRight, 1);
+    texts.SetTextsFromDataset(&data);
+    EXPECT_STREQ(texts.GetText(CTextManager::SLOT_PATIENT_NAME), "DOE JOHN");
+    data.m_vipRight = 0;
+    texts.SetTextsFromDataset(&data);
+    EXPECT_STREQ(texts.GetText(CTextManager::SLOT_PATIENT_NAME), "D. J.");
+    EXPECT_STREQ(texts.GetText(CTextManager::SLOT_DATE), "12/05/2008") << "only the name is cut";
+}
+
+TEST(CutPatientName, InitialsOfEachPart) {
+    struct Case {
+        const char* name;
+        const char* cut;
+    } const cases[] = {
+        {"DOE^JOHN", "D. J."},
+        {"DOE^JOHN^PAUL^DR^JR", "D. J. P. D. J."},
+        {"DOE JOHN ", "D. J."},            // blanks as the overlay shows the carets
+        {"^^JOHN", "J."},                  // empty parts give nothing
+        {"", ""},
+        {"   ", ""},
+        {"Y\xc3\xa9LENA^\xc3\x89VA", "Y. \xc3\x89."}, // a letter of two UTF-8 bytes stays whole
+        {"\xc9MILE^ZO\xc9", "\xc9. Z."},               // Windows-1252 letters are single bytes
+        {"YAMADA^TARO=\x1b$B;3ED\x1b(B", "Y. T."}, // the ideographic group is dropped
+    };
+    for (const Case& c : cases) {
+        char text[CTextManager::kTextLength] = {};
+        std::strncpy(text, c.name, sizeof text - 1);
+        CTextManager::CutPatientName(text, sizeof text);
+        EXPECT_STREQ(text, c.cut) << c.name;
+    }
+    // A name that fills its field is cut within it.
+    char full[8];
+    std::memcpy(full, "A^B^C^D", 8);
+    CTextManager::CutPatientName(full, sizeof full);
+    EXPECT_STREQ(full, "A. B.");
+}
+
 TEST_F(OverlayTextTest, ImageLine) {
     struct Case {
         const char* instance;

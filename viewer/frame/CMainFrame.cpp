@@ -159,7 +159,7 @@ ON_COMMAND(kConfigMultiMode, OnConfigMultiMode)
 ON_COMMAND(kConfigAnnotLevel, OnConfigAnnotLevel)
 ON_COMMAND(kConfigDisplay, OnConfigDisplay)
 ON_COMMAND(kPrintPage, OnPrintPage)
-ON_UPDATE_COMMAND_UI(kPrintPage, OnUpdateLaterCommand)
+ON_UPDATE_COMMAND_UI(kPrintPage, OnUpdatePrintPage)
 // The tool row commands whose work lies in the display control: greyed while the control cannot do it.
 ON_UPDATE_COMMAND_UI(kTextOverlay, OnUpdateControlCommand)
 ON_UPDATE_COMMAND_UI_RANGE(kZoomOut, kUndoZoom, OnUpdateControlCommand)
@@ -1160,10 +1160,6 @@ void CMainFrame::OnConfigDisplay() {
 
 void CMainFrame::OnPrintPage() {
     PrintCurrentPage();
-}
-
-void CMainFrame::PrintCurrentPage() {
-    // Greyed in every menu: printing comes with the print module.
 }
 
 void CMainFrame::OnCopy() {

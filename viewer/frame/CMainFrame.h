@@ -166,6 +166,8 @@ protected:
     afx_msg void OnConfigAnnotLevel();
     afx_msg void OnConfigDisplay();
     afx_msg void OnPrintPage();
+    // Enabled in the viewer layout, so that Ctrl+P reaches the command; the menus grey the item anyway.
+    afx_msg void OnUpdatePrintPage(CCmdUI* pCmdUI);
     afx_msg void OnUpdateLaterCommand(CCmdUI* pCmdUI);
     afx_msg void OnUpdateControlCommand(CCmdUI* pCmdUI);
     afx_msg void OnExamList();

@@ -183,6 +183,10 @@ public:
     afx_msg void OnDestroy();
     void OnInitialUpdate() override;
     void OnDraw(CDC* pDC) override;
+    // ---- printing (CImageViewPrint.cpp) ----
+    void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+    void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
+    void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
 
     // ---- state ----
     CDicomView** m_pViewports = nullptr; // 20 slots; the table owns its host windows

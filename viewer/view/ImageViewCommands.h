@@ -4,6 +4,9 @@
 // frame's tests put a recording stand-in in its place.
 #include "platform/win32/wintypes.h"
 
+class CDC;
+struct CPrintInfo;
+
 class IImageViewCommands {
 public:
     virtual ~IImageViewCommands() = default;
@@ -88,4 +91,10 @@ public:
     virtual BOOL IsCineRunning() = 0;
     // 1 while manual cine is on in the view.
     virtual int IsManualCineActive() = 0;
+
+    // Printing on a printer DC: before the page, the grid drawn in the info's drawing rectangle as the
+    // screen shows it, after the page.
+    virtual void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) = 0;
+    virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo) = 0;
+    virtual void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) = 0;
 };

@@ -17,6 +17,8 @@
 
 namespace wingdi {
 
+class PrinterJob;
+
 struct DcState {
     std::shared_ptr<PenObject> pen;
     std::shared_ptr<BrushObject> brush;
@@ -69,12 +71,19 @@ public:
     // Lets every selected object go (DeleteDC).
     void ReleaseSelections();
 
+    // A printer DC's job and its page (print.cpp): null for other DCs.
+    std::shared_ptr<PrinterJob> Printer() const;
+    void SetPrinter(std::shared_ptr<PrinterJob> job);
+    // A surface DC draws into another surface from now on (a printer's next page).
+    void ReplaceSurface(std::shared_ptr<Surface> surface);
+
 private:
     mutable std::mutex m_mutex;
     DcState m_state;
     std::shared_ptr<Surface> m_surface; // surface DCs
     POINT m_origin{0, 0};
     std::optional<RECT> m_bounds;
+    std::shared_ptr<PrinterJob> m_printer;
     bool m_released = false;
 };
 

@@ -150,7 +150,11 @@ constexpr Accel kFrenchKeys[] = {
     {FVIRTKEY, VK_F1 + 5, ID_NEXT_PANE},
     {FVIRTKEY | FSHIFT, VK_F1 + 5, ID_PREV_PANE},
 };
-constexpr Accelerators kAccelerators[] = {{IDR_MAINFRAME, kFrenchKeys}};
+// The English and Spanish frames have only the print key: the print command is greyed in every menu and
+// reached by Ctrl+P alone, in each language.
+constexpr Accel kPrintKey[] = {{kCtrl, 'P', ID_FILE_PRINT}};
+constexpr Accelerators kAccelerators[] = {
+    {IDR_MAINFRAME, kFrenchKeys}, {IDR_MAINFRAME_EN, kPrintKey}, {IDR_MAINFRAME_ES, kPrintKey}};
 
 // The splash: a borderless pop-up that paints its own picture; the picture control only holds its place.
 constexpr DialogItem kSplashItems[] = {

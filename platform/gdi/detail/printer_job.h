@@ -1,0 +1,39 @@
+#pragma once
+// The state behind a printer DC: where it prints, the device mode's settings, the document being made and
+// its finished pages. Its own mutex guards it; it is never held while a DC's or a surface's is taken.
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/detail/surface.h"
+#include "platform/gdi/print.h"
+
+namespace wingdi {
+
+class PrinterJob {
+public:
+    std::mutex mutex;
+    platform::PrintTarget target;
+    short orientation = DMORIENT_PORTRAIT;
+    short paperSize = DMPAPER_A4;
+    short copies = 1;
+    bool collate = false;
+    int dotsPerInch = 300;
+    std::string docName;
+    std::string outputFile; // the document's own output (DOCINFO), else the target's
+    bool inDoc = false;
+    bool inPage = false;
+    std::vector<std::shared_ptr<Surface>> pages;
+
+    // The paper in dots, turned for landscape.
+    int PageWidth() const;
+    int PageHeight() const;
+};
+
+// The device capability of a printer DC (GetDeviceCaps).
+int PrinterCaps(PrinterJob& job, int index);
+// Prints the job's pages through the system's print service (print_qt.cpp); false when it refuses.
+bool WritePrintedPages(const PrinterJob& job);
+
+} // namespace wingdi

@@ -1,0 +1,197 @@
+// The whole viewer printing: Ctrl+P on four viewports of the sample CT, the print dialog answered by the
+// test with a PDF file, the page turned into a picture by poppler and checked against what the viewports
+// show; a cancelled dialog prints nothing.
+#include "tests/e2e/WholeViewer.h"
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/mfc/CRect.h"
+#include "platform/ui/commdlg.h"
+#include "tests/support/BuildPath.h"
+#include "tests/support/PdfPages.h"
+#include "tests/support/msgbox_test_support.h"
+#include "tests/support/ui_test_support.h"
+#include "viewer/frame/CMainFrame.h"
+#include "viewer/view/CDicomView.h"
+#include "viewer/view/CImageView.h"
+
+namespace wholeviewer {
+namespace {
+
+// Fine enough that the overlay texts' strokes keep their ink when the grid is scaled onto the page.
+constexpr int kDpi = 200; // A4 landscape: 2339 x 1654 dots
+constexpr int kInset = 20;
+
+struct Dialog {
+    static inline std::string pdf;
+    static inline bool accept = true;
+    static inline int shown = 0;
+    static bool Answer(const platform::PrintDialogRequest&, platform::PrintDialogAnswer& answer) {
+        ++shown;
+        if (!accept)
+            return false;
+        answer.target.outputFile = pdf;
+        answer.dotsPerInch = kDpi;
+        return true;
+    }
+};
+
+class WholeViewerPrint : public ViewerSuite {
+protected:
+    static void SetUpTestSuite() {
+        StartOptions options;
+        options.programFolder = std::string(GALDRIC_DISC_DIR) + "/PELLIX";
+        s_started = StartViewer(options);
+    }
+    static void TearDownTestSuite() { StopViewer(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(s_started) << s_started.message();
+        Dialog::pdf = (std::filesystem::temp_directory_path() / "galdric_whole_viewer_print.pdf").string();
+        std::filesystem::remove(Dialog::pdf);
+        Dialog::shown = 0;
+        m_previous = platform::SetPrintDialogPresenter(&Dialog::Answer);
+    }
+    void TearDown() override {
+        platform::SetPrintDialogPresenter(m_previous);
+        std::filesystem::remove(Dialog::pdf);
+    }
+
+    // Ctrl+P as a person types it, in the window that has the focus.
+    static void PressCtrlP() {
+        HWND target = ::GetFocus();
+        if (!target)
+            target = Frame()->m_hWnd;
+        uitest::KeyPress(target, VK_CONTROL, 0, MK_CONTROL);
+        uitest::KeyClick(target, 'P', 0, MK_CONTROL);
+        uitest::KeyRelease(target, VK_CONTROL);
+        Pump();
+    }
+
+    static inline ::testing::AssertionResult s_started = ::testing::AssertionFailure();
+    platform::PrintDialogPresenter m_previous = nullptr;
+};
+
+// Where a point of the grid's client area lands on the page, as the grid lays itself out there: scaled to
+// fit the drawing rectangle with its shape kept, centred.
+struct Placement {
+    double scale = 1;
+    double left = 0, top = 0;
+
+    static Placement Of(const CRect& client, int pageWidth, int pageHeight) {
+        const CRect area(kInset, kInset, pageWidth - kInset, pageHeight - kInset);
+        Placement p;
+        p.scale = std::min(double(area.Width()) / client.Width(), double(area.Height()) / client.Height());
+        p.left = area.left + (area.Width() - std::lround(client.Width() * p.scale)) / 2;
+        p.top = area.top + (area.Height() - std::lround(client.Height() * p.scale)) / 2;
+        return p;
+    }
+    POINT At(double x, double y) const {
+        return POINT{static_cast<LONG>(left + x * scale), static_cast<LONG>(top + y * scale)};
+    }
+};
+
+TEST_F(WholeViewerPrint, CtrlPPrintsTheFourViewportsOnALandscapePage) {
+    ASSERT_TRUE(OpenSeries(3, 1, 1));
+    ASSERT_TRUE(ChooseGrid(4));
+    ASSERT_TRUE(PumpUntil([] {
+        for (int v = 0; v < 4; ++v)
+            if (!Shows(v, 3, 1, 1, 1 + v))
+                return false;
+        return true;
+    }));
+    std::vector<Picture> shown;
+    for (int v = 0; v < 4; ++v)
+        shown.push_back(Grab(v, "whole_viewer_print_viewport_" + std::to_string(v)));
+
+    uitest::MessageBoxAnswers boxes({"OK"});
+    PressCtrlP();
+    ASSERT_TRUE(PumpUntil([] { return std::filesystem::exists(Dialog::pdf); }));
+    EXPECT_EQ(Dialog::shown, 1);
+    EXPECT_TRUE(boxes.Seen().empty()) << boxes.Seen()[0].text;
+    EXPECT_EQ(pdftest::Info(Dialog::pdf, "Pages"), "1");
+    EXPECT_EQ(pdftest::Info(Dialog::pdf, "Title"), "Images - Tarvino");
+
+    const pdftest::Page page = pdftest::RenderFirstPage(
+        Dialog::pdf, kDpi, (GaldricBuildRoot() / "whole_viewer_print_page").string());
+    ASSERT_FALSE(page.Empty());
+    EXPECT_NEAR(page.width, 2339, 1) << "landscape";
+    EXPECT_NEAR(page.height, 1654, 1);
+    // The margin of the drawing rectangle stays white.
+    for (POINT p : {POINT{10, 10}, POINT{page.width - 11, 10}, POINT{10, page.height - 11},
+                    POINT{page.width - 11, page.height - 11}})
+        EXPECT_GT(page.Grey(p.x, p.y), 240) << p.x << "," << p.y;
+
+    CRect client;
+    Grid()->GetClientRect(&client);
+    const Placement place = Placement::Of(client, page.width, page.height);
+    for (int v = 0; v < 4; ++v) {
+        SCOPED_TRACE(v);
+        const Picture& picture = shown[v];
+        ASSERT_GT(picture.width, 40);
+        CRect cell;
+        Viewport(v)->GetWindowRect(&cell);
+        Grid()->ScreenToClient(&cell);
+        // The cell's pixels, sampled on a grid away from its edges, against the page (resampled, so compared
+        // on the whole rather than pixel by pixel).
+        int points = 0, close = 0, lit = 0;
+        double total = 0;
+        for (int j = 1; j < 24; ++j)
+            for (int i = 1; i < 24; ++i) {
+                const int x = picture.width * i / 24, y = picture.height * j / 24;
+                const POINT at = place.At(cell.left + x + 0.5, cell.top + y + 0.5);
+                const int expected = Grey(picture.At(x, y)), seen = page.Grey(at.x, at.y);
+                const int difference = std::abs(seen - expected);
+                total += difference;
+                close += difference <= 40;
+                lit += expected > 60;
+                ++points;
+            }
+        EXPECT_GT(lit, points / 10) << "the viewport shows an image";
+        EXPECT_LT(total / points, 14.0);
+        EXPECT_GT(close, points * 9 / 10);
+
+        // The overlay texts of the top-left corner: strokes of their orange ink on the black background, on
+        // the page too.
+        const auto ink = [](long rgb) {
+            return rgb >= 0 && ((rgb >> 16) & 0xFF) > 140 && (rgb & 0xFF) < 110;
+        };
+        const int cornerWidth = std::min(picture.width / 2, 140),
+                  cornerHeight = std::min(picture.height / 4, 60);
+        int bright = 0, printedBright = 0, printedPixels = 0;
+        for (int y = 0; y < cornerHeight; ++y)
+            for (int x = 0; x < cornerWidth; ++x)
+                bright += ink(long(GetRValue(picture.At(x, y))) << 16 |
+                              long(GetGValue(picture.At(x, y))) << 8 | GetBValue(picture.At(x, y)));
+        const POINT from = place.At(cell.left, cell.top);
+        const POINT to = place.At(cell.left + cornerWidth, cell.top + cornerHeight);
+        for (int y = from.y; y < to.y; ++y)
+            for (int x = from.x; x < to.x; ++x) {
+                printedBright += ink(page.At(x, y));
+                ++printedPixels;
+            }
+        ASSERT_GT(bright, 30) << "the viewport shows its texts";
+        const double shownShare = double(bright) / (cornerWidth * cornerHeight);
+        const double printedShare = double(printedBright) / std::max(printedPixels, 1);
+        EXPECT_GT(printedShare, shownShare * 0.5);
+        EXPECT_LT(printedShare, shownShare * 2.0);
+    }
+}
+
+TEST_F(WholeViewerPrint, ACancelledDialogPrintsNothing) {
+    ASSERT_TRUE(OpenSeries(3, 1, 1));
+    Dialog::accept = false;
+    uitest::MessageBoxAnswers boxes({"OK"});
+    PressCtrlP();
+    Pump();
+    Dialog::accept = true;
+    EXPECT_EQ(Dialog::shown, 1);
+    EXPECT_TRUE(boxes.Seen().empty());
+    EXPECT_FALSE(std::filesystem::exists(Dialog::pdf));
+}
+
+} // namespace
+} // namespace wholeviewer
