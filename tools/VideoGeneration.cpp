@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
 #include <span>
 #include <vector>
 
@@ -31,6 +32,18 @@ int WholeRate(double rate) {
         return 0;
     return rate >= CMultiFrameLoader::kMaxFrameRate ? CMultiFrameLoader::kMaxFrameRate
                                                     : static_cast<int>(rate);
+}
+
+// One frame every `milliseconds` (above 1000): 1000 frames in that many milliseconds, reduced; a scale that
+// would not fit the stream header is taken in whole seconds, held at the largest it states.
+VideoRate SlowRate(double milliseconds) {
+    constexpr double kLongest = 0x7FFFFFFF;
+    const double whole = std::round(std::min(milliseconds, 1e15));
+    const auto scale = static_cast<uint64_t>(whole);
+    const uint64_t common = std::gcd(uint64_t{1000}, scale);
+    if (scale / common <= static_cast<uint64_t>(kLongest))
+        return {static_cast<DWORD>(1000 / common), static_cast<DWORD>(scale / common)};
+    return {1, static_cast<DWORD>(std::min(std::round(whole / 1000), kLongest))};
 }
 
 bool IsColour(PhotometricCode kind) {
@@ -96,22 +109,24 @@ bool RenderFrame(DcmData& data, int frame, int width, int height, std::vector<BY
 
 } // namespace
 
-int VideoFrameRate(const DcmData& data) {
+VideoRate VideoFrameRate(const DcmData& data) {
     const IOD* pointer = data.FindElt(tags::kFrameIncrementPointer);
     if (!pointer)
-        return kRateWithoutPointer;
+        return {kRateWithoutPointer, 1};
     double value = 0.0;
     if (pointer->m_vr == VR_AT && pointer->m_length >= 4 && pointer->m_length != IOD::kUndefinedLength &&
         pointer->m_atGroup == tags::kFrameTime.group && pointer->m_atElement == tags::kFrameTime.element) {
-        if (!numtext::ReadDouble(numtext::ElementText(data.FindElt(tags::kFrameTime)), value) || value <= 0.0)
-            return kRateUnstated;
-        const int rate = WholeRate(1000.0 / value);
-        return rate > 0 ? rate : kRateUnstated;
+        if (!numtext::ReadDouble(numtext::ElementText(data.FindElt(tags::kFrameTime)), value) ||
+            !std::isfinite(value) || value <= 0.0)
+            return {kRateUnstated, 1};
+        if (const int rate = WholeRate(1000.0 / value); rate > 0)
+            return {static_cast<DWORD>(rate), 1};
+        return SlowRate(value);
     }
     if (!numtext::ReadDouble(numtext::ElementText(data.FindElt(tags::kRecommendedDisplayFrameRate)), value))
-        return kRateUnstated;
+        return {kRateUnstated, 1};
     const int rate = WholeRate(value);
-    return rate > 0 ? rate : kRateUnstated;
+    return {static_cast<DWORD>(rate > 0 ? rate : kRateUnstated), 1};
 }
 
 CString VideoFileName(const CString& path) {
@@ -221,7 +236,7 @@ bool GenerateVideo(CMultiFrameLoader& loader, CAviWriter& writer, const VideoGen
     }
     const BITMAPINFO* input = reinterpret_cast<const BITMAPINFO*>(&writer.GetInputFormat());
     if (ICCompressFramesInfo(compressor, static_cast<DWORD>(frames),
-                             static_cast<DWORD>(writer.GetFrameRate()), 1) != ICERR_OK ||
+                             static_cast<DWORD>(writer.GetFrameRate()), writer.GetFrameScale()) != ICERR_OK ||
         ICCompressBegin(compressor, input, writer.GetOutput()) != ICERR_OK) {
         writer.Release();
         return false;

@@ -7,16 +7,17 @@
 
 #include "platform/mfc/CString.h"
 #include "platform/vfw/vfw.h"
+#include "tools/CAviWriter.h"
 
-class CAviWriter;
 class CMultiFrameLoader;
 class DcmData;
 
-// Frames per second of the video: with a Frame Increment Pointer naming Frame Time, 1000 / Frame Time
-// truncated; naming another element, the Recommended Display Frame Rate truncated, else 25; without the
-// pointer, 30. A value that gives no rate of at least 1 (a Frame Time of 0, above a second or without a
+// The rate of the video: with a Frame Increment Pointer naming Frame Time, 1000 / Frame Time frames per
+// second truncated, or for a Frame Time above a second one frame every Frame Time (to the millisecond, as
+// a reduced fraction, at most 2^31 - 1 seconds); naming another element, the Recommended Display Frame Rate
+// truncated, else 25; without the pointer, 30. A value that gives no rate (a Frame Time of 0 or without a
 // value; a rate of 0 or without a value) gives 25 where the file asked for one.
-int VideoFrameRate(const DcmData& data);
+VideoRate VideoFrameRate(const DcmData& data);
 
 // The output name: ".avi" appended unless the name holds "avi" (in any case) somewhere.
 CString VideoFileName(const CString& path);
