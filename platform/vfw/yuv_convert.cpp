@@ -1,6 +1,7 @@
 #include "platform/vfw/yuv_convert.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace vfw_detail {
 
@@ -24,6 +25,14 @@ inline uint8_t Clamp(int value) {
     return static_cast<uint8_t>(value < 0 ? 0 : (value > 255 ? 255 : value));
 }
 
+// Whether every pixel of the row has equal blue, green and red.
+bool IsGreyRow(const uint8_t* in, int width, int bytesPerPixel) {
+    bool grey = true;
+    for (int c = 0; c < width; ++c, in += bytesPerPixel)
+        grey &= (in[0] == in[1]) & (in[1] == in[2]);
+    return grey;
+}
+
 } // namespace
 
 void BgrToYuv420(const uint8_t* bgr, int width, int height, int bytesPerPixel, const Planes& out,
@@ -32,17 +41,33 @@ void BgrToYuv420(const uint8_t* bgr, int width, int height, int bytesPerPixel, c
     const std::size_t stride = (static_cast<std::size_t>(width) * bytesPerPixel * 8 + 31) / 32 * 4;
     // Output row r (top-down) is input row height - 1 - r.
     auto row = [&](int r) { return bgr + static_cast<std::size_t>(height - 1 - r) * stride; };
-    for (int r = 0; r < height; ++r) {
-        const uint8_t* in = row(r);
-        uint8_t* y = out.y + static_cast<std::ptrdiff_t>(r) * out.yStride;
-        for (int c = 0; c < width; ++c, in += bytesPerPixel)
-            y[c] = Clamp(((w.yr * in[2] + w.yg * in[1] + w.yb * in[0] + kHalf) >> kShift) + w.yOffset);
-    }
+    // Grey pictures (every frame of a monochrome run) are the common case: where both rows of a chroma row
+    // are grey, the luma is one product a pixel and the chroma neutral, the very values the weights give.
+    const int greyWeight = w.yr + w.yg + w.yb;
     for (int r = 0; r < height; r += 2) {
         const uint8_t* top = row(r);
         const uint8_t* bottom = r + 1 < height ? row(r + 1) : top;
         uint8_t* u = out.u + static_cast<std::ptrdiff_t>(r / 2) * out.uStride;
         uint8_t* v = out.v + static_cast<std::ptrdiff_t>(r / 2) * out.vStride;
+        const int rows = r + 1 < height ? 2 : 1;
+        const bool grey =
+            IsGreyRow(top, width, bytesPerPixel) && (rows == 1 || IsGreyRow(bottom, width, bytesPerPixel));
+        for (int k = 0; k < rows; ++k) {
+            const uint8_t* in = k == 0 ? top : bottom;
+            uint8_t* y = out.y + static_cast<std::ptrdiff_t>(r + k) * out.yStride;
+            if (grey)
+                for (int c = 0; c < width; ++c, in += bytesPerPixel)
+                    y[c] = Clamp(((greyWeight * in[0] + kHalf) >> kShift) + w.yOffset);
+            else
+                for (int c = 0; c < width; ++c, in += bytesPerPixel)
+                    y[c] =
+                        Clamp(((w.yr * in[2] + w.yg * in[1] + w.yb * in[0] + kHalf) >> kShift) + w.yOffset);
+        }
+        if (grey) {
+            std::memset(u, 128, static_cast<std::size_t>(width + 1) / 2);
+            std::memset(v, 128, static_cast<std::size_t>(width + 1) / 2);
+            continue;
+        }
         for (int c = 0; c < width; c += 2) {
             const int right = c + 1 < width ? 1 : 0;
             int sum[3] = {0, 0, 0};
