@@ -62,8 +62,10 @@ bool LoadWithMask(CMultiFrameLoader& loader, int frame) {
 }
 
 // Frame n as a bottom-up 24-bit bitmap (blue first) of exactly width x height pixels, rows unpadded (width
-// is a multiple of 4, so they are also 4-byte aligned).
-bool RenderFrame(DcmData& data, int frame, int width, int height, std::vector<BYTE>& out) {
+// is a multiple of 4, so they are also 4-byte aligned). `scratch` holds the picture at its own size when it is
+// resized; both buffers keep their room from frame to frame.
+bool RenderFrame(DcmData& data, int frame, int width, int height, std::vector<BYTE>& out,
+                 std::vector<BYTE>& scratch) {
     const uint64_t columns = data.m_columns;
     const uint64_t rows = data.m_rows;
     const uint64_t pixels = columns * rows;
@@ -73,29 +75,26 @@ bool RenderFrame(DcmData& data, int frame, int width, int height, std::vector<BY
     const bool colour = IsColour(data.m_photometric);
     if (!display || display != display8.data() || pixels == 0 || display8.size() < pixels * (colour ? 3 : 1))
         return false;
-    std::unique_ptr<BYTE[]> bitmap;
+    const bool sameSize = columns == static_cast<uint64_t>(width) && rows == static_cast<uint64_t>(height);
+    std::vector<BYTE>& bitmap = sameSize ? out : scratch;
+    bitmap.resize(pixels * 3);
     if (colour) {
-        bitmap = std::make_unique<BYTE[]>(pixels * 3);
-        std::memcpy(bitmap.get(), display, pixels * 3);
+        std::memcpy(bitmap.data(), display, pixels * 3);
         // Colour frames come top row first, red first, unless already in bitmap order.
         if (!IsStoredFrameInBitmapOrder(data, frame))
-            ConvertColourRows(bitmap.get(), columns, rows, 3);
+            ConvertColourRows(bitmap.data(), columns, rows, 3);
     } else {
         // Grey display buffers already hold the bottom row first.
-        bitmap = GrayToRgb24(display, pixels);
+        GrayToRgb24(display, pixels, bitmap.data());
     }
-    if (!bitmap)
-        return false;
-    out.resize(static_cast<std::size_t>(width) * height * 3);
-    if (columns == static_cast<uint64_t>(width) && rows == static_cast<uint64_t>(height)) {
-        std::memcpy(out.data(), bitmap.get(), out.size());
+    if (sameSize)
         return true;
-    }
+    out.resize(static_cast<std::size_t>(width) * height * 3);
     // Resized whenever either side differs: a frame whose rows alone differ would otherwise lose its top
     // rows.
     int targetWidth = width, targetHeight = height;
     const std::unique_ptr<BYTE[]> resized =
-        ResampleImage(3, bitmap.get(), static_cast<int>(columns), static_cast<int>(rows), &targetWidth,
+        ResampleImage(3, bitmap.data(), static_cast<int>(columns), static_cast<int>(rows), &targetWidth,
                       &targetHeight, FALSE);
     if (!resized || targetWidth < width || targetHeight < height)
         return false;
@@ -244,13 +243,14 @@ bool GenerateVideo(CMultiFrameLoader& loader, CAviWriter& writer, const VideoGen
     const DWORD bufferSize = ICCompressGetSize(compressor, input, writer.GetOutput());
     std::vector<BYTE> buffer(bufferSize);
     std::vector<BYTE> frame;
+    std::vector<BYTE> scratch;
     // The export is the same file on any workstation: the monitor correction stays out, as for printing.
     data->m_printMark = 1;
     bool ok = bufferSize > 0;
     // Every frame must be written: a frame that cannot be read fails the export rather than ending it early.
     for (int i = 0; ok && i < frames; ++i) {
         if (!LoadWithMask(loader, i + 1) ||
-            !RenderFrame(*data, i + 1, settings.width, settings.height, frame)) {
+            !RenderFrame(*data, i + 1, settings.width, settings.height, frame, scratch)) {
             CString line;
             line.Format("Erreur lors de la lecture du fichier %s", loader.GetPath().GetString());
             gLogFile.LOG_fn_Write(line);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -31,9 +32,11 @@ TEST(YuvConvert, GreyRowsGiveWhatTheWeightsGive) {
     const struct {
         int width, height, bytesPerPixel;
         bool fullRange;
-    } cases[] = {{8, 6, 3, true}, {7, 5, 3, false}, {9, 4, 4, true}, {6, 3, 4, false}};
+    } cases[] = {{8, 6, 3, true},  {7, 5, 3, false}, {9, 4, 4, true},
+                 {6, 3, 4, false}, {37, 6, 3, true}, {40, 5, 3, false}};
     std::mt19937 rng(5);
-    for (const auto& c : cases) {
+    for (std::size_t n = 0; n < std::size(cases); ++n) {
+        const auto& c = cases[n];
         SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " " << c.bytesPerPixel * 8
                                           << " bits" << (c.fullRange ? " full" : " limited"));
         const int stride = (c.width * c.bytesPerPixel + 3) / 4 * 4;
@@ -44,9 +47,10 @@ TEST(YuvConvert, GreyRowsGiveWhatTheWeightsGive) {
                 for (int k = 0; k < 3; ++k)
                     grey[std::size_t(r) * stride + x * c.bytesPerPixel + k] = value;
             }
-        // Stored row 0 is the bottom one: the coloured pixel (column 0) is in output row height - 1.
+        // Stored row 0 is the bottom one: the coloured pixel (column 0) is in output row height - 1. Its
+        // blue, green or red differs from the other two.
         std::vector<uint8_t> tinted = grey;
-        tinted[0] = static_cast<uint8_t>(tinted[0] ^ 0x40);
+        tinted[n % 3] = static_cast<uint8_t>(tinted[n % 3] ^ 0x40);
         const Converted a = Convert(grey, c.width, c.height, c.bytesPerPixel, c.fullRange);
         const Converted b = Convert(tinted, c.width, c.height, c.bytesPerPixel, c.fullRange);
         const std::size_t tintedLuma = std::size_t(c.height - 1) * c.width;
