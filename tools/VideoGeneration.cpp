@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <numeric>
+#include <optional>
 #include <span>
+#include <stop_token>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "dicomlib/CLogFile.h"
@@ -62,8 +68,8 @@ bool LoadWithMask(CMultiFrameLoader& loader, int frame) {
 }
 
 // Frame n as a bottom-up 24-bit bitmap (blue first) of exactly width x height pixels, rows unpadded (width
-// is a multiple of 4, so they are also 4-byte aligned). `scratch` holds the picture at its own size when it is
-// resized; both buffers keep their room from frame to frame.
+// is a multiple of 4, so they are also 4-byte aligned). `scratch` holds the picture at its own size when it
+// is resized; both buffers keep their room from frame to frame.
 bool RenderFrame(DcmData& data, int frame, int width, int height, std::vector<BYTE>& out,
                  std::vector<BYTE>& scratch) {
     const uint64_t columns = data.m_columns;
@@ -105,6 +111,86 @@ bool RenderFrame(DcmData& data, int frame, int width, int height, std::vector<BY
                     static_cast<std::size_t>(width) * 3);
     return true;
 }
+
+// Compresses and writes the frames handed to it, in order, on a thread of its own, while the caller renders
+// the next ones into buffers of their own (up to kAhead frames ahead, so a late wake-up of either thread
+// seldom holds the other): the encoder is about half of an export's work. Only this thread touches the writer
+// and its compressor until Finish returns.
+class FrameWriterThread {
+public:
+    static constexpr int kAhead = 4;
+
+    // Throws std::system_error when the thread cannot start.
+    FrameWriterThread(CAviWriter& writer, DWORD bufferSize, DWORD quality)
+        : m_writer(writer), m_buffer(bufferSize), m_quality(quality),
+          m_thread([this](std::stop_token stop) { Run(stop); }) {}
+    ~FrameWriterThread() { Finish(false); }
+    FrameWriterThread(const FrameWriterThread&) = delete;
+    FrameWriterThread& operator=(const FrameWriterThread&) = delete;
+
+    // The buffer to render frame n into, once frame n - kAhead is written; null once a frame could not be.
+    std::vector<BYTE>* BufferFor(int n) {
+        std::unique_lock lock(m_lock);
+        m_changed.wait(lock, [&] { return m_failed || m_written > n - kAhead; });
+        return m_failed ? nullptr : &m_frames[n % kAhead];
+    }
+    // Hands frame n, rendered into BufferFor(n); frames are handed in order.
+    void Hand(int n) {
+        std::lock_guard lock(m_lock);
+        m_handed = n + 1;
+        m_changed.notify_all();
+    }
+    int Written() {
+        std::lock_guard lock(m_lock);
+        return m_written;
+    }
+    // With `complete`, waits until every frame handed is written; then ends the thread (a frame being written
+    // is finished, the others are left). True when every frame handed was written.
+    bool Finish(bool complete) {
+        std::unique_lock lock(m_lock);
+        if (complete)
+            m_changed.wait(lock, [&] { return m_failed || m_written == m_handed; });
+        m_abandoned = true;
+        m_changed.notify_all();
+        lock.unlock();
+        m_thread.request_stop();
+        if (m_thread.joinable())
+            m_thread.join();
+        lock.lock();
+        return !m_failed && m_written == m_handed;
+    }
+
+private:
+    void Run(std::stop_token stop) {
+        std::unique_lock lock(m_lock);
+        while (m_changed.wait(lock, stop, [&] { return m_abandoned || m_handed > m_written; }) &&
+               !m_abandoned && !m_failed) {
+            const int frame = m_written;
+            lock.unlock();
+            const bool written =
+                m_writer.CompressAndWrite(frame, m_frames[frame % kAhead].data(), m_buffer.data(),
+                                          static_cast<DWORD>(m_buffer.size()), m_quality) == AVIERR_OK;
+            lock.lock();
+            if (written)
+                ++m_written;
+            else
+                m_failed = true;
+            m_changed.notify_all();
+        }
+    }
+
+    CAviWriter& m_writer;
+    std::vector<BYTE> m_buffer; // the compressor's output, of its largest size
+    const DWORD m_quality;
+    std::vector<BYTE> m_frames[kAhead];
+    std::mutex m_lock;
+    std::condition_variable_any m_changed;
+    int m_handed = 0;  // frames handed
+    int m_written = 0; // frames written
+    bool m_failed = false;
+    bool m_abandoned = false;
+    std::jthread m_thread; // last: it starts once the rest is made
+};
 
 } // namespace
 
@@ -241,27 +327,48 @@ bool GenerateVideo(CMultiFrameLoader& loader, CAviWriter& writer, const VideoGen
         return false;
     }
     const DWORD bufferSize = ICCompressGetSize(compressor, input, writer.GetOutput());
-    std::vector<BYTE> buffer(bufferSize);
-    std::vector<BYTE> frame;
+    std::optional<FrameWriterThread> frameWriter;
+    if (bufferSize > 0) {
+        try {
+            frameWriter.emplace(writer, bufferSize, settings.quality);
+        } catch (const std::system_error& e) {
+            gLogFile.LOG_fn_Write(CString("Video export: no thread to write the frames: ") + e.what());
+        }
+    }
     std::vector<BYTE> scratch;
     // The export is the same file on any workstation: the monitor correction stays out, as for printing.
     data->m_printMark = 1;
-    bool ok = bufferSize > 0;
+    bool ok = frameWriter.has_value();
+    int reported = 0;
+    const auto report = [&](int written) {
+        for (; ok && reported < written; ++reported)
+            if (settings.progress && !settings.progress(reported + 1))
+                ok = false;
+    };
     // Every frame must be written: a frame that cannot be read fails the export rather than ending it early.
     for (int i = 0; ok && i < frames; ++i) {
-        if (!LoadWithMask(loader, i + 1) ||
-            !RenderFrame(*data, i + 1, settings.width, settings.height, frame, scratch)) {
+        std::vector<BYTE>* frame = frameWriter->BufferFor(i);
+        if (!frame) {
+            ok = false;
+            break;
+        }
+        const bool read = LoadWithMask(loader, i + 1) &&
+                          RenderFrame(*data, i + 1, settings.width, settings.height, *frame, scratch);
+        loader.ReleaseFramesExcept(i + 1);
+        if (!read) {
             CString line;
             line.Format("Erreur lors de la lecture du fichier %s", loader.GetPath().GetString());
             gLogFile.LOG_fn_Write(line);
             ok = false;
-        } else {
-            ok = writer.CompressAndWrite(i, frame.data(), buffer.data(), bufferSize, settings.quality) ==
-                 AVIERR_OK;
+            break;
         }
-        loader.ReleaseFramesExcept(i + 1);
-        if (ok && settings.progress && !settings.progress(i + 1))
-            ok = false;
+        frameWriter->Hand(i);
+        report(frameWriter->Written());
+    }
+    if (frameWriter) {
+        const bool written = frameWriter->Finish(ok);
+        ok = ok && written;
+        report(frames);
     }
     ICCompressEnd(compressor);
     if (ok)

@@ -36,13 +36,15 @@ struct VideoGeneration {
     int height = 0;
     // 0 to 10000, for a compressor that takes a quality; else 0.
     DWORD quality = 0;
-    // Called after each frame written with the frames done; false stops the generation as failed.
+    // Called on the calling thread once a frame is written, with the frames done (1, 2, ... in turn); false
+    // stops the generation as failed.
     std::function<bool(int)> progress;
 };
 
 // Writes every frame of the loader's file through the writer, whose file name, compressor and frame rate are
 // set: the file is opened, each frame rendered with the file's window (and its mask subtracted), made 24-bit
-// and resized to the frame size, compressed as a key frame and written; then the file is finished and put in
-// place. True only when every frame of the file is in the finished file; otherwise no file is left and an
-// existing file of the name is unchanged.
+// and resized to the frame size, compressed as a key frame and written (on a thread of the export's own,
+// while the calling thread renders the next frames); then the file is finished and put in place. True only
+// when every frame of the file is in the finished file; otherwise no file is left and an existing file of the
+// name is unchanged.
 bool GenerateVideo(CMultiFrameLoader& loader, CAviWriter& writer, const VideoGeneration& settings);

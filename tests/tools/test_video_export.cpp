@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -344,7 +345,15 @@ TEST_F(VideoExport, SampleRunWithEachCompressorReadsBack) {
 // rows alone differ from the frame's is resized too, so its top rows are not dropped.
 TEST_F(VideoExport, FramesAreResizedWheneverASideDiffers) {
     const std::string resized = (out / "resized.avi").string();
-    ASSERT_TRUE(Export(kDiscRun, winpath::FromNative(resized), mmioFOURCC('D', 'I', 'B', ' '), 508, 508));
+    std::vector<int> told;
+    ASSERT_TRUE(Export(kDiscRun, winpath::FromNative(resized), mmioFOURCC('D', 'I', 'B', ' '), 508, 508,
+                       [&](int done) {
+                           told.push_back(done);
+                           return true;
+                       }));
+    std::vector<int> each(30);
+    std::iota(each.begin(), each.end(), 1);
+    EXPECT_EQ(told, each) << "the progress is told once a frame, in order";
     EXPECT_NE(videocheck::Describe(resized).find("width=508\nheight=508\n"), std::string::npos);
 
     // 64 columns, 67 rows, so 64 x 64 frames: a bright band over the top 3 rows, dark below. Taking the
