@@ -1,10 +1,12 @@
 // The zoom resampler (bicubic) as the print and loupe code asks of it, each against a reference on the same
-// picture to the same size in the same run:
-// - a 2048 x 2048 8-bit grey image reduced to 1024 x 1024 and enlarged to 4096 x 4096, beside Qt's smooth
-//   scaling, which is bilinear;
-// - a 512 x 512 picture of 32 bits a pixel (four independent bytes) enlarged to 1024 x 1024, beside Qt's
-//   smooth (bilinear) scaling of it as RGB32 and beside Pillow's BICUBIC resize of it as RGBX (Debian's
-//   python3-pil, timed inside its own process by perf_counter around each resize, one resize per iteration).
+// picture to the same size in the same run. The reference is Pillow's BICUBIC resize (Debian's python3-pil,
+// timed inside its own process by perf_counter around each resize, one resize per iteration), the same
+// kernel on the same kind of pixels:
+// - a 2048 x 2048 8-bit grey image reduced to 1024 x 1024 and enlarged to 4096 x 4096, beside Pillow's
+//   resize of it as "L";
+// - a 512 x 512 picture of 32 bits a pixel (four independent bytes) enlarged to 1024 x 1024, beside Pillow's
+//   resize of it as RGBX and beside Qt's smooth (bilinear) scaling of it as RGB32, the picture a Qt program
+//   draws.
 // Each run reports the time per megapixel of output ("per_MP"); the ratios printed at the end are medians
 // of ours over the reference's (below 1: faster). Run with --benchmark_repetitions=N and
 // --benchmark_enable_random_interleaving=true, so load drift cannot favour one side.
@@ -94,26 +96,7 @@ void BM_Resample8Bit(benchmark::State& state) {
     PerMegapixel(state, target);
 }
 
-// The reference: Qt's smooth scaling, bilinear, of the same 8-bit grey picture (its rows copied into the
-// image once).
-void BM_QtSmoothBilinear8Bit(benchmark::State& state) {
-    const int target = static_cast<int>(state.range(0));
-    QImage image(kSide, kSide, QImage::Format_Grayscale8);
-    for (int y = 0; y < kSide; ++y)
-        std::memcpy(image.scanLine(y), Source().data() + size_t(y) * kSide, kSide);
-    for (auto _ : state) {
-        QImage out = image.scaled(target, target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        if (out.isNull()) {
-            state.SkipWithError("QImage::scaled failed");
-            break;
-        }
-        benchmark::DoNotOptimize(out.constBits());
-    }
-    PerMegapixel(state, target);
-}
-
 BENCHMARK(BM_Resample8Bit)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_QtSmoothBilinear8Bit)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Resample32Bit(benchmark::State& state) {
     const std::vector<BYTE>& source = ColourSource();
@@ -146,8 +129,11 @@ void BM_QtSmoothBilinear32Bit(benchmark::State& state) {
     PerMegapixel(state, kColourTarget);
 }
 
-// Pillow in a Python process of its own, started once: it reads the picture from a file, and for each
-// line it is sent resizes it once and answers the seconds that took.
+// What Pillow is asked to resize: the 8-bit picture to either size, or the colour one.
+enum class PillowJob { kGreyTo1024, kGreyTo4096, kColour };
+
+// Pillow in a Python process of its own, started once: it reads the pictures from files, and for each line
+// it is sent (a job's number) makes that resize once and answers the seconds it took.
 class Pillow {
 public:
     static Pillow& Instance() {
@@ -156,8 +142,9 @@ public:
     }
     bool Ready() const { return m_to && m_from; }
     // The seconds of one resize, or a negative value when the process does not answer.
-    double Resize() {
-        if (!Ready() || std::fputs("1\n", m_to) < 0 || std::fflush(m_to) != 0)
+    double Resize(PillowJob job) {
+        const std::string request = std::to_string(static_cast<int>(job)) + "\n";
+        if (!Ready() || std::fputs(request.c_str(), m_to) < 0 || std::fflush(m_to) != 0)
             return -1;
         char line[64];
         if (!std::fgets(line, sizeof line, m_from))
@@ -167,29 +154,37 @@ public:
 
 private:
     Pillow() {
-        const std::string picture = bench::DataFolder() + "/colour512.rgbx";
+        const std::string colour = bench::DataFolder() + "/colour512.rgbx";
+        const std::string grey = bench::DataFolder() + "/grey2048.l";
         std::error_code ec;
         std::filesystem::create_directories(bench::DataFolder(), ec);
         signal(SIGPIPE, SIG_IGN); // a process that went away is an error to report, not the end of this one
-        {
-            std::ofstream out(picture, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(ColourSource().data()),
-                      static_cast<std::streamsize>(ColourSource().size()));
+        for (const auto& [path, pixels] : {std::pair{colour, &ColourSource()}, std::pair{grey, &Source()}}) {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(pixels->data()),
+                      static_cast<std::streamsize>(pixels->size()));
             if (!out)
                 return;
         }
+        const std::string side = std::to_string(kSide), colourSide = std::to_string(kColourSide),
+                          colourTarget = std::to_string(kColourTarget);
+        // The jobs in the order of PillowJob, each made once before the first is timed.
         const std::string script = "import sys, time\n"
                                    "from PIL import Image\n"
-                                   "data = open(sys.argv[1], 'rb').read()\n"
-                                   "im = Image.frombytes('RGBX', (" +
-                                   std::to_string(kColourSide) + ", " + std::to_string(kColourSide) +
-                                   "), data)\n"
-                                   "size = (" +
-                                   std::to_string(kColourTarget) + ", " + std::to_string(kColourTarget) +
-                                   ")\n"
-                                   "im.resize(size, Image.BICUBIC)\n"
+                                   "grey = Image.frombytes('L', (" +
+                                   side + ", " + side +
+                                   "), open(sys.argv[1], 'rb').read())\n"
+                                   "colour = Image.frombytes('RGBX', (" +
+                                   colourSide + ", " + colourSide +
+                                   "), open(sys.argv[2], 'rb').read())\n"
+                                   "jobs = [(grey, (1024, 1024)), (grey, (4096, 4096)), (colour, (" +
+                                   colourTarget + ", " + colourTarget +
+                                   "))]\n"
+                                   "for im, size in jobs:\n"
+                                   "    im.resize(size, Image.BICUBIC)\n"
                                    "print('ready', flush=True)\n"
                                    "for line in sys.stdin:\n"
+                                   "    im, size = jobs[int(line)]\n"
                                    "    start = time.perf_counter()\n"
                                    "    out = im.resize(size, Image.BICUBIC)\n"
                                    "    print(repr(time.perf_counter() - start), flush=True)\n";
@@ -209,8 +204,12 @@ private:
         posix_spawn_file_actions_addclose(&actions, fromChild[0]);
         // Debian's interpreter, whose modules are Debian's packages.
         std::string python = "/usr/bin/python3", flag = "-c";
-        char* argv[] = {python.data(), flag.data(), const_cast<char*>(script.c_str()),
-                        const_cast<char*>(picture.c_str()), nullptr};
+        char* argv[] = {python.data(),
+                        flag.data(),
+                        const_cast<char*>(script.c_str()),
+                        const_cast<char*>(grey.c_str()),
+                        const_cast<char*>(colour.c_str()),
+                        nullptr};
         const int spawned = posix_spawn(&m_child, python.c_str(), &actions, nullptr, argv, environ);
         posix_spawn_file_actions_destroy(&actions);
         close(toChild[0]);
@@ -239,23 +238,33 @@ private:
     FILE* m_from = nullptr;
 };
 
-void BM_PillowBicubic32Bit(benchmark::State& state) {
+void PillowResizes(benchmark::State& state, PillowJob job, int target) {
     Pillow& pillow = Pillow::Instance();
     if (!pillow.Ready()) {
         state.SkipWithError("/usr/bin/python3 with Pillow (python3-pil) is not available");
         return;
     }
     for (auto _ : state) {
-        const double seconds = pillow.Resize();
+        const double seconds = pillow.Resize(job);
         if (seconds < 0) {
             state.SkipWithError("Pillow did not answer");
             break;
         }
         state.SetIterationTime(seconds);
     }
-    PerMegapixel(state, kColourTarget);
+    PerMegapixel(state, target);
 }
 
+void BM_PillowBicubic8Bit(benchmark::State& state) {
+    const int target = static_cast<int>(state.range(0));
+    PillowResizes(state, target == 1024 ? PillowJob::kGreyTo1024 : PillowJob::kGreyTo4096, target);
+}
+
+void BM_PillowBicubic32Bit(benchmark::State& state) {
+    PillowResizes(state, PillowJob::kColour, kColourTarget);
+}
+
+BENCHMARK(BM_PillowBicubic8Bit)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_Resample32Bit)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_QtSmoothBilinear32Bit)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PillowBicubic32Bit)->Unit(benchmark::kMillisecond)->UseManualTime();
@@ -268,9 +277,9 @@ int main(int argc, char** argv) {
         return 1;
     benchmark::Shutdown();
     for (const char* size : {"1024", "4096"})
-        reporter.PrintRatio(std::string("8-bit 2048 -> ") + size + ": ours / Qt bilinear",
+        reporter.PrintRatio(std::string("8-bit 2048 -> ") + size + ": ours / Pillow bicubic",
                             std::string("BM_Resample8Bit/") + size + "/real_time",
-                            std::string("BM_QtSmoothBilinear8Bit/") + size + "/real_time");
+                            std::string("BM_PillowBicubic8Bit/") + size + "/manual_time");
     reporter.PrintRatio("32-bit 512 -> 1024: ours / Qt bilinear", "BM_Resample32Bit/real_time",
                         "BM_QtSmoothBilinear32Bit/real_time");
     reporter.PrintRatio("32-bit 512 -> 1024: ours / Pillow bicubic", "BM_Resample32Bit/real_time",

@@ -197,10 +197,18 @@ int CMorvaneCtrl::ShiftPrintRecords(int page0, int position0) {
         return 0;
     CSingleLock lock(&module->m_storeLock, TRUE);
     CAnnotManager& store = module->m_annotManager;
-    // The last cell of a page: the highest position its records held before the shift. The control knows no
-    // count of cells per page; a page before a filled one is itself full, so its last record marks its end.
-    std::map<int, int> lastCell;
-    int lastAny = 0;
+    struct Move {
+        CHistoric* record;
+        PrintKeyParts parts;
+        int page;
+        int position;
+    };
+    std::vector<Move> moves;
+    // The last cell of a page: the highest position its records held before the shift, and on the page
+    // shifted the cell shifted into, which may have been emptied. The control knows no count of cells per
+    // page; a page before a filled one is itself full, so its last record marks its end.
+    std::map<int, int> lastCell{{page0, position0}};
+    int lastAny = position0;
     for (CHistoric* r = store.GetFirst(); r; r = store.GetNext()) {
         PrintKeyParts parts;
         if (!ParsePrintKey(r->m_szKey, parts))
@@ -209,25 +217,35 @@ int CMorvaneCtrl::ShiftPrintRecords(int page0, int position0) {
         auto [at, fresh] = lastCell.emplace(parts.page, parts.position);
         if (!fresh)
             at->second = std::max(at->second, parts.position);
+        moves.push_back({r, parts, parts.page, parts.position});
     }
-    int toPreviousPage = 0;
-    // Keys are rewritten in place while the walk goes on: the store is a list, so each record is met once.
-    for (CHistoric* r = store.GetFirst(); r; r = store.GetNext()) {
-        PrintKeyParts parts;
-        if (!ParsePrintKey(r->m_szKey, parts))
+    // Records of later cells move one cell back; the cells they leave and keep are known before any record
+    // goes to the page before, so that one never lands on a cell still held.
+    std::map<int, std::vector<int>> held;
+    std::vector<Move*> toPrevious;
+    for (Move& m : moves) {
+        const bool later = m.parts.page > page0 || (m.parts.page == page0 && m.parts.position > position0);
+        if (later && m.parts.position <= 0) {
+            toPrevious.push_back(&m);
             continue;
-        if (!(parts.page > page0 || (parts.page == page0 && parts.position > position0)))
-            continue;
-        int page = parts.page, position = parts.position - 1;
-        if (parts.position <= 0) {
-            ++toPreviousPage;
-            page = parts.page - 1;
-            const auto previous = lastCell.find(page);
-            position = previous != lastCell.end() ? previous->second : lastAny;
         }
-        r->SetKey(PrintKey(page, position, parts.base).c_str());
+        if (later)
+            --m.position;
+        held[m.page].push_back(m.position);
     }
-    return toPreviousPage;
+    for (Move* m : toPrevious) {
+        m->page = m->parts.page - 1;
+        const auto previous = lastCell.find(m->page);
+        m->position = previous != lastCell.end() ? previous->second : lastAny;
+        std::vector<int>& cells = held[m->page];
+        while (std::find(cells.begin(), cells.end(), m->position) != cells.end())
+            ++m->position;
+        cells.push_back(m->position);
+    }
+    for (const Move& m : moves)
+        if (m.page != m.parts.page || m.position != m.parts.position)
+            m.record->SetKey(PrintKey(m.page, m.position, m.parts.base).c_str());
+    return static_cast<int>(toPrevious.size());
 }
 
 void CMorvaneCtrl::OnShiftImages() {

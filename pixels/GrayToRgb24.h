@@ -8,3 +8,6 @@
 // A new buffer of 3 x n bytes, each grey byte written as R, G and B. Null when gray is null, n is 0 or
 // the buffer cannot be allocated.
 std::unique_ptr<BYTE[]> GrayToRgb24(const BYTE* gray, std::size_t n);
+
+// The same into `rgb`, which holds 3 x n bytes.
+void GrayToRgb24(const BYTE* gray, std::size_t n, BYTE* rgb);

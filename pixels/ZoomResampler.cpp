@@ -25,9 +25,13 @@ CCriticalSection gResamplerLock;
 
 namespace {
 
-// Stands in for the neighbourhood of a sample point near the border: 4 x 4 pixels of the image's pixel
-// size, rows 4 pixels apart, every byte 0.
-constexpr BYTE BorderTile[4 * 4 * kMaxSamplesPerPixel] = {};
+// The four source pixels along an axis of `size` around the sample point's pixel i (i - 1 to i + 2), each
+// held within the image: beyond its edge the image repeats its edge pixel.
+inline void Neighbours(int64_t i, uint32_t size, uint64_t out[4]) {
+    const int64_t last = int64_t{size} - 1;
+    for (int64_t k = 0; k < 4; ++k)
+        out[k] = static_cast<uint64_t>(std::clamp<int64_t>(i - 1 + k, 0, last));
+}
 
 template <class Sample> double Read(const BYTE* p) {
     Sample s;
@@ -67,23 +71,20 @@ inline void SampleBicubicOf(const ConstImageView& source, const SampleRange& ran
     const double fy = sy - static_cast<double>(iy);
 
     const uint32_t pixelSize = source.BytesPerPixel();
-    const BYTE* topLeft = BorderTile;
-    uint64_t stride = uint64_t{4} * pixelSize;
-    if (ix >= 1 && iy >= 1 && ix + 3 <= int64_t{width} && iy + 3 <= int64_t{height}) {
-        stride = source.StrideBytes();
-        topLeft = source.Bytes() + static_cast<uint64_t>(iy - 1) * stride +
-                  static_cast<uint64_t>(ix - 1) * pixelSize;
-    }
+    uint64_t across[4];
+    uint64_t down[4];
+    Neighbours(ix, width, across);
+    Neighbours(iy, height, down);
 
     const double lowest = range.minimum;
     const double highest = range.maximum;
     for (uint32_t c = 0; c < pixelSize; c += sizeof(Sample)) {
         double column[4];
         for (uint32_t r = 0; r < 4; ++r) {
-            const BYTE* p = topLeft + r * stride + c;
-            column[r] = Truncate(wingdi::CubicInterpolate(fx, Read<Sample>(p), Read<Sample>(p + pixelSize),
-                                                          Read<Sample>(p + 2 * pixelSize),
-                                                          Read<Sample>(p + 3 * pixelSize)));
+            const BYTE* row = source.Bytes() + down[r] * source.StrideBytes() + c;
+            column[r] = Truncate(wingdi::CubicInterpolate(
+                fx, Read<Sample>(row + across[0] * pixelSize), Read<Sample>(row + across[1] * pixelSize),
+                Read<Sample>(row + across[2] * pixelSize), Read<Sample>(row + across[3] * pixelSize)));
         }
         const double value =
             Truncate(wingdi::CubicInterpolate(fy, column[0], column[1], column[2], column[3]));
@@ -121,9 +122,9 @@ bool IsSeparable(const TransformMatrix& inverse) {
 
 // Where one output column (or row) samples the source along its axis, held as SampleBicubicOf holds it.
 struct AxisSample {
-    uint64_t first = 0;  // the first of the four source pixels
+    uint64_t at[4] = {}; // the four source pixels, the edge repeated beyond the image
     double t = 0;        // the fraction beyond the second
-    bool inside = false; // all four lie within the source; otherwise the neighbourhood is the dark tile
+    bool inside = false; // the four follow one another (none repeats the edge)
 };
 
 AxisSample SampleOnAxis(double s, uint32_t size) {
@@ -132,7 +133,7 @@ AxisSample SampleOnAxis(double s, uint32_t size) {
     AxisSample a;
     a.t = s - static_cast<double>(i);
     a.inside = i >= 1 && i + 3 <= int64_t{size};
-    a.first = a.inside ? static_cast<uint64_t>(i - 1) : 0;
+    Neighbours(i, size, a.at);
     return a;
 }
 
@@ -247,7 +248,7 @@ inline void InterpolateTwoColumns(const BYTE* row, const AxisSample& first, cons
                                   int32_t* out) {
     __m128i a;
     __m128i b;
-    LoadFour<Sample>(row + first.first * sizeof(Sample), row + second.first * sizeof(Sample), a, b);
+    LoadFour<Sample>(row + first.at[0] * sizeof(Sample), row + second.at[0] * sizeof(Sample), a, b);
     const __m128i low = _mm_unpacklo_epi32(a, b);  // a0 b0 a1 b1
     const __m128i high = _mm_unpackhi_epi32(a, b); // a2 b2 a3 b3
     const Double2 value = wingdi::CubicInterpolate(
@@ -357,15 +358,10 @@ void InterpolateRowOfFourBytes(const ConstImageView& source, uint64_t r, const A
     const BYTE* row = source.Bytes() + r * source.StrideBytes();
     for (uint64_t x = 0; x < count; ++x, out += 4) {
         const AxisSample& a = columns[x];
-        if (!a.inside) {
-            std::fill(out, out + 4, 0); // the dark tile interpolates to 0
-            continue;
-        }
-        const BYTE* p = row + a.first * 4;
         Double4 v[4] = {0.0, 0.0, 0.0, 0.0};
         for (int k = 0; k < 4; ++k) {
             int32_t bytes = 0;
-            std::memcpy(&bytes, p + 4 * k, 4);
+            std::memcpy(&bytes, row + a.at[k] * 4, 4);
             v[k] = Double4(_mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes))));
         }
         const Double4 value = Cubic(Double4(a.t), v[0], v[1], v[2], v[3]);
@@ -394,21 +390,18 @@ void InterpolateRow(const ConstImageView& source, uint64_t r, const AxisSample* 
         }
 #endif
         const AxisSample& a = columns[x];
-        if (!a.inside) {
-            std::fill(out, out + components, 0); // the dark tile interpolates to 0
-            continue;
-        }
-        const BYTE* p = row + a.first * pixelSize;
 #ifdef GALDRIC_RESAMPLE_SSE2
-        if (std::is_same_v<Sample, BYTE> && components == 4) {
-            InterpolateFourComponents(p, a.t, out);
+        if (std::is_same_v<Sample, BYTE> && components == 4 && a.inside) {
+            InterpolateFourComponents(row + a.at[0] * pixelSize, a.t, out);
             continue;
         }
 #endif
-        for (uint32_t c = 0; c < components; ++c, p += sizeof(Sample))
-            out[c] = static_cast<int32_t>(static_cast<int64_t>(
-                wingdi::CubicInterpolate(a.t, Read<Sample>(p), Read<Sample>(p + pixelSize),
-                                         Read<Sample>(p + 2 * pixelSize), Read<Sample>(p + 3 * pixelSize))));
+        for (uint32_t c = 0; c < components; ++c) {
+            const BYTE* p = row + c * sizeof(Sample);
+            out[c] = static_cast<int32_t>(static_cast<int64_t>(wingdi::CubicInterpolate(
+                a.t, Read<Sample>(p + a.at[0] * pixelSize), Read<Sample>(p + a.at[1] * pixelSize),
+                Read<Sample>(p + a.at[2] * pixelSize), Read<Sample>(p + a.at[3] * pixelSize))));
+        }
     }
 }
 
@@ -435,7 +428,6 @@ bool ResampleSeparable(const ConstImageView& source, const SampleRange& range, c
 #endif
     const double lowest = range.minimum;
     const double highest = range.maximum;
-    const Sample dark = HeldSample<Sample>(0.0, lowest, highest);
     const uint64_t rowBytes = width * source.BytesPerPixel();
     for (uint64_t y = firstY; y < height; ++y) {
         double unused = 0;
@@ -443,13 +435,10 @@ bool ResampleSeparable(const ConstImageView& source, const SampleRange& range, c
         MatrixApply(inverse, 0.0, static_cast<double>(y), unused, sy);
         const AxisSample down = SampleOnAxis(sy, source.Height());
         auto* target = reinterpret_cast<Sample*>(out + y * rowBytes + firstX * source.BytesPerPixel());
-        if (!down.inside) {
-            std::fill(target, target + count, dark);
-            continue;
-        }
+        // Four consecutive rows, or near an edge rows repeated: either way distinct rows have distinct slots.
         const int32_t* four[4];
         for (uint64_t k = 0; k < 4; ++k) {
-            const uint64_t r = down.first + k;
+            const uint64_t r = down.at[k];
             int32_t* slot = rows.get() + (r & 3) * count;
             if (held[r & 3] != static_cast<int64_t>(r)) {
 #ifdef GALDRIC_RESAMPLE_AVX2

@@ -3,10 +3,9 @@
 // signed or unsigned, 24-bit colour) for the print, raw-bitmap and loupe code, by separable cubic
 // interpolation (the Catmull-Rom kernel of platform/gdi/cubic_kernel.h) through a 3 x 3 projective matrix.
 // Output pixel (x, y) samples the source at the inverse matrix applied to (x, y), pixel corners with no
-// half-pixel offset. A sample point whose 4 x 4 neighbourhood leaves the source is interpolated from an
-// all-zero tile, so a border of one source pixel on the left and top and two on the right and bottom comes
-// out dark, and a source under 4 pixels wide or high gives black. The sampling range travels with each call;
-// the lock only serialises callers.
+// half-pixel offset. Where a sample point's 4 x 4 neighbourhood leaves the source, the source repeats its
+// edge pixels, so the border of the output keeps the image's own edge, whatever the source's size. The
+// sampling range travels with each call; the lock only serialises callers.
 #include <cstdint>
 #include <memory>
 
@@ -48,7 +47,7 @@ std::unique_ptr<BYTE[]> ResampleWithMatrix(const ConstImageView& source, const S
 
 // One interpolated pixel at (sx, sy), written to `pixel` (the view's bytes per pixel). The point is first
 // held within [0, width - 1] x [0, height - 1] (a value that is not a number becomes 0). Each row of the 4 x
-// 4 neighbourhood whose top-left is (floor(sx) - 1, floor(sy) - 1) is interpolated along x and truncated
-// toward zero, the four results along y; the result is truncated and held within the range. The view and
-// range must be valid, as ResampleWithMatrix checks.
+// 4 neighbourhood whose top-left is (floor(sx) - 1, floor(sy) - 1), each of its pixels held within the
+// image, is interpolated along x and truncated toward zero, the four results along y; the result is
+// truncated and held within the range. The view and range must be valid, as ResampleWithMatrix checks.
 void SampleBicubic(const ConstImageView& source, const SampleRange& range, double sx, double sy, BYTE* pixel);

@@ -80,7 +80,7 @@ HRESULT CAviWriter::CreateStream() {
     const BITMAPINFOHEADER& out = GetOutput()->bmiHeader;
     AVISTREAMINFOA info{};
     info.fccType = streamtypeVIDEO;
-    info.dwScale = 1;
+    info.dwScale = m_frameScale;
     info.dwRate = static_cast<DWORD>(m_frameRate);
     info.dwSuggestedBufferSize = out.biSizeImage;
     info.rcFrame = RECT{0, 0, out.biWidth, out.biHeight};

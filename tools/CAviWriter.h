@@ -3,10 +3,17 @@
 // services. The file is written aside (a temporary file in the target's folder) and replaces the target
 // whole only once every frame and the index are on the medium, so an existing file of that name is kept
 // until then, and a failure at any step leaves no partial file.
+#include <algorithm>
 #include <memory>
 
 #include "platform/mfc/CString.h"
 #include "platform/vfw/vfw.h"
+
+// A stream's rate as an AVI header states it: `rate` frames every `scale` seconds.
+struct VideoRate {
+    DWORD rate = 25;
+    DWORD scale = 1;
+};
 
 class CAviWriter {
 public:
@@ -22,8 +29,14 @@ public:
     void SetFileName(const CString& name) { m_fileName = name; }
     const CString& GetFileName() const { return m_fileName; }
     // Frames per second; a rate below 1 is written as 1, so no rate of 0 reaches the stream.
-    void SetFrameRate(int rate) { m_frameRate = rate < 1 ? 1 : rate; }
+    void SetFrameRate(int rate) { SetFrameRate(VideoRate{rate < 1 ? 1u : static_cast<DWORD>(rate), 1}); }
+    // Frames per so many seconds, for runs slower than one frame a second; a 0 of either is written as 1.
+    void SetFrameRate(const VideoRate& rate) {
+        m_frameRate = static_cast<int>(std::clamp<DWORD>(rate.rate, 1, 0x7FFFFFFF));
+        m_frameScale = std::clamp<DWORD>(rate.scale, 1, 0x7FFFFFFF);
+    }
     int GetFrameRate() const { return m_frameRate; }
+    DWORD GetFrameScale() const { return m_frameScale; }
     void SetInputFormat(const BITMAPINFOHEADER& format) { m_inputFormat = format; }
     BITMAPINFOHEADER& GetInputFormat() { return m_inputFormat; }
     // The compressor, borrowed: the dialog opens and closes it.
@@ -58,6 +71,7 @@ private:
     DWORD m_outputFormatSize = 0;
     CString m_fileName = "Untitled.avi";
     int m_frameRate = kDefaultFrameRate;
+    DWORD m_frameScale = 1;
     CString m_status;
     CString m_asidePath;
     PAVIFILE m_file = nullptr;

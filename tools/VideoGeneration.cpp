@@ -3,9 +3,16 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <numeric>
+#include <optional>
 #include <span>
+#include <stop_token>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "dicomlib/CLogFile.h"
@@ -33,6 +40,18 @@ int WholeRate(double rate) {
                                                     : static_cast<int>(rate);
 }
 
+// One frame every `milliseconds` (above 1000): 1000 frames in that many milliseconds, reduced; a scale that
+// would not fit the stream header is taken in whole seconds, held at the largest it states.
+VideoRate SlowRate(double milliseconds) {
+    constexpr double kLongest = 0x7FFFFFFF;
+    const double whole = std::round(std::min(milliseconds, 1e15));
+    const auto scale = static_cast<uint64_t>(whole);
+    const uint64_t common = std::gcd(uint64_t{1000}, scale);
+    if (scale / common <= static_cast<uint64_t>(kLongest))
+        return {static_cast<DWORD>(1000 / common), static_cast<DWORD>(scale / common)};
+    return {1, static_cast<DWORD>(std::min(std::round(whole / 1000), kLongest))};
+}
+
 bool IsColour(PhotometricCode kind) {
     return kind == PHOTOMETRIC_PALETTE_COLOR || kind == PHOTOMETRIC_RGB || kind == PHOTOMETRIC_YBR_FULL ||
            kind == PHOTOMETRIC_YBR_RCT || kind == PHOTOMETRIC_YBR_ICT;
@@ -49,8 +68,10 @@ bool LoadWithMask(CMultiFrameLoader& loader, int frame) {
 }
 
 // Frame n as a bottom-up 24-bit bitmap (blue first) of exactly width x height pixels, rows unpadded (width
-// is a multiple of 4, so they are also 4-byte aligned).
-bool RenderFrame(DcmData& data, int frame, int width, int height, std::vector<BYTE>& out) {
+// is a multiple of 4, so they are also 4-byte aligned). `scratch` holds the picture at its own size when it
+// is resized; both buffers keep their room from frame to frame.
+bool RenderFrame(DcmData& data, int frame, int width, int height, std::vector<BYTE>& out,
+                 std::vector<BYTE>& scratch) {
     const uint64_t columns = data.m_columns;
     const uint64_t rows = data.m_rows;
     const uint64_t pixels = columns * rows;
@@ -60,29 +81,26 @@ bool RenderFrame(DcmData& data, int frame, int width, int height, std::vector<BY
     const bool colour = IsColour(data.m_photometric);
     if (!display || display != display8.data() || pixels == 0 || display8.size() < pixels * (colour ? 3 : 1))
         return false;
-    std::unique_ptr<BYTE[]> bitmap;
+    const bool sameSize = columns == static_cast<uint64_t>(width) && rows == static_cast<uint64_t>(height);
+    std::vector<BYTE>& bitmap = sameSize ? out : scratch;
+    bitmap.resize(pixels * 3);
     if (colour) {
-        bitmap = std::make_unique<BYTE[]>(pixels * 3);
-        std::memcpy(bitmap.get(), display, pixels * 3);
+        std::memcpy(bitmap.data(), display, pixels * 3);
         // Colour frames come top row first, red first, unless already in bitmap order.
         if (!IsStoredFrameInBitmapOrder(data, frame))
-            ConvertColourRows(bitmap.get(), columns, rows, 3);
+            ConvertColourRows(bitmap.data(), columns, rows, 3);
     } else {
         // Grey display buffers already hold the bottom row first.
-        bitmap = GrayToRgb24(display, pixels);
+        GrayToRgb24(display, pixels, bitmap.data());
     }
-    if (!bitmap)
-        return false;
-    out.resize(static_cast<std::size_t>(width) * height * 3);
-    if (columns == static_cast<uint64_t>(width) && rows == static_cast<uint64_t>(height)) {
-        std::memcpy(out.data(), bitmap.get(), out.size());
+    if (sameSize)
         return true;
-    }
+    out.resize(static_cast<std::size_t>(width) * height * 3);
     // Resized whenever either side differs: a frame whose rows alone differ would otherwise lose its top
     // rows.
     int targetWidth = width, targetHeight = height;
     const std::unique_ptr<BYTE[]> resized =
-        ResampleImage(3, bitmap.get(), static_cast<int>(columns), static_cast<int>(rows), &targetWidth,
+        ResampleImage(3, bitmap.data(), static_cast<int>(columns), static_cast<int>(rows), &targetWidth,
                       &targetHeight, FALSE);
     if (!resized || targetWidth < width || targetHeight < height)
         return false;
@@ -94,24 +112,106 @@ bool RenderFrame(DcmData& data, int frame, int width, int height, std::vector<BY
     return true;
 }
 
+// Compresses and writes the frames handed to it, in order, on a thread of its own, while the caller renders
+// the next ones into buffers of their own (up to kAhead frames ahead, so a late wake-up of either thread
+// seldom holds the other): the encoder is about half of an export's work. Only this thread touches the writer
+// and its compressor until Finish returns.
+class FrameWriterThread {
+public:
+    static constexpr int kAhead = 4;
+
+    // Throws std::system_error when the thread cannot start.
+    FrameWriterThread(CAviWriter& writer, DWORD bufferSize, DWORD quality)
+        : m_writer(writer), m_buffer(bufferSize), m_quality(quality),
+          m_thread([this](std::stop_token stop) { Run(stop); }) {}
+    ~FrameWriterThread() { Finish(false); }
+    FrameWriterThread(const FrameWriterThread&) = delete;
+    FrameWriterThread& operator=(const FrameWriterThread&) = delete;
+
+    // The buffer to render frame n into, once frame n - kAhead is written; null once a frame could not be.
+    std::vector<BYTE>* BufferFor(int n) {
+        std::unique_lock lock(m_lock);
+        m_changed.wait(lock, [&] { return m_failed || m_written > n - kAhead; });
+        return m_failed ? nullptr : &m_frames[n % kAhead];
+    }
+    // Hands frame n, rendered into BufferFor(n); frames are handed in order.
+    void Hand(int n) {
+        std::lock_guard lock(m_lock);
+        m_handed = n + 1;
+        m_changed.notify_all();
+    }
+    int Written() {
+        std::lock_guard lock(m_lock);
+        return m_written;
+    }
+    // With `complete`, waits until every frame handed is written; then ends the thread (a frame being written
+    // is finished, the others are left). True when every frame handed was written.
+    bool Finish(bool complete) {
+        std::unique_lock lock(m_lock);
+        if (complete)
+            m_changed.wait(lock, [&] { return m_failed || m_written == m_handed; });
+        m_abandoned = true;
+        m_changed.notify_all();
+        lock.unlock();
+        m_thread.request_stop();
+        if (m_thread.joinable())
+            m_thread.join();
+        lock.lock();
+        return !m_failed && m_written == m_handed;
+    }
+
+private:
+    void Run(std::stop_token stop) {
+        std::unique_lock lock(m_lock);
+        while (m_changed.wait(lock, stop, [&] { return m_abandoned || m_handed > m_written; }) &&
+               !m_abandoned && !m_failed) {
+            const int frame = m_written;
+            lock.unlock();
+            const bool written =
+                m_writer.CompressAndWrite(frame, m_frames[frame % kAhead].data(), m_buffer.data(),
+                                          static_cast<DWORD>(m_buffer.size()), m_quality) == AVIERR_OK;
+            lock.lock();
+            if (written)
+                ++m_written;
+            else
+                m_failed = true;
+            m_changed.notify_all();
+        }
+    }
+
+    CAviWriter& m_writer;
+    std::vector<BYTE> m_buffer; // the compressor's output, of its largest size
+    const DWORD m_quality;
+    std::vector<BYTE> m_frames[kAhead];
+    std::mutex m_lock;
+    std::condition_variable_any m_changed;
+    int m_handed = 0;  // frames handed
+    int m_written = 0; // frames written
+    bool m_failed = false;
+    bool m_abandoned = false;
+    std::jthread m_thread; // last: it starts once the rest is made
+};
+
 } // namespace
 
-int VideoFrameRate(const DcmData& data) {
+VideoRate VideoFrameRate(const DcmData& data) {
     const IOD* pointer = data.FindElt(tags::kFrameIncrementPointer);
     if (!pointer)
-        return kRateWithoutPointer;
+        return {kRateWithoutPointer, 1};
     double value = 0.0;
     if (pointer->m_vr == VR_AT && pointer->m_length >= 4 && pointer->m_length != IOD::kUndefinedLength &&
         pointer->m_atGroup == tags::kFrameTime.group && pointer->m_atElement == tags::kFrameTime.element) {
-        if (!numtext::ReadDouble(numtext::ElementText(data.FindElt(tags::kFrameTime)), value) || value <= 0.0)
-            return kRateUnstated;
-        const int rate = WholeRate(1000.0 / value);
-        return rate > 0 ? rate : kRateUnstated;
+        if (!numtext::ReadDouble(numtext::ElementText(data.FindElt(tags::kFrameTime)), value) ||
+            !std::isfinite(value) || value <= 0.0)
+            return {kRateUnstated, 1};
+        if (const int rate = WholeRate(1000.0 / value); rate > 0)
+            return {static_cast<DWORD>(rate), 1};
+        return SlowRate(value);
     }
     if (!numtext::ReadDouble(numtext::ElementText(data.FindElt(tags::kRecommendedDisplayFrameRate)), value))
-        return kRateUnstated;
+        return {kRateUnstated, 1};
     const int rate = WholeRate(value);
-    return rate > 0 ? rate : kRateUnstated;
+    return {static_cast<DWORD>(rate > 0 ? rate : kRateUnstated), 1};
 }
 
 CString VideoFileName(const CString& path) {
@@ -221,32 +321,54 @@ bool GenerateVideo(CMultiFrameLoader& loader, CAviWriter& writer, const VideoGen
     }
     const BITMAPINFO* input = reinterpret_cast<const BITMAPINFO*>(&writer.GetInputFormat());
     if (ICCompressFramesInfo(compressor, static_cast<DWORD>(frames),
-                             static_cast<DWORD>(writer.GetFrameRate()), 1) != ICERR_OK ||
+                             static_cast<DWORD>(writer.GetFrameRate()), writer.GetFrameScale()) != ICERR_OK ||
         ICCompressBegin(compressor, input, writer.GetOutput()) != ICERR_OK) {
         writer.Release();
         return false;
     }
     const DWORD bufferSize = ICCompressGetSize(compressor, input, writer.GetOutput());
-    std::vector<BYTE> buffer(bufferSize);
-    std::vector<BYTE> frame;
+    std::optional<FrameWriterThread> frameWriter;
+    if (bufferSize > 0) {
+        try {
+            frameWriter.emplace(writer, bufferSize, settings.quality);
+        } catch (const std::system_error& e) {
+            gLogFile.LOG_fn_Write(CString("Video export: no thread to write the frames: ") + e.what());
+        }
+    }
+    std::vector<BYTE> scratch;
     // The export is the same file on any workstation: the monitor correction stays out, as for printing.
     data->m_printMark = 1;
-    bool ok = bufferSize > 0;
+    bool ok = frameWriter.has_value();
+    int reported = 0;
+    const auto report = [&](int written) {
+        for (; ok && reported < written; ++reported)
+            if (settings.progress && !settings.progress(reported + 1))
+                ok = false;
+    };
     // Every frame must be written: a frame that cannot be read fails the export rather than ending it early.
     for (int i = 0; ok && i < frames; ++i) {
-        if (!LoadWithMask(loader, i + 1) ||
-            !RenderFrame(*data, i + 1, settings.width, settings.height, frame)) {
+        std::vector<BYTE>* frame = frameWriter->BufferFor(i);
+        if (!frame) {
+            ok = false;
+            break;
+        }
+        const bool read = LoadWithMask(loader, i + 1) &&
+                          RenderFrame(*data, i + 1, settings.width, settings.height, *frame, scratch);
+        loader.ReleaseFramesExcept(i + 1);
+        if (!read) {
             CString line;
             line.Format("Erreur lors de la lecture du fichier %s", loader.GetPath().GetString());
             gLogFile.LOG_fn_Write(line);
             ok = false;
-        } else {
-            ok = writer.CompressAndWrite(i, frame.data(), buffer.data(), bufferSize, settings.quality) ==
-                 AVIERR_OK;
+            break;
         }
-        loader.ReleaseFramesExcept(i + 1);
-        if (ok && settings.progress && !settings.progress(i + 1))
-            ok = false;
+        frameWriter->Hand(i);
+        report(frameWriter->Written());
+    }
+    if (frameWriter) {
+        const bool written = frameWriter->Finish(ok);
+        ok = ok && written;
+        report(frames);
     }
     ICCompressEnd(compressor);
     if (ok)

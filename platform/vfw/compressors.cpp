@@ -151,8 +151,9 @@ LRESULT BeginEncoder(HIC__& ic, const BITMAPINFOHEADER& in) {
     ctx.max_b_frames = 0;
     ctx.flags |= AV_CODEC_FLAG_QSCALE;
     ctx.global_quality = FF_QP2LAMBDA * Quantiser(ic.compressor->defaultQuality);
-    ctx.thread_count = 0;
-    ctx.thread_type = FF_THREAD_SLICE;
+    // One thread: with slice threads the Motion-JPEG encoder gives up the Huffman tables it makes for each
+    // picture and codes with the standard ones, in about twice the bytes.
+    ctx.thread_count = 1;
     if (avcodec_open2(ic.context, codec, nullptr) < 0) {
         ic.End();
         return ICERR_BADFORMAT;

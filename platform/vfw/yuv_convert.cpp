@@ -1,6 +1,11 @@
 #include "platform/vfw/yuv_convert.h"
 
 #include <cstddef>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <tmmintrin.h>
+#endif
 
 namespace vfw_detail {
 
@@ -24,6 +29,56 @@ inline uint8_t Clamp(int value) {
     return static_cast<uint8_t>(value < 0 ? 0 : (value > 255 ? 255 : value));
 }
 
+// Pixels from `c` on: each blue copied to y; true when every one has equal blue, green and red.
+bool GreyPixelsToLuma(const uint8_t* in, int c, int width, int bytesPerPixel, uint8_t* y) {
+    bool grey = true;
+    for (in += static_cast<std::ptrdiff_t>(c) * bytesPerPixel; c < width; ++c, in += bytesPerPixel) {
+        y[c] = in[0];
+        grey &= (in[0] == in[1]) & (in[1] == in[2]);
+    }
+    return grey;
+}
+
+#if defined(__x86_64__)
+// The same for 3-byte pixels, 16 at a time: the three samples are taken apart with byte shuffles.
+__attribute__((target("ssse3"))) bool GreyRowToLumaSsse3(const uint8_t* in, int width, uint8_t* y) {
+    const __m128i blue[3] = {_mm_setr_epi8(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1),
+                             _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14, -1, -1, -1, -1, -1),
+                             _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 4, 7, 10, 13)};
+    const __m128i green[3] = {_mm_setr_epi8(1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1),
+                              _mm_setr_epi8(-1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1),
+                              _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14)};
+    const __m128i red[3] = {_mm_setr_epi8(2, 5, 8, 11, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1),
+                            _mm_setr_epi8(-1, -1, -1, -1, -1, 1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1),
+                            _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15)};
+    __m128i equal = _mm_set1_epi8(-1);
+    int c = 0;
+    for (; c + 16 <= width; c += 16, in += 48) {
+        __m128i b = _mm_setzero_si128(), g = b, r = b;
+        for (int k = 0; k < 3; ++k) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * k));
+            b = _mm_or_si128(b, _mm_shuffle_epi8(bytes, blue[k]));
+            g = _mm_or_si128(g, _mm_shuffle_epi8(bytes, green[k]));
+            r = _mm_or_si128(r, _mm_shuffle_epi8(bytes, red[k]));
+        }
+        equal = _mm_and_si128(equal, _mm_and_si128(_mm_cmpeq_epi8(b, g), _mm_cmpeq_epi8(g, r)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(y + c), b);
+    }
+    const bool grey = _mm_movemask_epi8(equal) == 0xFFFF;
+    return GreyPixelsToLuma(in - static_cast<std::ptrdiff_t>(c) * 3, c, width, 3, y) && grey;
+}
+#endif
+
+// Each blue of the row copied to y; true when every pixel is grey.
+bool GreyRowToLuma(const uint8_t* in, int width, int bytesPerPixel, uint8_t* y) {
+#if defined(__x86_64__)
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3 && bytesPerPixel == 3)
+        return GreyRowToLumaSsse3(in, width, y);
+#endif
+    return GreyPixelsToLuma(in, 0, width, bytesPerPixel, y);
+}
+
 } // namespace
 
 void BgrToYuv420(const uint8_t* bgr, int width, int height, int bytesPerPixel, const Planes& out,
@@ -32,17 +87,39 @@ void BgrToYuv420(const uint8_t* bgr, int width, int height, int bytesPerPixel, c
     const std::size_t stride = (static_cast<std::size_t>(width) * bytesPerPixel * 8 + 31) / 32 * 4;
     // Output row r (top-down) is input row height - 1 - r.
     auto row = [&](int r) { return bgr + static_cast<std::size_t>(height - 1 - r) * stride; };
-    for (int r = 0; r < height; ++r) {
-        const uint8_t* in = row(r);
-        uint8_t* y = out.y + static_cast<std::ptrdiff_t>(r) * out.yStride;
-        for (int c = 0; c < width; ++c, in += bytesPerPixel)
-            y[c] = Clamp(((w.yr * in[2] + w.yg * in[1] + w.yb * in[0] + kHalf) >> kShift) + w.yOffset);
+    // Grey pictures (every frame of a monochrome run) are the common case: where both rows of a chroma row
+    // are grey, each luma is the grey's own (through a table of the weights' sum outside full range) and the
+    // chroma neutral, the very values the weights give.
+    uint8_t greyLuma[256];
+    bool identity = true;
+    for (int v = 0; v < 256; ++v) {
+        greyLuma[v] = Clamp((((w.yr + w.yg + w.yb) * v + kHalf) >> kShift) + w.yOffset);
+        identity &= greyLuma[v] == v;
     }
     for (int r = 0; r < height; r += 2) {
         const uint8_t* top = row(r);
         const uint8_t* bottom = r + 1 < height ? row(r + 1) : top;
         uint8_t* u = out.u + static_cast<std::ptrdiff_t>(r / 2) * out.uStride;
         uint8_t* v = out.v + static_cast<std::ptrdiff_t>(r / 2) * out.vStride;
+        const int rows = r + 1 < height ? 2 : 1;
+        uint8_t* luma[2] = {out.y + static_cast<std::ptrdiff_t>(r) * out.yStride,
+                            out.y + static_cast<std::ptrdiff_t>(r + rows - 1) * out.yStride};
+        const bool grey = GreyRowToLuma(top, width, bytesPerPixel, luma[0]) &&
+                          (rows == 1 || GreyRowToLuma(bottom, width, bytesPerPixel, luma[1]));
+        if (grey) {
+            for (int k = 0; k < rows && !identity; ++k)
+                for (int c = 0; c < width; ++c)
+                    luma[k][c] = greyLuma[luma[k][c]];
+            std::memset(u, 128, static_cast<std::size_t>(width + 1) / 2);
+            std::memset(v, 128, static_cast<std::size_t>(width + 1) / 2);
+            continue;
+        }
+        for (int k = 0; k < rows; ++k) {
+            const uint8_t* in = k == 0 ? top : bottom;
+            for (int c = 0; c < width; ++c, in += bytesPerPixel)
+                luma[k][c] =
+                    Clamp(((w.yr * in[2] + w.yg * in[1] + w.yb * in[0] + kHalf) >> kShift) + w.yOffset);
+        }
         for (int c = 0; c < width; c += 2) {
             const int right = c + 1 < width ? 1 : 0;
             int sum[3] = {0, 0, 0};

@@ -116,6 +116,51 @@ TEST_F(MorvanePrint, AShiftReKeysTheLaterCellsOfThePage) {
     EXPECT_TRUE(CountedEvents().empty());
 }
 
+// A shift never leaves two records on one cell, whatever cells of the pages were emptied before.
+TEST_F(MorvanePrint, AShiftLeavesAtMostOneRecordPerCell) {
+    const std::string k = "DOE^JOHN|1.2|1.2.3|1.2.3.";
+    struct Row {
+        const char* name;
+        int page, index; // the cell shifted into
+        std::vector<std::pair<int, int>> before;
+        std::vector<std::pair<int, int>> after;
+    };
+    const Row rows[] = {
+        {"into the emptied last cell of page 2 (cells 0 to 4 filled, 5 emptied), page 3 holding two",
+         2,
+         5,
+         {{2, 0}, {2, 1}, {2, 2}, {2, 3}, {2, 4}, {3, 0}, {3, 1}},
+         {{2, 0}, {2, 1}, {2, 2}, {2, 3}, {2, 4}, {2, 5}, {3, 0}}},
+        {"from an earlier page, page 2's last cell emptied",
+         1,
+         4,
+         {{1, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 5}, {2, 0}, {2, 1}, {2, 2}, {2, 3}, {2, 4}, {3, 0}, {3, 1}},
+         {{1, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {2, 0}, {2, 1}, {2, 2}, {2, 3}, {2, 4}, {3, 0}}},
+        {"a shift asked on a cell that still holds a record, the last of its page",
+         2,
+         3,
+         {{2, 0}, {2, 1}, {2, 2}, {2, 3}, {3, 0}},
+         {{2, 0}, {2, 1}, {2, 2}, {2, 3}, {2, 4}}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Store().RemoveAll();
+        for (std::size_t i = 0; i < r.before.size(); ++i)
+            AddRecord("WINPRINT|" + std::to_string(r.before[i].first) + "|" +
+                      std::to_string(r.before[i].second) + "|" + k + std::to_string(i));
+        m_ctrl->SetWinPrint(TRUE);
+        m_ctrl->SetVarFromContener(r.page);
+        m_ctrl->SetIndexCurrent(r.index);
+        Command(CMorvaneCtrl::kCmdShiftImages);
+        std::vector<std::pair<int, int>> cells;
+        for (const std::string& key : Keys())
+            cells.emplace_back(std::stoi(key.substr(9)), std::stoi(key.substr(key.find('|', 9) + 1)));
+        std::sort(cells.begin(), cells.end());
+        EXPECT_EQ(cells, r.after);
+        CountedEvents();
+    }
+}
+
 TEST_F(MorvanePrint, DeletingAnImageClearsTheCellAndTellsTheHost) {
     struct Row {
         const char* name;

@@ -1,8 +1,8 @@
 // The zoom resampler on tiny images whose results are worked out by hand from the Catmull-Rom weights
 // (t = 1/4: -0.0703125, 0.8671875, 0.2265625, -0.0234375; t = 1/2: -1/16, 9/16, 9/16, -1/16; each row
 // truncated toward zero before the column): the refused arguments, the plain copy, up- and downscaling,
-// colour bytes, the ranges of deep samples, the dark border, the size written back, the general matrix
-// resampler and the matrix operations.
+// colour bytes, the ranges of deep samples, the border that repeats the edge, the size written back, the
+// general matrix resampler and the matrix operations.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -97,7 +97,7 @@ TEST(ZoomResampler, EqualSizeGivesAByteIdenticalCopy) {
         BOOL signedValues;
         int bytesPerPixel;
     };
-    // A 3 x 2 image is all border: resampling would make it black, so only a copy keeps it.
+    // Equal sizes are a plain copy of every byte, border included.
     for (const Case c :
          {Case{3, FALSE, 3}, Case{8, FALSE, 1}, Case{12, FALSE, 2}, Case{16, TRUE, 2}, Case{2, FALSE, 2}}) {
         std::vector<BYTE> source(3 * 2 * c.bytesPerPixel);
@@ -176,7 +176,7 @@ TEST(ZoomResampler, SixteenBitSamplesAtAnOddAddressGiveWhatAlignedOnesGive) {
 }
 
 TEST(ZoomResampler, DownscaleByTwoTakesTheSourcePixelsAtEvenCorners) {
-    // 10 y + x: output (x, y) is source (2x, 2y), kept only where its neighbourhood lies inside.
+    // 10 y + x: output (x, y) is source (2x, 2y), the border included.
     std::vector<BYTE> ramp(64);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
@@ -185,7 +185,7 @@ TEST(ZoomResampler, DownscaleByTwoTakesTheSourcePixelsAtEvenCorners) {
     ASSERT_NE(r.buffer, nullptr);
     ASSERT_EQ(r.width, 4);
     ASSERT_EQ(r.height, 4);
-    const std::vector<BYTE> expected = {0, 0, 0, 0, 0, 22, 24, 0, 0, 42, 44, 0, 0, 0, 0, 0};
+    const std::vector<BYTE> expected = {0, 2, 4, 6, 20, 22, 24, 26, 40, 42, 44, 46, 60, 62, 64, 66};
     EXPECT_EQ(std::vector<BYTE>(r.buffer.get(), r.buffer.get() + 16), expected);
 }
 
@@ -208,8 +208,8 @@ TEST(ZoomResampler, ColourBytesAreInterpolatedApartAndHeldTo0To255) {
     EXPECT_EQ(pixel(5, 6), (std::vector<int>{90, 50, 125})); // B: 9/16 x 250 - 1/16 x 250
     EXPECT_EQ(pixel(7, 6), (std::vector<int>{90, 50, 255})); // B: 9/16 x 500 = 281, held at 255
     EXPECT_EQ(pixel(9, 6), (std::vector<int>{0, 50, 125}));  // R: -10 held at 0
-    EXPECT_EQ(pixel(0, 0), (std::vector<int>{0, 0, 0}));     // border
-    EXPECT_EQ(pixel(12, 6), (std::vector<int>{0, 0, 0}));    // border
+    EXPECT_EQ(pixel(0, 0), (std::vector<int>{0, 50, 0}));    // border: the edge pixel
+    EXPECT_EQ(pixel(12, 6), (std::vector<int>{0, 50, 0}));   // border: source pixel (6, 3)
 }
 
 TEST(ZoomResampler, TwoByteComponentsStayBytesAfterA16BitCall) {
@@ -269,27 +269,71 @@ TEST(ZoomResampler, DeepSamplesStayWithinMaxPixelValueOfTheirBits) {
     }
 }
 
-TEST(ZoomResampler, BorderPixelsComeOutDark) {
-    // A point whose 4 x 4 neighbourhood leaves the source reads the zero tile: one source pixel on the
-    // left and top, two on the right and bottom (the point is held within width - 1 and height - 1).
-    const Resampled r = Resample(8, std::vector<BYTE>(64, 200), 8, 8, 16, 16);
-    ASSERT_NE(r.buffer, nullptr);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x)
-            EXPECT_EQ(r.buffer[y * 16 + x], (x >= 2 && x <= 11 && y >= 2 && y <= 11) ? 200 : 0)
-                << x << "," << y;
+TEST(ZoomResampler, BorderRepeatsTheEdge) {
+    // Ramps of 8 x 8 doubled: beyond the edge the source repeats its edge pixel, so at the first pixel the
+    // neighbourhood is (v0, v0, v1, v2) and at the last (v5, v6, v7, v7). For v = 100 + 20 x, output
+    // column 1 is (-100 + 9 x 100 + 9 x 120 - 140) / 16 = 108.75, column 13 (-200 + 9 x 220 + 9 x 240 -
+    // 240) / 16 = 231.25, both truncated; columns 14 and 15 sample the last pixel. Inside, the kernel keeps
+    // a ramp exact.
+    const std::vector<int> along = {100, 108, 120, 130, 140, 150, 160, 170,
+                                    180, 190, 200, 210, 220, 231, 240, 240};
+    // 255 - v: (-155 + 9 x 155 + 9 x 135 - 115) / 16 = 146.25, (-55 + 9 x 35 + 9 x 15 - 15) / 16 = 23.75.
+    const std::vector<int> falling = {155, 146, 135, 125, 115, 105, 95, 85, 75, 65, 55, 45, 35, 23, 15, 15};
+    // 1000 + 200 x: 17400 / 16 = 1087.5 and 37000 / 16 = 2312.5.
+    const std::vector<int> deep = {1000, 1087, 1200, 1300, 1400, 1500, 1600, 1700,
+                                   1800, 1900, 2000, 2100, 2200, 2312, 2400, 2400};
+    struct Case {
+        const char* name;
+        int type;
+        bool vertical;                            // the ramp runs down the rows, else along them
+        std::vector<std::vector<int>> components; // each component's expected profile
+    };
+    const Case cases[] = {
+        {"8-bit, along the rows", 8, false, {along}},
+        {"8-bit, down the columns", 8, true, {along}},
+        {"colour", 3, false, {along, falling, std::vector<int>(16, 50)}},
+        {"12-bit", 12, true, {deep}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int components = c.type == 3 ? 3 : 1;
+        const int size = c.type > 8 ? 2 : 1;
+        std::vector<BYTE> source(64 * components * size);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const int v = 100 + 20 * (c.vertical ? y : x);
+                const int values[3] = {c.type > 8 ? 10 * v : v, 255 - v, 50};
+                for (int k = 0; k < components; ++k)
+                    std::memcpy(&source[((y * 8 + x) * components + k) * size], &values[k], size);
+            }
+        const Resampled r = Resample(c.type, source, 8, 8, 16, 16);
+        ASSERT_NE(r.buffer, nullptr);
+        ASSERT_EQ(r.width, 16);
+        ASSERT_EQ(r.height, 16);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                for (int k = 0; k < components; ++k) {
+                    int value = 0;
+                    std::memcpy(&value, &r.buffer[((y * 16 + x) * components + k) * size], size);
+                    ASSERT_EQ(value, c.components[k][c.vertical ? y : x])
+                        << x << "," << y << " component " << k;
+                }
+    }
 
-    // Under 4 pixels high, every neighbourhood leaves the source.
-    const Resampled thin = Resample(8, std::vector<BYTE>(30, 200), 10, 3, 20, 6);
-    ASSERT_NE(thin.buffer, nullptr);
-    EXPECT_TRUE(std::all_of(thin.buffer.get(), thin.buffer.get() + 120, [](BYTE b) { return b == 0; }));
-
-    // A 1 x 1 target samples the source point (0, 0), a border point.
-    const Resampled one = Resample(8, std::vector<BYTE>(64 * 64, 200), 64, 64, 1, 1);
-    ASSERT_NE(one.buffer, nullptr);
-    EXPECT_EQ(one.width, 1);
-    EXPECT_EQ(one.height, 1);
-    EXPECT_EQ(one.buffer[0], 0);
+    // A flat picture stays flat to its edges, enlarged or reduced, whatever its size: a target of 1 x 1
+    // samples the corner pixel, and a source under 4 pixels high is all border.
+    const struct {
+        int width, height, targetWidth, targetHeight;
+    } flat[] = {{8, 8, 16, 16}, {64, 64, 1, 1}, {64, 64, 21, 13}, {10, 3, 20, 6}, {1, 1, 5, 3}};
+    for (const auto& f : flat) {
+        const std::vector<BYTE> source(static_cast<std::size_t>(f.width) * f.height, 200);
+        const Resampled r = Resample(8, source, f.width, f.height, f.targetWidth, f.targetHeight);
+        ASSERT_NE(r.buffer, nullptr);
+        const BYTE* begin = r.buffer.get();
+        const BYTE* end = begin + r.width * r.height;
+        EXPECT_EQ(std::count(begin, end, BYTE{200}), r.width * r.height)
+            << f.width << "x" << f.height << " to " << f.targetWidth << "x" << f.targetHeight;
+    }
 }
 
 TEST(ZoomResampler, WritesBackTheSizeOnePixelWiderWhenTheScaleRoundsUp) {
@@ -299,7 +343,7 @@ TEST(ZoomResampler, WritesBackTheSizeOnePixelWiderWhenTheScaleRoundsUp) {
     EXPECT_EQ(r.width, 30);
     EXPECT_EQ(r.height, 8);
     for (int y = 0; y < 8; ++y)
-        EXPECT_EQ(r.buffer[y * 30 + 29], 0) << y; // the extra column is border
+        EXPECT_EQ(r.buffer[y * 30 + 29], 200) << y; // the extra column repeats the edge
 }
 
 // ---- ResampleWithMatrix
@@ -310,14 +354,13 @@ TEST(ResampleWithMatrix, PlacesEachPixelOfTheBoxAndLeavesTheRestWhite) {
         const char* name;
         TransformMatrix matrix;
         int width, height;
-        int firstX, firstY;       // the box starts here (left of and above it: 255)
-        int interiorX, interiorY; // output of source (1, 1): 200 up to 4 pixels on, 0 elsewhere in the box
+        int firstX, firstY; // the box starts here (left of and above it: 255); in it the flat source, 200
     };
     const Case cases[] = {
-        {"moved right and down", {{1, 0, 2, 0, 1, 1, 0, 0, 1}}, 10, 9, 2, 1, 3, 2},
-        {"moved left and up", {{1, 0, -3, 0, 1, -2, 0, 0, 1}}, 5, 6, 0, 0, -2, -1},
-        {"not finite: the source's own size", {{NAN, 0, 0, 0, 1, 0, 0, 0, 1}}, 8, 8, 0, 0, INT_MIN, INT_MIN},
-        {"singular: one pixel", {{0, 0, 0, 0, 0, 0, 0, 0, 1}}, 1, 1, 0, 0, INT_MIN, INT_MIN},
+        {"moved right and down", {{1, 0, 2, 0, 1, 1, 0, 0, 1}}, 10, 9, 2, 1},
+        {"moved left and up", {{1, 0, -3, 0, 1, -2, 0, 0, 1}}, 5, 6, 0, 0},
+        {"not finite: the source's own size", {{NAN, 0, 0, 0, 1, 0, 0, 0, 1}}, 8, 8, 0, 0},
+        {"singular: one pixel", {{0, 0, 0, 0, 0, 0, 0, 0, 1}}, 1, 1, 0, 0},
     };
     for (const Case& c : cases) {
         int width = -1;
@@ -328,9 +371,7 @@ TEST(ResampleWithMatrix, PlacesEachPixelOfTheBoxAndLeavesTheRestWhite) {
         ASSERT_EQ(height, c.height) << c.name;
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
-                const bool interior =
-                    x >= c.interiorX && x < c.interiorX + 5 && y >= c.interiorY && y < c.interiorY + 5;
-                const int expected = (x < c.firstX || y < c.firstY) ? 255 : interior ? 200 : 0;
+                const int expected = (x < c.firstX || y < c.firstY) ? 255 : 200;
                 EXPECT_EQ(out[y * width + x], expected) << c.name << " at " << x << "," << y;
             }
         }

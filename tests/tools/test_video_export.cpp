@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,33 @@ int InChild(const std::function<int()>& work) {
     return WEXITSTATUS(status);
 }
 
+// For each JPEG picture of a file, in order, the number of symbols its Huffman tables list (the segments
+// between its start and its scan). The standard tables list 12 + 12 + 162 + 162 = 348; tables made for the
+// picture list only the symbols it uses.
+std::vector<int> HuffmanSymbolsPerPicture(const std::string& bytes) {
+    std::vector<int> pictures;
+    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    for (std::size_t start = bytes.find("\xFF\xD8\xFF"); start != std::string::npos;
+         start = bytes.find("\xFF\xD8\xFF", start + 2)) {
+        int symbols = 0;
+        std::size_t i = start + 2;
+        while (i + 4 <= bytes.size() && at(i) == 0xFF && at(i + 1) != 0xDA) {
+            const std::size_t length = at(i + 2) * 256u + at(i + 3);
+            if (at(i + 1) == 0xC4)
+                for (std::size_t t = i + 4; t + 17 <= i + 2 + length && t + 17 <= bytes.size();) {
+                    int count = 0;
+                    for (int k = 1; k <= 16; ++k)
+                        count += at(t + k);
+                    symbols += count;
+                    t += 17 + count;
+                }
+            i += 2 + length;
+        }
+        pictures.push_back(symbols);
+    }
+    return pictures;
+}
+
 } // namespace
 
 class VideoExport : public LoadTest {
@@ -107,7 +135,8 @@ protected:
 };
 
 // Frame Time when the Frame Increment Pointer names it, else the Recommended Display Frame Rate, else 25;
-// without the pointer 30. A Frame Time of 0 or above a second never gives a rate of 0.
+// without the pointer 30. A Frame Time above a second is kept as frames per so many seconds; a Frame Time of
+// 0 never gives a rate of 0.
 TEST_F(VideoExport, FrameRateRule) {
     auto pointer = [](uint16_t element) {
         return [element](DicomBytes& d) { d.Element(0x0028, 0x0009, "AT", AtValue(0x0018, element)); };
@@ -117,14 +146,19 @@ TEST_F(VideoExport, FrameRateRule) {
         const char* frameTime;   // null: absent
         const char* recommended; // null: absent
         int pointerElement;      // 0: no Frame Increment Pointer
-        int rate;
+        DWORD rate;              // frames in `scale` seconds
+        DWORD scale = 1;
     } cases[] = {
         {"Frame Time 33.3", "33.3", nullptr, 0x1063, 30},
         {"another element, Recommended Display Frame Rate 15", "33.3", "15", 0x1065, 15},
         {"another element, no Recommended Display Frame Rate", "33.3", nullptr, 0x1065, 25},
         {"no Frame Increment Pointer", "40", "15", 0, 30},
         {"Frame Time 0", "0", nullptr, 0x1063, 25},
-        {"Frame Time 2000", "2000", nullptr, 0x1063, 25},
+        {"Frame Time 2000", "2000", nullptr, 0x1063, 1, 2},
+        {"Frame Time 1500", "1500", nullptr, 0x1063, 2, 3},
+        {"Frame Time 1000", "1000", nullptr, 0x1063, 1},
+        {"Frame Time 86400000 (a day)", "86400000", nullptr, 0x1063, 1, 86400},
+        {"Frame Time 1e15, held at the longest a stream states", "1e15", nullptr, 0x1063, 1, 0x7FFFFFFF},
         {"Frame Time empty", "", nullptr, 0x1063, 25},
         {"Recommended Display Frame Rate 0", nullptr, "0", 0x1065, 25},
         {"Frame Time 1", "1", nullptr, 0x1063, 1000},
@@ -144,11 +178,33 @@ TEST_F(VideoExport, FrameRateRule) {
         };
         CMultiFrameLoader loader;
         ASSERT_EQ(loader.OpenFile(Put("rate.dcm", ImageFile(shape)).c_str(), nullptr, nullptr), 1);
-        EXPECT_EQ(VideoFrameRate(*loader.GetDataset()), c.rate);
+        const VideoRate rate = VideoFrameRate(*loader.GetDataset());
+        EXPECT_EQ(rate.rate, c.rate);
+        EXPECT_EQ(rate.scale, c.scale);
     }
     CAviWriter writer;
     writer.SetFrameRate(0);
     EXPECT_EQ(writer.GetFrameRate(), 1) << "a rate of 0 never reaches the stream";
+    writer.SetFrameRate(VideoRate{0, 0});
+    EXPECT_EQ(writer.GetFrameRate(), 1);
+    EXPECT_EQ(writer.GetFrameScale(), 1u);
+}
+
+// A run of one frame every 2 seconds is written at that rate, not at 25 per second.
+TEST_F(VideoExport, ASlowRunKeepsItsOwnRate) {
+    ImageShape shape;
+    shape.frames = 3;
+    shape.rows = shape.columns = 8;
+    shape.pixels = std::string(3 * 64, '\x60');
+    shape.before = [](DicomBytes& d) {
+        d.Text(0x0018, 0x1063, "DS", "2000");
+        d.Element(0x0028, 0x0009, "AT", AtValue(0x0018, 0x1063));
+    };
+    const std::string file = (out / "slow.avi").string();
+    ASSERT_TRUE(Export(Put("slow.dcm", ImageFile(shape)), winpath::FromNative(file),
+                       mmioFOURCC('M', 'J', 'P', 'G'), 8, 8));
+    EXPECT_EQ(videocheck::Describe(file),
+              "codec_name=mjpeg\nwidth=8\nheight=8\nr_frame_rate=1/2\nnb_read_frames=3\n");
 }
 
 TEST_F(VideoExport, OutputNameGetsAviUnlessItHoldsIt) {
@@ -267,6 +323,12 @@ TEST_F(VideoExport, SampleRunWithEachCompressorReadsBack) {
         for (int i = 0; i < 30; ++i)
             keys += "K_\n";
         EXPECT_EQ(videocheck::PacketFlags(file), keys) << "every frame a key frame in the index";
+        if (std::string(c.code) == "MJPG") {
+            const std::vector<int> symbols = HuffmanSymbolsPerPicture(ReadAll(file));
+            ASSERT_EQ(symbols.size(), 30u);
+            for (int n : symbols)
+                EXPECT_LT(n, 348) << "every picture coded with tables made for it, not the standard ones";
+        }
         const std::vector<unsigned char> frame = videocheck::Frame(file, 10);
         ASSERT_EQ(frame.size(), 512u * 512u * 3u);
         for (const auto& [x, y] : probes) {
@@ -283,7 +345,15 @@ TEST_F(VideoExport, SampleRunWithEachCompressorReadsBack) {
 // rows alone differ from the frame's is resized too, so its top rows are not dropped.
 TEST_F(VideoExport, FramesAreResizedWheneverASideDiffers) {
     const std::string resized = (out / "resized.avi").string();
-    ASSERT_TRUE(Export(kDiscRun, winpath::FromNative(resized), mmioFOURCC('D', 'I', 'B', ' '), 508, 508));
+    std::vector<int> told;
+    ASSERT_TRUE(Export(kDiscRun, winpath::FromNative(resized), mmioFOURCC('D', 'I', 'B', ' '), 508, 508,
+                       [&](int done) {
+                           told.push_back(done);
+                           return true;
+                       }));
+    std::vector<int> each(30);
+    std::iota(each.begin(), each.end(), 1);
+    EXPECT_EQ(told, each) << "the progress is told once a frame, in order";
     EXPECT_NE(videocheck::Describe(resized).find("width=508\nheight=508\n"), std::string::npos);
 
     // 64 columns, 67 rows, so 64 x 64 frames: a bright band over the top 3 rows, dark below. Taking the
