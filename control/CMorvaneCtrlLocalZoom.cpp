@@ -107,10 +107,13 @@ void CMorvaneCtrl::PlaceLocalZoomWindow(PartZoomDlg& window, const CDrawObj& obj
     GetClientRect(&client);
     const CRect& r = window.m_storedRect;
     const double magnification = double(window.m_ownFactor) * window.m_layerZoom;
+    // Sizes in double: the marked rectangle's edges may lie anywhere in int. The window never outgrows the
+    // viewport it sits over.
+    const int width = std::min(Scaled(double(r.right) - r.left, magnification), client.Width());
+    const int height = std::min(Scaled(double(r.bottom) - r.top, magnification), client.Height());
     window.SetWindowPos(nullptr, PartZoomDlg::PlaceFromFactor(client.Width(), object.m_fZoomFactor1),
-                        PartZoomDlg::PlaceFromFactor(client.Height(), object.m_fZoomFactor2),
-                        Scaled(r.Width(), magnification) + extra, Scaled(r.Height(), magnification) + extra,
-                        SWP_NOZORDER | SWP_NOACTIVATE);
+                        PartZoomDlg::PlaceFromFactor(client.Height(), object.m_fZoomFactor2), width + extra,
+                        height + extra, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CMorvaneCtrl::CreateLocalZoomWindow(CDrawObj* object) {
