@@ -7,8 +7,11 @@
 #include "platform/gdi/gdi_handles.h"
 #include "platform/mfc/CMenu.h"
 #include "platform/ui/clipboard.h"
+#include "platform/win32/msgbox.h"
 #include "viewer/browser/CListStudyRoot.h"
 #include "viewer/browser/CListTree.h"
+#include "viewer/shell/CSettings.h"
+#include "viewer/shell/ViewerSettingsValues.h"
 
 namespace frametest {
 namespace {
@@ -120,6 +123,61 @@ const CommandCase kCommands[] = {
     {kMeasuresRow, kCmdToolDistance, false, true, "EnableEffects(2)"},
     {kMeasuresRow, kUndoAll, false, false, "UndoAllTransformationsOnAll()"},
 };
+
+std::vector<std::string> g_closingMessages;
+int RecordClosingMessage(HWND, LPCSTR text, LPCSTR, UINT) {
+    g_closingMessages.emplace_back(text);
+    return IDOK;
+}
+
+// A settings store that cannot be written when the viewer closes (a full medium) is said on screen before
+// the window goes; a store the session did not change is not written and says nothing.
+TEST_F(MainFrame, ClosingSaysWhenTheChangedSettingsCannotBeSaved) {
+    class FullMedium : public FileRewrite {
+    public:
+        explicit FullMedium(int& writes) : m_writes(writes) {}
+
+    protected:
+        Step WriteWhole(const char*, const BYTE*, uint64_t) override {
+            ++m_writes;
+            return kWrite;
+        }
+
+    private:
+        int& m_writes;
+    };
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "changed" : "unchanged");
+        if (!m_frame) {
+            m_frame = new CMainFrame;
+            m_frame->SetImageViewCommands(&m_grid);
+            CCreateContext context;
+            ASSERT_TRUE(m_frame->Create(nullptr, "Galdric", WS_OVERLAPPEDWINDOW, m_frameRect, nullptr,
+                                        nullptr, 0, &context));
+            uitest::PumpPending();
+        }
+        int writes = 0;
+        CSettings settings((m_tmp / "KXSettings.ini").c_str(),
+                           [&writes] { return std::make_unique<FullMedium>(writes); });
+        gSettings = &settings;
+        if (changed)
+            settings.SetString("MultiMode Settings", "OuiNon", "0");
+        g_closingMessages.clear();
+        const platform::MessageBoxPresenter previous = platform::SetMessageBoxPresenter(RecordClosingMessage);
+        const HWND hwnd = m_frame->m_hWnd;
+        ::SendMessageA(hwnd, WM_CLOSE, 0, 0);
+        uitest::PumpPending();
+        platform::SetMessageBoxPresenter(previous);
+        gSettings = nullptr;
+        EXPECT_FALSE(::IsWindow(hwnd));
+        m_frame = nullptr;
+        EXPECT_EQ(writes, changed ? 1 : 0);
+        ASSERT_EQ(g_closingMessages.size(), changed ? 1u : 0u);
+        if (changed) {
+            EXPECT_NE(g_closingMessages[0].find("KXSettings.ini"), std::string::npos) << g_closingMessages[0];
+        }
+    }
+}
 
 TEST_F(MainFrame, EveryToolRowCommandReachesTheGridAsTheTableSays) {
     m_frame->ToggleViewerLayout();
