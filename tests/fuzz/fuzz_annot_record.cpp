@@ -56,7 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require((built == 1) == !layer.GetObjects().empty());
     for (const CDrawObj* o : layer.GetObjects())
         Require(Within(o->m_pt1) && Within(o->m_pt2) && Within(o->m_pt3) && Within(o->m_pt4) &&
-                o->m_nPenWidth >= 0 && o->m_nPenWidth <= 1024);
+                Within(CDoublePoint(o->m_rect.left, o->m_rect.top)) &&
+                Within(CDoublePoint(o->m_rect.right, o->m_rect.bottom)) && o->m_nPenWidth >= 0 &&
+                o->m_nPenWidth <= 1024);
     if (!built)
         return 0;
 

@@ -74,7 +74,9 @@ TEST(IniMutation, MutantsReadWithinBounds) {
         // No object holds a point beyond what an image can hold: drawing and placing it stay within int.
         for (const auto& layer : made)
             for (const CDrawObj* o : layer->GetObjects())
-                for (const CDoublePoint& p : {o->m_pt1, o->m_pt2, o->m_pt3, o->m_pt4}) {
+                for (const CDoublePoint& p :
+                     {o->m_pt1, o->m_pt2, o->m_pt3, o->m_pt4, CDoublePoint(o->m_rect.left, o->m_rect.top),
+                      CDoublePoint(o->m_rect.right, o->m_rect.bottom)}) {
                     if (!o->m_pOwner) {
                         ASSERT_TRUE(std::fabs(p.x) <= 65535 && std::fabs(p.y) <= 65535) << p.x << "," << p.y;
                     }
