@@ -251,8 +251,14 @@ bool DcmData::ResolveFrameCount() {
     const bool native = pixels->m_length != IOD::kUndefinedLength;
     if (native && GetFirstFrameBytes(frame) && frame > 0) {
         frames = pixels->m_length / frame;
+        uint64_t rest = pixels->m_length - frames * frame;
+        // Odd lengths are padded by one byte: with one-byte frames an even length reads either way, and the
+        // padded reading is the one writers make.
+        if (frame == 1 && frames > 1 && (pixels->m_length & 1) == 0) {
+            --frames;
+            rest = 1;
+        }
         // Whole frames, with the one padding byte an odd length takes.
-        const uint64_t rest = pixels->m_length - frames * frame;
         if (rest > ((frames * frame) & 1) || frames > uint64_t{INT32_MAX})
             frames = 0;
     }

@@ -191,6 +191,8 @@ TEST_F(ReaderTest, AFrameCountThatCannotBeTrueComesFromWholeFramesOrRefusesTheFi
         {"abc", 2, 2, 0,
          "Number of Frames \"abc\" is not a number of frames and the pixel data do not tell it"},
         {nullptr, 2, 30, 1, nullptr}, // no count stated: one frame, as always
+        {nullptr, 1, 2, 1, nullptr},  // one byte and its pad
+        {"0", 1, 8, 7, "Number of Frames \"0\": frame count 7 taken from the pixel data"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(testing::Message() << (r.frames ? r.frames : "(none)") << ", " << r.pixels << " bytes");
