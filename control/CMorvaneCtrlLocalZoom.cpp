@@ -10,6 +10,7 @@
 #include "measure/CDrawManager.h"
 #include "measure/CDrawObj.h"
 #include "measure/DrawObjKind.h"
+#include "measure/GeometryMath.h"
 #include "platform/mfc/CClientDC.h"
 #include "tools/PartZoomDlg.h"
 
@@ -140,9 +141,9 @@ void CMorvaneCtrl::CreateLocalZoomWindow(CDrawObj* object) {
     const CPoint corner = GetImageRect().TopLeft();
     const CRect& r = window->m_storedRect;
     const double z = window->m_layerZoom;
-    window->m_sourceRect.SetRect(
-        corner.x + static_cast<int>(r.left * z), corner.y + static_cast<int>(r.top * z),
-        corner.x + static_cast<int>(r.right * z), corner.y + static_cast<int>(r.bottom * z));
+    // In double, kept within int: the marked rectangle's edges may lie anywhere in it.
+    window->m_sourceRect.SetRect(TruncInt(corner.x + r.left * z), TruncInt(corner.y + r.top * z),
+                                 TruncInt(corner.x + r.right * z), TruncInt(corner.y + r.bottom * z));
     window->m_printFlag = m_state.m_printWindowMode ? 1 : 0;
     window->m_frame = layer->m_nFrame;
     object->m_pZoomWnd = window.get();
