@@ -7,7 +7,7 @@
 #include "platform/gdi/gdi_handles.h"
 #include "platform/mfc/CMenu.h"
 #include "platform/ui/clipboard.h"
-#include "platform/win32/msgbox.h"
+#include "tests/support/msgbox_test_support.h"
 #include "viewer/browser/CListStudyRoot.h"
 #include "viewer/browser/CListTree.h"
 #include "viewer/shell/CSettings.h"
@@ -124,14 +124,9 @@ const CommandCase kCommands[] = {
     {kMeasuresRow, kUndoAll, false, false, "UndoAllTransformationsOnAll()"},
 };
 
-std::vector<std::string> g_closingMessages;
-int RecordClosingMessage(HWND, LPCSTR text, LPCSTR, UINT) {
-    g_closingMessages.emplace_back(text);
-    return IDOK;
-}
-
-// A settings store that cannot be written when the viewer closes (a full medium) is said on screen before
-// the window goes; a store the session did not change is not written and says nothing.
+// A settings store that cannot be written when the viewer closes (a full medium) is said on screen, in a box
+// the person closes, before the window goes; a store the session did not change is not written and says
+// nothing. The box is kept as frame_settings_not_saved_1.png.
 TEST_F(MainFrame, ClosingSaysWhenTheChangedSettingsCannotBeSaved) {
     class FullMedium : public FileRewrite {
     public:
@@ -162,19 +157,24 @@ TEST_F(MainFrame, ClosingSaysWhenTheChangedSettingsCannotBeSaved) {
         gSettings = &settings;
         if (changed)
             settings.SetString("MultiMode Settings", "OuiNon", "0");
-        g_closingMessages.clear();
-        const platform::MessageBoxPresenter previous = platform::SetMessageBoxPresenter(RecordClosingMessage);
         const HWND hwnd = m_frame->m_hWnd;
-        ::SendMessageA(hwnd, WM_CLOSE, 0, 0);
-        uitest::PumpPending();
-        platform::SetMessageBoxPresenter(previous);
+        std::vector<uitest::MessageBoxSeen> seen;
+        {
+            uitest::MessageBoxAnswers person({"OK"});
+            person.KeepPictures("frame_settings_not_saved");
+            ::SendMessageA(hwnd, WM_CLOSE, 0, 0);
+            uitest::PumpPending();
+            seen = person.Seen();
+        }
         gSettings = nullptr;
         EXPECT_FALSE(::IsWindow(hwnd));
         m_frame = nullptr;
         EXPECT_EQ(writes, changed ? 1 : 0);
-        ASSERT_EQ(g_closingMessages.size(), changed ? 1u : 0u);
+        ASSERT_EQ(seen.size(), changed ? 1u : 0u);
         if (changed) {
-            EXPECT_NE(g_closingMessages[0].find("KXSettings.ini"), std::string::npos) << g_closingMessages[0];
+            EXPECT_NE(seen[0].text.find("KXSettings.ini"), std::string::npos) << seen[0].text;
+            EXPECT_EQ(seen[0].owner, hwnd) << "over the viewer, which is still there";
+            EXPECT_TRUE(seen[0].answered);
         }
     }
 }

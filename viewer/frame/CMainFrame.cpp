@@ -530,7 +530,7 @@ void CMainFrame::OnClose() {
         view->ClearAnnotationHistory();
     // Written now, while a failure can still be said; the store's own end writes only what changes later.
     if (gSettings && !gSettings->Save())
-        AfxMessageBox(SettingsNotSavedText(), MB_OK | MB_ICONWARNING);
+        ::MessageBoxA(m_hWnd, SettingsNotSavedText(), AfxGetAppName(), MB_OK | MB_ICONWARNING);
     CFrameWnd::OnClose();
 }
 
