@@ -1,15 +1,18 @@
 #include "cardiac/ReportDrawing.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 
 #include "cardiac/QcaCanvas.h"
 #include "dicomlib/CDicomObject.h"
+#include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmData.h"
 #include "dicomlib/Tags.h"
 #include "platform/gdi/blit.h"
@@ -133,6 +136,45 @@ bool SavePng(const QcaPicture& page, const std::string& nativePath) {
     return saved;
 }
 
+// Whole when it ends with PNG's closing chunk: a write cut short (a full medium) does not.
+bool EndsWithPngEnd(const std::string& path) {
+    static const unsigned char kEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    unsigned char tail[sizeof kEnd] = {};
+    const bool whole = fstat(fd, &info) == 0 && info.st_size >= static_cast<off_t>(sizeof kEnd) &&
+                       pread(fd, tail, sizeof tail, info.st_size - static_cast<off_t>(sizeof tail)) ==
+                           static_cast<ssize_t>(sizeof tail) &&
+                       std::memcmp(tail, kEnd, sizeof kEnd) == 0 && fsync(fd) == 0;
+    close(fd);
+    return whole;
+}
+
+// The page written beside `path` and renamed over it once whole and on the medium: a failure leaves the
+// earlier report as it was. A report file the user may not write is left alone, as the folder check does.
+bool SavePngAside(const QcaPicture& page, const std::string& path) {
+    struct stat earlier {};
+    if (stat(path.c_str(), &earlier) == 0 &&
+        (!S_ISREG(earlier.st_mode) || (earlier.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0))
+        return false;
+    std::string temporary = path + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0)
+        return false;
+    // As a file the encoder had made itself: the permissions of a new file.
+    const mode_t mask = umask(0);
+    umask(mask);
+    const bool opened = fchmod(fd, 0666 & ~mask) == 0;
+    close(fd);
+    if (opened && SavePng(page, temporary) && EndsWithPngEnd(temporary) &&
+        rename(temporary.c_str(), path.c_str()) == 0)
+        return true;
+    unlink(temporary.c_str());
+    return false;
+}
+
 } // namespace
 
 bool SaveReportPage(const QcaPicture& page, const char* folder, const char* name, std::string* savedPath) {
@@ -140,8 +182,14 @@ bool SaveReportPage(const QcaPicture& page, const char* folder, const char* name
     const std::string first = winpath::Resolve(folder ? folder : ".");
     for (const std::string& place : {first, winpath::TempFolderNative()}) {
         const std::string path = place + "/" + name;
-        if (!Writable(place) || !SavePng(page, path))
+        if (!Writable(place))
             continue;
+        if (!SavePngAside(page, path)) {
+            gLogFile.LOG_fn_Write(
+                ("SaveReportPage: le rapport " + path + " n'a pu etre ecrit, le fichier precedent est conserve")
+                    .c_str());
+            continue;
+        }
         if (savedPath)
             *savedPath = path;
         return true;

@@ -10,6 +10,7 @@
 #include "measure/CDrawManager.h"
 #include "measure/CDrawObj.h"
 #include "measure/DrawObjKind.h"
+#include "measure/GeometryMath.h"
 #include "platform/mfc/CClientDC.h"
 #include "tools/PartZoomDlg.h"
 
@@ -107,10 +108,13 @@ void CMorvaneCtrl::PlaceLocalZoomWindow(PartZoomDlg& window, const CDrawObj& obj
     GetClientRect(&client);
     const CRect& r = window.m_storedRect;
     const double magnification = double(window.m_ownFactor) * window.m_layerZoom;
+    // Sizes in double: the marked rectangle's edges may lie anywhere in int. The window never outgrows the
+    // viewport it sits over.
+    const int width = std::min(Scaled(double(r.right) - r.left, magnification), client.Width());
+    const int height = std::min(Scaled(double(r.bottom) - r.top, magnification), client.Height());
     window.SetWindowPos(nullptr, PartZoomDlg::PlaceFromFactor(client.Width(), object.m_fZoomFactor1),
-                        PartZoomDlg::PlaceFromFactor(client.Height(), object.m_fZoomFactor2),
-                        Scaled(r.Width(), magnification) + extra, Scaled(r.Height(), magnification) + extra,
-                        SWP_NOZORDER | SWP_NOACTIVATE);
+                        PartZoomDlg::PlaceFromFactor(client.Height(), object.m_fZoomFactor2), width + extra,
+                        height + extra, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CMorvaneCtrl::CreateLocalZoomWindow(CDrawObj* object) {
@@ -137,9 +141,9 @@ void CMorvaneCtrl::CreateLocalZoomWindow(CDrawObj* object) {
     const CPoint corner = GetImageRect().TopLeft();
     const CRect& r = window->m_storedRect;
     const double z = window->m_layerZoom;
-    window->m_sourceRect.SetRect(
-        corner.x + static_cast<int>(r.left * z), corner.y + static_cast<int>(r.top * z),
-        corner.x + static_cast<int>(r.right * z), corner.y + static_cast<int>(r.bottom * z));
+    // In double, kept within int: the marked rectangle's edges may lie anywhere in it.
+    window->m_sourceRect.SetRect(TruncInt(corner.x + r.left * z), TruncInt(corner.y + r.top * z),
+                                 TruncInt(corner.x + r.right * z), TruncInt(corner.y + r.bottom * z));
     window->m_printFlag = m_state.m_printWindowMode ? 1 : 0;
     window->m_frame = layer->m_nFrame;
     object->m_pZoomWnd = window.get();

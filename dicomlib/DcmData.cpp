@@ -2,6 +2,7 @@
 #include "dicomlib/DcmData.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -68,6 +69,7 @@ bool DcmData::DeleteAllElts() {
             if (!e->FreeContents())
                 ok = false;
         m_elts.Clear();
+        m_framesFromPixels = 0;
         ForgetImageDescription();
         m_rawFrames.Clear();
         if (DatasetPixels* pixels = GetPixels())
@@ -224,10 +226,61 @@ double DcmData::GetDoubleFromTag(WORD group, WORD element) const {
 
 int32_t DcmData::GetNumberOfFrames() const {
     const IOD* e = FindElt(tags::kNumberOfFrames);
-    if (!e || !e->m_value)
-        return 1;
-    int32_t frames = std::atoi(reinterpret_cast<const char*>(e->m_value.get()));
-    return frames > 0 ? frames : 1;
+    const int32_t stated = e && e->m_value ? std::atoi(reinterpret_cast<const char*>(e->m_value.get())) : 0;
+    if (stated > 0)
+        return stated;
+    return m_framesFromPixels > 0 ? m_framesFromPixels : 1;
+}
+
+bool DcmData::ResolveFrameCount() {
+    m_framesFromPixels = 0;
+    const IOD* count = FindElt(tags::kNumberOfFrames);
+    const bool stated = count && count->m_value && count->m_length > 0;
+    if (stated && std::atoi(reinterpret_cast<const char*>(count->m_value.get())) > 0)
+        return true;
+    char text[17] = "missing";
+    if (stated) {
+        dcmtext::CopyText(count, text, sizeof text);
+        // An IS value is padded to an even length.
+        for (std::size_t n = std::strlen(text); n > 0 && text[n - 1] == ' ';)
+            text[--n] = '\0';
+    }
+    char line[160];
+    const IOD* pixels = FindElt(tags::kPixelData);
+    // Without Pixel Data (a header read) there is nothing to count: one frame, as before.
+    if (!pixels)
+        return true;
+    uint64_t frame = 0, frames = 0;
+    const bool native = pixels->m_length != IOD::kUndefinedLength;
+    if (native && GetFirstFrameBytes(frame) && frame > 0) {
+        frames = pixels->m_length / frame;
+        uint64_t rest = pixels->m_length - frames * frame;
+        // Odd lengths are padded by one byte: with one-byte frames an even length reads either way, and the
+        // padded reading is the one writers make.
+        if (frame == 1 && frames > 1 && (pixels->m_length & 1) == 0) {
+            --frames;
+            rest = 1;
+        }
+        // Whole frames, with the one padding byte an odd length takes.
+        if (rest > ((frames * frame) & 1) || frames > uint64_t{INT32_MAX})
+            frames = 0;
+    }
+    if (frames == 0) {
+        if (!stated)
+            return true;
+        std::snprintf(line, sizeof line,
+                      "Number of Frames \"%s\" is not a number of frames and the pixel data do not tell it",
+                      text);
+        gLogFile.LOG_fn_Write(line);
+        return false;
+    }
+    if (!stated && frames == 1)
+        return true;
+    m_framesFromPixels = static_cast<int32_t>(frames);
+    std::snprintf(line, sizeof line, "Number of Frames \"%s\": frame count %d taken from the pixel data",
+                  text, m_framesFromPixels);
+    gLogFile.LOG_fn_Write(line);
+    return true;
 }
 
 bool DcmData::IsCTImage() const {

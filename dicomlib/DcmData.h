@@ -129,6 +129,10 @@ public:
     // block sizes, file windows, acquisition context, group lengths. False (and logged) when a required
     // value is missing or the sizes cannot be held.
     bool CacheImageAttributes(bool firstFrameOnly);
+    // Number of Frames missing or not a positive number while native Pixel Data hold whole frames: their
+    // count is taken (logged when it differs from one frame). False (logged) when the element is there but
+    // the pixel data cannot tell the count.
+    bool ResolveFrameCount();
     // Pixels per frame, frame bytes and total pixel bytes from rows, columns, samples, bytes per sample and
     // frames loaded, in checked 64-bit arithmetic; false (sizes 0) when they overflow.
     bool ComputeFrameSizes();
@@ -244,6 +248,7 @@ public:
     WORD m_columns = 0;
     WORD m_bytesPerSample = 0;
     DWORD m_framesLoaded = 0;
+    int32_t m_framesFromPixels = 0; // the frames the pixel data hold, when Number of Frames cannot tell
     WORD m_samplesPerPixel = 1;
     WORD m_pixelRepresentation = 0;
     SHORT m_planarConfiguration = 0;

@@ -347,6 +347,8 @@ bool DcmData::CacheImageAttributes(bool firstFrameOnly) try {
     dcmtext::CopyText(sopInstance, uid, sizeof uid);
     m_sopInstanceUID.Set(uid);
 
+    if (!ResolveFrameCount())
+        return false;
     ForgetImageDescription(); // read and checked afresh from the elements just read
     const ImageDescription image = GetImageDescription();
     m_pixelRepresentation = image.representation;

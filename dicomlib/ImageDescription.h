@@ -36,7 +36,7 @@ struct ImageDescription {
     WORD highBit = 0;
     WORD representation = 0; // Pixel Representation: 1 for signed samples
     WORD planar = 0;
-    uint32_t frames = 1; // Number of Frames, 1 when absent or not positive
+    uint32_t frames = 1; // Number of Frames, else as many as native pixel data hold whole, else 1
     PhotometricCode photometric = PHOTOMETRIC_UNKNOWN;
     // A missing element is told from a zero value: some users refuse an image without them.
     bool hasRows = false;

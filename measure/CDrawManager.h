@@ -148,7 +148,8 @@ public:
     CDrawObj* AddLocalZoom(const CRect& rect, BOOL creation);
     // One object from a stored annotation record, its fields as text (type, points "x|y|...", text, font
     // height, colour, pen width, frame, local-zoom factors "a|b|c", measure flag); 1 when it was built, 0
-    // for a type or a point count the record cannot give.
+    // for a type or a point count the record cannot give, or coordinates, font height or pen width beyond
+    // what an image can hold.
     int AddFromRecord(const char* type, const char* points, const char* text, const char* height,
                       const char* colour, const char* width, const char* frame, const char* zoomFactors,
                       const char* measureFlag);

@@ -57,6 +57,21 @@ bool ReadWholeInt(std::string_view text, int& value) {
     return true;
 }
 
+// What a record may carry: no image is more than 65535 pixels on a side (Rows and Columns are 16-bit), and
+// no label or stroke needs more than this. Beyond, drawing and placement arithmetic would leave int.
+constexpr int kMaxRecordCoordinate = 65535;
+constexpr int kMaxRecordFontHeight = 1024;
+constexpr int kMaxRecordPenWidth = 1024;
+
+bool WithinImageBound(const std::vector<CPoint>& points, int fontHeight, int penWidth) {
+    for (const CPoint& p : points)
+        if (p.x < -kMaxRecordCoordinate || p.x > kMaxRecordCoordinate || p.y < -kMaxRecordCoordinate ||
+            p.y > kMaxRecordCoordinate)
+            return false;
+    return fontHeight >= -kMaxRecordFontHeight && fontHeight <= kMaxRecordFontHeight && penWidth >= 0 &&
+           penWidth <= kMaxRecordPenWidth;
+}
+
 } // namespace
 
 int ParseRecordPoints(std::vector<CPoint>& points, const char* text, BOOL half) {
@@ -112,6 +127,9 @@ int CDrawManager::AddFromRecord(const char* type, const char* points, const char
     const int wanted = PointsOfType(kind);
     const bool enough = kind == 6 ? count > 2 : wanted > 0 && count == wanted;
     if (!enough)
+        return 0;
+    const int penWidth = numtext::ToInt(width ? width : "");
+    if (!WithinImageBound(p, fontHeight, penWidth))
         return 0;
     const CRect box = wanted == 2 ? CRect(p[0].x, p[0].y, p[1].x, p[1].y) : CRect();
     CDrawObj* object = nullptr;
@@ -181,7 +199,7 @@ int CDrawManager::AddFromRecord(const char* type, const char* points, const char
     object->m_nFrame = numtext::ToInt(frame ? frame : "");
     // 0x00BBGGRR: the high byte is not a colour.
     object->m_crColor = static_cast<COLORREF>(numtext::ToInt(colour ? colour : "")) & 0x00FFFFFF;
-    object->m_nPenWidth = numtext::ToInt(width ? width : "");
+    object->m_nPenWidth = penWidth;
     object->m_bShowMeasure = measure;
     object->m_bShowDensity = measure;
     if (object->m_pLabel) {

@@ -1,6 +1,8 @@
 // Drawing of the annotation objects: each kind with its shadow, texts and measurement labels.
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "dicomlib/DcmData.h"
 #include "measure/CDrawManager.h"
@@ -13,7 +15,11 @@
 #include "platform/mfc/CPen.h"
 
 void CDrawObj::DrawCentreCross(CDC* dc, const CRect& rect) {
-    const int cx = (rect.left + rect.right) / 2, cy = (rect.top + rect.bottom) / 2;
+    // The centre of any rectangle, kept where its arms still fit in int.
+    const auto centre = [](LONG a, LONG b) {
+        return static_cast<int>(std::clamp<int64_t>((int64_t{a} + b) / 2, INT32_MIN + 4, INT32_MAX - 4));
+    };
+    const int cx = centre(rect.left, rect.right), cy = centre(rect.top, rect.bottom);
     dc->MoveTo(cx, cy + 3);
     dc->LineTo(cx, cy - 4);
     dc->MoveTo(cx + 3, cy);

@@ -211,7 +211,12 @@ void CLoupDlg::ApplySettings() {
     m_settings.GetPlacement(placement);
     // An open loupe always shows, whatever state its window was recorded in.
     placement.showCmd = SW_SHOWNORMAL;
-    ::SetWindowPlacement(m_hWnd, &placement);
+    if (m_settings.HasPlacement() && ::SetWindowPlacement(m_hWnd, &placement))
+        return;
+    // A stored place no display can show: the default place, recorded over the stored one.
+    CentreOn(m_hWnd, ::GetParent(m_hWnd));
+    ShowWindow(SW_SHOW);
+    RecordPlacement();
 }
 
 void CLoupDlg::AddSettings(const char* modality) {

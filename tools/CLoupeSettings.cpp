@@ -1,7 +1,9 @@
 #include "tools/CLoupeSettings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,12 +59,13 @@ bool ParsePlacement(const char* text, _LoupeSetting::Placement& placement) {
     return field == _LoupeSetting::kPlacementFields;
 }
 
-// A zoom the loupe can draw with: finite and above 0.
+// A zoom the loupe can draw with: finite and not below its smallest step.
 bool ParseZoom(const char* text, float& zoom) {
     char* end = nullptr;
     errno = 0;
     const double value = std::strtod(text, &end);
-    if (end == text || errno == ERANGE || !std::isfinite(value) || value <= 0.0 || value > 1.0e6)
+    if (end == text || errno == ERANGE || !std::isfinite(value) || value < CLoupeSettings::kMinimumZoom ||
+        value > 1.0e6)
         return false;
     zoom = static_cast<float>(value);
     return true;
@@ -125,10 +128,22 @@ int CLoupeSettings::FindExact(const char* modality) const {
 void CLoupeSettings::FixPlacement(_LoupeSetting::Placement& placement, int displayWidth, int monitors) {
     int& left = placement[7];
     int& right = placement[9];
-    if ((monitors == 1 && left > displayWidth) || (monitors == 2 && left > 2 * displayWidth)) {
-        left -= displayWidth;
-        right -= displayWidth;
+    // Wider than int: a stored position may hold any value.
+    if ((monitors == 1 && left > displayWidth) ||
+        (monitors == 2 && int64_t{left} > 2 * int64_t{displayWidth})) {
+        left = static_cast<int>(std::max<int64_t>(int64_t{left} - displayWidth, INT32_MIN));
+        right = static_cast<int>(std::max<int64_t>(int64_t{right} - displayWidth, INT32_MIN));
     }
+}
+
+bool CLoupeSettings::PlacementFits(const _LoupeSetting::Placement& placement, const RECT& desktop) {
+    const int64_t left = placement[7], top = placement[8], right = placement[9], bottom = placement[10];
+    if (left >= right || top >= bottom)
+        return false;
+    if (right - left > int64_t{desktop.right} - desktop.left ||
+        bottom - top > int64_t{desktop.bottom} - desktop.top)
+        return false;
+    return right > desktop.left && left < desktop.right && bottom > desktop.top && top < desktop.bottom;
 }
 
 BOOL CLoupeSettings::Select(const char* modality) {
@@ -137,6 +152,10 @@ BOOL CLoupeSettings::Select(const char* modality) {
         return 0;
     m_current = m_entries[static_cast<size_t>(index)];
     FixPlacement(m_current.m_placement, GetSystemMetrics(SM_CXSCREEN), CMonitors::GetMonitorCount());
+    const int x = GetSystemMetrics(SM_XVIRTUALSCREEN), y = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    const RECT desktop{x, y, x + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                       y + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    m_placementFits = PlacementFits(m_current.m_placement, desktop);
     return 1;
 }
 
@@ -178,6 +197,7 @@ int CLoupeSettings::Add(const char* modality, float zoom, int quality, HWND wind
 
 void CLoupeSettings::SetPlacement(const WINDOWPLACEMENT& placement) {
     m_current.m_placement = ToFields(placement);
+    m_placementFits = TRUE;
 }
 
 void CLoupeSettings::GetPlacement(WINDOWPLACEMENT& wp) const {

@@ -29,6 +29,9 @@ class CLoupeSettings {
 public:
     // Names and placement fields longer than this are not ours: the entry is skipped.
     static constexpr size_t kMaxField = 50;
+    // A stored zoom below the slider's smallest step (1 %) is refused like one of 0: the loupe would be
+    // black.
+    static constexpr float kMinimumZoom = 0.01f;
 
     CLoupeSettings() = default;
     CLoupeSettings(const CLoupeSettings&) = delete;
@@ -65,6 +68,11 @@ public:
     // A normal position beyond the desktop's width is brought back by one display width: with one monitor
     // beyond W, with two beyond 2 W; with more monitors nothing moves.
     static void FixPlacement(_LoupeSetting::Placement& placement, int displayWidth, int monitors);
+    // The normal position is a rectangle no larger than the desktop and at least partly on it; a stored one
+    // that is not is replaced by the default place.
+    static bool PlacementFits(const _LoupeSetting::Placement& placement, const RECT& desktop);
+    // The current placement may be applied: FALSE after selecting an entry whose placement does not fit.
+    BOOL HasPlacement() const { return m_placementFits; }
     static _LoupeSetting::Placement ToFields(const WINDOWPLACEMENT& placement);
 
 private:
@@ -76,4 +84,5 @@ private:
     HWND m_owner = nullptr; // the loupe's window, borrowed
     _LoupeSetting m_current{CString(), 1, 1.0f, {}};
     std::vector<_LoupeSetting> m_entries;
+    BOOL m_placementFits = TRUE;
 };

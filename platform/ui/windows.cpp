@@ -1386,8 +1386,16 @@ BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* placement) {
     }
     if (!ResolveWindow(hWnd, "SetWindowPlacement"))
         return FALSE;
+    // A restored position comes back from stored settings: one that is not a rectangle or is larger than
+    // the desktop a window can be tracked to is refused rather than sized (its surface would not fit).
     const RECT& r = placement->rcNormalPosition;
-    if (!MoveWindow(hWnd, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE))
+    const int64_t width = int64_t{r.right} - r.left, height = int64_t{r.bottom} - r.top;
+    if (width < 0 || height < 0 || width > GetSystemMetrics(SM_CXMAXTRACK) ||
+        height > GetSystemMetrics(SM_CYMAXTRACK)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!MoveWindow(hWnd, r.left, r.top, static_cast<int>(width), static_cast<int>(height), TRUE))
         return FALSE;
     ShowWindow(hWnd, static_cast<int>(placement->showCmd));
     return TRUE;

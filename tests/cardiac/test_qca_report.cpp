@@ -2,12 +2,15 @@
 // divided by, the page's PNG (1240 x 1754 at 150 dpi) with its numbers drawn, the study date read only
 // when whole, and a report that cannot be saved where asked going to the temporary folder or reported.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "cardiac/QcaAnalysis.h"
@@ -148,6 +151,42 @@ TEST(QcaReport, AReportThatCannotBeSavedWhereAskedGoesToTheTemporaryFolderOrFail
     EXPECT_TRUE(log.Contains("GenererRapportQCA: impossible d'enregistrer le rapport"));
     chmod(temporary.path().c_str(), 0755);
     chmod(disc.path().c_str(), 0755);
+}
+
+// A medium that fills up while the page is written (a file size limit stands in for it) leaves the earlier
+// report whole, no part-written file beside it, and the failure said.
+TEST(QcaReport, AReportCutShortLeavesTheEarlierOneWhole) {
+    LogCapture log;
+    CQcaAnalysis qca;
+    Analyse(qca);
+    TempDir disc, temporary;
+    const ScopedTemporaryFolder moved(temporary.path());
+    const std::string earlier = "the earlier report, whole";
+    disc.Write("RPRQCA.PNG", earlier);
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit full = before;
+    full.rlim_cur = 16384;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    std::string saved;
+    const int made = GenererRapportQCA(qca, nullptr, disc.path().c_str(), &saved);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(made, 0);
+    EXPECT_TRUE(saved.empty());
+    std::ifstream in(disc / "RPRQCA.PNG", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), earlier);
+    for (const TempDir* folder : {&disc, &temporary})
+        for (const auto& entry : std::filesystem::directory_iterator(folder->path()))
+            EXPECT_TRUE(entry.path().filename() == "RPRQCA.PNG" ||
+                        entry.path().filename().string().rfind("RPRQCA", 0) != 0)
+                << entry.path() << ": nothing left beside it";
+    EXPECT_FALSE(std::filesystem::exists(temporary / "RPRQCA.PNG"));
+    EXPECT_TRUE(log.Contains("SaveReportPage: le rapport " + (disc / "RPRQCA.PNG") +
+                             " n'a pu etre ecrit, le fichier precedent est conserve"))
+        << testing::PrintToString(log.Lines());
+    EXPECT_TRUE(log.Contains("GenererRapportQCA: impossible d'enregistrer le rapport"));
 }
 
 // The reduction is the narrowing's share of the reference diameter, not the minimum's.

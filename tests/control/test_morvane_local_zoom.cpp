@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <string>
 
@@ -235,6 +236,30 @@ TEST_F(MorvaneLocalZoom, AMarkedRectangleOutsideTheImageShowsBlack) {
     EXPECT_EQ(uitest::GrabClientPixel(w, 60, 10), RGB(0, 0, 0));
     EXPECT_EQ(uitest::GrabClientPixel(w, 40, 40), m_colours[0][0]);
     EXPECT_EQ(uitest::GrabClientPixel(w, 100, 100), m_colours[1][1]);
+}
+
+// A marked rectangle whose edges lie anywhere in int is placed without overflow (as the sanitizer build
+// checks), and its window never outgrows the viewport it sits over.
+TEST_F(MorvaneLocalZoom, AnyMarkedRectangleGivesAWindowWithinTheViewport) {
+    CRect viewport;
+    GetClientRect(Hwnd(), viewport);
+    for (const CRect& marked : {CRect(INT32_MIN, 0, 40, 40), CRect(0, 0, 2000000000, 2000000000),
+                                CRect(0, 0, 65536, 100), CRect(10, 10, 26, 18)}) {
+        SCOPED_TRACE(testing::Message()
+                     << marked.left << "," << marked.top << "," << marked.right << "," << marked.bottom);
+        CDrawManager* layer = Engine().GetLayer();
+        ASSERT_NE(layer, nullptr);
+        layer->RemoveAll();
+        ASSERT_NE(layer->AddLocalZoom(marked, FALSE), nullptr);
+        m_ctrl->Refresh();
+        ASSERT_NE(Window(), nullptr);
+        const CSize size = Window()->GetRectInControl().Size();
+        EXPECT_GE(size.cx, 0);
+        EXPECT_GE(size.cy, 0);
+        EXPECT_LE(size.cx, viewport.Width());
+        EXPECT_LE(size.cy, viewport.Height());
+        m_ctrl->Refresh4LocalZoom(TRUE);
+    }
 }
 
 // A local zoom read from a record carries factors 0: the magnification is refused and the default taken,

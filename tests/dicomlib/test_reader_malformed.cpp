@@ -169,6 +169,65 @@ TEST_F(ReaderTest, MalformedFilesGiveTheStatusAndLogLineOfTheirDefect) {
     }
 }
 
+// A multi-frame image whose Number of Frames cannot be true: the count is taken from native pixel data that
+// hold whole frames (and logged), else the file is refused; every form of reading agrees.
+TEST_F(ReaderTest, AFrameCountThatCannotBeTrueComesFromWholeFramesOrRefusesTheFile) {
+    const struct {
+        const char* frames; // the element's text; null: no element
+        uint16_t side;      // rows and columns of 8-bit samples
+        std::size_t pixels; // bytes of Pixel Data
+        int expected;       // frames read; 0: the file is refused
+        const char* line;   // logged; null: nothing about the count
+    } rows[] = {
+        {"0", 2, 32, 8, "Number of Frames \"0\": frame count 8 taken from the pixel data"},
+        {"-1", 2, 32, 8, "Number of Frames \"-1\": frame count 8 taken from the pixel data"},
+        {"abc", 2, 32, 8, "Number of Frames \"abc\": frame count 8 taken from the pixel data"},
+        {nullptr, 2, 32, 8, "Number of Frames \"missing\": frame count 8 taken from the pixel data"},
+        {"8", 2, 32, 8, nullptr},
+        {nullptr, 2, 4, 1, nullptr},
+        {"0", 3, 10, 1,
+         "Number of Frames \"0\": frame count 1 taken from the pixel data"}, // 9 bytes and a pad
+        {"0", 2, 30, 0, "Number of Frames \"0\" is not a number of frames and the pixel data do not tell it"},
+        {"abc", 2, 2, 0,
+         "Number of Frames \"abc\" is not a number of frames and the pixel data do not tell it"},
+        {nullptr, 2, 30, 1, nullptr}, // no count stated: one frame, as always
+        {nullptr, 1, 2, 1, nullptr},  // one byte and its pad
+        {"0", 1, 8, 7, "Number of Frames \"0\": frame count 7 taken from the pixel data"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << (r.frames ? r.frames : "(none)") << ", " << r.pixels << " bytes");
+        DicomBytes d;
+        d.Text(0x0008, 0x0016, "UI", "1.2.840.10008.5.1.4.1.1.12.1", '\0')
+            .Text(0x0008, 0x0018, "UI", "1.2.3", '\0');
+        d.Us(0x0028, 0x0002, 1).Text(0x0028, 0x0004, "CS", "MONOCHROME2");
+        if (r.frames)
+            d.Text(0x0028, 0x0008, "IS", r.frames);
+        d.Us(0x0028, 0x0010, r.side).Us(0x0028, 0x0011, r.side).Us(0x0028, 0x0100, 8).Us(0x0028, 0x0101, 8);
+        d.Us(0x0028, 0x0102, 7)
+            .Us(0x0028, 0x0103, 0)
+            .Element(0x7FE0, 0x0010, "OB", std::string(r.pixels, 'p'));
+        const std::string bytes = DicomBytes::Part10(d.bytes, kExplicit);
+        const std::string path = Put("frames.dcm", bytes);
+        for (Form form : {Memory, File, FirstFrame, FileFirstFrame}) {
+            SCOPED_TRACE(FormName(form));
+            LogCapture lines;
+            DcmData data;
+            const int status = form == Memory ? ReadMemory(data, bytes) : Load(data, path, form);
+            EXPECT_EQ(status != 0, r.expected != 0);
+            if (r.expected) {
+                EXPECT_EQ(data.GetNumberOfFrames(), r.expected);
+            }
+            if (r.line) {
+                EXPECT_TRUE(lines.Contains(r.line)) << testing::PrintToString(lines.Lines());
+            } else {
+                for (const std::string& line : lines.Lines())
+                    EXPECT_EQ(line.find("Number of Frames"), std::string::npos) << line;
+            }
+            EXPECT_TRUE(ListIsSound(data));
+        }
+    }
+}
+
 TEST_F(ReaderTest, DeepNestingIsCutAtTheLimitAndTheRestOfTheFileIsRead) {
     // Items of undefined length: past the limit the item's end is found by its delimiter, and the
     // elements after the sequence are read.

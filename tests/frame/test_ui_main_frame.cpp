@@ -15,6 +15,8 @@
 #include "tests/support/msgbox_test_support.h"
 #include "viewer/browser/CListStudyRoot.h"
 #include "viewer/browser/CListTree.h"
+#include "viewer/shell/CSettings.h"
+#include "viewer/shell/ViewerSettingsValues.h"
 
 namespace frametest {
 namespace {
@@ -126,6 +128,61 @@ const CommandCase kCommands[] = {
     {kMeasuresRow, kCmdToolDistance, false, true, "EnableEffects(2)"},
     {kMeasuresRow, kUndoAll, false, false, "UndoAllTransformationsOnAll()"},
 };
+
+// A settings store that cannot be written when the viewer closes (a full medium) is said on screen, in a box
+// the person closes, before the window goes; a store the session did not change is not written and says
+// nothing. The box is kept as frame_settings_not_saved_1.png.
+TEST_F(MainFrame, ClosingSaysWhenTheChangedSettingsCannotBeSaved) {
+    class FullMedium : public FileRewrite {
+    public:
+        explicit FullMedium(int& writes) : m_writes(writes) {}
+
+    protected:
+        Step WriteWhole(const char*, const BYTE*, uint64_t) override {
+            ++m_writes;
+            return kWrite;
+        }
+
+    private:
+        int& m_writes;
+    };
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "changed" : "unchanged");
+        if (!m_frame) {
+            m_frame = new CMainFrame;
+            m_frame->SetImageViewCommands(&m_grid);
+            CCreateContext context;
+            ASSERT_TRUE(m_frame->Create(nullptr, "Galdric", WS_OVERLAPPEDWINDOW, m_frameRect, nullptr,
+                                        nullptr, 0, &context));
+            uitest::PumpPending();
+        }
+        int writes = 0;
+        CSettings settings((m_tmp / "KXSettings.ini").c_str(),
+                           [&writes] { return std::make_unique<FullMedium>(writes); });
+        gSettings = &settings;
+        if (changed)
+            settings.SetString("MultiMode Settings", "OuiNon", "0");
+        const HWND hwnd = m_frame->m_hWnd;
+        std::vector<uitest::MessageBoxSeen> seen;
+        {
+            uitest::MessageBoxAnswers person({"OK"});
+            person.KeepPictures("frame_settings_not_saved");
+            ::SendMessageA(hwnd, WM_CLOSE, 0, 0);
+            uitest::PumpPending();
+            seen = person.Seen();
+        }
+        gSettings = nullptr;
+        EXPECT_FALSE(::IsWindow(hwnd));
+        m_frame = nullptr;
+        EXPECT_EQ(writes, changed ? 1 : 0);
+        ASSERT_EQ(seen.size(), changed ? 1u : 0u);
+        if (changed) {
+            EXPECT_NE(seen[0].text.find("KXSettings.ini"), std::string::npos) << seen[0].text;
+            EXPECT_EQ(seen[0].owner, hwnd) << "over the viewer, which is still there";
+            EXPECT_TRUE(seen[0].answered);
+        }
+    }
+}
 
 TEST_F(MainFrame, EveryToolRowCommandReachesTheGridAsTheTableSays) {
     m_frame->ToggleViewerLayout();

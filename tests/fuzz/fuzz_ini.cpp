@@ -85,6 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<SettingsSection> loaded;
     {
         CSettings settings(g_input.c_str());
+        // A store is written back only when changed: one value changed makes it write everything.
+        settings.SetString("Written", "back", (settings.GetString("Written", "back") + "x").c_str());
         loaded = WrittenForm(settings.GetSections());
     }
     CSettings again(g_input.c_str());

@@ -1,5 +1,5 @@
-// Writes the seed inputs of the INI and DICOMDIR fuzz targets into a folder, so the seeds are made with the
-// build and never committed: write_seeds ini|dicomdir FOLDER.
+// Writes the seed inputs of the INI, stored-annotation and DICOMDIR fuzz targets into a folder, so the seeds
+// are made with the build and never committed: write_seeds ini|annot|dicomdir FOLDER.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -33,15 +33,43 @@ std::vector<std::string> IniSeeds() {
     };
 }
 
+// One record's value each, as the engine's record parser takes it: every kind, and records beyond what an
+// image holds (coordinates, font, pen) that must be refused.
+std::vector<std::string> AnnotSeeds() {
+    return {
+        "0@10|20|110|20@@12@255@1@1$",
+        "1@30|40|10|20@@0@255@1@1$",
+        "2@-10|20|30|-40@@0@255@1@1$",
+        "3@1|2|3|4|5|6@@0@0@1@1$",
+        "4@5|5@Note@14@65280@1@1$",
+        "5@1|2|30|40@Here@14@255@1@2$",
+        "6@1|1|5|5|9|1@@0@0@1@3$",
+        "12@0|0|40|40@@0@0@1@1@1.5|0.25|2.0@1",
+        "13@1|2|3|4|5|6|7|8@@0@0@1@1$",
+        "14@1|2|3|4|5|6|7|8@@0@0@1@1$",
+        "17@1|1|2|2|3|3|4|4|5|5|6|6|7|7|8|8|9|9|10|10|11|11|12|12|13|13|14|14@@0@0@1@1$",
+        "18@1|2|3|4|5|6|7|8|9|10|11|12@@0@0@1@1$",
+        "2@1|331|1000000000|890@@12@255@1@1$",
+        "12@0|0|2000000000|2000000000@@40@255@1@1$",
+        "12@-2147483648|0|40|40@@0@255@1@1$",
+        "12@0|0|65536|100@@0@255@1@1$",
+        "4@5|5@Note@2000@255@1@1$",
+        "0@10|20|110|20@@12@255@2000@1$",
+        "2@-65535|-65535|65535|65535@@1024@255@1024@1$",
+    };
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: write_seeds ini|dicomdir FOLDER\n");
+        std::fprintf(stderr, "usage: write_seeds ini|annot|dicomdir FOLDER\n");
         return 2;
     }
     const std::string kind = argv[1];
-    const std::vector<std::string> seeds = kind == "ini" ? IniSeeds() : dirbytes::SeedFiles();
+    const std::vector<std::string> seeds = kind == "ini"     ? IniSeeds()
+                                           : kind == "annot" ? AnnotSeeds()
+                                                             : dirbytes::SeedFiles();
     std::filesystem::create_directories(argv[2]);
     for (std::size_t i = 0; i < seeds.size(); ++i) {
         std::ofstream out(std::string(argv[2]) + "/seed" + std::to_string(i), std::ios::binary);

@@ -1,6 +1,9 @@
 // Arrow heads and centre crosses drawn on an off-screen canvas.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "measure/CDrawObj.h"
 #include "platform/gdi/drawing.h"
 #include "platform/mfc/CDC.h"
@@ -79,6 +82,23 @@ TEST(CentreCross, ArmsThreeAndFourLong) {
               "..........#.........\n"
               "..........#.........\n"
               "..........#.........\n");
+}
+
+// Rectangles whose edges add up beyond int still give a cross (as the sanitizer build checks), drawn
+// where it falls on the canvas or not at all.
+TEST(CentreCross, EdgesSummingBeyondIntStayInRange) {
+    const CRect rects[] = {CRect(INT32_MAX - 10, INT32_MAX - 10, INT32_MAX, INT32_MAX),
+                           CRect(INT32_MIN, INT32_MIN, INT32_MIN + 10, INT32_MIN + 10),
+                           CRect(1, 331, 1000000000, 890)};
+    for (const CRect& r : rects) {
+        Canvas canvas(20, 20);
+        CDC dc;
+        dc.Attach(canvas.dc());
+        WhiteInk ink(canvas.dc());
+        CDrawObj::DrawCentreCross(&dc, r);
+        dc.Detach();
+        EXPECT_EQ(canvas.Picture({{kBlack, '.'}, {kWhite, '#'}}).find('#'), std::string::npos);
+    }
 }
 
 } // namespace

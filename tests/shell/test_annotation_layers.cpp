@@ -112,6 +112,27 @@ TEST(AnnotationLayers, EveryKindAndEveryMalformedRecord) {
         {"a type not a number", {"line", "10|20|110|20", "", "0", "0", "1", "1"}, -1, {}},
         {"a negative type", {"-1", "10|20|110|20", "", "0", "0", "1", "1"}, -1, {}},
         {"type 16", {"16", "10|20|110|20", "", "0", "0", "1", "1"}, -1, {}},
+        // Beyond what any image holds: its side is at most 65535 pixels.
+        {"coordinates at the image bound",
+         {"0", "-65535|0|65535|65535", "", "12", "255", "1", "1"},
+         KindLine,
+         {-65535, 0}},
+        {"an ellipse a billion wide", {"2", "1|331|1000000000|890", "", "12", "255", "1", "1"}, -1, {}},
+        {"a local zoom two billion wide",
+         {"12", "0|0|2000000000|2000000000", "", "40", "255", "1", "1"},
+         -1,
+         {}},
+        {"a local zoom from the smallest int",
+         {"12", "-2147483648|0|40|40", "", "0", "255", "1", "1"},
+         -1,
+         {}},
+        {"a local zoom 65536 wide", {"12", "0|0|65536|100", "", "0", "255", "1", "1"}, -1, {}},
+        {"a coordinate past int", {"0", "10|20|99999999999|20", "", "0", "255", "1", "1"}, -1, {}},
+        {"a font of 2000 pixels", {"4", "5|5", "Note", "2000", "255", "1", "1"}, -1, {}},
+        {"a font of -2000 pixels", {"5", "1|2|30|40", "Here", "-2000", "255", "1", "1"}, -1, {}},
+        {"a pen 2000 wide", {"0", "10|20|110|20", "", "12", "255", "2000", "1"}, -1, {}},
+        {"a negative pen", {"1", "30|40|10|20", "", "0", "255", "-1", "1"}, -1, {}},
+        {"the largest font and pen", {"4", "5|5", "Note", "1024", "255", "1024", "1"}, KindText, {5, 5}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,10 +3,12 @@
 // the file holds.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "measure/CDrawObj.h"
 #include "tests/support/Mutator.h"
 #include "tests/support/TempDir.h"
 #include "viewer/shell/AnnotationLayers.h"
@@ -28,6 +30,10 @@ const std::vector<std::string> kSeeds = {
     "\r\n5=14@1|2|3|4|5|6|7|8@@0@0@1@1$\0\r\n6=18@1|2|3|4|5|6|7|8|9|10|11|12@@0@0@1@1$\0"
     "\r\n7=17@1|1|2|2|3|3|4|4|5|5|6|6|7|7|8|8|9|9|10|10|11|11|12|12|13|13|14|14@@0@0@1@1$\0"
     "\r\n8=7@4|4|@@0@0@1@1$\0\r\n9=0@10|20|11O|20@@0@0@1@1$\0"s,
+    // beyond what an image holds: every one refused
+    "\r\n[P|1.2|1.2.3|1.2.3.6]\0\r\n0=2@1|331|1000000000|890@@12@255@1@1$\0"
+    "\r\n1=12@0|0|2000000000|2000000000@@40@255@1@1$\0\r\n2=12@-2147483648|0|40|40@@0@255@1@1$\0"
+    "\r\n3=12@0|0|65536|100@@0@255@1@1$\0\r\n4=4@5|5|@Note@2000@255@1@1$\0"s,
     "",
 };
 
@@ -65,6 +71,16 @@ TEST(IniMutation, MutantsReadWithinBounds) {
         // display control keeps.
         const auto made = MakeAnnotationLayers(layers);
         ASSERT_EQ(made.size(), layers.size());
+        // No object holds a point beyond what an image can hold: drawing and placing it stay within int.
+        for (const auto& layer : made)
+            for (const CDrawObj* o : layer->GetObjects())
+                for (const CDoublePoint& p :
+                     {o->m_pt1, o->m_pt2, o->m_pt3, o->m_pt4, CDoublePoint(o->m_rect.left, o->m_rect.top),
+                      CDoublePoint(o->m_rect.right, o->m_rect.bottom)}) {
+                    if (!o->m_pOwner) {
+                        ASSERT_TRUE(std::fabs(p.x) <= 65535 && std::fabs(p.y) <= 65535) << p.x << "," << p.y;
+                    }
+                }
         for (const auto& layer : made) {
             CDrawManager copy;
             ASSERT_EQ(copy.CopyFrom(layer.get()), 1);
@@ -75,6 +91,8 @@ TEST(IniMutation, MutantsReadWithinBounds) {
         std::vector<SettingsSection> loaded;
         {
             CSettings settings(path.c_str());
+            // A store is written back only when changed: one value changed makes it write everything.
+            settings.SetString("Written", "back", (settings.GetString("Written", "back") + "x").c_str());
             loaded = settings.GetSections();
         }
         for (SettingsSection& s : loaded) // a line without a key is not written back

@@ -1,6 +1,7 @@
 // The settings store: lookups, round trips through its file, and saves that never lose the old file.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "tests/support/TempDir.h"
@@ -83,6 +84,51 @@ TEST(Settings, DestructorWritesTheChangesOfTheRun) {
     TempDir dir;
     { CSettings((dir / "KXSettings.ini").c_str()).SetString("MultiMode Settings", "OuiNon", "0"); }
     EXPECT_EQ(dir.Read("KXSettings.ini"), "\r\n[MultiMode Settings]\0\r\nOuiNon=0$\0"s);
+}
+
+// The store is written only when a value changed: a run that changed nothing leaves the file alone.
+class CountingRewrite : public FileRewrite {
+public:
+    explicit CountingRewrite(int& count) : m_count(count) {}
+
+protected:
+    Step WriteWhole(const char* path, const BYTE* bytes, uint64_t size) override {
+        ++m_count;
+        return FileRewrite::WriteWhole(path, bytes, size);
+    }
+
+private:
+    int& m_count;
+};
+
+TEST(Settings, OnlyAChangedStoreIsWritten) {
+    TempDir dir;
+    const std::string old = "\r\n[MultiMode Settings]\0\r\nOuiNon=1$\0"s;
+    dir.Write("KXSettings.ini", old);
+    int writes = 0;
+    {
+        CSettings settings((dir / "KXSettings.ini").c_str(),
+                           [&writes] { return std::make_unique<CountingRewrite>(writes); });
+        EXPECT_FALSE(settings.HasChanges());
+        EXPECT_EQ(settings.Save(), 1) << "nothing to write is no failure";
+        EXPECT_EQ(settings.SetString("multimode settings", "OUINON", "1"), 1);
+        EXPECT_EQ(settings.AddSection("MultiMode Settings"), 0);
+        EXPECT_FALSE(settings.HasChanges()) << "the same value again changes nothing";
+        EXPECT_EQ(settings.Save(), 1);
+        EXPECT_EQ(writes, 0);
+        settings.SetString("MultiMode Settings", "OuiNon", "0");
+        EXPECT_TRUE(settings.HasChanges());
+        EXPECT_EQ(settings.Save(), 1);
+        EXPECT_EQ(writes, 1);
+        EXPECT_FALSE(settings.HasChanges());
+    }
+    EXPECT_EQ(writes, 1) << "the destructor has nothing left to write";
+    EXPECT_EQ(dir.Read("KXSettings.ini"), "\r\n[MultiMode Settings]\0\r\nOuiNon=0$\0"s);
+    {
+        CSettings unchanged((dir / "KXSettings.ini").c_str(),
+                            [&writes] { return std::make_unique<CountingRewrite>(writes); });
+    }
+    EXPECT_EQ(writes, 1);
 }
 
 TEST(Settings, UncreatableFileGivesAnEmptyStoreThatIsNeverSaved) {

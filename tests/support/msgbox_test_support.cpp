@@ -2,10 +2,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
+
+#include <string>
+#include <vector>
 
 #include "platform/gdi/detail/qt_runtime.h"
 
@@ -17,6 +21,7 @@ struct MessageBoxAnswers::State {
     platform::MessageBoxPresenter previous = nullptr;
     QTimer* timer = nullptr;
     QPointer<QMessageBox> current; // the box being answered
+    std::string pictures;          // the name the boxes' pictures take; empty: none kept
 };
 
 namespace {
@@ -58,6 +63,15 @@ void Answer(MessageBoxAnswers::State& state) {
     for (QAbstractButton* b : buttons)
         seen.buttons.push_back(b->text().toStdString());
     const std::size_t index = state.seen.size() - 1;
+    if (!state.pictures.empty()) {
+        const QImage picture = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        std::vector<unsigned> rgb;
+        rgb.reserve(static_cast<std::size_t>(picture.width()) * static_cast<std::size_t>(picture.height()));
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                rgb.push_back(picture.pixel(x, y) & 0xFFFFFFu);
+        PixelsToPng(state.pictures + "_" + std::to_string(index + 1), picture.width(), picture.height(), rgb);
+    }
     QAbstractButton* chosen = nullptr;
     if (index < state.buttons.size()) {
         for (QAbstractButton* b : buttons)
@@ -94,6 +108,10 @@ MessageBoxAnswers::~MessageBoxAnswers() {
 
 const std::vector<MessageBoxSeen>& MessageBoxAnswers::Seen() const {
     return m_state->seen;
+}
+
+void MessageBoxAnswers::KeepPictures(const std::string& name) {
+    m_state->pictures = name;
 }
 
 } // namespace uitest

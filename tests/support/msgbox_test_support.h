@@ -31,6 +31,9 @@ public:
     MessageBoxAnswers& operator=(const MessageBoxAnswers&) = delete;
 
     const std::vector<MessageBoxSeen>& Seen() const;
+    // Each box shown from now on is also kept as "<name>_<n>.png" (n from 1) in the artifact folder, as the
+    // person saw it before the click.
+    void KeepPictures(const std::string& name);
 
     struct State;
 

@@ -68,6 +68,8 @@ TEST_F(LoupeSettingsTest, LoadKeepsOnlyCompleteEntries) {
         {"zoom 0 refused", kPlacement, "0.000000", "CT", "1", false, 0, 0},
         {"negative zoom refused", kPlacement, "-2.0", "CT", "1", false, 0, 0},
         {"zoom no number", kPlacement, "big", "CT", "1", false, 0, 0},
+        {"zoom below the slider's step refused", kPlacement, "1e-30", "CT", "1", false, 0, 0},
+        {"the smallest step kept", kPlacement, "0.01", "CT", "1", true, 1, 0.01f},
     };
     int n = 0;
     for (const Row& r : rows) {
@@ -117,6 +119,33 @@ TEST(LoupePlacement, OffScreenPositionsComeBackByOneDisplayWidth) {
         EXPECT_EQ(p[9], r.fixedRight) << r.monitors << " monitors, left " << r.left;
         EXPECT_EQ(p[8], 100);
         EXPECT_EQ(p[10], 400);
+    }
+}
+
+// Desktop (0, 0)-(1280, 1024): a stored normal position fits when it is a rectangle no larger than the
+// desktop and at least partly on it.
+TEST(LoupePlacement, OnlyRectanglesTheDesktopCanShowFit) {
+    struct Row {
+        int left, top, right, bottom;
+        bool fits;
+    };
+    const Row rows[] = {
+        {100, 120, 300, 270, true},
+        {-150, -150, 20, 20, true},    // partly on the desktop, as a person may leave it
+        {0, 0, 1280, 1024, true},      // the whole desktop
+        {0, 0, 100000, 100000, false}, // the 4 GiB surface
+        {0, 0, 1281, 100, false},      // wider than the desktop
+        {300, 100, 100, 200, false},   // right of left
+        {100, 200, 300, 200, false},   // no height
+        {-5000, -5000, -4900, -4900, false},
+        {1280, 0, 1380, 100, false}, // wholly beyond the right edge
+        {INT32_MIN, 0, INT32_MAX, 10, false},
+        {INT32_MAX - 10, 0, INT32_MAX, 10, false},
+    };
+    for (const Row& r : rows) {
+        const _LoupeSetting::Placement p{44, 0, 1, -1, -1, -1, -1, r.left, r.top, r.right, r.bottom};
+        EXPECT_EQ(CLoupeSettings::PlacementFits(p, RECT{0, 0, 1280, 1024}), r.fits)
+            << r.left << "," << r.top << "," << r.right << "," << r.bottom;
     }
 }
 

@@ -144,6 +144,35 @@ TEST_F(LoupeWindowTest, StoredZoomFitsTheSliderRange) {
     }
 }
 
+// A stored place no display can show opens the loupe at its default place, and closing stores that place
+// over the bad one, so the next loupe on that modality is mended too.
+TEST_F(LoupeWindowTest, AStoredPlaceNoDisplayCanShowGivesTheDefaultPlace) {
+    a->m_modality = "";
+    Open(*a);
+    CRect defaultPlace;
+    GetWindowRect(Lens(), defaultPlace);
+    Loupe().Close(a.get());
+    a->m_modality = "CT";
+    for (const char* stored :
+         {"44|0|1|-1|-1|-1|-1|0|0|100000|100000", "44|0|1|-1|-1|-1|-1|300|100|100|200",
+          "44|0|1|-1|-1|-1|-1|-2147483648|0|2147483647|10", "44|0|1|-1|-1|-1|-1|-5000|-5000|-4900|-4900"}) {
+        StoreSettings("CT", stored, "1.500000");
+        m_loupe = std::make_unique<CLoupDlg>();
+        Open(*a);
+        CRect window;
+        GetWindowRect(Lens(), window);
+        EXPECT_EQ(window, defaultPlace) << stored;
+        EXPECT_TRUE(IsWindowVisible(Lens())) << stored;
+        EXPECT_FLOAT_EQ(Loupe().GetTotalZoom(), 1.5f) << stored << ": the rest of the entry is kept";
+        Loupe().Close(a.get());
+        const std::string expected = "44|0|1|-1|-1|-1|-1|" + std::to_string(defaultPlace.left) + "|" +
+                                     std::to_string(defaultPlace.top) + "|" +
+                                     std::to_string(defaultPlace.right) + "|" +
+                                     std::to_string(defaultPlace.bottom);
+        EXPECT_EQ(Stored("CT", "loup dimension"), expected) << stored;
+    }
+}
+
 TEST_F(LoupeWindowTest, SettingsOfAModalityOutliveClosing) {
     Open(*a);
     PlaceClient(250, 250);

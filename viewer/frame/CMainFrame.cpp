@@ -97,6 +97,23 @@ const UINT kMeasureToolIds[] = {kCmdToolText,      kCmdToolArrow,    kCmdToolEll
                                 kCmdToolDistance,  kCmdToolAngle,    kCmdToolCobbAngle, kCmdToolDistanceLines,
                                 kCmdToolSelectPart};
 
+const char* SettingsNotSavedText() {
+    switch (gUiLanguage) {
+    case 2:
+        return "The viewer's settings (KXSettings.ini) could not be saved: the changes made in this session "
+               "are lost. The medium may be full or read-only.";
+    case 3:
+        return "No se pudo guardar la configuraci\xf3n del visor (KXSettings.ini): los cambios de esta "
+               "sesi\xf3n "
+               "se pierden. El soporte puede estar lleno o protegido contra escritura.";
+    default:
+        return "Les r\xe9glages de la visionneuse (KXSettings.ini) n'ont pu \xeatre enregistr\xe9s : les "
+               "changements de cette session sont perdus. Le support est peut-\xeatre plein ou prot\xe9g\xe9 "
+               "en "
+               "\xe9" "criture.";
+    }
+}
+
 const char* PresetsMissingText() {
     switch (gUiLanguage) {
     case 2:
@@ -511,6 +528,9 @@ void CMainFrame::OnClose() {
     }
     if (view)
         view->ClearAnnotationHistory();
+    // Written now, while a failure can still be said; the store's own end writes only what changes later.
+    if (gSettings && !gSettings->Save())
+        ::MessageBoxA(m_hWnd, SettingsNotSavedText(), AfxGetAppName(), MB_OK | MB_ICONWARNING);
     CFrameWnd::OnClose();
 }
 

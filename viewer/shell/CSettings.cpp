@@ -36,6 +36,7 @@ void CSettings::Load() {
         while (std::optional<std::string> key = m_reader.NextKey())
             AddValue(section->c_str(), key->c_str(), m_reader.GetValue().value_or("").c_str());
     }
+    m_changed = false; // what was read is what the file holds
 }
 
 std::string CSettings::GetString(const char* section, const char* key) const {
@@ -60,11 +61,16 @@ int CSettings::SetString(const char* section, const char* key, const char* value
     SettingsSection* s = FindSection(section);
     for (std::size_t i = 0; i < s->keys.size(); ++i)
         if (SameName(s->keys[i], key)) {
-            s->values[i] = value ? value : "";
+            const char* text = value ? value : "";
+            if (s->values[i] != text) {
+                s->values[i] = text;
+                m_changed = true;
+            }
             return 1;
         }
     s->keys.emplace_back(key);
     s->values.emplace_back(value ? value : "");
+    m_changed = true;
     return 1;
 }
 
@@ -75,6 +81,7 @@ int CSettings::AddValue(const char* section, const char* key, const char* value)
     SettingsSection* s = FindSection(section);
     s->keys.emplace_back(key);
     s->values.emplace_back(value ? value : "");
+    m_changed = true;
     return 1;
 }
 
@@ -82,6 +89,7 @@ int CSettings::AddSection(const char* name) {
     if (!name || FindSection(name))
         return 0;
     m_sections.push_back(SettingsSection{name, {}, {}});
+    m_changed = true;
     return 1;
 }
 
@@ -101,6 +109,9 @@ const SettingsSection* CSettings::FindSection(const char* name) const {
 int CSettings::Save() {
     if (!m_loaded)
         return 0;
+    // The file already holds every value: it is not rewritten.
+    if (!m_changed)
+        return 1;
     std::string bytes;
     for (const SettingsSection& s : m_sections) {
         CIniFileReader::AppendSection(bytes, s.name);
@@ -111,9 +122,13 @@ int CSettings::Save() {
     }
     // The file stays whole until the new content is complete beside it.
     m_reader.Close();
-    return CIniFileReader::ReplaceWhole(m_path.c_str(), bytes, m_rewriteFactory) ? 1 : 0;
+    if (!CIniFileReader::ReplaceWhole(m_path.c_str(), bytes, m_rewriteFactory))
+        return 0;
+    m_changed = false;
+    return 1;
 }
 
 void CSettings::Clear() {
+    m_changed = m_changed || !m_sections.empty();
     m_sections.clear();
 }

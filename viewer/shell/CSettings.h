@@ -30,7 +30,10 @@ public:
     int AddSection(const char* name);
     SettingsSection* FindSection(const char* name);
     const SettingsSection* FindSection(const char* name) const;
+    // Writes the store when a value changed since it was loaded or last saved; 1 when the file holds every
+    // value (also when nothing needed writing), 0 when it could not be written (the old file stays whole).
     int Save();
+    bool HasChanges() const { return m_changed; }
     void Clear();
 
     const std::vector<SettingsSection>& GetSections() const { return m_sections; }
@@ -41,4 +44,5 @@ private:
     std::vector<SettingsSection> m_sections; // in file order
     RewriteFactory m_rewriteFactory;
     bool m_loaded = false; // the file could be opened or created: a store never loaded is never saved
+    bool m_changed = false;
 };

@@ -547,5 +547,42 @@ TEST_F(UiWindows, WindowPlacementReadsAndRestoresTheNormalPosition) {
     EXPECT_EQ(wp.showCmd, static_cast<UINT>(SW_HIDE));
 }
 
+// A normal position that is no rectangle, or larger than the desktop a window can be tracked to, is refused
+// and the window keeps its place: such values come from stored settings, never from the window system.
+TEST_F(UiWindows, WindowPlacementRefusesSizesNoWindowCanTake) {
+    const HWND top = Keep(MakeTop(30, 40, 200, 100, WS_OVERLAPPED | WS_VISIBLE));
+    const int maxWidth = GetSystemMetrics(SM_CXMAXTRACK), maxHeight = GetSystemMetrics(SM_CYMAXTRACK);
+    struct Row {
+        const char* what;
+        RECT normal;
+    };
+    const Row rows[] = {
+        {"right left of left", RECT{100, 0, 99, 50}},
+        {"bottom above top", RECT{0, 100, 50, 99}},
+        {"wider than the desktop", RECT{0, 0, maxWidth + 1, 50}},
+        {"higher than the desktop", RECT{0, 0, 50, maxHeight + 1}},
+        {"a stored 100000 square", RECT{0, 0, 100000, 100000}},
+        {"the width overflows", RECT{INT32_MIN, 0, INT32_MAX, 50}},
+        {"the height overflows", RECT{0, INT32_MIN, 50, INT32_MAX}},
+    };
+    for (const Row& r : rows) {
+        WINDOWPLACEMENT wp{};
+        wp.length = sizeof wp;
+        wp.showCmd = SW_SHOWNORMAL;
+        wp.rcNormalPosition = r.normal;
+        SetLastError(0xBEEF);
+        EXPECT_FALSE(SetWindowPlacement(top, &wp)) << r.what;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << r.what;
+        RECT placed;
+        GetWindowRect(top, &placed);
+        EXPECT_EQ(CRect(placed), CRect(30, 40, 230, 140)) << r.what;
+    }
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    wp.showCmd = SW_SHOWNORMAL;
+    wp.rcNormalPosition = RECT{0, 0, maxWidth, maxHeight};
+    EXPECT_TRUE(SetWindowPlacement(top, &wp)) << "the whole desktop is still a place";
+}
+
 } // namespace
 } // namespace uitest
