@@ -560,8 +560,9 @@ TEST_F(MorvaneMenu, EveryItemsCommandReachesTheControl) {
     uitest::DialogAnswerer header("Information Dicom", IDCANCEL, CDicomImageInfo::IDC_TEXT);
     chooseEach(items, ids);
     platform::SetFileDialogPresenter(previous);
-    // "Exporter JPG" proposes the patient's name as the file name.
-    EXPECT_EQ(g_fileRequests, (Strings{m_ctrl->GetState().m_patientName}));
+    // "Exporter JPG" proposes the patient's name as the file name, its parts apart by a blank.
+    EXPECT_EQ(std::string(m_ctrl->GetState().m_patientName), "DOE^JOHN");
+    EXPECT_EQ(g_fileRequests, (Strings{"DOE JOHN"}));
     // The header dialog listed the CT's elements; the loupe opened from the menu.
     const std::vector<uitest::DialogAnswerer::Answered> headers = header.Take();
     ASSERT_EQ(headers.size(), 1u);
