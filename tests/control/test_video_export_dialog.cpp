@@ -290,9 +290,18 @@ TEST_F(VideoExportDialog, EveryButtonShowsItsWholeTextInEachLanguage) {
         RunModal([&] { return m_ctrl->CreateAVIFile(); }, {[&](HWND dlg) {
                      for (int id : {IDOK, int(CAVIGenDlg::IDC_CONFIGURE), int(CAVIGenDlg::IDC_ABOUT),
                                     int(CAVIGenDlg::IDC_CLOSE)}) {
-                         const uitest::TextRoom room = uitest::TextRoomOf(::GetDlgItem(dlg, id));
-                         EXPECT_GT(room.has, 0) << Text(dlg, id);
-                         EXPECT_LE(room.needed, room.has) << Text(dlg, id);
+                         // Inside the raised frame, the two columns at each side hold the face alone: a
+                         // text too wide for the button is cut there.
+                         const HWND button = ::GetDlgItem(dlg, id);
+                         RECT r;
+                         ::GetClientRect(button, &r);
+                         const std::vector<DWORD> px = uitest::GrabPixels(button, r);
+                         const auto at = [&](int x, int y) { return px[std::size_t(y) * r.right + x]; };
+                         int ink = 0;
+                         for (int y = 3; y < r.bottom - 3; ++y)
+                             for (int x : {2, 3, int(r.right) - 4, int(r.right) - 3})
+                                 ink += at(x, y) != at(2, 3);
+                         EXPECT_EQ(ink, 0) << Text(dlg, id);
                      }
                      uitest::GrabToPng(dlg, std::string("video_dialog_") + file);
                      ClickDlgItem(dlg, CAVIGenDlg::IDC_CLOSE);

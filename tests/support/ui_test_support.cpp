@@ -1,6 +1,5 @@
 #include "tests/support/ui_test_support.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -13,8 +12,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPixmap>
-#include <QRegularExpression>
-#include <QStyle>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
@@ -646,23 +643,6 @@ std::vector<DWORD> GrabPixels(HWND hwnd, RECT area) {
         for (int x = area.left; x < area.right; ++x)
             pixels.push_back(PixelOf(image, x, y));
     return pixels;
-}
-
-TextRoom TextRoomOf(HWND hwnd) {
-    QWidget* w = WidgetOrFail(hwnd);
-    if (!w)
-        return {};
-    auto* button = qobject_cast<QAbstractButton*>(w);
-    if (!button)
-        return TextRoom{w->sizeHint().width(), w->width()};
-    // The text as drawn (without its access-key mark) between the style's margins and frame; the style's
-    // minimum width of a button says nothing about its text.
-    QString text = button->text();
-    text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
-    QStyle* style = button->style();
-    const int sides = 2 * (style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) +
-                           style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button));
-    return TextRoom{button->fontMetrics().horizontalAdvance(text) + sides, button->width()};
 }
 
 } // namespace uitest

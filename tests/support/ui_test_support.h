@@ -169,12 +169,5 @@ DWORD GrabClientPixel(HWND hwnd, int x, int y);
 void PlaceClientArea(HWND hwnd, POINT centreOnScreen, SIZE client);
 // The colours of an area of the grabbed picture, row by row (CLR_INVALID for pixels outside the picture).
 std::vector<DWORD> GrabPixels(HWND hwnd, RECT area);
-// The width a control needs to show its whole text as its style draws it (the widget's own size hint), and
-// the width it has.
-struct TextRoom {
-    int needed = 0;
-    int has = 0;
-};
-TextRoom TextRoomOf(HWND hwnd);
 
 } // namespace uitest
