@@ -46,6 +46,7 @@ public:
     void RefreshViewport(int j) override { m_host.At(j).Refresh(); }
     void ShowFile(int, const char*, const char*, const char*, int, HTREEITEM) override {}
     void ShowUnshownFile(int j, int, const char*, HTREEITEM, int) override { ClearViewport(j); }
+    void ShowSeriesWithoutImage(int j, const char*) override { ClearViewport(j); }
     void ClearViewport(int j) override {
         m_host.At(j).ClearBitmap();
         m_data[j] = nullptr;

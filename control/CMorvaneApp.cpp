@@ -7,6 +7,7 @@
 #include "dicomlib/CLangFile.h"
 #include "pixels/ModuleLanguage.h"
 #include "platform/mfc/afxmsgbox.h"
+#include "platform/ui/ui_language.h"
 #include "platform/win32/paths.h"
 
 CMorvaneApp::CMorvaneApp() = default;
@@ -18,6 +19,7 @@ void CMorvaneApp::LoadLanguage() {
         return;
     m_languageCode = ReadLanguageCode("Language.lang");
     gLangFile.Load(LanguageFileName(m_languageCode));
+    platform::SetUiLanguage(LanguageTag(m_languageCode));
     gModuleLanguage = m_languageCode;
 }
 

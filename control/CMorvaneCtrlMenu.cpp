@@ -157,6 +157,17 @@ void FillSeriesPopups(HMENU imageMenu, const std::vector<HistoryStudy>& history,
     }
 }
 
+// In the disc viewer no one hears the calibration, the series extension or the reference image, and no
+// history fills the series and study submenus: they are greyed where they stand, so deletions by position
+// still take the items meant.
+void GreyWhatTheDiscViewerDoesNotHear(HMENU image, HMENU object) {
+    for (UINT id : {32820u, 32869u})
+        ::EnableMenuItem(image, id, MF_BYCOMMAND | MF_GRAYED);
+    for (int position : {kSeriesPopup, kStudyPopup})
+        ::EnableMenuItem(image, static_cast<UINT>(position), MF_BYPOSITION | MF_GRAYED);
+    ::EnableMenuItem(object, 32858, MF_BYCOMMAND | MF_GRAYED);
+}
+
 // The popup-1 steps for a selected object of kind k.
 void PruneObjectMenu(HMENU menu, const ContextMenuCase& c) {
     const int k = c.selectedKind;
@@ -376,6 +387,8 @@ int CMorvaneCtrl::BuildContextMenu(const ContextMenuCase& c, CMenu& menu,
     HMENU object = ::GetSubMenu(menu.m_hMenu, kObjectMenu);
     if (!image || !object)
         return -1;
+    if (c.discViewer)
+        GreyWhatTheDiscViewerDoesNotHear(image, object);
     if (!c.imageShown) {
         if (c.printWindow) {
             TranslateContextMenu(menu, kImageMenu);

@@ -14,6 +14,7 @@
 
 #include "control/CMFramesDlg.h"
 #include "control/CMorvaneCtrl.h"
+#include "control/SaveDialogPlace.h"
 #include "dicomlib/CLangFile.h"
 #include "platform/mfc/CClientDC.h"
 #include "platform/mfc/CFile.h"
@@ -381,10 +382,11 @@ CString ProposedVideoName(const char* patient, const DcmData* data) {
     CString name;
     name.Format("%s_%s_%s", patient, data ? data->m_annotationTexts.m_examLine : "",
                 data ? data->m_annotationTexts.m_frameLine : "");
+    // Blanks go; the name separator '^' and what no file name can hold become '_', as ':' does.
     std::string cleaned;
     for (const char* p = name.GetString(); *p; ++p)
         if (*p != ' ')
-            cleaned += *p == ':' ? '_' : *p;
+            cleaned += *p == '^' || !FileNameCanHold(*p) ? '_' : *p;
     return CString(cleaned.c_str());
 }
 
@@ -421,6 +423,8 @@ BOOL CMorvaneCtrl::CreateAVIFile() {
         if (!GetCurrentDirectoryA(sizeof folder, folder))
             return FALSE;
         CFileDialog dialog(FALSE, "avi", proposed, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter, this);
+        const std::string start = SaveDialogFolder();
+        dialog.m_ofn.lpstrInitialDir = start.c_str();
         const INT_PTR answer = dialog.DoModal();
         if (!SetCurrentDirectoryA(folder))
             return FALSE;

@@ -16,6 +16,7 @@
 #include "control/CMorvaneCtrl.h"
 #include "control/MorvaneModule.h"
 #include "control/PrintRaster.h"
+#include "control/SaveDialogPlace.h"
 #include "dicomlib/CDicomObject.h"
 #include "dicomlib/CLangFile.h"
 #include "dicomlib/CLogFile.h"
@@ -92,17 +93,6 @@ int ScaleOfCommand(UINT id) {
     default:
         return -1;
     }
-}
-
-// A patient name as a proposed file name: no folder separators, drive colons or parent steps.
-std::string FileNameOf(const char* name) {
-    std::string text = name ? name : "";
-    for (char& c : text)
-        if (c == '/' || c == '\\' || c == ':')
-            c = '_';
-    for (std::size_t at = text.find(".."); at != std::string::npos; at = text.find("..", at))
-        text.replace(at, 2, "_");
-    return text;
 }
 
 } // namespace
@@ -403,9 +393,11 @@ void CMorvaneCtrl::OnUpdateExportJpeg(CCmdUI* pCmdUI) {
 void CMorvaneCtrl::OnExportJpeg() {
     if (!m_state.m_path[0] || !m_state.m_imageLoaded)
         return;
-    const std::string proposed = FileNameOf(m_state.m_patientName);
+    const std::string proposed = CleanFileName(m_state.m_patientName);
     CFileDialog dialog(FALSE, "jpg", proposed.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                        "JPEG (*.jpg)|*.jpg||", nullptr);
+    const std::string folder = SaveDialogFolder();
+    dialog.m_ofn.lpstrInitialDir = folder.c_str();
     if (dialog.DoModal() != IDOK)
         return;
     if (const ControlSharedState* shared = GetMorvaneModule() ? &GetMorvaneModule()->m_shared : nullptr)

@@ -97,9 +97,13 @@ void CMorvane::DrawCutLines(CDC* dc) {
     if (!dc || !module || !m_control)
         return;
     const CString image = m_control->GetSopInstanceUID();
-    // At the origin, where the image itself is drawn, so that a click finds the line where it shows.
+    // At the origin, where the image itself is drawn, so that a click finds the line where it shows; the
+    // numbers keep clear of the view's texts drawn over them.
+    const std::vector<RECT> texts = m_fullDrawing && !m_playMode
+                                        ? m_texts.PlacedBoxes(m_textLevel, dc, m_textDrawState)
+                                        : std::vector<RECT>();
     module->m_cutLines.Draw(image, m_origin.x, m_origin.y, m_zoom / float(CutLinesReduction()), dc,
-                            CutLinesTurn());
+                            CutLinesTurn(), texts);
 }
 
 const CCutLineRef* CMorvane::HitCutLine(int x, int y, int* lineId) {

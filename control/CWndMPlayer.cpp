@@ -269,8 +269,18 @@ void CWndMPlayer::Draw(CDC* dc, bool forceLayout) {
     const int x = client.Width() / 2 - 12;
     dc->SetBkMode(TRANSPARENT);
     if (!m_counterText.IsEmpty()) {
-        dc->SetTextColor(kBlack);
-        dc->TextOut(x, 4, m_counterText, m_counterText.GetLength());
+        // The old counter goes whole: redrawn in black its smoothed edges stayed, and a shorter new one left
+        // its last digits. The image was just painted, so only the box's part outside it is cleared.
+        const CSize extent = dc->GetTextExtent(m_counterText, m_counterText.GetLength());
+        const CRect box(x - 2, 2, x + extent.cx + 3, 4 + extent.cy + 2);
+        const CRect image(m_offset, size);
+        const CRect bands[] = {{box.left, box.top, box.right, std::min(box.bottom, image.top)},
+                               {box.left, std::max(box.top, image.bottom), box.right, box.bottom},
+                               {box.left, box.top, std::min(box.right, image.left), box.bottom},
+                               {std::max(box.left, image.right), box.top, box.right, box.bottom}};
+        for (const CRect& band : bands)
+            if (band.left < band.right && band.top < band.bottom)
+                dc->FillSolidRect(&band, kBlack);
     }
     m_counterText = counter;
     dc->SetTextColor(kWhite);

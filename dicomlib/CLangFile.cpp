@@ -141,3 +141,14 @@ const char* LanguageFileName(int code) {
         return "FrLang.lang";
     }
 }
+
+const char* LanguageTag(int code) {
+    switch (code) {
+    case 2:
+        return "en";
+    case 3:
+        return "es";
+    default:
+        return "fr";
+    }
+}

@@ -55,5 +55,7 @@ private:
 int ReadLanguageCode(const char* languageListPath);
 // "FrLang.lang", "EngLang.lang" or "EspLang.lang" for the codes 1, 2, 3; French for any other.
 const char* LanguageFileName(int code);
+// The language code's tag for the platform's own texts (platform::SetUiLanguage): "fr", "en" or "es".
+const char* LanguageTag(int code);
 
 extern CLangFile gLangFile;

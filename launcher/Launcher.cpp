@@ -4,6 +4,7 @@
 #include "platform/ui/resources.h"
 #include "platform/ui/shellapi.h"
 #include "platform/ui/sysinfo.h"
+#include "platform/ui/ui_language.h"
 #include "platform/ui/window_paint.h"
 #include "platform/ui/winuser.h"
 #include "platform/win32/cp1252_literal.h"
@@ -23,7 +24,8 @@ constexpr const char* kOtherViewer = "DORNIK.EXE";
 constexpr const char* kViewer = "VIEWER.EXE";
 constexpr const char* kRuntimeInstaller = "vcredist_x86.exe";
 
-constexpr const char* kRefusedAgain = "The operating system denied access to the specified file. ";
+constexpr const char* kRefusedAgain = "Le syst\xE8me d'exploitation a refus\xE9 l'acc\xE8s au fichier sp\xE9"
+                                      "cifi\xE9. ";
 
 // Above it a start succeeded; at or below it the value is the shell's error code.
 constexpr INT_PTR kStarted = 32;
@@ -49,6 +51,41 @@ constexpr FailureText kFailureTexts[] = {
     {SE_ERR_DLLNOTFOUND, "The specified dynamic-link library (DLL) was not found. "},
 };
 
+constexpr FailureText kFrenchFailureTexts[] = {
+    {0, "Le syst\xE8me d'exploitation n'a plus assez de m\xE9moire ou de ressources."},
+    {SE_ERR_PNF, "Le chemin d'acc\xE8s sp\xE9"
+                 "cifi\xE9 est introuvable. "},
+    {SE_ERR_OOM, "La m\xE9moire est insuffisante pour terminer l'op\xE9ration. "},
+    {ERROR_BAD_FORMAT, "Le fichier .exe n'est pas valide (fichier .exe non Win32 ou image .exe endommag\xE9"
+                       "e). "},
+    {SE_ERR_SHARE, "Une violation de partage s'est produite. "},
+    {SE_ERR_ASSOCINCOMPLETE, "L'association du nom de fichier est incompl\xE8te ou non valide. "},
+    {SE_ERR_DDETIMEOUT, "La transaction DDE n'a pas pu aboutir : le d\xE9lai de la demande a expir\xE9. "},
+    {SE_ERR_DDEFAIL, "La transaction DDE a \xE9"
+                     "chou\xE9. "},
+    {SE_ERR_DDEBUSY,
+     "La transaction DDE n'a pas pu aboutir : d'autres transactions DDE \xE9taient en cours. "},
+    {SE_ERR_NOASSOC, "Aucune application n'est associ\xE9"
+                     "e \xE0 l'extension de ce nom de fichier. Cette erreur "
+                     "survient aussi quand on imprime un fichier qui ne peut pas l'\xEAtre. "},
+    {SE_ERR_DLLNOTFOUND, "La biblioth\xE8que de liens dynamiques (DLL) sp\xE9"
+                         "cifi\xE9"
+                         "e est introuvable. "},
+};
+
+const char* TextOf(const FailureText (&table)[11], INT_PTR code) {
+    for (const FailureText& entry : table)
+        if (entry.code == code)
+            return entry.text;
+    return nullptr;
+}
+
+// Each box speaks one language, its buttons included.
+int Box(HWND hWnd, const char* text, UINT type, const char* language) {
+    platform::SetUiLanguage(language);
+    return MessageBoxA(hWnd, text, kCaption, type);
+}
+
 // The disc's program folder and the opener, for one pass.
 struct Disc {
     std::string programFolder; // Windows form, "...\PELLIX"
@@ -63,22 +100,23 @@ struct Disc {
 
 void ShowFailure(HWND hWnd, INT_PTR code) {
     if (const char* text = launcher::StartFailureText(code))
-        MessageBoxA(hWnd, text, kCaption, MB_OK);
+        Box(hWnd, text, MB_OK, "en");
 }
 
 // A refused start: the runtime files are taken to be missing. On Yes the installer runs to its end and the
 // program is opened once more; a second failure is said, so a Yes never ends in silence.
 void OfferRuntimeInstaller(HWND hWnd, const Disc& disc, const char* program) {
-    const int answer = MessageBoxA(hWnd, "Fichiers système manquants \n\n Voulez-vous les installer ?"_cp1252,
-                                   kCaption, MB_ICONWARNING | MB_YESNO);
+    const int answer = Box(hWnd, "Fichiers système manquants \n\n Voulez-vous les installer ?"_cp1252,
+                           MB_ICONWARNING | MB_YESNO, "fr");
     if (answer != IDYES)
         return;
     RunRuntimeInstaller(disc.programFolder);
     const INT_PTR r = disc.Open(hWnd, program);
     if (r == SE_ERR_ACCESSDENIED)
-        MessageBoxA(hWnd, kRefusedAgain, kCaption, MB_OK);
+        Box(hWnd, kRefusedAgain, MB_OK, "fr");
     else if (r <= kStarted)
-        ShowFailure(hWnd, r);
+        if (const char* text = launcher::FrenchStartFailureText(r))
+            Box(hWnd, text, MB_OK, "fr");
 }
 
 } // namespace
@@ -150,10 +188,11 @@ std::string LauncherFolder() {
 }
 
 const char* StartFailureText(INT_PTR code) {
-    for (const FailureText& entry : kFailureTexts)
-        if (entry.code == code)
-            return entry.text;
-    return nullptr;
+    return TextOf(kFailureTexts, code);
+}
+
+const char* FrenchStartFailureText(INT_PTR code) {
+    return TextOf(kFrenchFailureTexts, code);
 }
 
 int LaunchViewerOn(HINSTANCE hInstance, int nCmdShow, const std::string& discFolder, OpenProgram open) {
@@ -181,7 +220,7 @@ int LaunchViewerOn(HINSTANCE hInstance, int nCmdShow, const std::string& discFol
         if (r2 > kStarted)
             return 0;
         if (r2 == SE_ERR_FNF)
-            MessageBoxA(hWnd, "Pellix n'exsite pas", kCaption, MB_OK);
+            Box(hWnd, "Pellix n'exsite pas", MB_OK, "fr");
         else if (r2 == SE_ERR_ACCESSDENIED)
             OfferRuntimeInstaller(hWnd, disc, kViewer);
         else

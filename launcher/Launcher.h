@@ -55,5 +55,8 @@ int LaunchViewerOn(HINSTANCE hInstance, int nCmdShow, const std::string& discFol
 
 // The message box text of a start's failure code, nullptr for a code without one.
 const char* StartFailureText(INT_PTR code);
+// The same in French (Windows-1252), for the start that follows a Yes to the French installer question: a
+// person who answered in French reads the cause in French.
+const char* FrenchStartFailureText(INT_PTR code);
 
 } // namespace launcher

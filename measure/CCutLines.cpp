@@ -411,13 +411,34 @@ CPen* CCutLines::GetPen(std::size_t index) {
     return m_pens[index].get();
 }
 
-void CCutLines::DrawLabel(CDC* dc, const CCutLine& line, POINT start, bool left) {
+void CCutLines::DrawLabel(CDC* dc, const CCutLine& line, POINT start, bool left,
+                          const std::vector<RECT>& keepClear) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", line.m_id + 1);
     const CSize extent = dc->GetTextExtent(text, static_cast<int>(std::strlen(text)));
-    CRect box(left ? start.x - extent.cx : start.x, start.y - extent.cy / 2, 0, 0);
-    box.right = box.left + extent.cx;
-    box.bottom = box.top + extent.cy;
+    const auto placed = [&](bool onLeft) {
+        const int x = onLeft ? start.x - extent.cx : start.x;
+        return CRect(x, start.y - extent.cy / 2, x + extent.cx, start.y - extent.cy / 2 + extent.cy);
+    };
+    // The label with its shadow, one pixel right and down.
+    const auto covered = [&](const CRect& box) -> const RECT* {
+        for (const RECT& clear : keepClear)
+            if (box.left < clear.right && clear.left < box.right + 1 && box.top < clear.bottom &&
+                clear.top < box.bottom + 1)
+                return &clear;
+        return nullptr;
+    };
+    CRect box = placed(left);
+    if (const RECT* clear = covered(box)) {
+        if (!covered(placed(!left))) {
+            box = placed(!left);
+        } else {
+            // Beside the box, on the side of the line's start, so that it stays by its line.
+            const int top =
+                start.y < (clear->top + clear->bottom) / 2 ? clear->top - extent.cy - 1 : clear->bottom;
+            box.OffsetRect(0, top - box.top);
+        }
+    }
     dc->SetTextColor(RGB(0, 0, 0));
     dc->DrawText(text, -1, box, DT_VCENTER);
     box.OffsetRect(1, 1);
@@ -426,7 +447,7 @@ void CCutLines::DrawLabel(CDC* dc, const CCutLine& line, POINT start, bool left)
 }
 
 void CCutLines::Draw(const char* imageUID, int offsetX, int offsetY, float zoom, CDC* dc,
-                     const CutLineTurn& turn) {
+                     const CutLineTurn& turn, const std::vector<RECT>& keepClear) {
     if (!dc || !imageUID || !CutLineZoomValid(zoom))
         return;
     CSingleLock lock(&m_lock, TRUE);
@@ -479,7 +500,7 @@ void CCutLines::Draw(const char* imageUID, int offsetX, int offsetY, float zoom,
                 if (line.m_selected) {
                     selected.push_back(s);
                     segment(orange, s.from, s.to);
-                    DrawLabel(dc, line, s.from, left);
+                    DrawLabel(dc, line, s.from, left, keepClear);
                 }
                 continue;
             }
@@ -489,7 +510,7 @@ void CCutLines::Draw(const char* imageUID, int offsetX, int offsetY, float zoom,
             // The shadow first: a diagonal line lies on its own shadow and must keep its colour.
             segment(black, POINT{s.from.x + 1, s.from.y + 1}, POINT{s.to.x + 1, s.to.y + 1});
             segment(line.m_selected ? orange : grey, s.from, s.to);
-            DrawLabel(dc, line, s.from, left);
+            DrawLabel(dc, line, s.from, left, keepClear);
         }
     }
     for (const Segment& s : selected)

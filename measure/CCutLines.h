@@ -126,9 +126,11 @@ public:
                                int* id, const CutLineTurn& turn = {});
 
     // The lines of the image's active references over the view: image pixel (x, y), turned as the view
-    // shows the picture, at (offsetX + trunc(zoom x), offsetY + trunc(zoom y)).
+    // shows the picture, at (offsetX + trunc(zoom x), offsetY + trunc(zoom y)). A label that would cover one
+    // of the keepClear boxes (the view's texts: orientation letters, window values) goes to the other side
+    // of its line's start, or else just above or below the box.
     void Draw(const char* imageUID, int offsetX, int offsetY, float zoom, CDC* dc,
-              const CutLineTurn& turn = {});
+              const CutLineTurn& turn = {}, const std::vector<RECT>& keepClear = {});
 
     // Pen 0 to 2, made on the first call; null for another index or when the pen cannot be made.
     CPen* GetPen(std::size_t index);
@@ -137,7 +139,7 @@ private:
     struct Segment {
         POINT from, to;
     };
-    void DrawLabel(CDC* dc, const CCutLine& line, POINT start, bool left);
+    void DrawLabel(CDC* dc, const CCutLine& line, POINT start, bool left, const std::vector<RECT>& keepClear);
     // Removes a reference from the list and the selected lines, and deletes it.
     void Remove(CCutLineRef* ref);
     void ClearSelectionsLocked(const char* key);

@@ -318,6 +318,23 @@ void CTextManager::DrawTexts(int level, CDC* dc, int windowValues, CFont* font) 
         DrawPlaced(text, dc);
 }
 
+std::vector<RECT> CTextManager::PlacedBoxes(int level, CDC* dc, int windowValues) const {
+    std::vector<RECT> boxes;
+    CFont* font = GetCurrentFont();
+    if (!dc || !font || !font->m_hObject)
+        return boxes;
+    CFont* previous = dc->SelectObject(font);
+    for (const PlacedText& text :
+         LayoutTexts(level, windowValues, [dc](const char* t) { return ExtentOn(dc, t); })) {
+        const CSize extent = ExtentOn(dc, text.m_text);
+        CPoint origin;
+        if (TextOrigin(m_viewRect, text.m_position, text.m_line, extent, origin))
+            boxes.push_back(RECT{origin.x - 1, origin.y - 1, origin.x + extent.cx + 2, origin.y + extent.cy + 2});
+    }
+    dc->SelectObject(previous);
+    return boxes;
+}
+
 void CTextManager::DrawWindowLevel(CDC* dc) {
     CFont* font = GetCurrentFont();
     if (!dc || !font || !font->m_hObject)

@@ -12,6 +12,7 @@
 #include "platform/gdi/gdi_handles.h"
 #include "platform/gdi/pens_brushes.h"
 #include "platform/ui/detail/msgbox_qt.h"
+#include "platform/ui/ui_language.h"
 #include "platform/ui/window_paint.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/errors.h"
@@ -90,6 +91,31 @@ std::size_t NameOffset(const std::string& winPath) {
     return slash == std::string::npos ? 0 : slash + 1;
 }
 
+// The file dialog's own texts (Windows-1252), in the program's language.
+struct FileDialogTexts {
+    const char* saveAs;
+    const char* open;
+    const char* notFound; // after the path
+    const char* replace;  // after the path
+};
+
+const FileDialogTexts& TextsOfLanguage() {
+    static const FileDialogTexts english = {"Save As", "Open",
+                                            "\nFile not found.\nCheck the file name and try again.",
+                                            " already exists.\nDo you want to replace it?"};
+    static const FileDialogTexts french = {"Enregistrer sous", "Ouvrir",
+                                           "\nFichier introuvable.\nV\xE9rifiez le nom du fichier et r\xE9"
+                                           "essayez.",
+                                           " existe d\xE9j\xE0.\nVoulez-vous le remplacer ?"};
+    static const FileDialogTexts spanish = {
+        "Guardar como", "Abrir",
+        "\nNo se encuentra el archivo.\nCompruebe el nombre del archivo e int\xE9ntelo de nuevo.",
+        " ya existe.\n\xBF"
+        "Desea reemplazarlo?"};
+    const std::string language = platform::GetUiLanguage();
+    return language == "fr" ? french : language == "es" ? spanish : english;
+}
+
 bool RunFileDialog(LPOPENFILENAMEA ofn, bool save) {
     t_error = 0;
     if (!ofn || ofn->lStructSize != sizeof(OPENFILENAMEA)) {
@@ -115,7 +141,12 @@ bool RunFileDialog(LPOPENFILENAMEA ofn, bool save) {
         request.initialFolder = winpath::Resolve(proposed.substr(0, offset));
     request.fileName = Cp1252ToUtf8(proposed.substr(offset));
     request.multiSelect = !save && (ofn->Flags & OFN_ALLOWMULTISELECT);
-    const std::string caption = request.title.empty() ? (save ? "Save As" : "Open") : request.title;
+    // Without a title of its own the dialog is named by what it does, in the program's language, as the
+    // system's own dialogs are.
+    const FileDialogTexts& texts = TextsOfLanguage();
+    if (request.title.empty())
+        request.title = save ? texts.saveAs : texts.open;
+    const std::string caption = request.title;
     const std::string defExt = Bounded(ofn->lpstrDefExt, 32);
 
     const platform::FileDialogPresenter presenter =
@@ -133,10 +164,10 @@ bool RunFileDialog(LPOPENFILENAMEA ofn, bool save) {
         if (save && !defExt.empty() && first.find('.', NameOffset(first)) == std::string::npos)
             first += "." + defExt;
         if (!save && (ofn->Flags & OFN_FILEMUSTEXIST) && !Exists(first)) {
-            const std::string text = first + "\nFile not found.\nCheck the file name and try again.";
+            const std::string text = first + texts.notFound;
             MessageBoxA(ofn->hwndOwner, text.c_str(), caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
         } else if (save && (ofn->Flags & OFN_OVERWRITEPROMPT) && Exists(first)) {
-            const std::string text = first + " already exists.\nDo you want to replace it?";
+            const std::string text = first + texts.replace;
             if (MessageBoxA(ofn->hwndOwner, text.c_str(), caption.c_str(), MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
                 break;
         } else {

@@ -22,6 +22,7 @@
 #include "platform/gdi/detail/qt_runtime.h"
 #include "platform/ui/commdlg.h"
 #include "platform/ui/detail/qt_gui_thread.h"
+#include "platform/ui/detail/ui_language_qt.h"
 
 namespace {
 
@@ -29,11 +30,16 @@ namespace {
 bool OnGui(const std::function<bool()>& show) {
     if (!wingdi::EnsureQtGui() || !qobject_cast<QApplication*>(QCoreApplication::instance()))
         return false;
-    if (winui::OnWidgetThread())
+    // Qt's dialogs speak the program's language.
+    const auto translatedShow = [&] {
+        winui::ApplyQtTranslation();
         return show();
+    };
+    if (winui::OnWidgetThread())
+        return translatedShow();
     bool answer = false;
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [&] { answer = show(); }, Qt::BlockingQueuedConnection);
+        QCoreApplication::instance(), [&] { answer = translatedShow(); }, Qt::BlockingQueuedConnection);
     return answer;
 }
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "platform/gdi/dc.h"
 #include "platform/ui/detail/control_class.h"
 #include "platform/ui/input.h"
 #include "platform/ui/window_paint.h"
@@ -162,8 +163,14 @@ void DrawOwnerDrawn(HWND hwnd, HDC hdc, UINT action) {
     dis.hwndItem = hwnd;
     dis.hDC = hdc;
     GetClientRect(hwnd, &dis.rcItem);
+    // The parent draws with the button's own font, as Windows selects it into the item's DC: a text measured
+    // and drawn in the DC's default font would be bolder and wider than the button's.
+    const auto font = reinterpret_cast<HFONT>(SendMessageA(hwnd, WM_GETFONT, 0, 0));
+    const HGDIOBJ previous = font ? SelectObject(hdc, font) : nullptr;
     if (HWND parent = GetParent(hwnd))
         SendMessageA(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+    if (previous)
+        SelectObject(hdc, previous);
 }
 
 void PaintOwnerDrawn(HWND hwnd) {

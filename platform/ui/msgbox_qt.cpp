@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QThread>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "platform/ui/detail/msgbox_qt.h"
 #include "platform/ui/detail/qt_gui_thread.h"
 #include "platform/ui/detail/qt_widget.h"
+#include "platform/ui/detail/ui_language_qt.h"
+#include "platform/ui/ui_language.h"
 
 namespace {
 
@@ -44,36 +47,17 @@ private:
     bool m_canEscape;
 };
 
-struct ButtonText {
-    int id;
-    const char* text;
-    QMessageBox::ButtonRole role;
-};
-
-constexpr ButtonText kButtonTexts[] = {
-    {IDOK, "OK", QMessageBox::AcceptRole},          {IDCANCEL, "Cancel", QMessageBox::RejectRole},
-    {IDABORT, "&Abort", QMessageBox::RejectRole},   {IDRETRY, "&Retry", QMessageBox::AcceptRole},
-    {IDIGNORE, "&Ignore", QMessageBox::AcceptRole}, {IDYES, "&Yes", QMessageBox::YesRole},
-    {IDNO, "&No", QMessageBox::NoRole},             {IDTRYAGAIN, "&Try Again", QMessageBox::AcceptRole},
-    {IDCONTINUE, "&Continue", QMessageBox::AcceptRole},
-};
-
-std::vector<int> ButtonsOf(UINT type) {
-    switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL:
-        return {IDOK, IDCANCEL};
-    case MB_ABORTRETRYIGNORE:
-        return {IDABORT, IDRETRY, IDIGNORE};
-    case MB_YESNOCANCEL:
-        return {IDYES, IDNO, IDCANCEL};
-    case MB_YESNO:
-        return {IDYES, IDNO};
-    case MB_RETRYCANCEL:
-        return {IDRETRY, IDCANCEL};
-    case MB_CANCELTRYCONTINUE:
-        return {IDCANCEL, IDTRYAGAIN, IDCONTINUE};
+QMessageBox::ButtonRole RoleOf(int id) {
+    switch (id) {
+    case IDCANCEL:
+    case IDABORT:
+        return QMessageBox::RejectRole;
+    case IDYES:
+        return QMessageBox::YesRole;
+    case IDNO:
+        return QMessageBox::NoRole;
     default:
-        return {IDOK};
+        return QMessageBox::AcceptRole;
     }
 }
 
@@ -94,7 +78,9 @@ QMessageBox::Icon IconOf(UINT type) {
 
 // GUI thread.
 int ShowBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-    const std::vector<int> ids = ButtonsOf(type);
+    const std::vector<int> ids = winui::MessageBoxButtonIds(type);
+    // The buttons speak the program's language, as the box's text does.
+    const std::vector<std::string> captions = platform::MessageBoxButtonCaptions(type);
     bool canEscape = ids.size() == 1;
     for (int id : ids)
         canEscape = canEscape || id == IDCANCEL;
@@ -110,18 +96,15 @@ int ShowBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     box.setWindowModality(Qt::ApplicationModal);
     std::vector<std::pair<QAbstractButton*, int>> buttons;
     const int defaultId = platform::DefaultMessageBoxButton(type);
-    for (int id : ids) {
-        for (const ButtonText& b : kButtonTexts) {
-            if (b.id != id)
-                continue;
-            QPushButton* button = box.addButton(QString::fromLatin1(b.text), b.role);
-            button->setProperty("winId", id);
-            buttons.emplace_back(button, id);
-            if (id == defaultId)
-                box.setDefaultButton(button);
-            if (canEscape && (id == IDCANCEL || ids.size() == 1))
-                box.setEscapeButton(button);
-        }
+    for (std::size_t i = 0; i < ids.size() && i < captions.size(); ++i) {
+        const int id = ids[i];
+        QPushButton* button = box.addButton(QString::fromStdString(captions[i]), RoleOf(id));
+        button->setProperty("winId", id);
+        buttons.emplace_back(button, id);
+        if (id == defaultId)
+            box.setDefaultButton(button);
+        if (canEscape && (id == IDCANCEL || ids.size() == 1))
+            box.setEscapeButton(button);
     }
     box.exec();
     for (const auto& [button, id] : buttons)

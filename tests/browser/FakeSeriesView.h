@@ -51,6 +51,10 @@ public:
         viewports.at(j).fault = fault;
         ++unshown;
     }
+    void ShowSeriesWithoutImage(int j, const char* label) override {
+        viewports.at(j) = Keep(j, nullptr, -1, label, nullptr);
+        ++withoutImage;
+    }
     void ClearViewport(int j) override {
         Viewport& v = viewports.at(j);
         v.data = nullptr;
@@ -100,7 +104,8 @@ public:
     // one pass of the message loop.
     std::vector<std::pair<int, int>> history;
     int focused = 0;
-    int shown = 0, filesShown = 0, cleared = 0, unshown = 0, densityResets = 0, waits = 0, lastShownFile = -1;
+    int shown = 0, filesShown = 0, cleared = 0, unshown = 0, withoutImage = 0, densityResets = 0, waits = 0,
+        lastShownFile = -1;
 
 private:
     Viewport Keep(int j, DcmData* data, int file, const char* path, HTREEITEM item) {

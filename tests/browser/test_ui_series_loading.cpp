@@ -12,6 +12,7 @@
 #include "pixels/LoadDicomImage.h"
 #include "tests/browser/BrowserFixture.h"
 #include "tests/browser/FakeSeriesView.h"
+#include "tests/dicomlib/LogCapture.h"
 #include "tests/support/BuildPath.h"
 #include "viewer/browser/BrowserKeys.h"
 #include "viewer/browser/CThreadPlayer.h"
@@ -31,7 +32,9 @@ public:
         m_patient.firstStudy = &m_study;
         DirSeriesRecord** next = &m_study.firstSeries;
         for (auto [number, uid, images] : {std::tuple{"1", "1.2.3.1", 10}, std::tuple{"2", "1.2.3.2", 5},
-                                           std::tuple{"3", "1.2.3.NONDICOM", 3}}) {
+                                           std::tuple{"3", "1.2.3.NONDICOM", 3},
+                                           // records of another kind (an RT dose) only
+                                           std::tuple{"4", "1.2.3.4", 0}}) {
             auto& series = m_series.emplace_back(std::make_unique<DirSeriesRecord>());
             series->seriesNumber = number;
             series->seriesInstanceUid = uid;
@@ -322,6 +325,27 @@ TEST_F(SeriesLoading, FileThatCannotBeReadIsSaidInItsViewportAndTheOthersAreShow
         EXPECT_NE(m_view->viewports[bad].data, nullptr);
         WaitForPrefetch();
     }
+}
+
+// A series whose records are no images opens to a viewport that says so and names the series (the others
+// cleared, the frame in the viewer layout); the log says so too. Nothing is read, nothing prefetched.
+TEST_F(SeriesLoading, ASeriesWithoutImagesSaysSoInItsFirstFreeViewport) {
+    LogCapture log;
+    SelectSeries(1);
+    gThreadReader->Stop(1);
+    m_frame.viewerLayout = 0;
+    FakeReads::reads = 0;
+    SelectSeries(4);
+    EXPECT_EQ(m_view->withoutImage, 1);
+    EXPECT_EQ(m_view->viewports[0].path, "Serie n\xB0 - 4");
+    EXPECT_EQ(m_view->Files(), (std::vector<int>{-1, -1, -1, -1}));
+    for (int j = 0; j < 4; ++j)
+        EXPECT_EQ(m_view->viewports[j].data, nullptr) << "viewport " << j;
+    EXPECT_EQ(m_frame.viewerLayout, 1);
+    EXPECT_EQ(FakeReads::reads, 0);
+    EXPECT_FALSE(gThreadReader->IsRunning());
+    EXPECT_TRUE(
+        log.Contains("CListTree :: ReadDataAndPixelFromFile :: the series 1.2.3.4 holds no image record"));
 }
 
 // Under the address sanitizer: a pinned image survives the change of series and is freed exactly once.

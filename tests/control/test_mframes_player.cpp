@@ -204,5 +204,45 @@ TEST_F(MFramesPlayerThreads, ClosingOrCleaningDialogsWhilePlayingStopsTheirThrea
     }
 }
 
+// A wide run leaves a black band above the image, where the frame counter stands: stepping from "12/12" to
+// "1/12" leaves exactly what a fresh paint of "1/12" shows, no old digit and no smoothed edge of one.
+TEST_F(MFramesDialogs, TheFrameCounterLeavesNothingOfTheOneBefore) {
+    ImageShape s;
+    s.rows = 8;
+    s.columns = 64;
+    s.frames = 12;
+    for (int f = 0; f < s.frames; ++f)
+        s.pixels += std::string(8 * 64, static_cast<char>(20 * (f + 1)));
+    s.before = [](DicomBytes& d) { d.Text(0x0008, 0x0060, "CS", "XA"); };
+    std::ofstream(m_temp / "wide.dcm", std::ios::binary) << ImageFile(s);
+    ASSERT_TRUE(LaunchMultiFramePlayer(winpath::FromNative(m_temp / "wide.dcm").c_str(), 64, 8, m_ctrl));
+    CMFramesDlg* dialog = Slot(0);
+    ASSERT_TRUE(LoadedAndStopped(dialog));
+    CWndMPlayer* player = dialog->GetPlayer();
+    RECT client;
+    ::GetClientRect(player->m_hWnd, &client);
+    // The counter stands at the top centre, 12 pixels left of the middle.
+    const RECT band{client.right / 2 - 16, 0, client.right / 2 + 48, 24};
+    ASSERT_GT(client.bottom, 8 * client.right / 64 + 2 * 24) << "the band lies above the image";
+    Click(dialog, CMFramesDlg::IDC_LAST);
+    Click(dialog, CMFramesDlg::IDC_FIRST);
+    ASSERT_EQ(player->GetCurrentFrame(), 1);
+    const std::vector<DWORD> stepped = uitest::GrabPixels(player->m_hWnd, band);
+    uitest::GrabToPng(player->m_hWnd, "mframes_player_counter");
+    ::InvalidateRect(player->m_hWnd, nullptr, FALSE);
+    ::UpdateWindow(player->m_hWnd);
+    PumpPending();
+    const std::vector<DWORD> fresh = uitest::GrabPixels(player->m_hWnd, band);
+    ASSERT_EQ(stepped.size(), fresh.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < fresh.size(); ++i)
+        differing += stepped[i] != fresh[i];
+    EXPECT_EQ(differing, 0);
+    bool white = false;
+    for (DWORD p : fresh)
+        white = white || GetRValue(p) > 200;
+    EXPECT_TRUE(white) << "the counter shows";
+}
+
 } // namespace
 } // namespace playtest

@@ -236,16 +236,16 @@ TEST_F(MorvaneMenu, EachCaseOffersWhatItShould) {
                                 "&Play",
                                 "Créer la &vidéo",
                                 "-",
-                                "Image de références",
+                                "Image de références (grey)",
                                 "Exporter JPG",
                                 "Outil Loupe",
                                 "Annuler Shutter",
                                 "-",
-                                "&Etendre la série",
+                                "&Etendre la série (grey)",
                                 "Information Dicom de l'image",
                                 "-",
-                                "Series >",
-                                "Examen >"};
+                                "Series > (grey)",
+                                "Examen > (grey)"};
     ContextMenuCase noShutter = DiscViewerImage();
     noShutter.hasShutter = false;
     Strings discNoShutter = discFrench;
@@ -266,16 +266,16 @@ TEST_F(MorvaneMenu, EachCaseOffersWhatItShould) {
           "&Play",
           "Create &video",
           "-",
-          "Reference image",
+          "Reference image (grey)",
           "Export JPG",
           "Magnifier",
           "Remove shutter",
           "-",
-          "&Extend the series",
+          "&Extend the series (grey)",
           "DICOM information of the image",
           "-",
-          "Series >",
-          "Examen >"}},
+          "Series > (grey)",
+          "Examen > (grey)"}},
         {"the same in Spanish",
          DiscViewerImage(),
          2,
@@ -289,18 +289,18 @@ TEST_F(MorvaneMenu, EachCaseOffersWhatItShould) {
           "&Reproducir",
           "Crear &vídeo",
           "-",
-          "Imagen de referencia",
+          "Imagen de referencia (grey)",
           "Exportar JPG",
           "Lupa",
           "Quitar obturador",
           "-",
-          "&Extender la serie",
+          "&Extender la serie (grey)",
           "Información DICOM de la imagen",
           "-",
-          "Series >",
-          "Examen >"}},
-        {"a selected line in the disc viewer", line, 0, {"Supprimer", "Cacher mesure", "Calibrer"}},
-        {"the same in English", line, 1, {"Delete", "Hide measure", "Calibrate"}},
+          "Series > (grey)",
+          "Examen > (grey)"}},
+        {"a selected line in the disc viewer", line, 0, {"Supprimer", "Cacher mesure", "Calibrer (grey)"}},
+        {"the same in English", line, 1, {"Delete", "Hide measure", "Calibrate (grey)"}},
         {"an ellipse that is not a circle", ellipse, 0, {"Supprimer", "Afficher mesure"}},
         {"a circle gives a shutter", circle, 2, {"Borrar", "-", "Aplicar obturador", "Mostrar medida"}},
         {"never on an RGB run", rgbCircle, 0, {"Supprimer", "Afficher mesure"}},
@@ -560,8 +560,9 @@ TEST_F(MorvaneMenu, EveryItemsCommandReachesTheControl) {
     uitest::DialogAnswerer header("Information Dicom", IDCANCEL, CDicomImageInfo::IDC_TEXT);
     chooseEach(items, ids);
     platform::SetFileDialogPresenter(previous);
-    // "Exporter JPG" proposes the patient's name as the file name.
-    EXPECT_EQ(g_fileRequests, (Strings{m_ctrl->GetState().m_patientName}));
+    // "Exporter JPG" proposes the patient's name as the file name, its parts apart by a blank.
+    EXPECT_EQ(std::string(m_ctrl->GetState().m_patientName), "DOE^JOHN");
+    EXPECT_EQ(g_fileRequests, (Strings{"DOE JOHN"}));
     // The header dialog listed the CT's elements; the loupe opened from the menu.
     const std::vector<uitest::DialogAnswerer::Answered> headers = header.Take();
     ASSERT_EQ(headers.size(), 1u);

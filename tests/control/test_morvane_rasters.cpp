@@ -180,9 +180,9 @@ TEST_F(MorvaneRasters, AViewThatCannotBeWrittenLeavesNoFile) {
     const std::string blocked = winpath::FromNative(m_temp / "blocker/view.raw");
     EXPECT_EQ(m_ctrl->WriteBitsInFile(blocked.c_str(), 0, 0, 0), 0);
     EXPECT_EQ(Real(blocked, 0, 8), 0);
-    EXPECT_EQ(Boxes().size(), 2u);
-    for (const std::string& box : Boxes())
-        EXPECT_NE(box.find("view.raw!!"), std::string::npos) << box;
+    // The whole text, once for the view and once for its description file.
+    const std::string said = "Impossible de créer le fichier " + blocked + "!!";
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{said, said}));
     // Sizes no buffer can hold are refused before anything is made.
     EXPECT_EQ(m_ctrl->WriteBitsInFile(Out("huge.raw").c_str(), 0, 0, 0x7FFFFFFF), 0);
     EXPECT_EQ(Real(Out("huge.real"), 0x7FFFFFFF, 8), 0);

@@ -2,7 +2,10 @@
 // dialog, driven through its own controls, writes it; its size fields, compressor list and messages; and a
 // failure that says so, with no file left.
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,7 @@ void PrintTo(const Box& b, std::ostream* out) {
 std::vector<Box> gBoxes;
 std::string gChosen;   // the save dialog's answer; empty: cancelled
 std::string gProposed; // the name it was offered
+std::string gFolder;   // and the folder it opened in
 std::string gFilter;
 
 std::string Text(HWND dlg, int id) {
@@ -88,6 +92,7 @@ protected:
         m_previousFile = platform::SetFileDialogPresenter(
             [](const platform::FileDialogRequest& request, platform::FileDialogAnswer& answer) {
                 gProposed = request.fileName;
+                gFolder = request.initialFolder;
                 gFilter =
                     request.filters.empty() ? "" : request.filters[0].first + "|" + request.filters[0].second;
                 if (gChosen.empty())
@@ -271,6 +276,79 @@ TEST_F(VideoExportDialog, TheDialogSpeaksTheLanguageOfTheDisc) {
                  ClickDlgItem(dlg, CAVIGenDlg::IDC_CLOSE);
              }});
     EXPECT_TRUE(gBoxes.empty());
+}
+
+// Each button of the video dialog shows its whole caption, in each of the three languages.
+TEST_F(VideoExportDialog, EveryButtonShowsItsWholeTextInEachLanguage) {
+    ASSERT_EQ(m_ctrl->BuildBitmapFromFile(PutRun("run.dcm", 5).c_str(), TRUE, 0, FALSE), 0);
+    gChosen = (fs::path(m_temp.path()) / "clip.avi").string();
+    for (const char* file : {"FrLang.lang", "EngLang.lang", "EspLang.lang"}) {
+        SCOPED_TRACE(file);
+        const std::string texts = ReadAll(fs::path(GALDRIC_SOURCE_DIR) / "resources" / file);
+        gLangFile.Clear();
+        ASSERT_EQ(gLangFile.LoadFromMemory(texts.data(), texts.size()), 1);
+        RunModal([&] { return m_ctrl->CreateAVIFile(); }, {[&](HWND dlg) {
+                     for (int id : {IDOK, int(CAVIGenDlg::IDC_CONFIGURE), int(CAVIGenDlg::IDC_ABOUT),
+                                    int(CAVIGenDlg::IDC_CLOSE)}) {
+                         // Inside the raised frame, the two columns at each side hold the face alone: a
+                         // text too wide for the button is cut there.
+                         const HWND button = ::GetDlgItem(dlg, id);
+                         RECT r;
+                         ::GetClientRect(button, &r);
+                         const std::vector<DWORD> px = uitest::GrabPixels(button, r);
+                         const auto at = [&](int x, int y) { return px[std::size_t(y) * r.right + x]; };
+                         int ink = 0;
+                         for (int y = 3; y < r.bottom - 3; ++y)
+                             for (int x : {2, 3, int(r.right) - 4, int(r.right) - 3})
+                                 ink += at(x, y) != at(2, 3);
+                         EXPECT_EQ(ink, 0) << Text(dlg, id);
+                     }
+                     uitest::GrabToPng(dlg, std::string("video_dialog_") + file);
+                     ClickDlgItem(dlg, CAVIGenDlg::IDC_CLOSE);
+                 }});
+    }
+}
+
+// "Créer la vidéo" and "Exporter JPG" open in the user's own folder, never in the disc's read-only program
+// folder, and propose the patient's name cleaned: no '^' between its parts, nothing a file name cannot hold.
+TEST_F(VideoExportDialog, SaveDialogsOpenInTheHomeFolderWithACleanName) {
+    const fs::path home = fs::path(m_temp.path()) / "home";
+    fs::create_directories(home);
+    const char* previousHome = std::getenv("HOME");
+    const std::string keptHome = previousHome ? previousHome : "";
+    ::setenv("HOME", home.c_str(), 1);
+    ImageShape shape;
+    shape.rows = shape.columns = 16;
+    shape.frames = 3;
+    shape.pixels = std::string(3 * 256, '\x40');
+    shape.before = [](DicomBytes& d) {
+        d.Text(0x0008, 0x0060, "CS", "XA");
+        d.Text(0x0010, 0x0010, "PN", "DOE^JOHN:JR/X");
+    };
+    std::ofstream(fs::path(m_temp.path()) / "named.dcm", std::ios::binary) << ImageFile(shape);
+    ASSERT_EQ(
+        m_ctrl->BuildBitmapFromFile(
+            winpath::FromNative((fs::path(m_temp.path()) / "named.dcm").string()).c_str(), TRUE, 0, FALSE),
+        0);
+    struct Row {
+        const char* what;
+        std::function<void()> open;
+        std::string nameStart;
+    };
+    const Row rows[] = {
+        {"video", [&] { m_ctrl->CreateAVIFile(); }, "DOE_JOHN_JR_X_"},
+        {"JPEG", [&] { ::SendMessageA(m_ctrl->m_hWnd, WM_COMMAND, 32788, 0); }, "DOE JOHN_JR_X"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        gProposed.clear();
+        gFolder.clear();
+        row.open();
+        EXPECT_EQ(gProposed.rfind(row.nameStart, 0), 0u) << gProposed;
+        EXPECT_EQ(gProposed.find_first_of("^/\\:"), std::string::npos) << gProposed;
+        EXPECT_TRUE(fs::equivalent(gFolder, home)) << gFolder;
+    }
+    ::setenv("HOME", keptHome.c_str(), 1);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -52,6 +53,33 @@ TEST(LanguageResources, EveryKeyExistsInAllThreeLanguages) {
         for (int b = 0; b < 3; ++b)
             for (const auto& key : keys[a])
                 EXPECT_TRUE(keys[b].count(key)) << key << " of " << kFiles[a] << " missing in " << kFiles[b];
+}
+
+// Every key the program's code asks for, in all three files: a missing one shows a person "Language File not
+// found or not loaded", that is, a broken installation, instead of the message meant.
+TEST(LanguageResources, EveryKeyTheCodeAsksForExists) {
+    std::set<std::string> keys[3];
+    for (int i = 0; i < 3; ++i)
+        CheckFile(kFiles[i], ReadAll(kResources / kFiles[i]), keys[i]);
+    const std::regex literal("\"((Msg|Tip)[A-Za-z0-9_]+)\"");
+    std::size_t asked = 0;
+    const std::filesystem::path source(GALDRIC_SOURCE_DIR);
+    for (const char* folder :
+         {"dicomlib", "pixels", "control", "measure", "tools", "cardiac", "viewer", "launcher"})
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(source / folder)) {
+            const auto ext = entry.path().extension();
+            if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h"))
+                continue;
+            const std::string text = ReadAll(entry.path());
+            for (std::sregex_iterator m(text.begin(), text.end(), literal), end; m != end; ++m) {
+                ++asked;
+                for (int i = 0; i < 3; ++i)
+                    EXPECT_TRUE(keys[i].count((*m)[1].str()))
+                        << (*m)[1].str() << " of " << entry.path().lexically_relative(source).string()
+                        << " missing in " << kFiles[i];
+            }
+        }
+    EXPECT_GT(asked, 100u);
 }
 
 TEST(LanguageResources, LanguageListSelectsFrench) {

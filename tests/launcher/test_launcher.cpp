@@ -32,7 +32,10 @@ namespace {
 
 constexpr const char* kQuestion = "Fichiers syst\xC3\xA8me manquants \n\n Voulez-vous les installer ?";
 constexpr UINT kQuestionType = MB_ICONWARNING | MB_YESNO;
-constexpr const char* kRefusedAgain = "The operating system denied access to the specified file. ";
+constexpr const char* kRefusedAgain =
+    "Le syst\xC3\xA8me d'exploitation a refus\xC3\xA9 l'acc\xC3\xA8s au fichier "
+    "sp\xC3\xA9"
+    "cifi\xC3\xA9. ";
 
 enum class Kind {
     Program,       // runs and logs "NAME|working folder"
@@ -112,8 +115,16 @@ HINSTANCE RecordingOpen(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters,
     return result;
 }
 
+// A program's result on its second opening, when it differs from the first.
+std::map<std::string, INT_PTR> gFakeSecondResults;
+
 HINSTANCE FakeOpen(HWND owner, LPCSTR, LPCSTR file, LPCSTR, LPCSTR directory, INT) {
-    const INT_PTR result = gFakeResults.at(NameOf(file));
+    bool before = false;
+    for (const Opened& o : gOpened)
+        before = before || o.file == NameOf(file);
+    const auto second = gFakeSecondResults.find(NameOf(file));
+    const INT_PTR result =
+        before && second != gFakeSecondResults.end() ? second->second : gFakeResults.at(NameOf(file));
     gOpened.push_back({NameOf(file), directory, owner, result});
     return reinterpret_cast<HINSTANCE>(result);
 }
@@ -121,7 +132,10 @@ HINSTANCE FakeOpen(HWND owner, LPCSTR, LPCSTR file, LPCSTR, LPCSTR directory, IN
 struct ExpectedBox {
     const char* text;
     UINT type;
+    // In the box's language: the question's are French.
+    std::vector<std::string> buttons = {"OK"};
 };
+const ExpectedBox kQuestionBox = {kQuestion, kQuestionType, {"&Oui", "&Non"}};
 
 class Launcher : public ::testing::Test {
 protected:
@@ -151,6 +165,7 @@ protected:
             EXPECT_EQ(seen[i].text, expected[i].text);
             EXPECT_EQ(seen[i].type, expected[i].type);
             EXPECT_EQ(seen[i].caption, "Kitolu");
+            EXPECT_EQ(seen[i].buttons, expected[i].buttons);
             EXPECT_TRUE(seen[i].answered);
             EXPECT_EQ(seen[i].owner, m_window);
         }
@@ -246,36 +261,36 @@ TEST_F(Launcher, DecisionSequenceOverDiscLayouts) {
          {{"The specified dynamic-link library (DLL) was not found. ", MB_OK}}},
         {"a refused viewer, No",
          {{"PELLIX/VIEWER.EXE", Kind::NotExecutable}, {"PELLIX/vcredist_x86.exe", Kind::Installer}},
-         {"&No"},
+         {"&Non"},
          {"DORNIK.EXE", "VIEWER.EXE"},
          {},
-         {{kQuestion, kQuestionType}}},
+         {kQuestionBox}},
         {"a refused viewer, Yes",
          {{"PELLIX/VIEWER.EXE", Kind::NotExecutable}, {"PELLIX/vcredist_x86.exe", Kind::Installer}},
-         {"&Yes"},
+         {"&Oui"},
          {"DORNIK.EXE", "VIEWER.EXE", "VIEWER.EXE"},
          {"installer", "VIEWER.EXE"},
-         {{kQuestion, kQuestionType}}},
+         {kQuestionBox}},
         {"a viewer refused again after the installer",
          {{"PELLIX/VIEWER.EXE", Kind::NotExecutable}, {"PELLIX/vcredist_x86.exe", Kind::BadInstaller}},
-         {"&Yes", "OK"},
+         {"&Oui", "OK"},
          {"DORNIK.EXE", "VIEWER.EXE", "VIEWER.EXE"},
          {"installer"},
-         {{kQuestion, kQuestionType}, {kRefusedAgain, MB_OK}}},
+         {kQuestionBox, {kRefusedAgain, MB_OK}}},
         {"a refused viewer without installer",
          {{"PELLIX/VIEWER.EXE", Kind::NotExecutable}},
-         {"&Yes", "OK"},
+         {"&Oui", "OK"},
          {"DORNIK.EXE", "VIEWER.EXE", "VIEWER.EXE"},
          {},
-         {{kQuestion, kQuestionType}, {kRefusedAgain, MB_OK}}},
+         {kQuestionBox, {kRefusedAgain, MB_OK}}},
         {"a refused other viewer, Yes",
          {{"PELLIX/DORNIK.EXE", Kind::NotExecutable},
           {"PELLIX/VIEWER.EXE", Kind::Program},
           {"PELLIX/vcredist_x86.exe", Kind::Installer}},
-         {"&Yes"},
+         {"&Oui"},
          {"DORNIK.EXE", "DORNIK.EXE"},
          {"installer", "DORNIK.EXE"},
-         {{kQuestion, kQuestionType}}},
+         {kQuestionBox}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -373,6 +388,36 @@ TEST_F(Launcher, EachStartResultHasItsMessageOrNone) {
         EXPECT_EQ(opened, row.opened);
         TearDown();
     }
+}
+
+// After a Yes to the French question, the cause of a failed second start is said in French too.
+TEST_F(Launcher, TheCauseAfterAYesSpeaksTheQuestionsLanguage) {
+    struct Row {
+        INT_PTR again; // VIEWER.EXE's second result
+        const char* message;
+    };
+    const Row rows[] = {
+        {5, kRefusedAgain},
+        {3, "Le chemin d'acc\xC3\xA8s sp\xC3\xA9"
+            "cifi\xC3\xA9 est introuvable. "},
+        {32, "La biblioth\xC3\xA8que de liens dynamiques (DLL) sp\xC3\xA9"
+             "cifi\xC3\xA9"
+             "e est introuvable. "},
+        {42, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.again);
+        gOpened.clear();
+        gFakeResults = {{"DORNIK.EXE", 2}, {"VIEWER.EXE", 5}};
+        gFakeSecondResults = {{"VIEWER.EXE", row.again}};
+        EXPECT_EQ(Launch("/nonexistent-disc", &FakeOpen, {"&Oui", "OK"}), 0);
+        if (row.message)
+            ExpectBoxes({kQuestionBox, {row.message, MB_OK}});
+        else
+            ExpectBoxes({kQuestionBox});
+        TearDown();
+    }
+    gFakeSecondResults.clear();
 }
 
 // The program as a disc's autorun starts it, as a process of its own.

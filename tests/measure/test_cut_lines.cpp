@@ -334,6 +334,49 @@ TEST(CutLines, LabelsNumberTheSlicesInOrder) {
     }
 }
 
+// A number that would cover a text of the view (an orientation letter at the middle of the left edge, a
+// letter at the top) moves to the other side of its line's start, or else beside the text; a number clear
+// of every text stays where it was.
+TEST(CutLines, LabelsKeepClearOfTheViewsTexts) {
+    struct Row {
+        const char* name;
+        int start;               // x of the line's start, at y 50
+        std::vector<RECT> clear; // the view's texts
+        RECT expectedFree;       // no label pixel inside
+        bool stays;              // drawn where it is without texts
+    };
+    const Row rows[] = {
+        {"a letter right of the start: the other side", 20, {{20, 40, 34, 60}}, {20, 40, 34, 60}, false},
+        {"letters on both sides: below", 20, {{4, 40, 40, 50}}, {4, 40, 40, 50}, false},
+        {"letters on both sides: above", 20, {{4, 50, 40, 62}}, {4, 50, 40, 62}, false},
+        {"a text elsewhere", 60, {{4, 2, 20, 14}}, {4, 2, 20, 14}, true},
+    };
+    const auto bright = [](COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) > 200; };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Canvas plain(120, 100, kBlue), kept(120, 100, kBlue);
+        for (Canvas* canvas : {&plain, &kept}) {
+            CCutLines store;
+            Hand(store, Reference("S1", "I1", {50}, 1, row.start, 110));
+            store.Draw("I1", 0, 0, 1.0f, CDC::FromHandle(canvas->dc()), {},
+                       canvas == &kept ? row.clear : std::vector<RECT>());
+        }
+        kept.Save(std::string("cut_lines_keep_clear_") + std::to_string(&row - rows));
+        int inside = 0, shown = 0, moved = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 120; ++x) {
+                const bool lit = bright(kept.At(x, y));
+                shown += lit;
+                moved += lit != bright(plain.At(x, y));
+                const RECT& r = row.expectedFree;
+                inside += lit && x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+            }
+        EXPECT_GT(shown, 3) << "the number is drawn";
+        EXPECT_EQ(inside, 0);
+        EXPECT_EQ(moved == 0, row.stays);
+    }
+}
+
 // Lines are handed in stored pixels and follow the picture through each of the eight turns and mirrors of
 // the view: a 100 x 60 image, a line from (10, 20) to (30, 20), drawn at the mapped place, and a click on it
 // as drawn finds it.

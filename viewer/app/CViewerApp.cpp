@@ -18,6 +18,7 @@
 #include "platform/mfc/afxmsgbox.h"
 #include "platform/mfc/afxres.h"
 #include "platform/ui/monitors.h"
+#include "platform/ui/ui_language.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/msgbox.h"
@@ -181,6 +182,8 @@ BOOL CViewerApp::InitInstance() {
 
     gUiLanguage = ReadLanguageCode("..\\Pellix\\Language.lang");
     gLangFile.Load((std::string("..\\Pellix\\") + LanguageFileName(gUiLanguage)).c_str());
+    // Message box buttons and the file choosers speak the same language.
+    platform::SetUiLanguage(LanguageTag(gUiLanguage));
     // The program's own copy of the pixel pipeline formats the overlay texts of the images it reads (the
     // sex letters) in the interface's language too.
     gModuleLanguage = gUiLanguage;

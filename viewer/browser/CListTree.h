@@ -157,6 +157,7 @@ private:
                                          const TreePatientNode** patient = nullptr) const;
     void ShowPageFrom(int start);
     void LoadNonDicom(HTREEITEM seriesItem, int start, int freeViewports);
+    void ShowSeriesWithoutImage(ISeriesView& view, HTREEITEM seriesItem);
     void ForgetLoadedSeries();
     void StopMultiFramePlay(ISeriesView* view);
 

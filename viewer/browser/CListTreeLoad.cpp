@@ -1,6 +1,7 @@
 // The series tree's loader: what a selection puts into the viewports.
 #include <algorithm>
 
+#include "dicomlib/CLogFile.h"
 #include "viewer/browser/BrowserFrame.h"
 #include "viewer/browser/BrowserKeys.h"
 #include "viewer/browser/CListTree.h"
@@ -158,6 +159,10 @@ void CListTree::LoadItemIntoViewports(HTREEITEM item) {
     }
     gNonDicomMode = 0;
     gSeriesDatasetCache = new SeriesDatasetCache(gSeriesFileList->count, m_fileReader);
+    if (gSeriesFileList->count == 0) {
+        ShowSeriesWithoutImage(*view, seriesItem);
+        return;
+    }
 
     view->BeginWait();
     int file = start - 1;
@@ -199,6 +204,32 @@ void CListTree::LoadItemIntoViewports(HTREEITEM item) {
     view->EndWait();
     if (gThreadReader)
         gThreadReader->Start();
+}
+
+// A series whose DICOMDIR records are none of them images (an RT dose, a structure set, a report): the first
+// free viewport says so instead of staying blank, the others are cleared, and the log names the series.
+void CListTree::ShowSeriesWithoutImage(ISeriesView& view, HTREEITEM seriesItem) {
+    std::string line = std::string(kLoadLog) + "the series " + m_loadedSeriesUid + " holds no image record";
+    gLogFile.LOG_fn_Write(line.c_str());
+    const std::string label(GetTreeCtrl().GetItemText(seriesItem).GetString());
+    bool said = false;
+    for (int j = 0; j < view.GetViewportCount(); ++j) {
+        if (view.IsViewportPinned(j))
+            continue;
+        if (said) {
+            series::ShowFileOrClear(view, 0, j);
+            continue;
+        }
+        view.ShowSeriesWithoutImage(j, label.c_str());
+        if (gBrowserFrame && !gBrowserFrame->IsViewerLayoutActive())
+            gBrowserFrame->ToggleViewerLayout();
+        else
+            view.UpdateViewport(j);
+        said = true;
+    }
+    m_firstShownPath.clear();
+    m_clickFlag = 0;
+    m_lastShown = 0;
 }
 
 void CListTree::LoadNonDicom(HTREEITEM seriesItem, int start, int freeViewports) {

@@ -30,6 +30,9 @@ public:
     // Viewport j stands for file `file`, which cannot be shown: it shows no image and says why (fault: an
     // ImageFault of the pixel pipeline).
     virtual void ShowUnshownFile(int j, int file, const char* path, HTREEITEM item, int fault) = 0;
+    // Viewport j stands for a series whose records hold no image (an RT dose, a report...): it shows no image
+    // and says so, with the series' label.
+    virtual void ShowSeriesWithoutImage(int j, const char* label) = 0;
     // Viewport j shows nothing and forgets its dataset.
     virtual void ClearViewport(int j) = 0;
     virtual DcmData* GetViewportDataset(int j) = 0;

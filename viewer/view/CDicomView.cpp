@@ -85,6 +85,11 @@ void CDicomView::ShowUnshownFile(int, const char* path, HTREEITEM item, int faul
     m_notice.Show(this, Fill(gLangFile.GetText(NoticeKey(fault)).GetString()), DiscName(path));
 }
 
+void CDicomView::ShowSeriesWithoutImage(const char* label) {
+    ClearImage();
+    m_notice.Show(this, Fill(gLangFile.GetText("MsgGaldricImageView_noimage").GetString()), label ? label : "");
+}
+
 void CDicomView::ShowFile(const char* patientName, const char* studyUid, const char* path, int fileIndex,
                           HTREEITEM item) {
     m_hTreeItem = item;

@@ -36,6 +36,8 @@ public:
     // The viewport stands for a file that cannot be shown (fault: an ImageFault): no image, and a notice in
     // the interface's language saying why, with the file's name.
     void ShowUnshownFile(int fileIndex, const char* path, HTREEITEM item, int fault);
+    // No image, and the notice that the series holds none, above its label.
+    void ShowSeriesWithoutImage(const char* label);
     // The notice of a file not shown, empty while the viewport shows an image or nothing.
     const std::string& GetNoticeText() const { return m_notice.GetText(); }
     // The notice laid out again after the viewport moved or changed size.

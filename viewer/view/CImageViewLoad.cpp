@@ -55,6 +55,10 @@ public:
         if (CDicomView* v = Control(j))
             v->ShowUnshownFile(file, path, item, fault);
     }
+    void ShowSeriesWithoutImage(int j, const char* label) override {
+        if (CDicomView* v = Control(j))
+            v->ShowSeriesWithoutImage(label);
+    }
     void ClearViewport(int j) override {
         if (CDicomView* v = At(j))
             v->ClearImage();

@@ -6,6 +6,8 @@
 #include "platform/mfc/CColorDialog.h"
 #include "platform/mfc/CFileDialog.h"
 #include "platform/mfc/CFontDialog.h"
+#include "platform/ui/ui_language.h"
+#include "platform/win32/msgbox.h"
 #include "platform/win32/paths.h"
 #include "tests/platform/ui/ui_fixture.h"
 #include "tests/support/TempDir.h"
@@ -254,6 +256,50 @@ TEST_F(UiCommonDialogs, FolderBrowserGivesAnItemListOfTheFolder) {
     g_folderAnswer.clear();
     EXPECT_EQ(SHBrowseForFolderA(&bi), nullptr);
     platform::SetFolderDialogPresenter(previous);
+}
+
+// The platform's own texts speak the program's language: a save dialog without a title of its own, its
+// question before replacing a file, and the buttons of every message box.
+TEST_F(UiCommonDialogs, ThePlatformsOwnTextsSpeakTheProgramsLanguage) {
+    m_dir.Write("old.jpg", "x");
+    struct Row {
+        const char* language;
+        const char* title;
+        const char* replace; // Windows-1252
+        std::vector<std::string> yesNo, ok;
+    };
+    const Row rows[] = {
+        {"fr",
+         "Enregistrer sous",
+         " existe d\xE9j\xE0.\nVoulez-vous le remplacer ?",
+         {"&Oui", "&Non"},
+         {"OK"}},
+        {"en", "Save As", " already exists.\nDo you want to replace it?", {"&Yes", "&No"}, {"OK"}},
+        {"es",
+         "Guardar como",
+         " ya existe.\n\xBF"
+         "Desea reemplazarlo?",
+         {"&S\xC3\xAD", "&No"},
+         {"Aceptar"}},
+        {"de", "Save As", " already exists.\nDo you want to replace it?", {"&Yes", "&No"}, {"OK"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.language);
+        platform::SetUiLanguage(row.language);
+        m_person = Person{};
+        m_person.answers = {{m_dir / "old.jpg"}};
+        m_person.boxAnswers = {IDYES};
+        CFileDialog dlg(FALSE, "jpg", "x", OFN_OVERWRITEPROMPT, "JPEG (*.jpg)|*.jpg||", nullptr);
+        ASSERT_EQ(dlg.DoModal(), IDOK);
+        ASSERT_EQ(m_person.asked.size(), 1u);
+        EXPECT_EQ(m_person.asked[0].title, row.title);
+        EXPECT_EQ(m_person.boxes,
+                  (std::vector<std::string>{winpath::FromNative(m_dir / "old.jpg") + row.replace}));
+        EXPECT_EQ(platform::MessageBoxButtonCaptions(MB_YESNO | MB_ICONWARNING), row.yesNo);
+        EXPECT_EQ(platform::MessageBoxButtonCaptions(MB_OK), row.ok);
+        EXPECT_EQ(platform::MessageBoxButtonCaptions(MB_YESNOCANCEL).size(), 3u);
+    }
+    platform::SetUiLanguage("en");
 }
 
 } // namespace

@@ -122,6 +122,25 @@ TEST_F(UiControls, OwnerDrawnButtonIsDrawnByItsParentWhilePressed) {
     EXPECT_NE(states.back() & ODS_DISABLED, 0u);
 }
 
+// The item's DC holds the button's font (WM_SETFONT), not the DC's default one.
+TEST_F(UiControls, OwnerDrawnButtonIsDrawnWithItsOwnFont) {
+    const HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    ASSERT_NE(font, nullptr);
+    std::vector<HGDIOBJ> fonts;
+    Handlers::Get().On(m_parent, WM_DRAWITEM, [&](HWND, WPARAM, LPARAM lParam) -> LRESULT {
+        fonts.push_back(GetCurrentObject(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->hDC, OBJ_FONT));
+        return TRUE;
+    });
+    const HWND button = Make(WC_BUTTONA, "Configurer...", BS_OWNERDRAW, 9);
+    SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    InvalidateRect(button, nullptr, TRUE);
+    PumpPending();
+    ASSERT_FALSE(fonts.empty());
+    EXPECT_EQ(fonts.back(), font);
+    DestroyWindow(button);
+    DeleteObject(font);
+}
+
 TEST_F(UiControls, TypingIntoAnEditChangesItsTextAndTellsTheParent) {
     const HWND edit = Make(WC_EDITA, "", WS_BORDER, 4);
     SetFocus(edit);
