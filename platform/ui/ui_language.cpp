@@ -15,11 +15,11 @@ namespace {
 
 enum Language { kEnglish, kFrench, kSpanish };
 
-std::mutex s_lock;
+std::mutex s_languageLock;
 Language s_language = kEnglish;
 
 Language Current() {
-    std::lock_guard<std::mutex> guard(s_lock);
+    std::lock_guard<std::mutex> guard(s_languageLock);
     return s_language;
 }
 
@@ -49,7 +49,7 @@ constexpr ButtonCaption kButtonCaptions[] = {
 namespace platform {
 
 void SetUiLanguage(const std::string& language) {
-    std::lock_guard<std::mutex> guard(s_lock);
+    std::lock_guard<std::mutex> guard(s_languageLock);
     s_language = language == "fr" ? kFrench : language == "es" ? kSpanish : kEnglish;
 }
 
