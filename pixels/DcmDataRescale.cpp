@@ -83,6 +83,22 @@ inline int32_t Rescale(double intercept, double slope, int32_t s) {
     return kRescaledMin;
 }
 
+// A whole number small enough that intercept + slope x sample is exact in doubles and in 64-bit integers
+// for any sample of 17 bits.
+bool WholeNumber(double value, int64_t& out) {
+    constexpr double kLimit = 1 << 20;
+    if (!(std::fabs(value) <= kLimit) || std::trunc(value) != value)
+        return false;
+    out = static_cast<int64_t>(value);
+    return true;
+}
+
+// Rescale for a whole slope and intercept, equal to it for them.
+inline int32_t RescaleWhole(int64_t intercept, int64_t slope, int32_t s) {
+    const int64_t v = intercept + slope * s;
+    return v > kRescaledMax ? kRescaledMax : v < kRescaledMin ? kRescaledMin : static_cast<int32_t>(v);
+}
+
 enum class SampleKind { U16, S16, U8, S8 };
 
 template <SampleKind K> inline int32_t LoadSample(const BYTE* row, uint32_t column) {
@@ -240,13 +256,22 @@ int ConvertFrames(DcmData& d, const CFrameBufferList& raw, uint64_t start, uint6
         }
     }
     const int32_t offset = K == SampleKind::U16 && d.m_highBitOffset ? 32768 : 0;
+    // A whole slope and intercept, as CT and most modalities give, rescale in integers: the same values as
+    // the arithmetic in doubles, which is exact for them, at a fraction of its cost per sample.
+    int64_t wholeIntercept = 0, wholeSlope = 1;
+    const bool wholeRescale =
+        rescale && WholeNumber(intercept, wholeIntercept) && WholeNumber(slope, wholeSlope);
 
     Range range;
     for (uint64_t j = 0; j < frames; ++j) {
         const BYTE* src = raw.GetFrame(static_cast<int>(j + 1));
         BYTE* dst = PixelsOf(d).StoredFrames().GetFrame(static_cast<int>(first + j + 1));
         bool converted = false;
-        if (rescale) {
+        if (rescale && wholeRescale) {
+            converted = ConvertFrame<K>(
+                src, dst, rows, columns,
+                [&](int32_t s) { return RescaleWhole(wholeIntercept, wholeSlope, s - offset); }, range);
+        } else if (rescale) {
             converted = ConvertFrame<K>(
                 src, dst, rows, columns, [&](int32_t s) { return Rescale(intercept, slope, s - offset); },
                 range);
