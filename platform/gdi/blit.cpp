@@ -9,7 +9,6 @@
 #include "platform/gdi/detail/dc_object.h"
 #include "platform/gdi/detail/dib_pixels.h"
 #include "platform/gdi/detail/paint.h"
-#include "platform/gdi/detail/pixel_copy.h"
 #include "platform/gdi/detail/resample.h"
 
 namespace wingdi {
@@ -122,7 +121,12 @@ void CopyRows(const Region& area, const Source& source, const Geometry& g, const
             const BYTE* from = source.bits + source.format.RowOffset(static_cast<int>(sy) - source.bandTop) +
                                4 * static_cast<std::size_t>(first + shift);
             BYTE* to = bits + f.RowOffset(y) + 4 * static_cast<std::size_t>(first);
-            CopyPixelsMasked(from, to, static_cast<std::size_t>(end - first), 0xFFFFFFu, alpha);
+            for (std::int64_t x = first; x < end; ++x, from += 4, to += 4) {
+                std::uint32_t v;
+                std::memcpy(&v, from, 4);
+                v = (v & 0xFFFFFFu) | alpha;
+                std::memcpy(to, &v, 4);
+            }
         }
     });
 }

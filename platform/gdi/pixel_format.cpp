@@ -1,5 +1,4 @@
 #include "platform/gdi/detail/pixel_format.h"
-#include "platform/gdi/detail/pixel_copy.h"
 
 #include <bit>
 #include <climits>
@@ -280,9 +279,12 @@ void ReadRowArgb(const DibFormat& f, const BYTE* bits, int y, int x, int count, 
 void WriteRowRgb(const DibFormat& f, BYTE* bits, int y, int x, int count, const std::uint32_t* in) {
     BYTE* row = bits + f.RowOffset(y);
     if (f.bitCount == 32 && StandardMasks(f)) {
+        BYTE* p = row + 4 * static_cast<std::size_t>(x);
         const std::uint32_t keep = f.alpha ? 0xFFFFFFFFu : 0x00FFFFFFu;
-        if (count > 0)
-            CopyPixelsMasked(in, row + 4 * static_cast<std::size_t>(x), static_cast<std::size_t>(count), keep, 0);
+        for (int i = 0; i < count; ++i, p += 4) {
+            const std::uint32_t v = in[i] & keep;
+            std::memcpy(p, &v, 4);
+        }
         return;
     }
     if (f.bitCount == 24) {

@@ -2,14 +2,12 @@
 // origins, and the colour rules between colour DCs and monochrome bitmaps.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "platform/gdi/bitmaps.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
-#include "platform/gdi/detail/pixel_copy.h"
 #include "platform/gdi/pens_brushes.h"
 #include "platform/win32/errors.h"
 #include "tests/platform/gdi_test_support.h"
@@ -362,28 +360,6 @@ TEST(GdiBlit, WildExtentsStayWithinTheDestination) {
                             picture.bits.data(), picture.info.get(), DIB_RGB_COLORS, SRCCOPY),
               0);
     EXPECT_EQ(canvas.At(7, 6), kBlue);
-}
-
-// Whole-surface copies go four pixels at a time: every length and start keeps the bits asked and sets the
-// others, the pixels beyond the run untouched.
-TEST(GdiBlit, MaskedPixelCopiesOfEveryLengthAndStart) {
-    struct Mask {
-        std::uint32_t keep, set;
-    };
-    for (const Mask m : {Mask{0xFFFFFFu, 0}, Mask{0xFFFFFFu, 0xFF000000u}, Mask{0xFFFFFFFFu, 0}})
-        for (std::size_t start = 0; start < 4; ++start)
-            for (std::size_t count = 0; count < 20; ++count) {
-                SCOPED_TRACE(::testing::Message() << std::hex << m.keep << "/" << m.set << std::dec
-                                                  << " from " << start << ", " << count);
-                std::vector<std::uint32_t> in(24), out(24, 0x5A5A5A5Au);
-                for (std::size_t i = 0; i < in.size(); ++i)
-                    in[i] = 0x11223344u * static_cast<std::uint32_t>(i + 1) ^ 0xC3000000u;
-                wingdi::CopyPixelsMasked(in.data() + start, out.data() + start, count, m.keep, m.set);
-                for (std::size_t i = 0; i < out.size(); ++i)
-                    EXPECT_EQ(out[i],
-                              i >= start && i < start + count ? (in[i] & m.keep) | m.set : 0x5A5A5A5Au)
-                        << i;
-            }
 }
 
 } // namespace
