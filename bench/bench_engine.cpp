@@ -2,15 +2,22 @@
 // - one full repaint of a 1024 x 1024 viewport in the default off-screen mode: a 512 x 512 CT at zoom 2,
 //   its overlay texts and 20 annotation objects;
 // - one window-drag step on a 2048 x 2048 image: the display buffer windowed again and the image redrawn.
-// - the reference for the repaint: Qt's own smooth drawImage (QPainter with SmoothPixmapTransform) of the
-//   same display picture into the same image rectangle of a 1024 x 1024 image.
+// - the reference for the repaint: what a Qt viewer does to show the same view: the display picture handed to
+//   Qt as it would hold it (RGB32, converted once when the image is windowed, never per draw), drawn smooth
+//   (QPainter with SmoothPixmapTransform) into the same image rectangle of a 1024 x 1024 RGB32 image, the
+//   same 20 shapes with their texts, and the same overlay texts with their shadow in the same font, at the
+//   same places.
 // After the runs each path's median is printed beside the 16.7 ms a frame allows, and the repaint's ratio to
-// Qt's drawImage.
+// the Qt reference. Both pictures are saved beside the benchmark's data (repaint-ours.png, repaint-qt.png)
+// for a person to compare.
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "bench/BenchSupport.h"
 #include "bench/OffscreenSurface.h"
@@ -46,9 +53,33 @@ struct View {
     bool ok = false;
 };
 
-void FullRepaint(benchmark::State& state) {
-    View view(bench::kCt512);
-    CDrawManager layer(nullptr);
+// The engine's display picture as a Qt viewer would hold it: RGB32, the palette applied once.
+QImage DisplayPicture(const CDIBWrapper& dib) {
+    const BITMAPINFO* info = dib.GetBitmapInfo();
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    const int width = h.biWidth, height = std::abs(h.biHeight);
+    if (!dib.GetBits() || h.biBitCount != 8 || width <= 0 || height <= 0)
+        return {};
+    QImage image(width, height, QImage::Format_RGB32);
+    const int count = h.biClrUsed > 0 && h.biClrUsed < 256 ? static_cast<int>(h.biClrUsed) : 256;
+    QRgb colours[256] = {};
+    for (int i = 0; i < count; ++i) {
+        const RGBQUAD& q = info->bmiColors[i];
+        colours[i] = qRgb(q.rgbRed, q.rgbGreen, q.rgbBlue);
+    }
+    const std::size_t stride = (static_cast<std::size_t>(width) + 3) & ~std::size_t{3};
+    for (int y = 0; y < height; ++y) {
+        const int row = h.biHeight > 0 ? height - 1 - y : y;
+        const BYTE* in = dib.GetBits() + stride * static_cast<std::size_t>(row);
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            out[x] = colours[in[x]];
+    }
+    return image;
+}
+
+// The twenty objects of the repaint, in image coordinates.
+void AddObjects(CDrawManager& layer) {
     // Twenty objects of the kinds a reading leaves: lines, rectangles, ellipses, angles and arrows.
     for (int i = 0; i < 4; ++i) {
         const int at = 40 + 100 * i;
@@ -58,53 +89,142 @@ void FullRepaint(benchmark::State& state) {
         layer.AddAngle(CPoint(at, at + 100), CPoint(at + 40, at + 60), CPoint(at + 80, at + 100), TRUE);
         layer.AddArrow(CPoint(at + 30, at + 120), CPoint(at + 5, at + 95), "vessel", 16, TRUE);
     }
+}
+
+bool SavePicture(const bench::OffscreenSurface& surface, const char* name) {
+    const QImage picture(static_cast<const uchar*>(surface.bits()), kViewport, kViewport,
+                         QImage::Format_RGB32);
+    return surface.bits() && picture.save(QString::fromStdString(bench::DataFolder() + "/" + name));
+}
+
+void FullRepaint(benchmark::State& state) {
+    View view(bench::kCt512);
+    CDrawManager layer(nullptr);
+    AddObjects(layer);
     view.engine.SetLayer(&layer);
     if (!view.ok || layer.GetObjects().empty())
         state.SkipWithError("no view");
+    // The first repaint of the process loads the font database; the reference starts past it too.
+    view.engine.DrawView(view.surface.dc());
     for (auto _ : state)
         view.engine.DrawView(view.surface.dc());
+    if (!SavePicture(view.surface, "repaint-ours.png"))
+        state.SkipWithError("the repaint could not be saved");
     view.engine.SetLayer(nullptr);
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// The engine's display picture as Qt holds one: the same bits and palette, the rows top-down.
-QImage DisplayPicture(const CDIBWrapper& dib) {
-    const BITMAPINFO* info = dib.GetBitmapInfo();
-    const BITMAPINFOHEADER& h = info->bmiHeader;
-    const int width = h.biWidth, height = std::abs(h.biHeight);
-    if (!dib.GetBits() || h.biBitCount != 8 || width <= 0 || height <= 0)
-        return {};
-    QImage image(width, height, QImage::Format_Indexed8);
-    const int count = h.biClrUsed > 0 && h.biClrUsed < 256 ? static_cast<int>(h.biClrUsed) : 256;
-    QList<QRgb> colours(count);
-    for (int i = 0; i < count; ++i) {
-        const RGBQUAD& q = info->bmiColors[i];
-        colours[i] = qRgb(q.rgbRed, q.rgbGreen, q.rgbBlue);
+// Everything the Qt reference draws besides the picture, laid out once as a Qt viewer would hold it.
+struct QtScene {
+    QFont font;
+    QFont objectFont; // the arrows' texts: bold, 16 points
+    struct Text {
+        QPoint baseline;
+        QString text;
+        QColor colour;
+    };
+    std::vector<Text> texts;
+    bool shadow = false;
+    QRect image;
+    double scale = 1;
+};
+
+QtScene MakeScene(View& view) {
+    // One repaint of the engine, out of the timing, makes its fonts and lays its texts out.
+    view.engine.DrawView(view.surface.dc());
+    QtScene scene;
+    const CRect r = view.engine.GetImageRect();
+    scene.image = QRect(r.left, r.top, r.Width(), r.Height());
+    scene.scale = static_cast<double>(r.Width()) / view.data->m_columns;
+    const CTextManager& texts = view.engine.GetTexts();
+    LOGFONT logFont{};
+    if (CFont* current = texts.GetCurrentFont())
+        current->GetLogFont(&logFont);
+    scene.font = QFont("Liberation Sans");
+    // A positive height is the cell's, as GDI has it: the largest pixel size whose line fits it.
+    const int height = logFont.lfHeight ? std::abs(static_cast<int>(logFont.lfHeight)) : 13;
+    scene.font.setPixelSize(height);
+    while (logFont.lfHeight > 0 && height > 4 && QFontMetrics(scene.font).height() > height)
+        scene.font.setPixelSize(scene.font.pixelSize() - 1);
+    scene.objectFont = QFont("Liberation Sans");
+    scene.objectFont.setBold(true);
+    scene.objectFont.setPixelSize(26);
+    const QFontMetrics metrics(scene.font);
+    scene.shadow = texts.GetShadow();
+    for (const CTextManager::PlacedText& placed :
+         texts.LayoutTexts(view.engine.GetTextLevel(), view.engine.GetTextDrawState(), [&](const char* t) {
+             return CSize(metrics.horizontalAdvance(QString::fromLatin1(t)), metrics.height());
+         })) {
+        const QString text = QString::fromLatin1(static_cast<const char*>(placed.m_text));
+        const CSize extent(metrics.horizontalAdvance(text), metrics.height());
+        CPoint origin;
+        if (!CTextManager::TextOrigin(texts.GetViewRect(), placed.m_position, placed.m_line, extent, origin))
+            continue;
+        scene.texts.push_back({QPoint(origin.x, origin.y + metrics.ascent()), text,
+                               placed.m_alert ? QColor(255, 0, 0) : QColor(255, 192, 0)});
     }
-    image.setColorTable(colours);
-    const std::size_t stride = (static_cast<std::size_t>(width) + 3) & ~std::size_t{3};
-    for (int y = 0; y < height; ++y) {
-        const int row = h.biHeight > 0 ? height - 1 - y : y;
-        std::memcpy(image.scanLine(y), dib.GetBits() + stride * static_cast<std::size_t>(row), width);
-    }
-    return image;
+    return scene;
 }
 
-void QtSmoothDrawImage(benchmark::State& state) {
+// The repaint as a Qt viewer makes it: the picture, the shapes with their texts, the overlay texts.
+void QtRepaint(QImage& target, const QImage& picture, const QtScene& scene) {
+    QPainter painter(&target);
+    painter.fillRect(target.rect(), Qt::black);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(scene.image, picture);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.setFont(scene.font);
+    const double s = scene.scale;
+    auto at = [&](int x, int y) { return QPointF(scene.image.left() + x * s, scene.image.top() + y * s); };
+    // The objects as the layer draws them: white lines, a cross at an ellipse's centre, a small circle at an
+    // angle's vertex, a filled arrow head and the arrow's text in bold below its tail.
+    painter.setPen(Qt::white);
+    for (int i = 0; i < 4; ++i) {
+        const int a = 40 + 100 * i;
+        painter.drawLine(at(a, a), at(a + 80, a + 30));
+        painter.drawRect(QRectF(at(a, a + 40), at(a + 60, a + 90)));
+        painter.drawEllipse(QRectF(at(a + 10, a + 10), at(a + 70, a + 50)));
+        const QPointF centre = at(a + 40, a + 30);
+        painter.drawLine(centre - QPointF(4, 0), centre + QPointF(4, 0));
+        painter.drawLine(centre - QPointF(0, 4), centre + QPointF(0, 4));
+        const QPointF angle[] = {at(a, a + 100), at(a + 40, a + 60), at(a + 80, a + 100)};
+        painter.drawPolyline(angle, 3);
+        painter.drawEllipse(at(a + 40, a + 60) + QPointF(0, 8), 8, 8);
+        const QPointF tail = at(a + 30, a + 120), tip = at(a + 5, a + 95);
+        painter.drawLine(tail, tip);
+        const QPointF head[] = {tip, tip + QPointF(4, 14), tip + QPointF(14, 4)};
+        painter.setBrush(Qt::white);
+        painter.drawPolygon(head, 3);
+        painter.setBrush(Qt::NoBrush);
+        painter.setFont(scene.objectFont);
+        painter.drawText(tail + QPointF(-45, 40), "vessel");
+        painter.setFont(scene.font);
+    }
+    for (const QtScene::Text& text : scene.texts) {
+        if (scene.shadow) {
+            painter.setPen(Qt::black);
+            for (const QPoint step : {QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(0, 1), QPoint(1, 1)})
+                painter.drawText(text.baseline + step, text.text);
+        }
+        painter.setPen(text.colour);
+        painter.drawText(text.baseline, text.text);
+    }
+}
+
+void QtReference(benchmark::State& state) {
     View view(bench::kCt512);
     const QImage picture = DisplayPicture(view.engine.GetDib());
     if (!view.ok || picture.isNull()) {
         state.SkipWithError("no display picture");
         return;
     }
-    const CRect r = view.engine.GetImageRect();
+    const QtScene scene = MakeScene(view);
     QImage target(kViewport, kViewport, QImage::Format_RGB32);
-    for (auto _ : state) {
-        QPainter painter(&target);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRect(r.left, r.top, r.Width(), r.Height()), picture);
-    }
+    for (auto _ : state)
+        QtRepaint(target, picture, scene);
     benchmark::DoNotOptimize(target.constBits());
+    if (!target.save(QString::fromStdString(bench::DataFolder() + "/repaint-qt.png")))
+        state.SkipWithError("the Qt repaint could not be saved");
 }
 
 void WindowDragStep(benchmark::State& state) {
@@ -128,7 +248,7 @@ void WindowDragStep(benchmark::State& state) {
 
 BENCHMARK(FullRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(WindowDragStep)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(QtSmoothDrawImage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(QtReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -143,8 +263,8 @@ int main(int argc, char** argv) {
             std::printf("%-28s median %.3f ms of the %.3f ms a frame at 60/s allows (%s)\n", name,
                         median * 1e3, kFrameSeconds * 1e3, median < kFrameSeconds ? "room left" : "TOO SLOW");
     }
-    reporter.PrintRatio("full repaint: ours / Qt smooth drawImage", "FullRepaint/real_time",
-                        "QtSmoothDrawImage/real_time");
+    reporter.PrintRatio("full repaint: ours / Qt drawing the same view (goal: at most 2)",
+                        "FullRepaint/real_time", "QtReference/real_time");
     benchmark::Shutdown();
     return 0;
 }

@@ -7,12 +7,17 @@
 // - the whole run loaded and its first frame shown, against DicomImage of every frame.
 // Both sides get the same kind of pages: large transparent pages are turned off for the whole process
 // (PR_SET_THP_DISABLE), so our pixel blocks, which ask for them, and DCMTK's, which do not, are both made of
-// ordinary 4 KB pages and fault alike. After the runs the ratios (our median time over DCMTK's), then the
+// ordinary 4 KB pages and fault alike. Both sides also start every iteration from the same heap state: before
+// each, out of the timing, the C library gives every freed page back to the system (malloc_trim), so neither
+// side reuses pages the previous iteration faulted in (the 2048 and 4096 images' blocks would otherwise be
+// kept warm for one side and mapped afresh for the other, by the allocator's own thresholds), as a process
+// opening its first image finds them. After the runs the ratios (our median time over DCMTK's), then the
 // ratio of each pair of repetitions run side by side and their median, and the peak memory each side adds
 // for the whole run, native and JPEG lossless, are printed.
 #include <benchmark/benchmark.h>
 #include <dcmtk/dcmimgle/dcmimage.h>
 #include <dcmtk/dcmjpeg/djdecode.h>
+#include <malloc.h>
 #include <sys/prctl.h>
 
 #include <cstdio>
@@ -55,18 +60,29 @@ bool ShowDcmtk(const std::string& native, const bench::Image& image, unsigned lo
     return out != nullptr;
 }
 
+// The heap state both sides start each iteration from: no freed page kept.
+void GiveBackFreedPages(benchmark::State& state) {
+    state.PauseTiming();
+    malloc_trim(0);
+    state.ResumeTiming();
+}
+
 void Ours(benchmark::State& state, const std::string& native, bool firstFrameOnly) {
     const std::string path = winpath::FromNative(native);
-    for (auto _ : state)
+    for (auto _ : state) {
+        GiveBackFreedPages(state);
         if (!(firstFrameOnly ? ShowFirstFrameOurs(path) : ShowOurs(path)))
             state.SkipWithError("no display buffer");
+    }
 }
 
 void Dcmtk(benchmark::State& state, const std::string& native, const bench::Image& image,
            unsigned long frames) {
-    for (auto _ : state)
+    for (auto _ : state) {
+        GiveBackFreedPages(state);
         if (!ShowDcmtk(native, image, frames))
             state.SkipWithError("DCMTK gave no picture");
+    }
 }
 
 std::string Name(const char* image, const char* what, const char* side) {

@@ -1,6 +1,6 @@
 // The ventricle wall motion as the results dialog runs it on a 1024 x 1024 ventriculogram: both contour
 // regions, the centreline from base to base, 101 chords, the contour picture and the schema. The goal is an
-// interactive answer: under 500 ms. The centreline length and the mean chord are printed beside the timing.
+// interactive answer: under 100 ms. The centreline length and the mean chord are printed beside the timing.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -42,7 +42,7 @@ void BM_LvaWallMotion1024(benchmark::State& state) {
     double mean = 0;
     for (const AnalysisNode& chord : lva.GetChords())
         mean += chord.diameter / CLvaAnalysis::kChords;
-    std::printf("wall motion 1024 x 1024: %zu centreline nodes, mean chord %.2f mm (goal: under 500 ms)\n",
+    std::printf("wall motion 1024 x 1024: %zu centreline nodes, mean chord %.2f mm (goal: under 100 ms)\n",
                 lva.GetCentreline().size(), mean);
 }
 BENCHMARK(BM_LvaWallMotion1024)->Unit(benchmark::kMillisecond);

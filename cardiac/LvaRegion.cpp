@@ -51,9 +51,3 @@ bool LvaRegion::Create(const CPoint* points, int count) {
     m_box = CRect(box.left, box.top, box.right, box.bottom);
     return true;
 }
-
-bool LvaRegion::Contains(double x, double y) const {
-    if (!(std::fabs(x) < 1e9) || !(std::fabs(y) < 1e9))
-        return false;
-    return Contains(static_cast<int>(x), static_cast<int>(y));
-}

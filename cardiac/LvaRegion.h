@@ -3,6 +3,7 @@
 // pixels whose centre lies inside, a centre on a left or top edge inside, on a right or bottom edge outside.
 // The wall motion tests tens of millions of points against two such regions, so the region is filled once
 // into a byte mask over its bounding box and every test is a lookup.
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -22,8 +23,12 @@ public:
                       static_cast<std::size_t>(cx)] != 0;
     }
     // Points in floating coordinates are tested at their integer part, as a point handed to the region
-    // through an integer is.
-    bool Contains(double x, double y) const;
+    // through an integer is. Inline: the wall motion's searches make tens of millions of these tests.
+    bool Contains(double x, double y) const {
+        if (!(std::fabs(x) < 1e9) || !(std::fabs(y) < 1e9))
+            return false;
+        return Contains(static_cast<int>(x), static_cast<int>(y));
+    }
     const CRect& Box() const { return m_box; }
 
 private:

@@ -164,7 +164,9 @@ bool PrepareFrameLoading(DcmData& data, cFMM* file, ProgressCallback /*callback*
     // Frames are read where they lie in the file: of its memory image only the header stays.
     file->TrimImage(image->m_position);
     data.GetRawFrames().Clear();
-    if (!data.GetRawFrames().Reserve(0))
+    // The one raw block each frame is read or decoded into whole before it is converted (a frame that does
+    // not fill it is never converted), so it is not cleared first.
+    if (!data.GetRawFrames().ReserveToOverwrite(0))
         return false;
     data.m_frameLoaded.assign(static_cast<std::size_t>(frames), 0);
     // Frame-by-frame mode: the codecs decode the current frame's code stream only.

@@ -3,9 +3,15 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <exception>
+#include <type_traits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "dicomlib/DcmData.h"
 #include "dicomlib/DcmDataText.h"
@@ -83,6 +89,22 @@ inline int32_t Rescale(double intercept, double slope, int32_t s) {
     return kRescaledMin;
 }
 
+// A whole number small enough that intercept + slope x sample is exact in doubles and in 64-bit integers
+// for any sample of 17 bits.
+bool WholeNumber(double value, int64_t& out) {
+    constexpr double kLimit = 1 << 20;
+    if (!(std::fabs(value) <= kLimit) || std::trunc(value) != value)
+        return false;
+    out = static_cast<int64_t>(value);
+    return true;
+}
+
+// Rescale for a whole slope and intercept, equal to it for them.
+inline int32_t RescaleWhole(int64_t intercept, int64_t slope, int32_t s) {
+    const int64_t v = intercept + slope * s;
+    return v > kRescaledMax ? kRescaledMax : v < kRescaledMin ? kRescaledMin : static_cast<int32_t>(v);
+}
+
 enum class SampleKind { U16, S16, U8, S8 };
 
 template <SampleKind K> inline int32_t LoadSample(const BYTE* row, uint32_t column) {
@@ -109,12 +131,69 @@ struct Range {
     int32_t maximum = INT32_MIN;
 };
 
+// The rescale of a slope of 1 and a whole intercept (the offset of 32768 taken into `add`): what
+// RescaleWhole gives for it.
+struct ShiftMap {
+    int32_t add; // within 2^21 either way, so a 16-bit sample plus it never overflows
+    int32_t operator()(int32_t s) const {
+        const int32_t v = s + add;
+        return v > kRescaledMax ? kRescaledMax : v < kRescaledMin ? kRescaledMin : v;
+    }
+};
+
+#if defined(__SSE2__)
+// ShiftMap on the row's first columns, eight at a time, the range widened; returns how many it did. The sum
+// is saturated to 16 bits before it is held in the rescaled range, which is inside them: the same values.
+template <SampleKind K>
+uint32_t ShiftRowSse2(const BYTE* in, int16_t* out, uint32_t columns, int32_t add, Range& range) {
+    if (columns < 8)
+        return 0;
+    const __m128i addv = _mm_set1_epi32(add);
+    const __m128i low = _mm_set1_epi16(kRescaledMin), high = _mm_set1_epi16(kRescaledMax);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i least = _mm_set1_epi16(INT16_MAX), most = _mm_set1_epi16(INT16_MIN);
+    uint32_t c = 0;
+    for (; c + 8 <= columns; c += 8) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * std::size_t{c}));
+        __m128i a, b;
+        if constexpr (K == SampleKind::U16) {
+            a = _mm_unpacklo_epi16(s, zero);
+            b = _mm_unpackhi_epi16(s, zero);
+        } else {
+            a = _mm_srai_epi32(_mm_unpacklo_epi16(s, s), 16);
+            b = _mm_srai_epi32(_mm_unpackhi_epi16(s, s), 16);
+        }
+        __m128i v = _mm_packs_epi32(_mm_add_epi32(a, addv), _mm_add_epi32(b, addv));
+        v = _mm_min_epi16(_mm_max_epi16(v, low), high);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), v);
+        least = _mm_min_epi16(least, v);
+        most = _mm_max_epi16(most, v);
+    }
+    least = _mm_min_epi16(least, _mm_shuffle_epi32(least, 0x4E));
+    least = _mm_min_epi16(least, _mm_shuffle_epi32(least, 0xB1));
+    least = _mm_min_epi16(least, _mm_shufflelo_epi16(least, 0xB1));
+    most = _mm_max_epi16(most, _mm_shuffle_epi32(most, 0x4E));
+    most = _mm_max_epi16(most, _mm_shuffle_epi32(most, 0xB1));
+    most = _mm_max_epi16(most, _mm_shufflelo_epi16(most, 0xB1));
+    const int32_t lo = static_cast<int16_t>(_mm_cvtsi128_si32(least));
+    const int32_t hi = static_cast<int16_t>(_mm_cvtsi128_si32(most));
+    range.minimum = lo < range.minimum ? lo : range.minimum;
+    range.maximum = hi > range.maximum ? hi : range.maximum;
+    return c;
+}
+#endif
+
 // One raw row into one stored row through `map` (raw sample to stored sample), the range widened.
 template <SampleKind K, class Map>
 inline void ConvertRow(const BYTE* in, int16_t* out, uint32_t columns, Map map, Range& range) {
+    uint32_t first = 0;
+#if defined(__SSE2__)
+    if constexpr (std::is_same_v<Map, ShiftMap> && (K == SampleKind::U16 || K == SampleKind::S16))
+        first = ShiftRowSse2<K>(in, out, columns, map.add, range);
+#endif
     int32_t lo = range.minimum;
     int32_t hi = range.maximum;
-    for (uint32_t c = 0; c < columns; ++c) {
+    for (uint32_t c = first; c < columns; ++c) {
         const int32_t v = map(LoadSample<K>(in, c));
         out[c] = static_cast<int16_t>(v);
         lo = v < lo ? v : lo;
@@ -240,13 +319,25 @@ int ConvertFrames(DcmData& d, const CFrameBufferList& raw, uint64_t start, uint6
         }
     }
     const int32_t offset = K == SampleKind::U16 && d.m_highBitOffset ? 32768 : 0;
+    // A whole slope and intercept, as CT and most modalities give, rescale in integers: the same values as
+    // the arithmetic in doubles, which is exact for them, at a fraction of its cost per sample.
+    int64_t wholeIntercept = 0, wholeSlope = 1;
+    const bool wholeRescale =
+        rescale && WholeNumber(intercept, wholeIntercept) && WholeNumber(slope, wholeSlope);
 
     Range range;
     for (uint64_t j = 0; j < frames; ++j) {
         const BYTE* src = raw.GetFrame(static_cast<int>(j + 1));
         BYTE* dst = PixelsOf(d).StoredFrames().GetFrame(static_cast<int>(first + j + 1));
         bool converted = false;
-        if (rescale) {
+        if (rescale && wholeRescale && wholeSlope == 1) {
+            converted = ConvertFrame<K>(src, dst, rows, columns,
+                                        ShiftMap{static_cast<int32_t>(wholeIntercept - offset)}, range);
+        } else if (rescale && wholeRescale) {
+            converted = ConvertFrame<K>(
+                src, dst, rows, columns,
+                [&](int32_t s) { return RescaleWhole(wholeIntercept, wholeSlope, s - offset); }, range);
+        } else if (rescale) {
             converted = ConvertFrame<K>(
                 src, dst, rows, columns, [&](int32_t s) { return Rescale(intercept, slope, s - offset); },
                 range);

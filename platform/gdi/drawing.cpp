@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "platform/gdi/detail/dc_object.h"
@@ -44,7 +45,17 @@ bool IsCosmetic(const PenObject& pen) {
 // The stroke of a path (surface pixels) inside the box. A closed path joins its last point to its
 // first. One dash walk runs along the whole path.
 Stroke BuildStroke(const PenObject& pen, const std::vector<POINT>& points, bool closed, const RECT& box) {
-    RegionBuilder on(box.top, box.bottom, box.left, box.right), off(box.top, box.bottom, box.left, box.right);
+    // A stroke lies within its pen's width of its points' rows: a builder row for each of the box's rows would
+    // cost a whole window's height for every short line.
+    std::int64_t low = INT64_MAX, high = INT64_MIN;
+    for (const POINT& p : points) {
+        low = std::min<std::int64_t>(low, p.y);
+        high = std::max<std::int64_t>(high, p.y);
+    }
+    const std::int64_t margin = std::int64_t{std::max(pen.Width(), 1)} + 1;
+    const int top = static_cast<int>(std::clamp<std::int64_t>(low - margin, box.top, box.bottom));
+    const int bottom = static_cast<int>(std::clamp<std::int64_t>(high + margin + 1, top, box.bottom));
+    RegionBuilder on(top, bottom, box.left, box.right), off(top, bottom, box.left, box.right);
     const std::size_t segments = closed ? points.size() : points.size() - 1;
     if (IsCosmetic(pen)) {
         DashWalk dashes{&DashRuns(pen.Style())};

@@ -12,7 +12,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <new>
+#include <string>
 
 #include "platform/gdi/detail/qt_runtime.h"
 #include "platform/win32/codepage.h"
@@ -158,9 +161,62 @@ std::string MapFaceName(std::string_view face) {
     return {};
 }
 
+namespace {
+
+// The fields of a logical font that the realization reads: two records equal in them give the same font.
+struct RealizedKey {
+    LONG height, width, weight;
+    BYTE italic, underline, strikeOut, quality, pitchAndFamily;
+    std::string face;
+    auto operator<=>(const RealizedKey&) const = default;
+};
+
+RealizedKey KeyOf(const LOGFONTA& lf) {
+    return {
+        lf.lfHeight,  lf.lfWidth,          lf.lfWeight,
+        lf.lfItalic,  lf.lfUnderline,      lf.lfStrikeOut,
+        lf.lfQuality, lf.lfPitchAndFamily, std::string(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE))};
+}
+
+std::shared_ptr<const RealizedFont> RealizeAfresh(const LOGFONTA& lf);
+
+} // namespace
+
+// Painting code makes its fonts anew for each drawing, and finding the installed face costs far more than
+// the drawing's text: a realized font is immutable, so equal records share one, kept for the process (a
+// few hundred at most; past that the cache starts again).
 std::shared_ptr<const RealizedFont> RealizeFont(const LOGFONTA& lf) {
     if (!EnsureQtGui())
         return nullptr;
+    constexpr std::size_t kMaxCached = 256;
+    static std::mutex lock;
+    static std::map<RealizedKey, std::shared_ptr<const RealizedFont>> cache;
+    RealizedKey key;
+    try {
+        key = KeyOf(lf);
+        std::lock_guard<std::mutex> guard(lock);
+        if (const auto found = cache.find(key); found != cache.end())
+            return found->second;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    std::shared_ptr<const RealizedFont> font = RealizeAfresh(lf);
+    if (!font)
+        return nullptr;
+    try {
+        std::lock_guard<std::mutex> guard(lock);
+        if (cache.size() >= kMaxCached)
+            cache.clear();
+        cache.emplace(std::move(key), font);
+    } catch (const std::bad_alloc&) {
+        // Uncached, the font is still good.
+    }
+    return font;
+}
+
+namespace {
+
+std::shared_ptr<const RealizedFont> RealizeAfresh(const LOGFONTA& lf) {
     try {
         auto impl = std::make_unique<RealizedFont::Impl>();
         const std::string_view face(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
@@ -220,5 +276,7 @@ std::shared_ptr<const RealizedFont> RealizeFont(const LOGFONTA& lf) {
         return nullptr;
     }
 }
+
+} // namespace
 
 } // namespace wingdi

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "pixels/DcmDataPipeline.h"
@@ -405,4 +406,40 @@ TEST_F(RescaleTest, RefusedSizesConvertNothing) {
         EXPECT_TRUE(PixelsOf(d).StoredFrames().IsEmpty());
         EXPECT_EQ(d.m_storedFramesConverted, 0);
     }
+}
+
+// Whole slopes and intercepts take an integer path: every sample of both 16-bit kinds gives what the sum in
+// double precision, truncated and held in range, gives, up to the largest whole values that path takes and
+// just past them. Each half of a kind's samples is one row (the upper unsigned half carries the offset of
+// 32768, which the rescale subtracts first).
+TEST_F(RescaleTest, WholeRescaleEqualsTheSumInDoublesForEverySample) {
+    struct Case {
+        const char* intercept;
+        const char* slope;
+    };
+    const Case cases[] = {{"-1024", "1"},   {"0", "1"},       {"-32768", "1"},          {"1000", "-3"},
+                          {"-7", "2"},      {"1048576", "1"}, {"-1048576", "-1048576"}, {"1048577", "1"},
+                          {"0", "1048577"}, {"5", "0"}};
+    for (const Case& c : cases)
+        for (const Kind kind : {U16, S16})
+            for (const int half : {0, 1}) {
+                SCOPED_TRACE(std::string(c.intercept) + "/" + c.slope + (kind == U16 ? " U16 " : " S16 ") +
+                             std::to_string(half));
+                const double intercept = std::stod(c.intercept), slope = std::stod(c.slope);
+                const int offset = kind == U16 && half == 1 ? 32768 : 0;
+                std::vector<int> raw(32768);
+                std::vector<int16_t> expected(raw.size());
+                for (std::size_t i = 0; i < raw.size(); ++i) {
+                    const int sample = static_cast<int>(i) + 32768 * half - (kind == S16 ? 32768 : 0);
+                    raw[i] = sample;
+                    const double v = intercept + slope * (sample - offset);
+                    expected[i] = static_cast<int16_t>(v > 32766     ? 32766
+                                                       : v >= -32767 ? static_cast<int32_t>(v)
+                                                                     : -32767);
+                }
+                DcmData d;
+                Text(d, 0x0028, 0x1052, c.intercept);
+                Text(d, 0x0028, 0x1053, c.slope);
+                EXPECT_EQ(ConvertRow(d, kind, raw), expected);
+            }
 }

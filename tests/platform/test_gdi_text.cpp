@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
@@ -417,6 +419,65 @@ TEST(GdiText, OverlayTextsWithShadowsOverAnImage) {
     // row 47 - 12 of the bottom-up DIB.
     const int v = (32 * 4 + 35 * 2) & 0xFF;
     EXPECT_EQ(canvas.At(160, 60), RGB(v, v, v));
+}
+
+// Fonts made again for every drawing share what equal records realize: a record differing from another in any
+// field the realization reads still draws as itself, and the first record made again draws as it first did.
+TEST(GdiText, RecordsDifferingInOneFieldNeverDrawAsEachOther) {
+    LOGFONTA base{};
+    base.lfHeight = -16;
+    base.lfWeight = FW_NORMAL;
+    base.lfCharSet = ANSI_CHARSET;
+    base.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+    std::strcpy(base.lfFaceName, "Arial");
+    struct Variant {
+        const char* name;
+        void (*change)(LOGFONTA&);
+    };
+    const Variant variants[] = {
+        {"base", [](LOGFONTA&) {}},
+        {"height", [](LOGFONTA& lf) { lf.lfHeight = -17; }},
+        {"cell height", [](LOGFONTA& lf) { lf.lfHeight = 16; }},
+        {"width", [](LOGFONTA& lf) { lf.lfWidth = 4; }},
+        {"weight", [](LOGFONTA& lf) { lf.lfWeight = FW_BOLD; }},
+        {"italic", [](LOGFONTA& lf) { lf.lfItalic = 1; }},
+        {"underline", [](LOGFONTA& lf) { lf.lfUnderline = 1; }},
+        {"strike out", [](LOGFONTA& lf) { lf.lfStrikeOut = 1; }},
+        {"quality", [](LOGFONTA& lf) { lf.lfQuality = NONANTIALIASED_QUALITY; }},
+        {"face", [](LOGFONTA& lf) { std::strcpy(lf.lfFaceName, "Arial Narrow"); }},
+    };
+    // The text drawn white on black with the record, as pixels.
+    auto draw = [](const LOGFONTA& lf) {
+        Canvas canvas(160, 40);
+        const HFONT font = CreateFontIndirectA(&lf);
+        const HGDIOBJ old = SelectObject(canvas.dc(), font);
+        SetTextColor(canvas.dc(), kWhite);
+        SetBkMode(canvas.dc(), TRANSPARENT);
+        EXPECT_TRUE(TextOutA(canvas.dc(), 2, 2, "Hamburg 0123", 12));
+        SelectObject(canvas.dc(), old);
+        DeleteObject(font);
+        return std::vector<std::uint32_t>(canvas.bits(), canvas.bits() + 160 * 40);
+    };
+    std::vector<std::vector<std::uint32_t>> drawn;
+    for (const Variant& v : variants) {
+        LOGFONTA lf = base;
+        v.change(lf);
+        drawn.push_back(draw(lf));
+    }
+    for (std::size_t i = 1; i < drawn.size(); ++i) {
+        SCOPED_TRACE(variants[i].name);
+        EXPECT_NE(drawn[i], drawn[0]);
+    }
+    EXPECT_EQ(draw(base), drawn[0]);
+    LOGFONTA bold = base;
+    bold.lfWeight = FW_BOLD;
+    EXPECT_EQ(draw(bold), drawn[4]);
+    // The family chooses the face where the name is unknown.
+    LOGFONTA unknown = base;
+    std::strcpy(unknown.lfFaceName, "No Such Face");
+    const std::vector<std::uint32_t> swiss = draw(unknown);
+    unknown.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+    EXPECT_NE(draw(unknown), swiss);
 }
 
 } // namespace
