@@ -51,6 +51,19 @@ struct QcaResult {
     float length = 0;      // mm, -1 without a stenosis start and end
 };
 
+// The profile across the vessel at one node: through (mx, my) along the unit direction (ex, ey) in column
+// pixels (rows scaled), the steepest points on each side (plus > 0 > minus), the distance over which the
+// slope falls to half outside them, the middle's darkness and the darkness halfway to the borders over the
+// middle's (-1: none).
+struct BorderProfile {
+    bool valid = false;
+    double mx = 0, my = 0, ex = 0, ey = 0;
+    double plus = 0, minus = 0;
+    double reach = 0;
+    double ratio = -1;
+    double depth = 0; // the middle's darkness against the ends
+};
+
 // The schema picture: 8-bit grey, top row first.
 struct QcaSchema {
     int width = 0;
@@ -138,7 +151,16 @@ private:
     int Prepare(const CPoint* points, int count, std::vector<CPoint>& distinct);
     int Track(const std::vector<CPoint>& points);
     bool InImage(float x, float y) const;
-    void Measure(AnalysisNode& node) const;
+    // The chord through the node from the edge map. While tracking (`travel`: the direction of tracking),
+    // its borders are then placed where the frame's profile across the vessel has them; an edited outline
+    // is measured as drawn (null).
+    BorderProfile Measure(AnalysisNode& node, const FlaggedPointF* travel = nullptr) const;
+    BorderProfile PlaceBorders(AnalysisNode& node, const FlaggedPointF* travel) const;
+    bool Sample(double x, double y, double& value) const;
+    bool ProfileBorders(double mx, double my, double ex, double ey, double reach,
+                        BorderProfile& profile) const;
+    // Moves the tracked nodes' borders out to a round vessel's, with the blur and kind of the whole run.
+    void CorrectRoundBorders();
     void FindMinimum();
 
     const DcmData* m_data = nullptr;
@@ -148,6 +170,9 @@ private:
     int m_columns = 0;
     int m_split = 0;
     std::unique_ptr<BYTE[]> m_edges; // rows x columns, mirrored rows
+    std::vector<int16_t> m_samples;  // the analysed frame while tracking, rows x columns, mirrored rows
+    std::vector<BorderProfile> m_profiles; // one per node of the last tracking
+    double m_blurSigma = 0;                // pixels, measured on the last tracking; 0: unknown
     std::vector<CPoint> m_outline;   // mirrored rows
     CRect m_region;
     int m_frame = 0;

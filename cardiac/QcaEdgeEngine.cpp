@@ -346,20 +346,30 @@ void QcaEdgeEngine::LinkChains(const float* rank, const float* match, int width,
 }
 
 std::unique_ptr<BYTE[]> QcaEdgeEngine::DetectEdges(int frameNumber, const DcmData& data, CRect* region) {
+    const std::vector<int16_t> grey = GreyFrameSamples(frameNumber, data);
+    if (grey.empty())
+        return nullptr;
+    return DetectEdges(grey.data(), data.m_columns, data.m_rows, region);
+}
+
+std::vector<int16_t> GreyFrameSamples(int frameNumber, const DcmData& data) try {
     const int columns = data.m_columns, rows = data.m_rows;
     if (columns <= 0 || rows <= 0)
-        return nullptr;
+        return {};
     const BYTE* frame = PixelsOf(data).StoredFrames().GetFrame(frameNumber);
     const int bytes = StoredFrameBytesPerPixel(data);
     const int64_t needed = int64_t{columns} * rows * bytes;
     if (!frame || bytes == 0 || PixelsOf(data).StoredFrames().GetBlockSize() < needed)
-        return nullptr;
-    if (bytes == 2)
-        return DetectEdges(reinterpret_cast<const int16_t*>(frame), columns, rows, region);
+        return {};
+    if (bytes == 2) {
+        std::vector<int16_t> samples(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
+        std::memcpy(samples.data(), frame, samples.size() * sizeof(int16_t));
+        return samples;
+    }
     // A colour frame read as 16-bit samples would give edges of nothing real.
-    const std::vector<int16_t> grey =
-        GreyFromColourFrame(frame, columns, rows, IsStoredFrameInBitmapOrder(data, frameNumber));
-    return DetectEdges(grey.data(), columns, rows, region);
+    return GreyFromColourFrame(frame, columns, rows, IsStoredFrameInBitmapOrder(data, frameNumber));
+} catch (const std::bad_alloc&) {
+    return {};
 }
 
 std::vector<int16_t> GreyFromColourFrame(const BYTE* frame, int columns, int rows, bool bitmapOrder) {
