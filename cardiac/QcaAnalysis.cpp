@@ -26,7 +26,8 @@ constexpr float kCalibrationFloor = 0.0001f;
 // Chords run between the border pixels of the vessel, which lie on it: nothing is added for their width.
 constexpr float kEdgeWidth = 0.0f;
 constexpr float kWidthScatter = 1.0f; // pixels
-constexpr float kSameWidth = 0.01f;   // pixels
+constexpr float kWidthScatterShare = 0.05f; // of the reference
+constexpr float kSameWidth = 0.01f;         // pixels
 // The profile across the vessel: samples every quarter pixel, out to this far beyond the edge map's chord,
 // averaged over lines this far apart up and down the vessel.
 constexpr double kProfileStep = 0.25;
@@ -48,6 +49,8 @@ constexpr double kReachPerSigma = 1.3;
 // over the half-width in sigmas (fitted to blurred cylinders from 1 to 20 sigmas across).
 constexpr double kRoundShift = 0.58;
 constexpr double kRoundNarrowing = 0.4;
+// Two borders closer than this many sigmas of the blur merge into one slope: such a width is not measured.
+constexpr double kResolvableSigmas = 3.0;
 
 void LogText(const char* text) {
     gLogFile.LOG_fn_Write(text);
@@ -353,30 +356,37 @@ void CQcaAnalysis::CorrectRoundBorders() {
     }
 }
 
-BorderProfile CQcaAnalysis::PlaceBorders(AnalysisNode& node, const FlaggedPointF* travel) const {
+BorderProfile CQcaAnalysis::PlaceBorders(AnalysisNode& node, const FlaggedPointF* travel,
+                                         float expected) const {
     BorderProfile chosen;
-    const double cx = double{node.border1.x} - node.border2.x,
-                 cy = (double{node.border1.y} - node.border2.y) * m_rowScale;
-    const double chord = std::hypot(cx, cy);
-    if (!(chord > 0))
-        return chosen;
-    // Every profile runs through the node's own centre, which the chord passes through: an oblique chord's
-    // middle would pull the node back along the vessel.
-    const double mx = node.centre.x, my = node.centre.y;
-    const double behind = ((mx - node.border2.x) * cx + (my - node.border2.y) * m_rowScale * cy) / chord;
     struct Direction {
         double x, y;
     };
-    Direction directions[2] = {{cx / chord, cy / chord}, {0, 0}};
-    int count = 1;
+    Direction directions[2];
+    int count = 0;
+    // Every profile runs through the node's own centre, which the chord passes through: an oblique chord's
+    // middle would pull the node back along the vessel.
+    const double mx = node.centre.x, my = node.centre.y;
+    const double cx = double{node.border1.x} - node.border2.x,
+                 cy = (double{node.border1.y} - node.border2.y) * m_rowScale;
+    const double chord = node.diameter > 0 ? std::hypot(cx, cy) : 0;
+    double reach = 0;
+    if (chord > 0) {
+        const double behind = ((mx - node.border2.x) * cx + (my - node.border2.y) * m_rowScale * cy) / chord;
+        reach = std::max(behind, chord - behind) + kProfileReach;
+        directions[count++] = {cx / chord, cy / chord};
+    } else if (expected > 0) {
+        // No edge near a narrowing too faint for the edge map: its width is looked for across the tracking,
+        // within the width of the node before.
+        reach = expected / 2 + kProfileReach;
+    }
     // Where a narrowing's edges are faint the shortest chord may run along its flanks: the direction across
     // the tracking is tried too.
-    if (travel) {
+    if (travel && reach > 0) {
         const double tx = travel->x, ty = travel->y * m_rowScale, t = std::hypot(tx, ty);
         if (t > 0)
             directions[count++] = {-ty / t, tx / t};
     }
-    const double reach = std::max(behind, chord - behind) + kProfileReach;
     for (int i = 0; i < count; ++i) {
         BorderProfile p;
         if (!ProfileBorders(mx, my, directions[i].x, directions[i].y, reach, p))
@@ -386,6 +396,8 @@ BorderProfile CQcaAnalysis::PlaceBorders(AnalysisNode& node, const FlaggedPointF
         // Across a tracking that leaves the vessel the profile runs along it, with no darkness against its
         // ends: not a width.
         if (chosen.valid && chosen.depth > 0 && !(p.depth >= kAcrossDepth * chosen.depth))
+            continue;
+        if (chord <= 0 && !(p.depth > 0))
             continue;
         chosen = p;
         node.diameter = static_cast<float>(p.plus - p.minus);
@@ -397,11 +409,11 @@ BorderProfile CQcaAnalysis::PlaceBorders(AnalysisNode& node, const FlaggedPointF
     return chosen;
 }
 
-BorderProfile CQcaAnalysis::Measure(AnalysisNode& node, const FlaggedPointF* travel) const {
+BorderProfile CQcaAnalysis::Measure(AnalysisNode& node, const FlaggedPointF* travel, float expected) const {
     BorderProfile profile;
     node.diameter = MeasureDiameter(node.centre, m_edges.get(), node.border1, node.border2);
-    if (node.diameter > 0 && travel && !m_samples.empty())
-        profile = PlaceBorders(node, travel);
+    if (travel && !m_samples.empty())
+        profile = PlaceBorders(node, travel, expected);
     // A node without a chord keeps its centre: its border points (0, 0) would move it to the corner.
     if (node.diameter > 0) {
         node.centre.x = (node.border1.x + node.border2.x) / 2;
@@ -461,7 +473,7 @@ int CQcaAnalysis::QCA_CalculateTube(FlaggedPointF a, FlaggedPointF b) try {
         next.imageWidth = m_columns;
         next.imageHeight = m_rows;
         const FlaggedPointF travel{next.centre.x - current.centre.x, next.centre.y - current.centre.y, 0};
-        const BorderProfile profile = Measure(next, &travel);
+        const BorderProfile profile = Measure(next, &travel, current.diameter);
         m_nodes.push_back(next);
         m_profiles.push_back(profile);
         d = std::hypot(b.x - next.centre.x, b.y - next.centre.y);
@@ -701,6 +713,7 @@ QcaFigures CQcaAnalysis::ComputeResults() {
     m_result.calibration = k;
     m_result.minimum = m_result.reference = 0;
     m_result.length = -1;
+    m_result.resolution = m_blurSigma > 0 ? static_cast<float>(k * kResolvableSigmas * m_blurSigma) : 0;
     m_figures = figures;
     if (n == 0)
         return figures;
@@ -716,11 +729,12 @@ QcaFigures CQcaAnalysis::ComputeResults() {
         sum += diameter(i);
     figures.reference = static_cast<float>(sum / terms);
     figures.minimum = m_minimum;
-    // Chords run between edge pixels, so widths come in whole pixels and scatter by one about the mean: a
-    // node counts as narrowed only when it is more than that below the reference, else it is at the
-    // reference. Taken strictly, an even vessel's nodes one pixel under the mean start the narrowing at
-    // the first node and end it at the last.
-    const float narrowed = figures.reference - kWidthScatter;
+    // Widths scatter about the mean, by a pixel on an edited outline's whole-pixel chords and by a share of
+    // the width on a wide vessel's noisy profile: a node counts as narrowed only when it is more than that
+    // below the reference, else it is at the reference. Taken strictly, an even vessel's nodes under the
+    // mean start the narrowing at the first node and end it at the last.
+    const float narrowed =
+        figures.reference - std::max(kWidthScatter, kWidthScatterShare * figures.reference);
     if (m_minimum >= 0) {
         for (int i = 0; i <= m_minimum; ++i) {
             if (diameter(i) >= narrowed)

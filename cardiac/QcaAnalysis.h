@@ -49,6 +49,9 @@ struct QcaResult {
     float reference = 0;   // mm
     float minimum = 0;     // mm
     float length = 0;      // mm, -1 without a stenosis start and end
+    // mm: the narrowest diameter the run can tell at this image's blur and pixel size; a minimum below it
+    // is not a measurement. 0: not known.
+    float resolution = 0;
 };
 
 // The profile across the vessel at one node: through (mx, my) along the unit direction (ex, ey) in column
@@ -154,8 +157,10 @@ private:
     // The chord through the node from the edge map. While tracking (`travel`: the direction of tracking),
     // its borders are then placed where the frame's profile across the vessel has them; an edited outline
     // is measured as drawn (null).
-    BorderProfile Measure(AnalysisNode& node, const FlaggedPointF* travel = nullptr) const;
-    BorderProfile PlaceBorders(AnalysisNode& node, const FlaggedPointF* travel) const;
+    // `expected`: the width of the node before, where the profile is looked for when no chord is found.
+    BorderProfile Measure(AnalysisNode& node, const FlaggedPointF* travel = nullptr,
+                          float expected = 0) const;
+    BorderProfile PlaceBorders(AnalysisNode& node, const FlaggedPointF* travel, float expected) const;
     bool Sample(double x, double y, double& value) const;
     bool ProfileBorders(double mx, double my, double ex, double ey, double reach,
                         BorderProfile& profile) const;
