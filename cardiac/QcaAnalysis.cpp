@@ -204,6 +204,12 @@ bool CQcaAnalysis::Sample(double x, double y, double& value) const {
     weights(x - x0, wx);
     weights(y - y0, wy);
     value = 0;
+    if (x0 >= 1 && y0 >= 1 && x0 + 2 < m_columns && y0 + 2 < m_rows) { // all 16 samples inside
+        const int16_t* p = m_samples.data() + static_cast<std::size_t>(y0 - 1) * m_columns + (x0 - 1);
+        for (int j = 0; j < 4; ++j, p += m_columns)
+            value += wy[j] * (wx[0] * p[0] + wx[1] * p[1] + wx[2] * p[2] + wx[3] * p[3]);
+        return true;
+    }
     for (int j = 0; j < 4; ++j) {
         const int row = y0 - 1 + j;
         value += wy[j] * (wx[0] * at(x0 - 1, row) + wx[1] * at(x0, row) + wx[2] * at(x0 + 1, row) +
@@ -755,10 +761,25 @@ QcaFigures CQcaAnalysis::ComputeResults() {
     }
     m_result.minimum = m_minimum >= 0 ? k * (diameter(m_minimum) + kEdgeWidth) : 0;
     m_result.reference = k * (figures.reference + kEdgeWidth);
-    if (figures.start >= 0 && figures.end >= 0)
-        m_result.length = k * (Distance(m_nodes[static_cast<std::size_t>(figures.start)].centre,
-                                        m_nodes[static_cast<std::size_t>(figures.end)].centre) +
-                               kEdgeWidth);
+    if (figures.start >= 0 && figures.end >= 0) {
+        // The narrowing begins and ends between nodes a step apart, where the width crosses the threshold:
+        // a step is most of a millimetre on coarse pixels.
+        auto crossing = [&](int before, int after) {
+            const AnalysisNode& a = m_nodes[static_cast<std::size_t>(before)];
+            const AnalysisNode& b = m_nodes[static_cast<std::size_t>(after)];
+            const float span = b.diameter - a.diameter;
+            const float t = a.diameter > 0 && b.diameter > 0 && span != 0
+                                ? std::clamp((narrowed - a.diameter) / span, 0.0f, 1.0f)
+                                : 1.0f;
+            return FlaggedPointF{a.centre.x + t * (b.centre.x - a.centre.x),
+                                 a.centre.y + t * (b.centre.y - a.centre.y), 0};
+        };
+        const FlaggedPointF start =
+            figures.start > 0 ? crossing(figures.start - 1, figures.start) : m_nodes.front().centre;
+        const FlaggedPointF end = figures.end > 0 ? crossing(figures.end - 1, figures.end)
+                                                  : m_nodes[static_cast<std::size_t>(figures.end)].centre;
+        m_result.length = k * (Distance(start, end) + kEdgeWidth);
+    }
     m_figures = figures;
     return figures;
 }

@@ -81,9 +81,6 @@ TEST(QcaAccuracy, DiametersReductionAndLengthMatchTheDrawnVessel) {
         CQcaAnalysis qca;
         const QcaResult result = Analyse(v, f, qca);
         const double reduction = QcaDiameterReduction(result);
-        std::printf("%-48s ref %.2f (%.2f) min %.2f (%.2f) red %.1f (%.0f) len %.2f (%.1f)\n", r.name,
-                    result.reference, v.reference, result.minimum, v.Minimum(), reduction, v.reduction,
-                    result.length, v.lesionLength);
         EXPECT_NEAR(result.reference, v.reference, 0.2);
         ASSERT_EQ(QcaMinimumResolved(result), r.resolved);
         if (!r.resolved) {
