@@ -126,11 +126,10 @@ TEST(QcaAccuracy, ALesionTooNarrowToResolveIsSaidSoInTheInterfacesLanguage) {
     const Language languages[] = {
         {"FrLang.lang", "Minimum: trop \xE9troit",
          "R\xE9"
-         "duction: plus de ",
+         "duction: > ",
          "trop \xE9troit pour \xEAtre mesur\xE9 \xE0 cette taille de pixel"},
-        {"EngLang.lang", "Minimum: too narrow", "Reduction: over ",
-         "too narrow to measure at this pixel size"},
-        {"EspLang.lang", "M\xEDnimo: muy estrecho", "Reducci\xF3n: m\xE1s de ",
+        {"EngLang.lang", "Minimum: too narrow", "Reduction: > ", "too narrow to measure at this pixel size"},
+        {"EspLang.lang", "M\xEDnimo: muy estrecho", "Reducci\xF3n: > ",
          "demasiado estrecho para medirlo con este tama\xF1o de p\xEDxel"},
     };
     for (const Language& l : languages) {
