@@ -23,7 +23,9 @@ constexpr float kNearEnd = 15.0f;
 constexpr float kArrived = 5.0f;
 constexpr float kBorderSpacing = 5.0f;
 constexpr float kCalibrationFloor = 0.0001f;
-// Chords run between the border pixels of the vessel, which lie on it: nothing is added for their width.
+// Tracked widths run between borders placed on the profile, edited ones between the outline's pixels, both
+// on the vessel's border: nothing is added for an edge's width (two pixels more would read every diameter
+// two pixels wide, 0.4 mm at 0.2 mm pixels).
 constexpr float kEdgeWidth = 0.0f;
 constexpr float kWidthScatter = 1.0f; // pixels
 constexpr float kWidthScatterShare = 0.05f; // of the reference

@@ -1,8 +1,10 @@
 #pragma once
 // Quantitative coronary analysis of one vessel segment: from the centreline points a person clicked, the
 // vessel's edges are found (QcaEdgeEngine), the vessel is followed from point to point in 3-pixel steps, its
-// width is measured at every step, the two borders and the outline polygon are built, and the minimum and
-// reference diameters, the stenosis start and end and its length are derived.
+// width is measured at every step (the edge map's shortest chord, then the borders placed to a fraction of a
+// pixel on the frame's profile across the vessel), the two borders and the outline polygon are built, and the
+// minimum and reference diameters, the stenosis start and end and its length are derived, with the narrowest
+// diameter the image resolves.
 //
 // Coordinates: the geometry works in mirrored rows, y' = rows - 1 - y, which are the rows of the stored
 // (bottom-up) frame and of the edge map; QcaMirroredRow turns an image row into a mirrored one and back.
