@@ -1,6 +1,6 @@
 // One coronary stenosis analysis as a person runs it: two clicks along a vessel on a 512 x 512 angiographic
-// frame, the edge engine on the region around them, tracking, chords, borders and the results. The goal
-// is an interactive answer: under 200 ms. The figure measured is printed beside the timing.
+// frame, the edge engine on the region around them, tracking, chords, borders placed on the profile and the
+// results. The goal is an interactive answer: under 100 ms. The figure measured is printed beside the timing.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -60,7 +60,7 @@ BENCHMARK(BM_StenosisAnalysis512)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("goal: one stenosis analysis on a 512 x 512 frame under 200 ms (a 3.0 mm vessel narrowed to "
+    std::printf("goal: one stenosis analysis on a 512 x 512 frame under 100 ms (a 3.0 mm vessel narrowed to "
                 "1.5 mm, 50 %%)\n");
     benchmark::Shutdown();
     return 0;

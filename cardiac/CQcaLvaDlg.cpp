@@ -138,10 +138,11 @@ BOOL CQcaLvaDlg::ShowStenosis() {
         return FALSE;
     const QcaResult& result = m_qca->GetResult();
     m_valid = true;
-    SetText(IDC_TEXT_55, DialogText("Minimum: %.2f mm", result.minimum).c_str());
-    SetText(IDC_TEXT_57, DialogText("Référence: %.2f mm"_cp1252, result.reference).c_str());
-    SetText(IDC_TEXT_52, DialogText("Réduction: %.2f %%"_cp1252, QcaDiameterReduction(result)).c_str());
-    SetText(IDC_TEXT_53, DialogText("Longueur: %.2f mm", result.length).c_str());
+    const QcaDialogLines lines = QcaResultLines(result);
+    SetText(IDC_TEXT_55, lines.minimum.c_str());
+    SetText(IDC_TEXT_57, lines.reference.c_str());
+    SetText(IDC_TEXT_52, lines.reduction.c_str());
+    SetText(IDC_TEXT_53, lines.length.c_str());
     if (m_hWnd) {
         SetWindowText("Calcul de la sténose"_cp1252);
         SetDlgItemText(IDC_REPORT, "Rapport");

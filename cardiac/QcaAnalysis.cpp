@@ -18,13 +18,41 @@ namespace {
 constexpr int kSearchHalf = 32;       // the chord search box is 65 x 65
 constexpr int kSearchDirections = 64; // per family, two families
 constexpr float kClearRadius = 4.0f;
+constexpr float kClearShare = 0.3f; // of the last width
 constexpr float kNearEnd = 15.0f;
 constexpr float kArrived = 5.0f;
 constexpr float kBorderSpacing = 5.0f;
 constexpr float kCalibrationFloor = 0.0001f;
-// Chords run between the border pixels of the vessel, which lie on it: nothing is added for their width.
+// Tracked widths run between borders placed on the profile, edited ones between the outline's pixels, both
+// on the vessel's border: nothing is added for an edge's width (two pixels more would read every diameter
+// two pixels wide, 0.4 mm at 0.2 mm pixels).
 constexpr float kEdgeWidth = 0.0f;
 constexpr float kWidthScatter = 1.0f; // pixels
+constexpr float kWidthScatterShare = 0.05f; // of the reference
+constexpr float kSameWidth = 0.01f;         // pixels
+// The profile across the vessel: samples every quarter pixel, out to this far beyond the edge map's chord,
+// averaged over lines this far apart up and down the vessel.
+constexpr double kProfileStep = 0.25;
+constexpr double kProfileReach = 7.0;
+constexpr int kProfileLines = 4;
+constexpr double kProfileLineSpacing = 0.5;
+constexpr int kProfileMaximum = 1025;  // samples; a longer profile keeps the edge map's chord
+constexpr double kAcrossDepth = 0.1;   // of the chord's profile's darkness
+constexpr std::size_t kMedianHalf = 2; // nodes each side of the one whose width is the median
+constexpr int kProfileEnds = 6;        // samples at each end giving the background
+// Darkness halfway to the borders over the middle's on a round vessel, and the least difference from an
+// even vessel's that tells the two apart.
+constexpr double kRoundRatio = 0.875;
+constexpr double kRatioMargin = 0.03;
+constexpr double kBlurredRoundness = 0.75;
+// The slope's fall to half outside the border, in sigmas of the blur (1.2 to 1.4 on the two kinds).
+constexpr double kReachPerSigma = 1.3;
+// A round vessel's border beyond its steepest point, in reaches of the blur: kRoundShift - kRoundNarrowing
+// over the half-width in sigmas (fitted to blurred cylinders from 1 to 20 sigmas across).
+constexpr double kRoundShift = 0.58;
+constexpr double kRoundNarrowing = 0.4;
+// Two borders closer than this many sigmas of the blur merge into one slope: such a width is not measured.
+constexpr double kResolvableSigmas = 3.0;
 
 void LogText(const char* text) {
     gLogFile.LOG_fn_Write(text);
@@ -58,6 +86,9 @@ CQcaAnalysis::~CQcaAnalysis() = default;
 void CQcaAnalysis::FreeRun() {
     m_nodes.clear();
     m_edges.reset();
+    m_samples.clear();
+    m_profiles.clear();
+    m_blurSigma = 0;
     m_outline.clear();
     m_minimum = -1;
     m_split = 0;
@@ -150,13 +181,253 @@ float CQcaAnalysis::MeasureDiameter(FlaggedPointF c, const BYTE* edges, FlaggedP
     return found ? Distance(border1, border2) : 0.0f;
 }
 
-void CQcaAnalysis::Measure(AnalysisNode& node) const {
+// Cubic convolution (a = -0.5) between samples: linear interpolation would make the profile's slope a
+// staircase whose steps pull every border onto the pixel grid.
+bool CQcaAnalysis::Sample(double x, double y, double& value) const {
+    if (!(std::isfinite(x) && std::isfinite(y)) || m_columns < 1 || m_rows < 1)
+        return false;
+    // Beyond the image's sides the side's samples repeat.
+    x = std::clamp(x, 0.0, m_columns - 1.0);
+    y = std::clamp(y, 0.0, m_rows - 1.0);
+    const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
+    auto at = [&](int column, int row) {
+        return static_cast<double>(
+            m_samples[static_cast<std::size_t>(std::clamp(row, 0, m_rows - 1)) * m_columns +
+                      static_cast<std::size_t>(std::clamp(column, 0, m_columns - 1))]);
+    };
+    auto weights = [](double f, double w[4]) {
+        const double f2 = f * f, f3 = f2 * f;
+        w[0] = -0.5 * f3 + f2 - 0.5 * f;
+        w[1] = 1.5 * f3 - 2.5 * f2 + 1;
+        w[2] = -1.5 * f3 + 2 * f2 + 0.5 * f;
+        w[3] = 0.5 * f3 - 0.5 * f2;
+    };
+    double wx[4], wy[4];
+    weights(x - x0, wx);
+    weights(y - y0, wy);
+    value = 0;
+    if (x0 >= 1 && y0 >= 1 && x0 + 2 < m_columns && y0 + 2 < m_rows) { // all 16 samples inside
+        const int16_t* p = m_samples.data() + static_cast<std::size_t>(y0 - 1) * m_columns + (x0 - 1);
+        for (int j = 0; j < 4; ++j, p += m_columns)
+            value += wy[j] * (wx[0] * p[0] + wx[1] * p[1] + wx[2] * p[2] + wx[3] * p[3]);
+        return true;
+    }
+    for (int j = 0; j < 4; ++j) {
+        const int row = y0 - 1 + j;
+        value += wy[j] * (wx[0] * at(x0 - 1, row) + wx[1] * at(x0, row) + wx[2] * at(x0 + 1, row) +
+                          wx[3] * at(x0 + 2, row));
+    }
+    return true;
+}
+
+// The vessel's borders on the profile across it: from (mx, my) along the unit direction (ex, ey) (column
+// pixels; rows scaled), out to `reach` on each side. On each side the border is where the profile brightens
+// fastest outward, to a fraction of a pixel. Profiles a little up and down the vessel are averaged against
+// the noise. Positions come back in column pixels from (mx, my); false when the profile leaves the image.
+bool CQcaAnalysis::ProfileBorders(double mx, double my, double ex, double ey, double reach,
+                                  BorderProfile& profile) const {
+    const int half = static_cast<int>(std::ceil(reach / kProfileStep));
+    const int count = 2 * half + 1;
+    if (half < 4 || count > kProfileMaximum)
+        return false;
+    double samples[kProfileMaximum];
+    // Pixel offsets of one column pixel along the profile and across it.
+    const double px = ex, py = ey / m_rowScale, qx = -ey, qy = ex / m_rowScale;
+    for (int i = 0; i < count; ++i) {
+        const double t = (i - half) * kProfileStep;
+        double sum = 0;
+        for (int k = -kProfileLines; k <= kProfileLines; ++k) {
+            const double o = k * kProfileLineSpacing;
+            double v;
+            if (!Sample(mx + t * px + o * qx, my + t * py + o * qy, v))
+                return false;
+            sum += v;
+        }
+        samples[i] = sum;
+    }
+    profile = BorderProfile{true, mx, my, ex, ey, 0, 0, 0, -1};
+    // Slope over one pixel, and its sub-sample peak on each side (in samples).
+    constexpr int span = static_cast<int>(0.5 / kProfileStep);
+    auto slope = [&](int i) { return samples[i + span] - samples[i - span]; };
+    auto peak = [&](int from, int to, double sign, int& at) {
+        at = from;
+        for (int i = from; i <= to; ++i)
+            if (sign * slope(i) > sign * slope(at))
+                at = i;
+        double offset = 0;
+        if (at > from && at < to) {
+            const double a = slope(at - 1), b = slope(at), c = slope(at + 1);
+            const double curvature = a - 2 * b + c;
+            if (sign * curvature < 0)
+                offset = std::clamp(0.5 * (a - c) / curvature, -0.5, 0.5);
+        }
+        return at + offset;
+    };
+    int atPlus, atMinus;
+    const double peakPlus = peak(half + 1, count - 1 - span, 1.0, atPlus);
+    const double peakMinus = peak(span, half - 1, -1.0, atMinus);
+    // Where the slope falls to half its peak outside the border: the blur's reach, in samples.
+    auto fallOff = [&](int at, int step, double sign) {
+        const double top = sign * slope(at);
+        for (int i = at + step; i >= span && i < count - span; i += step) {
+            const double v = sign * slope(i);
+            if (v <= top / 2) {
+                const double previous = sign * slope(i - step);
+                const double f = previous > v ? (previous - top / 2) / (previous - v) : 0;
+                return std::fabs(i - step + step * f - at);
+            }
+        }
+        return std::fabs(static_cast<double>((step > 0 ? count - span : span) - at));
+    };
+    profile.reach = (fallOff(atPlus, 1, 1.0) + fallOff(atMinus, -1, -1.0)) / 2 * kProfileStep;
+    profile.plus = (peakPlus - half) * kProfileStep;
+    profile.minus = (peakMinus - half) * kProfileStep;
+    // The darkness halfway to each border over the middle's, against the background at the profile's ends.
+    double background = 0;
+    for (int i = 0; i < kProfileEnds; ++i)
+        background += samples[i] + samples[count - 1 - i];
+    background /= 2 * kProfileEnds;
+    auto darkness = [&](double at) {
+        const int i = std::clamp(static_cast<int>(std::lround(at)), 0, count - 1);
+        return background - samples[i];
+    };
+    const double middle = (peakPlus + peakMinus) / 2, width = peakPlus - peakMinus;
+    const double middleDarkness = darkness(middle);
+    profile.depth = middleDarkness / (2 * kProfileLines + 1);
+    profile.ratio = middleDarkness > 0 && width > 0
+                        ? (darkness(middle + width / 4) + darkness(middle - width / 4)) / (2 * middleDarkness)
+                        : -1;
+    return true;
+}
+
+// The steepest point of the profile is the border of a vessel of even darkness, but lies inside a round
+// vessel's, whose darkness follows the X-ray path through it: by about half the blur's reach on a vessel
+// wide against the blur, less as it narrows. The two are told apart by the darkness halfway to each border
+// over the middle's: about 0.875 on a round vessel whatever the blur, near 1 on an even one unless blurred.
+// Blur and kind belong to the image and the vessel, not to one node: they are taken over the whole run.
+namespace {
+
+// The half-width over the blur's sigma.
+double RelativeWidth(const BorderProfile& p, double reach) {
+    return (p.plus - p.minus) / 2 / (reach / kReachPerSigma);
+}
+
+double Roundness(const BorderProfile& p, double reach) {
+    const double relative = RelativeWidth(p, reach);
+    // The ratio an even vessel of that width would show.
+    const double even = (std::erf(1.5 * relative / M_SQRT2) + std::erf(0.5 * relative / M_SQRT2)) /
+                        (2 * std::erf(relative / M_SQRT2));
+    const double measured =
+        even - kRoundRatio > 0 ? std::clamp((even - p.ratio) / (even - kRoundRatio), 0.0, 1.0) : 1.0;
+    // Too blurred to tell, a vessel is taken for round, as contrast-filled vessels are.
+    const double confidence = std::clamp((even - kRoundRatio - kRatioMargin) / kRatioMargin, 0.0, 1.0);
+    return kBlurredRoundness + confidence * (measured - kBlurredRoundness);
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+} // namespace
+
+void CQcaAnalysis::CorrectRoundBorders() {
+    std::vector<double> reaches, roundness;
+    for (const BorderProfile& p : m_profiles)
+        if (p.valid && p.ratio > 0 && p.reach > 0)
+            reaches.push_back(p.reach);
+    const double reach = Median(reaches);
+    if (!(reach > 0))
+        return;
+    for (const BorderProfile& p : m_profiles)
+        if (p.valid && p.ratio > 0 && p.reach > 0)
+            roundness.push_back(Roundness(p, reach));
+    const double round = Median(roundness);
+    m_blurSigma = reach / kReachPerSigma;
+    for (std::size_t i = 0; i < m_nodes.size() && i < m_profiles.size(); ++i) {
+        const BorderProfile& p = m_profiles[i];
+        if (!p.valid)
+            continue;
+        const double relative = RelativeWidth(p, reach);
+        const double shift =
+            relative > 0 ? round * std::max(0.0, kRoundShift - kRoundNarrowing / relative) * reach : 0;
+        AnalysisNode& node = m_nodes[i];
+        const double plus = p.plus + shift, minus = p.minus - shift;
+        node.diameter = static_cast<float>(plus - minus);
+        node.border1.x = static_cast<float>(p.mx + plus * p.ex);
+        node.border1.y = static_cast<float>(p.my + plus * p.ey / m_rowScale);
+        node.border2.x = static_cast<float>(p.mx + minus * p.ex);
+        node.border2.y = static_cast<float>(p.my + minus * p.ey / m_rowScale);
+    }
+}
+
+BorderProfile CQcaAnalysis::PlaceBorders(AnalysisNode& node, const FlaggedPointF* travel,
+                                         float expected) const {
+    BorderProfile chosen;
+    struct Direction {
+        double x, y;
+    };
+    Direction directions[2];
+    int count = 0;
+    // Every profile runs through the node's own centre, which the chord passes through: an oblique chord's
+    // middle would pull the node back along the vessel.
+    const double mx = node.centre.x, my = node.centre.y;
+    const double cx = double{node.border1.x} - node.border2.x,
+                 cy = (double{node.border1.y} - node.border2.y) * m_rowScale;
+    const double chord = node.diameter > 0 ? std::hypot(cx, cy) : 0;
+    double reach = 0;
+    if (chord > 0) {
+        const double behind = ((mx - node.border2.x) * cx + (my - node.border2.y) * m_rowScale * cy) / chord;
+        reach = std::max(behind, chord - behind) + kProfileReach;
+        directions[count++] = {cx / chord, cy / chord};
+    } else if (expected > 0) {
+        // No edge near a narrowing too faint for the edge map: its width is looked for across the tracking,
+        // within the width of the node before.
+        reach = expected / 2 + kProfileReach;
+    }
+    // Where a narrowing's edges are faint the shortest chord may run along its flanks: the direction across
+    // the tracking is tried too.
+    if (travel && reach > 0) {
+        const double tx = travel->x, ty = travel->y * m_rowScale, t = std::hypot(tx, ty);
+        if (t > 0)
+            directions[count++] = {-ty / t, tx / t};
+    }
+    for (int i = 0; i < count; ++i) {
+        BorderProfile p;
+        if (!ProfileBorders(mx, my, directions[i].x, directions[i].y, reach, p))
+            continue;
+        if (chosen.valid && p.plus - p.minus >= chosen.plus - chosen.minus)
+            continue;
+        // Across a tracking that leaves the vessel the profile runs along it, with no darkness against its
+        // ends: not a width.
+        if (chosen.valid && chosen.depth > 0 && !(p.depth >= kAcrossDepth * chosen.depth))
+            continue;
+        if (chord <= 0 && !(p.depth > 0))
+            continue;
+        chosen = p;
+        node.diameter = static_cast<float>(p.plus - p.minus);
+        node.border1.x = static_cast<float>(mx + p.plus * p.ex);
+        node.border1.y = static_cast<float>(my + p.plus * p.ey / m_rowScale);
+        node.border2.x = static_cast<float>(mx + p.minus * p.ex);
+        node.border2.y = static_cast<float>(my + p.minus * p.ey / m_rowScale);
+    }
+    return chosen;
+}
+
+BorderProfile CQcaAnalysis::Measure(AnalysisNode& node, const FlaggedPointF* travel, float expected) const {
+    BorderProfile profile;
     node.diameter = MeasureDiameter(node.centre, m_edges.get(), node.border1, node.border2);
+    if (travel && !m_samples.empty())
+        profile = PlaceBorders(node, travel, expected);
     // A node without a chord keeps its centre: its border points (0, 0) would move it to the corner.
     if (node.diameter > 0) {
         node.centre.x = (node.border1.x + node.border2.x) / 2;
         node.centre.y = (node.border1.y + node.border2.y) / 2;
     }
+    return profile;
 }
 
 int CQcaAnalysis::QCA_CalculateTube(FlaggedPointF a, FlaggedPointF b) try {
@@ -169,8 +440,11 @@ int CQcaAnalysis::QCA_CalculateTube(FlaggedPointF a, FlaggedPointF b) try {
     first.centre = a;
     first.imageWidth = m_columns;
     first.imageHeight = m_rows;
-    Measure(first);
+    const FlaggedPointF towards{b.x - a.x, b.y - a.y, 0};
+    const BorderProfile firstProfile = Measure(first, &towards);
     m_nodes.push_back(first);
+    m_profiles.resize(m_nodes.size() - 1);
+    m_profiles.push_back(firstProfile);
 
     float best = 1024;
     float d = std::hypot(b.x - m_nodes.back().centre.x, b.y - m_nodes.back().centre.y);
@@ -186,14 +460,18 @@ int CQcaAnalysis::QCA_CalculateTube(FlaggedPointF a, FlaggedPointF b) try {
         AnalysisNode next;
         next.centre.x = current.centre.x + (b.x - current.centre.x) * kStep / d;
         next.centre.y = current.centre.y + (b.y - current.centre.y) * kStep / d;
-        // Edges that appear inside the vessel near the new centre are not its borders.
+        // Edges that appear inside the vessel near the new centre are not its borders; the disc cleared
+        // stays inside the vessel's own width, so a narrowing keeps its borders.
+        const float clear = current.diameter > 0
+                                ? std::clamp(current.diameter * kClearShare, 1.0f, kClearRadius)
+                                : kClearRadius;
         const int cx = static_cast<int>(std::floor(next.centre.x)),
                   cy = static_cast<int>(std::floor(next.centre.y));
         for (int j = -4; j <= 3; ++j)
             for (int i = -4; i <= 3; ++i) {
                 const int x = cx + i, y = cy + j;
                 if (x < 0 || y < 0 || x >= m_columns || y >= m_rows ||
-                    std::hypot(x - next.centre.x, y - next.centre.y) > kClearRadius)
+                    std::hypot(x - next.centre.x, y - next.centre.y) > clear)
                     continue;
                 m_edges[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_columns) +
                         static_cast<std::size_t>(x)] = 0;
@@ -202,8 +480,10 @@ int CQcaAnalysis::QCA_CalculateTube(FlaggedPointF a, FlaggedPointF b) try {
         next.tracked = 1;
         next.imageWidth = m_columns;
         next.imageHeight = m_rows;
-        Measure(next);
+        const FlaggedPointF travel{next.centre.x - current.centre.x, next.centre.y - current.centre.y, 0};
+        const BorderProfile profile = Measure(next, &travel, current.diameter);
         m_nodes.push_back(next);
+        m_profiles.push_back(profile);
         d = std::hypot(b.x - next.centre.x, b.y - next.centre.y);
         if (d < kNearEnd) {
             if (d > best || d <= kArrived)
@@ -219,12 +499,17 @@ int CQcaAnalysis::QCA_CalculateTube(FlaggedPointF a, FlaggedPointF b) try {
 }
 
 void CQcaAnalysis::FindMinimum() {
-    // A node whose chord was not found has no width, not a width of 0.
+    // A node whose chord was not found has no width, not a width of 0. Widths placed to a fraction of a
+    // pixel that differ by less than kSameWidth are the same width: the first of them is the minimum.
     m_minimum = -1;
+    float smallest = 0;
     for (std::size_t i = 0; i < m_nodes.size(); ++i)
-        if (m_nodes[i].diameter <= 0)
-            continue;
-        else if (m_minimum < 0 || m_nodes[i].diameter < m_nodes[static_cast<std::size_t>(m_minimum)].diameter)
+        if (m_nodes[i].diameter > 0 && (m_minimum < 0 || m_nodes[i].diameter < smallest)) {
+            smallest = m_nodes[i].diameter;
+            m_minimum = static_cast<int>(i);
+        }
+    for (std::size_t i = 0; m_minimum > 0 && i < static_cast<std::size_t>(m_minimum); ++i)
+        if (m_nodes[i].diameter > 0 && m_nodes[i].diameter <= smallest + kSameWidth)
             m_minimum = static_cast<int>(i);
 }
 
@@ -311,6 +596,22 @@ int CQcaAnalysis::Track(const std::vector<CPoint>& points) {
         if (!QCA_CalculateTube(a, b))
             return 0;
     }
+    CorrectRoundBorders();
+    // Noise scatters the widths measured on the frame, and the smallest of many scattered widths reads
+    // a lesion narrower than it is: each width is the median of its own and its neighbours'.
+    std::vector<float> widths(m_nodes.size());
+    for (std::size_t i = 0; i < m_nodes.size(); ++i)
+        widths[i] = m_nodes[i].diameter;
+    for (std::size_t i = kMedianHalf; i + kMedianHalf < m_nodes.size(); ++i) {
+        float window[2 * kMedianHalf + 1];
+        bool measured = true;
+        for (std::size_t k = 0; k < 2 * kMedianHalf + 1; ++k)
+            measured = measured && (window[k] = widths[i + k - kMedianHalf]) > 0;
+        if (measured) {
+            std::nth_element(window, window + kMedianHalf, window + 2 * kMedianHalf + 1);
+            m_nodes[i].diameter = window[kMedianHalf];
+        }
+    }
     if (GenererLignesVectoriel() == 0) {
         LogText("Erreur Fatale in GenererLignesVectoriel 2");
         return 0;
@@ -334,7 +635,9 @@ int CQcaAnalysis::Run(const CPoint* points, int count, const EdgeDetection& dete
     m_region = RegionOfInterest(distinct, m_columns, m_rows);
     QcaEdgeEngine engine;
     m_edges = detect(engine, m_region);
-    return Track(distinct);
+    const int outline = Track(distinct);
+    m_samples = {}; // only tracking reads the frame
+    return outline;
 } catch (const std::bad_alloc&) {
     LogText("Erreur Fatale in QCA_CalculateStenosis 1");
     return 0;
@@ -346,8 +649,11 @@ int CQcaAnalysis::QCA_CalculateStenosis(int frame, const CPoint* points, int cou
         LogText("Erreur Fatale in QCA_CalculateStenosis 1");
         return 0;
     }
-    return Run(points, count, [&](QcaEdgeEngine& engine, CRect& region) {
-        return engine.DetectEdges(frame, *m_data, &region);
+    return Run(points, count, [&](QcaEdgeEngine& engine, CRect& region) -> std::unique_ptr<BYTE[]> {
+        m_samples = GreyFrameSamples(frame, *m_data);
+        if (m_samples.empty())
+            return nullptr;
+        return engine.DetectEdges(m_samples.data(), m_columns, m_rows, &region);
     });
 }
 
@@ -365,6 +671,7 @@ int CQcaAnalysis::CalculateStenosisOnFrame(const int16_t* pixels, int columns, i
     m_columnSpacing = columnSpacing;
     m_rowScale = rowSpacing / columnSpacing;
     return Run(points, count, [&](QcaEdgeEngine& engine, CRect& region) {
+        m_samples.assign(pixels, pixels + static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
         return engine.DetectEdges(pixels, columns, rows, &region);
     });
 }
@@ -414,6 +721,7 @@ QcaFigures CQcaAnalysis::ComputeResults() {
     m_result.calibration = k;
     m_result.minimum = m_result.reference = 0;
     m_result.length = -1;
+    m_result.resolution = m_blurSigma > 0 ? static_cast<float>(k * kResolvableSigmas * m_blurSigma) : 0;
     m_figures = figures;
     if (n == 0)
         return figures;
@@ -429,11 +737,12 @@ QcaFigures CQcaAnalysis::ComputeResults() {
         sum += diameter(i);
     figures.reference = static_cast<float>(sum / terms);
     figures.minimum = m_minimum;
-    // Chords run between edge pixels, so widths come in whole pixels and scatter by one about the mean: a
-    // node counts as narrowed only when it is more than that below the reference, else it is at the
-    // reference. Taken strictly, an even vessel's nodes one pixel under the mean start the narrowing at
-    // the first node and end it at the last.
-    const float narrowed = figures.reference - kWidthScatter;
+    // Widths scatter about the mean, by a pixel on an edited outline's whole-pixel chords and by a share of
+    // the width on a wide vessel's noisy profile: a node counts as narrowed only when it is more than that
+    // below the reference, else it is at the reference. Taken strictly, an even vessel's nodes under the
+    // mean start the narrowing at the first node and end it at the last.
+    const float narrowed =
+        figures.reference - std::max(kWidthScatter, kWidthScatterShare * figures.reference);
     if (m_minimum >= 0) {
         for (int i = 0; i <= m_minimum; ++i) {
             if (diameter(i) >= narrowed)
@@ -454,10 +763,25 @@ QcaFigures CQcaAnalysis::ComputeResults() {
     }
     m_result.minimum = m_minimum >= 0 ? k * (diameter(m_minimum) + kEdgeWidth) : 0;
     m_result.reference = k * (figures.reference + kEdgeWidth);
-    if (figures.start >= 0 && figures.end >= 0)
-        m_result.length = k * (Distance(m_nodes[static_cast<std::size_t>(figures.start)].centre,
-                                        m_nodes[static_cast<std::size_t>(figures.end)].centre) +
-                               kEdgeWidth);
+    if (figures.start >= 0 && figures.end >= 0) {
+        // The narrowing begins and ends between nodes a step apart, where the width crosses the threshold:
+        // a step is most of a millimetre on coarse pixels.
+        auto crossing = [&](int before, int after) {
+            const AnalysisNode& a = m_nodes[static_cast<std::size_t>(before)];
+            const AnalysisNode& b = m_nodes[static_cast<std::size_t>(after)];
+            const float span = b.diameter - a.diameter;
+            const float t = a.diameter > 0 && b.diameter > 0 && span != 0
+                                ? std::clamp((narrowed - a.diameter) / span, 0.0f, 1.0f)
+                                : 1.0f;
+            return FlaggedPointF{a.centre.x + t * (b.centre.x - a.centre.x),
+                                 a.centre.y + t * (b.centre.y - a.centre.y), 0};
+        };
+        const FlaggedPointF start =
+            figures.start > 0 ? crossing(figures.start - 1, figures.start) : m_nodes.front().centre;
+        const FlaggedPointF end = figures.end > 0 ? crossing(figures.end - 1, figures.end)
+                                                  : m_nodes[static_cast<std::size_t>(figures.end)].centre;
+        m_result.length = k * (Distance(start, end) + kEdgeWidth);
+    }
     m_figures = figures;
     return figures;
 }

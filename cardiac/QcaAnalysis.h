@@ -1,8 +1,10 @@
 #pragma once
 // Quantitative coronary analysis of one vessel segment: from the centreline points a person clicked, the
 // vessel's edges are found (QcaEdgeEngine), the vessel is followed from point to point in 3-pixel steps, its
-// width is measured at every step, the two borders and the outline polygon are built, and the minimum and
-// reference diameters, the stenosis start and end and its length are derived.
+// width is measured at every step (the edge map's shortest chord, then the borders placed to a fraction of a
+// pixel on the frame's profile across the vessel), the two borders and the outline polygon are built, and the
+// minimum and reference diameters, the stenosis start and end and its length are derived, with the narrowest
+// diameter the image resolves.
 //
 // Coordinates: the geometry works in mirrored rows, y' = rows - 1 - y, which are the rows of the stored
 // (bottom-up) frame and of the edge map; QcaMirroredRow turns an image row into a mirrored one and back.
@@ -49,6 +51,22 @@ struct QcaResult {
     float reference = 0;   // mm
     float minimum = 0;     // mm
     float length = 0;      // mm, -1 without a stenosis start and end
+    // mm: the narrowest diameter the run can tell at this image's blur and pixel size; a minimum below it
+    // is not a measurement. 0: not known.
+    float resolution = 0;
+};
+
+// The profile across the vessel at one node: through (mx, my) along the unit direction (ex, ey) in column
+// pixels (rows scaled), the steepest points on each side (plus > 0 > minus), the distance over which the
+// slope falls to half outside them, the middle's darkness and the darkness halfway to the borders over the
+// middle's (-1: none).
+struct BorderProfile {
+    bool valid = false;
+    double mx = 0, my = 0, ex = 0, ey = 0;
+    double plus = 0, minus = 0;
+    double reach = 0;
+    double ratio = -1;
+    double depth = 0; // the middle's darkness against the ends
 };
 
 // The schema picture: 8-bit grey, top row first.
@@ -138,7 +156,18 @@ private:
     int Prepare(const CPoint* points, int count, std::vector<CPoint>& distinct);
     int Track(const std::vector<CPoint>& points);
     bool InImage(float x, float y) const;
-    void Measure(AnalysisNode& node) const;
+    // The chord through the node from the edge map. While tracking (`travel`: the direction of tracking),
+    // its borders are then placed where the frame's profile across the vessel has them; an edited outline
+    // is measured as drawn (null).
+    // `expected`: the width of the node before, where the profile is looked for when no chord is found.
+    BorderProfile Measure(AnalysisNode& node, const FlaggedPointF* travel = nullptr,
+                          float expected = 0) const;
+    BorderProfile PlaceBorders(AnalysisNode& node, const FlaggedPointF* travel, float expected) const;
+    bool Sample(double x, double y, double& value) const;
+    bool ProfileBorders(double mx, double my, double ex, double ey, double reach,
+                        BorderProfile& profile) const;
+    // Moves the tracked nodes' borders out to a round vessel's, with the blur and kind of the whole run.
+    void CorrectRoundBorders();
     void FindMinimum();
 
     const DcmData* m_data = nullptr;
@@ -148,6 +177,9 @@ private:
     int m_columns = 0;
     int m_split = 0;
     std::unique_ptr<BYTE[]> m_edges; // rows x columns, mirrored rows
+    std::vector<int16_t> m_samples;  // the analysed frame while tracking, rows x columns, mirrored rows
+    std::vector<BorderProfile> m_profiles; // one per node of the last tracking
+    double m_blurSigma = 0;                // pixels, measured on the last tracking; 0: unknown
     std::vector<CPoint> m_outline;   // mirrored rows
     CRect m_region;
     int m_frame = 0;

@@ -266,6 +266,28 @@ std::unique_ptr<BYTE[]> QcaEdgeEngine::DetectEdges(const int16_t* frame, int col
     // Template match. The neighbourhood is made zero-mean and unit-norm; as every template sums to 0, the
     // correlation is Σ v t / norm, with norm² = Σ v² - n mean².
     constexpr int cells = kTemplateSize * kTemplateSize;
+    // Sums and sums of squares of every neighbourhood from two summed-area tables. The samples are whole
+    // numbers, so every sum is exact in double precision and equals the sum taken pixel by pixel.
+    const std::size_t stride = static_cast<std::size_t>(width) + 1;
+    std::vector<double> summed(stride * (static_cast<std::size_t>(height) + 1), 0.0);
+    std::vector<double> squared(summed.size(), 0.0);
+    for (int y = 0; y < height; ++y) {
+        double row = 0, rowSquares = 0;
+        for (int x = 0; x < width; ++x) {
+            const double v = values[static_cast<std::size_t>(y) * width + x];
+            row += v;
+            rowSquares += v * v;
+            const std::size_t at = (static_cast<std::size_t>(y) + 1) * stride + x + 1;
+            summed[at] = summed[at - stride] + row;
+            squared[at] = squared[at - stride] + rowSquares;
+        }
+    }
+    auto box = [&](const std::vector<double>& table, int x, int y) {
+        const std::size_t top = static_cast<std::size_t>(y - r) * stride,
+                          bottom = top + kTemplateSize * stride;
+        const std::size_t left = static_cast<std::size_t>(x - r), right = left + kTemplateSize;
+        return table[bottom + right] - table[bottom + left] - table[top + right] + table[top + left];
+    };
     std::vector<float> match(count, 0.0f);
     for (int y = r; y < height - r; ++y)
         for (int x = r; x < width - r; ++x) {
@@ -275,17 +297,21 @@ std::unique_ptr<BYTE[]> QcaEdgeEngine::DetectEdges(const int16_t* frame, int col
             const float folded = -std::atan2(gx[i], gy[i]) * 180.0f / kPiSingle;
             const int k = std::clamp(static_cast<int>(folded + kAngleOffset), 0, kTemplateCount - 1);
             const double* t = m_templates.data() + static_cast<std::size_t>(k) * cells;
-            double sum = 0, squares = 0, product = 0;
+            const double sum = box(summed, x, y), squares = box(squared, x, y);
+            // Four partial sums the compiler can keep in vector lanes; they differ from one running sum only
+            // in the last bits, far below the single precision the match is kept in.
+            double partial[4] = {0, 0, 0, 0};
             for (int j = -r; j <= r; ++j) {
                 const float* line = values.data() + static_cast<std::size_t>(y + j) * width + (x - r);
                 const double* tl = t + (j + r) * kTemplateSize;
-                for (int m = 0; m < kTemplateSize; ++m) {
-                    const double v = line[m];
-                    sum += v;
-                    squares += v * v;
-                    product += v * tl[m];
-                }
+                int m = 0;
+                for (; m + 4 <= kTemplateSize; m += 4)
+                    for (int lane = 0; lane < 4; ++lane)
+                        partial[lane] += double{line[m + lane]} * tl[m + lane];
+                for (; m < kTemplateSize; ++m)
+                    partial[0] += double{line[m]} * tl[m];
             }
+            const double product = (partial[0] + partial[1]) + (partial[2] + partial[3]);
             const double variance = squares - sum * sum / cells;
             if (variance > 0)
                 match[i] = static_cast<float>(std::fabs(product) / std::sqrt(variance));
@@ -346,20 +372,30 @@ void QcaEdgeEngine::LinkChains(const float* rank, const float* match, int width,
 }
 
 std::unique_ptr<BYTE[]> QcaEdgeEngine::DetectEdges(int frameNumber, const DcmData& data, CRect* region) {
+    const std::vector<int16_t> grey = GreyFrameSamples(frameNumber, data);
+    if (grey.empty())
+        return nullptr;
+    return DetectEdges(grey.data(), data.m_columns, data.m_rows, region);
+}
+
+std::vector<int16_t> GreyFrameSamples(int frameNumber, const DcmData& data) try {
     const int columns = data.m_columns, rows = data.m_rows;
     if (columns <= 0 || rows <= 0)
-        return nullptr;
+        return {};
     const BYTE* frame = PixelsOf(data).StoredFrames().GetFrame(frameNumber);
     const int bytes = StoredFrameBytesPerPixel(data);
     const int64_t needed = int64_t{columns} * rows * bytes;
     if (!frame || bytes == 0 || PixelsOf(data).StoredFrames().GetBlockSize() < needed)
-        return nullptr;
-    if (bytes == 2)
-        return DetectEdges(reinterpret_cast<const int16_t*>(frame), columns, rows, region);
+        return {};
+    if (bytes == 2) {
+        std::vector<int16_t> samples(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
+        std::memcpy(samples.data(), frame, samples.size() * sizeof(int16_t));
+        return samples;
+    }
     // A colour frame read as 16-bit samples would give edges of nothing real.
-    const std::vector<int16_t> grey =
-        GreyFromColourFrame(frame, columns, rows, IsStoredFrameInBitmapOrder(data, frameNumber));
-    return DetectEdges(grey.data(), columns, rows, region);
+    return GreyFromColourFrame(frame, columns, rows, IsStoredFrameInBitmapOrder(data, frameNumber));
+} catch (const std::bad_alloc&) {
+    return {};
 }
 
 std::vector<int16_t> GreyFromColourFrame(const BYTE* frame, int columns, int rows, bool bitmapOrder) {

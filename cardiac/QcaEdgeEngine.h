@@ -53,6 +53,11 @@ private:
     std::vector<double> m_templates;          // kTemplateCount templates of T x T, row order
 };
 
+// The grey samples of stored frame n (from 1) as the engine reads them, in stored row order: a grey frame's
+// own samples, a colour frame turned into grey. Empty when the frame is not held, its block is too small or
+// its samples are neither grey nor colour.
+std::vector<int16_t> GreyFrameSamples(int frameNumber, const DcmData& data);
+
 // A colour stored frame (3 bytes a pixel) as grey samples; bitmapOrder: the frame holds its rows bottom-up
 // in blue, green, red order, else top-down in red, green, blue order. The grey samples are bottom-up either
 // way, as grey frames are stored.

@@ -11,6 +11,7 @@
 #include "cardiac/QcaCanvas.h"
 #include "cardiac/ReportDrawing.h"
 #include "dicomlib/CDicomObject.h"
+#include "dicomlib/CLangFile.h"
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmData.h"
 #include "dicomlib/Tags.h"
@@ -171,14 +172,13 @@ bool DrawQcaReportPage(CQcaAnalysis& analysis, const QcaPicture* snapshot, QcaPi
     ReportText(dc, 632, 472, 8, false, kQcaBlack, "mm");
     const char* names[] = {"Diamètre minimal:"_cp1252, "Diamètre de référence:"_cp1252,
                            "Réduction du diamètre:"_cp1252, "Longueur de la sténose:"_cp1252};
-    const double reduction = QcaDiameterReduction(result);
-    const std::string figures[] = {
-        ReportFormat("%.2f mm +/- 20%%", result.minimum), ReportFormat("%.2f mm +/- 20%%", result.reference),
-        ReportFormat("%.2f%%", reduction), ReportFormat("%.2f mm +/- 20%%", result.length)};
+    const QcaReportFigures shown = QcaReportValues(result);
     for (int i = 0; i < 4; ++i) {
         ReportText(dc, 827.5, 536.5 + 50 * i, 8, false, kGrey, names[i]);
-        ReportText(dc, 1036.5, 536.5 + 50 * i, 8, false, kQcaBlack, figures[i]);
+        ReportText(dc, 1036.5, 536.5 + 50 * i, 8, false, kQcaBlack, shown.figures[i]);
     }
+    if (!shown.note.empty())
+        ReportText(dc, 827.5, 536.5 + 22, 6, false, kQcaBlack, shown.note);
     canvas.CopyTo(page);
     return true;
 }
@@ -186,6 +186,42 @@ bool DrawQcaReportPage(CQcaAnalysis& analysis, const QcaPicture* snapshot, QcaPi
 double QcaDiameterReduction(const QcaResult& result) {
     // The narrowing's share of the reference: a half-width vessel is 50 %, a third-width one 66.67 %.
     return result.reference > 0 ? 100.0 - result.minimum * 100.0 / result.reference : 0;
+}
+
+bool QcaMinimumResolved(const QcaResult& result) {
+    return !(result.resolution > 0 && result.minimum > 0 && result.minimum < result.resolution);
+}
+
+double QcaReductionAtLeast(const QcaResult& result) {
+    return result.reference > 0 ? std::max(0.0, 100.0 - result.resolution * 100.0 / result.reference) : 0;
+}
+
+QcaReportFigures QcaReportValues(const QcaResult& result) {
+    QcaReportFigures values;
+    const bool resolved = QcaMinimumResolved(result);
+    values.figures[0] = resolved ? ReportFormat("%.2f mm +/- 20%%", result.minimum)
+                                 : ReportFormat("< %.2f mm", result.resolution);
+    values.figures[1] = ReportFormat("%.2f mm +/- 20%%", result.reference);
+    values.figures[2] = resolved ? ReportFormat("%.2f%%", QcaDiameterReduction(result))
+                                 : ReportFormat("> %.0f%%", QcaReductionAtLeast(result));
+    values.figures[3] = ReportFormat("%.2f mm +/- 20%%", result.length);
+    if (!resolved)
+        values.note = gLangFile.GetText("MsgQca_TooNarrowToResolve").GetString();
+    return values;
+}
+
+QcaDialogLines QcaResultLines(const QcaResult& result) {
+    QcaDialogLines lines;
+    // A lesion narrower than the image resolves is said so, never given a width the image cannot show.
+    const bool resolved = QcaMinimumResolved(result);
+    lines.minimum = resolved ? ReportFormat("Minimum: %.2f mm", result.minimum)
+                             : std::string(gLangFile.GetText("MsgQca_MinimumTooNarrow").GetString());
+    lines.reference = ReportFormat("Référence: %.2f mm"_cp1252, result.reference);
+    lines.reduction = resolved ? ReportFormat("Réduction: %.2f %%"_cp1252, QcaDiameterReduction(result))
+                               : gLangFile.GetText("MsgQca_ReductionAbove").GetString() +
+                                     ReportFormat(" %.0f %%", QcaReductionAtLeast(result));
+    lines.length = ReportFormat("Longueur: %.2f mm", result.length);
+    return lines;
 }
 
 int GenererRapportQCA(CQcaAnalysis& analysis, const QcaPicture* snapshot, const char* folder,

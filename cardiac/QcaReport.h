@@ -35,5 +35,23 @@ int GenererRapportQCA(CQcaAnalysis& analysis, const QcaPicture* snapshot, const 
 // The diameter reduction in percent, (1 - minimum / reference) x 100; 0 without a reference.
 double QcaDiameterReduction(const QcaResult& result);
 
+// False when the minimum lies below the narrowest diameter the image resolves: the dialog and the report
+// then say so instead of printing it, and give the reduction as a lower bound (QcaReductionAtLeast).
+bool QcaMinimumResolved(const QcaResult& result);
+double QcaReductionAtLeast(const QcaResult& result);
+
+// The results dialog's lines: minimum, reference, reduction, length. An unresolved minimum is said so in the
+// interface's language (gLangFile).
+struct QcaDialogLines {
+    std::string minimum, reference, reduction, length;
+};
+QcaDialogLines QcaResultLines(const QcaResult& result);
+// The report's figures for the same four lines, and the note under them (empty when the minimum is resolved).
+struct QcaReportFigures {
+    std::string figures[4];
+    std::string note;
+};
+QcaReportFigures QcaReportValues(const QcaResult& result);
+
 // The page as day/month/year of a DICOM date "YYYYMMDD"; empty for a value shorter than 8 characters.
 std::string QcaReportDate(const char* studyDate);
