@@ -660,6 +660,9 @@ private:
     BOOL CheckLvaContours();
     // The recompute requests of the layer after a button release.
     void ServeRecomputeRequests(CDrawManager& layer);
+    // The image on show is leaving (another image, emptied, reloaded): the analyses let go of its dataset
+    // before it can be freed, and the results dialog and the layer's outline go with it.
+    void DropCardiacResults();
     // The QCA calibration run's end: the mean width measured, the calibration stored; false (said and
     // told) when there was nothing to measure.
     bool FinishCalibration();
