@@ -12,7 +12,8 @@
 namespace {
 
 // What the container reads, and the size the analysis measures with: one never stands for the other.
-struct QcaCalibrationState {
+// Aligned to its size, so that the pair is loaded and stored lock-free.
+struct alignas(8) QcaCalibrationState {
     int32_t value = kQcaNoCalibration;
     float millimetresPerPixel = -1.0f;
 };

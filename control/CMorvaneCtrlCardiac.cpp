@@ -223,9 +223,7 @@ LONG CMorvaneCtrl::CaliberImage(FLOAT x, FLOAT y) {
         CardiacMessage("MsgQD_MorvaneCtrl_CantSaveCalib");
         return 0;
     }
-    DropCardiacResults();
-    m_loader.Close();
-    m_dataset = nullptr;
+    // Emptied before the loader frees the dataset: the engine and the analyses let go of it first.
     m_state.m_imageLoaded = true; // so that ClearBitmap empties everything
     ClearBitmap();
     return BuildBitmapFromFile(path.c_str(), TRUE, 0, FALSE) == kShown ? 1 : 0;
