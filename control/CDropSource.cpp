@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ui/input.h"
 #include "platform/ui/winuser.h"
 
 DROPEFFECT CDropSource::StartDrag(const CString& text, const RECT& start, POINT pointer, HWND pressed) {

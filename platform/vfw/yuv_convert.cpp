@@ -1,6 +1,7 @@
 #include "platform/vfw/yuv_convert.h"
 
 #include <cstddef>
+#include <initializer_list>
 
 namespace vfw_detail {
 
