@@ -792,7 +792,6 @@ protected:
     afx_msg void OnExtendSeries();
     afx_msg void OnAddImageCommand();
     afx_msg void OnInertCommand() {}
-    afx_msg void OnUnavailableCommand(UINT nID);
     afx_msg void OnUpdateRulerVertical(CCmdUI* pCmdUI);
     afx_msg void OnUpdateRulerHorizontal(CCmdUI* pCmdUI);
     // The client area without an image.
