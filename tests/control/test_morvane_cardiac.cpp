@@ -570,6 +570,7 @@ TEST_F(MorvaneCardiac, ResultsLeaveWithTheirImageByEveryRoad) {
 
         road.change();
         PumpPending();
+        uitest::GrabToPng(m_ctrl->m_hWnd, "qca_results_gone_" + std::to_string(&road - roads));
         // The person presses "Rapport" wherever the dialog still offers it.
         const bool offered = Dialog() && ::IsWindowVisible(Dialog());
         EXPECT_FALSE(offered);
