@@ -104,7 +104,7 @@ void CLvaAnalysis::DropPictures() {
     m_pSchemaPicture.reset();
 }
 
-bool CLvaAnalysis::Live(const CDrawObj* contour) const {
+bool CLvaAnalysis::IsOnItsLayer(const CDrawObj* contour) const {
     return contour && (!m_pLayer || m_pLayer->Contains(contour));
 }
 
@@ -114,7 +114,7 @@ int CLvaAnalysis::Fail(int failure) {
 }
 
 BOOL CLvaAnalysis::CalculateEjectionFraction() {
-    if (!m_pDataset || !Live(m_pDiastole) || !Live(m_pSystole) || !HasPoints(m_pDiastole) ||
+    if (!m_pDataset || !IsOnItsLayer(m_pDiastole) || !IsOnItsLayer(m_pSystole) || !HasPoints(m_pDiastole) ||
         !HasPoints(m_pSystole))
         return FALSE;
     try {

@@ -166,7 +166,7 @@ private:
     int Fail(int failure);
     // Whether the recorded contour is still an object of the layer it was put on (a contour recorded
     // without SetContour is trusted): the layer deletes its objects without telling the analysis.
-    bool Live(const CDrawObj* contour) const;
+    bool IsOnItsLayer(const CDrawObj* contour) const;
     // The image's columns and rows from the dataset, for the searches' extents.
     void TakeImageSize();
     void DropPictures();

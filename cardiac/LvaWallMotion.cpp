@@ -16,6 +16,7 @@
 #include "dicomlib/DcmData.h"
 #include "measure/CDrawManager.h"
 #include "measure/CDrawObj.h"
+#include "measure/GeometryMath.h"
 #include "pixels/DcmDataPipeline.h"
 #include "platform/mfc/CDC.h"
 #include "platform/win32/cp1252_literal.h"
@@ -35,19 +36,19 @@ constexpr int kScreenDpi = 96;
 struct PointF {
     double x = 0, y = 0;
 };
-PointF Of(const FlaggedPointF& p) {
+PointF Unflagged(const FlaggedPointF& p) {
     return {p.x, p.y};
 }
 FlaggedPointF Flagged(PointF p) {
     return {static_cast<float>(p.x), static_cast<float>(p.y), 0};
 }
 double Distance(PointF a, PointF b) {
-    return std::hypot(a.x - b.x, a.y - b.y);
+    return ::Distance(a.x, a.y, b.x, b.y);
 }
-PointF Mid(PointF a, PointF b) {
+PointF Midpoint(PointF a, PointF b) {
     return {(a.x + b.x) / 2, (a.y + b.y) / 2};
 }
-bool In(const LvaRegion& r, PointF p) {
+bool Inside(const LvaRegion& r, PointF p) {
     return r.Contains(p.x, p.y);
 }
 
@@ -104,8 +105,8 @@ PointF SearchEnd(const CPoint* contour, int first, int last, PointF fixed, Point
         const int n = std::max(1, static_cast<int>(Distance(a, b)));
         for (int k = 0; k <= n; ++k) {
             const PointF s{a.x + (b.x - a.x) * k / n, a.y + (b.y - a.y) * k / n};
-            const PointF m = Mid(s, fixed);
-            if (In(ed, m) == In(es, m))
+            const PointF m = Midpoint(s, fixed);
+            if (Inside(ed, m) == Inside(es, m))
                 continue;
             const double d = Distance(s, fixed);
             if (d < nearest) {
@@ -143,7 +144,8 @@ int CLvaAnalysis::FindBaseEnds(CPoint& edStart, CPoint& esStart, CPoint& edEnd, 
     const CDrawObj* ed = m_pDiastole;
     const CDrawObj* es = m_pSystole;
     TakeImageSize();
-    if (!Live(ed) || !Live(es) || ed->m_nPoints < 3 || es->m_nPoints < 3 || !ed->m_pPoints || !es->m_pPoints)
+    if (!IsOnItsLayer(ed) || !IsOnItsLayer(es) || ed->m_nPoints < 3 || es->m_nPoints < 3 || !ed->m_pPoints ||
+        !es->m_pPoints)
         return Fail(kLvaMissingInput);
     const CPoint* p = ed->m_pPoints.get();
     const CPoint* q = es->m_pPoints.get();
@@ -204,8 +206,8 @@ int CLvaAnalysis::FindCentrelinePoint(int step, AnalysisNode& node, const LvaReg
         return 0;
     const PointF d{static_cast<double>(predicted.x), static_cast<double>(predicted.y)};
     const PointF e{static_cast<double>(previous.x), static_cast<double>(previous.y)};
-    const PointF c = Of(node.centre);
-    const bool dInEd = In(ed, d), dInEs = In(es, d);
+    const PointF c = Unflagged(node.centre);
+    const bool dInEd = Inside(ed, d), dInEs = Inside(es, d);
     double best = static_cast<double>(m_nRows) + m_nColumns;
     PointF bestEd, bestEs;
     bool found = false;
@@ -216,11 +218,11 @@ int CLvaAnalysis::FindCentrelinePoint(int step, AnalysisNode& node, const LvaReg
         for (int t = step; t < h && !(edFound && esFound); t += step)
             for (int side : {1, -1}) {
                 const PointF p = at(side * t);
-                if (!edFound && In(ed, p) != dInEd) {
+                if (!edFound && Inside(ed, p) != dInEd) {
                     edCross = p;
                     edFound = true;
                 }
-                if (!esFound && In(es, p) != dInEs) {
+                if (!esFound && Inside(es, p) != dInEs) {
                     esCross = p;
                     esFound = true;
                 }
@@ -228,9 +230,9 @@ int CLvaAnalysis::FindCentrelinePoint(int step, AnalysisNode& node, const LvaReg
         if (!edFound || !esFound)
             return;
         const double length = Distance(edCross, d) + Distance(esCross, d);
-        const PointF m = Mid(edCross, esCross);
+        const PointF m = Midpoint(edCross, esCross);
         const bool coincide = edCross.x == esCross.x && edCross.y == esCross.y;
-        if (In(ed, m) == In(es, m) && !coincide)
+        if (Inside(ed, m) == Inside(es, m) && !coincide)
             return;
         if ((m.x - c.x) * (c.x - e.x) + (m.y - c.y) * (c.y - e.y) <= 0)
             return;
@@ -253,14 +255,14 @@ int CLvaAnalysis::FindCentrelinePoint(int step, AnalysisNode& node, const LvaReg
         return 0;
     node.border2 = Flagged(bestEd);
     node.border1 = Flagged(bestEs);
-    node.centre = Flagged(Mid(bestEd, bestEs));
+    node.centre = Flagged(Midpoint(bestEd, bestEs));
     return 1;
 }
 
 float CLvaAnalysis::MeasureChord(AnalysisNode& node, const LvaRegion& ed, const LvaRegion& es, double slope,
                                  double intercept, int byY) {
     TakeImageSize();
-    const PointF c = Of(node.centre);
+    const PointF c = Unflagged(node.centre);
     const int half = m_nColumns / 8;
     const double last = byY ? m_nRows - 1 : m_nColumns - 1;
     if (!(std::fabs(slope) > 0) && byY)
@@ -273,7 +275,7 @@ float CLvaAnalysis::MeasureChord(AnalysisNode& node, const LvaRegion& ed, const 
         const double x = c.x + t;
         return PointF{x, slope * x + intercept};
     };
-    const bool cInEd = In(ed, c), cInEs = In(es, c);
+    const bool cInEd = Inside(ed, c), cInEs = Inside(es, c);
     PointF edCross, esCross;
     bool edFound = false, esFound = false;
     for (int t = 1; t <= half && !(edFound && esFound); ++t)
@@ -281,11 +283,11 @@ float CLvaAnalysis::MeasureChord(AnalysisNode& node, const LvaRegion& ed, const 
             const PointF p = at(side * t);
             if (side > 0 && (byY ? p.y : p.x) > last)
                 continue;
-            if (!edFound && In(ed, p) != cInEd) {
+            if (!edFound && Inside(ed, p) != cInEd) {
                 edCross = p;
                 edFound = true;
             }
-            if (!esFound && In(es, p) != cInEs) {
+            if (!esFound && Inside(es, p) != cInEs) {
                 esCross = p;
                 esFound = true;
             }
@@ -295,16 +297,16 @@ float CLvaAnalysis::MeasureChord(AnalysisNode& node, const LvaRegion& ed, const 
     const double length = Distance(edCross, c) + Distance(esCross, c);
     node.border2 = Flagged(edCross);
     node.border1 = Flagged(esCross);
-    node.centre = Flagged(Mid(edCross, esCross));
-    return static_cast<float>(In(ed, esCross) ? length : -length);
+    node.centre = Flagged(Midpoint(edCross, esCross));
+    return static_cast<float>(Inside(ed, esCross) ? length : -length);
 }
 
 int CLvaAnalysis::ComputeWallMotion(HDC contourDc, HDC schemaDc, int chordStep) {
     m_centreline.clear();
     m_chords.clear();
     m_nFailure = kLvaNoFailure;
-    if (!m_pDataset || !Live(m_pDiastole) || !Live(m_pSystole) || !m_pDiastole->m_pSmoothPoints ||
-        !m_pSystole->m_pSmoothPoints || chordStep <= 0)
+    if (!m_pDataset || !IsOnItsLayer(m_pDiastole) || !IsOnItsLayer(m_pSystole) ||
+        !m_pDiastole->m_pSmoothPoints || !m_pSystole->m_pSmoothPoints || chordStep <= 0)
         return Fail(kLvaMissingInput);
     CPoint edStart, esStart, edEnd, esEnd;
     if (!FindBaseEnds(edStart, esStart, edEnd, esEnd))
@@ -323,21 +325,21 @@ int CLvaAnalysis::ComputeWallMotion(HDC contourDc, HDC schemaDc, int chordStep) 
     AnalysisNode first;
     first.border2 = Flagged(f(edStart));
     first.border1 = Flagged(f(esStart));
-    first.centre = Flagged(Mid(f(edStart), f(esStart)));
-    const PointF target = Mid(f(edEnd), f(esEnd));
+    first.centre = Flagged(Midpoint(f(edStart), f(esStart)));
+    const PointF target = Midpoint(f(edEnd), f(esEnd));
     // Ends of the base this close would collapse every chord onto the base.
-    if (Distance(Of(first.centre), target) <= kBaseMinimum)
+    if (Distance(Unflagged(first.centre), target) <= kBaseMinimum)
         return fail(kLvaBaseTooShort);
     m_centreline.push_back(first);
-    while (Distance(Of(m_centreline.back().centre), target) > 15) {
+    while (Distance(Unflagged(m_centreline.back().centre), target) > 15) {
         if (static_cast<int>(m_centreline.size()) >= kMaxNodes - 1)
             return fail(kLvaNoCentreline);
-        const PointF last = Of(m_centreline.back().centre);
+        const PointF last = Unflagged(m_centreline.back().centre);
         // The second node is predicted 5 pixels along +x from the first, and its retries go further that way:
         // the later nodes have a direction of their own.
         PointF direction{1, 0}, previous{last.x - 5, last.y};
         if (m_centreline.size() >= 2) {
-            const PointF before = Of(m_centreline[m_centreline.size() - 2].centre);
+            const PointF before = Unflagged(m_centreline[m_centreline.size() - 2].centre);
             const double length = Distance(last, before);
             direction = length > 0 ? PointF{(last.x - before.x) / length, (last.y - before.y) / length}
                                    : PointF{1, 0};
@@ -374,13 +376,14 @@ int CLvaAnalysis::ComputeWallMotion(HDC contourDc, HDC schemaDc, int chordStep) 
     // Chords by arc length along the centreline; rounding past its end leaves a chord at its end.
     std::vector<double> along(m_centreline.size(), 0);
     for (std::size_t i = 1; i < m_centreline.size(); ++i)
-        along[i] = along[i - 1] + Distance(Of(m_centreline[i - 1].centre), Of(m_centreline[i].centre));
+        along[i] =
+            along[i - 1] + Distance(Unflagged(m_centreline[i - 1].centre), Unflagged(m_centreline[i].centre));
     const double stepLength = along.back() / 100;
     m_chords.assign(kChords, AnalysisNode{});
     auto endChord = [&](AnalysisNode& chord, const AnalysisNode& from) {
         chord = from;
-        const double length = Distance(Of(from.border1), Of(from.border2));
-        chord.diameter = static_cast<float>(In(ed, Of(from.centre)) ? length : -length);
+        const double length = Distance(Unflagged(from.border1), Unflagged(from.border2));
+        chord.diameter = static_cast<float>(Inside(ed, Unflagged(from.centre)) ? length : -length);
     };
     endChord(m_chords[0], m_centreline.front());
     endChord(m_chords[100], m_centreline.back());
@@ -389,7 +392,8 @@ int CLvaAnalysis::ComputeWallMotion(HDC contourDc, HDC schemaDc, int chordStep) 
         const double s = k * stepLength;
         while (segment + 1 < along.size() && along[segment] < s)
             ++segment;
-        const PointF a = Of(m_centreline[segment - 1].centre), b = Of(m_centreline[segment].centre);
+        const PointF a = Unflagged(m_centreline[segment - 1].centre),
+                     b = Unflagged(m_centreline[segment].centre);
         const double span = along[segment] - along[segment - 1];
         const double t = span > 0 ? std::clamp((s - along[segment - 1]) / span, 0.0, 1.0) : 1.0;
         AnalysisNode& chord = m_chords[static_cast<std::size_t>(k)];
@@ -399,7 +403,7 @@ int CLvaAnalysis::ComputeWallMotion(HDC contourDc, HDC schemaDc, int chordStep) 
         chord.diameter = 0;
     }
     auto measure = [&](AnalysisNode& chord, double slope) {
-        const PointF c = Of(chord.centre);
+        const PointF c = Unflagged(chord.centre);
         const double intercept = c.y - slope * c.x;
         const float length = MeasureChord(chord, ed, es, slope, intercept, std::fabs(slope) > 1 ? 1 : 0);
         if (length != 0)
@@ -413,8 +417,8 @@ int CLvaAnalysis::ComputeWallMotion(HDC contourDc, HDC schemaDc, int chordStep) 
             const double dx = chord.border2.x - chord.border1.x, dy = chord.border2.y - chord.border1.y;
             slope = dx == 0 ? kVerticalSlope : dy / dx;
         } else {
-            const PointF a = Of(m_chords[static_cast<std::size_t>(k - 1)].centre);
-            const PointF b = Of(m_chords[static_cast<std::size_t>(k + 1)].centre);
+            const PointF a = Unflagged(m_chords[static_cast<std::size_t>(k - 1)].centre);
+            const PointF b = Unflagged(m_chords[static_cast<std::size_t>(k + 1)].centre);
             slope = b.y == a.y ? kVerticalSlope : -(b.x - a.x) / (b.y - a.y);
         }
         measure(chord, slope);
@@ -439,14 +443,14 @@ int CLvaAnalysis::ComputeWallMotion(HDC contourDc, HDC schemaDc, int chordStep) 
             const AnalysisNode& chord = m_chords[static_cast<std::size_t>(k)];
             const bool black = k % 10 == 0;
             QcaSelected pen(contourDc, CreatePen(PS_SOLID, 1, black ? kQcaBlack : kChordGrey));
-            const POINT a = Rounded(Of(chord.border2)), b = Rounded(Of(chord.border1));
+            const POINT a = Rounded(Unflagged(chord.border2)), b = Rounded(Unflagged(chord.border1));
             QcaLine(contourDc, a.x, a.y, b.x, b.y);
         }
         const PointF centre{static_cast<double>(m_ptCentre.x), static_cast<double>(m_ptCentre.y)};
         SetBkMode(contourDc, TRANSPARENT);
         for (int k = 10; k <= 90; k += 10) {
             const AnalysisNode& chord = m_chords[static_cast<std::size_t>(k)];
-            PointF outer = Of(chord.border2), inner = Of(chord.border1);
+            PointF outer = Unflagged(chord.border2), inner = Unflagged(chord.border1);
             if (Distance(inner, centre) > Distance(outer, centre))
                 std::swap(outer, inner);
             const double length = Distance(outer, inner);
@@ -496,7 +500,7 @@ int CLvaAnalysis::DrawShema(LvaHost& host, int& width, int& height) {
     DropPictures();
     m_nFailure = kLvaNoFailure;
     CDrawManager* layer = host.GetLvaLayer();
-    if (!m_pDataset || !Live(m_pDiastole) || !Live(m_pSystole) || !layer)
+    if (!m_pDataset || !IsOnItsLayer(m_pDiastole) || !IsOnItsLayer(m_pSystole) || !layer)
         return Fail(kLvaMissingInput);
     const CSize size = host.GetLvaImageSize();
     width = size.cx;

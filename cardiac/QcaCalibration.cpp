@@ -11,21 +11,32 @@
 
 namespace {
 
-std::atomic<int32_t> QcaCalibration{kQcaNoCalibration};
+// What the container reads, and the size the analysis measures with: one never stands for the other.
+// Aligned to its size, so that the pair is loaded and stored lock-free.
+struct alignas(8) QcaCalibrationState {
+    int32_t value = kQcaNoCalibration;
+    float millimetresPerPixel = -1.0f;
+};
+
+std::atomic<QcaCalibrationState> QcaCalibration{QcaCalibrationState{}};
+
+void Store(int32_t value, float millimetresPerPixel) {
+    QcaCalibration.store(QcaCalibrationState{value, millimetresPerPixel});
+}
 
 } // namespace
 
 int32_t GetQCACaliber() {
-    return QcaCalibration.load();
+    return QcaCalibration.load().value;
 }
 
 void SetQCACaliber(int32_t value) {
-    QcaCalibration.store(value);
+    const double mm = value / kQcaCalibrationScale;
+    Store(value, mm < 0.0001 ? -1.0f : static_cast<float>(mm));
 }
 
 float QcaCalibrationMillimetresPerPixel() {
-    const double mm = QcaCalibration.load() / kQcaCalibrationScale;
-    return mm < 0.0001 ? -1.0f : static_cast<float>(mm);
+    return QcaCalibration.load().millimetresPerPixel;
 }
 
 bool CalibrateOnCatheter(const CQcaAnalysis& run, int catheterFrench, QcaCatheterCalibration& result) {
@@ -45,11 +56,14 @@ bool CalibrateOnCatheter(const CQcaAnalysis& run, int catheterFrench, QcaCathete
         return false;
     }
     result.meanWidth = static_cast<int32_t>(std::min(mean * kQcaCalibrationScale, 2.0e9));
-    if (catheterFrench <= 0)
-        return false; // the width alone: its size in millimetres is the container's to give
+    if (catheterFrench <= 0) {
+        // The width alone: its size in millimetres is the container's to give.
+        Store(result.meanWidth, -1.0f);
+        return false;
+    }
     const double mmPerPixel = catheterFrench / 3.0 / mean;
     result.calibration = static_cast<int32_t>(std::min(mmPerPixel * kQcaCalibrationScale, 2.0e9));
-    SetQCACaliber(result.calibration);
+    Store(result.meanWidth, static_cast<float>(mmPerPixel));
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "cardiac/QcaReport.h"
 #include "platform/gdi/fonts.h"
 #include "platform/gdi/gdi_handles.h"
+#include "platform/gdi/gdi_types.h"
 
 class DcmData;
 struct DicomTag;

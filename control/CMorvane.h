@@ -109,7 +109,6 @@ public:
     void RotateRight(CDC* dc);
     void RotateLeft(CDC* dc);
     void Invert(CDC* dc);
-    void FlipHorizontalNoDraw(BOOL withAnnotations);
     void UndoAllTransformations(CDC* dc);
     int ApplyPendingOrientation(CDC* dc, int draw, BOOL withAnnotations);
 

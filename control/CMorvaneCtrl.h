@@ -666,6 +666,9 @@ private:
     BOOL CheckLvaContours();
     // The recompute requests of the layer after a button release.
     void ServeRecomputeRequests(CDrawManager& layer);
+    // The image on show is leaving (another image, emptied, reloaded): the analyses let go of its dataset
+    // before it can be freed, and the results dialog and the layer's outline go with it.
+    void DropCardiacResults();
     // The QCA calibration run's end: the mean width measured, the calibration stored; false (said and
     // told) when there was nothing to measure.
     bool FinishCalibration();
@@ -795,7 +798,6 @@ protected:
     afx_msg void OnExtendSeries();
     afx_msg void OnAddImageCommand();
     afx_msg void OnInertCommand() {}
-    afx_msg void OnUnavailableCommand(UINT nID);
     afx_msg void OnUpdateRulerVertical(CCmdUI* pCmdUI);
     afx_msg void OnUpdateRulerHorizontal(CCmdUI* pCmdUI);
     // The client area without an image.

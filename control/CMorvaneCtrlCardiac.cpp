@@ -88,6 +88,15 @@ void CMorvaneCtrl::ServeRecomputeRequests(CDrawManager& layer) {
     }
 }
 
+void CMorvaneCtrl::DropCardiacResults() {
+    // A report made afterwards would read a freed header, or put these numbers under the next image's name.
+    m_qcaDlg->HideAndDestroy();
+    m_qca->Attach(nullptr);
+    m_lva->Forget();
+    if (CDrawManager* layer = m_engine->GetLayer())
+        layer->RemoveAnalysisObjects();
+}
+
 void CMorvaneCtrl::CardiacMessage(const char* key) {
     MessageBoxA(m_hWnd, gLangFile.GetText(key), "", MB_OK | MB_ICONWARNING);
 }
@@ -214,8 +223,7 @@ LONG CMorvaneCtrl::CaliberImage(FLOAT x, FLOAT y) {
         CardiacMessage("MsgQD_MorvaneCtrl_CantSaveCalib");
         return 0;
     }
-    m_loader.Close();
-    m_dataset = nullptr;
+    // Emptied before the loader frees the dataset: the engine and the analyses let go of it first.
     m_state.m_imageLoaded = true; // so that ClearBitmap empties everything
     ClearBitmap();
     return BuildBitmapFromFile(path.c_str(), TRUE, 0, FALSE) == kShown ? 1 : 0;

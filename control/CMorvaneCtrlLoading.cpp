@@ -55,6 +55,7 @@ void CMorvaneCtrl::BuildBitmapFromDcmData(LONGLONG dataset, SHORT index, LPCSTR 
     if (data == m_dataset && identity.m_InstanceUID == m_state.m_sopUid)
         return;
     StopDisplayThread();
+    DropCardiacResults();
     if (IsViewerMode())
         data->m_reducedCompanion = 0;
     // Reset before the image's record is read, as for a file: a reset after it would throw away the zoom
@@ -105,6 +106,8 @@ BOOL CMorvaneCtrl::ShowDataset(DcmData* data, const char* path, BOOL draw) {
     identity.m_Path = path;
     if (!IsDependentMode() || !identity.IsSeries(m_state.m_seriesUid))
         ResetViewState();
+    if (data != m_dataset)
+        DropCardiacResults();
     // The record's automatic window is looked up on the new dataset.
     DcmData* previous = m_engine->GetDataset();
     // Points clicked on the former image are never measured on this one, even at the same address.
@@ -190,6 +193,7 @@ SHORT CMorvaneCtrl::LoadAndShow(const char* file, BOOL companion, LONG frame, BO
     // Nothing may point at the loader's dataset once it closes it to read the next file: no paint, no
     // failure path, no later call touches a freed dataset; a playback ends first.
     StopDisplayThread();
+    DropCardiacResults();
     m_engine->Clear();
     m_engine->UseDataset(nullptr);
     m_dataset = nullptr;
@@ -333,6 +337,7 @@ void CMorvaneCtrl::ClearBitmap() {
     if (!m_state.m_printWindowMode || std::exchange(m_deletePartZoom, false))
         CloseAllLocalZoomWindows();
     m_zoomSelectedPart = false;
+    DropCardiacResults();
     m_engine->Clear();
     m_engine->SetLayer(nullptr);
     m_engine->UseDataset(nullptr);

@@ -524,11 +524,6 @@ void CMorvaneCtrl::OnExtendSeries() {
                           static_cast<LPCSTR>(m_state.m_patientName));
 }
 
-void CMorvaneCtrl::OnUnavailableCommand(UINT) {
-    MessageBoxA(m_hWnd, gLangFile.GetText("MsgMorvaneCtrl_command_unavailable"),
-                gLangFile.GetText("MsgMorvaneCtrl_KX_Morvane"), MB_OK | MB_ICONINFORMATION);
-}
-
 // ---- print and series members
 
 void CMorvaneCtrl::SetWinPrint(BOOL on) {

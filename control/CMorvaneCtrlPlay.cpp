@@ -333,6 +333,9 @@ void CMorvaneCtrl::BuildBmpForCineMode(LONGLONG dataset) {
     if (!data)
         return;
     StopDisplayThread();
+    // Another run on show: the results measured on the former one are its own.
+    if (data != m_dataset)
+        DropCardiacResults();
     {
         const CMorvane::Hold engine = m_engine->HoldLock();
         m_engine->SetFullDrawing(FALSE);

@@ -15,17 +15,6 @@ FORMATETC FormatOf(CLIPFORMAT format) {
 
 } // namespace
 
-bool CMorvaneDropTarget::Accepts(IDataObject* data) {
-    if (!data)
-        return false;
-    for (const CLIPFORMAT format : kAccepted) {
-        FORMATETC wanted = FormatOf(format);
-        if (data->QueryGetData(&wanted) == S_OK)
-            return true;
-    }
-    return false;
-}
-
 DWORD CMorvaneDropTarget::ComputeEffect(bool allowed, DWORD keyState, DWORD offered) {
     if (!allowed)
         return DROPEFFECT_NONE;

@@ -21,8 +21,6 @@ public:
     // The window is going: later drops reach no one.
     void DropReceiver() { m_receiver = nullptr; }
 
-    // True when the data offers text or file names in global memory.
-    static bool Accepts(IDataObject* data);
     // What a drop would do: none without an accepted format; Ctrl and Shift link, Ctrl copies, Shift moves,
     // each only when offered; without keys copy, else move, else link, as offered.
     static DWORD ComputeEffect(bool allowed, DWORD keyState, DWORD offered);

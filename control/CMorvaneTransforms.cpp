@@ -72,10 +72,6 @@ void CMorvane::RotateLeft(CDC* dc) {
     TransformView(STEP_ROTATE_LEFT, dc, TRUE, TRUE);
 }
 
-void CMorvane::FlipHorizontalNoDraw(BOOL withAnnotations) {
-    TransformView(STEP_FLIP_HORIZONTAL, nullptr, FALSE, withAnnotations);
-}
-
 void CMorvane::Invert(CDC* dc) {
     {
         CSingleLock lock(&m_engineLock, TRUE);

@@ -132,7 +132,7 @@ LineKind ParseLine(const char* line, DictEntry& entry) {
 }
 
 // A failure of a load that has someone to say it: a quiet load leaves that to the next one.
-void Say(bool quiet, const char* text) {
+void LogUnlessQuiet(bool quiet, const char* text) {
     if (!quiet)
         gLogFile.LOG_fn_Write(text);
 }
@@ -273,7 +273,7 @@ bool Dictionary::LoadLocked(bool quiet) {
     try {
         return ReadFile(quiet);
     } catch (const std::bad_alloc&) {
-        Say(quiet, "we cannot open the dic file");
+        LogUnlessQuiet(quiet, "we cannot open the dic file");
         return false;
     }
 }
@@ -293,12 +293,12 @@ bool Dictionary::ReadFile(bool quiet) {
         }
     }
     if (!opened) {
-        Say(quiet, "we cannot open the dic file");
+        LogUnlessQuiet(quiet, "we cannot open the dic file");
         return false;
     }
     uint32_t fileLength = file.GetLength();
     if (file.HasError() || fileLength > kMaxFileBytes) {
-        Say(quiet, "we cannot open the dic file");
+        LogUnlessQuiet(quiet, "we cannot open the dic file");
         return false;
     }
 
@@ -314,7 +314,7 @@ bool Dictionary::ReadFile(bool quiet) {
     if (!shared) {
         std::unique_ptr<char[]> contents(new char[fileLength + 1]); // not cleared: read whole below
         if (fileLength && (file.Read(contents.get(), fileLength) != fileLength || file.HasError())) {
-            Say(quiet, "we cannot open the dic file");
+            LogUnlessQuiet(quiet, "we cannot open the dic file");
             return false;
         }
         // Bytes the file did not keep while they were read are never known by its identity.
@@ -327,7 +327,7 @@ bool Dictionary::ReadFile(bool quiet) {
                                   &ParseEntries, &run, count));
     }
     if (!shared) {
-        Say(quiet, " ***  !!! unknown VR in dictionnary");
+        LogUnlessQuiet(quiet, " ***  !!! unknown VR in dictionnary");
         return false;
     }
 

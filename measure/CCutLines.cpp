@@ -7,6 +7,8 @@
 #include <new>
 #include <unordered_set>
 
+#include "measure/GeometryMath.h"
+
 namespace {
 
 // A coordinate of the image in the view, held in the int range.
@@ -22,17 +24,13 @@ bool Near(POINT a, POINT b, double distance) {
     return dx * dx + dy * dy < distance * distance;
 }
 
-double CutLineDistance(double ax, double ay, double bx, double by) {
-    return std::hypot(ax - bx, ay - by);
-}
-
 // Distance from (px, py) to the segment from a to b.
 double CutLineSegmentDistance(double px, double py, POINT a, POINT b) {
     const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
     const double length2 = dx * dx + dy * dy;
     double t = length2 > 0 ? ((px - a.x) * dx + (py - a.y) * dy) / length2 : 0.0;
     t = std::clamp(t, 0.0, 1.0);
-    return CutLineDistance(px, py, a.x + t * dx, a.y + t * dy);
+    return Distance(px, py, a.x + t * dx, a.y + t * dy);
 }
 
 bool SameUID(const CString& stored, const char* uid) {
@@ -374,8 +372,8 @@ const CCutLineRef* CCutLines::HitTest(const char* imageUID, int offsetX, int off
             CCutLine& line = ref->m_lines[i];
             const POINT a = CutLineTurned(line.m_x1, line.m_y1, turn);
             const POINT b = CutLineTurned(line.m_x2, line.m_y2, turn);
-            const double e = std::fabs(CutLineDistance(Px, Py, a.x, a.y) + CutLineDistance(Px, Py, b.x, b.y) -
-                                       CutLineDistance(a.x, a.y, b.x, b.y));
+            const double e = std::fabs(Distance(Px, Py, a.x, a.y) + Distance(Px, Py, b.x, b.y) -
+                                       Distance(a.x, a.y, b.x, b.y));
             if (e <= best) {
                 best = e;
                 bestRef = ref;

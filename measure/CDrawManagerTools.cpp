@@ -165,10 +165,6 @@ CPoint ObjectImagePoint(const CDrawObj* object, CPoint p) {
                   TruncInt((static_cast<double>(p.y) - object->m_ptOffset.y) / zoom));
 }
 
-double Distance(double ax, double ay, double bx, double by) {
-    return std::hypot(ax - bx, ay - by);
-}
-
 } // namespace
 
 CPoint CDrawManager::ToImage(CPoint p) const {

@@ -22,12 +22,10 @@ Tolerances TolerancesAt(float zoom) {
 }
 
 float Distance(const CDoublePoint& a, POINT b) {
-    const double dx = a.x - b.x, dy = a.y - b.y;
-    return static_cast<float>(std::sqrt(dx * dx + dy * dy));
+    return PointDistance(a.x, a.y, b.x, b.y);
 }
 float Distance(const CDoublePoint& a, const CDoublePoint& b) {
-    const double dx = a.x - b.x, dy = a.y - b.y;
-    return static_cast<float>(std::sqrt(dx * dx + dy * dy));
+    return PointDistance(a.x, a.y, b.x, b.y);
 }
 
 // Strokes of the line-like kinds. A zero-length stroke is no stroke: its ends' point tests still select it,

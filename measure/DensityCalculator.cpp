@@ -26,7 +26,7 @@ struct Clip {
     int x0, x1, r0, r1;
 
     // left/right in columns, top/bottom already mapped to block rows (any order).
-    static Clip Of(int64_t left, int64_t right, int64_t rowA, int64_t rowB, int columns, int rows) {
+    static Clip Clamped(int64_t left, int64_t right, int64_t rowA, int64_t rowB, int columns, int rows) {
         const int64_t w = std::max(columns, 0), h = std::max(rows, 0);
         Clip c{static_cast<int>(std::clamp<int64_t>(left, 0, w)),
                static_cast<int>(std::clamp<int64_t>(right, 0, w)),
@@ -136,7 +136,7 @@ int DensityCalculator::RectangleDensity(const DcmData* dataset, int left, int to
     maximum = minimum = 0;
     if (!dataset)
         return 0;
-    const Clip clip = Clip::Of(left, right, int64_t{rows} - bottom, int64_t{rows} - top, columns, rows);
+    const Clip clip = Clip::Clamped(left, right, int64_t{rows} - bottom, int64_t{rows} - top, columns, rows);
     const int16_t* samples = FirstFrame(*dataset, columns, rows);
     Tally tally{samples, columns};
     if (samples && !clip.Empty())
@@ -156,7 +156,7 @@ int DensityCalculator::EllipseDensity(const DcmData* dataset, int left, int top,
     const double l = std::min(left, right), r = std::max(left, right);
     const double t = std::min(int64_t{rows} - bottom, int64_t{rows} - top);
     const double b = std::max(int64_t{rows} - bottom, int64_t{rows} - top);
-    const Clip clip = Clip::Of(left, right, int64_t{rows} - bottom, int64_t{rows} - top, columns, rows);
+    const Clip clip = Clip::Clamped(left, right, int64_t{rows} - bottom, int64_t{rows} - top, columns, rows);
     const int16_t* samples = FirstFrame(*dataset, columns, rows);
     Tally tally{samples, columns};
     const double rx = (r - l) / 2, ry = (b - t) / 2;
@@ -197,7 +197,7 @@ int DensityCalculator::PolygonDensity(BOOL readValues, const DcmData* dataset, c
             continue;
         edges.push_back(ay < by ? Edge{a.x, ay, b.x, by, 1} : Edge{b.x, by, a.x, ay, -1});
     }
-    const Clip clip = Clip::Of(minX, maxX, minY, maxY, columns, rows);
+    const Clip clip = Clip::Clamped(minX, maxX, minY, maxY, columns, rows);
     const int16_t* samples = readValues ? FirstFrame(*dataset, columns, rows) : nullptr;
     Tally tally{samples, columns};
     // Values asked for but no frame to read them from: nothing is counted rather than a count without them.

@@ -33,10 +33,14 @@ inline void ShiftPoint(POINT& p, int64_t dx, int64_t dy) {
     p.y = Saturate(p.y + dy);
 }
 
-// The Euclidean distance between two integer points, in single precision as the hit tests compare it.
+// The Euclidean distance between two points: the one length of the annotation and analysis geometry.
+inline double Distance(double ax, double ay, double bx, double by) {
+    return std::hypot(ax - bx, ay - by);
+}
+
+// The same in single precision, as the hit tests compare it.
 inline float PointDistance(double ax, double ay, double bx, double by) {
-    const double dx = ax - bx, dy = ay - by;
-    return static_cast<float>(std::sqrt(dx * dx + dy * dy));
+    return static_cast<float>(Distance(ax, ay, bx, by));
 }
 inline float PointDistance(POINT a, POINT b) {
     return PointDistance(a.x, a.y, b.x, b.y);

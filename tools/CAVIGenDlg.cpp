@@ -355,7 +355,7 @@ void CAVIGenDlg::OnChangeHeight() {
     SetCoupled(IDC_WIDTH, static_cast<int>(int64_t{height} * m_columns / m_rows), height < 0);
 }
 
-void CAVIGenDlg::Say(const char* key) {
+void CAVIGenDlg::ShowInformation(const char* key) {
     MessageBoxA(m_hWnd, gLangFile.GetText(key), kMessageCaption, MB_OK | MB_ICONINFORMATION);
 }
 
@@ -372,17 +372,17 @@ void CAVIGenDlg::OnOK() {
     const int width = ReduceToFour(FieldValue(IDC_WIDTH));
     const int height = ReduceToFour(FieldValue(IDC_HEIGHT));
     if (width <= 0 || height <= 0 || !m_loader.GetDataset()) {
-        Say("MsgZT_AVIGenDlg_fieldsNotNull");
+        ShowInformation("MsgZT_AVIGenDlg_fieldsNotNull");
         return;
     }
     if (!m_compressor) {
-        Say("MsgZT_AVIGenDlg_EchecOperation");
+        ShowInformation("MsgZT_AVIGenDlg_EchecOperation");
         return;
     }
     const BITMAPINFOHEADER format = VideoInputFormat(width, height);
     if (ICCompressQuery(m_compressor, reinterpret_cast<const BITMAPINFO*>(&format), nullptr) != ICERR_OK) {
         // Beyond what the compressor takes: the person may choose another size or compressor.
-        Say("MsgZT_AVIGenDlg_sizeRefused");
+        ShowInformation("MsgZT_AVIGenDlg_sizeRefused");
         return;
     }
     EnableInputs(FALSE);
@@ -413,12 +413,12 @@ void CAVIGenDlg::OnOK() {
     --gGenerating;
     m_loader.Close();
     if (!done) {
-        Say("MsgZT_AVIGenDlg_EchecOperation");
+        ShowInformation("MsgZT_AVIGenDlg_EchecOperation");
         CloseCompressor();
         EndDialog(IDCANCEL);
         return;
     }
-    Say("MsgZT_AVIGenDlg_WithSucces");
+    ShowInformation("MsgZT_AVIGenDlg_WithSucces");
     CMyRegKey key;
     const std::string options = VideoOptionsKey();
     key.SetStringValue(HKEY_LOCAL_MACHINE, options.c_str(), kCodecValue, m_compressorInfo.szDescription);

@@ -105,7 +105,7 @@ private:
     void ShowQuality(int position);
     void CloseCompressor();
     // The message of the key, with the dialog's caption and the information icon.
-    void Say(const char* key);
+    void ShowInformation(const char* key);
     // Enables or disables every control a person could change while frames are written.
     void EnableInputs(BOOL enable);
     int FieldValue(int id) const;

@@ -31,7 +31,7 @@ WindowTable& Table() {
 }
 
 // Under WindowLock().
-std::vector<std::shared_ptr<WindowObject>>& Live() {
+std::vector<std::shared_ptr<WindowObject>>& LiveWindows() {
     static auto* live = new std::vector<std::shared_ptr<WindowObject>>;
     return *live;
 }
@@ -239,7 +239,7 @@ std::shared_ptr<WindowObject> ResolveWindow(HWND hwnd, const char* caller) {
 
 std::vector<std::shared_ptr<WindowObject>> AllWindows() {
     std::lock_guard<std::mutex> guard(WindowLock());
-    return Live();
+    return LiveWindows();
 }
 
 HWND InsertWindow(const std::shared_ptr<WindowObject>& window, DWORD& error) {
@@ -368,7 +368,7 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
         SetLastError(ERROR_ACCESS_DENIED); // the system's own classes stay
         return FALSE;
     }
-    for (const auto& w : Live())
+    for (const auto& w : LiveWindows())
         if (w->cls == it->second) {
             SetLastError(ERROR_CLASS_HAS_WINDOWS);
             return FALSE;
@@ -496,7 +496,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     w->hwnd = hwnd;
     {
         std::lock_guard<std::mutex> guard(WindowLock());
-        Live().push_back(w);
+        LiveWindows().push_back(w);
         if (child)
             parentObject->children.push_back(hwnd); // new children go to the bottom, as dialog tab order wants
         else
@@ -610,7 +610,7 @@ void SendNcDestroy(HWND hwnd, int depth) {
     {
         std::lock_guard<std::mutex> guard(WindowLock());
         Unlink(*w);
-        auto& live = Live();
+        auto& live = LiveWindows();
         live.erase(std::remove(live.begin(), live.end(), w), live.end());
         w->children.clear();
         systemMenu = w->systemMenu;

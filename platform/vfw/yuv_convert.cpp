@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
 
 #if defined(__x86_64__)
 #include <tmmintrin.h>

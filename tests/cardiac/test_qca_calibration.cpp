@@ -1,5 +1,6 @@
-// The calibration: a run on a generated catheter of known width, the process-wide value kept in millimetres
-// per pixel, and the pixel spacing written into an image file as row\column through the atomic rewrite,
+// The calibration: a run on a generated catheter of known width, the process-wide value the container reads
+// (the run's width in pixels, or its own millimetres per pixel) apart from the size the analysis measures
+// with, and the pixel spacing written into an image file as row\column through the atomic rewrite,
 // checked with dcmdump and with our reader, every element kept, and the original byte-identical when a
 // write step fails.
 #include <gtest/gtest.h>
@@ -34,14 +35,15 @@ protected:
     ~QcaCalibrationTest() override { SetQCACaliber(kQcaNoCalibration); }
 };
 
-TEST_F(QcaCalibrationTest, CatheterRunStoresMillimetresPerPixelAndTheNextAnalysisMeasuresInMillimetres) {
+TEST_F(QcaCalibrationTest, CatheterRunHandsOutItsWidthAndTheNextAnalysisMeasuresInMillimetres) {
     CQcaAnalysis catheter;
     RunOnCatheter(catheter, 1.0); // a frame without a spacing of its own
     QcaCatheterCalibration result;
     ASSERT_TRUE(CalibrateOnCatheter(catheter, 6, result)); // 6 F = 2 mm
     EXPECT_NEAR(result.meanWidth, 20 * 100000, 50000);
     EXPECT_NEAR(result.calibration, 10000, 300);
-    EXPECT_EQ(GetQCACaliber(), result.calibration);
+    // The container reads the width: 20 pixels give two million.
+    EXPECT_EQ(GetQCACaliber(), result.meanWidth);
     EXPECT_NEAR(QcaCalibrationMillimetresPerPixel(), 0.1, 0.003);
 
     // The next analysis uses the value as a pixel size: a 2 mm catheter measures 2 mm, not 20 x 20.
@@ -51,13 +53,17 @@ TEST_F(QcaCalibrationTest, CatheterRunStoresMillimetresPerPixelAndTheNextAnalysi
     next.ComputeResults();
     EXPECT_NEAR(next.GetResult().reference, 2.0, 0.1);
 
-    // Without the catheter's size only the width is known: no calibration is stored.
+    // Without the catheter's size only the width is known: the container gets it, the analysis no size.
     ASSERT_FALSE(CalibrateOnCatheter(catheter, 0, result));
     EXPECT_NEAR(result.meanWidth, 20 * 100000, 50000);
     EXPECT_EQ(result.calibration, kQcaNoCalibration);
-    EXPECT_EQ(GetQCACaliber(), kQcaNoCalibration);
+    EXPECT_EQ(GetQCACaliber(), result.meanWidth);
     EXPECT_EQ(QcaCalibrationMillimetresPerPixel(), -1.0f);
     EXPECT_FALSE(CalibrateOnCatheter(CQcaAnalysis(), 6, result));
+    EXPECT_EQ(GetQCACaliber(), kQcaNoCalibration);
+    // The container's own value afterwards is a pixel size again.
+    SetQCACaliber(15000);
+    EXPECT_FLOAT_EQ(QcaCalibrationMillimetresPerPixel(), 0.15f);
 }
 
 TEST_F(QcaCalibrationTest, ContainerValueIsMillimetresPerPixelTimes100000) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdarg>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,8 @@
 #include "measure/CDrawObj.h"
 #include "measure/DrawObjKind.h"
 #include "measure/MouseToolState.h"
+#include "pixels/CMultiFrameLoader.h"
+#include "platform/com/dispatch_table.h"
 #include "platform/win32/msgbox.h"
 #include "tests/cardiac/AngioFrame.h"
 #include "tests/control/EventRecordingFixture.h"
@@ -171,6 +174,23 @@ protected:
 };
 
 using Strings = std::vector<std::string>;
+
+// The control's members called as its container calls them: through its dispatch map.
+class HostCalls {
+public:
+    explicit HostCalls(CMorvaneCtrl& ctrl) : m_dispatch(static_cast<IDispatch*>(&ctrl)) {}
+    HRESULT InvokeHelper(DISPID id, WORD flags, VARTYPE vtRet, void* ret, const BYTE* info, ...) {
+        va_list args;
+        va_start(args, info);
+        const HRESULT hr = com::InvokeHelperV(m_dispatch, id, flags, vtRet, ret, info, args);
+        va_end(args);
+        return hr;
+    }
+    GALDRIC_DISPATCH_WRAPPER(MORVANE_DISPATCH)
+
+private:
+    IDispatch* m_dispatch;
+};
 
 // 160 columns, 240 rows: the vessel's row 150 lies beyond the column count, so a mirroring by Columns would
 // look for it on another row.
@@ -342,8 +362,8 @@ TEST_F(MorvaneCardiac, FailedRunsRepeatedClicksAndRestartsFollowTheEntryRules) {
     EXPECT_EQ(Module().m_analysisPoints.GetCount(), AnalysisPointList::kCapacity);
 }
 
-// A catheter of 3 mm (9 F) 15 pixels wide: the width goes to the dialog, 0.2 mm per pixel to the host.
-TEST_F(MorvaneCardiac, CalibrationRunStoresMillimetresPerPixelAndItsDialogAnswers) {
+// A catheter of 3 mm (9 F) 15 pixels wide: the width goes to the dialog and to the host.
+TEST_F(MorvaneCardiac, CalibrationRunHandsTheHostTheWidthAndItsDialogAnswers) {
     Show(*m_ctrl, VesselFile(m_temp / "catheter", kColumns, kRows, kVesselRow, 3.0));
     // The print page and the catheter size through the same member: neither overwrites the other.
     m_ctrl->SetVarFromContener(2);
@@ -354,7 +374,7 @@ TEST_F(MorvaneCardiac, CalibrationRunStoresMillimetresPerPixelAndItsDialogAnswer
     Click(*m_ctrl, {20, kVesselRow});
     DoubleClick(*m_ctrl, {kColumns - 20, kVesselRow});
     EXPECT_EQ(CardiacEvents(), (Strings{"SendQCAFinished -1", "SetQCAFormState 1 1"}));
-    EXPECT_NEAR(m_ctrl->GetQCACaliber(), 20000, 1000);
+    EXPECT_NEAR(m_ctrl->GetQCACaliber(), 1500000, 75000);
     EXPECT_EQ(m_ctrl->GetQcaLvaDlg().GetMode(), CQcaLvaDlg::kModeCalibration);
     const std::string shown = DialogText(CQcaLvaDlg::IDC_TEXT_57);
     EXPECT_NEAR(std::atof(shown.c_str()), 15.0, 0.75) << shown;
@@ -505,6 +525,128 @@ TEST_F(MorvaneCardiac, CalibrateCommandSendsTheSelectedLinesSquaredLength) {
     layer->Select(line);
     m_ctrl->SendMessage(WM_COMMAND, CMorvaneCtrl::kCmdCalibrate);
     EXPECT_EQ(CardiacEvents(), Strings{"CalibrerImage 25"});
+}
+
+// A stenosis measured on patient A, then the host shows another image in the same control: the results and
+// their dialog go with A's image, so "Rapport" can neither read A's freed header nor put A's numbers under
+// B's name or over B's image, and the host's request to show the results again finds none.
+TEST_F(MorvaneCardiac, ResultsLeaveWithTheirImageByEveryRoad) {
+    HostCalls host(*m_ctrl);
+    const std::string a = VesselFile(m_temp / "a", kColumns, kRows, kVesselRow, 1.5, "DOE^JANE");
+    const std::string b = VesselFile(m_temp / "b", kColumns, kRows, 60, 1.5, "ROE^RICHARD");
+    CMultiFrameLoader hostLoader;
+    ASSERT_TRUE(hostLoader.LoadFile(b.c_str()));
+    const LONGLONG hostB = reinterpret_cast<LONGLONG>(hostLoader.GetDataset());
+    const Strings none, noResults{"SetQCAFormState 1 0"};
+    struct Road {
+        const char* name;
+        std::function<void()> change;
+        const Strings& shownAgain; // the events of the host's request to show the results
+    };
+    const Road roads[] = {
+        {"another file",
+         [&] { EXPECT_EQ(host.BuildBitmapFromFile(b.c_str(), TRUE, LONG(0), FALSE), CMorvaneCtrl::kShown); },
+         noResults},
+        {"a dataset of the host", [&] { host.BuildBitmapFromDcmData(hostB, SHORT(0), b.c_str()); },
+         noResults},
+        {"the cine player", [&] { host.BuildBmpForCineMode(hostB); }, noResults},
+        // Without an image (and its layer) the cardiac members do nothing.
+        {"emptied", [&] { host.ClearBitmap(); }, none},
+        {"reloaded after a calibration", [&] { EXPECT_EQ(host.CaliberImage(0.2f, 0.2f), 1); }, noResults},
+    };
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(m_temp.path());
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        host.ClearBitmap();
+        ASSERT_EQ(host.BuildBitmapFromFile(a.c_str(), TRUE, LONG(0), FALSE), CMorvaneCtrl::kShown);
+        PumpPending();
+        m_texts.clear();
+        host.StartQCAAnalisys(LONG(1));
+        Click(*m_ctrl, {20, kVesselRow});
+        DoubleClick(*m_ctrl, {kColumns - 20, kVesselRow});
+        ASSERT_EQ(CardiacEvents(), Strings{"SetQCAFormState 1 1"});
+        ASSERT_TRUE(::IsWindowVisible(Dialog()));
+
+        road.change();
+        PumpPending();
+        uitest::GrabToPng(m_ctrl->m_hWnd, "qca_results_gone_" + std::to_string(&road - roads));
+        // The person presses "Rapport" wherever the dialog still offers it.
+        const bool offered = Dialog() && ::IsWindowVisible(Dialog());
+        EXPECT_FALSE(offered);
+        if (offered) {
+            uitest::ClickDlgItem(Dialog(), CQcaLvaDlg::IDC_REPORT);
+            PumpPending();
+        }
+        EXPECT_EQ(CardiacEvents(), Strings{});
+        EXPECT_FALSE(std::filesystem::exists(m_temp / kQcaReportName));
+        EXPECT_EQ(m_ctrl->GetQcaAnalysis().GetData(), nullptr);
+        EXPECT_TRUE(m_ctrl->GetQcaAnalysis().GetNodes().empty());
+        host.ShowQcaLvaDlg(LONG(1));
+        EXPECT_EQ(CardiacEvents(), road.shownAgain);
+        EXPECT_EQ(Dialog(), nullptr);
+        std::filesystem::remove(m_temp / kQcaReportName);
+        host.StartQCAAnalisys(LONG(0));
+    }
+    // B measured in its turn: its report is made from its own dataset.
+    ASSERT_EQ(host.BuildBitmapFromFile(b.c_str(), TRUE, LONG(0), FALSE), CMorvaneCtrl::kShown);
+    host.StartQCAAnalisys(LONG(1));
+    Click(*m_ctrl, {20, 60});
+    DoubleClick(*m_ctrl, {kColumns - 20, 60});
+    ASSERT_EQ(CardiacEvents(), Strings{"SetQCAFormState 1 1"});
+    uitest::ClickDlgItem(Dialog(), CQcaLvaDlg::IDC_REPORT);
+    PumpPending();
+    std::filesystem::current_path(before);
+    EXPECT_EQ(CardiacEvents(), Strings{"SendQCAFinished 0"});
+    EXPECT_EQ(m_ctrl->GetQcaAnalysis().GetData(), reinterpret_cast<const DcmData*>(host.GetDcmData()));
+    EXPECT_EQ(PngSize(m_temp / kQcaReportName), std::make_pair(kQcaReportWidth, kQcaReportHeight));
+    host.ClearBitmap();
+}
+
+// The host's value is millimetres per pixel x 100000; right after a calibration run it reads the catheter's
+// mean width in pixels x 100000. The next stenosis measures with a pixel size either way, never with the
+// width. The file's own spacing says 0.1 mm while its 3 mm vessel is drawn 15 pixels wide (0.2 mm): each
+// source of the size shows in the numbers.
+TEST_F(MorvaneCardiac, TheCalibrationValueMeansWhatTheHostExpects) {
+    HostCalls host(*m_ctrl);
+    Show(*m_ctrl,
+         VesselFile(m_temp / "catheter", kColumns, kRows, kVesselRow, 3.0, "DOE^JANE", 4, "0.1\\0.1"));
+    const auto calibrationRun = [&](int french) {
+        Module().m_catheterFrench = french;
+        host.StartQCACalibrage(LONG(1));
+        Click(*m_ctrl, {20, kVesselRow});
+        DoubleClick(*m_ctrl, {kColumns - 20, kVesselRow});
+        EXPECT_EQ(CardiacEvents(), (Strings{"SendQCAFinished -1", "SetQCAFormState 1 1"}));
+        host.StartQCACalibrage(LONG(0));
+    };
+    struct Row {
+        const char* name;
+        std::function<void()> set;
+        LONG caliber;   // what the host reads
+        LONG tolerance; // on it
+        double mm;      // the size the next stenosis measures with
+    };
+    const Row rows[] = {
+        {"the host's 15000", [&] { host.SetQCACaliber(LONG(15000)); }, 15000, 0, 0.15},
+        {"the host's 5, below 0.0001 mm", [&] { host.SetQCACaliber(LONG(5)); }, 5, 0, 0.1},
+        {"a run on a 9 F catheter", [&] { calibrationRun(9); }, 1500000, 75000, 0.2},
+        {"a run without the catheter's size", [&] { calibrationRun(0); }, 1500000, 75000, 0.1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.set();
+        EXPECT_NEAR(host.GetQCACaliber(), row.caliber, row.tolerance);
+        host.StartQCAAnalisys(LONG(1));
+        Click(*m_ctrl, {20, kVesselRow});
+        DoubleClick(*m_ctrl, {kColumns - 20, kVesselRow});
+        EXPECT_EQ(CardiacEvents(), Strings{"SetQCAFormState 1 1"});
+        const QcaResult& result = m_ctrl->GetQcaAnalysis().GetResult();
+        EXPECT_NEAR(result.calibration, row.mm, row.mm * 0.05);
+        EXPECT_NEAR(result.reference, 15 * row.mm, 15 * row.mm * 0.1);
+        // The stenosis leaves the host's value as it was.
+        EXPECT_NEAR(host.GetQCACaliber(), row.caliber, row.tolerance);
+        host.StartQCAAnalisys(LONG(0));
+    }
 }
 
 } // namespace

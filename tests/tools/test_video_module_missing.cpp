@@ -2,7 +2,11 @@
 // crashes and no compressor is offered.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "platform/vfw/vfw.h"
+#include "tests/support/TempDir.h"
 
 TEST(VideoModuleMissing, EveryCallFailsAsItsServiceFails) {
     ICINFO info{};
@@ -11,8 +15,11 @@ TEST(VideoModuleMissing, EveryCallFailsAsItsServiceFails) {
     EXPECT_EQ(VideoForWindowsVersion(), 0u);
     AVIFileInit();
     PAVIFILE file = nullptr;
-    EXPECT_NE(AVIFileOpenA(&file, "never.avi", OF_WRITE | OF_CREATE, nullptr), AVIERR_OK);
+    const TempDir dir;
+    const std::string path = dir / "never.avi";
+    EXPECT_NE(AVIFileOpenA(&file, path.c_str(), OF_WRITE | OF_CREATE, nullptr), AVIERR_OK);
     EXPECT_EQ(file, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_NE(AVIStreamWrite(nullptr, 0, 1, nullptr, 0, AVIIF_KEYFRAME, nullptr, nullptr), AVIERR_OK);
     EXPECT_EQ(AVIFileRelease(nullptr), 0u);
     AVIFileExit();

@@ -9,6 +9,7 @@
 
 #include "dicomlib/DcmData.h"
 #include "dicomlib/cFMM.h"
+#include "tests/support/BuildPath.h"
 #include "viewer/view/ReferenceLines.h"
 
 namespace {

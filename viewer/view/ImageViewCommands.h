@@ -2,6 +2,7 @@
 // What the main frame asks of the image view: the commands its menus, toolbars and preset panel send to
 // the viewports, the grid size, and the state its commands are gated by. The image view implements it; the
 // frame's tests put a recording stand-in in its place.
+#include "platform/gdi/gdi_types.h"
 #include "platform/win32/wintypes.h"
 
 class CDC;
