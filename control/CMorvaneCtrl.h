@@ -1010,6 +1010,8 @@ private:
     LayerMaker m_layerMaker;
     // Engines whose layer the store no longer holds take the one their image's record holds now, or none.
     static void RebindEngineLayers();
+    // Whether the per-image store still holds this layer (an engine's may have gone with its record).
+    static bool IsHeldLayer(const CDrawManager* layer);
     // View commands.
     bool m_scrollZoom = false;
     BYTE m_rulerVertical = 0;

@@ -224,6 +224,19 @@ void CMorvaneCtrl::RemoveAllHistoAnn() {
     RebindEngineLayers();
 }
 
+bool CMorvaneCtrl::IsHeldLayer(const CDrawManager* layer) {
+    MorvaneModuleObjects* module = GetMorvaneModule();
+    if (!module || !layer)
+        return false;
+    // Compared by address only: a layer freed with its record is never read.
+    CSingleLock lock(&module->m_storeLock, TRUE);
+    for (CHistoric* record = module->m_annotManager.GetFirst(); record;
+         record = module->m_annotManager.GetNext())
+        if (record->m_pLayer.get() == layer)
+            return true;
+    return false;
+}
+
 void CMorvaneCtrl::RebindEngineLayers() {
     MorvaneModuleObjects* module = GetMorvaneModule();
     if (!module)
@@ -234,19 +247,14 @@ void CMorvaneCtrl::RebindEngineLayers() {
         auto* ctrl = dynamic_cast<CMorvaneCtrl*>(window);
         if (!ctrl || !ctrl->m_engine->GetLayer())
             continue;
-        const CDrawManager* shown = ctrl->m_engine->GetLayer();
+        if (IsHeldLayer(ctrl->m_engine->GetLayer()))
+            continue;
         CDrawManager* current = nullptr;
-        bool held = false;
         {
             CSingleLock lock(&module->m_storeLock, TRUE);
-            for (CHistoric* record = module->m_annotManager.GetFirst(); record && !held;
-                 record = module->m_annotManager.GetNext())
-                held = record->m_pLayer.get() == shown;
             if (const CHistoric* own = module->m_annotManager.Find(ctrl->m_state.m_imageStateKey))
                 current = own->m_pLayer.get();
         }
-        if (held)
-            continue;
         // The engine's layer was freed with its record: it must not be drawn or hit again.
         const CMorvane::Hold hold = ctrl->m_engine->HoldLock();
         ctrl->m_engine->SetLayer(current);

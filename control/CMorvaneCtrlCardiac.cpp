@@ -93,7 +93,7 @@ void CMorvaneCtrl::DropCardiacResults() {
     m_qcaDlg->HideAndDestroy();
     m_qca->Attach(nullptr);
     m_lva->Forget();
-    if (CDrawManager* layer = m_engine->GetLayer())
+    if (CDrawManager* layer = m_engine->GetLayer(); IsHeldLayer(layer))
         layer->RemoveAnalysisObjects();
 }
 
