@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "control/MFramePlayerRules.h"
+#include "pixels/ModuleLanguage.h"
 #include "platform/mfc/CPaintDC.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
@@ -106,6 +107,11 @@ BOOL CMFramesDlg::OnInitDialog() {
     SendDlgItemMessage(IDC_SPEED, TBM_SETPOS, TRUE, 1);
     SendDlgItemMessage(IDC_SPEED, TBM_SETPAGESIZE, 0, kSliderPage);
     SetDlgItemText(IDC_FPS, "1 (fps)");
+    // The template holds the French; the other interface languages get theirs when the dialog opens.
+    static constexpr const char* kTextsLabel[] = {"Afficher les annotations", "Show annotations",
+                                                  "Mostrar anotaciones"};
+    const int language = gModuleLanguage.load();
+    SetDlgItemText(IDC_TEXTS, kTextsLabel[language == 2 ? 1 : language == 3 ? 2 : 0]);
     CheckDlgButton(IDC_TEXTS, BST_CHECKED);
     const CSize area = PlayerAreaSize(m_columns, m_rows);
     const int top = GroupBottom() + kPlayerGap;

@@ -53,6 +53,10 @@ void CMorvane::LayerDraw(CDC* dc, int quality, CPoint origin, float zoom, bool p
         m_layer->SetPrintRender();
     }
     m_layer->SetViewTransform(m_imageRect, origin.x, origin.y, zoom);
+    // Measurement labels keep clear of the view's texts drawn over them on screen.
+    m_layer->SetKeepClear(!print && m_fullDrawing && !m_playMode
+                              ? m_texts.PlacedBoxes(m_textLevel, dc, m_textDrawState)
+                              : std::vector<RECT>());
     m_layer->Draw(dc, quality);
     if (print) {
         m_layer->SetScreenRender();

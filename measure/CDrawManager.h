@@ -7,6 +7,7 @@
 // The mouse tools that create and edit objects are members added with the control's mouse input; the
 // analysis overlays and the stored-record reader come with their own features.
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "measure/CDrawObj.h"
@@ -75,6 +76,10 @@ public:
     void ResetRenderMode();
     // Draws the objects of the filtered frame, page and index; width is 1 on screen, 1, 2 or 4 in print.
     int Draw(CDC* dc, int width);
+    // The boxes of the texts the view draws over the layer, in window pixels: measurement labels keep clear
+    // of them.
+    void SetKeepClear(std::vector<RECT> boxes) { m_keepClear = std::move(boxes); }
+    const std::vector<RECT>& GetKeepClear() const { return m_keepClear; }
     void UpdateAllMeasures();
 
     // ---- selection, hit testing, invalidation
@@ -253,6 +258,7 @@ private:
 
     std::vector<std::unique_ptr<CDrawObj>> m_objects; // drawing order
     std::vector<CDrawObj*> m_creationOrder;           // subset of m_objects, for undo
+    std::vector<RECT> m_keepClear;
     CDrawObj* m_pCurrent = nullptr;
     std::unique_ptr<CKXEdit> m_pEditor; // open while a text is typed
     // An editor whose window is closed, kept until no handler of it can still be running: Enter commits from

@@ -13,6 +13,7 @@
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/CMyRegKey.h"
 #include "dicomlib/DcmData.h"
+#include "pixels/ModuleLanguage.h"
 #include "platform/mfc/CDC.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
@@ -294,7 +295,7 @@ void CAVIGenDlg::DescribeFormats() {
     HIC hic = m_compressor;
     const std::vector<std::string> lines = DescribeSupportedFormats([hic](const BITMAPINFOHEADER& format) {
         return ICCompressQuery(hic, reinterpret_cast<const BITMAPINFO*>(&format), nullptr) == ICERR_OK;
-    });
+    }, gModuleLanguage.load());
     for (const std::string& line : lines)
         SendDlgItemMessage(IDC_FORMATS, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
 }

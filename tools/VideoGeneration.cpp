@@ -1,6 +1,7 @@
 #include "tools/VideoGeneration.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <condition_variable>
@@ -234,8 +235,48 @@ BITMAPINFOHEADER VideoInputFormat(int width, int height) {
     return format;
 }
 
+namespace {
+// The list's words in the three interface languages; the format strings take the same arguments.
+struct FormatWords {
+    const char* widthStep;
+    const char* widthUnknown;
+    const char* heightStep;
+    const char* heightUnknown;
+    const char* depths;
+    const char* noRestriction;
+    std::array<const char*, 5> none;
+};
+constexpr FormatWords kFormatWords[] = {
+    {"Largeur doit \xEAtre multiple de %d",
+     "Largeur: inconnue (%dx%d worked)",
+     "Hauteur doit \xEAtre multiple de %d",
+     "Hauteur: inconnue (%dx%d worked)",
+     "Profondeurs valides:",
+     "Aucune restriction",
+     {"Aucun format compatible trouv\xE9", "Raisons possibles :", "*  Codec sppurte uniquement YUV",
+      "*  Codec might be locked.", "*  Codec Pour d\xE9" "compression uniquement"}},
+    {"Width must be a multiple of %d",
+     "Width: unknown (%dx%d worked)",
+     "Height must be a multiple of %d",
+     "Height: unknown (%dx%d worked)",
+     "Valid depths:",
+     "No restriction",
+     {"No compatible format found", "Possible reasons:", "*  Codec supports YUV only",
+      "*  Codec might be locked.", "*  Codec for decompression only"}},
+    {"El ancho debe ser m\xFAltiplo de %d",
+     "Ancho: desconocido (%dx%d funcion\xF3)",
+     "La altura debe ser m\xFAltiplo de %d",
+     "Altura: desconocida (%dx%d funcion\xF3)",
+     "Profundidades v\xE1lidas:",
+     "Sin restricci\xF3n",
+     {"Ning\xFAn formato compatible encontrado", "Razones posibles:", "*  El c\xF3" "dec solo admite YUV",
+      "*  El c\xF3" "dec puede estar bloqueado.", "*  C\xF3" "dec solo para descompresi\xF3n"}},
+};
+} // namespace
+
 std::vector<std::string>
-DescribeSupportedFormats(const std::function<bool(const BITMAPINFOHEADER&)>& accepts) {
+DescribeSupportedFormats(const std::function<bool(const BITMAPINFOHEADER&)>& accepts, int language) {
+    const FormatWords& words = kFormatWords[language == 2 ? 1 : language == 3 ? 2 : 0];
     static constexpr int kWidths[] = {160, 176, 320, 352, 640, 720};
     static constexpr int kHeights[] = {120, 144, 240, 288, 480, 576};
     static constexpr int kDepths[] = {16, 24, 32};
@@ -273,34 +314,31 @@ DescribeSupportedFormats(const std::function<bool(const BITMAPINFOHEADER&)>& acc
                 const int k = step([&](int add) { return query(w + add, h, d); });
                 const int m = step([&](int add) { return query(w, h + add, d); });
                 if (k >= 0) {
-                    std::snprintf(line, sizeof line, "Largeur doit \xEAtre multiple de %d", 1 << (k + 1));
+                    std::snprintf(line, sizeof line, words.widthStep, 1 << (k + 1));
                     lines.push_back(line);
                 } else if (k == -2) {
-                    std::snprintf(line, sizeof line, "Largeur: inconnue (%dx%d worked)", w, h);
+                    std::snprintf(line, sizeof line, words.widthUnknown, w, h);
                     lines.push_back(line);
                 }
                 if (m >= 0) {
-                    std::snprintf(line, sizeof line, "Hauteur doit \xEAtre multiple de %d", 1 << (m + 1));
+                    std::snprintf(line, sizeof line, words.heightStep, 1 << (m + 1));
                     lines.push_back(line);
                 } else if (m == -2) {
-                    std::snprintf(line, sizeof line, "Hauteur: inconnue (%dx%d worked)", w, h);
+                    std::snprintf(line, sizeof line, words.heightUnknown, w, h);
                     lines.push_back(line);
                 }
                 if (mask != 7) {
-                    std::string depths = "Profondeurs valides:";
+                    std::string depths = words.depths;
                     for (int i = 0; i < 3; ++i)
                         if (mask & (1 << i))
                             depths += " " + std::to_string(kDepths[i]);
                     lines.push_back(depths);
                 } else if (k < 0 && m < 0) {
-                    lines.push_back("Aucune restriction");
+                    lines.push_back(words.noRestriction);
                 }
                 return lines;
             }
-    return {"Aucun format compatible trouv\xE9", "Raisons possibles :", "*  Codec sppurte uniquement YUV",
-            "*  Codec might be locked.",
-            "*  Codec Pour d\xE9"
-            "compression uniquement"};
+    return {words.none.begin(), words.none.end()};
 }
 
 bool GenerateVideo(CMultiFrameLoader& loader, CAviWriter& writer, const VideoGeneration& settings) {

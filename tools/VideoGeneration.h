@@ -23,9 +23,10 @@ VideoRate VideoFrameRate(const DcmData& data);
 CString VideoFileName(const CString& path);
 
 // The lines that describe the sizes and depths a compressor takes, probed with `accepts` (the compressor's
-// compress query for a 40-byte, one-plane, uncompressed input format).
+// compress query for a 40-byte, one-plane, uncompressed input format), in the interface language (1 French,
+// 2 English, 3 Spanish; French for any other code).
 std::vector<std::string>
-DescribeSupportedFormats(const std::function<bool(const BITMAPINFOHEADER&)>& accepts);
+DescribeSupportedFormats(const std::function<bool(const BITMAPINFOHEADER&)>& accepts, int language = 1);
 
 // The uncompressed 24-bit input format of a frame of width x height.
 BITMAPINFOHEADER VideoInputFormat(int width, int height);

@@ -5,6 +5,7 @@
 
 #include "control/CMFramesDlg.h"
 #include "control/MFramePlayerRules.h"
+#include "pixels/ModuleLanguage.h"
 #include "platform/ui/winuser.h"
 #include "tests/control/PlayFixture.h"
 
@@ -130,6 +131,25 @@ TEST_F(MFramesDialogs, OneDialogPerFileNineAtMostAndAClosedOneIsReused) {
     m_ctrl->CleanMFrameRes();
     EXPECT_EQ(m_ctrl->IsMFPlayerDlgLauched(), FALSE);
     EXPECT_EQ(Slot(0), nullptr);
+}
+
+// The annotations box speaks the interface language, as the control's other texts do.
+TEST_F(MFramesDialogs, TheAnnotationsBoxSpeaksTheInterfaceLanguage) {
+    const std::string run = PutRun("run.dcm", 3);
+    const struct {
+        int language;
+        const char* text;
+    } rows[] = {{1, "Afficher les annotations"}, {2, "Show annotations"}, {3, "Mostrar anotaciones"}};
+    for (const auto& r : rows) {
+        gModuleLanguage = r.language;
+        ASSERT_TRUE(LaunchMultiFramePlayer(run.c_str(), 16, 16, m_ctrl));
+        char text[64] = {};
+        ::GetDlgItemTextA(Slot(0)->m_hWnd, CMFramesDlg::IDC_TEXTS, text, sizeof text);
+        EXPECT_STREQ(text, r.text) << r.language;
+        EXPECT_EQ(::IsDlgButtonChecked(Slot(0)->m_hWnd, CMFramesDlg::IDC_TEXTS), BST_CHECKED);
+        m_ctrl->CleanMFrameRes();
+    }
+    gModuleLanguage = 1;
 }
 
 TEST_F(MFramesDialogs, StepsWrapAtTheEndsAndBackwardPlayGoesFromTheFirstToTheLast) {

@@ -12,6 +12,7 @@
 #include "dicomlib/CKXRegKey.h"
 #include "dicomlib/CLangFile.h"
 #include "dicomlib/CMyRegKey.h"
+#include "pixels/ModuleLanguage.h"
 #include "platform/ui/commdlg.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/winuser.h"
@@ -83,6 +84,7 @@ protected:
         const std::string english = ReadAll(fs::path(GALDRIC_SOURCE_DIR) / "resources" / "EngLang.lang");
         gLangFile.Clear();
         ASSERT_EQ(gLangFile.LoadFromMemory(english.data(), english.size()), 1);
+        gModuleLanguage = 2;
         gBoxes.clear();
         gChosen.clear();
         m_previousBox = platform::SetMessageBoxPresenter([](HWND, LPCSTR text, LPCSTR caption, UINT) {
@@ -105,6 +107,7 @@ protected:
         platform::SetMessageBoxPresenter(m_previousBox);
         platform::SetFileDialogPresenter(m_previousFile);
         gLangFile.Clear();
+        gModuleLanguage = 1;
         PlayFixture::TearDown();
     }
     static std::string ReadAll(const fs::path& p) {
@@ -175,6 +178,10 @@ TEST_F(VideoExportDialog, TheSampleRunExportedAtAChosenSizeAndCompressor) {
                       EXPECT_EQ(Text(dlg, CAVIGenDlg::IDC_IMAGE_WIDTH), "(512)");
                       EXPECT_EQ(SendDlgItemMessageA(dlg, CAVIGenDlg::IDC_CODEC, CB_GETCOUNT, 0, 0), 3);
                       EXPECT_EQ(SendDlgItemMessageA(dlg, CAVIGenDlg::IDC_FORMATS, LB_GETCOUNT, 0, 0), 1);
+                      char line[64] = {};
+                      SendDlgItemMessageA(dlg, CAVIGenDlg::IDC_FORMATS, LB_GETTEXT, 0,
+                                          reinterpret_cast<LPARAM>(line));
+                      EXPECT_STREQ(line, "Valid depths: 24 32");
                       EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, CAVIGenDlg::IDC_QUALITY)))
                           << "no quality uncompressed";
                       EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, CAVIGenDlg::IDC_CONFIGURE)));

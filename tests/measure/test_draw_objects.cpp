@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "measure/CDrawManager.h"
 #include "measure/CDrawObj.h"
@@ -219,6 +220,67 @@ TEST(DrawObjects, MeasurementLabelPlacement) {
     scene.canvas.Save("label_freehand");
     EXPECT_EQ(freehand->m_rcText.left, 66);
     EXPECT_EQ(freehand->m_rcText.bottom, 47);
+}
+
+// The view's own texts (window values, orientation letters) are drawn over the layer: a label that would
+// fall on one of their boxes moves clear of them, up or down, and stays on the canvas; a label clear of them
+// stays where it was.
+TEST(DrawObjects, MeasurementLabelsKeepClearOfTheViewTexts) {
+    // Two stacked text lines in the bottom right corner and one in the top right corner of a 128 x 128 view.
+    const std::vector<RECT> texts = {{70, 100, 128, 114}, {70, 113, 128, 127}, {60, 0, 128, 14}};
+    struct Case {
+        const char* name;
+        int kind; // 0 line, 1 rectangle, 2 ellipse
+        CPoint a, b;
+        bool moves;
+    } cases[] = {
+        {"ellipse by the bottom texts", 2, {94, 94}, {120, 120}, true},
+        {"rectangle by the bottom texts", 1, {60, 70}, {100, 104}, true},
+        {"line under the top text", 0, {20, 30}, {100, 12}, true},
+        {"ellipse clear of the texts", 2, {20, 40}, {50, 60}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto add = [&](Scene& scene, bool label = true) {
+            CDrawObj* object = c.kind == 0   ? scene.layer.AddLine(c.a, c.b, TRUE)
+                               : c.kind == 1 ? scene.layer.AddRectangle(CRect(c.a, c.b), TRUE)
+                                             : scene.layer.AddEllipse(CRect(c.a, c.b), TRUE);
+            object->m_strMeasure = label ? "12.3 mm" : "";
+            object->m_bShowMeasure = label;
+            return object;
+        };
+        Scene bare(128, 128); // the shape without its label
+        add(bare, false);
+        bare.Draw();
+        Scene free(128, 128);
+        const CDrawObj* alone = add(free);
+        free.Draw();
+        Scene scene(128, 128);
+        const CDrawObj* object = add(scene);
+        scene.layer.SetKeepClear(texts);
+        scene.Draw();
+        scene.canvas.Save(std::string("label_clear_") + c.name);
+        const CRect before = alone->m_rcText, r = object->m_rcText;
+        ASSERT_FALSE(r.IsRectEmpty());
+        EXPECT_EQ(r != before, c.moves);
+        EXPECT_GE(r.top, 0);
+        EXPECT_LE(r.bottom + 1, 128);
+        for (const RECT& t : texts) {
+            // The label with its shadow, one pixel right and down.
+            EXPECT_FALSE(r.left < t.right && t.left < r.right + 1 && r.top < t.bottom && t.top < r.bottom + 1)
+                << "label " << r.left << "," << r.top << " " << r.right << "," << r.bottom << " on a text box";
+            int ink = 0;
+            for (int y = t.top; y < t.bottom; ++y)
+                for (int x = t.left; x < t.right; ++x)
+                    ink += scene.At(x, y) == kWhite && bare.At(x, y) != kWhite;
+            EXPECT_EQ(ink, 0) << "label ink in the text box at " << t.left << "," << t.top;
+        }
+        int inked = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                inked += scene.At(x, y) == kWhite;
+        EXPECT_GT(inked, 20) << "the text is drawn there";
+    }
 }
 
 TEST(DrawObjects, HiddenLabelsDrawNothing) {

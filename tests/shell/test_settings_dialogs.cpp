@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/mfc/CClientDC.h"
+#include "platform/mfc/CFont.h"
 #include "platform/ui/commdlg.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/sysinfo.h"
@@ -512,6 +514,35 @@ TEST_F(CineDialog, TextsFitInEachLanguage) {
         EXPECT_TRUE(TextsFit(dialog.m_hWnd)) << language;
         EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(dialog.m_hWnd, IDOK)));
         GrabToPng(dialog.m_hWnd, "settings_cine_" + std::to_string(language));
+        dialog.DestroyWindow();
+    }
+}
+
+// A window manager writes the caption in its own title font, beside the window's icon and three buttons:
+// measured under openbox's default theme, its title bar keeps 110 pixels of the window's width besides the
+// title, written in DejaVu Sans Bold at 8 points (11 pixels). The title shows whole in each language.
+TEST_F(CineDialog, TheCaptionShowsWholeInAWindowManagersTitleBar) {
+    constexpr int kTitleBarFurniture = 110;
+    m_dialog.DestroyWindow();
+    for (int language : {1, 2, 3}) {
+        gUiLanguage = language;
+        ConfigDlg dialog;
+        ASSERT_TRUE(dialog.CreateModeless(nullptr));
+        CFont title;
+        ASSERT_TRUE(
+            title.CreateFont(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "DejaVu Sans"));
+        CString caption;
+        dialog.GetWindowText(caption);
+        CSize extent;
+        {
+            CClientDC dc(&dialog);
+            CFont* old = dc.SelectObject(&title);
+            extent = dc.GetTextExtent(caption, caption.GetLength());
+            dc.SelectObject(old);
+        }
+        CRect window;
+        dialog.GetWindowRect(&window);
+        EXPECT_GE(window.Width() - kTitleBarFurniture, extent.cx) << caption.GetString();
         dialog.DestroyWindow();
     }
 }

@@ -253,6 +253,35 @@ TEST_F(VideoExport, SupportedFormatLines) {
         EXPECT_EQ(DescribeSupportedFormats(c.accepts), c.lines) << c.name;
 }
 
+// The same lines in the English and Spanish interfaces; any other code reads as French.
+TEST_F(VideoExport, SupportedFormatLinesSpeakTheInterfaceLanguage) {
+    const auto sixteen = [](const BITMAPINFOHEADER& h) {
+        return h.biWidth % 16 == 0 && h.biHeight % 16 == 0 && h.biBitCount == 24;
+    };
+    const auto unsure = [](const BITMAPINFOHEADER& h) { return h.biWidth == 160 || h.biWidth == 168; };
+    const auto nothing = [](const BITMAPINFOHEADER&) { return false; };
+    const struct {
+        int language;
+        std::function<bool(const BITMAPINFOHEADER&)> accepts;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {2, sixteen, {"Width must be a multiple of 16", "Height must be a multiple of 16", "Valid depths: 24"}},
+        {3, sixteen,
+         {"El ancho debe ser m\xFAltiplo de 16", "La altura debe ser m\xFAltiplo de 16",
+          "Profundidades v\xE1lidas: 24"}},
+        {2, unsure, {"Width: unknown (160x120 worked)", "No restriction"}},
+        {3, unsure, {"Ancho: desconocido (160x120 funcion\xF3)", "Sin restricci\xF3n"}},
+        {2, nothing,
+         {"No compatible format found", "Possible reasons:", "*  Codec supports YUV only",
+          "*  Codec might be locked.", "*  Codec for decompression only"}},
+        {7, sixteen,
+         {"Largeur doit \xEAtre multiple de 16", "Hauteur doit \xEAtre multiple de 16",
+          "Profondeurs valides: 24"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DescribeSupportedFormats(c.accepts, c.language), c.lines) << c.language;
+}
+
 // Every compressor of the machine, as the dialog lists it: uncompressed frames, Motion-JPEG and MPEG-4.
 TEST_F(VideoExport, InstalledCompressorsTakeTheirSizes) {
     std::vector<std::string> codes;

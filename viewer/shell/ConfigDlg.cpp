@@ -59,9 +59,10 @@ BOOL ConfigDlg::OnInitDialog() {
 }
 
 void ConfigDlg::WidenForCaption() {
-    // The window manager writes the caption in its own title font, larger than the dialog's, beside its
-    // buttons: a window as narrow as its controls cuts the caption. The window grows to the caption measured
-    // in a bold font a third larger than the dialog's, with room for three buttons, and the controls that
+    // The window manager writes the caption in its own title font, larger than the dialog's, between the
+    // window's icon and its three buttons: a window as narrow as its controls cuts the caption. The window
+    // grows to the caption measured in a bold font a third larger than the dialog's, with room for the icon
+    // and the buttons with their gaps, the frame's borders and the title's padding, and the controls that
     // span the window grow with it.
     CFont* font = GetFont();
     LOGFONT lf{};
@@ -81,7 +82,8 @@ void ConfigDlg::WidenForCaption() {
         extent = dc.GetTextExtent(caption, caption.GetLength());
         dc.SelectObject(old);
     }
-    const int needed = extent.cx + 3 * ::GetSystemMetrics(SM_CXSIZE) + 4 * ::GetSystemMetrics(SM_CXFRAME);
+    const int frame = ::GetSystemMetrics(SM_CXFRAME);
+    const int needed = extent.cx + 4 * (::GetSystemMetrics(SM_CXSIZE) + frame) + 4 * frame;
     CRect client;
     GetClientRect(&client);
     const int grow = needed - client.Width();
