@@ -72,7 +72,7 @@ void CMorvaneCtrl::ShowCursor(UINT id) {
 
 BOOL CMorvaneCtrl::LeftButtonGuarded() const {
     const int tool = GetToolState();
-    return m_state.m_stitchingMode && tool != 23 && tool != MouseTool::kSelect;
+    return m_state.m_stitchingMode && tool != KindStitchPoints && tool != MouseTool::kSelect;
 }
 
 void CMorvaneCtrl::SetFocusOLE() {

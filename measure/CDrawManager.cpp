@@ -719,7 +719,7 @@ CDrawObj* CDrawManager::Finish(std::unique_ptr<CDrawObj> owned, bool units, bool
     return object;
 }
 
-std::unique_ptr<CDrawObj> CDrawManager::NewBox(int kind, const CRect& rect) {
+std::unique_ptr<CDrawObj> CDrawManager::NewBox(DrawObjKind kind, const CRect& rect) {
     auto object = std::make_unique<CDrawObj>();
     object->m_nKind = kind;
     object->m_rect = CDoubleRect(rect.left, rect.top, rect.right, rect.bottom);
@@ -728,7 +728,7 @@ std::unique_ptr<CDrawObj> CDrawManager::NewBox(int kind, const CRect& rect) {
 }
 
 // The point-list kinds resolve their units and text before their points are added.
-std::unique_ptr<CDrawObj> CDrawManager::NewMeasuredBeforePoints(int kind) {
+std::unique_ptr<CDrawObj> CDrawManager::NewMeasuredBeforePoints(DrawObjKind kind) {
     auto object = std::make_unique<CDrawObj>();
     object->m_nKind = kind;
     object->m_pManager = this;

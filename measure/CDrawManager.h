@@ -227,8 +227,8 @@ private:
     // Pushes the layer's transform and dataset into object, recomputes what the kind asks, adds it and its
     // label.
     CDrawObj* Finish(std::unique_ptr<CDrawObj> object, bool units, bool measure, bool label, BOOL creation);
-    static std::unique_ptr<CDrawObj> NewBox(int kind, const CRect& rect);
-    std::unique_ptr<CDrawObj> NewMeasuredBeforePoints(int kind);
+    static std::unique_ptr<CDrawObj> NewBox(DrawObjKind kind, const CRect& rect);
+    std::unique_ptr<CDrawObj> NewMeasuredBeforePoints(DrawObjKind kind);
     CDrawObj* FindRuler(int direction) const;
     // The first freehand object holding the contour of the type, null when there is none.
     CDrawObj* FindContour(int contourType) const;

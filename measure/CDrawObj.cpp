@@ -135,14 +135,14 @@ int CDrawObj::CopyFrom(const CDrawObj* source) {
     m_bLabelsOn = s.m_bLabelsOn;
     m_nZoomWndId = s.m_nZoomWndId;
 
-    switch (s.m_nKind) {
-    case KindFreehand:
-    case KindContour:
+    const DrawObjKindTraits* traits = TraitsOf(s.m_nKind);
+    const KindPoints points = traits ? traits->points : KindPoints::Defining;
+    switch (points) {
+    case KindPoints::PointList:
         for (int i = 0; s.m_pPoints && i < s.m_nPoints; ++i)
             AddPoint(s.m_pPoints[i], nullptr);
         break;
-    case KindGonometry:
-    case KindCoxometry: {
+    case KindPoints::Construction: {
         // Every slot is copied, the placed count as the source has it: an unfinished construction stays
         // unfinished, and derived points are laid out again at the next drawing.
         std::copy(std::begin(s.m_ptGono), std::end(s.m_ptGono), std::begin(m_ptGono));
@@ -151,23 +151,11 @@ int CDrawObj::CopyFrom(const CDrawObj* source) {
         m_nPoints = std::clamp(s.m_nPoints, 0, slots);
         break;
     }
-    default:
+    case KindPoints::Defining:
         break;
     }
 
-    switch (s.m_nKind) {
-    case KindLine:
-    case KindRectangle:
-    case KindEllipse:
-    case KindAngle:
-    case KindFreehand:
-    case KindCobbAngle:
-    case KindParallelLines:
-    case KindGonometry:
-    case KindCoxometry:
-    case KindContour:
-    case KindStitchPoints:
-    case KindArrow: {
+    if (traits && traits->label) {
         auto* label = new CDrawObj(0, 0); // handed to the caller's layer with this object
         label->m_fZoom = m_fZoom;
         label->m_nKind = KindText;
@@ -178,10 +166,6 @@ int CDrawObj::CopyFrom(const CDrawObj* source) {
         }
         m_pLabel = label;
         label->m_pOwner = this;
-        break;
-    }
-    default:
-        break;
     }
     return 1;
 }

@@ -179,7 +179,7 @@ public:
     float m_fCarryX = 0;
     float m_fCarryY = 0;
     float m_fAngle = 0;
-    int m_nKind = KindText;
+    DrawObjKind m_nKind = KindText;
     CString m_strMeasure;
     CString m_strDensity;
     CString m_strText;
