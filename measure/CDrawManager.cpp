@@ -674,13 +674,6 @@ CDrawObj* CDrawManager::FindLocalZoom(HWND windowId) const {
     return nullptr;
 }
 
-void CDrawManager::SetLocalZoomFactors(float factorA, float factorB) {
-    if (!m_pCurrent)
-        return;
-    m_pCurrent->m_fZoomFactor2 = factorA;
-    m_pCurrent->m_fZoomFactor1 = factorB;
-}
-
 void CDrawManager::GetLocalZoomWindows(CPoint& offset, std::vector<PartZoomDlg*>& windows) const {
     for (const auto& object : m_objects) {
         if (object->m_nFrame != m_nFrame || !object->m_pZoomWnd)

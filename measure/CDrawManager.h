@@ -114,7 +114,6 @@ public:
     CDrawObj* ToggleRuler(int x, int y, int direction);
     CDrawObj* ShowRuler(int x, int y, BOOL show, int direction);
     CDrawObj* FindLocalZoom(HWND windowId) const;
-    void SetLocalZoomFactors(float factorA, float factorB);
     // Appends the linked local-zoom windows of the filtered frame; offset takes the layer's offset.
     void GetLocalZoomWindows(CPoint& offset, std::vector<PartZoomDlg*>& windows) const;
 

@@ -209,6 +209,17 @@ void CDrawObj::UpdateUnits() {
     m_bUnitsResolved = 1;
 }
 
+void CDrawObj::RefreshMeasure() {
+    const BOOL unitsResolved = m_bUnitsResolved;
+    m_bUnitsResolved = 0;
+    UpdateUnits();
+    const BOOL textVisible = m_bTextVisible;
+    m_bTextVisible = 1;
+    UpdateMeasure();
+    m_bUnitsResolved = unitsResolved;
+    m_bTextVisible = textVisible;
+}
+
 void CDrawObj::UpdateMeasure() {
     if (!m_pDataset)
         return;
