@@ -660,9 +660,7 @@ void CMorvane::SetToolFromAnnotType(int annotType) {
 }
 
 void CMorvane::CancelTool() {
-    const int current = GetToolState();
-    if (current != MouseTool::kFreehandAdding && current != MouseTool::kGonometryAdding &&
-        current != MouseTool::kCoxometryAdding)
+    if (!MouseTool::KeepsPointByPoint(GetToolState()))
         SetToolState(MouseTool::kSelect);
 }
 

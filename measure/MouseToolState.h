@@ -12,6 +12,12 @@ constexpr int kGonometryAdding = 18; // a gonometry's construction points are pl
 constexpr int kCoxometryAdding = 20;
 constexpr int kContourAdding = 22;
 constexpr int kSpaceKey = 32;
+
+// The point-by-point states that a cancel or a focus change leaves running: the freehand line and the
+// guided constructions (a contour's is not among them).
+constexpr bool KeepsPointByPoint(int state) {
+    return state == kFreehandAdding || state == kGonometryAdding || state == kCoxometryAdding;
+}
 } // namespace MouseTool
 
 int GetToolState();
