@@ -79,8 +79,8 @@ BENCHMARK(BM_EllipseDensity512ByRegionQueries)->Unit(benchmark::kMillisecond)->U
 // the search asks every one.
 std::vector<std::unique_ptr<CDrawObj>> ManyObjects() {
     std::vector<std::unique_ptr<CDrawObj>> objects;
-    const int kinds[] = {KindLine,     KindRectangle, KindEllipse, KindAngle,        KindArrow,
-                         KindFreehand, KindCobbAngle, KindContour, KindStitchPoints, KindText};
+    const DrawObjKind kinds[] = {KindLine,     KindRectangle, KindEllipse, KindAngle,        KindArrow,
+                                 KindFreehand, KindCobbAngle, KindContour, KindStitchPoints, KindText};
     for (int i = 0; i < 1000; ++i) {
         const int x = 40 + (i * 97) % 1900, y = 40 + (i * 61) % 1900;
         auto o = std::make_unique<CDrawObj>(x, y, x + 60, y + 25, x + 10, y + 70, x + 80, y + 90);

@@ -13,6 +13,7 @@
 #include "dicomlib/Dictionary.h"
 #include "measure/CDrawManager.h"
 #include "measure/DensityCalculator.h"
+#include "measure/DrawObjKind.h"
 #include "pixels/PixelState.h"
 #include "platform/win32/paths.h"
 #include "tools/CAVIGenDlg.h"
@@ -643,34 +644,28 @@ BOOL CMorvane::ApplyWindow(int centre, int width, CDC* dc, int apply, int draw) 
 
 void CMorvane::SetToolFromAnnotType(int annotType) {
     const int current = GetToolState();
-    // A tool that is adding points keeps going.
-    const bool keep = (current == 8 && annotType == 100) || current == 18 || current == 20 || current == 22;
+    // A tool that is adding points keeps going; a freehand line only for the host's "continue" type.
+    const bool keep = (current == MouseTool::kFreehandAdding && annotType == kAnnotTypeContinue) ||
+                      current == MouseTool::kGonometryAdding || current == MouseTool::kCoxometryAdding ||
+                      current == MouseTool::kContourAdding;
     if (!keep) {
         // The object waiting for its second press belongs to the tool left: it goes with it.
         if (CDrawManager* layer = GetLayer())
             layer->CancelPendingCreation();
-        SetToolState(kSelectTool);
+        SetToolState(MouseTool::kSelect);
     }
-    static constexpr struct {
-        int annotType;
-        int toolState;
-    } kTools[] = {{1, 0},   {2, 1},   {3, 2},   {4, 5},   {5, 7},   {6, 6},   {7, 9},  {8, 3},
-                  {10, 14}, {11, 15}, {12, 16}, {13, 17}, {14, 19}, {16, 21}, {18, 23}};
-    for (const auto& tool : kTools)
-        if (tool.annotType == annotType) {
-            SetToolState(tool.toolState);
-            return;
-        }
+    // The tool that creates the type's kind; a kind's value is the tool state that creates it.
+    if (const DrawObjKindTraits* row = TraitsOfAnnotType(annotType))
+        SetToolState(row->kind);
 }
 
 void CMorvane::CancelTool() {
-    const int current = GetToolState();
-    if (current != 8 && current != 18 && current != 20)
-        SetToolState(kSelectTool);
+    if (!MouseTool::KeepsPointByPoint(GetToolState()))
+        SetToolState(MouseTool::kSelect);
 }
 
-void CMorvane::ArmSelectTool() {
-    SetToolFromAnnotType(7);
+void CMorvane::ArmSelectRectTool() {
+    SetToolFromAnnotType(TraitsOf(KindSelectRect)->annotType);
 }
 
 void CMorvane::ArmSelectionRect() {

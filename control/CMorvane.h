@@ -52,7 +52,8 @@ public:
     // then only go down.
     static constexpr float kMinimumZoom = 0.01f;
     static constexpr float kMaximumZoom = 20.0f;
-    static constexpr int kSelectTool = 13;
+    // The annotation type with which a host keeps a freehand line going.
+    static constexpr int kAnnotTypeContinue = 100;
     // Overlay text slots of the zoom and window texts.
     static constexpr int kZoomSlot = CTextManager::SLOT_ZOOM;
     // Colours of the print-window marks.
@@ -125,7 +126,8 @@ public:
     // ---- tools and annotations
     void SetToolFromAnnotType(int annotType);
     void CancelTool();
-    void ArmSelectTool();
+    // Arms the selection rectangle (not the select tool, MouseTool::kSelect).
+    void ArmSelectRectTool();
     void DeleteSelectedObject();
     void DeleteArrowText();
     void EditArrowText();

@@ -409,8 +409,7 @@ void CMorvaneCtrl::OnSetFocus(CWnd* pOldWnd) {
 
 void CMorvaneCtrl::OnKillFocus(CWnd* pNewWnd) {
     if (CDrawManager* layer = m_engine->GetLayer();
-        layer && !(GetToolState() == 8 || GetToolState() == 18 || GetToolState() == 20) &&
-        !m_localZoomRequest)
+        layer && !MouseTool::KeepsPointByPoint(GetToolState()) && !m_localZoomRequest)
         layer->Unselect();
     // A drag cut short by the focus leaving must not keep the mouse from every other window.
     if (m_hWnd && ::GetCapture() == m_hWnd)

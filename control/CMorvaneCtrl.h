@@ -807,7 +807,7 @@ protected:
     afx_msg void OnPrintInvert();
     afx_msg void OnToolCommand(UINT id);
     afx_msg void OnDeleteAnnotation();
-    afx_msg void OnArmSelect() { m_engine->ArmSelectTool(); }
+    afx_msg void OnArmSelect() { m_engine->ArmSelectRectTool(); }
     afx_msg void OnDeleteObject();
     afx_msg void OnHideMeasure();
     afx_msg void OnShowMeasure();

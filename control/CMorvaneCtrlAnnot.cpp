@@ -134,16 +134,8 @@ void CMorvaneCtrl::RefreshAnnot() {
     CDrawManager* layer = m_engine->GetLayer();
     if (!m_state.m_imageLoaded || !layer)
         return;
-    for (CDrawObj* object : layer->GetObjects()) {
-        const BOOL unitsResolved = object->m_bUnitsResolved;
-        object->m_bUnitsResolved = 0;
-        object->UpdateUnits();
-        const BOOL textVisible = object->m_bTextVisible;
-        object->m_bTextVisible = 1;
-        object->UpdateMeasure();
-        object->m_bUnitsResolved = unitsResolved;
-        object->m_bTextVisible = textVisible;
-    }
+    for (CDrawObj* object : layer->GetObjects())
+        object->RefreshMeasure();
 }
 
 BSTR CMorvaneCtrl::GetMessageCoxoGono() {

@@ -41,9 +41,9 @@ bool ButtonHeld(int virtualKey) {
     return (GetKeyState(virtualKey) & 0x8000) != 0;
 }
 
-// The tools whose gesture the control must not interrupt: contour, stitch points and the tool of state 20.
+// The tools whose gesture the control must not interrupt: a freehand line and the guided constructions.
 bool ToolKeepsGesture(int tool) {
-    return tool == 8 || tool == 18 || tool == 20;
+    return MouseTool::KeepsPointByPoint(tool);
 }
 
 // The first Pixel Spacing value (0028,0030) when the element holds two values and the first is positive;
@@ -72,7 +72,7 @@ void CMorvaneCtrl::ShowCursor(UINT id) {
 
 BOOL CMorvaneCtrl::LeftButtonGuarded() const {
     const int tool = GetToolState();
-    return m_state.m_stitchingMode && tool != 23 && tool != MouseTool::kSelect;
+    return m_state.m_stitchingMode && tool != KindStitchPoints && tool != MouseTool::kSelect;
 }
 
 void CMorvaneCtrl::SetFocusOLE() {

@@ -130,7 +130,7 @@ void CMorvaneCtrl::CreateLocalZoomWindow(CDrawObj* object) {
     std::erase_if(m_zoomWindows, [](const auto& w) { return !w->m_hWnd; });
     auto window = std::make_unique<PartZoomDlg>();
     // A magnification of 0 or below (a record that carried none) is refused: the default takes its place.
-    object->m_fZoomFactor3 = PartZoomDlg::UsableFactor(object->m_fZoomFactor3);
+    object->SetLocalZoomMagnification(PartZoomDlg::UsableFactor(object->m_fZoomFactor3));
     window->m_ownFactor = object->m_fZoomFactor3;
     window->m_layerZoom = ShownZoom();
     window->m_totalZoom = window->m_ownFactor * window->m_layerZoom;

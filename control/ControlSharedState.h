@@ -3,6 +3,7 @@
 // run on the host's user-interface thread, and the values a worker may read are atomic.
 #include <atomic>
 
+#include "measure/MouseToolState.h"
 #include "platform/mfc/CString.h"
 
 class CMorvaneCtrl;
@@ -17,7 +18,6 @@ struct AnnotationSizes {
 
 struct ControlSharedState {
     static constexpr int kWorkingFolderChars = 1024;
-    static constexpr short kDefaultToolState = 13;
 
     std::atomic<short> m_focusedIndex{0};
     std::atomic<short> m_dependentMode{1};
@@ -31,7 +31,7 @@ struct ControlSharedState {
     // "Mode Dependant" and "ModeApp" are read by the first control of the process only.
     bool m_registryModesRead = false;
     char m_workingFolder[kWorkingFolderChars] = {};
-    short m_toolState = kDefaultToolState;
+    short m_toolState = MouseTool::kSelect;
     bool m_panStored = false;
     bool m_seriesPanStored = false;
     // The overlay texts hidden by the host (outside print-window mode).

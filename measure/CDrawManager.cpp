@@ -674,13 +674,6 @@ CDrawObj* CDrawManager::FindLocalZoom(HWND windowId) const {
     return nullptr;
 }
 
-void CDrawManager::SetLocalZoomFactors(float factorA, float factorB) {
-    if (!m_pCurrent)
-        return;
-    m_pCurrent->m_fZoomFactor2 = factorA;
-    m_pCurrent->m_fZoomFactor1 = factorB;
-}
-
 void CDrawManager::GetLocalZoomWindows(CPoint& offset, std::vector<PartZoomDlg*>& windows) const {
     for (const auto& object : m_objects) {
         if (object->m_nFrame != m_nFrame || !object->m_pZoomWnd)
@@ -719,7 +712,7 @@ CDrawObj* CDrawManager::Finish(std::unique_ptr<CDrawObj> owned, bool units, bool
     return object;
 }
 
-std::unique_ptr<CDrawObj> CDrawManager::NewBox(int kind, const CRect& rect) {
+std::unique_ptr<CDrawObj> CDrawManager::NewBox(DrawObjKind kind, const CRect& rect) {
     auto object = std::make_unique<CDrawObj>();
     object->m_nKind = kind;
     object->m_rect = CDoubleRect(rect.left, rect.top, rect.right, rect.bottom);
@@ -728,7 +721,7 @@ std::unique_ptr<CDrawObj> CDrawManager::NewBox(int kind, const CRect& rect) {
 }
 
 // The point-list kinds resolve their units and text before their points are added.
-std::unique_ptr<CDrawObj> CDrawManager::NewMeasuredBeforePoints(int kind) {
+std::unique_ptr<CDrawObj> CDrawManager::NewMeasuredBeforePoints(DrawObjKind kind) {
     auto object = std::make_unique<CDrawObj>();
     object->m_nKind = kind;
     object->m_pManager = this;

@@ -119,7 +119,6 @@ public:
     CDrawObj* ToggleRuler(int x, int y, int direction);
     CDrawObj* ShowRuler(int x, int y, BOOL show, int direction);
     CDrawObj* FindLocalZoom(HWND windowId) const;
-    void SetLocalZoomFactors(float factorA, float factorB);
     // Appends the linked local-zoom windows of the filtered frame; offset takes the layer's offset.
     void GetLocalZoomWindows(CPoint& offset, std::vector<PartZoomDlg*>& windows) const;
 
@@ -232,8 +231,8 @@ private:
     // Pushes the layer's transform and dataset into object, recomputes what the kind asks, adds it and its
     // label.
     CDrawObj* Finish(std::unique_ptr<CDrawObj> object, bool units, bool measure, bool label, BOOL creation);
-    static std::unique_ptr<CDrawObj> NewBox(int kind, const CRect& rect);
-    std::unique_ptr<CDrawObj> NewMeasuredBeforePoints(int kind);
+    static std::unique_ptr<CDrawObj> NewBox(DrawObjKind kind, const CRect& rect);
+    std::unique_ptr<CDrawObj> NewMeasuredBeforePoints(DrawObjKind kind);
     CDrawObj* FindRuler(int direction) const;
     // The first freehand object holding the contour of the type, null when there is none.
     CDrawObj* FindContour(int contourType) const;

@@ -8,32 +8,6 @@
 
 namespace {
 
-// The number of points of each record type; 0 for a type that is never built. Freehand needs more than two.
-int PointsOfType(int type) {
-    switch (type) {
-    case 4:
-    case 7:
-        return 1;
-    case 0:
-    case 1:
-    case 2:
-    case 5:
-    case 12:
-        return 2;
-    case 3:
-        return 3;
-    case 13:
-    case 14:
-        return 4;
-    case 17:
-        return 14;
-    case 18:
-        return 6;
-    default:
-        return 0;
-    }
-}
-
 // The number of points a points text declares: ('|' count + 1) / 2.
 std::size_t DeclaredPoints(std::string_view text) {
     std::size_t separators = 0;
@@ -112,8 +86,8 @@ int CDrawManager::AddFromRecord(const char* type, const char* points, const char
     if (!type || !points || !text || !height)
         return 0;
     // The type decides what the points mean: a type that does not read as a number builds nothing.
-    int kind = 0;
-    if (!ReadWholeInt(type, kind))
+    int recordType = 0;
+    if (!ReadWholeInt(type, recordType))
         return 0;
     int fontHeight = numtext::ToInt(height);
     if (m_bHalfResolution)
@@ -124,8 +98,12 @@ int CDrawManager::AddFromRecord(const char* type, const char* points, const char
     // than an object through fewer or other points than stored.
     if (static_cast<std::size_t>(count) < DeclaredPoints(points))
         return 0;
-    const int wanted = PointsOfType(kind);
-    const bool enough = kind == 6 ? count > 2 : wanted > 0 && count == wanted;
+    // The record type names the kind; a type no kind is stored as builds nothing.
+    const DrawObjKindTraits* row = TraitsOfRecordType(recordType);
+    if (!row)
+        return 0;
+    const int wanted = row->recordPoints;
+    const bool enough = wanted == DrawObjKindTraits::kAnyPoints ? count > 2 : count == wanted;
     if (!enough)
         return 0;
     const int penWidth = numtext::ToInt(width ? width : "");
@@ -133,32 +111,32 @@ int CDrawManager::AddFromRecord(const char* type, const char* points, const char
         return 0;
     const CRect box = wanted == 2 ? CRect(p[0].x, p[0].y, p[1].x, p[1].y) : CRect();
     CDrawObj* object = nullptr;
-    switch (kind) {
-    case 0:
+    switch (row->kind) {
+    case KindLine:
         object = AddLine(p[0], p[1], FALSE);
         break;
-    case 1:
+    case KindRectangle:
         object = AddRectangle(box, FALSE);
         break;
-    case 2:
+    case KindEllipse:
         object = AddEllipse(box, FALSE);
         break;
-    case 3:
+    case KindAngle:
         object = AddAngle(p[0], p[1], p[2], FALSE);
         break;
-    case 4:
+    case KindText:
         object = AddText(p[0], text, fontHeight, FALSE);
         break;
-    case 5:
+    case KindArrow:
         object = AddArrow(p[0], p[1], text, fontHeight, FALSE);
         break;
-    case 6:
+    case KindFreehand:
         object = AddFreehand(count, p.data(), FALSE);
         break;
-    case 7:
+    case KindVerticalRuler:
         object = ToggleRuler(p[0].x, p[0].y, 0);
         break;
-    case 12: {
+    case KindLocalZoom: {
         object = AddLocalZoom(box, FALSE);
         if (object) {
             // Three factors "%f|%f|%f"; a missing one is 0.
@@ -178,19 +156,23 @@ int CDrawManager::AddFromRecord(const char* type, const char* points, const char
         }
         break;
     }
-    case 13:
+    case KindCobbAngle:
         object = AddCobbAngle(p[0], p[1], p[2], p[3], FALSE);
         break;
-    case 14:
+    case KindParallelLines:
         object = AddParallelLines(p[0], p[1], p[2], p[3], FALSE);
         break;
-    case 17:
+    case KindGonometry:
         object = AddGonometry(count, p.data(), FALSE);
         break;
-    case 18:
+    case KindCoxometry:
         object = AddCoxometry(count, p.data(), FALSE);
         break;
-    default:
+    // Never stored.
+    case KindSelectRect:
+    case KindHorizontalRuler:
+    case KindContour:
+    case KindStitchPoints:
         break;
     }
     if (!object)

@@ -18,14 +18,6 @@
 
 namespace {
 
-enum ToolStates : int {
-    kAngleCreating = 4,
-    kFreehandCreating = 8,
-    kGonometryCreating = 18,
-    kCoxometryCreating = 20,
-    kContourCreating = 22,
-};
-
 // The live state of keys and buttons, as the platform's input keeps it (tests inject it the same way).
 bool CtrlHeld() {
     return GetKeyState(VK_CONTROL) < 0;
@@ -69,18 +61,8 @@ float ToolZoom(float zoom) {
 
 // The object a point-by-point state appends to.
 int KindOfCreatingState(int state) {
-    switch (state) {
-    case kFreehandCreating:
-        return KindFreehand;
-    case kGonometryCreating:
-        return KindGonometry;
-    case kCoxometryCreating:
-        return KindCoxometry;
-    case kContourCreating:
-        return KindContour;
-    default:
-        return -1;
-    }
+    const DrawObjKindTraits* row = TraitsOfAddingState(state);
+    return row ? row->kind : -1;
 }
 
 // The guided prompt after a gonometry press, by the point count; null at the end.
@@ -122,7 +104,7 @@ bool StartsTwoClickCreation(int state) {
     case KindRectangle:
     case KindEllipse:
     case KindAngle:
-    case kAngleCreating:
+    case MouseTool::kAngleSecondArm:
     case KindArrow:
     case KindSelectRect:
     case KindLocalZoom:
@@ -136,7 +118,7 @@ bool StartsTwoClickCreation(int state) {
 }
 
 // The objects one press and one more press (or the release of a drag) make.
-bool EndsOnDragRelease(int kind) {
+bool EndsOnDragRelease(DrawObjKind kind) {
     switch (kind) {
     case KindLine:
     case KindRectangle:
@@ -146,9 +128,19 @@ bool EndsOnDragRelease(int kind) {
     case KindLocalZoom:
     case KindStitchPoints:
         return true;
-    default:
-        return false;
+    case KindAngle:
+    case KindText:
+    case KindFreehand:
+    case KindVerticalRuler:
+    case KindHorizontalRuler:
+    case KindCobbAngle:
+    case KindParallelLines:
+    case KindGonometry:
+    case KindCoxometry:
+    case KindContour:
+        break;
     }
+    return false;
 }
 
 // A release this far from its press ends a drag; closer, the hand only shook during a click.
@@ -212,7 +204,7 @@ int CDrawManager::CancelPendingCreation() {
     if (m_nDragState == 2)
         m_nDragState = 0;
     SetToolHandle(0);
-    if (GetToolState() == kAngleCreating)
+    if (GetToolState() == MouseTool::kAngleSecondArm)
         SetToolState(MouseTool::kSelect);
     InvalidateObject(nullptr);
     return 1;
@@ -232,14 +224,14 @@ void CDrawManager::FinishGuidedTool(CDrawObj* object) {
 }
 
 void CDrawManager::AppendGuidedPoint(CDrawObj* object, int state, CPoint at) {
-    if (state == kFreehandCreating) {
+    if (state == MouseTool::kFreehandAdding) {
         object->AddPoint(at, this);
         SetToolHandle(object->m_nPoints);
         return;
     }
     // A construction already at its end takes no more points.
     const int before = object->m_nPoints;
-    if (state == kGonometryCreating) {
+    if (state == MouseTool::kGonometryAdding) {
         object->AddGonometryPoint(at, this);
         if (object->m_nPoints == before)
             return;
@@ -297,6 +289,8 @@ void CDrawManager::AddToolLabel(CDrawObj* object) {
 
 CDrawObj* CDrawManager::CreateForTool(int state, CPoint p) {
     const CPoint a = ToImage(p);
+    // Only the states that name a kind get past the switch below.
+    const auto kind = static_cast<DrawObjKind>(state);
     std::unique_ptr<CDrawObj> object;
     bool label = true;
     switch (state) {
@@ -345,7 +339,7 @@ CDrawObj* CDrawManager::CreateForTool(int state, CPoint p) {
     case KindFreehand:
     case KindContour:
         object = std::make_unique<CDrawObj>(a.x, a.y, a.x, a.y);
-        object->m_nKind = state;
+        object->m_nKind = kind;
         if (state == KindFreehand) {
             object->m_bShowMeasure = object->m_bShowDensity = 0;
             object->AddPoint(a, nullptr);
@@ -357,7 +351,7 @@ CDrawObj* CDrawManager::CreateForTool(int state, CPoint p) {
         break;
     case KindGonometry:
         object = std::make_unique<CDrawObj>(a.x, a.y);
-        object->m_nKind = state;
+        object->m_nKind = kind;
         object->AddGonometryPoint(a, nullptr);
         object->AddGonometryPoint(a, nullptr);
         object->m_bShowMeasure = 1;
@@ -365,7 +359,7 @@ CDrawObj* CDrawManager::CreateForTool(int state, CPoint p) {
         break;
     case KindCoxometry:
         object = std::make_unique<CDrawObj>(a.x, a.y);
-        object->m_nKind = state;
+        object->m_nKind = kind;
         object->AddCoxometryPoint(a, nullptr);
         object->AddCoxometryPoint(a, nullptr);
         object->m_bShowMeasure = 1;
@@ -376,7 +370,7 @@ CDrawObj* CDrawManager::CreateForTool(int state, CPoint p) {
     }
     CDrawObj* built = object.get();
     built->m_ptOffset = CPoint(m_nOffsetX, m_nOffsetY);
-    built->m_nKind = state;
+    built->m_nKind = kind;
     built->m_fZoom = m_fZoom;
     built->m_pDataset = m_pDataset;
     built->m_pManager = this;
@@ -416,7 +410,7 @@ void CDrawManager::OnLButtonDown(UINT flags, CPoint p) {
     const CPoint at = ToImage(p);
     // A tool chosen while a creation waited for its next press: the unfinished object goes, the new tool
     // starts.
-    if (m_bCreating && state != MouseTool::kSelect && state != kAngleCreating)
+    if (m_bCreating && state != MouseTool::kSelect && state != MouseTool::kAngleSecondArm)
         CancelPendingCreation();
     m_bPending = !m_bCreating && StartsTwoClickCreation(state);
     if (m_bPending) {
@@ -466,7 +460,8 @@ void CDrawManager::OnLButtonDown(UINT flags, CPoint p) {
 
     // Point by point: only onto an object of the tool's own kind.
     const int creatingKind = KindOfCreatingState(state);
-    if (state != kContourCreating && creatingKind >= 0 && m_pCurrent && m_pCurrent->m_nKind == creatingKind) {
+    if (state != MouseTool::kContourAdding && creatingKind >= 0 && m_pCurrent &&
+        m_pCurrent->m_nKind == creatingKind) {
         AppendGuidedPoint(m_pCurrent, state, at);
         if (GetToolState() == MouseTool::kSelect)
             return; // the guided tool finished
@@ -523,19 +518,19 @@ void CDrawManager::OnLButtonDown(UINT flags, CPoint p) {
         }
         switch (state) {
         case KindAngle:
-            SetToolState(kAngleCreating);
+            SetToolState(MouseTool::kAngleSecondArm);
             break;
         case KindFreehand:
-            SetToolState(kFreehandCreating);
+            SetToolState(MouseTool::kFreehandAdding);
             break;
         case KindGonometry:
-            SetToolState(kGonometryCreating);
+            SetToolState(MouseTool::kGonometryAdding);
             break;
         case KindCoxometry:
-            SetToolState(kCoxometryCreating);
+            SetToolState(MouseTool::kCoxometryAdding);
             break;
         case KindContour:
-            SetToolState(kContourCreating);
+            SetToolState(MouseTool::kContourAdding);
             break;
         default:
             SetToolState(MouseTool::kSelect);
@@ -590,12 +585,13 @@ void CDrawManager::OpenTextEditor(CDrawObj* text) {
 void CDrawManager::OnLButtonUp(UINT, CPoint p, int& labelSizeChanged) {
     labelSizeChanged = 0;
     const int state = GetToolState();
-    if (state == kFreehandCreating || state == kGonometryCreating || state == kCoxometryCreating) {
+    if (state == MouseTool::kFreehandAdding || state == MouseTool::kGonometryAdding ||
+        state == MouseTool::kCoxometryAdding) {
         if (LastKeyIsSpace())
             SetToolLastPoint(p);
         return;
     }
-    if (state == kContourCreating && m_pCurrent) {
+    if (state == MouseTool::kContourAdding && m_pCurrent) {
         CDrawObj* o = m_pCurrent;
         if (o->m_nPoints > 3)
             --o->m_nPoints;
@@ -686,7 +682,7 @@ void CDrawManager::OnLButtonUp(UINT, CPoint p, int& labelSizeChanged) {
 
 BOOL CDrawManager::OnLButtonDblClk(UINT, CPoint) {
     CDrawObj* o = m_pCurrent;
-    if (GetToolState() != kFreehandCreating || !o || o->m_nKind != KindFreehand)
+    if (GetToolState() != MouseTool::kFreehandAdding || !o || o->m_nKind != KindFreehand)
         return FALSE;
     // The double click's first press appended a point of its own.
     if (o->m_nPoints > 3)
@@ -824,7 +820,7 @@ BOOL CDrawManager::OnMouseMove(UINT flags, CPoint p) {
     if (creatingKind >= 0 && o && o->m_nKind == creatingKind) {
         const CPoint last = GetToolLastPoint();
         m_bNeedsSort = 1;
-        if (state == kContourCreating) {
+        if (state == MouseTool::kContourAdding) {
             o->AddContourPoint(ToImage(p), this);
             SetToolHandle(o->m_nPoints);
         } else {
@@ -928,7 +924,7 @@ void CDrawManager::UpdateCursor() {
 
 int CDrawManager::CancelGuidedTool() {
     const int state = GetToolState();
-    if (state != kGonometryCreating && state != kCoxometryCreating)
+    if (state != MouseTool::kGonometryAdding && state != MouseTool::kCoxometryAdding)
         return 0;
     // Only an unfinished construction of this layer goes; the tool ends whatever the layer holds.
     if (m_pCurrent && (m_pCurrent->m_nKind == KindGonometry || m_pCurrent->m_nKind == KindCoxometry))

@@ -18,20 +18,23 @@ const char* const kDegree = "°"_cp1252;
 
 } // namespace
 
-CDrawObj::CDrawObj() : m_nFontHeight(GetAnnotTextSizes().text.load()) {
+CDrawObj::CDrawObj() {
+    m_nFontHeight = GetAnnotTextSizes().text.load();
     m_nKind = KindText;
     m_bShowMeasure = 1;
     m_bShowDensity = 1;
     MakeFont(GetAnnotTextSizes().measure.load(), FW_NORMAL);
 }
 
-CDrawObj::CDrawObj(int x, int y) : m_nFontHeight(GetAnnotTextSizes().text.load()) {
+CDrawObj::CDrawObj(int x, int y) {
+    m_nFontHeight = GetAnnotTextSizes().text.load();
     m_nKind = KindText;
     m_pt1.Set(x, y);
     MakeFont(m_nFontHeight, FW_BOLD);
 }
 
-CDrawObj::CDrawObj(int x1, int y1, int x2, int y2) : m_nFontHeight(GetAnnotTextSizes().text.load()) {
+CDrawObj::CDrawObj(int x1, int y1, int x2, int y2) {
+    m_nFontHeight = GetAnnotTextSizes().text.load();
     m_nKind = KindLine;
     m_pt1.Set(x1, y1);
     m_pt2.Set(x2, y2);
@@ -42,8 +45,8 @@ CDrawObj::CDrawObj(int x1, int y1, int x2, int y2) : m_nFontHeight(GetAnnotTextS
     MakeFont(GetAnnotTextSizes().measure.load(), FW_NORMAL);
 }
 
-CDrawObj::CDrawObj(int x1, int y1, int x2, int y2, int x3, int y3)
-    : m_nFontHeight(GetAnnotTextSizes().text.load()) {
+CDrawObj::CDrawObj(int x1, int y1, int x2, int y2, int x3, int y3) {
+    m_nFontHeight = GetAnnotTextSizes().text.load();
     m_nKind = KindAngle;
     m_pt1.Set(x1, y1);
     m_pt2.Set(x2, y2);
@@ -53,8 +56,8 @@ CDrawObj::CDrawObj(int x1, int y1, int x2, int y2, int x3, int y3)
     MakeFont(GetAnnotTextSizes().measure.load(), FW_NORMAL);
 }
 
-CDrawObj::CDrawObj(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
-    : m_nFontHeight(GetAnnotTextSizes().text.load()) {
+CDrawObj::CDrawObj(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+    m_nFontHeight = GetAnnotTextSizes().text.load();
     m_nKind = KindCobbAngle;
     m_pt1.Set(x1, y1);
     m_pt2.Set(x2, y2);
@@ -80,33 +83,7 @@ int CDrawObj::CopyFrom(const CDrawObj* source) {
     if (!source)
         return 0;
     const CDrawObj& s = *source;
-    m_pt1 = s.m_pt1;
-    m_pt2 = s.m_pt2;
-    m_pt3 = s.m_pt3;
-    m_pt4 = s.m_pt4;
-    m_rect = s.m_rect;
-    m_strMeasure = s.m_strMeasure;
-    m_strDensity = s.m_strDensity;
-    m_strText = s.m_strText;
-    m_strUnit = s.m_strUnit;
-    m_strDensityUnit = s.m_strDensityUnit;
-    m_nKind = s.m_nKind;
-    m_bShowMeasure = s.m_bShowMeasure;
-    m_bShowDensity = s.m_bShowDensity;
-    m_bTextVisible = s.m_bTextVisible;
-    m_dSpacingX = s.m_dSpacingX;
-    m_dSpacingY = s.m_dSpacingY;
-    m_nFontHeight = s.m_nFontHeight;
-    m_bAnalysis = s.m_bAnalysis;
-    m_nContourType = s.m_nContourType;
-    m_nFrame = s.m_nFrame;
-    m_crColor = s.m_crColor;
-    m_nPenWidth = s.m_nPenWidth;
-    m_nPage = s.m_nPage;
-    m_nIndex = s.m_nIndex;
-    m_bMarker = s.m_bMarker;
-    m_nRulerLength = s.m_nRulerLength;
-    m_nRulerOrientation = s.m_nRulerOrientation;
+    DrawObjFigure::operator=(s);
 
     MakeFont(GetAnnotTextSizes().measure.load(), FW_NORMAL);
 
@@ -115,7 +92,6 @@ int CDrawObj::CopyFrom(const CDrawObj* source) {
     m_fCarryX = 0;
     m_fCarryY = 0;
 
-    m_bArrowHasLabel = s.m_bArrowHasLabel;
     m_pDataset = nullptr;
     m_pLabel = nullptr;
     m_pOwner = nullptr;
@@ -129,20 +105,16 @@ int CDrawObj::CopyFrom(const CDrawObj* source) {
     // layer closes it. The handle is kept, as the layer finds the object by it and a handle to a closed
     // window is refused by every call.
     m_pZoomWnd = nullptr;
-    m_fZoomFactor1 = s.m_fZoomFactor1;
-    m_fZoomFactor2 = s.m_fZoomFactor2;
-    m_fZoomFactor3 = s.m_fZoomFactor3;
-    m_bLabelsOn = s.m_bLabelsOn;
     m_nZoomWndId = s.m_nZoomWndId;
 
-    switch (s.m_nKind) {
-    case KindFreehand:
-    case KindContour:
+    const DrawObjKindTraits* traits = TraitsOf(s.m_nKind);
+    const KindPoints points = traits ? traits->points : KindPoints::Defining;
+    switch (points) {
+    case KindPoints::PointList:
         for (int i = 0; s.m_pPoints && i < s.m_nPoints; ++i)
             AddPoint(s.m_pPoints[i], nullptr);
         break;
-    case KindGonometry:
-    case KindCoxometry: {
+    case KindPoints::Construction: {
         // Every slot is copied, the placed count as the source has it: an unfinished construction stays
         // unfinished, and derived points are laid out again at the next drawing.
         std::copy(std::begin(s.m_ptGono), std::end(s.m_ptGono), std::begin(m_ptGono));
@@ -151,23 +123,11 @@ int CDrawObj::CopyFrom(const CDrawObj* source) {
         m_nPoints = std::clamp(s.m_nPoints, 0, slots);
         break;
     }
-    default:
+    case KindPoints::Defining:
         break;
     }
 
-    switch (s.m_nKind) {
-    case KindLine:
-    case KindRectangle:
-    case KindEllipse:
-    case KindAngle:
-    case KindFreehand:
-    case KindCobbAngle:
-    case KindParallelLines:
-    case KindGonometry:
-    case KindCoxometry:
-    case KindContour:
-    case KindStitchPoints:
-    case KindArrow: {
+    if (traits && traits->label) {
         auto* label = new CDrawObj(0, 0); // handed to the caller's layer with this object
         label->m_fZoom = m_fZoom;
         label->m_nKind = KindText;
@@ -178,10 +138,6 @@ int CDrawObj::CopyFrom(const CDrawObj* source) {
         }
         m_pLabel = label;
         label->m_pOwner = this;
-        break;
-    }
-    default:
-        break;
     }
     return 1;
 }

@@ -14,7 +14,7 @@
 
 #include "measure/CDoublePoint.h"
 #include "measure/CDoubleRect.h"
-#include "measure/DrawObjKind.h"
+#include "measure/DrawObjFigure.h"
 #include "platform/gdi/pens_brushes.h"
 #include "platform/mfc/CFont.h"
 #include "platform/mfc/CPoint.h"
@@ -28,10 +28,9 @@ class CDrawManager;
 class DcmData;
 class PartZoomDlg;
 
-class CDrawObj {
+class CDrawObj : public DrawObjFigure {
 public:
     static constexpr COLORREF kSelectColor = 0x168AF8;
-    static constexpr COLORREF kWhite = 0xFFFFFF;
     static constexpr COLORREF kContourColor = 0x00FF00;
     // Point arrays grow by this many entries at a time.
     static constexpr int kPointGrowth = 10;
@@ -55,8 +54,9 @@ public:
     CDrawObj(const CDrawObj&) = delete;
     CDrawObj& operator=(const CDrawObj&) = delete;
 
-    // Makes this object a copy of source and builds the copy's label, which the caller adds to its layer
-    // with this object. 1, or 0 for a null source (only the units-resolved flag is cleared then).
+    // Makes this object a copy of source (its whole figure, with its point list or construction) and builds
+    // the copy's label, which the caller adds to its layer with this object. 1, or 0 for a null source (only
+    // the units-resolved flag is cleared then).
     int CopyFrom(const CDrawObj* source);
 
     void SetColor(COLORREF colour) { m_logPen.lopnColor = colour; }
@@ -140,6 +140,8 @@ public:
     void UpdateUnits();
     // Recomputes m_strMeasure and m_strDensity for the kind; nothing without a dataset.
     void UpdateMeasure();
+    // Reads the units again and recomputes the texts as if shown; the object's flags are kept.
+    void RefreshMeasure();
     // The label of an angle, Cobb-angle or parallel-line object beside the vertex v (view points); sets
     // m_rcText and returns its top-left.
     CPoint PlaceVertexLabel(CPoint a, CPoint v, CPoint c, CDC* dc);
@@ -168,35 +170,19 @@ public:
     // while the layer shows the image a quarter turned.
     void GetAxisSpacings(double& sx, double& sy) const;
 
-    // ---- fields
+    // ---- fields beyond the figure: links, view state, pens and point storage
     CDrawManager* m_pManager = nullptr; // the layer holding the object; not owned
-    int m_nFrame = 1;
     DcmData* m_pDataset = nullptr; // pushed in by the layer; not owned
     BOOL m_bUnitsResolved = 0;
-    CDoublePoint m_pt1, m_pt2, m_pt3, m_pt4;
-    CDoubleRect m_rect;
     CRect m_rcText; // view pixels of the text or label as last laid out
     float m_fCarryX = 0;
     float m_fCarryY = 0;
     float m_fAngle = 0;
-    int m_nKind = KindText;
-    CString m_strMeasure;
-    CString m_strDensity;
-    CString m_strText;
-    BOOL m_bShowMeasure = 0;
-    BOOL m_bShowDensity = 0;
-    BOOL m_bTextVisible = 0;
-    CString m_strUnit;
-    CString m_strDensityUnit;
     int m_nPointCapacity = 0;
     int m_nPoints = 0; // gonometry and coxometry: construction points placed
     std::unique_ptr<CPoint[]> m_pPoints;
     int m_nSmoothPoints = 0;
     std::unique_ptr<CPoint[]> m_pSmoothPoints;
-    double m_dSpacingX = 1.0;
-    double m_dSpacingY = 1.0;
-    BOOL m_bArrowHasLabel = 0;
-    int m_nFontHeight;
     CDrawObj* m_pLabel = nullptr; // held by the same layer; not owned
     CDrawObj* m_pOwner = nullptr; // for a label: the object labelled; not owned
     float m_fZoom = 1.0f;
@@ -206,24 +192,11 @@ public:
     LOGPEN m_logPenSelect{PS_INSIDEFRAME, {1, 1}, kSelectColor};
     LOGPEN m_logPenShadow{PS_INSIDEFRAME, {1, 1}, 0};
     LOGBRUSH m_logBrush{BS_HOLLOW, 0, 0};
-    COLORREF m_crColor = kWhite;
-    int m_nPenWidth = 1;
-    BOOL m_bAnalysis = 0;
-    BYTE m_nContourType = 0; // 0 none, 1 diastolic, 2 systolic
-    int m_nRulerLength = 0;
-    int m_nRulerOrientation = 0;       // 0 vertical, 1 horizontal
     PartZoomDlg* m_pZoomWnd = nullptr; // the linked local-zoom window; not owned
-    float m_fZoomFactor1 = 1000.0f;
-    float m_fZoomFactor2 = 1000.0f;
-    float m_fZoomFactor3 = 2.0f;
     BOOL m_bDragFirstLine = 0;
-    BOOL m_bLabelsOn = 1;
     HWND m_nZoomWndId = nullptr; // the linked local-zoom window's handle; null when none
     CPoint m_ptGono[kGonoSlots];
     CPoint m_ptCoxo[kCoxoPoints];
-    int m_nPage = 1; // -1: every page
-    int m_nIndex = 1;
-    BYTE m_bMarker = 0;
 
 private:
     // The view rectangle of m_rect: normalised, each edge scaled and truncated, then offset.

@@ -266,7 +266,8 @@ CDrawObj::CoxometryValues CDrawObj::RunCoxometry(CDC* dc) {
     };
     // While the tool places the points the last one follows the mouse: only the pairs placed before it are
     // kept together by the exchange below.
-    const bool placing = m_pManager && m_pManager->GetSelected() == this && GetToolState() == 20;
+    const bool placing =
+        m_pManager && m_pManager->GetSelected() == this && GetToolState() == MouseTool::kCoxometryAdding;
     const int placed = placing ? n - 1 : n;
     for (int i = 1; i < n && i <= 5; ++i) {
         if (i == 1) {

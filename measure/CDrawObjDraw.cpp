@@ -250,8 +250,6 @@ int CDrawObj::Draw(CDC* dc, int drawShadow, int width) {
         strokePen();
         DrawCoxometry(0, 0, dc);
         break;
-    default:
-        break;
     }
     dc->SelectObject(oldPen);
     dc->SelectObject(oldBrush);
@@ -411,7 +409,17 @@ void CDrawObj::LayoutMeasureLabel(CDC* dc, CPoint& measurePoint, CPoint& density
         ++g_nGonometryLabels;
         break;
     }
-    default:
+    case KindAngle:
+    case KindText:
+    case KindArrow:
+    case KindSelectRect:
+    case KindVerticalRuler:
+    case KindHorizontalRuler:
+    case KindLocalZoom:
+    case KindCobbAngle:
+    case KindParallelLines:
+    case KindContour:
+    case KindStitchPoints:
         break;
     }
     const CRect clip = LabelBounds(dc);

@@ -131,7 +131,7 @@ CRect CDrawObj::ImageBoundsOfKind() const {
             if (m_ptCoxo[i].x != 0 && m_ptCoxo[i].y != 0)
                 box.Add(m_ptCoxo[i]);
         break;
-    default:
+    case KindStitchPoints:
         break;
     }
     return box.Rect().ToRect();
@@ -207,7 +207,18 @@ void CDrawObj::GetViewBounds(CRect& rect) const {
         r = CDoubleRect(box.left - grow, box.top - grow, box.right + grow, box.bottom + grow);
         break;
     }
-    default:
+    case KindLine:
+    case KindRectangle:
+    case KindEllipse:
+    case KindAngle:
+    case KindText:
+    case KindArrow:
+    case KindSelectRect:
+    case KindVerticalRuler:
+    case KindHorizontalRuler:
+    case KindLocalZoom:
+    case KindCobbAngle:
+    case KindParallelLines:
         break;
     }
     auto view = [this](double v, int o) { return Saturate(int64_t{TruncInt(v * m_fZoom)} + o); };
@@ -279,7 +290,11 @@ void CDrawObj::DrawHandles(CDC* dc) {
             square(v, true);
         }
         break;
-    default: // stitch points, rulers and contours show no handles
+    // Stitch points, rulers and contours show no handles.
+    case KindVerticalRuler:
+    case KindHorizontalRuler:
+    case KindContour:
+    case KindStitchPoints:
         break;
     }
     dc->SelectObject(oldPen);
@@ -356,9 +371,13 @@ int CDrawObj::HitTestHandle(int x, int y) {
                 return 6;
         }
         return 0;
-    default: // rulers and contours have no handles
-        return 0;
+    // Rulers and contours have no handles.
+    case KindVerticalRuler:
+    case KindHorizontalRuler:
+    case KindContour:
+        break;
     }
+    return 0;
 }
 
 bool CDrawObj::CarryMove(int dx, int dy, int& ix, int& iy) {
@@ -412,7 +431,16 @@ void CDrawObj::MoveLabelOwner(int dx, int dy, CDrawManager* layer) {
     case KindParallelLines:
         handle = 4;
         break;
-    default: // free-hand and construction labels stay where the layout puts them
+    // Free-hand and construction labels stay where the layout puts them.
+    case KindText:
+    case KindFreehand:
+    case KindSelectRect:
+    case KindVerticalRuler:
+    case KindHorizontalRuler:
+    case KindGonometry:
+    case KindCoxometry:
+    case KindContour:
+    case KindStitchPoints:
         return;
     }
     owner->MoveHandle(handle, dx, dy, layer, 1);
@@ -452,7 +480,18 @@ void CDrawObj::MoveBy(int dx, int dy, CDrawManager* layer) {
         }
         m_rect.Offset(ix, iy);
         break;
-    default:
+    case KindLine:
+    case KindRectangle:
+    case KindEllipse:
+    case KindAngle:
+    case KindText:
+    case KindArrow:
+    case KindSelectRect:
+    case KindVerticalRuler:
+    case KindHorizontalRuler:
+    case KindLocalZoom:
+    case KindCobbAngle:
+    case KindStitchPoints:
         m_pt1.Offset(ix, iy);
         m_pt2.Offset(ix, iy);
         m_pt3.Offset(ix, iy);
@@ -572,7 +611,8 @@ int CDrawObj::MoveHandle(int handle, int dx, int dy, CDrawManager* layer, BOOL a
                 movePoints({&m_pt2});
         }
         break;
-    default:
+    case KindVerticalRuler:
+    case KindHorizontalRuler:
         break;
     }
     UpdateMeasure();

@@ -187,7 +187,6 @@ BOOL CDrawObj::HitTest(int x, int y) const {
         };
         return square(m_pt1) || square(m_pt2);
     }
-    default:
-        return FALSE;
     }
+    return FALSE;
 }

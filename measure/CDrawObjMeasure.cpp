@@ -34,7 +34,7 @@ constexpr int kMinTextHeight = 4;
 constexpr int kMaxTicks = 2000;
 
 // The kinds whose regions give a density text.
-bool HasDensityText(int kind) {
+bool HasDensityText(DrawObjKind kind) {
     return kind == KindRectangle || kind == KindEllipse || kind == KindFreehand;
 }
 
@@ -50,7 +50,7 @@ double OutlineArea(const CPoint* points, int count) {
     return static_cast<double>(std::fabs(twice) / 2);
 }
 
-bool IsCalibratedKind(int kind) {
+bool IsCalibratedKind(DrawObjKind kind) {
     switch (kind) {
     case KindLine:
     case KindRectangle:
@@ -60,9 +60,19 @@ bool IsCalibratedKind(int kind) {
     case KindGonometry:
     case KindCoxometry:
         return true;
-    default:
-        return false;
+    case KindAngle:
+    case KindText:
+    case KindArrow:
+    case KindSelectRect:
+    case KindVerticalRuler:
+    case KindHorizontalRuler:
+    case KindLocalZoom:
+    case KindCobbAngle:
+    case KindContour:
+    case KindStitchPoints:
+        break;
     }
+    return false;
 }
 
 CDoublePoint Truncated(CDoublePoint p) {
@@ -199,6 +209,17 @@ void CDrawObj::UpdateUnits() {
     m_bUnitsResolved = 1;
 }
 
+void CDrawObj::RefreshMeasure() {
+    const BOOL unitsResolved = m_bUnitsResolved;
+    m_bUnitsResolved = 0;
+    UpdateUnits();
+    const BOOL textVisible = m_bTextVisible;
+    m_bTextVisible = 1;
+    UpdateMeasure();
+    m_bUnitsResolved = unitsResolved;
+    m_bTextVisible = textVisible;
+}
+
 void CDrawObj::UpdateMeasure() {
     if (!m_pDataset)
         return;
@@ -310,7 +331,15 @@ void CDrawObj::UpdateMeasure() {
         }
         m_bShowDensity = 0;
         break;
-    default:
+    case KindText:
+    case KindArrow:
+    case KindSelectRect:
+    case KindVerticalRuler:
+    case KindHorizontalRuler:
+    case KindLocalZoom:
+    case KindCoxometry:
+    case KindContour:
+    case KindStitchPoints:
         break;
     }
 }

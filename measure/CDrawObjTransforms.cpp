@@ -83,7 +83,10 @@ void CDrawObj::TransformAll(PointMap mapPoint, RectMap mapRect) {
         for (CPoint& p : m_ptCoxo)
             mapInt(p);
         break;
-    default: // the selection rectangle and the rulers belong to the view, not to the image
+    // The selection rectangle and the rulers belong to the view, not to the image.
+    case KindSelectRect:
+    case KindVerticalRuler:
+    case KindHorizontalRuler:
         break;
     }
 }

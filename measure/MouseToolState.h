@@ -3,9 +3,21 @@
 // of them, and a key pressed in one control is the last key for all of them.
 #include "platform/mfc/CPoint.h"
 
+// The tool states that are not an object kind (the others are: DrawObjKind.h).
 namespace MouseTool {
-constexpr int kSelect = 13; // no tool: select, move and resize objects
+constexpr int kAngleSecondArm = 4;   // an angle's first arm is placed; the next press places the second
+constexpr int kFreehandAdding = 8;   // a freehand line follows the pointer
+constexpr int kSelect = 13;          // no tool: select, move and resize objects
+constexpr int kGonometryAdding = 18; // a gonometry's construction points are placed one press at a time
+constexpr int kCoxometryAdding = 20;
+constexpr int kContourAdding = 22;
 constexpr int kSpaceKey = 32;
+
+// The point-by-point states that a cancel or a focus change leaves running: the freehand line and the
+// guided constructions (a contour's is not among them).
+constexpr bool KeepsPointByPoint(int state) {
+    return state == kFreehandAdding || state == kGonometryAdding || state == kCoxometryAdding;
+}
 } // namespace MouseTool
 
 int GetToolState();

@@ -147,7 +147,7 @@ BOOL PartZoomDlg::SelectOwnObject() {
         return FALSE;
     if (!layer->IsSelected(own))
         layer->Select(own);
-    own->m_bTextVisible = 0;
+    own->SetTextVisible(FALSE);
     return TRUE;
 }
 
@@ -392,8 +392,8 @@ void PartZoomDlg::RecordPosition() {
         return;
     const CRect r = GetRectInControl();
     const CRect control = ClientOf(viewer->GetViewerHwnd());
-    own->m_fZoomFactor1 = FactorFromPlace(control.Width(), r.left);
-    own->m_fZoomFactor2 = FactorFromPlace(control.Height(), r.top);
+    own->SetLocalZoomPlace(FactorFromPlace(control.Width(), r.left),
+                           FactorFromPlace(control.Height(), r.top));
 }
 
 void PartZoomDlg::KeepInsideControl() {
@@ -472,7 +472,7 @@ void PartZoomDlg::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
     KillTimer(kSliderTimer);
     m_ownFactor = static_cast<float>(position) / 100.0f;
     m_totalZoom = m_ownFactor * m_layerZoom;
-    own->m_fZoomFactor3 = m_ownFactor;
+    own->SetLocalZoomMagnification(m_ownFactor);
     own->GetLocalZoomRect(m_storedRect);
     m_sliderInUse = TRUE;
     int dx = 0, dy = 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "control/CMorvane.h"
+#include "measure/MouseToolState.h"
 #include "tests/pixels/DibFixture.h"
 
 namespace enginetest {
@@ -64,7 +65,7 @@ protected:
         QualityDraw.store(5);
         engine.SetControl(&host);
         engine.SetClientRect(CRect(0, 0, 200, 200));
-        SetToolState(CMorvane::kSelectTool);
+        SetToolState(MouseTool::kSelect);
     }
     ~EngineTest() override {
         engine.Clear();

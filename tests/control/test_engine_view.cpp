@@ -285,7 +285,7 @@ TEST(EngineTools, AnnotationTypesArmTheirTools) {
     SetToolState(22);
     engine.CancelTool();
     EXPECT_EQ(GetToolState(), 13);
-    engine.ArmSelectTool();
+    engine.ArmSelectRectTool();
     EXPECT_EQ(GetToolState(), 9);
     SetToolState(13);
 }

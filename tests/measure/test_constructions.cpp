@@ -204,7 +204,7 @@ TEST(Constructions, PointsFromAFileLayOutAndDrawDefined) {
         for (int kind : {KindGonometry, KindCoxometry}) {
             SCOPED_TRACE(testing::Message() << "kind " << kind << " over " << r.low << ".." << r.high);
             CDrawObj o;
-            o.m_nKind = kind;
+            o.m_nKind = static_cast<DrawObjKind>(kind);
             o.m_fZoom = r.zoom;
             o.m_ptOffset = CPoint(INT_MAX, INT_MIN);
             o.m_bShowMeasure = o.m_bTextVisible = 1;

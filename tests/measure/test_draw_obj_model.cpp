@@ -73,7 +73,7 @@ TEST(DrawObjModel, FontsFollowTheSharedTextSizes) {
 // Builds the source of a copy: every kind with some geometry, a zoom and an offset.
 std::unique_ptr<CDrawObj> Source(int kind) {
     auto s = std::make_unique<CDrawObj>(10, 20, 30, 40);
-    s->m_nKind = kind;
+    s->m_nKind = static_cast<DrawObjKind>(kind);
     s->m_rect = CDoubleRect(1, 2, 3, 4);
     s->m_strText = "note";
     s->m_nFontHeight = 33;
@@ -146,7 +146,7 @@ TEST(DrawObjModel, CopiedConstructionsKeepTheirPlacedCount) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.kind << " with " << c.placed);
         CDrawObj source;
-        source.m_nKind = c.kind;
+        source.m_nKind = static_cast<DrawObjKind>(c.kind);
         for (int i = 0; i < CDrawObj::kGonoPoints; ++i)
             source.m_ptGono[i] = CPoint(100 + i, 200 - i);
         for (int i = 0; i < CDrawObj::kCoxoPoints; ++i)

@@ -23,7 +23,7 @@ const int kAllKinds[] = {
 
 std::unique_ptr<CDrawObj> Extreme(int kind, int low, int high) {
     auto o = std::make_unique<CDrawObj>(low, low, high, high, low, high, high, low);
-    o->m_nKind = kind;
+    o->m_nKind = static_cast<DrawObjKind>(kind);
     o->m_rect = CDoubleRect(high, high, low, low);
     o->m_rcText = CRect(0, 0, 50, 20);
     for (CPoint p : {CPoint(low, low), CPoint(high, low), CPoint(high, high), CPoint(low, high)})

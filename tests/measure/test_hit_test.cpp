@@ -15,13 +15,13 @@ std::unique_ptr<CDrawObj> Line(int x1, int y1, int x2, int y2) {
 }
 std::unique_ptr<CDrawObj> Boxed(int kind, double l, double t, double r, double b) {
     auto o = std::make_unique<CDrawObj>();
-    o->m_nKind = kind;
+    o->m_nKind = static_cast<DrawObjKind>(kind);
     o->m_rect = CDoubleRect(l, t, r, b);
     return o;
 }
 std::unique_ptr<CDrawObj> Listed(int kind, std::initializer_list<CPoint> points) {
     auto o = std::make_unique<CDrawObj>();
-    o->m_nKind = kind;
+    o->m_nKind = static_cast<DrawObjKind>(kind);
     for (CPoint p : points)
         o->AddPoint(p, nullptr);
     return o;

@@ -19,7 +19,7 @@ constexpr int kHeight = 200;
 
 std::unique_ptr<CDrawObj> Make(int kind) {
     auto o = std::make_unique<CDrawObj>(12, 34, 250, 60);
-    o->m_nKind = kind;
+    o->m_nKind = static_cast<DrawObjKind>(kind);
     o->m_pt3 = CDoublePoint(70, 150);
     o->m_pt4 = CDoublePoint(0, 199);
     o->m_rect = CDoubleRect(10, 20, 50, 40);

@@ -3,10 +3,23 @@
 #include <cstdio>
 #include <string>
 
+#include "measure/DrawObjKind.h"
 #include "viewer/view/CImageView.h"
 #include "viewer/view/ImageViewFrame.h"
 
 namespace {
+
+// The tool codes are the control's annotation types: each arms the tool of the kind the control's table
+// gives it.
+constexpr bool ArmsKind(int tool, DrawObjKind kind) {
+    const DrawObjKindTraits* row = TraitsOfAnnotType(tool);
+    return row && row->kind == kind;
+}
+static_assert(ArmsKind(kToolDistance, KindLine) && ArmsKind(kToolRectangle, KindRectangle) &&
+              ArmsKind(kToolEllipse, KindEllipse) && ArmsKind(kToolText, KindText) &&
+              ArmsKind(kToolFreehand, KindFreehand) && ArmsKind(kToolArrow, KindArrow) &&
+              ArmsKind(kToolSelectPart, KindSelectRect) && ArmsKind(kToolAngle, KindAngle) &&
+              ArmsKind(kToolCobbAngle, KindCobbAngle) && ArmsKind(kToolDistanceLines, KindParallelLines));
 
 // The orientation types of the control's ApplyOrientation.
 enum OrientationType : short { kMirrorLeftRight = 1, kMirrorTopBottom = 2, kTurnRight = 3, kTurnLeft = 4 };
