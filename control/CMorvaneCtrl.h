@@ -572,7 +572,7 @@ public:
     // This control's live window linked from the object; null for none, or for another control's.
     PartZoomDlg* LocalZoomWindowOf(const CDrawObj* object) const;
     // One of this control's windows, still open.
-    bool IsOwnLocalZoomWindow(const PartZoomDlg* window) const;
+    bool IsOwnLocalZoomWindow(HWND window) const;
     std::size_t LocalZoomWindowCount() const;
 
 private:
@@ -580,7 +580,9 @@ private:
     // ends. Objects freed afterwards are freed only once nothing links to them.
     void CloseLocalZoomWindow(PartZoomDlg* window);
     void CloseAllLocalZoomWindows();
-    void UnlinkLocalZoomWindow(const PartZoomDlg* window);
+    void UnlinkLocalZoomWindow(HWND window);
+    // The control's open window of that handle; null for none.
+    PartZoomDlg* OwnLocalZoomWindow(HWND window) const;
     void PlaceLocalZoomWindow(PartZoomDlg& window, const CDrawObj& object, int extra);
     float ShownZoom() const;
     // The windows follow a view fitted again to a new client size.

@@ -681,11 +681,11 @@ void CDrawManager::SetLocalZoomFactors(float factorA, float factorB) {
     m_pCurrent->m_fZoomFactor1 = factorB;
 }
 
-void CDrawManager::GetLocalZoomWindows(CPoint& offset, std::vector<PartZoomDlg*>& windows) const {
+void CDrawManager::GetLocalZoomWindows(CPoint& offset, std::vector<HWND>& windows) const {
     for (const auto& object : m_objects) {
-        if (object->m_nFrame != m_nFrame || !object->m_pZoomWnd)
+        if (object->m_nFrame != m_nFrame || !object->m_zoomWndLinked)
             continue;
-        windows.push_back(object->m_pZoomWnd);
+        windows.push_back(object->m_nZoomWndId);
         offset = CPoint(m_nOffsetX, m_nOffsetY);
     }
 }

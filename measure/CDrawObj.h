@@ -26,7 +26,6 @@ class CDC;
 class CRgn;
 class CDrawManager;
 class DcmData;
-class PartZoomDlg;
 
 class CDrawObj {
 public:
@@ -212,7 +211,7 @@ public:
     BYTE m_nContourType = 0; // 0 none, 1 diastolic, 2 systolic
     int m_nRulerLength = 0;
     int m_nRulerOrientation = 0;       // 0 vertical, 1 horizontal
-    PartZoomDlg* m_pZoomWnd = nullptr; // the linked local-zoom window; not owned
+    bool m_zoomWndLinked = false;      // the window of m_nZoomWndId was made for this object, not a copy
     float m_fZoomFactor1 = 1000.0f;
     float m_fZoomFactor2 = 1000.0f;
     float m_fZoomFactor3 = 2.0f;
