@@ -233,13 +233,16 @@ void PruneObjectMenu(HMENU menu, const ContextMenuCase& c) {
         DeleteId(menu, kCmdCalibrate);
 }
 
-// The print-scale item of the percentage, by position; -1 for a percentage the menu does not offer.
-int ScalePosition(int percent) {
-    constexpr int kPercents[] = {400, 200, 150, 100, 80, 60, 50, 40, 20, 10, 0};
-    for (int i = 0; i < static_cast<int>(std::size(kPercents)); ++i)
-        if (kPercents[i] == percent)
-            return i;
-    return -1;
+// The print-scale item of the percentage; 0 for a percentage the menu does not offer.
+UINT ScaleCommand(int percent) {
+    constexpr std::pair<int, UINT> kScales[] = {{400, kCmdScale400}, {200, kCmdScale200}, {150, kCmdScale150},
+                                                {100, kCmdScale100}, {80, kCmdScale80},   {60, kCmdScale60},
+                                                {50, kCmdScale50},   {40, kCmdScale40},   {20, kCmdScale20},
+                                                {10, kCmdScale10},   {0, kCmdScaleAuto}};
+    for (const auto& [scale, id] : kScales)
+        if (scale == percent)
+            return id;
+    return 0;
 }
 
 // The print-scale submenu: the one holding "400 %".
@@ -273,9 +276,8 @@ void PruneImageMenu(HMENU menu, const ContextMenuCase& c) {
         });
     }
     if (c.printWindow && scaleOffered)
-        if (HMENU scale = ScalePopup(menu); scale && ScalePosition(c.printPercent) >= 0)
-            ::CheckMenuItem(scale, static_cast<UINT>(ScalePosition(c.printPercent)),
-                            MF_BYPOSITION | MF_CHECKED);
+        if (HMENU scale = ScalePopup(menu); scale && ScaleCommand(c.printPercent) != 0)
+            ::CheckMenuItem(scale, ScaleCommand(c.printPercent), MF_BYCOMMAND | MF_CHECKED);
     if (otherMode && c.booklet) {
         DeleteDownTo0(menu, ::GetMenuItemCount(menu) - 1,
                       [menu](int p) { return ItemKey(menu, p) == kCmdDeletePrintImage; });
@@ -287,25 +289,47 @@ void PruneImageMenu(HMENU menu, const ContextMenuCase& c) {
         DeleteIds(menu,
                   {kCmdShiftImages, kCmdAbout, kCmdDeletePrintImage, kCmdDeleteAnnotation, kCmdPrintInvert});
         DeleteId(menu, c.printLayoutVisible ? kCmdAddImage : kCmdLoadImageForPrint);
-    }
-    if (c.appMode == 1) {
-        DeleteId(menu, kCmdExtendSeries);
-        DeletePositions(menu, {19, 23, 22});
-    } else {
-        DeletePositions(menu, {25, 24});
-    }
-    if (c.printLayoutVisible) {
-        if (c.appMode == 1)
-            DeletePositions(menu, {23, 22});
-        else
-            DeletePositions(menu, {25, 24});
-    }
-    if (c.discViewer) {
-        DeletePositions(menu, {0, 1, 11, 18});
+        // The ruler and the 3D volume never; ModeApp 1 takes the series extension too.
+        DeleteKey(menu, kCmdRulerVertical);
         DeleteId(menu, kCmdVolume3D);
+        if (c.appMode == 1) {
+            DeleteSeparatorBefore(menu, kCmdExtendSeries);
+            DeleteId(menu, kCmdExtendSeries);
+        }
+        if (c.printLayoutVisible)
+            DeleteSeparatorBefore(menu, kCmdCut);
+        // The disc viewer loads nothing for print and adds no image, and creates no annotation from here.
+        if (c.discViewer) {
+            DeleteIds(menu, {kCmdLoadImageForPrint, kCmdAddImage});
+            DeleteSeparatorAfter(menu, kCmdTopologicalView);
+            DeleteKey(menu, kCmdToolText);
+            if (c.appMode == 1)
+                DeleteSeparatorAfter(menu, kCmdDicomInfo);
+            else
+                DeleteSeparatorBefore(menu, kCmdDicomInfo);
+        }
+    } else {
+        // The print window and the addition of images: these steps land by position on what their own
+        // steps above left.
+        if (c.appMode == 1) {
+            DeleteId(menu, kCmdExtendSeries);
+            DeletePositions(menu, {19, 23, 22});
+        } else {
+            DeletePositions(menu, {25, 24});
+        }
+        if (c.printLayoutVisible) {
+            if (c.appMode == 1)
+                DeletePositions(menu, {23, 22});
+            else
+                DeletePositions(menu, {25, 24});
+        }
+        if (c.discViewer) {
+            DeletePositions(menu, {0, 1, 11, 18});
+            DeleteId(menu, kCmdVolume3D);
+        }
     }
-    // The positions above are those of a menu that still holds "Annuler Shutter": taking it out first would
-    // shift them onto other items (the DICOM information of the disc viewer, for one).
+    // The positions of the other modes are those of a menu that still holds "Annuler Shutter": taking it out
+    // first would shift them onto other items.
     if (!c.hasShutter)
         DeleteId(menu, kCmdRemoveShutter);
     DeleteId(menu, kCmdTopologicalView);
