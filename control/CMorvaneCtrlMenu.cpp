@@ -308,25 +308,10 @@ void PruneImageMenu(HMENU menu, const ContextMenuCase& c) {
             else
                 DeleteSeparatorBefore(menu, kCmdDicomInfo);
         }
-    } else {
-        // The print window and the addition of images: these steps land by position on what their own
-        // steps above left.
-        if (c.appMode == 1) {
-            DeleteId(menu, kCmdExtendSeries);
-            DeletePositions(menu, {19, 23, 22});
-        } else {
-            DeletePositions(menu, {25, 24});
-        }
-        if (c.printLayoutVisible) {
-            if (c.appMode == 1)
-                DeletePositions(menu, {23, 22});
-            else
-                DeletePositions(menu, {25, 24});
-        }
-        if (c.discViewer) {
-            DeletePositions(menu, {0, 1, 11, 18});
-            DeleteId(menu, kCmdVolume3D);
-        }
+    } else if (c.discViewer) {
+        // In the print window and the image addition the disc viewer's deletions land by position on what
+        // the mode's own steps left (ModeApp and the print layout find nothing more to take there).
+        DeletePositions(menu, {0, 1, 11, 18});
     }
     // The positions of the other modes are those of a menu that still holds "Annuler Shutter": taking it out
     // first would shift them onto other items.
