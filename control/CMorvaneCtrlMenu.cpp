@@ -24,8 +24,6 @@ using enum morvane::Command;
 
 constexpr int kImageMenu = 0;
 constexpr int kObjectMenu = 1;
-constexpr int kSeriesPopup = 38;
-constexpr int kStudyPopup = 39;
 // Language texts are replaced only when the table has the key: a missing language file must not turn every
 // caption into the table's "not found" text.
 constexpr const char* kMissingText = "Language File not found or not loaded";
@@ -139,6 +137,11 @@ void DeleteSeparatorAfter(HMENU menu, UINT key) {
         position >= 0 && ItemKey(menu, position + 1) == 0 && position + 1 < ::GetMenuItemCount(menu))
         DeletePos(menu, position + 1);
 }
+// The submenu holding the command first; null for none.
+HMENU PopupHolding(HMENU menu, UINT key) {
+    const int position = PositionOf(menu, key);
+    return position >= 0 ? ::GetSubMenu(menu, position) : nullptr;
+}
 void DeleteKey(HMENU menu, UINT key) {
     if (const int position = PositionOf(menu, key); position >= 0)
         DeletePos(menu, position);
@@ -152,8 +155,8 @@ template <class Keep> void DeleteDownTo0(HMENU menu, int from, Keep keep) {
 
 // The "Series" submenu lists the series of the control's study, "Examen" every study and its series.
 void FillSeriesPopups(HMENU imageMenu, const std::vector<HistoryStudy>& history, const char* studyUid) {
-    HMENU series = ::GetSubMenu(imageMenu, kSeriesPopup);
-    HMENU studies = ::GetSubMenu(imageMenu, kStudyPopup);
+    HMENU series = PopupHolding(imageMenu, kCmdSeriesPlaceholder);
+    HMENU studies = PopupHolding(imageMenu, kCmdStudyPlaceholder);
     if (series) {
         std::size_t n = 0;
         for (const HistoryStudy& study : history) {
@@ -199,8 +202,9 @@ void FillSeriesPopups(HMENU imageMenu, const std::vector<HistoryStudy>& history,
 void GreyWhatTheDiscViewerDoesNotHear(HMENU image, HMENU object) {
     for (UINT id : {kCmdExtendSeries, kCmdReferenceImage})
         ::EnableMenuItem(image, id, MF_BYCOMMAND | MF_GRAYED);
-    for (int position : {kSeriesPopup, kStudyPopup})
-        ::EnableMenuItem(image, static_cast<UINT>(position), MF_BYPOSITION | MF_GRAYED);
+    for (UINT placeholder : {kCmdSeriesPlaceholder, kCmdStudyPlaceholder})
+        if (const int position = PositionOf(image, placeholder); position >= 0)
+            ::EnableMenuItem(image, static_cast<UINT>(position), MF_BYPOSITION | MF_GRAYED);
     ::EnableMenuItem(object, kCmdCalibrate, MF_BYCOMMAND | MF_GRAYED);
 }
 
@@ -245,17 +249,7 @@ UINT ScaleCommand(int percent) {
     return 0;
 }
 
-// The print-scale submenu: the one holding "400 %".
-HMENU ScalePopup(HMENU menu) {
-    const int count = ::GetMenuItemCount(menu);
-    for (int i = 0; i < count; ++i)
-        if (HMENU sub = ::GetSubMenu(menu, i);
-            sub && ::GetMenuState(sub, kCmdScale400, MF_BYCOMMAND) != UINT(-1))
-            return sub;
-    return nullptr;
-}
-
-// The popup-0 steps for an image without a selected object; false when the menu is complete at once.
+// The popup-0 steps for an image without a selected object.
 void PruneImageMenu(HMENU menu, const ContextMenuCase& c) {
     const bool scaleOffered = c.hasPrintPercent && !c.printWindows;
     const bool otherMode = !c.printWindow && !c.addImage && !c.stitching;
@@ -276,7 +270,7 @@ void PruneImageMenu(HMENU menu, const ContextMenuCase& c) {
         });
     }
     if (c.printWindow && scaleOffered)
-        if (HMENU scale = ScalePopup(menu); scale && ScaleCommand(c.printPercent) != 0)
+        if (HMENU scale = PopupHolding(menu, kCmdScale400); scale && ScaleCommand(c.printPercent) != 0)
             ::CheckMenuItem(scale, ScaleCommand(c.printPercent), MF_BYCOMMAND | MF_CHECKED);
     if (otherMode && c.booklet) {
         DeleteDownTo0(menu, ::GetMenuItemCount(menu) - 1,
@@ -446,7 +440,8 @@ int CMorvaneCtrl::BuildContextMenu(const ContextMenuCase& c, CMenu& menu,
             RemoveDoubleSeparators(CMenu::FromHandle(image));
         } else {
             FillSeriesPopups(image, history, studyUid);
-            DeleteDownTo0(image, kSeriesPopup - 1, [](int) { return false; });
+            // Every item before the two history submenus, the menu's last.
+            DeleteDownTo0(image, ::GetMenuItemCount(image) - 3, [](int) { return false; });
         }
         return kImageMenu;
     }
