@@ -97,6 +97,8 @@ struct SelectionRect {
 
 class CMorvaneCtrl : public COleControl, public ViewerWindow, public MorvaneEngineHost {
 public:
+    // The control's command ids (control/resources/resource_ids.h), as CMorvaneCtrl::kCmdZoomOut.
+    using enum morvane::Command;
     static constexpr int kWorkingFolderChars = 260;
     static constexpr DWORD kDefaultFrameDelayMs = 1000;
     static constexpr int kLoadPathChars = 500;
@@ -244,10 +246,6 @@ public:
     void AboutBox() {}
 
     // ---- playback of multi-frame images (CMorvaneCtrlPlay.cpp)
-    static constexpr UINT kCmdPlayOnceEnded = 32807;
-    static constexpr UINT kCmdFrameShown = 32808;
-    static constexpr UINT kCmdLaunchPlayer = 32798;
-    static constexpr UINT kCmdCreateVideo = 32799;
     LONG PlayRealTimeXA();
     void StopPlayImageMultiframe();
     BOOL IsPlayMFrameActive() { return m_engine->IsRealTimePlayback(); }
@@ -275,8 +273,6 @@ public:
     BOOL IsCreatingAVIFileActive();
 
     // ---- context menu and series menu (CMorvaneCtrlMenu.cpp)
-    static constexpr UINT kCmdExtendSeries = 32820;
-    static constexpr UINT kCmdAddImage = 32854;
     // Sets the captions of popup 0 or 1 of the context menu from the language table; a key the table lacks
     // leaves the caption as the resource has it.
     static void TranslateContextMenu(CMenu& menu, int popup);
@@ -313,8 +309,6 @@ public:
     void OnDropText(const char* text, std::size_t length);
     // ---- reference lines (CMorvaneCtrlCutLines.cpp): the module's store fed, switched, queried and
     // clicked; the host computes the lines.
-    static constexpr UINT kCmdReferenceImage = 32869;
-    static constexpr UINT kCmdStart3D = 32847;
     // Commands 1 to 500 act on an entry of the projection list, 501 to 5000 ask for a series by number.
     static constexpr UINT kFirstProjectionCommand = 1;
     static constexpr UINT kLastProjectionListCommand = 500;
@@ -376,7 +370,7 @@ public:
     // Frame n (clamped) shown and painted, its news posted; the scroll bar's step.
     BOOL ShowFrame(int frame);
     BOOL IsAtLastFrame();
-    // The display thread's end of a play-once run: command 32807 posted.
+    // The display thread's end of a play-once run: kCmdPlayOnceEnded posted.
     void PostPlayOnceEnded();
     int GetShownFrame();
     DWORD GetFrameDelay() const { return m_frameDelayMs; }
@@ -384,8 +378,6 @@ public:
     CThreadDisplayer& GetDisplayThread() { return m_displayThread; }
 
     // ---- display shutters drawn by the user (CMorvaneCtrlShutter.cpp)
-    static constexpr UINT kCmdApplyShutter = 32804;
-    static constexpr UINT kCmdRemoveShutter = 32811;
 
 protected:
     // The selected rectangle, circle, freehand outline or contour written into the image's files as its
@@ -401,8 +393,6 @@ private:
 
 public:
     // ---- windowing (CMorvaneCtrlWindowing.cpp)
-    static constexpr UINT kCmdInvertImage = 32774;
-    static constexpr UINT kCmdPrintInvert = 32816;
     void ApplyNewContrast(LONG width, LONG centre);
     BOOL AppliqContrast1(LONG centre, LONG width, LONGLONG record);
     LONG GetCurWidth();
@@ -432,14 +422,6 @@ public:
     BOOL GetInvers();
 
     // ---- annotation tools and stored layers (CMorvaneCtrlAnnot.cpp)
-    static constexpr UINT kCmdDeleteAnnotation = 32786;
-    static constexpr UINT kCmdArmSelect = 32793;
-    static constexpr UINT kCmdDeleteObject = 32795;
-    static constexpr UINT kCmdHideMeasure = 32840;
-    static constexpr UINT kCmdShowMeasure = 32842;
-    static constexpr UINT kCmdChooseColour = 32789;
-    static constexpr UINT kCmdEditText = 32791;
-    static constexpr UINT kCmdVolume3D = 32849;
     // The key that marks the disc viewer as host.
     static constexpr char kDiscViewerKey[] = "SOFTWARE\\Q7M\\PELLIX1.0";
     // The fields of a stored layer's key "name|study|series|instance", each bounded.
@@ -480,16 +462,6 @@ public:
     void SetPrintWindowMode(BOOL on) { SetWinPrint(on); }
     BOOL GetPrintOverlay() const { return m_printOverlay; }
     // ---- view commands: zoom, pan, turns and mirrors, undo, rulers (CMorvaneCtrlView.cpp)
-    // The context menu's view commands.
-    static constexpr UINT kCmdZoomOut = 32768;
-    static constexpr UINT kCmdZoomIn = 32769;
-    static constexpr UINT kCmdMirrorHorizontal = 32770;
-    static constexpr UINT kCmdRotateLeft = 32772;
-    static constexpr UINT kCmdRotateRight = 32773;
-    static constexpr UINT kCmdUndoZoom = 32777;
-    static constexpr UINT kCmdMirrorVertical = 32779;
-    static constexpr UINT kCmdRulerVertical = 32853;
-    static constexpr UINT kCmdRulerHorizontal = 32855;
     // Where a view change is stored: nowhere (pinned), for the image or for its series.
     enum class ViewStore { kNone, kImage, kSeries };
     void ZoomIn();
@@ -527,18 +499,6 @@ public:
     ViewStore ChooseViewStore(bool withMammo = true) const;
 
     // ---- print pages and the hand-over to the print program (CMorvaneCtrlPrint.cpp)
-    static constexpr UINT kCmdDeletePrintImage = 32803;
-    static constexpr UINT kCmdShiftImages = 32812;
-    static constexpr UINT kCmdScaleRealSize = 32813;
-    static constexpr UINT kCmdScaleFirst = 32822;
-    static constexpr UINT kCmdScaleLast = 32834;
-    static constexpr UINT kCmdCut = 32859;
-    static constexpr UINT kCmdPaste = 32861;
-    static constexpr UINT kCmdCopy = 32862;
-    static constexpr UINT kCmdBroadcastPrint = 32794;
-    static constexpr UINT kCmdLoadImageForPrint = 32802;
-    static constexpr UINT kCmdExportJpeg = 32788;
-    static constexpr UINT kCmdCopyRegion = 32844;
     // The exchange file with the print program, in the current folder.
     static constexpr const char* kPrintParamFileName = "param";
     // The print program's main window title, and its two words.
@@ -589,10 +549,10 @@ public:
     // The loupe's total zoom; a set not above 0 is refused.
     FLOAT GetLoupZoom();
     void SetLoupZoom(FLOAT zoom);
-    // Menu 32792 "Outil Loupe".
+    // kCmdLoupe, "Outil Loupe".
     afx_msg void OnLoupeCommand();
     void OpenLoupe();
-    // Menu 32839 "Information Dicom de l'image": the header listing of the dataset shown, modally.
+    // kCmdDicomInfo, "Information Dicom de l'image": the header listing of the dataset shown, modally.
     afx_msg void ShowDicomInfo();
 
     // ---- local zoom windows (CMorvaneCtrlLocalZoom.cpp): one child window per local-zoom object of the
@@ -612,7 +572,7 @@ public:
     // This control's live window linked from the object; null for none, or for another control's.
     PartZoomDlg* LocalZoomWindowOf(const CDrawObj* object) const;
     // One of this control's windows, still open.
-    bool IsOwnLocalZoomWindow(const PartZoomDlg* window) const;
+    bool IsOwnLocalZoomWindow(HWND window) const;
     std::size_t LocalZoomWindowCount() const;
 
 private:
@@ -620,7 +580,9 @@ private:
     // ends. Objects freed afterwards are freed only once nothing links to them.
     void CloseLocalZoomWindow(PartZoomDlg* window);
     void CloseAllLocalZoomWindows();
-    void UnlinkLocalZoomWindow(const PartZoomDlg* window);
+    void UnlinkLocalZoomWindow(HWND window);
+    // The control's open window of that handle; null for none.
+    PartZoomDlg* OwnLocalZoomWindow(HWND window) const;
     void PlaceLocalZoomWindow(PartZoomDlg& window, const CDrawObj& object, int extra);
     float ShownZoom() const;
     // The windows follow a view fitted again to a new client size.
@@ -632,7 +594,6 @@ private:
 public:
     // ---- cardiac analyses (CMorvaneCtrlCardiac.cpp): the stenosis, the calibration on a catheter and the
     // ventricle contours, their point entry with the mouse, the results dialog and the patient data.
-    static constexpr UINT kCmdCalibrate = 32858;
     // A value given to SetVarFromContener from this one up is a catheter size (French x 100000); below it,
     // the current print page. Neither overwrites the other.
     static constexpr LONG kCatheterValueFloor = 100000;
@@ -946,7 +907,7 @@ private:
     int m_savedZoomSteps = 0;
     BYTE m_cineByte = 0;
     BOOL m_cancelScroll = FALSE;
-    std::atomic<bool> m_runEnded{false}; // a play-once run ended and its 32807 is not handled yet
+    std::atomic<bool> m_runEnded{false}; // a play-once run ended and its kCmdPlayOnceEnded is not handled yet
     // Mouse input: the point the next drag step is measured from, the pointer, the presses.
     CPoint m_refPoint{0, 0};
     CPoint m_pointer{0, 0};

@@ -18,13 +18,17 @@
 
 namespace {
 
+using enum morvane::Command;
+
 // The tool commands of the context menu and the annotation type each arms.
 struct ToolCommand {
     UINT id;
     int annotType;
 };
-constexpr ToolCommand kToolCommands[] = {{32782, 4}, {32790, 6}, {32775, 1},  {32780, 2},  {32784, 3},
-                                         {32800, 8}, {32781, 5}, {32836, 10}, {32837, 11}, {32845, 12}};
+constexpr ToolCommand kToolCommands[] = {
+    {kCmdToolText, 4},       {kCmdToolArrow, 6},         {kCmdToolLine, 1},     {kCmdToolRectangle, 2},
+    {kCmdToolEllipse, 3},    {kCmdToolAngle, 8},         {kCmdToolFreehand, 5}, {kCmdToolLocalZoom, 10},
+    {kCmdToolCobbAngle, 11}, {kCmdToolParallelLines, 12}};
 
 ControlSharedState* AnnotShared() {
     MorvaneModuleObjects* module = GetMorvaneModule();

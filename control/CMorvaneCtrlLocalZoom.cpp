@@ -1,6 +1,6 @@
 // The control's side of the local zoom windows: made for the local-zoom objects of its layer, re-bound when
 // the view changes, ended before the layer goes. The control owns the window objects; a layer's object only
-// links to one, so every link is cut before a window object is freed.
+// links to one through its handle, so every link is cut before a window ends.
 #include <algorithm>
 #include <cmath>
 
@@ -21,12 +21,12 @@ int Scaled(double length, double factor) {
     return std::isfinite(v) ? static_cast<int>(std::min(v, 1.0e6)) : 0;
 }
 
-void UnlinkIn(CDrawManager* layer, const PartZoomDlg* window) {
+void UnlinkIn(CDrawManager* layer, HWND window) {
     if (!layer)
         return;
     for (CDrawObj* object : layer->GetObjects())
-        if (object->m_pZoomWnd == window) {
-            object->m_pZoomWnd = nullptr;
+        if (object->m_zoomWndLinked && object->m_nZoomWndId == window) {
+            object->m_zoomWndLinked = false;
             object->m_nZoomWndId = nullptr;
         }
 }
@@ -61,16 +61,22 @@ void CMorvaneCtrl::RedrawView() {
     m_engine->DrawView(&dc);
 }
 
-bool CMorvaneCtrl::IsOwnLocalZoomWindow(const PartZoomDlg* window) const {
-    // Compared by address first: a link to another control's window, or to one gone, is never followed.
+PartZoomDlg* CMorvaneCtrl::OwnLocalZoomWindow(HWND window) const {
+    // Found among the control's own windows first: a link to another control's window, or to one gone, is
+    // never followed.
     for (const auto& own : m_zoomWindows)
-        if (window && own.get() == window)
-            return own->m_hWnd && ::IsWindow(own->m_hWnd);
-    return false;
+        if (window && own->m_hWnd == window)
+            return ::IsWindow(window) ? own.get() : nullptr;
+    return nullptr;
+}
+
+bool CMorvaneCtrl::IsOwnLocalZoomWindow(HWND window) const {
+    return OwnLocalZoomWindow(window) != nullptr;
 }
 
 PartZoomDlg* CMorvaneCtrl::LocalZoomWindowOf(const CDrawObj* object) const {
-    return object && IsOwnLocalZoomWindow(object->m_pZoomWnd) ? object->m_pZoomWnd : nullptr;
+    // Only the object the window was made for reaches it: a copy carries the handle but no link.
+    return object && object->m_zoomWndLinked ? OwnLocalZoomWindow(object->m_nZoomWndId) : nullptr;
 }
 
 std::size_t CMorvaneCtrl::LocalZoomWindowCount() const {
@@ -79,7 +85,9 @@ std::size_t CMorvaneCtrl::LocalZoomWindowCount() const {
                       [](const auto& w) { return w->m_hWnd && ::IsWindow(w->m_hWnd); }));
 }
 
-void CMorvaneCtrl::UnlinkLocalZoomWindow(const PartZoomDlg* window) {
+void CMorvaneCtrl::UnlinkLocalZoomWindow(HWND window) {
+    if (!window)
+        return;
     UnlinkIn(m_engine->GetLayer(), window);
     if (MorvaneModuleObjects* module = GetMorvaneModule()) {
         CSingleLock lock(&module->m_storeLock, TRUE);
@@ -92,7 +100,7 @@ void CMorvaneCtrl::UnlinkLocalZoomWindow(const PartZoomDlg* window) {
 void CMorvaneCtrl::CloseLocalZoomWindow(PartZoomDlg* window) {
     if (!window)
         return;
-    UnlinkLocalZoomWindow(window);
+    UnlinkLocalZoomWindow(window->m_hWnd);
     window->Close();
 }
 
@@ -146,7 +154,7 @@ void CMorvaneCtrl::CreateLocalZoomWindow(CDrawObj* object) {
                                  TruncInt(corner.x + r.right * z), TruncInt(corner.y + r.bottom * z));
     window->m_printFlag = m_state.m_printWindowMode ? 1 : 0;
     window->m_frame = layer->m_nFrame;
-    object->m_pZoomWnd = window.get();
+    object->m_zoomWndLinked = true;
     object->m_nZoomWndId = window->m_hWnd;
     PlaceLocalZoomWindow(*window, *object, 0);
     window->ShowWindow(SW_SHOW);

@@ -20,10 +20,10 @@
 
 namespace {
 
+using enum morvane::Command;
+
 constexpr int kImageMenu = 0;
 constexpr int kObjectMenu = 1;
-constexpr int kSeriesPopup = 38;
-constexpr int kStudyPopup = 39;
 // Language texts are replaced only when the table has the key: a missing language file must not turn every
 // caption into the table's "not found" text.
 constexpr const char* kMissingText = "Language File not found or not loaded";
@@ -32,59 +32,61 @@ struct Caption {
     UINT id;
     const char* key;
 };
-// Popup 0 by command id, its submenus by position.
+// Popup 0 by command id, its submenus by the first command they hold.
 constexpr Caption kImageCaptions[] = {
-    {32802, "Msgkx_load_4_print"},
-    {32854, "Msgkx_add_Img"},
-    {32856, "Msgkx_topo_order"},
-    {32768, "Msgkx_out"},
-    {32769, "Msgkx_in"},
-    {32777, "TipZandrel_imgToolBar_undoZoom"},
-    {32770, "Msgkx_flip_Horiz"},
-    {32779, "Msgkx_flip_vertical"},
-    {32772, "Msgkx_Rotation_90L"},
-    {32773, "Msgkx_Rotation_90R"},
-    {32774, "Msgkx_negatif"},
-    {32798, "Msgkx_play"},
-    {32799, "Msgkx_creat_video"},
-    {32782, "Msgkx_creat_text"},
-    {32790, "Msgkx_Arrow"},
-    {32775, "Msgkx_Line"},
-    {32780, "Msgkx_Rectangle"},
-    {32784, "Msgkx_ellipse"},
-    {32800, "Msgkx_angle"},
-    {32781, "Msgkx_free_form"},
-    {32836, "Msgkx_local_zoom"},
-    {32837, "Msgkx_open_angle"},
-    {32845, "Msgkx_dist_parallel"},
-    {32786, "Msgkx_delete_annot"},
-    {32869, "Msgkx_img_ref"},
-    {32788, "Msgkx_Export_jpg"},
-    {32792, "Msgkx_loupe"},
-    {32803, "Msgkx_Delete_img"},
-    {32811, "Msgkx_Cancel_Shutter"},
-    {32796, "Msgkx_About"},
-    {32812, "Msgkx_Shift_images"},
-    {32822, "Msgkx_100_real_size"},
-    {32834, "Msgkx_ajust_auto"},
-    {32816, "Msgkx_negatif"},
-    {32820, "Msgkx_expand_serie"},
-    {32839, "Msgkx_img_dicom_info"},
-    {32849, "Msgkx_volum_3D"},
-    {32853, "Msgkx_Vertical"},
-    {32855, "Msgkx_Horizontal"},
-    {32859, "Msgkx_cut"},
-    {32862, "Msgkx_copy"},
-    {32861, "Msgkx_paste"},
+    {kCmdLoadImageForPrint, "Msgkx_load_4_print"},
+    {kCmdAddImage, "Msgkx_add_Img"},
+    {kCmdTopologicalView, "Msgkx_topo_order"},
+    {kCmdZoomOut, "Msgkx_out"},
+    {kCmdZoomIn, "Msgkx_in"},
+    {kCmdUndoZoom, "TipZandrel_imgToolBar_undoZoom"},
+    {kCmdMirrorHorizontal, "Msgkx_flip_Horiz"},
+    {kCmdMirrorVertical, "Msgkx_flip_vertical"},
+    {kCmdRotateLeft, "Msgkx_Rotation_90L"},
+    {kCmdRotateRight, "Msgkx_Rotation_90R"},
+    {kCmdInvertImage, "Msgkx_negatif"},
+    {kCmdLaunchPlayer, "Msgkx_play"},
+    {kCmdCreateVideo, "Msgkx_creat_video"},
+    {kCmdToolText, "Msgkx_creat_text"},
+    {kCmdToolArrow, "Msgkx_Arrow"},
+    {kCmdToolLine, "Msgkx_Line"},
+    {kCmdToolRectangle, "Msgkx_Rectangle"},
+    {kCmdToolEllipse, "Msgkx_ellipse"},
+    {kCmdToolAngle, "Msgkx_angle"},
+    {kCmdToolFreehand, "Msgkx_free_form"},
+    {kCmdToolLocalZoom, "Msgkx_local_zoom"},
+    {kCmdToolCobbAngle, "Msgkx_open_angle"},
+    {kCmdToolParallelLines, "Msgkx_dist_parallel"},
+    {kCmdDeleteAnnotation, "Msgkx_delete_annot"},
+    {kCmdReferenceImage, "Msgkx_img_ref"},
+    {kCmdExportJpeg, "Msgkx_Export_jpg"},
+    {kCmdLoupe, "Msgkx_loupe"},
+    {kCmdDeletePrintImage, "Msgkx_Delete_img"},
+    {kCmdRemoveShutter, "Msgkx_Cancel_Shutter"},
+    {kCmdAbout, "Msgkx_About"},
+    {kCmdShiftImages, "Msgkx_Shift_images"},
+    {kCmdScale100, "Msgkx_100_real_size"},
+    {kCmdScaleAuto, "Msgkx_ajust_auto"},
+    {kCmdPrintInvert, "Msgkx_negatif"},
+    {kCmdExtendSeries, "Msgkx_expand_serie"},
+    {kCmdDicomInfo, "Msgkx_img_dicom_info"},
+    {kCmdVolume3D, "Msgkx_volum_3D"},
+    {kCmdRulerVertical, "Msgkx_Vertical"},
+    {kCmdRulerHorizontal, "Msgkx_Horizontal"},
+    {kCmdCut, "Msgkx_cut"},
+    {kCmdCopy, "Msgkx_copy"},
+    {kCmdPaste, "Msgkx_paste"},
 };
 constexpr Caption kImagePopupCaptions[] = {
-    {4, "Msgkx_Zoom"},         {7, "Msgkx_Mirror"},       {8, "Msgkx_Rotation"},
-    {14, "Msgkx_creat_annot"}, {25, "Msgkx_scale_print"}, {33, "Msgkx_show_rule"},
+    {kCmdZoomOut, "Msgkx_Zoom"},         {kCmdMirrorHorizontal, "Msgkx_Mirror"},
+    {kCmdRotateLeft, "Msgkx_Rotation"},  {kCmdToolText, "Msgkx_creat_annot"},
+    {kCmdScale400, "Msgkx_scale_print"}, {kCmdRulerVertical, "Msgkx_show_rule"},
 };
 constexpr Caption kObjectCaptions[] = {
-    {32795, "Msgkx_Remove"},    {32804, "Msgkx_applay_shuter"}, {32789, "Msgkx_choose_color"},
-    {32791, "Msgkx_edit_text"}, {32840, "Msgkx_hide_measure"},  {32842, "Msgkx_show_measure"},
-    {32844, "Msgkx_copy"},      {32858, "Msgkx_Calibrer"},
+    {kCmdDeleteObject, "Msgkx_Remove"},       {kCmdApplyShutter, "Msgkx_applay_shuter"},
+    {kCmdChooseColour, "Msgkx_choose_color"}, {kCmdEditText, "Msgkx_edit_text"},
+    {kCmdHideMeasure, "Msgkx_hide_measure"},  {kCmdShowMeasure, "Msgkx_show_measure"},
+    {kCmdCopyRegion, "Msgkx_copy"},           {kCmdCalibrate, "Msgkx_Calibrer"},
 };
 
 // The language text of the key; null when the table lacks it.
@@ -107,6 +109,43 @@ void DeletePositions(HMENU menu, std::initializer_list<int> positions) {
     for (int position : positions)
         DeletePos(menu, position);
 }
+// What names an item: its command, the first command of a submenu, 0 for a separator.
+UINT ItemKey(HMENU menu, int position) {
+    if (HMENU sub = ::GetSubMenu(menu, position))
+        return ::GetMenuItemID(sub, 0);
+    return ::GetMenuItemID(menu, position);
+}
+// The position of the item of that key; -1 when the menu lacks it.
+int PositionOf(HMENU menu, UINT key) {
+    const int count = ::GetMenuItemCount(menu);
+    for (int position = 0; position < count; ++position)
+        if (ItemKey(menu, position) == key)
+            return position;
+    return -1;
+}
+// The separator just before the item of that key.
+bool IsSeparatorBefore(HMENU menu, int position, UINT key) {
+    return ItemKey(menu, position) == 0 && ItemKey(menu, position + 1) == key;
+}
+void DeleteSeparatorBefore(HMENU menu, UINT key) {
+    if (const int position = PositionOf(menu, key);
+        position > 0 && IsSeparatorBefore(menu, position - 1, key))
+        DeletePos(menu, position - 1);
+}
+void DeleteSeparatorAfter(HMENU menu, UINT key) {
+    if (const int position = PositionOf(menu, key);
+        position >= 0 && ItemKey(menu, position + 1) == 0 && position + 1 < ::GetMenuItemCount(menu))
+        DeletePos(menu, position + 1);
+}
+// The submenu holding the command first; null for none.
+HMENU PopupHolding(HMENU menu, UINT key) {
+    const int position = PositionOf(menu, key);
+    return position >= 0 ? ::GetSubMenu(menu, position) : nullptr;
+}
+void DeleteKey(HMENU menu, UINT key) {
+    if (const int position = PositionOf(menu, key); position >= 0)
+        DeletePos(menu, position);
+}
 // Deletes positions from `from` down to 0, keeping those for which keep(position) is true.
 template <class Keep> void DeleteDownTo0(HMENU menu, int from, Keep keep) {
     for (int position = from; position >= 0; --position)
@@ -116,8 +155,8 @@ template <class Keep> void DeleteDownTo0(HMENU menu, int from, Keep keep) {
 
 // The "Series" submenu lists the series of the control's study, "Examen" every study and its series.
 void FillSeriesPopups(HMENU imageMenu, const std::vector<HistoryStudy>& history, const char* studyUid) {
-    HMENU series = ::GetSubMenu(imageMenu, kSeriesPopup);
-    HMENU studies = ::GetSubMenu(imageMenu, kStudyPopup);
+    HMENU series = PopupHolding(imageMenu, kCmdSeriesPlaceholder);
+    HMENU studies = PopupHolding(imageMenu, kCmdStudyPlaceholder);
     if (series) {
         std::size_t n = 0;
         for (const HistoryStudy& study : history) {
@@ -134,7 +173,7 @@ void FillSeriesPopups(HMENU imageMenu, const std::vector<HistoryStudy>& history,
                 ++n;
             }
         }
-        DeletePos(series, 0);
+        DeleteId(series, kCmdSeriesPlaceholder);
     }
     if (studies) {
         UINT id = seriesmenu::kStudyFirst;
@@ -153,7 +192,7 @@ void FillSeriesPopups(HMENU imageMenu, const std::vector<HistoryStudy>& history,
                 ::AppendMenuA(studies, MF_STRING, id++, text);
             }
         }
-        DeletePos(studies, 0);
+        DeleteId(studies, kCmdStudyPlaceholder);
     }
 }
 
@@ -161,11 +200,12 @@ void FillSeriesPopups(HMENU imageMenu, const std::vector<HistoryStudy>& history,
 // history fills the series and study submenus: they are greyed where they stand, so deletions by position
 // still take the items meant.
 void GreyWhatTheDiscViewerDoesNotHear(HMENU image, HMENU object) {
-    for (UINT id : {32820u, 32869u})
+    for (UINT id : {kCmdExtendSeries, kCmdReferenceImage})
         ::EnableMenuItem(image, id, MF_BYCOMMAND | MF_GRAYED);
-    for (int position : {kSeriesPopup, kStudyPopup})
-        ::EnableMenuItem(image, static_cast<UINT>(position), MF_BYPOSITION | MF_GRAYED);
-    ::EnableMenuItem(object, 32858, MF_BYCOMMAND | MF_GRAYED);
+    for (UINT placeholder : {kCmdSeriesPlaceholder, kCmdStudyPlaceholder})
+        if (const int position = PositionOf(image, placeholder); position >= 0)
+            ::EnableMenuItem(image, static_cast<UINT>(position), MF_BYPOSITION | MF_GRAYED);
+    ::EnableMenuItem(object, kCmdCalibrate, MF_BYCOMMAND | MF_GRAYED);
 }
 
 // The popup-1 steps for a selected object of kind k.
@@ -174,115 +214,110 @@ void PruneObjectMenu(HMENU menu, const ContextMenuCase& c) {
     const bool shutterAllowed = (k == KindRectangle || k == KindFreehand || k == KindContour ||
                                  (k == KindEllipse && c.selectedIsCircle)) &&
                                 !c.rgbImage;
-    DeleteId(menu, c.measureShown ? 32842 : 32840);
+    DeleteId(menu, c.measureShown ? kCmdShowMeasure : kCmdHideMeasure);
     if ((k == KindText && !c.selectedHasOwner) || k == KindSelectRect || k == KindLocalZoom ||
         k == KindContour || k == KindStitchPoints)
-        DeleteIds(menu, {32840, 32842});
+        DeleteIds(menu, {kCmdHideMeasure, kCmdShowMeasure});
     if (k != KindSelectRect)
-        DeleteId(menu, 32844);
+        DeleteId(menu, kCmdCopyRegion);
     if (k == KindHorizontalRuler || k == KindVerticalRuler)
-        DeleteId(menu, 32840);
+        DeleteId(menu, kCmdHideMeasure);
+    DeleteIds(menu, {kCmdChooseColour, kCmdEditText});
     if (!shutterAllowed || c.discViewer || c.printWindow) {
+        // The separator after "Supprimer" goes; the shutter item too, with its own, when it is not offered.
         if (!shutterAllowed) {
-            DeleteId(menu, 32804);
-            DeletePos(menu, 1);
+            DeleteSeparatorAfter(menu, kCmdApplyShutter);
+            DeleteId(menu, kCmdApplyShutter);
         }
-        DeleteIds(menu, {32789, 32791});
-        DeletePos(menu, 1);
+        DeleteSeparatorAfter(menu, kCmdDeleteObject);
     } else {
-        DeleteIds(menu, {32789, 32791});
-        DeletePos(menu, 3);
+        DeleteSeparatorAfter(menu, kCmdApplyShutter);
     }
     if (k != KindLine)
-        DeleteId(menu, 32858);
+        DeleteId(menu, kCmdCalibrate);
 }
 
-// The print-scale item of the percentage, by position; -1 for a percentage the menu does not offer.
-int ScalePosition(int percent) {
-    constexpr int kPercents[] = {400, 200, 150, 100, 80, 60, 50, 40, 20, 10, 0};
-    for (int i = 0; i < static_cast<int>(std::size(kPercents)); ++i)
-        if (kPercents[i] == percent)
-            return i;
-    return -1;
+// The print-scale item of the percentage; 0 for a percentage the menu does not offer.
+UINT ScaleCommand(int percent) {
+    constexpr std::pair<int, UINT> kScales[] = {{400, kCmdScale400}, {200, kCmdScale200}, {150, kCmdScale150},
+                                                {100, kCmdScale100}, {80, kCmdScale80},   {60, kCmdScale60},
+                                                {50, kCmdScale50},   {40, kCmdScale40},   {20, kCmdScale20},
+                                                {10, kCmdScale10},   {0, kCmdScaleAuto}};
+    for (const auto& [scale, id] : kScales)
+        if (scale == percent)
+            return id;
+    return 0;
 }
 
-// The print-scale submenu: the one holding "400 %".
-HMENU ScalePopup(HMENU menu) {
-    const int count = ::GetMenuItemCount(menu);
-    for (int i = 0; i < count; ++i)
-        if (HMENU sub = ::GetSubMenu(menu, i); sub && ::GetMenuState(sub, 32832, MF_BYCOMMAND) != UINT(-1))
-            return sub;
-    return nullptr;
-}
-
-// The popup-0 steps for an image without a selected object; false when the menu is complete at once.
+// The popup-0 steps for an image without a selected object.
 void PruneImageMenu(HMENU menu, const ContextMenuCase& c) {
     const bool scaleOffered = c.hasPrintPercent && !c.printWindows;
     const bool otherMode = !c.printWindow && !c.addImage && !c.stitching;
     if (c.printWindow) {
-        for (int position = 31; position >= 0; --position) {
-            if (position == 25) {
-                if (!scaleOffered)
-                    DeletePos(menu, 25);
-            } else if (position == 21) {
-                if (!c.hasShutter)
-                    DeleteId(menu, 32811);
-            } else if (position != 14 && position != 20 && position != 26 && position != 29 &&
-                       position != 30) {
-                DeletePos(menu, position);
-            }
-        }
-        DeleteId(menu, 32849);
+        // Before the 3D volume: the annotations, the print page's own items and the DICOM information.
+        DeleteDownTo0(menu, PositionOf(menu, kCmdVolume3D), [&](int p) {
+            const UINT key = ItemKey(menu, p);
+            return key == kCmdToolText || key == kCmdDeletePrintImage || key == kCmdPrintInvert ||
+                   key == kCmdDicomInfo || (key == kCmdRemoveShutter && c.hasShutter) ||
+                   (key == kCmdScale400 && scaleOffered) || IsSeparatorBefore(menu, p, kCmdDicomInfo);
+        });
     } else if (c.addImage || c.stitching) {
-        DeletePos(menu, 33);
-        DeleteDownTo0(menu, 31, [](int p) { return p == 4 || p == 5 || p == 7 || p == 8 || p == 9; });
-        DeleteId(menu, 32849);
+        // Up to the ruler: the zoom, the mirrors, the turns and the inversion.
+        DeleteDownTo0(menu, PositionOf(menu, kCmdRulerVertical), [menu](int p) {
+            const UINT key = ItemKey(menu, p);
+            return key == kCmdZoomOut || key == kCmdUndoZoom || key == kCmdMirrorHorizontal ||
+                   key == kCmdRotateLeft || key == kCmdInvertImage;
+        });
     }
     if (c.printWindow && scaleOffered)
-        if (HMENU scale = ScalePopup(menu); scale && ScalePosition(c.printPercent) >= 0)
-            ::CheckMenuItem(scale, static_cast<UINT>(ScalePosition(c.printPercent)),
-                            MF_BYPOSITION | MF_CHECKED);
+        if (HMENU scale = PopupHolding(menu, kCmdScale400); scale && ScaleCommand(c.printPercent) != 0)
+            ::CheckMenuItem(scale, ScaleCommand(c.printPercent), MF_BYCOMMAND | MF_CHECKED);
     if (otherMode && c.booklet) {
-        DeleteDownTo0(menu, 39, [](int p) { return p == 20; });
+        DeleteDownTo0(menu, ::GetMenuItemCount(menu) - 1,
+                      [menu](int p) { return ItemKey(menu, p) == kCmdDeletePrintImage; });
         return;
     }
     if (otherMode) {
-        DeletePos(menu, 25);
-        DeleteId(menu, 32812);
-        DeletePositions(menu, {23, 22});
-        DeleteIds(menu, {32803, 32786, 32816, 32840});
+        DeleteKey(menu, kCmdScale400);
+        DeleteSeparatorBefore(menu, kCmdAbout);
+        DeleteIds(menu,
+                  {kCmdShiftImages, kCmdAbout, kCmdDeletePrintImage, kCmdDeleteAnnotation, kCmdPrintInvert});
+        DeleteId(menu, c.printLayoutVisible ? kCmdAddImage : kCmdLoadImageForPrint);
+        // The ruler and the 3D volume never; ModeApp 1 takes the series extension too.
+        DeleteKey(menu, kCmdRulerVertical);
+        DeleteId(menu, kCmdVolume3D);
+        if (c.appMode == 1) {
+            DeleteSeparatorBefore(menu, kCmdExtendSeries);
+            DeleteId(menu, kCmdExtendSeries);
+        }
         if (c.printLayoutVisible)
-            DeleteId(menu, 32854);
-        else
-            DeletePos(menu, 0);
-    }
-    if (c.appMode == 1) {
-        DeleteId(menu, 32820);
-        DeletePositions(menu, {19, 23, 22});
-    } else {
-        DeletePositions(menu, {25, 24});
-    }
-    if (c.printLayoutVisible) {
-        if (c.appMode == 1)
-            DeletePositions(menu, {23, 22});
-        else
-            DeletePositions(menu, {25, 24});
-    }
-    if (c.discViewer) {
+            DeleteSeparatorBefore(menu, kCmdCut);
+        // The disc viewer loads nothing for print and adds no image, and creates no annotation from here.
+        if (c.discViewer) {
+            DeleteIds(menu, {kCmdLoadImageForPrint, kCmdAddImage});
+            DeleteSeparatorAfter(menu, kCmdTopologicalView);
+            DeleteKey(menu, kCmdToolText);
+            if (c.appMode == 1)
+                DeleteSeparatorAfter(menu, kCmdDicomInfo);
+            else
+                DeleteSeparatorBefore(menu, kCmdDicomInfo);
+        }
+    } else if (c.discViewer) {
+        // In the print window and the image addition the disc viewer's deletions land by position on what
+        // the mode's own steps left (ModeApp and the print layout find nothing more to take there).
         DeletePositions(menu, {0, 1, 11, 18});
-        DeleteId(menu, 32849);
     }
-    // The positions above are those of a menu that still holds "Annuler Shutter": taking it out first would
-    // shift them onto other items (the DICOM information of the disc viewer, for one).
+    // The positions of the other modes are those of a menu that still holds "Annuler Shutter": taking it out
+    // first would shift them onto other items.
     if (!c.hasShutter)
-        DeleteId(menu, 32811);
-    DeleteId(menu, 32856);
+        DeleteId(menu, kCmdRemoveShutter);
+    DeleteId(menu, kCmdTopologicalView);
     if (c.modeExecution == 0)
-        DeleteId(menu, 32854);
+        DeleteId(menu, kCmdAddImage);
     if (!c.printWindow)
-        DeleteIds(menu, {32859, 32862, 32861});
+        DeleteIds(menu, {kCmdCut, kCmdCopy, kCmdPaste});
     else if (c.nothingToPaste)
-        DeleteId(menu, 32861);
+        DeleteId(menu, kCmdPaste);
     CMorvaneCtrl::RemoveDoubleSeparators(CMenu::FromHandle(menu));
 }
 
@@ -360,9 +395,11 @@ void CMorvaneCtrl::TranslateContextMenu(CMenu& menu, int popup) {
     for (const Caption& c : kImageCaptions)
         setCaption(sub, c.id, c.key);
     for (const Caption& c : kImagePopupCaptions) {
-        HMENU inner = ::GetSubMenu(sub, static_cast<int>(c.id));
+        const int position = PositionOf(sub, c.id);
+        HMENU inner = position >= 0 ? ::GetSubMenu(sub, position) : nullptr;
         if (const char* text = LanguageText(c.key); text && inner)
-            ::ModifyMenuA(sub, c.id, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(inner), text);
+            ::ModifyMenuA(sub, static_cast<UINT>(position), MF_BYPOSITION | MF_POPUP,
+                          reinterpret_cast<UINT_PTR>(inner), text);
     }
 }
 
@@ -394,16 +431,17 @@ int CMorvaneCtrl::BuildContextMenu(const ContextMenuCase& c, CMenu& menu,
             TranslateContextMenu(menu, kImageMenu);
             // The submenus are filled here too: their placeholders are not items a person can use.
             FillSeriesPopups(image, history, studyUid);
-            DeleteDownTo0(image, 28, [](int p) { return p == 24; });
-            DeleteIds(image, {32816, 32849, 32839});
-            DeletePositions(image, {4, 3, 2, 1});
-            DeleteIds(image, {32859, 32862});
+            // Before the clipboard's items only the shift of the images stays.
+            DeleteDownTo0(image, PositionOf(image, kCmdCut) - 1,
+                          [image](int p) { return ItemKey(image, p) == kCmdShiftImages; });
+            DeleteIds(image, {kCmdCut, kCmdCopy});
             if (c.nothingToPaste)
-                DeleteId(image, 32861);
+                DeleteId(image, kCmdPaste);
             RemoveDoubleSeparators(CMenu::FromHandle(image));
         } else {
             FillSeriesPopups(image, history, studyUid);
-            DeleteDownTo0(image, 37, [](int) { return false; });
+            // Every item before the two history submenus, the menu's last.
+            DeleteDownTo0(image, ::GetMenuItemCount(image) - 3, [](int) { return false; });
         }
         return kImageMenu;
     }

@@ -6,7 +6,7 @@
 // reads hold the loader lock; a frame read also holds the engine's, since it writes into the dataset the
 // engine paints (a dataset has no lock of its own), so a paint reads it whole either way. A frame is never
 // read under the frame-cache lock. Opening and closing the loader run with the display thread joined. The
-// display thread never waits for the control's thread: the scroll bar and NewFrame follow on command 32808.
+// display thread never waits for the control's thread: the scroll bar and NewFrame follow on kCmdFrameShown.
 #include <algorithm>
 #include <cstdio>
 #include <string>

@@ -30,6 +30,8 @@
 
 namespace {
 
+using enum morvane::Command;
+
 // Page and position of a print key "WINPRINT|page|position|base": the texts between the first three '|',
 // each read as a decimal integer. False for a key without "WINPRINT" or with fewer than three '|'.
 struct PrintKeyParts {
@@ -67,28 +69,28 @@ int CurrentPrintPage() {
 // The print-scale percentage of a command; -1 for another id.
 int ScaleOfCommand(UINT id) {
     switch (id) {
-    case 32832:
+    case kCmdScale400:
         return 400;
-    case 32823:
+    case kCmdScale200:
         return 200;
-    case 32824:
+    case kCmdScale150:
         return 150;
-    case 32822:
-    case 32813:
+    case kCmdScale100:
+    case kCmdScaleRealSize:
         return 100;
-    case 32826:
+    case kCmdScale80:
         return 80;
-    case 32827:
+    case kCmdScale60:
         return 60;
-    case 32828:
+    case kCmdScale50:
         return 50;
-    case 32829:
+    case kCmdScale40:
         return 40;
-    case 32830:
+    case kCmdScale20:
         return 20;
-    case 32831:
+    case kCmdScale10:
         return 10;
-    case 32834:
+    case kCmdScaleAuto:
         return 0;
     default:
         return -1;

@@ -427,14 +427,15 @@ LONG CMorvaneCtrl::WriteRealSizeRaster(const RealSizeRequest& q, int32_t size[2]
     // The local zoom windows of the view, pasted where they lie over it, as they show their part.
     if (CDrawManager* layer = m_engine->GetLayer()) {
         CPoint layerOffset;
-        std::vector<PartZoomDlg*> windows;
+        std::vector<HWND> windows;
         layer->GetLocalZoomWindows(layerOffset, windows);
         const int k = fullRead ? 2 : 1;
         const CPoint imageAt(TruncDiv(origin.x, z), TruncDiv(origin.y, z));
         const auto toRaster = [&](double v) { return static_cast<int>(v * scale); };
         const int white = deep ? static_cast<int>(MaxPixelValue(static_cast<BYTE>(bits)) + 0.5) : 255;
-        for (PartZoomDlg* window : windows) {
-            if (!IsOwnLocalZoomWindow(window))
+        for (HWND handle : windows) {
+            const PartZoomDlg* window = OwnLocalZoomWindow(handle);
+            if (!window)
                 continue;
             const CRect& r = window->m_storedRect;
             printraster::Inset inset;

@@ -1,8 +1,8 @@
 #pragma once
 // The display thread of a control: it steps through the control's multi-frame image in real time, reading
 // each frame through the control's loader and showing it when the frame delay has passed. It never waits
-// for the control's thread: it paints through a client DC and posts its news (commands 32808 and 32807),
-// so the owner can stop and join it from its own thread at any time.
+// for the control's thread: it paints through a client DC and posts its news (kCmdFrameShown and
+// kCmdPlayOnceEnded), so the owner can stop and join it from its own thread at any time.
 #include <atomic>
 #include <functional>
 

@@ -674,11 +674,11 @@ CDrawObj* CDrawManager::FindLocalZoom(HWND windowId) const {
     return nullptr;
 }
 
-void CDrawManager::GetLocalZoomWindows(CPoint& offset, std::vector<PartZoomDlg*>& windows) const {
+void CDrawManager::GetLocalZoomWindows(CPoint& offset, std::vector<HWND>& windows) const {
     for (const auto& object : m_objects) {
-        if (object->m_nFrame != m_nFrame || !object->m_pZoomWnd)
+        if (object->m_nFrame != m_nFrame || !object->m_zoomWndLinked)
             continue;
-        windows.push_back(object->m_pZoomWnd);
+        windows.push_back(object->m_nZoomWndId);
         offset = CPoint(m_nOffsetX, m_nOffsetY);
     }
 }

@@ -119,8 +119,9 @@ public:
     CDrawObj* ToggleRuler(int x, int y, int direction);
     CDrawObj* ShowRuler(int x, int y, BOOL show, int direction);
     CDrawObj* FindLocalZoom(HWND windowId) const;
-    // Appends the linked local-zoom windows of the filtered frame; offset takes the layer's offset.
-    void GetLocalZoomWindows(CPoint& offset, std::vector<PartZoomDlg*>& windows) const;
+    // Appends the handles of the linked local-zoom windows of the filtered frame; offset takes the layer's
+    // offset.
+    void GetLocalZoomWindows(CPoint& offset, std::vector<HWND>& windows) const;
 
     // ---- mouse tools, driven by the process-wide tool state; flags are the window message's key flags
     void OnLButtonDown(UINT flags, CPoint point);

@@ -101,10 +101,10 @@ int CDrawObj::CopyFrom(const CDrawObj* source) {
     m_nPoints = 0;
     m_nPointCapacity = 0;
 
-    // The window stays linked to the source only: a second pointer to it would dangle once the source's
-    // layer closes it. The handle is kept, as the layer finds the object by it and a handle to a closed
-    // window is refused by every call.
-    m_pZoomWnd = nullptr;
+    // The window stays linked to the source only: a copy would be left linked once the source's layer
+    // closes it. The handle is kept, as the layer finds the object by it and a handle to a closed window is
+    // refused by every call.
+    m_zoomWndLinked = false;
     m_nZoomWndId = s.m_nZoomWndId;
 
     const DrawObjKindTraits* traits = TraitsOf(s.m_nKind);

@@ -26,7 +26,6 @@ class CDC;
 class CRgn;
 class CDrawManager;
 class DcmData;
-class PartZoomDlg;
 
 class CDrawObj : public DrawObjFigure {
 public:
@@ -192,7 +191,7 @@ public:
     LOGPEN m_logPenSelect{PS_INSIDEFRAME, {1, 1}, kSelectColor};
     LOGPEN m_logPenShadow{PS_INSIDEFRAME, {1, 1}, 0};
     LOGBRUSH m_logBrush{BS_HOLLOW, 0, 0};
-    PartZoomDlg* m_pZoomWnd = nullptr; // the linked local-zoom window; not owned
+    bool m_zoomWndLinked = false; // the window of m_nZoomWndId was made for this object, not a copy
     BOOL m_bDragFirstLine = 0;
     HWND m_nZoomWndId = nullptr; // the linked local-zoom window's handle; null when none
     CPoint m_ptGono[kGonoSlots];

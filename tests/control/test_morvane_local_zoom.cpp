@@ -285,6 +285,20 @@ TEST_F(MorvaneLocalZoom, FactorsOfZeroOrBelowAreRefused) {
     EXPECT_EQ(PartZoomDlg::FactorFromPlace(256, 0), 0.0f) << "never an infinite factor";
 }
 
+// A copy of the object carries the window's handle (the layer finds objects by it) but is never linked to
+// the window: only the object it was made for reaches it.
+TEST_F(MorvaneLocalZoom, ACopyOfTheObjectDoesNotReachItsWindow) {
+    MarkLocalZoom({40, 40}, {104, 72});
+    PartZoomDlg* window = Window();
+    ASSERT_NE(window, nullptr);
+    CDrawObj copy;
+    copy.CopyFrom(LocalZoom());
+    std::unique_ptr<CDrawObj> label(copy.m_pLabel);
+    EXPECT_EQ(copy.m_nZoomWndId, window->m_hWnd);
+    EXPECT_EQ(m_ctrl->LocalZoomWindowOf(&copy), nullptr);
+    EXPECT_EQ(m_ctrl->LocalZoomWindowOf(LocalZoom()), window);
+}
+
 // Closing by the control (another image, or Refresh4LocalZoom (TRUE)) ends the window and keeps the object,
 // whose window comes back at the next refresh; the window's own close button, shown near its top edge,
 // removes the object with the window.
@@ -295,7 +309,7 @@ TEST_F(MorvaneLocalZoom, ClosingEndsTheWindowTheCloseButtonAlsoTheObject) {
     m_ctrl->Refresh4LocalZoom(TRUE);
     EXPECT_FALSE(IsWindow(first));
     ASSERT_NE(LocalZoom(), nullptr) << "the object stays";
-    EXPECT_EQ(LocalZoom()->m_pZoomWnd, nullptr);
+    EXPECT_FALSE(LocalZoom()->m_zoomWndLinked);
     m_ctrl->Refresh();
     HWND w = WindowHwnd();
     ASSERT_NE(w, nullptr);

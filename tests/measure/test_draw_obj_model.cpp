@@ -161,19 +161,18 @@ TEST(DrawObjModel, CopiedConstructionsKeepTheirPlacedCount) {
     }
 }
 
-TEST(DrawObjModel, CopyOfALocalZoomKeepsTheWindowHandleButNotThePointer) {
+TEST(DrawObjModel, CopyOfALocalZoomKeepsTheWindowHandleButNotTheLink) {
     CDrawObj source;
     source.m_nKind = KindLocalZoom;
-    source.m_pZoomWnd = reinterpret_cast<PartZoomDlg*>(0x1000); // never dereferenced
+    source.m_zoomWndLinked = true;
     source.m_nZoomWndId = reinterpret_cast<HWND>(0x2000);
     source.m_fZoomFactor3 = 3.0f;
     CDrawObj copy;
     copy.CopyFrom(&source);
     EXPECT_EQ(copy.m_pLabel, nullptr);
-    EXPECT_EQ(copy.m_pZoomWnd, nullptr);
+    EXPECT_FALSE(copy.m_zoomWndLinked);
     EXPECT_EQ(copy.m_nZoomWndId, source.m_nZoomWndId);
     EXPECT_EQ(copy.m_fZoomFactor3, 3.0f);
-    source.m_pZoomWnd = nullptr;
 }
 
 TEST(DrawObjModel, CopyFromNothingOnlyForgetsTheUnits) {
