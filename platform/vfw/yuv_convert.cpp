@@ -52,14 +52,16 @@ __attribute__((target("ssse3"))) bool GreyRowToLumaSsse3(const uint8_t* in, int 
     __m128i equal = _mm_set1_epi8(-1);
     int c = 0;
     for (; c + 16 <= width; c += 16, in += 48) {
-        __m128i bytes[3];
-        __m128i b = _mm_setzero_si128();
-        for (int k = 0; k < 3; ++k) {
-            bytes[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * k));
-            b = _mm_or_si128(b, _mm_shuffle_epi8(bytes[k], blue[k]));
-        }
-        for (int k = 0; k < 3; ++k)
-            equal = _mm_and_si128(equal, _mm_cmpeq_epi8(bytes[k], _mm_shuffle_epi8(b, spread[k])));
+        // Written out: as loops over the three vectors, the compiler keeps them in memory.
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
+        const __m128i third = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 32));
+        const __m128i b =
+            _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(first, blue[0]), _mm_shuffle_epi8(second, blue[1])),
+                         _mm_shuffle_epi8(third, blue[2]));
+        equal = _mm_and_si128(equal, _mm_cmpeq_epi8(first, _mm_shuffle_epi8(b, spread[0])));
+        equal = _mm_and_si128(equal, _mm_cmpeq_epi8(second, _mm_shuffle_epi8(b, spread[1])));
+        equal = _mm_and_si128(equal, _mm_cmpeq_epi8(third, _mm_shuffle_epi8(b, spread[2])));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(y + c), b);
     }
     const bool grey = _mm_movemask_epi8(equal) == 0xFFFF;
