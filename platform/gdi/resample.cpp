@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <type_traits>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -216,7 +218,9 @@ namespace baseline {
 // halves of the vector registers in use, and the grey sums take eight pixels a register.
 GALDRIC_BEGIN_AVX2
 namespace avx2 {
+#define GALDRIC_GATHER_AVX2
 #include "platform/gdi/detail/resample_kernels.inc"
+#undef GALDRIC_GATHER_AVX2
 } // namespace avx2
 GALDRIC_END_AVX2
 #endif

@@ -41,28 +41,28 @@ bool GreyPixelsToLuma(const uint8_t* in, int c, int width, int bytesPerPixel, ui
 }
 
 #if defined(__x86_64__)
-// The same for 3-byte pixels, 16 at a time: the three samples are taken apart with byte shuffles.
+// The same for 3-byte pixels, 16 at a time: the blues are gathered with byte shuffles, then spread again
+// over all three samples of their pixels; the row is grey where that gives back the very bytes read.
 __attribute__((target("ssse3"))) bool GreyRowToLumaSsse3(const uint8_t* in, int width, uint8_t* y) {
     const __m128i blue[3] = {_mm_setr_epi8(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1),
                              _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14, -1, -1, -1, -1, -1),
                              _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 4, 7, 10, 13)};
-    const __m128i green[3] = {_mm_setr_epi8(1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1),
-                              _mm_setr_epi8(-1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1),
-                              _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14)};
-    const __m128i red[3] = {_mm_setr_epi8(2, 5, 8, 11, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1),
-                            _mm_setr_epi8(-1, -1, -1, -1, -1, 1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1),
-                            _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15)};
+    const __m128i spread[3] = {_mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5),
+                               _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10),
+                               _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15)};
     __m128i equal = _mm_set1_epi8(-1);
     int c = 0;
     for (; c + 16 <= width; c += 16, in += 48) {
-        __m128i b = _mm_setzero_si128(), g = b, r = b;
-        for (int k = 0; k < 3; ++k) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * k));
-            b = _mm_or_si128(b, _mm_shuffle_epi8(bytes, blue[k]));
-            g = _mm_or_si128(g, _mm_shuffle_epi8(bytes, green[k]));
-            r = _mm_or_si128(r, _mm_shuffle_epi8(bytes, red[k]));
-        }
-        equal = _mm_and_si128(equal, _mm_and_si128(_mm_cmpeq_epi8(b, g), _mm_cmpeq_epi8(g, r)));
+        // Written out: as loops over the three vectors, the compiler keeps them in memory.
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
+        const __m128i third = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 32));
+        const __m128i b =
+            _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(first, blue[0]), _mm_shuffle_epi8(second, blue[1])),
+                         _mm_shuffle_epi8(third, blue[2]));
+        equal = _mm_and_si128(equal, _mm_cmpeq_epi8(first, _mm_shuffle_epi8(b, spread[0])));
+        equal = _mm_and_si128(equal, _mm_cmpeq_epi8(second, _mm_shuffle_epi8(b, spread[1])));
+        equal = _mm_and_si128(equal, _mm_cmpeq_epi8(third, _mm_shuffle_epi8(b, spread[2])));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(y + c), b);
     }
     const bool grey = _mm_movemask_epi8(equal) == 0xFFFF;

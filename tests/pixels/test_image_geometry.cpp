@@ -472,4 +472,19 @@ TEST(GrayToRgb24, EachGreyByteBecomesThreeEqualSamples) {
     EXPECT_FALSE(GrayToRgb24(gray, 0));
 }
 
+TEST(GrayToRgb24, WholeRowsAndTheirTailsIntoABufferOfExactlyTheirSize) {
+    // Lengths below, at and past the sixteen bytes the vector loop takes, each into a buffer of exactly
+    // three bytes a pixel (so a write past it is caught under the sanitizer).
+    for (const std::size_t n : {1u, 15u, 16u, 17u, 47u, 48u, 300u}) {
+        std::vector<BYTE> gray(n);
+        for (std::size_t i = 0; i < n; ++i)
+            gray[i] = static_cast<BYTE>(i * 37 + 11);
+        std::vector<BYTE> rgb(3 * n, 0xA5);
+        GrayToRgb24(gray.data(), n, rgb.data());
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t c = 0; c < 3; ++c)
+                ASSERT_EQ(rgb[3 * i + c], gray[i]) << "length " << n << ", pixel " << i << ", sample " << c;
+    }
+}
+
 } // namespace

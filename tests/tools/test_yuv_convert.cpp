@@ -71,3 +71,21 @@ TEST(YuvConvert, GreyRowsGiveWhatTheWeightsGive) {
         EXPECT_NE(b.u[tintedChroma], 128) << "the coloured pixel's block is not neutral";
     }
 }
+
+TEST(YuvConvert, AColourSampleAnywhereInARowLeavesTheShortWay) {
+    // Rows long enough for the sixteen-pixel loop and its tail: one sample of one pixel made to differ, at
+    // every byte of the bottom row in turn, must take that pixel's chroma block through the weights.
+    constexpr int kWidth = 37, kHeight = 2, kStride = (kWidth * 3 + 3) / 4 * 4;
+    const std::vector<uint8_t> grey(std::size_t(kStride) * kHeight, 100);
+    for (int at = 0; at < kWidth * 3; ++at) {
+        std::vector<uint8_t> tinted = grey;
+        tinted[std::size_t(at)] = 164;
+        const Converted c = Convert(tinted, kWidth, kHeight, 3, true);
+        const std::size_t block = std::size_t(at / 3 / 2);
+        EXPECT_TRUE(c.u[block] != 128 || c.v[block] != 128) << "sample " << at;
+        for (std::size_t i = 0; i < c.u.size(); ++i)
+            if (i != block) {
+                EXPECT_EQ(c.u[i], 128) << "sample " << at << ", chroma " << i;
+            }
+    }
+}
