@@ -63,9 +63,13 @@ TEST(HeapPages, TheGrownHeapTakesTheNextBlocksOnLargePages) {
     // A block larger than any free piece left below comes from the grown top of the heap.
     void* block = std::malloc(std::size_t{3} << 20);
     ASSERT_NE(block, nullptr);
-    const char* middle = static_cast<char*>(block) + (std::size_t{3} << 19);
-    EXPECT_TRUE(OnLargePageMapping(middle));
-    EXPECT_LT(static_cast<const void*>(middle), sbrk(0)) << "the block is a mapping of its own, not the heap";
+    // Only whole large pages of the grown part are advised, so the probe is the block's first large-page
+    // boundary (within its first 2 MB), wherever the heap happened to start.
+    const auto at = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t largePage = std::uintptr_t{2} << 20;
+    const auto* boundary = reinterpret_cast<const char*>((at + largePage - 1) & ~(largePage - 1));
+    EXPECT_TRUE(OnLargePageMapping(boundary));
+    EXPECT_LT(static_cast<const void*>(boundary), sbrk(0)) << "the block is a mapping of its own, not the heap";
     std::free(block);
 }
 
