@@ -472,11 +472,22 @@ LRESULT CALLBACK ToolbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         if (hot != bar->hotItem && (StyleOf(hwnd) & TBSTYLE_FLAT)) {
             bar->hotItem = hot;
             InvalidateRect(hwnd, nullptr, TRUE);
+            // A hot button is lit only while the mouse is over the bar.
+            if (hot >= 0) {
+                TRACKMOUSEEVENT leave{sizeof(TRACKMOUSEEVENT), TME_LEAVE, hwnd, 0};
+                TrackMouseEvent(&leave);
+            }
         }
         if (index != bar->tipItem && (StyleOf(hwnd) & TBSTYLE_TOOLTIPS))
             ShowTip(hwnd, *bar, index, pt);
         return 0;
     }
+    case WM_MOUSELEAVE:
+        if (bar->hotItem >= 0) {
+            bar->hotItem = -1;
+            InvalidateRect(hwnd, nullptr, TRUE);
+        }
+        return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
         const int index = HitButton(hwnd, *bar, pt);

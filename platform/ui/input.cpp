@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <set>
 
 #include "platform/detail/handle_table.h"
 #include "platform/ui/detail/dragdrop_object.h"
@@ -32,6 +34,16 @@ std::atomic<LONG> s_cursorY{0};
 std::atomic<HWND> s_mouseWindow{nullptr}; // the window the mouse was last over (GUI thread writes)
 
 std::atomic<HCURSOR> s_cursor{nullptr};
+
+// The windows that asked for one WM_MOUSELEAVE.
+std::mutex& LeaveLock() {
+    static std::mutex lock;
+    return lock;
+}
+std::set<HWND>& LeaveTracked() {
+    static std::set<HWND> windows;
+    return windows;
+}
 
 void SetAsyncKey(int vk, bool down) {
     if (vk <= 0 || vk > 255)
@@ -217,6 +229,16 @@ void DropFiles(HWND hwnd, POINT client, std::vector<std::string> files) {
         DragFinish(drop);
 }
 
+void MouseLeft(HWND hwnd) {
+    bool asked = false;
+    {
+        std::lock_guard<std::mutex> guard(LeaveLock());
+        asked = LeaveTracked().erase(hwnd) != 0;
+    }
+    if (asked)
+        PostMessageA(hwnd, WM_MOUSELEAVE, 0, 0);
+}
+
 void MouseOver(HWND hwnd) {
     s_mouseWindow = hwnd;
     if (hwnd && backend::IsGuiThread())
@@ -375,6 +397,20 @@ BOOL GetCursorPos(LPPOINT point) {
         return FALSE;
     point->x = s_cursorX.load();
     point->y = s_cursorY.load();
+    return TRUE;
+}
+
+BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track) {
+    const DWORD flags = track ? track->dwFlags & ~DWORD{TME_CANCEL} : 0;
+    if (!track || track->cbSize != sizeof(TRACKMOUSEEVENT) || flags != TME_LEAVE || !IsWindow(track->hwndTrack)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::lock_guard<std::mutex> guard(winui::LeaveLock());
+    if (track->dwFlags & TME_CANCEL)
+        winui::LeaveTracked().erase(track->hwndTrack);
+    else
+        winui::LeaveTracked().insert(track->hwndTrack);
     return TRUE;
 }
 

@@ -88,6 +88,18 @@ PLATFORM_API HWND SetCapture(HWND hWnd);
 PLATFORM_API BOOL ReleaseCapture();
 PLATFORM_API HWND GetCapture();
 
+// Asks for one WM_MOUSELEAVE when the mouse leaves the window (TME_LEAVE), or withdraws the request
+// (TME_LEAVE | TME_CANCEL). FALSE with the last error for a bad window or other flags.
+#define TME_LEAVE 0x00000002
+#define TME_CANCEL 0x80000000
+typedef struct tagTRACKMOUSEEVENT {
+    DWORD cbSize;
+    DWORD dwFlags;
+    HWND hwndTrack;
+    DWORD dwHoverTime;
+} TRACKMOUSEEVENT, *LPTRACKMOUSEEVENT;
+PLATFORM_API BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track);
+
 // The cursor's screen position as the last mouse message saw it.
 PLATFORM_API BOOL GetCursorPos(LPPOINT point);
 PLATFORM_API BOOL SetCursorPos(int x, int y);

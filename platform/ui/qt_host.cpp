@@ -264,6 +264,10 @@ protected:
         if (m_hwnd)
             input::MouseOver(m_hwnd);
     }
+    void leaveEvent(QEvent*) override {
+        if (m_hwnd)
+            input::MouseLeft(m_hwnd);
+    }
 
     void moveEvent(QMoveEvent* e) override {
         if (m_hwnd && isWindow() && e->spontaneous())

@@ -377,6 +377,14 @@ void MouseMove(HWND hwnd, POINT client, unsigned keys) {
     QApplication::sendEvent(w, &event);
 }
 
+void MouseLeave(HWND hwnd) {
+    QWidget* w = WidgetOrFail(hwnd);
+    if (!w)
+        return;
+    QEvent event(QEvent::Leave);
+    QApplication::sendEvent(w, &event);
+}
+
 void MouseWheel(HWND hwnd, POINT client, int delta, unsigned keys) {
     QWidget* w = WidgetOrFail(hwnd);
     if (!w)

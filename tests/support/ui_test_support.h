@@ -110,6 +110,8 @@ void MouseRelease(HWND hwnd, POINT client, Button button = Button::Left, unsigne
 void MouseClick(HWND hwnd, POINT client, Button button = Button::Left, unsigned keys = 0);
 void MouseDoubleClick(HWND hwnd, POINT client, Button button = Button::Left, unsigned keys = 0);
 void MouseMove(HWND hwnd, POINT client, unsigned keys = 0);
+// The mouse leaves the window (for another window or the desktop).
+void MouseLeave(HWND hwnd);
 void MouseWheel(HWND hwnd, POINT client, int delta, unsigned keys = 0);
 // The same notch queued as the windowing system queues its input: delivered when the event loop next runs,
 // with the other input that came meanwhile (a busy program takes several notches at once).

@@ -47,6 +47,8 @@ void KeyInput(HWND hwnd, bool down, int virtualKey, bool repeat, bool alt, const
 void DropFiles(HWND hwnd, POINT client, std::vector<std::string> files);
 // The window the mouse is over changed (or nullptr when it left every window).
 void MouseOver(HWND hwnd);
+// The mouse left the window: a leave it asked for is posted.
+void MouseLeft(HWND hwnd);
 } // namespace input
 
 namespace scroll {

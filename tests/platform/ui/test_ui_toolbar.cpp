@@ -114,6 +114,29 @@ TEST_F(UiToolBar, ClicksCommandAndCheckButtonsToggleFirst) {
     EXPECT_EQ(m_bar.GetButtonStyle(3) & TBBS_DISABLED, static_cast<UINT>(TBBS_DISABLED));
 }
 
+// A flat bar lights the button under the mouse, and no button once the mouse has left it.
+TEST_F(UiToolBar, TheHotButtonGoesOutWhenTheMouseLeavesTheBar) {
+    CToolBarCtrl& ctrl = m_bar.GetToolBarCtrl();
+    MouseMove(m_bar.m_hWnd, Centre(0));
+    PumpPending();
+    EXPECT_EQ(ctrl.GetHotItem(), 0);
+    MouseLeave(m_bar.m_hWnd);
+    PumpPending();
+    EXPECT_EQ(ctrl.GetHotItem(), -1);
+    // A leave nobody asked for is not told: the bar asks again each time a button lights.
+    MouseMove(m_bar.m_hWnd, Centre(2));
+    PumpPending();
+    EXPECT_EQ(ctrl.GetHotItem(), 2);
+    MouseLeave(m_bar.m_hWnd);
+    PumpPending();
+    EXPECT_EQ(ctrl.GetHotItem(), -1);
+
+    TRACKMOUSEEVENT hover{sizeof(TRACKMOUSEEVENT), 0x1 /* hover: not offered */, m_bar.m_hWnd, 0};
+    SetLastError(0xdead);
+    EXPECT_FALSE(TrackMouseEvent(&hover));
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
+}
+
 TEST_F(UiToolBar, TooltipsComeFromTheCommandsStrings) {
     EXPECT_EQ(TipOver(0), "Copy");
     EXPECT_EQ(TipOver(2), "Zoom");
