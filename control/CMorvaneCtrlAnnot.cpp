@@ -248,8 +248,7 @@ void CMorvaneCtrl::RebindEngineLayers() {
         if (held)
             continue;
         // The engine's layer was freed with its record: it must not be drawn or hit again.
-        const CMorvane::Hold hold = ctrl->m_engine->HoldLock();
-        ctrl->m_engine->SetLayer(current);
+        ctrl->m_engine->ReplaceLayer(current);
     }
 }
 

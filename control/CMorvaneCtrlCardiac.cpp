@@ -478,7 +478,7 @@ void CMorvaneCtrl::CardiacDlgOwner::FireQcaFormState(short first, short second) 
 
 bool CMorvaneCtrl::CardiacDlgOwner::MakeReportSnapshot(QcaPicture& snapshot) {
     CMorvane& engine = *m_ctrl.m_engine;
-    CDIBWrapper& dib = engine.GetDib();
+    const CDIBWrapper& dib = engine.GetDib();
     const int width = dib.GetWidth(), height = dib.GetHeight();
     if (width <= 0 || height <= 0)
         return false;
@@ -486,10 +486,7 @@ bool CMorvaneCtrl::CardiacDlgOwner::MakeReportSnapshot(QcaPicture& snapshot) {
     if (!canvas.Ok())
         return false;
     CDC* dc = CDC::FromHandle(canvas.Dc());
-    {
-        auto hold = engine.HoldLock();
-        dib.DrawGdiplus(dc, 0, 0, width, height);
-    }
+    engine.DrawPictureInto(dc, width, height);
     if (CDrawManager* layer = engine.BindLayer()) {
         const CRect screenClip = layer->m_rcClip;
         const int offsetX = layer->m_nOffsetX, offsetY = layer->m_nOffsetY;
@@ -541,7 +538,6 @@ BOOL CMorvaneCtrl::CardiacDlgOwner::WithLvaDisplay(const std::function<void(CDIB
         return FALSE;
     // The frame switch's own order: the frame-cache lock, then the engine's.
     CSingleLock cache(&m_ctrl.m_frameCacheLock, TRUE);
-    const CMorvane::Hold engine = m_ctrl.m_engine->HoldLock();
-    work(m_ctrl.m_engine->GetDib());
+    m_ctrl.m_engine->WorkOnPicture(work);
     return TRUE;
 }

@@ -329,20 +329,19 @@ LONG CMorvaneCtrl::WriteRealSizeRaster(const RealSizeRequest& q, int32_t size[2]
 
     // The display values of the frame shown, rows unpadded, top row first.
     std::vector<BYTE> image(imagePixels * spp * sampleBytes);
-    {
-        auto hold = m_engine->HoldLock();
+    const auto takeValues = [&] {
         PixelState& pixels = PixelsOf(*d);
         const int f = d == shown ? StoredFrameFor(*d, frame) : 1;
         const BYTE depth = pixels.GetDisplayDepth();
         if (!deep) {
             if (d == shown && pixels.GetDisplay8().empty())
-                return 0;
+                return false;
             pixels.SetDisplayDepth(8);
             const BYTE* built = pixels.GetDisplayBuffer(f, 0, 0, 0, 0);
             pixels.SetDisplayDepth(depth);
             const std::span<const BYTE> values = pixels.GetDisplay8();
             if (!built || values.size() < image.size())
-                return 0;
+                return false;
             std::memcpy(image.data(), values.data(), image.size());
         } else {
             pixels.SetDisplayDepth(static_cast<BYTE>(bits));
@@ -350,7 +349,7 @@ LONG CMorvaneCtrl::WriteRealSizeRaster(const RealSizeRequest& q, int32_t size[2]
             pixels.SetDisplayDepth(depth);
             const std::span<const WORD> values = pixels.GetDisplay16();
             if (!built || values.size() < imagePixels)
-                return 0;
+                return false;
             for (uint64_t i = 0; i < imagePixels; ++i) {
                 image[2 * i] = static_cast<BYTE>(values[i] & 0xFF);
                 image[2 * i + 1] = static_cast<BYTE>(values[i] >> 8);
@@ -359,8 +358,14 @@ LONG CMorvaneCtrl::WriteRealSizeRaster(const RealSizeRequest& q, int32_t size[2]
         // The screen keeps its own values: the shown dataset's buffer back in its own layout.
         if (d == shown && !pixels.GetDisplayBuffer(f, 0, paddedFlag ? rowStride : 0,
                                                    paddedFlag ? paddedSize : 0, paddedFlag))
-            return 0;
-    }
+            return false;
+        return true;
+    };
+    // Rebuilt and given back in one step: no paint sees the shown dataset's values half-made.
+    bool taken = false;
+    m_engine->WorkOnPicture([&](CDIBWrapper&) { taken = takeValues(); });
+    if (!taken)
+        return 0;
     CDIBWrapper::FlipRows(image.data(), cols, rows, spp * sampleBytes);
     if (spp == 3 && !keepColour) {
         std::vector<BYTE> grey(imagePixels);
