@@ -299,7 +299,7 @@ LONG CMorvaneCtrl::WriteRealSizeRaster(const RealSizeRequest& q, int32_t size[2]
             const bool read = LoadDicomImage(fullPath.c_str(), &slot, 1, nullptr, nullptr, 1) != nullptr;
             full.reset(slot);
             if (read && full) {
-                full->m_reducedCompanion = 0;
+                full->SetReducedCompanion(false);
                 PixelsOf(*full).SetDisplayWindow(shownPixels.GetDisplayCenter(),
                                                  shownPixels.GetDisplayWidth());
                 PixelsOf(*full).SetInvert(shownPixels.GetInvert());
