@@ -413,7 +413,8 @@ void CMorvaneCtrl::SetLvaContour() {
         m_qcaDlg->SetPointers(&m_cardiacOwner, m_qca.get(), m_lva.get());
         CheckLvaContours();
         // The analysis puts the contour on the layer (the markers go) and forgets another dataset's.
-        m_lva->SetContour(mode, points, m_dataset->GetImageDescription().rows, *layer, m_dataset, owner.frame);
+        m_lva->SetContour(mode, points, m_dataset->GetImageDescription().rows, *layer, m_dataset,
+                          owner.frame);
         if (CheckLvaContours() && m_qcaDlg->CreateIfMissing(this)) {
             const BOOL valid = m_qcaDlg->ShowLva();
             m_qcaDlg->SetResultsVisible(valid != FALSE);
