@@ -111,12 +111,11 @@ public:
             return false;
         const Clock::time_point readDone = Clock::now();
         Clock::time_point windowDone;
-        {
-            const CMorvane::Hold hold = m_engine.HoldLock();
+        m_engine.WorkOnPicture([&](CDIBWrapper&) {
             m_engine.SetShownFrame(frame);
             windowDone = Clock::now();
             m_engine.DrawView(m_surface.dc());
-        }
+        });
         const Clock::time_point paintDone = Clock::now();
         split.read += Seconds(start, readDone);
         split.window += Seconds(readDone, windowDone);

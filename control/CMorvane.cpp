@@ -14,6 +14,7 @@
 #include "measure/CDrawManager.h"
 #include "measure/DensityCalculator.h"
 #include "measure/DrawObjKind.h"
+#include "pixels/CMultiFrameLoader.h"
 #include "pixels/PixelState.h"
 #include "platform/win32/paths.h"
 #include "tools/CAVIGenDlg.h"
@@ -293,6 +294,88 @@ BOOL CMorvane::SetShownFrame(int frame) {
     // Every paint holds the lock, so a paint never reads the bits half-way.
     CSingleLock lock(&m_engineLock, TRUE);
     return m_dib.SetFrame(frame);
+}
+
+void CMorvane::WorkOnPicture(const std::function<void(CDIBWrapper& picture)>& work) {
+    CSingleLock lock(&m_engineLock, TRUE);
+    work(m_dib);
+}
+
+void CMorvane::DrawPictureInto(CDC* dc, int width, int height) {
+    CSingleLock lock(&m_engineLock, TRUE);
+    m_dib.DrawGdiplus(dc, 0, 0, width, height);
+}
+
+BOOL CMorvane::DrawPicturePart(CDC* dc, const CRect& destination, const CRect& source, int quality) {
+    // Held for both paths: the picture is never freed or rebuilt while it is read.
+    CSingleLock lock(&m_engineLock, TRUE);
+    if (!m_dib.GetBits() || m_dib.GetWidth() <= 0 || m_dib.GetHeight() <= 0)
+        return FALSE;
+    if (quality == 0)
+        return m_dib.PaintRegion(dc, destination.left, destination.top, destination.right, destination.bottom,
+                                 source.left, source.top, source.right, source.bottom);
+    return m_dib.DrawGdiplusRect(source.left, source.top, source.Width(), source.Height(), destination.left,
+                                 destination.top, destination.Width(), destination.Height(), dc, 0);
+}
+
+BOOL CMorvane::ShowFrameAndPaint(int frame, CDC* dc) {
+    // One step: no paint of another thread comes between the switch and this paint.
+    CSingleLock lock(&m_engineLock, TRUE);
+    if (!m_dib.SetFrame(frame))
+        return FALSE;
+    if (dc)
+        DrawView(dc);
+    return TRUE;
+}
+
+BOOL CMorvane::LoadFrameWithMask(CMultiFrameLoader& loader, int frame) {
+    CSingleLock lock(&m_engineLock, TRUE);
+    if (!loader.IsFrameLoaded(frame) && !loader.LoadFrame(frame))
+        return FALSE;
+    int mask = 0;
+    if (loader.GetFrameCount() > 1 && loader.GetMaskFrame(frame, mask)) {
+        if (!loader.IsFrameLoaded(mask))
+            loader.LoadFrame(mask);
+        return loader.IsFrameLoaded(mask);
+    }
+    return TRUE;
+}
+
+std::optional<int> CMorvane::DatasetFrameCount() const {
+    CSingleLock lock(&m_engineLock, TRUE);
+    if (!m_data)
+        return std::nullopt;
+    return m_data->GetNumberOfFrames();
+}
+
+void CMorvane::ChangePlayMode(int mode, int& savedCoarseSteps) {
+    CSingleLock lock(&m_engineLock, TRUE);
+    if (m_playMode == mode)
+        return;
+    if (mode != 0 && m_playMode == 0)
+        savedCoarseSteps = m_coarseSteps;
+    else if (mode == 0)
+        m_coarseSteps = savedCoarseSteps;
+    m_playMode = mode;
+}
+
+void CMorvane::BeginCineBuild(DcmData* data) {
+    CSingleLock lock(&m_engineLock, TRUE);
+    m_fullDrawing = FALSE;
+    m_playMode = 1;
+    int frames = 0, width = 0, centre = 0;
+    SetDataset(nullptr, data, &frames, &width, &centre);
+}
+
+void CMorvane::EndCineBuild() {
+    CSingleLock lock(&m_engineLock, TRUE);
+    m_fullDrawing = TRUE;
+    m_playMode = 0;
+}
+
+void CMorvane::ReplaceLayer(CDrawManager* layer) {
+    CSingleLock lock(&m_engineLock, TRUE);
+    m_layer = layer;
 }
 
 void CMorvane::ShowSelectionRect(CPoint start, CPoint end) {

@@ -8,7 +8,9 @@
 // Threads: the control's thread and its display thread both paint through the engine. The engine lock
 // serialises every use of the display bitmap (attach, window rebuild, every paint mode); geometry is
 // written on the control's thread only.
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "control/MorvaneEngineHost.h"
 #include "dicomlib/OrientationState.h"
@@ -24,6 +26,7 @@
 #include "platform/mfc/afxmt.h"
 
 class CDrawManager;
+class CMultiFrameLoader;
 struct CCutLineRef;
 struct CutLineTurn;
 class DcmData;
@@ -177,19 +180,32 @@ public:
     void RedrawCutLines(CDC* dc) { DrawCutLines(dc); }
 
     // ---- state the control and the tests set and read
-    // Several steps of the engine as one: its lock, held from the hold's making to the end of its scope.
-    // The engine's own members take it again inside (it is recursive), so any member may run under a hold.
-    class [[nodiscard]] Hold {
-    public:
-        Hold(const Hold&) = delete;
-        Hold& operator=(const Hold&) = delete;
-
-    private:
-        friend class CMorvane;
-        explicit Hold(CCriticalSection& lock) : m_lock(&lock, TRUE) {}
-        CSingleLock m_lock;
-    };
-    Hold HoldLock() const { return Hold(m_engineLock); }
+    // ---- steps done whole under the engine's lock (it is recursive: the engine's members take it again)
+    // The display bitmap and the dataset's display values worked on as one step: no paint of another
+    // thread reads them half-made.
+    void WorkOnPicture(const std::function<void(CDIBWrapper& picture)>& work);
+    // The picture stretched over (0, 0, width, height) of the DC.
+    void DrawPictureInto(CDC* dc, int width, int height);
+    // The source part of the picture into the destination: quality 0 paints the region as it is, any
+    // other the smoothed stretch. FALSE without a picture.
+    BOOL DrawPicturePart(CDC* dc, const CRect& destination, const CRect& source, int quality);
+    // Frame n into the display bitmap and, with a DC, the view painted in the same step; FALSE when the
+    // frame did not change.
+    BOOL ShowFrameAndPaint(int frame, CDC* dc);
+    // Frame n of the loader's run and its mask frame read, so no paint reads a dataset half-read. FALSE
+    // when the frame, or its mask, could not be read.
+    BOOL LoadFrameWithMask(CMultiFrameLoader& loader, int frame);
+    // The frame count of the dataset in use; nothing without a dataset.
+    std::optional<int> DatasetFrameCount() const;
+    // The play mode changed: entering play keeps the coarse zoom steps in savedCoarseSteps, leaving it
+    // gives them back.
+    void ChangePlayMode(int mode, int& savedCoarseSteps);
+    // The cine bitmap of a run built: full drawing off, play mode on, the dataset shown without a DC.
+    void BeginCineBuild(DcmData* data);
+    // Full drawing and the still mode again once the cine bitmap is built.
+    void EndCineBuild();
+    // The layer swapped while a paint of another thread may be drawing the one freed.
+    void ReplaceLayer(CDrawManager* layer);
 
     // The dataset the engine's steps read (borrowed), without showing it: SetDataset shows one.
     void UseDataset(DcmData* data) { m_data = data; }
@@ -237,7 +253,10 @@ public:
     void SetZoom(float zoom) { m_zoom = zoom; }
     int GetCoarseSteps() const { return m_coarseSteps; }
     int GetFineSteps() const { return m_fineSteps; }
-    void SetCoarseSteps(int steps) { m_coarseSteps = steps; }
+    void SetCoarseSteps(int steps) {
+        CSingleLock lock(&m_engineLock, TRUE);
+        m_coarseSteps = steps;
+    }
     void SetZoomSteps(int coarseSteps, int fineSteps) {
         m_coarseSteps = coarseSteps;
         m_fineSteps = fineSteps;

@@ -898,7 +898,8 @@ private:
     // Playback: the display thread, the lock of the frame switch, the lock of the loader's frame reads and
     // queries, and the frames shown but not yet told.
     CThreadDisplayer m_displayThread;
-    // Order: frame-cache lock, then loader lock, then the engine's lock (CMorvane::HoldLock), never back.
+    // Order: frame-cache lock, then loader lock, then the engine's lock (taken inside CMorvane's own steps),
+    // never back.
     CCriticalSection m_frameCacheLock;
     mutable CCriticalSection m_loaderLock;
     std::mutex m_shownLock;

@@ -252,8 +252,7 @@ void CMorvaneCtrl::RebindEngineLayers() {
                 current = own->m_pLayer.get();
         }
         // The engine's layer was freed with its record: it must not be drawn or hit again.
-        const CMorvane::Hold hold = ctrl->m_engine->HoldLock();
-        ctrl->m_engine->SetLayer(current);
+        ctrl->m_engine->ReplaceLayer(current);
     }
 }
 

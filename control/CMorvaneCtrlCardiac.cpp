@@ -72,7 +72,7 @@ BOOL CMorvaneCtrl::TakeAnalysisPoint(CPoint point) {
     const int x = static_cast<int>(std::trunc((point.x - layer->m_nOffsetX) / zoom));
     const int y = static_cast<int>(std::trunc((point.y - layer->m_nOffsetY) / zoom));
     // The 101st point is refused; the click still does nothing else.
-    if (module->m_analysisPoints.Add(PointOwner(), x, y, m_dataset->m_rows))
+    if (module->m_analysisPoints.Add(PointOwner(), x, y, m_dataset->GetImageDescription().rows))
         layer->AddAnalysisPoint(x, y);
     Refresh();
     return TRUE;
@@ -413,7 +413,8 @@ void CMorvaneCtrl::SetLvaContour() {
         m_qcaDlg->SetPointers(&m_cardiacOwner, m_qca.get(), m_lva.get());
         CheckLvaContours();
         // The analysis puts the contour on the layer (the markers go) and forgets another dataset's.
-        m_lva->SetContour(mode, points, m_dataset->m_rows, *layer, m_dataset, owner.frame);
+        m_lva->SetContour(mode, points, m_dataset->GetImageDescription().rows, *layer, m_dataset,
+                          owner.frame);
         if (CheckLvaContours() && m_qcaDlg->CreateIfMissing(this)) {
             const BOOL valid = m_qcaDlg->ShowLva();
             m_qcaDlg->SetResultsVisible(valid != FALSE);
@@ -478,7 +479,7 @@ void CMorvaneCtrl::CardiacDlgOwner::FireQcaFormState(short first, short second) 
 
 bool CMorvaneCtrl::CardiacDlgOwner::MakeReportSnapshot(QcaPicture& snapshot) {
     CMorvane& engine = *m_ctrl.m_engine;
-    CDIBWrapper& dib = engine.GetDib();
+    const CDIBWrapper& dib = engine.GetDib();
     const int width = dib.GetWidth(), height = dib.GetHeight();
     if (width <= 0 || height <= 0)
         return false;
@@ -486,10 +487,7 @@ bool CMorvaneCtrl::CardiacDlgOwner::MakeReportSnapshot(QcaPicture& snapshot) {
     if (!canvas.Ok())
         return false;
     CDC* dc = CDC::FromHandle(canvas.Dc());
-    {
-        auto hold = engine.HoldLock();
-        dib.DrawGdiplus(dc, 0, 0, width, height);
-    }
+    engine.DrawPictureInto(dc, width, height);
     if (CDrawManager* layer = engine.BindLayer()) {
         const CRect screenClip = layer->m_rcClip;
         const int offsetX = layer->m_nOffsetX, offsetY = layer->m_nOffsetY;
@@ -541,7 +539,6 @@ BOOL CMorvaneCtrl::CardiacDlgOwner::WithLvaDisplay(const std::function<void(CDIB
         return FALSE;
     // The frame switch's own order: the frame-cache lock, then the engine's.
     CSingleLock cache(&m_ctrl.m_frameCacheLock, TRUE);
-    const CMorvane::Hold engine = m_ctrl.m_engine->HoldLock();
-    work(m_ctrl.m_engine->GetDib());
+    m_ctrl.m_engine->WorkOnPicture(work);
     return TRUE;
 }

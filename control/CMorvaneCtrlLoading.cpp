@@ -57,7 +57,7 @@ void CMorvaneCtrl::BuildBitmapFromDcmData(LONGLONG dataset, SHORT index, LPCSTR 
     StopDisplayThread();
     DropCardiacResults();
     if (IsViewerMode())
-        data->m_reducedCompanion = 0;
+        data->SetReducedCompanion(false);
     // Reset before the image's record is read, as for a file: a reset after it would throw away the zoom
     // and orientation the record keeps for this image.
     if (!IsDependentMode())
@@ -178,7 +178,7 @@ SHORT CMorvaneCtrl::BuildBitmapFromFile(LPCSTR path, BOOL draw, LONG frame, BOOL
         if (m_sameFileReload) {
             m_sameFileReload = false;
             ShowDataset(m_loader.GetDataset(), file, draw);
-            m_loader.GetDataset()->m_reducedCompanion = companion ? 1 : 0;
+            m_loader.GetDataset()->SetReducedCompanion(companion);
             SetModifiedFlag();
             Refresh();
         }
@@ -201,8 +201,8 @@ SHORT CMorvaneCtrl::LoadAndShow(const char* file, BOOL companion, LONG frame, BO
     if (!m_loader.OpenFile(file, progress, progressDatum))
         return FailLoad(file);
     DcmData* data = m_loader.GetDataset();
-    data->m_reducedCompanion = companion ? 1 : 0;
-    data->m_printMark = m_state.m_printWindowMode ? 1 : 0;
+    data->SetReducedCompanion(companion);
+    data->SetPrintMark(m_state.m_printWindowMode);
     if (m_loader.IsPaletteColor()) {
         if (!m_loader.LoadFile(file))
             return FailLoad(file);
@@ -372,11 +372,10 @@ void CMorvaneCtrl::FreeBuffer32Pixel(LONGLONG dataset) {
 
 void CMorvaneCtrl::SetDroitVoirVIP(BOOL right) {
     SetModifiedFlag();
-    const int32_t value = right ? 1 : 0;
     if (m_dataset)
-        m_dataset->m_vipRight = value;
+        m_dataset->SetVipRight(right);
     if (DcmData* shown = m_engine->GetDataset()) {
-        shown->m_vipRight = value;
+        shown->SetVipRight(right);
         m_engine->ReloadTexts();
     }
     if (m_hWnd)

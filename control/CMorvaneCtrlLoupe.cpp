@@ -101,16 +101,7 @@ void CMorvaneCtrl::SetLoupZoom(FLOAT zoom) {
 BOOL CMorvaneCtrl::DrawImagePart(CDC* dc, const CRect& destination, const CRect& source, int quality) {
     if (!dc || !m_state.m_imageLoaded)
         return FALSE;
-    // Held for both paths: the picture is never freed or rebuilt while it is read.
-    const CMorvane::Hold hold = m_engine->HoldLock();
-    CDIBWrapper& dib = m_engine->GetDib();
-    if (!dib.GetBits() || dib.GetWidth() <= 0 || dib.GetHeight() <= 0)
-        return FALSE;
-    if (quality == 0)
-        return dib.PaintRegion(dc, destination.left, destination.top, destination.right, destination.bottom,
-                               source.left, source.top, source.right, source.bottom);
-    return dib.DrawGdiplusRect(source.left, source.top, source.Width(), source.Height(), destination.left,
-                               destination.top, destination.Width(), destination.Height(), dc, 0);
+    return m_engine->DrawPicturePart(dc, destination, source, quality);
 }
 
 void CMorvaneCtrl::ShowDicomInfo() {

@@ -9,6 +9,7 @@
 // display thread never waits for the control's thread: the scroll bar and NewFrame follow on kCmdFrameShown.
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -55,29 +56,15 @@ BOOL CMorvaneCtrl::LoadFrameWithMask(int frame) {
     if (frame < 1 || frame > GetFrameTotal())
         return FALSE;
     CSingleLock loader(&m_loaderLock, TRUE);
-    const CMorvane::Hold engine = m_engine->HoldLock();
-    if (!m_loader.IsFrameLoaded(frame) && !m_loader.LoadFrame(frame))
-        return FALSE;
-    int mask = 0;
-    if (m_loader.GetFrameCount() > 1 && m_loader.GetMaskFrame(frame, mask)) {
-        if (!m_loader.IsFrameLoaded(mask))
-            m_loader.LoadFrame(mask);
-        return m_loader.IsFrameLoaded(mask);
-    }
-    return TRUE;
+    return m_engine->LoadFrameWithMask(m_loader, frame);
 }
 
 BOOL CMorvaneCtrl::SwitchFrame(int frame, BOOL paint) {
     CSingleLock cache(&m_frameCacheLock, TRUE);
-    // The frame switched and painted in one hold: no paint of another thread comes between.
-    const CMorvane::Hold engine = m_engine->HoldLock();
-    if (!m_engine->SetShownFrame(frame))
-        return FALSE;
-    if (paint && m_hWnd) {
-        CClientDC dc(this);
-        m_engine->DrawView(&dc);
-    }
-    return TRUE;
+    if (!(paint && m_hWnd))
+        return m_engine->ShowFrameAndPaint(frame, nullptr);
+    CClientDC dc(this);
+    return m_engine->ShowFrameAndPaint(frame, &dc);
 }
 
 void CMorvaneCtrl::NoteFrameShown(int frame) {
@@ -282,9 +269,8 @@ void CMorvaneCtrl::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
 // ---- speeds, kinds and modes
 
 BOOL CMorvaneCtrl::IsMultiFrame() {
-    const CMorvane::Hold engine = m_engine->HoldLock();
-    if (m_engine->GetDataset())
-        return m_engine->GetFrameCount() > 1;
+    if (const std::optional<int> frames = m_engine->DatasetFrameCount())
+        return *frames > 1;
     return m_state.m_modality == "XA";
 }
 
@@ -310,22 +296,12 @@ void CMorvaneCtrl::SetPlayKind(BYTE kind) {
 }
 
 void CMorvaneCtrl::SetNbrZoom(LONG steps) {
-    {
-        const CMorvane::Hold engine = m_engine->HoldLock();
-        m_engine->SetCoarseSteps(steps);
-    }
+    m_engine->SetCoarseSteps(steps);
     SetModifiedFlag();
 }
 
 void CMorvaneCtrl::SetModPlay(SHORT mode) {
-    const CMorvane::Hold engine = m_engine->HoldLock();
-    if (m_engine->GetPlayMode() == mode)
-        return;
-    if (mode != 0 && m_engine->GetPlayMode() == 0)
-        m_savedZoomSteps = m_engine->GetCoarseSteps();
-    else if (mode == 0)
-        m_engine->SetCoarseSteps(m_savedZoomSteps);
-    m_engine->SetPlayMode(mode);
+    m_engine->ChangePlayMode(mode, m_savedZoomSteps);
 }
 
 void CMorvaneCtrl::BuildBmpForCineMode(LONGLONG dataset) {
@@ -336,17 +312,9 @@ void CMorvaneCtrl::BuildBmpForCineMode(LONGLONG dataset) {
     // Another run on show: the results measured on the former one are its own.
     if (data != m_dataset)
         DropCardiacResults();
-    {
-        const CMorvane::Hold engine = m_engine->HoldLock();
-        m_engine->SetFullDrawing(FALSE);
-        m_engine->SetPlayMode(1);
-        int frames = 0, width = 0, centre = 0;
-        m_engine->SetDataset(nullptr, data, &frames, &width, &centre);
-    }
+    m_engine->BeginCineBuild(data);
     Refresh();
-    const CMorvane::Hold engine = m_engine->HoldLock();
-    m_engine->SetFullDrawing(TRUE);
-    m_engine->SetPlayMode(0);
+    m_engine->EndCineBuild();
 }
 
 // ---- the player dialog and the video export
@@ -364,8 +332,8 @@ BOOL CMorvaneCtrl::LaunchMFrame() {
     if (!m_engine)
         return FALSE;
     const DcmData* data = m_engine->GetDataset();
-    const int rows = data ? data->m_rows : 0;
-    const int columns = data ? data->m_columns : 0;
+    const int rows = data ? data->GetImageDescription().rows : 0;
+    const int columns = data ? data->GetImageDescription().columns : 0;
     return LaunchMultiFramePlayer(m_state.m_path, columns, rows, this) ? TRUE : FALSE;
 }
 
@@ -441,12 +409,7 @@ BOOL CMorvaneCtrl::CreateAVIFile() {
         MessageBoxA(owner, text, caption, MB_OK);
     }
     CAVIGenDlg dialog(this);
-    int frames = 0;
-    {
-        const CMorvane::Hold engine = m_engine->HoldLock();
-        const DcmData* data = m_engine->GetDataset();
-        frames = data ? data->GetNumberOfFrames() : 0;
-    }
+    const int frames = m_engine->DatasetFrameCount().value_or(0);
     dialog.m_frameCount = static_cast<int16_t>(std::min(frames, 32767));
     dialog.m_outputPath = path;
     dialog.m_sourcePath = m_state.m_path;

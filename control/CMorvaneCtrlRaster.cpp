@@ -299,7 +299,7 @@ LONG CMorvaneCtrl::WriteRealSizeRaster(const RealSizeRequest& q, int32_t size[2]
             const bool read = LoadDicomImage(fullPath.c_str(), &slot, 1, nullptr, nullptr, 1) != nullptr;
             full.reset(slot);
             if (read && full) {
-                full->m_reducedCompanion = 0;
+                full->SetReducedCompanion(false);
                 PixelsOf(*full).SetDisplayWindow(shownPixels.GetDisplayCenter(),
                                                  shownPixels.GetDisplayWidth());
                 PixelsOf(*full).SetInvert(shownPixels.GetInvert());
@@ -313,8 +313,9 @@ LONG CMorvaneCtrl::WriteRealSizeRaster(const RealSizeRequest& q, int32_t size[2]
         }
     }
     const bool fullRead = full != nullptr;
-    const int spp = d->m_samplesPerPixel == 3 ? 3 : 1;
-    const int cols = d->m_columns, rows = d->m_rows;
+    const ImageDescription& described = d->GetImageDescription();
+    const int spp = described.samples == 3 ? 3 : 1;
+    const int cols = described.columns, rows = described.rows;
     const int bits = spp == 3 ? 8 : q.grayScaleBits;
     const bool deep = bits != 8;
     if (deep && (bits < 9 || bits > 16))
@@ -329,20 +330,19 @@ LONG CMorvaneCtrl::WriteRealSizeRaster(const RealSizeRequest& q, int32_t size[2]
 
     // The display values of the frame shown, rows unpadded, top row first.
     std::vector<BYTE> image(imagePixels * spp * sampleBytes);
-    {
-        auto hold = m_engine->HoldLock();
+    const auto takeValues = [&] {
         PixelState& pixels = PixelsOf(*d);
         const int f = d == shown ? StoredFrameFor(*d, frame) : 1;
         const BYTE depth = pixels.GetDisplayDepth();
         if (!deep) {
             if (d == shown && pixels.GetDisplay8().empty())
-                return 0;
+                return false;
             pixels.SetDisplayDepth(8);
             const BYTE* built = pixels.GetDisplayBuffer(f, 0, 0, 0, 0);
             pixels.SetDisplayDepth(depth);
             const std::span<const BYTE> values = pixels.GetDisplay8();
             if (!built || values.size() < image.size())
-                return 0;
+                return false;
             std::memcpy(image.data(), values.data(), image.size());
         } else {
             pixels.SetDisplayDepth(static_cast<BYTE>(bits));
@@ -350,7 +350,7 @@ LONG CMorvaneCtrl::WriteRealSizeRaster(const RealSizeRequest& q, int32_t size[2]
             pixels.SetDisplayDepth(depth);
             const std::span<const WORD> values = pixels.GetDisplay16();
             if (!built || values.size() < imagePixels)
-                return 0;
+                return false;
             for (uint64_t i = 0; i < imagePixels; ++i) {
                 image[2 * i] = static_cast<BYTE>(values[i] & 0xFF);
                 image[2 * i + 1] = static_cast<BYTE>(values[i] >> 8);
@@ -359,8 +359,14 @@ LONG CMorvaneCtrl::WriteRealSizeRaster(const RealSizeRequest& q, int32_t size[2]
         // The screen keeps its own values: the shown dataset's buffer back in its own layout.
         if (d == shown && !pixels.GetDisplayBuffer(f, 0, paddedFlag ? rowStride : 0,
                                                    paddedFlag ? paddedSize : 0, paddedFlag))
-            return 0;
-    }
+            return false;
+        return true;
+    };
+    // Rebuilt and given back in one step: no paint sees the shown dataset's values half-made.
+    bool taken = false;
+    m_engine->WorkOnPicture([&](CDIBWrapper&) { taken = takeValues(); });
+    if (!taken)
+        return 0;
     CDIBWrapper::FlipRows(image.data(), cols, rows, spp * sampleBytes);
     if (spp == 3 && !keepColour) {
         std::vector<BYTE> grey(imagePixels);

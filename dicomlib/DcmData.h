@@ -120,6 +120,18 @@ public:
     const ImageDescription& GetImageDescription() const;
     // atoi of (0028,0008); 1 when absent or not positive.
     int32_t GetNumberOfFrames() const;
+    // The window the file does not give, taken from the first window shown, so a reset gives it back.
+    void KeepShownWindowAsFileWindow(int32_t centre, int32_t width) {
+        m_fileWindowCenter = centre;
+        m_fileWindowWidth = width;
+    }
+
+    // ---- how the dataset is used
+    // Read from the half-size ".std" companion, or from the full image.
+    void SetReducedCompanion(bool reduced) { m_reducedCompanion = reduced ? 1 : 0; }
+    // Shown for print or export: the monitor correction stays out.
+    void SetPrintMark(bool print) { m_printMark = print ? 1 : 0; }
+    void SetVipRight(bool right) { m_vipRight = right ? 1 : 0; }
     PhotometricCode GetPhotometricCode() const;
     // By prefix of the first 16 characters, upper-cased: "YBR_FULL" is tested before "YBR_FULL422", so the
     // standard YBR_FULL_422 reads as YBR_FULL (what the codecs deliver) and YBR_PARTIAL_422 as unrecognised.

@@ -386,8 +386,7 @@ void CDIBWrapper::ResetWindowLevel() {
         pixels.SetDisplayWindow(TruncatedWindowValue(d.m_fileWindowCenterValue),
                                 TruncatedWindowValue(d.m_fileWindowWidthValue));
     } else if (d.m_fileWindowCenter == DcmData::kUnset && d.m_fileWindowWidth == DcmData::kUnset) {
-        d.m_fileWindowCenter = pixels.GetDisplayCenter();
-        d.m_fileWindowWidth = pixels.GetDisplayWidth();
+        d.KeepShownWindowAsFileWindow(pixels.GetDisplayCenter(), pixels.GetDisplayWidth());
     } else {
         pixels.SetDisplayWindow(d.m_fileWindowCenter, d.m_fileWindowWidth);
     }

@@ -375,7 +375,7 @@ bool GenerateVideo(CMultiFrameLoader& loader, CAviWriter& writer, const VideoGen
     }
     std::vector<BYTE> scratch;
     // The export is the same file on any workstation: the monitor correction stays out, as for printing.
-    data->m_printMark = 1;
+    data->SetPrintMark(true);
     bool ok = frameWriter.has_value();
     int reported = 0;
     const auto report = [&](int written) {

@@ -505,10 +505,11 @@ TEST_F(EngineLock, EveryModeWaitsForTheLock) {
         Canvas canvas(200, 200, kRed);
         std::atomic<bool> held{false}, release{false};
         std::thread holder([&] {
-            const CMorvane::Hold hold = engine.HoldLock();
-            held = true;
-            while (!release)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            engine.WorkOnPicture([&](CDIBWrapper&) {
+                held = true;
+                while (!release)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            });
         });
         while (!held)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -69,10 +69,11 @@ TEST_F(MorvanePlayThreads, TheLoadersQueriesDoNotWaitForTheEngine) {
     const LONG rate = m_ctrl->GetXASpeed();
     std::atomic<bool> held{false}, release{false}, answered{false};
     std::thread holder([&] {
-        const CMorvane::Hold hold = m_ctrl->GetEngine().HoldLock();
-        held = true;
-        while (!release)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        m_ctrl->GetEngine().WorkOnPicture([&](CDIBWrapper&) {
+            held = true;
+            while (!release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
     });
     while (!held)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
