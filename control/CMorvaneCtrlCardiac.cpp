@@ -72,7 +72,7 @@ BOOL CMorvaneCtrl::TakeAnalysisPoint(CPoint point) {
     const int x = static_cast<int>(std::trunc((point.x - layer->m_nOffsetX) / zoom));
     const int y = static_cast<int>(std::trunc((point.y - layer->m_nOffsetY) / zoom));
     // The 101st point is refused; the click still does nothing else.
-    if (module->m_analysisPoints.Add(PointOwner(), x, y, m_dataset->GetImageDescription().rows))
+    if (module->m_analysisPoints.Add(PointOwner(), x, y, m_dataset->m_rows))
         layer->AddAnalysisPoint(x, y);
     Refresh();
     return TRUE;
@@ -413,8 +413,7 @@ void CMorvaneCtrl::SetLvaContour() {
         m_qcaDlg->SetPointers(&m_cardiacOwner, m_qca.get(), m_lva.get());
         CheckLvaContours();
         // The analysis puts the contour on the layer (the markers go) and forgets another dataset's.
-        m_lva->SetContour(mode, points, m_dataset->GetImageDescription().rows, *layer, m_dataset,
-                          owner.frame);
+        m_lva->SetContour(mode, points, m_dataset->m_rows, *layer, m_dataset, owner.frame);
         if (CheckLvaContours() && m_qcaDlg->CreateIfMissing(this)) {
             const BOOL valid = m_qcaDlg->ShowLva();
             m_qcaDlg->SetResultsVisible(valid != FALSE);

@@ -332,8 +332,8 @@ BOOL CMorvaneCtrl::LaunchMFrame() {
     if (!m_engine)
         return FALSE;
     const DcmData* data = m_engine->GetDataset();
-    const int rows = data ? data->GetImageDescription().rows : 0;
-    const int columns = data ? data->GetImageDescription().columns : 0;
+    const int rows = data ? data->m_rows : 0;
+    const int columns = data ? data->m_columns : 0;
     return LaunchMultiFramePlayer(m_state.m_path, columns, rows, this) ? TRUE : FALSE;
 }
 

@@ -313,9 +313,8 @@ LONG CMorvaneCtrl::WriteRealSizeRaster(const RealSizeRequest& q, int32_t size[2]
         }
     }
     const bool fullRead = full != nullptr;
-    const ImageDescription& described = d->GetImageDescription();
-    const int spp = described.samples == 3 ? 3 : 1;
-    const int cols = described.columns, rows = described.rows;
+    const int spp = d->m_samplesPerPixel == 3 ? 3 : 1;
+    const int cols = d->m_columns, rows = d->m_rows;
     const int bits = spp == 3 ? 8 : q.grayScaleBits;
     const bool deep = bits != 8;
     if (deep && (bits < 9 || bits > 16))

@@ -205,8 +205,8 @@ BOOL CAVIGenDlg::OnInitDialog() {
         return TRUE;
     }
     const DcmData* data = m_loader.GetDataset();
-    m_columns = data->GetImageDescription().columns;
-    m_rows = data->GetImageDescription().rows;
+    m_columns = data->m_columns;
+    m_rows = data->m_rows;
     char text[32];
     m_coupling = true;
     std::snprintf(text, sizeof text, "%d", m_columns);
