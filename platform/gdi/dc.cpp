@@ -261,42 +261,8 @@ int GetDeviceCaps(HDC hdc, int index) {
     constexpr int kDpi = 96;
     // The primary screen, as the system metrics describe it, from any thread.
     const RECT screen = winui::CurrentScreens().front().rect;
-    const int width = screen.right - screen.left, height = screen.bottom - screen.top;
-    switch (index) {
-    case TECHNOLOGY:
-        return DT_RASDISPLAY;
-    case HORZSIZE:
-        return MulDiv(width, 254, kDpi * 10);
-    case VERTSIZE:
-        return MulDiv(height, 254, kDpi * 10);
-    case HORZRES:
-        return width;
-    case VERTRES:
-        return height;
-    case BITSPIXEL:
-        return 32;
-    case PLANES:
-        return 1;
-    case NUMCOLORS:
-        return -1;
-    case ASPECTX:
-    case ASPECTY:
-        return 36;
-    case ASPECTXY:
-        return 51;
-    case LOGPIXELSX:
-    case LOGPIXELSY:
-        return kDpi;
-    case SIZEPALETTE:
-    case NUMRESERVED:
-        return 0;
-    case COLORRES:
-        return 24;
-    case RASTERCAPS:
-        return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB;
-    default:
-        return 0;
-    }
+    return wingdi::DeviceCaps(
+        {DT_RASDISPLAY, screen.right - screen.left, screen.bottom - screen.top, kDpi, 36, 51}, index);
 }
 
 namespace {

@@ -91,32 +91,38 @@ bool NewPage(DcObject& dc, const PrinterJob& job) {
 
 } // namespace
 
+namespace {
+
+// The paper's side in millimetres: across (the page's width) or down, turned for landscape.
+double PaperSide(short paperSize, short orientation, bool across) {
+    const bool longSide = across == (orientation == DMORIENT_LANDSCAPE);
+    if (paperSize == DMPAPER_LETTER)
+        return longSide ? 279.4 : 215.9;
+    return longSide ? 297.0 : 210.0;
+}
+
+} // namespace
+
 int PrinterJob::PageWidth() const {
-    const double shortSide = paperSize == DMPAPER_LETTER ? 215.9 : 210.0;
-    const double longSide = paperSize == DMPAPER_LETTER ? 279.4 : 297.0;
-    return Dots(orientation == DMORIENT_LANDSCAPE ? longSide : shortSide, dotsPerInch);
+    return Dots(PaperSide(paperSize, orientation, true), dotsPerInch);
 }
 
 int PrinterJob::PageHeight() const {
-    const double shortSide = paperSize == DMPAPER_LETTER ? 215.9 : 210.0;
-    const double longSide = paperSize == DMPAPER_LETTER ? 279.4 : 297.0;
-    return Dots(orientation == DMORIENT_LANDSCAPE ? shortSide : longSide, dotsPerInch);
+    return Dots(PaperSide(paperSize, orientation, false), dotsPerInch);
 }
 
-int PrinterCaps(PrinterJob& job, int index) {
-    std::lock_guard<std::mutex> guard(job.mutex);
-    const int width = job.PageWidth(), height = job.PageHeight();
+int DeviceCaps(const DeviceTraits& device, int index) {
     switch (index) {
     case TECHNOLOGY:
-        return DT_RASPRINTER;
+        return device.technology;
     case HORZSIZE:
-        return MulDiv(width, 254, job.dotsPerInch * 10);
+        return MulDiv(device.width, 254, device.dotsPerInch * 10);
     case VERTSIZE:
-        return MulDiv(height, 254, job.dotsPerInch * 10);
+        return MulDiv(device.height, 254, device.dotsPerInch * 10);
     case HORZRES:
-        return width;
+        return device.width;
     case VERTRES:
-        return height;
+        return device.height;
     case BITSPIXEL:
         return 32;
     case PLANES:
@@ -125,12 +131,12 @@ int PrinterCaps(PrinterJob& job, int index) {
         return -1;
     case ASPECTX:
     case ASPECTY:
-        return job.dotsPerInch;
+        return device.aspect;
     case ASPECTXY:
-        return static_cast<int>(std::lround(job.dotsPerInch * std::sqrt(2.0)));
+        return device.aspectXY;
     case LOGPIXELSX:
     case LOGPIXELSY:
-        return job.dotsPerInch;
+        return device.dotsPerInch;
     case SIZEPALETTE:
     case NUMRESERVED:
         return 0;
@@ -141,6 +147,14 @@ int PrinterCaps(PrinterJob& job, int index) {
     default:
         return 0;
     }
+}
+
+int PrinterCaps(PrinterJob& job, int index) {
+    std::lock_guard<std::mutex> guard(job.mutex);
+    const int dpi = job.dotsPerInch;
+    return DeviceCaps({DT_RASPRINTER, job.PageWidth(), job.PageHeight(), dpi, dpi,
+                       static_cast<int>(std::lround(dpi * std::sqrt(2.0)))},
+                      index);
 }
 
 } // namespace wingdi

@@ -31,6 +31,17 @@ public:
     int PageHeight() const;
 };
 
+// What GetDeviceCaps answers of a device: its kind (DT_RASDISPLAY, DT_RASPRINTER), size in pixels,
+// resolution and pixel aspect; the rest is alike for the screen and a printer.
+struct DeviceTraits {
+    int technology;
+    int width;
+    int height;
+    int dotsPerInch;
+    int aspect;   // ASPECTX and ASPECTY
+    int aspectXY; // the diagonal
+};
+int DeviceCaps(const DeviceTraits& device, int index);
 // The device capability of a printer DC (GetDeviceCaps).
 int PrinterCaps(PrinterJob& job, int index);
 // Prints the job's pages through the system's print service (print_qt.cpp); false when it refuses.
