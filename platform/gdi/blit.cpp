@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/gdi/detail/bands.h"
 #include "platform/gdi/detail/dc_object.h"
 #include "platform/gdi/detail/dib_pixels.h"
 #include "platform/gdi/detail/paint.h"
@@ -103,6 +104,8 @@ bool IsRgb32(const DibFormat& f) {
     return f.bitCount == 32 && f.masks[0] == 0xFF0000 && f.masks[1] == 0xFF00 && f.masks[2] == 0xFF;
 }
 
+constexpr int kCopyRowsPerBand = 128;
+
 // SRCCOPY at one to one between two such layouts: each visible span is one pass over a source row, the
 // colour kept and the top byte made what the destination holds (opaque alpha or nothing).
 void CopyRows(const Region& area, const Source& source, const Geometry& g, const DibFormat& f, BYTE* bits) {
@@ -114,20 +117,24 @@ void CopyRows(const Region& area, const Source& source, const Geometry& g, const
         const std::int64_t end = std::min<std::int64_t>(right, std::int64_t{source.width} - shift);
         if (first >= end)
             return;
-        for (int y = top; y < bottom; ++y) {
-            const std::int64_t sy = g.sy + (y - g.dy);
-            if (!source.HasRow(static_cast<int>(std::clamp<std::int64_t>(sy, -1, INT32_MAX))))
-                continue;
-            const BYTE* from = source.bits + source.format.RowOffset(static_cast<int>(sy) - source.bandTop) +
-                               4 * static_cast<std::size_t>(first + shift);
-            BYTE* to = bits + f.RowOffset(y) + 4 * static_cast<std::size_t>(first);
-            for (std::int64_t x = first; x < end; ++x, from += 4, to += 4) {
-                std::uint32_t v;
-                std::memcpy(&v, from, 4);
-                v = (v & 0xFFFFFFu) | alpha;
-                std::memcpy(to, &v, 4);
+        // A whole window's picture is copied in bands of rows on several threads.
+        ForEachBand(bottom - top, kCopyRowsPerBand, [&](int bandTop, int bandBottom) {
+            for (int y = top + bandTop; y < top + bandBottom; ++y) {
+                const std::int64_t sy = g.sy + (y - g.dy);
+                if (!source.HasRow(static_cast<int>(std::clamp<std::int64_t>(sy, -1, INT32_MAX))))
+                    continue;
+                const BYTE* from = source.bits +
+                                   source.format.RowOffset(static_cast<int>(sy) - source.bandTop) +
+                                   4 * static_cast<std::size_t>(first + shift);
+                BYTE* to = bits + f.RowOffset(y) + 4 * static_cast<std::size_t>(first);
+                for (std::int64_t x = first; x < end; ++x, from += 4, to += 4) {
+                    std::uint32_t v;
+                    std::memcpy(&v, from, 4);
+                    v = (v & 0xFFFFFFu) | alpha;
+                    std::memcpy(to, &v, 4);
+                }
             }
-        }
+        });
     });
 }
 

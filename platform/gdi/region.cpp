@@ -20,20 +20,19 @@ bool Apply(Region::Op op, bool a, bool b) {
     return false;
 }
 
-// The spans of op over two sorted span lists.
-std::vector<int> CombineSpans(const std::vector<int>& a, const std::vector<int>& b, Region::Op op) {
-    std::vector<int> out;
-    std::size_t i = 0, j = 0;
+// The spans of op over two sorted span lists [a, aEnd) and [b, bEnd), appended to out.
+void CombineSpans(const int* a, const int* aEnd, const int* b, const int* bEnd, Region::Op op,
+                  std::vector<int>& out) {
     bool inA = false, inB = false, inOut = false;
-    while (i < a.size() || j < b.size()) {
-        const int x = std::min(i < a.size() ? a[i] : INT32_MAX, j < b.size() ? b[j] : INT32_MAX);
-        if (i < a.size() && a[i] == x) {
+    while (a < aEnd || b < bEnd) {
+        const int x = std::min(a < aEnd ? *a : INT32_MAX, b < bEnd ? *b : INT32_MAX);
+        if (a < aEnd && *a == x) {
             inA = !inA;
-            ++i;
+            ++a;
         }
-        if (j < b.size() && b[j] == x) {
+        if (b < bEnd && *b == x) {
             inB = !inB;
-            ++j;
+            ++b;
         }
         const bool now = Apply(op, inA, inB);
         if (now != inOut) {
@@ -41,28 +40,50 @@ std::vector<int> CombineSpans(const std::vector<int>& a, const std::vector<int>&
             inOut = now;
         }
     }
-    return out;
 }
-
-const std::vector<int> kNoSpans;
 
 } // namespace
 
 Region Region::FromRect(int left, int top, int right, int bottom) {
     Region r;
-    if (left < right && top < bottom)
-        r.m_bands.push_back(Band{top, bottom, {left, right}});
+    if (left < right && top < bottom) {
+        r.m_xs = {left, right};
+        r.m_bands.push_back(Band{top, bottom, 0, 2});
+    }
     return r;
 }
 
-void Region::AppendBand(int top, int bottom, std::vector<int>&& xs) {
-    if (xs.empty() || top >= bottom)
-        return;
-    if (!m_bands.empty() && m_bands.back().bottom == top && m_bands.back().xs == xs) {
-        m_bands.back().bottom = bottom;
+bool Region::SameSpans(const Band& a, const Band& b) const {
+    return a.end - a.first == b.end - b.first &&
+           std::equal(SpansOf(a), SpansOf(a) + (a.end - a.first), SpansOf(b));
+}
+
+void Region::AppendBand(int top, int bottom, std::uint32_t first) {
+    const auto end = static_cast<std::uint32_t>(m_xs.size());
+    if (first == end || top >= bottom) {
+        m_xs.resize(first);
         return;
     }
-    m_bands.push_back(Band{top, bottom, std::move(xs)});
+    const Band band{top, bottom, first, end};
+    if (!m_bands.empty() && m_bands.back().bottom == top && SameSpans(m_bands.back(), band)) {
+        m_bands.back().bottom = bottom;
+        m_xs.resize(first);
+        return;
+    }
+    m_bands.push_back(band);
+}
+
+bool Region::operator==(const Region& other) const {
+    if (m_bands.size() != other.m_bands.size())
+        return false;
+    for (std::size_t i = 0; i < m_bands.size(); ++i) {
+        const Band& a = m_bands[i];
+        const Band& b = other.m_bands[i];
+        if (a.top != b.top || a.bottom != b.bottom || a.end - a.first != b.end - b.first ||
+            !std::equal(SpansOf(a), SpansOf(a) + (a.end - a.first), other.SpansOf(b)))
+            return false;
+    }
+    return true;
 }
 
 Region Region::Combine(const Region& a, const Region& b, Op op) {
@@ -77,6 +98,7 @@ Region Region::Combine(const Region& a, const Region& b, Op op) {
     ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
 
     Region out;
+    out.m_xs.reserve(a.m_xs.size() + b.m_xs.size());
     std::size_t ia = 0, ib = 0;
     for (std::size_t k = 0; k + 1 < ys.size(); ++k) {
         const int y0 = ys[k], y1 = ys[k + 1];
@@ -84,11 +106,18 @@ Region Region::Combine(const Region& a, const Region& b, Op op) {
             ++ia;
         while (ib < b.m_bands.size() && b.m_bands[ib].bottom <= y0)
             ++ib;
-        const std::vector<int>& sa =
-            ia < a.m_bands.size() && a.m_bands[ia].top <= y0 ? a.m_bands[ia].xs : kNoSpans;
-        const std::vector<int>& sb =
-            ib < b.m_bands.size() && b.m_bands[ib].top <= y0 ? b.m_bands[ib].xs : kNoSpans;
-        out.AppendBand(y0, y1, CombineSpans(sa, sb, op));
+        const int *sa = nullptr, *saEnd = nullptr, *sb = nullptr, *sbEnd = nullptr;
+        if (ia < a.m_bands.size() && a.m_bands[ia].top <= y0) {
+            sa = a.SpansOf(a.m_bands[ia]);
+            saEnd = sa + (a.m_bands[ia].end - a.m_bands[ia].first);
+        }
+        if (ib < b.m_bands.size() && b.m_bands[ib].top <= y0) {
+            sb = b.SpansOf(b.m_bands[ib]);
+            sbEnd = sb + (b.m_bands[ib].end - b.m_bands[ib].first);
+        }
+        const auto first = static_cast<std::uint32_t>(out.m_xs.size());
+        CombineSpans(sa, saEnd, sb, sbEnd, op, out.m_xs);
+        out.AppendBand(y0, y1, first);
     }
     return out;
 }
@@ -98,8 +127,8 @@ RECT Region::Box() const {
         return RECT{0, 0, 0, 0};
     RECT box{INT32_MAX, m_bands.front().top, INT32_MIN, m_bands.back().bottom};
     for (const Band& band : m_bands) {
-        box.left = std::min(box.left, band.xs.front());
-        box.right = std::max(box.right, band.xs.back());
+        box.left = std::min(box.left, m_xs[band.first]);
+        box.right = std::max(box.right, m_xs[band.end - 1]);
     }
     return box;
 }
@@ -107,7 +136,7 @@ RECT Region::Box() const {
 int Region::Complexity() const {
     if (m_bands.empty())
         return NULLREGION;
-    return m_bands.size() == 1 && m_bands.front().xs.size() == 2 ? SIMPLEREGION : COMPLEXREGION;
+    return m_bands.size() == 1 && m_xs.size() == 2 ? SIMPLEREGION : COMPLEXREGION;
 }
 
 bool Region::Contains(int x, int y) const {
@@ -115,7 +144,8 @@ bool Region::Contains(int x, int y) const {
                                  [](int value, const Band& b) { return value < b.bottom; });
     if (band == m_bands.end() || y < band->top)
         return false;
-    const auto pos = std::upper_bound(band->xs.begin(), band->xs.end(), x) - band->xs.begin();
+    const int* spans = SpansOf(*band);
+    const auto pos = std::upper_bound(spans, spans + (band->end - band->first), x) - spans;
     return (pos & 1) != 0;
 }
 
@@ -127,8 +157,8 @@ bool Region::Intersects(const RECT& r) const {
             continue;
         if (band.top >= r.bottom)
             break;
-        for (std::size_t i = 0; i + 1 < band.xs.size(); i += 2)
-            if (band.xs[i] < r.right && band.xs[i + 1] > r.left)
+        for (std::uint32_t i = band.first; i + 1 < band.end; i += 2)
+            if (m_xs[i] < r.right && m_xs[i + 1] > r.left)
                 return true;
     }
     return false;
@@ -145,46 +175,44 @@ bool Region::Offset(int dx, int dy) {
     for (Band& band : m_bands) {
         band.top += dy;
         band.bottom += dy;
-        for (int& x : band.xs)
-            x += dx;
     }
+    for (int& x : m_xs)
+        x += dx;
     return true;
 }
 
 RegionBuilder::RegionBuilder(int top, int bottom, int left, int right)
-    : m_top(top), m_left(left), m_right(right) {
-    if (bottom > top)
-        m_rows.resize(static_cast<std::size_t>(bottom - top));
-}
+    : m_top(top), m_bottom(std::max(top, bottom)), m_left(left), m_right(right) {}
 
 void RegionBuilder::AddSpan(int y, int x0, int x1) {
     x0 = std::max(x0, m_left);
     x1 = std::min(x1, m_right);
-    if (x0 >= x1 || y < m_top || y >= Bottom())
+    if (x0 >= x1 || y < m_top || y >= m_bottom)
         return;
-    m_rows[static_cast<std::size_t>(y - m_top)].emplace_back(x0, x1);
+    m_spans.push_back(Span{y, x0, x1});
 }
 
 Region RegionBuilder::Build() {
+    std::sort(m_spans.begin(), m_spans.end(), [](const Span& a, const Span& b) {
+        return a.y != b.y ? a.y < b.y : a.x0 != b.x0 ? a.x0 < b.x0 : a.x1 < b.x1;
+    });
     Region out;
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        auto& spans = m_rows[i];
-        if (spans.empty())
-            continue;
-        std::sort(spans.begin(), spans.end());
-        std::vector<int> xs;
-        for (const auto& [x0, x1] : spans) {
-            if (!xs.empty() && x0 <= xs.back())
-                xs.back() = std::max(xs.back(), x1); // overlapping or touching: one span
+    out.m_xs.reserve(2 * m_spans.size());
+    for (std::size_t i = 0; i < m_spans.size();) {
+        const int y = m_spans[i].y;
+        const auto first = static_cast<std::uint32_t>(out.m_xs.size());
+        for (; i < m_spans.size() && m_spans[i].y == y; ++i) {
+            const Span& s = m_spans[i];
+            if (out.m_xs.size() > first && s.x0 <= out.m_xs.back())
+                out.m_xs.back() = std::max(out.m_xs.back(), s.x1); // overlapping or touching: one span
             else {
-                xs.push_back(x0);
-                xs.push_back(x1);
+                out.m_xs.push_back(s.x0);
+                out.m_xs.push_back(s.x1);
             }
         }
-        const int y = m_top + static_cast<int>(i);
-        out.AppendBand(y, y + 1, std::move(xs));
-        spans = {};
+        out.AppendBand(y, y + 1, first);
     }
+    m_spans = {};
     return out;
 }
 

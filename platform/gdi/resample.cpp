@@ -14,6 +14,7 @@
 #endif
 
 #include "platform/gdi/cubic_kernel.h"
+#include "platform/gdi/detail/bands.h"
 #include "platform/gdi/vector_state.h"
 
 namespace wingdi {
@@ -233,12 +234,22 @@ void ResampleRowsOnThisMachine(const Taps& cols, const Taps& rows,
                                const std::function<void(int, const std::uint32_t*)>& writeRow) {
     if (cols.first.empty() || rows.first.empty())
         return;
-    ClearUpperVectorState();
 #if defined(__x86_64__)
-    if (UseAvx2Kernels())
-        return avx2::ResampleRows<Pixel, Raw>(cols, rows, readRow, writeRow);
+    const bool avx2 = UseAvx2Kernels();
 #endif
-    baseline::ResampleRows<Pixel, Raw>(cols, rows, readRow, writeRow);
+    // A band's first rows take source rows its neighbour also reads: bands of fewer rows than this would
+    // spend more on those than the threads bring.
+    constexpr int kRowsPerBand = 64;
+    const int outRows = static_cast<int>(std::min<std::size_t>(rows.first.size(), INT32_MAX));
+    ForEachBand(outRows, kRowsPerBand, [&](int first, int end) {
+        const auto from = static_cast<std::size_t>(first), to = static_cast<std::size_t>(end);
+#if defined(__x86_64__)
+        if (avx2)
+            return avx2::ResampleRows<Pixel, Raw>(cols, rows, from, to, readRow, writeRow);
+#endif
+        ClearUpperVectorState();
+        baseline::ResampleRows<Pixel, Raw>(cols, rows, from, to, readRow, writeRow);
+    });
 }
 
 } // namespace

@@ -20,12 +20,6 @@ inline constexpr LONG kRasterLimit = 1 << 15;
 
 class Region {
 public:
-    struct Band {
-        int top;
-        int bottom;
-        std::vector<int> xs; // x0, x1 pairs
-        bool operator==(const Band&) const = default;
-    };
     enum class Op { And, Or, Xor, Diff };
 
     Region() = default;
@@ -43,22 +37,33 @@ public:
     bool Intersects(const RECT& r) const;
     // False (unchanged) when the result would leave the coordinate range.
     bool Offset(int dx, int dy);
-    const std::vector<Band>& Bands() const { return m_bands; }
-    bool operator==(const Region& other) const { return m_bands == other.m_bands; }
+    bool operator==(const Region& other) const;
 
     // Calls f(top, bottom, x0, x1) for every rectangle, bands from the top, spans from the left.
     template <class F> void ForEachRect(F&& f) const {
         for (const Band& band : m_bands)
-            for (std::size_t i = 0; i + 1 < band.xs.size(); i += 2)
-                f(band.top, band.bottom, band.xs[i], band.xs[i + 1]);
+            for (std::uint32_t i = band.first; i + 1 < band.end; i += 2)
+                f(band.top, band.bottom, m_xs[i], m_xs[i + 1]);
     }
 
 private:
     friend class RegionBuilder;
-    // Adds a band under the last one, merging it into the last when they touch and hold the same spans.
-    void AppendBand(int top, int bottom, std::vector<int>&& xs);
+    // Rows [top, bottom) holding the spans m_xs[first, end) (x0, x1 pairs). Every band's spans lie in one
+    // array: a shape of a hundred rows is two blocks of memory, not a hundred.
+    struct Band {
+        int top;
+        int bottom;
+        std::uint32_t first;
+        std::uint32_t end;
+    };
+    const int* SpansOf(const Band& band) const { return m_xs.data() + band.first; }
+    bool SameSpans(const Band& a, const Band& b) const;
+    // Adds a band under the last one from the spans at m_xs[first, end) (the array's last ones), merging it
+    // into the last when they touch and hold the same spans.
+    void AppendBand(int top, int bottom, std::uint32_t first);
 
     std::vector<Band> m_bands;
+    std::vector<int> m_xs;
 };
 
 // Collects spans in any order, for rows [top, bottom) and columns [left, right) only, and makes a region of
@@ -67,15 +72,21 @@ class RegionBuilder {
 public:
     RegionBuilder(int top, int bottom, int left = INT32_MIN, int right = INT32_MAX);
     int Top() const { return m_top; }
-    int Bottom() const { return m_top + static_cast<int>(m_rows.size()); }
+    int Bottom() const { return m_bottom; }
     void AddSpan(int y, int x0, int x1); // [x0, x1); ignored outside the rows or when empty
     Region Build();
 
 private:
+    struct Span {
+        int y;
+        int x0;
+        int x1;
+    };
     int m_top;
+    int m_bottom;
     int m_left;
     int m_right;
-    std::vector<std::vector<std::pair<int, int>>> m_rows;
+    std::vector<Span> m_spans;
 };
 
 } // namespace wingdi

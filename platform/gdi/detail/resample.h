@@ -43,6 +43,8 @@ void Resample(const Taps& cols, const Taps& rows, const std::function<void(int, 
 // alpha to weight and divide by, a pixel's three channels are one vector of floats, and each source row
 // is converted once however many output rows it feeds. The sums are taken in another order than
 // Resample's, so a channel may differ from it by one level. The result depends on nothing but the inputs.
+// Bands of output rows are made on several threads at once (bands.h): readRow and writeRow are called from
+// those threads, for different rows at the same time.
 void ResampleOpaque(const Taps& cols, const Taps& rows,
                     const std::function<void(int, std::uint32_t*)>& readRow,
                     const std::function<void(int, const std::uint32_t*)>& writeRow);

@@ -1,0 +1,138 @@
+#include "platform/gdi/detail/bands.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace wingdi {
+
+namespace {
+
+// Painting is the only user: more threads than this bring no more memory bandwidth to a picture.
+constexpr int kMostThreads = 8;
+
+thread_local bool tInBand = false;
+
+struct Job {
+    const std::function<void(int, int)>* work = nullptr;
+    int count = 0;
+    int bands = 0;
+    std::atomic<int> next{0};
+    std::mutex mutex;
+    std::condition_variable finished;
+    int done = 0; // under mutex
+    std::exception_ptr error;
+
+    // Runs bands until none is left; false when there was none to take.
+    bool TakeBands() {
+        bool took = false;
+        for (int band; (band = next.fetch_add(1, std::memory_order_relaxed)) < bands;) {
+            took = true;
+            const int first = static_cast<int>(static_cast<long long>(count) * band / bands);
+            const int end = static_cast<int>(static_cast<long long>(count) * (band + 1) / bands);
+            std::exception_ptr thrown;
+            tInBand = true;
+            try {
+                (*work)(first, end);
+            } catch (...) {
+                thrown = std::current_exception();
+            }
+            tInBand = false;
+            std::lock_guard<std::mutex> guard(mutex);
+            if (thrown && !error)
+                error = thrown;
+            if (++done == bands)
+                finished.notify_all();
+        }
+        return took;
+    }
+};
+
+// The band threads: started on first use, kept for the process's life (never joined: a static destructor
+// would race the threads still waiting at exit).
+class Pool {
+public:
+    static Pool& Get() {
+        static Pool* pool = new Pool;
+        return *pool;
+    }
+    int Threads() const { return static_cast<int>(m_threads) + 1; }
+
+    void Run(const std::shared_ptr<Job>& job) {
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            m_jobs.push_back(job);
+        }
+        m_wake.notify_all();
+        job->TakeBands();
+        {
+            std::unique_lock<std::mutex> lock(job->mutex);
+            job->finished.wait(lock, [&] { return job->done == job->bands; });
+        }
+        // Not left for a thread to find: a forked child has none.
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_jobs.erase(std::remove(m_jobs.begin(), m_jobs.end(), job), m_jobs.end());
+    }
+
+private:
+    Pool() {
+        const unsigned processors = std::thread::hardware_concurrency();
+        m_threads = std::min<std::size_t>(processors > 1 ? processors - 1 : 0, kMostThreads - 1);
+        for (std::size_t i = 0; i < m_threads; ++i)
+            std::thread([this] { Serve(); }).detach();
+    }
+
+    void Serve() {
+        for (;;) {
+            std::shared_ptr<Job> job;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [&] { return !m_jobs.empty(); });
+                job = m_jobs.front();
+                // A job whose bands are all taken leaves the queue; its caller waits for the last one.
+                if (job->next.load(std::memory_order_relaxed) >= job->bands) {
+                    m_jobs.pop_front();
+                    continue;
+                }
+            }
+            job->TakeBands();
+        }
+    }
+
+    std::size_t m_threads = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::shared_ptr<Job>> m_jobs;
+};
+
+} // namespace
+
+int BandThreads() {
+    return Pool::Get().Threads();
+}
+
+void ForEachBand(int count, int minRows, const std::function<void(int, int)>& work) {
+    if (count <= 0)
+        return;
+    const int most = std::max(1, count / std::max(minRows, 1));
+    const int bands = tInBand ? 1 : std::min(most, BandThreads());
+    if (bands == 1) {
+        work(0, count);
+        return;
+    }
+    auto job = std::make_shared<Job>();
+    job->work = &work;
+    job->count = count;
+    job->bands = bands;
+    Pool::Get().Run(job);
+    if (job->error)
+        std::rethrow_exception(job->error);
+}
+
+} // namespace wingdi
