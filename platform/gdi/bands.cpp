@@ -1,6 +1,7 @@
 #include "platform/gdi/detail/bands.h"
 
 #include <algorithm>
+#include <climits>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -18,6 +19,7 @@ namespace {
 constexpr int kMostThreads = 8;
 
 thread_local bool tInBand = false;
+std::atomic<int> gMostBands{0};
 
 struct Job {
     const std::function<void(int, int)>* work = nullptr;
@@ -117,11 +119,16 @@ int BandThreads() {
     return Pool::Get().Threads();
 }
 
+void LimitBands(int most) {
+    gMostBands.store(std::max(most, 0), std::memory_order_relaxed);
+}
+
 void ForEachBand(int count, int minRows, const std::function<void(int, int)>& work) {
     if (count <= 0)
         return;
     const int most = std::max(1, count / std::max(minRows, 1));
-    const int bands = tInBand ? 1 : std::min(most, BandThreads());
+    const int limit = gMostBands.load(std::memory_order_relaxed);
+    const int bands = tInBand ? 1 : std::min({most, BandThreads(), limit > 0 ? limit : INT32_MAX});
     if (bands == 1) {
         work(0, count);
         return;

@@ -3,6 +3,8 @@
 // not depend on one another is cut into bands, each done whole by one thread.
 #include <functional>
 
+#include "platform/platform_api.h"
+
 namespace wingdi {
 
 // Calls work(first, end) for disjoint bands of rows covering [0, count), each of at least minRows rows
@@ -10,9 +12,13 @@ namespace wingdi {
 // every band is done. work runs on several threads at once, each time for a different band. A band that
 // calls this again runs its own bands itself. An exception thrown by a band reaches the caller once the
 // others are done.
-void ForEachBand(int count, int minRows, const std::function<void(int, int)>& work);
+PLATFORM_API void ForEachBand(int count, int minRows, const std::function<void(int, int)>& work);
 
 // How many threads take bands, the caller's included (1 where the machine has one processor).
-int BandThreads();
+PLATFORM_API int BandThreads();
+
+// At most this many bands a call from now on (0: as many as there are threads); the tests compare one band
+// with many.
+PLATFORM_API void LimitBands(int most);
 
 } // namespace wingdi

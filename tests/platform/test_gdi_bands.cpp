@@ -1,0 +1,147 @@
+// Rows in bands on several threads: every row once, calls from several threads at once, a band inside a
+// band, an exception; and the pictures drawn in many bands are the ones drawn in one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/gdi/blit.h"
+#include "platform/gdi/detail/bands.h"
+#include "platform/gdi/gdiplus.h"
+#include "tests/platform/gdi_test_support.h"
+
+namespace {
+
+using namespace Gdiplus;
+using namespace Gdiplus::DllExports;
+
+std::vector<std::pair<int, int>> BandsOf(int count, int minRows) {
+    std::mutex mutex;
+    std::vector<std::pair<int, int>> bands;
+    wingdi::ForEachBand(count, minRows, [&](int first, int end) {
+        std::lock_guard<std::mutex> guard(mutex);
+        bands.emplace_back(first, end);
+    });
+    std::sort(bands.begin(), bands.end());
+    return bands;
+}
+
+TEST(GdiBands, EveryRowOnceInBandsOfAtLeastTheLeast) {
+    struct Case {
+        int count, minRows;
+    };
+    const Case cases[] = {{1, 64}, {63, 64}, {128, 64}, {129, 64}, {1000, 64}, {1000, 1}, {7, 1}, {5000, 3}};
+    for (const Case& c : cases) {
+        const std::vector<std::pair<int, int>> bands = BandsOf(c.count, c.minRows);
+        ASSERT_FALSE(bands.empty());
+        EXPECT_LE(static_cast<int>(bands.size()), wingdi::BandThreads());
+        int next = 0;
+        for (const auto& [first, end] : bands) {
+            EXPECT_EQ(first, next) << c.count << " rows";
+            EXPECT_TRUE(end - first >= c.minRows || bands.size() == 1) << c.count << " rows";
+            next = end;
+        }
+        EXPECT_EQ(next, c.count);
+    }
+    EXPECT_TRUE(BandsOf(0, 64).empty());
+}
+
+TEST(GdiBands, CallsFromSeveralThreadsAtOnceAllFinish) {
+    constexpr int kThreads = 4, kCalls = 200, kRows = 512;
+    std::vector<std::thread> threads;
+    std::atomic<long long> rows{0};
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < kCalls; ++i)
+                wingdi::ForEachBand(kRows, 16, [&](int first, int end) { rows += end - first; });
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(rows.load(), 1LL * kThreads * kCalls * kRows);
+}
+
+TEST(GdiBands, ABandInsideABandRunsOnItsOwnThread) {
+    std::atomic<int> inner{0}, wrong{0};
+    wingdi::ForEachBand(400, 50, [&](int, int) {
+        const std::thread::id self = std::this_thread::get_id();
+        wingdi::ForEachBand(1000, 1, [&](int first, int end) {
+            ++inner;
+            if (first != 0 || end != 1000 || std::this_thread::get_id() != self)
+                ++wrong;
+        });
+    });
+    EXPECT_EQ(inner.load(), static_cast<int>(BandsOf(400, 50).size()));
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST(GdiBands, AnExceptionReachesTheCallerOnceTheOtherBandsAreDone) {
+    std::atomic<int> rows{0};
+    EXPECT_THROW(wingdi::ForEachBand(1000, 10,
+                                     [&](int first, int end) {
+                                         if (first == 0)
+                                             throw std::runtime_error("band");
+                                         rows += end - first;
+                                     }),
+                 std::runtime_error);
+    const std::vector<std::pair<int, int>> bands = BandsOf(1000, 10);
+    EXPECT_EQ(rows.load(), 1000 - bands.front().second);
+}
+
+// A picture of random pixels, bottom-up, in the given depth (8: a grey palette).
+struct RandomPicture {
+    gditest::BitmapInfo256 info;
+    std::vector<BYTE> bits;
+    GpBitmap* bitmap = nullptr;
+    RandomPicture(int width, int height, int depth) : info(gditest::MakeInfo(width, height, depth)) {
+        for (int i = 0; i < 256; ++i)
+            info.bmiColors[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
+        const int stride = (width * depth / 8 + 3) / 4 * 4;
+        bits.resize(static_cast<std::size_t>(stride) * height);
+        std::uint32_t seed = 2024;
+        for (BYTE& b : bits) {
+            seed = seed * 1664525u + 1013904223u;
+            b = static_cast<BYTE>(seed >> 24);
+        }
+        EXPECT_EQ(GdipCreateBitmapFromGdiDib(info.get(), bits.data(), &bitmap), Ok);
+    }
+    ~RandomPicture() { GdipDisposeImage(bitmap); }
+};
+
+TEST(GdiBands, ManyBandsDrawTheSamePixelsAsOne) {
+    // Grown, shrunk and mirrored, grey and colour, each interpolation that resamples; then the canvas
+    // copied whole to another.
+    RandomPicture grey(300, 260, 8), colour(300, 260, 24);
+    const InterpolationMode modes[] = {InterpolationModeBilinear, InterpolationModeHighQualityBicubic};
+    struct Place {
+        int x, y, width, height;
+    };
+    const Place places[] = {{0, 0, 700, 650}, {-40, 690, 650, -600}, {10, 10, 290, 200}};
+    for (GpBitmap* picture : {grey.bitmap, colour.bitmap})
+        for (const InterpolationMode mode : modes)
+            for (const Place& p : places) {
+                std::vector<std::uint32_t> renders[2];
+                for (const int most : {1, 0}) {
+                    wingdi::LimitBands(most);
+                    gditest::Canvas canvas(700, 700, gditest::kRed);
+                    GpGraphics* graphics = nullptr;
+                    ASSERT_EQ(GdipCreateFromHDC(canvas.dc(), &graphics), Ok);
+                    EXPECT_EQ(GdipSetInterpolationMode(graphics, mode), Ok);
+                    EXPECT_EQ(GdipDrawImageRectI(graphics, picture, p.x, p.y, p.width, p.height), Ok);
+                    GdipDeleteGraphics(graphics);
+                    gditest::Canvas copy(700, 700, gditest::kBlue);
+                    EXPECT_TRUE(BitBlt(copy.dc(), 0, 0, 700, 700, canvas.dc(), 0, 0, SRCCOPY));
+                    EXPECT_EQ(copy.Snapshot(), canvas.Snapshot());
+                    renders[most == 0] = canvas.Snapshot();
+                }
+                wingdi::LimitBands(0);
+                EXPECT_EQ(renders[1], renders[0]) << "mode " << mode << " at " << p.x << "," << p.y;
+            }
+}
+
+} // namespace
