@@ -10,11 +10,13 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "platform/gdi/detail/qt_runtime.h"
@@ -52,6 +54,11 @@ constexpr FaceMapping kFaces[] = {
     {"Terminal", "Liberation Mono"},
 };
 
+std::uint64_t NextFontId() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 QString FromCp1252(std::string_view text) {
     const std::string utf8 = Cp1252ToUtf8(text);
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -71,6 +78,8 @@ struct RealizedFont::Impl {
     int stretch = 0; // 0: the face's own width
     FontMetricsData metrics;
     std::string family;
+    std::uint64_t id =
+        NextFontId(); // names the font in the run cache, where a freed font's address may return
 
     // A new QFont every time: a QFont caches per-thread engine data, so threads never share one.
     QFont Make(int size) const {
@@ -102,20 +111,102 @@ const std::string& RealizedFont::Family() const {
     return m_impl->family;
 }
 
+namespace {
+
+// Advances and small rendered runs of every font, by font and text: a view's texts are measured and drawn
+// again at each repaint, a shadowed one six times. Kept within a budget of bytes, and started again past it.
+class RunCache {
+public:
+    static RunCache& Get() {
+        static auto* cache = new RunCache;
+        return *cache;
+    }
+    std::optional<int> Advance(std::uint64_t font, std::string_view text) {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        const auto found = m_advances.find(Key{font, std::string(text)});
+        return found == m_advances.end() ? std::nullopt : std::optional<int>(found->second);
+    }
+    void KeepAdvance(std::uint64_t font, std::string_view text, int advance) {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        Spend(text.size() + kEntryBytes);
+        m_advances.emplace(Key{font, std::string(text)}, advance);
+    }
+    std::shared_ptr<const GlyphCoverage> Run(std::uint64_t font, std::string_view text) {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        const auto found = m_runs.find(Key{font, std::string(text)});
+        return found == m_runs.end() ? nullptr : found->second;
+    }
+    void KeepRun(std::uint64_t font, std::string_view text, std::shared_ptr<const GlyphCoverage> run) {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        Spend(text.size() + run->alpha.size() + kEntryBytes);
+        m_runs.emplace(Key{font, std::string(text)}, std::move(run));
+    }
+
+private:
+    using Key = std::pair<std::uint64_t, std::string>;
+    static constexpr std::size_t kBudget = 4 << 20;
+    static constexpr std::size_t kEntryBytes = 96;
+
+    void Spend(std::size_t bytes) {
+        if (m_spent + bytes > kBudget) {
+            m_advances.clear();
+            m_runs.clear();
+            m_spent = 0;
+        }
+        m_spent += bytes;
+    }
+
+    std::mutex m_mutex;
+    std::map<Key, int> m_advances;
+    std::map<Key, std::shared_ptr<const GlyphCoverage>> m_runs;
+    std::size_t m_spent = 0;
+};
+
+// A run of at most this many pixels is rendered whole and kept.
+constexpr std::int64_t kKeptRunPixels = 64 * 1024;
+
+} // namespace
+
 int RealizedFont::Advance(std::string_view text) const {
     if (text.empty())
         return 0;
-    const QFontMetrics fm(m_impl->Make());
-    return fm.horizontalAdvance(FromCp1252(text));
+    try {
+        if (const std::optional<int> kept = RunCache::Get().Advance(m_impl->id, text))
+            return *kept;
+        const QFontMetrics fm(m_impl->Make());
+        const int advance = fm.horizontalAdvance(FromCp1252(text));
+        RunCache::Get().KeepAdvance(m_impl->id, text, advance);
+        return advance;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
 }
 
-bool RealizedFont::Render(std::string_view text, const RECT& visible, GlyphCoverage& out) const {
-    out = GlyphCoverage{};
+std::shared_ptr<const GlyphCoverage> RealizedFont::Render(std::string_view text, const RECT& visible) const {
     if (text.empty())
-        return false;
+        return nullptr;
+    try {
+        if (std::shared_ptr<const GlyphCoverage> kept = RunCache::Get().Run(m_impl->id, text))
+            return kept;
+        const QString s = FromCp1252(text);
+        // A small run is rendered whole, so that the next draw of it, wherever the view cuts it, finds it.
+        const RECT everything{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+        const std::int64_t estimate = std::int64_t{m_impl->metrics.height + 4} *
+                                      (std::int64_t{m_impl->metrics.maxCharWidth + 1} * s.size() + 4);
+        if (estimate > kKeptRunPixels)
+            return RenderPart(s, visible);
+        std::shared_ptr<const GlyphCoverage> run = RenderPart(s, everything);
+        if (run)
+            RunCache::Get().KeepRun(m_impl->id, text, run);
+        return run;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+std::shared_ptr<const GlyphCoverage> RealizedFont::RenderPart(const QString& s, const RECT& visible) const {
     const QFont font = m_impl->Make();
     const QFontMetrics fm(font);
-    const QString s = FromCp1252(text);
     const int ascent = m_impl->metrics.ascent;
     const QRect ink = fm.boundingRect(s).adjusted(-2, -2, 2, 2); // room for smoothing beyond the outline
     const int advance = fm.horizontalAdvance(s);
@@ -124,34 +215,30 @@ bool RealizedFont::Render(std::string_view text, const RECT& visible, GlyphCover
                    std::max(m_impl->metrics.height, ascent + ink.bottom() + 1)};
     RECT part;
     if (!IntersectRect(&part, &box, &visible))
-        return false;
-    try {
-        QImage image(part.right - part.left, part.bottom - part.top, QImage::Format_ARGB32_Premultiplied);
-        if (image.isNull())
-            return false;
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.setFont(font);
-        painter.setPen(Qt::white);
-        painter.drawText(QPoint(-part.left, ascent - part.top), s);
-        painter.end();
-        out.left = part.left;
-        out.top = part.top;
-        out.width = image.width();
-        out.height = image.height();
-        out.alpha.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
-        for (int y = 0; y < out.height; ++y) {
-            const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-            std::uint8_t* dst =
-                out.alpha.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width);
-            for (int x = 0; x < out.width; ++x)
-                dst[x] = static_cast<std::uint8_t>(qAlpha(row[x]));
-        }
-    } catch (const std::bad_alloc&) {
-        out = GlyphCoverage{};
-        return false;
+        return nullptr;
+    QImage image(part.right - part.left, part.bottom - part.top, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return nullptr;
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QPoint(-part.left, ascent - part.top), s);
+    painter.end();
+    auto out = std::make_shared<GlyphCoverage>();
+    out->left = part.left;
+    out->top = part.top;
+    out->width = image.width();
+    out->height = image.height();
+    out->alpha.resize(static_cast<std::size_t>(out->width) * static_cast<std::size_t>(out->height));
+    for (int y = 0; y < out->height; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        std::uint8_t* dst =
+            out->alpha.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(out->width);
+        for (int x = 0; x < out->width; ++x)
+            dst[x] = static_cast<std::uint8_t>(qAlpha(row[x]));
     }
-    return true;
+    return out;
 }
 
 std::string MapFaceName(std::string_view face) {

@@ -24,21 +24,23 @@ Region DrawableArea(const DrawContext& c, const RECT* cut) {
 
 // Blends rendered text into the surface with the text colour. Surface mutex held.
 void BlendCoverage(const DrawContext& c, const Region& area, const GlyphCoverage& glyphs, int left, int top) {
+    // A whole run may reach past the int range where the view is panned far: only the part on the surface
+    // is ever visited.
+    const std::int64_t x0 = std::int64_t{left} + glyphs.left, y0 = std::int64_t{top} + glyphs.top;
     const Region covered =
-        Region::Combine(Region::FromRect(left + glyphs.left, top + glyphs.top,
-                                         left + glyphs.left + glyphs.width, top + glyphs.top + glyphs.height),
+        Region::Combine(Region::FromRect(ClampToInt(x0), ClampToInt(y0), ClampToInt(x0 + glyphs.width),
+                                         ClampToInt(y0 + glyphs.height)),
                         area, Region::Op::And);
     const DibFormat& f = c.surface->Format();
     BYTE* bits = c.surface->Bits();
     const std::uint32_t text = ColorrefToRgb(c.state.textColor);
     const std::uint32_t textValue = RgbToValue(f, text);
-    covered.ForEachRect([&](int rowTop, int rowBottom, int x0, int x1) {
+    covered.ForEachRect([&](int rowTop, int rowBottom, int spanLeft, int spanRight) {
         for (int y = rowTop; y < rowBottom; ++y) {
-            const std::uint8_t* coverage =
-                glyphs.alpha.data() +
-                static_cast<std::size_t>(y - top - glyphs.top) * static_cast<std::size_t>(glyphs.width);
-            for (int x = x0; x < x1; ++x) {
-                const unsigned a = coverage[x - left - glyphs.left];
+            const std::uint8_t* coverage = glyphs.alpha.data() + static_cast<std::size_t>(y - y0) *
+                                                                     static_cast<std::size_t>(glyphs.width);
+            for (int x = spanLeft; x < spanRight; ++x) {
+                const unsigned a = coverage[x - x0];
                 if (a == 0)
                     continue;
                 if (a == 255 || f.bitCount <= 8) {
@@ -69,11 +71,10 @@ void DrawRun(const DrawContext& c, const RealizedFont& font, std::string_view te
     }
     if (IsRectEmpty(&box))
         return;
-    GlyphCoverage glyphs;
     // A run placed near the ends of the int range (a view panned far away) must not overflow.
     const auto off = [](LONG edge, int origin) { return ClampToInt(std::int64_t{edge} - origin); };
     const RECT visible{off(box.left, left), off(box.top, top), off(box.right, left), off(box.bottom, top)};
-    const bool rendered = font.Render(text, visible, glyphs);
+    const std::shared_ptr<const GlyphCoverage> glyphs = font.Render(text, visible);
     std::lock_guard<std::mutex> guard(c.surface->Mutex());
     const Region area = DrawableArea(c, cut);
     if (opaque)
@@ -81,8 +82,8 @@ void DrawRun(const DrawContext& c, const RealizedFont& font, std::string_view te
                   Region::FromRect(left, top, ClampToInt(std::int64_t{left} + advance),
                                    ClampToInt(std::int64_t{top} + font.Metrics().height)),
                   area, SolidPaint(c.surface->Format(), c.state.bkColor), R2_COPYPEN);
-    if (rendered)
-        BlendCoverage(c, area, glyphs, left, top);
+    if (glyphs)
+        BlendCoverage(c, area, *glyphs, left, top);
 }
 
 std::shared_ptr<const RealizedFont> FontOf(const DrawContext& c) {

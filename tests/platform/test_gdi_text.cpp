@@ -299,6 +299,35 @@ TEST(GdiText, DrawTextAlignsAndClips) {
     EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
 }
 
+// A text is rendered once and drawn again from that rendering: the first draw being cut by a clip must not
+// cut the later ones.
+TEST(GdiText, TextCutByAClipIsWholeWhenDrawnAgainUncut) {
+    TextCanvas canvas(240, 40, "Arial", -20);
+    SetBkMode(canvas.dc(), TRANSPARENT);
+    SetTextColor(canvas.dc(), kWhite);
+    const char* text = "Cut first, then whole";
+    const int length = static_cast<int>(std::strlen(text));
+    const SIZE extent = canvas.Extent(text);
+    ASSERT_GT(extent.cx, 100);
+    IntersectClipRect(canvas.dc(), 0, 0, 40, 40);
+    ASSERT_TRUE(TextOutA(canvas.dc(), 5, 5, text, length));
+    const RECT cut = canvas.Ink();
+    EXPECT_LE(cut.right, 40);
+    EXPECT_GT(cut.right, 5);
+    const std::vector<std::uint32_t> first = canvas.Snapshot();
+
+    SelectClipRgn(canvas.dc(), nullptr);
+    canvas.Fill(kBlack);
+    ASSERT_TRUE(TextOutA(canvas.dc(), 5, 5, text, length));
+    EXPECT_GE(canvas.Ink().right, 5 + extent.cx - 4);
+    const std::vector<std::uint32_t> whole = canvas.Snapshot();
+    for (int y = 0; y < canvas.height(); ++y)
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(whole[static_cast<std::size_t>(y * canvas.width() + x)],
+                      first[static_cast<std::size_t>(y * canvas.width() + x)])
+                << x << "," << y;
+}
+
 TEST(GdiText, ExtTextOutOpaqueRectangle) {
     TextCanvas canvas(30, 20, "Arial", -12);
     SetBkColor(canvas.dc(), kRed);

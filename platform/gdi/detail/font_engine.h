@@ -16,6 +16,8 @@
 #include "platform/gdi/fonts.h"
 #include "platform/gdi/gdi_types.h"
 
+class QString;
+
 namespace wingdi {
 
 struct FontMetricsData {
@@ -52,11 +54,14 @@ public:
     const std::string& Family() const;
     // Advance width of Windows-1252 text.
     int Advance(std::string_view text) const;
-    // Renders the text, keeping only the part inside visible (relative to the text's origin). False when
-    // nothing could be rendered.
-    bool Render(std::string_view text, const RECT& visible, GlyphCoverage& out) const;
+    // Renders the text, keeping at least the part inside visible (relative to the text's origin); the whole
+    // run when it is small, and then the same rendering for the next equal text (a shadowed text is drawn
+    // six times, a view's texts at every repaint). nullptr when nothing could be rendered.
+    std::shared_ptr<const GlyphCoverage> Render(std::string_view text, const RECT& visible) const;
 
 private:
+    std::shared_ptr<const GlyphCoverage> RenderPart(const QString& text, const RECT& visible) const;
+
     std::unique_ptr<Impl> m_impl;
 };
 
