@@ -188,7 +188,7 @@ void Transfer(const DrawContext& c, const Region& clip, const Source* source, co
 
     // Which destination columns and rows have a source pixel at all.
     std::vector<std::int64_t> columns(visibleWidth);
-    std::vector<bool> columnValid(visibleWidth, true);
+    std::vector<std::uint8_t> columnValid(visibleWidth, 1);
     std::int64_t colLow = INT64_MAX, colHigh = INT64_MIN;
     if (needSource)
         for (int i = i0; i < i1; ++i) {
@@ -242,90 +242,95 @@ void Transfer(const DrawContext& c, const Region& clip, const Source* source, co
         CopyRows(area, *source, g, f, bits);
         return;
     }
-    std::vector<std::uint32_t> sourceRow;
-    std::int64_t cachedRow = INT64_MIN;
-    std::vector<std::uint32_t> values(visibleWidth);
-    std::vector<std::uint32_t> scratch;
-    for (int j = j0; j < j1; ++j) {
-        const int y = static_cast<int>(g.dy + j);
-        bool rowValid = true;
-        if (needSource) {
-            const std::int64_t sy = Nearest(j, g.dh, g.sy, g.sh, g.mirrorY);
-            rowValid = colLow <= colHigh &&
-                       source->HasRow(static_cast<int>(std::clamp<std::int64_t>(sy, -1, INT32_MAX)));
+    // Each destination row is made from the source alone: a large picture is done in bands of rows on
+    // several threads.
+    ForEachBand(j1 - j0, kCopyRowsPerBand, [&](int bandFirst, int bandEnd) {
+        std::vector<std::uint32_t> sourceRow;
+        std::int64_t cachedRow = INT64_MIN;
+        std::vector<std::uint32_t> values(visibleWidth);
+        std::vector<std::uint32_t> scratch;
+        for (int j = j0 + bandFirst; j < j0 + bandEnd; ++j) {
+            const int y = static_cast<int>(g.dy + j);
+            bool rowValid = true;
+            if (needSource) {
+                const std::int64_t sy = Nearest(j, g.dh, g.sy, g.sh, g.mirrorY);
+                rowValid = colLow <= colHigh &&
+                           source->HasRow(static_cast<int>(std::clamp<std::int64_t>(sy, -1, INT32_MAX)));
+                if (!rowValid)
+                    continue;
+                if (halftone) {
+                    const std::vector<std::uint32_t>& row = halftoneRows[static_cast<std::size_t>(j - j0)];
+                    for (std::size_t k = 0; k < visibleWidth && k < row.size(); ++k)
+                        values[k] = toValue(row[k]);
+                } else if (combine) {
+                    std::int64_t rowFirst, rowEnd;
+                    Covered(j, g.dh, g.sy, g.sh, g.mirrorY, rowFirst, rowEnd);
+                    const bool andScans = stretchMode == BLACKONWHITE;
+                    for (std::size_t k = 0; k < visibleWidth; ++k) {
+                        if (!columnValid[k])
+                            continue;
+                        std::int64_t colFirst, colEnd;
+                        Covered(i0 + static_cast<std::int64_t>(k), g.dw, g.sx, g.sw, g.mirrorX, colFirst,
+                                colEnd);
+                        colFirst = std::max<std::int64_t>(colFirst, 0);
+                        colEnd = std::min<std::int64_t>(colEnd, source->width);
+                        std::uint32_t v = andScans ? 0xFFFFFFFFu : 0;
+                        for (std::int64_t r = rowFirst; r < rowEnd; ++r) {
+                            if (!source->HasRow(static_cast<int>(r)) || colEnd <= colFirst)
+                                continue;
+                            scratch.resize(static_cast<std::size_t>(colEnd - colFirst));
+                            source->ReadArgb(static_cast<int>(r), static_cast<int>(colFirst),
+                                             static_cast<int>(colEnd - colFirst), scratch.data());
+                            for (std::uint32_t argb : scratch)
+                                v = andScans ? (v & toValue(argb)) : (v | toValue(argb));
+                        }
+                        values[k] = v & valueMask;
+                    }
+                } else {
+                    if (sy != cachedRow) {
+                        sourceRow.resize(static_cast<std::size_t>(colHigh - colLow + 1));
+                        source->ReadArgb(static_cast<int>(sy), static_cast<int>(colLow),
+                                         static_cast<int>(colHigh - colLow + 1), sourceRow.data());
+                        for (std::uint32_t& p : sourceRow)
+                            p = toValue(p);
+                        cachedRow = sy;
+                    }
+                    for (std::size_t k = 0; k < visibleWidth; ++k)
+                        if (columnValid[k])
+                            values[k] = sourceRow[static_cast<std::size_t>(columns[k] - colLow)];
+                }
+            }
             if (!rowValid)
                 continue;
-            if (halftone) {
-                const std::vector<std::uint32_t>& row = halftoneRows[static_cast<std::size_t>(j - j0)];
-                for (std::size_t k = 0; k < visibleWidth && k < row.size(); ++k)
-                    values[k] = toValue(row[k]);
-            } else if (combine) {
-                std::int64_t rowFirst, rowEnd;
-                Covered(j, g.dh, g.sy, g.sh, g.mirrorY, rowFirst, rowEnd);
-                const bool andScans = stretchMode == BLACKONWHITE;
-                for (std::size_t k = 0; k < visibleWidth; ++k) {
-                    if (!columnValid[k])
-                        continue;
-                    std::int64_t colFirst, colEnd;
-                    Covered(i0 + static_cast<std::int64_t>(k), g.dw, g.sx, g.sw, g.mirrorX, colFirst, colEnd);
-                    colFirst = std::max<std::int64_t>(colFirst, 0);
-                    colEnd = std::min<std::int64_t>(colEnd, source->width);
-                    std::uint32_t v = andScans ? 0xFFFFFFFFu : 0;
-                    for (std::int64_t r = rowFirst; r < rowEnd; ++r) {
-                        if (!source->HasRow(static_cast<int>(r)) || colEnd <= colFirst)
+            // The spans of the visible area on this row.
+            area.ForEachRect([&](int top, int bottom, int x0, int x1) {
+                if (y < top || y >= bottom)
+                    return;
+                if (plainCopy) { // SRCCOPY into 32 bits: the values as they are
+                    BYTE* row = bits + f.RowOffset(y);
+                    for (int x = x0; x < x1; ++x) {
+                        const std::size_t k = static_cast<std::size_t>(x - box.left);
+                        if (!columnValid[k])
                             continue;
-                        scratch.resize(static_cast<std::size_t>(colEnd - colFirst));
-                        source->ReadArgb(static_cast<int>(r), static_cast<int>(colFirst),
-                                         static_cast<int>(colEnd - colFirst), scratch.data());
-                        for (std::uint32_t argb : scratch)
-                            v = andScans ? (v & toValue(argb)) : (v | toValue(argb));
+                        const std::uint32_t v = values[k] & valueMask;
+                        std::memcpy(row + 4 * static_cast<std::size_t>(x), &v, 4);
                     }
-                    values[k] = v & valueMask;
+                    return;
                 }
-            } else {
-                if (sy != cachedRow) {
-                    sourceRow.resize(static_cast<std::size_t>(colHigh - colLow + 1));
-                    source->ReadArgb(static_cast<int>(sy), static_cast<int>(colLow),
-                                     static_cast<int>(colHigh - colLow + 1), sourceRow.data());
-                    for (std::uint32_t& p : sourceRow)
-                        p = toValue(p);
-                    cachedRow = sy;
-                }
-                for (std::size_t k = 0; k < visibleWidth; ++k)
-                    if (columnValid[k])
-                        values[k] = sourceRow[static_cast<std::size_t>(columns[k] - colLow)];
-            }
-        }
-        if (!rowValid)
-            continue;
-        // The spans of the visible area on this row.
-        area.ForEachRect([&](int top, int bottom, int x0, int x1) {
-            if (y < top || y >= bottom)
-                return;
-            if (plainCopy) { // SRCCOPY into 32 bits: the values as they are
-                BYTE* row = bits + f.RowOffset(y);
                 for (int x = x0; x < x1; ++x) {
                     const std::size_t k = static_cast<std::size_t>(x - box.left);
-                    if (!columnValid[k])
+                    if (needSource && !columnValid[k])
                         continue;
-                    const std::uint32_t v = values[k] & valueMask;
-                    std::memcpy(row + 4 * static_cast<std::size_t>(x), &v, 4);
+                    std::uint32_t p = 0;
+                    if (pattern)
+                        PaintValueAt(*pattern, x, y, p);
+                    const std::uint32_t s = needSource ? values[k] : 0;
+                    const std::uint32_t d = UsesDest(index) ? GetPixelValue(f, bits, x, y) : 0;
+                    SetPixelValue(f, bits, x, y, Rop3(index, p, s, d) & valueMask);
                 }
-                return;
-            }
-            for (int x = x0; x < x1; ++x) {
-                const std::size_t k = static_cast<std::size_t>(x - box.left);
-                if (needSource && !columnValid[k])
-                    continue;
-                std::uint32_t p = 0;
-                if (pattern)
-                    PaintValueAt(*pattern, x, y, p);
-                const std::uint32_t s = needSource ? values[k] : 0;
-                const std::uint32_t d = UsesDest(index) ? GetPixelValue(f, bits, x, y) : 0;
-                SetPixelValue(f, bits, x, y, Rop3(index, p, s, d) & valueMask);
-            }
-        });
-    }
+            });
+        }
+    });
 }
 
 // A source from a DC: its surface, read in place or, when it is also the destination, from a copy.

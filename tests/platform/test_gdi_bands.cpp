@@ -14,6 +14,7 @@
 #include "platform/gdi/blit.h"
 #include "platform/gdi/detail/bands.h"
 #include "platform/gdi/gdiplus.h"
+#include "platform/gdi/pens_brushes.h"
 #include "tests/platform/gdi_test_support.h"
 
 namespace {
@@ -142,6 +143,42 @@ TEST(GdiBands, ManyBandsDrawTheSamePixelsAsOne) {
                 wingdi::LimitBands(0);
                 EXPECT_EQ(renders[1], renders[0]) << "mode " << mode << " at " << p.x << "," << p.y;
             }
+}
+
+TEST(GdiBands, StretchedPicturesInManyBandsAreTheOnesInOne) {
+    // A display picture (8 bits, grey palette) shrunk, grown and mirrored through every stretch mode, with
+    // raster operations that read the destination and the brush.
+    RandomPicture grey(600, 520, 8);
+    struct Case {
+        int x, y, width, height, mode;
+        DWORD rop;
+    };
+    const Case cases[] = {
+        {0, 0, 300, 260, COLORONCOLOR, SRCCOPY},      {0, 0, 700, 690, COLORONCOLOR, SRCCOPY},
+        {690, 0, -680, 600, COLORONCOLOR, SRCINVERT}, {5, 5, 310, 280, HALFTONE, SRCCOPY},
+        {0, 690, 650, -660, BLACKONWHITE, SRCCOPY},   {0, 0, 700, 700, COLORONCOLOR, MERGECOPY}};
+    for (const Case& c : cases) {
+        std::vector<std::uint32_t> renders[2];
+        for (const int most : {1, 0}) {
+            wingdi::LimitBands(most);
+            gditest::Canvas canvas(700, 700, gditest::kRed);
+            for (int y = 0; y < 700; y += 7) // something for the operations to read
+                for (int x = 0; x < 700; x += 3)
+                    canvas.Set(x, y, RGB(x % 256, y % 256, 90));
+            HBRUSH brush = CreateHatchBrush(HS_DIAGCROSS, RGB(10, 200, 30));
+            HGDIOBJ old = SelectObject(canvas.dc(), brush);
+            SetStretchBltMode(canvas.dc(), c.mode);
+            EXPECT_NE(StretchDIBits(canvas.dc(), c.x, c.y, c.width, c.height, 0, 0, 600, 520,
+                                    grey.bits.data(), grey.info.get(), DIB_RGB_COLORS, c.rop),
+                      0);
+            SelectObject(canvas.dc(), old);
+            DeleteObject(brush);
+            renders[most == 0] = canvas.Snapshot();
+        }
+        wingdi::LimitBands(0);
+        EXPECT_EQ(renders[1], renders[0])
+            << "mode " << c.mode << " rop " << c.rop << " at " << c.x << "," << c.y;
+    }
 }
 
 } // namespace
