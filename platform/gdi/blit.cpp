@@ -104,6 +104,7 @@ bool IsRgb32(const DibFormat& f) {
     return f.bitCount == 32 && f.masks[0] == 0xFF0000 && f.masks[1] == 0xFF00 && f.masks[2] == 0xFF;
 }
 
+// A band of fewer rows than this costs more to hand to a thread than it takes to copy.
 constexpr int kCopyRowsPerBand = 128;
 
 // SRCCOPY at one to one between two such layouts: each visible span is one pass over a source row, the
