@@ -1,13 +1,14 @@
 #include "platform/gdi/detail/bands.h"
 
 #include <algorithm>
-#include <climits>
 #include <atomic>
+#include <climits>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -85,9 +86,15 @@ public:
 private:
     Pool() {
         const unsigned processors = std::thread::hardware_concurrency();
-        m_threads = std::min<std::size_t>(processors > 1 ? processors - 1 : 0, kMostThreads - 1);
-        for (std::size_t i = 0; i < m_threads; ++i)
-            std::thread([this] { Serve(); }).detach();
+        const std::size_t wanted =
+            std::min<std::size_t>(processors > 1 ? processors - 1 : 0, kMostThreads - 1);
+        // A system out of threads leaves fewer: the callers take the bands nobody else does.
+        for (; m_threads < wanted; ++m_threads)
+            try {
+                std::thread([this] { Serve(); }).detach();
+            } catch (const std::system_error&) {
+                break;
+            }
     }
 
     void Serve() {
