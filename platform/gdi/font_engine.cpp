@@ -165,6 +165,45 @@ private:
 // A run of at most this many pixels is rendered whole and kept.
 constexpr std::int64_t kKeptRunPixels = 64 * 1024;
 
+// The part of the run inside visible (relative to the text's origin), rendered.
+std::shared_ptr<const GlyphCoverage> RenderPart(const RealizedFont::Impl& impl, const QString& s,
+                                                const RECT& visible) {
+    const QFont font = impl.Make();
+    const QFontMetrics fm(font);
+    const int ascent = impl.metrics.ascent;
+    const QRect ink = fm.boundingRect(s).adjusted(-2, -2, 2, 2); // room for smoothing beyond the outline
+    const int advance = fm.horizontalAdvance(s);
+    const RECT box{std::min(0, ink.left()), std::min(0, ascent + ink.top()),
+                   std::max(advance, ink.right() + 1),
+                   std::max(impl.metrics.height, ascent + ink.bottom() + 1)};
+    RECT part;
+    if (!IntersectRect(&part, &box, &visible))
+        return nullptr;
+    QImage image(part.right - part.left, part.bottom - part.top, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return nullptr;
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QPoint(-part.left, ascent - part.top), s);
+    painter.end();
+    auto out = std::make_shared<GlyphCoverage>();
+    out->left = part.left;
+    out->top = part.top;
+    out->width = image.width();
+    out->height = image.height();
+    out->alpha.resize(static_cast<std::size_t>(out->width) * static_cast<std::size_t>(out->height));
+    for (int y = 0; y < out->height; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        std::uint8_t* dst =
+            out->alpha.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(out->width);
+        for (int x = 0; x < out->width; ++x)
+            dst[x] = static_cast<std::uint8_t>(qAlpha(row[x]));
+    }
+    return out;
+}
+
 } // namespace
 
 int RealizedFont::Advance(std::string_view text) const {
@@ -194,51 +233,14 @@ std::shared_ptr<const GlyphCoverage> RealizedFont::Render(std::string_view text,
         const std::int64_t estimate = std::int64_t{m_impl->metrics.height + 4} *
                                       (std::int64_t{m_impl->metrics.maxCharWidth + 1} * s.size() + 4);
         if (estimate > kKeptRunPixels)
-            return RenderPart(s, visible);
-        std::shared_ptr<const GlyphCoverage> run = RenderPart(s, everything);
+            return RenderPart(*m_impl, s, visible);
+        std::shared_ptr<const GlyphCoverage> run = RenderPart(*m_impl, s, everything);
         if (run)
             RunCache::Get().KeepRun(m_impl->id, text, run);
         return run;
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-}
-
-std::shared_ptr<const GlyphCoverage> RealizedFont::RenderPart(const QString& s, const RECT& visible) const {
-    const QFont font = m_impl->Make();
-    const QFontMetrics fm(font);
-    const int ascent = m_impl->metrics.ascent;
-    const QRect ink = fm.boundingRect(s).adjusted(-2, -2, 2, 2); // room for smoothing beyond the outline
-    const int advance = fm.horizontalAdvance(s);
-    const RECT box{std::min(0, ink.left()), std::min(0, ascent + ink.top()),
-                   std::max(advance, ink.right() + 1),
-                   std::max(m_impl->metrics.height, ascent + ink.bottom() + 1)};
-    RECT part;
-    if (!IntersectRect(&part, &box, &visible))
-        return nullptr;
-    QImage image(part.right - part.left, part.bottom - part.top, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        return nullptr;
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(QPoint(-part.left, ascent - part.top), s);
-    painter.end();
-    auto out = std::make_shared<GlyphCoverage>();
-    out->left = part.left;
-    out->top = part.top;
-    out->width = image.width();
-    out->height = image.height();
-    out->alpha.resize(static_cast<std::size_t>(out->width) * static_cast<std::size_t>(out->height));
-    for (int y = 0; y < out->height; ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        std::uint8_t* dst =
-            out->alpha.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(out->width);
-        for (int x = 0; x < out->width; ++x)
-            dst[x] = static_cast<std::uint8_t>(qAlpha(row[x]));
-    }
-    return out;
 }
 
 std::string MapFaceName(std::string_view face) {

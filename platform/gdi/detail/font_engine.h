@@ -16,8 +16,6 @@
 #include "platform/gdi/fonts.h"
 #include "platform/gdi/gdi_types.h"
 
-class QString;
-
 namespace wingdi {
 
 struct FontMetricsData {
@@ -60,8 +58,6 @@ public:
     std::shared_ptr<const GlyphCoverage> Render(std::string_view text, const RECT& visible) const;
 
 private:
-    std::shared_ptr<const GlyphCoverage> RenderPart(const QString& text, const RECT& visible) const;
-
     std::unique_ptr<Impl> m_impl;
 };
 
