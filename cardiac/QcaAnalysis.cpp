@@ -27,7 +27,8 @@ constexpr float kCalibrationFloor = 0.0001f;
 // on the vessel's border: nothing is added for an edge's width (two pixels more would read every diameter
 // two pixels wide, 0.4 mm at 0.2 mm pixels).
 constexpr float kEdgeWidth = 0.0f;
-constexpr float kWidthScatter = 1.0f; // pixels
+// An edited outline's widths are whole-pixel chords: they scatter by a pixel.
+constexpr double kChordScatter = 1.0;       // pixels
 constexpr float kWidthScatterShare = 0.05f; // of the reference
 constexpr float kSameWidth = 0.01f;         // pixels
 // The profile across the vessel: samples every quarter pixel, out to this far beyond the edge map's chord,
@@ -38,21 +39,7 @@ constexpr int kProfileLines = 4;
 constexpr double kProfileLineSpacing = 0.5;
 constexpr int kProfileMaximum = 1025;  // samples; a longer profile keeps the edge map's chord
 constexpr double kAcrossDepth = 0.1;   // of the chord's profile's darkness
-constexpr std::size_t kMedianHalf = 2; // nodes each side of the one whose width is the median
 constexpr int kProfileEnds = 6;        // samples at each end giving the background
-// Darkness halfway to the borders over the middle's on a round vessel, and the least difference from an
-// even vessel's that tells the two apart.
-constexpr double kRoundRatio = 0.875;
-constexpr double kRatioMargin = 0.03;
-constexpr double kBlurredRoundness = 0.75;
-// The slope's fall to half outside the border, in sigmas of the blur (1.2 to 1.4 on the two kinds).
-constexpr double kReachPerSigma = 1.3;
-// A round vessel's border beyond its steepest point, in reaches of the blur: kRoundShift - kRoundNarrowing
-// over the half-width in sigmas (fitted to blurred cylinders from 1 to 20 sigmas across).
-constexpr double kRoundShift = 0.58;
-constexpr double kRoundNarrowing = 0.4;
-// Two borders closer than this many sigmas of the blur merge into one slope: such a width is not measured.
-constexpr double kResolvableSigmas = 3.0;
 
 void LogText(const char* text) {
     gLogFile.LOG_fn_Write(text);
@@ -87,8 +74,10 @@ void CQcaAnalysis::FreeRun() {
     m_nodes.clear();
     m_edges.reset();
     m_samples.clear();
-    m_profiles.clear();
     m_blurSigma = 0;
+    m_narrowingMargin = 0;
+    m_tooNoisy = false;
+    m_measuredMinimum = -1;
     m_outline.clear();
     m_minimum = -1;
     m_split = 0;
@@ -245,7 +234,7 @@ bool CQcaAnalysis::ProfileBorders(double mx, double my, double ex, double ey, do
         }
         samples[i] = sum;
     }
-    profile = BorderProfile{true, mx, my, ex, ey, 0, 0, 0, -1};
+    profile = BorderProfile{true, mx, my, ex, ey, 0, 0, 0};
     // Slope over one pixel, and its sub-sample peak on each side (in samples).
     constexpr int span = static_cast<int>(0.5 / kProfileStep);
     auto slope = [&](int i) { return samples[i + span] - samples[i - span]; };
@@ -266,102 +255,16 @@ bool CQcaAnalysis::ProfileBorders(double mx, double my, double ex, double ey, do
     int atPlus, atMinus;
     const double peakPlus = peak(half + 1, count - 1 - span, 1.0, atPlus);
     const double peakMinus = peak(span, half - 1, -1.0, atMinus);
-    // Where the slope falls to half its peak outside the border: the blur's reach, in samples.
-    auto fallOff = [&](int at, int step, double sign) {
-        const double top = sign * slope(at);
-        for (int i = at + step; i >= span && i < count - span; i += step) {
-            const double v = sign * slope(i);
-            if (v <= top / 2) {
-                const double previous = sign * slope(i - step);
-                const double f = previous > v ? (previous - top / 2) / (previous - v) : 0;
-                return std::fabs(i - step + step * f - at);
-            }
-        }
-        return std::fabs(static_cast<double>((step > 0 ? count - span : span) - at));
-    };
-    profile.reach = (fallOff(atPlus, 1, 1.0) + fallOff(atMinus, -1, -1.0)) / 2 * kProfileStep;
     profile.plus = (peakPlus - half) * kProfileStep;
     profile.minus = (peakMinus - half) * kProfileStep;
-    // The darkness halfway to each border over the middle's, against the background at the profile's ends.
+    // The middle's darkness against the background at the profile's ends.
     double background = 0;
     for (int i = 0; i < kProfileEnds; ++i)
         background += samples[i] + samples[count - 1 - i];
     background /= 2 * kProfileEnds;
-    auto darkness = [&](double at) {
-        const int i = std::clamp(static_cast<int>(std::lround(at)), 0, count - 1);
-        return background - samples[i];
-    };
-    const double middle = (peakPlus + peakMinus) / 2, width = peakPlus - peakMinus;
-    const double middleDarkness = darkness(middle);
-    profile.depth = middleDarkness / (2 * kProfileLines + 1);
-    profile.ratio = middleDarkness > 0 && width > 0
-                        ? (darkness(middle + width / 4) + darkness(middle - width / 4)) / (2 * middleDarkness)
-                        : -1;
+    const int middle = std::clamp(static_cast<int>(std::lround((peakPlus + peakMinus) / 2)), 0, count - 1);
+    profile.depth = (background - samples[middle]) / (2 * kProfileLines + 1);
     return true;
-}
-
-// The steepest point of the profile is the border of a vessel of even darkness, but lies inside a round
-// vessel's, whose darkness follows the X-ray path through it: by about half the blur's reach on a vessel
-// wide against the blur, less as it narrows. The two are told apart by the darkness halfway to each border
-// over the middle's: about 0.875 on a round vessel whatever the blur, near 1 on an even one unless blurred.
-// Blur and kind belong to the image and the vessel, not to one node: they are taken over the whole run.
-namespace {
-
-// The half-width over the blur's sigma.
-double RelativeWidth(const BorderProfile& p, double reach) {
-    return (p.plus - p.minus) / 2 / (reach / kReachPerSigma);
-}
-
-double Roundness(const BorderProfile& p, double reach) {
-    const double relative = RelativeWidth(p, reach);
-    // The ratio an even vessel of that width would show.
-    const double even = (std::erf(1.5 * relative / M_SQRT2) + std::erf(0.5 * relative / M_SQRT2)) /
-                        (2 * std::erf(relative / M_SQRT2));
-    const double measured =
-        even - kRoundRatio > 0 ? std::clamp((even - p.ratio) / (even - kRoundRatio), 0.0, 1.0) : 1.0;
-    // Too blurred to tell, a vessel is taken for round, as contrast-filled vessels are.
-    const double confidence = std::clamp((even - kRoundRatio - kRatioMargin) / kRatioMargin, 0.0, 1.0);
-    return kBlurredRoundness + confidence * (measured - kBlurredRoundness);
-}
-
-double Median(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
-
-} // namespace
-
-void CQcaAnalysis::CorrectRoundBorders() {
-    std::vector<double> reaches, roundness;
-    for (const BorderProfile& p : m_profiles)
-        if (p.valid && p.ratio > 0 && p.reach > 0)
-            reaches.push_back(p.reach);
-    const double reach = Median(reaches);
-    if (!(reach > 0))
-        return;
-    for (const BorderProfile& p : m_profiles)
-        if (p.valid && p.ratio > 0 && p.reach > 0)
-            roundness.push_back(Roundness(p, reach));
-    const double round = Median(roundness);
-    m_blurSigma = reach / kReachPerSigma;
-    for (std::size_t i = 0; i < m_nodes.size() && i < m_profiles.size(); ++i) {
-        const BorderProfile& p = m_profiles[i];
-        if (!p.valid)
-            continue;
-        const double relative = RelativeWidth(p, reach);
-        const double shift =
-            relative > 0 ? round * std::max(0.0, kRoundShift - kRoundNarrowing / relative) * reach : 0;
-        AnalysisNode& node = m_nodes[i];
-        const double plus = p.plus + shift, minus = p.minus - shift;
-        node.diameter = static_cast<float>(plus - minus);
-        node.border1.x = static_cast<float>(p.mx + plus * p.ex);
-        node.border1.y = static_cast<float>(p.my + plus * p.ey / m_rowScale);
-        node.border2.x = static_cast<float>(p.mx + minus * p.ex);
-        node.border2.y = static_cast<float>(p.my + minus * p.ey / m_rowScale);
-    }
 }
 
 BorderProfile CQcaAnalysis::PlaceBorders(AnalysisNode& node, const FlaggedPointF* travel,
@@ -441,10 +344,8 @@ int CQcaAnalysis::QCA_CalculateTube(FlaggedPointF a, FlaggedPointF b) try {
     first.imageWidth = m_columns;
     first.imageHeight = m_rows;
     const FlaggedPointF towards{b.x - a.x, b.y - a.y, 0};
-    const BorderProfile firstProfile = Measure(first, &towards);
+    Measure(first, &towards);
     m_nodes.push_back(first);
-    m_profiles.resize(m_nodes.size() - 1);
-    m_profiles.push_back(firstProfile);
 
     float best = 1024;
     float d = std::hypot(b.x - m_nodes.back().centre.x, b.y - m_nodes.back().centre.y);
@@ -481,9 +382,8 @@ int CQcaAnalysis::QCA_CalculateTube(FlaggedPointF a, FlaggedPointF b) try {
         next.imageWidth = m_columns;
         next.imageHeight = m_rows;
         const FlaggedPointF travel{next.centre.x - current.centre.x, next.centre.y - current.centre.y, 0};
-        const BorderProfile profile = Measure(next, &travel, current.diameter);
+        Measure(next, &travel, current.diameter);
         m_nodes.push_back(next);
-        m_profiles.push_back(profile);
         d = std::hypot(b.x - next.centre.x, b.y - next.centre.y);
         if (d < kNearEnd) {
             if (d > best || d <= kArrived)
@@ -534,7 +434,10 @@ int CQcaAnalysis::GenererLignesVectoriel() {
         if (vx * wy - vy * wx < 0)
             std::swap(node.border1, node.border2);
     }
-    FindMinimum();
+    if (m_measuredMinimum >= 0 && static_cast<std::size_t>(m_measuredMinimum) < n)
+        m_minimum = m_measuredMinimum;
+    else
+        FindMinimum();
     for (AnalysisNode& node : m_nodes)
         node.border1.flag = node.border2.flag = 1;
     for (int side = 0; side < 2; ++side) {
@@ -596,22 +499,7 @@ int CQcaAnalysis::Track(const std::vector<CPoint>& points) {
         if (!QCA_CalculateTube(a, b))
             return 0;
     }
-    CorrectRoundBorders();
-    // Noise scatters the widths measured on the frame, and the smallest of many scattered widths reads
-    // a lesion narrower than it is: each width is the median of its own and its neighbours'.
-    std::vector<float> widths(m_nodes.size());
-    for (std::size_t i = 0; i < m_nodes.size(); ++i)
-        widths[i] = m_nodes[i].diameter;
-    for (std::size_t i = kMedianHalf; i + kMedianHalf < m_nodes.size(); ++i) {
-        float window[2 * kMedianHalf + 1];
-        bool measured = true;
-        for (std::size_t k = 0; k < 2 * kMedianHalf + 1; ++k)
-            measured = measured && (window[k] = widths[i + k - kMedianHalf]) > 0;
-        if (measured) {
-            std::nth_element(window, window + kMedianHalf, window + 2 * kMedianHalf + 1);
-            m_nodes[i].diameter = window[kMedianHalf];
-        }
-    }
+    MeasureWidths();
     if (GenererLignesVectoriel() == 0) {
         LogText("Erreur Fatale in GenererLignesVectoriel 2");
         return 0;
@@ -704,6 +592,8 @@ int CQcaAnalysis::RecomputeDiameters(const CPoint* outline, int count) try {
         return 0;
     m_edges = std::move(edges);
     m_outline = std::move(mirrored);
+    m_narrowingMargin = kChordScatter;
+    m_measuredMinimum = -1;
     for (AnalysisNode& node : m_nodes)
         Measure(node);
     FindMinimum();
@@ -722,6 +612,7 @@ QcaFigures CQcaAnalysis::ComputeResults() {
     m_result.minimum = m_result.reference = 0;
     m_result.length = -1;
     m_result.resolution = m_blurSigma > 0 ? static_cast<float>(k * kResolvableSigmas * m_blurSigma) : 0;
+    m_result.noisy = m_tooNoisy;
     m_figures = figures;
     if (n == 0)
         return figures;
@@ -737,12 +628,12 @@ QcaFigures CQcaAnalysis::ComputeResults() {
         sum += diameter(i);
     figures.reference = static_cast<float>(sum / terms);
     figures.minimum = m_minimum;
-    // Widths scatter about the mean, by a pixel on an edited outline's whole-pixel chords and by a share of
-    // the width on a wide vessel's noisy profile: a node counts as narrowed only when it is more than that
-    // below the reference, else it is at the reference. Taken strictly, an even vessel's nodes under the
-    // mean start the narrowing at the first node and end it at the last.
-    const float narrowed =
-        figures.reference - std::max(kWidthScatter, kWidthScatterShare * figures.reference);
+    // Widths scatter about the mean, by what the run measured along the healthy vessel or by a pixel on an
+    // edited outline: a node counts as narrowed only when it is more than that, and more than a share of
+    // the reference, below the reference. Taken strictly, an even vessel's nodes under the mean start the
+    // narrowing at the first node and end it at the last.
+    const float narrowed = figures.reference - std::max(static_cast<float>(m_narrowingMargin),
+                                                        kWidthScatterShare * figures.reference);
     if (m_minimum >= 0) {
         for (int i = 0; i <= m_minimum; ++i) {
             if (diameter(i) >= narrowed)

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "cardiac/QcaProfileFit.h"
 #include "platform/mfc/CPoint.h"
 #include "platform/mfc/CRect.h"
 
@@ -54,19 +55,18 @@ struct QcaResult {
     // mm: the narrowest diameter the run can tell at this image's blur and pixel size; a minimum below it
     // is not a measurement. 0: not known.
     float resolution = 0;
+    // The frame's noise hides the narrowing: its figures are not measurements.
+    bool noisy = false;
 };
 
-// The profile across the vessel at one node: through (mx, my) along the unit direction (ex, ey) in column
-// pixels (rows scaled), the steepest points on each side (plus > 0 > minus), the distance over which the
-// slope falls to half outside them, the middle's darkness and the darkness halfway to the borders over the
-// middle's (-1: none).
+// The profile across the vessel at one node while tracking: through (mx, my) along the unit direction
+// (ex, ey) in column pixels (rows scaled), the steepest points on each side (plus > 0 > minus) and the
+// middle's darkness against the profile's ends.
 struct BorderProfile {
     bool valid = false;
     double mx = 0, my = 0, ex = 0, ey = 0;
     double plus = 0, minus = 0;
-    double reach = 0;
-    double ratio = -1;
-    double depth = 0; // the middle's darkness against the ends
+    double depth = 0;
 };
 
 // The schema picture: 8-bit grey, top row first.
@@ -89,6 +89,8 @@ class CQcaAnalysis {
 public:
     static constexpr int kRegionMargin = 32; // pixels around the clicked points given to the edge engine
     static constexpr float kStep = 3.0f;     // pixels between tracked nodes
+    // Two borders closer than this many sigmas of the blur merge into one slope: such a width is not measured.
+    static constexpr double kResolvableSigmas = 3.0;
 
     CQcaAnalysis();
     ~CQcaAnalysis();
@@ -166,8 +168,14 @@ private:
     bool Sample(double x, double y, double& value) const;
     bool ProfileBorders(double mx, double my, double ex, double ey, double reach,
                         BorderProfile& profile) const;
-    // Moves the tracked nodes' borders out to a round vessel's, with the blur and kind of the whole run.
-    void CorrectRoundBorders();
+    // The widths along the tracked centreline, from a tube fitted to the frame's profile every pixel
+    // (QcaWidths.cpp): the nodes take their centres, widths and borders from it.
+    void MeasureWidths();
+    // The frame's profile through (mx, my) along the unit direction (ex, ey) (column pixels, rows scaled),
+    // `half` samples each side `step` apart, each averaged over lines up and down the vessel. False when the
+    // profile leaves the image.
+    bool SampleProfile(double mx, double my, double ex, double ey, int half, double step,
+                       std::vector<double>& values) const;
     void FindMinimum();
 
     const DcmData* m_data = nullptr;
@@ -178,8 +186,12 @@ private:
     int m_split = 0;
     std::unique_ptr<BYTE[]> m_edges; // rows x columns, mirrored rows
     std::vector<int16_t> m_samples;  // the analysed frame while tracking, rows x columns, mirrored rows
-    std::vector<BorderProfile> m_profiles; // one per node of the last tracking
-    double m_blurSigma = 0;                // pixels, measured on the last tracking; 0: unknown
+    double m_blurSigma = 0; // pixels, measured on the last tracking; 0: unknown
+    // Column pixels: the least fall below the reference that counts as narrowed, from how far the widths
+    // scatter along the healthy vessel (or an edited outline's chords).
+    double m_narrowingMargin = 0;
+    bool m_tooNoisy = false;
+    int m_measuredMinimum = -1; // the minimum node the widths' measurement found, -1: the narrowest node
     std::vector<CPoint> m_outline;   // mirrored rows
     CRect m_region;
     int m_frame = 0;

@@ -1,0 +1,323 @@
+#include "cardiac/QcaProfileFit.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// The blurred path through a round tube, in units of the blur: F(u, rho) = integral of 2 sqrt(rho^2 - v^2)
+// times the unit Gaussian at u - v, tabled for u >= 0 (it is even) and rho up to kRhoMax every 0.1 and
+// read by bilinear interpolation (about 1e-4 of the tube's darkness).
+constexpr double kTableStep = 0.1;
+constexpr double kBinStep = kTableStep / 2;
+constexpr double kRhoMax = 60;
+constexpr double kGaussianReach = 7; // blurs beyond this many sigmas are nothing
+constexpr int kReachBins = static_cast<int>(kGaussianReach / kBinStep);
+
+class BlurredChordTable {
+public:
+    BlurredChordTable() {
+        const int rows = static_cast<int>(kRhoMax / kTableStep) + 1;
+        // The unit Gaussian at (m - 0.5) bins: a bin's middle lies half a bin off the table's grid.
+        std::array<double, 2 * kReachBins + 2> gaussian{};
+        for (int m = -kReachBins; m <= kReachBins + 1; ++m) {
+            const double at = (m - 0.5) * kBinStep;
+            gaussian[static_cast<std::size_t>(m + kReachBins)] = std::exp(-at * at / 2) / std::sqrt(2 * M_PI);
+        }
+        m_rowStart.resize(static_cast<std::size_t>(rows) + 1);
+        std::vector<double> area;
+        for (int i = 0; i < rows; ++i) {
+            m_rowStart[static_cast<std::size_t>(i)] = m_values.size();
+            const double rho = i * kTableStep;
+            const int bins = 4 * i; // 2 rho / kBinStep
+            // The chord's exact integral over each bin, so that the square root's edge is not sampled.
+            area.assign(static_cast<std::size_t>(bins), 0);
+            auto primitive = [rho](double v) {
+                v = std::clamp(v, -rho, rho);
+                return v * std::sqrt(std::max(0.0, rho * rho - v * v)) + rho * rho * std::asin(v / rho);
+            };
+            for (int b = 0; b < bins; ++b)
+                area[static_cast<std::size_t>(b)] = primitive(-rho + (b + 1) * kBinStep) -
+                                                    primitive(-rho + b * kBinStep);
+            const int columns = static_cast<int>((rho + kGaussianReach) / kTableStep) + 2;
+            for (int j = 0; j < columns; ++j) {
+                double sum = 0;
+                // Bin b's middle is (2j + 2i - b - 0.5) bins from u = j table steps.
+                const int from = std::max(0, 2 * j + 2 * i - kReachBins - 1),
+                          to = std::min(bins - 1, 2 * j + 2 * i + kReachBins);
+                for (int b = from; b <= to; ++b)
+                    sum += area[static_cast<std::size_t>(b)] *
+                           gaussian[static_cast<std::size_t>(2 * j + 2 * i - b + kReachBins)];
+                m_values.push_back(static_cast<float>(sum));
+            }
+        }
+        m_rowStart[static_cast<std::size_t>(rows)] = m_values.size();
+    }
+
+    // Row i (rho = i table steps) and its length.
+    const float* RowData(int i, std::size_t& length) const {
+        const std::size_t start = m_rowStart[static_cast<std::size_t>(i)];
+        length = m_rowStart[static_cast<std::size_t>(i) + 1] - start;
+        return m_values.data() + start;
+    }
+
+private:
+    std::vector<std::size_t> m_rowStart;
+    std::vector<float> m_values;
+};
+
+const BlurredChordTable& Table() {
+    static const BlurredChordTable table; // built once, on the first analysis
+    return table;
+}
+
+// The same integral for a tube wider than the table, summed directly.
+double BlurredChordDirect(double u, double rho) {
+    double sum = 0;
+    const double from = std::max(-rho, u - kGaussianReach), to = std::min(rho, u + kGaussianReach);
+    const int steps = std::max(1, static_cast<int>((to - from) / kBinStep));
+    const double h = (to - from) / steps;
+    for (int k = 0; k < steps; ++k) {
+        const double v = from + (k + 0.5) * h;
+        sum += 2 * std::sqrt(std::max(0.0, rho * rho - v * v)) * std::exp(-(u - v) * (u - v) / 2) * h;
+    }
+    return sum / std::sqrt(2 * M_PI);
+}
+
+// The tube's darkness at offsets from its centre for one width and blur: the table's two rows around the
+// width are found once, so that each offset costs two interpolations.
+class TubeShape {
+public:
+    TubeShape(QcaVesselKind kind, double r, double sigma) : m_kind(kind), m_r(r), m_sigma(sigma) {
+        if (!(sigma > 0) || !(r > 0)) {
+            m_kind = QcaVesselKind::Even;
+            m_r = 0;
+            return;
+        }
+        m_rho = r / sigma;
+        if (kind == QcaVesselKind::Even || m_rho >= kRhoMax)
+            return;
+        const double fi = m_rho / kTableStep;
+        const int i = static_cast<int>(fi);
+        m_t = fi - i;
+        m_row0 = Table().RowData(i, m_length0);
+        m_row1 = Table().RowData(i + 1, m_length1);
+        m_scale = 1 / (sigma * kTableStep);
+    }
+
+    double operator()(double x) const {
+        if (!(m_r > 0))
+            return 0;
+        if (m_kind == QcaVesselKind::Even)
+            return 0.5 * (std::erf((x + m_r) / (m_sigma * M_SQRT2)) - std::erf((x - m_r) / (m_sigma * M_SQRT2)));
+        if (!m_row0)
+            return std::fabs(x) > m_r + kGaussianReach * m_sigma ? 0 : m_sigma * BlurredChordDirect(x / m_sigma, m_rho);
+        const double fj = std::fabs(x) * m_scale;
+        if (!(fj < static_cast<double>(m_length0)))
+            return 0;
+        const std::size_t j = static_cast<std::size_t>(fj);
+        const double u = fj - static_cast<double>(j);
+        auto at = [&](const float* row, std::size_t length) {
+            return j + 1 < length ? (1 - u) * row[j] + u * row[j + 1] : 0.0;
+        };
+        return m_sigma * ((1 - m_t) * at(m_row0, m_length0) + m_t * at(m_row1, m_length1));
+    }
+
+private:
+    QcaVesselKind m_kind;
+    double m_r, m_sigma, m_rho = 0, m_t = 0, m_scale = 0;
+    const float* m_row0 = nullptr;
+    const float* m_row1 = nullptr;
+    std::size_t m_length0 = 0, m_length1 = 0;
+};
+
+// The fixed sums of one profile, so that each trial width costs one pass over the samples.
+struct Context {
+    const QcaProfileSamples& profile;
+    QcaVesselKind kind;
+    double sigma;
+    double middle;
+    double n = 0, sx = 0, sxx = 0, sy = 0, sxy = 0, syy = 0;
+
+    Context(const QcaProfileSamples& p, QcaVesselKind k, double s)
+        : profile(p), kind(k), sigma(s), middle((p.count - 1) / 2.0) {
+        for (int i = 0; i < p.count; ++i) {
+            const double x = X(i), y = p.values[i];
+            n += 1;
+            sx += x;
+            sxx += x * x;
+            sy += y;
+            sxy += x * y;
+            syy += y * y;
+        }
+    }
+    double X(int i) const { return (i - middle) * profile.step; }
+};
+
+double Determinant3(const double m[3][3]) {
+    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+}
+
+double Residual(const Context& c, double centre, double width, QcaProfileFit* fit) {
+    const double r = std::max(0.0, width / 2);
+    double sk = 0, sxk = 0, skk = 0, syk = 0;
+    // The tube darkens nothing beyond its blur's reach.
+    const double reach = r + kGaussianReach * c.sigma;
+    const int first = std::max(0, static_cast<int>(std::floor((centre - reach) / c.profile.step + c.middle)));
+    const int last = std::min(c.profile.count - 1,
+                              static_cast<int>(std::ceil((centre + reach) / c.profile.step + c.middle)));
+    const TubeShape shape(c.kind, r, c.sigma);
+    for (int i = first; i <= last; ++i) {
+        const double x = c.X(i);
+        const double k = shape(x - centre);
+        sk += k;
+        sxk += x * k;
+        skk += k * k;
+        syk += c.profile.values[i] * k;
+    }
+    // The background b0 + b1 x, less the amplitude a times the tube.
+    double m[3][3] = {{c.n, c.sx, -sk}, {c.sx, c.sxx, -sxk}, {-sk, -sxk, skk}};
+    const double rhs[3] = {c.sy, c.sxy, -syk};
+    double b[3];
+    if (!QcaSolve3(m, rhs, b))
+        return HUGE_VAL;
+    const double residual = std::max(0.0, c.syy - (b[0] * rhs[0] + b[1] * rhs[1] + b[2] * rhs[2]));
+    if (fit) {
+        fit->centre = centre;
+        fit->width = 2 * r;
+        fit->darkness = b[2];
+        fit->background = b[0];
+        fit->slope = b[1];
+        fit->residual = residual;
+        const double dof = std::max(1.0, c.n - 5);
+        // A picture fitted exactly still has the noise of its values' last digits: a flat frame's
+        // vanishing amplitude is not a vessel.
+        fit->noise = std::max(std::sqrt(residual / dof), 1e-6 * (std::fabs(b[0]) + 1));
+        // The amplitude's variance: the noise's times the last diagonal term of the inverse.
+        const double variance = fit->noise * fit->noise * (m[0][0] * m[1][1] - m[0][1] * m[1][0]) /
+                                Determinant3(m);
+        fit->contrast = variance > 0 ? b[2] / std::sqrt(variance) : (b[2] > 0 ? HUGE_VAL : 0);
+    }
+    // A tube brighter than its background is no vessel.
+    return b[2] > 0 ? residual : c.syy + 1;
+}
+
+} // namespace
+
+bool QcaSolve3(const double m[3][3], const double r[3], double b[3]) {
+    const double det = Determinant3(m);
+    if (!(std::fabs(det) > 1e-300) || !std::isfinite(det))
+        return false;
+    for (int k = 0; k < 3; ++k) {
+        double a[3][3];
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                a[i][j] = j == k ? r[i] : m[i][j];
+        b[k] = Determinant3(a) / det;
+    }
+    return true;
+}
+
+double QcaTubeDarkness(QcaVesselKind kind, double x, double r, double sigma) {
+    return TubeShape(kind, r, sigma)(x);
+}
+
+double QcaTubeModel(const QcaProfileFit& fit, QcaVesselKind kind, double sigma, double x) {
+    return fit.background + fit.slope * x - fit.darkness * QcaTubeDarkness(kind, x - fit.centre, fit.width / 2, sigma);
+}
+
+double TubeResidual(const QcaProfileSamples& profile, QcaVesselKind kind, double sigma, double centre,
+                    double width, QcaProfileFit* fit) {
+    if (!profile.values || profile.count < 8)
+        return HUGE_VAL;
+    const Context c(profile, kind, sigma);
+    return Residual(c, centre, width, fit);
+}
+
+QcaProfileFit FitTubeProfile(const QcaProfileSamples& profile, QcaVesselKind kind, double sigma,
+                             double expectedWidth, double centreRange, double widthLimit,
+                             const QcaProfileFit* start) {
+    QcaProfileFit best;
+    if (!profile.values || profile.count < 8 || !(sigma > 0) || !(widthLimit > 0))
+        return best;
+    const Context c(profile, kind, sigma);
+    const double lowest = 0.05;
+    auto cost = [&](double centre, double width) {
+        if (std::fabs(centre) > centreRange || width < lowest || width > widthLimit)
+            return HUGE_VAL;
+        return Residual(c, centre, width, nullptr);
+    };
+    // A coarse look over widths from a tenth to twice the expected one, and centres across the range,
+    // so that a narrowing far below the width before it is found as well as the vessel's own width.
+    double bestCentre = start ? std::clamp(start->centre, -centreRange, centreRange) : 0;
+    double bestWidth = std::clamp(start ? start->width : expectedWidth, lowest, widthLimit);
+    double bestCost = cost(bestCentre, bestWidth);
+    const double from = std::max(lowest, 0.1 * expectedWidth), stop = std::min(widthLimit, 2 * expectedWidth);
+    constexpr int kWidths = 14;
+    for (int w = 0; w <= kWidths && !start; ++w) {
+        const double width = from * std::pow(stop / from, static_cast<double>(w) / kWidths);
+        for (int k = -2; k <= 2; ++k) {
+            const double centre = centreRange * k / 2.5;
+            const double v = cost(centre, width);
+            if (v < bestCost) {
+                bestCost = v;
+                bestCentre = centre;
+                bestWidth = width;
+            }
+        }
+    }
+    if (!std::isfinite(bestCost))
+        return best;
+    // Nelder-Mead over centre and width from the best coarse point.
+    struct Vertex {
+        double x[2];
+        double f;
+    };
+    Vertex s[3];
+    // Going on from a neighbour's fit the answer is near: a small first step.
+    const double dc = start ? 0.1 : std::max(0.25, centreRange / 5),
+                 dw = start ? std::max(0.02, 0.02 * bestWidth) : std::max(0.1, 0.1 * bestWidth);
+    s[0] = {{bestCentre, bestWidth}, bestCost};
+    s[1] = {{bestCentre + dc, bestWidth}, cost(bestCentre + dc, bestWidth)};
+    s[2] = {{bestCentre, bestWidth + dw}, cost(bestCentre, bestWidth + dw)};
+    for (int iteration = 0; iteration < 120; ++iteration) {
+        std::sort(s, s + 3, [](const Vertex& a, const Vertex& b) { return a.f < b.f; });
+        const double size = std::max(std::fabs(s[1].x[0] - s[0].x[0]) + std::fabs(s[2].x[0] - s[0].x[0]),
+                                     std::fabs(s[1].x[1] - s[0].x[1]) + std::fabs(s[2].x[1] - s[0].x[1]));
+        if (size < 1e-3)
+            break;
+        const double mx = (s[0].x[0] + s[1].x[0]) / 2, my = (s[0].x[1] + s[1].x[1]) / 2;
+        auto at = [&](double t) {
+            Vertex v{{mx + t * (s[2].x[0] - mx), my + t * (s[2].x[1] - my)}, 0};
+            v.f = cost(v.x[0], v.x[1]);
+            return v;
+        };
+        const Vertex reflected = at(-1);
+        if (reflected.f < s[0].f) {
+            const Vertex expanded = at(-2);
+            s[2] = expanded.f < reflected.f ? expanded : reflected;
+        } else if (reflected.f < s[1].f) {
+            s[2] = reflected;
+        } else {
+            const Vertex contracted = reflected.f < s[2].f ? at(-0.5) : at(0.5);
+            if (contracted.f < std::min(reflected.f, s[2].f)) {
+                s[2] = contracted;
+            } else {
+                for (int k = 1; k < 3; ++k) {
+                    s[k].x[0] = (s[k].x[0] + s[0].x[0]) / 2;
+                    s[k].x[1] = (s[k].x[1] + s[0].x[1]) / 2;
+                    s[k].f = cost(s[k].x[0], s[k].x[1]);
+                }
+            }
+        }
+    }
+    std::sort(s, s + 3, [](const Vertex& a, const Vertex& b) { return a.f < b.f; });
+    if (!std::isfinite(s[0].f))
+        return best;
+    Residual(c, s[0].x[0], s[0].x[1], &best);
+    best.valid = best.darkness > 0;
+    return best;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// A vessel's width from the frame's profile across it, by fitting the picture an X-ray chain makes of a
+// contrast-filled tube: the darkness is the path through the tube (round) or even across it, blurred by the
+// chain's Gaussian, over a background that may slope. Fitting the whole profile, not its steepest points,
+// keeps the width right where the two borders' blurs overlap and spreads the noise of every sample.
+#include <cstddef>
+
+enum class QcaVesselKind { Round, Even };
+
+// The samples of one profile across the vessel: `count` values every `step` pixels, the middle sample at
+// offset 0, dark vessel on a brighter background.
+struct QcaProfileSamples {
+    const double* values = nullptr;
+    int count = 0;
+    double step = 0.5;
+};
+
+struct QcaProfileFit {
+    bool valid = false;   // a vessel, darker than its background, was found
+    double centre = 0;    // offset from the profile's middle, pixels
+    double width = 0;     // the tube's diameter, pixels
+    double darkness = 0;  // the model's amplitude: per pixel of path (round) or across the tube (even)
+    double background = 0, slope = 0; // the background at the middle, and its change per pixel
+    double residual = 0;  // sum of squared residuals
+    double noise = 0;     // the residuals' standard deviation per sample
+    double contrast = 0;  // the amplitude over its standard error
+};
+
+// The tube's darkness profile of unit amplitude at offset x from its centre: round, the path through a
+// tube of radius r blurred by a Gaussian of `sigma` (pixels); even, the blurred band of half-width r.
+double QcaTubeDarkness(QcaVesselKind kind, double x, double r, double sigma);
+
+// The fitted picture at offset x from the profile's middle.
+double QcaTubeModel(const QcaProfileFit& fit, QcaVesselKind kind, double sigma, double x);
+
+// Least-squares fit of the tube over a sloping background: centre within `centreRange` of the middle,
+// width below `widthLimit`. Without `start`, widths from a tenth to twice `expectedWidth` are looked over
+// first; with it, the fit goes on from there. Not valid when no tube darker than its background fits.
+QcaProfileFit FitTubeProfile(const QcaProfileSamples& profile, QcaVesselKind kind, double sigma,
+                             double expectedWidth, double centreRange, double widthLimit,
+                             const QcaProfileFit* start = nullptr);
+
+// The sum of squared residuals of the best background and amplitude for a given centre and width.
+double TubeResidual(const QcaProfileSamples& profile, QcaVesselKind kind, double sigma, double centre,
+                    double width, QcaProfileFit* fit = nullptr);
+
+// Solves the 3 x 3 system m b = r; false when it is singular.
+bool QcaSolve3(const double m[3][3], const double r[3], double b[3]);

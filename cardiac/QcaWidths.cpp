@@ -1,0 +1,488 @@
+// The widths along a tracked vessel. The tracking's nodes give the centreline; every pixel along it the
+// frame's profile across the vessel is fitted with the picture of a contrast-filled tube (QcaProfileFit),
+// with the blur, the vessel's kind and the frame's scale (intensities or their logarithm) measured on the
+// healthy vessel at both ends of the segment. The widths are then smoothed only as much as the noise
+// measured on the healthy vessel asks, so that the tip of a short narrowing keeps its width.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "cardiac/QcaAnalysis.h"
+
+namespace {
+
+constexpr double kStationStep = 1.0;  // column pixels between profiles along the vessel
+constexpr double kSampleStep = 0.5;   // pixels between samples across it
+constexpr int kLines = 2;             // lines each side of the profile's own, averaged against the noise
+constexpr double kLineSpacing = 0.5;  // pixels
+constexpr double kCurveScale = 4.0;   // pixels: the centreline is smoothed over this scale
+constexpr double kEndShare = 0.2;     // of the segment at each end: the healthy vessel
+constexpr int kHealthyPerEnd = 10;    // profiles the blur and the kind are measured on
+constexpr double kMinimumContrast = 4; // a tube's darkness over its standard error, to count as seen
+constexpr double kSpreadTarget = 0.012; // of the reference: the widths' scatter smoothing aims at
+constexpr double kMinimumSpreadTarget = 0.006; // the same at the minimum, which is the smallest of many
+constexpr double kNoisyMinimum = 0.015; // beyond it the minimum is the noise's
+constexpr double kSteadyWidth = 0.1;    // of the width: a change a pixel along a fit goes on from
+constexpr double kSameWidth = 0.01;     // pixels
+constexpr double kNearLimit = 2;        // lumens narrower than this many resolution limits are near it
+constexpr double kLongestSmoothing = 0.2; // of the reference width: smoothing's half-length at most
+constexpr double kSeenAtSignal = 5;     // signal to noise a lumen needs to be found by the fit
+
+double Median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+struct CurvePoint {
+    double x = 0, y = 0;   // pixels, mirrored rows
+    double ex = 0, ey = 0; // unit direction across the curve, column pixels (rows scaled)
+};
+
+// The curve through points (x, y) at arc lengths s, smoothed by a local quadratic fit with Gaussian weights
+// of `scale`: a curve's bend is kept, a point's jitter is not.
+CurvePoint SmoothedAt(const std::vector<double>& s, const std::vector<double>& x, const std::vector<double>& y,
+                      double at, double scale, double rowScale) {
+    double m[3][3] = {}, rx[3] = {}, ry[3] = {};
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const double d = s[i] - at;
+        if (std::fabs(d) > 3 * scale)
+            continue;
+        const double w = std::exp(-d * d / (2 * scale * scale));
+        const double basis[3] = {1, d, d * d};
+        for (int a = 0; a < 3; ++a) {
+            for (int b = 0; b < 3; ++b)
+                m[a][b] += w * basis[a] * basis[b];
+            rx[a] += w * basis[a] * x[i];
+            ry[a] += w * basis[a] * y[i];
+        }
+    }
+    double bx[3], by[3];
+    CurvePoint p;
+    if (!QcaSolve3(m, rx, bx) || !QcaSolve3(m, ry, by)) {
+        // Too few points for a bend: the nearest point, across the chord to the next.
+        const std::size_t i = static_cast<std::size_t>(
+            std::lower_bound(s.begin(), s.end(), at) - s.begin());
+        const std::size_t a = std::min(i, s.size() - 1), b = a + 1 < s.size() ? a + 1 : a;
+        const std::size_t c = b == a && a > 0 ? a - 1 : a;
+        bx[0] = x[a];
+        by[0] = y[a];
+        bx[1] = x[b] - x[c];
+        by[1] = y[b] - y[c];
+    }
+    p.x = bx[0];
+    p.y = by[0];
+    const double tx = bx[1], ty = by[1] * rowScale, t = std::hypot(tx, ty);
+    if (t > 0) {
+        p.ex = -ty / t;
+        p.ey = tx / t;
+    }
+    return p;
+}
+
+struct Station {
+    CurvePoint at;
+    double sigma = 0; // the blur along this profile, column pixels
+    QcaProfileFit fit;
+    double width = 0; // smoothed, column pixels; 0: none
+};
+
+struct Model {
+    QcaVesselKind kind;
+    bool logarithm;
+};
+
+} // namespace
+
+bool CQcaAnalysis::SampleProfile(double mx, double my, double ex, double ey, int half, double step,
+                                 std::vector<double>& values) const {
+    values.assign(static_cast<std::size_t>(2 * half + 1), 0);
+    const double px = ex, py = ey / m_rowScale, qx = -ey, qy = ex / m_rowScale;
+    for (int i = -half; i <= half; ++i) {
+        const double t = i * step;
+        double sum = 0;
+        for (int k = -kLines; k <= kLines; ++k) {
+            const double o = k * kLineSpacing;
+            double v;
+            if (!Sample(mx + t * px + o * qx, my + t * py + o * qy, v))
+                return false;
+            sum += v;
+        }
+        values[static_cast<std::size_t>(i + half)] = sum / (2 * kLines + 1);
+    }
+    return true;
+}
+
+void CQcaAnalysis::MeasureWidths() {
+    const std::size_t n = m_nodes.size();
+    m_tooNoisy = false;
+    m_narrowingMargin = 0;
+    m_measuredMinimum = -1;
+    if (n < 2 || m_samples.empty())
+        return;
+    // The tracked centreline, by arc length.
+    std::vector<double> s(n), x(n), y(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        x[i] = m_nodes[i].centre.x;
+        y[i] = m_nodes[i].centre.y;
+        s[i] = i == 0 ? 0 : s[i - 1] + Distance(m_nodes[i - 1].centre, m_nodes[i].centre);
+    }
+    const double length = s.back();
+    const int count = static_cast<int>(length / kStationStep) + 1;
+    if (count < 4)
+        return;
+    std::vector<double> tracked;
+    for (const AnalysisNode& node : m_nodes)
+        if (node.diameter > 0)
+            tracked.push_back(node.diameter);
+    const double expected = tracked.empty() ? 10.0 : std::max(2.0, Median(tracked));
+
+    // Intensities fall by a factor along the X-ray path: their logarithm is then what the path darkens.
+    // Whether the frame holds intensities or values already proportional to the path is told below by
+    // which fits the healthy vessel better; a frame with values at or below zero holds no intensities.
+    bool positive = true;
+    for (int row = std::max(0, static_cast<int>(m_region.top)); positive && row < std::min(m_rows, static_cast<int>(m_region.bottom)); ++row)
+        for (int column = std::max(0, static_cast<int>(m_region.left)); column < std::min(m_columns, static_cast<int>(m_region.right)); ++column)
+            if (m_samples[static_cast<std::size_t>(row) * m_columns + column] <= 0) {
+                positive = false;
+                break;
+            }
+
+    std::vector<Station> stations(static_cast<std::size_t>(count));
+    auto place = [&](const std::vector<double>& ps, const std::vector<double>& px, const std::vector<double>& py,
+                     double scale) {
+        for (int j = 0; j < count; ++j) {
+            Station& st = stations[static_cast<std::size_t>(j)];
+            st.at = SmoothedAt(ps, px, py, j * kStationStep, scale, m_rowScale);
+        }
+    };
+    place(s, x, y, kCurveScale);
+    const double reach = 0.75 * expected + 8;
+    const int half = static_cast<int>(std::ceil(reach / kSampleStep));
+    const double widthLimit = 2 * reach - 4;
+    std::vector<double> values, fitted;
+    auto directionalSigma = [&](const Station& st, double sigma) {
+        return sigma * std::sqrt(st.at.ex * st.at.ex + m_rowScale * m_rowScale * st.at.ey * st.at.ey);
+    };
+    auto fitStation = [&](Station& st, Model model, double sigma, const QcaProfileFit* start) {
+        st.fit = QcaProfileFit{};
+        st.sigma = directionalSigma(st, sigma);
+        if (!SampleProfile(st.at.x, st.at.y, st.at.ex, st.at.ey, half, kSampleStep, values))
+            return;
+        fitted = values;
+        if (model.logarithm)
+            for (double& v : fitted) {
+                if (!(v > 0))
+                    return;
+                v = std::log(v);
+            }
+        const QcaProfileSamples p{fitted.data(), static_cast<int>(fitted.size()), kSampleStep};
+        st.fit = FitTubeProfile(p, model.kind, st.sigma, expected, std::max(2.0, 0.4 * expected), widthLimit,
+                                start);
+    };
+
+    // Every profile in turn, each fit going on from the one before, a pixel away; where the width changes
+    // fast, or no vessel is seen from there, the widths are looked over afresh and the better fit is kept.
+    auto fitAlong = [&](Model model, double sigma) {
+        const QcaProfileFit* before = nullptr;
+        for (Station& st : stations) {
+            fitStation(st, model, sigma, before);
+            if (before && !(st.fit.valid && st.fit.contrast >= kMinimumContrast &&
+                            std::fabs(st.fit.width - before->width) <= kSteadyWidth * before->width)) {
+                const QcaProfileFit warm = st.fit;
+                fitStation(st, model, sigma, nullptr);
+                if (warm.valid && (!st.fit.valid || warm.residual < st.fit.residual))
+                    st.fit = warm;
+            }
+            before = st.fit.valid ? &st.fit : nullptr;
+        }
+    };
+
+    // First look with a typical blur, to find where the vessel runs: its fitted centres make the centreline.
+    constexpr double kFirstSigma = 1.0;
+    const Model firstModel{QcaVesselKind::Round, false};
+    {
+        std::vector<double> cs, cx, cy;
+        fitAlong(firstModel, kFirstSigma);
+        for (int j = 0; j < count; ++j) {
+            const Station& st = stations[static_cast<std::size_t>(j)];
+            if (!st.fit.valid || st.fit.contrast < kMinimumContrast)
+                continue;
+            cs.push_back(j * kStationStep);
+            cx.push_back(st.at.x + st.fit.centre * st.at.ex);
+            cy.push_back(st.at.y + st.fit.centre * st.at.ey / m_rowScale);
+        }
+        if (cs.size() >= 4)
+            place(cs, cx, cy, kCurveScale);
+    }
+
+    // The healthy vessel: the ends of the segment, where the person clicked on it.
+    std::vector<int> healthy;
+    {
+        const int zone = std::max(3, static_cast<int>(kEndShare * count));
+        for (int end = 0; end < 2; ++end)
+            for (int k = 0; k < kHealthyPerEnd; ++k) {
+                const int j = std::min(zone - 1, k * zone / kHealthyPerEnd);
+                healthy.push_back(end == 0 ? j : count - 1 - j);
+            }
+        std::sort(healthy.begin(), healthy.end());
+        healthy.erase(std::unique(healthy.begin(), healthy.end()), healthy.end());
+    }
+    // Blur, kind and scale: those whose fits leave the least of the healthy profiles unexplained, counted on
+    // the frame's own values whatever the scale fitted.
+    Model models[3] = {{QcaVesselKind::Round, false}, {QcaVesselKind::Round, true}, {QcaVesselKind::Even, false}};
+    Model chosen = firstModel;
+    double chosenSigma = kFirstSigma, chosenShare = HUGE_VAL;
+    for (const Model& model : models) {
+        if (model.logarithm && !positive)
+            continue;
+        std::vector<QcaProfileFit> starts(healthy.size());
+        for (std::size_t h = 0; h < healthy.size(); ++h) {
+            fitStation(stations[static_cast<std::size_t>(healthy[h])], model, kFirstSigma, nullptr);
+            starts[h] = stations[static_cast<std::size_t>(healthy[h])].fit;
+        }
+        auto unexplained = [&](double sigma) {
+            double residual = 0;
+            int fits = 0;
+            for (std::size_t h = 0; h < healthy.size(); ++h) {
+                Station& st = stations[static_cast<std::size_t>(healthy[h])];
+                fitStation(st, model, sigma, starts[h].valid ? &starts[h] : nullptr);
+                if (!st.fit.valid)
+                    continue;
+                starts[h] = st.fit;
+                ++fits;
+                for (std::size_t i = 0; i < values.size(); ++i) {
+                    const double x = (static_cast<double>(i) - half) * kSampleStep;
+                    const double m = QcaTubeModel(st.fit, model.kind, st.sigma, x);
+                    const double e = values[i] - (model.logarithm ? std::exp(m) : m);
+                    residual += e * e;
+                }
+            }
+            // Every healthy profile must be fitted: fewer would leave less unexplained.
+            return fits == static_cast<int>(healthy.size()) ? residual : HUGE_VAL;
+        };
+        // Golden-section search of the blur.
+        double a = 0.3, b = 4.0;
+        const double g = (std::sqrt(5.0) - 1) / 2;
+        double c = b - g * (b - a), d = a + g * (b - a);
+        double fc = unexplained(c), fd = unexplained(d);
+        for (int i = 0; i < 11; ++i) {
+            if (fc < fd) {
+                b = d;
+                d = c;
+                fd = fc;
+                c = b - g * (b - a);
+                fc = unexplained(c);
+            } else {
+                a = c;
+                c = d;
+                fc = fd;
+                d = a + g * (b - a);
+                fd = unexplained(d);
+            }
+        }
+        const double sigma = fc < fd ? c : d, share = std::min(fc, fd);
+        if (share < chosenShare) {
+            chosenShare = share;
+            chosen = model;
+            chosenSigma = sigma;
+        }
+    }
+
+    // Every profile with the healthy vessel's blur, kind and scale.
+    fitAlong(chosen, chosenSigma);
+    auto seen = [](const Station& st) { return st.fit.valid && st.fit.contrast >= kMinimumContrast; };
+
+    // The widths' scatter along the healthy vessel, once a straight line is taken out of each end (a taper),
+    // for each smoothing length: the shortest that brings it under the target is used.
+    std::vector<double> healthyWidths;
+    for (int j : healthy)
+        if (seen(stations[static_cast<std::size_t>(j)]))
+            healthyWidths.push_back(stations[static_cast<std::size_t>(j)].fit.width);
+    const double reference = healthyWidths.empty() ? expected : Median(healthyWidths);
+    const int zone = std::max(3, static_cast<int>(kEndShare * count));
+    auto smoothed = [&](int j, int h) {
+        double sum = 0;
+        int k = 0;
+        for (int i = std::max(0, j - h); i <= std::min(count - 1, j + h); ++i)
+            if (seen(stations[static_cast<std::size_t>(i)])) {
+                sum += stations[static_cast<std::size_t>(i)].fit.width;
+                ++k;
+            }
+        return k > 0 ? sum / k : 0.0;
+    };
+    auto scatter = [&](int h) {
+        std::vector<double> deviations;
+        for (int end = 0; end < 2; ++end) {
+            std::vector<double> js, ws;
+            for (int k = 0; k < zone; ++k) {
+                const int j = end == 0 ? k : count - 1 - k;
+                const double w = smoothed(j, h);
+                if (w > 0) {
+                    js.push_back(j);
+                    ws.push_back(w);
+                }
+            }
+            if (js.size() < 3)
+                continue;
+            double mj = 0, mw = 0;
+            for (std::size_t i = 0; i < js.size(); ++i) {
+                mj += js[i];
+                mw += ws[i];
+            }
+            mj /= static_cast<double>(js.size());
+            mw /= static_cast<double>(js.size());
+            double sjw = 0, sjj = 0;
+            for (std::size_t i = 0; i < js.size(); ++i) {
+                sjw += (js[i] - mj) * (ws[i] - mw);
+                sjj += (js[i] - mj) * (js[i] - mj);
+            }
+            const double slope = sjj > 0 ? sjw / sjj : 0;
+            for (std::size_t i = 0; i < js.size(); ++i)
+                deviations.push_back(std::fabs(ws[i] - mw - slope * (js[i] - mj)));
+        }
+        return deviations.empty() ? HUGE_VAL : 1.4826 * Median(deviations);
+    };
+    const int longest = std::max(1, static_cast<int>(kLongestSmoothing * reference / kStationStep));
+    int smoothing = 0;
+    double spread = scatter(0);
+    while (spread > kSpreadTarget * reference && smoothing < longest)
+        spread = scatter(++smoothing);
+    m_tooNoisy = !(spread <= kSpreadTarget * reference) || healthyWidths.size() < healthy.size() / 2;
+    constexpr double kNarrowedSpreads = 3; // a healthy width falls that far below the mean once in hundreds
+    m_narrowingMargin = std::isfinite(spread) ? kNarrowedSpreads * spread : 0;
+    for (int j = 0; j < count; ++j)
+        stations[static_cast<std::size_t>(j)].width = smoothed(j, smoothing);
+
+    // The narrowest profile. Profiles where no tube is seen between seen ones hold a lumen either too narrow
+    // for the blur or too faint for the noise: a lumen at the narrowest width the blur lets the fit tell
+    // would have been seen at the healthy vessel's darkness and noise, or it is the noise that hides it.
+    int narrowest = -1;
+    for (int j = 0; j < count; ++j)
+        if (stations[static_cast<std::size_t>(j)].width > 0 &&
+            (narrowest < 0 || stations[static_cast<std::size_t>(j)].width <
+                                  stations[static_cast<std::size_t>(narrowest)].width))
+            narrowest = j;
+    if (narrowest < 0) {
+        m_tooNoisy = true;
+        return;
+    }
+    // A narrow lumen is a faint one: its widths scatter more than the healthy vessel's, and the smallest of
+    // many scattered widths lies below the lumen. The minimum is smoothed as far as its own scatter asks,
+    // weighed against the healthy vessel's on the same footing (second differences, which a narrowing's
+    // shape hardly moves).
+    auto roughness = [&](int from, int to, std::vector<double>& into) {
+        for (int j = std::max(1, from); j < std::min(count - 1, to); ++j) {
+            const Station *a = &stations[static_cast<std::size_t>(j - 1)], *b = a + 1, *c = a + 2;
+            if (seen(*a) && seen(*b) && seen(*c))
+                into.push_back(std::fabs(a->fit.width - 2 * b->fit.width + c->fit.width));
+        }
+    };
+    std::vector<double> healthyRoughness, lesionRoughness;
+    roughness(0, zone, healthyRoughness);
+    roughness(count - zone, count, healthyRoughness);
+    const int around = std::max(5, static_cast<int>(reference / kStationStep));
+    roughness(narrowest - around, narrowest + around + 1, lesionRoughness);
+    const double healthyRough = Median(healthyRoughness), lesionRough = Median(lesionRoughness);
+    const double ratio = healthyRough > 0 && lesionRoughness.size() >= 3 ? std::max(1.0, lesionRough / healthyRough) : 1.0;
+    int minimumSmoothing = smoothing;
+    double minimumSpread = spread * ratio;
+    while (minimumSpread > kMinimumSpreadTarget * reference && minimumSmoothing < longest)
+        minimumSpread = scatter(++minimumSmoothing) * ratio;
+    bool minimumNoisy = !(minimumSpread <= kNoisyMinimum * reference);
+    // Around the minimum every width is smoothed alike; widths that differ by less than their scatter are
+    // one width, and the first of them is the minimum.
+    const int from = std::max(0, narrowest - around), to = std::min(count - 1, narrowest + around);
+    for (int j = from; j <= to; ++j)
+        stations[static_cast<std::size_t>(j)].width = smoothed(j, minimumSmoothing);
+    for (int j = from; j <= to; ++j)
+        if (stations[static_cast<std::size_t>(j)].width > 0 &&
+            stations[static_cast<std::size_t>(j)].width < stations[static_cast<std::size_t>(narrowest)].width)
+            narrowest = j;
+    for (int j = from; j < narrowest; ++j)
+        if (stations[static_cast<std::size_t>(j)].width > 0 &&
+            stations[static_cast<std::size_t>(j)].width <=
+                stations[static_cast<std::size_t>(narrowest)].width + std::max(kSameWidth, minimumSpread)) {
+            narrowest = j;
+            break;
+        }
+    int firstSeen = -1, lastSeen = -1;
+    for (int j = 0; j < count; ++j)
+        if (seen(stations[static_cast<std::size_t>(j)])) {
+            lastSeen = j;
+            if (firstSeen < 0)
+                firstSeen = j;
+        }
+    const Station& at = stations[static_cast<std::size_t>(narrowest)];
+    m_blurSigma = at.sigma;
+    const double limit = kResolvableSigmas * at.sigma;
+    // Profiles where no tube is seen, between seen lumens near that limit, hold a lumen too narrow for the
+    // blur or too faint for the noise.
+    int hidden = -1;
+    for (int j = firstSeen + 1; j < lastSeen; ++j) {
+        if (seen(stations[static_cast<std::size_t>(j)]))
+            continue;
+        int before = j - 1, after = j + 1;
+        while (!seen(stations[static_cast<std::size_t>(before)]))
+            --before;
+        while (!seen(stations[static_cast<std::size_t>(after)]))
+            ++after;
+        if (stations[static_cast<std::size_t>(before)].fit.width < kNearLimit * limit &&
+            stations[static_cast<std::size_t>(after)].fit.width < kNearLimit * limit &&
+            (hidden < 0 || std::abs(j - narrowest) < std::abs(hidden - narrowest)))
+            hidden = j;
+    }
+    double minimumWidth = at.width;
+    int minimumStation = narrowest;
+    if (hidden >= 0) {
+        // A lumen at the limit would have stood this clearly out of the healthy vessel's noise.
+        std::vector<double> darkness, noise;
+        for (int j : healthy)
+            if (seen(stations[static_cast<std::size_t>(j)])) {
+                darkness.push_back(stations[static_cast<std::size_t>(j)].fit.darkness);
+                noise.push_back(stations[static_cast<std::size_t>(j)].fit.noise);
+            }
+        double energy = 0;
+        for (int i = -half; i <= half; ++i) {
+            const double k = QcaTubeDarkness(chosen.kind, i * kSampleStep, limit / 2, at.sigma);
+            energy += k * k;
+        }
+        const double signal = Median(darkness) * std::sqrt(energy), level = Median(noise);
+        minimumNoisy = !(level > 0 && signal / level >= kSeenAtSignal);
+        if (!minimumNoisy) {
+            minimumWidth = std::min(minimumWidth, 0.5 * limit);
+            minimumStation = hidden;
+        }
+    } else if (minimumWidth < limit) {
+        // Below the limit by more than the noise, the lumen is too narrow; within it, the noise decides.
+        minimumNoisy = !(minimumWidth + 2 * minimumSpread < limit);
+    }
+    m_tooNoisy = m_tooNoisy || minimumNoisy;
+
+    // The nodes take their widths, centres and borders from the profile at their place along the vessel;
+    // the node nearest the narrowest profile moves onto it.
+    auto apply = [&](AnalysisNode& node, const Station& st, double width) {
+        const double cx = st.at.x + (st.fit.valid ? st.fit.centre : 0) * st.at.ex;
+        const double cy = st.at.y + (st.fit.valid ? st.fit.centre : 0) * st.at.ey / m_rowScale;
+        node.centre.x = static_cast<float>(cx);
+        node.centre.y = static_cast<float>(cy);
+        node.diameter = static_cast<float>(width);
+        node.border1.x = static_cast<float>(cx + width / 2 * st.at.ex);
+        node.border1.y = static_cast<float>(cy + width / 2 * st.at.ey / m_rowScale);
+        node.border2.x = static_cast<float>(cx - width / 2 * st.at.ex);
+        node.border2.y = static_cast<float>(cy - width / 2 * st.at.ey / m_rowScale);
+    };
+    std::size_t closest = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const int j = std::clamp(static_cast<int>(std::lround(s[i] / kStationStep)), 0, count - 1);
+        const Station& st = stations[static_cast<std::size_t>(j)];
+        if (st.width > 0)
+            apply(m_nodes[i], st, st.width);
+        if (std::fabs(s[i] - minimumStation * kStationStep) < std::fabs(s[closest] - minimumStation * kStationStep))
+            closest = i;
+    }
+    apply(m_nodes[closest], stations[static_cast<std::size_t>(minimumStation)], std::max(0.05, minimumWidth));
+    m_measuredMinimum = static_cast<int>(closest);
+}
