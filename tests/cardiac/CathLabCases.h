@@ -1,0 +1,400 @@
+#pragma once
+// The table of catheterisation-laboratory frames the stenosis analysis is judged on, how one frame is
+// analysed, and the judgement of one read against the drawn truth. Shared by the accuracy test
+// (test_qca_cathlab.cpp) and the tuning report (qca_cathlab_report.cpp), so both count passes alike.
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cardiac/QcaAnalysis.h"
+#include "cardiac/QcaCalibration.h"
+#include "cardiac/QcaReport.h"
+#include "tests/cardiac/CathLabPhantom.h"
+
+namespace cathlab {
+
+// Noise-free (the seed moves only the clicks); white photon noise at 4,000 photons per pixel (contrast to
+// noise about 19 at a 3 mm vessel); the same counted noise blurred by the detector (correlated, about 67);
+// fluoroscopy, a contrast to noise of 5 to 10 at the reference diameter.
+enum class Noise { Free, White, Detector, Fluoroscopy };
+// What a right read is: the figures within tolerance; those or a minimum reported as not resolved (with a
+// bound on the reduction that holds); always not resolved; a healthy vessel (no stenosis, length irrelevant).
+enum class Expect { Measured, RightOrUnresolved, Unresolved, Healthy };
+
+struct Case {
+    std::string name;
+    Scene scene;
+    Noise noise = Noise::Free;
+    Expect expect = Expect::Measured;
+    int seeds = 3;
+    int mustPass = 3; // of `seeds`
+    double cnr = 0;   // fluoroscopy's contrast to noise
+};
+
+constexpr double kDiameterTolerance = 0.2; // mm
+constexpr double kReductionTolerance = 5;  // points
+constexpr double kLengthTolerance = 1;     // mm
+constexpr double kCalibrationTolerance = 0.02;
+constexpr double kWhitePhotons = 4000;
+
+inline const char* NoiseName(Noise n) {
+    switch (n) {
+    case Noise::Free: return "noise-free";
+    case Noise::White: return "white N=4000";
+    case Noise::Detector: return "detector-correlated N=4000";
+    case Noise::Fluoroscopy: return "fluoroscopy";
+    }
+    return "?";
+}
+
+// The photons per pixel at I0 that give a contrast to noise of `cnr` at a vessel of `diameter` mm.
+inline double PhotonsFor(double cnr, double diameter, double mu) {
+    const double contrast = 1 - std::exp(-mu * diameter);
+    return cnr * cnr / (contrast * contrast);
+}
+
+inline Case Make(std::string name, Scene scene, Noise noise, Expect expect = Expect::Measured,
+                 double cnr = 0) {
+    Case c;
+    c.name = std::move(name);
+    c.noise = noise;
+    c.expect = expect;
+    c.cnr = cnr;
+    switch (noise) {
+    case Noise::Free:
+        c.seeds = c.mustPass = 3;
+        break;
+    case Noise::White:
+        scene.photons = kWhitePhotons;
+        c.seeds = 10;
+        c.mustPass = expect == Expect::Unresolved ? 10 : 8;
+        break;
+    case Noise::Detector:
+        scene.photons = kWhitePhotons;
+        scene.detectorBlur = 1.0;
+        c.seeds = 10;
+        c.mustPass = expect == Expect::Unresolved ? 10 : 9;
+        break;
+    case Noise::Fluoroscopy:
+        scene.photons = PhotonsFor(cnr, (scene.proximal + scene.distal) / 2, scene.mu);
+        c.seeds = c.mustPass = 10;
+        break;
+    }
+    c.scene = std::move(scene);
+    return c;
+}
+
+// A 30 mm straight segment of a 3.0 mm vessel at 20 degrees, lesion in the middle.
+inline Scene Vessel(double pixel = 0.2, double diameter = 3.0) {
+    Scene s;
+    s.pieces = {Piece{30}};
+    s.heading = 20;
+    s.proximal = s.distal = diameter;
+    s.rowSpacing = s.columnSpacing = pixel;
+    s.lesion.at = 15;
+    return s;
+}
+inline Scene VShaped(double reduction, double pixel = 0.2, double diameter = 3.0, double flank = 2.0) {
+    Scene s = Vessel(pixel, diameter);
+    s.lesion.shape = LesionShape::V;
+    s.lesion.reduction = reduction;
+    s.lesion.flank = flank;
+    return s;
+}
+inline Scene Plateau(double reduction, double pixel = 0.2, double diameter = 3.0, double length = 6,
+                     double flank = 1.5) {
+    Scene s = Vessel(pixel, diameter);
+    s.lesion.shape = LesionShape::Plateau;
+    s.lesion.reduction = reduction;
+    s.lesion.length = length;
+    s.lesion.flank = flank;
+    return s;
+}
+// 5 mm straight, an arc of `length` mm turning `turn`, 5 mm straight; the lesion in the arc's middle.
+inline Scene OnArc(Scene s, double radius, double length, int turn) {
+    s.pieces = {Piece{5}, Piece{length, radius, turn}, Piece{5}};
+    s.lesion.at = 5 + length / 2;
+    return s;
+}
+
+inline std::vector<Case> Cases() {
+    std::vector<Case> t;
+    const auto add = [&t](Case c) { t.push_back(std::move(c)); };
+    const Noise F = Noise::Free, W = Noise::White, D = Noise::Detector, X = Noise::Fluoroscopy;
+    // The lesion's shape and the pixel size.
+    add(Make("V 50% 3.0 mm, 0.1 mm pixels", VShaped(50, 0.1), F));
+    add(Make("V 50% 3.0 mm, 0.2 mm pixels", VShaped(50, 0.2), F));
+    {
+        Scene s = VShaped(50, 0.3);
+        s.catheter = true;
+        add(Make("V 50% 3.0 mm, 0.3 mm pixels, catheter", s, F));
+    }
+    add(Make("V 70% 3.0 mm, 0.1 mm pixels", VShaped(70, 0.1), F));
+    add(Make("V 70% 3.0 mm, 0.2 mm pixels", VShaped(70, 0.2), F));
+    add(Make("V 70% 3.0 mm, 0.3 mm pixels", VShaped(70, 0.3), F));
+    {
+        Scene s = VShaped(50, 0.2, 3.0, 2.5);
+        s.lesion.smooth = false;
+        add(Make("V 50% straight flanks of 2.5 mm", s, F));
+    }
+    {
+        Scene s = VShaped(60, 0.15, 3.0, 1.5);
+        s.heading = 75;
+        add(Make("V 60% flanks of 1.5 mm, 0.15 mm pixels, 75 deg", s, F));
+    }
+    add(Make("plateau 50% 6 mm, 0.2 mm pixels", Plateau(50), F));
+    {
+        Scene s = Plateau(70, 0.15, 3.5, 8, 2.0);
+        s.heading = -35;
+        add(Make("plateau 70% 8 mm on 3.5 mm, 0.15 mm pixels", s, F));
+    }
+    add(Make("plateau 40% 5 mm on 2.0 mm, 0.1 mm pixels", Plateau(40, 0.1, 2.0, 5, 1.5), F));
+    // Curved vessels.
+    add(Make("arc 15 mm: 60% on 2.5 mm", OnArc(Plateau(60, 0.2, 2.5), 15, 20, 1), F));
+    add(Make("arc 15 mm: V 60% on 2.5 mm", OnArc(VShaped(60, 0.2, 2.5), 15, 20, 1), F));
+    add(Make("arc 25 mm: 50% on 3.0 mm", OnArc(VShaped(50), 25, 20, 1), F));
+    add(Make("arc 40 mm turning right: 70% on 3.0 mm", OnArc(Plateau(70), 40, 20, -1), F));
+    {
+        Scene s = Plateau(50);
+        s.pieces = {Piece{4}, Piece{14, 25, 1}, Piece{14, 25, -1}, Piece{4}};
+        s.lesion.at = 25;
+        s.middleClick = 18;
+        add(Make("S-bend 25/25 mm: 50% on the second arc, middle click", s, F));
+    }
+    // The vessel's own shape.
+    {
+        Scene s = Plateau(50);
+        s.proximal = 3.5;
+        s.distal = 2.5;
+        add(Make("taper 3.5 -> 2.5 mm, 50% in the middle", s, F));
+    }
+    {
+        Scene s = Plateau(50);
+        s.lesion.eccentric = 1;
+        add(Make("eccentric 50%, left wall in", s, F));
+    }
+    {
+        Scene s = VShaped(70);
+        s.lesion.eccentric = -1;
+        add(Make("eccentric 70% V, right wall in", s, F));
+    }
+    // Surroundings.
+    {
+        Scene s = VShaped(50);
+        s.gradient = 0.2;
+        add(Make("background gradient 20%", s, F));
+    }
+    {
+        Scene s = VShaped(50);
+        s.rib.width = 5;
+        s.rib.at = 15;
+        add(Make("rib band 5 mm over the lesion", s, F));
+    }
+    {
+        Scene s = Plateau(50);
+        s.diaphragm.on = true;
+        s.diaphragm.at = 15;
+        add(Make("diaphragm edge 3.5 mm beside the lesion", s, F));
+    }
+    {
+        Scene s = Plateau(50);
+        s.branches = {Branch{1.0, 1.5, 45, true, 1}};
+        add(Make("side branch 1.5 mm, 45 deg, 1 mm past the lesion", s, F));
+    }
+    {
+        Scene s = VShaped(70);
+        s.branches = {Branch{2.0, 2.0, 60, false, -1}};
+        add(Make("side branch 2.0 mm, 60 deg, 2 mm before the lesion", s, F));
+    }
+    {
+        Scene s = Plateau(50);
+        s.branches = {Branch{1.0, 1.0, 30, false, 1}, Branch{1.5, 1.5, 50, true, -1}};
+        add(Make("side branches 1.0 and 1.5 mm on both sides", s, F));
+    }
+    // The detector and the picture's geometry.
+    {
+        Scene s = VShaped(50);
+        s.bits = 12;
+        add(Make("12-bit", s, W));
+    }
+    {
+        Scene s = VShaped(50);
+        s.bits = 8;
+        add(Make("8-bit", s, W));
+    }
+    {
+        Scene s = VShaped(50);
+        s.rowSpacing = 0.2;
+        s.columnSpacing = 0.25;
+        s.catheter = true;
+        add(Make("pixels 0.2 (rows) x 0.25 (columns) mm, catheter", s, F));
+    }
+    {
+        Scene s = Plateau(60);
+        s.turn = 30;
+        add(Make("picture turned 30 deg", s, F));
+    }
+    {
+        Scene s = VShaped(50);
+        s.turn = 125;
+        s.rowSpacing = 0.25;
+        s.columnSpacing = 0.2;
+        add(Make("picture turned 125 deg, pixels 0.25 x 0.2 mm", s, F));
+    }
+    // No lesion, and lumens at and below what the pixels resolve.
+    add(Make("healthy 3.0 mm", Vessel(), F, Expect::Healthy));
+    add(Make("near the limit: 0.75 mm in 3.0 mm, 0.2 mm pixels", Plateau(75), F, Expect::RightOrUnresolved));
+    add(Make("near the limit: 0.6 mm in 3.0 mm, 0.2 mm pixels", Plateau(80), F, Expect::RightOrUnresolved));
+    add(Make("below the limit: 0.3 mm in 3.0 mm, 0.3 mm pixels", Plateau(90, 0.3), F, Expect::Unresolved));
+    add(Make("below the limit: V 0.3 mm in 3.0 mm, 0.3 mm pixels", VShaped(90, 0.3), F, Expect::Unresolved));
+    add(Make("below the limit: V 0.3 mm in 1.5 mm, 0.3 mm pixels", VShaped(80, 0.3, 1.5), F,
+             Expect::Unresolved));
+    // White photon noise.
+    add(Make("V 50%, white noise", VShaped(50), W));
+    add(Make("V 70%, white noise", VShaped(70), W));
+    add(Make("plateau 50%, 0.1 mm pixels, white noise", Plateau(50, 0.1), W));
+    add(Make("arc 15 mm: 60% on 2.5 mm, white noise", OnArc(Plateau(60, 0.2, 2.5), 15, 20, 1), W));
+    {
+        Scene s = Plateau(50);
+        s.proximal = 3.5;
+        s.distal = 2.5;
+        add(Make("taper 3.5 -> 2.5 mm, white noise", s, W));
+    }
+    add(Make("healthy 3.0 mm, white noise", Vessel(), W, Expect::Healthy));
+    {
+        Scene s = VShaped(50);
+        s.catheter = true;
+        add(Make("V 50% with catheter, white noise", s, W));
+    }
+    add(Make("below the limit: 0.3 mm at 0.3 mm pixels, white noise", Plateau(90, 0.3), W,
+             Expect::Unresolved));
+    // Detector-correlated noise.
+    add(Make("V 50%, detector noise", VShaped(50), D));
+    add(Make("V 70%, detector noise", VShaped(70), D));
+    add(Make("arc 25 mm: 50%, detector noise", OnArc(VShaped(50), 25, 20, 1), D));
+    add(Make("healthy 3.0 mm, detector noise", Vessel(), D, Expect::Healthy));
+    {
+        Scene s = Plateau(50, 0.15);
+        s.catheter = true;
+        add(Make("plateau 50% with catheter, 0.15 mm pixels, detector noise", s, D));
+    }
+    // Fluoroscopy: right, or the analysis says it cannot measure.
+    add(Make("V 70%, fluoroscopy CNR 10", VShaped(70), X, Expect::Measured, 10));
+    add(Make("V 70%, fluoroscopy CNR 5", VShaped(70), X, Expect::Measured, 5));
+    add(Make("plateau 50%, fluoroscopy CNR 7", Plateau(50), X, Expect::Measured, 7));
+    add(Make("healthy 3.0 mm, fluoroscopy CNR 10", Vessel(), X, Expect::Healthy, 10));
+    add(Make("healthy 3.0 mm, fluoroscopy CNR 5", Vessel(), X, Expect::Healthy, 5));
+    return t;
+}
+
+// One analysis of a frame: the segment along its clicks, then the catheter along its own.
+struct Read {
+    int points = 0; // the analysis's outline points; <= 0: it failed
+    double minimum = 0, reference = 0, reduction = 0, length = 0, atLeast = 0, resolution = 0;
+    bool resolved = false;
+    double calibration = -1; // mm per pixel from the catheter, -1 without
+};
+
+inline Read Analyse(const Scene& scene, const Frame& f) {
+    Read r;
+    CQcaAnalysis qca;
+    r.points = qca.CalculateStenosisOnFrame(f.stored.data(), f.columns, f.rows, f.clicks.data(),
+                                            static_cast<int>(f.clicks.size()), scene.rowSpacing,
+                                            scene.columnSpacing);
+    if (r.points > 0) {
+        qca.ComputeResults();
+        const QcaResult& q = qca.GetResult();
+        r.minimum = q.minimum;
+        r.reference = q.reference;
+        r.length = q.length;
+        r.resolution = q.resolution;
+        r.reduction = QcaDiameterReduction(q);
+        r.resolved = QcaMinimumResolved(q);
+        r.atLeast = QcaReductionAtLeast(q);
+    }
+    if (!f.catheterClicks.empty()) {
+        CQcaAnalysis run;
+        QcaCatheterCalibration c;
+        if (run.CalculateStenosisOnFrame(f.stored.data(), f.columns, f.rows, f.catheterClicks.data(),
+                                         static_cast<int>(f.catheterClicks.size()), scene.rowSpacing,
+                                         scene.columnSpacing) > 0 &&
+            CalibrateOnCatheter(run, 6, c))
+            r.calibration = c.calibration / kQcaCalibrationScale;
+        SetQCACaliber(kQcaNoCalibration); // the process-wide value must not reach the next analysis
+    }
+    return r;
+}
+
+// The analysis's own verdict that the frame is too noisy to measure. None exists yet: when the analysis
+// gets one, read it here (from the run or its result), and Judge accepts it on fluoroscopy frames.
+inline bool SaysTooNoisy(const Read&) {
+    return false;
+}
+
+struct Verdict {
+    bool pass = false;
+    std::string why; // empty when it passes
+};
+
+inline std::string Describe(const Read& r, const Truth& t) {
+    char text[256];
+    if (r.points <= 0) {
+        std::snprintf(text, sizeof text, "no outline (%d)", r.points);
+        return text;
+    }
+    std::snprintf(text, sizeof text,
+                  "minimum %.2f/%.2f mm, reference %.2f/%.2f mm, reduction %.1f/%.0f %%, length %.1f/%.1f mm, "
+                  "%s (resolution %.2f mm, at least %.0f %%)",
+                  r.minimum, t.minimum, r.reference, t.reference, r.reduction, t.reduction, r.length, t.length,
+                  r.resolved ? "resolved" : "not resolved", r.resolution, r.atLeast);
+    return text;
+}
+
+// The judgement of one read against the drawn truth.
+inline Verdict Judge(const Case& c, const Truth& t, const Read& r) {
+    const bool fluoroscopy = c.noise == Noise::Fluoroscopy;
+    if (r.points <= 0)
+        return {fluoroscopy, fluoroscopy ? "" : "the analysis failed"};
+    // The analysis declines to measure: accepted on fluoroscopy frames only.
+    if (SaysTooNoisy(r))
+        return {fluoroscopy, fluoroscopy ? "" : "said too noisy"};
+    std::string why;
+    const auto check = [&why](bool ok, const char* what) {
+        if (!ok)
+            why += why.empty() ? what : std::string(", ") + what;
+    };
+    check(std::fabs(r.reference - t.reference) <= kDiameterTolerance, "reference");
+    // Not resolved: no width is given, and the reduction's lower bound must not claim more than the truth.
+    // A healthy vessel given a bound of a stenosis is reported as one.
+    const bool declined = !r.resolved && r.atLeast <= t.reduction + kReductionTolerance;
+    const bool mayDecline = c.expect == Expect::RightOrUnresolved || c.expect == Expect::Unresolved ||
+                            fluoroscopy;
+    if (!r.resolved) {
+        check(mayDecline, "not resolved");
+        check(r.atLeast <= t.reduction + kReductionTolerance, "bound above the truth");
+        return {why.empty() && declined, why};
+    }
+    check(c.expect != Expect::Unresolved, "resolved below the limit");
+    check(std::fabs(r.minimum - t.minimum) <= kDiameterTolerance, "minimum");
+    check(std::fabs(r.reduction - t.reduction) <= kReductionTolerance, "reduction");
+    if (c.expect != Expect::Healthy)
+        check(std::fabs(r.length - t.length) <= kLengthTolerance, "length");
+    return {why.empty(), why};
+}
+
+inline bool CalibrationRight(const Read& r, const Truth& t) {
+    return r.calibration > 0 &&
+           std::fabs(r.calibration - t.millimetresPerPixel) <= kCalibrationTolerance * t.millimetresPerPixel;
+}
+
+// Seeds that must pass when only `used` of a case's seeds are run, in the same proportion.
+inline int Required(int mustPass, int seeds, int used) {
+    return used >= seeds ? mustPass : static_cast<int>(std::lround(static_cast<double>(mustPass) * used / seeds));
+}
+// Seeds the catheter's calibration must be right in: 9 of 10.
+inline int CalibrationRequired(int used) {
+    return static_cast<int>(std::lround(0.9 * used));
+}
+
+} // namespace cathlab

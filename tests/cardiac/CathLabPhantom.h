@@ -1,0 +1,598 @@
+#pragma once
+// Coronary angiography frames as an X-ray chain makes them, drawn apart from the analysis and from the other
+// phantoms, for judging the stenosis analysis against a truth that comes from the drawing's own functions.
+//
+// The scene, in millimetres (x right, y down as image rows grow): a round contrast-filled vessel whose
+// centreline is a chain of straight pieces and circular arcs parametrised by arc length, with its diameter a
+// function of arc length (a taper, a plateau or V-shaped lesion, concentric or eccentric); side branches
+// leaving it; a 6 French catheter elsewhere; a background gradient, a rib band and a diaphragm edge. The
+// detector sees I = I0 b(x) exp(-mu L - A(x)), L the path through contrast (2 sqrt(r^2 - t^2) at distance t
+// from a centreline; exact for a torus too, so arcs draw the stated diameter across their local direction),
+// b the gradient and A the bone and soft tissue. Each pixel is integrated over its area, the picture blurred
+// by the focal spot (Gaussian), photons counted (Poisson), optionally blurred again by the detector (the
+// noise becomes correlated), quantised, and stored bottom-up as signed 16-bit samples.
+//
+// Contrast to noise: a vessel of diameter D darkens its centre by 1 - exp(-mu D) of I0; with N photons per
+// pixel at I0 the background's noise is sqrt(N) photons, so the ratio is (1 - exp(-mu D)) sqrt(N): 0.30 x 63
+// = 19 for 3 mm at N = 4,000 and mu = 0.12/mm. A detector blur of sigma s pixels after the counting divides
+// the noise by 2 sqrt(pi) s (3.5 at s = 1) and leaves a vessel's contrast nearly whole.
+//
+// The noise and the clicks come from std::mt19937's raw output through our own transforms, so a seed gives
+// the same frame on every standard library. The noise-free picture is computed once per scene.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "platform/mfc/CPoint.h"
+
+namespace cathlab {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// One piece of a centreline: straight (turn 0) or a circular arc of `radius` turning towards the left
+// normal (+1) or the right one (-1). The left normal is the direction turned by +90 degrees.
+struct Piece {
+    double length = 30; // mm of arc length
+    double radius = 0;  // mm
+    int turn = 0;
+};
+
+enum class LesionShape { None, Plateau, V };
+
+struct Lesion {
+    LesionShape shape = LesionShape::None;
+    double at = 15;        // mm of arc length: the lesion's middle
+    double reduction = 50; // percent of the healthy diameter at `at`
+    double length = 6;     // mm, plateau: the whole lesion, flanks included
+    double flank = 1.5;    // mm of each flank (V: the whole half of the lesion)
+    bool smooth = true;    // raised-cosine flanks; otherwise straight
+    int eccentric = 0;     // 0: concentric; +1 / -1: the wall on the left / right comes in, the other stays
+};
+
+// A side branch: a straight round vessel leaving the main one towards `side` (+1 left, -1 right) at `angle`
+// degrees to its direction, heading on (distally). `gap`: along the main vessel, from the lesion's edge to
+// where the branch's nearer wall leaves the main vessel's wall; beyond the lesion's end (`distal`) or
+// before its start.
+struct Branch {
+    double gap = 1.0, diameter = 1.5, angle = 45;
+    bool distal = true;
+    int side = 1;
+};
+
+// A rib: a band of extra attenuation `width` mm wide (0: none) crossing the vessel at arc length `at`, at
+// `angle` degrees to its direction, with edges softened over about `edge` mm.
+struct Rib {
+    double width = 0, attenuation = 0.15, angle = 70, at = 15, edge = 0.2;
+};
+
+// The diaphragm: a half-plane of extra attenuation whose edge passes `offset` mm from the centreline's point
+// at arc length `at` on `side`, at `angle` degrees to the vessel, the dense side away from the vessel, its
+// edge softened over about `softness` mm.
+struct Diaphragm {
+    bool on = false;
+    double attenuation = 0.5, offset = 3.5, angle = 0, at = 15, softness = 0.5;
+    int side = 1;
+};
+
+struct Scene {
+    std::vector<Piece> pieces{Piece{}};
+    double heading = 0;                   // degrees: the centreline's direction at its start
+    double proximal = 3.0, distal = 3.0;  // healthy diameters at the two ends (mm): a taper when they differ
+    Lesion lesion;
+    double mu = 0.12;                     // per mm of contrast
+    double rowSpacing = 0.2, columnSpacing = 0.2; // mm
+    double turn = 0;                      // degrees the picture is turned against the scene
+    double blur = 1.0;                    // focal spot, Gaussian sigma in pixels, before the noise
+    double gradient = 0, gradientAngle = 60; // share of I0 lost across the frame, its direction (degrees)
+    Rib rib;
+    Diaphragm diaphragm;
+    std::vector<Branch> branches;
+    bool catheter = false;                // a 2.0 mm (6 F) catheter beside the vessel
+    double catheterDiameter = 2.0;
+    double photons = 0;                   // per pixel at I0; 0: no noise
+    double detectorBlur = 0;              // Gaussian sigma in pixels, after the noise
+    int bits = 10;                        // the range quantised to
+    double level = 0.85;                  // I0 maps to this share of the range, leaving room for the noise
+    double middleClick = -1;              // arc length of a middle click (mm); < 0: none
+    double clickOffsetMin = 1.0, clickOffsetMax = 1.5; // pixels off the centreline
+};
+
+struct Truth {
+    double reference = 0; // mm: the healthy diameter at the lesion's place
+    double minimum = 0;   // mm
+    double reduction = 0; // percent
+    double length = 0;    // mm of arc length where the diameter is below the healthy one
+    double catheter = 0;  // mm, 0 without a catheter
+    double millimetresPerPixel = 0; // column spacing: the analysis measures widths in column pixels
+};
+
+struct Frame {
+    int columns = 0, rows = 0;
+    std::vector<int16_t> stored;         // bottom-up: stored row = rows - 1 - image row
+    std::vector<CPoint> clicks;          // the segment's, in mirrored rows
+    std::vector<CPoint> catheterClicks;  // the catheter's, in mirrored rows (empty without one)
+};
+
+class Phantom {
+public:
+    explicit Phantom(const Scene& scene) : m_scene(scene) {
+        BuildCentreline();
+        BuildTruth();
+        BuildBranchesAndCatheter();
+        BuildFrameGeometry();
+        DrawClean();
+    }
+
+    const Scene& GetScene() const { return m_scene; }
+    const Truth& GetTruth() const { return m_truth; }
+    int Columns() const { return m_columns; }
+    int Rows() const { return m_rows; }
+    // Noise-free transmitted intensity over I0 after the focal spot's blur, image rows top first.
+    const std::vector<double>& Clean() const { return m_clean; }
+    double Length() const { return m_length; }
+
+    double Healthy(double s) const {
+        const double c = std::clamp(s, 0.0, m_length);
+        return m_scene.proximal + (m_scene.distal - m_scene.proximal) * c / m_length;
+    }
+    // Share of the lesion's depth at arc length s: 1 at the minimum, 0 outside the lesion.
+    double Depth(double s) const {
+        const Lesion& l = m_scene.lesion;
+        const double d = std::fabs(s - l.at);
+        double u; // 0 at the minimum's end of the flank, 1 at the healthy end
+        if (l.shape == LesionShape::Plateau) {
+            const double half = l.length / 2, plateau = half - l.flank;
+            if (d >= half)
+                return 0;
+            if (d <= plateau)
+                return 1;
+            u = (d - plateau) / l.flank;
+        } else if (l.shape == LesionShape::V) {
+            if (d >= l.flank)
+                return 0;
+            u = d / l.flank;
+        } else {
+            return 0;
+        }
+        return l.smooth ? (1 + std::cos(kPi * u)) / 2 : 1 - u;
+    }
+    double Diameter(double s) const {
+        const double healthy = Healthy(s);
+        return healthy + Depth(s) * (m_minimum - healthy);
+    }
+    // The lumen's centre off the centreline towards the left normal (mm): an eccentric plaque moves it by
+    // half the narrowing, away from the wall that comes in.
+    double Offset(double s) const { return -m_scene.lesion.eccentric * (Healthy(s) - Diameter(s)) / 2; }
+
+    // Point and heading (radians) of the centreline at arc length s; beyond the ends it runs on straight.
+    void PointAt(double s, double& x, double& y, double& heading) const {
+        std::size_t i = 0;
+        while (i + 1 < m_pieces.size() && s > m_pieces[i].s0 + m_pieces[i].length)
+            ++i;
+        const Placed& p = m_pieces[i];
+        const double a = s - p.s0;
+        if (p.kappa == 0) {
+            x = p.x + a * std::cos(p.h);
+            y = p.y + a * std::sin(p.h);
+            heading = p.h;
+            return;
+        }
+        heading = p.h + p.kappa * a;
+        x = p.cx + std::sin(heading) / p.kappa;
+        y = p.cy - std::cos(heading) / p.kappa;
+    }
+
+    // Scene (mm) to pixel coordinates (column, image row; pixel centres on integers) and back.
+    void ToPixel(double x, double y, double& column, double& row) const {
+        const double u = m_cos * x + m_sin * y, v = -m_sin * x + m_cos * y;
+        column = (u - m_u0) / m_scene.columnSpacing;
+        row = (v - m_v0) / m_scene.rowSpacing;
+    }
+    void ToScene(double column, double row, double& x, double& y) const {
+        const double u = m_u0 + column * m_scene.columnSpacing, v = m_v0 + row * m_scene.rowSpacing;
+        x = m_cos * u - m_sin * v;
+        y = m_sin * u + m_cos * v;
+    }
+
+    // The frame a seed gives: photon noise, detector blur, quantisation, clicks placed by hand.
+    Frame Draw(uint32_t seed) const {
+        Frame f;
+        f.columns = m_columns;
+        f.rows = m_rows;
+        std::vector<double> value = m_clean;
+        Random noise(seed);
+        if (m_scene.photons > 0)
+            for (double& v : value)
+                v = noise.Poisson(m_scene.photons * v) / m_scene.photons;
+        if (m_scene.detectorBlur > 0)
+            Blur(value, m_columns, m_rows, m_scene.detectorBlur);
+        const double range = std::ldexp(1.0, m_scene.bits) - 1, top = m_scene.level * range;
+        f.stored.resize(value.size());
+        for (int y = 0; y < m_rows; ++y)
+            for (int x = 0; x < m_columns; ++x)
+                f.stored[Index(x, m_rows - 1 - y)] =
+                    static_cast<int16_t>(std::lround(std::clamp(value[Index(x, y)] * top, 0.0, range)));
+        Random hand(seed * 2654435761u + 0x5EEDu);
+        f.clicks.push_back(Click(hand, 1.5));
+        if (m_scene.middleClick >= 0)
+            f.clicks.push_back(Click(hand, m_scene.middleClick));
+        f.clicks.push_back(Click(hand, m_length - 1.5));
+        if (m_scene.catheter) {
+            const double half = m_catheterLength / 2 - 1.5;
+            f.catheterClicks.push_back(LineClick(hand, m_catheterX - half * m_catheterUx,
+                                                 m_catheterY - half * m_catheterUy, m_catheterUx,
+                                                 m_catheterUy));
+            f.catheterClicks.push_back(LineClick(hand, m_catheterX + half * m_catheterUx,
+                                                 m_catheterY + half * m_catheterUy, m_catheterUx,
+                                                 m_catheterUy));
+        }
+        return f;
+    }
+
+    // A separable Gaussian blur of sigma pixels, the frame's edges extended.
+    static void Blur(std::vector<double>& image, int columns, int rows, double sigma) {
+        const int half = static_cast<int>(std::ceil(4 * sigma));
+        std::vector<double> kernel(2 * half + 1);
+        double sum = 0;
+        for (int k = -half; k <= half; ++k)
+            sum += kernel[k + half] = std::exp(-k * k / (2 * sigma * sigma));
+        for (double& k : kernel)
+            k /= sum;
+        std::vector<double> pass(image.size());
+        const auto at = [columns](int x, int y) { return static_cast<std::size_t>(y) * columns + x; };
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < columns; ++x) {
+                double acc = 0;
+                for (int k = -half; k <= half; ++k)
+                    acc += kernel[k + half] * image[at(std::clamp(x + k, 0, columns - 1), y)];
+                pass[at(x, y)] = acc;
+            }
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < columns; ++x) {
+                double acc = 0;
+                for (int k = -half; k <= half; ++k)
+                    acc += kernel[k + half] * pass[at(x, std::clamp(y + k, 0, rows - 1))];
+                image[at(x, y)] = acc;
+            }
+    }
+
+    // Uniform, Gaussian and Poisson draws from std::mt19937's raw output, the same on every library.
+    class Random {
+    public:
+        explicit Random(uint32_t seed) : m_engine(seed) {}
+        double Uniform() { return (m_engine() + 0.5) / 4294967296.0; } // in (0, 1)
+        double Gaussian() { // Box-Muller, both values used
+            if (m_spare) {
+                m_spare = false;
+                return m_next;
+            }
+            const double radius = std::sqrt(-2 * std::log(Uniform())), angle = 2 * kPi * Uniform();
+            m_next = radius * std::sin(angle);
+            m_spare = true;
+            return radius * std::cos(angle);
+        }
+        // Exact by inversion below 30 photons, the normal approximation above.
+        double Poisson(double mean) {
+            if (mean <= 0)
+                return 0;
+            if (mean >= 30)
+                return mean + std::sqrt(mean) * Gaussian();
+            const double u = Uniform();
+            double p = std::exp(-mean), cumulative = p;
+            int k = 0;
+            while (u > cumulative && k < 1000) {
+                ++k;
+                p *= mean / k;
+                cumulative += p;
+            }
+            return k;
+        }
+        uint32_t Raw() { return m_engine(); }
+
+    private:
+        std::mt19937 m_engine;
+        bool m_spare = false;
+        double m_next = 0;
+    };
+
+private:
+    struct Placed {
+        double s0 = 0, length = 0, x = 0, y = 0, h = 0, kappa = 0, cx = 0, cy = 0;
+    };
+    // A straight round tube from (x, y) along (ux, uy) for `length` mm (a round cap at its start).
+    struct Tube {
+        double x = 0, y = 0, ux = 1, uy = 0, from = 0, to = 0, radius = 0;
+    };
+
+    static constexpr double kRunOn = 200; // mm the vessel runs on straight beyond its ends
+    static constexpr double kMargin = 5;  // mm of frame around the segment and the catheter
+
+    std::size_t Index(int x, int y) const { return static_cast<std::size_t>(y) * m_columns + x; }
+
+    void BuildCentreline() {
+        double x = 0, y = 0, h = m_scene.heading * kPi / 180, s = 0;
+        // The run-on before the start, then the pieces, then the run-on after the end.
+        m_pieces.push_back({-kRunOn, kRunOn, x - kRunOn * std::cos(h), y - kRunOn * std::sin(h), h});
+        for (const Piece& piece : m_scene.pieces) {
+            Placed p{s, piece.length, x, y, h};
+            if (piece.turn != 0 && piece.radius > 0) {
+                p.kappa = piece.turn / piece.radius;
+                p.cx = x - std::sin(h) / p.kappa;
+                p.cy = y + std::cos(h) / p.kappa;
+                h += p.kappa * piece.length;
+                x = p.cx + std::sin(h) / p.kappa;
+                y = p.cy - std::cos(h) / p.kappa;
+            } else {
+                x += piece.length * std::cos(h);
+                y += piece.length * std::sin(h);
+            }
+            s += piece.length;
+            m_pieces.push_back(p);
+        }
+        m_length = s;
+        m_pieces.push_back({s, kRunOn, x, y, h});
+    }
+
+    void BuildTruth() {
+        const Lesion& l = m_scene.lesion;
+        const bool lesion = l.shape != LesionShape::None && l.reduction > 0;
+        const double at = lesion ? l.at : m_length / 2;
+        m_truth.reference = Healthy(at);
+        m_minimum = lesion ? m_truth.reference * (1 - l.reduction / 100) : m_truth.reference;
+        m_truth.minimum = m_minimum;
+        m_truth.reduction = lesion ? l.reduction : 0;
+        m_truth.length = !lesion ? 0 : l.shape == LesionShape::Plateau ? l.length : 2 * l.flank;
+        m_truth.catheter = m_scene.catheter ? m_scene.catheterDiameter : 0;
+        m_truth.millimetresPerPixel = m_scene.columnSpacing;
+    }
+
+    // The lesion's edges for the branches' places: where the diameter leaves the healthy one.
+    double LesionEdge(bool distal) const {
+        const Lesion& l = m_scene.lesion;
+        const double half = l.shape == LesionShape::Plateau ? l.length / 2 : l.flank;
+        return l.shape == LesionShape::None ? m_length / 2 : distal ? l.at + half : l.at - half;
+    }
+
+    void BuildBranchesAndCatheter() {
+        for (const Branch& b : m_scene.branches) {
+            const double alpha = b.angle * kPi / 180, r = b.diameter / 2;
+            const double edge = LesionEdge(b.distal);
+            // The branch's axis crosses the main wall R / tan(alpha) past its origin; its nearer wall
+            // (proximal for a distal branch) r / sin(alpha) before or after that.
+            const double wall = edge + (b.distal ? b.gap : -b.gap);
+            const double origin0 = b.distal ? wall + r / std::sin(alpha) : wall - r / std::sin(alpha);
+            const double origin = origin0 - Healthy(origin0) / 2 / std::tan(alpha);
+            double x, y, h;
+            PointAt(origin, x, y, h);
+            const double hb = h + b.side * alpha;
+            m_branches.push_back({x, y, std::cos(hb), std::sin(hb), 0, kRunOn, r});
+        }
+        if (!m_scene.catheter)
+            return;
+        // Parallel to the segment's chord, on the side the segment bulges towards (the run-ons leave the
+        // other), or away from the branches, 10 mm clear of the vessel.
+        double x0, y0, x1, y1, h;
+        PointAt(0, x0, y0, h);
+        PointAt(m_length, x1, y1, h);
+        const double chord = std::hypot(x1 - x0, y1 - y0);
+        const double kx = (x1 - x0) / chord, ky = (y1 - y0) / chord, mx = -ky, my = kx;
+        double left = 0, right = 0;
+        for (double s = 0; s <= m_length; s += 0.25) {
+            double x, y;
+            PointAt(s, x, y, h);
+            const double d = (x - x0) * mx + (y - y0) * my;
+            left = std::max(left, d);
+            right = std::max(right, -d);
+        }
+        int side = -1;
+        if (std::max(left, right) > 0.5)
+            side = left >= right ? 1 : -1;
+        else if (!m_scene.branches.empty())
+            side = -m_scene.branches.front().side;
+        const double offset = (side > 0 ? left : right) + std::max(m_scene.proximal, m_scene.distal) / 2 +
+                              10 + m_scene.catheterDiameter / 2;
+        m_catheterLength = std::min(chord, 24.0);
+        m_catheterX = (x0 + x1) / 2 + side * offset * mx;
+        m_catheterY = (y0 + y1) / 2 + side * offset * my;
+        m_catheterUx = kx;
+        m_catheterUy = ky;
+        m_catheter = {m_catheterX, m_catheterY, kx, ky, -kRunOn, kRunOn, m_scene.catheterDiameter / 2};
+    }
+
+    void BuildFrameGeometry() {
+        const double t = m_scene.turn * kPi / 180;
+        m_cos = std::cos(t);
+        m_sin = std::sin(t);
+        double umin = 1e9, umax = -1e9, vmin = 1e9, vmax = -1e9;
+        const auto cover = [&](double x, double y) {
+            const double u = m_cos * x + m_sin * y, v = -m_sin * x + m_cos * y;
+            umin = std::min(umin, u);
+            umax = std::max(umax, u);
+            vmin = std::min(vmin, v);
+            vmax = std::max(vmax, v);
+        };
+        for (double s = 0; s <= m_length; s += 0.25) {
+            double x, y, h;
+            PointAt(s, x, y, h);
+            cover(x, y);
+        }
+        if (m_scene.catheter)
+            for (int end : {-1, 1})
+                cover(m_catheterX + end * m_catheterLength / 2 * m_catheterUx,
+                      m_catheterY + end * m_catheterLength / 2 * m_catheterUy);
+        m_u0 = umin - kMargin;
+        m_v0 = vmin - kMargin;
+        m_columns = static_cast<int>(std::ceil((umax - umin + 2 * kMargin) / m_scene.columnSpacing)) + 1;
+        m_rows = static_cast<int>(std::ceil((vmax - vmin + 2 * kMargin) / m_scene.rowSpacing)) + 1;
+        // The gradient runs from I0 at one side of the frame to (1 - gradient) I0 at the other.
+        const double g = m_scene.gradientAngle * kPi / 180;
+        m_gx = std::cos(g);
+        m_gy = std::sin(g);
+        m_gmin = 1e9;
+        m_gmax = -1e9;
+        for (int corner = 0; corner < 4; ++corner) {
+            double x, y;
+            ToScene(corner & 1 ? m_columns - 1 : 0, corner & 2 ? m_rows - 1 : 0, x, y);
+            m_gmin = std::min(m_gmin, x * m_gx + y * m_gy);
+            m_gmax = std::max(m_gmax, x * m_gx + y * m_gy);
+        }
+    }
+
+public:
+    // Nearest point of the centreline to (x, y): its arc length, the signed distance along the left normal
+    // and the distance itself (at a piece's end the nearest point may lie off the normal).
+    void Nearest(double x, double y, double& s, double& t, double& distance) const {
+        distance = 1e18;
+        for (const Placed& p : m_pieces) {
+            double a, qx, qy, h;
+            if (p.kappa == 0) {
+                h = p.h;
+                a = std::clamp((x - p.x) * std::cos(h) + (y - p.y) * std::sin(h), 0.0, p.length);
+                qx = p.x + a * std::cos(h);
+                qy = p.y + a * std::sin(h);
+            } else {
+                // The point of the circle on the ray from its centre: heading = polar angle +- 90 degrees.
+                const double polar = std::atan2(y - p.cy, x - p.cx);
+                const double heading = polar + (p.kappa > 0 ? kPi / 2 : -kPi / 2);
+                double delta = heading - p.h - p.kappa * p.length / 2;
+                delta = std::remainder(delta, 2 * kPi);
+                a = std::clamp(p.length / 2 + delta / p.kappa, 0.0, p.length);
+                h = p.h + p.kappa * a;
+                qx = p.cx + std::sin(h) / p.kappa;
+                qy = p.cy - std::cos(h) / p.kappa;
+            }
+            const double d = std::hypot(x - qx, y - qy);
+            if (d < distance) {
+                distance = d;
+                s = p.s0 + a;
+                t = -(x - qx) * std::sin(h) + (y - qy) * std::cos(h);
+            }
+        }
+    }
+
+    static double TubePath(const Tube& tube, double x, double y) {
+        const double a = std::clamp((x - tube.x) * tube.ux + (y - tube.y) * tube.uy, tube.from, tube.to);
+        const double d2 = (x - tube.x - a * tube.ux) * (x - tube.x - a * tube.ux) +
+                          (y - tube.y - a * tube.uy) * (y - tube.y - a * tube.uy);
+        return d2 < tube.radius * tube.radius ? 2 * std::sqrt(tube.radius * tube.radius - d2) : 0;
+    }
+
+    // Path length through contrast at a scene point. The main vessel and its branches lie in one plane: a
+    // ray through both crosses the longer of the two chords, not their sum.
+    double Path(double x, double y) const {
+        double s, t, d;
+        Nearest(x, y, s, t, d);
+        const double r = Diameter(s) / 2, off = t - Offset(s);
+        double path = std::fabs(off) < r ? 2 * std::sqrt(r * r - off * off) : 0;
+        for (const Tube& b : m_branches)
+            path = std::max(path, TubePath(b, x, y));
+        if (m_scene.catheter)
+            path += TubePath(m_catheter, x, y);
+        return path;
+    }
+
+private:
+    // Whether a disc of `reach` mm around the point may touch contrast.
+    bool NearContrast(double x, double y, double reach) const {
+        double s, t, d;
+        Nearest(x, y, s, t, d);
+        const double r = std::max(Healthy(s), Diameter(s)) / 2;
+        if (d < r + std::fabs(Offset(s)) + reach)
+            return true;
+        for (const Tube& b : m_branches)
+            if (TubePath(Tube{b.x, b.y, b.ux, b.uy, b.from, b.to, b.radius + reach}, x, y) > 0)
+                return true;
+        return m_scene.catheter && TubePath(Tube{m_catheter.x, m_catheter.y, m_catheter.ux, m_catheter.uy,
+                                                 m_catheter.from, m_catheter.to, m_catheter.radius + reach},
+                                            x, y) > 0;
+    }
+
+    static double Logistic(double v) { return 1 / (1 + std::exp(-v)); }
+
+    // Incident intensity over I0 with bone and soft tissue, smooth on the scale of a pixel.
+    double Surroundings(double x, double y) const {
+        double transmitted = 1 - m_scene.gradient * ((x * m_gx + y * m_gy - m_gmin) / (m_gmax - m_gmin));
+        double attenuation = 0;
+        const Rib& rib = m_scene.rib;
+        if (rib.width > 0) {
+            double px, py, h;
+            PointAt(rib.at, px, py, h);
+            const double a = h + rib.angle * kPi / 180;
+            const double d = std::fabs(-(x - px) * std::sin(a) + (y - py) * std::cos(a));
+            attenuation += rib.attenuation * Logistic((rib.width / 2 - d) / (rib.edge / 4));
+        }
+        const Diaphragm& dia = m_scene.diaphragm;
+        if (dia.on) {
+            double px, py, h;
+            PointAt(dia.at, px, py, h);
+            const double nx = -std::sin(h) * dia.side, ny = std::cos(h) * dia.side;
+            const double ex = px + dia.offset * nx, ey = py + dia.offset * ny;
+            const double a = dia.angle * kPi / 180;
+            const double mx = nx * std::cos(a) - ny * std::sin(a), my = nx * std::sin(a) + ny * std::cos(a);
+            attenuation += dia.attenuation * Logistic(((x - ex) * mx + (y - ey) * my) / (dia.softness / 4));
+        }
+        return transmitted * std::exp(-attenuation);
+    }
+
+    void DrawClean() {
+        const double largest = std::max(m_scene.rowSpacing, m_scene.columnSpacing);
+        // Sub-samples 0.025 mm apart at most, at least 4 x 4: the lesion's diameter right to 0.01 mm.
+        const int sub = std::max(4, static_cast<int>(std::ceil(largest / 0.025)));
+        const double reach = std::hypot(m_scene.rowSpacing, m_scene.columnSpacing) / 2 + 0.05;
+        m_clean.assign(static_cast<std::size_t>(m_columns) * m_rows, 1.0);
+        for (int row = 0; row < m_rows; ++row)
+            for (int column = 0; column < m_columns; ++column) {
+                double x, y;
+                ToScene(column, row, x, y);
+                double contrast = 1;
+                if (NearContrast(x, y, reach)) {
+                    double sum = 0;
+                    for (int j = 0; j < sub; ++j)
+                        for (int i = 0; i < sub; ++i) {
+                            double sx, sy;
+                            ToScene(column - 0.5 + (i + 0.5) / sub, row - 0.5 + (j + 0.5) / sub, sx, sy);
+                            sum += std::exp(-m_scene.mu * Path(sx, sy));
+                        }
+                    contrast = sum / (sub * sub);
+                }
+                m_clean[Index(column, row)] = Surroundings(x, y) * contrast;
+            }
+        if (m_scene.blur > 0)
+            Blur(m_clean, m_columns, m_rows, m_scene.blur);
+    }
+
+    // A click as a person places it: 1 to 1.5 pixels to one side of the point, on the nearest pixel.
+    CPoint LineClick(Random& hand, double x, double y, double ux, double uy) const {
+        const int side = (hand.Raw() & 1) ? 1 : -1;
+        const double amount =
+            m_scene.clickOffsetMin + (m_scene.clickOffsetMax - m_scene.clickOffsetMin) * hand.Uniform();
+        double c, r, c1, r1;
+        ToPixel(x, y, c, r);
+        ToPixel(x - uy, y + ux, c1, r1); // one millimetre along the normal
+        const double n = std::hypot(c1 - c, r1 - r);
+        const int column = static_cast<int>(std::lround(c + side * amount * (c1 - c) / n));
+        const int row = static_cast<int>(std::lround(r + side * amount * (r1 - r) / n));
+        return CPoint(column, m_rows - 1 - row);
+    }
+    CPoint Click(Random& hand, double s) const {
+        double x, y, h;
+        PointAt(s, x, y, h);
+        return LineClick(hand, x, y, std::cos(h), std::sin(h));
+    }
+
+    Scene m_scene;
+    Truth m_truth;
+    std::vector<Placed> m_pieces;
+    std::vector<Tube> m_branches;
+    Tube m_catheter;
+    double m_catheterX = 0, m_catheterY = 0, m_catheterUx = 1, m_catheterUy = 0, m_catheterLength = 0;
+    double m_length = 0, m_minimum = 0;
+    double m_cos = 1, m_sin = 0, m_u0 = 0, m_v0 = 0;
+    double m_gx = 1, m_gy = 0, m_gmin = 0, m_gmax = 1;
+    int m_columns = 0, m_rows = 0;
+    std::vector<double> m_clean;
+};
+
+} // namespace cathlab

@@ -1,0 +1,292 @@
+// The stenosis analysis against frames made as an X-ray chain makes them (CathLabPhantom.h), with the table
+// of cases in CathLabCases.h; and the generator itself against the laws it draws by, apart from the
+// analysis: Beer's law at a vessel's centre, the diameter function across an arc, the pixel integration
+// fine enough for 0.01 mm, the photon noise's variance, the detector's correlation, the quantisation, and
+// every case's clicks on its vessel in bottom-up frames.
+//
+// The case table (QcaCathLab) is the target of the analysis's rewrite and is not run until enabled: run it
+// with --gtest_also_run_disabled_tests, or drop the DISABLED_ prefix. qca_cathlab_report prints its reads.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tests/cardiac/CathLabCases.h"
+#include "tests/cardiac/CathLabPhantom.h"
+
+// Inside the generator's namespace: the tests of this binary are compiled together, and its names come first.
+namespace cathlab {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// A straight vessel with neither blur nor noise, on fine pixels, for reading the drawn law back.
+Scene Bare(double pixel) {
+    Scene s = Vessel(pixel);
+    s.blur = 0;
+    s.bits = 12;
+    return s;
+}
+
+// Bilinear reading of the noise-free picture at a scene point.
+double CleanAt(const Phantom& p, double x, double y) {
+    double c, r;
+    p.ToPixel(x, y, c, r);
+    const int c0 = static_cast<int>(std::floor(c)), r0 = static_cast<int>(std::floor(r));
+    const double fc = c - c0, fr = r - r0;
+    const auto at = [&](int cc, int rr) {
+        return p.Clean()[static_cast<std::size_t>(rr) * p.Columns() + cc];
+    };
+    return (1 - fr) * ((1 - fc) * at(c0, r0) + fc * at(c0 + 1, r0)) +
+           fr * ((1 - fc) * at(c0, r0 + 1) + fc * at(c0 + 1, r0 + 1));
+}
+
+TEST(CathLabPhantom, VesselCentreIsDarkenedByBeersLaw) {
+    for (double heading : {0.0, 37.0}) {
+        Scene s = Bare(0.05);
+        s.heading = heading;
+        const Phantom p(s);
+        double x, y, h;
+        p.PointAt(10, x, y, h);
+        double c, r;
+        p.ToPixel(x, y, c, r);
+        const int column = static_cast<int>(std::lround(c)), row = static_cast<int>(std::lround(r));
+        const double centre = p.Clean()[static_cast<std::size_t>(row) * p.Columns() + column];
+        EXPECT_NEAR(1 - centre, 1 - std::exp(-0.12 * 3.0), 0.002) << heading;
+        // The stored frame is bottom-up, quantised from I0 at 85 % of the 12-bit range.
+        const Frame f = p.Draw(1);
+        const int stored = f.stored[static_cast<std::size_t>(f.rows - 1 - row) * f.columns + column];
+        EXPECT_NEAR(stored, 0.85 * 4095 * std::exp(-0.36), 2.0);
+        EXPECT_EQ(f.stored[0], std::lround(0.85 * 4095)); // background
+    }
+}
+
+// The darkness a round vessel of diameter d leaves integrated across it, F(d) = int 1 - exp(-mu L(t)) dt,
+// and its inverse: the diameter a column of pixels says it was drawn with.
+double Darkness(double d, double mu) {
+    const double r = d / 2;
+    const int n = 20000;
+    double sum = 0;
+    for (int i = 0; i < n; ++i) {
+        const double t = -r + (i + 0.5) * d / n;
+        sum += 1 - std::exp(-mu * 2 * std::sqrt(r * r - t * t));
+    }
+    return sum * d / n;
+}
+double DiameterOfDarkness(double darkness, double mu) {
+    double lo = 0, hi = 10;
+    for (int i = 0; i < 60; ++i)
+        (Darkness((lo + hi) / 2, mu) < darkness ? lo : hi) = (lo + hi) / 2;
+    return (lo + hi) / 2;
+}
+
+// The pixels integrate the lesion finely enough that its diameter is in the picture to 0.01 mm, at the
+// coarsest pixels and non-square ones.
+TEST(CathLabPhantom, PixelIntegrationKeepsTheLesionsDiameterTo10Micrometres) {
+    struct Row {
+        double rowSpacing, columnSpacing, reduction;
+    };
+    for (const Row& row : {Row{0.3, 0.3, 60}, Row{0.2, 0.3, 75}, Row{0.1, 0.1, 50}}) {
+        Scene s = Plateau(row.reduction, 0.3, 3.0, 8, 1.5);
+        s.heading = 0;
+        s.rowSpacing = row.rowSpacing;
+        s.columnSpacing = row.columnSpacing;
+        s.blur = 0;
+        const Phantom p(s);
+        for (double along : {15.0, 2.0}) { // the plateau, and the healthy vessel
+            double x, y, h;
+            p.PointAt(along, x, y, h);
+            double c, r;
+            p.ToPixel(x, y, c, r);
+            const int column = static_cast<int>(std::lround(c));
+            double darkness = 0;
+            for (int i = 0; i < p.Rows(); ++i)
+                darkness += (1 - p.Clean()[static_cast<std::size_t>(i) * p.Columns() + column]) * s.rowSpacing;
+            const double expected = p.Diameter(along);
+            EXPECT_NEAR(DiameterOfDarkness(darkness, s.mu), expected, 0.01)
+                << row.rowSpacing << " x " << row.columnSpacing << " at " << along;
+        }
+    }
+}
+
+// Across an arc, at any arc length, the drawn vessel is as wide as the diameter function says: the width at
+// half the centre's darkness is that of a round vessel of that diameter.
+TEST(CathLabPhantom, WidthAcrossAnArcFollowsTheDiameterFunction) {
+    for (int turn : {1, -1}) {
+        Scene s = OnArc(VShaped(60, 0.05, 2.5, 2.0), 15, 20, turn);
+        s.blur = 0;
+        const Phantom p(s);
+        for (double along : {s.lesion.at, s.lesion.at + 1.0, s.lesion.at - 1.5, 7.0}) {
+            const double d = p.Diameter(along), r = d / 2;
+            // Half the centre's darkness lies where the path is L: exp(-mu L) = (1 + exp(-2 mu r)) / 2.
+            const double half = -std::log((1 + std::exp(-2 * s.mu * r)) / 2) / s.mu;
+            const double expected = 2 * std::sqrt(r * r - half * half / 4);
+            double x, y, h;
+            p.PointAt(along, x, y, h);
+            const double nx = -std::sin(h), ny = std::cos(h);
+            const double target = (1 + CleanAt(p, x, y)) / 2;
+            double edges[2];
+            for (int side = 0; side < 2; ++side) {
+                const double sign = side ? -1 : 1;
+                double t = 0, step = 0.001;
+                while (CleanAt(p, x + sign * (t + step) * nx, y + sign * (t + step) * ny) < target)
+                    t += step;
+                edges[side] = t + step / 2;
+            }
+            EXPECT_NEAR(edges[0] + edges[1], expected, 0.02) << "turn " << turn << " at " << along;
+            EXPECT_NEAR(edges[0], edges[1], 0.02) << "turn " << turn << " at " << along;
+        }
+    }
+}
+
+// Pixels 5 or more pixels clear of the vessel and of the frame's edges: their grey levels over the level of
+// I0, in photons.
+std::vector<double> BackgroundPhotons(const Scene& s, uint32_t seed) {
+    const Phantom p(s);
+    const Frame f = p.Draw(seed);
+    const double top = s.level * (std::ldexp(1.0, s.bits) - 1);
+    const auto clear = [&](int column, int row) {
+        for (int dy = -5; dy <= 5; ++dy)
+            for (int dx = -5; dx <= 5; ++dx)
+                if (p.Clean()[static_cast<std::size_t>(row + dy) * p.Columns() + column + dx] != 1.0)
+                    return false;
+        return true;
+    };
+    std::vector<double> photons;
+    for (int row = 5; row < p.Rows() - 5; ++row)
+        for (int column = 5; column < p.Columns() - 5; ++column)
+            if (clear(column, row))
+                photons.push_back(f.stored[static_cast<std::size_t>(f.rows - 1 - row) * f.columns + column] /
+                                  top * s.photons);
+    return photons;
+}
+void MeanAndVariance(const std::vector<double>& v, double& mean, double& variance) {
+    mean = variance = 0;
+    for (double x : v)
+        mean += x;
+    mean /= v.size();
+    for (double x : v)
+        variance += (x - mean) * (x - mean);
+    variance /= v.size() - 1;
+}
+
+TEST(CathLabPhantom, PhotonNoiseHasItsCountsVarianceAndTheDetectorCorrelatesIt) {
+    struct Row {
+        double photons, level; // the level leaves room above I0 for the few photons' spread
+    };
+    for (const Row& row : {Row{4000, 0.85}, Row{12, 0.1}}) {
+        Scene s = Bare(0.1);
+        s.photons = row.photons;
+        s.level = row.level;
+        const std::vector<double> photons = BackgroundPhotons(s, 3);
+        ASSERT_GT(photons.size(), 20000u);
+        double mean, variance;
+        MeanAndVariance(photons, mean, variance);
+        EXPECT_NEAR(mean, row.photons, 0.01 * row.photons);
+        EXPECT_NEAR(variance, row.photons, 0.04 * row.photons);
+    }
+    // A detector blur of 1 pixel after the counting divides the noise by 2 sqrt(pi), 3.5.
+    Scene s = Bare(0.1);
+    s.photons = 4000;
+    s.detectorBlur = 1;
+    double mean, variance;
+    MeanAndVariance(BackgroundPhotons(s, 3), mean, variance);
+    EXPECT_NEAR(std::sqrt(4000 / variance), 2 * std::sqrt(kPi), 0.15);
+}
+
+TEST(CathLabPhantom, QuantisationMapsI0NearTheTopOfTheRange) {
+    for (int bits : {8, 10, 12}) {
+        Scene s = VShaped(50);
+        s.bits = bits;
+        s.photons = 4000;
+        const Phantom p(s);
+        const Frame f = p.Draw(5);
+        const int range = (1 << bits) - 1;
+        const auto [low, high] = std::minmax_element(f.stored.begin(), f.stored.end());
+        EXPECT_GE(*low, 0);
+        EXPECT_LE(*high, range);
+        // The vessel's centre at its healthy part, through the noise: about 0.85 x range x exp(-0.36).
+        s.photons = 0;
+        const Frame clean = Phantom(s).Draw(5);
+        EXPECT_EQ(clean.stored[0], std::lround(0.85 * range)) << bits;
+    }
+}
+
+// Every case's clicks fall on its vessel (or its catheter), read in the stored bottom-up frame.
+TEST(CathLabPhantom, EveryCasesClicksLieOnItsVessel) {
+    for (const Case& c : Cases()) {
+        Scene s = c.scene;
+        s.photons = s.detectorBlur = 0;
+        const Phantom p(s);
+        for (uint32_t seed : {1u, 2u}) {
+            const Frame f = p.Draw(seed);
+            // The path through contrast at a click, and its grey level where a bottom-up frame keeps it.
+            const auto path = [&](CPoint click) {
+                const int row = f.rows - 1 - click.y;
+                const double top = s.level * (std::ldexp(1.0, s.bits) - 1);
+                EXPECT_EQ(f.stored[static_cast<std::size_t>(click.y) * f.columns + click.x],
+                          std::lround(p.Clean()[static_cast<std::size_t>(row) * f.columns + click.x] * top));
+                double x, y;
+                p.ToScene(click.x, row, x, y);
+                return p.Path(x, y);
+            };
+            ASSERT_EQ(f.clicks.size(), s.middleClick >= 0 ? 3u : 2u);
+            for (const CPoint& click : f.clicks) {
+                ASSERT_TRUE(click.x >= 0 && click.x < f.columns && click.y >= 0 && click.y < f.rows) << c.name;
+                EXPECT_GT(path(click), 0.5 * p.GetTruth().minimum) << c.name << " seed " << seed;
+            }
+            EXPECT_EQ(f.catheterClicks.size(), s.catheter ? 2u : 0u) << c.name;
+            for (const CPoint& click : f.catheterClicks)
+                EXPECT_GT(path(click), 1.0) << c.name << " catheter, seed " << seed;
+        }
+    }
+}
+
+// The analysis against every case of the table: the target of its rewrite.
+TEST(QcaCathLab, DISABLED_EveryCaseReadsItsDrawnTruth) {
+    for (const Case& c : Cases()) {
+        const Phantom phantom(c.scene);
+        const Truth& truth = phantom.GetTruth();
+        const int used = kSanitized ? std::min(c.seeds, 3) : c.seeds;
+        int passed = 0, calibrated = 0;
+        std::string failures, miscalibrated;
+        for (int seed = 1; seed <= used; ++seed) {
+            const Frame f = phantom.Draw(static_cast<uint32_t>(seed));
+            const Read read = Analyse(c.scene, f);
+            const Verdict v = Judge(c, truth, read);
+            if (v.pass)
+                ++passed;
+            else
+                failures += "\n  seed " + std::to_string(seed) + ": " + Describe(read, truth) + " [" + v.why + "]";
+            if (c.scene.catheter) {
+                if (CalibrationRight(read, truth))
+                    ++calibrated;
+                else
+                    miscalibrated += "\n  seed " + std::to_string(seed) + ": " + std::to_string(read.calibration) +
+                                     " mm per pixel, drawn " + std::to_string(truth.millimetresPerPixel);
+            }
+        }
+        EXPECT_GE(passed, Required(c.mustPass, c.seeds, used))
+            << c.name << " (" << NoiseName(c.noise) << "): " << passed << " of " << used << " seeds" << failures;
+        if (c.scene.catheter) {
+            EXPECT_GE(calibrated, CalibrationRequired(used))
+                << c.name << ": the catheter's calibration in " << calibrated << " of " << used << " seeds"
+                << miscalibrated;
+        }
+    }
+}
+
+} // namespace
+} // namespace cathlab
