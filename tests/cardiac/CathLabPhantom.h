@@ -472,13 +472,6 @@ public:
         }
     }
 
-    static double TubePath(const Tube& tube, double x, double y) {
-        const double a = std::clamp((x - tube.x) * tube.ux + (y - tube.y) * tube.uy, tube.from, tube.to);
-        const double d2 = (x - tube.x - a * tube.ux) * (x - tube.x - a * tube.ux) +
-                          (y - tube.y - a * tube.uy) * (y - tube.y - a * tube.uy);
-        return d2 < tube.radius * tube.radius ? 2 * std::sqrt(tube.radius * tube.radius - d2) : 0;
-    }
-
     // Path length through contrast at a scene point. The main vessel and its branches lie in one plane: a
     // ray through both crosses the longer of the two chords, not their sum.
     double Path(double x, double y) const {
@@ -494,6 +487,13 @@ public:
     }
 
 private:
+    static double TubePath(const Tube& tube, double x, double y) {
+        const double a = std::clamp((x - tube.x) * tube.ux + (y - tube.y) * tube.uy, tube.from, tube.to);
+        const double d2 = (x - tube.x - a * tube.ux) * (x - tube.x - a * tube.ux) +
+                          (y - tube.y - a * tube.uy) * (y - tube.y - a * tube.uy);
+        return d2 < tube.radius * tube.radius ? 2 * std::sqrt(tube.radius * tube.radius - d2) : 0;
+    }
+
     // Whether a disc of `reach` mm around the point may touch contrast.
     bool NearContrast(double x, double y, double reach) const {
         double s, t, d;

@@ -259,7 +259,7 @@ TEST(QcaCathLab, DISABLED_EveryCaseReadsItsDrawnTruth) {
     for (const Case& c : Cases()) {
         const Phantom phantom(c.scene);
         const Truth& truth = phantom.GetTruth();
-        const int used = kSanitized ? std::min(c.seeds, 3) : c.seeds;
+        const int used = kSanitized ? std::min(c.seeds, 5) : c.seeds;
         int passed = 0, calibrated = 0;
         std::string failures, miscalibrated;
         for (int seed = 1; seed <= used; ++seed) {
