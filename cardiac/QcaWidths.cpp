@@ -23,7 +23,9 @@ constexpr double kSpreadTarget = 0.012; // of the reference: the widths' scatter
 constexpr double kMinimumSpreadTarget = 0.006; // the same at the minimum, which is the smallest of many
 constexpr double kNoisyMinimum = 0.015; // beyond it the minimum is the noise's
 constexpr double kSteadyWidth = 0.1;    // of the width: a change a pixel along a fit goes on from
-constexpr double kSameWidth = 0.01;     // pixels
+constexpr double kSameWidth = 0.01;
+constexpr double kEvenEvidence = 0.5;   // an even tube's unexplained share against a round one's
+constexpr int kDeblurSteps = 4;     // pixels
 constexpr double kNearLimit = 2;        // lumens narrower than this many resolution limits are near it
 constexpr double kLongestSmoothing = 0.2; // of the reference width: smoothing's half-length at most
 constexpr double kSeenAtSignal = 5;     // signal to noise a lumen needs to be found by the fit
@@ -283,7 +285,9 @@ void CQcaAnalysis::MeasureWidths() {
                 fd = unexplained(d);
             }
         }
-        const double sigma = fc < fd ? c : d, share = std::min(fc, fd);
+        const double sigma = fc < fd ? c : d;
+        // Contrast fills a vessel round: an even tube must explain the profiles far better to be taken.
+        const double share = std::min(fc, fd) / (model.kind == QcaVesselKind::Even ? kEvenEvidence : 1.0);
         if (share < chosenShare) {
             chosenShare = share;
             chosen = model;
@@ -294,6 +298,51 @@ void CQcaAnalysis::MeasureWidths() {
     // Every profile with the healthy vessel's blur, kind and scale.
     fitAlong(chosen, chosenSigma);
     auto seen = [](const Station& st) { return st.fit.valid && st.fit.contrast >= kMinimumContrast; };
+
+    // Each profile sees the vessel over the blur's length along it and over the lines averaged, so a short
+    // narrowing's tip reads as wide as its surroundings let it: the widths along the vessel are freed of
+    // that known blur (a few steps of Van Cittert's iteration), which leaves straight and flat runs as they
+    // are.
+    {
+        std::vector<double> measured(static_cast<std::size_t>(count)), estimate, blurred(measured.size());
+        for (int j = 0; j < count; ++j)
+            measured[static_cast<std::size_t>(j)] = seen(stations[static_cast<std::size_t>(j)])
+                                                        ? stations[static_cast<std::size_t>(j)].fit.width
+                                                        : 0;
+        estimate = measured;
+        double lines = 0;
+        for (int k = -kLines; k <= kLines; ++k)
+            lines += (k * kLineSpacing) * (k * kLineSpacing);
+        lines /= 2 * kLines + 1;
+        auto along = [&](const Station& st) { // the blur along the vessel, column pixels
+            const double tx = st.at.ey, ty = -st.at.ex;
+            const double b = chosenSigma * std::sqrt(tx * tx + m_rowScale * m_rowScale * ty * ty);
+            return std::sqrt(b * b + lines) / kStationStep;
+        };
+        for (int iteration = 0; iteration < kDeblurSteps; ++iteration) {
+            for (int j = 0; j < count; ++j) {
+                if (!(measured[static_cast<std::size_t>(j)] > 0))
+                    continue;
+                const double a = along(stations[static_cast<std::size_t>(j)]);
+                const int reach = static_cast<int>(std::ceil(3 * a));
+                double sum = 0, weights = 0;
+                for (int i = std::max(0, j - reach); i <= std::min(count - 1, j + reach); ++i)
+                    if (measured[static_cast<std::size_t>(i)] > 0) {
+                        const double w = std::exp(-(i - j) * (i - j) / (2 * a * a));
+                        sum += w * estimate[static_cast<std::size_t>(i)];
+                        weights += w;
+                    }
+                blurred[static_cast<std::size_t>(j)] = sum / weights;
+            }
+            for (int j = 0; j < count; ++j)
+                if (measured[static_cast<std::size_t>(j)] > 0)
+                    estimate[static_cast<std::size_t>(j)] += measured[static_cast<std::size_t>(j)] -
+                                                             blurred[static_cast<std::size_t>(j)];
+        }
+        for (int j = 0; j < count; ++j)
+            if (measured[static_cast<std::size_t>(j)] > 0)
+                stations[static_cast<std::size_t>(j)].fit.width = std::max(0.05, estimate[static_cast<std::size_t>(j)]);
+    }
 
     // The widths' scatter along the healthy vessel, once a straight line is taken out of each end (a taper),
     // for each smoothing length: the shortest that brings it under the target is used.
@@ -371,13 +420,14 @@ void CQcaAnalysis::MeasureWidths() {
     }
     // A narrow lumen is a faint one: its widths scatter more than the healthy vessel's, and the smallest of
     // many scattered widths lies below the lumen. The minimum is smoothed as far as its own scatter asks,
-    // weighed against the healthy vessel's on the same footing (second differences, which a narrowing's
-    // shape hardly moves).
+    // weighed against the healthy vessel's on the same footing: fourth differences, which a narrowing's
+    // smooth flanks do not move and its tip moves at one place only.
     auto roughness = [&](int from, int to, std::vector<double>& into) {
-        for (int j = std::max(1, from); j < std::min(count - 1, to); ++j) {
-            const Station *a = &stations[static_cast<std::size_t>(j - 1)], *b = a + 1, *c = a + 2;
-            if (seen(*a) && seen(*b) && seen(*c))
-                into.push_back(std::fabs(a->fit.width - 2 * b->fit.width + c->fit.width));
+        for (int j = std::max(2, from); j < std::min(count - 2, to); ++j) {
+            const Station* a = &stations[static_cast<std::size_t>(j - 2)];
+            if (seen(a[0]) && seen(a[1]) && seen(a[2]) && seen(a[3]) && seen(a[4]))
+                into.push_back(std::fabs(a[0].fit.width - 4 * a[1].fit.width + 6 * a[2].fit.width -
+                                         4 * a[3].fit.width + a[4].fit.width));
         }
     };
     std::vector<double> healthyRoughness, lesionRoughness;
@@ -386,7 +436,11 @@ void CQcaAnalysis::MeasureWidths() {
     const int around = std::max(5, static_cast<int>(reference / kStationStep));
     roughness(narrowest - around, narrowest + around + 1, lesionRoughness);
     const double healthyRough = Median(healthyRoughness), lesionRough = Median(lesionRoughness);
-    const double ratio = healthyRough > 0 && lesionRoughness.size() >= 3 ? std::max(1.0, lesionRough / healthyRough) : 1.0;
+    // A noise-free frame's differences vanish: their floor keeps the ratio finite.
+    constexpr double kRoughnessFloor = 0.01; // pixels, a width noise of a five-hundredth of a pixel
+    const double ratio = lesionRoughness.size() >= 3
+                             ? std::max(1.0, lesionRough / std::max(kRoughnessFloor, healthyRough))
+                             : 1.0;
     int minimumSmoothing = smoothing;
     double minimumSpread = spread * ratio;
     while (minimumSpread > kMinimumSpreadTarget * reference && minimumSmoothing < longest)

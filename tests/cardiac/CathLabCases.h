@@ -293,6 +293,7 @@ struct Read {
     int points = 0; // the analysis's outline points; <= 0: it failed
     double minimum = 0, reference = 0, reduction = 0, length = 0, atLeast = 0, resolution = 0;
     bool resolved = false;
+    bool noisy = false;      // the analysis says the frame is too noisy to measure
     double calibration = -1; // mm per pixel from the catheter, -1 without
 };
 
@@ -312,6 +313,7 @@ inline Read Analyse(const Scene& scene, const Frame& f) {
         r.reduction = QcaDiameterReduction(q);
         r.resolved = QcaMinimumResolved(q);
         r.atLeast = QcaReductionAtLeast(q);
+        r.noisy = q.noisy;
     }
     if (!f.catheterClicks.empty()) {
         CQcaAnalysis run;
@@ -326,10 +328,9 @@ inline Read Analyse(const Scene& scene, const Frame& f) {
     return r;
 }
 
-// The analysis's own verdict that the frame is too noisy to measure. None exists yet: when the analysis
-// gets one, read it here (from the run or its result), and Judge accepts it on fluoroscopy frames.
-inline bool SaysTooNoisy(const Read&) {
-    return false;
+// The analysis's own verdict that the frame is too noisy to measure: Judge accepts it on fluoroscopy frames.
+inline bool SaysTooNoisy(const Read& r) {
+    return r.noisy;
 }
 
 struct Verdict {
