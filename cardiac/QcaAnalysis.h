@@ -90,7 +90,7 @@ public:
     static constexpr int kRegionMargin = 32; // pixels around the clicked points given to the edge engine
     static constexpr float kStep = 3.0f;     // pixels between tracked nodes
     // Two borders closer than this many sigmas of the blur merge into one slope: such a width is not measured.
-    static constexpr double kResolvableSigmas = 3.0;
+    static constexpr double kResolvableSigmas = 2.5;
 
     CQcaAnalysis();
     ~CQcaAnalysis();

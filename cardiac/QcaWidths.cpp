@@ -20,14 +20,13 @@ constexpr double kEndShare = 0.2;     // of the segment at each end: the healthy
 constexpr int kHealthyPerEnd = 10;    // profiles the blur and the kind are measured on
 constexpr double kMinimumContrast = 4; // a tube's darkness over its standard error, to count as seen
 constexpr double kSpreadTarget = 0.012; // of the reference: the widths' scatter smoothing aims at
-constexpr double kMinimumSpreadTarget = 0.006; // the same at the minimum, which is the smallest of many
-constexpr double kNoisyMinimum = 0.015; // beyond it the minimum is the noise's
-constexpr double kSteadyWidth = 0.1;    // of the width: a change a pixel along a fit goes on from
-constexpr double kSameWidth = 0.01;
-constexpr double kEvenEvidence = 0.5;   // an even tube's unexplained share against a round one's
-constexpr int kDeblurSteps = 4;     // pixels
-constexpr double kNearLimit = 2;        // lumens narrower than this many resolution limits are near it
 constexpr double kLongestSmoothing = 0.2; // of the reference width: smoothing's half-length at most
+constexpr double kMinimumStretch = 0.2; // of the reference width: the lowest width's fit each side
+constexpr double kNoisyMinimum = 0.025; // of the reference: the lowest width's error beyond which it is noise
+constexpr double kSteadyWidth = 0.1;    // of the width: a change a pixel along a fit goes on from
+constexpr double kSameWidth = 0.01;     // pixels
+constexpr double kEvenEvidence = 0.5;   // an even tube's unexplained share against a round one's
+constexpr double kNearLimit = 2;        // lumens narrower than this many resolution limits are near it
 constexpr double kSeenAtSignal = 5;     // signal to noise a lumen needs to be found by the fit
 
 double Median(std::vector<double> values) {
@@ -82,6 +81,68 @@ CurvePoint SmoothedAt(const std::vector<double>& s, const std::vector<double>& x
         p.ey = tx / t;
     }
     return p;
+}
+
+// The lowest width of a narrowing from the widths around it: a parabola seen through the blur along the
+// vessel that every profile's width carries (a Gaussian of `blur` stations turns d^2 into d^2 + blur^2).
+// A lesion's smooth tip is a parabola; a sharp one blurred looks like one, with about the curvature that
+// brings its tip back. Its error from the widths' noise per station.
+struct LowestWidth {
+    bool valid = false;
+    double at = 0;    // station, to a fraction
+    double width = 0;
+    double error = 0;
+};
+
+LowestWidth FitLowestWidth(const std::vector<double>& j, const std::vector<double>& w, int narrowest, double blur,
+                           double noise) {
+    LowestWidth lowest;
+    if (j.size() < 5)
+        return lowest;
+    auto fit = [&](double origin, double c[3], double& inverseFirst, double* inverseLast = nullptr) {
+        double m[3][3] = {}, r[3] = {};
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            const double d = j[i] - origin, f[3] = {1, d, d * d + blur * blur};
+            for (int a = 0; a < 3; ++a) {
+                for (int b = 0; b < 3; ++b)
+                    m[a][b] += f[a] * f[b];
+                r[a] += f[a] * w[i];
+            }
+        }
+        const double unit[3] = {1, 0, 0}, last[3] = {0, 0, 1};
+        double column[3];
+        if (!QcaSolve3(m, r, c) || !QcaSolve3(m, unit, column))
+            return false;
+        inverseFirst = column[0];
+        if (inverseLast && QcaSolve3(m, last, column))
+            *inverseLast = column[2];
+        return true;
+    };
+    double c[3], inverse = 0, inverseCurvature = 0;
+    if (!fit(narrowest, c, inverse, &inverseCurvature))
+        return lowest;
+    // A curvature the noise could make is no tip: the narrowing is flat there, and its width the mean.
+    if (!(c[2] > 2 * noise * std::sqrt(std::max(0.0, inverseCurvature)))) {
+        double sum = 0;
+        for (double v : w)
+            sum += v;
+        lowest.valid = true;
+        lowest.at = narrowest;
+        lowest.width = sum / static_cast<double>(w.size());
+        lowest.error = noise / std::sqrt(static_cast<double>(w.size()));
+        return lowest;
+    }
+    const double at = narrowest - c[1] / (2 * c[2]);
+    if (at < j.front() || at > j.back())
+        return lowest;
+    // Refitted about its lowest point, the parabola's width there is the constant term.
+    if (!fit(at, c, inverse))
+        return lowest;
+    lowest.valid = true;
+    lowest.at = at;
+    lowest.width = c[0];
+    lowest.error = noise * std::sqrt(std::max(0.0, inverse));
+    return lowest;
 }
 
 struct Station {
@@ -250,10 +311,11 @@ void CQcaAnalysis::MeasureWidths() {
             int fits = 0;
             for (std::size_t h = 0; h < healthy.size(); ++h) {
                 Station& st = stations[static_cast<std::size_t>(healthy[h])];
+                // Each blur tried goes on from the first look's fit: a fit gone astray at one blur would
+                // lead the next ones astray.
                 fitStation(st, model, sigma, starts[h].valid ? &starts[h] : nullptr);
                 if (!st.fit.valid)
                     continue;
-                starts[h] = st.fit;
                 ++fits;
                 for (std::size_t i = 0; i < values.size(); ++i) {
                     const double x = (static_cast<double>(i) - half) * kSampleStep;
@@ -298,51 +360,6 @@ void CQcaAnalysis::MeasureWidths() {
     // Every profile with the healthy vessel's blur, kind and scale.
     fitAlong(chosen, chosenSigma);
     auto seen = [](const Station& st) { return st.fit.valid && st.fit.contrast >= kMinimumContrast; };
-
-    // Each profile sees the vessel over the blur's length along it and over the lines averaged, so a short
-    // narrowing's tip reads as wide as its surroundings let it: the widths along the vessel are freed of
-    // that known blur (a few steps of Van Cittert's iteration), which leaves straight and flat runs as they
-    // are.
-    {
-        std::vector<double> measured(static_cast<std::size_t>(count)), estimate, blurred(measured.size());
-        for (int j = 0; j < count; ++j)
-            measured[static_cast<std::size_t>(j)] = seen(stations[static_cast<std::size_t>(j)])
-                                                        ? stations[static_cast<std::size_t>(j)].fit.width
-                                                        : 0;
-        estimate = measured;
-        double lines = 0;
-        for (int k = -kLines; k <= kLines; ++k)
-            lines += (k * kLineSpacing) * (k * kLineSpacing);
-        lines /= 2 * kLines + 1;
-        auto along = [&](const Station& st) { // the blur along the vessel, column pixels
-            const double tx = st.at.ey, ty = -st.at.ex;
-            const double b = chosenSigma * std::sqrt(tx * tx + m_rowScale * m_rowScale * ty * ty);
-            return std::sqrt(b * b + lines) / kStationStep;
-        };
-        for (int iteration = 0; iteration < kDeblurSteps; ++iteration) {
-            for (int j = 0; j < count; ++j) {
-                if (!(measured[static_cast<std::size_t>(j)] > 0))
-                    continue;
-                const double a = along(stations[static_cast<std::size_t>(j)]);
-                const int reach = static_cast<int>(std::ceil(3 * a));
-                double sum = 0, weights = 0;
-                for (int i = std::max(0, j - reach); i <= std::min(count - 1, j + reach); ++i)
-                    if (measured[static_cast<std::size_t>(i)] > 0) {
-                        const double w = std::exp(-(i - j) * (i - j) / (2 * a * a));
-                        sum += w * estimate[static_cast<std::size_t>(i)];
-                        weights += w;
-                    }
-                blurred[static_cast<std::size_t>(j)] = sum / weights;
-            }
-            for (int j = 0; j < count; ++j)
-                if (measured[static_cast<std::size_t>(j)] > 0)
-                    estimate[static_cast<std::size_t>(j)] += measured[static_cast<std::size_t>(j)] -
-                                                             blurred[static_cast<std::size_t>(j)];
-        }
-        for (int j = 0; j < count; ++j)
-            if (measured[static_cast<std::size_t>(j)] > 0)
-                stations[static_cast<std::size_t>(j)].fit.width = std::max(0.05, estimate[static_cast<std::size_t>(j)]);
-    }
 
     // The widths' scatter along the healthy vessel, once a straight line is taken out of each end (a taper),
     // for each smoothing length: the shortest that brings it under the target is used.
@@ -418,10 +435,8 @@ void CQcaAnalysis::MeasureWidths() {
         m_tooNoisy = true;
         return;
     }
-    // A narrow lumen is a faint one: its widths scatter more than the healthy vessel's, and the smallest of
-    // many scattered widths lies below the lumen. The minimum is smoothed as far as its own scatter asks,
-    // weighed against the healthy vessel's on the same footing: fourth differences, which a narrowing's
-    // smooth flanks do not move and its tip moves at one place only.
+    // A narrow lumen is a faint one: its widths scatter more than the healthy vessel's. The ratio is taken
+    // on fourth differences, which a narrowing's smooth flanks do not move and its tip moves at one place.
     auto roughness = [&](int from, int to, std::vector<double>& into) {
         for (int j = std::max(2, from); j < std::min(count - 2, to); ++j) {
             const Station* a = &stations[static_cast<std::size_t>(j - 2)];
@@ -435,30 +450,50 @@ void CQcaAnalysis::MeasureWidths() {
     roughness(count - zone, count, healthyRoughness);
     const int around = std::max(5, static_cast<int>(reference / kStationStep));
     roughness(narrowest - around, narrowest + around + 1, lesionRoughness);
-    const double healthyRough = Median(healthyRoughness), lesionRough = Median(lesionRoughness);
     // A noise-free frame's differences vanish: their floor keeps the ratio finite.
     constexpr double kRoughnessFloor = 0.01; // pixels, a width noise of a five-hundredth of a pixel
-    const double ratio = lesionRoughness.size() >= 3
-                             ? std::max(1.0, lesionRough / std::max(kRoughnessFloor, healthyRough))
-                             : 1.0;
-    int minimumSmoothing = smoothing;
-    double minimumSpread = spread * ratio;
-    while (minimumSpread > kMinimumSpreadTarget * reference && minimumSmoothing < longest)
-        minimumSpread = scatter(++minimumSmoothing) * ratio;
+    const double ratio =
+        lesionRoughness.size() >= 3
+            ? std::max(1.0, Median(lesionRoughness) / std::max(kRoughnessFloor, Median(healthyRoughness)))
+            : 1.0;
+    // The lowest width from the widths around the narrowest, as far each side as a fifth of the reference:
+    // within a narrowing's flanks, and over enough widths to spread their noise.
+    const int stretch = std::max(3, static_cast<int>(kMinimumStretch * reference / kStationStep));
+    double minimumSpread = HUGE_VAL;
+    {
+        std::vector<double> js, ws;
+        for (int j = std::max(0, narrowest - stretch); j <= std::min(count - 1, narrowest + stretch); ++j)
+            if (seen(stations[static_cast<std::size_t>(j)])) {
+                js.push_back(j);
+                ws.push_back(stations[static_cast<std::size_t>(j)].fit.width);
+            }
+        // Each profile sees the vessel over the blur's length along it and over the lines averaged.
+        double lines = 0;
+        for (int k = -kLines; k <= kLines; ++k)
+            lines += (k * kLineSpacing) * (k * kLineSpacing);
+        lines /= 2 * kLines + 1;
+        const Station& st = stations[static_cast<std::size_t>(narrowest)];
+        const double tx = st.at.ey, ty = -st.at.ex;
+        const double b = chosenSigma * std::sqrt(tx * tx + m_rowScale * m_rowScale * ty * ty);
+        const LowestWidth local = FitLowestWidth(js, ws, narrowest, std::sqrt(b * b + lines) / kStationStep,
+                                                 std::max(scatter(0), 0.0) * ratio);
+        if (local.valid) {
+            const int at = std::clamp(static_cast<int>(std::lround(local.at)), 0, count - 1);
+            if (stations[static_cast<std::size_t>(at)].width > 0) {
+                narrowest = at;
+                stations[static_cast<std::size_t>(at)].width = std::max(0.05, local.width);
+                minimumSpread = local.error;
+            }
+        }
+    }
     bool minimumNoisy = !(minimumSpread <= kNoisyMinimum * reference);
-    // Around the minimum every width is smoothed alike; widths that differ by less than their scatter are
-    // one width, and the first of them is the minimum.
-    const int from = std::max(0, narrowest - around), to = std::min(count - 1, narrowest + around);
-    for (int j = from; j <= to; ++j)
-        stations[static_cast<std::size_t>(j)].width = smoothed(j, minimumSmoothing);
-    for (int j = from; j <= to; ++j)
-        if (stations[static_cast<std::size_t>(j)].width > 0 &&
-            stations[static_cast<std::size_t>(j)].width < stations[static_cast<std::size_t>(narrowest)].width)
-            narrowest = j;
-    for (int j = from; j < narrowest; ++j)
+    // Widths that differ by less than their scatter are one width: the first of them is the minimum.
+    for (int j = std::max(0, narrowest - stretch); j < narrowest; ++j)
         if (stations[static_cast<std::size_t>(j)].width > 0 &&
             stations[static_cast<std::size_t>(j)].width <=
-                stations[static_cast<std::size_t>(narrowest)].width + std::max(kSameWidth, minimumSpread)) {
+                stations[static_cast<std::size_t>(narrowest)].width +
+                    std::max(kSameWidth, std::isfinite(minimumSpread) ? minimumSpread : 0.0)) {
+            stations[static_cast<std::size_t>(j)].width = stations[static_cast<std::size_t>(narrowest)].width;
             narrowest = j;
             break;
         }
@@ -509,9 +544,48 @@ void CQcaAnalysis::MeasureWidths() {
             minimumWidth = std::min(minimumWidth, 0.5 * limit);
             minimumStation = hidden;
         }
-    } else if (minimumWidth < limit) {
-        // Below the limit by more than the noise, the lumen is too narrow; within it, the noise decides.
-        minimumNoisy = !(minimumWidth + 2 * minimumSpread < limit);
+    } else {
+        // Below the blur's reach a fitted width tells little, but the darkness the lumen adds up to still
+        // tells its cross-section: against the healthy vessel's, filled with the same contrast, it gives
+        // the lumen's width whatever the blur.
+        auto area = [&](const Station& st) {
+            const double w = st.fit.width;
+            return st.fit.darkness * (chosen.kind == QcaVesselKind::Round ? M_PI / 4 * w * w : w);
+        };
+        auto widthOf = [&](double share) {
+            share = std::max(0.0, share);
+            return reference * (chosen.kind == QcaVesselKind::Round ? std::sqrt(share) : share);
+        };
+        std::vector<double> healthyShares;
+        double healthyArea = 0;
+        {
+            std::vector<double> areas;
+            for (int j : healthy)
+                if (seen(stations[static_cast<std::size_t>(j)]))
+                    areas.push_back(area(stations[static_cast<std::size_t>(j)]));
+            healthyArea = Median(areas);
+            for (double a : areas)
+                healthyShares.push_back(std::fabs(a / healthyArea - 1));
+        }
+        double sum = 0;
+        int k = 0;
+        for (int j = std::max(0, narrowest - 1); j <= std::min(count - 1, narrowest + 1); ++j)
+            if (seen(stations[static_cast<std::size_t>(j)])) {
+                sum += area(stations[static_cast<std::size_t>(j)]);
+                ++k;
+            }
+        if (healthyArea > 0 && k > 0) {
+            const double share = sum / k / healthyArea;
+            const double shareError = 1.4826 * Median(healthyShares) / std::sqrt(static_cast<double>(k));
+            const double dense = widthOf(share);
+            if (dense < limit) {
+                // Below the limit by more than the noise, the lumen is too narrow; within it, the noise decides.
+                minimumWidth = std::min(minimumWidth, dense);
+                minimumNoisy = !(widthOf(share + 2 * shareError) < limit);
+            }
+        }
+        if (minimumWidth < limit && !minimumNoisy)
+            minimumNoisy = !(minimumWidth + 2 * minimumSpread < limit);
     }
     m_tooNoisy = m_tooNoisy || minimumNoisy;
 
