@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+#include <cstdio>
+#include <cstdlib>
 
 #include "cardiac/QcaAnalysis.h"
 
@@ -348,6 +350,7 @@ void CQcaAnalysis::MeasureWidths() {
             }
         }
         const double sigma = fc < fd ? c : d;
+        if (getenv("QCA_DEBUG")) fprintf(stderr, "  model kind %d log %d sigma %.3f residual %.1f\n", (int)model.kind, model.logarithm, sigma, std::min(fc, fd));
         // Contrast fills a vessel round: an even tube must explain the profiles far better to be taken.
         const double share = std::min(fc, fd) / (model.kind == QcaVesselKind::Even ? kEvenEvidence : 1.0);
         if (share < chosenShare) {
@@ -475,8 +478,12 @@ void CQcaAnalysis::MeasureWidths() {
         const Station& st = stations[static_cast<std::size_t>(narrowest)];
         const double tx = st.at.ey, ty = -st.at.ex;
         const double b = chosenSigma * std::sqrt(tx * tx + m_rowScale * m_rowScale * ty * ty);
+        // Neighbouring profiles share lines and blur, so their noise is shared too: as many widths count
+        // as independent as smoothing over five of them shows, and each counts for that many.
+        const double single = scatter(0), five = scatter(2);
+        const double shared = single > 0 && std::isfinite(five) ? std::clamp(5 * (five / single) * (five / single), 1.0, 5.0) : 1.0;
         const LowestWidth local = FitLowestWidth(js, ws, narrowest, std::sqrt(b * b + lines) / kStationStep,
-                                                 std::max(scatter(0), 0.0) * ratio);
+                                                 std::isfinite(single) ? single * ratio * std::sqrt(shared) : 0.0);
         if (local.valid) {
             const int at = std::clamp(static_cast<int>(std::lround(local.at)), 0, count - 1);
             if (stations[static_cast<std::size_t>(at)].width > 0) {
