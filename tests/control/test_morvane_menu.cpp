@@ -589,6 +589,38 @@ TEST_F(MorvaneMenu, EveryItemsCommandReachesTheControl) {
         (Strings{"SendEventPrintReelSize 0 0", "sendEvenDeplacer 0", "sendEvenCouper 0", "sendEvenClear 0"}));
 }
 
+// The header dialog keeps the patient's name from a viewer without the right to see VIP patients, as the
+// overlay does; the right is the host's, given through the dispatch map.
+TEST_F(MorvaneMenu, TheHeaderDialogShowsTheNameOnlyWithTheVipRight) {
+    Show(SampleCt());
+    for (const bool right : {false, true}) {
+        SCOPED_TRACE(right ? "with the right" : "without the right");
+        VARIANT arg;
+        VariantInit(&arg);
+        arg.vt = VT_BOOL;
+        arg.boolVal = right ? VARIANT_TRUE : VARIANT_FALSE;
+        DISPPARAMS params{&arg, nullptr, 1, 0};
+        ASSERT_EQ(static_cast<IDispatch*>(m_ctrl)->Invoke(187, GUID_NULL, 0, DISPATCH_METHOD, &params, nullptr,
+                                                         nullptr, nullptr),
+                  S_OK);
+        uitest::DialogAnswerer header("Information Dicom", IDCANCEL, CDicomImageInfo::IDC_TEXT);
+        const auto choice = uitest::ChooseFromNextMenu({"Information Dicom de l'image"});
+        RightClick();
+        ASSERT_TRUE(choice->chosen);
+        const std::vector<uitest::DialogAnswerer::Answered> shown = header.Take();
+        ASSERT_EQ(shown.size(), 1u);
+        const std::string& text = shown[0].itemText;
+        const std::size_t name = text.find("(0010,0010)");
+        ASSERT_NE(name, std::string::npos);
+        const std::string line = text.substr(name, text.find("\r\n", name) - name);
+        EXPECT_EQ(line.find("DOE^JOHN") != std::string::npos, right) << line;
+        EXPECT_EQ(line.ends_with("[********]"), !right) << line;
+        EXPECT_EQ(text.find("DOE^JOHN") != std::string::npos, right);
+        // Every other element is listed either way.
+        EXPECT_NE(text.find("(0008,0060)"), std::string::npos);
+    }
+}
+
 TEST_F(MorvaneMenu, ChoosingASeriesOrAStudyTellsTheHost) {
     Show(SampleCt());
     m_ctrl->SetIndexCurrent(1);
