@@ -323,8 +323,10 @@ BOOL CMorvaneCtrl::PreCreateWindow(CREATESTRUCT& cs) {
 int CMorvaneCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (COleControl::OnCreate(lpCreateStruct) == -1)
         return -1;
-    if (ControlSharedState* shared = Shared())
+    if (ControlSharedState* shared = Shared()) {
         shared->m_lastCreated = this;
+        shared->m_controls.push_back(this);
+    }
     RegisterViewer(this);
     m_engine->SetControl(this);
     SetScrollRange(SB_VERT, 1, 1, FALSE);
@@ -395,6 +397,8 @@ void CMorvaneCtrl::OnDestroy() {
     }
     CloseAllLocalZoomWindows();
     m_engine->SetControl(nullptr);
+    if (ControlSharedState* shared = Shared())
+        std::erase(shared->m_controls, this);
     UnregisterViewer(this);
     KillTimer(1);
     COleControl::OnDestroy();

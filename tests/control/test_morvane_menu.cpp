@@ -572,8 +572,8 @@ TEST_F(MorvaneMenu, EveryItemsCommandReachesTheControl) {
     EXPECT_EQ(Events({"TruncRequestEvent"}),
               (Strings{"TruncRequestEvent " + std::string(m_ctrl->GetState().m_studyUid) + " " +
                        m_ctrl->GetState().m_seriesUid + " " + m_ctrl->GetState().m_patientName}));
-    // The extended series' control stays in the viewer table.
-    EXPECT_GE(GetViewerTable().Find(m_ctrl), 0);
+    // The extended series' control left the viewer table.
+    EXPECT_LT(GetViewerTable().Find(m_ctrl), 0);
     // Every command of this menu is in this version: none says otherwise.
     EXPECT_TRUE(g_boxes.empty());
     g_boxes.clear();
@@ -619,6 +619,27 @@ TEST_F(MorvaneMenu, TheHeaderDialogShowsTheNameOnlyWithTheVipRight) {
         // Every other element is listed either way.
         EXPECT_NE(text.find("(0008,0060)"), std::string::npos);
     }
+}
+
+// A control whose series is extended leaves the viewer table, yet its layer is still given up when the
+// host empties the per-image store: it is never drawn from freed memory.
+TEST_F(MorvaneMenu, AnExtendedSeriesControlLeavesTheTableAndDropsTheLayerTheStoreFrees) {
+    Show(SampleCt());
+    ASSERT_GE(GetViewerTable().Find(m_ctrl), 0);
+    ASSERT_NE(m_ctrl->GetEngine().GetLayer(), nullptr);
+    const auto choice = uitest::ChooseFromNextMenu({"&Etendre la série"});
+    RightClick();
+    ASSERT_TRUE(choice->chosen);
+    EXPECT_EQ(Events({"TruncRequestEvent"}).size(), 1u);
+    EXPECT_LT(GetViewerTable().Find(m_ctrl), 0);
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    ASSERT_EQ(static_cast<IDispatch*>(m_ctrl)->Invoke(65, GUID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr,
+                                                     nullptr),
+              S_OK);
+    EXPECT_EQ(m_ctrl->GetEngine().GetLayer(), nullptr);
+    m_ctrl->Invalidate(FALSE);
+    m_ctrl->UpdateWindow();
+    PumpPending();
 }
 
 TEST_F(MorvaneMenu, ChoosingASeriesOrAStudyTellsTheHost) {
