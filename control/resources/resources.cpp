@@ -3,7 +3,9 @@
 #include <span>
 
 #include "control/resources/resource_ids.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/menus.h"
+#include "platform/ui/window_types.h"
 #include "platform/win32/cp1252_literal.h"
 
 extern const std::span<const unsigned char> kCursor194Png;

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 
 #include "platform/gdi/dc.h"
+#include "platform/gdi/fonts.h"
 #include "platform/ui/detail/control_class.h"
 #include "platform/ui/input.h"
 #include "platform/ui/resources.h"
