@@ -110,6 +110,9 @@ public:
     // ---- view transforms
     void FlipVertical(CDC* dc);
     void FlipHorizontal(CDC* dc);
+    // The mirror without fit or drawing: the orientation state and the layer follow only withAnnotations,
+    // the orientation letters always.
+    void FlipHorizontalNoDraw(BOOL withAnnotations);
     void RotateRight(CDC* dc);
     void RotateLeft(CDC* dc);
     void Invert(CDC* dc);

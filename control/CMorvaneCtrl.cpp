@@ -29,17 +29,6 @@ constexpr char kPredefinedTextFile[] = "..//extra//PredefTextAnnot.txt";
 constexpr std::size_t kPredefinedLineChars = 500;
 constexpr COLORREF kBackground = RGB(0, 0, 0);
 
-// The members not built yet, sorted for the look-up.
-GALDRIC_DISP_DESCRIBE_SPAN(kPendingRows, MORVANE_DISPATCH_PENDING);
-constexpr auto kPendingMembers = [] {
-    constexpr std::span<const ::com::DispMember> rows = kPendingRows;
-    std::array<DISPID, rows.size()> ids{};
-    for (std::size_t i = 0; i < ids.size(); ++i)
-        ids[i] = rows[i].dispid;
-    std::sort(ids.begin(), ids.end());
-    return ids;
-}();
-
 std::string GeneralKey() {
     return std::string(kProductRegKey) + "\\" + "Générale"_cp1252;
 }
@@ -207,15 +196,6 @@ CMorvaneCtrl::~CMorvaneCtrl() {
         module->m_shared.m_lastCreated = nullptr;
 }
 
-HRESULT CMorvaneCtrl::Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
-                             DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
-                             UINT* puArgErr) {
-    if (IsPendingMember(dispIdMember))
-        return E_NOTIMPL;
-    return COleControl::Invoke(dispIdMember, riid, lcid, wFlags, pDispParams, pVarResult, pExcepInfo,
-                               puArgErr);
-}
-
 void CMorvaneCtrl::DoPropExchange(CPropExchange* pPX) {
     ExchangeVersion(pPX, kPropertyVersion);
     COleControl::DoPropExchange(pPX);
@@ -225,10 +205,6 @@ HCURSOR CMorvaneCtrl::GetControlCursor(UINT id) const {
     const auto found = std::find(kCursorIds.begin(), kCursorIds.end(), id);
     return found == kCursorIds.end() ? nullptr
                                      : m_cursors[static_cast<std::size_t>(found - kCursorIds.begin())];
-}
-
-bool CMorvaneCtrl::IsPendingMember(DISPID dispid) {
-    return std::binary_search(kPendingMembers.begin(), kPendingMembers.end(), dispid);
 }
 
 BOOL CMorvaneCtrl::IsDriveRoot(const char* path) {
@@ -323,8 +299,10 @@ BOOL CMorvaneCtrl::PreCreateWindow(CREATESTRUCT& cs) {
 int CMorvaneCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (COleControl::OnCreate(lpCreateStruct) == -1)
         return -1;
-    if (ControlSharedState* shared = Shared())
+    if (ControlSharedState* shared = Shared()) {
         shared->m_lastCreated = this;
+        shared->m_controls.push_back(this);
+    }
     RegisterViewer(this);
     m_engine->SetControl(this);
     SetScrollRange(SB_VERT, 1, 1, FALSE);
@@ -395,6 +373,8 @@ void CMorvaneCtrl::OnDestroy() {
     }
     CloseAllLocalZoomWindows();
     m_engine->SetControl(nullptr);
+    if (ControlSharedState* shared = Shared())
+        std::erase(shared->m_controls, this);
     UnregisterViewer(this);
     KillTimer(1);
     COleControl::OnDestroy();

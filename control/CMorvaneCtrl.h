@@ -2,8 +2,6 @@
 // The display control: one per viewport of the host. It reads its sizes and modes at construction, lives
 // in a window with a frame scroll bar, joins the viewer table while its window exists, and answers the
 // host through its dispatch interface and events (MorvaneTables.h).
-//
-// Members whose work is not built yet answer E_NOTIMPL to the host, so a host never takes them for done.
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -69,19 +67,6 @@ struct ControlState {
 // Copies as much of the text as fits the field with its terminator; null gives an empty field.
 void CopyBounded(char* field, std::size_t fieldChars, const char* text);
 
-// Members whose work is not built yet: they exist for the dispatch map and are never run (the control's
-// Invoke answers E_NOTIMPL before them).
-#define MORVANE_PENDING_Method(id, Name, Type, ...)                                                          \
-    template <class... A> typename ::com::VtTraits<Type>::CtrlRet Name(A...) {                               \
-        return typename ::com::VtTraits<Type>::CtrlRet();                                                    \
-    }
-#define MORVANE_PENDING_Property(id, Name, Type, ...)                                                        \
-    template <class... A> typename ::com::VtTraits<Type>::CtrlRet Get##Name(A...) {                          \
-        return typename ::com::VtTraits<Type>::CtrlRet();                                                    \
-    }                                                                                                        \
-    template <class... A> void Set##Name(A...) {}
-#define MORVANE_PENDING_ROW(id, Kind, Name, Type, ...) MORVANE_PENDING_##Kind(id, Name, Type, __VA_ARGS__)
-
 // The key of an image's record in the per-image state store: "name|study|series|instance" (one trailing
 // blank of the name dropped), prefixed in the print-window, add-image and stitching modes by the mode, the
 // container value and the control index. Cut to 1,024 characters.
@@ -146,12 +131,6 @@ public:
         m_progressObserver = observer;
         m_progressDatum = datum;
     }
-
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
-                                     DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
-                                     UINT* puArgErr) override;
-    // TRUE for a member whose work is not built yet.
-    static bool IsPendingMember(DISPID dispid);
 
     // A drive root: a letter and a colon, alone or followed by one backslash.
     static BOOL IsDriveRoot(const char* path);
@@ -663,8 +642,6 @@ private:
     int32_t m_qcaCalibrationWidth = -1;
 
 public:
-    MORVANE_DISPATCH_PENDING(MORVANE_PENDING_ROW)
-
     GALDRIC_DISPATCH_MAP(CMorvaneCtrl, MORVANE_DISPATCH)
     GALDRIC_EVENT_MAP(MORVANE_EVENTS, DIID__DMorvaneEvents)
 

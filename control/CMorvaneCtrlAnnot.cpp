@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "control/CMorvaneCtrl.h"
 #include "control/MorvaneModule.h"
@@ -14,7 +15,6 @@
 #include "platform/mfc/CClientDC.h"
 #include "platform/mfc/afxmt.h"
 #include "tools/PartZoomDlg.h"
-#include "tools/ViewerTable.h"
 
 namespace {
 
@@ -237,11 +237,12 @@ void CMorvaneCtrl::RebindEngineLayers() {
     MorvaneModuleObjects* module = GetMorvaneModule();
     if (!module)
         return;
-    for (ViewerWindow* window : GetViewerTable().Snapshot()) {
-        if (!window)
-            break;
-        auto* ctrl = dynamic_cast<CMorvaneCtrl*>(window);
-        if (!ctrl || !ctrl->m_engine->GetLayer())
+    ControlSharedState* shared = AnnotShared();
+    if (!shared)
+        return;
+    // Every live control, not the viewer table's: a control whose series was extended left the table.
+    for (CMorvaneCtrl* ctrl : std::vector<CMorvaneCtrl*>(shared->m_controls)) {
+        if (!ctrl->m_engine->GetLayer())
             continue;
         if (IsHeldLayer(ctrl->m_engine->GetLayer()))
             continue;

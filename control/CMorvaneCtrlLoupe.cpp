@@ -6,6 +6,7 @@
 #include "control/CMorvaneCtrl.h"
 #include "control/MorvaneModule.h"
 #include "dicomlib/DcmData.h"
+#include "pixels/DcmDataPipeline.h"
 #include "platform/mfc/CDC.h"
 #include "tools/CDicomImageInfo.h"
 
@@ -108,7 +109,11 @@ void CMorvaneCtrl::ShowDicomInfo() {
     if (!m_state.m_imageLoaded || !m_dataset)
         return;
     CDicomImageInfo info;
-    info.m_text = m_dataset->DumpElts();
+    // Without the right to see VIP patients, the header hides the name as the overlay does.
+    if (m_dataset->m_vipRight)
+        info.m_text = m_dataset->DumpElts();
+    else
+        DumpElementsText(*m_dataset, info.m_text, true);
     info.m_data = m_dataset;
     info.DoModal();
 }

@@ -17,6 +17,7 @@
 #include "platform/mfc/CClientDC.h"
 #include "platform/mfc/CCmdUI.h"
 #include "platform/mfc/CMenu.h"
+#include "tools/ViewerTable.h"
 
 namespace {
 
@@ -556,8 +557,7 @@ void CMorvaneCtrl::OnStudyCommand(UINT nID) {
 void CMorvaneCtrl::OnExtendSeries() {
     if (!m_state.m_imageLoaded)
         return;
-    // The control stays in the viewer table: the loupe and the other viewports keep seeing it while the
-    // host extends the series.
+    UnregisterViewer(this);
     FireTruncRequestEvent(static_cast<LPCSTR>(m_state.m_studyUid), static_cast<LPCSTR>(m_state.m_seriesUid),
                           static_cast<LPCSTR>(m_state.m_patientName));
 }

@@ -64,6 +64,10 @@ void CMorvane::FlipHorizontal(CDC* dc) {
     TransformView(STEP_FLIP_HORIZONTAL, dc, TRUE, TRUE);
 }
 
+void CMorvane::FlipHorizontalNoDraw(BOOL withAnnotations) {
+    TransformView(STEP_FLIP_HORIZONTAL, nullptr, FALSE, withAnnotations);
+}
+
 void CMorvane::RotateRight(CDC* dc) {
     TransformView(STEP_ROTATE_RIGHT, dc, TRUE, TRUE);
 }

@@ -1,7 +1,6 @@
 #pragma once
 // The host's view of a display control: one member per dispatch member, made from the same table as the
-// control's dispatch map, each a call by dispid. A member the control has not built yet returns 0, FALSE
-// or an empty text, and the platform logs the E_NOTIMPL it answered.
+// control's dispatch map, each a call by dispid.
 #include "control/MorvaneTables.h"
 #include "platform/mfc/CWnd.h"
 

@@ -2,6 +2,7 @@
 // The state every display control of the process shares. It lives with the module's objects; the controls
 // run on the host's user-interface thread, and the values a worker may read are atomic.
 #include <atomic>
+#include <vector>
 
 #include "measure/MouseToolState.h"
 #include "platform/mfc/CString.h"
@@ -37,4 +38,7 @@ struct ControlSharedState {
     // The overlay texts hidden by the host (outside print-window mode).
     bool m_textsHidden = false;
     CMorvaneCtrl* m_lastCreated = nullptr;
+    // Every control with a window, from its creation to its destruction. The viewer table loses a control
+    // whose series is extended, but its layer must still be rebound when the store frees it.
+    std::vector<CMorvaneCtrl*> m_controls;
 };

@@ -12,6 +12,10 @@ inline constexpr CLSID CLSID_MorvaneCtrl = {
 // {6A1C52E1-3B7D-4F21-8E94-1C0D2B3A4F60}
 inline constexpr CLSID CLSID_MorvanePropPage = {
     0x6A1C52E1, 0x3B7D, 0x4F21, {0x8E, 0x94, 0x1C, 0x0D, 0x2B, 0x3A, 0x4F, 0x60}};
+// The type library MorvaneLib 1.0, which declares the two interfaces below.
+// {6A1C52E4-3B7D-4F21-8E94-1C0D2B3A4F60}
+inline constexpr GUID LIBID_MorvaneLib = {
+    0x6A1C52E4, 0x3B7D, 0x4F21, {0x8E, 0x94, 0x1C, 0x0D, 0x2B, 0x3A, 0x4F, 0x60}};
 // {6A1C52E2-3B7D-4F21-8E94-1C0D2B3A4F60}
 inline constexpr IID DIID__DMorvane = {
     0x6A1C52E2, 0x3B7D, 0x4F21, {0x8E, 0x94, 0x1C, 0x0D, 0x2B, 0x3A, 0x4F, 0x60}};
@@ -163,8 +167,9 @@ inline constexpr IID DIID__DMorvaneEvents = {
     X(146, Method, CaliberImage, VT_I4, VT_R4, VT_R4)                                                        \
     X(147, Method, SetPatientInfo, VT_EMPTY)
 
-// Members the control carries out.
-#define MORVANE_DISPATCH_BUILT(X)                                                                            \
+// The whole dispatch interface: 198 numbered members (44 and 135 are not used) and the stock Refresh and
+// AboutBox.
+#define MORVANE_DISPATCH(X)                                                                                  \
     X(5, Property, LockingStat, VT_BOOL)                                                                     \
     X(6, Property, IndexDcmdataCour, VT_I2)                                                                  \
     X(7, Property, IndexCxImage, VT_I2)                                                                      \
@@ -255,13 +260,6 @@ inline constexpr IID DIID__DMorvaneEvents = {
     MORVANE_DISPATCH_LOCALZOOM(X)                                                                            \
     MORVANE_DISPATCH_PRINT(X)                                                                                \
     MORVANE_DISPATCH_CARDIAC(X)
-
-// Members whose work is not built yet: each answers E_NOTIMPL. None is left.
-#define MORVANE_DISPATCH_PENDING(X)
-
-// The whole dispatch interface: 198 numbered members (44 and 135 are not used) and the stock Refresh and
-// AboutBox. A member moves from the pending table to the built one when its work lands.
-#define MORVANE_DISPATCH(X) MORVANE_DISPATCH_BUILT(X) MORVANE_DISPATCH_PENDING(X)
 
 // The events: 71 of the control's own and the three stock mouse events, whose Shift carries the control
 // index (Button 1 left, 2 right); MouseMove carries Button 1, Shift 0 and screen coordinates.

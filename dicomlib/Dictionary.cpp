@@ -245,8 +245,8 @@ void Dictionary::LoadInBackground() {
                 std::lock_guard<std::mutex> lock(m_lock);
                 // A load that fails here says nothing and leaves the next look-up or Load to try again and
                 // say why: the program may not have opened its log yet.
-                if (!m_table.load(std::memory_order_acquire) && !LoadLocked(true))
-                    m_failed = false;
+                if (!m_table.load(std::memory_order_acquire))
+                    LoadLocked(true);
             } catch (...) {
                 // Nothing may leave the thread; the next look-up or Load tries again.
             }
@@ -269,7 +269,6 @@ bool Dictionary::Load() {
 }
 
 bool Dictionary::LoadLocked(bool quiet) {
-    m_failed = true;
     try {
         return ReadFile(quiet);
     } catch (const std::bad_alloc&) {
@@ -335,8 +334,6 @@ bool Dictionary::ReadFile(bool quiet) {
     table->shared = shared;
     m_tables.push_back(std::move(table));
     m_table.store(m_tables.back().get(), std::memory_order_release);
-    m_failed = false;
-    m_failureLogged = false;
     m_loaded.store(1, std::memory_order_release);
     return true;
 }
@@ -348,10 +345,10 @@ const Dictionary::Table* Dictionary::Current() {
     {
         std::lock_guard<std::mutex> lock(m_lock);
         table = m_table.load(std::memory_order_acquire);
-        if (!table && !m_failed && LoadLocked())
+        if (!table && LoadLocked())
             table = m_table.load(std::memory_order_acquire);
     }
-    if (!table && !m_failureLogged.exchange(true))
+    if (!table)
         gLogFile.LOG_fn_Write("diccionnary not yet loaded");
     return table;
 }
@@ -380,8 +377,6 @@ void Dictionary::Clear() {
     // The table stays in m_tables: another thread may be reading it right now.
     m_table.store(nullptr, std::memory_order_release);
     m_loaded.store(0, std::memory_order_release);
-    m_failed = false;
-    m_failureLogged = false;
 }
 
 const DictEntry* Dictionary::GetFirstEntry() const {

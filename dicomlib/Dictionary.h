@@ -12,10 +12,10 @@
 // then only read. A loaded table is never freed before the dictionary itself: Clear only unloads (the next
 // look-up loads the file again), and a look-up running meanwhile, or a name pointer handed out before, stays
 // valid. Clear is for the end of the program and for tests; a control must not call it while other
-// controls or the viewer may still use the dictionary. A failed load is not retried by look-ups (only by
-// Load or after Clear), and the look-up that meets it logs it once. LoadInBackground starts the load on a
-// thread of its own; Load and the look-ups that come meanwhile wait for it, and Clear and the destructor
-// wait for that thread to end.
+// controls or the viewer may still use the dictionary. A failed load leaves it not loaded: every later
+// look-up tries again, and logs the failure and that it found no dictionary. LoadInBackground starts the
+// load on a thread of its own; Load and the look-ups that come meanwhile wait for it, and Clear and the
+// destructor wait for that thread to end.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -65,8 +65,8 @@ private:
 
     void JoinLoader();
 
-    // The loaded table, loading it first when no load has failed since the last Clear; null when there is
-    // none. Logs "diccionnary not yet loaded" once per failure.
+    // The loaded table, loading it first when it is not loaded; null, logged as "diccionnary not yet
+    // loaded", when it cannot be.
     const Table* Current();
     // quiet: a failure is not logged (a load on the background thread).
     bool LoadLocked(bool quiet = false);
@@ -75,8 +75,6 @@ private:
     std::mutex m_lock;                   // serialises Load and Clear
     std::atomic<const Table*> m_table{}; // the loaded table; read without the lock
     std::atomic<int32_t> m_loaded{0};    // 0 until a load has completed
-    bool m_failed = false;               // under m_lock: look-ups do not retry
-    std::atomic<bool> m_failureLogged{false};
     std::vector<std::unique_ptr<Table>> m_tables; // every table ever published, freed with the dictionary
     std::mutex m_loaderLock;                      // serialises starting and joining m_loader
     std::thread m_loader;                         // the background load, joined by Clear and the destructor

@@ -45,6 +45,8 @@ PartZoomDlg::PartZoomDlg() : CDialog(MAKEINTRESOURCE(IDD), nullptr, nullptr) {}
 PartZoomDlg::~PartZoomDlg() {
     if (m_hWnd)
         DestroyWindow();
+    if (m_closePicture)
+        DeleteObject(m_closePicture);
 }
 
 // ---- factors
@@ -77,6 +79,11 @@ BOOL PartZoomDlg::OnInitDialog() {
     if (CWnd* close = GetDlgItem(IDC_CLOSE)) {
         close->MoveWindow(0, 0, kCloseButtonSize, kCloseButtonSize, FALSE);
         close->ShowWindow(SW_HIDE);
+        // The picture of an earlier window of this object went with its button.
+        if (m_closePicture)
+            DeleteObject(m_closePicture);
+        m_closePicture = LoadBitmapA(ToolsDialogModule(), MAKEINTRESOURCE(kClosePicture));
+        close->SendMessage(BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_closePicture));
     }
     m_viewers.SetLensWindow(m_hWnd);
     if (CWnd* slider = GetDlgItem(IDC_SLIDER))

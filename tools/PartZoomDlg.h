@@ -19,6 +19,7 @@ class PartZoomDlg : public CDialog {
 public:
     enum : UINT { IDD = 246 };
     enum : int { IDC_CLOSE = 61, IDC_SLIDER = 63 };
+    enum : UINT { kClosePicture = 249 }; // the close button's bitmap
     enum : UINT_PTR { kSliderTimer = 1, kCloseButtonTimer = 2, kSizingTimer = 3 };
     static constexpr UINT kHideDelayMs = 800;
     static constexpr float kDefaultFactor = 2.0f;
@@ -108,6 +109,7 @@ private:
     void ControlPaintsDirect(BOOL direct);
 
     CLoupeViewers m_viewers;
+    HBITMAP m_closePicture = nullptr; // the close button's picture, owned here: a button never frees one
     BOOL m_dragging = FALSE;
     BOOL m_sizing = FALSE;
     BOOL m_sliderInUse = FALSE;

@@ -1,11 +1,15 @@
 #include "tools/ToolsResources.h"
 
+#include <span>
+
 #include "platform/ui/controls.h"
 #include "platform/ui/resource_module.h"
 #include "tools/CDicomImageInfo.h"
 #include "tools/CLoupDlg.h"
 #include "tools/CPatientInfoDlg.h"
 #include "tools/PartZoomDlg.h"
+
+extern const std::span<const unsigned char> kClose249Png;
 
 namespace {
 
@@ -22,7 +26,7 @@ constexpr DialogItem kLoupeItems[] = {
 };
 
 constexpr DialogItem kLocalZoomItems[] = {
-    {"Button", "X", PartZoomDlg::IDC_CLOSE, WS_CHILD | BS_PUSHBUTTON | BS_FLAT, 0, 0, 0, 10, 10},
+    {"Button", "", PartZoomDlg::IDC_CLOSE, WS_CHILD | BS_PUSHBUTTON | BS_FLAT | BS_BITMAP, 0, 0, 0, 10, 10},
     {TRACKBAR_CLASSA, "", PartZoomDlg::IDC_SLIDER, WS_CHILD | TBS_HORZ | TBS_NOTICKS, 0, 0, 78, 187, 12},
 };
 
@@ -60,7 +64,11 @@ constexpr Dialog kDialogs[] = {
      0, 180, 86, "Information sur le patient...", "MS Shell Dlg", 8, kPatientItems},
 };
 
-const platform::res::ModuleResources kResources{"tools dialogs", {}, {}, {}, kDialogs, {}, {}};
+const platform::res::Picture kPictures[] = {
+    {PartZoomDlg::kClosePicture, platform::res::PictureKind::Bitmap, kClose249Png},
+};
+
+const platform::res::ModuleResources kResources{"tools dialogs", {}, {}, {}, kDialogs, {}, kPictures};
 
 } // namespace
 

@@ -27,6 +27,14 @@ enum : UINT {
     IDB_MORVANE_SPINNER_FIRST = 231,
 };
 
+// The module's names as registration writes them, and the property page: its empty dialog and caption.
+enum : UINT {
+    IDS_MORVANE_NAME = 1,
+    IDS_MORVANE_PPG_NAME = 6,
+    IDS_MORVANE_PPG_CAPTION = 185,
+    IDD_PROPPAGE_MORVANE = 186,
+};
+
 // The context menu of a viewport: popup 0 the image's menu, popup 1 the menu of a selected annotation.
 enum : UINT {
     IDR_MORVANE_CONTEXT = 189,

@@ -3,7 +3,9 @@
 #include <span>
 
 #include "control/resources/resource_ids.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/menus.h"
+#include "platform/ui/window_types.h"
 #include "platform/win32/cp1252_literal.h"
 
 extern const std::span<const unsigned char> kCursor194Png;
@@ -125,6 +127,17 @@ const MenuItem kContextMenuItems[] = {
 };
 const platform::res::Menu kMenus[] = {{IDR_MORVANE_CONTEXT, kContextMenuItems}};
 
+const platform::res::String kStrings[] = {
+    {IDS_MORVANE_NAME, "MorvaneControl"},
+    {IDS_MORVANE_PPG_NAME, "Morvane Property Page"},
+    {IDS_MORVANE_PPG_CAPTION, "General"},
+};
+
+// The property page has nothing to set.
+const platform::res::Dialog kDialogs[] = {
+    {IDD_PROPPAGE_MORVANE, WS_CHILD | DS_SETFONT, 0, 0, 0, 250, 62, "", "MS Sans Serif", 8, {}},
+};
+
 } // namespace
 
 const platform::res::ModuleResources& MorvaneResourceTable() {
@@ -157,6 +170,7 @@ const platform::res::ModuleResources& MorvaneResourceTable() {
         {IDB_MORVANE_SPINNER_FIRST + 6, kBitmap, kSpinner237Png},
         {IDB_MORVANE_SPINNER_FIRST + 7, kBitmap, kSpinner238Png},
     };
-    static const platform::res::ModuleResources table{"Morvane_R.ocx", {}, kMenus, {}, {}, {}, pictures};
+    static const platform::res::ModuleResources table{"Morvane_R.ocx", kStrings, kMenus,  {},
+                                                      kDialogs,        {},       pictures};
     return table;
 }

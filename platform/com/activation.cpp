@@ -227,63 +227,6 @@ int LoadedModuleCount() {
     return static_cast<int>(Modules().size());
 }
 
-namespace {
-
-LONG SetDefault(const std::string& subKey, const char* name, const std::string& value) {
-    HKEY key = nullptr;
-    LONG rc =
-        RegCreateKeyExA(HKEY_CLASSES_ROOT, subKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
-    if (rc != ERROR_SUCCESS)
-        return rc;
-    rc = RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                        static_cast<DWORD>(value.size() + 1));
-    RegCloseKey(key);
-    return rc;
-}
-
-bool DeleteKey(const std::string& subKey) {
-    const LONG rc = RegDeleteKeyA(HKEY_CLASSES_ROOT, subKey.c_str());
-    return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND;
-}
-
-} // namespace
-
-HRESULT RegisterServer(REFCLSID clsid, const char* progId, const char* description,
-                       const void* addressInModule) {
-    Dl_info info{};
-    if (!progId || !*progId || !dladdr(addressInModule, &info) || !info.dli_fname)
-        return E_INVALIDARG;
-    char* real = realpath(info.dli_fname, nullptr);
-    if (!real)
-        return E_FAIL;
-    const std::string module = winpath::FromNative(real);
-    std::free(real);
-    const std::string cls = "CLSID\\" + GuidToString(clsid);
-    const std::string text = description ? description : "";
-    const LONG results[] = {
-        SetDefault(cls, nullptr, text),
-        SetDefault(cls + "\\InprocServer32", nullptr, module),
-        SetDefault(cls + "\\InprocServer32", "ThreadingModel", "Apartment"),
-        SetDefault(cls + "\\ProgID", nullptr, progId),
-        SetDefault(progId, nullptr, text),
-        SetDefault(std::string(progId) + "\\CLSID", nullptr, GuidToString(clsid)),
-    };
-    for (LONG rc : results)
-        if (rc != ERROR_SUCCESS) {
-            ComLog("DllRegisterServer: registry write failed (%ld) for %s", static_cast<long>(rc), progId);
-            return REGDB_E_WRITEREGDB;
-        }
-    return S_OK;
-}
-
-HRESULT UnregisterServer(REFCLSID clsid, const char* progId) {
-    const std::string cls = "CLSID\\" + GuidToString(clsid);
-    bool ok = DeleteKey(cls + "\\InprocServer32") && DeleteKey(cls + "\\ProgID") && DeleteKey(cls);
-    if (progId && *progId)
-        ok = DeleteKey(std::string(progId) + "\\CLSID") && DeleteKey(progId) && ok;
-    return ok ? S_OK : REGDB_E_WRITEREGDB;
-}
-
 } // namespace com
 
 HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, void*, REFIID riid, LPVOID* ppv) {

@@ -46,6 +46,7 @@ typedef OLECHAR* BSTR;
 #define CLASS_E_CLASSNOTAVAILABLE (static_cast<HRESULT>(0x80040111u))
 #define REGDB_E_CLASSNOTREG (static_cast<HRESULT>(0x80040154u))
 #define REGDB_E_WRITEREGDB (static_cast<HRESULT>(0x80040151u))
+#define TYPE_E_REGISTRYACCESS (static_cast<HRESULT>(0x8002801Cu))
 #define CO_E_CLASSSTRING (static_cast<HRESULT>(0x800401F3u))
 #define CO_E_DLLNOTFOUND (static_cast<HRESULT>(0x800401F8u))
 #define CO_E_ERRORINDLL (static_cast<HRESULT>(0x800401F9u))

@@ -50,4 +50,37 @@ PLATFORM_API HRESULT RegisterServer(REFCLSID clsid, const char* progId, const ch
 // Removes those keys; S_OK also when they were already gone.
 PLATFORM_API HRESULT UnregisterServer(REFCLSID clsid, const char* progId);
 
+// What an ActiveX control's class adds to RegisterServer's keys:
+//   CLSID\{clsid}\Control            (default) ""
+//   CLSID\{clsid}\MiscStatus         (default) "0"; its subkey 1 (default) the status, in decimal
+//   CLSID\{clsid}\ToolboxBitmap32    (default) "<module's path>, <bitmap>"
+//   CLSID\{clsid}\TypeLib            (default) {libid}
+//   CLSID\{clsid}\Version            (default) "<major>.<minor>"
+struct ControlClassInfo {
+    GUID typeLib;
+    WORD major, minor;
+    DWORD miscStatus;
+    int toolboxBitmap;
+};
+PLATFORM_API HRESULT RegisterControlClass(REFCLSID clsid, const char* progId, const char* description,
+                                          const void* addressInModule, const ControlClassInfo& info);
+PLATFORM_API HRESULT UnregisterControlClass(REFCLSID clsid, const char* progId);
+
+// A type library, as its module declares it: its interfaces registered under HKEY_CLASSES_ROOT with
+//   TypeLib\{libid}\<major>.<minor>          (default) name
+//   TypeLib\{libid}\<major>.<minor>\0\win32  (default) the module's path (Windows form)
+//   TypeLib\{libid}\<major>.<minor>\FLAGS    (default) "0"
+//   Interface\{iid}                          (default) the interface's name
+//   Interface\{iid}\TypeLib                  (default) {libid}; Version "<major>.<minor>"
+// A key that cannot be written gives TYPE_E_REGISTRYACCESS; removal of keys already gone succeeds.
+struct TypeLibInterface {
+    IID iid;
+    const char* name;
+};
+PLATFORM_API HRESULT RegisterTypeLibrary(REFGUID libid, WORD major, WORD minor, const char* name,
+                                         const void* addressInModule, const TypeLibInterface* interfaces,
+                                         std::size_t count);
+PLATFORM_API HRESULT UnregisterTypeLibrary(REFGUID libid, WORD major, WORD minor,
+                                           const TypeLibInterface* interfaces, std::size_t count);
+
 } // namespace com

@@ -2,14 +2,18 @@
 // owner-drawn buttons that paint their own surface through the parent's WM_DRAWITEM.
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QIcon>
 #include <QKeySequence>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include "platform/gdi/dc.h"
+#include "platform/gdi/fonts.h"
 #include "platform/ui/detail/control_class.h"
 #include "platform/ui/input.h"
+#include "platform/ui/resources.h"
 #include "platform/ui/window_paint.h"
 
 namespace winui::controls {
@@ -37,10 +41,12 @@ private:
     const bool m_radio;
 };
 
-// A push button; the default one, which Enter presses, has Windows' black line round it.
+// A push button; the default one, which Enter presses, has Windows' black line round it. It remembers the
+// bitmap BM_SETIMAGE gave it (the program owns the bitmap).
 class PushButton final : public QPushButton {
 public:
     using QPushButton::QPushButton;
+    HBITMAP m_bitmap = nullptr;
 
 protected:
     void paintEvent(QPaintEvent* event) override {
@@ -62,6 +68,11 @@ DWORD TypeOf(DWORD style) {
 void SetButtonText(QAbstractButton* button, const char* text) {
     button->setText(ToQt(text ? text : ""));
     button->setShortcut(QKeySequence());
+}
+
+// A BS_BITMAP push button shows its picture and never its text, which stays the window's.
+bool PictureOnly(const QAbstractButton* button, DWORD style) {
+    return (style & BS_BITMAP) && qobject_cast<const QPushButton*>(button);
 }
 
 bool IsOwnerDraw(HWND hwnd) {
@@ -135,7 +146,7 @@ QWidget* MakeButton(HWND hwnd, QWidget* host, DWORD style, const char* text) {
         break;
     }
     }
-    SetButtonText(button, text);
+    SetButtonText(button, PictureOnly(button, style) ? "" : text);
     button->setAutoFillBackground(true);
     if (!qobject_cast<QPushButton*>(button))
         button->setProperty(kCtlColorProperty, WM_CTLCOLORSTATIC);
@@ -326,9 +337,25 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
     }
+    case BM_SETIMAGE: {
+        auto* push = dynamic_cast<PushButton*>(button);
+        if (wParam != IMAGE_BITMAP || !push)
+            return 0;
+        const HBITMAP old = push->m_bitmap;
+        push->m_bitmap = reinterpret_cast<HBITMAP>(lParam);
+        const QPixmap picture = QPixmap::fromImage(ImageOfBitmap(push->m_bitmap));
+        push->setIcon(QIcon(picture));
+        push->setIconSize(picture.size());
+        return reinterpret_cast<LRESULT>(old);
+    }
+    case BM_GETIMAGE: {
+        auto* push = dynamic_cast<PushButton*>(button);
+        return wParam == IMAGE_BITMAP && push ? reinterpret_cast<LRESULT>(push->m_bitmap) : 0;
+    }
     case WM_SETTEXT:
         if (button)
-            SetButtonText(button, reinterpret_cast<const char*>(lParam));
+            SetButtonText(button,
+                          PictureOnly(button, StyleOf(hwnd)) ? "" : reinterpret_cast<const char*>(lParam));
         else if (auto* box = WidgetAs<QGroupBox>(hwnd))
             box->setTitle(ToQt(lParam ? reinterpret_cast<const char*>(lParam) : ""));
         else

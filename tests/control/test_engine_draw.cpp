@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -420,6 +421,61 @@ TEST_F(EngineDraw, PixelsLettersAndAnnotationsTurnTogether) {
     }
     EXPECT_EQ(states.size(), 8u);
     engine.SetLayer(nullptr);
+}
+
+// The mirror without drawing beside the mirror: the same pixels, letters, state and layer when asked for
+// the annotations; only the pixels and the letters without; and neither a fit nor a drawing, where the
+// mirror fits the image to the client area it has now.
+TEST_F(EngineDraw, TheMirrorWithoutDrawingMovesWhatItsArgumentSaysAndNeitherFitsNorDraws) {
+    DcmData* d = KeepPicture(Picture(3, 4, {{0, 0}}));
+    ASSERT_NE(d, nullptr);
+    dibtest::SetEdgeLetters(*d);
+    std::string levels(CTextManager::kSlotCount, '0');
+    for (int slot = CTextManager::SLOT_LABEL_LEFT; slot <= CTextManager::SLOT_LABEL_BOTTOM; ++slot)
+        levels[static_cast<std::size_t>(slot)] = '1';
+    engine.SetAnnotateLevel(levels.c_str());
+    struct Row {
+        const char* name;
+        std::function<void(CMorvane&, CDC*)> step;
+        const char* state;
+        bool layerMoved, fitted;
+    } rows[] = {
+        {"mirror", [](CMorvane& e, CDC* dc) { e.FlipHorizontal(dc); }, "RTLB", true, true},
+        {"without drawing, with annotations", [](CMorvane& e, CDC*) { e.FlipHorizontalNoDraw(TRUE); }, "RTLB",
+         true, false},
+        {"without drawing, without annotations", [](CMorvane& e, CDC*) { e.FlipHorizontalNoDraw(FALSE); },
+         "LTRB", false, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        engine.SetClientRect(CRect(0, 0, 70, 70));
+        CDrawManager layer(nullptr);
+        engine.SetLayer(&layer);
+        ASSERT_TRUE(Show(d));
+        engine.UndoAllTransformations(nullptr);
+        ASSERT_EQ(engine.GetZoom(), 17.5f);
+        CDrawObj* line = layer.AddLine(CPoint(0, 0), CPoint(3, 1), TRUE);
+        ASSERT_NE(line, nullptr);
+        const CRect before = engine.GetImageRect();
+        // A larger client area: a fit now doubles the zoom.
+        engine.SetClientRect(CRect(0, 0, 140, 140));
+        Canvas canvas(140, 140, kRed);
+        r.step(engine, CDC::FromHandle(canvas.dc()));
+        EXPECT_STREQ(engine.GetDib().GetOrientation(), r.state);
+        EXPECT_EQ(engine.GetImageRect() != before, r.fitted);
+        EXPECT_EQ(CountIn(canvas, RECT{0, 0, 140, 140}, kRed) < 140 * 140, r.fitted) << "drawn";
+        // The letters swap sides either way.
+        EXPECT_STREQ(engine.GetTexts().GetText(CTextManager::SLOT_LABEL_LEFT), "L");
+        EXPECT_STREQ(engine.GetTexts().GetText(CTextManager::SLOT_LABEL_RIGHT), "R");
+        const char* layerState = r.layerMoved ? "RTLB" : "LTRB";
+        EXPECT_EQ(line->m_pt1, PlaceInView(3, 4, 0, 0, layerState));
+        EXPECT_EQ(line->m_pt2, PlaceInView(3, 4, 1, 3, layerState));
+        // The pixels are mirrored either way: the white pixel is in the top-right corner.
+        Canvas view(140, 140, kRed);
+        Paint(view);
+        EXPECT_EQ(WhiteCorner(view, engine.GetImageRect(), static_cast<int>(engine.GetZoom())), "TR");
+        engine.SetLayer(nullptr);
+    }
 }
 
 TEST_F(EngineDraw, ANewImageTakesTheOrientationOfThePrevious) {

@@ -13,8 +13,6 @@
 namespace morvanetest {
 namespace {
 
-GALDRIC_DISP_DESCRIBE_SPAN(kPending, MORVANE_DISPATCH_PENDING);
-
 using MorvaneHost = MorvaneCtrlFixture;
 
 TEST_F(MorvaneHost, TwentyControlsFromTheManifestEachWithItsIndex) {
@@ -73,25 +71,9 @@ TEST_F(MorvaneHost, InertMembersAnswerTheirConstantsAndChangeNothing) {
     EXPECT_EQ(c.GetHideShowText(), 1);
     EXPECT_EQ(c.AppliContrast(40, 400, 0, 1), TRUE);
     EXPECT_EQ(c.ContrastX(), 40);
+    EXPECT_EQ(c.GetQCACaliber(), 0);
+    EXPECT_EQ(c.SetLoupMamoStyle(), 0);
     EXPECT_EQ(host.TakeEvents().size(), 0u);
-}
-
-// A member whose work is not built answers E_NOTIMPL, never a success, and the wrapper gets nothing.
-TEST_F(MorvaneHost, PendingMembersAnswerNotImplemented) {
-    MorvaneTestHost host;
-    ASSERT_TRUE(host.Create(1));
-    IDispatch* control = host.Dispatch(0);
-    for (const com::DispMember& m : kPending) {
-        VARIANT result;
-        VariantInit(&result);
-        DISPPARAMS none{nullptr, nullptr, 0, 0};
-        const WORD flags = m.kind == com::MemberKind::Method ? DISPATCH_METHOD : DISPATCH_PROPERTYGET;
-        EXPECT_EQ(control->Invoke(m.dispid, GUID_NULL, 0, flags, &none, &result, nullptr, nullptr), E_NOTIMPL)
-            << m.name;
-        EXPECT_EQ(result.vt, VT_EMPTY) << m.name;
-    }
-    EXPECT_EQ(host.At(0).GetQCACaliber(), 0);
-    EXPECT_EQ(host.At(0).SetLoupMamoStyle(), 0);
 }
 
 // Focus events name their control; a sink may call back into any control from inside them.

@@ -3,10 +3,12 @@
 // person, closed; every step checked by what the window shows against what the control shows.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "measure/CDrawManager.h"
 #include "measure/MouseToolState.h"
@@ -14,6 +16,7 @@
 #include "tests/control/CommandFixture.h"
 #include "tests/support/ui_test_support.h"
 #include "tools/PartZoomDlg.h"
+#include "tools/ToolsResources.h"
 
 namespace commandtest {
 namespace {
@@ -328,6 +331,57 @@ TEST_F(MorvaneLocalZoom, ClosingEndsTheWindowTheCloseButtonAlsoTheObject) {
     EXPECT_FALSE(IsWindow(w));
     EXPECT_EQ(LocalZoom(), nullptr) << "the close button removes the object";
     EXPECT_EQ(m_ctrl->LocalZoomWindowCount(), 0u);
+}
+
+// The close button shows its picture (bitmap 249 of the tools' resources) and, once the pointer has left
+// the top band, hides on the window's timer, never before its 800 ms are up.
+TEST_F(MorvaneLocalZoom, TheCloseButtonShowsItsPictureAndHides800MsAfterThePointerLeaves) {
+    MarkLocalZoom({40, 40}, {104, 72});
+    HWND w = WindowHwnd();
+    ASSERT_NE(w, nullptr);
+    HWND close = GetDlgItem(w, PartZoomDlg::IDC_CLOSE);
+    uitest::MouseMove(w, {40, 5});
+    PumpPending();
+    ASSERT_TRUE(IsWindowVisible(close));
+    // The picture, 16 pixels square, centred in the 20-pixel button, pixel for pixel.
+    const HBITMAP picture = LoadBitmapA(ToolsDialogModule(), MAKEINTRESOURCE(PartZoomDlg::kClosePicture));
+    ASSERT_NE(picture, nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = 16;
+    info.bmiHeader.biHeight = -16;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<uint32_t> pixels(16 * 16);
+    const HDC screen = GetDC(nullptr);
+    ASSERT_EQ(GetDIBits(screen, picture, 0, 16, pixels.data(), &info, DIB_RGB_COLORS), 16);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(picture);
+    int differ = 0, dark = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const uint32_t p = pixels[static_cast<std::size_t>(y * 16 + x)];
+            const DWORD want = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+            differ += uitest::GrabClientPixel(close, x + 2, y + 2) != want;
+            dark += GetRValue(want) < 100;
+        }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(dark, 10) << "a picture to see";
+    uitest::GrabToPng(w, "local_zoom_close_button");
+
+    uitest::MessageRecorder recorder;
+    recorder.Watch(w);
+    const auto left = std::chrono::steady_clock::now();
+    uitest::MouseMove(w, {40, 40});
+    PumpPending();
+    EXPECT_TRUE(IsWindowVisible(close)) << "not at once";
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !IsWindowVisible(close); }));
+    EXPECT_GE(std::chrono::steady_clock::now() - left, std::chrono::milliseconds(PartZoomDlg::kHideDelayMs));
+    bool timer = false;
+    for (const platform::MessageRecord& r : recorder.Take())
+        timer = timer || (r.message == WM_TIMER && r.wParam == PartZoomDlg::kCloseButtonTimer);
+    EXPECT_TRUE(timer);
 }
 
 // Another image in the control ends the window; the image shown again brings it back.

@@ -572,8 +572,8 @@ TEST_F(MorvaneMenu, EveryItemsCommandReachesTheControl) {
     EXPECT_EQ(Events({"TruncRequestEvent"}),
               (Strings{"TruncRequestEvent " + std::string(m_ctrl->GetState().m_studyUid) + " " +
                        m_ctrl->GetState().m_seriesUid + " " + m_ctrl->GetState().m_patientName}));
-    // The extended series' control stays in the viewer table.
-    EXPECT_GE(GetViewerTable().Find(m_ctrl), 0);
+    // The extended series' control left the viewer table.
+    EXPECT_LT(GetViewerTable().Find(m_ctrl), 0);
     // Every command of this menu is in this version: none says otherwise.
     EXPECT_TRUE(g_boxes.empty());
     g_boxes.clear();
@@ -587,6 +587,59 @@ TEST_F(MorvaneMenu, EveryItemsCommandReachesTheControl) {
     EXPECT_EQ(
         Events({"SendEventPrintReelSize", "sendEvenDeplacer", "sendEvenCouper", "sendEvenClear"}),
         (Strings{"SendEventPrintReelSize 0 0", "sendEvenDeplacer 0", "sendEvenCouper 0", "sendEvenClear 0"}));
+}
+
+// The header dialog keeps the patient's name from a viewer without the right to see VIP patients, as the
+// overlay does; the right is the host's, given through the dispatch map.
+TEST_F(MorvaneMenu, TheHeaderDialogShowsTheNameOnlyWithTheVipRight) {
+    Show(SampleCt());
+    for (const bool right : {false, true}) {
+        SCOPED_TRACE(right ? "with the right" : "without the right");
+        VARIANT arg;
+        VariantInit(&arg);
+        arg.vt = VT_BOOL;
+        arg.boolVal = right ? VARIANT_TRUE : VARIANT_FALSE;
+        DISPPARAMS params{&arg, nullptr, 1, 0};
+        ASSERT_EQ(static_cast<IDispatch*>(m_ctrl)->Invoke(187, GUID_NULL, 0, DISPATCH_METHOD, &params, nullptr,
+                                                         nullptr, nullptr),
+                  S_OK);
+        uitest::DialogAnswerer header("Information Dicom", IDCANCEL, CDicomImageInfo::IDC_TEXT);
+        const auto choice = uitest::ChooseFromNextMenu({"Information Dicom de l'image"});
+        RightClick();
+        ASSERT_TRUE(choice->chosen);
+        const std::vector<uitest::DialogAnswerer::Answered> shown = header.Take();
+        ASSERT_EQ(shown.size(), 1u);
+        const std::string& text = shown[0].itemText;
+        const std::size_t name = text.find("(0010,0010)");
+        ASSERT_NE(name, std::string::npos);
+        const std::string line = text.substr(name, text.find("\r\n", name) - name);
+        EXPECT_EQ(line.find("DOE^JOHN") != std::string::npos, right) << line;
+        EXPECT_EQ(line.ends_with("[********]"), !right) << line;
+        EXPECT_EQ(text.find("DOE^JOHN") != std::string::npos, right);
+        // Every other element is listed either way.
+        EXPECT_NE(text.find("(0008,0060)"), std::string::npos);
+    }
+}
+
+// A control whose series is extended leaves the viewer table, yet its layer is still given up when the
+// host empties the per-image store: it is never drawn from freed memory.
+TEST_F(MorvaneMenu, AnExtendedSeriesControlLeavesTheTableAndDropsTheLayerTheStoreFrees) {
+    Show(SampleCt());
+    ASSERT_GE(GetViewerTable().Find(m_ctrl), 0);
+    ASSERT_NE(m_ctrl->GetEngine().GetLayer(), nullptr);
+    const auto choice = uitest::ChooseFromNextMenu({"&Etendre la série"});
+    RightClick();
+    ASSERT_TRUE(choice->chosen);
+    EXPECT_EQ(Events({"TruncRequestEvent"}).size(), 1u);
+    EXPECT_LT(GetViewerTable().Find(m_ctrl), 0);
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    ASSERT_EQ(static_cast<IDispatch*>(m_ctrl)->Invoke(65, GUID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr,
+                                                     nullptr),
+              S_OK);
+    EXPECT_EQ(m_ctrl->GetEngine().GetLayer(), nullptr);
+    m_ctrl->Invalidate(FALSE);
+    m_ctrl->UpdateWindow();
+    PumpPending();
 }
 
 TEST_F(MorvaneMenu, ChoosingASeriesOrAStudyTellsTheHost) {

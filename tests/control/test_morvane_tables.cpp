@@ -1,6 +1,5 @@
 // The control's two interfaces, walked from the tables the control and its hosts are made from: the
-// contract the viewer relies on (dispids, kinds, types, the unused dispids), and the split between built
-// members and the pending ones that answer E_NOTIMPL.
+// contract the viewer relies on (dispids, kinds, types, the unused dispids).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,8 +10,6 @@
 namespace {
 
 GALDRIC_DISP_DESCRIBE(kMembers, MORVANE_DISPATCH);
-GALDRIC_DISP_DESCRIBE(kBuilt, MORVANE_DISPATCH_BUILT);
-GALDRIC_DISP_DESCRIBE_SPAN(kPending, MORVANE_DISPATCH_PENDING);
 GALDRIC_DISP_DESCRIBE(kEvents, MORVANE_EVENTS);
 
 const com::DispMember* Find(DISPID id) {
@@ -35,7 +32,6 @@ TEST(MorvaneTables, DispatchIdsAreOneToTwoHundredWithoutTheUnusedOnesPlusTheStoc
     EXPECT_EQ(std::count_if(std::begin(kMembers), std::end(kMembers),
                             [](const com::DispMember& m) { return m.kind == com::MemberKind::Property; }),
               22);
-    EXPECT_EQ(std::size(kBuilt) + std::size(kPending), std::size(kMembers));
 }
 
 // Spot checks of the contract's kinds and types, chosen where a slip would hurt the host: addresses are
@@ -121,15 +117,6 @@ TEST(MorvaneTables, EventsAreSeventyOneOfTheControlsAndThreeStockOnes) {
                                            [](const com::DispMember& m) { return m.dispid == 30; });
     EXPECT_STREQ(projections->name, "GetProjections");
     EXPECT_EQ(projections->params.types[0], VT_I8);
-}
-
-TEST(MorvaneTables, ThePendingTableIsWhatTheControlRefuses) {
-    for (const com::DispMember& m : kPending)
-        EXPECT_TRUE(CMorvaneCtrl::IsPendingMember(m.dispid)) << m.name;
-    for (const com::DispMember& m : kBuilt)
-        EXPECT_FALSE(CMorvaneCtrl::IsPendingMember(m.dispid)) << m.name;
-    // Every member's work is built.
-    EXPECT_EQ(std::size(kPending), 0u);
 }
 
 } // namespace

@@ -117,7 +117,7 @@ TEST_F(DictionaryTest, FallbacksOfALoadedDictionary) {
     EXPECT_TRUE(dict.IsLoaded()); // the first look-up loaded it
 }
 
-TEST_F(DictionaryTest, FailedLoadsLeaveItEmptyAndLogOnce) {
+TEST_F(DictionaryTest, FailedLoadsLeaveItEmptyAndEveryLookupTriesAgainAndLogs) {
     struct Case {
         const char* what;
         std::string dic;    // "" writes no file
@@ -152,7 +152,11 @@ TEST_F(DictionaryTest, FailedLoadsLeaveItEmptyAndLogOnce) {
         std::vector<std::string> expected;
         if (c.logged)
             expected.push_back(c.logged);
-        expected.push_back(kNotLoaded); // once, not once per look-up
+        for (int lookup = 0; lookup < 9; ++lookup) {
+            if (c.logged)
+                expected.push_back(c.logged);
+            expected.push_back(kNotLoaded);
+        }
         EXPECT_EQ(caseLog.Lines(), expected);
     }
 }
@@ -167,12 +171,11 @@ TEST_F(DictionaryTest, LooksInPellixWhenTheCurrentFolderHasNone) {
     EXPECT_STREQ(dict.GetName(0x0010, 0x0010), "From Here");
 }
 
-TEST_F(DictionaryTest, LookupsDoNotRetryAFailedLoadButLoadAndClearDo) {
+TEST_F(DictionaryTest, LookupsRetryAFailedLoadAndClearUnloads) {
     EXPECT_EQ(dict.GetVR(0x0010, 0x0010), VR_UN); // no file: fails
     dir.Write("dicom.dic", kSmall);
-    EXPECT_EQ(dict.GetVR(0x0010, 0x0010), VR_UN); // not tried again
-    EXPECT_TRUE(dict.Load());                     // an explicit load is
-    EXPECT_EQ(dict.GetVR(0x0010, 0x0010), VR_PN);
+    EXPECT_EQ(dict.GetVR(0x0010, 0x0010), VR_PN); // the file there now: tried again and loaded
+    EXPECT_TRUE(dict.Load());
 
     dir.Write("dicom.dic", Line("0010,0010", "LO", "Changed"));
     EXPECT_TRUE(dict.Load()); // already loaded: the file is not read again

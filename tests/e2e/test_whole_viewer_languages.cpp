@@ -1,5 +1,5 @@
 // The whole viewer in each of its languages, as a person meets it: the list layout, the viewer layout on the
-// CT, the tool rows (their pictures, tooltips and greyed buttons) and the settings dialogs. Every text on
+// CT, the tool rows (their pictures, tooltips and enabled buttons) and the settings dialogs. Every text on
 // the screen is the language's wherever the language table or the design gives one, the lists' columns
 // are wide enough for their texts, and each screen is kept as a PNG in the build's artifact folder. One
 // suite per language: each starts the viewer once, and ctest runs each suite in a process of its own.
@@ -29,7 +29,6 @@
 #include "tests/support/msgbox_test_support.h"
 #include "tests/support/ui_test_support.h"
 #include "viewer/frame/CMainFrame.h"
-#include "viewer/frame/CommandAvailability.h"
 #include "viewer/shell/CImageToolBar.h"
 #include "viewer/shell/CSettings.h"
 #include "viewer/shell/SettingsDialogResources.h"
@@ -361,7 +360,7 @@ protected:
         platform::SetPrintFault(fault);
     }
 
-    void ViewerLayoutSpeaksTheLanguageAndGreysWhatCannotBeDone() {
+    void ViewerLayoutSpeaksTheLanguageAndEnablesEveryTool() {
         ASSERT_TRUE(OpenSeries(1, 1, 1));
         ASSERT_TRUE(ChooseGrid(1));
         const HWND main = Frame()->GetSafeHwnd();
@@ -390,46 +389,21 @@ protected:
         for (const auto& tip : tips)
             EXPECT_EQ(Tooltip(tip.bar, tip.command), s_own[tip.key]) << tip.key;
 
-        // A command the display control cannot carry out yet is greyed, and a click on it changes nothing;
-        // the others are enabled.
+        // The display control carries out every command of the rows: none is greyed.
         CImageToolBar* bars[] = {&Frame()->NavigationBar(), &Frame()->MeasuresBar(), &Frame()->ZoomBar()};
-        int greyed = 0;
         for (CImageToolBar* bar : bars) {
             CToolBarCtrl& ctrl = bar->GetToolBarCtrl();
             for (int i = 0; i < ctrl.GetButtonCount(); ++i) {
                 TBBUTTON button{};
                 ctrl.GetButton(i, &button);
-                if (button.fsState & TBSTATE_HIDDEN)
+                if (button.fsState & TBSTATE_HIDDEN || button.fsStyle & TBSTYLE_SEP)
                     continue;
-                const UINT id = static_cast<UINT>(button.idCommand);
-                const bool available = frame_commands::IsCommandAvailable(id);
-                EXPECT_EQ(ctrl.IsButtonEnabled(static_cast<int>(id)) != 0, available) << "command " << id;
-                if (available)
-                    continue;
-                ++greyed;
-                ClickButton(*bar, id);
-                EXPECT_FALSE(ctrl.IsButtonChecked(static_cast<int>(id))) << "command " << id;
+                EXPECT_TRUE(ctrl.IsButtonEnabled(button.idCommand)) << "command " << button.idCommand;
             }
-        }
-        // A greyed button shows the row's greyed picture: grey ink, none of the row's dark blue.
-        if (!frame_commands::IsCommandAvailable(kZoomIn)) {
-            CImageToolBar& zoom = Frame()->ZoomBar();
-            RECT r{};
-            zoom.GetItemRect(zoom.CommandToIndex(kZoomIn), &r);
-            const std::vector<DWORD> pixels = uitest::GrabPixels(zoom.GetSafeHwnd(), r);
-            int grey = 0, blue = 0;
-            for (DWORD p : pixels) {
-                grey += GetRValue(p) > 120 && GetRValue(p) < 180 && GetRValue(p) == GetGValue(p) &&
-                        GetGValue(p) == GetBValue(p);
-                blue += GetBValue(p) > 90 && GetRValue(p) < 70;
-            }
-            EXPECT_GT(grey, 20);
-            EXPECT_EQ(blue, 0);
         }
         uitest::GrabToPng(Frame()->ZoomBar().GetSafeHwnd(), Shot("zoom_row"));
         uitest::GrabToPng(Frame()->MeasuresBar().GetSafeHwnd(), Shot("measures_row"));
         uitest::GrabToPng(Frame()->NavigationBar().GetSafeHwnd(), Shot("navigation_row"));
-        std::printf("%d tool row commands greyed until the display control carries them out\n", greyed);
     }
 
     void DialogsSpeakTheLanguage() {
@@ -514,8 +488,8 @@ protected:
 TEST_F(WholeViewerEnglish, ListLayoutSpeaksEnglish) {
     ListLayoutSpeaksTheLanguage();
 }
-TEST_F(WholeViewerEnglish, ViewerLayoutSpeaksEnglishAndGreysWhatCannotBeDone) {
-    ViewerLayoutSpeaksTheLanguageAndGreysWhatCannotBeDone();
+TEST_F(WholeViewerEnglish, ViewerLayoutSpeaksEnglishAndEnablesEveryTool) {
+    ViewerLayoutSpeaksTheLanguageAndEnablesEveryTool();
 }
 TEST_F(WholeViewerEnglish, PrintFailureIsSaidInEnglish) {
     PrintFailureIsSaidInTheLanguage();
@@ -527,8 +501,8 @@ TEST_F(WholeViewerEnglish, DialogsSpeakEnglish) {
 TEST_F(WholeViewerSpanish, ListLayoutSpeaksSpanish) {
     ListLayoutSpeaksTheLanguage();
 }
-TEST_F(WholeViewerSpanish, ViewerLayoutSpeaksSpanishAndGreysWhatCannotBeDone) {
-    ViewerLayoutSpeaksTheLanguageAndGreysWhatCannotBeDone();
+TEST_F(WholeViewerSpanish, ViewerLayoutSpeaksSpanishAndEnablesEveryTool) {
+    ViewerLayoutSpeaksTheLanguageAndEnablesEveryTool();
 }
 TEST_F(WholeViewerSpanish, PrintFailureIsSaidInSpanish) {
     PrintFailureIsSaidInTheLanguage();
@@ -540,8 +514,8 @@ TEST_F(WholeViewerSpanish, DialogsSpeakSpanish) {
 TEST_F(WholeViewerFrench, ListLayoutFits) {
     ListLayoutSpeaksTheLanguage();
 }
-TEST_F(WholeViewerFrench, ViewerLayoutFitsAndGreysWhatCannotBeDone) {
-    ViewerLayoutSpeaksTheLanguageAndGreysWhatCannotBeDone();
+TEST_F(WholeViewerFrench, ViewerLayoutFitsAndEnablesEveryTool) {
+    ViewerLayoutSpeaksTheLanguageAndEnablesEveryTool();
 }
 TEST_F(WholeViewerFrench, PrintFailureIsSaidInFrench) {
     PrintFailureIsSaidInTheLanguage();

@@ -25,7 +25,6 @@
 #include "viewer/browser/CListStudyRoot.h"
 #include "viewer/browser/CListTree.h"
 #include "viewer/browser/cDCMDir.h"
-#include "viewer/frame/CommandAvailability.h"
 #include "viewer/frame/FrameBarResources.h"
 #include "viewer/frame/ImageViewPane.h"
 #include "viewer/shell/CConeffMultMod.h"
@@ -177,7 +176,7 @@ ON_COMMAND(kConfigAnnotLevel, OnConfigAnnotLevel)
 ON_COMMAND(kConfigDisplay, OnConfigDisplay)
 ON_COMMAND(kPrintPage, OnPrintPage)
 ON_UPDATE_COMMAND_UI(kPrintPage, OnUpdatePrintPage)
-// The tool row commands whose work lies in the display control: greyed while the control cannot do it.
+// The tool row commands whose work lies in the display control, always available; Invert shows its state.
 ON_UPDATE_COMMAND_UI(kTextOverlay, OnUpdateControlCommand)
 ON_UPDATE_COMMAND_UI_RANGE(kZoomOut, kUndoZoom, OnUpdateControlCommand)
 ON_UPDATE_COMMAND_UI(kZoomIn, OnUpdateControlCommand)
@@ -1140,7 +1139,7 @@ void CMainFrame::OnUpdateLaterCommand(CCmdUI* pCmdUI) {
 }
 
 void CMainFrame::OnUpdateControlCommand(CCmdUI* pCmdUI) {
-    pCmdUI->Enable(frame_commands::IsCommandAvailable(pCmdUI->m_nID) ? TRUE : FALSE);
+    pCmdUI->Enable(TRUE);
     // The Invert button shows whether the selected image is inverted, whichever way it came to be.
     if (pCmdUI->m_nID == kInvert) {
         IImageViewCommands* view = ImageViewCommands();

@@ -1,6 +1,7 @@
 // The built-in controls behind their messages: clicks, typing and owner drawing turned into the parent's
 // notifications through injected input, subclass procedures seeing input first, and message results.
 #include <cstring>
+#include <vector>
 
 #include "platform/gdi/bitmaps.h"
 #include "platform/gdi/dc.h"
@@ -605,6 +606,30 @@ TEST_F(UiControls, MultiLineEditKeepsWindowsLineBreaks) {
     KeyClick(edit, VK_RETURN, '\r');
     PumpPending();
     EXPECT_EQ(Text(edit), "a\r\n\r\nb\r\nc");
+}
+
+// BM_SETIMAGE on a BS_BITMAP push button: the previous picture back, the new one read by BM_GETIMAGE and
+// shown in the middle of the button, its text never shown though still the window's.
+TEST_F(UiControls, ABitmapButtonShowsItsPictureAndNotItsText) {
+    std::vector<DWORD> redPixels(12 * 12, 0x00FF0000);
+    const HBITMAP red = CreateBitmap(12, 12, 1, 32, redPixels.data());
+    std::vector<DWORD> greenPixels(12 * 12, 0x0000FF00);
+    const HBITMAP green = CreateBitmap(12, 12, 1, 32, greenPixels.data());
+    const HWND button = Make(WC_BUTTONA, "X", BS_PUSHBUTTON | BS_BITMAP | BS_FLAT, 81, RECT{10, 10, 50, 50});
+    EXPECT_EQ(SendMessageA(button, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(red)), 0);
+    EXPECT_EQ(reinterpret_cast<HBITMAP>(SendMessageA(button, BM_GETIMAGE, IMAGE_BITMAP, 0)), red);
+    EXPECT_EQ(GrabPixel(button, 20, 20), RGB(255, 0, 0));
+    EXPECT_EQ(reinterpret_cast<HBITMAP>(SendMessageA(button, BM_SETIMAGE, IMAGE_BITMAP,
+                                                     reinterpret_cast<LPARAM>(green))),
+              red);
+    EXPECT_EQ(GrabPixel(button, 20, 20), RGB(0, 255, 0));
+    EXPECT_EQ(Text(button), "X");
+    SetWindowTextA(button, "W");
+    EXPECT_EQ(Text(button), "W");
+    EXPECT_EQ(GrabPixel(button, 20, 20), RGB(0, 255, 0));
+    DestroyWindow(button);
+    DeleteObject(red);
+    DeleteObject(green);
 }
 
 TEST_F(UiControls, StaticsShowTextBitmapsAndFrames) {
