@@ -273,8 +273,8 @@ private:
 
     std::vector<std::unique_ptr<CDrawObj>> m_objects; // drawing order
     std::vector<CDrawObj*> m_creationOrder;           // subset of m_objects, for undo
-    int m_nSortsDeferred = 0;                          // SortedOnce scopes alive
-    std::size_t m_nDeferredFrom = 0;                   // the first object added unordered
+    int m_nSortsDeferred = 0;                         // SortedOnce scopes alive
+    std::size_t m_nDeferredFrom = 0;                  // the first object added unordered
     std::vector<RECT> m_keepClear;
     CDrawObj* m_pCurrent = nullptr;
     std::unique_ptr<CKXEdit> m_pEditor; // open while a text is typed

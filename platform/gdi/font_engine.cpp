@@ -177,11 +177,11 @@ RECT RunBox(const RealizedFont::Impl& impl, const QFontMetrics& fm, const QStrin
     const auto held = [](std::int64_t v, std::int64_t low, std::int64_t high) {
         return static_cast<LONG>(std::clamp(v, low, high));
     };
-    return RECT{held(std::min<std::int64_t>(0, ink.left()), -margin, 0),
-                held(std::min<std::int64_t>(0, std::int64_t{ascent} + ink.top()), -margin, 0),
-                held(std::max<std::int64_t>(advance, std::int64_t{ink.right()} + 1), 0, advance + margin),
-                held(std::max<std::int64_t>(height, std::int64_t{ascent} + ink.bottom() + 1), 0,
-                     height + margin)};
+    return RECT{
+        held(std::min<std::int64_t>(0, ink.left()), -margin, 0),
+        held(std::min<std::int64_t>(0, std::int64_t{ascent} + ink.top()), -margin, 0),
+        held(std::max<std::int64_t>(advance, std::int64_t{ink.right()} + 1), 0, advance + margin),
+        held(std::max<std::int64_t>(height, std::int64_t{ascent} + ink.bottom() + 1), 0, height + margin)};
 }
 
 std::int64_t Pixels(const RECT& r) {

@@ -249,7 +249,8 @@ TEST(AnnotationLayers, ObjectsAreInDrawingOrderAfterTheBuildAndTheCopy) {
         EXPECT_FALSE(textAfterRectangle);
         ASSERT_EQ(rectangles.size(), 4u);
         EXPECT_EQ(rectangles[0], 2u);
-        EXPECT_TRUE((rectangles[1] == 1u && rectangles[2] == 4u) || (rectangles[1] == 4u && rectangles[2] == 1u));
+        EXPECT_TRUE((rectangles[1] == 1u && rectangles[2] == 4u) ||
+                    (rectangles[1] == 4u && rectangles[2] == 1u));
         EXPECT_EQ(rectangles[3], 5u);
     }
 }
