@@ -39,6 +39,9 @@ const RecordCase kRecords[] = {
     {"ruler without a dataset", {"7", "4|4", "", "0", "0", "1", "1"}, false, 0, 0, 0, 0, 0},
     {"points cut short", {"0", "10|20|110", "", "0", "0", "1", "1"}, false, 0, 0, 0, 0, 0},
     {"no points", {"1", "", "", "", "", "", ""}, false, 0, 0, 0, 0, 0},
+    {"local zoom", {"12", "10|10|40|30", "", "0", "1", "1", "1"}, true, KindLocalZoom, -1, 0, 1, 1},
+    {"local zoom inverted", {"12", "100|100|10|10", "", "0", "1", "1", "1"}, false, 0, 0, 0, 0, 0},
+    {"local zoom empty", {"12", "10|10|10|40", "", "0", "1", "1", "1"}, false, 0, 0, 0, 0, 0},
 };
 
 TEST(AnnotationLayers, EachRecordBuildsItsObjectOrNothing) {
