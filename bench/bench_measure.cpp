@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/BenchSupport.h"
@@ -18,6 +19,7 @@
 #include "platform/gdi/bitmaps.h"
 #include "platform/gdi/regions.h"
 #include "platform/mfc/CDC.h"
+#include "viewer/shell/AnnotationLayers.h"
 
 namespace {
 
@@ -142,6 +144,40 @@ void BM_LayerPaint500Lines(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 50);
 }
 BENCHMARK(BM_LayerPaint500Lines)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A disc's stored annotations of one image: 20,000 line records of many lengths (each line brings its label),
+// built into a layer as the viewer builds them when it opens the series, then copied as the control copies
+// the layer it is handed. Both must stay well under a second.
+std::vector<StoredAnnotationLayer> StoredLines(int count) {
+    std::vector<StoredAnnotationLayer> stored(1);
+    stored[0].key = "P|1|2|3";
+    for (int i = 0; i < count; ++i) {
+        const int x = i % 400, y = (i * 7) % 400, length = 1 + (i * 13) % 300;
+        stored[0].annotations.push_back({"0",
+                                         std::to_string(x) + "|" + std::to_string(y) + "|" +
+                                             std::to_string(x + length) + "|" + std::to_string(y + i % 5),
+                                         "", "12", "255", "1", "1"});
+    }
+    return stored;
+}
+
+void BM_LayerFromRecords(benchmark::State& state) {
+    const auto stored = StoredLines(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MakeAnnotationLayers(stored));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_LayerFromRecords)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LayerCopy(benchmark::State& state) {
+    const auto layers = MakeAnnotationLayers(StoredLines(static_cast<int>(state.range(0))));
+    for (auto _ : state) {
+        CDrawManager copy;
+        benchmark::DoNotOptimize(copy.CopyFrom(layers[0].get()));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_LayerCopy)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

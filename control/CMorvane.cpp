@@ -393,11 +393,15 @@ void CMorvane::SetQualityDraw(BOOL small, BOOL middle, BOOL large) {
 // ---- geometry
 
 void CMorvane::SetClientRect(const CRect& rect) {
+    CSingleLock lock(&m_engineLock, TRUE);
     m_clientRect = rect;
     m_texts.SetViewRect(rect);
 }
 
+// The display thread reads the image rectangle, zoom and origin under the engine lock: every step that
+// writes them takes it too (it is recursive).
 void CMorvane::UpdateImageRect() {
+    CSingleLock lock(&m_engineLock, TRUE);
     m_imageRect.SetRect(0, 0, TruncToInt(double(m_dib.GetWidth()) * m_zoom),
                         TruncToInt(double(m_dib.GetHeight()) * m_zoom));
     m_imageRect.OffsetRect(m_origin);
@@ -405,6 +409,7 @@ void CMorvane::UpdateImageRect() {
 }
 
 void CMorvane::Recenter(const CRect& oldRect) {
+    CSingleLock lock(&m_engineLock, TRUE);
     const CPoint oldCentre = oldRect.CenterPoint();
     const CPoint centre = m_imageRect.CenterPoint();
     if (m_mammoOn) {
@@ -419,6 +424,7 @@ void CMorvane::Recenter(const CRect& oldRect) {
 }
 
 void CMorvane::FitToRect(const CRect& rect, BOOL keepMagnification) {
+    CSingleLock lock(&m_engineLock, TRUE);
     const int width = m_dib.GetWidth();
     const int height = m_dib.GetHeight();
     // Without a picture there is nothing to fit: the zoom stays.
@@ -445,11 +451,13 @@ void CMorvane::FitToRect(const CRect& rect, BOOL keepMagnification) {
 }
 
 void CMorvane::FitAndCenter(const CRect& rect, BOOL keepMagnification) {
+    CSingleLock lock(&m_engineLock, TRUE);
     FitToRect(rect, keepMagnification);
     Recenter(rect);
 }
 
 void CMorvane::FitKeepingPan() {
+    CSingleLock lock(&m_engineLock, TRUE);
     const float before = m_zoom;
     CRect target = m_clientRect;
     target.OffsetRect(m_pan);
@@ -459,6 +467,7 @@ void CMorvane::FitKeepingPan() {
 }
 
 void CMorvane::ResetZoomAndPan(CDC* dc, int drawFlag) {
+    CSingleLock lock(&m_engineLock, TRUE);
     m_coarseSteps = 0;
     m_fineSteps = 0;
     m_pan = CPoint(0, 0);
@@ -471,6 +480,7 @@ void CMorvane::ResetZoomAndPan(CDC* dc, int drawFlag) {
 }
 
 void CMorvane::AddPan(int dx, int dy) {
+    CSingleLock lock(&m_engineLock, TRUE);
     m_pan.x += dx;
     m_pan.y += dy;
 }
@@ -494,6 +504,7 @@ BOOL CMorvane::CanPan(int dx, int dy, int clientLeft, int clientTop, int clientR
 void CMorvane::MoveImage(int dx, int dy, CDC* dc, int draw) {
     if (!dx && !dy)
         return;
+    CSingleLock lock(&m_engineLock, TRUE);
     m_origin.x += dx;
     m_origin.y += dy;
     m_imageRect.OffsetRect(dx, dy);
@@ -515,6 +526,7 @@ bool CMorvane::FineStepMode() const {
 }
 
 void CMorvane::UpdateZoomText() {
+    CSingleLock lock(&m_engineLock, TRUE);
     if (PrintWindowMode())
         m_texts.SetZoomOrRatioText(GetRealSizePercent(m_zoom), m_zoom);
     else
@@ -543,6 +555,7 @@ void CMorvane::EndZoomStep(CDC* dc, int drawFlag) {
 }
 
 BOOL CMorvane::ZoomIn(CDC* dc, int drawFlag) {
+    CSingleLock lock(&m_engineLock, TRUE);
     const bool fine = FineStepMode();
     const float step = fine ? kFineStep : kCoarseStep;
     if (!AtMostMaximum(double(m_zoom) + step))
@@ -555,6 +568,7 @@ BOOL CMorvane::ZoomIn(CDC* dc, int drawFlag) {
 }
 
 BOOL CMorvane::ZoomOut(CDC* dc, int drawFlag) {
+    CSingleLock lock(&m_engineLock, TRUE);
     const bool fine = FineStepMode();
     const float step = fine ? kFineStep : kCoarseStep;
     const float before = m_zoom;
@@ -572,6 +586,7 @@ BOOL CMorvane::ZoomOut(CDC* dc, int drawFlag) {
 }
 
 BOOL CMorvane::ZoomInFine(CDC* dc, int drawFlag) {
+    CSingleLock lock(&m_engineLock, TRUE);
     if (!AtMostMaximum(double(m_zoom) + kFineStep))
         return FALSE;
     m_zoom += kFineStep;
@@ -584,14 +599,20 @@ BOOL CMorvane::ZoomInFine(CDC* dc, int drawFlag) {
 }
 
 BOOL CMorvane::ZoomOutFine(CDC* dc, int drawFlag) {
-    if (!AtLeastMinimum(double(m_zoom) - kFineStep))
-        return FALSE;
-    m_zoom -= kFineStep;
-    --m_fineSteps;
-    const CRect old = m_imageRect;
-    UpdateImageRect();
-    Recenter(old);
-    if (PrintWindowMode() && SameZoom(m_zoom, kMinimumZoom))
+    bool atMinimum = false;
+    {
+        CSingleLock lock(&m_engineLock, TRUE);
+        if (!AtLeastMinimum(double(m_zoom) - kFineStep))
+            return FALSE;
+        m_zoom -= kFineStep;
+        --m_fineSteps;
+        const CRect old = m_imageRect;
+        UpdateImageRect();
+        Recenter(old);
+        atMinimum = PrintWindowMode() && SameZoom(m_zoom, kMinimumZoom);
+    }
+    // The host's handler may call back into the control: the event is fired outside the lock.
+    if (atMinimum)
         m_control->FireZoomMinAtteint();
     EndZoomStep(dc, drawFlag);
     return TRUE;
@@ -602,6 +623,8 @@ BOOL CMorvane::ZoomToSlider(CDC* /*dc*/, int position) {
     // In doubles: ten steps of a float 0.01 would fall short of 0.1 and shift the origin a pixel.
     const double change = d * 0.01;
     BOOL result = FALSE;
+    bool atMinimum = false;
+    CSingleLock lock(&m_engineLock, TRUE);
     if (AtLeastMinimum(m_zoom + change) && (change <= 0 || AtMostMaximum(m_zoom + change))) {
         m_zoom = static_cast<float>(m_zoom + change);
         m_origin.y -= TruncToInt(double(m_dib.GetHeight()) * change / 2);
@@ -610,13 +633,15 @@ BOOL CMorvane::ZoomToSlider(CDC* /*dc*/, int position) {
         else if (m_mammoSide == 2)
             m_origin.x -= TruncToInt(double(m_dib.GetWidth()) * change);
         m_fineSteps = position;
-        if (PrintWindowMode() && SameZoom(m_zoom, kMinimumZoom))
-            m_control->FireZoomMinAtteint();
+        atMinimum = PrintWindowMode() && SameZoom(m_zoom, kMinimumZoom);
         result = TRUE;
     }
     UpdateImageRect();
     m_redraw = TRUE;
     UpdateZoomText();
+    lock.Unlock();
+    if (atMinimum)
+        m_control->FireZoomMinAtteint();
     return result;
 }
 

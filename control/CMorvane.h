@@ -253,7 +253,10 @@ public:
     void ReleasePin() { m_pinned = FALSE; }
 
     float GetZoom() const { return m_zoom; }
-    void SetZoom(float zoom) { m_zoom = zoom; }
+    void SetZoom(float zoom) {
+        CSingleLock lock(&m_engineLock, TRUE);
+        m_zoom = zoom;
+    }
     int GetCoarseSteps() const { return m_coarseSteps; }
     int GetFineSteps() const { return m_fineSteps; }
     void SetCoarseSteps(int steps) {
@@ -261,13 +264,20 @@ public:
         m_coarseSteps = steps;
     }
     void SetZoomSteps(int coarseSteps, int fineSteps) {
+        CSingleLock lock(&m_engineLock, TRUE);
         m_coarseSteps = coarseSteps;
         m_fineSteps = fineSteps;
     }
     CPoint GetOrigin() const { return m_origin; }
-    void SetOrigin(CPoint origin) { m_origin = origin; }
+    void SetOrigin(CPoint origin) {
+        CSingleLock lock(&m_engineLock, TRUE);
+        m_origin = origin;
+    }
     CPoint GetPan() const { return m_pan; }
-    void SetPan(CPoint pan) { m_pan = pan; }
+    void SetPan(CPoint pan) {
+        CSingleLock lock(&m_engineLock, TRUE);
+        m_pan = pan;
+    }
     const CRect& GetClientRect() const { return m_clientRect; }
     const CRect& GetImageRect() const { return m_imageRect; }
     BOOL IsDragging() const { return m_dragging; }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "dicomlib/DcmData.h"
 #include "measure/CKXEdit.h"
@@ -86,6 +88,7 @@ void CDrawManager::RemoveAll() {
     m_pCurrent = nullptr;
     m_creationOrder.clear();
     m_objects.clear();
+    m_nDeferredFrom = 0;
 }
 
 int CDrawManager::CopyFrom(const CDrawManager* source) {
@@ -111,6 +114,7 @@ int CDrawManager::CopyFrom(const CDrawManager* source) {
     m_pEditor.reset();
     m_pDataset = nullptr;
     m_pCurrent = nullptr;
+    const SortedOnce sorted(*this);
     for (const auto& from : source->m_objects) {
         if (from->m_nKind == KindText && from->m_pOwner)
             continue; // comes with its owner
@@ -144,13 +148,50 @@ void CDrawManager::InsertSorted(std::vector<std::unique_ptr<CDrawObj>>& list,
     list.insert(at, std::move(object));
 }
 
+CDrawManager::SortedOnce::SortedOnce(CDrawManager& layer) : m_layer(layer) {
+    if (m_layer.m_nSortsDeferred++ == 0)
+        m_layer.m_nDeferredFrom = m_layer.m_objects.size();
+}
+
+CDrawManager::SortedOnce::~SortedOnce() {
+    if (--m_layer.m_nSortsDeferred > 0)
+        return;
+    std::vector<std::unique_ptr<CDrawObj>>& objects = m_layer.m_objects;
+    const std::size_t from = std::min(m_layer.m_nDeferredFrom, objects.size());
+    std::vector<std::unique_ptr<CDrawObj>> added(std::make_move_iterator(objects.begin() + from),
+                                                 std::make_move_iterator(objects.end()));
+    objects.erase(objects.begin() + from, objects.end());
+    m_layer.MergeSorted(std::move(added));
+}
+
+void CDrawManager::MergeSorted(std::vector<std::unique_ptr<CDrawObj>> added) {
+    std::vector<std::pair<int64_t, std::unique_ptr<CDrawObj>>> keyed;
+    keyed.reserve(added.size() + m_objects.size());
+    for (auto it = added.rbegin(); it != added.rend(); ++it) {
+        const int64_t key = (*it)->GetSortKey();
+        keyed.emplace_back(key, std::move(*it));
+    }
+    for (std::unique_ptr<CDrawObj>& object : m_objects) {
+        const int64_t key = object->GetSortKey();
+        keyed.emplace_back(key, std::move(object));
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    m_objects.clear();
+    for (auto& [key, object] : keyed)
+        m_objects.push_back(std::move(object));
+}
+
 int CDrawManager::AddObject(std::unique_ptr<CDrawObj> object, BOOL addToCreationList) {
     if (!object)
         return 0;
     object->m_pManager = this;
     if (addToCreationList)
         m_creationOrder.push_back(object.get());
-    InsertSorted(m_objects, std::move(object));
+    if (m_nSortsDeferred > 0)
+        m_objects.push_back(std::move(object));
+    else
+        InsertSorted(m_objects, std::move(object));
     return 1;
 }
 
@@ -172,6 +213,8 @@ std::unique_ptr<CDrawObj> CDrawManager::Detach(CDrawObj* object) {
                                  [object](const std::unique_ptr<CDrawObj>& o) { return o.get() == object; });
     if (it == m_objects.end())
         return nullptr;
+    if (static_cast<std::size_t>(it - m_objects.begin()) < m_nDeferredFrom)
+        --m_nDeferredFrom;
     std::unique_ptr<CDrawObj> owned = std::move(*it);
     m_objects.erase(it);
     std::erase(m_creationOrder, object);
@@ -210,11 +253,11 @@ int CDrawManager::RemoveObject(CDrawObj* object) {
 }
 
 void CDrawManager::SortObjects() {
-    std::vector<std::unique_ptr<CDrawObj>> sorted;
-    sorted.reserve(m_objects.size());
-    for (std::unique_ptr<CDrawObj>& object : m_objects)
-        InsertSorted(sorted, std::move(object));
-    m_objects = std::move(sorted);
+    if (m_nSortsDeferred > 0)
+        return; // the scope's end puts everything in order
+    std::vector<std::unique_ptr<CDrawObj>> all = std::move(m_objects);
+    m_objects.clear();
+    MergeSorted(std::move(all));
 }
 
 void CDrawManager::UndoLast() {

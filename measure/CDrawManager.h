@@ -54,6 +54,18 @@ public:
     int CopyFrom(const CDrawManager* source);
 
     // ---- the object set
+    // While one lives, the objects added are appended and put in order once when it ends, each sort key
+    // computed once: a layer of many records is built in n log n, not by one ordered insert each.
+    class SortedOnce {
+    public:
+        explicit SortedOnce(CDrawManager& layer);
+        ~SortedOnce();
+        SortedOnce(const SortedOnce&) = delete;
+        SortedOnce& operator=(const SortedOnce&) = delete;
+
+    private:
+        CDrawManager& m_layer;
+    };
     // Takes object (null refused with 0) and inserts it by its sort key; 1.
     int AddObject(std::unique_ptr<CDrawObj> object, BOOL addToCreationList);
     // Removes and deletes object with its linked label or owner; 0 when the layer does not hold it.
@@ -225,6 +237,9 @@ public:
 
 private:
     static void InsertSorted(std::vector<std::unique_ptr<CDrawObj>>& list, std::unique_ptr<CDrawObj> object);
+    // Puts added (in the order they came) among the ordered objects where one ordered insert each would
+    // have: by sort key, a later object before an earlier one of the same key.
+    void MergeSorted(std::vector<std::unique_ptr<CDrawObj>> added);
     // Removes object from both lists and clears the selection when it was selected; the object, now the
     // caller's, or null when not held.
     std::unique_ptr<CDrawObj> Detach(CDrawObj* object);
@@ -258,6 +273,8 @@ private:
 
     std::vector<std::unique_ptr<CDrawObj>> m_objects; // drawing order
     std::vector<CDrawObj*> m_creationOrder;           // subset of m_objects, for undo
+    int m_nSortsDeferred = 0;                         // SortedOnce scopes alive
+    std::size_t m_nDeferredFrom = 0;                  // the first object added unordered
     std::vector<RECT> m_keepClear;
     CDrawObj* m_pCurrent = nullptr;
     std::unique_ptr<CKXEdit> m_pEditor; // open while a text is typed

@@ -165,20 +165,32 @@ private:
 // A run of at most this many pixels is rendered whole and kept.
 constexpr std::int64_t kKeptRunPixels = 64 * 1024;
 
-// The part of the run inside visible (relative to the text's origin), rendered.
-std::shared_ptr<const GlyphCoverage> RenderPart(const RealizedFont::Impl& impl, const QString& s,
-                                                const RECT& visible) {
-    const QFont font = impl.Make();
-    const QFontMetrics fm(font);
+// The run's box relative to its origin, from what the font engine says of its ink, held to the cell widened
+// by an em and the smoothing margin on every side: the box the engine gives a control character may lie
+// anywhere (a TAB's lies 100,000 pixels away), and nothing of the run is drawn out there.
+RECT RunBox(const RealizedFont::Impl& impl, const QFontMetrics& fm, const QString& s) {
     const int ascent = impl.metrics.ascent;
     const QRect ink = fm.boundingRect(s).adjusted(-2, -2, 2, 2); // room for smoothing beyond the outline
-    const int advance = fm.horizontalAdvance(s);
-    const RECT box{std::min(0, ink.left()), std::min(0, ascent + ink.top()),
-                   std::max(advance, ink.right() + 1),
-                   std::max(impl.metrics.height, ascent + ink.bottom() + 1)};
-    RECT part;
-    if (!IntersectRect(&part, &box, &visible))
-        return nullptr;
+    const std::int64_t advance = std::max(0, fm.horizontalAdvance(s));
+    const std::int64_t margin = std::int64_t{impl.pixelSize} + 2;
+    const std::int64_t height = impl.metrics.height;
+    const auto held = [](std::int64_t v, std::int64_t low, std::int64_t high) {
+        return static_cast<LONG>(std::clamp(v, low, high));
+    };
+    return RECT{
+        held(std::min<std::int64_t>(0, ink.left()), -margin, 0),
+        held(std::min<std::int64_t>(0, std::int64_t{ascent} + ink.top()), -margin, 0),
+        held(std::max<std::int64_t>(advance, std::int64_t{ink.right()} + 1), 0, advance + margin),
+        held(std::max<std::int64_t>(height, std::int64_t{ascent} + ink.bottom() + 1), 0, height + margin)};
+}
+
+std::int64_t Pixels(const RECT& r) {
+    return (std::int64_t{r.right} - r.left) * (std::int64_t{r.bottom} - r.top);
+}
+
+// The part of the run within part (relative to the text's origin), rendered.
+std::shared_ptr<const GlyphCoverage> RenderPart(const RealizedFont::Impl& impl, const QFont& font,
+                                                const QString& s, const RECT& part) {
     QImage image(part.right - part.left, part.bottom - part.top, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return nullptr;
@@ -186,7 +198,7 @@ std::shared_ptr<const GlyphCoverage> RenderPart(const RealizedFont::Impl& impl, 
     QPainter painter(&image);
     painter.setFont(font);
     painter.setPen(Qt::white);
-    painter.drawText(QPoint(-part.left, ascent - part.top), s);
+    painter.drawText(QPoint(-part.left, impl.metrics.ascent - part.top), s);
     painter.end();
     auto out = std::make_shared<GlyphCoverage>();
     out->left = part.left;
@@ -228,13 +240,19 @@ std::shared_ptr<const GlyphCoverage> RealizedFont::Render(std::string_view text,
         if (std::shared_ptr<const GlyphCoverage> kept = RunCache::Get().Run(m_impl->id, text))
             return kept;
         const QString s = FromCp1252(text);
-        // A small run is rendered whole, so that the next draw of it, wherever the view cuts it, finds it.
-        const RECT everything{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
-        const std::int64_t estimate = std::int64_t{m_impl->metrics.height + 4} *
-                                      (std::int64_t{m_impl->metrics.maxCharWidth + 1} * s.size() + 4);
-        if (estimate > kKeptRunPixels)
-            return RenderPart(*m_impl, s, visible);
-        std::shared_ptr<const GlyphCoverage> run = RenderPart(*m_impl, s, everything);
+        const QFont font = m_impl->Make();
+        const RECT box = RunBox(*m_impl, QFontMetrics(font), s);
+        if (IsRectEmpty(&box))
+            return nullptr;
+        // A small run is rendered whole, so that the next draw of it, wherever the view cuts it, finds it; a
+        // larger one only where it can be seen, so no picture is larger than the destination.
+        if (Pixels(box) > kKeptRunPixels) {
+            RECT part;
+            if (!IntersectRect(&part, &box, &visible))
+                return nullptr;
+            return RenderPart(*m_impl, font, s, part);
+        }
+        std::shared_ptr<const GlyphCoverage> run = RenderPart(*m_impl, font, s, box);
         if (run)
             RunCache::Get().KeepRun(m_impl->id, text, run);
         return run;

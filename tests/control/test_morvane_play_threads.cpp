@@ -61,6 +61,35 @@ TEST_F(MorvanePlayThreads, AControlDestroyedWhilePlayingStopsItsThreadFirst) {
     PumpPending();
 }
 
+// The host zooms, pans and fits while a run plays: the display thread paints the frame and its border from
+// the image rectangle under the engine's lock, and every step that moves it takes the lock too (the
+// ThreadSanitizer build checks).
+TEST_F(MorvanePlayThreads, ZoomPanAndFitFromTheHostDuringPlayback) {
+    ASSERT_EQ(m_ctrl->BuildBitmapFromFile(SampleXa().c_str(), TRUE, 0, FALSE), 0);
+    m_ctrl->SetXASpeed(1);
+    TakeEvents();
+    ASSERT_EQ(m_ctrl->PlayRealTimeXA(), 1);
+    const auto told = [this] {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_events.size();
+    };
+    ASSERT_TRUE(FramesTold(2, told));
+    for (int i = 0; i < 20; ++i) {
+        const std::size_t before = told();
+        EXPECT_EQ(m_ctrl->ZoomImage(1, 1), 1);
+        EXPECT_EQ(m_ctrl->MovImage(3, -2, 1), 1);
+        EXPECT_EQ(m_ctrl->ZoomImageSlider(static_cast<SHORT>(i % 3), 1), 1);
+        EXPECT_EQ(m_ctrl->ZoomImage(-1, 1), 1);
+        m_ctrl->UndoZoomAndDeplacement(1);
+        // A frame painted between the steps, so the thread's paints meet the host's.
+        ASSERT_TRUE(FramesTold(before + 1, told));
+    }
+    EXPECT_TRUE(m_ctrl->IsPlaying());
+    m_ctrl->StopPlayImageMultiframe();
+    EXPECT_FALSE(m_ctrl->IsPlaying());
+    PumpPending();
+}
+
 // The loader has a lock of its own: its queries answer while another thread holds the engine's lock
 // (a paint, a window rebuild), rather than waiting for it.
 TEST_F(MorvanePlayThreads, TheLoadersQueriesDoNotWaitForTheEngine) {

@@ -33,8 +33,9 @@ std::vector<std::string> IniSeeds() {
     };
 }
 
-// One record's value each, as the engine's record parser takes it: every kind, and records beyond what an
-// image holds (coordinates, font, pen) that must be refused.
+// One record's value each, as the engine's record parser takes it: every kind, records beyond what an image
+// holds (coordinates, font, pen) that must be refused, texts of control characters, and local zooms marking
+// far more than the image or nothing at all.
 std::vector<std::string> AnnotSeeds() {
     return {
         "0@10|20|110|20@@12@255@1@1$",
@@ -56,6 +57,11 @@ std::vector<std::string> AnnotSeeds() {
         "4@5|5@Note@2000@255@1@1$",
         "0@10|20|110|20@@12@255@2000@1$",
         "2@-65535|-65535|65535|65535@@1024@255@1024@1$",
+        "4@40|40|@\t@12@16777215@1@1$",
+        "5@10|10|60|60@\t@12@16777215@1@1$",
+        "4@40|40@\x01\x07\x1b\x7f@12@16777215@1@1$",
+        "12@-65535|-65535|65535|65535@@12@16777215@1@1$",
+        "12@100|100|10|10@@12@16777215@1@1$",
     };
 }
 

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -381,6 +382,37 @@ TEST(GdiText, TextAtTheEndsOfTheCoordinateRangeDrawsNothing) {
     EXPECT_EQ(canvas.Count(kRed), 0);
 }
 
+// The font engine gives a TAB an ink box 100,000 pixels from the origin; other control characters and very
+// long runs have boxes of their own. Whatever it says, a run draws within its cell, on the canvas, and asks
+// for no picture larger than what can be seen (the sanitizer build aborts on a 40 GB one).
+TEST(GdiText, ControlCharactersAndLongRunsDrawWithinTheDestination) {
+    const std::string longRun(20000, 'W');
+    const struct {
+        std::string text;
+        int ink; // 0 nothing drawn, 1 something drawn, -1 either (a missing glyph's box, as Windows may draw)
+    } cases[] = {
+        {"\t", 0}, {"\t\t\t", 0}, {"\x01\x07\x1b\x7f", -1}, {"A\tB", 1}, {longRun, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.text.substr(0, 8) << " (" << c.text.size() << " characters)");
+        TextCanvas canvas(60, 30, "Arial", -12);
+        const int cell = canvas.Metrics().tmHeight;
+        SetBkMode(canvas.dc(), TRANSPARENT);
+        SetTextColor(canvas.dc(), kWhite);
+        EXPECT_TRUE(TextOutA(canvas.dc(), 5, 5, c.text.data(), static_cast<int>(c.text.size())));
+        RECT r{5, 5, 60, 30};
+        DrawTextA(canvas.dc(), c.text.data(), static_cast<int>(c.text.size()), &r, DT_SINGLELINE);
+        const RECT ink = canvas.Ink();
+        if (c.ink >= 0) {
+            EXPECT_EQ(!IsRectEmpty(&ink), c.ink == 1);
+        }
+        if (IsRectEmpty(&ink))
+            continue;
+        EXPECT_GE(ink.top, 5 - 2);
+        EXPECT_LE(ink.bottom, 5 + cell + 2);
+    }
+}
+
 TEST(GdiText, TextFromAnotherThread) {
     TextCanvas canvas(40, 20, "Arial", -12);
     const LONG here = canvas.Extent("thread").cx;
@@ -482,6 +514,7 @@ TEST(GdiText, RecordsDifferingInOneFieldNeverDrawAsEachOther) {
         const HGDIOBJ old = SelectObject(canvas.dc(), font);
         SetTextColor(canvas.dc(), kWhite);
         SetBkMode(canvas.dc(), TRANSPARENT);
+        SetTextColor(canvas.dc(), kWhite);
         EXPECT_TRUE(TextOutA(canvas.dc(), 2, 2, "Hamburg 0123", 12));
         SelectObject(canvas.dc(), old);
         DeleteObject(font);

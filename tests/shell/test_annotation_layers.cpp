@@ -39,6 +39,9 @@ const RecordCase kRecords[] = {
     {"ruler without a dataset", {"7", "4|4", "", "0", "0", "1", "1"}, false, 0, 0, 0, 0, 0},
     {"points cut short", {"0", "10|20|110", "", "0", "0", "1", "1"}, false, 0, 0, 0, 0, 0},
     {"no points", {"1", "", "", "", "", "", ""}, false, 0, 0, 0, 0, 0},
+    {"local zoom", {"12", "10|10|40|30", "", "0", "1", "1", "1"}, true, KindLocalZoom, -1, 0, 1, 1},
+    {"local zoom inverted", {"12", "100|100|10|10", "", "0", "1", "1", "1"}, false, 0, 0, 0, 0, 0},
+    {"local zoom empty", {"12", "10|10|10|40", "", "0", "1", "1", "1"}, false, 0, 0, 0, 0, 0},
 };
 
 TEST(AnnotationLayers, EachRecordBuildsItsObjectOrNothing) {
@@ -221,6 +224,38 @@ TEST(AnnotationLayers, LocalZoomWithoutFactorsGetsZeros) {
     EXPECT_EQ(zoom->m_fZoomFactor1, 0.0f);
     EXPECT_EQ(zoom->m_fZoomFactor2, 0.0f);
     EXPECT_EQ(zoom->m_fZoomFactor3, 0.0f);
+}
+
+// A layer built from records, and its copy, draw the smaller objects above the larger ones whatever order
+// the records come in: rectangles of 16, 4, 16 and 64 pixels, and texts that stand before them all.
+TEST(AnnotationLayers, ObjectsAreInDrawingOrderAfterTheBuildAndTheCopy) {
+    const auto layers = MakeAnnotationLayers({{"k",
+                                               {{"1", "0|0|4|4", "", "0", "1", "1", "1"},
+                                                {"1", "0|0|2|2", "", "0", "2", "1", "1"},
+                                                {"4", "5|5", "Note", "12", "3", "1", "1"},
+                                                {"1", "8|8|12|12", "", "0", "4", "1", "1"},
+                                                {"1", "0|0|8|8", "", "0", "5", "1", "1"}}}});
+    ASSERT_EQ(layers.size(), 1u);
+    CDrawManager copy;
+    ASSERT_EQ(copy.CopyFrom(layers[0].get()), 1);
+    const CDrawManager* const built[] = {layers[0].get(), &copy};
+    for (const CDrawManager* layer : built) {
+        // The texts (the note and the rectangles' labels) first, then the rectangles by area.
+        std::vector<COLORREF> rectangles;
+        bool textAfterRectangle = false;
+        for (const CDrawObj* o : layer->GetObjects()) {
+            if (o->m_nKind == KindRectangle)
+                rectangles.push_back(o->m_crColor);
+            else
+                textAfterRectangle |= !rectangles.empty();
+        }
+        EXPECT_FALSE(textAfterRectangle);
+        ASSERT_EQ(rectangles.size(), 4u);
+        EXPECT_EQ(rectangles[0], 2u);
+        EXPECT_TRUE((rectangles[1] == 1u && rectangles[2] == 4u) ||
+                    (rectangles[1] == 4u && rectangles[2] == 1u));
+        EXPECT_EQ(rectangles[3], 5u);
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@ MakeAnnotationLayers(const std::vector<StoredAnnotationLayer>& stored) {
     for (const StoredAnnotationLayer& section : stored) {
         auto layer = std::make_unique<CDrawManager>();
         layer->m_strKey = section.key.c_str();
+        const CDrawManager::SortedOnce sorted(*layer);
         for (std::size_t i = 0; i < section.annotations.size(); ++i) {
             const StoredAnnotation& a = section.annotations[i];
             if (!layer->AddFromRecord(a.type.c_str(), a.points.c_str(), a.text.c_str(), a.height.c_str(),
