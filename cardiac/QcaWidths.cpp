@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
-#include <cstdio>
-#include <cstdlib>
 
 #include "cardiac/QcaAnalysis.h"
 
@@ -350,7 +348,6 @@ void CQcaAnalysis::MeasureWidths() {
             }
         }
         const double sigma = fc < fd ? c : d;
-        if (getenv("QCA_DEBUG")) fprintf(stderr, "  model kind %d log %d sigma %.3f residual %.1f\n", (int)model.kind, model.logarithm, sigma, std::min(fc, fd));
         // Contrast fills a vessel round: an even tube must explain the profiles far better to be taken.
         const double share = std::min(fc, fd) / (model.kind == QcaVesselKind::Even ? kEvenEvidence : 1.0);
         if (share < chosenShare) {
