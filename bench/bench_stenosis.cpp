@@ -1,6 +1,7 @@
-// One coronary stenosis analysis as a person runs it: two clicks along a vessel on a 512 x 512 angiographic
-// frame, the edge engine on the region around them, tracking, chords, borders placed on the profile and the
-// results. The goal is an interactive answer: under 100 ms. The figure measured is printed beside the timing.
+// One coronary stenosis analysis as a person runs it: two clicks along a vessel on an angiographic frame,
+// the edge engine on the region around them, tracking, the tube fitted to the profile along the vessel and
+// the results. The goal is an interactive answer: under 100 ms on a 512 x 512 frame, under 200 ms on a
+// 1024 x 1024 one. The figures measured are printed beside the timing.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -16,24 +17,23 @@ struct Case {
     std::vector<CPoint> clicks;
 };
 
-// A 3 mm vessel narrowed to 1.5 mm over 6 mm, crossing the frame at 20 degrees, 0.1 mm pixels.
-const Case& Angio() {
-    static const Case c = [] {
-        Case made;
-        AngioVessel v;
-        v.angle = 20;
-        v.x0 = 5;
-        v.y0 = 15;
-        v.length = 40;
-        made.frame = MakeAngioFrame(v, 512, 512, 0.1, 0.1, 400, 6, 5);
-        made.clicks = CentrelineClicks(made.frame, v, {1.0, 39.0});
-        return made;
-    }();
-    return c;
+// A 3 mm vessel narrowed to 1.5 mm over 6 mm at 0.1 mm pixels: crossing a 512 x 512 frame at 20 degrees
+// (38 mm between the clicks), and a 60 mm segment across the diagonal of a 512 x 512 and of a 1024 x 1024
+// frame (the same vessel and work, the frame alone larger).
+Case Angio(int size, double angle, double x0, double y0, double length) {
+    Case made;
+    AngioVessel v;
+    v.angle = angle;
+    v.x0 = x0;
+    v.y0 = y0;
+    v.length = length;
+    v.at = length / 2;
+    made.frame = MakeAngioFrame(v, size, size, 0.1, 0.1, 400, 6, 5);
+    made.clicks = CentrelineClicks(made.frame, v, {1.0, length - 1.0});
+    return made;
 }
 
-void BM_StenosisAnalysis512(benchmark::State& state) {
-    const Case& c = Angio();
+void Run(benchmark::State& state, const Case& c) {
     QcaResult result;
     for (auto _ : state) {
         CQcaAnalysis qca;
@@ -50,18 +50,35 @@ void BM_StenosisAnalysis512(benchmark::State& state) {
     }
     state.counters["minimum_mm"] = result.minimum;
     state.counters["reference_mm"] = result.reference;
-    state.counters["reduction_pct"] = result.reference > 0 ? result.minimum * 100 / result.reference : 0;
+    state.counters["reduction_pct"] = result.reference > 0 ? 100 - result.minimum * 100 / result.reference : 0;
     state.counters["length_mm"] = result.length;
 }
+
+void BM_StenosisAnalysis512(benchmark::State& state) {
+    static const Case c = Angio(512, 20, 5, 15, 40);
+    Run(state, c);
+}
 BENCHMARK(BM_StenosisAnalysis512)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_StenosisAnalysis512Segment60(benchmark::State& state) {
+    static const Case c = Angio(512, 45, 4, 4, 60);
+    Run(state, c);
+}
+BENCHMARK(BM_StenosisAnalysis512Segment60)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_StenosisAnalysis1024Segment60(benchmark::State& state) {
+    static const Case c = Angio(1024, 45, 4, 4, 60);
+    Run(state, c);
+}
+BENCHMARK(BM_StenosisAnalysis1024Segment60)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("goal: one stenosis analysis on a 512 x 512 frame under 100 ms (a 3.0 mm vessel narrowed to "
-                "1.5 mm, 50 %%)\n");
+    std::printf("goal: one stenosis analysis under 100 ms on a 512 x 512 frame and under 200 ms on a 1024 x 1024 "
+                "frame, 60 mm segment (a 3.0 mm vessel narrowed to 1.5 mm, 50 %%)\n");
     benchmark::Shutdown();
     return 0;
 }

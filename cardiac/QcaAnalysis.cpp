@@ -522,7 +522,7 @@ int CQcaAnalysis::Run(const CPoint* points, int count, const EdgeDetection& dete
     FreeRun();
     m_region = RegionOfInterest(distinct, m_columns, m_rows);
     QcaEdgeEngine engine;
-    m_edges = detect(engine, m_region);
+    m_edges = detect(engine, m_region, distinct);
     const int outline = Track(distinct);
     m_samples = {}; // only tracking reads the frame
     return outline;
@@ -537,11 +537,12 @@ int CQcaAnalysis::QCA_CalculateStenosis(int frame, const CPoint* points, int cou
         LogText("Erreur Fatale in QCA_CalculateStenosis 1");
         return 0;
     }
-    return Run(points, count, [&](QcaEdgeEngine& engine, CRect& region) -> std::unique_ptr<BYTE[]> {
+    return Run(points, count,
+               [&](QcaEdgeEngine& engine, CRect& region, const std::vector<CPoint>& path) -> std::unique_ptr<BYTE[]> {
         m_samples = GreyFrameSamples(frame, *m_data);
         if (m_samples.empty())
             return nullptr;
-        return engine.DetectEdges(m_samples.data(), m_columns, m_rows, &region);
+        return engine.DetectEdges(m_samples.data(), m_columns, m_rows, &region, &path, kEdgeReach);
     });
 }
 
@@ -558,9 +559,9 @@ int CQcaAnalysis::CalculateStenosisOnFrame(const int16_t* pixels, int columns, i
     m_rowSpacing = rowSpacing;
     m_columnSpacing = columnSpacing;
     m_rowScale = rowSpacing / columnSpacing;
-    return Run(points, count, [&](QcaEdgeEngine& engine, CRect& region) {
+    return Run(points, count, [&](QcaEdgeEngine& engine, CRect& region, const std::vector<CPoint>& path) {
         m_samples.assign(pixels, pixels + static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
-        return engine.DetectEdges(pixels, columns, rows, &region);
+        return engine.DetectEdges(pixels, columns, rows, &region, &path, kEdgeReach);
     });
 }
 

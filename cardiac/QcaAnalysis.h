@@ -88,6 +88,9 @@ struct QcaFigures {
 class CQcaAnalysis {
 public:
     static constexpr int kRegionMargin = 32; // pixels around the clicked points given to the edge engine
+    // Pixels from the clicked path within which edges are looked for: the chord search reaches the margin
+    // from a node, and a node follows its vessel up to the margin away from the path.
+    static constexpr int kEdgeReach = 2 * kRegionMargin;
     static constexpr float kStep = 3.0f;     // pixels between tracked nodes
     // Two borders closer than this many sigmas of the blur merge into one slope: such a width is not measured.
     static constexpr double kResolvableSigmas = 2.5;
@@ -151,7 +154,9 @@ public:
     float Distance(FlaggedPointF a, FlaggedPointF b) const;
 
 private:
-    using EdgeDetection = std::function<std::unique_ptr<BYTE[]>(QcaEdgeEngine&, CRect&)>;
+    // The edges of the region around the clicked path (mirrored rows).
+    using EdgeDetection =
+        std::function<std::unique_ptr<BYTE[]>(QcaEdgeEngine&, CRect&, const std::vector<CPoint>&)>;
     // The run from the clicked points once the image is known: the region, its edges, the tracking.
     int Run(const CPoint* points, int count, const EdgeDetection& detect);
     void FreeRun();

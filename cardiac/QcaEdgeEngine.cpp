@@ -98,11 +98,20 @@ void Gradient(const std::vector<float>& region, int width, int height, const dou
 // Ranks of the magnitudes in ascending order, divided by the last rank given; equal magnitudes keep the
 // order of their pixels.
 std::vector<float> Rank(const std::vector<float>& magnitude) {
+    // A magnitude is never negative, so its bits order as the value does: one key of bits and pixel index
+    // sorts by value and then pixel without a look-up per comparison.
+    std::vector<uint64_t> keys(magnitude.size());
+    for (std::size_t i = 0; i < magnitude.size(); ++i) {
+        uint32_t bits;
+        const float v = magnitude[i] > 0 ? magnitude[i] : 0.0f;
+        std::memcpy(&bits, &v, sizeof bits);
+        keys[i] = (uint64_t{bits} << 32) | static_cast<uint32_t>(i);
+    }
+    std::sort(keys.begin(), keys.end());
     std::vector<uint32_t> order(magnitude.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        return magnitude[a] < magnitude[b] || (magnitude[a] == magnitude[b] && a < b);
-    });
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        order[i] = static_cast<uint32_t>(keys[i]);
+    keys = {};
     std::vector<float> rank(magnitude.size(), 0.0f);
     int64_t counter = 1;
     for (std::size_t i = 1; i < order.size(); ++i) {
@@ -203,26 +212,35 @@ QcaEdgeEngine::QcaEdgeEngine() {
         m_k0[i + r] = factorial(2 * r) / (factorial(r + i) * factorial(r - i)) / total;
         m_k1[i + r] = (2.0 * i / r) * m_k0[i + r];
     }
-    constexpr int cells = kTemplateSize * kTemplateSize;
-    m_templates.assign(static_cast<std::size_t>(kTemplateCount) * cells, 0.0);
-    for (int degree = -180; degree <= 180; ++degree) {
-        double* t = m_templates.data() + static_cast<std::size_t>(degree + 180) * cells;
-        const double angle = degree * kPi / 180, s = std::sin(angle), c = std::cos(angle);
-        double sum = 0;
-        for (int row = 0; row < kTemplateSize; ++row)
-            for (int column = 0; column < kTemplateSize; ++column)
-                sum += t[row * kTemplateSize + column] = PositiveArea(column - r, row - r, s, c);
-        const double mean = sum / cells;
-        double squares = 0;
-        for (int k = 0; k < cells; ++k) {
-            t[k] -= mean;
-            squares += t[k] * t[k];
+}
+
+// The templates depend on nothing but the angle: built once for every engine of the process.
+const std::vector<double>& QcaEdgeEngine::Templates() {
+    static const std::vector<double> templates = [] {
+        constexpr int r = kHalfWidth;
+        constexpr int cells = kTemplateSize * kTemplateSize;
+        std::vector<double> all(static_cast<std::size_t>(kTemplateCount) * cells, 0.0);
+        for (int degree = -180; degree <= 180; ++degree) {
+            double* t = all.data() + static_cast<std::size_t>(degree + 180) * cells;
+            const double angle = degree * kPi / 180, s = std::sin(angle), c = std::cos(angle);
+            double sum = 0;
+            for (int row = 0; row < kTemplateSize; ++row)
+                for (int column = 0; column < kTemplateSize; ++column)
+                    sum += t[row * kTemplateSize + column] = PositiveArea(column - r, row - r, s, c);
+            const double mean = sum / cells;
+            double squares = 0;
+            for (int k = 0; k < cells; ++k) {
+                t[k] -= mean;
+                squares += t[k] * t[k];
+            }
+            const double norm = std::sqrt(squares);
+            if (norm > 0)
+                for (int k = 0; k < cells; ++k)
+                    t[k] /= norm;
         }
-        const double norm = std::sqrt(squares);
-        if (norm > 0)
-            for (int k = 0; k < cells; ++k)
-                t[k] /= norm;
-    }
+        return all;
+    }();
+    return templates;
 }
 
 QcaEdgeEngine::~QcaEdgeEngine() = default;
@@ -230,11 +248,11 @@ QcaEdgeEngine::~QcaEdgeEngine() = default;
 const double* QcaEdgeEngine::GetTemplate(int degree) const {
     if (degree < -180 || degree > 180)
         return nullptr;
-    return m_templates.data() + static_cast<std::size_t>(degree + 180) * kTemplateSize * kTemplateSize;
+    return Templates().data() + static_cast<std::size_t>(degree + 180) * kTemplateSize * kTemplateSize;
 }
 
-std::unique_ptr<BYTE[]> QcaEdgeEngine::DetectEdges(const int16_t* frame, int columns, int rows,
-                                                   CRect* region) try {
+std::unique_ptr<BYTE[]> QcaEdgeEngine::DetectEdges(const int16_t* frame, int columns, int rows, CRect* region,
+                                                   const std::vector<CPoint>* path, int reach) try {
     if (!frame || columns <= 0 || rows <= 0)
         return nullptr;
     CRect area(0, 0, columns, rows);
@@ -288,15 +306,39 @@ std::unique_ptr<BYTE[]> QcaEdgeEngine::DetectEdges(const int16_t* frame, int col
         const std::size_t left = static_cast<std::size_t>(x - r), right = left + kTemplateSize;
         return table[bottom + right] - table[bottom + left] - table[top + right] + table[top + left];
     };
+    // With a path, the match is only wanted within `reach` of it: on each row, the span of the capsules
+    // round its segments (convex, so the nearest and farthest points bound it).
+    std::vector<int> spanFrom(static_cast<std::size_t>(height), r), spanTo(static_cast<std::size_t>(height), width - r - 1);
+    if (path && !path->empty() && reach > 0) {
+        std::fill(spanFrom.begin(), spanFrom.end(), width);
+        std::fill(spanTo.begin(), spanTo.end(), -1);
+        auto cover = [&](double px, double py) {
+            const int y0 = std::max(0, static_cast<int>(std::floor(py - reach)) - area.top),
+                      y1 = std::min(height - 1, static_cast<int>(std::ceil(py + reach)) - area.top);
+            for (int y = y0; y <= y1; ++y) {
+                const double dy = y + area.top - py, half = std::sqrt(std::max(0.0, static_cast<double>(reach) * reach - dy * dy));
+                spanFrom[static_cast<std::size_t>(y)] = std::min(spanFrom[static_cast<std::size_t>(y)], static_cast<int>(std::floor(px - half)) - area.left);
+                spanTo[static_cast<std::size_t>(y)] = std::max(spanTo[static_cast<std::size_t>(y)], static_cast<int>(std::ceil(px + half)) - area.left);
+            }
+        };
+        for (std::size_t k = 0; k < path->size(); ++k) {
+            const CPoint a = (*path)[k], b = (*path)[k + 1 < path->size() ? k + 1 : k];
+            const int steps = std::max(1, static_cast<int>(std::ceil(std::hypot(b.x - a.x, b.y - a.y))));
+            for (int i = 0; i <= steps; ++i)
+                cover(a.x + (b.x - a.x) * static_cast<double>(i) / steps, a.y + (b.y - a.y) * static_cast<double>(i) / steps);
+        }
+    }
+    const double* templates = Templates().data();
     std::vector<float> match(count, 0.0f);
     for (int y = r; y < height - r; ++y)
-        for (int x = r; x < width - r; ++x) {
+        for (int x = std::max(r, spanFrom[static_cast<std::size_t>(y)]);
+             x <= std::min(width - r - 1, spanTo[static_cast<std::size_t>(y)]); ++x) {
             const std::size_t i = static_cast<std::size_t>(y) * width + x;
             if (std::fabs(gx[i]) + std::fabs(gy[i]) <= kGradientEpsilon)
                 continue;
             const float folded = -std::atan2(gx[i], gy[i]) * 180.0f / kPiSingle;
             const int k = std::clamp(static_cast<int>(folded + kAngleOffset), 0, kTemplateCount - 1);
-            const double* t = m_templates.data() + static_cast<std::size_t>(k) * cells;
+            const double* t = templates + static_cast<std::size_t>(k) * cells;
             const double sum = box(summed, x, y), squares = box(squared, x, y);
             // Four partial sums the compiler can keep in vector lanes; they differ from one running sum only
             // in the last bits, far below the single precision the match is kept in.

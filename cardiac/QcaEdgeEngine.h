@@ -8,12 +8,14 @@
 // The map's rows are the frame's stored rows: grey frames are stored bottom-up, so image row y is map row
 // rows - 1 - y. A colour frame is turned into grey samples in the same row order first.
 //
-// Pure computation, no shared state: one engine per run, on any thread.
+// Pure computation; the only shared state, the templates, is built once and then only read: one engine per
+// run, on any thread.
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "platform/mfc/CPoint.h"
 #include "platform/mfc/CRect.h"
 
 class DcmData;
@@ -35,8 +37,11 @@ public:
     // colour.
     std::unique_ptr<BYTE[]> DetectEdges(int frameNumber, const DcmData& data, CRect* region);
     // The same on signed 16-bit samples, columns x rows in row order. The region is normalised and held
-    // within the frame (right and bottom excluded). Null for a frame of no pixels or no memory.
-    std::unique_ptr<BYTE[]> DetectEdges(const int16_t* frame, int columns, int rows, CRect* region);
+    // within the frame (right and bottom excluded). With a path (frame coordinates), edges are looked for
+    // only within `reach` pixels of it: the ranks still count the whole region. Null for a frame of no
+    // pixels or no memory.
+    std::unique_ptr<BYTE[]> DetectEdges(const int16_t* frame, int columns, int rows, CRect* region,
+                                        const std::vector<CPoint>* path = nullptr, int reach = 0);
 
     // The hysteresis alone, on maxima maps (rank and match, 0 where no maximum) of width x height: chains
     // started by a strong pixel and grown through weak ones, kept when they hold kMinimumChain pixels, set to
@@ -48,9 +53,11 @@ public:
     const std::array<double, kTemplateSize>& GetDerivativeKernel() const { return m_k1; }
 
 private:
+    // kTemplateCount templates of T x T, row order, shared by every engine.
+    static const std::vector<double>& Templates();
+
     std::array<double, kTemplateSize> m_k0{}; // K0: binomial coefficients of order 2r over 2^(2r)
     std::array<double, kTemplateSize> m_k1{}; // K1: (2i / r) K0
-    std::vector<double> m_templates;          // kTemplateCount templates of T x T, row order
 };
 
 // The grey samples of stored frame n (from 1) as the engine reads them, in stored row order: a grey frame's

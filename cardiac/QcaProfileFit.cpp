@@ -13,7 +13,7 @@ namespace {
 constexpr double kTableStep = 0.1;
 constexpr double kBinStep = kTableStep / 2;
 constexpr double kRhoMax = 60;
-constexpr double kGaussianReach = 7; // blurs beyond this many sigmas are nothing
+constexpr double kGaussianReach = 6; // the blur beyond this many sigmas is below 1e-8
 constexpr int kReachBins = static_cast<int>(kGaussianReach / kBinStep);
 
 class BlurredChordTable {
@@ -86,6 +86,24 @@ double BlurredChordDirect(double u, double rho) {
     return sum / std::sqrt(2 * M_PI);
 }
 
+// erf, tabled every 0.01 out to where it is 1 within 1e-15 and read by linear interpolation (1.2e-5 at
+// worst): an even tube's profile calls it twice a sample.
+double TabledErf(double z) {
+    constexpr double kStep = 0.01, kEnd = 6;
+    static const std::vector<double> table = [] {
+        std::vector<double> t(static_cast<std::size_t>(kEnd / kStep) + 2);
+        for (std::size_t i = 0; i < t.size(); ++i)
+            t[i] = std::erf(static_cast<double>(i) * kStep);
+        return t;
+    }();
+    const double a = std::fabs(z) / kStep;
+    if (!(a < kEnd / kStep))
+        return z < 0 ? -1 : 1;
+    const std::size_t i = static_cast<std::size_t>(a);
+    const double f = a - static_cast<double>(i), v = table[i] + f * (table[i + 1] - table[i]);
+    return z < 0 ? -v : v;
+}
+
 // The tube's darkness at offsets from its centre for one width and blur: the table's two rows around the
 // width are found once, so that each offset costs two interpolations.
 class TubeShape {
@@ -97,6 +115,7 @@ public:
             return;
         }
         m_rho = r / sigma;
+        m_erfScale = 1 / (sigma * M_SQRT2);
         if (kind == QcaVesselKind::Even || m_rho >= kRhoMax)
             return;
         const double fi = m_rho / kTableStep;
@@ -111,7 +130,7 @@ public:
         if (!(m_r > 0))
             return 0;
         if (m_kind == QcaVesselKind::Even)
-            return 0.5 * (std::erf((x + m_r) / (m_sigma * M_SQRT2)) - std::erf((x - m_r) / (m_sigma * M_SQRT2)));
+            return 0.5 * (TabledErf((x + m_r) * m_erfScale) - TabledErf((x - m_r) * m_erfScale));
         if (!m_row0)
             return std::fabs(x) > m_r + kGaussianReach * m_sigma ? 0 : m_sigma * BlurredChordDirect(x / m_sigma, m_rho);
         const double fj = std::fabs(x) * m_scale;
@@ -127,7 +146,7 @@ public:
 
 private:
     QcaVesselKind m_kind;
-    double m_r, m_sigma, m_rho = 0, m_t = 0, m_scale = 0;
+    double m_r, m_sigma, m_rho = 0, m_t = 0, m_scale = 0, m_erfScale = 0;
     const float* m_row0 = nullptr;
     const float* m_row1 = nullptr;
     std::size_t m_length0 = 0, m_length1 = 0;
@@ -287,7 +306,7 @@ QcaProfileFit FitTubeProfile(const QcaProfileSamples& profile, QcaVesselKind kin
         std::sort(s, s + 3, [](const Vertex& a, const Vertex& b) { return a.f < b.f; });
         const double size = std::max(std::fabs(s[1].x[0] - s[0].x[0]) + std::fabs(s[2].x[0] - s[0].x[0]),
                                      std::fabs(s[1].x[1] - s[0].x[1]) + std::fabs(s[2].x[1] - s[0].x[1]));
-        if (size < 1e-3)
+        if (size < 2e-3)
             break;
         const double mx = (s[0].x[0] + s[1].x[0]) / 2, my = (s[0].x[1] + s[1].x[1]) / 2;
         auto at = [&](double t) {

@@ -198,10 +198,17 @@ double QcaReductionAtLeast(const QcaResult& result) {
 
 QcaReportFigures QcaReportValues(const QcaResult& result) {
     QcaReportFigures values;
+    values.figures[1] = ReportFormat("%.2f mm +/- 20%%", result.reference);
+    if (result.noisy) {
+        // The noise hides the narrowing: its figures would be the noise's.
+        const std::string none = gLangFile.GetText("MsgQca_NotMeasured").GetString();
+        values.figures[0] = values.figures[2] = values.figures[3] = none;
+        values.note = gLangFile.GetText("MsgQca_TooNoisyToMeasure").GetString();
+        return values;
+    }
     const bool resolved = QcaMinimumResolved(result);
     values.figures[0] = resolved ? ReportFormat("%.2f mm +/- 20%%", result.minimum)
                                  : ReportFormat("< %.2f mm", result.resolution);
-    values.figures[1] = ReportFormat("%.2f mm +/- 20%%", result.reference);
     values.figures[2] = resolved ? ReportFormat("%.2f%%", QcaDiameterReduction(result))
                                  : ReportFormat("> %.0f%%", QcaReductionAtLeast(result));
     values.figures[3] = ReportFormat("%.2f mm +/- 20%%", result.length);
@@ -212,11 +219,17 @@ QcaReportFigures QcaReportValues(const QcaResult& result) {
 
 QcaDialogLines QcaResultLines(const QcaResult& result) {
     QcaDialogLines lines;
+    lines.reference = ReportFormat("Référence: %.2f mm"_cp1252, result.reference);
+    if (result.noisy) {
+        lines.minimum = gLangFile.GetText("MsgQca_MinimumTooNoisy").GetString();
+        lines.reduction = gLangFile.GetText("MsgQca_ReductionTooNoisy").GetString();
+        lines.length = gLangFile.GetText("MsgQca_LengthTooNoisy").GetString();
+        return lines;
+    }
     // A lesion narrower than the image resolves is said so, never given a width the image cannot show.
     const bool resolved = QcaMinimumResolved(result);
     lines.minimum = resolved ? ReportFormat("Minimum: %.2f mm", result.minimum)
                              : std::string(gLangFile.GetText("MsgQca_MinimumTooNarrow").GetString());
-    lines.reference = ReportFormat("Référence: %.2f mm"_cp1252, result.reference);
     lines.reduction = resolved ? ReportFormat("Réduction: %.2f %%"_cp1252, QcaDiameterReduction(result))
                                : gLangFile.GetText("MsgQca_ReductionAbove").GetString() +
                                      ReportFormat(" %.0f %%", QcaReductionAtLeast(result));

@@ -17,15 +17,21 @@ constexpr int kLines = 2;             // lines each side of the profile's own, a
 constexpr double kLineSpacing = 0.5;  // pixels
 constexpr double kCurveScale = 4.0;   // pixels: the centreline is smoothed over this scale
 constexpr double kEndShare = 0.2;     // of the segment at each end: the healthy vessel
-constexpr int kHealthyPerEnd = 10;    // profiles the blur and the kind are measured on
+constexpr int kHealthyPerEnd = 6;     // profiles the blur and the kind are measured on
 constexpr double kMinimumContrast = 4; // a tube's darkness over its standard error, to count as seen
 constexpr double kSpreadTarget = 0.012; // of the reference: the widths' scatter smoothing aims at
 constexpr double kLongestSmoothing = 0.2; // of the reference width: smoothing's half-length at most
 constexpr double kMinimumStretch = 0.2; // of the reference width: the lowest width's fit each side
 constexpr double kNoisyMinimum = 0.025; // of the reference: the lowest width's error beyond which it is noise
-constexpr double kSteadyWidth = 0.1;    // of the width: a change a pixel along a fit goes on from
+constexpr double kSteadyWidth = 0.25;   // of the width: a change a pixel along a fit goes on from
 constexpr double kSameWidth = 0.01;     // pixels
 constexpr double kEvenEvidence = 0.5;   // an even tube's unexplained share against a round one's
+constexpr double kEvenWidth = 8;        // pixels: the narrowest vessel an even tube is considered for
+constexpr double kNarrowestBlur = 0.4;  // pixels: the blur's search range
+constexpr double kWidestBlur = 4.0;
+constexpr double kBlurPerWidth = 0.22;  // of the vessel's width: the widest blur told apart from it
+constexpr int kFirstBlurSteps = 4;      // of the blur's search for each kind and scale
+constexpr int kBlurSteps = 11;          // of the chosen one's, to a hundredth of a pixel
 constexpr double kNearLimit = 2;        // lumens narrower than this many resolution limits are near it
 constexpr double kSeenAtSignal = 5;     // signal to noise a lumen needs to be found by the fit
 
@@ -147,6 +153,8 @@ LowestWidth FitLowestWidth(const std::vector<double>& j, const std::vector<doubl
 
 struct Station {
     CurvePoint at;
+    std::vector<double> samples; // the profile across, once sampled; empty when it leaves the image
+    bool sampled = false;
     double sigma = 0; // the blur along this profile, column pixels
     QcaProfileFit fit;
     double width = 0; // smoothed, column pixels; 0: none
@@ -219,22 +227,28 @@ void CQcaAnalysis::MeasureWidths() {
         for (int j = 0; j < count; ++j) {
             Station& st = stations[static_cast<std::size_t>(j)];
             st.at = SmoothedAt(ps, px, py, j * kStationStep, scale, m_rowScale);
+            st.sampled = false;
         }
     };
     place(s, x, y, kCurveScale);
     const double reach = 0.75 * expected + 8;
     const int half = static_cast<int>(std::ceil(reach / kSampleStep));
     const double widthLimit = 2 * reach - 4;
-    std::vector<double> values, fitted;
+    std::vector<double> fitted;
     auto directionalSigma = [&](const Station& st, double sigma) {
         return sigma * std::sqrt(st.at.ex * st.at.ex + m_rowScale * m_rowScale * st.at.ey * st.at.ey);
     };
     auto fitStation = [&](Station& st, Model model, double sigma, const QcaProfileFit* start) {
         st.fit = QcaProfileFit{};
         st.sigma = directionalSigma(st, sigma);
-        if (!SampleProfile(st.at.x, st.at.y, st.at.ex, st.at.ey, half, kSampleStep, values))
+        if (!st.sampled) {
+            st.sampled = true;
+            if (!SampleProfile(st.at.x, st.at.y, st.at.ex, st.at.ey, half, kSampleStep, st.samples))
+                st.samples.clear();
+        }
+        if (st.samples.empty())
             return;
-        fitted = values;
+        fitted = st.samples;
         if (model.logarithm)
             for (double& v : fitted) {
                 if (!(v > 0))
@@ -248,9 +262,10 @@ void CQcaAnalysis::MeasureWidths() {
 
     // Every profile in turn, each fit going on from the one before, a pixel away; where the width changes
     // fast, or no vessel is seen from there, the widths are looked over afresh and the better fit is kept.
-    auto fitAlong = [&](Model model, double sigma) {
+    auto fitAlong = [&](Model model, double sigma, int stride) {
         const QcaProfileFit* before = nullptr;
-        for (Station& st : stations) {
+        for (int j = 0; j < count; j += stride) {
+            Station& st = stations[static_cast<std::size_t>(j)];
             fitStation(st, model, sigma, before);
             if (before && !(st.fit.valid && st.fit.contrast >= kMinimumContrast &&
                             std::fabs(st.fit.width - before->width) <= kSteadyWidth * before->width)) {
@@ -266,10 +281,14 @@ void CQcaAnalysis::MeasureWidths() {
     // First look with a typical blur, to find where the vessel runs: its fitted centres make the centreline.
     constexpr double kFirstSigma = 1.0;
     const Model firstModel{QcaVesselKind::Round, false};
+    // Every third profile is enough for a centreline smoothed over four pixels.
+    constexpr int kFirstStride = 3;
+    std::vector<QcaProfileFit> firstLook; // the first look's fits, every kFirstStride profiles
     {
         std::vector<double> cs, cx, cy;
-        fitAlong(firstModel, kFirstSigma);
-        for (int j = 0; j < count; ++j) {
+        fitAlong(firstModel, kFirstSigma, kFirstStride);
+        for (int j = 0; j < count; j += kFirstStride) {
+            firstLook.push_back(stations[static_cast<std::size_t>(j)].fit);
             const Station& st = stations[static_cast<std::size_t>(j)];
             if (!st.fit.valid || st.fit.contrast < kMinimumContrast)
                 continue;
@@ -295,70 +314,95 @@ void CQcaAnalysis::MeasureWidths() {
     }
     // Blur, kind and scale: those whose fits leave the least of the healthy profiles unexplained, counted on
     // the frame's own values whatever the scale fitted.
-    Model models[3] = {{QcaVesselKind::Round, false}, {QcaVesselKind::Round, true}, {QcaVesselKind::Even, false}};
-    Model chosen = firstModel;
-    double chosenSigma = kFirstSigma, chosenShare = HUGE_VAL;
-    for (const Model& model : models) {
+    // A golden-section search of the blur for each kind and scale, a few steps each; the best one's search
+    // then goes on to a hundredth of a pixel.
+    // On a vessel a few blurs wide the blur and the width trade against each other (only the profile's
+    // spread is seen): the blur looked for stays below a quarter of the vessel's width.
+    const double widestBlur = std::clamp(kBlurPerWidth * expected, kNarrowestBlur + 0.4, kWidestBlur);
+    struct Search {
+        Model model;
+        std::vector<QcaProfileFit> starts;
+        double a = 0, b = 0, c = 0, d = 0, fc = 0, fd = 0;
+    };
+    auto unexplained = [&](Search& search, double sigma) {
+        double residual = 0;
+        int fits = 0;
+        for (std::size_t h = 0; h < healthy.size(); ++h) {
+            Station& st = stations[static_cast<std::size_t>(healthy[h])];
+            // Each blur tried goes on from the first look's fit: a fit gone astray at one blur would lead
+            // the next ones astray.
+            const QcaProfileFit& start = search.starts[h];
+            fitStation(st, search.model, sigma, start.valid ? &start : nullptr);
+            if (!st.fit.valid)
+                continue;
+            ++fits;
+            for (std::size_t i = 0; i < st.samples.size(); ++i) {
+                const double x = (static_cast<double>(i) - half) * kSampleStep;
+                const double m = QcaTubeModel(st.fit, search.model.kind, st.sigma, x);
+                const double e = st.samples[i] - (search.model.logarithm ? std::exp(m) : m);
+                residual += e * e;
+            }
+        }
+        // Every healthy profile must be fitted: fewer would leave less unexplained.
+        return fits == static_cast<int>(healthy.size()) ? residual : HUGE_VAL;
+    };
+    const double golden = (std::sqrt(5.0) - 1) / 2;
+    auto narrow = [&](Search& search, int steps) {
+        for (int i = 0; i < steps; ++i) {
+            if (search.fc < search.fd) {
+                search.b = search.d;
+                search.d = search.c;
+                search.fd = search.fc;
+                search.c = search.b - golden * (search.b - search.a);
+                search.fc = unexplained(search, search.c);
+            } else {
+                search.a = search.c;
+                search.c = search.d;
+                search.fc = search.fd;
+                search.d = search.a + golden * (search.b - search.a);
+                search.fd = unexplained(search, search.d);
+            }
+        }
+    };
+    // Contrast fills a vessel round: an even tube must explain the profiles far better to be taken.
+    auto share = [](const Search& search) {
+        return std::min(search.fc, search.fd) / (search.model.kind == QcaVesselKind::Even ? kEvenEvidence : 1.0);
+    };
+    std::vector<Search> searches;
+    for (const Model model : {Model{QcaVesselKind::Round, false}, Model{QcaVesselKind::Round, true},
+                              Model{QcaVesselKind::Even, false}}) {
         if (model.logarithm && !positive)
             continue;
-        std::vector<QcaProfileFit> starts(healthy.size());
-        for (std::size_t h = 0; h < healthy.size(); ++h) {
-            fitStation(stations[static_cast<std::size_t>(healthy[h])], model, kFirstSigma, nullptr);
-            starts[h] = stations[static_cast<std::size_t>(healthy[h])].fit;
+        // Blurred, a narrow round tube and an even one look alike: the kinds are told apart, and an even
+        // tube taken, only on a vessel wide against the blur.
+        if (model.kind == QcaVesselKind::Even && !(expected >= kEvenWidth))
+            continue;
+        Search search{model, {}, kNarrowestBlur, widestBlur};
+        // Each healthy profile starts from the first look's nearest fit, centred: the profiles now cross
+        // the centreline those fits drew.
+        for (int j : healthy) {
+            QcaProfileFit near = firstLook[static_cast<std::size_t>(j / kFirstStride)];
+            near.centre = 0;
+            fitStation(stations[static_cast<std::size_t>(j)], model, kFirstSigma, near.valid ? &near : nullptr);
+            search.starts.push_back(stations[static_cast<std::size_t>(j)].fit);
         }
-        auto unexplained = [&](double sigma) {
-            double residual = 0;
-            int fits = 0;
-            for (std::size_t h = 0; h < healthy.size(); ++h) {
-                Station& st = stations[static_cast<std::size_t>(healthy[h])];
-                // Each blur tried goes on from the first look's fit: a fit gone astray at one blur would
-                // lead the next ones astray.
-                fitStation(st, model, sigma, starts[h].valid ? &starts[h] : nullptr);
-                if (!st.fit.valid)
-                    continue;
-                ++fits;
-                for (std::size_t i = 0; i < values.size(); ++i) {
-                    const double x = (static_cast<double>(i) - half) * kSampleStep;
-                    const double m = QcaTubeModel(st.fit, model.kind, st.sigma, x);
-                    const double e = values[i] - (model.logarithm ? std::exp(m) : m);
-                    residual += e * e;
-                }
-            }
-            // Every healthy profile must be fitted: fewer would leave less unexplained.
-            return fits == static_cast<int>(healthy.size()) ? residual : HUGE_VAL;
-        };
-        // Golden-section search of the blur.
-        double a = 0.3, b = 4.0;
-        const double g = (std::sqrt(5.0) - 1) / 2;
-        double c = b - g * (b - a), d = a + g * (b - a);
-        double fc = unexplained(c), fd = unexplained(d);
-        for (int i = 0; i < 11; ++i) {
-            if (fc < fd) {
-                b = d;
-                d = c;
-                fd = fc;
-                c = b - g * (b - a);
-                fc = unexplained(c);
-            } else {
-                a = c;
-                c = d;
-                fc = fd;
-                d = a + g * (b - a);
-                fd = unexplained(d);
-            }
-        }
-        const double sigma = fc < fd ? c : d;
-        // Contrast fills a vessel round: an even tube must explain the profiles far better to be taken.
-        const double share = std::min(fc, fd) / (model.kind == QcaVesselKind::Even ? kEvenEvidence : 1.0);
-        if (share < chosenShare) {
-            chosenShare = share;
-            chosen = model;
-            chosenSigma = sigma;
-        }
+        search.c = search.b - golden * (search.b - search.a);
+        search.d = search.a + golden * (search.b - search.a);
+        search.fc = unexplained(search, search.c);
+        search.fd = unexplained(search, search.d);
+        narrow(search, kFirstBlurSteps);
+        searches.push_back(std::move(search));
     }
+    Search* best = &searches.front();
+    for (Search& search : searches)
+        if (share(search) < share(*best))
+            best = &search;
+    narrow(*best, kBlurSteps - kFirstBlurSteps);
+    const Model chosen = best->model;
+    const double chosenSigma = best->fc < best->fd ? best->c : best->d;
 
     // Every profile with the healthy vessel's blur, kind and scale.
-    fitAlong(chosen, chosenSigma);
+    fitAlong(chosen, chosenSigma, 1);
     auto seen = [](const Station& st) { return st.fit.valid && st.fit.contrast >= kMinimumContrast; };
 
     // The widths' scatter along the healthy vessel, once a straight line is taken out of each end (a taper),
@@ -608,10 +652,21 @@ void CQcaAnalysis::MeasureWidths() {
     };
     std::size_t closest = 0;
     for (std::size_t i = 0; i < n; ++i) {
+        // A node whose own profile saw no vessel takes the nearest one that did: the tracking's width there
+        // was measured on the steepest points, not on the vessel's picture.
         const int j = std::clamp(static_cast<int>(std::lround(s[i] / kStationStep)), 0, count - 1);
-        const Station& st = stations[static_cast<std::size_t>(j)];
-        if (st.width > 0)
-            apply(m_nodes[i], st, st.width);
+        for (int k = 0; k < count; ++k) {
+            const int below = j - k, above = j + k;
+            const Station* st = below >= 0 && stations[static_cast<std::size_t>(below)].width > 0
+                                    ? &stations[static_cast<std::size_t>(below)]
+                                : above < count && stations[static_cast<std::size_t>(above)].width > 0
+                                    ? &stations[static_cast<std::size_t>(above)]
+                                    : nullptr;
+            if (st) {
+                apply(m_nodes[i], *st, st->width);
+                break;
+            }
+        }
         if (std::fabs(s[i] - minimumStation * kStationStep) < std::fabs(s[closest] - minimumStation * kStationStep))
             closest = i;
     }

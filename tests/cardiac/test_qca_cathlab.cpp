@@ -10,8 +10,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "dicomlib/CLangFile.h"
+#include "tests/support/BuildPath.h"
 
 #include "tests/cardiac/CathLabCases.h"
 #include "tests/cardiac/CathLabPhantom.h"
@@ -286,6 +292,51 @@ TEST(QcaCathLab, DISABLED_EveryCaseReadsItsDrawnTruth) {
                 << miscalibrated;
         }
     }
+}
+
+// A fluoroscopy frame whose noise hides a 70 % narrowing: the dialog and the report say, in the interface's
+// language, that the frame is too noisy instead of printing the noise's figures.
+TEST(QcaCathLab, AFrameTooNoisyToMeasureIsSaidSoInTheInterfacesLanguage) {
+    Scene s = VShaped(70);
+    s.photons = PhotonsFor(3, 3.0, s.mu);
+    const Frame f = Phantom(s).Draw(1);
+    CQcaAnalysis qca;
+    ASSERT_GT(qca.CalculateStenosisOnFrame(f.stored.data(), f.columns, f.rows, f.clicks.data(),
+                                           static_cast<int>(f.clicks.size()), s.rowSpacing, s.columnSpacing),
+              0);
+    qca.ComputeResults();
+    const QcaResult& result = qca.GetResult();
+    ASSERT_TRUE(result.noisy);
+    struct Language {
+        const char* file;
+        const char* minimum;
+        const char* reduction;
+        const char* value; // the report's figures
+        const char* note;
+    };
+    const Language languages[] = {
+        {"FrLang.lang", "Minimum: non mesur\xE9, l'image est trop bruit\xE9" "e", "R\xE9" "duction: non mesur\xE9" "e",
+         "non mesur\xE9", "image trop bruit\xE9" "e pour mesurer le r\xE9tr\xE9" "cissement"},
+        {"EngLang.lang", "Minimum: not measured, the frame is too noisy", "Reduction: not measured", "not measured",
+         "frame too noisy to measure the narrowing"},
+        {"EspLang.lang", "M\xEDnimo: no medido, la imagen tiene demasiado ruido", "Reducci\xF3n: no medida",
+         "no medido", "imagen con demasiado ruido para medir el estrechamiento"},
+    };
+    for (const Language& l : languages) {
+        SCOPED_TRACE(l.file);
+        std::ifstream in(std::filesystem::path(GALDRIC_RESOURCES_DIR) / l.file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        gLangFile.Clear();
+        ASSERT_EQ(gLangFile.LoadFromMemory(bytes.data(), bytes.size()), 1);
+        const QcaDialogLines lines = QcaResultLines(result);
+        EXPECT_EQ(lines.minimum, l.minimum);
+        EXPECT_EQ(lines.reduction, l.reduction);
+        const QcaReportFigures figures = QcaReportValues(result);
+        EXPECT_EQ(figures.figures[0], l.value);
+        EXPECT_EQ(figures.figures[2], l.value);
+        EXPECT_EQ(figures.note, l.note);
+    }
+    gLangFile.Clear();
 }
 
 } // namespace
