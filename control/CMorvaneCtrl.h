@@ -546,6 +546,8 @@ public:
     // The window of a local-zoom object made (once) and placed from the object's factors.
     void CreateLocalZoomWindow(CDrawObj* object);
     void UpdateLocalZoomWindow(CDrawObj* object);
+    // Whether the object's marked rectangle shares at least one pixel with the image shown.
+    bool MarksTheImage(const CDrawObj& object) const;
     // The windows take the control's new index.
     void UpdateLocalZoomOwners();
     // This control's live window linked from the object; null for none, or for another control's.

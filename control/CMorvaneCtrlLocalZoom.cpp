@@ -116,19 +116,36 @@ void CMorvaneCtrl::PlaceLocalZoomWindow(PartZoomDlg& window, const CDrawObj& obj
     GetClientRect(&client);
     const CRect& r = window.m_storedRect;
     const double magnification = double(window.m_ownFactor) * window.m_layerZoom;
-    // Sizes in double: the marked rectangle's edges may lie anywhere in int. The window never outgrows the
-    // viewport it sits over.
-    const int width = std::min(Scaled(double(r.right) - r.left, magnification), client.Width());
-    const int height = std::min(Scaled(double(r.bottom) - r.top, magnification), client.Height());
+    // Sizes in double: the marked rectangle's edges may lie anywhere in int. The window is a small inset:
+    // never more than half the viewport each way, so the image and its corner texts stay in sight whatever
+    // a stored record marks.
+    const int width = std::min(Scaled(double(r.right) - r.left, magnification), client.Width() / 2);
+    const int height = std::min(Scaled(double(r.bottom) - r.top, magnification), client.Height() / 2);
     window.SetWindowPos(nullptr, PartZoomDlg::PlaceFromFactor(client.Width(), object.m_fZoomFactor1),
                         PartZoomDlg::PlaceFromFactor(client.Height(), object.m_fZoomFactor2), width + extra,
                         height + extra, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool CMorvaneCtrl::MarksTheImage(const CDrawObj& object) const {
+    // Compared where the window takes its picture: the marked rectangle on the view against the image shown.
+    CRect marked;
+    object.GetLocalZoomRect(marked);
+    marked.NormalizeRect();
+    const CRect image = GetImageRect();
+    const double z = ShownZoom();
+    const double left = image.left + marked.left * z, right = image.left + marked.right * z;
+    const double top = image.top + marked.top * z, bottom = image.top + marked.bottom * z;
+    return std::max(left, double(image.left)) < std::min(right, double(image.right)) &&
+           std::max(top, double(image.top)) < std::min(bottom, double(image.bottom));
 }
 
 void CMorvaneCtrl::CreateLocalZoomWindow(CDrawObj* object) {
     CDrawManager* layer = m_engine->GetLayer();
     m_localZoomRequest = false;
     if (!layer || !object || !m_hWnd || object->m_nKind != KindLocalZoom || !layer->Contains(object))
+        return;
+    // A rectangle wholly off the image (a stored record may mark anything) would show black only.
+    if (!MarksTheImage(*object))
         return;
     if (LocalZoomWindowOf(object)) {
         UpdateLocalZoomWindow(object);
@@ -193,7 +210,7 @@ void CMorvaneCtrl::Refresh4LocalZoom(BOOL close) {
             break;
         visited = true;
         PartZoomDlg* window = LocalZoomWindowOf(object);
-        if (object->m_nFrame != layer->m_nFrame) {
+        if (object->m_nFrame != layer->m_nFrame || !MarksTheImage(*object)) {
             CloseLocalZoomWindow(window);
             continue;
         }

@@ -12,9 +12,9 @@
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmDataPixelHooks.h"
 #include "dicomlib/DcmDataText.h"
-#include "platform/win32/live_objects.h"
 #include "dicomlib/Dictionary.h"
 #include "dicomlib/NumberText.h"
+#include "platform/win32/live_objects.h"
 
 namespace {
 
@@ -70,6 +70,7 @@ bool DcmData::DeleteAllElts() {
                 ok = false;
         m_elts.Clear();
         m_framesFromPixels = 0;
+        m_pixelLengthAhead = 0;
         ForgetImageDescription();
         m_rawFrames.Clear();
         if (DatasetPixels* pixels = GetPixels())
@@ -224,9 +225,18 @@ double DcmData::GetDoubleFromTag(WORD group, WORD element) const {
     return numtext::ToDouble(numtext::ElementText(e));
 }
 
+namespace {
+
+// Number of Frames as a whole positive number; 0 when it is missing or says anything else.
+int32_t StatedFrames(const IOD* count) {
+    int32_t frames = 0;
+    return numtext::ReadWholeInt(numtext::ElementText(count), frames) && frames > 0 ? frames : 0;
+}
+
+} // namespace
+
 int32_t DcmData::GetNumberOfFrames() const {
-    const IOD* e = FindElt(tags::kNumberOfFrames);
-    const int32_t stated = e && e->m_value ? std::atoi(reinterpret_cast<const char*>(e->m_value.get())) : 0;
+    const int32_t stated = StatedFrames(FindElt(tags::kNumberOfFrames));
     if (stated > 0)
         return stated;
     return m_framesFromPixels > 0 ? m_framesFromPixels : 1;
@@ -236,7 +246,7 @@ bool DcmData::ResolveFrameCount() {
     m_framesFromPixels = 0;
     const IOD* count = FindElt(tags::kNumberOfFrames);
     const bool stated = count && count->m_value && count->m_length > 0;
-    if (stated && std::atoi(reinterpret_cast<const char*>(count->m_value.get())) > 0)
+    if (stated && StatedFrames(count) > 0)
         return true;
     char text[17] = "missing";
     if (stated) {
@@ -246,24 +256,35 @@ bool DcmData::ResolveFrameCount() {
             text[--n] = '\0';
     }
     char line[160];
+    // A header read stops before Pixel Data: the length its element header gave counts the same.
     const IOD* pixels = FindElt(tags::kPixelData);
-    // Without Pixel Data (a header read) there is nothing to count: one frame, as before.
-    if (!pixels)
+    const uint64_t length = pixels ? pixels->m_length : m_pixelLengthAhead;
+    // Without Pixel Data there is nothing to count: one frame, as before.
+    if (!pixels && m_pixelLengthAhead == 0)
         return true;
     uint64_t frame = 0, frames = 0;
-    const bool native = pixels->m_length != IOD::kUndefinedLength;
+    bool split = false; // more than one frame's bytes, but not whole frames
+    const bool native = length != IOD::kUndefinedLength;
     if (native && GetFirstFrameBytes(frame) && frame > 0) {
-        frames = pixels->m_length / frame;
-        uint64_t rest = pixels->m_length - frames * frame;
+        frames = length / frame;
+        uint64_t rest = length - frames * frame;
         // Odd lengths are padded by one byte: with one-byte frames an even length reads either way, and the
         // padded reading is the one writers make.
-        if (frame == 1 && frames > 1 && (pixels->m_length & 1) == 0) {
+        if (frame == 1 && frames > 1 && (length & 1) == 0) {
             --frames;
             rest = 1;
         }
         // Whole frames, with the one padding byte an odd length takes.
-        if (rest > ((frames * frame) & 1) || frames > uint64_t{INT32_MAX})
+        if (rest > ((frames * frame) & 1) || frames > uint64_t{INT32_MAX}) {
+            split = frames > 1;
             frames = 0;
+        }
+    }
+    // Without a count, data of one frame and a little more is the single frame it always was; beyond,
+    // the frames cannot be told.
+    if (frames == 0 && !stated && split) {
+        gLogFile.LOG_fn_Write("Number of Frames missing and the pixel data do not hold whole frames");
+        return false;
     }
     if (frames == 0) {
         if (!stated)

@@ -261,6 +261,9 @@ public:
     WORD m_bytesPerSample = 0;
     DWORD m_framesLoaded = 0;
     int32_t m_framesFromPixels = 0; // the frames the pixel data hold, when Number of Frames cannot tell
+    // The length of the Pixel Data element a header read stopped at (IOD::kUndefinedLength when
+    // encapsulated); 0 when none was seen.
+    uint64_t m_pixelLengthAhead = 0;
     WORD m_samplesPerPixel = 1;
     WORD m_pixelRepresentation = 0;
     SHORT m_planarConfiguration = 0;

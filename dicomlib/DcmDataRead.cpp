@@ -481,6 +481,11 @@ int DcmData::ReadDicomHeader(const char* path, cFMM* file, ProgressCallback call
     image.m_position = static_cast<uint32_t>(cursor.Tell());
     m_bytesRemaining = static_cast<int64_t>(cursor.Available());
     m_unreadBytes = -1; // Pixel Data and what follows it
+    // The frame count may have to come from the pixel data's length: its element header is read, not kept.
+    m_pixelLengthAhead = 0;
+    BYTE header[12];
+    if (IsPixelDataAhead(cursor) && cursor.Peek(0, header, context.implicitVR ? 8 : 12))
+        m_pixelLengthAhead = context.implicitVR ? context.Dword(header + 4) : context.Dword(header + 8);
     if (!CacheImageAttributes(false))
         return 4;
     std::snprintf(m_headerPath, sizeof m_headerPath, "%s", path);

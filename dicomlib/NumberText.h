@@ -15,6 +15,9 @@ std::string_view ElementText(const IOD* elt);
 // As atoi: leading blanks skipped, an optional sign, the digits that follow; 0 without digits. Saturates at
 // the 32-bit limits instead of overflowing.
 int32_t ToInt(std::string_view text);
+// A whole number and nothing else: blanks around, an optional sign, digits, within 32 bits. False (out
+// unchanged) for anything more or less: "3abc", "1e9" and "4294967297" are not numbers of this kind.
+bool ReadWholeInt(std::string_view text, int32_t& out);
 // As sscanf "%lf": leading blanks skipped, then the longest decimal number. False (out unchanged) when no
 // number starts there or the number is not finite.
 bool ReadDouble(std::string_view text, double& out);

@@ -20,6 +20,7 @@ namespace wingdi {
 namespace {
 
 std::atomic<platform::PrintFault> s_fault{nullptr};
+std::atomic<platform::PrintFileFault> s_fileFault{nullptr};
 std::atomic<int> s_nextJob{1};
 
 // Resolutions a device mode may ask for; others keep the DC's.
@@ -190,6 +191,10 @@ PrintFault SetPrintFault(PrintFault fault) {
     return wingdi::s_fault.exchange(fault);
 }
 
+PrintFileFault SetPrintFileFault(PrintFileFault fault) {
+    return wingdi::s_fileFault.exchange(fault);
+}
+
 } // namespace platform
 
 int StartDocA(HDC hdc, const DOCINFOA* info) {
@@ -283,10 +288,13 @@ int EndDoc(HDC hdc) {
         Forget(*p.job);
         return SP_ERROR;
     }
-    const bool printed = !wingdi::Refused(platform::PrintStep::EndDoc) && wingdi::WritePrintedPages(*p.job);
+    bool fileFault = false;
+    const bool printed = !wingdi::Refused(platform::PrintStep::EndDoc) &&
+                         wingdi::WritePrintedPages(*p.job, wingdi::s_fileFault.load(), fileFault);
     Forget(*p.job);
     if (!printed) {
-        SetLastError(ERROR_INVALID_FUNCTION);
+        // A file that could not be written is told apart: the caller may say so.
+        SetLastError(fileFault ? ERROR_WRITE_FAULT : ERROR_INVALID_FUNCTION);
         return SP_ERROR;
     }
     return 1;

@@ -81,5 +81,10 @@ enum class PrintStep { StartDoc, StartPage, EndPage, EndDoc };
 using PrintFault = bool (*)(PrintStep step);
 // Installs the fault seam for every later step, process-wide; returns the one it replaces.
 PLATFORM_API PrintFault SetPrintFault(PrintFault fault);
+// Runs on a PDF file once its pages are written aside, before it is checked and put in place: a test cuts it
+// as a full medium leaves it.
+using PrintFileFault = void (*)(const std::string& nativePath);
+// Installs the file seam, process-wide; returns the one it replaces.
+PLATFORM_API PrintFileFault SetPrintFileFault(PrintFileFault fault);
 
 } // namespace platform

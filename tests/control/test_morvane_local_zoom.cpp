@@ -3,6 +3,7 @@
 // person, closed; every step checked by what the window shows against what the control shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -261,6 +262,59 @@ TEST_F(MorvaneLocalZoom, AnyMarkedRectangleGivesAWindowWithinTheViewport) {
         EXPECT_GE(size.cy, 0);
         EXPECT_LE(size.cx, viewport.Width());
         EXPECT_LE(size.cy, viewport.Height());
+        m_ctrl->Refresh4LocalZoom(TRUE);
+    }
+}
+
+// A stored record may mark any rectangle: one off the image gets no window, and any other a window of at most
+// half the viewport each way, so the image and the overlay texts outside that corner are shown as before.
+TEST_F(MorvaneLocalZoom, AStoredRecordNeverHidesTheImageOrItsTexts) {
+    CRect viewport;
+    GetClientRect(Hwnd(), viewport);
+    // Everything right of or below the corner quarter (and the 3-pixel frame a re-bound window gets).
+    const int half = viewport.Width() / 2 + 4;
+    auto outsideCorner = [&] {
+        std::vector<DWORD> seen;
+        for (const DWORD c : uitest::GrabPixels(Hwnd(), {half, 0, viewport.right, viewport.bottom}))
+            seen.push_back(c);
+        for (const DWORD c : uitest::GrabPixels(Hwnd(), {0, half, half, viewport.bottom}))
+            seen.push_back(c);
+        return seen;
+    };
+    const std::vector<DWORD> before = outsideCorner();
+    uitest::GrabToPng(Hwnd(), "local_zoom_record_before");
+    const auto isImage = [&](DWORD c) {
+        return c == m_colours[0][0] || c == m_colours[0][1] || c == m_colours[1][0] || c == m_colours[1][1];
+    };
+    ASSERT_GT(std::count_if(before.begin(), before.end(), [&](DWORD c) { return !isImage(c); }), 50)
+        << "overlay texts drawn outside the corner";
+    ASSERT_GT(std::count_if(before.begin(), before.end(), isImage), 20000);
+    struct Case {
+        const char* points;
+        bool window;
+    };
+    for (const Case& c :
+         {Case{"-65535|-65535|65535|65535", true}, Case{"-65535|-65535|20|20", true}, Case{"2|2|30|30", true},
+          Case{"100|100|200|200", false}, Case{"-300|10|-1|40", false}}) {
+        SCOPED_TRACE(c.points);
+        CDrawManager* layer = Engine().GetLayer();
+        ASSERT_NE(layer, nullptr);
+        layer->RemoveAll();
+        ASSERT_EQ(layer->AddFromRecord("12", c.points, "", "12", "16777215", "1", "1", "", "1"), 1);
+        m_ctrl->Refresh();
+        PumpPending();
+        EXPECT_EQ(Window() != nullptr, c.window);
+        if (Window()) {
+            const CSize size = Window()->GetRectInControl().Size();
+            EXPECT_LE(size.cx, viewport.Width() / 2 + 3);
+            EXPECT_LE(size.cy, viewport.Height() / 2 + 3);
+        }
+        const std::vector<DWORD> after = outsideCorner();
+        ASSERT_EQ(after.size(), before.size());
+        EXPECT_EQ(std::mismatch(after.begin(), after.end(), before.begin()).first - after.begin(),
+                  std::ptrdiff_t(after.size()))
+            << "a pixel of the image or its texts changed";
+        uitest::GrabToPng(Hwnd(), std::string("local_zoom_record_") + (c.window ? "shown" : "refused"));
         m_ctrl->Refresh4LocalZoom(TRUE);
     }
 }

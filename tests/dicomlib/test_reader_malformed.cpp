@@ -190,8 +190,11 @@ TEST_F(ReaderTest, AFrameCountThatCannotBeTrueComesFromWholeFramesOrRefusesTheFi
         {"0", 2, 30, 0, "Number of Frames \"0\" is not a number of frames and the pixel data do not tell it"},
         {"abc", 2, 2, 0,
          "Number of Frames \"abc\" is not a number of frames and the pixel data do not tell it"},
-        {nullptr, 2, 30, 1, nullptr}, // no count stated: one frame, as always
-        {nullptr, 1, 2, 1, nullptr},  // one byte and its pad
+        {"3abc", 2, 32, 8, "Number of Frames \"3abc\": frame count 8 taken from the pixel data"},
+        {"4294967297", 2, 32, 8, "Number of Frames \"4294967297\": frame count 8 taken from the pixel data"},
+        {nullptr, 2, 30, 0, "Number of Frames missing and the pixel data do not hold whole frames"},
+        {nullptr, 2, 6, 1, nullptr}, // one frame and a little more: the single frame it always was
+        {nullptr, 1, 2, 1, nullptr}, // one byte and its pad
         {"0", 1, 8, 7, "Number of Frames \"0\": frame count 7 taken from the pixel data"},
     };
     for (const auto& r : rows) {

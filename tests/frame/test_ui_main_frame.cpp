@@ -3,11 +3,15 @@
 #include "tests/frame/FrameFixture.h"
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
 
+#include "dicomlib/CLangFile.h"
 #include "platform/gdi/gdi_handles.h"
 #include "platform/mfc/CMenu.h"
-#include "dicomlib/CLangFile.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/commdlg.h"
 #include "platform/win32/codepage.h"
@@ -30,7 +34,7 @@ TEST_F(MainFrame, StartsOnTheFlatListLayoutWithNoToolRow) {
     for (CImageToolBar* bar :
          {&m_frame->GridBar(), &m_frame->NavigationBar(), &m_frame->MeasuresBar(), &m_frame->ZoomBar()})
         EXPECT_FALSE(Visible(*bar));
-    EXPECT_EQ(m_frame->OuterSplitter().GetHiddenRow(), 0);     // the viewer layout
+    EXPECT_EQ(m_frame->OuterSplitter().GetHiddenRow(), 0);      // the viewer layout
     EXPECT_EQ(m_frame->ListRowSplitter().GetHiddenColumn(), 0); // the plain window
     ASSERT_NE(gListStudyRoot[kListLayout], nullptr);
     EXPECT_GT(gListStudyRoot[kListLayout]->GetListCtrl().GetItemCount(), 0);
@@ -47,7 +51,8 @@ TEST_F(MainFrame, SwitchesToTheViewerLayoutAndCloseGoesBackThenEnds) {
         EXPECT_TRUE(Visible(*bar));
     EXPECT_EQ(m_frame->OuterSplitter().GetHiddenRow(), 1);
     EXPECT_EQ(m_frame->ViewerRowSplitter().GetHiddenColumn(), 1); // the first switch hides the lists
-    EXPECT_EQ(m_grid.Joined(), "ShowMeasureValues() ShowCurrentContrast() UpdateAnnotParamsFirst(1,16777215,0,0)");
+    EXPECT_EQ(m_grid.Joined(),
+              "ShowMeasureValues() ShowCurrentContrast() UpdateAnnotParamsFirst(1,16777215,0,0)");
 
     // The exam list command shows the lists again, and later switches keep that choice.
     m_frame->SendMessage(WM_COMMAND, kExamList, 0);
@@ -190,7 +195,8 @@ TEST_F(MainFrame, EveryToolRowCommandReachesTheGridAsTheTableSays) {
     CImageToolBar* bars[] = {&m_frame->GridBar(), &m_frame->NavigationBar(), &m_frame->MeasuresBar(),
                              &m_frame->ZoomBar()};
     for (const CommandCase& c : kCommands) {
-        SCOPED_TRACE(testing::Message() << "command " << c.id << " playing " << c.playing << " effect " << c.effect);
+        SCOPED_TRACE(testing::Message()
+                     << "command " << c.id << " playing " << c.playing << " effect " << c.effect);
         m_grid.calls.clear();
         m_grid.playing = c.playing ? TRUE : FALSE;
         if (c.effect)
@@ -275,7 +281,8 @@ TEST_F(MainFrame, CineModesSwitchAndStop) {
     EXPECT_EQ(gActiveCineCommand, kAutoCine);
     EXPECT_FALSE(navigation.GetToolBarCtrl().IsButtonChecked(kManualCine));
     EXPECT_TRUE(navigation.GetToolBarCtrl().IsButtonChecked(kAutoCine));
-    EXPECT_EQ(m_grid.Joined(), "EndManualCine(2) SetCineModeFlag(0) EnableEffects(2) StartAutoCine() SetCineModeFlag(1)");
+    EXPECT_EQ(m_grid.Joined(),
+              "EndManualCine(2) SetCineModeFlag(0) EnableEffects(2) StartAutoCine() SetCineModeFlag(1)");
 
     // While it runs the grid keeps its size.
     m_grid.calls.clear();
@@ -323,8 +330,8 @@ TEST_F(MainFrame, MenusGreyWhatIsNotOfferedAndLoseTheStatusAndEffectsBars) {
             m_frame->ToggleViewerLayout();
         CMenu menu;
         ASSERT_TRUE(menu.CreatePopupMenu());
-        for (UINT id : {kPrintPage, kCopy, kStatusBar, kEffectsBar, kMeasuresBar, kViewToolBar, kConfigMeasures, kConfigCine,
-                        kPatientStudyLists, kStudyRootList, kConfigDisplay})
+        for (UINT id : {kPrintPage, kCopy, kStatusBar, kEffectsBar, kMeasuresBar, kViewToolBar,
+                        kConfigMeasures, kConfigCine, kPatientStudyLists, kStudyRootList, kConfigDisplay})
             menu.AppendMenu(MF_STRING, id, "item");
         m_frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu.m_hMenu), 0);
         const auto grey = [&](UINT id) { return (menu.GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) != 0; };
@@ -389,10 +396,10 @@ TEST_F(MainFrame, PrintPutsTheGridOnOneLandscapePageOrSaysWhyNot) {
         {"cancelled", 1, false, -1, 1, "", false, false},
         {"document refused", 1, true, int(S::StartDoc), 1, "OnBeginPrinting() OnEndPrinting()", true, false},
         {"page refused", 1, true, int(S::StartPage), 1, "OnBeginPrinting() OnEndPrinting()", true, false},
-        {"page end refused", 1, true, int(S::EndPage), 1, "OnBeginPrinting() OnPrint(1) OnEndPrinting()", true,
-         false},
-        {"document end refused", 1, true, int(S::EndDoc), 1, "OnBeginPrinting() OnPrint(1) OnEndPrinting()", true,
-         false},
+        {"page end refused", 1, true, int(S::EndPage), 1, "OnBeginPrinting() OnPrint(1) OnEndPrinting()",
+         true, false},
+        {"document end refused", 1, true, int(S::EndDoc), 1, "OnBeginPrinting() OnPrint(1) OnEndPrinting()",
+         true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -416,8 +423,9 @@ TEST_F(MainFrame, PrintPutsTheGridOnOneLandscapePageOrSaysWhyNot) {
         }
         EXPECT_EQ(std::filesystem::exists(pdf), c.printed);
         if (c.dialogs) {
-            EXPECT_EQ(PrintSeams::flags, static_cast<DWORD>(PD_RETURNDC | PD_NOSELECTION | PD_NOPAGENUMS |
-                                                            PD_USEDEVMODECOPIESANDCOLLATE | PD_HIDEPRINTTOFILE));
+            EXPECT_EQ(PrintSeams::flags,
+                      static_cast<DWORD>(PD_RETURNDC | PD_NOSELECTION | PD_NOPAGENUMS |
+                                         PD_USEDEVMODECOPIESANDCOLLATE | PD_HIDEPRINTTOFILE));
         }
         if (!c.printed)
             continue;
@@ -435,6 +443,52 @@ TEST_F(MainFrame, PrintPutsTheGridOnOneLandscapePageOrSaysWhyNot) {
     }
     platform::SetPrintDialogPresenter(previousDialog);
     platform::SetPrintFault(previousFault);
+}
+
+// A PDF cut short as a full medium leaves it (Qt's PDF engine does not tell): the print says the file could
+// not be written, in the interface's language, and an earlier file of the name stays whole with nothing
+// beside it; a PDF written whole replaces it.
+TEST_F(MainFrame, APdfThatCannotBeWrittenWholeIsSaidAndKeepsTheEarlierFile) {
+    const std::filesystem::path folder = m_tmp / "pdfs";
+    std::filesystem::create_directories(folder);
+    const std::string pdf = folder / "printed.pdf";
+    PrintSeams::answer.target.outputFile = pdf;
+    PrintSeams::answer.dotsPerInch = 100;
+    PrintSeams::accept = true;
+    PrintSeams::refused = -1;
+    const auto previousDialog = platform::SetPrintDialogPresenter(&PrintSeams::Answer);
+    struct Medium {
+        static void Full(const std::string& path) { std::filesystem::resize_file(path, 4096); }
+    };
+    if (!gViewerLayoutActive)
+        m_frame->ToggleViewerLayout();
+    uitest::PumpPending();
+    for (const bool full : {true, false}) {
+        SCOPED_TRACE(full ? "full medium" : "room enough");
+        std::ofstream(pdf, std::ios::binary | std::ios::trunc) << "an earlier document";
+        const auto previousFile = platform::SetPrintFileFault(full ? &Medium::Full : nullptr);
+        uitest::MessageBoxAnswers boxes({"OK"});
+        m_frame->SendMessage(WM_COMMAND, kPrintPage, 0);
+        uitest::PumpPending();
+        platform::SetPrintFileFault(previousFile);
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"printed.pdf"}) << "nothing left beside it";
+        std::ifstream in(pdf, std::ios::binary);
+        const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (full) {
+            ASSERT_EQ(boxes.Seen().size(), 1u);
+            const CString text = gLangFile.GetText("MsgGaldricMainFram_PrintFileNotWritten");
+            EXPECT_EQ(boxes.Seen()[0].text, Cp1252ToUtf8(static_cast<const char*>(text)));
+            EXPECT_EQ(kept, "an earlier document");
+        } else {
+            EXPECT_TRUE(boxes.Seen().empty());
+            EXPECT_EQ(kept.rfind("%PDF", 0), 0u);
+            EXPECT_EQ(pdftest::Info(pdf, "Pages"), "1");
+        }
+    }
+    platform::SetPrintDialogPresenter(previousDialog);
 }
 
 TEST_F(MainFrame, OneWheelNotchMovesOneImage) {
@@ -488,7 +542,8 @@ TEST_F(MainFrame, ThePresetPanelCoversNoVisibleNavigationButton) {
     uitest::PumpPending();
     CImageToolBar& navigation = m_frame->NavigationBar();
     const RECT panel = uitest::RectInParent(m_frame->PresetPanel().List().m_hWnd);
-    for (UINT id : {kFirstImage, kPreviousImage, kNextImage, kLastImage, kManualCine, kAutoCine, kTextOverlay, kCopy}) {
+    for (UINT id :
+         {kFirstImage, kPreviousImage, kNextImage, kLastImage, kManualCine, kAutoCine, kTextOverlay, kCopy}) {
         RECT button{};
         navigation.GetItemRect(navigation.CommandToIndex(id), &button);
         EXPECT_LE(button.right, panel.left) << "button " << id;
@@ -525,10 +580,11 @@ TEST_F(MainFrame, CopyPutsTheGridOrItsSelectionOnTheClipboard) {
         ::CloseClipboard();
         m_grid.calls.clear();
         m_grid.hasSelection = c.hasSelection;
-        m_grid.selection = {c.selection.left + origin.x, c.selection.top + origin.y, c.selection.right + origin.x,
-                            c.selection.bottom + origin.y};
+        m_grid.selection = {c.selection.left + origin.x, c.selection.top + origin.y,
+                            c.selection.right + origin.x, c.selection.bottom + origin.y};
         Click(m_frame->NavigationBar(), kCopy);
-        EXPECT_EQ(m_grid.Joined(), "GetSelectionRect() CancelSelectedOnAll(1) DrawFocusFrame(1) DrawFocusFrame(0)");
+        EXPECT_EQ(m_grid.Joined(),
+                  "GetSelectionRect() CancelSelectedOnAll(1) DrawFocusFrame(1) DrawFocusFrame(0)");
         ASSERT_TRUE(::OpenClipboard(nullptr));
         auto* bitmap = static_cast<HBITMAP>(::GetClipboardData(CF_BITMAP));
         BITMAP info{};

@@ -331,6 +331,17 @@ TEST_F(JpegExport, MissingFrameOrRefusedImageGivesNoFile) {
     palette.photometric = "PALETTE COLOR";
     palette.pixels = Bytes8({0, 1, 0, 1});
     const std::string paletteFile = Put("palette.dcm", ImageFile(palette));
+    // Runs of 2 x 2 frames whose count cannot be told: 7.5 frames of data, as the viewer refuses them.
+    const auto splitRun = [&](const char* frames, const std::string& name) {
+        ImageShape run;
+        run.pixels = std::string(30, '\x10');
+        const std::string text = frames ? frames : "";
+        run.before = [text](DicomBytes& d) {
+            if (!text.empty())
+                d.Text(0x0028, 0x0008, "IS", text);
+        };
+        return Put(name, ImageFile(run));
+    };
     const struct {
         const char* name;
         std::string source;
@@ -342,6 +353,9 @@ TEST_F(JpegExport, MissingFrameOrRefusedImageGivesNoFile) {
         {"palette colour", paletteFile, 1},
         {"missing file", Path("nothing.dcm"), 1},
         {"empty source path", "", 1},
+        {"count 0 over 7.5 frames", splitRun("0", "split0.dcm"), 1},
+        {"count abc over 7.5 frames", splitRun("abc", "splitabc.dcm"), 1},
+        {"no count over 7.5 frames", splitRun(nullptr, "splitnone.dcm"), 1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ExportDicomToJpeg(c.source.c_str(), Out("x.jpg").c_str(), static_cast<WORD>(c.frame)), 0)
@@ -351,6 +365,24 @@ TEST_F(JpegExport, MissingFrameOrRefusedImageGivesNoFile) {
     EXPECT_EQ(ExportDicomToJpeg(rgb.c_str(), "", 1), 0);
     EXPECT_EQ(ExportDicomToJpeg(nullptr, Out("x.jpg").c_str(), 1), 0);
     EXPECT_TRUE(g_boxes.empty());
+}
+
+// A run whose count is missing or not a number is read as the viewer reads it: its last whole frame exports.
+TEST_F(JpegExport, ACountTakenFromTheDataReachesTheLastFrame) {
+    for (const char* frames : {"", "abc", "3abc"}) {
+        SCOPED_TRACE(frames);
+        ImageShape run;
+        run.pixels = std::string(32, '\x10');
+        const std::string text = frames;
+        run.before = [text](DicomBytes& d) {
+            if (!text.empty())
+                d.Text(0x0028, 0x0008, "IS", text);
+        };
+        const std::string source = Put("run.dcm", ImageFile(run));
+        EXPECT_EQ(ExportDicomToJpeg(source.c_str(), Out("x.jpg").c_str(), 8), 1);
+        EXPECT_EQ(ExportDicomToJpeg(source.c_str(), Out("y.jpg").c_str(), 9), 0);
+        std::filesystem::remove(NativeOut("x.jpg"));
+    }
 }
 
 // A target that cannot be written shows "Can't open" with its path, gives 0 and leaves nothing behind.

@@ -1,6 +1,9 @@
 // The settings store: lookups, round trips through its file, and saves that never lose the old file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 
@@ -140,6 +143,50 @@ TEST(Settings, UncreatableFileGivesAnEmptyStoreThatIsNeverSaved) {
     settings.SetString("S", "k", "v");
     EXPECT_EQ(settings.Save(), 0);
     EXPECT_EQ(dir.Read("file"), "x");
+}
+
+// A settings file in a folder that may be read but not written: its values are read, a run that changes
+// nothing has nothing to say at the end, and a change that cannot be written is said (Save 0), the file
+// whole.
+TEST(Settings, AFileThatMayNotBeWrittenIsReadAndOnlyAChangeFailsToSave) {
+    TempDir dir;
+    const std::string old = "\r\n[MultiMode Settings]\0\r\nOuiNon=1$\0"s;
+    dir.Write("KXSettings.ini", old);
+    // As a read-only folder answers: no writing, no creating; reading as usual.
+    const SettingsOpen readOnlyFolder = [](CIniFileReader& reader, const char* path, int create,
+                                           int readOnly) {
+        return create || !readOnly ? 0 : reader.Open(path, 0, 1);
+    };
+    {
+        CSettings settings((dir / "KXSettings.ini").c_str(),
+                           [] { return std::make_unique<FailingRewrite>(); }, readOnlyFolder);
+        EXPECT_EQ(settings.GetInt("MultiMode Settings", "OuiNon"), 1);
+        EXPECT_EQ(settings.Save(), 1) << "nothing changed: nothing to say";
+        settings.SetString("MultiMode Settings", "OuiNon", "0");
+        EXPECT_EQ(settings.Save(), 0) << "a change that cannot be written is said";
+    }
+    EXPECT_EQ(dir.Read("KXSettings.ini"), old);
+}
+
+// The same with a real read-only folder, for a user whom permissions stop (root writes anywhere).
+TEST(Settings, AReadOnlyFolderIsRead) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into a read-only folder";
+    TempDir dir;
+    const std::string old = "\r\n[MultiMode Settings]\0\r\nOuiNon=1$\0"s;
+    dir.Write("ro/KXSettings.ini", old);
+    const std::string folder = dir / "ro";
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    ASSERT_EQ(chmod((folder + "/KXSettings.ini").c_str(), 0444), 0);
+    {
+        CSettings settings((folder + "/KXSettings.ini").c_str());
+        EXPECT_EQ(settings.GetInt("MultiMode Settings", "OuiNon"), 1);
+        EXPECT_EQ(settings.Save(), 1);
+        settings.SetString("MultiMode Settings", "OuiNon", "0");
+        EXPECT_EQ(settings.Save(), 0);
+    }
+    chmod(folder.c_str(), 0755);
+    EXPECT_EQ(dir.Read("ro/KXSettings.ini"), old);
 }
 
 } // namespace

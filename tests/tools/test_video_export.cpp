@@ -265,16 +265,21 @@ TEST_F(VideoExport, SupportedFormatLinesSpeakTheInterfaceLanguage) {
         std::function<bool(const BITMAPINFOHEADER&)> accepts;
         std::vector<std::string> lines;
     } cases[] = {
-        {2, sixteen, {"Width must be a multiple of 16", "Height must be a multiple of 16", "Valid depths: 24"}},
-        {3, sixteen,
+        {2,
+         sixteen,
+         {"Width must be a multiple of 16", "Height must be a multiple of 16", "Valid depths: 24"}},
+        {3,
+         sixteen,
          {"El ancho debe ser m\xFAltiplo de 16", "La altura debe ser m\xFAltiplo de 16",
           "Profundidades v\xE1lidas: 24"}},
         {2, unsure, {"Width: unknown (160x120 worked)", "No restriction"}},
         {3, unsure, {"Ancho: desconocido (160x120 funcion\xF3)", "Sin restricci\xF3n"}},
-        {2, nothing,
+        {2,
+         nothing,
          {"No compatible format found", "Possible reasons:", "*  Codec supports YUV only",
           "*  Codec might be locked.", "*  Codec for decompression only"}},
-        {7, sixteen,
+        {7,
+         sixteen,
          {"Largeur doit \xEAtre multiple de 16", "Hauteur doit \xEAtre multiple de 16",
           "Profondeurs valides: 24"}},
     };
@@ -448,4 +453,50 @@ TEST_F(VideoExport, AFailureLeavesNoPartialFileAndKeepsTheEarlierOne) {
     fs::permissions(out, fs::perms::owner_all);
     EXPECT_EQ(OutputFiles(), before);
     EXPECT_TRUE(dir.Read("videos/clip.avi") == earlier) << "the earlier video is kept";
+}
+
+// The export reads the run frame by frame, the viewer whole: both take the same count from Number of Frames,
+// or from pixel data holding whole frames when the count is missing or not a number of frames, and a file the
+// viewer refuses is no video.
+TEST_F(VideoExport, TheExportTakesTheFrameCountTheViewerTakes) {
+    const struct {
+        const char* frames;  // the element's text; null: no element
+        std::size_t eighths; // Pixel Data in eighths of a 16 x 16 frame
+        int expected;        // frames of the video and of the viewer; 0: both refuse the file
+    } rows[] = {
+        {"30", 240, 30},  {nullptr, 240, 30}, {"0", 240, 30},          {"-1", 240, 30},
+        {"abc", 240, 30}, {"3abc", 240, 30},  {"4294967297", 240, 30}, {"0", 236, 0},
+        {"abc", 236, 0},  {nullptr, 236, 0},  {nullptr, 8, 1},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message()
+                     << (r.frames ? r.frames : "(none)") << ", " << r.eighths / 8.0 << " frames of data");
+        ImageShape s;
+        s.rows = s.columns = 16;
+        s.pixels.resize(r.eighths * 32);
+        for (std::size_t i = 0; i < s.pixels.size(); ++i)
+            s.pixels[i] = static_cast<char>(i / 256 * 8);
+        const std::string frames = r.frames ? r.frames : "";
+        s.before = [frames](DicomBytes& d) {
+            d.Text(0x0008, 0x0060, "CS", "XA");
+            if (!frames.empty())
+                d.Text(0x0028, 0x0008, "IS", frames);
+        };
+        const std::string source = Put("run.dcm", ImageFile(s));
+        Forget(slot);
+        ASSERT_EQ(Load(source) != nullptr, r.expected != 0);
+        if (r.expected) {
+            EXPECT_EQ(slot->GetNumberOfFrames(), r.expected);
+        }
+        const std::string video = winpath::FromNative((out / "run.avi").string());
+        EXPECT_EQ(Export(source, video, mmioFOURCC('D', 'I', 'B', ' '), 16, 16), r.expected != 0);
+        if (r.expected) {
+            EXPECT_NE(videocheck::Describe((out / "run.avi").string())
+                          .find("nb_read_frames=" + std::to_string(r.expected)),
+                      std::string::npos);
+        } else {
+            EXPECT_FALSE(fs::exists(out / "run.avi"));
+        }
+        fs::remove(out / "run.avi");
+    }
 }

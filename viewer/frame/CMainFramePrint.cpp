@@ -8,6 +8,7 @@
 #include "platform/mfc/CPrintInfo.h"
 #include "platform/mfc/afxmsgbox.h"
 #include "platform/ui/commdlg.h"
+#include "platform/win32/errors.h"
 #include "viewer/app/ViewerProduct.h"
 #include "viewer/view/ImageViewCommands.h"
 
@@ -83,10 +84,16 @@ void CMainFrame::PrintCurrentPage() {
         }
     }
     view->OnEndPrinting(&dc, &info);
-    printed = printed && dc.EndDoc() > 0;
+    // A file that could not be written (full or protected medium) is said as such: the earlier file is kept.
+    bool fileNotWritten = false;
+    if (printed) {
+        printed = dc.EndDoc() > 0;
+        fileNotWritten = !printed && ::GetLastError() == ERROR_WRITE_FAULT;
+    }
     dc.Detach(); // the dialog's result deletes it
     if (!printed) {
         ::AbortDoc(dialog.pd.hDC);
-        AfxMessageBox(gLangFile.GetText("MsgGaldricMainFram_ImpCanceled"));
+        AfxMessageBox(gLangFile.GetText(fileNotWritten ? "MsgGaldricMainFram_PrintFileNotWritten"
+                                                       : "MsgGaldricMainFram_ImpCanceled"));
     }
 }

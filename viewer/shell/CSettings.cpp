@@ -14,8 +14,8 @@ bool SameName(const std::string& a, const char* b) {
 
 } // namespace
 
-CSettings::CSettings(const char* path, RewriteFactory factory)
-    : m_path(path ? path : ""), m_rewriteFactory(std::move(factory)) {
+CSettings::CSettings(const char* path, RewriteFactory factory, SettingsOpen open)
+    : m_path(path ? path : ""), m_rewriteFactory(std::move(factory)), m_open(std::move(open)) {
     Load();
 }
 
@@ -27,8 +27,13 @@ CSettings::~CSettings() {
 
 void CSettings::Load() {
     Clear();
-    m_loaded =
-        !m_path.empty() && (m_reader.Open(m_path.c_str(), 0, 0) || m_reader.Open(m_path.c_str(), 1, 0));
+    const auto open = [this](int create, int readOnly) {
+        return m_open ? m_open(m_reader, m_path.c_str(), create, readOnly)
+                      : m_reader.Open(m_path.c_str(), create, readOnly);
+    };
+    // A file that may not be written (read-only folder or medium) is still read: only a change needs writing,
+    // and saving one goes through its own temporary file.
+    m_loaded = !m_path.empty() && (open(0, 0) || open(0, 1) || open(1, 0));
     if (!m_loaded)
         return;
     while (std::optional<std::string> section = m_reader.NextSection()) {
@@ -107,11 +112,11 @@ const SettingsSection* CSettings::FindSection(const char* name) const {
 }
 
 int CSettings::Save() {
-    if (!m_loaded)
-        return 0;
-    // The file already holds every value: it is not rewritten.
+    // The file already holds every value (or nothing was ever read or set): it is not rewritten.
     if (!m_changed)
         return 1;
+    if (!m_loaded)
+        return 0;
     std::string bytes;
     for (const SettingsSection& s : m_sections) {
         CIniFileReader::AppendSection(bytes, s.name);

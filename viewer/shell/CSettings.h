@@ -1,6 +1,7 @@
 #pragma once
 // The viewer's settings: sections of key/value pairs held in memory over one file of the INI dialect,
 // loaded at start-up and written back whole (through a temporary file, so a failed save keeps the old one).
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,9 +14,13 @@ struct SettingsSection {
     std::vector<std::string> values; // same length and order as keys
 };
 
+// Opens the settings file as CIniFileReader::Open does (tests replace it to refuse a mode, as a read-only
+// folder refuses writing even to a user whom permissions would not stop).
+using SettingsOpen = std::function<int(CIniFileReader& reader, const char* path, int create, int readOnly)>;
+
 class CSettings {
 public:
-    explicit CSettings(const char* path, RewriteFactory factory = {});
+    explicit CSettings(const char* path, RewriteFactory factory = {}, SettingsOpen open = {});
     virtual ~CSettings();
     CSettings(const CSettings&) = delete;
     CSettings& operator=(const CSettings&) = delete;
@@ -43,6 +48,7 @@ private:
     std::string m_path;
     std::vector<SettingsSection> m_sections; // in file order
     RewriteFactory m_rewriteFactory;
-    bool m_loaded = false; // the file could be opened or created: a store never loaded is never saved
+    SettingsOpen m_open;
+    bool m_loaded = false; // the file could be read or created: a store never loaded is never saved
     bool m_changed = false;
 };
