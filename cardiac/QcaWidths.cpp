@@ -593,49 +593,85 @@ void CQcaAnalysis::MeasureWidths() {
             minimumStation = hidden;
         }
     } else {
-        // Below the blur's reach a fitted width tells little, but the darkness the lumen adds up to still
-        // tells its cross-section: against the healthy vessel's, filled with the same contrast, it gives
-        // the lumen's width whatever the blur.
-        auto area = [&](const Station& st) {
-            const double w = st.fit.width;
-            return st.fit.darkness * (chosen.kind == QcaVesselKind::Round ? M_PI / 4 * w * w : w);
+        // Below the blur's reach a fitted width tells little, but the darkness a lumen adds up to across
+        // the vessel still tells its cross-section, whatever the blur and whether or not a tube is seen:
+        // against the healthy vessel's, filled with the same contrast, it gives the lumen's width.
+        auto crossSection = [&](const Station& st) {
+            const std::size_t n = st.samples.size();
+            const std::size_t outer = n / 5;
+            if (outer < 2)
+                return 0.0;
+            auto value = [&](std::size_t i) {
+                return chosen.logarithm ? std::log(std::max(st.samples[i], 1e-9)) : st.samples[i];
+            };
+            // The background from the profile's outer fifths, a straight line between their means.
+            double left = 0, right = 0;
+            for (std::size_t i = 0; i < outer; ++i) {
+                left += value(i);
+                right += value(n - 1 - i);
+            }
+            left /= static_cast<double>(outer);
+            right /= static_cast<double>(outer);
+            const double from = (static_cast<double>(outer) - 1) / 2, to = static_cast<double>(n - 1) - from;
+            double sum = 0;
+            for (std::size_t i = outer; i + outer < n; ++i) {
+                const double t = (static_cast<double>(i) - from) / (to - from);
+                sum += left + t * (right - left) - value(i);
+            }
+            return sum * kSampleStep;
         };
         auto widthOf = [&](double share) {
             share = std::max(0.0, share);
             return reference * (chosen.kind == QcaVesselKind::Round ? std::sqrt(share) : share);
         };
-        std::vector<double> healthyShares;
-        double healthyArea = 0;
-        {
-            std::vector<double> areas;
-            for (int j : healthy)
-                if (seen(stations[static_cast<std::size_t>(j)]))
-                    areas.push_back(area(stations[static_cast<std::size_t>(j)]));
-            healthyArea = Median(areas);
-            for (double a : areas)
-                healthyShares.push_back(std::fabs(a / healthyArea - 1));
-        }
-        double sum = 0;
-        int k = 0;
-        for (int j = std::max(0, narrowest - 1); j <= std::min(count - 1, narrowest + 1); ++j)
-            if (seen(stations[static_cast<std::size_t>(j)])) {
-                sum += area(stations[static_cast<std::size_t>(j)]);
-                ++k;
+        std::vector<double> areas, shares;
+        for (int j : healthy)
+            if (!stations[static_cast<std::size_t>(j)].samples.empty())
+                areas.push_back(crossSection(stations[static_cast<std::size_t>(j)]));
+        const double healthyArea = Median(areas);
+        for (double a : areas)
+            shares.push_back(std::fabs(a / healthyArea - 1));
+        // The narrowest cross-section near the minimum over three and over five profiles: the shorter keeps
+        // a short narrowing's tip, the longer spreads more noise. Below the limit by more than the
+        // cross-sections scatter (neighbouring profiles share about half their noise), the lumen is too
+        // narrow; near it, the noise decides.
+        bool judged = false;
+        for (int sectionHalf = 1; sectionHalf <= 2 && healthyArea > 0 && !judged; ++sectionHalf) {
+            const int span = 2 * sectionHalf + 1;
+            double share = HUGE_VAL;
+            int at = -1;
+            for (int j = std::max(sectionHalf, narrowest - around);
+                 j <= std::min(count - 1 - sectionHalf, narrowest + around); ++j) {
+                double sum = 0;
+                bool whole = true;
+                for (int k = j - sectionHalf; k <= j + sectionHalf && whole; ++k) {
+                    whole = !stations[static_cast<std::size_t>(k)].samples.empty();
+                    if (whole)
+                        sum += crossSection(stations[static_cast<std::size_t>(k)]);
+                }
+                if (whole && sum / span / healthyArea < share) {
+                    share = sum / span / healthyArea;
+                    at = j;
+                }
             }
-        if (healthyArea > 0 && k > 0) {
-            const double share = sum / k / healthyArea;
-            const double shareError = 1.4826 * Median(healthyShares) / std::sqrt(static_cast<double>(k));
-            const double dense = widthOf(share);
-            if (dense < limit) {
-                // Below the limit by more than the noise, the lumen is too narrow; within it, the noise decides.
-                minimumWidth = std::min(minimumWidth, dense);
-                minimumNoisy = !(widthOf(share + 2 * shareError) < limit);
+            if (at < 0)
+                continue;
+            const double error = 1.4826 * Median(shares) * std::sqrt(2.0 / span);
+            if (widthOf(share + 2 * error) < limit) {
+                minimumWidth = std::min(minimumWidth, widthOf(share));
+                minimumStation = at;
+                minimumNoisy = false;
+                judged = true;
+            } else if (widthOf(share) < limit) {
+                minimumNoisy = true;
             }
         }
-        if (minimumWidth < limit && !minimumNoisy)
-            minimumNoisy = !(minimumWidth + 2 * minimumSpread < limit);
+        if (!judged && minimumWidth < limit)
+            minimumNoisy = minimumNoisy || !(minimumWidth + 2 * minimumSpread < limit);
     }
-    m_tooNoisy = m_tooNoisy || minimumNoisy;
+    // A lumen surely below the limit is said too narrow whatever the healthy vessel's noise: no width is
+    // printed for it, and its reduction's bound holds.
+    m_tooNoisy = minimumNoisy || (m_tooNoisy && !(minimumWidth < limit));
 
     // The nodes take their widths, centres and borders from the profile at their place along the vessel;
     // the node nearest the narrowest profile moves onto it.
