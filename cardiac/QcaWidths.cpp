@@ -22,7 +22,7 @@ constexpr double kMinimumContrast = 4; // a tube's darkness over its standard er
 constexpr double kSpreadTarget = 0.012; // of the reference: the widths' scatter smoothing aims at
 constexpr double kLongestSmoothing = 0.2; // of the reference width: smoothing's half-length at most
 constexpr double kMinimumStretch = 0.2; // of the reference width: the lowest width's fit each side
-constexpr double kNoisyMinimum = 0.025; // of the reference: the lowest width's error beyond which it is noise
+constexpr double kNoisyMinimum = 0.035; // of the reference: the lowest width's error beyond which it is noise
 constexpr double kSteadyWidth = 0.25;   // of the width: a change a pixel along a fit goes on from
 constexpr double kSameWidth = 0.01;     // pixels
 constexpr double kEvenEvidence = 0.5;   // an even tube's unexplained share against a round one's
@@ -147,7 +147,15 @@ LowestWidth FitLowestWidth(const std::vector<double>& j, const std::vector<doubl
     lowest.valid = true;
     lowest.at = at;
     lowest.width = c[0];
-    lowest.error = noise * std::sqrt(std::max(0.0, inverse));
+    // The widths' own scatter about the parabola counts too: the noise where the lumen is faint can be far
+    // above what the healthy vessel shows.
+    double residual = 0;
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        const double d = j[i] - at, e = w[i] - c[0] - c[1] * d - c[2] * (d * d + blur * blur);
+        residual += e * e;
+    }
+    const double own = std::sqrt(residual / std::max(1.0, static_cast<double>(j.size()) - 3));
+    lowest.error = std::max(noise, own) * std::sqrt(std::max(0.0, inverse));
     return lowest;
 }
 
