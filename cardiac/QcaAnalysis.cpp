@@ -37,9 +37,9 @@ constexpr double kProfileStep = 0.25;
 constexpr double kProfileReach = 7.0;
 constexpr int kProfileLines = 4;
 constexpr double kProfileLineSpacing = 0.5;
-constexpr int kProfileMaximum = 1025;  // samples; a longer profile keeps the edge map's chord
-constexpr double kAcrossDepth = 0.1;   // of the chord's profile's darkness
-constexpr int kProfileEnds = 6;        // samples at each end giving the background
+constexpr int kProfileMaximum = 1025; // samples; a longer profile keeps the edge map's chord
+constexpr double kAcrossDepth = 0.1;  // of the chord's profile's darkness
+constexpr int kProfileEnds = 6;       // samples at each end giving the background
 
 void LogText(const char* text) {
     gLogFile.LOG_fn_Write(text);
@@ -538,12 +538,13 @@ int CQcaAnalysis::QCA_CalculateStenosis(int frame, const CPoint* points, int cou
         return 0;
     }
     return Run(points, count,
-               [&](QcaEdgeEngine& engine, CRect& region, const std::vector<CPoint>& path) -> std::unique_ptr<BYTE[]> {
-        m_samples = GreyFrameSamples(frame, *m_data);
-        if (m_samples.empty())
-            return nullptr;
-        return engine.DetectEdges(m_samples.data(), m_columns, m_rows, &region, &path, kEdgeReach);
-    });
+               [&](QcaEdgeEngine& engine, CRect& region,
+                   const std::vector<CPoint>& path) -> std::unique_ptr<BYTE[]> {
+                   m_samples = GreyFrameSamples(frame, *m_data);
+                   if (m_samples.empty())
+                       return nullptr;
+                   return engine.DetectEdges(m_samples.data(), m_columns, m_rows, &region, &path, kEdgeReach);
+               });
 }
 
 int CQcaAnalysis::CalculateStenosisOnFrame(const int16_t* pixels, int columns, int rows, const CPoint* points,

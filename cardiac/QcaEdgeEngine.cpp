@@ -10,6 +10,7 @@
 #include "dicomlib/DcmData.h"
 #include "pixels/PixelState.h"
 #include "pixels/StoredImageOrientation.h"
+#include "platform/gdi/detail/bands.h"
 
 namespace {
 
@@ -308,7 +309,8 @@ std::unique_ptr<BYTE[]> QcaEdgeEngine::DetectEdges(const int16_t* frame, int col
     };
     // With a path, the match is only wanted within `reach` of it: on each row, the span of the capsules
     // round its segments (convex, so the nearest and farthest points bound it).
-    std::vector<int> spanFrom(static_cast<std::size_t>(height), r), spanTo(static_cast<std::size_t>(height), width - r - 1);
+    std::vector<int> spanFrom(static_cast<std::size_t>(height), r),
+        spanTo(static_cast<std::size_t>(height), width - r - 1);
     if (path && !path->empty() && reach > 0) {
         std::fill(spanFrom.begin(), spanFrom.end(), width);
         std::fill(spanTo.begin(), spanTo.end(), -1);
@@ -316,48 +318,57 @@ std::unique_ptr<BYTE[]> QcaEdgeEngine::DetectEdges(const int16_t* frame, int col
             const int y0 = std::max(0, static_cast<int>(std::floor(py - reach)) - area.top),
                       y1 = std::min(height - 1, static_cast<int>(std::ceil(py + reach)) - area.top);
             for (int y = y0; y <= y1; ++y) {
-                const double dy = y + area.top - py, half = std::sqrt(std::max(0.0, static_cast<double>(reach) * reach - dy * dy));
-                spanFrom[static_cast<std::size_t>(y)] = std::min(spanFrom[static_cast<std::size_t>(y)], static_cast<int>(std::floor(px - half)) - area.left);
-                spanTo[static_cast<std::size_t>(y)] = std::max(spanTo[static_cast<std::size_t>(y)], static_cast<int>(std::ceil(px + half)) - area.left);
+                const double dy = y + area.top - py,
+                             half = std::sqrt(std::max(0.0, static_cast<double>(reach) * reach - dy * dy));
+                spanFrom[static_cast<std::size_t>(y)] =
+                    std::min(spanFrom[static_cast<std::size_t>(y)],
+                             static_cast<int>(std::floor(px - half)) - area.left);
+                spanTo[static_cast<std::size_t>(y)] = std::max(
+                    spanTo[static_cast<std::size_t>(y)], static_cast<int>(std::ceil(px + half)) - area.left);
             }
         };
         for (std::size_t k = 0; k < path->size(); ++k) {
             const CPoint a = (*path)[k], b = (*path)[k + 1 < path->size() ? k + 1 : k];
             const int steps = std::max(1, static_cast<int>(std::ceil(std::hypot(b.x - a.x, b.y - a.y))));
             for (int i = 0; i <= steps; ++i)
-                cover(a.x + (b.x - a.x) * static_cast<double>(i) / steps, a.y + (b.y - a.y) * static_cast<double>(i) / steps);
+                cover(a.x + (b.x - a.x) * static_cast<double>(i) / steps,
+                      a.y + (b.y - a.y) * static_cast<double>(i) / steps);
         }
     }
     const double* templates = Templates().data();
     std::vector<float> match(count, 0.0f);
-    for (int y = r; y < height - r; ++y)
-        for (int x = std::max(r, spanFrom[static_cast<std::size_t>(y)]);
-             x <= std::min(width - r - 1, spanTo[static_cast<std::size_t>(y)]); ++x) {
-            const std::size_t i = static_cast<std::size_t>(y) * width + x;
-            if (std::fabs(gx[i]) + std::fabs(gy[i]) <= kGradientEpsilon)
-                continue;
-            const float folded = -std::atan2(gx[i], gy[i]) * 180.0f / kPiSingle;
-            const int k = std::clamp(static_cast<int>(folded + kAngleOffset), 0, kTemplateCount - 1);
-            const double* t = templates + static_cast<std::size_t>(k) * cells;
-            const double sum = box(summed, x, y), squares = box(squared, x, y);
-            // Four partial sums the compiler can keep in vector lanes; they differ from one running sum only
-            // in the last bits, far below the single precision the match is kept in.
-            double partial[4] = {0, 0, 0, 0};
-            for (int j = -r; j <= r; ++j) {
-                const float* line = values.data() + static_cast<std::size_t>(y + j) * width + (x - r);
-                const double* tl = t + (j + r) * kTemplateSize;
-                int m = 0;
-                for (; m + 4 <= kTemplateSize; m += 4)
-                    for (int lane = 0; lane < 4; ++lane)
-                        partial[lane] += double{line[m + lane]} * tl[m + lane];
-                for (; m < kTemplateSize; ++m)
-                    partial[0] += double{line[m]} * tl[m];
+    // Each row's matches depend on nothing but the maps before: rows in bands on several threads.
+    constexpr int kMatchRows = 8;
+    wingdi::ForEachBand(height - 2 * r, kMatchRows, [&](int firstRow, int endRow) {
+        for (int y = r + firstRow; y < r + endRow; ++y)
+            for (int x = std::max(r, spanFrom[static_cast<std::size_t>(y)]);
+                 x <= std::min(width - r - 1, spanTo[static_cast<std::size_t>(y)]); ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * width + x;
+                if (std::fabs(gx[i]) + std::fabs(gy[i]) <= kGradientEpsilon)
+                    continue;
+                const float folded = -std::atan2(gx[i], gy[i]) * 180.0f / kPiSingle;
+                const int k = std::clamp(static_cast<int>(folded + kAngleOffset), 0, kTemplateCount - 1);
+                const double* t = templates + static_cast<std::size_t>(k) * cells;
+                const double sum = box(summed, x, y), squares = box(squared, x, y);
+                // Four partial sums the compiler can keep in vector lanes; they differ from one running sum
+                // only in the last bits, far below the single precision the match is kept in.
+                double partial[4] = {0, 0, 0, 0};
+                for (int j = -r; j <= r; ++j) {
+                    const float* line = values.data() + static_cast<std::size_t>(y + j) * width + (x - r);
+                    const double* tl = t + (j + r) * kTemplateSize;
+                    int m = 0;
+                    for (; m + 4 <= kTemplateSize; m += 4)
+                        for (int lane = 0; lane < 4; ++lane)
+                            partial[lane] += double{line[m + lane]} * tl[m + lane];
+                    for (; m < kTemplateSize; ++m)
+                        partial[0] += double{line[m]} * tl[m];
+                }
+                const double product = (partial[0] + partial[1]) + (partial[2] + partial[3]);
+                const double variance = squares - sum * sum / cells;
+                if (variance > 0)
+                    match[i] = static_cast<float>(std::fabs(product) / std::sqrt(variance));
             }
-            const double product = (partial[0] + partial[1]) + (partial[2] + partial[3]);
-            const double variance = squares - sum * sum / cells;
-            if (variance > 0)
-                match[i] = static_cast<float>(std::fabs(product) / std::sqrt(variance));
-        }
+    });
 
     std::vector<float> magnitude(count);
     for (std::size_t i = 0; i < count; ++i)

@@ -39,8 +39,8 @@ public:
                 return v * std::sqrt(std::max(0.0, rho * rho - v * v)) + rho * rho * std::asin(v / rho);
             };
             for (int b = 0; b < bins; ++b)
-                area[static_cast<std::size_t>(b)] = primitive(-rho + (b + 1) * kBinStep) -
-                                                    primitive(-rho + b * kBinStep);
+                area[static_cast<std::size_t>(b)] =
+                    primitive(-rho + (b + 1) * kBinStep) - primitive(-rho + b * kBinStep);
             const int columns = static_cast<int>((rho + kGaussianReach) / kTableStep) + 2;
             for (int j = 0; j < columns; ++j) {
                 double sum = 0;
@@ -132,7 +132,9 @@ public:
         if (m_kind == QcaVesselKind::Even)
             return 0.5 * (TabledErf((x + m_r) * m_erfScale) - TabledErf((x - m_r) * m_erfScale));
         if (!m_row0)
-            return std::fabs(x) > m_r + kGaussianReach * m_sigma ? 0 : m_sigma * BlurredChordDirect(x / m_sigma, m_rho);
+            return std::fabs(x) > m_r + kGaussianReach * m_sigma
+                       ? 0
+                       : m_sigma * BlurredChordDirect(x / m_sigma, m_rho);
         const double fj = std::fabs(x) * m_scale;
         if (!(fj < static_cast<double>(m_length0)))
             return 0;
@@ -176,7 +178,8 @@ struct Context {
 };
 
 double Determinant3(const double m[3][3]) {
-    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+           m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
            m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
 }
 
@@ -216,8 +219,8 @@ double Residual(const Context& c, double centre, double width, QcaProfileFit* fi
         // vanishing amplitude is not a vessel.
         fit->noise = std::max(std::sqrt(residual / dof), 1e-6 * (std::fabs(b[0]) + 1));
         // The amplitude's variance: the noise's times the last diagonal term of the inverse.
-        const double variance = fit->noise * fit->noise * (m[0][0] * m[1][1] - m[0][1] * m[1][0]) /
-                                Determinant3(m);
+        const double variance =
+            fit->noise * fit->noise * (m[0][0] * m[1][1] - m[0][1] * m[1][0]) / Determinant3(m);
         fit->contrast = variance > 0 ? b[2] / std::sqrt(variance) : (b[2] > 0 ? HUGE_VAL : 0);
     }
     // A tube brighter than its background is no vessel.
@@ -245,7 +248,8 @@ double QcaTubeDarkness(QcaVesselKind kind, double x, double r, double sigma) {
 }
 
 double QcaTubeModel(const QcaProfileFit& fit, QcaVesselKind kind, double sigma, double x) {
-    return fit.background + fit.slope * x - fit.darkness * QcaTubeDarkness(kind, x - fit.centre, fit.width / 2, sigma);
+    return fit.background + fit.slope * x -
+           fit.darkness * QcaTubeDarkness(kind, x - fit.centre, fit.width / 2, sigma);
 }
 
 double TubeResidual(const QcaProfileSamples& profile, QcaVesselKind kind, double sigma, double centre,

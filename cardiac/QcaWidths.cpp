@@ -8,32 +8,34 @@
 #include <vector>
 
 #include "cardiac/QcaAnalysis.h"
+#include "platform/gdi/detail/bands.h"
 
 namespace {
 
-constexpr double kStationStep = 1.0;  // column pixels between profiles along the vessel
-constexpr double kSampleStep = 0.5;   // pixels between samples across it
-constexpr int kLines = 2;             // lines each side of the profile's own, averaged against the noise
-constexpr double kLineSpacing = 0.5;  // pixels
-constexpr double kCurveScale = 4.0;   // pixels: the centreline is smoothed over this scale
-constexpr double kEndShare = 0.2;     // of the segment at each end: the healthy vessel
-constexpr int kHealthyPerEnd = 6;     // profiles the blur and the kind are measured on
-constexpr double kMinimumContrast = 4; // a tube's darkness over its standard error, to count as seen
-constexpr double kSpreadTarget = 0.012; // of the reference: the widths' scatter smoothing aims at
+constexpr double kStationStep = 1.0;      // column pixels between profiles along the vessel
+constexpr double kSampleStep = 0.5;       // pixels between samples across it
+constexpr int kLines = 2;                 // lines each side of the profile's own, averaged against the noise
+constexpr double kLineSpacing = 0.5;      // pixels
+constexpr double kCurveScale = 4.0;       // pixels: the centreline is smoothed over this scale
+constexpr double kEndShare = 0.2;         // of the segment at each end: the healthy vessel
+constexpr int kHealthyPerEnd = 6;         // profiles the blur and the kind are measured on
+constexpr double kMinimumContrast = 4;    // a tube's darkness over its standard error, to count as seen
+constexpr double kSpreadTarget = 0.012;   // of the reference: the widths' scatter smoothing aims at
 constexpr double kLongestSmoothing = 0.2; // of the reference width: smoothing's half-length at most
-constexpr double kMinimumStretch = 0.2; // of the reference width: the lowest width's fit each side
+constexpr double kMinimumStretch = 0.2;   // of the reference width: the lowest width's fit each side
 constexpr double kNoisyMinimum = 0.035; // of the reference: the lowest width's error beyond which it is noise
 constexpr double kSteadyWidth = 0.25;   // of the width: a change a pixel along a fit goes on from
 constexpr double kSameWidth = 0.01;     // pixels
+constexpr int kRunLength = 40;          // profiles fitted one from the other on one thread
 constexpr double kEvenEvidence = 0.5;   // an even tube's unexplained share against a round one's
 constexpr double kEvenWidth = 8;        // pixels: the narrowest vessel an even tube is considered for
 constexpr double kNarrowestBlur = 0.4;  // pixels: the blur's search range
 constexpr double kWidestBlur = 4.0;
-constexpr double kBlurPerWidth = 0.22;  // of the vessel's width: the widest blur told apart from it
-constexpr int kFirstBlurSteps = 4;      // of the blur's search for each kind and scale
-constexpr int kBlurSteps = 11;          // of the chosen one's, to a hundredth of a pixel
-constexpr double kNearLimit = 2;        // lumens narrower than this many resolution limits are near it
-constexpr double kSeenAtSignal = 5;     // signal to noise a lumen needs to be found by the fit
+constexpr double kBlurPerWidth = 0.22; // of the vessel's width: the widest blur told apart from it
+constexpr int kFirstBlurSteps = 4;     // of the blur's search for each kind and scale
+constexpr int kBlurSteps = 11;         // of the chosen one's, to a hundredth of a pixel
+constexpr double kNearLimit = 2;       // lumens narrower than this many resolution limits are near it
+constexpr double kSeenAtSignal = 5;    // signal to noise a lumen needs to be found by the fit
 
 double Median(std::vector<double> values) {
     if (values.empty())
@@ -50,8 +52,8 @@ struct CurvePoint {
 
 // The curve through points (x, y) at arc lengths s, smoothed by a local quadratic fit with Gaussian weights
 // of `scale`: a curve's bend is kept, a point's jitter is not.
-CurvePoint SmoothedAt(const std::vector<double>& s, const std::vector<double>& x, const std::vector<double>& y,
-                      double at, double scale, double rowScale) {
+CurvePoint SmoothedAt(const std::vector<double>& s, const std::vector<double>& x,
+                      const std::vector<double>& y, double at, double scale, double rowScale) {
     double m[3][3] = {}, rx[3] = {}, ry[3] = {};
     for (std::size_t i = 0; i < s.size(); ++i) {
         const double d = s[i] - at;
@@ -70,8 +72,7 @@ CurvePoint SmoothedAt(const std::vector<double>& s, const std::vector<double>& x
     CurvePoint p;
     if (!QcaSolve3(m, rx, bx) || !QcaSolve3(m, ry, by)) {
         // Too few points for a bend: the nearest point, across the chord to the next.
-        const std::size_t i = static_cast<std::size_t>(
-            std::lower_bound(s.begin(), s.end(), at) - s.begin());
+        const std::size_t i = static_cast<std::size_t>(std::lower_bound(s.begin(), s.end(), at) - s.begin());
         const std::size_t a = std::min(i, s.size() - 1), b = a + 1 < s.size() ? a + 1 : a;
         const std::size_t c = b == a && a > 0 ? a - 1 : a;
         bx[0] = x[a];
@@ -95,13 +96,13 @@ CurvePoint SmoothedAt(const std::vector<double>& s, const std::vector<double>& x
 // brings its tip back. Its error from the widths' noise per station.
 struct LowestWidth {
     bool valid = false;
-    double at = 0;    // station, to a fraction
+    double at = 0; // station, to a fraction
     double width = 0;
     double error = 0;
 };
 
-LowestWidth FitLowestWidth(const std::vector<double>& j, const std::vector<double>& w, int narrowest, double blur,
-                           double noise) {
+LowestWidth FitLowestWidth(const std::vector<double>& j, const std::vector<double>& w, int narrowest,
+                           double blur, double noise) {
     LowestWidth lowest;
     if (j.size() < 5)
         return lowest;
@@ -222,16 +223,18 @@ void CQcaAnalysis::MeasureWidths() {
     // Whether the frame holds intensities or values already proportional to the path is told below by
     // which fits the healthy vessel better; a frame with values at or below zero holds no intensities.
     bool positive = true;
-    for (int row = std::max(0, static_cast<int>(m_region.top)); positive && row < std::min(m_rows, static_cast<int>(m_region.bottom)); ++row)
-        for (int column = std::max(0, static_cast<int>(m_region.left)); column < std::min(m_columns, static_cast<int>(m_region.right)); ++column)
+    for (int row = std::max(0, static_cast<int>(m_region.top));
+         positive && row < std::min(m_rows, static_cast<int>(m_region.bottom)); ++row)
+        for (int column = std::max(0, static_cast<int>(m_region.left));
+             column < std::min(m_columns, static_cast<int>(m_region.right)); ++column)
             if (m_samples[static_cast<std::size_t>(row) * m_columns + column] <= 0) {
                 positive = false;
                 break;
             }
 
     std::vector<Station> stations(static_cast<std::size_t>(count));
-    auto place = [&](const std::vector<double>& ps, const std::vector<double>& px, const std::vector<double>& py,
-                     double scale) {
+    auto place = [&](const std::vector<double>& ps, const std::vector<double>& px,
+                     const std::vector<double>& py, double scale) {
         for (int j = 0; j < count; ++j) {
             Station& st = stations[static_cast<std::size_t>(j)];
             st.at = SmoothedAt(ps, px, py, j * kStationStep, scale, m_rowScale);
@@ -242,7 +245,6 @@ void CQcaAnalysis::MeasureWidths() {
     const double reach = 0.75 * expected + 8;
     const int half = static_cast<int>(std::ceil(reach / kSampleStep));
     const double widthLimit = 2 * reach - 4;
-    std::vector<double> fitted;
     auto directionalSigma = [&](const Station& st, double sigma) {
         return sigma * std::sqrt(st.at.ex * st.at.ex + m_rowScale * m_rowScale * st.at.ey * st.at.ey);
     };
@@ -256,7 +258,7 @@ void CQcaAnalysis::MeasureWidths() {
         }
         if (st.samples.empty())
             return;
-        fitted = st.samples;
+        std::vector<double> fitted = st.samples;
         if (model.logarithm)
             for (double& v : fitted) {
                 if (!(v > 0))
@@ -270,20 +272,29 @@ void CQcaAnalysis::MeasureWidths() {
 
     // Every profile in turn, each fit going on from the one before, a pixel away; where the width changes
     // fast, or no vessel is seen from there, the widths are looked over afresh and the better fit is kept.
+    // The profiles go in runs of a fixed length, each run begun afresh, the runs on several threads at
+    // once: the widths are the same whatever the number of threads.
     auto fitAlong = [&](Model model, double sigma, int stride) {
-        const QcaProfileFit* before = nullptr;
-        for (int j = 0; j < count; j += stride) {
-            Station& st = stations[static_cast<std::size_t>(j)];
-            fitStation(st, model, sigma, before);
-            if (before && !(st.fit.valid && st.fit.contrast >= kMinimumContrast &&
-                            std::fabs(st.fit.width - before->width) <= kSteadyWidth * before->width)) {
-                const QcaProfileFit warm = st.fit;
-                fitStation(st, model, sigma, nullptr);
-                if (warm.valid && (!st.fit.valid || warm.residual < st.fit.residual))
-                    st.fit = warm;
+        const int fits = (count + stride - 1) / stride;
+        const int runs = (fits + kRunLength - 1) / kRunLength;
+        wingdi::ForEachBand(runs, 1, [&](int firstRun, int endRun) {
+            for (int run = firstRun; run < endRun; ++run) {
+                const QcaProfileFit* before = nullptr;
+                for (int k = run * kRunLength; k < std::min(fits, (run + 1) * kRunLength); ++k) {
+                    Station& st = stations[static_cast<std::size_t>(k * stride)];
+                    fitStation(st, model, sigma, before);
+                    if (before &&
+                        !(st.fit.valid && st.fit.contrast >= kMinimumContrast &&
+                          std::fabs(st.fit.width - before->width) <= kSteadyWidth * before->width)) {
+                        const QcaProfileFit warm = st.fit;
+                        fitStation(st, model, sigma, nullptr);
+                        if (warm.valid && (!st.fit.valid || warm.residual < st.fit.residual))
+                            st.fit = warm;
+                    }
+                    before = st.fit.valid ? &st.fit : nullptr;
+                }
             }
-            before = st.fit.valid ? &st.fit : nullptr;
-        }
+        });
     };
 
     // First look with a typical blur, to find where the vessel runs: its fitted centres make the centreline.
@@ -374,7 +385,8 @@ void CQcaAnalysis::MeasureWidths() {
     };
     // Contrast fills a vessel round: an even tube must explain the profiles far better to be taken.
     auto share = [](const Search& search) {
-        return std::min(search.fc, search.fd) / (search.model.kind == QcaVesselKind::Even ? kEvenEvidence : 1.0);
+        return std::min(search.fc, search.fd) /
+               (search.model.kind == QcaVesselKind::Even ? kEvenEvidence : 1.0);
     };
     std::vector<Search> searches;
     for (const Model model : {Model{QcaVesselKind::Round, false}, Model{QcaVesselKind::Round, true},
@@ -391,7 +403,8 @@ void CQcaAnalysis::MeasureWidths() {
         for (int j : healthy) {
             QcaProfileFit near = firstLook[static_cast<std::size_t>(j / kFirstStride)];
             near.centre = 0;
-            fitStation(stations[static_cast<std::size_t>(j)], model, kFirstSigma, near.valid ? &near : nullptr);
+            fitStation(stations[static_cast<std::size_t>(j)], model, kFirstSigma,
+                       near.valid ? &near : nullptr);
             search.starts.push_back(stations[static_cast<std::size_t>(j)].fit);
         }
         search.c = search.b - golden * (search.b - search.a);
@@ -530,9 +543,12 @@ void CQcaAnalysis::MeasureWidths() {
         // Neighbouring profiles share lines and blur, so their noise is shared too: as many widths count
         // as independent as smoothing over five of them shows, and each counts for that many.
         const double single = scatter(0), five = scatter(2);
-        const double shared = single > 0 && std::isfinite(five) ? std::clamp(5 * (five / single) * (five / single), 1.0, 5.0) : 1.0;
-        const LowestWidth local = FitLowestWidth(js, ws, narrowest, std::sqrt(b * b + lines) / kStationStep,
-                                                 std::isfinite(single) ? single * ratio * std::sqrt(shared) : 0.0);
+        const double shared = single > 0 && std::isfinite(five)
+                                  ? std::clamp(5 * (five / single) * (five / single), 1.0, 5.0)
+                                  : 1.0;
+        const LowestWidth local =
+            FitLowestWidth(js, ws, narrowest, std::sqrt(b * b + lines) / kStationStep,
+                           std::isfinite(single) ? single * ratio * std::sqrt(shared) : 0.0);
         if (local.valid) {
             const int at = std::clamp(static_cast<int>(std::lround(local.at)), 0, count - 1);
             if (stations[static_cast<std::size_t>(at)].width > 0) {
@@ -711,7 +727,8 @@ void CQcaAnalysis::MeasureWidths() {
                 break;
             }
         }
-        if (std::fabs(s[i] - minimumStation * kStationStep) < std::fabs(s[closest] - minimumStation * kStationStep))
+        if (std::fabs(s[i] - minimumStation * kStationStep) <
+            std::fabs(s[closest] - minimumStation * kStationStep))
             closest = i;
     }
     apply(m_nodes[closest], stations[static_cast<std::size_t>(minimumStation)], std::max(0.05, minimumWidth));
