@@ -1,10 +1,12 @@
 #pragma once
 // Quantitative coronary analysis of one vessel segment: from the centreline points a person clicked, the
-// vessel's edges are found (QcaEdgeEngine), the vessel is followed from point to point in 3-pixel steps, its
-// width is measured at every step (the edge map's shortest chord, then the borders placed to a fraction of a
-// pixel on the frame's profile across the vessel), the two borders and the outline polygon are built, and the
-// minimum and reference diameters, the stenosis start and end and its length are derived, with the narrowest
-// diameter the image resolves.
+// vessel's edges are found (QcaEdgeEngine), the vessel is followed from point to point in 3-pixel steps (the
+// edge map's shortest chord, then the borders on the frame's profile across the vessel, re-centre each node),
+// and the widths are measured every pixel along it by fitting the picture of a contrast-filled tube to the
+// profile across the vessel (QcaWidths.cpp), with the blur measured on the healthy vessel at both ends. The
+// two borders and the outline polygon are built, and the minimum and reference diameters, the stenosis start
+// and end and its length are derived, with the narrowest diameter the image resolves and whether the frame's
+// noise leaves the narrowing measurable.
 //
 // Coordinates: the geometry works in mirrored rows, y' = rows - 1 - y, which are the rows of the stored
 // (bottom-up) frame and of the edge map; QcaMirroredRow turns an image row into a mirrored one and back.

@@ -2,7 +2,10 @@
 // frame's profile across the vessel is fitted with the picture of a contrast-filled tube (QcaProfileFit),
 // with the blur, the vessel's kind and the frame's scale (intensities or their logarithm) measured on the
 // healthy vessel at both ends of the segment. The widths are then smoothed only as much as the noise
-// measured on the healthy vessel asks, so that the tip of a short narrowing keeps its width.
+// measured on the healthy vessel asks; the lowest one comes from a parabola fitted to the widths around the
+// narrowest through the blur along the vessel, so that the tip of a short narrowing keeps its width; and a
+// lumen below the blur's reach is judged by the darkness it adds up to across the vessel. Where the noise
+// leaves no narrowing to measure, the run says so.
 #include <algorithm>
 #include <cmath>
 #include <vector>
