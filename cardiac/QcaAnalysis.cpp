@@ -219,21 +219,9 @@ bool CQcaAnalysis::ProfileBorders(double mx, double my, double ex, double ey, do
     const int count = 2 * half + 1;
     if (half < 4 || count > kProfileMaximum)
         return false;
-    double samples[kProfileMaximum];
-    // Pixel offsets of one column pixel along the profile and across it.
-    const double px = ex, py = ey / m_rowScale, qx = -ey, qy = ex / m_rowScale;
-    for (int i = 0; i < count; ++i) {
-        const double t = (i - half) * kProfileStep;
-        double sum = 0;
-        for (int k = -kProfileLines; k <= kProfileLines; ++k) {
-            const double o = k * kProfileLineSpacing;
-            double v;
-            if (!Sample(mx + t * px + o * qx, my + t * py + o * qy, v))
-                return false;
-            sum += v;
-        }
-        samples[i] = sum;
-    }
+    std::vector<double> samples;
+    if (!SampleProfile(mx, my, ex, ey, half, kProfileStep, kProfileLines, kProfileLineSpacing, samples))
+        return false;
     profile = BorderProfile{true, mx, my, ex, ey, 0, 0, 0};
     // Slope over one pixel, and its sub-sample peak on each side (in samples).
     constexpr int span = static_cast<int>(0.5 / kProfileStep);
@@ -263,7 +251,7 @@ bool CQcaAnalysis::ProfileBorders(double mx, double my, double ex, double ey, do
         background += samples[i] + samples[count - 1 - i];
     background /= 2 * kProfileEnds;
     const int middle = std::clamp(static_cast<int>(std::lround((peakPlus + peakMinus) / 2)), 0, count - 1);
-    profile.depth = (background - samples[middle]) / (2 * kProfileLines + 1);
+    profile.depth = background - samples[static_cast<std::size_t>(middle)];
     return true;
 }
 

@@ -179,10 +179,10 @@ private:
     // (QcaWidths.cpp): the nodes take their centres, widths and borders from it.
     void MeasureWidths();
     // The frame's profile through (mx, my) along the unit direction (ex, ey) (column pixels, rows scaled),
-    // `half` samples each side `step` apart, each averaged over lines up and down the vessel. False when the
-    // profile leaves the image.
-    bool SampleProfile(double mx, double my, double ex, double ey, int half, double step,
-                       std::vector<double>& values) const;
+    // `half` samples each side `step` apart, each the mean of `lines` lines each side `lineSpacing` apart up
+    // and down the vessel. False when the profile leaves the image.
+    bool SampleProfile(double mx, double my, double ex, double ey, int half, double step, int lines,
+                       double lineSpacing, std::vector<double>& values) const;
     void FindMinimum();
 
     const DcmData* m_data = nullptr;

@@ -179,21 +179,22 @@ struct Model {
 
 } // namespace
 
-bool CQcaAnalysis::SampleProfile(double mx, double my, double ex, double ey, int half, double step,
-                                 std::vector<double>& values) const {
+bool CQcaAnalysis::SampleProfile(double mx, double my, double ex, double ey, int half, double step, int lines,
+                                 double lineSpacing, std::vector<double>& values) const {
     values.assign(static_cast<std::size_t>(2 * half + 1), 0);
+    // Pixel offsets of one column pixel along the profile and across it.
     const double px = ex, py = ey / m_rowScale, qx = -ey, qy = ex / m_rowScale;
     for (int i = -half; i <= half; ++i) {
         const double t = i * step;
         double sum = 0;
-        for (int k = -kLines; k <= kLines; ++k) {
-            const double o = k * kLineSpacing;
+        for (int k = -lines; k <= lines; ++k) {
+            const double o = k * lineSpacing;
             double v;
             if (!Sample(mx + t * px + o * qx, my + t * py + o * qy, v))
                 return false;
             sum += v;
         }
-        values[static_cast<std::size_t>(i + half)] = sum / (2 * kLines + 1);
+        values[static_cast<std::size_t>(i + half)] = sum / (2 * lines + 1);
     }
     return true;
 }
@@ -256,7 +257,8 @@ void CQcaAnalysis::MeasureWidths() {
         st.sigma = directionalSigma(st, sigma);
         if (!st.sampled) {
             st.sampled = true;
-            if (!SampleProfile(st.at.x, st.at.y, st.at.ex, st.at.ey, half, kSampleStep, st.samples))
+            if (!SampleProfile(st.at.x, st.at.y, st.at.ex, st.at.ey, half, kSampleStep, kLines, kLineSpacing,
+                               st.samples))
                 st.samples.clear();
         }
         if (st.samples.empty())

@@ -12,6 +12,7 @@
 #include "cardiac/QcaAnalysis.h"
 #include "cardiac/QcaReport.h"
 #include "dicomlib/CLangFile.h"
+#include "tests/cardiac/InterfaceLanguage.h"
 #include "tests/cardiac/VesselPhantom.h"
 #include "tests/support/BuildPath.h"
 
@@ -134,10 +135,7 @@ TEST(QcaAccuracy, ALesionTooNarrowToResolveIsSaidSoInTheInterfacesLanguage) {
     };
     for (const Language& l : languages) {
         SCOPED_TRACE(l.file);
-        std::ifstream in(std::filesystem::path(GALDRIC_RESOURCES_DIR) / l.file, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-        gLangFile.Clear();
-        ASSERT_EQ(gLangFile.LoadFromMemory(bytes.data(), bytes.size()), 1);
+        ASSERT_TRUE(LoadInterfaceLanguage(l.file));
 
         const QcaResult& result = unresolved.GetResult();
         const QcaDialogLines lines = QcaResultLines(result);

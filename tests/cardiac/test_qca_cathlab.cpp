@@ -9,17 +9,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "dicomlib/CLangFile.h"
-#include "tests/support/BuildPath.h"
-
 #include "tests/cardiac/CathLabCases.h"
 #include "tests/cardiac/CathLabPhantom.h"
+#include "tests/cardiac/InterfaceLanguage.h"
 
 // Inside the generator's namespace: the tests of this binary are compiled together, and its names come first.
 namespace cathlab {
@@ -118,7 +114,8 @@ TEST(CathLabPhantom, PixelIntegrationKeepsTheLesionsDiameterTo10Micrometres) {
             const int column = static_cast<int>(std::lround(c));
             double darkness = 0;
             for (int i = 0; i < p.Rows(); ++i)
-                darkness += (1 - p.Clean()[static_cast<std::size_t>(i) * p.Columns() + column]) * s.rowSpacing;
+                darkness +=
+                    (1 - p.Clean()[static_cast<std::size_t>(i) * p.Columns() + column]) * s.rowSpacing;
             const double expected = p.Diameter(along);
             EXPECT_NEAR(DiameterOfDarkness(darkness, s.mu), expected, 0.01)
                 << row.rowSpacing << " x " << row.columnSpacing << " at " << along;
@@ -249,7 +246,8 @@ TEST(CathLabPhantom, EveryCasesClicksLieOnItsVessel) {
             };
             ASSERT_EQ(f.clicks.size(), s.middleClick >= 0 ? 3u : 2u);
             for (const CPoint& click : f.clicks) {
-                ASSERT_TRUE(click.x >= 0 && click.x < f.columns && click.y >= 0 && click.y < f.rows) << c.name;
+                ASSERT_TRUE(click.x >= 0 && click.x < f.columns && click.y >= 0 && click.y < f.rows)
+                    << c.name;
                 EXPECT_GT(path(click), 0.5 * p.GetTruth().minimum) << c.name << " seed " << seed;
             }
             EXPECT_EQ(f.catheterClicks.size(), s.catheter ? 2u : 0u) << c.name;
@@ -293,25 +291,28 @@ TEST(QcaCathLab, EveryCaseReadsItsDrawnTruth) {
             if (v.pass)
                 ++passed;
             else
-                failures += "\n  seed " + std::to_string(seed) + ": " + Describe(read, truth) + " [" + v.why + "]";
+                failures +=
+                    "\n  seed " + std::to_string(seed) + ": " + Describe(read, truth) + " [" + v.why + "]";
             if (c.scene.catheter) {
                 if (CalibrationRight(read, truth))
                     ++calibrated;
                 else
-                    miscalibrated += "\n  seed " + std::to_string(seed) + ": " + std::to_string(read.calibration) +
-                                     " mm per pixel, drawn " + std::to_string(truth.millimetresPerPixel);
+                    miscalibrated += "\n  seed " + std::to_string(seed) + ": " +
+                                     std::to_string(read.calibration) + " mm per pixel, drawn " +
+                                     std::to_string(truth.millimetresPerPixel);
             }
         }
         if (kSanitized)
             continue;
-        const bool met = passed >= c.mustPass && (!c.scene.catheter || calibrated >= CalibrationRequired(used));
+        const bool met =
+            passed >= c.mustPass && (!c.scene.catheter || calibrated >= CalibrationRequired(used));
         if (NotYetMet(c.name)) {
             std::printf("not yet met: %s (%s): %d of %d seeds, %s%s%s\n", c.name.c_str(), NoiseName(c.noise),
                         passed, used, met ? "now met" : "", failures.c_str(), miscalibrated.c_str());
             continue;
         }
-        EXPECT_GE(passed, c.mustPass)
-            << c.name << " (" << NoiseName(c.noise) << "): " << passed << " of " << used << " seeds" << failures;
+        EXPECT_GE(passed, c.mustPass) << c.name << " (" << NoiseName(c.noise) << "): " << passed << " of "
+                                      << used << " seeds" << failures;
         if (c.scene.catheter) {
             EXPECT_GE(calibrated, CalibrationRequired(used))
                 << c.name << ": the catheter's calibration in " << calibrated << " of " << used << " seeds"
@@ -341,19 +342,24 @@ TEST(QcaCathLab, AFrameTooNoisyToMeasureIsSaidSoInTheInterfacesLanguage) {
         const char* note;
     };
     const Language languages[] = {
-        {"FrLang.lang", "Minimum: non mesur\xE9, l'image est trop bruit\xE9" "e", "R\xE9" "duction: non mesur\xE9" "e",
-         "non mesur\xE9", "image trop bruit\xE9" "e pour mesurer le r\xE9tr\xE9" "cissement"},
-        {"EngLang.lang", "Minimum: not measured, the frame is too noisy", "Reduction: not measured", "not measured",
-         "frame too noisy to measure the narrowing"},
+        {"FrLang.lang",
+         "Minimum: non mesur\xE9, l'image est trop bruit\xE9"
+         "e",
+         "R\xE9"
+         "duction: non mesur\xE9"
+         "e",
+         "non mesur\xE9",
+         "image trop bruit\xE9"
+         "e pour mesurer le r\xE9tr\xE9"
+         "cissement"},
+        {"EngLang.lang", "Minimum: not measured, the frame is too noisy", "Reduction: not measured",
+         "not measured", "frame too noisy to measure the narrowing"},
         {"EspLang.lang", "M\xEDnimo: no medido, la imagen tiene demasiado ruido", "Reducci\xF3n: no medida",
          "no medido", "imagen con demasiado ruido para medir el estrechamiento"},
     };
     for (const Language& l : languages) {
         SCOPED_TRACE(l.file);
-        std::ifstream in(std::filesystem::path(GALDRIC_RESOURCES_DIR) / l.file, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-        gLangFile.Clear();
-        ASSERT_EQ(gLangFile.LoadFromMemory(bytes.data(), bytes.size()), 1);
+        ASSERT_TRUE(LoadInterfaceLanguage(l.file));
         const QcaDialogLines lines = QcaResultLines(result);
         EXPECT_EQ(lines.minimum, l.minimum);
         EXPECT_EQ(lines.reduction, l.reduction);
