@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/gdi/detail/bands.h"
+
 namespace {
 
 // The blurred path through a round tube, in units of the blur: F(u, rho) = integral of 2 sqrt(rho^2 - v^2)
@@ -26,34 +28,42 @@ public:
             const double at = (m - 0.5) * kBinStep;
             gaussian[static_cast<std::size_t>(m + kReachBins)] = std::exp(-at * at / 2) / std::sqrt(2 * M_PI);
         }
+        // Each row's place is known beforehand, so the rows are computed on several threads at once.
+        auto columnsOf = [](int i) {
+            return static_cast<int>((i * kTableStep + kGaussianReach) / kTableStep) + 2;
+        };
         m_rowStart.resize(static_cast<std::size_t>(rows) + 1);
-        std::vector<double> area;
-        for (int i = 0; i < rows; ++i) {
-            m_rowStart[static_cast<std::size_t>(i)] = m_values.size();
-            const double rho = i * kTableStep;
-            const int bins = 4 * i; // 2 rho / kBinStep
-            // The chord's exact integral over each bin, so that the square root's edge is not sampled.
-            area.assign(static_cast<std::size_t>(bins), 0);
-            auto primitive = [rho](double v) {
-                v = std::clamp(v, -rho, rho);
-                return v * std::sqrt(std::max(0.0, rho * rho - v * v)) + rho * rho * std::asin(v / rho);
-            };
-            for (int b = 0; b < bins; ++b)
-                area[static_cast<std::size_t>(b)] =
-                    primitive(-rho + (b + 1) * kBinStep) - primitive(-rho + b * kBinStep);
-            const int columns = static_cast<int>((rho + kGaussianReach) / kTableStep) + 2;
-            for (int j = 0; j < columns; ++j) {
-                double sum = 0;
-                // Bin b's middle is (2j + 2i - b - 0.5) bins from u = j table steps.
-                const int from = std::max(0, 2 * j + 2 * i - kReachBins - 1),
-                          to = std::min(bins - 1, 2 * j + 2 * i + kReachBins);
-                for (int b = from; b <= to; ++b)
-                    sum += area[static_cast<std::size_t>(b)] *
-                           gaussian[static_cast<std::size_t>(2 * j + 2 * i - b + kReachBins)];
-                m_values.push_back(static_cast<float>(sum));
+        for (int i = 0; i < rows; ++i)
+            m_rowStart[static_cast<std::size_t>(i) + 1] =
+                m_rowStart[static_cast<std::size_t>(i)] + static_cast<std::size_t>(columnsOf(i));
+        m_values.assign(m_rowStart.back(), 0.0f);
+        wingdi::ForEachBand(rows, 8, [&](int firstRow, int endRow) {
+            std::vector<double> area;
+            for (int i = firstRow; i < endRow; ++i) {
+                const double rho = i * kTableStep;
+                const int bins = 4 * i; // 2 rho / kBinStep
+                // The chord's exact integral over each bin, so that the square root's edge is not sampled.
+                area.assign(static_cast<std::size_t>(bins), 0);
+                auto primitive = [rho](double v) {
+                    v = std::clamp(v, -rho, rho);
+                    return v * std::sqrt(std::max(0.0, rho * rho - v * v)) + rho * rho * std::asin(v / rho);
+                };
+                for (int b = 0; b < bins; ++b)
+                    area[static_cast<std::size_t>(b)] =
+                        primitive(-rho + (b + 1) * kBinStep) - primitive(-rho + b * kBinStep);
+                float* row = m_values.data() + m_rowStart[static_cast<std::size_t>(i)];
+                for (int j = 0; j < columnsOf(i); ++j) {
+                    double sum = 0;
+                    // Bin b's middle is (2j + 2i - b - 0.5) bins from u = j table steps.
+                    const int from = std::max(0, 2 * j + 2 * i - kReachBins - 1),
+                              to = std::min(bins - 1, 2 * j + 2 * i + kReachBins);
+                    for (int b = from; b <= to; ++b)
+                        sum += area[static_cast<std::size_t>(b)] *
+                               gaussian[static_cast<std::size_t>(2 * j + 2 * i - b + kReachBins)];
+                    row[j] = static_cast<float>(sum);
+                }
             }
-        }
-        m_rowStart[static_cast<std::size_t>(rows)] = m_values.size();
+        });
     }
 
     // Row i (rho = i table steps) and its length.
