@@ -349,26 +349,32 @@ void CQcaAnalysis::MeasureWidths() {
         double a = 0, b = 0, c = 0, d = 0, fc = 0, fd = 0;
     };
     auto unexplained = [&](Search& search, double sigma) {
-        double residual = 0;
-        int fits = 0;
-        for (std::size_t h = 0; h < healthy.size(); ++h) {
-            Station& st = stations[static_cast<std::size_t>(healthy[h])];
-            // Each blur tried goes on from the first look's fit: a fit gone astray at one blur would lead
-            // the next ones astray.
-            const QcaProfileFit& start = search.starts[h];
-            fitStation(st, search.model, sigma, start.valid ? &start : nullptr);
-            if (!st.fit.valid)
-                continue;
-            ++fits;
-            for (std::size_t i = 0; i < st.samples.size(); ++i) {
-                const double x = (static_cast<double>(i) - half) * kSampleStep;
-                const double m = QcaTubeModel(st.fit, search.model.kind, st.sigma, x);
-                const double e = st.samples[i] - (search.model.logarithm ? std::exp(m) : m);
-                residual += e * e;
+        // Each healthy profile on its own thread; the sum is taken in their order, whatever the threads.
+        std::vector<double> residuals(healthy.size(), HUGE_VAL);
+        wingdi::ForEachBand(static_cast<int>(healthy.size()), 1, [&](int first, int end) {
+            for (int h = first; h < end; ++h) {
+                Station& st = stations[static_cast<std::size_t>(healthy[static_cast<std::size_t>(h)])];
+                // Each blur tried goes on from the first look's fit: a fit gone astray at one blur would lead
+                // the next ones astray.
+                const QcaProfileFit& start = search.starts[static_cast<std::size_t>(h)];
+                fitStation(st, search.model, sigma, start.valid ? &start : nullptr);
+                if (!st.fit.valid)
+                    continue;
+                double residual = 0;
+                for (std::size_t i = 0; i < st.samples.size(); ++i) {
+                    const double x = (static_cast<double>(i) - half) * kSampleStep;
+                    const double m = QcaTubeModel(st.fit, search.model.kind, st.sigma, x);
+                    const double e = st.samples[i] - (search.model.logarithm ? std::exp(m) : m);
+                    residual += e * e;
+                }
+                residuals[static_cast<std::size_t>(h)] = residual;
             }
-        }
+        });
         // Every healthy profile must be fitted: fewer would leave less unexplained.
-        return fits == static_cast<int>(healthy.size()) ? residual : HUGE_VAL;
+        double total = 0;
+        for (double r : residuals)
+            total += r;
+        return total;
     };
     const double golden = (std::sqrt(5.0) - 1) / 2;
     auto narrow = [&](Search& search, int steps) {
