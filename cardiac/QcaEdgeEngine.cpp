@@ -76,23 +76,31 @@ void CorrelateLine(const In* in, float* out, int count, std::ptrdiff_t stride, c
 }
 
 // One smoothing pass along one axis and one derivative pass along the other; the bands the kernels cannot
-// cover stay 0.
+// cover stay 0. Lines are independent: each pass runs in bands of lines on several threads.
 void Gradient(const std::vector<float>& region, int width, int height, const double* smooth,
               const double* derive, bool horizontal, std::vector<float>& out) {
     std::vector<float> smoothed(region.size(), 0.0f);
     out.assign(region.size(), 0.0f);
+    constexpr int kLinesPerBand = 16;
+    auto columns = [&](const std::vector<float>& in, std::vector<float>& to, const double* kernel) {
+        wingdi::ForEachBand(width, kLinesPerBand, [&](int first, int end) {
+            for (int x = first; x < end; ++x)
+                CorrelateLine(in.data() + x, to.data() + x, height, width, kernel);
+        });
+    };
+    auto rows = [&](const std::vector<float>& in, std::vector<float>& to, const double* kernel) {
+        wingdi::ForEachBand(height, kLinesPerBand, [&](int first, int end) {
+            for (int y = first; y < end; ++y)
+                CorrelateLine(in.data() + std::ptrdiff_t{y} * width, to.data() + std::ptrdiff_t{y} * width,
+                              width, 1, kernel);
+        });
+    };
     if (horizontal) { // smooth columns, differentiate rows
-        for (int x = 0; x < width; ++x)
-            CorrelateLine(region.data() + x, smoothed.data() + x, height, width, smooth);
-        for (int y = 0; y < height; ++y)
-            CorrelateLine(smoothed.data() + std::ptrdiff_t{y} * width, out.data() + std::ptrdiff_t{y} * width,
-                          width, 1, derive);
+        columns(region, smoothed, smooth);
+        rows(smoothed, out, derive);
     } else {
-        for (int y = 0; y < height; ++y)
-            CorrelateLine(region.data() + std::ptrdiff_t{y} * width,
-                          smoothed.data() + std::ptrdiff_t{y} * width, width, 1, smooth);
-        for (int x = 0; x < width; ++x)
-            CorrelateLine(smoothed.data() + x, out.data() + x, height, width, derive);
+        rows(region, smoothed, smooth);
+        columns(smoothed, out, derive);
     }
 }
 
