@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "dicomlib/CKXRegKey.h"
+#include "dicomlib/NumberText.h"
 #include "platform/ui/CMonitors.h"
 
 namespace {
@@ -38,7 +39,7 @@ std::vector<std::string> SplitNames(const char* list) {
     return names;
 }
 
-// Exactly eleven decimal integers separated by '|'.
+// Exactly eleven decimal integers separated by '|', each a whole number: "1e9" is not 1.
 bool ParsePlacement(const char* text, _LoupeSetting::Placement& placement) {
     int field = 0;
     std::string piece;
@@ -46,7 +47,7 @@ bool ParsePlacement(const char* text, _LoupeSetting::Placement& placement) {
         if (*p == '|' || *p == '\0') {
             int32_t value = 0;
             if (field >= _LoupeSetting::kPlacementFields || piece.size() > CLoupeSettings::kMaxField ||
-                !ParseRegistryInt(piece.c_str(), value))
+                !numtext::ReadWholeInt(piece, value))
                 return false;
             placement[static_cast<size_t>(field++)] = value;
             piece.clear();
@@ -97,7 +98,7 @@ bool CLoupeSettings::ReadEntry(const char* name, _LoupeSetting& entry) {
     if (const std::unique_ptr<char[]> quality =
             reg.ReadValue(HKEY_LOCAL_MACHINE, key.c_str(), kQualityValue)) {
         int32_t value = 0;
-        if (ParseRegistryInt(quality.get(), value))
+        if (numtext::ReadWholeInt(quality.get(), value))
             entry.m_quality = value;
     }
     entry.m_modality = modality.get();
@@ -138,7 +139,7 @@ void CLoupeSettings::FixPlacement(_LoupeSetting::Placement& placement, int displ
 
 bool CLoupeSettings::PlacementFits(const _LoupeSetting::Placement& placement, const RECT& desktop) {
     const int64_t left = placement[7], top = placement[8], right = placement[9], bottom = placement[10];
-    if (left >= right || top >= bottom)
+    if (right - left < kSmallestSide || bottom - top < kSmallestSide)
         return false;
     if (right - left > int64_t{desktop.right} - desktop.left ||
         bottom - top > int64_t{desktop.bottom} - desktop.top)

@@ -32,6 +32,9 @@ public:
     // A stored zoom below the slider's smallest step (1 %) is refused like one of 0: the loupe would be
     // black.
     static constexpr float kMinimumZoom = 0.01f;
+    // A stored window narrower or lower than this is refused: a loupe of a pixel or two shows nothing and
+    // cannot be grabbed. It holds the slider's band (20 pixels) and as much lens again.
+    static constexpr int kSmallestSide = 40;
 
     CLoupeSettings() = default;
     CLoupeSettings(const CLoupeSettings&) = delete;
@@ -68,8 +71,8 @@ public:
     // A normal position beyond the desktop's width is brought back by one display width: with one monitor
     // beyond W, with two beyond 2 W; with more monitors nothing moves.
     static void FixPlacement(_LoupeSetting::Placement& placement, int displayWidth, int monitors);
-    // The normal position is a rectangle no larger than the desktop and at least partly on it; a stored one
-    // that is not is replaced by the default place.
+    // The normal position is a rectangle no larger than the desktop, no smaller than kSmallestSide each way
+    // and at least partly on it; a stored one that is not is replaced by the default place.
     static bool PlacementFits(const _LoupeSetting::Placement& placement, const RECT& desktop);
     // The current placement may be applied: FALSE after selecting an entry whose placement does not fit.
     BOOL HasPlacement() const { return m_placementFits; }

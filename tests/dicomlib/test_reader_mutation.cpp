@@ -9,14 +9,15 @@
 
 #include "dicomlib/DcmData.h"
 #include "tests/dicomlib/DicomBytes.h"
+#include "tests/dicomlib/FrameCountSeeds.h"
 #include "tests/dicomlib/ReaderFixture.h"
-#include "tests/support/Mutator.h"
 #include "tests/support/BuildPath.h"
+#include "tests/support/Mutator.h"
 
 namespace {
 
 // The committed seed files (tests/fixtures/reader, written by make_reader_corpus.sh), and a few written
-// here for what the tools never write.
+// here for what the tools never write: odd sequences, fragments, frame counts that cannot be true.
 std::vector<std::string> Seeds() {
     std::vector<std::string> seeds;
     const std::filesystem::path folder =
@@ -51,6 +52,8 @@ std::vector<std::string> Seeds() {
     fragments.Item(8).U32(0).U32(20).Item(4).Raw("\xFF\xD8\x01\x02").Item(4).Raw("\x03\x04\xFF\xD9");
     fragments.Item().Raw("\xFF\xD8\x05\x06").ItemEnd().SequenceEnd();
     seeds.push_back(DicomBytes::Part10(fragments.bytes, "1.2.840.10008.1.2.4.70"));
+    for (std::string& file : framecountseeds::Files())
+        seeds.push_back(std::move(file));
     return seeds;
 }
 

@@ -1,5 +1,6 @@
-// Writes the seed inputs of the INI, stored-annotation and DICOMDIR fuzz targets into a folder, so the seeds
-// are made with the build and never committed: write_seeds ini|annot|dicomdir FOLDER.
+// Writes the seed inputs of the INI, stored-annotation and DICOMDIR fuzz targets, and the DICOM files the
+// reader's targets take beside their committed corpus, into a folder, so the seeds are made with the build
+// and never committed: write_seeds ini|annot|dicomdir|reader FOLDER.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +8,8 @@
 #include <vector>
 
 #include "tests/browser/DicomDirBytes.h"
+#include "tests/dicomlib/FrameCountSeeds.h"
+#include "tests/shell/HostileAnnotIni.h"
 
 namespace {
 
@@ -28,6 +31,7 @@ std::vector<std::string> IniSeeds() {
         "\r\n5=14@1|2|3|4|5|6|7|8@@0@0@1@1$\0\r\n6=18@1|2|3|4|5|6|7|8|9|10|11|12@@0@0@1@1$\0"
         "\r\n7=17@1|1|2|2|3|3|4|4|5|5|6|6|7|7|8|8|9|9|10|10|11|11|12|12|13|13|14|14@@0@0@1@1$\0"
         "\r\n8=7@4|4|@@0@0@1@1$\0\r\n9=0@10|20|11O|20@@0@0@1@1$\0"s,
+        hostileannot::kSection,
         // settings with a Latin-1 name, a negative value, a doubled '$', plain line ends
         "\r\n[Mode Cin\xe9 Settings]\0\r\nPosition x=-1$\0\r\n[Display Settings]\0\r\nv=2$$\0\n[a]\nk = v\n"s,
     };
@@ -62,6 +66,10 @@ std::vector<std::string> AnnotSeeds() {
         "4@40|40@\x01\x07\x1b\x7f@12@16777215@1@1$",
         "12@-65535|-65535|65535|65535@@12@16777215@1@1$",
         "12@100|100|10|10@@12@16777215@1@1$",
+        "4@5|5@mail@host.org @ 5 mm@14@65280@1@2$",
+        "0@1|2|3|4@@12@red@1@abc$",
+        "1@1|2|30|40@@x@255@1e9@1$",
+        "5@1|2|30|40@@@@@@@@@@$",
     };
 }
 
@@ -73,9 +81,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string kind = argv[1];
-    const std::vector<std::string> seeds = kind == "ini"     ? IniSeeds()
-                                           : kind == "annot" ? AnnotSeeds()
-                                                             : dirbytes::SeedFiles();
+    const std::vector<std::string> seeds = kind == "ini"      ? IniSeeds()
+                                           : kind == "annot"  ? AnnotSeeds()
+                                           : kind == "reader" ? framecountseeds::Files()
+                                                              : dirbytes::SeedFiles();
     std::filesystem::create_directories(argv[2]);
     for (std::size_t i = 0; i < seeds.size(); ++i) {
         std::ofstream out(std::string(argv[2]) + "/seed" + std::to_string(i), std::ios::binary);

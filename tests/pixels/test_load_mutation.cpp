@@ -10,6 +10,7 @@
 
 #include "pixels/DcmDataPipeline.h"
 #include "pixels/PixelState.h"
+#include "tests/dicomlib/FrameCountSeeds.h"
 #include "tests/pixels/LoadFixture.h"
 #include "tests/support/Mutator.h"
 
@@ -104,6 +105,8 @@ TEST_F(LoadMutation, EveryMutantLoadsWithinItsFramesOrFailsCleanly) {
         {"planar YBR_FULL run", PlanarSeed()},
         {"encapsulated run with offset table", EncapsulatedSeed(true)},
         {"encapsulated run without offset table", EncapsulatedSeed(false)},
+        {"no frame count over whole frames", framecountseeds::File(nullptr, 12)},
+        {"a frame count with trailing text", framecountseeds::File("3abc", 12)},
     };
     Mutator::Options options;
     options.interesting = std::string("\x00\x01\x02\x03\x08\x10\x28\x7F\xE0\xFE\xFF\xDD\x0D"

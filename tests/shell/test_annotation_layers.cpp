@@ -7,6 +7,7 @@
 #include "measure/DrawObjKind.h"
 #include "measure/GeometryMath.h"
 #include "tests/dicomlib/LogCapture.h"
+#include "tests/support/TempDir.h"
 #include "viewer/shell/AnnotationLayers.h"
 
 namespace {
@@ -256,6 +257,54 @@ TEST(AnnotationLayers, ObjectsAreInDrawingOrderAfterTheBuildAndTheCopy) {
                     (rectangles[1] == 4u && rectangles[2] == 1u));
         EXPECT_EQ(rectangles[3], 5u);
     }
+}
+
+// A disc's file read into its layer: each line said names the record by its place in the section, refused
+// ones counted, and the whole section name with the instance UID that ends it; an '@' in a text stays in
+// the text; a number that does not read is said with what it was read as.
+TEST(AnnotationLayers, AFileReadIntoItsLayerSaysWhatItDidNotTake) {
+    using namespace std::string_literals;
+    const std::string uid = "1.2.826.0.1.3680043.8.498." + std::string(38, '7');
+    const std::string key = "DOE^JOHN|" + uid + "1|" + uid + "2|" + uid + "3";
+    LogCapture log;
+    TempDir dir;
+    dir.Write("Annot.ini", "\r\n["s + key + "]\0"s +
+                               "\r\n0=0@10|20|110|20@@12@255@1@1$\0"
+                               "\r\n1=few@fields$\0"
+                               "\r\n2=0@10|20|11O|20@@12@255@1@1$\0"
+                               "\r\n3=4@5|5|@mail@host.org @ 5 mm@14@65280@1@2$\0"
+                               "\r\n4=0@1|2|3|4@@12@red@1@abc$\0"
+                               "\r\n5=1@1|2|30|40@@12@255@1e9@1$\0"s);
+    int count = 0;
+    CIniFileReader reader;
+    const auto layers = MakeAnnotationLayers(reader.ReadAnnotations(&count, (dir / "Annot.ini").c_str()));
+    ASSERT_EQ(layers.size(), 1u);
+    std::vector<std::string> said;
+    for (const std::string& line : log.Lines())
+        if (line.rfind("Annot.ini", 0) == 0)
+            said.push_back(line);
+    const std::string at = "Annot.ini [" + key + "] ";
+    EXPECT_EQ(said, (std::vector<std::string>{
+                        at + "1: record skipped, fewer than seven fields",
+                        at + "record 3 skipped: type 0 with points \"10|20|11O|20\"",
+                        at + "record 5: colour \"red\" is not a whole number, read as 0",
+                        at + "record 5: frame \"abc\" is not a whole number, read as 0",
+                        at + "record 6: width \"1e9\" is not a whole number, read as 1",
+                    }));
+    const CDrawObj* text = nullptr;
+    std::size_t stored = 0;
+    for (const CDrawObj* o : layers[0]->GetObjects()) {
+        stored += !o->m_pOwner;
+        if (o->m_nKind == KindText && !o->m_pOwner)
+            text = o;
+    }
+    EXPECT_EQ(stored, 4u);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(static_cast<const char*>(text->m_strText), "mail@host.org @ 5 mm");
+    EXPECT_EQ(text->m_nFontHeight, 14);
+    EXPECT_EQ(text->m_crColor, 65280u);
+    EXPECT_EQ(text->m_nPenWidth, 1);
+    EXPECT_EQ(text->m_nFrame, 2);
 }
 
 } // namespace

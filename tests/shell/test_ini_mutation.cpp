@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "measure/CDrawObj.h"
+#include "tests/shell/HostileAnnotIni.h"
 #include "tests/support/Mutator.h"
 #include "tests/support/TempDir.h"
 #include "viewer/shell/AnnotationLayers.h"
@@ -34,6 +35,7 @@ const std::vector<std::string> kSeeds = {
     "\r\n[P|1.2|1.2.3|1.2.3.6]\0\r\n0=2@1|331|1000000000|890@@12@255@1@1$\0"
     "\r\n1=12@0|0|2000000000|2000000000@@40@255@1@1$\0\r\n2=12@-2147483648|0|40|40@@0@255@1@1$\0"
     "\r\n3=12@0|0|65536|100@@0@255@1@1$\0\r\n4=4@5|5|@Note@2000@255@1@1$\0"s,
+    hostileannot::kSection,
     "",
 };
 

@@ -205,7 +205,7 @@ TEST(IniAnnotations, MalformedRecordsAreSkippedWithALogLine) {
         const char* logged; // null: read
     } cases[] = {
         {"seven fields", "0@10|20|110|20@@12@255@1@1", nullptr},
-        {"the last field runs to the end", "0@1|2|3|4@@12@255@1@1@2", nullptr},
+        {"an '@' beyond the six goes to the text", "0@1|2|3|4@@12@255@1@1@2", nullptr},
         {"empty fields", "1@@@@@@", nullptr},
         {"six fields", "0@10|20|110|20@@12@255@1", "fewer than seven fields"},
         {"one field", "0", "fewer than seven fields"},

@@ -65,6 +65,10 @@ TEST_F(LoupeSettingsTest, LoadKeepsOnlyCompleteEntries) {
         {"nine separators", "44|0|1|-1|-1|-1|-1|100|120|300", "1.0", "CT", "1", false, 0, 0},
         {"eleven separators", "44|0|1|-1|-1|-1|-1|100|120|300|270|5", "1.0", "CT", "1", false, 0, 0},
         {"a field that is no number", "44|0|1|-1|-1|-1|-1|x|120|300|270", "1.0", "CT", "1", false, 0, 0},
+        {"a field with more than its number", "44|0|1|-1|-1|-1|-1|1e2|120|300|270", "1.0", "CT", "1", false,
+         0, 0},
+        {"a field past int", "44|0|1|-1|-1|-1|-1|4294967396|120|300|270", "1.0", "CT", "1", false, 0, 0},
+        {"a quality with more than its number: none", kPlacement, "1.0", "CT", "1e9", true, -1, 1.0f},
         {"zoom 0 refused", kPlacement, "0.000000", "CT", "1", false, 0, 0},
         {"negative zoom refused", kPlacement, "-2.0", "CT", "1", false, 0, 0},
         {"zoom no number", kPlacement, "big", "CT", "1", false, 0, 0},
@@ -123,7 +127,7 @@ TEST(LoupePlacement, OffScreenPositionsComeBackByOneDisplayWidth) {
 }
 
 // Desktop (0, 0)-(1280, 1024): a stored normal position fits when it is a rectangle no larger than the
-// desktop and at least partly on it.
+// desktop, at least 40 pixels each way and at least partly on it.
 TEST(LoupePlacement, OnlyRectanglesTheDesktopCanShowFit) {
     struct Row {
         int left, top, right, bottom;
@@ -141,6 +145,11 @@ TEST(LoupePlacement, OnlyRectanglesTheDesktopCanShowFit) {
         {1280, 0, 1380, 100, false}, // wholly beyond the right edge
         {INT32_MIN, 0, INT32_MAX, 10, false},
         {INT32_MAX - 10, 0, INT32_MAX, 10, false},
+        {100, 100, 101, 101, false}, // a loupe of one pixel
+        {100, 100, 102, 102, false},
+        {100, 100, 140, 140, true}, // the smallest loupe
+        {100, 100, 139, 400, false},
+        {100, 100, 400, 139, false},
     };
     for (const Row& r : rows) {
         const _LoupeSetting::Placement p{44, 0, 1, -1, -1, -1, -1, r.left, r.top, r.right, r.bottom};

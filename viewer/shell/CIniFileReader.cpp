@@ -29,16 +29,26 @@ std::string Bounded(std::string_view field, std::size_t chars) {
 
 // The seven '@'-separated fields of a stored annotation into a; null, or why the record is refused. A field
 // longer than its buffer is refused rather than cut, as a cut number or point list would draw a wrong
-// measurement; only the free text is cut.
+// measurement; only the free text is cut. The text is the one field a person types, so an '@' beyond the
+// six separators is taken as part of it: type and points are read from the front, the four numbers from
+// the back, and the text is what lies between.
 const char* SplitRecord(std::string_view value, StoredAnnotation& a) {
     std::string_view fields[7];
-    for (int f = 0; f < 7; ++f) {
-        const std::size_t at = f < 6 ? value.find('@') : std::string_view::npos;
-        if (f < 6 && at == std::string_view::npos)
+    for (int f = 0; f < 2; ++f) {
+        const std::size_t at = value.find('@');
+        if (at == std::string_view::npos)
             return "fewer than seven fields";
         fields[f] = value.substr(0, at);
-        value = f < 6 ? value.substr(at + 1) : std::string_view();
+        value = value.substr(at + 1);
     }
+    for (int f = 6; f > 2; --f) {
+        const std::size_t at = value.rfind('@');
+        if (at == std::string_view::npos)
+            return "fewer than seven fields";
+        fields[f] = value.substr(at + 1);
+        value = value.substr(0, at);
+    }
+    fields[2] = value;
     std::string_view points = fields[1];
     // A text annotation's points field carries one character too many.
     if (numtext::ToInt(fields[0]) == 4 && !points.empty())
@@ -296,11 +306,14 @@ std::vector<StoredAnnotationLayer> CIniFileReader::ReadAnnotations(int* count, c
     for (std::optional<std::string> section = NextSection(); section;) {
         StoredAnnotationLayer& layer = layers.emplace_back();
         layer.key = std::move(*section);
+        int record = 0;
         for (std::optional<std::string> entry = NextKey(); entry; entry = NextKey()) {
             StoredAnnotation a;
+            a.record = ++record;
             if (const char* refused = SplitRecord(*m_value, a)) {
                 // One bad record never costs the others of the disc.
-                gLogFile.LOG_fn_Write(("Annot.ini [" + Bounded(layer.key, kLoggedChars) + "] " +
+                gLogFile.LOG_fn_Write(("Annot.ini [" +
+                                       Bounded(layer.key, StoredAnnotationLayer::kLoggedKeyChars) + "] " +
                                        Bounded(*entry, kLoggedChars) + ": record skipped, " + refused)
                                           .c_str());
                 continue;

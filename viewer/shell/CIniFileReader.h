@@ -23,10 +23,16 @@ struct StoredAnnotation {
     static constexpr std::size_t kTextChars = 511;
     static constexpr std::size_t kFieldChars = 199;
     std::string type, points, text, height, colour, width, frame;
+    // Its place among the records of its section in the file, from 1, refused ones counted, so a log line
+    // names the line a person finds; 0 when it was not read from a file.
+    int record = 0;
 };
 
 // The annotations stored for one image, keyed by the image's state key.
 struct StoredAnnotationLayer {
+    // A section name is logged whole up to the longest image key a control holds: the instance UID that
+    // tells two images of a series apart comes last.
+    static constexpr std::size_t kLoggedKeyChars = 1024;
     std::string key;
     std::vector<StoredAnnotation> annotations;
 };
