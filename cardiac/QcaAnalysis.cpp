@@ -21,6 +21,7 @@ constexpr float kClearRadius = 4.0f;
 constexpr float kClearShare = 0.3f; // of the last width
 constexpr float kNearEnd = 15.0f;
 constexpr float kArrived = 5.0f;
+constexpr float kSamePlace = 1.0f; // pixels
 constexpr float kBorderSpacing = 5.0f;
 constexpr float kCalibrationFloor = 0.0001f;
 // Tracked widths run between borders placed on the profile, edited ones between the outline's pixels, both
@@ -370,7 +371,13 @@ int CQcaAnalysis::QCA_CalculateTube(FlaggedPointF a, FlaggedPointF b) try {
         next.imageWidth = m_columns;
         next.imageHeight = m_rows;
         const FlaggedPointF travel{next.centre.x - current.centre.x, next.centre.y - current.centre.y, 0};
+        const FlaggedPointF ahead = next.centre;
         Measure(next, &travel, current.diameter);
+        // A lumen too faint for the edges can send each step back onto the node before the last, the
+        // tracking going to and fro between two places: such a step keeps its place ahead and goes on.
+        if (m_nodes.size() >= 2 && Distance(next.centre, m_nodes[m_nodes.size() - 2].centre) < kSamePlace &&
+            Distance(next.centre, current.centre) > kSamePlace)
+            next.centre = ahead;
         m_nodes.push_back(next);
         d = std::hypot(b.x - next.centre.x, b.y - next.centre.y);
         if (d < kNearEnd) {

@@ -262,7 +262,6 @@ TEST(CathLabPhantom, EveryCasesClicksLieOnItsVessel) {
 const char* const kNotYetMet[] = {
     "V 50% 3.0 mm, 0.3 mm pixels, catheter", // the catheter's calibration 2.1 % off
     "rib band 5 mm over the lesion",         // the length, shortened by the band's edges
-    "below the limit: 0.3 mm at 0.3 mm pixels, white noise",
     "V 70%, detector noise",
     "V 70%, fluoroscopy CNR 10",
     "V 70%, fluoroscopy CNR 5",
