@@ -341,20 +341,17 @@ TEST(QcaCathLab, AFrameTooNoisyToMeasureIsSaidSoInTheInterfacesLanguage) {
         const char* note;
     };
     const Language languages[] = {
-        {"FrLang.lang",
-         "Minimum: non mesur\xE9, l'image est trop bruit\xE9"
-         "e",
+        {"FrLang.lang", "Minimum: trop bruit\xE9",
          "R\xE9"
-         "duction: non mesur\xE9"
-         "e",
+         "duction: \x97",
          "non mesur\xE9",
          "image trop bruit\xE9"
          "e pour mesurer le r\xE9tr\xE9"
          "cissement"},
-        {"EngLang.lang", "Minimum: not measured, the frame is too noisy", "Reduction: not measured",
-         "not measured", "frame too noisy to measure the narrowing"},
-        {"EspLang.lang", "M\xEDnimo: no medido, la imagen tiene demasiado ruido", "Reducci\xF3n: no medida",
-         "no medido", "imagen con demasiado ruido para medir el estrechamiento"},
+        {"EngLang.lang", "Minimum: too noisy", "Reduction: \x97", "not measured",
+         "frame too noisy to measure the narrowing"},
+        {"EspLang.lang", "M\xEDnimo: muy ruidoso", "Reducci\xF3n: \x97", "no medido",
+         "imagen con demasiado ruido para medir el estrechamiento"},
     };
     for (const Language& l : languages) {
         SCOPED_TRACE(l.file);

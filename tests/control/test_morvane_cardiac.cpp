@@ -282,6 +282,23 @@ TEST_F(MorvaneCardiac, SampleDiscStenosisRunMeasuresItsNarrowing) {
     uitest::GrabToPng(m_ctrl->m_hWnd, "qca_sample_disc_outline");
 }
 
+// A frame whose noise hides the narrowing: the person's clicks run the analysis, and the dialog says the
+// frame is too noisy instead of the noise's figures.
+TEST_F(MorvaneCardiac, ANarrowingTheNoiseHidesIsSaidTooNoisyInTheDialog) {
+    Show(*m_ctrl, VesselFile(m_temp / "noisy", kColumns, kRows, kVesselRow, 0.9, "DOE^JANE", 110));
+    m_ctrl->StartQCAAnalisys(1);
+    Click(*m_ctrl, {20, kVesselRow});
+    DoubleClick(*m_ctrl, {kColumns - 20, kVesselRow});
+    EXPECT_EQ(CardiacEvents(), Strings{"SetQCAFormState 1 1"});
+    ASSERT_TRUE(m_ctrl->GetQcaAnalysis().GetResult().noisy);
+    ASSERT_NE(Dialog(), nullptr);
+    EXPECT_TRUE(::IsWindowVisible(Dialog()));
+    EXPECT_EQ(DialogText(CQcaLvaDlg::IDC_TEXT_55), Text("MsgQca_MinimumTooNoisy"));
+    EXPECT_EQ(DialogText(CQcaLvaDlg::IDC_TEXT_52), Text("MsgQca_ReductionTooNoisy"));
+    EXPECT_EQ(DialogText(CQcaLvaDlg::IDC_TEXT_53), Text("MsgQca_LengthTooNoisy"));
+    uitest::GrabToPng(Dialog(), "qca_too_noisy_dialog");
+}
+
 // A report that can be written nowhere is said on the screen, and the host is not told it was made.
 TEST_F(MorvaneCardiac, AReportThatCannotBeSavedIsSaidAndNotReportedAsMade) {
     Show(*m_ctrl, VesselFile(m_temp / "vessel", kColumns, kRows, kVesselRow, 1.5));
