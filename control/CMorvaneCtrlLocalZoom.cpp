@@ -135,6 +135,11 @@ bool CMorvaneCtrl::MarksTheImage(const CDrawObj& object) const {
     const double z = ShownZoom();
     const double left = image.left + marked.left * z, right = image.left + marked.right * z;
     const double top = image.top + marked.top * z, bottom = image.top + marked.bottom * z;
+    // A local zoom enlarges a part of the image: a rectangle wider or taller than the image marks none, and
+    // its window would show black around a shrunken image over the viewport's corner.
+    if (double(marked.right) - marked.left > image.Width() ||
+        double(marked.bottom) - marked.top > image.Height())
+        return false;
     return std::max(left, double(image.left)) < std::min(right, double(image.right)) &&
            std::max(top, double(image.top)) < std::min(bottom, double(image.bottom));
 }

@@ -243,12 +243,13 @@ TEST_F(MorvaneLocalZoom, AMarkedRectangleOutsideTheImageShowsBlack) {
 }
 
 // A marked rectangle whose edges lie anywhere in int is placed without overflow (as the sanitizer build
-// checks), and its window never outgrows the viewport it sits over.
+// checks): one larger than the 64 x 64 image marks no part of it and gets no window, and a window never
+// outgrows the viewport it sits over.
 TEST_F(MorvaneLocalZoom, AnyMarkedRectangleGivesAWindowWithinTheViewport) {
     CRect viewport;
     GetClientRect(Hwnd(), viewport);
     for (const CRect& marked : {CRect(INT32_MIN, 0, 40, 40), CRect(0, 0, 2000000000, 2000000000),
-                                CRect(0, 0, 65536, 100), CRect(10, 10, 26, 18)}) {
+                                CRect(0, 0, 65536, 100), CRect(-10, -10, 54, 54), CRect(10, 10, 26, 18)}) {
         SCOPED_TRACE(testing::Message()
                      << marked.left << "," << marked.top << "," << marked.right << "," << marked.bottom);
         CDrawManager* layer = Engine().GetLayer();
@@ -256,7 +257,11 @@ TEST_F(MorvaneLocalZoom, AnyMarkedRectangleGivesAWindowWithinTheViewport) {
         layer->RemoveAll();
         ASSERT_NE(layer->AddLocalZoom(marked, FALSE), nullptr);
         m_ctrl->Refresh();
-        ASSERT_NE(Window(), nullptr);
+        const bool withinImage =
+            double(marked.right) - marked.left <= 64 && double(marked.bottom) - marked.top <= 64;
+        ASSERT_EQ(Window() != nullptr, withinImage);
+        if (!withinImage)
+            continue;
         const CSize size = Window()->GetRectInControl().Size();
         EXPECT_GE(size.cx, 0);
         EXPECT_GE(size.cy, 0);
@@ -266,8 +271,9 @@ TEST_F(MorvaneLocalZoom, AnyMarkedRectangleGivesAWindowWithinTheViewport) {
     }
 }
 
-// A stored record may mark any rectangle: one off the image gets no window, and any other a window of at most
-// half the viewport each way, so the image and the overlay texts outside that corner are shown as before.
+// A stored record may mark any rectangle: one off the image or larger than it gets no window, and any other a
+// window of at most half the viewport each way, so the image and the overlay texts outside that corner are
+// shown as before.
 TEST_F(MorvaneLocalZoom, AStoredRecordNeverHidesTheImageOrItsTexts) {
     CRect viewport;
     GetClientRect(Hwnd(), viewport);
@@ -294,8 +300,8 @@ TEST_F(MorvaneLocalZoom, AStoredRecordNeverHidesTheImageOrItsTexts) {
         bool window;
     };
     for (const Case& c :
-         {Case{"-65535|-65535|65535|65535", true}, Case{"-65535|-65535|20|20", true}, Case{"2|2|30|30", true},
-          Case{"100|100|200|200", false}, Case{"-300|10|-1|40", false}}) {
+         {Case{"-65535|-65535|65535|65535", false}, Case{"-65535|-65535|20|20", false},
+          Case{"2|2|30|30", true}, Case{"100|100|200|200", false}, Case{"-300|10|-1|40", false}}) {
         SCOPED_TRACE(c.points);
         CDrawManager* layer = Engine().GetLayer();
         ASSERT_NE(layer, nullptr);
