@@ -87,8 +87,9 @@ void CMorvaneCtrl::CancelOldEffetandSetCursor(SHORT) {
 }
 
 void CMorvaneCtrl::SetAnnotType(SHORT type) {
-    if (m_dataset)
-        m_engine->SetToolFromAnnotType(type);
+    // A dropped object leaves the coarse drawing of its creation on screen: drawn again in full, as Esc does.
+    if (m_dataset && m_engine->SetToolFromAnnotType(type))
+        Refresh();
     SetModifiedFlag();
 }
 

@@ -572,6 +572,54 @@ TEST_F(WholeViewer, AMeasuringToolsButtonComesUpWhenItsObjectIsFinished) {
         Viewport(v)->SupAnnotation(FALSE);
 }
 
+// An ellipse waiting for its second point is dropped by another tool's button, or by Esc: the viewport comes
+// back as it was before the first click, its overlay texts drawn, no mark of the dropped object left.
+TEST_F(WholeViewer, ADroppedObjectLeavesTheViewportAsItWas) {
+    ASSERT_TRUE(OpenSeries(3, 1, 1));
+    ASSERT_TRUE(PumpUntil([] { return Shows(0, 3, 1, 1, 1); }));
+    HWND control = Viewport(0)->m_hWnd;
+    const POINT first{250, 200};
+    uitest::MouseMove(control, first);
+    Pump();
+    const Picture before = Grab(0);
+    // The corner texts are there to lose: their coloured ink in the top-left band (the image is grey).
+    int ink = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 200; ++x)
+            ink += GetRValue(before.At(x, y)) != GetBValue(before.At(x, y));
+    ASSERT_GT(ink, 20) << "the overlay texts show";
+    const struct {
+        const char* name;
+        std::function<void()> drop;
+    } ways[] = {
+        {"arrow_button", [] { ClickButton(Frame()->MeasuresBar(), frame_ids::kCmdToolArrow); }},
+        {"escape", [control] { uitest::KeyClick(control, VK_ESCAPE); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        ClickButton(Frame()->MeasuresBar(), frame_ids::kCmdToolEllipse);
+        uitest::MouseClick(control, first);
+        uitest::MouseMove(control, {270, 215});
+        Pump();
+        way.drop();
+        Pump();
+        const Picture after = Grab(0, std::string("whole_viewer_dropped_by_") + way.name);
+        ASSERT_EQ(after.pixels.size(), before.pixels.size());
+        int differing = 0;
+        for (std::size_t i = 0; i < after.pixels.size(); ++i)
+            differing += after.pixels[i] != before.pixels[i];
+        EXPECT_EQ(differing, 0) << "the viewport is drawn again as before the ellipse";
+        // The arrow tool armed by the first way is put down again.
+        CToolBarCtrl& bar = Frame()->MeasuresBar().GetToolBarCtrl();
+        if (bar.IsButtonChecked(int(frame_ids::kCmdToolArrow)))
+            ClickButton(Frame()->MeasuresBar(), frame_ids::kCmdToolArrow);
+        Pump();
+        EXPECT_FALSE(bar.IsButtonChecked(int(frame_ids::kCmdToolArrow)));
+        EXPECT_FALSE(bar.IsButtonChecked(int(frame_ids::kCmdToolEllipse)));
+    }
+    Viewport(0)->SupAnnotation(FALSE);
+}
+
 // Opening a series from the tree selects it there, open, and closes the series left.
 TEST_F(WholeViewer, OpeningASeriesFromTheTreeClosesTheOneLeft) {
     ASSERT_TRUE(OpenSeries(3, 1, 1));
