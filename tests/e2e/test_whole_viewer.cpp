@@ -620,6 +620,32 @@ TEST_F(WholeViewer, ADroppedObjectLeavesTheViewportAsItWas) {
     Viewport(0)->SupAnnotation(FALSE);
 }
 
+// A viewport pinned, mirrored from its menu and unpinned comes back to the series' view: the image as it
+// was, with the annotations stored on it where they were, their labels beside them.
+TEST_F(WholeViewer, PinMirrorUnpinKeepsTheStoredAnnotations) {
+    ASSERT_TRUE(OpenSeries(1, 1, 1));
+    HWND control = Viewport(0)->m_hWnd;
+    const ImageMapping mapping = MappingOf(0, 128, 128);
+    const POINT free = mapping.At(64, 30);
+    const Picture before = Grab(0, "whole_viewer_before_pin_mirror");
+    uitest::MouseDoubleClick(control, free);
+    ASSERT_TRUE(PumpUntil([] { return Viewport(0)->GetLockingStat() != FALSE; }));
+    const auto mirror = uitest::ChooseFromNextMenu({"&Miroir", "Miroir horizontal"});
+    uitest::MouseClick(control, free, uitest::Button::Right);
+    ASSERT_TRUE(PumpUntil([&] { return mirror->chosen; })) << "the viewport menu offers the mirror";
+    Pump();
+    Grab(0, "whole_viewer_pinned_mirrored");
+    uitest::MouseDoubleClick(control, free);
+    ASSERT_TRUE(PumpUntil([] { return Viewport(0)->GetLockingStat() == FALSE; }));
+    Pump();
+    const Picture after = Grab(0, "whole_viewer_pin_mirror_unpin");
+    ASSERT_EQ(after.pixels.size(), before.pixels.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < after.pixels.size(); ++i)
+        differing += after.pixels[i] != before.pixels[i];
+    EXPECT_EQ(differing, 0) << "the viewport shows the image and its annotations as before the pin";
+}
+
 // Opening a series from the tree selects it there, open, and closes the series left.
 TEST_F(WholeViewer, OpeningASeriesFromTheTreeClosesTheOneLeft) {
     ASSERT_TRUE(OpenSeries(3, 1, 1));
