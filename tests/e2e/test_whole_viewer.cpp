@@ -796,6 +796,58 @@ TEST_F(WholeViewer, InvertAndAPresetActOnTheSelectedViewport) {
     }
 }
 
+// An inversion made while a viewport is pinned goes with the pin: unpinned by a double click, the viewport
+// shows its image as the others show theirs, the Invert button up; the next Invert inverts all alike.
+TEST_F(WholeViewer, UnpinningForgetsTheInversionMadeWhilePinned) {
+    ASSERT_TRUE(OpenSeries(3, 1, 1));
+    ASSERT_TRUE(ChooseGrid(4));
+    ASSERT_TRUE(PumpUntil([] { return Shows(3, 3, 1, 1, 4); }));
+    for (int v = 0; v < 4; ++v)
+        Viewport(v)->AppliContrast(LONG(40), LONG(400), SHORT(0), SHORT(1));
+    constexpr int kPinned = 1;
+    HWND control = Viewport(kPinned)->m_hWnd;
+    const POINT free{60, 60};
+    uitest::MouseClick(control, free);
+    ASSERT_TRUE(PumpUntil([] { return Grid()->m_nFocused == kPinned; }));
+    const POINT probe = MidGreyProbe(Grab(kPinned), MappingOf(kPinned, 512, 512));
+    ASSERT_GE(probe.x, 0);
+    const int grey = Grey(Grab(kPinned).At(probe.x, probe.y));
+    CToolBarCtrl& zoomBar = Frame()->ZoomBar().GetToolBarCtrl();
+
+    uitest::MouseDoubleClick(control, free);
+    ASSERT_TRUE(PumpUntil([] { return Viewport(kPinned)->GetLockingStat() != FALSE; }));
+    ClickButton(Frame()->ZoomBar(), frame_ids::kInvert);
+    ASSERT_TRUE(PumpUntil([] { return Viewport(kPinned)->GetInvers() != FALSE; }));
+    ASSERT_TRUE(PumpUntil([&] { return zoomBar.IsButtonChecked(int(frame_ids::kInvert)) != FALSE; }, 3000));
+    EXPECT_FALSE(Viewport(0)->GetInvers()) << "a pinned viewport's inversion is its own";
+
+    uitest::MouseDoubleClick(control, free);
+    ASSERT_TRUE(PumpUntil([] { return Viewport(kPinned)->GetLockingStat() == FALSE; }));
+    Pump();
+    EXPECT_FALSE(Viewport(kPinned)->GetInvers());
+    // The grab is a frame away from the last paint: the picture is waited for, then checked.
+    PumpUntil([&] { return std::abs(Grey(Grab(kPinned).At(probe.x, probe.y)) - grey) <= 2; }, 3000);
+    EXPECT_LE(std::abs(Grey(Grab(kPinned, "whole_viewer_unpinned_uninverted").At(probe.x, probe.y)) - grey), 2);
+    EXPECT_TRUE(PumpUntil([&] { return !zoomBar.IsButtonChecked(int(frame_ids::kInvert)); }, 3000))
+        << "the button shows the unpinned image's state";
+
+    ClickButton(Frame()->ZoomBar(), frame_ids::kInvert);
+    for (int v = 0; v < 4; ++v)
+        EXPECT_TRUE(PumpUntil([v] { return Viewport(v)->GetInvers() != FALSE; })) << "viewport " << v;
+    // The series' own inversion, made before the pin, is the one the unpinned viewport follows again.
+    uitest::MouseDoubleClick(control, free);
+    ASSERT_TRUE(PumpUntil([] { return Viewport(kPinned)->GetLockingStat() != FALSE; }));
+    uitest::MouseDoubleClick(control, free);
+    ASSERT_TRUE(PumpUntil([] { return Viewport(kPinned)->GetLockingStat() == FALSE; }));
+    EXPECT_TRUE(PumpUntil([] { return Viewport(kPinned)->GetInvers() != FALSE; }));
+    ClickButton(Frame()->ZoomBar(), frame_ids::kInvert);
+    for (int v = 0; v < 4; ++v)
+        EXPECT_TRUE(PumpUntil([v] { return Viewport(v)->GetInvers() == FALSE; })) << "viewport " << v;
+    for (int v = 0; v < 4; ++v)
+        if (Viewport(v)->GetInvers())
+            Viewport(v)->InverserImage(SHORT(1));
+}
+
 // In manual cine a left drag down the viewport pages forward through the series.
 TEST_F(WholeViewer, ALeftDragInManualCinePagesThroughTheSeries) {
     ASSERT_TRUE(OpenSeries(3, 1, 1));
