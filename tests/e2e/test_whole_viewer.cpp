@@ -825,6 +825,9 @@ TEST_F(WholeViewer, UnpinningForgetsTheInversionMadeWhilePinned) {
     ASSERT_TRUE(PumpUntil([] { return Viewport(kPinned)->GetLockingStat() == FALSE; }));
     Pump();
     EXPECT_FALSE(Viewport(kPinned)->GetInvers());
+    // Unpinned, the viewport takes the series' shared window, which earlier steps may have moved: the
+    // first window again, so that only the inversion tells.
+    Viewport(kPinned)->AppliContrast(LONG(40), LONG(400), SHORT(0), SHORT(1));
     // The grab is a frame away from the last paint: the picture is waited for, then checked.
     PumpUntil([&] { return std::abs(Grey(Grab(kPinned).At(probe.x, probe.y)) - grey) <= 2; }, 3000);
     EXPECT_LE(std::abs(Grey(Grab(kPinned, "whole_viewer_unpinned_uninverted").At(probe.x, probe.y)) - grey), 2);
