@@ -12,6 +12,8 @@
 #include <set>
 #include <thread>
 
+#include "platform/gdi/bitmaps.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/input.h"
 #include "tests/support/BuildPath.h"
 #include "tests/support/ui_test_support.h"
@@ -849,6 +851,73 @@ TEST_F(WholeViewer, UnpinningForgetsTheInversionMadeWhilePinned) {
     for (int v = 0; v < 4; ++v)
         if (Viewport(v)->GetInvers())
             Viewport(v)->InverserImage(SHORT(1));
+}
+
+// The Copy button and Ctrl+C put on the clipboard the picture of the viewport grid as it shows: the viewport's
+// own pixels where the viewport lies in the grid.
+TEST_F(WholeViewer, CopyPutsTheViewportsPictureOnTheClipboard) {
+    ASSERT_TRUE(OpenSeries(3, 1, 1));
+    ASSERT_TRUE(PumpUntil([] { return Shows(0, 3, 1, 1, 1); }));
+    CWnd* pane = Frame()->ViewerGridPane();
+    ASSERT_TRUE(pane && pane->m_hWnd);
+    HWND control = Viewport(0)->m_hWnd;
+    const RECT place = uitest::RectInParent(control);
+    const struct {
+        const char* name;
+        std::function<void()> copy;
+    } ways[] = {
+        {"button", [] { ClickButton(Frame()->NavigationBar(), frame_ids::kCopy); }},
+        {"ctrl_c", [control] {
+             uitest::MouseClick(control, {60, 60});
+             Pump();
+             const HWND target = ::GetFocus() ? ::GetFocus() : control;
+             uitest::KeyPress(target, VK_CONTROL, 0, MK_CONTROL);
+             uitest::KeyClick(target, 'C', 0, MK_CONTROL);
+             uitest::KeyRelease(target, VK_CONTROL);
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        ASSERT_TRUE(::OpenClipboard(nullptr));
+        ::EmptyClipboard();
+        ::CloseClipboard();
+        const Picture shown = Grab(0);
+        way.copy();
+        Pump();
+        ASSERT_TRUE(::OpenClipboard(nullptr));
+        auto* bitmap = static_cast<HBITMAP>(::GetClipboardData(CF_BITMAP));
+        BITMAP info{};
+        std::vector<DWORD> bits;
+        if (bitmap && ::GetObject(bitmap, sizeof info, &info)) {
+            BITMAPINFO header{};
+            header.bmiHeader.biSize = sizeof header.bmiHeader;
+            header.bmiHeader.biWidth = info.bmWidth;
+            header.bmiHeader.biHeight = -info.bmHeight; // top row first
+            header.bmiHeader.biPlanes = 1;
+            header.bmiHeader.biBitCount = 32;
+            header.bmiHeader.biCompression = BI_RGB;
+            bits.resize(static_cast<std::size_t>(info.bmWidth) * info.bmHeight);
+            HDC screen = ::GetDC(pane->m_hWnd);
+            ::GetDIBits(screen, bitmap, 0, info.bmHeight, bits.data(), &header, DIB_RGB_COLORS);
+            ::ReleaseDC(pane->m_hWnd, screen);
+        }
+        ::CloseClipboard();
+        ASSERT_FALSE(bits.empty()) << "a picture on the clipboard";
+        std::vector<unsigned> rgb(bits.size());
+        for (std::size_t i = 0; i < bits.size(); ++i)
+            rgb[i] = bits[i] & 0xFFFFFF; // 0x00RRGGBB as the DIB holds it
+        uitest::PixelsToPng(std::string("whole_viewer_copied_by_") + way.name, info.bmWidth, info.bmHeight, rgb);
+        ASSERT_GE(info.bmWidth, place.right);
+        ASSERT_GE(info.bmHeight, place.bottom);
+        int differing = 0;
+        for (int y = 0; y < shown.height; ++y)
+            for (int x = 0; x < shown.width; ++x) {
+                const DWORD copied = bits[static_cast<std::size_t>(y + place.top) * info.bmWidth + x + place.left];
+                // The DIB's 0x00RRGGBB against the grab's 0x00BBGGRR.
+                differing += RGB(GetBValue(copied), GetGValue(copied), GetRValue(copied)) != shown.At(x, y);
+            }
+        EXPECT_EQ(differing, 0) << "of " << shown.width * shown.height << " pixels";
+    }
 }
 
 // In manual cine a left drag down the viewport pages forward through the series.
