@@ -920,6 +920,33 @@ TEST_F(WholeViewer, CopyPutsTheViewportsPictureOnTheClipboard) {
     }
 }
 
+// The text-overlay button shows down while the overlay texts are hidden and up while they show, click after
+// click.
+TEST_F(WholeViewer, TheTextOverlayButtonFollowsTheTexts) {
+    ASSERT_TRUE(OpenSeries(3, 1, 1));
+    ASSERT_TRUE(PumpUntil([] { return Shows(0, 3, 1, 1, 1); }));
+    // The corner texts' coloured ink in the top-left band (the image is grey).
+    const auto textInk = [] {
+        const Picture picture = Grab(0);
+        int ink = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 200; ++x)
+                ink += GetRValue(picture.At(x, y)) != GetBValue(picture.At(x, y));
+        return ink;
+    };
+    CToolBarCtrl& bar = Frame()->NavigationBar().GetToolBarCtrl();
+    const int id = static_cast<int>(frame_ids::kTextOverlay);
+    ASSERT_GT(textInk(), 20);
+    ASSERT_FALSE(bar.IsButtonPressed(id));
+    for (int click = 1; click <= 4; ++click) {
+        SCOPED_TRACE(click);
+        ClickButton(Frame()->NavigationBar(), frame_ids::kTextOverlay);
+        const bool hidden = click % 2 == 1;
+        EXPECT_TRUE(PumpUntil([&] { return (textInk() == 0) == hidden; }, 3000));
+        EXPECT_EQ(bar.IsButtonPressed(id) != FALSE, hidden);
+    }
+}
+
 // In manual cine a left drag down the viewport pages forward through the series.
 TEST_F(WholeViewer, ALeftDragInManualCinePagesThroughTheSeries) {
     ASSERT_TRUE(OpenSeries(3, 1, 1));

@@ -991,8 +991,8 @@ void CMainFrame::OnTextOverlay() {
         return;
     if (m_wndNavigationBar.m_hWnd) {
         CToolBarCtrl& bar = m_wndNavigationBar.GetToolBarCtrl();
-        const int id = static_cast<int>(kTextOverlay);
-        bar.PressButton(id, !bar.IsButtonPressed(id));
+        m_textOverlayDown = !m_textOverlayDown;
+        bar.PressButton(static_cast<int>(kTextOverlay), m_textOverlayDown ? TRUE : FALSE);
     }
     view->ToggleTextOverlay();
     view->RefreshAll();
