@@ -180,6 +180,13 @@ TEST_F(MFramesDialogs, StepsWrapAtTheEndsAndBackwardPlayGoesFromTheFirstToTheLas
     EXPECT_FALSE(player->IsForward());
     EXPECT_TRUE(pushed(CMFramesDlg::IDC_BACKWARD));
     EXPECT_FALSE(pushed(CMFramesDlg::IDC_FORWARD));
+    // Playing takes the focus to the play button: the direction still shows.
+    Click(dialog, CMFramesDlg::IDC_PLAY);
+    EXPECT_TRUE(pushed(CMFramesDlg::IDC_BACKWARD)) << "while playing backward";
+    Click(dialog, CMFramesDlg::IDC_PLAY);
+    ASSERT_TRUE(uitest::PumpUntil([player] { return !player->IsPlaying(); }));
+    EXPECT_TRUE(pushed(CMFramesDlg::IDC_BACKWARD));
+    Click(dialog, CMFramesDlg::IDC_FIRST);
     player->AdvanceOneFrame();
     EXPECT_EQ(player->GetCurrentFrame(), 3);
     Click(dialog, CMFramesDlg::IDC_FORWARD);
