@@ -947,6 +947,22 @@ TEST_F(WholeViewer, TheTextOverlayButtonFollowsTheTexts) {
     }
 }
 
+// A right click opens the viewport's menu centred on the pointer, its top at the pointer.
+TEST_F(WholeViewer, TheViewportMenuOpensCentredOnThePointer) {
+    ASSERT_TRUE(OpenSeries(3, 1, 1));
+    HWND control = Viewport(0)->m_hWnd;
+    const POINT at{250, 150};
+    POINT screen = at;
+    ::ClientToScreen(control, &screen);
+    const auto menu = uitest::ChooseFromNextMenu({});
+    uitest::MouseClick(control, at, uitest::Button::Right);
+    ASSERT_TRUE(PumpUntil([&] { return menu->opened && !menu->where.empty(); }));
+    Pump();
+    const RECT r = menu->where[0];
+    EXPECT_LE(std::abs((r.left + r.right) / 2 - screen.x), 1) << "menu " << r.left << ".." << r.right;
+    EXPECT_EQ(r.top, screen.y);
+}
+
 // In manual cine a left drag down the viewport pages forward through the series.
 TEST_F(WholeViewer, ALeftDragInManualCinePagesThroughTheSeries) {
     ASSERT_TRUE(OpenSeries(3, 1, 1));
