@@ -750,8 +750,9 @@ BOOL CMorvane::ApplyWindow(int centre, int width, CDC* dc, int apply, int draw) 
 
 // ---- tools
 
-void CMorvane::SetToolFromAnnotType(int annotType) {
+BOOL CMorvane::SetToolFromAnnotType(int annotType) {
     const int current = GetToolState();
+    BOOL dropped = FALSE;
     // A tool that is adding points keeps going; a freehand line only for the host's "continue" type.
     const bool keep = (current == MouseTool::kFreehandAdding && annotType == kAnnotTypeContinue) ||
                       current == MouseTool::kGonometryAdding || current == MouseTool::kCoxometryAdding ||
@@ -759,12 +760,15 @@ void CMorvane::SetToolFromAnnotType(int annotType) {
     if (!keep) {
         // The object waiting for its second press belongs to the tool left: it goes with it.
         if (CDrawManager* layer = GetLayer())
-            layer->CancelPendingCreation();
+            dropped = layer->CancelPendingCreation() ? TRUE : FALSE;
         SetToolState(MouseTool::kSelect);
     }
     // The tool that creates the type's kind; a kind's value is the tool state that creates it.
     if (const DrawObjKindTraits* row = TraitsOfAnnotType(annotType))
         SetToolState(row->kind);
+    if (dropped)
+        SetFullDrawing(TRUE);
+    return dropped;
 }
 
 void CMorvane::CancelTool() {

@@ -130,7 +130,8 @@ public:
     static BOOL QualityDrawFor(int largestSide, BOOL small, BOOL middle, BOOL large);
 
     // ---- tools and annotations
-    void SetToolFromAnnotType(int annotType);
+    // True when the object waiting for its next press was dropped: the view must then be drawn in full.
+    BOOL SetToolFromAnnotType(int annotType);
     void CancelTool();
     // Arms the selection rectangle (not the select tool, MouseTool::kSelect).
     void ArmSelectRectTool();

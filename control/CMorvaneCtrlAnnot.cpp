@@ -269,9 +269,10 @@ void CMorvaneCtrl::OnToolCommand(UINT id) {
         if (tool.id != id)
             continue;
         const ControlSharedState* shared = AnnotShared();
-        if (shared && shared->m_viewerMode)
-            m_engine->SetToolFromAnnotType(tool.annotType);
-        else
+        if (shared && shared->m_viewerMode) {
+            if (m_engine->SetToolFromAnnotType(tool.annotType))
+                Refresh();
+        } else
             FireCheckBottonToolBar(static_cast<SHORT>(tool.annotType), SHORT(1));
         return;
     }

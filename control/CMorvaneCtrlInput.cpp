@@ -87,8 +87,9 @@ void CMorvaneCtrl::CancelOldEffetandSetCursor(SHORT) {
 }
 
 void CMorvaneCtrl::SetAnnotType(SHORT type) {
-    if (m_dataset)
-        m_engine->SetToolFromAnnotType(type);
+    // A dropped object leaves the coarse drawing of its creation on screen: drawn again in full, as Esc does.
+    if (m_dataset && m_engine->SetToolFromAnnotType(type))
+        Refresh();
     SetModifiedFlag();
 }
 
@@ -540,7 +541,13 @@ void CMorvaneCtrl::OnLButtonDblClk(UINT nFlags, CPoint point) {
         m_pinnedCentre = m_engine->GetCachedCentre();
         FireSendFixedParam(m_state.m_index, m_controlStat, m_state.m_path, SHORT(0));
     } else {
-        // An inversion made while pinned stays with this image, not with the next one shown here.
+        // An inversion made while pinned stays with this image, not with the next one shown here, nor with
+        // this one once it follows the series again: the host applies the series' own inversion anew.
+        if (GetInvers()) {
+            CClientDC dc(this);
+            m_engine->Invert(m_hWnd ? &dc : nullptr);
+            RefreshLoupe();
+        }
         m_engine->ForgetInvertState();
         if (IsDependentMode()) {
             // Back to the series' view: the zoom steps folded, no pan, fitted again, the window unset.

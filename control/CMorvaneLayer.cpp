@@ -7,14 +7,15 @@
 #include "pixels/OrientationTransform.h"
 
 void CMorvane::LayerImageRect() {
+    // The objects lie on the image's pixels as shown (turned or not), never on the window's rectangle of
+    // the image: a mirror or turn the host applies later goes about that extent.
     if (m_layer)
-        m_layer->SetImageRect(m_imageRect);
+        m_layer->SetImageRect(CRect(0, 0, m_dib.GetWidth(), m_dib.GetHeight()));
 }
 
 void CMorvane::LayerTransform(int labelTransform, int width, int height) {
     if (!m_layer)
         return;
-    m_layer->SetImageRect(m_imageRect);
     // The exact extent: halves alone cannot tell an odd width from the even one below it.
     m_layer->m_nImageWidth = width;
     m_layer->m_nImageHeight = height;

@@ -410,7 +410,7 @@ CPen* CCutLines::GetPen(std::size_t index) {
 }
 
 void CCutLines::DrawLabel(CDC* dc, const CCutLine& line, POINT start, bool left,
-                          const std::vector<RECT>& keepClear) {
+                          const std::vector<RECT>& keepClear, std::vector<RECT>& moved) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", line.m_id + 1);
     const CSize extent = dc->GetTextExtent(text, static_cast<int>(std::strlen(text)));
@@ -419,23 +419,31 @@ void CCutLines::DrawLabel(CDC* dc, const CCutLine& line, POINT start, bool left,
         return CRect(x, start.y - extent.cy / 2, x + extent.cx, start.y - extent.cy / 2 + extent.cy);
     };
     // The label with its shadow, one pixel right and down.
-    const auto covered = [&](const CRect& box) -> const RECT* {
-        for (const RECT& clear : keepClear)
+    const auto coveredBy = [](const CRect& box, const std::vector<RECT>& boxes) -> const RECT* {
+        for (const RECT& clear : boxes)
             if (box.left < clear.right && clear.left < box.right + 1 && box.top < clear.bottom &&
                 clear.top < box.bottom + 1)
                 return &clear;
         return nullptr;
     };
+    const auto covered = [&](const CRect& box) -> const RECT* {
+        const RECT* text = coveredBy(box, keepClear);
+        return text ? text : coveredBy(box, moved);
+    };
     CRect box = placed(left);
-    if (const RECT* clear = covered(box)) {
+    if (const RECT* clear = coveredBy(box, keepClear)) {
         if (!covered(placed(!left))) {
             box = placed(!left);
         } else {
-            // Beside the box, on the side of the line's start, so that it stays by its line.
-            const int top =
-                start.y < (clear->top + clear->bottom) / 2 ? clear->top - extent.cy - 1 : clear->bottom;
-            box.OffsetRect(0, top - box.top);
+            // Beside the box, on the side of the line's start, so that it stays by its line; then on past
+            // the texts and the numbers already moved there, the same way.
+            const bool above = start.y < (clear->top + clear->bottom) / 2;
+            for (int step = 0; clear && step < 64; ++step, clear = covered(box)) {
+                const int top = above ? clear->top - extent.cy - 1 : clear->bottom;
+                box.OffsetRect(0, top - box.top);
+            }
         }
+        moved.push_back(box);
     }
     dc->SetTextColor(RGB(0, 0, 0));
     dc->DrawText(text, -1, box, DT_VCENTER);
@@ -471,6 +479,7 @@ void CCutLines::Draw(const char* imageUID, int offsetX, int offsetY, float zoom,
 
     std::vector<Segment> drawn, selected;
     std::vector<Segment> screen;
+    std::vector<RECT> movedLabels;
     for (const CCutLineRef* ref = m_head; ref; ref = ref->m_next) {
         if (!ref->m_state || !ref->MatchesImage(imageUID))
             continue;
@@ -498,7 +507,7 @@ void CCutLines::Draw(const char* imageUID, int offsetX, int offsetY, float zoom,
                 if (line.m_selected) {
                     selected.push_back(s);
                     segment(orange, s.from, s.to);
-                    DrawLabel(dc, line, s.from, left, keepClear);
+                    DrawLabel(dc, line, s.from, left, keepClear, movedLabels);
                 }
                 continue;
             }
@@ -508,7 +517,7 @@ void CCutLines::Draw(const char* imageUID, int offsetX, int offsetY, float zoom,
             // The shadow first: a diagonal line lies on its own shadow and must keep its colour.
             segment(black, POINT{s.from.x + 1, s.from.y + 1}, POINT{s.to.x + 1, s.to.y + 1});
             segment(line.m_selected ? orange : grey, s.from, s.to);
-            DrawLabel(dc, line, s.from, left, keepClear);
+            DrawLabel(dc, line, s.from, left, keepClear, movedLabels);
         }
     }
     for (const Segment& s : selected)

@@ -139,7 +139,10 @@ private:
     struct Segment {
         POINT from, to;
     };
-    void DrawLabel(CDC* dc, const CCutLine& line, POINT start, bool left, const std::vector<RECT>& keepClear);
+    // moved: the labels already moved off the view's texts in this drawing, which a moved label keeps clear of
+    // too; it is added there when moved.
+    void DrawLabel(CDC* dc, const CCutLine& line, POINT start, bool left, const std::vector<RECT>& keepClear,
+                   std::vector<RECT>& moved);
     // Removes a reference from the list and the selected lines, and deletes it.
     void Remove(CCutLineRef* ref);
     void ClearSelectionsLocked(const char* key);

@@ -660,7 +660,9 @@ void CDrawManager::OnLButtonUp(UINT, CPoint p, int& labelSizeChanged) {
     }
     CDrawObj* hit = HitTest(p);
     if (!hit) {
-        Unselect();
+        // An object waiting for its next press stays the current one, or nothing could drop or finish it.
+        if (!m_bCreating)
+            Unselect();
         return;
     }
     CDrawObj* o = m_pCurrent;

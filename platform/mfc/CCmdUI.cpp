@@ -38,11 +38,11 @@ BOOL CCmdUI::DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) {
     BOOL handled = pTarget->OnCmdMsg(m_nID, static_cast<int>(CN_UPDATE_COMMAND_UI), this, nullptr);
     if (bDisableIfNoHndler && !m_bEnableChanged) {
         AFX_CMDHANDLERINFO info{nullptr, nullptr};
-        // Nothing answers the command itself: the item cannot do anything, so it stands disabled.
-        if (!pTarget->OnCmdMsg(m_nID, CN_COMMAND, this, &info)) {
-            Enable(FALSE);
-            handled = TRUE;
-        }
+        // Nothing answers the command itself: the item cannot do anything, so it stands disabled; one that
+        // is answered stands enabled, whatever an earlier showing left.
+        const BOOL answered = pTarget->OnCmdMsg(m_nID, CN_COMMAND, this, &info);
+        Enable(answered);
+        handled = handled || !answered;
     }
     return handled;
 }

@@ -47,8 +47,27 @@ class PushButton final : public QPushButton {
 public:
     using QPushButton::QPushButton;
     HBITMAP m_bitmap = nullptr;
+    // The pushed look set by BM_SETSTATE: a window's highlight state, kept until changed again or until a
+    // click of the mouse ends it, never dropped with the focus as a press of Qt's own is.
+    bool m_highlight = false;
+
+    void SetHighlight(bool on) {
+        m_highlight = on;
+        setDown(on);
+    }
 
 protected:
+    void focusOutEvent(QFocusEvent* event) override {
+        QPushButton::focusOutEvent(event);
+        if (m_highlight && !isDown())
+            setDown(true);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        // The click ends the highlight; its handler may set it again.
+        m_highlight = false;
+        QPushButton::mouseReleaseEvent(event);
+    }
+
     void paintEvent(QPaintEvent* event) override {
         QPushButton::paintEvent(event);
         if (!isDefault())
@@ -316,7 +335,9 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return state;
     }
     case BM_SETSTATE:
-        if (button)
+        if (auto* push = dynamic_cast<PushButton*>(button))
+            push->SetHighlight(wParam != 0);
+        else if (button)
             button->setDown(wParam != 0);
         else if (IsOwnerDraw(hwnd))
             SetStateOf(hwnd, wParam ? (StateOf(hwnd) | kPushed) : (StateOf(hwnd) & ~kPushed));

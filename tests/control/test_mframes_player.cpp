@@ -172,11 +172,26 @@ TEST_F(MFramesDialogs, StepsWrapAtTheEndsAndBackwardPlayGoesFromTheFirstToTheLas
         EXPECT_EQ(::GetScrollPos(player->m_hWnd, SB_VERT), s.frame) << s.button;
     }
     Click(dialog, CMFramesDlg::IDC_FIRST);
+    // The direction's button shows pressed, the other not, once the click is over.
+    const auto pushed = [dialog](int id) {
+        return (dialog->SendDlgItemMessage(id, BM_GETSTATE) & BST_PUSHED) != 0;
+    };
     Click(dialog, CMFramesDlg::IDC_BACKWARD);
     EXPECT_FALSE(player->IsForward());
+    EXPECT_TRUE(pushed(CMFramesDlg::IDC_BACKWARD));
+    EXPECT_FALSE(pushed(CMFramesDlg::IDC_FORWARD));
+    // Playing takes the focus to the play button: the direction still shows.
+    Click(dialog, CMFramesDlg::IDC_PLAY);
+    EXPECT_TRUE(pushed(CMFramesDlg::IDC_BACKWARD)) << "while playing backward";
+    Click(dialog, CMFramesDlg::IDC_PLAY);
+    ASSERT_TRUE(uitest::PumpUntil([player] { return !player->IsPlaying(); }));
+    EXPECT_TRUE(pushed(CMFramesDlg::IDC_BACKWARD));
+    Click(dialog, CMFramesDlg::IDC_FIRST);
     player->AdvanceOneFrame();
     EXPECT_EQ(player->GetCurrentFrame(), 3);
     Click(dialog, CMFramesDlg::IDC_FORWARD);
+    EXPECT_TRUE(pushed(CMFramesDlg::IDC_FORWARD));
+    EXPECT_FALSE(pushed(CMFramesDlg::IDC_BACKWARD));
     player->AdvanceOneFrame();
     EXPECT_EQ(player->GetCurrentFrame(), 1);
 }

@@ -12,6 +12,8 @@
 #include <set>
 #include <thread>
 
+#include "platform/gdi/bitmaps.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/input.h"
 #include "tests/support/BuildPath.h"
 #include "tests/support/ui_test_support.h"
@@ -572,6 +574,80 @@ TEST_F(WholeViewer, AMeasuringToolsButtonComesUpWhenItsObjectIsFinished) {
         Viewport(v)->SupAnnotation(FALSE);
 }
 
+// An ellipse waiting for its second point is dropped by another tool's button, or by Esc: the viewport comes
+// back as it was before the first click, its overlay texts drawn, no mark of the dropped object left.
+TEST_F(WholeViewer, ADroppedObjectLeavesTheViewportAsItWas) {
+    ASSERT_TRUE(OpenSeries(3, 1, 1));
+    ASSERT_TRUE(PumpUntil([] { return Shows(0, 3, 1, 1, 1); }));
+    HWND control = Viewport(0)->m_hWnd;
+    const POINT first{250, 200};
+    uitest::MouseMove(control, first);
+    Pump();
+    const Picture before = Grab(0);
+    // The corner texts are there to lose: their coloured ink in the top-left band (the image is grey).
+    int ink = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 200; ++x)
+            ink += GetRValue(before.At(x, y)) != GetBValue(before.At(x, y));
+    ASSERT_GT(ink, 20) << "the overlay texts show";
+    const struct {
+        const char* name;
+        std::function<void()> drop;
+    } ways[] = {
+        {"arrow_button", [] { ClickButton(Frame()->MeasuresBar(), frame_ids::kCmdToolArrow); }},
+        {"escape", [control] { uitest::KeyClick(control, VK_ESCAPE); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        ClickButton(Frame()->MeasuresBar(), frame_ids::kCmdToolEllipse);
+        uitest::MouseClick(control, first);
+        uitest::MouseMove(control, {270, 215});
+        Pump();
+        way.drop();
+        Pump();
+        const Picture after = Grab(0, std::string("whole_viewer_dropped_by_") + way.name);
+        ASSERT_EQ(after.pixels.size(), before.pixels.size());
+        int differing = 0;
+        for (std::size_t i = 0; i < after.pixels.size(); ++i)
+            differing += after.pixels[i] != before.pixels[i];
+        EXPECT_EQ(differing, 0) << "the viewport is drawn again as before the ellipse";
+        // The arrow tool armed by the first way is put down again.
+        CToolBarCtrl& bar = Frame()->MeasuresBar().GetToolBarCtrl();
+        if (bar.IsButtonChecked(int(frame_ids::kCmdToolArrow)))
+            ClickButton(Frame()->MeasuresBar(), frame_ids::kCmdToolArrow);
+        Pump();
+        EXPECT_FALSE(bar.IsButtonChecked(int(frame_ids::kCmdToolArrow)));
+        EXPECT_FALSE(bar.IsButtonChecked(int(frame_ids::kCmdToolEllipse)));
+    }
+    Viewport(0)->SupAnnotation(FALSE);
+}
+
+// A viewport pinned, mirrored from its menu and unpinned comes back to the series' view: the image as it
+// was, with the annotations stored on it where they were, their labels beside them.
+TEST_F(WholeViewer, PinMirrorUnpinKeepsTheStoredAnnotations) {
+    ASSERT_TRUE(OpenSeries(1, 1, 1));
+    HWND control = Viewport(0)->m_hWnd;
+    const ImageMapping mapping = MappingOf(0, 128, 128);
+    const POINT free = mapping.At(64, 30);
+    const Picture before = Grab(0, "whole_viewer_before_pin_mirror");
+    uitest::MouseDoubleClick(control, free);
+    ASSERT_TRUE(PumpUntil([] { return Viewport(0)->GetLockingStat() != FALSE; }));
+    const auto mirror = uitest::ChooseFromNextMenu({"&Miroir", "Miroir horizontal"});
+    uitest::MouseClick(control, free, uitest::Button::Right);
+    ASSERT_TRUE(PumpUntil([&] { return mirror->chosen; })) << "the viewport menu offers the mirror";
+    Pump();
+    Grab(0, "whole_viewer_pinned_mirrored");
+    uitest::MouseDoubleClick(control, free);
+    ASSERT_TRUE(PumpUntil([] { return Viewport(0)->GetLockingStat() == FALSE; }));
+    Pump();
+    const Picture after = Grab(0, "whole_viewer_pin_mirror_unpin");
+    ASSERT_EQ(after.pixels.size(), before.pixels.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < after.pixels.size(); ++i)
+        differing += after.pixels[i] != before.pixels[i];
+    EXPECT_EQ(differing, 0) << "the viewport shows the image and its annotations as before the pin";
+}
+
 // Opening a series from the tree selects it there, open, and closes the series left.
 TEST_F(WholeViewer, OpeningASeriesFromTheTreeClosesTheOneLeft) {
     ASSERT_TRUE(OpenSeries(3, 1, 1));
@@ -720,6 +796,171 @@ TEST_F(WholeViewer, InvertAndAPresetActOnTheSelectedViewport) {
         if (Viewport(v)->GetInvers())
             Viewport(v)->InverserImage(SHORT(1));
     }
+}
+
+// An inversion made while a viewport is pinned goes with the pin: unpinned by a double click, the viewport
+// shows its image as the others show theirs, the Invert button up; the next Invert inverts all alike.
+TEST_F(WholeViewer, UnpinningForgetsTheInversionMadeWhilePinned) {
+    ASSERT_TRUE(OpenSeries(3, 1, 1));
+    ASSERT_TRUE(ChooseGrid(4));
+    ASSERT_TRUE(PumpUntil([] { return Shows(3, 3, 1, 1, 4); }));
+    for (int v = 0; v < 4; ++v)
+        Viewport(v)->AppliContrast(LONG(40), LONG(400), SHORT(0), SHORT(1));
+    constexpr int kPinned = 1;
+    HWND control = Viewport(kPinned)->m_hWnd;
+    const POINT free{60, 60};
+    uitest::MouseClick(control, free);
+    ASSERT_TRUE(PumpUntil([] { return Grid()->m_nFocused == kPinned; }));
+    const POINT probe = MidGreyProbe(Grab(kPinned), MappingOf(kPinned, 512, 512));
+    ASSERT_GE(probe.x, 0);
+    const int grey = Grey(Grab(kPinned).At(probe.x, probe.y));
+    CToolBarCtrl& zoomBar = Frame()->ZoomBar().GetToolBarCtrl();
+
+    uitest::MouseDoubleClick(control, free);
+    ASSERT_TRUE(PumpUntil([] { return Viewport(kPinned)->GetLockingStat() != FALSE; }));
+    ClickButton(Frame()->ZoomBar(), frame_ids::kInvert);
+    ASSERT_TRUE(PumpUntil([] { return Viewport(kPinned)->GetInvers() != FALSE; }));
+    ASSERT_TRUE(PumpUntil([&] { return zoomBar.IsButtonChecked(int(frame_ids::kInvert)) != FALSE; }, 3000));
+    EXPECT_FALSE(Viewport(0)->GetInvers()) << "a pinned viewport's inversion is its own";
+
+    uitest::MouseDoubleClick(control, free);
+    ASSERT_TRUE(PumpUntil([] { return Viewport(kPinned)->GetLockingStat() == FALSE; }));
+    Pump();
+    EXPECT_FALSE(Viewport(kPinned)->GetInvers());
+    // Unpinned, the viewport takes the series' shared window, which earlier steps may have moved: the
+    // first window again, so that only the inversion tells.
+    Viewport(kPinned)->AppliContrast(LONG(40), LONG(400), SHORT(0), SHORT(1));
+    // The grab is a frame away from the last paint: the picture is waited for, then checked.
+    PumpUntil([&] { return std::abs(Grey(Grab(kPinned).At(probe.x, probe.y)) - grey) <= 2; }, 3000);
+    EXPECT_LE(std::abs(Grey(Grab(kPinned, "whole_viewer_unpinned_uninverted").At(probe.x, probe.y)) - grey), 2);
+    EXPECT_TRUE(PumpUntil([&] { return !zoomBar.IsButtonChecked(int(frame_ids::kInvert)); }, 3000))
+        << "the button shows the unpinned image's state";
+
+    ClickButton(Frame()->ZoomBar(), frame_ids::kInvert);
+    for (int v = 0; v < 4; ++v)
+        EXPECT_TRUE(PumpUntil([v] { return Viewport(v)->GetInvers() != FALSE; })) << "viewport " << v;
+    // The series' own inversion, made before the pin, is the one the unpinned viewport follows again.
+    uitest::MouseDoubleClick(control, free);
+    ASSERT_TRUE(PumpUntil([] { return Viewport(kPinned)->GetLockingStat() != FALSE; }));
+    uitest::MouseDoubleClick(control, free);
+    ASSERT_TRUE(PumpUntil([] { return Viewport(kPinned)->GetLockingStat() == FALSE; }));
+    EXPECT_TRUE(PumpUntil([] { return Viewport(kPinned)->GetInvers() != FALSE; }));
+    ClickButton(Frame()->ZoomBar(), frame_ids::kInvert);
+    for (int v = 0; v < 4; ++v)
+        EXPECT_TRUE(PumpUntil([v] { return Viewport(v)->GetInvers() == FALSE; })) << "viewport " << v;
+    for (int v = 0; v < 4; ++v)
+        if (Viewport(v)->GetInvers())
+            Viewport(v)->InverserImage(SHORT(1));
+}
+
+// The Copy button and Ctrl+C put on the clipboard the picture of the viewport grid as it shows: the viewport's
+// own pixels where the viewport lies in the grid.
+TEST_F(WholeViewer, CopyPutsTheViewportsPictureOnTheClipboard) {
+    ASSERT_TRUE(OpenSeries(3, 1, 1));
+    ASSERT_TRUE(PumpUntil([] { return Shows(0, 3, 1, 1, 1); }));
+    CWnd* pane = Frame()->ViewerGridPane();
+    ASSERT_TRUE(pane && pane->m_hWnd);
+    HWND control = Viewport(0)->m_hWnd;
+    const RECT place = uitest::RectInParent(control);
+    const struct {
+        const char* name;
+        std::function<void()> copy;
+    } ways[] = {
+        {"button", [] { ClickButton(Frame()->NavigationBar(), frame_ids::kCopy); }},
+        {"ctrl_c", [control] {
+             uitest::MouseClick(control, {60, 60});
+             Pump();
+             const HWND target = ::GetFocus() ? ::GetFocus() : control;
+             uitest::KeyPress(target, VK_CONTROL, 0, MK_CONTROL);
+             uitest::KeyClick(target, 'C', 0, MK_CONTROL);
+             uitest::KeyRelease(target, VK_CONTROL);
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        ASSERT_TRUE(::OpenClipboard(nullptr));
+        ::EmptyClipboard();
+        ::CloseClipboard();
+        const Picture shown = Grab(0);
+        way.copy();
+        Pump();
+        ASSERT_TRUE(::OpenClipboard(nullptr));
+        auto* bitmap = static_cast<HBITMAP>(::GetClipboardData(CF_BITMAP));
+        BITMAP info{};
+        std::vector<DWORD> bits;
+        if (bitmap && ::GetObject(bitmap, sizeof info, &info)) {
+            BITMAPINFO header{};
+            header.bmiHeader.biSize = sizeof header.bmiHeader;
+            header.bmiHeader.biWidth = info.bmWidth;
+            header.bmiHeader.biHeight = -info.bmHeight; // top row first
+            header.bmiHeader.biPlanes = 1;
+            header.bmiHeader.biBitCount = 32;
+            header.bmiHeader.biCompression = BI_RGB;
+            bits.resize(static_cast<std::size_t>(info.bmWidth) * info.bmHeight);
+            HDC screen = ::GetDC(pane->m_hWnd);
+            ::GetDIBits(screen, bitmap, 0, info.bmHeight, bits.data(), &header, DIB_RGB_COLORS);
+            ::ReleaseDC(pane->m_hWnd, screen);
+        }
+        ::CloseClipboard();
+        ASSERT_FALSE(bits.empty()) << "a picture on the clipboard";
+        std::vector<unsigned> rgb(bits.size());
+        for (std::size_t i = 0; i < bits.size(); ++i)
+            rgb[i] = bits[i] & 0xFFFFFF; // 0x00RRGGBB as the DIB holds it
+        uitest::PixelsToPng(std::string("whole_viewer_copied_by_") + way.name, info.bmWidth, info.bmHeight, rgb);
+        ASSERT_GE(info.bmWidth, place.right);
+        ASSERT_GE(info.bmHeight, place.bottom);
+        int differing = 0;
+        for (int y = 0; y < shown.height; ++y)
+            for (int x = 0; x < shown.width; ++x) {
+                const DWORD copied = bits[static_cast<std::size_t>(y + place.top) * info.bmWidth + x + place.left];
+                // The DIB's 0x00RRGGBB against the grab's 0x00BBGGRR.
+                differing += RGB(GetBValue(copied), GetGValue(copied), GetRValue(copied)) != shown.At(x, y);
+            }
+        EXPECT_EQ(differing, 0) << "of " << shown.width * shown.height << " pixels";
+    }
+}
+
+// The text-overlay button shows down while the overlay texts are hidden and up while they show, click after
+// click.
+TEST_F(WholeViewer, TheTextOverlayButtonFollowsTheTexts) {
+    ASSERT_TRUE(OpenSeries(3, 1, 1));
+    ASSERT_TRUE(PumpUntil([] { return Shows(0, 3, 1, 1, 1); }));
+    // The corner texts' coloured ink in the top-left band (the image is grey).
+    const auto textInk = [] {
+        const Picture picture = Grab(0);
+        int ink = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 200; ++x)
+                ink += GetRValue(picture.At(x, y)) != GetBValue(picture.At(x, y));
+        return ink;
+    };
+    CToolBarCtrl& bar = Frame()->NavigationBar().GetToolBarCtrl();
+    const int id = static_cast<int>(frame_ids::kTextOverlay);
+    ASSERT_GT(textInk(), 20);
+    ASSERT_FALSE(bar.IsButtonPressed(id));
+    for (int click = 1; click <= 4; ++click) {
+        SCOPED_TRACE(click);
+        ClickButton(Frame()->NavigationBar(), frame_ids::kTextOverlay);
+        const bool hidden = click % 2 == 1;
+        EXPECT_TRUE(PumpUntil([&] { return (textInk() == 0) == hidden; }, 3000));
+        EXPECT_EQ(bar.IsButtonPressed(id) != FALSE, hidden);
+    }
+}
+
+// A right click opens the viewport's menu centred on the pointer, its top at the pointer.
+TEST_F(WholeViewer, TheViewportMenuOpensCentredOnThePointer) {
+    ASSERT_TRUE(OpenSeries(3, 1, 1));
+    HWND control = Viewport(0)->m_hWnd;
+    const POINT at{250, 150};
+    POINT screen = at;
+    ::ClientToScreen(control, &screen);
+    const auto menu = uitest::ChooseFromNextMenu({});
+    uitest::MouseClick(control, at, uitest::Button::Right);
+    ASSERT_TRUE(PumpUntil([&] { return menu->opened && !menu->where.empty(); }));
+    Pump();
+    const RECT r = menu->where[0];
+    EXPECT_LE(std::abs((r.left + r.right) / 2 - screen.x), 1) << "menu " << r.left << ".." << r.right;
+    EXPECT_EQ(r.top, screen.y);
 }
 
 // In manual cine a left drag down the viewport pages forward through the series.

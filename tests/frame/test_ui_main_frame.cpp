@@ -330,9 +330,11 @@ TEST_F(MainFrame, MenusGreyWhatIsNotOfferedAndLoseTheStatusAndEffectsBars) {
             m_frame->ToggleViewerLayout();
         CMenu menu;
         ASSERT_TRUE(menu.CreatePopupMenu());
+        // Every item greyed, as a showing in the other layout may have left the frame's own menu: what is
+        // offered here is enabled again.
         for (UINT id : {kPrintPage, kCopy, kStatusBar, kEffectsBar, kMeasuresBar, kViewToolBar,
                         kConfigMeasures, kConfigCine, kPatientStudyLists, kStudyRootList, kConfigDisplay})
-            menu.AppendMenu(MF_STRING, id, "item");
+            menu.AppendMenu(MF_STRING | MF_GRAYED, id, "item");
         m_frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu.m_hMenu), 0);
         const auto grey = [&](UINT id) { return (menu.GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) != 0; };
         EXPECT_EQ(menu.GetMenuState(kStatusBar, MF_BYCOMMAND), static_cast<UINT>(-1));

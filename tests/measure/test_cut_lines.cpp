@@ -377,6 +377,38 @@ TEST(CutLines, LabelsKeepClearOfTheViewsTexts) {
     }
 }
 
+// Numbers moved beside the same text keep clear of each other as well: the second goes past the first.
+TEST(CutLines, MovedLabelsKeepClearOfEachOther) {
+    const std::vector<RECT> clear{{4, 40, 40, 62}};
+    const auto bright = [](COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) > 200; };
+    // The lit pixels of the lines given (start at (20, y), ends far apart), their ids from 0 or from `first`.
+    const auto draw = [&](std::vector<int> rows, int first, const std::string& name) {
+        Canvas canvas(120, 120, kBlue);
+        CCutLines store;
+        auto ref = Reference("S1", "I1", rows, 1, 20, 110);
+        for (int i = 0; i < ref->m_lineCount; ++i) {
+            ref->m_lines[i].m_id = first + i;
+            ref->m_lines[i].m_y2 = 30 * i + 20;
+        }
+        Hand(store, std::move(ref));
+        store.Draw("I1", 0, 0, 1.0f, CDC::FromHandle(canvas.dc()), {}, clear);
+        canvas.Save(name);
+        int lit = 0, inside = 0;
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 40; ++x) {
+                lit += bright(canvas.At(x, y));
+                inside += bright(canvas.At(x, y)) && y >= 40 && y < 62;
+            }
+        EXPECT_EQ(inside, 0) << name;
+        return lit;
+    };
+    const int one = draw({54}, 0, "cut_lines_moved_label_1");
+    const int two = draw({58}, 1, "cut_lines_moved_label_2");
+    ASSERT_GT(one, 3);
+    ASSERT_GT(two, 3);
+    EXPECT_EQ(draw({54, 58}, 0, "cut_lines_moved_labels_apart"), one + two) << "no digit over another";
+}
+
 // Lines are handed in stored pixels and follow the picture through each of the eight turns and mirrors of
 // the view: a 100 x 60 image, a line from (10, 20) to (30, 20), drawn at the mapped place, and a click on it
 // as drawn finds it.

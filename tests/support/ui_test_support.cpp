@@ -517,6 +517,8 @@ std::shared_ptr<MenuChoice> ChooseFromNextMenu(const std::vector<std::string>& c
         if (menu != lastSeen) {
             lastSeen = menu;
             result->seen.push_back(CaptionsOf(*menu));
+            const QRect g = menu->geometry();
+            result->where.push_back(RECT{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
         }
         if (*step >= captions.size()) {
             SendKey(menu, Qt::Key_Escape);

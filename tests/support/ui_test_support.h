@@ -143,6 +143,7 @@ struct MenuChoice {
     bool opened = false;
     bool chosen = false;
     std::vector<std::vector<std::string>> seen;
+    std::vector<RECT> where; // each menu's rectangle on the screen, as it opened
 };
 std::shared_ptr<MenuChoice> ChooseFromNextMenu(const std::vector<std::string>& captions, int timeoutMs = 5000);
 

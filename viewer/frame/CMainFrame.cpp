@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "dicomlib/CLogFile.h"
 #include "platform/gdi/blit.h"
@@ -124,6 +125,32 @@ const char* PresetsMissingText() {
     default:
         return "Le fichier des fen\xeatrages \"Fenetrage.ini\" est absent du dossier du programme ou ne "
                "contient aucun fen\xeatrage. La visionneuse ne peut pas d\xe9marrer.";
+    }
+}
+
+// A window's surface holds none of its children's drawing: each visible child is copied over it where it
+// lies (the lowest in the z-order first, its own children after it), so that the picture is what shows.
+// area: the copied rectangle in the pane's client coordinates.
+void CopyChildWindows(HDC target, HWND parent, HWND pane, const RECT& area, int depth = 0) {
+    if (depth > 8)
+        return;
+    std::vector<HWND> children;
+    for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        children.push_back(child);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        HWND child = *it;
+        if (!::IsWindowVisible(child))
+            continue;
+        RECT frame{};
+        ::GetWindowRect(child, &frame);
+        POINT origin{frame.left, frame.top};
+        ::ScreenToClient(pane, &origin);
+        if (HDC source = ::GetWindowDC(child)) {
+            ::BitBlt(target, origin.x - area.left, origin.y - area.top, frame.right - frame.left,
+                     frame.bottom - frame.top, source, 0, 0, SRCCOPY);
+            ::ReleaseDC(child, source);
+        }
+        CopyChildWindows(target, child, pane, area, depth + 1);
     }
 }
 
@@ -964,8 +991,8 @@ void CMainFrame::OnTextOverlay() {
         return;
     if (m_wndNavigationBar.m_hWnd) {
         CToolBarCtrl& bar = m_wndNavigationBar.GetToolBarCtrl();
-        const int id = static_cast<int>(kTextOverlay);
-        bar.PressButton(id, !bar.IsButtonPressed(id));
+        m_textOverlayDown = !m_textOverlayDown;
+        bar.PressButton(static_cast<int>(kTextOverlay), m_textOverlayDown ? TRUE : FALSE);
     }
     view->ToggleTextOverlay();
     view->RefreshAll();
@@ -1237,6 +1264,7 @@ void CMainFrame::CopyToClipboard() {
         if (memory && bitmap) {
             HGDIOBJ old = ::SelectObject(memory, bitmap);
             ::BitBlt(memory, 0, 0, area.Width(), area.Height(), source, area.left, area.top, SRCCOPY);
+            CopyChildWindows(memory, pane->m_hWnd, pane->m_hWnd, area);
             ::SelectObject(memory, old);
             if (::OpenClipboard(pane->m_hWnd)) {
                 ::EmptyClipboard();

@@ -210,6 +210,9 @@ protected:
     CDynSplitterWnd m_wndViewerListsSplitter;
     CDynSplitterWnd m_wndViewerStudySerieSplitter;
     int m_bEffect = 0; // 1 while a cine mode runs
+    // The text-overlay button's pressed look, which the frame alone sets: the bar's own press ends with the
+    // click, so the look cannot be read back from the button.
+    bool m_textOverlayDown = false;
     CDensityAndSurfDrawer m_densityDrawer;
     CPreContrast m_preContrast;
     // What the panel's controls do; the window goes to the viewport grid. Holds the delete confirmation.

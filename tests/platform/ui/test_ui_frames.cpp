@@ -477,6 +477,9 @@ TEST_F(UiFrames, PopupItemsAreUpdatedBeforeTheyShowAndTheChoiceIsRouted) {
     MessageRecorder rec;
     rec.Watch(m_frameHwnd);
     g_choice = ID_CMD_VIEW;
+    // Greyed when the menu was shown before: an item something handles is enabled again.
+    EnableMenuItem(popup, ID_CMD_VIEW, MF_BYCOMMAND | MF_GRAYED);
+    EnableMenuItem(popup, ID_CMD_APP, MF_BYCOMMAND | MF_GRAYED);
     EXPECT_TRUE(TrackPopupMenu(popup, TPM_LEFTALIGN, 10, 10, 0, m_frameHwnd, nullptr));
     PumpPending();
     EXPECT_TRUE(rec.Matches({
