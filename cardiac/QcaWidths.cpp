@@ -670,6 +670,7 @@ void CQcaAnalysis::MeasureWidths() {
         // a short narrowing's tip, the longer spreads more noise. Below the limit by more than the
         // cross-sections scatter (neighbouring profiles share about half their noise), the lumen is too
         // narrow; near it, the noise decides.
+        const double shareScatter = 1.4826 * Median(shares);
         bool judged = false;
         for (int sectionHalf = 1; sectionHalf <= 2 && healthyArea > 0 && !judged; ++sectionHalf) {
             const int span = 2 * sectionHalf + 1;
@@ -681,8 +682,11 @@ void CQcaAnalysis::MeasureWidths() {
                 bool whole = true;
                 for (int k = j - sectionHalf; k <= j + sectionHalf && whole; ++k) {
                     whole = !stations[static_cast<std::size_t>(k)].samples.empty();
-                    if (whole)
-                        sum += crossSection(stations[static_cast<std::size_t>(k)]);
+                    // A profile brighter than its background beyond the noise does not cross the vessel (its
+                    // course was lost there): no cross-section is read from it.
+                    const double a = whole ? crossSection(stations[static_cast<std::size_t>(k)]) : 0;
+                    whole = whole && a / healthyArea > -3 * shareScatter;
+                    sum += a;
                 }
                 if (whole && sum / span / healthyArea < share) {
                     share = sum / span / healthyArea;
@@ -691,8 +695,12 @@ void CQcaAnalysis::MeasureWidths() {
             }
             if (at < 0)
                 continue;
-            const double error = 1.4826 * Median(shares) * std::sqrt(2.0 / span);
-            if (widthOf(share + 2 * error) < limit) {
+            const double error = shareScatter * std::sqrt(2.0 / span);
+            // Where a tube of some width is seen clearly, a small cross-section is the profile's, not the
+            // lumen's (a profile off the vessel's course): no lumen below the limit is said there.
+            const Station& there = stations[static_cast<std::size_t>(at)];
+            const bool fitsAgree = !seen(there) || there.fit.width < kNearLimit * limit;
+            if (fitsAgree && widthOf(share + 2 * error) < limit) {
                 minimumWidth = std::min(minimumWidth, widthOf(share));
                 minimumStation = at;
                 minimumNoisy = false;
