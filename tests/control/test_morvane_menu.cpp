@@ -234,7 +234,7 @@ TEST_F(MorvaneMenu, EachCaseOffersWhatItShould) {
                                 "&Rotation >",
                                 "Inverser image",
                                 "-",
-                                "&Play",
+                                "&Lecture",
                                 "Créer la &vidéo",
                                 "-",
                                 "Image de références (grey)",
@@ -338,7 +338,7 @@ TEST_F(MorvaneMenu, EachCaseOffersWhatItShould) {
           "&Rotation >",
           "Inverser image",
           "-",
-          "&Play",
+          "&Lecture",
           "Créer la &vidéo",
           "-",
           "Créer annotation >",
@@ -363,7 +363,7 @@ TEST_F(MorvaneMenu, EachCaseOffersWhatItShould) {
           "&Rotation >",
           "Inverser image",
           "-",
-          "&Play",
+          "&Lecture",
           "Créer la &vidéo",
           "-",
           "Créer annotation >",
@@ -494,7 +494,7 @@ TEST_F(MorvaneMenu, ARightClickOnTheSampleCtShowsItsMenuWithPlayGreyed) {
     g_shown.clear();
     RightClick();
     ASSERT_FALSE(g_shown.empty()) << "no menu";
-    EXPECT_NE(std::find(g_shown.begin(), g_shown.end(), "&Play (grey)"), g_shown.end());
+    EXPECT_NE(std::find(g_shown.begin(), g_shown.end(), "&Lecture (grey)"), g_shown.end());
     EXPECT_NE(std::find(g_shown.begin(), g_shown.end(), "Créer la &vidéo (grey)"), g_shown.end());
     // A right drag opens none.
     g_shown.clear();
@@ -706,7 +706,7 @@ TEST_F(MorvaneMenu, ChoosingASeriesOrAStudyTellsTheHost) {
 
 TEST_F(MorvaneMenu, PlayFromARightClickPlaysTheSampleRun) {
     Show(SampleXa());
-    const auto choice = uitest::ChooseFromNextMenu({"&Play"});
+    const auto choice = uitest::ChooseFromNextMenu({"&Lecture"});
     RightClick();
     ASSERT_TRUE(choice->chosen) << "the run's menu offers Play";
     CMFramesDlg* dialog = gMultiFrameDialogs[0].get();
