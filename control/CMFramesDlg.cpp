@@ -110,8 +110,12 @@ BOOL CMFramesDlg::OnInitDialog() {
     // The template holds the French; the other interface languages get theirs when the dialog opens.
     static constexpr const char* kTextsLabel[] = {"Afficher les annotations", "Show annotations",
                                                   "Mostrar anotaciones"};
+    static constexpr const char* kTitle[] = {"Contr\xF4le des images dynamiques", "Dynamic images control",
+                                             "Control de im\xE1genes din\xE1micas"};
     const int language = gModuleLanguage.load();
-    SetDlgItemText(IDC_TEXTS, kTextsLabel[language == 2 ? 1 : language == 3 ? 2 : 0]);
+    const int column = language == 2 ? 1 : language == 3 ? 2 : 0;
+    SetDlgItemText(IDC_TEXTS, kTextsLabel[column]);
+    SetWindowText(kTitle[column]);
     CheckDlgButton(IDC_TEXTS, BST_CHECKED);
     const CSize area = PlayerAreaSize(m_columns, m_rows);
     const int top = GroupBottom() + kPlayerGap;

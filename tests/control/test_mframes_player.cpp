@@ -133,17 +133,22 @@ TEST_F(MFramesDialogs, OneDialogPerFileNineAtMostAndAClosedOneIsReused) {
     EXPECT_EQ(Slot(0), nullptr);
 }
 
-// The annotations box speaks the interface language, as the control's other texts do.
+// The player's title and its annotations box speak the interface language, as the control's other texts do.
 TEST_F(MFramesDialogs, TheAnnotationsBoxSpeaksTheInterfaceLanguage) {
     const std::string run = PutRun("run.dcm", 3);
     const struct {
         int language;
+        const char* title;
         const char* text;
-    } rows[] = {{1, "Afficher les annotations"}, {2, "Show annotations"}, {3, "Mostrar anotaciones"}};
+    } rows[] = {{1, "Contr\xF4le des images dynamiques", "Afficher les annotations"},
+                {2, "Dynamic images control", "Show annotations"},
+                {3, "Control de im\xE1genes din\xE1micas", "Mostrar anotaciones"}};
     for (const auto& r : rows) {
         gModuleLanguage = r.language;
         ASSERT_TRUE(LaunchMultiFramePlayer(run.c_str(), 16, 16, m_ctrl));
         char text[64] = {};
+        ::GetWindowTextA(Slot(0)->m_hWnd, text, sizeof text);
+        EXPECT_STREQ(text, r.title) << r.language;
         ::GetDlgItemTextA(Slot(0)->m_hWnd, CMFramesDlg::IDC_TEXTS, text, sizeof text);
         EXPECT_STREQ(text, r.text) << r.language;
         EXPECT_EQ(::IsDlgButtonChecked(Slot(0)->m_hWnd, CMFramesDlg::IDC_TEXTS), BST_CHECKED);

@@ -24,6 +24,7 @@
 #include "platform/win32/codepage.h"
 #include "platform/win32/msgbox.h"
 #include "tests/control/PlayFixture.h"
+#include "tests/support/dialog_test_support.h"
 #include "tools/CDicomImageInfo.h"
 #include "tools/ViewerTable.h"
 
@@ -233,7 +234,7 @@ TEST_F(MorvaneMenu, EachCaseOffersWhatItShould) {
                                 "&Rotation >",
                                 "Inverser image",
                                 "-",
-                                "&Play",
+                                "&Lecture",
                                 "Créer la &vidéo",
                                 "-",
                                 "Image de références (grey)",
@@ -337,7 +338,7 @@ TEST_F(MorvaneMenu, EachCaseOffersWhatItShould) {
           "&Rotation >",
           "Inverser image",
           "-",
-          "&Play",
+          "&Lecture",
           "Créer la &vidéo",
           "-",
           "Créer annotation >",
@@ -362,7 +363,7 @@ TEST_F(MorvaneMenu, EachCaseOffersWhatItShould) {
           "&Rotation >",
           "Inverser image",
           "-",
-          "&Play",
+          "&Lecture",
           "Créer la &vidéo",
           "-",
           "Créer annotation >",
@@ -493,7 +494,7 @@ TEST_F(MorvaneMenu, ARightClickOnTheSampleCtShowsItsMenuWithPlayGreyed) {
     g_shown.clear();
     RightClick();
     ASSERT_FALSE(g_shown.empty()) << "no menu";
-    EXPECT_NE(std::find(g_shown.begin(), g_shown.end(), "&Play (grey)"), g_shown.end());
+    EXPECT_NE(std::find(g_shown.begin(), g_shown.end(), "&Lecture (grey)"), g_shown.end());
     EXPECT_NE(std::find(g_shown.begin(), g_shown.end(), "Créer la &vidéo (grey)"), g_shown.end());
     // A right drag opens none.
     g_shown.clear();
@@ -621,6 +622,37 @@ TEST_F(MorvaneMenu, TheHeaderDialogShowsTheNameOnlyWithTheVipRight) {
     }
 }
 
+// The header dialog and the loupe close on Escape, as a person closes a window without a window manager.
+TEST_F(MorvaneMenu, TheHeaderDialogAndTheLoupeCloseOnEscape) {
+    Show(SampleCt());
+    const INT_PTR header = uitest::RunModal(
+        [this] {
+            const auto choice = uitest::ChooseFromNextMenu({"Information Dicom de l'image"});
+            RightClick();
+            EXPECT_TRUE(choice->chosen);
+            return INT_PTR{0};
+        },
+        {[](HWND hDlg) { uitest::PressKey(hDlg, VK_ESCAPE); }});
+    EXPECT_EQ(header, 0);
+    EXPECT_EQ(uitest::ActiveDialog(), nullptr) << "the header dialog is still open";
+    const auto choice = uitest::ChooseFromNextMenu({"Outil Loupe"});
+    RightClick();
+    ASSERT_TRUE(choice->chosen);
+    CLoupDlg& loupe = GetMorvaneModule()->m_loupe;
+    ASSERT_TRUE(loupe.m_shown);
+    // The key goes through the program's own loop, which lets the focused window's dialog take it.
+    uitest::PressKey(loupe.m_hWnd, VK_ESCAPE);
+    uitest::PumpUntil([&] { return !loupe.m_shown; }, 2000, [] {
+        MSG msg;
+        if (::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE))
+            AfxPumpMessage();
+    });
+    EXPECT_FALSE(loupe.m_shown);
+    EXPECT_FALSE(loupe.m_hWnd && ::IsWindowVisible(loupe.m_hWnd));
+    if (loupe.m_shown)
+        m_ctrl->CloseLope();
+}
+
 // A control whose series is extended leaves the viewer table, yet its layer is still given up when the
 // host empties the per-image store: it is never drawn from freed memory.
 TEST_F(MorvaneMenu, AnExtendedSeriesControlLeavesTheTableAndDropsTheLayerTheStoreFrees) {
@@ -674,7 +706,7 @@ TEST_F(MorvaneMenu, ChoosingASeriesOrAStudyTellsTheHost) {
 
 TEST_F(MorvaneMenu, PlayFromARightClickPlaysTheSampleRun) {
     Show(SampleXa());
-    const auto choice = uitest::ChooseFromNextMenu({"&Play"});
+    const auto choice = uitest::ChooseFromNextMenu({"&Lecture"});
     RightClick();
     ASSERT_TRUE(choice->chosen) << "the run's menu offers Play";
     CMFramesDlg* dialog = gMultiFrameDialogs[0].get();

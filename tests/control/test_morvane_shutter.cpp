@@ -291,6 +291,27 @@ TEST_F(MorvaneShutter, OtherObjectsChangeNothing) {
     EXPECT_EQ(gBoxes, std::vector<std::string>{});
 }
 
+// Delete on a selected object takes it off as its menu's "Delete" does; with nothing selected it takes
+// nothing.
+TEST_F(MorvaneShutter, TheDeleteKeyTakesOffTheSelectedObject) {
+    Show(Put("im.dcm", ImageBytes()));
+    ASSERT_NE(Layer(), nullptr);
+    Drag(KindLine, At(2, 2), At(12, 12));
+    const CDrawObj* line = Layer()->GetSelected();
+    ASSERT_NE(line, nullptr);
+    Drag(KindEllipse, At(1, 6), At(15, 8));
+    const CDrawObj* ellipse = Layer()->GetSelected();
+    ASSERT_NE(ellipse, nullptr);
+    ASSERT_EQ(ellipse->m_nKind, KindEllipse);
+    for (int press = 0; press < 2; ++press) {
+        uitest::KeyClick(Hwnd(), VK_DELETE);
+        PumpPending();
+        EXPECT_EQ(Layer()->GetSelected(), nullptr);
+        EXPECT_FALSE(Layer()->Contains(ellipse));
+        EXPECT_TRUE(Layer()->Contains(line)) << "not selected: stays";
+    }
+}
+
 // A file that may not be written (a read-only disc): the user is told, the file is byte-identical and the
 // image is read again from it, whole.
 TEST_F(MorvaneShutter, AReadOnlyFileIsToldAndKeptByteIdentical) {

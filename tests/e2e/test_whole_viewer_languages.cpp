@@ -6,6 +6,7 @@
 #include "tests/e2e/WholeViewer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -355,6 +356,12 @@ protected:
             const std::string text = boxes.Seen()[0].text;
             EXPECT_EQ(Plain(text), Plain(Cp1252ToUtf8(s_own["MsgGaldricMainFram_ImpCanceled"])));
             EXPECT_EQ(ForeignTexts({{Utf8ToCp1252(text), "print failure"}}), "");
+            // The person cancelled nothing: the failure is not told as a cancel in any language.
+            std::string lower = Plain(text);
+            std::transform(lower.begin(), lower.end(), lower.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            for (const char* cancel : {"cancel", "annul"})
+                EXPECT_EQ(lower.find(cancel), std::string::npos) << text;
         }
         platform::SetPrintDialogPresenter(dialog);
         platform::SetPrintFault(fault);

@@ -113,7 +113,11 @@ TEST(ExtendedMessageBox, EscapeAndHelpLeaveABoxWithoutCancelOpen) {
                                       uitest::PressKey(hDlg, VK_F4, uitest::kAltHeld);
                                       uitest::PressKey(hDlg, VK_ESCAPE);
                                   },
-                                  [](HWND hDlg) { uitest::ClickDlgItem(hDlg, kIdHelpButton); },
+                                  [](HWND hDlg) {
+                                      // Help is grey (there is no help file) and a click on it does nothing.
+                                      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hDlg, kIdHelpButton)));
+                                      uitest::ClickDlgItem(hDlg, kIdHelpButton);
+                                  },
                                   [](HWND hDlg) { uitest::ClickDlgItem(hDlg, kIdNoToAll); },
                               });
     EXPECT_EQ(result, kIdNoToAll);

@@ -157,6 +157,9 @@ struct BoxProcedure {
             }
             if (box->IsCloseGreyed())
                 ::EnableMenuItem(::GetSystemMenu(hDlg, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+            // There is no help file: the Help button shows it cannot be used.
+            if (const HWND help = ::GetDlgItem(hDlg, kIdHelpButton))
+                ::EnableWindow(help, FALSE);
             ::SetFocus(::GetDlgItem(hDlg, box->m_nFocusId));
             return FALSE;
         }
@@ -176,7 +179,7 @@ struct BoxProcedure {
         case kIdCheckBox:
             return TRUE;
         case kIdHelpButton:
-            return TRUE; // there is no help file
+            return TRUE; // greyed: there is no help file
         default: {
             if (!::GetDlgItem(hDlg, id) || HIWORD(wParam) != BN_CLICKED)
                 return FALSE;
