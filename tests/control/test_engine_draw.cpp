@@ -58,6 +58,14 @@ protected:
         ASSERT_EQ(engine.GetImageRect(), CRect(0, 50, 200, 150));
     }
     void Paint(Canvas& canvas) { engine.DrawView(CDC::FromHandle(canvas.dc())); }
+    // The picture's edge letters, and no other text, so that no text covers a probe.
+    void ShowEdgeLettersOnly(DcmData& picture) {
+        dibtest::SetEdgeLetters(picture);
+        std::string levels(CTextManager::kSlotCount, '0');
+        for (int slot = CTextManager::SLOT_LABEL_LEFT; slot <= CTextManager::SLOT_LABEL_BOTTOM; ++slot)
+            levels[static_cast<std::size_t>(slot)] = '1';
+        engine.SetAnnotateLevel(levels.c_str());
+    }
 };
 
 // ---- draw modes
@@ -366,12 +374,7 @@ CDoublePoint PlaceInView(int rows, int columns, int row, int column, const char*
 TEST_F(EngineDraw, PixelsLettersAndAnnotationsTurnTogether) {
     DcmData* d = KeepPicture(Picture(3, 4, {{0, 0}}));
     ASSERT_NE(d, nullptr);
-    dibtest::SetEdgeLetters(*d);
-    // The edge letters only, so that no text covers a probe.
-    std::string levels(CTextManager::kSlotCount, '0');
-    for (int slot = CTextManager::SLOT_LABEL_LEFT; slot <= CTextManager::SLOT_LABEL_BOTTOM; ++slot)
-        levels[static_cast<std::size_t>(slot)] = '1';
-    engine.SetAnnotateLevel(levels.c_str());
+    ShowEdgeLettersOnly(*d);
     engine.SetClientRect(CRect(0, 0, 70, 70));
     CDrawManager layer(nullptr);
     engine.SetLayer(&layer);
@@ -429,11 +432,7 @@ TEST_F(EngineDraw, PixelsLettersAndAnnotationsTurnTogether) {
 TEST_F(EngineDraw, TheMirrorWithoutDrawingMovesWhatItsArgumentSaysAndNeitherFitsNorDraws) {
     DcmData* d = KeepPicture(Picture(3, 4, {{0, 0}}));
     ASSERT_NE(d, nullptr);
-    dibtest::SetEdgeLetters(*d);
-    std::string levels(CTextManager::kSlotCount, '0');
-    for (int slot = CTextManager::SLOT_LABEL_LEFT; slot <= CTextManager::SLOT_LABEL_BOTTOM; ++slot)
-        levels[static_cast<std::size_t>(slot)] = '1';
-    engine.SetAnnotateLevel(levels.c_str());
+    ShowEdgeLettersOnly(*d);
     struct Row {
         const char* name;
         std::function<void(CMorvane&, CDC*)> step;

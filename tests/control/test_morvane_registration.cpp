@@ -15,21 +15,11 @@
 #include "platform/win32/registry.h"
 #include "tests/control/MorvaneCtrlFixture.h"
 #include "tests/support/MorvaneTestHost.h"
+#include "tests/support/RegistryRead.h"
 
 namespace {
 
 using ServerCall = HRESULT (*)();
-
-std::string ClassesDefault(const std::string& key, const char* value = nullptr) {
-    HKEY h = nullptr;
-    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS)
-        return "<missing>";
-    char data[512] = {};
-    DWORD size = sizeof data;
-    const LONG rc = RegQueryValueExA(h, value, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size);
-    RegCloseKey(h);
-    return rc == ERROR_SUCCESS ? std::string(data) : "<no value>";
-}
 
 class MorvaneRegistration : public MorvaneCtrlFixture {
 protected:

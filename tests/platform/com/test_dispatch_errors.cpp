@@ -10,6 +10,7 @@
 #include "platform/win32/registry.h"
 #include "tests/platform/com/com_test_support.h"
 #include "tests/support/BuildPath.h"
+#include "tests/support/RegistryRead.h"
 
 namespace comtest {
 namespace {
@@ -202,17 +203,6 @@ TEST_F(Activation, ClassesThatCannotBeHadGiveTheirCodeAndALogLine) {
     CLSID clsid;
     EXPECT_EQ(com::ClassIdFromName(TESTCTRL_PROGID, clsid), S_OK);
     EXPECT_TRUE(LogCapture::Contains("[broken.ocx] has no valid clsid"));
-}
-
-std::string ClassesDefault(const std::string& key, const char* value = nullptr) {
-    HKEY h = nullptr;
-    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS)
-        return "<missing>";
-    char data[512] = {};
-    DWORD size = sizeof data;
-    const LONG rc = RegQueryValueExA(h, value, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size);
-    RegCloseKey(h);
-    return rc == ERROR_SUCCESS ? std::string(data) : "<no value>";
 }
 
 TEST_F(Activation, RegistrationWritesItsKeysAndUnregistrationRemovesThem) {
