@@ -102,6 +102,7 @@ struct LowestWidth {
     double at = 0; // station, to a fraction
     double width = 0;
     double error = 0;
+    bool flat = false; // no tip: the mean of a floor
 };
 
 LowestWidth FitLowestWidth(const std::vector<double>& j, const std::vector<double>& w, int narrowest,
@@ -139,7 +140,15 @@ LowestWidth FitLowestWidth(const std::vector<double>& j, const std::vector<doubl
         lowest.valid = true;
         lowest.at = narrowest;
         lowest.width = sum / static_cast<double>(w.size());
-        lowest.error = noise / std::sqrt(static_cast<double>(w.size()));
+        // Widths that scatter about that mean beyond the noise hold a shape the curvature could not tell
+        // from it (a tip seen through the noise): the lowest width is anywhere within that scatter.
+        double squares = 0;
+        for (double v : w)
+            squares += (v - lowest.width) * (v - lowest.width);
+        const double own = squares / std::max(1.0, static_cast<double>(w.size()) - 1);
+        lowest.error = std::max(noise / std::sqrt(static_cast<double>(w.size())),
+                                std::sqrt(std::max(0.0, own - noise * noise)));
+        lowest.flat = true;
         return lowest;
     }
     const double at = narrowest - c[1] / (2 * c[2]);
@@ -557,9 +566,34 @@ void CQcaAnalysis::MeasureWidths() {
         const double shared = single > 0 && std::isfinite(five)
                                   ? std::clamp(5 * (five / single) * (five / single), 1.0, 5.0)
                                   : 1.0;
-        const LowestWidth local =
-            FitLowestWidth(js, ws, narrowest, std::sqrt(b * b + lines) / kStationStep,
-                           std::isfinite(single) ? single * ratio * std::sqrt(shared) : 0.0);
+        const double perStation = std::isfinite(single) ? single * ratio * std::sqrt(shared) : 0.0;
+        LowestWidth local =
+            FitLowestWidth(js, ws, narrowest, std::sqrt(b * b + lines) / kStationStep, perStation);
+        // A floor is measured over its whole length: around its narrowest profile alone its mean would take
+        // the noise that made that profile the narrowest.
+        if (local.valid && local.flat) {
+            const double ceiling = local.width + 2 * perStation;
+            int lo = narrowest, hi = narrowest;
+            auto within = [&](int j) {
+                return j >= 0 && j < count && stations[static_cast<std::size_t>(j)].width > 0 &&
+                       stations[static_cast<std::size_t>(j)].width <= ceiling;
+            };
+            while (within(lo - 1))
+                --lo;
+            while (within(hi + 1))
+                ++hi;
+            double sum = 0;
+            int k = 0;
+            for (int j = lo; j <= hi; ++j)
+                if (seen(stations[static_cast<std::size_t>(j)])) {
+                    sum += stations[static_cast<std::size_t>(j)].fit.width;
+                    ++k;
+                }
+            if (k > static_cast<int>(js.size())) {
+                local.width = sum / k;
+                local.error = perStation / std::sqrt(static_cast<double>(k));
+            }
+        }
         if (local.valid) {
             const int at = std::clamp(static_cast<int>(std::lround(local.at)), 0, count - 1);
             if (stations[static_cast<std::size_t>(at)].width > 0) {
