@@ -29,6 +29,7 @@ constexpr double kMinimumStretch = 0.2;   // of the reference width: the lowest 
 constexpr double kNoisyMinimum = 0.035; // of the reference: the lowest width's error beyond which it is noise
 constexpr double kSteadyWidth = 0.25;   // of the width: a change a pixel along a fit goes on from
 constexpr double kSameWidth = 0.01;     // pixels
+constexpr double kAtBound = 0.98;       // of the widest width searched: a fit held there
 constexpr int kRunLength = 40;          // profiles fitted one from the other on one thread
 constexpr double kEvenEvidence = 0.5;   // an even tube's unexplained share against a round one's
 constexpr double kEvenWidth = 8;        // pixels: the narrowest vessel an even tube is considered for
@@ -282,6 +283,10 @@ void CQcaAnalysis::MeasureWidths() {
         const QcaProfileSamples p{fitted.data(), static_cast<int>(fitted.size()), kSampleStep};
         st.fit = FitTubeProfile(p, model.kind, st.sigma, expected, std::max(2.0, 0.4 * expected), widthLimit,
                                 start);
+        // A width held at the search's bound measured nothing: the profile's darkness is no tube of a
+        // width it can hold (noise, or the background's slope, fitted as the vessel).
+        if (st.fit.valid && st.fit.width >= kAtBound * widthLimit)
+            st.fit.valid = false;
     };
 
     // Every profile in turn, each fit going on from the one before, a pixel away; where the width changes

@@ -264,7 +264,6 @@ const char* const kNotYetMet[] = {
     "rib band 5 mm over the lesion",         // the length, shortened by the band's edges
     "V 70%, detector noise",
     "V 70%, fluoroscopy CNR 10",
-    "V 70%, fluoroscopy CNR 5",
     "plateau 50%, fluoroscopy CNR 7",
     "healthy 3.0 mm, fluoroscopy CNR 10",
 };
