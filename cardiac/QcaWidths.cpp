@@ -173,6 +173,41 @@ LowestWidth FitLowestWidth(const std::vector<double>& j, const std::vector<doubl
     return lowest;
 }
 
+// The logarithm of a blurred picture is not the blurred logarithm: where the chain blurs the intensities a
+// tube made by Beer's law, fitted on their logarithm, reads narrower by a share of the blur. The width a
+// fit reads on the exact picture of a tube of `width`, `darkness` (per pixel of path, or across an even
+// tube) and blur, less that width.
+double BeerBias(QcaVesselKind kind, double darkness, double sigma, double width, int half, double step,
+                double widthLimit) {
+    const double r = width / 2, dx = std::min(0.05, sigma / 8);
+    const int reach = static_cast<int>(std::ceil(4 * sigma / dx));
+    std::vector<double> kernel(static_cast<std::size_t>(2 * reach + 1));
+    double total = 0;
+    for (int k = -reach; k <= reach; ++k) {
+        const double u = k * dx;
+        total += kernel[static_cast<std::size_t>(k + reach)] = std::exp(-u * u / (2 * sigma * sigma));
+    }
+    std::vector<double> values(static_cast<std::size_t>(2 * half + 1));
+    for (int i = -half; i <= half; ++i) {
+        double sum = 0;
+        for (int k = -reach; k <= reach; ++k) {
+            const double u = i * step + k * dx;
+            const double path = std::fabs(u) >= r              ? 0
+                                : kind == QcaVesselKind::Round ? 2 * std::sqrt(r * r - u * u)
+                                                               : 1;
+            sum += kernel[static_cast<std::size_t>(k + reach)] * std::exp(-darkness * path);
+        }
+        values[static_cast<std::size_t>(i + half)] = std::log(sum / total);
+    }
+    QcaProfileFit start;
+    start.valid = true;
+    start.width = width;
+    const QcaProfileSamples p{values.data(), static_cast<int>(values.size()), step};
+    const QcaProfileFit fit =
+        FitTubeProfile(p, kind, sigma, width, std::max(2.0, 0.4 * width), widthLimit, &start);
+    return fit.valid ? fit.width - width : 0.0;
+}
+
 struct Station {
     CurvePoint at;
     std::vector<double> samples; // the profile across, once sampled; empty when it leaves the image
@@ -450,6 +485,41 @@ void CQcaAnalysis::MeasureWidths() {
     // Every profile with the healthy vessel's blur, kind and scale.
     fitAlong(chosen, chosenSigma, 1);
     auto seen = [](const Station& st) { return st.fit.valid && st.fit.contrast >= kMinimumContrast; };
+    if (chosen.logarithm) {
+        // Each width is freed of the bias the logarithm gives a tube of its width, the healthy vessel's
+        // darkness and the blur, taken between widths a few steps apart.
+        std::vector<double> healthyWidths, darkness;
+        for (int j : healthy)
+            if (seen(stations[static_cast<std::size_t>(j)])) {
+                healthyWidths.push_back(stations[static_cast<std::size_t>(j)].fit.width);
+                darkness.push_back(stations[static_cast<std::size_t>(j)].fit.darkness);
+            }
+        if (!healthyWidths.empty()) {
+            const double typical = Median(healthyWidths), dark = Median(darkness);
+            constexpr int kBiasWidths = 12;
+            std::vector<double> widths, biases;
+            for (int k = 0; k <= kBiasWidths; ++k) {
+                const double w = typical * 0.05 * std::pow(1.6 / 0.05, static_cast<double>(k) / kBiasWidths);
+                if (w >= widthLimit)
+                    break;
+                widths.push_back(w);
+                // Round: darkness per pixel of path, the same contrast at every width; even: across it.
+                biases.push_back(BeerBias(chosen.kind, dark, chosenSigma, w, half, kSampleStep, widthLimit));
+            }
+            auto bias = [&](double w) {
+                if (w <= widths.front())
+                    return biases.front();
+                for (std::size_t k = 1; k < widths.size(); ++k)
+                    if (w <= widths[k])
+                        return biases[k - 1] + (biases[k] - biases[k - 1]) * (w - widths[k - 1]) /
+                                                   (widths[k] - widths[k - 1]);
+                return biases.back();
+            };
+            for (Station& st : stations)
+                if (st.fit.valid)
+                    st.fit.width = std::max(0.05, st.fit.width - bias(st.fit.width));
+        }
+    }
 
     // The widths' scatter along the healthy vessel, once a straight line is taken out of each end (a taper),
     // for each smoothing length: the shortest that brings it under the target is used.
@@ -546,9 +616,18 @@ void CQcaAnalysis::MeasureWidths() {
         lesionRoughness.size() >= 3
             ? std::max(1.0, Median(lesionRoughness) / std::max(kRoughnessFloor, Median(healthyRoughness)))
             : 1.0;
+    // Neighbouring profiles share lines and blur, so their noise is shared too: as many widths count as
+    // independent as smoothing over five of them shows, and each counts for that many.
+    const double single = scatter(0), five = scatter(2);
+    const double shared =
+        single > 0 && std::isfinite(five) ? std::clamp(5 * (five / single) * (five / single), 1.0, 5.0) : 1.0;
+    const double perStation = std::isfinite(single) ? single * ratio * std::sqrt(shared) : 0.0;
     // The lowest width from the widths around the narrowest, as far each side as a fifth of the reference:
-    // within a narrowing's flanks, and over enough widths to spread their noise.
-    const int stretch = std::max(3, static_cast<int>(kMinimumStretch * reference / kStationStep));
+    // within a narrowing's flanks, and over enough widths to spread their noise. Where the widths are
+    // nearly free of noise a sharp tip is fitted closer in, where a parabola still follows it.
+    constexpr double kQuietWidths = 0.005; // of the reference: a width noise that leaves a tip sharp
+    const int fewest = perStation < kQuietWidths * reference ? 2 : 3;
+    const int stretch = std::max(fewest, static_cast<int>(kMinimumStretch * reference / kStationStep));
     double minimumSpread = HUGE_VAL;
     {
         std::vector<double> js, ws;
@@ -565,13 +644,6 @@ void CQcaAnalysis::MeasureWidths() {
         const Station& st = stations[static_cast<std::size_t>(narrowest)];
         const double tx = st.at.ey, ty = -st.at.ex;
         const double b = chosenSigma * std::sqrt(tx * tx + m_rowScale * m_rowScale * ty * ty);
-        // Neighbouring profiles share lines and blur, so their noise is shared too: as many widths count
-        // as independent as smoothing over five of them shows, and each counts for that many.
-        const double single = scatter(0), five = scatter(2);
-        const double shared = single > 0 && std::isfinite(five)
-                                  ? std::clamp(5 * (five / single) * (five / single), 1.0, 5.0)
-                                  : 1.0;
-        const double perStation = std::isfinite(single) ? single * ratio * std::sqrt(shared) : 0.0;
         LowestWidth local =
             FitLowestWidth(js, ws, narrowest, std::sqrt(b * b + lines) / kStationStep, perStation);
         // A floor is measured over its whole length: around its narrowest profile alone its mean would take

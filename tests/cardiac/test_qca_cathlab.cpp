@@ -260,12 +260,10 @@ TEST(CathLabPhantom, EveryCasesClicksLieOnItsVessel) {
 // Cases the analysis does not yet read right in as many seeds as asked: their reads are printed, not
 // asserted, until it does. Every other case is held to its count.
 const char* const kNotYetMet[] = {
-    "V 50% 3.0 mm, 0.3 mm pixels, catheter", // the catheter's calibration 2.1 % off
-    "rib band 5 mm over the lesion",         // the length, shortened by the band's edges
+    "rib band 5 mm over the lesion", // the length, shortened by the band's edges
     "V 70%, detector noise",
     "V 70%, fluoroscopy CNR 10",
     "plateau 50%, fluoroscopy CNR 7",
-    "healthy 3.0 mm, fluoroscopy CNR 10",
 };
 
 bool NotYetMet(const std::string& name) {
