@@ -13,9 +13,9 @@ command -v taskset >/dev/null || { echo "taskset (util-linux) is needed for the 
 for pin in all one; do
     for program in bench_engine bench_load_display bench_video_export; do
         filter=""
-        # The first frame and the small images are the display comparison a user waits on; the whole run's
-        # loads take minutes.
-        [ "$program" = bench_load_display ] && filter="--benchmark_filter=first_frame|ct512"
+        # The first frame of a long run alone: the whole loads take minutes, and run in the same process they
+        # change the heap the first frame's allocations find.
+        [ "$program" = bench_load_display ] && filter="--benchmark_filter=first_frame"
         echo "== $program, $pin processor(s); load average: $(cut -d' ' -f1-3 /proc/loadavg)"
         if [ "$pin" = one ]; then
             taskset -c 0 "$BUILD/bench/$program" ${filter:+"$filter"} "$@"
