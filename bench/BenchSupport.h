@@ -4,7 +4,8 @@
 //   lossless, and long 512 x 512 runs, written once into the build folder by DCMTK's writer and encoder
 //   (an independent implementation), never committed;
 // - the ratio report: each side's time is the median of its runs, so a ratio stays right with
-//   --benchmark_repetitions, with or without --benchmark_report_aggregates_only;
+//   --benchmark_repetitions, with or without --benchmark_report_aggregates_only; the pairs of repetitions
+//   run side by side give the ratio's spread;
 // - the entry point, which interleaves the benchmarks' repetitions at random unless told otherwise, so a
 //   drift of the machine's load cannot favour one side;
 // - the peak of resident memory a piece of work adds.
@@ -218,9 +219,11 @@ public:
                 continue;
             const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
             const std::string name = run.run_name.str();
-            if (run.run_type == Run::RT_Iteration)
+            if (run.run_type == Run::RT_Iteration) {
                 m_runs[name].push_back(seconds);
-            else if (run.aggregate_name == "median" && run.aggregate_unit == benchmark::kTime)
+                for (const auto& [counter, value] : run.counters)
+                    m_counters[name][counter].push_back(value.value);
+            } else if (run.aggregate_name == "median" && run.aggregate_unit == benchmark::kTime)
                 m_medians[name] = seconds;
         }
         ConsoleReporter::ReportRuns(runs);
@@ -228,14 +231,18 @@ public:
 
     // The median time of a benchmark's runs in seconds, 0 when it did not run.
     double Median(const std::string& name) const {
-        if (auto it = m_runs.find(name); it != m_runs.end() && !it->second.empty()) {
-            std::vector<double> t = it->second;
-            std::sort(t.begin(), t.end());
-            const std::size_t n = t.size();
-            return n % 2 ? t[n / 2] : (t[n / 2 - 1] + t[n / 2]) / 2;
-        }
+        if (auto it = m_runs.find(name); it != m_runs.end() && !it->second.empty())
+            return MedianOf(it->second);
         auto it = m_medians.find(name);
         return it == m_medians.end() ? 0.0 : it->second;
+    }
+    // The median of a counter over a benchmark's runs, -1 when no run reported it.
+    double CounterMedian(const std::string& name, const std::string& counter) const {
+        auto it = m_counters.find(name);
+        if (it == m_counters.end())
+            return -1;
+        auto values = it->second.find(counter);
+        return values == it->second.end() || values->second.empty() ? -1 : MedianOf(values->second);
     }
     std::size_t Runs(const std::string& name) const {
         auto it = m_runs.find(name);
@@ -256,7 +263,7 @@ public:
 
     // "pairs <label> <ours / peer> ..." for each repetition of ours beside the peer's repetition of the same
     // rank (interleaved runs made close in time, so a drift of the machine's load hits both), then the
-    // median of those ratios; nothing when a side did not run.
+    // median of those ratios and their lowest and highest; nothing when a side did not run.
     void PrintPairRatios(const std::string& label, const std::string& ours, const std::string& peer) const {
         auto a = m_runs.find(ours), b = m_runs.find(peer);
         if (a == m_runs.end() || b == m_runs.end())
@@ -270,14 +277,21 @@ public:
         std::printf("pairs %-44s", label.c_str());
         for (double r : ratios)
             std::printf(" %.3f", r);
-        std::sort(ratios.begin(), ratios.end());
-        const std::size_t n = ratios.size();
-        std::printf("   median %.3f\n", n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2);
+        std::printf("   median %.3f (%.3f to %.3f)\n", MedianOf(ratios),
+                    *std::min_element(ratios.begin(), ratios.end()),
+                    *std::max_element(ratios.begin(), ratios.end()));
     }
 
 private:
+    static double MedianOf(std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        const std::size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
+
     std::map<std::string, std::vector<double>> m_runs;
     std::map<std::string, double> m_medians;
+    std::map<std::string, std::map<std::string, std::vector<double>>> m_counters;
 };
 
 // Initialises the library with the program's arguments and runs the benchmarks selected: five repetitions

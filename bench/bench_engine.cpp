@@ -1,15 +1,19 @@
 // The image engine's two paths a user waits on, each against the 60 frames a second a display shows:
 // - one full repaint of a 1024 x 1024 viewport in the default off-screen mode: a 512 x 512 CT at zoom 2,
-//   its overlay texts and 20 annotation objects;
+//   its overlay texts and 20 annotation objects, drawn with their shadows; with the default interpolation
+//   (high-quality bicubic) and with the bilinear one the machine setting QualityDraw 3 chooses;
 // - one window-drag step on a 2048 x 2048 image: the display buffer windowed again and the image redrawn.
 // - the reference for the repaint: what a Qt viewer does to show the same view: the display picture handed to
 //   Qt as it would hold it (RGB32, converted once when the image is windowed, never per draw), drawn smooth
-//   (QPainter with SmoothPixmapTransform) into the same image rectangle of a 1024 x 1024 RGB32 image, the
-//   same 20 shapes with their texts, and the same overlay texts with their shadow in the same font, at the
-//   same places.
-// After the runs each path's median is printed beside the 16.7 ms a frame allows, and the repaint's ratio to
-// the Qt reference. Both pictures are saved beside the benchmark's data (repaint-ours.png, repaint-qt.png)
-// for a person to compare.
+//   (QPainter with SmoothPixmapTransform, bilinear: Qt has no bicubic drawing) into the same image rectangle
+//   of a 1024 x 1024 RGB32 image, the same 20 shapes with their texts, each after its black shadow one pixel
+//   beside it as the annotation layer draws it, and the same overlay texts with their shadow in the same
+//   font, at the same places. The ratio that compares like with like is the bilinear repaint's.
+// The processor column counts every thread of the process: the engine paints in bands on threads of its
+// own, Qt on the calling thread. After the runs each path's median is printed beside the 16.7 ms a frame
+// allows, and the repaints' ratios to the Qt reference with the spread of the pairs of repetitions. Run it
+// pinned to one processor too (bench/run-side-by-side.sh). Both pictures are saved beside the benchmark's
+// data (repaint-ours.png, repaint-ours-bilinear.png, repaint-qt.png) for a person to compare.
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
@@ -24,6 +28,7 @@
 #include "control/CMorvane.h"
 #include "dicomlib/DcmData.h"
 #include "measure/CDrawManager.h"
+#include "pixels/FujiSettings.h"
 #include "pixels/LoadDicomImage.h"
 #include "platform/win32/paths.h"
 
@@ -31,6 +36,8 @@ namespace {
 
 constexpr int kViewport = 1024;
 constexpr double kFrameSeconds = 1.0 / 60;
+// The machine setting QualityDraw that names GDI+'s bilinear interpolation, Qt's smooth drawing.
+constexpr int kBilinearQuality = 3;
 
 // An engine showing the image fitted into the viewport.
 struct View {
@@ -97,7 +104,17 @@ bool SavePicture(const bench::OffscreenSurface& surface, const char* name) {
     return surface.bits() && picture.save(QString::fromStdString(bench::DataFolder() + "/" + name));
 }
 
-void FullRepaint(benchmark::State& state) {
+// The setting QualityDraw as the registry would give it, for one benchmark; read again from the (empty)
+// registry after it.
+class QualitySetting {
+public:
+    explicit QualitySetting(int quality) { QualityDraw.store(quality); }
+    ~QualitySetting() { QualityDraw.store(-1); }
+    QualitySetting(const QualitySetting&) = delete;
+    QualitySetting& operator=(const QualitySetting&) = delete;
+};
+
+void Repaint(benchmark::State& state, const char* picture) {
     View view(bench::kCt512);
     CDrawManager layer(nullptr);
     AddObjects(layer);
@@ -108,10 +125,19 @@ void FullRepaint(benchmark::State& state) {
     view.engine.DrawView(view.surface.dc());
     for (auto _ : state)
         view.engine.DrawView(view.surface.dc());
-    if (!SavePicture(view.surface, "repaint-ours.png"))
+    if (!SavePicture(view.surface, picture))
         state.SkipWithError("the repaint could not be saved");
     view.engine.SetLayer(nullptr);
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void FullRepaint(benchmark::State& state) {
+    Repaint(state, "repaint-ours.png");
+}
+
+void FullRepaintBilinear(benchmark::State& state) {
+    const QualitySetting bilinear(kBilinearQuality);
+    Repaint(state, "repaint-ours-bilinear.png");
 }
 
 // Everything the Qt reference draws besides the picture, laid out once as a Qt viewer would hold it.
@@ -177,28 +203,44 @@ void QtRepaint(QImage& target, const QImage& picture, const QtScene& scene) {
     const double s = scene.scale;
     auto at = [&](int x, int y) { return QPointF(scene.image.left() + x * s, scene.image.top() + y * s); };
     // The objects as the layer draws them: white lines, a cross at an ellipse's centre, a small circle at an
-    // angle's vertex, a filled arrow head and the arrow's text in bold below its tail.
-    painter.setPen(Qt::white);
-    for (int i = 0; i < 4; ++i) {
-        const int a = 40 + 100 * i;
-        painter.drawLine(at(a, a), at(a + 80, a + 30));
-        painter.drawRect(QRectF(at(a, a + 40), at(a + 60, a + 90)));
-        painter.drawEllipse(QRectF(at(a + 10, a + 10), at(a + 70, a + 50)));
-        const QPointF centre = at(a + 40, a + 30);
+    // angle's vertex, a filled arrow head and the arrow's text in bold below its tail; each object after its
+    // black shadow, one pixel right and, for a segment, down when it rises to the right or falls to the left,
+    // up otherwise; one pixel right and down for the rest.
+    auto beside = [](QPointF from, QPointF to) {
+        const bool down =
+            (from.x() < to.x() && to.y() < from.y()) || (from.x() >= to.x() && from.y() < to.y());
+        return QPointF(1, down ? 1 : -1);
+    };
+    auto object = [&](int a, bool shadow) {
+        const QColor colour = shadow ? Qt::black : Qt::white;
+        auto by = [&](QPointF from, QPointF to) { return shadow ? beside(from, to) : QPointF(); };
+        const QPointF off = shadow ? QPointF(1, 1) : QPointF();
+        painter.setPen(colour);
+        const QPointF l1 = at(a, a), l2 = at(a + 80, a + 30);
+        painter.drawLine(l1 + by(l1, l2), l2 + by(l1, l2));
+        painter.drawRect(QRectF(at(a, a + 40), at(a + 60, a + 90)).translated(off));
+        painter.drawEllipse(QRectF(at(a + 10, a + 10), at(a + 70, a + 50)).translated(off));
+        const QPointF centre = at(a + 40, a + 30) + off;
         painter.drawLine(centre - QPointF(4, 0), centre + QPointF(4, 0));
         painter.drawLine(centre - QPointF(0, 4), centre + QPointF(0, 4));
-        const QPointF angle[] = {at(a, a + 100), at(a + 40, a + 60), at(a + 80, a + 100)};
+        const QPointF first = at(a, a + 100), vertex = at(a + 40, a + 60), second = at(a + 80, a + 100);
+        const QPointF moved = vertex + by(first, vertex);
+        const QPointF angle[] = {first + by(first, vertex), moved, second + by(moved, second)};
         painter.drawPolyline(angle, 3);
-        painter.drawEllipse(at(a + 40, a + 60) + QPointF(0, 8), 8, 8);
-        const QPointF tail = at(a + 30, a + 120), tip = at(a + 5, a + 95);
-        painter.drawLine(tail, tip);
-        const QPointF head[] = {tip, tip + QPointF(4, 14), tip + QPointF(14, 4)};
-        painter.setBrush(Qt::white);
+        painter.drawEllipse(vertex + off + QPointF(0, 8), 8, 8);
+        const QPointF tail = at(a + 30, a + 120), tip = at(a + 5, a + 95), step = by(tail, tip);
+        painter.drawLine(tail + step, tip + step);
+        const QPointF head[] = {tip + step, tip + step + QPointF(4, 14), tip + step + QPointF(14, 4)};
+        painter.setBrush(colour);
         painter.drawPolygon(head, 3);
         painter.setBrush(Qt::NoBrush);
         painter.setFont(scene.objectFont);
-        painter.drawText(tail + QPointF(-45, 40), "vessel");
+        painter.drawText(tail + off + QPointF(-45, 40), "vessel");
         painter.setFont(scene.font);
+    };
+    for (int i = 0; i < 4; ++i) {
+        object(40 + 100 * i, true);
+        object(40 + 100 * i, false);
     }
     for (const QtScene::Text& text : scene.texts) {
         if (scene.shadow) {
@@ -246,9 +288,10 @@ void WindowDragStep(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(FullRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(WindowDragStep)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(QtReference)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FullRepaint)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(FullRepaintBilinear)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(WindowDragStep)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(QtReference)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -257,14 +300,25 @@ int main(int argc, char** argv) {
     bench::RatioReporter reporter;
     if (!bench::Run(argc, argv, reporter))
         return 1;
-    for (const char* name : {"FullRepaint/real_time", "WindowDragStep/real_time"}) {
+    for (const char* name :
+         {"FullRepaint/process_time/real_time", "FullRepaintBilinear/process_time/real_time",
+          "WindowDragStep/process_time/real_time"}) {
         const double median = reporter.Median(name);
         if (median > 0)
-            std::printf("%-28s median %.3f ms of the %.3f ms a frame at 60/s allows (%s)\n", name,
+            std::printf("%-42s median %.3f ms of the %.3f ms a frame at 60/s allows (%s)\n", name,
                         median * 1e3, kFrameSeconds * 1e3, median < kFrameSeconds ? "room left" : "TOO SLOW");
     }
-    reporter.PrintRatio("full repaint: ours / Qt drawing the same view (goal: at most 2)",
-                        "FullRepaint/real_time", "QtReference/real_time");
+    // Like with like: both bilinear, both with the shapes' shadows. The default bicubic beside it says what
+    // the finer interpolation costs.
+    constexpr const char* kQt = "QtReference/process_time/real_time";
+    reporter.PrintRatio("repaint bilinear: ours / Qt (goal: at most 2)",
+                        "FullRepaintBilinear/process_time/real_time", kQt);
+    reporter.PrintPairRatios("repaint bilinear: ours / Qt", "FullRepaintBilinear/process_time/real_time",
+                             kQt);
+    reporter.PrintRatio("repaint default bicubic: ours / Qt bilinear", "FullRepaint/process_time/real_time",
+                        kQt);
+    reporter.PrintPairRatios("repaint default bicubic: ours / Qt bilinear",
+                             "FullRepaint/process_time/real_time", kQt);
     benchmark::Shutdown();
     return 0;
 }

@@ -11,14 +11,17 @@
 // each, out of the timing, the C library gives every freed page back to the system (malloc_trim), so neither
 // side reuses pages the previous iteration faulted in (the 2048 and 4096 images' blocks would otherwise be
 // kept warm for one side and mapped afresh for the other, by the allocator's own thresholds), as a process
-// opening its first image finds them. After the runs the ratios (our median time over DCMTK's), then the
-// ratio of each pair of repetitions run side by side and their median, and the peak memory each side adds
-// for the whole run, native and JPEG lossless, are printed.
+// opening its first image finds them. Each side reports the page faults of an iteration ("faults"). After
+// the runs the ratios (our median time over DCMTK's), then the ratio of each pair of repetitions run side by
+// side with their median and spread, the faults of the first-frame comparison, and the peak memory each side
+// adds for the whole run, native and JPEG lossless, are printed. The processor column counts every thread.
+// Run it pinned to one processor too (bench/run-side-by-side.sh).
 #include <benchmark/benchmark.h>
 #include <dcmtk/dcmimgle/dcmimage.h>
 #include <dcmtk/dcmjpeg/djdecode.h>
 #include <malloc.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <string>
@@ -60,6 +63,12 @@ bool ShowDcmtk(const std::string& native, const bench::Image& image, unsigned lo
     return out != nullptr;
 }
 
+long PageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
 // The heap state both sides start each iteration from: no freed page kept.
 void GiveBackFreedPages(benchmark::State& state) {
     state.PauseTiming();
@@ -69,24 +78,37 @@ void GiveBackFreedPages(benchmark::State& state) {
 
 void Ours(benchmark::State& state, const std::string& native, bool firstFrameOnly) {
     const std::string path = winpath::FromNative(native);
+    long faults = 0;
     for (auto _ : state) {
         GiveBackFreedPages(state);
+        const long before = PageFaults();
         if (!(firstFrameOnly ? ShowFirstFrameOurs(path) : ShowOurs(path)))
             state.SkipWithError("no display buffer");
+        faults += PageFaults() - before;
     }
+    state.counters["faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
 }
 
 void Dcmtk(benchmark::State& state, const std::string& native, const bench::Image& image,
            unsigned long frames) {
+    long faults = 0;
     for (auto _ : state) {
         GiveBackFreedPages(state);
+        const long before = PageFaults();
         if (!ShowDcmtk(native, image, frames))
             state.SkipWithError("DCMTK gave no picture");
+        faults += PageFaults() - before;
     }
+    state.counters["faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
 }
 
 std::string Name(const char* image, const char* what, const char* side) {
     return std::string("Display/") + image + "/" + what + "/" + side;
+}
+
+// The name the library reports a run under: its processor time is the process's.
+std::string Reported(const char* image, const char* what, const char* side) {
+    return Name(image, what, side) + "/process_time";
 }
 
 } // namespace
@@ -100,20 +122,26 @@ int main(int argc, char** argv) {
     for (const bench::Image& image : kImages) {
         const std::string file = bench::File(image);
         benchmark::RegisterBenchmark(Name(image.name, "whole", "ours").c_str(), Ours, file, false)
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime();
         benchmark::RegisterBenchmark(Name(image.name, "whole", "dcmtk").c_str(), Dcmtk, file, image, 0ul)
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime();
     }
     const bench::Image& run = bench::kRun300;
     const std::string runFile = bench::File(run);
     benchmark::RegisterBenchmark(Name(run.name, "first_frame", "ours").c_str(), Ours, runFile, true)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime();
     benchmark::RegisterBenchmark(Name(run.name, "first_frame", "dcmtk").c_str(), Dcmtk, runFile, run, 1ul)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime();
     benchmark::RegisterBenchmark(Name(run.name, "whole", "ours").c_str(), Ours, runFile, false)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime();
     benchmark::RegisterBenchmark(Name(run.name, "whole", "dcmtk").c_str(), Dcmtk, runFile, run, 0ul)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime();
 
     bench::RatioReporter reporter;
     if (!bench::Run(argc, argv, reporter))
@@ -121,21 +149,27 @@ int main(int argc, char** argv) {
 
     std::printf("\nour time / DCMTK's time, file to first display buffer (goal: at most 1)\n");
     for (const bench::Image& image : kImages)
-        reporter.PrintRatio(image.name, Name(image.name, "whole", "ours"),
-                            Name(image.name, "whole", "dcmtk"));
+        reporter.PrintRatio(image.name, Reported(image.name, "whole", "ours"),
+                            Reported(image.name, "whole", "dcmtk"));
     for (const char* what : {"first_frame", "whole"})
-        reporter.PrintRatio(std::string(run.name) + " " + what, Name(run.name, what, "ours"),
-                            Name(run.name, what, "dcmtk"));
-    std::printf("\neach repetition's ratio beside the peer's of the same rank, and their median\n");
+        reporter.PrintRatio(std::string(run.name) + " " + what, Reported(run.name, what, "ours"),
+                            Reported(run.name, what, "dcmtk"));
+    std::printf(
+        "\neach repetition's ratio beside the peer's of the same rank, their median, lowest and highest\n");
     for (const bench::Image& image : kImages)
-        reporter.PrintPairRatios(image.name, Name(image.name, "whole", "ours"),
-                                 Name(image.name, "whole", "dcmtk"));
+        reporter.PrintPairRatios(image.name, Reported(image.name, "whole", "ours"),
+                                 Reported(image.name, "whole", "dcmtk"));
     for (const char* what : {"first_frame", "whole"})
-        reporter.PrintPairRatios(std::string(run.name) + " " + what, Name(run.name, what, "ours"),
-                                 Name(run.name, what, "dcmtk"));
+        reporter.PrintPairRatios(std::string(run.name) + " " + what, Reported(run.name, what, "ours"),
+                                 Reported(run.name, what, "dcmtk"));
+    const double oursFaults = reporter.CounterMedian(Reported(run.name, "first_frame", "ours"), "faults");
+    const double dcmtkFaults = reporter.CounterMedian(Reported(run.name, "first_frame", "dcmtk"), "faults");
+    if (oursFaults >= 0 && dcmtkFaults >= 0)
+        std::printf("\npage faults of %s's first frame (median): ours %.0f, DCMTK %.0f\n", run.name,
+                    oursFaults, dcmtkFaults);
 
     // The peaks only when the whole run was measured, so a filtered run stays short.
-    if (reporter.Median(Name(run.name, "whole", "ours")) <= 0)
+    if (reporter.Median(Reported(run.name, "whole", "ours")) <= 0)
         return 0;
     std::printf("\n");
     for (const bench::Image& image : {run, bench::kRun300Jpeg}) {

@@ -1,18 +1,30 @@
-// The video export of a 300-frame 512 x 512 run with Motion-JPEG: ours (frames read from the DICOM file,
-// windowed, made 24-bit, encoded and written to an AVI file) against the FFmpeg library encoding the same
-// displayed frames, held in memory, into an AVI file through libavformat: both 4:2:0 full range, quantiser
-// 6, the library's default threading (none) and Huffman tables (made for each picture). Each side reports
-// its output's size ("bytes"). The ratio of the medians is printed.
+// The video export of a 300-frame 512 x 512 run with Motion-JPEG, both sides from the same DICOM file on
+// two threads:
+// - ours: the frames read from the file, windowed with its window, made 24-bit on the calling thread,
+//   encoded and written to an AVI file on the export's own thread;
+// - the libraries': DCMTK reading the frames from the file (partial access, one frame at a time) and
+//   windowing them with the file's window on the calling thread, a thread of its own encoding them with the
+//   FFmpeg library and writing the AVI file through libavformat, up to as many frames behind as ours; 4:2:0
+//   full range, quantiser 6, the library's Huffman tables (made for each picture).
+// Each side reports its output's size ("bytes"); the processor column counts both threads. The ratio of the
+// medians and of each pair of repetitions run side by side are printed. Run it pinned to one processor too
+// (bench/run-side-by-side.sh).
 //
 // A process's first export is timed on its own: a program of its own, which like the viewer has none of
 // FFmpeg's libraries loaded, times the first call into the video services (which loads the video module
 // and FFmpeg's libraries), then its first export; the medians of several such processes are printed beside
 // the warm export's.
+#include <dcmtk/dcmimgle/dcmimage.h>
+
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern "C" {
@@ -23,8 +35,6 @@ extern "C" {
 
 #include "bench/BenchSupport.h"
 #include "bench/VideoExportRun.h"
-#include "pixels/CMultiFrameLoader.h"
-#include "pixels/PixelState.h"
 #include "platform/win32/paths.h"
 
 namespace {
@@ -40,30 +50,6 @@ double FileBytes(const std::string& path) {
     return ec ? 0.0 : static_cast<double>(size);
 }
 
-// The frames as the export shows them (8-bit grey, top row first), made once, in memory.
-const std::vector<std::vector<uint8_t>>& DisplayedFrames() {
-    static const std::vector<std::vector<uint8_t>> frames = [] {
-        std::vector<std::vector<uint8_t>> all;
-        CMultiFrameLoader loader;
-        if (!loader.OpenFile(bench::VideoRun().c_str(), nullptr, nullptr))
-            std::abort();
-        for (int f = 1; f <= loader.GetFrameCount(); ++f) {
-            if (!loader.LoadFrame(f))
-                std::abort();
-            const BYTE* display = PixelsOf(*loader.GetDataset()).GetDisplayBuffer(f, 1, 0, 0, 0);
-            if (!display)
-                std::abort();
-            std::vector<uint8_t> frame(size_t{kSide} * kSide);
-            for (int r = 0; r < kSide; ++r) // bottom row first in the display buffer
-                std::memcpy(frame.data() + size_t(r) * kSide, display + size_t(kSide - 1 - r) * kSide, kSide);
-            all.push_back(std::move(frame));
-            loader.ReleaseFramesExcept(f);
-        }
-        return all;
-    }();
-    return frames;
-}
-
 void BM_OurVideoExport(benchmark::State& state) {
     const std::string output = bench::DataFolder() + "/ours.avi";
     for (auto _ : state)
@@ -74,68 +60,148 @@ void BM_OurVideoExport(benchmark::State& state) {
     state.counters["bytes"] = FileBytes(output);
 }
 
-// The library's encode of the displayed frames into an AVI file; false when any step failed.
-bool LibraryExport(const std::string& output) {
-    AVFormatContext* format = nullptr;
-    if (avformat_alloc_output_context2(&format, nullptr, "avi", output.c_str()) < 0)
-        return false;
-    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
-    AVCodecContext* context = codec ? avcodec_alloc_context3(codec) : nullptr;
-    AVFrame* frame = av_frame_alloc();
-    AVPacket* packet = av_packet_alloc();
-    AVStream* stream = avformat_new_stream(format, nullptr);
-    bool ok = context && frame && packet && stream;
-    if (ok) {
-        context->width = context->height = kSide;
-        context->pix_fmt = AV_PIX_FMT_YUVJ420P;
-        context->color_range = AVCOL_RANGE_JPEG;
-        context->time_base = AVRational{1, 30};
-        context->flags |= AV_CODEC_FLAG_QSCALE;
-        context->global_quality = FF_QP2LAMBDA * kQuantiser;
-        ok = avcodec_open2(context, codec, nullptr) >= 0 &&
-             avcodec_parameters_from_context(stream->codecpar, context) >= 0;
-    }
-    if (ok) {
-        stream->time_base = context->time_base;
-        frame->format = context->pix_fmt;
-        frame->width = frame->height = kSide;
-        frame->color_range = AVCOL_RANGE_JPEG;
-        ok = av_frame_get_buffer(frame, 0) >= 0 &&
-             avio_open(&format->pb, output.c_str(), AVIO_FLAG_WRITE) >= 0 &&
-             avformat_write_header(format, nullptr) >= 0;
-    }
-    const auto& frames = DisplayedFrames();
-    for (std::size_t i = 0; ok && i < frames.size(); ++i) {
-        ok = av_frame_make_writable(frame) >= 0;
-        for (int r = 0; ok && r < kSide; ++r)
-            std::memcpy(frame->data[0] + r * frame->linesize[0], frames[i].data() + size_t(r) * kSide, kSide);
-        for (int plane = 1; ok && plane < 3; ++plane)
-            for (int r = 0; r < kSide / 2; ++r)
-                std::memset(frame->data[plane] + r * frame->linesize[plane], 128, kSide / 2);
-        frame->pts = static_cast<int64_t>(i);
-        frame->quality = FF_QP2LAMBDA * kQuantiser;
-        ok = ok && avcodec_send_frame(context, frame) >= 0;
-        while (ok) {
-            const int received = avcodec_receive_packet(context, packet);
-            if (received == AVERROR(EAGAIN))
-                break;
-            ok = received >= 0;
-            if (ok) {
-                av_packet_rescale_ts(packet, context->time_base, stream->time_base);
-                packet->stream_index = stream->index;
-                ok = av_write_frame(format, packet) >= 0;
-                av_packet_unref(packet);
-            }
+// The FFmpeg library's encoder and AVI writer, fed 8-bit grey frames (top row first) one at a time.
+class LibraryWriter {
+public:
+    explicit LibraryWriter(const std::string& output) {
+        if (avformat_alloc_output_context2(&m_format, nullptr, "avi", output.c_str()) < 0)
+            return;
+        const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
+        m_context = codec ? avcodec_alloc_context3(codec) : nullptr;
+        m_frame = av_frame_alloc();
+        m_packet = av_packet_alloc();
+        m_stream = avformat_new_stream(m_format, nullptr);
+        m_ok = m_context && m_frame && m_packet && m_stream;
+        if (m_ok) {
+            m_context->width = m_context->height = kSide;
+            m_context->pix_fmt = AV_PIX_FMT_YUVJ420P;
+            m_context->color_range = AVCOL_RANGE_JPEG;
+            m_context->time_base = AVRational{1, 30};
+            m_context->flags |= AV_CODEC_FLAG_QSCALE;
+            m_context->global_quality = FF_QP2LAMBDA * kQuantiser;
+            m_context->thread_count = 1; // the second thread is the pipeline's
+            m_ok = avcodec_open2(m_context, codec, nullptr) >= 0 &&
+                   avcodec_parameters_from_context(m_stream->codecpar, m_context) >= 0;
+        }
+        if (m_ok) {
+            m_stream->time_base = m_context->time_base;
+            m_frame->format = m_context->pix_fmt;
+            m_frame->width = m_frame->height = kSide;
+            m_frame->color_range = AVCOL_RANGE_JPEG;
+            m_ok = av_frame_get_buffer(m_frame, 0) >= 0 &&
+                   avio_open(&m_format->pb, output.c_str(), AVIO_FLAG_WRITE) >= 0 &&
+                   avformat_write_header(m_format, nullptr) >= 0;
         }
     }
-    ok = ok && av_write_trailer(format) >= 0;
-    if (format->pb)
-        avio_closep(&format->pb);
-    av_packet_free(&packet);
-    av_frame_free(&frame);
-    avcodec_free_context(&context);
-    avformat_free_context(format);
-    return ok;
+    ~LibraryWriter() {
+        if (m_format && m_format->pb)
+            avio_closep(&m_format->pb);
+        av_packet_free(&m_packet);
+        av_frame_free(&m_frame);
+        avcodec_free_context(&m_context);
+        avformat_free_context(m_format);
+    }
+    LibraryWriter(const LibraryWriter&) = delete;
+    LibraryWriter& operator=(const LibraryWriter&) = delete;
+
+    bool Ok() const { return m_ok; }
+
+    bool Write(const std::vector<uint8_t>& grey) {
+        m_ok = m_ok && av_frame_make_writable(m_frame) >= 0;
+        for (int r = 0; m_ok && r < kSide; ++r)
+            std::memcpy(m_frame->data[0] + r * m_frame->linesize[0], grey.data() + size_t(r) * kSide, kSide);
+        for (int plane = 1; m_ok && plane < 3; ++plane)
+            for (int r = 0; r < kSide / 2; ++r)
+                std::memset(m_frame->data[plane] + r * m_frame->linesize[plane], 128, kSide / 2);
+        m_frame->pts = m_next++;
+        m_frame->quality = FF_QP2LAMBDA * kQuantiser;
+        m_ok = m_ok && avcodec_send_frame(m_context, m_frame) >= 0;
+        while (m_ok) {
+            const int received = avcodec_receive_packet(m_context, m_packet);
+            if (received == AVERROR(EAGAIN))
+                break;
+            m_ok = received >= 0;
+            if (m_ok) {
+                av_packet_rescale_ts(m_packet, m_context->time_base, m_stream->time_base);
+                m_packet->stream_index = m_stream->index;
+                m_ok = av_write_frame(m_format, m_packet) >= 0;
+                av_packet_unref(m_packet);
+            }
+        }
+        return m_ok;
+    }
+
+    bool Finish() {
+        m_ok = m_ok && av_write_trailer(m_format) >= 0;
+        return m_ok;
+    }
+
+private:
+    AVFormatContext* m_format = nullptr;
+    AVCodecContext* m_context = nullptr;
+    AVFrame* m_frame = nullptr;
+    AVPacket* m_packet = nullptr;
+    AVStream* m_stream = nullptr;
+    int64_t m_next = 0;
+    bool m_ok = false;
+};
+
+// The libraries' export of the run: DCMTK renders on the calling thread, the writer encodes on its own,
+// handed at most kAhead frames ahead, as our export's writer thread is; false when any step failed.
+bool LibraryExport(const std::string& output) {
+    constexpr std::size_t kAhead = 4;
+    LibraryWriter writer(output);
+    DicomImage image(bench::VideoRun().c_str(), CIF_UsePartialAccessToPixelData, 0, 1);
+    if (!writer.Ok() || image.getStatus() != EIS_Normal || image.getWidth() != kSide ||
+        image.getHeight() != kSide)
+        return false;
+    const unsigned long frames = image.getNumberOfFrames();
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<std::vector<uint8_t>> queue;
+    bool ended = false, failed = false;
+    std::thread encoder([&] {
+        std::unique_lock held(lock);
+        for (;;) {
+            changed.wait(held, [&] { return ended || !queue.empty(); });
+            if (queue.empty())
+                return;
+            const std::vector<uint8_t> frame = std::move(queue.front());
+            queue.pop_front();
+            changed.notify_all();
+            held.unlock();
+            const bool written = writer.Write(frame);
+            held.lock();
+            if (!written) {
+                failed = true;
+                changed.notify_all();
+                return;
+            }
+        }
+    });
+    bool ok = true;
+    for (unsigned long f = 0; ok && f < frames; ++f) {
+        // The window is set again for each frame loaded: the file's first.
+        ok = (f == 0 || image.processNextFrames(1)) && image.setWindow(0);
+        const auto* grey = ok ? static_cast<const uint8_t*>(image.getOutputData(8, 0)) : nullptr;
+        ok = grey != nullptr;
+        std::vector<uint8_t> frame;
+        if (ok)
+            frame.assign(grey, grey + size_t{kSide} * kSide);
+        std::unique_lock held(lock);
+        changed.wait(held, [&] { return failed || queue.size() < kAhead; });
+        ok = ok && !failed;
+        if (ok)
+            queue.push_back(std::move(frame));
+        changed.notify_all();
+    }
+    {
+        std::lock_guard held(lock);
+        ended = true;
+        changed.notify_all();
+    }
+    encoder.join();
+    return ok && !failed && writer.Finish();
 }
 
 void BM_LibraryEncode(benchmark::State& state) {
@@ -148,8 +214,16 @@ void BM_LibraryEncode(benchmark::State& state) {
     state.counters["bytes"] = FileBytes(output);
 }
 
-BENCHMARK(BM_OurVideoExport)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_LibraryEncode)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_OurVideoExport)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_LibraryEncode)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 struct Spread {
     double median = 0, low = 0, high = 0;
@@ -189,21 +263,20 @@ int main(int argc, char** argv) {
     // The first processes run before this one warms anything of its own.
     std::vector<double> loads, firsts;
     TimeFirstExports(loads, firsts);
-    DisplayedFrames();
     // The warm export: the module loaded and a first export done.
-    if (!bench::ExportRun(winpath::FromNative(bench::DataFolder() + "/ours.avi")))
+    if (!bench::ExportRun(winpath::FromNative(bench::DataFolder() + "/ours.avi")) ||
+        !LibraryExport(bench::DataFolder() + "/library.avi"))
         std::fprintf(stderr, "the warm-up export failed\n");
     bench::RatioReporter reporter;
     if (!bench::Run(argc, argv, reporter))
         return 1;
-    std::printf("\nour time / the FFmpeg library's encode of the same frames (goal: at most 1.5)\n");
-    reporter.PrintRatio("Motion-JPEG AVI of 300 frames 512x512", "BM_OurVideoExport/iterations:1/real_time",
-                        "BM_LibraryEncode/iterations:1/real_time");
-    reporter.PrintPairRatios("Motion-JPEG AVI of 300 frames 512x512",
-                             "BM_OurVideoExport/iterations:1/real_time",
-                             "BM_LibraryEncode/iterations:1/real_time");
+    constexpr const char* kOurs = "BM_OurVideoExport/iterations:1/process_time/real_time";
+    constexpr const char* kLibraries = "BM_LibraryEncode/iterations:1/process_time/real_time";
+    std::printf("\nour time / DCMTK and the FFmpeg library's export of the same file (goal: at most 1.5)\n");
+    reporter.PrintRatio("Motion-JPEG AVI of 300 frames 512x512", kOurs, kLibraries);
+    reporter.PrintPairRatios("Motion-JPEG AVI of 300 frames 512x512", kOurs, kLibraries);
     const Spread load = SpreadOf(loads), first = SpreadOf(firsts);
-    const double warm = reporter.Median("BM_OurVideoExport/iterations:1/real_time");
+    const double warm = reporter.Median(kOurs);
     if (!loads.empty() && warm > 0) {
         std::printf("\na process's first export, %zu processes (median, lowest to highest):\n", loads.size());
         std::printf("  video module's load   %8.1f ms  (%.1f to %.1f)\n", load.median * 1e3, load.low * 1e3,
