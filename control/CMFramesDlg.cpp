@@ -1,5 +1,7 @@
 #include "control/CMFramesDlg.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 
 #include "control/MFramePlayerRules.h"
@@ -154,7 +156,12 @@ void CMFramesDlg::ReleasePlayer() {
     m_player->StopPlay();
     if (m_player->m_hWnd)
         m_player->DestroyWindow();
+    const bool held = m_player->IsLoaded();
     m_player.reset();
+    // The run's frames, as large as the file twice over, were freed inside the heap, where they would stay
+    // with the process: they go back to the system with the player.
+    if (held)
+        malloc_trim(0);
 }
 
 void CMFramesDlg::OnPlayPause() {

@@ -1,5 +1,8 @@
 #include "dicomlib/CFrameBufferList.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstring>
 #include <new>
@@ -189,6 +192,21 @@ int CFrameBufferList::BorrowBlocks(BYTE* source, uint64_t byteCount) {
     for (uint64_t j = 0; j < whole; ++j) // within the reserved room: cannot throw
         m_blocks.emplace_back(source + j * blockSize, BlockFree{false});
     return 1;
+}
+
+void CFrameBufferList::DiscardFrame(int frameNumber) const {
+    if (!m_readOnce || frameNumber < 1 || static_cast<std::size_t>(frameNumber) > m_blocks.size() ||
+        m_blockSize <= 0)
+        return;
+    const Block& block = m_blocks[static_cast<std::size_t>(frameNumber - 1)];
+    if (!block)
+        return;
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto from = reinterpret_cast<std::uintptr_t>(block.get());
+    const std::uintptr_t first = (from + page - 1) / page * page;
+    const std::uintptr_t last = (from + static_cast<std::uintptr_t>(m_blockSize)) / page * page;
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED); // advice: a refusal keeps them
 }
 
 BYTE* CFrameBufferList::ByteAt(uint64_t offset) const {

@@ -72,6 +72,13 @@ public:
     // but never frees them, and is cleared before source goes. 0 (nothing changes) when the list is not
     // empty, holds no whole block, or a block would not be aligned for the kernels.
     int BorrowBlocks(BYTE* source, uint64_t byteCount);
+    // Marks the list as read once by the preparation that follows, then cleared: its frames give their
+    // memory back as they are read (DiscardFrame), so a whole run is not held once more beside the frames
+    // made from it. Clear ends the mark.
+    void SetReadOnce(bool once) { m_readOnce = once; }
+    // In a list read once, the pages lying wholly inside frame n (from 1), lent or owned, go back to the
+    // system, the frame's bytes reading as zero from then on; nothing in any other list.
+    void DiscardFrame(int frameNumber) const;
     bool IsEmpty() const { return m_blocks.empty(); }
     uint32_t GetCount() const { return static_cast<uint32_t>(m_blocks.size()); }
     // The byte at offset when the blocks are seen as one array (offset 0 starts frame 1), or null.
@@ -82,6 +89,7 @@ public:
     // Frees every block and position; the block size stays. Returns 1.
     int Clear() {
         m_blocks.clear();
+        m_readOnce = false;
         return 1;
     }
     // Removes every position not listed; the kept ones stay in order and become positions 0, 1, ... A null
@@ -110,6 +118,7 @@ private:
 
     std::vector<Block> m_blocks; // one entry per position, null until the position gets its block
     int64_t m_blockSize = kUnsetBlockSize;
+    bool m_readOnce = false;
 };
 
 // Processor tests, each made once per process and cached.

@@ -1,6 +1,8 @@
 // The whole-image load: the file read, its native pixel bytes put in raw frames, the photometric kind
 // checked, the stored frames prepared, and the image plane, mask subtraction and shutters built from the
 // dataset.
+#include <malloc.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -210,6 +212,8 @@ BYTE* LoadForDisplay(DcmData& data, const char* path, int inMemory, ProgressCall
         if (!inPlace && !data.GetRawFrames().AdoptBlock(0, block, data.m_frameBytes))
             std::free(block); // the raw frame is missing then, and the preparation fails
     }
+    // The raw frames are cleared once the stored frames are made: each gives its memory back once converted.
+    data.GetRawFrames().SetReadOnce(true);
     const bool prepared =
         PrepareStoredFrames(data, inPlace ? PixelsOf(data).StoredFrames() : data.GetRawFrames(), 0,
                             frames * data.m_pixelsPerFrame, static_cast<uint32_t>(frames));
@@ -249,6 +253,10 @@ BYTE* LoadDicomImage(const char* path, DcmData** slot, int inMemory, ProgressCal
     data->m_reducedCompanion = displayFlag;
     BYTE* first = LoadForDisplay(*data, path, inMemory, callback, datum);
     std::snprintf(data->m_filePath, sizeof data->m_filePath, "%s", path ? path : "");
+    // A run's load frees blocks as large as its file. Freed inside the heap (once freed frames have raised
+    // the allocator's threshold for giving blocks their own mapping) they would stay with the process.
+    if (data->m_framesLoaded > 1)
+        malloc_trim(0);
     return first;
 } catch (...) {
     gLogFile.LOG_fn_Write("Exeption catcher dans LoadDicomImage");

@@ -354,6 +354,7 @@ int ConvertFrames(DcmData& d, const CFrameBufferList& raw, uint64_t start, uint6
         }
         if (!converted)
             return 0;
+        raw.DiscardFrame(static_cast<int>(j + 1)); // read for the last time when the list is read once
     }
 
     if (rescaleState == 1) {

@@ -1,6 +1,10 @@
 // Window DCs on the retained surface, update regions, WM_PAINT and WM_ERASEBKGND.
 #include <algorithm>
+#include <atomic>
 #include <map>
+#include <mutex>
+#include <new>
+#include <vector>
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/detail/dc_object.h"
@@ -10,6 +14,7 @@
 #include "platform/ui/detail/ui_defaults.h"
 #include "platform/ui/detail/ui_state.h"
 #include "platform/ui/detail/widget_backend.h"
+#include "platform/ui/message_hook.h"
 #include "platform/ui/sysinfo.h"
 #include "platform/ui/window_paint.h"
 #include "platform/win32/errors.h"
@@ -58,6 +63,33 @@ bool ForgetDc(HDC hdc, HWND& hwnd) {
     hwnd = it->second;
     WindowDcs().erase(it);
     return true;
+}
+
+struct PaintHookEntry {
+    int id;
+    platform::PaintHook hook;
+    void* context;
+};
+std::atomic<int> s_paintHookCount{0};
+std::mutex& PaintHookLock() {
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+std::vector<PaintHookEntry>& PaintHooks() {
+    static auto* hooks = new std::vector<PaintHookEntry>;
+    return *hooks;
+}
+
+void NotifyPaintHooks(HWND hwnd) {
+    if (s_paintHookCount.load(std::memory_order_acquire) == 0)
+        return;
+    std::vector<PaintHookEntry> hooks;
+    {
+        std::lock_guard<std::mutex> guard(PaintHookLock());
+        hooks = PaintHooks();
+    }
+    for (const PaintHookEntry& h : hooks)
+        h.hook(h.context, hwnd);
 }
 
 // rect: client coordinates.
@@ -246,9 +278,11 @@ int ReleaseDC(HWND hWnd, HDC hdc) {
     if (!hdc || !ForgetDc(hdc, owner))
         return 0;
     DeleteDC(hdc);
-    if (owner)
+    if (owner) {
         if (auto w = FindWindowObject(owner))
             PresentWindow(*w, nullptr);
+        NotifyPaintHooks(owner);
+    }
     (void)hWnd; // Windows ignores a wrong window here too: the DC names its own
     return 1;
 }
@@ -298,6 +332,7 @@ BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* paint) {
     DeleteDC(paint->hdc);
     if (auto w = FindWindowObject(owner ? owner : hWnd))
         PresentWindow(*w, &paint->rcPaint);
+    NotifyPaintHooks(owner ? owner : hWnd);
     return TRUE;
 }
 
@@ -451,3 +486,31 @@ BOOL RedrawWindow(HWND hWnd, LPCRECT rect, HRGN region, UINT flags) {
     Redraw(hWnd, region ? nullptr : rect, region, flags, 0);
     return TRUE;
 }
+
+namespace platform {
+
+int AddPaintHook(PaintHook hook, void* context) {
+    static int nextId = 1;
+    if (!hook)
+        return 0;
+    std::lock_guard<std::mutex> guard(winui::PaintHookLock());
+    try {
+        winui::PaintHooks().push_back(winui::PaintHookEntry{nextId, hook, context});
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    winui::s_paintHookCount.fetch_add(1, std::memory_order_release);
+    return nextId++;
+}
+
+void RemovePaintHook(int id) {
+    std::lock_guard<std::mutex> guard(winui::PaintHookLock());
+    auto& hooks = winui::PaintHooks();
+    const auto before = hooks.size();
+    hooks.erase(std::remove_if(hooks.begin(), hooks.end(), [&](const winui::PaintHookEntry& h) { return h.id == id; }),
+                hooks.end());
+    if (hooks.size() != before)
+        winui::s_paintHookCount.fetch_sub(1, std::memory_order_release);
+}
+
+} // namespace platform

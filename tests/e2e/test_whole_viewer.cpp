@@ -9,12 +9,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <set>
 #include <thread>
 
 #include "platform/gdi/bitmaps.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/input.h"
+#include "platform/ui/message_hook.h"
 #include "tests/support/BuildPath.h"
 #include "tests/support/ui_test_support.h"
 #include "viewer/browser/CListSerie.h"
@@ -348,6 +350,35 @@ TEST_F(WholeViewer, PagesByTheNavigationBarInFourViewports) {
             EXPECT_EQ(ShownSlice(Grab(v), MappingOf(v, 512, 512)), step.first + v - 1) << "viewport " << v;
     }
     Grab(3, "whole_viewer_ct512_page");
+}
+
+// A grid chosen on its toolbar paints each viewport once, and what that one paint leaves is what a full
+// repaint of every viewport draws: the CT's slices in grid order.
+TEST_F(WholeViewer, AGridChangePaintsEachViewportOnce) {
+    ASSERT_TRUE(OpenSeries(3, 1, 1));
+    for (int count : {9, 16, 20}) {
+        ASSERT_TRUE(ChooseGrid(1));
+        std::map<HWND, int> paints;
+        const int hook = platform::AddPaintHook(
+            [](void* context, HWND hwnd) { ++(*static_cast<std::map<HWND, int>*>(context))[hwnd]; }, &paints);
+        ASSERT_NE(hook, 0);
+        const bool chosen = ChooseGrid(count);
+        Pump();
+        platform::RemovePaintHook(hook);
+        ASSERT_TRUE(chosen);
+        for (int v = 0; v < count; ++v) {
+            const HWND hwnd = Viewport(v)->m_hWnd;
+            EXPECT_EQ(paints[hwnd], 1) << count << " viewports, viewport " << v;
+            const Picture once = Grab(v);
+            ::InvalidateRect(hwnd, nullptr, FALSE);
+            ::UpdateWindow(hwnd);
+            const Picture repainted = Grab(v);
+            ASSERT_EQ(once.pixels.size(), repainted.pixels.size());
+            EXPECT_TRUE(once.pixels == repainted.pixels) << count << " viewports, viewport " << v;
+            EXPECT_EQ(ShownSlice(once, MappingOf(v, 512, 512)), v) << count << " viewports, viewport " << v;
+        }
+        Grab(count - 1, "whole_viewer_grid_" + std::to_string(count));
+    }
 }
 
 TEST_F(WholeViewer, CinePlaysTheCtSeriesUntilStopped) {

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -347,6 +349,41 @@ TEST(FrameBufferList, AdoptBlockTakesOnlyAWholeAlignedBlock) {
     BYTE spare[16];
     EXPECT_EQ(unset.AdoptBlock(0, spare, sizeof spare), 0);
     EXPECT_EQ(unset.AdoptBlock(0, nullptr, 0), 0);
+}
+
+// In a list read once, a frame read for the last time gives back the pages wholly inside it, which then
+// read as zero; the page it shares with the next frame and the next frame keep their bytes, and a list not
+// marked (or cleared since) keeps all.
+TEST(FrameBufferList, DiscardFrameGivesBackOnlyItsOwnWholePagesOfAListReadOnce) {
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t frame = page * 3 / 2, bytes = 4 * page;
+    void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    auto* source = static_cast<BYTE*>(mapped);
+    std::memset(source, 7, bytes);
+    CFrameBufferList list;
+    list.SetBlockSize(static_cast<int64_t>(frame));
+    ASSERT_EQ(list.BorrowBlocks(source, 2 * frame), 1);
+    list.DiscardFrame(1);
+    EXPECT_EQ(source[0], 7) << "not marked";
+    list.SetReadOnce(true);
+    list.DiscardFrame(1);
+    list.DiscardFrame(0);
+    list.DiscardFrame(3);
+    EXPECT_EQ(source[0], 0);
+    EXPECT_EQ(source[page - 1], 0);
+    EXPECT_EQ(source[page], 7) << "shared with frame 2";
+    EXPECT_EQ(source[frame], 7) << "frame 2";
+    EXPECT_EQ(source[2 * frame - 1], 7);
+    list.Clear();
+    CFrameBufferList owned;
+    FillNumbered(owned, 1, static_cast<int64_t>(2 * page));
+    owned.SetReadOnce(true);
+    owned.Clear();
+    FillNumbered(owned, 1, static_cast<int64_t>(2 * page));
+    owned.DiscardFrame(1);
+    EXPECT_EQ(owned.GetFrame(1)[0], 1) << "cleared since";
+    munmap(mapped, bytes);
 }
 
 // Lent blocks are read where they lie and never freed by the list (the sanitizer build sees a free of the

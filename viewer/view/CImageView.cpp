@@ -294,6 +294,14 @@ int CImageView::SetViewportCount(int count) {
     StopCineThread();
     if (count == m_nViewportCount)
         return 0;
+    // The files shown into the grid and shown again from the series' first image are painted once, when
+    // the grid is laid out: painted as they came, each new viewport was drawn three times.
+    struct ChangingGrid {
+        bool& flag;
+        bool was;
+        explicit ChangingGrid(bool& f) : flag(f), was(f) { flag = true; }
+        ~ChangingGrid() { flag = was; }
+    } changing(m_bChangingGrid);
     if (count < 1 || count > kMaxViewports)
         return 0; // the table has 20 slots; anything else is a caller's mistake, not a grid
     if (m_hWnd) {
@@ -416,6 +424,16 @@ void CImageView::CloseAllViewports() {
 }
 
 void CImageView::UpdateViewport(int viewport) {
-    if (CDicomView* view = GetViewport(viewport); view && view->m_hWnd)
+    if (CDicomView* view = GetViewport(viewport); view && view->m_hWnd && !m_bChangingGrid)
         view->UpdateWindow();
+}
+
+void CImageView::RefreshViewport(int viewport) {
+    CDicomView* view = GetViewport(viewport);
+    if (!view || !view->m_hWnd)
+        return;
+    if (m_bChangingGrid)
+        view->Invalidate(FALSE);
+    else
+        view->Refresh();
 }

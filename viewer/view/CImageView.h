@@ -58,6 +58,9 @@ public:
     void DrawFocusFrame(int mode) override;
     void CloseAllViewports() override;
     void UpdateViewport(int viewport);
+    // A viewport whose picture changed: painted now, or, while the grid changes, once by its own paint
+    // when the change is over (the grid moves and resizes every control, which paints each again anyway).
+    void RefreshViewport(int viewport);
     void BindControls();
     CDicomView* GetViewport(int viewport) const;
     // The tree item viewport i shows, or null.
@@ -208,6 +211,7 @@ public:
     // selection.
     RECT m_rcCopy = {};
     int m_bHasSelection = 0;
+    bool m_bChangingGrid = false; // SetViewportCount runs
 
 protected:
     // Hooks the control's events to this view's handlers.

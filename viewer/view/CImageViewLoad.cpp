@@ -43,8 +43,8 @@ public:
             v->ShowDataset(data, file, path, item);
     }
     void RefreshViewport(int j) override {
-        if (CDicomView* v = Control(j))
-            v->Refresh();
+        if (Control(j))
+            View()->RefreshViewport(j);
     }
     void ShowFile(int j, const char* patientName, const char* studyUid, const char* path, int file,
                   HTREEITEM item) override {

@@ -243,5 +243,32 @@ TEST_F(UiPaint, ClassLibraryPaintAndClientDcs) {
     EXPECT_EQ(screen.GetDeviceCaps(LOGPIXELSY), 96);
 }
 
+// The paint hook: one call for each window DC let go, a paint's and a client DC's alike, naming its window;
+// none for a memory DC or for a DC of the screen, none once removed.
+TEST_F(UiPaint, ThePaintHookCountsEachWindowDcLetGo) {
+    const HWND top = Keep(MakeTop(0, 0, 100, 80, WS_OVERLAPPED | WS_VISIBLE));
+    Painter blue{RGB(0, 0, 255)};
+    blue.Attach(top);
+    PumpPending();
+    std::map<HWND, int> lets;
+    const int id = platform::AddPaintHook(
+        [](void* context, HWND hwnd) { ++(*static_cast<std::map<HWND, int>*>(context))[hwnd]; }, &lets);
+    ASSERT_NE(id, 0);
+    const int paints = blue.count;
+    InvalidateRect(top, nullptr, FALSE);
+    UpdateWindow(top);
+    EXPECT_EQ(blue.count, paints + 1);
+    EXPECT_EQ(lets[top], 1) << "the paint's DC";
+    ReleaseDC(top, GetDC(top));
+    EXPECT_EQ(lets[top], 2) << "a client DC";
+    const HDC memory = CreateCompatibleDC(nullptr);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, GetDC(nullptr));
+    EXPECT_EQ(lets.size(), 1u) << "neither a memory DC nor the screen's";
+    platform::RemovePaintHook(id);
+    ReleaseDC(top, GetDC(top));
+    EXPECT_EQ(lets[top], 2) << "removed";
+}
+
 } // namespace
 } // namespace uitest

@@ -1,0 +1,188 @@
+// The memory of the multi-frame player opened on an 8-bit 1024 x 1024 XA run that the viewer already shows:
+// the run read whole as the series loader reads it into its cache (the dataset a control shows by its
+// address), then the player dialog opened on the same file, loaded, and closed. Resident memory is read from
+// /proc/self/statm at each step; the counters (MiB) are what the shown run holds, what the open player adds,
+// the peak while it reads, and what stays once it is closed. One iteration is one whole opening; the spread
+// comes from the repetitions. The runs are written into the build folder by DCMTK at their first use.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcuid.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/BenchSupport.h"
+#include "control/CMFramesDlg.h"
+#include "control/MorvaneModule.h"
+#include "pixels/LoadDicomImage.h"
+#include "platform/mfc/CWnd.h"
+#include "platform/win32/paths.h"
+#include "tests/support/ui_test_support.h"
+
+namespace {
+
+constexpr int kSide = 1024;
+
+double MiB(int64_t bytes) {
+    return static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+
+// The process's resident bytes now (second field of /proc/self/statm, in pages).
+int64_t ResidentBytes() {
+    std::ifstream in("/proc/self/statm");
+    int64_t size = 0, resident = -1;
+    in >> size >> resident;
+    return resident < 0 ? -1 : resident * static_cast<int64_t>(sysconf(_SC_PAGESIZE));
+}
+
+// The high-water mark of resident memory, set back to the resident size now by ResetPeak.
+int64_t PeakBytes() {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atoll(line.c_str() + 6) * 1024;
+    return -1;
+}
+
+void ResetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// An 8-bit XA run of `frames` frames, 30 frames a second, each frame a gradient moved by its number.
+std::string RunFile(int frames) {
+    const std::string path = bench::DataFolder() + "/xa1024x" + std::to_string(frames) + ".dcm";
+    if (std::filesystem::exists(path))
+        return path;
+    std::fprintf(stderr, "making %s\n", path.c_str());
+    DcmFileFormat file;
+    DcmDataset& d = *file.getDataset();
+    d.putAndInsertString(DCM_SOPClassUID, UID_XRayAngiographicImageStorage);
+    d.putAndInsertString(DCM_SOPInstanceUID,
+                         ("1.2.826.0.1.3680043.10.5417.96." + std::to_string(frames)).c_str());
+    d.putAndInsertString(DCM_StudyInstanceUID, "1.2.826.0.1.3680043.10.5417.96.1");
+    d.putAndInsertString(DCM_SeriesInstanceUID, "1.2.826.0.1.3680043.10.5417.96.2");
+    d.putAndInsertString(DCM_Modality, "XA");
+    d.putAndInsertString(DCM_PatientName, "BENCH^RUN");
+    d.putAndInsertString(DCM_PatientID, "BENCH0002");
+    d.putAndInsertUint16(DCM_SamplesPerPixel, 1);
+    d.putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
+    d.putAndInsertString(DCM_NumberOfFrames, std::to_string(frames).c_str());
+    d.putAndInsertString(DCM_FrameTime, "33.3");
+    d.putAndInsertTagKey(DCM_FrameIncrementPointer, DCM_FrameTime);
+    d.putAndInsertUint16(DCM_Rows, kSide);
+    d.putAndInsertUint16(DCM_Columns, kSide);
+    d.putAndInsertUint16(DCM_BitsAllocated, 8);
+    d.putAndInsertUint16(DCM_BitsStored, 8);
+    d.putAndInsertUint16(DCM_HighBit, 7);
+    d.putAndInsertUint16(DCM_PixelRepresentation, 0);
+    const std::size_t framePixels = std::size_t{kSide} * kSide;
+    std::vector<Uint8> pixels(framePixels * static_cast<std::size_t>(frames));
+    for (int f = 0; f < frames; ++f)
+        for (std::size_t i = 0; i < framePixels; ++i)
+            pixels[f * framePixels + i] = static_cast<Uint8>((i % kSide + i / kSide + 4 * f) & 0xFF);
+    const std::string partial = path + ".part" + std::to_string(getpid());
+    if (d.putAndInsertUint8Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(pixels.size())).bad() ||
+        !file.saveFile(partial.c_str(), EXS_LittleEndianExplicit).good() ||
+        std::rename(partial.c_str(), path.c_str()) != 0) {
+        std::fprintf(stderr, "cannot make %s\n", path.c_str());
+        std::abort();
+    }
+    return path;
+}
+
+struct Host {
+    Host() {
+        MorvaneModuleStart();
+        window.CreateEx(0, AfxRegisterWndClass(0), "host", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 320, 280, nullptr,
+                        nullptr);
+    }
+    CWnd window;
+};
+
+Host& TheHost() {
+    static Host* host = new Host; // lives to the end of the program
+    return *host;
+}
+
+void BM_PlayerOnShownRun(benchmark::State& state) {
+    const int frames = static_cast<int>(state.range(0));
+    const std::string path = winpath::FromNative(RunFile(frames));
+    Host& host = TheHost();
+    double shown = 0, added = 0, peak = 0, closed = 0;
+    for (auto _ : state) {
+        malloc_trim(0); // what an earlier iteration freed does not count here
+        const int64_t start = ResidentBytes();
+        DcmData* cache = nullptr; // the series loader's slot: the control shows this dataset
+        if (!LoadDicomImage(path.c_str(), &cache, 1, nullptr, nullptr, 1)) {
+            delete cache;
+            state.SkipWithError("the run could not be read");
+            break;
+        }
+        const int64_t withRun = ResidentBytes();
+        ResetPeak();
+        if (!LaunchMultiFramePlayer(path.c_str(), kSide, kSide, &host.window)) {
+            delete cache;
+            state.SkipWithError("the player did not open");
+            break;
+        }
+        CMFramesDlg* dialog = nullptr;
+        for (auto& slot : gMultiFrameDialogs)
+            if (slot && slot->IsActive())
+                dialog = slot.get();
+        const bool loaded = dialog && uitest::PumpUntil([dialog] {
+                                return dialog->GetPlayer() && dialog->GetPlayer()->IsLoaded();
+                            }, 120000);
+        if (dialog && dialog->GetPlayer())
+            dialog->GetPlayer()->StopPlay();
+        const int64_t withPlayer = ResidentBytes(), high = PeakBytes();
+        if (dialog)
+            dialog->SendMessage(WM_CLOSE);
+        uitest::PumpPending();
+        const int64_t afterClose = ResidentBytes();
+        delete cache;
+        if (!loaded) {
+            state.SkipWithError("the player did not load the run");
+            break;
+        }
+        shown = MiB(withRun - start);
+        added = MiB(withPlayer - withRun);
+        peak = MiB(high - start);
+        closed = MiB(afterClose - withRun);
+    }
+    CleanMultiFramePlayers();
+    state.counters["shown_MiB"] = shown;
+    state.counters["player_MiB"] = added;
+    state.counters["peak_MiB"] = peak;
+    state.counters["left_closed_MiB"] = closed;
+    state.counters["run_MiB"] = MiB(int64_t{kSide} * kSide * frames);
+}
+BENCHMARK(BM_PlayerOnShownRun)
+    ->Arg(300)
+    ->Arg(1500)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(3);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    bench::UseBuildDictionary();
+    bench::WithoutMonitorCorrection();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
