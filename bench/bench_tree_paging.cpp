@@ -74,7 +74,9 @@ public:
     int GetPinnedCount() override { return 0; }
     int IsSyncRunning() override { return 0; }
     void LoadItemIntoViewports(HTREEITEM item) override { gListTree->LoadItemIntoViewports(item); }
-    HTREEITEM GetViewportItem(int j) override { return gSeriesView ? gSeriesView->GetViewportItem(j) : nullptr; }
+    HTREEITEM GetViewportItem(int j) override {
+        return gSeriesView ? gSeriesView->GetViewportItem(j) : nullptr;
+    }
 };
 
 // One patient, one study, one series of the given count of images, loaded into a tree in its window.
@@ -103,8 +105,8 @@ public:
         m_window = new CFrameWnd;
         m_window->Create(nullptr, "tree", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 320, 700));
         m_tree = new CListTree;
-        m_tree->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW | TVS_HASLINES | TVS_HASBUTTONS, CRect(0, 0, 300, 660),
-                       m_window, 900, nullptr);
+        m_tree->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW | TVS_HASLINES | TVS_HASBUTTONS,
+                       CRect(0, 0, 300, 660), m_window, 900, nullptr);
         m_tree->SetKeys(m_patient.name, "", m_study.studyInstanceUid, "", m_series.seriesInstanceUid);
         m_tree->LoadByKeys(2, 1); // the series is selected and loaded
         uitest::PumpPending();
@@ -178,7 +180,9 @@ BENCHMARK(BM_SeriesTreeDownStep)
 void BM_AnnotStoreFindAmongShown(benchmark::State& state) {
     const int records = static_cast<int>(state.range(0));
     CAnnotManager store;
-    const auto key = [](int i) { return "..\\DICOM\\ST1\\SE1\\IM" + std::to_string(i + 1) + "|1.2.826.0.1.3680043.9.7"; };
+    const auto key = [](int i) {
+        return "..\\DICOM\\ST1\\SE1\\IM" + std::to_string(i + 1) + "|1.2.826.0.1.3680043.9.7";
+    };
     for (int i = 0; i < records; ++i)
         store.Add(std::make_unique<CDrawManager>(), key(i).c_str(), "1.2.826.0.1.3680043.9.7.1", 40, 400, -1,
                   "LTRB", 0, nullptr);

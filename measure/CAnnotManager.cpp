@@ -79,7 +79,8 @@ std::uint64_t CAnnotManager::Unindex(Records::iterator record) {
     if (entry == m_byKey.end())
         return 0;
     std::vector<Indexed>& held = entry->second;
-    const auto it = std::find_if(held.begin(), held.end(), [&](const Indexed& i) { return i.record == record; });
+    const auto it =
+        std::find_if(held.begin(), held.end(), [&](const Indexed& i) { return i.record == record; });
     if (it == held.end())
         return 0;
     const std::uint64_t stamp = it->stamp;
@@ -160,7 +161,8 @@ int CAnnotManager::Rekey(CHistoric* record, const char* newKey) {
     if (entry == m_byKey.end())
         return 0;
     std::vector<Indexed>& held = entry->second; // a reference outlives the table's rehash, an iterator not
-    const auto at = std::find_if(held.begin(), held.end(), [&](const Indexed& i) { return &*i.record == record; });
+    const auto at =
+        std::find_if(held.begin(), held.end(), [&](const Indexed& i) { return &*i.record == record; });
     if (at == held.end())
         return 0; // not one of this store's records
     if (std::strcmp(record->m_szKey, newKey) == 0)

@@ -213,10 +213,13 @@ TEST(AnnotStore, FindsWhatASearchFromTheHeadFinds) {
         } else if (op < 50) {
             bool created = false;
             const int made = id;
-            store.AttachOrCreate(key.c_str(), "S", [&](CHistoric& r) {
-                r.m_nWindowCentre = made;
-                return std::make_unique<CDrawManager>();
-            }, &created);
+            store.AttachOrCreate(
+                key.c_str(), "S",
+                [&](CHistoric& r) {
+                    r.m_nWindowCentre = made;
+                    return std::make_unique<CDrawManager>();
+                },
+                &created);
             EXPECT_EQ(created, modelFind(key) == nullptr);
             if (created)
                 model.insert(model.begin(), Entry{key, id++});

@@ -356,8 +356,8 @@ TreeModel::Id TreeModel::NextVisible(Id item) const {
 
 TreeModel::Id TreeModel::LastVisibleUnder(Id item) const {
     const Node* node = Find(item);
-    for (int depth = 0; node && (node->state & TVIS_EXPANDED) && !node->children.empty() && depth <= kMaxDepth;
-         ++depth) {
+    for (int depth = 0;
+         node && (node->state & TVIS_EXPANDED) && !node->children.empty() && depth <= kMaxDepth; ++depth) {
         item = node->children.back();
         node = Find(item);
     }

@@ -163,7 +163,7 @@ TEST_F(UiTreeView, ClicksAndKeysMoveTheCaretAfterNmClick) {
 TEST_F(UiTreeView, SiblingsAndRowsFollowInsertionsRemovalsAndSorts) {
     struct Op {
         enum Kind { InsertAfter, InsertFirst, InsertLast, InsertSorted, InsertElsewhere, Remove, Sort } kind;
-        std::string text;   // the item inserted or removed
+        std::string text;       // the item inserted or removed
         std::string after = {}; // InsertAfter: the sibling it follows
     };
     struct Case {
@@ -178,7 +178,9 @@ TEST_F(UiTreeView, SiblingsAndRowsFollowInsertionsRemovalsAndSorts) {
         {"after the last one", {{O::InsertAfter, "f", "e"}}, {"a", "b", "c", "d", "e", "f"}},
         {"first", {{O::InsertFirst, "0"}}, {"0", "a", "b", "c", "d", "e"}},
         {"sorted into the middle", {{O::InsertSorted, "bb"}}, {"a", "b", "bb", "c", "d", "e"}},
-        {"after another parent's item: appended", {{O::InsertElsewhere, "x"}}, {"a", "b", "c", "d", "e", "x"}},
+        {"after another parent's item: appended",
+         {{O::InsertElsewhere, "x"}},
+         {"a", "b", "c", "d", "e", "x"}},
         {"the middle one removed", {{O::Remove, "c"}}, {"a", "b", "d", "e"}},
         {"the first one removed", {{O::Remove, "a"}}, {"b", "c", "d", "e"}},
         {"the last one removed", {{O::Remove, "e"}}, {"a", "b", "c", "d"}},
@@ -188,7 +190,8 @@ TEST_F(UiTreeView, SiblingsAndRowsFollowInsertionsRemovalsAndSorts) {
         {"moved to the end, then another removed before it",
          {{O::Remove, "b"}, {O::InsertLast, "b"}, {O::Remove, "c"}},
          {"a", "d", "e", "b"}},
-        {"sorted after appending out of order", {{O::InsertLast, "0"}, {O::InsertFirst, "z"}, {O::Sort, ""}},
+        {"sorted after appending out of order",
+         {{O::InsertLast, "0"}, {O::InsertFirst, "z"}, {O::Sort, ""}},
          {"0", "a", "b", "c", "d", "e", "z"}},
     };
     for (const Case& c : cases) {
@@ -249,7 +252,8 @@ TEST_F(UiTreeView, SiblingsAndRowsFollowInsertionsRemovalsAndSorts) {
             ASSERT_TRUE(m_tree.GetItemRect(items[k], &row, FALSE)) << k;
             EXPECT_EQ(row.top, above.bottom) << c.order[k];
             above = row;
-            EXPECT_EQ(m_tree.GetNextVisibleItem(items[k]), k + 1 < items.size() ? items[k + 1] : other) << c.order[k];
+            EXPECT_EQ(m_tree.GetNextVisibleItem(items[k]), k + 1 < items.size() ? items[k + 1] : other)
+                << c.order[k];
         }
         EXPECT_EQ(m_tree.GetNextSiblingItem(parent), other);
         EXPECT_EQ(m_tree.GetPrevSiblingItem(other), parent);
@@ -322,7 +326,8 @@ TEST_F(UiTreeView, KeysMoveTheCaretByRowAndByPage) {
         EXPECT_EQ(Text(m_tree.GetSelectedItem()), shown[static_cast<std::size_t>(c.to)]);
         std::vector<Note> expected{{TVN_KEYDOWN}};
         if (c.to != c.from) {
-            const std::string from = shown[static_cast<std::size_t>(c.from)], to = shown[static_cast<std::size_t>(c.to)];
+            const std::string from = shown[static_cast<std::size_t>(c.from)],
+                              to = shown[static_cast<std::size_t>(c.to)];
             expected.push_back({TVN_SELCHANGING, TVC_BYKEYBOARD, from, to});
             expected.push_back({TVN_SELCHANGED, TVC_BYKEYBOARD, from, to});
         }
