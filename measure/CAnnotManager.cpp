@@ -55,7 +55,7 @@ bool CAnnotManager::IndexHead() {
         m_byKey[m_records.front().m_szKey].push_back(Indexed{m_nextStamp++, m_records.begin()});
         return true;
     } catch (const std::bad_alloc&) {
-        // A record the index cannot find would shadow nothing and never be found: it does not stay.
+        // A record the index does not hold could never be found: it does not stay.
         if (m_cursor == m_records.begin())
             ++m_cursor;
         m_records.pop_front();
@@ -74,20 +74,17 @@ CAnnotManager::Records::iterator CAnnotManager::Lookup(const char* key) {
         ->record;
 }
 
-std::uint64_t CAnnotManager::Unindex(Records::iterator record) {
+void CAnnotManager::Unindex(Records::iterator record) {
     const auto entry = m_byKey.find(std::string_view(record->m_szKey));
     if (entry == m_byKey.end())
-        return 0;
+        return;
     std::vector<Indexed>& held = entry->second;
     const auto it =
         std::find_if(held.begin(), held.end(), [&](const Indexed& i) { return i.record == record; });
-    if (it == held.end())
-        return 0;
-    const std::uint64_t stamp = it->stamp;
-    held.erase(it);
+    if (it != held.end())
+        held.erase(it);
     if (held.empty())
         m_byKey.erase(entry);
-    return stamp;
 }
 
 CHistoric* CAnnotManager::Add(std::unique_ptr<CDrawManager> layer, const char* key, const char* seriesUid,

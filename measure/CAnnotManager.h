@@ -105,8 +105,8 @@ private:
     // The head record goes into the index; false (the record taken out again) when memory runs out.
     bool IndexHead();
     Records::iterator Lookup(const char* key);
-    // Takes a record out of its key's entry and hands back its stamp.
-    std::uint64_t Unindex(Records::iterator record);
+    // Takes a record out of its key's entry.
+    void Unindex(Records::iterator record);
 
     CSyncObject* m_lock = nullptr; // borrowed
     Records m_records;

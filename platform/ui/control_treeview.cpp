@@ -105,6 +105,9 @@ public:
         setModel(m_adapter);
         setItemDelegate(new PlainDelegate(this));
         setHeaderHidden(true);
+        // Every item has the one height, as in the Windows control; Qt then places a row by its number
+        // instead of adding up the heights of the rows above it.
+        setUniformRowHeights(true);
         setSelectionMode(QAbstractItemView::NoSelection);
         setEditTriggers(QAbstractItemView::NoEditTriggers);
         setFocusPolicy(Qt::StrongFocus);
