@@ -236,7 +236,7 @@ int CMorvaneCtrl::ShiftPrintRecords(int page0, int position0) {
     }
     for (const Move& m : moves)
         if (m.page != m.parts.page || m.position != m.parts.position)
-            m.record->SetKey(PrintKey(m.page, m.position, m.parts.base).c_str());
+            store.Rekey(m.record, PrintKey(m.page, m.position, m.parts.base).c_str());
     return static_cast<int>(toPrevious.size());
 }
 

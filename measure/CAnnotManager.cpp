@@ -1,6 +1,8 @@
 #include "measure/CAnnotManager.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "platform/mfc/afxmt.h"
@@ -41,9 +43,48 @@ CDrawManager* CAnnotManager::AttachOrCreate(const char* key, const char* seriesU
     if (make)
         record.m_pLayer = make(record);
     m_records.push_front(std::move(record));
+    if (!IndexHead())
+        return nullptr;
     if (created)
         *created = true;
     return m_records.front().m_pLayer.get();
+}
+
+bool CAnnotManager::IndexHead() {
+    try {
+        m_byKey[m_records.front().m_szKey].push_back(Indexed{m_nextStamp++, m_records.begin()});
+        return true;
+    } catch (const std::bad_alloc&) {
+        // A record the index does not hold could never be found: it does not stay.
+        if (m_cursor == m_records.begin())
+            ++m_cursor;
+        m_records.pop_front();
+        return false;
+    }
+}
+
+CAnnotManager::Records::iterator CAnnotManager::Lookup(const char* key) {
+    if (!key)
+        return m_records.end();
+    const auto entry = m_byKey.find(std::string_view(key));
+    if (entry == m_byKey.end() || entry->second.empty())
+        return m_records.end();
+    return std::max_element(entry->second.begin(), entry->second.end(),
+                            [](const Indexed& a, const Indexed& b) { return a.stamp < b.stamp; })
+        ->record;
+}
+
+void CAnnotManager::Unindex(Records::iterator record) {
+    const auto entry = m_byKey.find(std::string_view(record->m_szKey));
+    if (entry == m_byKey.end())
+        return;
+    std::vector<Indexed>& held = entry->second;
+    const auto it =
+        std::find_if(held.begin(), held.end(), [&](const Indexed& i) { return i.record == record; });
+    if (it != held.end())
+        held.erase(it);
+    if (held.empty())
+        m_byKey.erase(entry);
 }
 
 CHistoric* CAnnotManager::Add(std::unique_ptr<CDrawManager> layer, const char* key, const char* seriesUid,
@@ -64,31 +105,23 @@ CHistoric* CAnnotManager::Add(std::unique_ptr<CDrawManager> layer, const char* k
         record.m_nZoom[1] = zoom[1];
     }
     m_records.push_front(std::move(record));
-    return &m_records.front();
+    return IndexHead() ? &m_records.front() : nullptr;
 }
 
 CHistoric* CAnnotManager::Find(const char* key) {
-    if (!key)
-        return nullptr;
-    for (CHistoric& record : m_records)
-        if (std::strcmp(record.m_szKey, key) == 0)
-            return &record;
-    return nullptr;
+    const Records::iterator found = Lookup(key);
+    return found == m_records.end() ? nullptr : &*found;
 }
 
 int CAnnotManager::Remove(const char* key) {
-    CHistoric* found = Find(key);
-    if (!found)
+    const Records::iterator found = Lookup(key);
+    if (found == m_records.end())
         return 0;
-    for (auto it = m_records.begin(); it != m_records.end(); ++it) {
-        if (&*it != found)
-            continue;
-        if (m_cursor == it)
-            ++m_cursor;
-        m_records.erase(it);
-        return 1;
-    }
-    return 0;
+    Unindex(found);
+    if (m_cursor == found)
+        ++m_cursor;
+    m_records.erase(found);
+    return 1;
 }
 
 int CAnnotManager::RemoveUnlocked(const char* key, BOOL locked) {
@@ -96,6 +129,7 @@ int CAnnotManager::RemoveUnlocked(const char* key, BOOL locked) {
 }
 
 void CAnnotManager::RemoveAll() {
+    m_byKey.clear();
     m_records.clear();
     m_cursor = m_records.end();
 }
@@ -114,8 +148,34 @@ CHistoric* CAnnotManager::GetNext() {
 }
 
 int CAnnotManager::Rekey(const char* oldKey, const char* newKey) {
-    CHistoric* record = Find(oldKey);
-    return record && record->SetKey(newKey) ? 1 : 0;
+    return Rekey(Find(oldKey), newKey);
+}
+
+int CAnnotManager::Rekey(CHistoric* record, const char* newKey) {
+    if (!record || !newKey || strnlen(newKey, sizeof record->m_szKey) >= sizeof record->m_szKey)
+        return 0;
+    const auto entry = m_byKey.find(std::string_view(record->m_szKey));
+    if (entry == m_byKey.end())
+        return 0;
+    std::vector<Indexed>& held = entry->second; // a reference outlives the table's rehash, an iterator not
+    const auto at =
+        std::find_if(held.begin(), held.end(), [&](const Indexed& i) { return &*i.record == record; });
+    if (at == held.end())
+        return 0; // not one of this store's records
+    if (std::strcmp(record->m_szKey, newKey) == 0)
+        return 1;
+    const auto slot = at - held.begin();
+    try {
+        const std::string oldKey(record->m_szKey);
+        m_byKey[std::string(newKey)].push_back(held[static_cast<std::size_t>(slot)]);
+        held.erase(held.begin() + slot);
+        if (held.empty())
+            m_byKey.erase(oldKey);
+    } catch (const std::bad_alloc&) {
+        return 0; // the record is still under its old key
+    }
+    record->SetKey(newKey); // fits: checked first
+    return 1;
 }
 
 int CAnnotManager::SetContrast(const char* key, int centre, int width, int preset, int mode, int contrast) {

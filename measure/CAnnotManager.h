@@ -2,11 +2,17 @@
 // The per-image state store shared by every control of the module: one record per image key (window,
 // orientation, zoom, pan and annotation layer), newest first. Callers take the module's store lock around
 // their updates; the store itself takes it only where it decides whether an image's record is new. The store
-// owns every record's layer; controls and engines borrow it.
+// owns every record's layer; controls and engines borrow it. Records are found by key through an index
+// beside the list, so a key is rewritten only through the store (Rekey), never on the record itself.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "measure/CHistoric.h"
 
@@ -50,6 +56,9 @@ public:
     CHistoric* GetFirst();
     CHistoric* GetNext();
     int Rekey(const char* oldKey, const char* newKey);
+    // Gives one record of the store a new key, even while another holds that key; 0 (the key unchanged)
+    // when the record is not the store's or the key does not fit.
+    int Rekey(CHistoric* record, const char* newKey);
     // Layers whose owner window is going away forget it, so none invalidates a destroyed window.
     void ForgetOwner(const CWnd* owner);
 
@@ -78,10 +87,30 @@ public:
     int GetSeriesPan(const char* uid, int& x, int& y);
 
 private:
+    using Records = std::list<CHistoric>;
+    // A record under its key, with the order it went in: records go in at the head only, so of two records
+    // of one key the later one stands nearer the head and is the one found.
+    struct Indexed {
+        std::uint64_t stamp;
+        Records::iterator record;
+    };
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+    using KeyIndex = std::unordered_map<std::string, std::vector<Indexed>, KeyHash, std::equal_to<>>;
+
     template <typename Change> bool ForSeries(const char* uid, int printKind, Change change);
     CHistoric* FirstOfSeries(const char* uid, int printKind, bool followsSeries);
+    // The head record goes into the index; false (the record taken out again) when memory runs out.
+    bool IndexHead();
+    Records::iterator Lookup(const char* key);
+    // Takes a record out of its key's entry.
+    void Unindex(Records::iterator record);
 
     CSyncObject* m_lock = nullptr; // borrowed
-    std::list<CHistoric> m_records;
-    std::list<CHistoric>::iterator m_cursor = m_records.end();
+    Records m_records;
+    Records::iterator m_cursor = m_records.end();
+    KeyIndex m_byKey;
+    std::uint64_t m_nextStamp = 0;
 };

@@ -67,12 +67,10 @@ public:
 
     QModelIndex IndexOf(Id id) const {
         const TreeModel::Node* node = m_model.Find(id);
-        if (!node)
+        const std::vector<Id>* siblings = m_model.SiblingsOfItem(id);
+        if (!node || !siblings || node->index >= siblings->size())
             return QModelIndex();
-        const std::vector<Id>* siblings = node->parent == 0 ? &m_model.RootItems() : &m_model.Find(node->parent)->children;
-        const auto it = std::find(siblings->begin(), siblings->end(), id);
-        return it == siblings->end() ? QModelIndex()
-                                     : createIndex(static_cast<int>(it - siblings->begin()), 0, static_cast<quintptr>(id));
+        return createIndex(static_cast<int>(node->index), 0, static_cast<quintptr>(id));
     }
 
     void Reset() {
@@ -107,6 +105,9 @@ public:
         setModel(m_adapter);
         setItemDelegate(new PlainDelegate(this));
         setHeaderHidden(true);
+        // Every item has the one height, as in the Windows control; Qt then places a row by its number
+        // instead of adding up the heights of the rows above it.
+        setUniformRowHeights(true);
         setSelectionMode(QAbstractItemView::NoSelection);
         setEditTriggers(QAbstractItemView::NoEditTriggers);
         setFocusPolicy(Qt::StrongFocus);
@@ -162,6 +163,12 @@ public:
             r.setLeft(r.left() + iconSize().width() + 4); // the label starts after the picture
         return r.translated(ViewportOrigin());
     }
+    // The rows the viewport shows whole, as a page key moves the caret.
+    int FullyVisibleRows() const {
+        const QModelIndex top = indexAt(QPoint(0, 0));
+        const int row = top.isValid() ? rowHeight(top) : 0;
+        return row > 0 ? viewport()->height() / row : 0;
+    }
     void EnsureVisible(Id id) {
         const QModelIndex index = m_adapter->IndexOf(id);
         if (index.isValid())
@@ -213,28 +220,43 @@ LRESULT NotifyCode(HWND hwnd, UINT code) {
     return NotifyParent(hwnd, header);
 }
 
-// The caret moved by a key; false for a key that does not move it.
-bool Navigate(TreeModel& model, int vk) {
-    const std::vector<Id> visible = model.VisibleItems();
-    if (visible.empty())
+// The caret moved by a key, a page being the rows fully in view; false for a key that does not move it.
+// Each step walks from the caret, so a move costs the same wherever the caret stands.
+bool Navigate(TreeModel& model, int vk, int page) {
+    const Id first = model.RootItems().empty() ? 0 : model.RootItems().front();
+    if (!first)
         return false;
     const Id caret = model.Caret();
-    const auto it = std::find(visible.begin(), visible.end(), caret);
-    const std::ptrdiff_t at = it == visible.end() ? -1 : it - visible.begin();
     const TreeModel::Node* node = model.Find(caret);
+    // A caret hidden under a collapsed ancestor (or none) goes to the first item on any move up or down.
+    const bool shown = model.IsVisible(caret);
+    const auto walk = [&](int steps, bool down) {
+        if (!shown)
+            return first;
+        Id at = caret;
+        for (int i = 0; i < steps; ++i) {
+            const Id next = down ? model.NextVisible(at) : model.PreviousVisible(at);
+            if (!next)
+                break; // clamped to the first or last item
+            at = next;
+        }
+        return at;
+    };
     Id target = 0;
     switch (vk) {
     case VK_UP:
-        target = visible[static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, at - 1))];
-        break;
     case VK_DOWN:
-        target = visible[static_cast<std::size_t>(std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(visible.size()) - 1, at + 1))];
+        target = walk(1, vk == VK_DOWN);
+        break;
+    case VK_PRIOR:
+    case VK_NEXT:
+        target = walk(std::max(1, page), vk == VK_NEXT);
         break;
     case VK_HOME:
-        target = visible.front();
+        target = first;
         break;
     case VK_END:
-        target = visible.back();
+        target = model.LastVisible();
         break;
     case VK_LEFT:
         if (node && (node->state & TVIS_EXPANDED) && !node->children.empty())
@@ -325,7 +347,7 @@ LRESULT CALLBACK TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return tree->InViewport(client) ? 0 : DefControlProc(hwnd, msg, wParam, lParam);
     case WM_KEYDOWN:
         if (KeyToParent<NMTVKEYDOWN>(hwnd, TVN_KEYDOWN, wParam, guard))
-            Navigate(*model, static_cast<int>(wParam));
+            Navigate(*model, static_cast<int>(wParam), tree->FullyVisibleRows());
         return 0;
     default:
         return ItemViewDefault(hwnd, msg, wParam, lParam);

@@ -220,6 +220,50 @@ TEST_F(SeriesTree, NavigatesThroughASeries) {
     }
 }
 
+// Page Down and Page Up in the tree move through the series a page of rows at a time, and each move loads
+// the image it lands on, as the arrows do.
+TEST_F(SeriesTree, PageKeysMoveThroughTheSeriesAndLoad) {
+    Load(2, "DOE JOHN", "1.2.3", "1.2.3.1");
+    HTREEITEM series = SeriesItem("Serie n\xB0 - 1");
+    ASSERT_NE(series, nullptr);
+    // A short pane, so a page is fewer rows than the series has images.
+    m_tree->MoveWindow(0, 0, 300, 140);
+    m_tree->SelectNthImage(series, 2, 1);
+    uitest::PumpPending();
+    RECT row{}, client{};
+    ASSERT_TRUE(Tree().GetItemRect(Tree().GetRootItem(), &row, FALSE));
+    m_tree->GetClientRect(&client);
+    Tree().EnsureVisible(Tree().GetRootItem());
+    ASSERT_TRUE(Tree().GetItemRect(Tree().GetRootItem(), &row, FALSE));
+    const int page = (client.bottom - 2 * row.top) / (row.bottom - row.top);
+    ASSERT_GE(page, 3);
+    ASSERT_LT(2 + 2 * page, 30);
+
+    // A click on the caret's own row gives the tree the keys.
+    RECT caret{};
+    ASSERT_TRUE(Tree().GetItemRect(Tree().GetSelectedItem(), &caret, TRUE));
+    uitest::MouseClick(m_tree->m_hWnd, POINT{caret.left + 4, (caret.top + caret.bottom) / 2});
+    uitest::PumpPending();
+    ASSERT_EQ(Caret(), "Image n\xB0 - 2");
+    m_frame.loaded.clear();
+    uitest::KeyClick(m_tree->m_hWnd, VK_NEXT);
+    uitest::PumpPending();
+    EXPECT_EQ(Caret(), "Image n\xB0 - " + std::to_string(2 + page));
+    uitest::KeyClick(m_tree->m_hWnd, VK_NEXT);
+    uitest::PumpPending();
+    EXPECT_EQ(Caret(), "Image n\xB0 - " + std::to_string(2 + 2 * page));
+    uitest::KeyClick(m_tree->m_hWnd, VK_PRIOR);
+    uitest::PumpPending();
+    EXPECT_EQ(Caret(), "Image n\xB0 - " + std::to_string(2 + page));
+    ASSERT_EQ(m_frame.loaded.size(), 3u);
+    EXPECT_EQ(m_frame.loaded.back(), Tree().GetSelectedItem());
+    // From the second image a page up passes the first and the series to the study's row.
+    m_tree->SelectNthImage(series, 2, 1);
+    uitest::KeyClick(m_tree->m_hWnd, VK_PRIOR);
+    uitest::PumpPending();
+    EXPECT_EQ(Caret(), page >= 4 ? "DOE JOHN" : "20240115 - (Head)");
+}
+
 TEST_F(SeriesTree, NthImageSelectionIsSuppressedWhenAskedAndFallsBackToTheLast) {
     Load(2, "DOE JOHN", "1.2.3", "1.2.3.2");
     HTREEITEM series = SeriesItem("Serie n\xB0 - 2");

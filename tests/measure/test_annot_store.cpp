@@ -6,6 +6,7 @@
 #include <latch>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "measure/CAnnotManager.h"
 #include "platform/mfc/afxmt.h"
@@ -147,6 +148,124 @@ TEST(AnnotStore, KeysAndIteration) {
     EXPECT_NE(store.Find("WINPRINT|2|1|a"), nullptr);
     const std::string fits(CHistoric::kKeySize - 1, 'k');
     EXPECT_NE(AddRecord(store, fits.c_str(), "S"), nullptr);
+}
+
+// Thousands of records, one per image shown, each found by its key; the walk keeps the newest-first order.
+TEST(AnnotStore, FindsEachOfManyRecordsByKey) {
+    constexpr int kRecords = 20000;
+    CAnnotManager store;
+    const auto key = [](int i) { return "..\\DICOM\\P1\\ST1\\SE1\\IM" + std::to_string(i) + "|1.2.840.1"; };
+    for (int i = 0; i < kRecords; ++i)
+        ASSERT_NE(AddRecord(store, key(i).c_str(), "S", i), nullptr);
+    for (int i = 0; i < kRecords; ++i) {
+        const CHistoric* found = store.Find(key(i).c_str());
+        ASSERT_NE(found, nullptr) << i;
+        EXPECT_EQ(found->m_nWindowCentre, i);
+    }
+    EXPECT_EQ(store.Find((key(7) + "x").c_str()), nullptr);
+    EXPECT_EQ(store.Find(key(7).substr(0, 10).c_str()), nullptr);
+    int expected = kRecords - 1;
+    for (const CHistoric* r = store.GetFirst(); r; r = store.GetNext(), --expected)
+        ASSERT_EQ(r->m_nWindowCentre, expected);
+    EXPECT_EQ(expected, -1);
+}
+
+// Every change of the store against a plain list searched from its head, as the store's records stand:
+// adds (a key may come twice), attaches, removals, rekeys by key and by record (a record may take the key
+// of another), emptying. After each step every key finds the record the list finds, and the walk goes in
+// the list's order.
+TEST(AnnotStore, FindsWhatASearchFromTheHeadFinds) {
+    struct Entry {
+        std::string key;
+        int id;
+    };
+    std::vector<Entry> model; // newest first
+    CAnnotManager store;
+    std::vector<std::string> keys;
+    for (int k = 0; k < 24; ++k)
+        keys.push_back("key" + std::to_string(k));
+    unsigned state = 12345; // a fixed sequence, the same on every machine
+    const auto next = [&](unsigned n) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % n;
+    };
+    int id = 0;
+    const auto modelFind = [&](const std::string& key) -> Entry* {
+        for (Entry& e : model)
+            if (e.key == key)
+                return &e;
+        return nullptr;
+    };
+    const auto recordOf = [&](const Entry& wanted) -> CHistoric* {
+        for (CHistoric* r = store.GetFirst(); r; r = store.GetNext())
+            if (r->m_nWindowCentre == wanted.id)
+                return r;
+        return nullptr;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const std::string& key = keys[next(static_cast<unsigned>(keys.size()))];
+        const std::string& other = keys[next(static_cast<unsigned>(keys.size()))];
+        const unsigned op = next(100);
+        SCOPED_TRACE("step " + std::to_string(step) + " op " + std::to_string(op) + " " + key + " " + other);
+        if (op < 30) {
+            ASSERT_NE(AddRecord(store, key.c_str(), "S", id), nullptr);
+            model.insert(model.begin(), Entry{key, id++});
+        } else if (op < 50) {
+            bool created = false;
+            const int made = id;
+            store.AttachOrCreate(
+                key.c_str(), "S",
+                [&](CHistoric& r) {
+                    r.m_nWindowCentre = made;
+                    return std::make_unique<CDrawManager>();
+                },
+                &created);
+            EXPECT_EQ(created, modelFind(key) == nullptr);
+            if (created)
+                model.insert(model.begin(), Entry{key, id++});
+        } else if (op < 70) {
+            const Entry* found = modelFind(key);
+            EXPECT_EQ(store.Remove(key.c_str()), found ? 1 : 0);
+            if (found)
+                model.erase(model.begin() + (found - model.data()));
+        } else if (op < 80) {
+            Entry* found = modelFind(key);
+            EXPECT_EQ(store.Rekey(key.c_str(), other.c_str()), found ? 1 : 0);
+            if (found)
+                found->key = other;
+        } else if (op < 99) {
+            if (model.empty())
+                continue;
+            Entry& chosen = model[next(static_cast<unsigned>(model.size()))];
+            EXPECT_EQ(store.Rekey(recordOf(chosen), other.c_str()), 1);
+            chosen.key = other;
+        } else {
+            store.RemoveAll();
+            model.clear();
+        }
+        ASSERT_EQ(store.GetCount(), model.size());
+        for (const std::string& k : keys) {
+            const Entry* want = modelFind(k);
+            const CHistoric* got = store.Find(k.c_str());
+            ASSERT_EQ(got != nullptr, want != nullptr) << k;
+            if (want) {
+                ASSERT_EQ(got->m_nWindowCentre, want->id) << k;
+                ASSERT_STREQ(got->m_szKey, k.c_str());
+            }
+        }
+        std::size_t at = 0;
+        for (const CHistoric* r = store.GetFirst(); r; r = store.GetNext(), ++at) {
+            ASSERT_LT(at, model.size());
+            ASSERT_EQ(r->m_nWindowCentre, model[at].id);
+            ASSERT_STREQ(r->m_szKey, model[at].key.c_str());
+        }
+    }
+    // A record of another store, and a null one, are refused.
+    CAnnotManager elsewhere;
+    CHistoric* foreign = AddRecord(elsewhere, "key0", "S");
+    EXPECT_EQ(store.Rekey(foreign, "key1"), 0);
+    EXPECT_STREQ(foreign->m_szKey, "key0");
+    EXPECT_EQ(store.Rekey(static_cast<CHistoric*>(nullptr), "key1"), 0);
 }
 
 // The store owns the layers: removing a record, emptying the store or destroying it frees them (checked by

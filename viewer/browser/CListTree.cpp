@@ -268,8 +268,20 @@ void CListTree::InsertSeries(TreeStudyNode& study, const DirSeriesRecord& series
 }
 
 void CListTree::InsertImages(TreeSeriesNode& series) {
-    for (TreeImageNode& image : series.images)
+    series.imageItems.clear();
+    for (TreeImageNode& image : series.images) {
         image.item = InsertItemWith(ImageText(image), kImageImage, kLevelImage, series.item, TVI_LAST);
+        if (!image.item)
+            continue;
+        series.imageItems.push_back(image.item);
+        m_imagePositions[image.item] = static_cast<int>(series.imageItems.size());
+    }
+}
+
+void CListTree::ForgetImageItems(const TreeStudyNode& study) {
+    for (const auto& series : study.series)
+        for (HTREEITEM item : series->imageItems)
+            m_imagePositions.erase(item);
 }
 
 void CListTree::Select(HTREEITEM item, int suppress) {
@@ -431,9 +443,7 @@ int CListTree::SelectPreviousImage() {
     // the series' last image when the last page was not full.
     int steps = std::max(0, 2 * FreeViewports() - 1);
     if (m_lastShown > 0 && GetLevel(item) == kLevelImage) {
-        int position = 1;
-        for (HTREEITEM i = tree.GetPrevSiblingItem(item); i; i = tree.GetPrevSiblingItem(i))
-            ++position;
+        const int position = PositionOf(item);
         if (position < m_lastShown)
             steps = std::max(0, steps - (m_lastShown - position));
     }
@@ -459,6 +469,11 @@ void CListTree::SelectLastImage() {
     HTREEITEM item = StartImage();
     if (!item)
         return;
+    if (const TreeSeriesNode* series = FindSeriesNode(GetTreeCtrl().GetParentItem(item));
+        series && !series->imageItems.empty()) {
+        Select(series->imageItems.back(), 0);
+        return;
+    }
     for (HTREEITEM next = GetTreeCtrl().GetNextSiblingItem(item); next;
          next = GetTreeCtrl().GetNextSiblingItem(next))
         item = next;
@@ -469,10 +484,20 @@ int CListTree::SelectNthImage(HTREEITEM parent, int n, int suppress) {
     if (!parent || n < 1)
         return 0;
     CTreeCtrl& tree = GetTreeCtrl();
-    HTREEITEM child = tree.GetChildItem(parent), last = nullptr;
-    for (int i = 1; child && i < n; ++i) {
-        last = child;
-        child = tree.GetNextSiblingItem(child);
+    HTREEITEM child = nullptr, last = nullptr;
+    if (const TreeSeriesNode* series = FindSeriesNode(parent)) {
+        // The series keeps its items in order: the n-th is read, not walked to.
+        const std::vector<HTREEITEM>& items = series->imageItems;
+        if (static_cast<std::size_t>(n) <= items.size())
+            child = items[static_cast<std::size_t>(n) - 1];
+        else if (!items.empty())
+            last = items.back();
+    } else {
+        child = tree.GetChildItem(parent);
+        for (int i = 1; child && i < n; ++i) {
+            last = child;
+            child = tree.GetNextSiblingItem(child);
+        }
     }
     const int answer = child ? 1 : 0;
     HTREEITEM target = child ? child : last;
@@ -502,6 +527,7 @@ void CListTree::DeleteAllItems() {
     }
     // A deletion that moved no selection must not swallow the next real one.
     s_suppressSelection = 0;
+    m_imagePositions.clear();
     m_relink = 1;
     std::fill(std::begin(m_marked), std::end(m_marked), nullptr);
     m_currentItem = nullptr;
@@ -578,6 +604,8 @@ void CListTree::OnDeleteItem() {
         if (level == kLevelPatient) {
             if ((*p)->item != caret)
                 continue;
+            for (const auto& study : (*p)->studies)
+                ForgetImageItems(*study);
             tree.DeleteItem(caret);
             m_patients.erase(p);
             return;
@@ -590,6 +618,7 @@ void CListTree::OnDeleteItem() {
         for (auto s = studies.begin(); s != studies.end(); ++s) {
             if ((*s)->item != study)
                 continue;
+            ForgetImageItems(**s);
             studies.erase(s);
             if (studies.empty()) {
                 HTREEITEM patientItem = (*p)->item;

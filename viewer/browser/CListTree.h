@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/mfc/CImageList.h"
@@ -25,6 +26,7 @@ struct TreeSeriesNode {
     std::string seriesInstanceUid;
     HTREEITEM item = nullptr;
     std::vector<TreeImageNode> images;
+    std::vector<HTREEITEM> imageItems; // the images' items in the tree's order
 };
 
 struct TreeStudyNode {
@@ -151,6 +153,8 @@ private:
     int FreeViewports() const;
     // Position (1-based) of an item among its siblings.
     int PositionOf(HTREEITEM item) const;
+    // The image items of a study leave the positions kept for them.
+    void ForgetImageItems(const TreeStudyNode& study);
     // The series item an item of any level stands for: itself, its parent or its first series.
     HTREEITEM SeriesItemOf(HTREEITEM item) const;
     const TreeSeriesNode* FindSeriesNode(HTREEITEM item, const TreeStudyNode** study = nullptr,
@@ -168,6 +172,9 @@ private:
     int m_clickFlag = 1;
     int m_relink = 0;
     HTREEITEM m_marked[kMarkedItems] = {};
+    // Each image item's position in its series, kept as the items go in: paging asks it at every step, and
+    // counting the siblings before the item would make a step cost more the further it is in the series.
+    std::unordered_map<HTREEITEM, int> m_imagePositions;
     // The series on screen: its keys, and where the last page started and ended.
     std::string m_loadedSeriesUid, m_loadedStudyKey;
     HTREEITEM m_loadedSeriesItem = nullptr;

@@ -26,6 +26,8 @@ int PinnedViewports(ISeriesView& view) {
 } // namespace
 
 int CListTree::PositionOf(HTREEITEM item) const {
+    if (const auto kept = m_imagePositions.find(item); kept != m_imagePositions.end())
+        return kept->second;
     int position = 1;
     for (HTREEITEM i = GetTreeCtrl().GetPrevSiblingItem(item); i; i = GetTreeCtrl().GetPrevSiblingItem(i))
         ++position;

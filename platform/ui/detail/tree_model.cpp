@@ -55,6 +55,22 @@ std::vector<TreeModel::Id>* TreeModel::SiblingsOf(Id parent) {
     return node ? &node->children : nullptr;
 }
 
+const std::vector<TreeModel::Id>* TreeModel::SiblingsOfItem(Id item) const {
+    const Node* node = Find(item);
+    if (!node)
+        return nullptr;
+    if (node->parent == 0)
+        return &m_roots;
+    const Node* parent = Find(node->parent);
+    return parent ? &parent->children : nullptr;
+}
+
+void TreeModel::Renumber(const std::vector<Id>& siblings, std::size_t from) {
+    for (std::size_t i = from; i < siblings.size(); ++i)
+        if (Node* node = FindMutable(siblings[i]))
+            node->index = i;
+}
+
 void TreeModel::FillItem(Id id, TVITEMA& out) const {
     out.mask = TVIF_HANDLE | TVIF_STATE | TVIF_PARAM;
     out.hItem = Handle(id);
@@ -100,9 +116,9 @@ HTREEITEM TreeModel::Insert(const TVINSERTSTRUCTA& in) {
         while (at < siblings->size() && !TextLess(node.text, Find((*siblings)[at])->text))
             ++at;
     } else if (in.hInsertAfter != TVI_LAST && in.hInsertAfter != nullptr) {
-        const auto it = std::find(siblings->begin(), siblings->end(), IdOf(in.hInsertAfter));
-        if (it != siblings->end())
-            at = static_cast<std::size_t>(it - siblings->begin()) + 1; // an unknown sibling appends, as TVI_LAST
+        const Node* after = Find(IdOf(in.hInsertAfter));
+        if (after && after->parent == parent)
+            at = after->index + 1; // an unknown sibling appends, as TVI_LAST
     }
     const Id id = m_nextId++;
     try {
@@ -112,6 +128,7 @@ HTREEITEM TreeModel::Insert(const TVINSERTSTRUCTA& in) {
         m_nodes.erase(id);
         return nullptr;
     }
+    Renumber(*siblings, at);
     if (m_owner.reset)
         m_owner.reset();
     return Handle(id);
@@ -155,12 +172,11 @@ bool TreeModel::Delete(Id item) {
     const bool caretGoes = m_caret != 0 && (item == 0 || Contains(item, m_caret));
     if (caretGoes && gone) {
         // The caret moves to the next sibling, else the previous one, else the parent.
-        const std::vector<Id>* siblings = SiblingsOf(gone->parent);
-        const auto it = std::find(siblings->begin(), siblings->end(), item);
-        if (it != siblings->end() && it + 1 != siblings->end())
-            replacement = *(it + 1);
-        else if (it != siblings->end() && it != siblings->begin())
-            replacement = *(it - 1);
+        const std::vector<Id>& siblings = *SiblingsOf(gone->parent);
+        if (gone->index + 1 < siblings.size())
+            replacement = siblings[gone->index + 1];
+        else if (gone->index > 0)
+            replacement = siblings[gone->index - 1];
         else
             replacement = gone->parent;
     }
@@ -168,8 +184,11 @@ bool TreeModel::Delete(Id item) {
         m_roots.clear();
         m_nodes.clear();
     } else if (gone) {
-        if (std::vector<Id>* siblings = SiblingsOf(gone->parent))
-            siblings->erase(std::remove(siblings->begin(), siblings->end(), item), siblings->end());
+        const std::size_t at = gone->index;
+        if (std::vector<Id>* siblings = SiblingsOf(gone->parent); siblings && at < siblings->size()) {
+            siblings->erase(siblings->begin() + static_cast<std::ptrdiff_t>(at));
+            Renumber(*siblings, at);
+        }
         for (Id id : doomed)
             m_nodes.erase(id);
     }
@@ -307,6 +326,58 @@ std::vector<TreeModel::Id> TreeModel::VisibleItems() const {
     return out;
 }
 
+bool TreeModel::IsVisible(Id item) const {
+    const Node* node = Find(item);
+    for (int depth = 0; node && depth <= kMaxDepth; ++depth) {
+        if (node->parent == 0)
+            return true;
+        node = Find(node->parent);
+        if (!node || !(node->state & TVIS_EXPANDED))
+            return false;
+    }
+    return false;
+}
+
+TreeModel::Id TreeModel::NextVisible(Id item) const {
+    if (!IsVisible(item))
+        return 0;
+    const Node* node = Find(item);
+    if ((node->state & TVIS_EXPANDED) && !node->children.empty())
+        return node->children.front();
+    // Else the next sibling of the item or of its nearest ancestor that has one.
+    for (int depth = 0; node && depth <= kMaxDepth; ++depth) {
+        const std::vector<Id>& siblings = node->parent == 0 ? m_roots : Find(node->parent)->children;
+        if (node->index + 1 < siblings.size())
+            return siblings[node->index + 1];
+        node = Find(node->parent);
+    }
+    return 0;
+}
+
+TreeModel::Id TreeModel::LastVisibleUnder(Id item) const {
+    const Node* node = Find(item);
+    for (int depth = 0;
+         node && (node->state & TVIS_EXPANDED) && !node->children.empty() && depth <= kMaxDepth; ++depth) {
+        item = node->children.back();
+        node = Find(item);
+    }
+    return item;
+}
+
+TreeModel::Id TreeModel::PreviousVisible(Id item) const {
+    if (!IsVisible(item))
+        return 0;
+    const Node* node = Find(item);
+    if (node->index == 0)
+        return node->parent;
+    const std::vector<Id>& siblings = node->parent == 0 ? m_roots : Find(node->parent)->children;
+    return LastVisibleUnder(siblings[node->index - 1]);
+}
+
+TreeModel::Id TreeModel::LastVisible() const {
+    return m_roots.empty() ? 0 : LastVisibleUnder(m_roots.back());
+}
+
 TreeModel::Id TreeModel::Next(Id item, UINT relation) const {
     const Node* node = Find(item);
     switch (relation) {
@@ -322,31 +393,21 @@ TreeModel::Id TreeModel::Next(Id item, UINT relation) const {
         return node && !node->children.empty() ? node->children.front() : 0;
     case TVGN_NEXT:
     case TVGN_PREVIOUS: {
-        if (!node)
-            return 0;
-        const std::vector<Id>& siblings = node->parent == 0 ? m_roots : Find(node->parent)->children;
-        const auto it = std::find(siblings.begin(), siblings.end(), item);
-        if (it == siblings.end())
+        const std::vector<Id>* siblings = SiblingsOfItem(item);
+        if (!siblings)
             return 0;
         if (relation == TVGN_NEXT)
-            return it + 1 == siblings.end() ? 0 : *(it + 1);
-        return it == siblings.begin() ? 0 : *(it - 1);
+            return node->index + 1 < siblings->size() ? (*siblings)[node->index + 1] : 0;
+        return node->index > 0 ? (*siblings)[node->index - 1] : 0;
     }
     case TVGN_FIRSTVISIBLE:
         return m_roots.empty() ? 0 : m_roots.front();
     case TVGN_NEXTVISIBLE:
+        return NextVisible(item);
     case TVGN_PREVIOUSVISIBLE:
-    case TVGN_LASTVISIBLE: {
-        const std::vector<Id> visible = VisibleItems();
-        if (relation == TVGN_LASTVISIBLE)
-            return visible.empty() ? 0 : visible.back();
-        const auto it = std::find(visible.begin(), visible.end(), item);
-        if (it == visible.end())
-            return 0;
-        if (relation == TVGN_NEXTVISIBLE)
-            return it + 1 == visible.end() ? 0 : *(it + 1);
-        return it == visible.begin() ? 0 : *(it - 1);
-    }
+        return PreviousVisible(item);
+    case TVGN_LASTVISIBLE:
+        return LastVisible();
     default:
         return 0;
     }
@@ -415,6 +476,7 @@ bool TreeModel::Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& resu
         if (children) {
             std::stable_sort(children->begin(), children->end(),
                              [&](Id a, Id b) { return TextLess(Find(a)->text, Find(b)->text); });
+            Renumber(*children, 0);
             if (m_owner.reset)
                 m_owner.reset();
         }

@@ -2,6 +2,7 @@
 // What a tree view holds, and the messages that work on it alone: items under parents, their texts, data,
 // images and states, the caret item, expanding and walking by relation. An item handle is a number never
 // reused within the tree, so a deleted or forged one is refused. No Qt here.
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -23,6 +24,9 @@ public:
         int image = 0;
         int selectedImage = 0;
         UINT state = 0;
+        // Its place among its siblings, renumbered by every insertion, removal and sort, so walking to a
+        // sibling or asking an item's row never searches.
+        std::size_t index = 0;
     };
 
     // What the owner does for the model: send a notification to the parent (the result of WM_NOTIFY) and
@@ -51,12 +55,23 @@ public:
     HIMAGELIST ImageList() const { return m_images; }
     // Items in display order that are visible (every ancestor expanded).
     std::vector<Id> VisibleItems() const;
+    // The same order one step at a time, each step bounded by the depth, not by the item's place: true when
+    // every ancestor of the item is expanded; the visible item after or before it (0: none, or the item is
+    // not visible); the last visible item.
+    bool IsVisible(Id item) const;
+    Id NextVisible(Id item) const;
+    Id PreviousVisible(Id item) const;
+    Id LastVisible() const;
+    // The siblings of an item (its parent's children, or the roots); null for an unknown item.
+    const std::vector<Id>* SiblingsOfItem(Id item) const;
     static HTREEITEM Handle(Id id) { return reinterpret_cast<HTREEITEM>(id); }
     static Id IdOf(HTREEITEM item) { return reinterpret_cast<Id>(item); }
 
 private:
     Node* FindMutable(Id item);
     std::vector<Id>* SiblingsOf(Id parent);
+    void Renumber(const std::vector<Id>& siblings, std::size_t from);
+    Id LastVisibleUnder(Id item) const;
     LRESULT Notify(UINT code, UINT action, Id oldItem, Id newItem);
     void FillItem(Id id, TVITEMA& out) const;
     HTREEITEM Insert(const TVINSERTSTRUCTA& in);

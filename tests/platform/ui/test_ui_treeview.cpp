@@ -158,6 +158,183 @@ TEST_F(UiTreeView, ClicksAndKeysMoveTheCaretAfterNmClick) {
     EXPECT_TRUE(m_tree.GetItemState(m_series, TVIS_EXPANDED) & TVIS_EXPANDED);
 }
 
+// Insertions, removals and sorts in the middle of a parent's children: every item then finds its siblings
+// both ways and its row, as its place says.
+TEST_F(UiTreeView, SiblingsAndRowsFollowInsertionsRemovalsAndSorts) {
+    struct Op {
+        enum Kind { InsertAfter, InsertFirst, InsertLast, InsertSorted, InsertElsewhere, Remove, Sort } kind;
+        std::string text;       // the item inserted or removed
+        std::string after = {}; // InsertAfter: the sibling it follows
+    };
+    struct Case {
+        const char* name;
+        std::vector<Op> ops;
+        std::vector<std::string> order;
+    };
+    using O = Op;
+    const Case cases[] = {
+        {"after the middle one", {{O::InsertAfter, "c2", "c"}}, {"a", "b", "c", "c2", "d", "e"}},
+        {"after the first one", {{O::InsertAfter, "a2", "a"}}, {"a", "a2", "b", "c", "d", "e"}},
+        {"after the last one", {{O::InsertAfter, "f", "e"}}, {"a", "b", "c", "d", "e", "f"}},
+        {"first", {{O::InsertFirst, "0"}}, {"0", "a", "b", "c", "d", "e"}},
+        {"sorted into the middle", {{O::InsertSorted, "bb"}}, {"a", "b", "bb", "c", "d", "e"}},
+        {"after another parent's item: appended",
+         {{O::InsertElsewhere, "x"}},
+         {"a", "b", "c", "d", "e", "x"}},
+        {"the middle one removed", {{O::Remove, "c"}}, {"a", "b", "d", "e"}},
+        {"the first one removed", {{O::Remove, "a"}}, {"b", "c", "d", "e"}},
+        {"the last one removed", {{O::Remove, "e"}}, {"a", "b", "c", "d"}},
+        {"moved back: removed, then put after the first",
+         {{O::Remove, "d"}, {O::InsertAfter, "d", "a"}},
+         {"a", "d", "b", "c", "e"}},
+        {"moved to the end, then another removed before it",
+         {{O::Remove, "b"}, {O::InsertLast, "b"}, {O::Remove, "c"}},
+         {"a", "d", "e", "b"}},
+        {"sorted after appending out of order",
+         {{O::InsertLast, "0"}, {O::InsertFirst, "z"}, {O::Sort, ""}},
+         {"0", "a", "b", "c", "d", "e", "z"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_tree.DeleteAllItems();
+        const HTREEITEM parent = m_tree.InsertItem("parent");
+        const HTREEITEM other = m_tree.InsertItem("other");
+        m_tree.InsertItem("elsewhere", other);
+        for (const char* text : {"a", "b", "c", "d", "e"})
+            m_tree.InsertItem(text, parent, TVI_LAST);
+        const auto child = [&](const std::string& text) {
+            for (HTREEITEM i = m_tree.GetChildItem(parent); i; i = m_tree.GetNextSiblingItem(i))
+                if (Text(i) == text)
+                    return i;
+            return HTREEITEM{};
+        };
+        for (const Op& op : c.ops) {
+            switch (op.kind) {
+            case O::InsertAfter:
+                ASSERT_NE(m_tree.InsertItem(op.text.c_str(), parent, child(op.after)), nullptr);
+                break;
+            case O::InsertFirst:
+                ASSERT_NE(m_tree.InsertItem(op.text.c_str(), parent, TVI_FIRST), nullptr);
+                break;
+            case O::InsertLast:
+                ASSERT_NE(m_tree.InsertItem(op.text.c_str(), parent, TVI_LAST), nullptr);
+                break;
+            case O::InsertSorted:
+                ASSERT_NE(m_tree.InsertItem(op.text.c_str(), parent, TVI_SORT), nullptr);
+                break;
+            case O::InsertElsewhere:
+                ASSERT_NE(m_tree.InsertItem(op.text.c_str(), parent, m_tree.GetChildItem(other)), nullptr);
+                break;
+            case O::Remove:
+                ASSERT_TRUE(m_tree.DeleteItem(child(op.text)));
+                break;
+            case O::Sort:
+                ASSERT_TRUE(m_tree.SortChildren(parent));
+                break;
+            }
+        }
+        m_tree.Expand(parent, TVE_EXPAND);
+        PumpPending();
+        EXPECT_EQ(Children(parent), c.order);
+        // Back from the last child, and each child's row one below the one before it.
+        std::vector<HTREEITEM> items;
+        for (HTREEITEM i = m_tree.GetChildItem(parent); i; i = m_tree.GetNextSiblingItem(i))
+            items.push_back(i);
+        ASSERT_EQ(items.size(), c.order.size());
+        std::vector<std::string> backwards;
+        for (HTREEITEM i = items.back(); i; i = m_tree.GetPrevSiblingItem(i))
+            backwards.push_back(Text(i));
+        EXPECT_EQ(backwards, std::vector<std::string>(c.order.rbegin(), c.order.rend()));
+        RECT above{};
+        ASSERT_TRUE(m_tree.GetItemRect(parent, &above, FALSE));
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            RECT row{};
+            ASSERT_TRUE(m_tree.GetItemRect(items[k], &row, FALSE)) << k;
+            EXPECT_EQ(row.top, above.bottom) << c.order[k];
+            above = row;
+            EXPECT_EQ(m_tree.GetNextVisibleItem(items[k]), k + 1 < items.size() ? items[k + 1] : other)
+                << c.order[k];
+        }
+        EXPECT_EQ(m_tree.GetNextSiblingItem(parent), other);
+        EXPECT_EQ(m_tree.GetPrevSiblingItem(other), parent);
+    }
+}
+
+// Keys move the caret among the visible items (every level, as shown), a page being the rows the view
+// shows whole: clamped to the first and last, notified as any move by key, and silent when it stays.
+TEST_F(UiTreeView, KeysMoveTheCaretByRowAndByPage) {
+    for (int i = 4; i <= 40; ++i)
+        m_tree.InsertItem(("Image n\xB0 - " + std::to_string(i)).c_str(), m_series, TVI_LAST);
+    m_tree.Expand(m_patient, TVE_EXPAND);
+    m_tree.Expand(m_study, TVE_EXPAND);
+    m_tree.Expand(m_series, TVE_EXPAND);
+    // The visible order: patient, study, series 1 with its 40 images, series 10 and 2.
+    std::vector<std::string> shown{"DOE^JOHN", "20100102 - (Chest)", "Serie n\xB0 - 1"};
+    for (int i = 1; i <= 40; ++i)
+        shown.push_back("Image n\xB0 - " + std::to_string(i));
+    shown.insert(shown.end(), {"Serie n\xB0 - 10", "Serie n\xB0 - 2"});
+    const int last = static_cast<int>(shown.size()) - 1;
+    const auto itemAt = [&](int k) {
+        for (HTREEITEM i = m_tree.GetRootItem(); i; i = m_tree.GetNextVisibleItem(i))
+            if (Text(i) == shown[static_cast<std::size_t>(k)])
+                return i;
+        return HTREEITEM{};
+    };
+    // Fully visible rows: the client height less the frame above and below, in whole rows.
+    m_tree.SelectItem(m_patient);
+    PumpPending();
+    MouseClick(m_tree, LabelPoint(m_patient)); // the keys go to the tree
+    RECT first{}, client{};
+    ASSERT_TRUE(m_tree.GetItemRect(m_patient, &first, FALSE));
+    ::GetClientRect(m_tree.m_hWnd, &client);
+    const int rowHeight = first.bottom - first.top;
+    ASSERT_GT(rowHeight, 0);
+    const int page = (client.bottom - 2 * first.top) / rowHeight;
+    ASSERT_GE(page, 3);
+    ASSERT_LT(2 * page, last);
+
+    struct Case {
+        int from;
+        int key;
+        int to;
+    } cases[] = {
+        {0, VK_NEXT, page},
+        {page, VK_NEXT, 2 * page},
+        {last - 1, VK_NEXT, last},
+        {last - page, VK_NEXT, last},
+        {last, VK_NEXT, last},
+        {last, VK_PRIOR, last - page},
+        {2 * page + 1, VK_PRIOR, page + 1},
+        {page - 1, VK_PRIOR, 0},
+        {0, VK_PRIOR, 0},
+        {20, VK_DOWN, 21},
+        {20, VK_UP, 19},
+        {42, VK_DOWN, 43}, // from the series' last image to the next series
+        {43, VK_UP, 42},
+        {2, VK_UP, 1},
+        {last, VK_DOWN, last},
+        {0, VK_UP, 0},
+        {5, VK_END, last},
+        {30, VK_HOME, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " key " + std::to_string(c.key));
+        ASSERT_TRUE(m_tree.SelectItem(itemAt(c.from)));
+        Take();
+        KeyClick(m_tree, c.key);
+        const std::vector<Note> notes = Take();
+        EXPECT_EQ(Text(m_tree.GetSelectedItem()), shown[static_cast<std::size_t>(c.to)]);
+        std::vector<Note> expected{{TVN_KEYDOWN}};
+        if (c.to != c.from) {
+            const std::string from = shown[static_cast<std::size_t>(c.from)],
+                              to = shown[static_cast<std::size_t>(c.to)];
+            expected.push_back({TVN_SELCHANGING, TVC_BYKEYBOARD, from, to});
+            expected.push_back({TVN_SELCHANGED, TVC_BYKEYBOARD, from, to});
+        }
+        EXPECT_EQ(notes, expected);
+    }
+}
+
 TEST_F(UiTreeView, ExpandingByMessageNotifiesTheFirstTimeOnly) {
     EXPECT_TRUE(m_tree.Expand(m_patient, TVE_EXPAND));
     EXPECT_TRUE(m_tree.Expand(m_patient, TVE_COLLAPSE));

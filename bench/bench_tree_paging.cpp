@@ -1,0 +1,201 @@
+// One paging step through a long series, early and late in it: the Down key on the real series tree, its
+// selection notifications, the loader's page from the cache and the tree's marks, on generated series of
+// 100, 2,000 and 10,000 images. The images are shown by a stand-in view that draws nothing (the series is
+// a non-DICOM one, so no file is read either): what is left is what a step costs in the tree and the
+// loader, which must not grow with the step's place in the series. Beside it, the per-image state store
+// asked for an image it holds no record of yet (each new image shown) and for the first image shown,
+// holding one record per image already shown.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/GuiBenchMain.h"
+#include "measure/CAnnotManager.h"
+#include "platform/mfc/CFrameWnd.h"
+#include "tests/support/ui_test_support.h"
+#include "viewer/browser/BrowserFrame.h"
+#include "viewer/browser/CListTree.h"
+#include "viewer/browser/SeriesView.h"
+#include "viewer/browser/cDCMDir.h"
+
+namespace {
+
+constexpr int kViewports = 4;
+
+// Viewports that take what the loader gives them and draw nothing.
+class QuietView : public ISeriesView {
+public:
+    int GetViewportCount() override { return kViewports; }
+    int GetFocusedViewport() override { return 0; }
+    int HasViewport(int j) override { return j >= 0 && j < kViewports; }
+    int IsViewportPinned(int) override { return 0; }
+    int GetIndexDcmdataCour(int) override { return -1; }
+    void SetIndexDcmdataCour(int, int) override {}
+    void SetIndexCxImage(int, int) override {}
+    void ShowDataset(int j, DcmData*, int, const char*, HTREEITEM item) override { m_items[j] = item; }
+    void RefreshViewport(int) override {}
+    void ShowFile(int j, const char*, const char*, const char*, int, HTREEITEM item) override {
+        m_items[j] = item;
+    }
+    void ShowUnshownFile(int j, int, const char*, HTREEITEM, int) override { m_items[j] = nullptr; }
+    void ShowSeriesWithoutImage(int j, const char*) override { m_items[j] = nullptr; }
+    void ClearViewport(int j) override { m_items[j] = nullptr; }
+    DcmData* GetViewportDataset(int) override { return nullptr; }
+    HTREEITEM GetViewportItem(int j) override { return m_items[j]; }
+    int GetLockingStat(int) override { return 0; }
+    void SetLockingStat(int, int) override {}
+    int GetControlStat(int) override { return 1; }
+    void SetControlStat(int, int) override {}
+    void OnNewFocus(int) override {}
+    void ResetDensityDisplay() override {}
+    void SetLastShownFile(int) override {}
+    void UpdateViewport(int) override {}
+    void UndoZoom() override {}
+    void ResetSync(int) override {}
+    void EndCineModes() override {}
+    int IsMultiFramePlaying() override { return 0; }
+    void StopMultiFramePlay() override {}
+    void CloseLoupeOnAll() override {}
+    void ClearPins() override {}
+    void BeginWait() override {}
+    void EndWait() override {}
+
+private:
+    HTREEITEM m_items[kViewports] = {};
+};
+
+class Frame : public IBrowserFrame {
+public:
+    int IsViewerLayoutActive() override { return 1; }
+    void DisableMouseMove() override {}
+    int GetViewportCount() override { return kViewports; }
+    int GetPinnedCount() override { return 0; }
+    int IsSyncRunning() override { return 0; }
+    void LoadItemIntoViewports(HTREEITEM item) override { gListTree->LoadItemIntoViewports(item); }
+    HTREEITEM GetViewportItem(int j) override {
+        return gSeriesView ? gSeriesView->GetViewportItem(j) : nullptr;
+    }
+};
+
+// One patient, one study, one series of the given count of images, loaded into a tree in its window.
+class Road {
+public:
+    explicit Road(int images) {
+        m_patient.name = "BENCH PAGING";
+        m_study.studyInstanceUid = "1.2.826.0.1.3680043.9.7";
+        m_study.studyDate = "20240115";
+        m_study.studyDescription = "Paging";
+        m_series.seriesInstanceUid = "1.2.826.0.1.3680043.9.7.NONDICOM";
+        m_series.seriesNumber = "1";
+        m_patient.firstStudy = &m_study;
+        m_study.firstSeries = &m_series;
+        m_images.resize(static_cast<std::size_t>(images));
+        for (int i = 0; i < images; ++i) {
+            DirImageRecord& image = m_images[static_cast<std::size_t>(i)];
+            image.instanceNumber = std::to_string(i + 1);
+            image.referencedFileId = "DICOM\\ST1\\SE1\\IM" + std::to_string(i + 1);
+            image.next = i + 1 < images ? &m_images[static_cast<std::size_t>(i) + 1] : nullptr;
+        }
+        m_series.firstImage = images > 0 ? m_images.data() : nullptr;
+        gDicomDirPatients = &m_patient;
+        gSeriesView = &m_view;
+        gBrowserFrame = &m_frame;
+        m_window = new CFrameWnd;
+        m_window->Create(nullptr, "tree", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 320, 700));
+        m_tree = new CListTree;
+        m_tree->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW | TVS_HASLINES | TVS_HASBUTTONS,
+                       CRect(0, 0, 300, 660), m_window, 900, nullptr);
+        m_tree->SetKeys(m_patient.name, "", m_study.studyInstanceUid, "", m_series.seriesInstanceUid);
+        m_tree->LoadByKeys(2, 1); // the series is selected and loaded
+        uitest::PumpPending();
+        m_seriesItem = m_tree->GetTreeCtrl().GetSelectedItem();
+        if (m_tree->GetLevel(m_seriesItem) == kLevelImage)
+            m_seriesItem = m_tree->GetTreeCtrl().GetParentItem(m_seriesItem);
+    }
+    ~Road() {
+        if (::IsWindow(m_window->m_hWnd))
+            m_window->DestroyWindow();
+        uitest::PumpPending();
+        gBrowserFrame = nullptr;
+        gSeriesView = nullptr;
+        gDicomDirPatients = nullptr;
+    }
+    Road(const Road&) = delete;
+    Road& operator=(const Road&) = delete;
+
+    // The caret on the image at position (1-based), without a load, as after the page before was shown.
+    bool PlaceCaret(int position) {
+        m_tree->SelectNthImage(m_seriesItem, position, 1);
+        uitest::PumpPending();
+        return m_tree->GetLevel(m_tree->GetTreeCtrl().GetSelectedItem()) == kLevelImage;
+    }
+    HWND TreeWindow() const { return m_tree->m_hWnd; }
+    int LastShown() const { return m_tree->GetLastShownPosition(); }
+
+private:
+    DirPatientRecord m_patient;
+    DirStudyRecord m_study;
+    DirSeriesRecord m_series;
+    std::vector<DirImageRecord> m_images;
+    QuietView m_view;
+    Frame m_frame;
+    CFrameWnd* m_window = nullptr;
+    CListTree* m_tree = nullptr;
+    HTREEITEM m_seriesItem = nullptr;
+};
+
+// Arguments: the series' image count, the caret's position before the step.
+void BM_SeriesTreeDownStep(benchmark::State& state) {
+    const int images = static_cast<int>(state.range(0));
+    const int position = static_cast<int>(state.range(1));
+    Road road(images);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool placed = road.PlaceCaret(position);
+        state.ResumeTiming();
+        if (!placed) {
+            state.SkipWithError("the caret could not be placed on an image");
+            break;
+        }
+        uitest::KeyClick(road.TreeWindow(), VK_DOWN);
+        uitest::PumpPending();
+    }
+    // The step showed the page after the caret: the last image shown is a page further on.
+    if (road.LastShown() != position + kViewports)
+        state.SkipWithError("the step did not show the next page");
+}
+BENCHMARK(BM_SeriesTreeDownStep)
+    ->Args({100, 90})
+    ->Args({2000, 100})
+    ->Args({2000, 1990})
+    ->Args({10000, 100})
+    ->Args({10000, 9990})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+// Argument: the records held, one per image shown. Each iteration asks for an image not yet shown and for
+// the first image shown (the oldest record).
+void BM_AnnotStoreFindAmongShown(benchmark::State& state) {
+    const int records = static_cast<int>(state.range(0));
+    CAnnotManager store;
+    const auto key = [](int i) {
+        return "..\\DICOM\\ST1\\SE1\\IM" + std::to_string(i + 1) + "|1.2.826.0.1.3680043.9.7";
+    };
+    for (int i = 0; i < records; ++i)
+        store.Add(std::make_unique<CDrawManager>(), key(i).c_str(), "1.2.826.0.1.3680043.9.7.1", 40, 400, -1,
+                  "LTRB", 0, nullptr);
+    const std::string unseen = key(records), first = key(0);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(store.Find(unseen.c_str()));
+        benchmark::DoNotOptimize(store.Find(first.c_str()));
+    }
+}
+BENCHMARK(BM_AnnotStoreFindAmongShown)->Arg(100)->Arg(2000)->Arg(10000)->Unit(benchmark::kNanosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return bench::RunWindowBenchmarks(argc, argv);
+}
