@@ -15,38 +15,6 @@
 namespace browsertest {
 namespace {
 
-// A reader that can hold a read open until the test lets it finish.
-struct GatedReads {
-    static inline std::mutex lock;
-    static inline std::condition_variable changed;
-    static inline bool gateClosed = false, inRead = false;
-
-    static int Read(const char* path, DcmData** slot) {
-        std::unique_lock<std::mutex> hold(lock);
-        inRead = true;
-        changed.notify_all();
-        changed.wait(hold, [] { return !gateClosed; });
-        inRead = false;
-        hold.unlock();
-        return FakeReads::Read(path, slot);
-    }
-    static void Close() {
-        std::lock_guard<std::mutex> hold(lock);
-        gateClosed = true;
-    }
-    static void Open() {
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            gateClosed = false;
-        }
-        changed.notify_all();
-    }
-    static void WaitInRead() {
-        std::unique_lock<std::mutex> hold(lock);
-        changed.wait(hold, [] { return inRead; });
-    }
-};
-
 class Prefetch : public ::testing::Test {
 protected:
     void SetUp() override {
