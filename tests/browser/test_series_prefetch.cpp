@@ -74,6 +74,7 @@ TEST_F(Prefetch, StopWaitsForTheReadInProgressBeforeTheCacheIsFreed) {
     GatedReads::Close();
     ASSERT_TRUE(m_reader.Start());
     GatedReads::WaitInRead();
+    m_reader.Stop(0); // told now, however late the thread below comes to wait
     std::atomic<bool> stopped{false};
     std::thread stopper([&] {
         m_reader.Stop(1);
