@@ -2,7 +2,9 @@
 // display controls, so that what is timed is the loader and the reader alone:
 // - Paging: a series opened as the loader opens it, then paged four viewports a step, one step a 60 Hz
 //   frame, while the prefetch reads the rest. The iteration's time is its longest step (goal: one frame,
-//   16.7 ms), also with every file read delayed by 5 ms as a slow drive delays it.
+//   16.7 ms), also with every file read delayed by 5 ms as a slow drive delays it. A step that finds its
+//   files unread reads them itself; the longest step whose files were all read ahead is reported apart
+//   (read_ahead_step_ms): it reads nothing, so all of it is waiting.
 // - Reopening: the series opened, read whole, closed, ten times over; the resident memory the program adds
 //   after the first open and close and after the tenth, and the time the whole series took to read then.
 //   Closing should give the memory back and the tenth open cost what the first did.
@@ -104,18 +106,29 @@ void PageWhileReading(benchmark::State& state, SeriesFileReader read) {
     const int files = static_cast<int>(state.range(0));
     const std::string folder = SeriesFolder(files);
     Series series;
-    double steps = 0, readAhead = 0;
+    double steps = 0, readAhead = 0, ownReads = 0;
+    Clock::duration longestCached{};
     for (auto _ : state) {
         Open(series.reader, series.view, folder, files, read);
         Clock::duration longest{};
         int step = 0;
         for (int first = kViewports; step < kMaxSteps && first < files && series.reader.IsRunning();
              first += kViewports, ++step) {
+            int unread = 0;
+            {
+                std::lock_guard<std::mutex> hold(gReaderLock);
+                for (int j = 0; j < kViewports && first + j < files; ++j)
+                    unread += gSeriesFileList->loaded[first + j] ? 0 : 1;
+            }
             const auto start = Clock::now();
             for (int j = 0; j < kViewports; ++j)
                 series::ShowFileOrClear(series.view, first + j, j);
             const auto took = Clock::now() - start;
             longest = std::max(longest, took);
+            // A page read ahead whole needs no file read: all its time is waiting.
+            if (unread == 0)
+                longestCached = std::max(longestCached, took);
+            ownReads += unread;
             std::this_thread::sleep_until(start + kFrame);
         }
         state.SetIterationTime(std::chrono::duration<double>(longest).count());
@@ -130,6 +143,9 @@ void PageWhileReading(benchmark::State& state, SeriesFileReader read) {
     state.counters["steps"] = benchmark::Counter(steps, benchmark::Counter::kAvgIterations);
     // Files in the cache when paging ended: the reader went on while the pages were shown.
     state.counters["files_read"] = benchmark::Counter(readAhead, benchmark::Counter::kAvgIterations);
+    // Files the steps found unread (read by the step itself, or by the reader while the step waited).
+    state.counters["unread"] = benchmark::Counter(ownReads, benchmark::Counter::kAvgIterations);
+    state.counters["read_ahead_step_ms"] = std::chrono::duration<double, std::milli>(longestCached).count();
 }
 
 void BM_PageWhileReading(benchmark::State& state) {
