@@ -4,6 +4,9 @@
 // system offers them, so that filling it faults a few large pages instead of thousands of small ones, which
 // cost more than the copies. Freed with std::free, as any malloc'ed block.
 #include <sys/mman.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <cstddef>
 #include <cstdlib>
@@ -24,4 +27,13 @@ inline void* AllocatePixelBlock(std::size_t size, std::size_t alignment = aligno
         return std::malloc(size);
     void* p = nullptr;
     return posix_memalign(&p, alignment, size) == 0 ? p : nullptr;
+}
+
+// Gives the pages of freed blocks back to the system. The C library keeps freed blocks below the sizes it
+// maps afresh for reuse, and keeps those freed into a worker thread's own heap for that heap only, so after
+// many images are freed at once their memory would stay with the process.
+inline void ReleaseFreedPixelBlocks() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }

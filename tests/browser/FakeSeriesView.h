@@ -1,7 +1,11 @@
 #pragma once
-// A grid of viewports that records what the series loader does to it, and a reader that makes datasets
-// without files, counting reads and failing the paths it is told to.
+// A grid of viewports that records what the series loader does to it, a reader that makes datasets
+// without files, counting reads and failing the paths it is told to, and one that holds a read open until
+// the test lets it finish.
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -137,6 +141,58 @@ struct FakeReads {
         reads = 0;
         std::lock_guard<std::mutex> hold(lock);
         failing.clear();
+    }
+};
+
+// The fake reads, the read of the gated path (of every path while it is empty) held while the gate is
+// closed. A gate left closed opens after ten seconds, so a read that waits on a test's step fails the test
+// instead of hanging it.
+struct GatedReads {
+    static inline std::mutex lock;
+    static inline std::condition_variable changed;
+    static inline bool gateClosed = false;
+    static inline int inRead = 0;
+    static inline std::string gatedPath;
+    static inline std::map<std::string, int> readsOf; // the reads of each path
+
+    static int Read(const char* path, DcmData** slot) {
+        std::unique_lock<std::mutex> hold(lock);
+        ++readsOf[path];
+        if (gatedPath.empty() || gatedPath == path) {
+            ++inRead;
+            changed.notify_all();
+            if (!changed.wait_for(hold, std::chrono::seconds(10), [] { return !gateClosed; }))
+                gateClosed = false;
+            --inRead;
+        }
+        hold.unlock();
+        return FakeReads::Read(path, slot);
+    }
+    static void Close(std::string path = {}) {
+        std::lock_guard<std::mutex> hold(lock);
+        gateClosed = true;
+        gatedPath = std::move(path);
+        readsOf.clear();
+    }
+    static void Open() {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            gateClosed = false;
+        }
+        changed.notify_all();
+    }
+    static bool IsClosed() {
+        std::lock_guard<std::mutex> hold(lock);
+        return gateClosed;
+    }
+    static void WaitInRead() {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [] { return inRead > 0; });
+    }
+    static int ReadsOf(const std::string& path) {
+        std::lock_guard<std::mutex> hold(lock);
+        auto it = readsOf.find(path);
+        return it == readsOf.end() ? 0 : it->second;
     }
 };
 

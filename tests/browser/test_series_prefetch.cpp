@@ -15,38 +15,6 @@
 namespace browsertest {
 namespace {
 
-// A reader that can hold a read open until the test lets it finish.
-struct GatedReads {
-    static inline std::mutex lock;
-    static inline std::condition_variable changed;
-    static inline bool gateClosed = false, inRead = false;
-
-    static int Read(const char* path, DcmData** slot) {
-        std::unique_lock<std::mutex> hold(lock);
-        inRead = true;
-        changed.notify_all();
-        changed.wait(hold, [] { return !gateClosed; });
-        inRead = false;
-        hold.unlock();
-        return FakeReads::Read(path, slot);
-    }
-    static void Close() {
-        std::lock_guard<std::mutex> hold(lock);
-        gateClosed = true;
-    }
-    static void Open() {
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            gateClosed = false;
-        }
-        changed.notify_all();
-    }
-    static void WaitInRead() {
-        std::unique_lock<std::mutex> hold(lock);
-        changed.wait(hold, [] { return inRead; });
-    }
-};
-
 class Prefetch : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -106,6 +74,7 @@ TEST_F(Prefetch, StopWaitsForTheReadInProgressBeforeTheCacheIsFreed) {
     GatedReads::Close();
     ASSERT_TRUE(m_reader.Start());
     GatedReads::WaitInRead();
+    m_reader.Stop(0); // told now, however late the thread below comes to wait
     std::atomic<bool> stopped{false};
     std::thread stopper([&] {
         m_reader.Stop(1);

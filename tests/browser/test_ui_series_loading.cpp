@@ -521,5 +521,72 @@ TEST_F(CineAndPrefetch, SeriesChangesWhileCineAndPrefetchRun) {
     }
 }
 
+// Paging while the prefetch is inside the read of a file, held there by the gate.
+class PagingDuringPrefetch : public SeriesLoading {
+protected:
+    void SetUp() override {
+        SeriesLoading::SetUp();
+        m_tree->SetFileReader(GatedReads::Read);
+    }
+    void TearDown() override {
+        GatedReads::Open();
+        SeriesLoading::TearDown();
+    }
+    static std::string Path(int image) { return "..\\DICOM\\S1\\IM" + std::to_string(image); }
+};
+
+// A page of files already read shows at once, and a page of files not read yet is read by the page itself,
+// while the prefetch is still inside the read of another file; no file is read twice.
+TEST_F(PagingDuringPrefetch, PagesShowWhileThePrefetchReadsAnotherFile) {
+    enum Move { Next, Click9 };
+    const struct {
+        int gated; // the image whose read the prefetch is held in
+        Move move;
+        std::vector<int> files;
+    } cases[] = {{10, Next, {4, 5, 6, 7}}, {5, Click9, {8, 9, -1, -1}}};
+    for (const auto& c : cases) {
+        Fresh(4);
+        GatedReads::Close(Path(c.gated));
+        SelectSeries(1);
+        GatedReads::WaitInRead();
+        if (c.move == Next) {
+            m_tree->SelectNextImage();
+        } else {
+            m_tree->SetClickFlag(1);
+            m_tree->SelectNthImage(SeriesItem(1), 9, 0);
+        }
+        uitest::PumpPending();
+        EXPECT_TRUE(GatedReads::IsClosed()) << "the page waited for the prefetch's read of image " << c.gated;
+        EXPECT_EQ(m_view->Files(), c.files) << "held in image " << c.gated;
+        for (const FakeSeriesView::Viewport& v : m_view->viewports) {
+            if (v.file >= 0) {
+                EXPECT_NE(v.data, nullptr) << "file " << v.file;
+            }
+        }
+        GatedReads::Open();
+        WaitForPrefetch();
+        for (int image = 1; image <= 10; ++image)
+            EXPECT_EQ(GatedReads::ReadsOf(Path(image)), 1) << "image " << image;
+    }
+}
+
+// A page that needs the very file the prefetch is reading waits for that read and shows its dataset.
+TEST_F(PagingDuringPrefetch, PageWaitsForTheFileThePrefetchReadsAndShowsItsDataset) {
+    GatedReads::Close(Path(5));
+    SelectSeries(1);
+    GatedReads::WaitInRead();
+    std::thread opener([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        GatedReads::Open();
+    });
+    m_tree->SelectNextImage();
+    uitest::PumpPending();
+    opener.join();
+    EXPECT_EQ(m_view->Files(), (std::vector<int>{4, 5, 6, 7}));
+    WaitForPrefetch();
+    EXPECT_EQ(GatedReads::ReadsOf(Path(5)), 1);
+    EXPECT_EQ(m_view->viewports[0].data, gSeriesDatasetCache->slots[4]);
+}
+
 } // namespace
 } // namespace browsertest

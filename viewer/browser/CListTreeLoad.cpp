@@ -176,11 +176,7 @@ void CListTree::LoadItemIntoViewports(HTREEITEM item) {
             series::ShowFileOrClear(*view, file, j);
             continue;
         }
-        int read = 0;
-        {
-            std::lock_guard<std::mutex> hold(gReaderLock);
-            read = ReadSeriesFile(file, kLoadLog);
-        }
+        const int read = ReadSeriesFile(file, kLoadLog);
         // A file that cannot be shown does not stop the series: its viewport says why, the others show their
         // images, and paging back to it reads it again.
         if (read)

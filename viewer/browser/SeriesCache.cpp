@@ -5,6 +5,7 @@
 
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmData.h"
+#include "dicomlib/PixelBlock.h"
 #include "pixels/LoadDicomImage.h"
 #include "viewer/browser/SeriesView.h"
 
@@ -12,6 +13,7 @@ SeriesFileList* gSeriesFileList = nullptr;
 SeriesDatasetCache* gSeriesDatasetCache = nullptr;
 int gNonDicomMode = 0;
 std::mutex gReaderLock;
+std::condition_variable gReaderFileDone;
 ISeriesView* gSeriesView = nullptr;
 
 namespace {
@@ -34,6 +36,7 @@ void SeriesFileList::Add(std::string path, HTREEITEM item) {
     items.push_back(item);
     loaded.push_back(0);
     failed.push_back(0);
+    reading.push_back(0);
     count = static_cast<int>(paths.size());
 }
 
@@ -49,23 +52,39 @@ int ReadSeriesFile(int file, const char* logPrefix) {
     SeriesDatasetCache* cache = gSeriesDatasetCache;
     if (!list || !cache || !list->Valid(file) || file >= static_cast<int>(cache->slots.size()))
         return 0;
-    DcmData*& slot = cache->slots[file];
-    // The slot is read into from empty: a dataset already there may be on screen.
-    DcmData* fresh = nullptr;
-    if (!cache->reader(list->paths[file].c_str(), &fresh)) {
-        DeleteDataset(fresh);
-        char line[600];
-        std::snprintf(line, sizeof line, "%s%s", logPrefix, list->paths[file].c_str());
-        gLogFile.LOG_fn_Write(line);
-        list->failed[file] = 1;
-        return 0;
+    // The list and the cache stay while a reader may run, so the file is read with the lock released.
+    {
+        std::unique_lock<std::mutex> hold(gReaderLock);
+        gReaderFileDone.wait(hold, [&] { return !list->reading[file]; });
+        // A dataset in the slot may be on screen: it is kept, not read again over.
+        if (list->loaded[file])
+            return 1;
+        list->reading[file] = 1;
     }
-    list->failed[file] = 0;
-    if (slot && slot != fresh)
-        DeleteDataset(slot); // an unloaded file's slot is empty; a stray dataset would leak
-    slot = fresh;
-    list->loaded[file] = 1;
-    return 1;
+    const std::string& path = list->paths[file];
+    DcmData* fresh = nullptr;
+    const int read = cache->reader(path.c_str(), &fresh) ? 1 : 0;
+    if (!read) {
+        DeleteDataset(fresh);
+        fresh = nullptr;
+        char line[600];
+        std::snprintf(line, sizeof line, "%s%s", logPrefix, path.c_str());
+        gLogFile.LOG_fn_Write(line);
+    }
+    {
+        std::lock_guard<std::mutex> hold(gReaderLock);
+        DcmData*& slot = cache->slots[file];
+        if (read) {
+            if (slot && slot != fresh)
+                DeleteDataset(slot); // an unloaded file's slot is empty; a stray dataset would leak
+            slot = fresh;
+        }
+        list->loaded[file] = read;
+        list->failed[file] = !read;
+        list->reading[file] = 0;
+    }
+    gReaderFileDone.notify_all();
+    return read;
 }
 
 int IsCachedDataset(const DcmData* data) {
@@ -114,6 +133,8 @@ void FreeSeriesDatasets(ISeriesView* view) {
     }
     delete cache;
     gSeriesDatasetCache = nullptr;
+    // A series is most of the process's memory: it goes back to the system, not only to the heap.
+    ReleaseFreedPixelBlocks();
     if (view)
         view->EndWait();
 }

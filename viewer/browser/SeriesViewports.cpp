@@ -32,16 +32,15 @@ void ShowInViewport(ISeriesView& view, DcmData* /*data*/, int j, int file, HTREE
         const SeriesFileList* list = gSeriesFileList;
         if (!list || !list->Valid(file) || !gSeriesDatasetCache)
             return;
-        if (!list->loaded[file]) {
-            readNow = true;
-            if (gThreadReader)
-                gThreadReader->Stop(0);
-            if (gThreadReader ? gThreadReader->ReadFile(file) : ReadSeriesFile(file, kOnDemandLog))
-                shown = gSeriesDatasetCache->slots[file];
-        } else {
-            shown = gSeriesDatasetCache->slots[file];
-        }
+        readNow = !list->loaded[file];
+        shown = readNow ? nullptr : gSeriesDatasetCache->slots[file];
         path = list->paths[file];
+    }
+    // Read here with the lock released, the prefetch reading on beside: only a read of this very file
+    // already under way is waited for.
+    if (readNow && ReadSeriesFile(file, kOnDemandLog)) {
+        std::lock_guard<std::mutex> hold(gReaderLock);
+        shown = gSeriesDatasetCache->slots[file];
     }
     // Shown outside the lock: the control's events may take the sync lock, and only this thread frees
     // the cache, so the dataset stays valid.
@@ -52,6 +51,7 @@ void ShowInViewport(ISeriesView& view, DcmData* /*data*/, int j, int file, HTREE
         // The viewport says why rather than keep an image of another file.
         ShowUnshownFile(view, j, file, path, item);
     }
+    // A prefetch stopped or ended reads on for the files still missing.
     if (readNow && gThreadReader)
         gThreadReader->Start();
 }
