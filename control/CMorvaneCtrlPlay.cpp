@@ -348,9 +348,9 @@ void CMorvaneCtrl::CleanMFrameRes() {
 namespace {
 
 // The proposed name of a video, which is the file written when the person keeps it: the patient name and the
-// image's exam and frame lines joined by '_', a field left empty adding no separator; blanks removed, the name
-// separator '^' and what no file name can hold (':' among them) made '_'; ended by the ".avi" the writer would
-// otherwise add, so that the name shown is the name written.
+// image's exam and frame lines joined by '_', a field left empty adding no separator; blanks removed, the
+// name separator '^' and what no file name can hold (':' among them) made '_'; ended by the ".avi" the writer
+// would otherwise add, so that the name shown is the name written.
 CString ProposedVideoName(const char* patient, const DcmData* data) {
     const char* fields[] = {patient, data ? data->m_annotationTexts.m_examLine : "",
                             data ? data->m_annotationTexts.m_frameLine : ""};
