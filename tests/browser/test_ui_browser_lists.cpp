@@ -106,6 +106,53 @@ TEST_F(BrowserLists, HeaderClicksSortThePatientsByEachColumn) {
     uitest::GrabToPng(list->m_hWnd, "browser_patients_sorted");
 }
 
+// The arrow a column's header shows, read from its pixels: the dark ink at the right end of the header item,
+// 1 pointing up (its widest row at the bottom), -1 pointing down, 0 none.
+int ShownArrow(CListEditView* view, int column) {
+    const CListCtrl& list = view->GetListCtrl();
+    RECT first{};
+    list.GetItemRect(0, &first, LVIR_BOUNDS);
+    int left = 0;
+    for (int i = 0; i < column; ++i)
+        left += list.GetColumnWidth(i);
+    const int right = left + list.GetColumnWidth(column);
+    const RECT strip{right - 16, 0, right - 1, first.top};
+    const std::vector<DWORD> pixels = uitest::GrabPixels(view->m_hWnd, strip);
+    const int width = strip.right - strip.left;
+    std::vector<int> inked; // per row of the strip
+    for (int y = 0; y < strip.bottom; ++y) {
+        int count = 0;
+        for (int x = 0; x < width; ++x) {
+            const DWORD c = pixels[static_cast<std::size_t>(y * width + x)];
+            count += c != CLR_INVALID && GetRValue(c) < 140 && GetRValue(c) == GetGValue(c) &&
+                     GetGValue(c) == GetBValue(c);
+        }
+        if (count > 0)
+            inked.push_back(count);
+    }
+    if (inked.size() < 3)
+        return 0;
+    return inked.back() > inked.front() ? 1 : inked.front() > inked.back() ? -1 : 0;
+}
+
+// The sort column's header shows the arrow of its order, and only it: up for ascending, down for
+// descending, flipped by each click, gone from a column no longer sorted.
+TEST_F(BrowserLists, TheSortedColumnsHeaderShowsTheArrowOfItsOrder) {
+    CListPatient* list = m_patient[kListLayout];
+    uitest::GrabToPng(list->m_hWnd, "browser_sort_arrow_start");
+    EXPECT_EQ(ShownArrow(list, 0), 1) << "column 0 ascending at start";
+    EXPECT_EQ(ShownArrow(list, 1), 0);
+    ClickHeader(list, 1);
+    uitest::GrabToPng(list->m_hWnd, "browser_sort_arrow_descending");
+    EXPECT_EQ(ShownArrow(list, 1), -1) << "a first click sorts descending";
+    EXPECT_EQ(ShownArrow(list, 0), 0) << "the old sort column loses its arrow";
+    ClickHeader(list, 1);
+    uitest::GrabToPng(list->m_hWnd, "browser_sort_arrow_ascending");
+    EXPECT_EQ(ShownArrow(list, 1), 1) << "the second click flips it";
+    ClickHeader(list, 1);
+    EXPECT_EQ(ShownArrow(list, 1), -1);
+}
+
 TEST_F(BrowserLists, HeaderClicksSortTheFlatStudiesByDateAndSeriesCount) {
     struct Case {
         int column;
