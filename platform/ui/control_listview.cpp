@@ -192,7 +192,7 @@ public:
                                  return;
                              // A person's drag asks the list once whether this column may be tracked.
                              if (m_trackAnswer < 0)
-                                 m_trackAnswer = AskBeginTrack(section) ? 0 : 1;
+                                 m_trackAnswer = AskBeginTrack(section) ? 1 : 0;
                              if (m_trackAnswer == 0) {
                                  SyncColumns();
                                  return;

@@ -153,6 +153,28 @@ TEST_F(BrowserLists, TheSortedColumnsHeaderShowsTheArrowOfItsOrder) {
     EXPECT_EQ(ShownArrow(list, 1), -1);
 }
 
+// A person widens a column by dragging the divider at its right end in the header, and narrows it back.
+TEST_F(BrowserLists, DraggingAHeaderDividerResizesItsColumn) {
+    CListPatient* list = m_patient[kListLayout];
+    CListCtrl& ctrl = list->GetListCtrl();
+    const int column = 1;
+    const int before = ctrl.GetColumnWidth(column);
+    const POINT middle = HeaderPoint(ctrl, list->GetColumnSpecs(), column);
+    const int divider = ctrl.GetColumnWidth(0) + before;
+    const auto drag = [&](int from, int to) {
+        uitest::MouseMove(list->m_hWnd, {from, middle.y});
+        uitest::MousePress(list->m_hWnd, {from, middle.y});
+        for (int step = 1; step <= 4; ++step)
+            uitest::MouseMove(list->m_hWnd, {from + (to - from) * step / 4, middle.y}, MK_LBUTTON);
+        uitest::MouseRelease(list->m_hWnd, {to, middle.y});
+        uitest::PumpPending();
+    };
+    drag(divider - 1, divider + 39);
+    EXPECT_EQ(ctrl.GetColumnWidth(column), before + 40);
+    drag(divider + 39, divider - 1);
+    EXPECT_EQ(ctrl.GetColumnWidth(column), before);
+}
+
 TEST_F(BrowserLists, HeaderClicksSortTheFlatStudiesByDateAndSeriesCount) {
     struct Case {
         int column;
