@@ -153,14 +153,15 @@ TEST_F(BrowserLists, TheSortedColumnsHeaderShowsTheArrowOfItsOrder) {
     EXPECT_EQ(ShownArrow(list, 1), -1);
 }
 
-// A person widens a column by dragging the divider at its right end in the header, and narrows it back.
+// A person widens a column by dragging the divider at its right end in the header, and narrows it back; a
+// column widened stays so when the list is filled again (another patient's studies).
 TEST_F(BrowserLists, DraggingAHeaderDividerResizesItsColumn) {
-    CListPatient* list = m_patient[kListLayout];
+    CListStudy* list = m_study[kListLayout];
     CListCtrl& ctrl = list->GetListCtrl();
-    const int column = 1;
+    const int column = 0;
     const int before = ctrl.GetColumnWidth(column);
     const POINT middle = HeaderPoint(ctrl, list->GetColumnSpecs(), column);
-    const int divider = ctrl.GetColumnWidth(0) + before;
+    const int divider = before;
     const auto drag = [&](int from, int to) {
         uitest::MouseMove(list->m_hWnd, {from, middle.y});
         uitest::MousePress(list->m_hWnd, {from, middle.y});
@@ -173,6 +174,10 @@ TEST_F(BrowserLists, DraggingAHeaderDividerResizesItsColumn) {
     EXPECT_EQ(ctrl.GetColumnWidth(column), before + 40);
     drag(divider + 39, divider - 1);
     EXPECT_EQ(ctrl.GetColumnWidth(column), before);
+    drag(divider - 1, divider + 59);
+    ClickRow(m_patient[kListLayout], 1);
+    ASSERT_EQ(list->GetPatientName(), kMuller) << "the studies are filled again";
+    EXPECT_EQ(ctrl.GetColumnWidth(column), before + 60);
 }
 
 TEST_F(BrowserLists, HeaderClicksSortTheFlatStudiesByDateAndSeriesCount) {

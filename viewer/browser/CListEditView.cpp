@@ -154,7 +154,8 @@ void CListEditView::WidenColumnFor(int column, const char* text) {
     }
     if (needed > m_columns[column].width)
         m_columns[column].width = needed;
-    if (list.GetColumnWidth(column) != m_columns[column].width)
+    // A column the person made wider stays so.
+    if (list.GetColumnWidth(column) < m_columns[column].width)
         list.SetColumnWidth(column, m_columns[column].width);
 }
 
