@@ -347,18 +347,26 @@ void CMorvaneCtrl::CleanMFrameRes() {
 
 namespace {
 
-// The proposed name of a video: "%s_%s_%s" of the patient name and the image's exam and frame lines, blanks
-// removed and ':' made '_', so that it is a valid file name.
+// The proposed name of a video, which is the file written when the person keeps it: the patient name and the
+// image's exam and frame lines joined by '_', a field left empty adding no separator; blanks removed, the
+// name separator '^' and what no file name can hold (':' among them) made '_'; ended by the ".avi" the writer
+// would otherwise add, so that the name shown is the name written.
 CString ProposedVideoName(const char* patient, const DcmData* data) {
-    CString name;
-    name.Format("%s_%s_%s", patient, data ? data->m_annotationTexts.m_examLine : "",
-                data ? data->m_annotationTexts.m_frameLine : "");
-    // Blanks go; the name separator '^' and what no file name can hold become '_', as ':' does.
-    std::string cleaned;
-    for (const char* p = name.GetString(); *p; ++p)
-        if (*p != ' ')
-            cleaned += *p == '^' || !FileNameCanHold(*p) ? '_' : *p;
-    return CString(cleaned.c_str());
+    const char* fields[] = {patient, data ? data->m_annotationTexts.m_examLine : "",
+                            data ? data->m_annotationTexts.m_frameLine : ""};
+    std::string name;
+    for (const char* field : fields) {
+        std::string part;
+        for (const char* p = field; p && *p; ++p)
+            if (*p != ' ')
+                part += *p == '^' || !FileNameCanHold(*p) ? '_' : *p;
+        if (part.empty())
+            continue;
+        if (!name.empty())
+            name += '_';
+        name += part;
+    }
+    return CString((name + ".avi").c_str());
 }
 
 // Whether a file can be created beside `path`. A file of another name is created and deleted: the chosen

@@ -54,10 +54,11 @@ void CMorvane::LayerDraw(CDC* dc, int quality, CPoint origin, float zoom, bool p
         m_layer->SetPrintRender();
     }
     m_layer->SetViewTransform(m_imageRect, origin.x, origin.y, zoom);
-    // Measurement labels keep clear of the view's texts drawn over them on screen.
-    m_layer->SetKeepClear(!print && m_fullDrawing && !m_playMode
-                              ? m_texts.PlacedBoxes(m_textLevel, dc, m_textDrawState)
-                              : std::vector<RECT>());
+    // Measurement labels keep clear of the view's texts on screen, also in a drawing without them (a
+    // creation's, around the object): the texts stay from the last whole drawing, and a label placed
+    // otherwise there would be drawn over them, beside its place of the whole drawing.
+    m_layer->SetKeepClear(!print && !m_playMode ? m_texts.PlacedBoxes(m_textLevel, dc, m_textDrawState)
+                                                : std::vector<RECT>());
     m_layer->Draw(dc, quality);
     if (print) {
         m_layer->SetScreenRender();
@@ -104,9 +105,8 @@ void CMorvane::DrawCutLines(CDC* dc) {
     const CString image = m_control->GetSopInstanceUID();
     // At the origin, where the image itself is drawn, so that a click finds the line where it shows; the
     // numbers keep clear of the view's texts drawn over them.
-    const std::vector<RECT> texts = m_fullDrawing && !m_playMode
-                                        ? m_texts.PlacedBoxes(m_textLevel, dc, m_textDrawState)
-                                        : std::vector<RECT>();
+    const std::vector<RECT> texts =
+        !m_playMode ? m_texts.PlacedBoxes(m_textLevel, dc, m_textDrawState) : std::vector<RECT>();
     module->m_cutLines.Draw(image, m_origin.x, m_origin.y, m_zoom / float(CutLinesReduction()), dc,
                             CutLinesTurn(), texts);
 }

@@ -17,8 +17,15 @@ fi
 png=$(pwd)/build/viewer-offscreen.png
 echo "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): the viewer is rendered off-screen instead."
 rm -f "$png"
+# A screen of a common size (Qt's off-screen one is 800 x 800), so that the window shows what a person's
+# screen shows: the lists' columns whole.
+screen=$(pwd)/build/offscreen-screen.json
+cat > "$screen" <<'JSON'
+{ "screens": [ { "name": "Screen", "x": 0, "y": 0, "width": 1280, "height": 800,
+                 "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1 } ] }
+JSON
 status=0
-QT_QPA_PLATFORM=offscreen PLATFORM_MANIFEST="$disc/PELLIX/VIEWER.EXE.manifest" \
+QT_QPA_PLATFORM="offscreen:configfile=$screen" PLATFORM_MANIFEST="$disc/PELLIX/VIEWER.EXE.manifest" \
     GALDRIC_PROBE_PROGRAM="$disc/PELLIX" GALDRIC_PROBE_SNAPSHOT="$png" GALDRIC_PROBE_OPEN_SERIES=1 \
     build/tests/app/viewer_probe || status=$?
 if [ "$status" -ne 0 ] || [ ! -f "$png" ]; then

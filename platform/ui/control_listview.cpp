@@ -4,8 +4,10 @@
 // parent for its colours through NM_CUSTOMDRAW (the whole list, then each item, then each cell when the
 // parent wants them). The header's window ("SysHeader32", made when first asked for) hands its messages to
 // the list, whose columns are its items.
+#include <QBitmap>
 #include <QHeaderView>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QScrollBar>
@@ -28,6 +30,40 @@
 namespace winui::controls {
 
 namespace {
+
+// The header item's bitmap drawn at the right of its caption.
+constexpr int kRightBitmapRole = Qt::UserRole + 1;
+
+// A header that draws the bitmaps its items want at the right of their captions.
+class BitmapHeader final : public QHeaderView {
+public:
+    explicit BitmapHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
+        // The style may leave the painter clipped to nothing once the section is drawn.
+        painter->save();
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+        painter->restore();
+        const QVariant bitmap =
+            model() ? model()->headerData(logicalIndex, Qt::Horizontal, kRightBitmapRole) : QVariant();
+        if (!bitmap.canConvert<QPixmap>())
+            return;
+        QPixmap picture = bitmap.value<QPixmap>();
+        // The bitmap's corner is the face it was drawn on: the header's own face shows there instead.
+        if (!picture.isNull())
+            picture.setMask(
+                picture.createMaskFromColor(QColor(picture.toImage().pixel(0, 0)), Qt::MaskInColor));
+        constexpr int kMargin = 4;
+        if (picture.isNull() || rect.width() < picture.width() + 2 * kMargin)
+            return;
+        painter->save();
+        painter->setClipRect(rect);
+        painter->drawPixmap(rect.right() - kMargin - picture.width(),
+                            rect.top() + (rect.height() - picture.height()) / 2, picture);
+        painter->restore();
+    }
+};
 
 // What the table asks for, read from the model.
 class ListAdapter final : public QAbstractTableModel {
@@ -69,7 +105,10 @@ public:
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(Alignment(section) | Qt::AlignVCenter);
         const ListModel::Column& column = m_model.Columns()[static_cast<std::size_t>(section)];
-        if (role == Qt::DecorationRole && (column.headerFormat & HDF_BITMAP) && column.headerBitmap) {
+        // A bitmap goes before the caption, as Qt draws a decoration, or after it (HDF_BITMAP_ON_RIGHT).
+        const bool onRight = (column.headerFormat & HDF_BITMAP_ON_RIGHT) != 0;
+        if (role == (onRight ? kRightBitmapRole : int(Qt::DecorationRole)) &&
+            (column.headerFormat & HDF_BITMAP) && column.headerBitmap) {
             const QImage picture = ImageOfBitmap(column.headerBitmap);
             return picture.isNull() ? QVariant() : QVariant(QPixmap::fromImage(picture));
         }
@@ -120,6 +159,7 @@ public:
     ListTable(HWND hwnd, QWidget* host)
         : QTableView(host), m_hwnd(hwnd), m_model(std::make_shared<ListModel>(MakeOwner(hwnd, this))),
           m_adapter(new ListAdapter(*m_model, this)) {
+        setHorizontalHeader(new BitmapHeader(this));
         setModel(m_adapter);
         setItemDelegate(new CustomDrawDelegate(this));
         setSelectionMode(QAbstractItemView::NoSelection); // the model's states are shown, not Qt's
@@ -152,7 +192,7 @@ public:
                                  return;
                              // A person's drag asks the list once whether this column may be tracked.
                              if (m_trackAnswer < 0)
-                                 m_trackAnswer = AskBeginTrack(section) ? 0 : 1;
+                                 m_trackAnswer = AskBeginTrack(section) ? 1 : 0;
                              if (m_trackAnswer == 0) {
                                  SyncColumns();
                                  return;

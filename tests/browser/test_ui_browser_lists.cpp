@@ -106,6 +106,80 @@ TEST_F(BrowserLists, HeaderClicksSortThePatientsByEachColumn) {
     uitest::GrabToPng(list->m_hWnd, "browser_patients_sorted");
 }
 
+// The arrow a column's header shows, read from its pixels: the dark ink at the right end of the header item,
+// 1 pointing up (its widest row at the bottom), -1 pointing down, 0 none.
+int ShownArrow(CListEditView* view, int column) {
+    const CListCtrl& list = view->GetListCtrl();
+    RECT first{};
+    list.GetItemRect(0, &first, LVIR_BOUNDS);
+    int left = 0;
+    for (int i = 0; i < column; ++i)
+        left += list.GetColumnWidth(i);
+    const int right = left + list.GetColumnWidth(column);
+    const RECT strip{right - 16, 0, right - 1, first.top};
+    const std::vector<DWORD> pixels = uitest::GrabPixels(view->m_hWnd, strip);
+    const int width = strip.right - strip.left;
+    std::vector<int> inked; // per row of the strip
+    for (int y = 0; y < strip.bottom; ++y) {
+        int count = 0;
+        for (int x = 0; x < width; ++x) {
+            const DWORD c = pixels[static_cast<std::size_t>(y * width + x)];
+            count += c != CLR_INVALID && GetRValue(c) < 140 && GetRValue(c) == GetGValue(c) &&
+                     GetGValue(c) == GetBValue(c);
+        }
+        if (count > 0)
+            inked.push_back(count);
+    }
+    if (inked.size() < 3)
+        return 0;
+    return inked.back() > inked.front() ? 1 : inked.front() > inked.back() ? -1 : 0;
+}
+
+// The sort column's header shows the arrow of its order, and only it: up for ascending, down for
+// descending, flipped by each click, gone from a column no longer sorted.
+TEST_F(BrowserLists, TheSortedColumnsHeaderShowsTheArrowOfItsOrder) {
+    CListPatient* list = m_patient[kListLayout];
+    uitest::GrabToPng(list->m_hWnd, "browser_sort_arrow_start");
+    EXPECT_EQ(ShownArrow(list, 0), 1) << "column 0 ascending at start";
+    EXPECT_EQ(ShownArrow(list, 1), 0);
+    ClickHeader(list, 1);
+    uitest::GrabToPng(list->m_hWnd, "browser_sort_arrow_descending");
+    EXPECT_EQ(ShownArrow(list, 1), -1) << "a first click sorts descending";
+    EXPECT_EQ(ShownArrow(list, 0), 0) << "the old sort column loses its arrow";
+    ClickHeader(list, 1);
+    uitest::GrabToPng(list->m_hWnd, "browser_sort_arrow_ascending");
+    EXPECT_EQ(ShownArrow(list, 1), 1) << "the second click flips it";
+    ClickHeader(list, 1);
+    EXPECT_EQ(ShownArrow(list, 1), -1);
+}
+
+// A person widens a column by dragging the divider at its right end in the header, and narrows it back; a
+// column widened stays so when the list is filled again (another patient's studies).
+TEST_F(BrowserLists, DraggingAHeaderDividerResizesItsColumn) {
+    CListStudy* list = m_study[kListLayout];
+    CListCtrl& ctrl = list->GetListCtrl();
+    const int column = 0;
+    const int before = ctrl.GetColumnWidth(column);
+    const POINT middle = HeaderPoint(ctrl, list->GetColumnSpecs(), column);
+    const int divider = before;
+    const auto drag = [&](int from, int to) {
+        uitest::MouseMove(list->m_hWnd, {from, middle.y});
+        uitest::MousePress(list->m_hWnd, {from, middle.y});
+        for (int step = 1; step <= 4; ++step)
+            uitest::MouseMove(list->m_hWnd, {from + (to - from) * step / 4, middle.y}, MK_LBUTTON);
+        uitest::MouseRelease(list->m_hWnd, {to, middle.y});
+        uitest::PumpPending();
+    };
+    drag(divider - 1, divider + 39);
+    EXPECT_EQ(ctrl.GetColumnWidth(column), before + 40);
+    drag(divider + 39, divider - 1);
+    EXPECT_EQ(ctrl.GetColumnWidth(column), before);
+    drag(divider - 1, divider + 59);
+    ClickRow(m_patient[kListLayout], 1);
+    ASSERT_EQ(list->GetPatientName(), kMuller) << "the studies are filled again";
+    EXPECT_EQ(ctrl.GetColumnWidth(column), before + 60);
+}
+
 TEST_F(BrowserLists, HeaderClicksSortTheFlatStudiesByDateAndSeriesCount) {
     struct Case {
         int column;

@@ -461,6 +461,47 @@ TEST_F(MorvaneInput, EscapeOrAnotherToolDropsAPendingMeasurement) {
     }
 }
 
+// A stored ellipse by the bottom-right corner has its label moved clear of the view's texts there. While a
+// new rectangle or ellipse waits for its second point nearby, the view is drawn again around it: the stored
+// label stays where it was, and nothing of it is drawn a second time over those texts.
+TEST_F(MorvaneInput, APendingMeasurementLeavesTheStoredLabelsWhereTheyAre) {
+    for (const SHORT tool : {SHORT(2), SHORT(3)}) {
+        SCOPED_TRACE(tool == 2 ? "rectangle pending" : "ellipse pending");
+        ShowCt();
+        CDrawManager* layer = Engine().GetLayer();
+        ASSERT_NE(layer, nullptr);
+        ClearLayer(*layer);
+        m_ctrl->SetAnnotType(3); // the stored ellipse, dragged
+        uitest::MousePress(Hwnd(), {150, 160});
+        uitest::MouseMove(Hwnd(), {165, 172}, kL);
+        uitest::MouseMove(Hwnd(), {180, 185}, kL);
+        uitest::MouseRelease(Hwnd(), {180, 185});
+        PumpPending();
+        uitest::MouseMove(Hwnd(), {20, 20});
+        PumpPending();
+        ASSERT_EQ(layer->GetObjects().size(), 2u) << "the ellipse and its label";
+        const RECT corner{120, 206, 256, 256}; // the bottom-right texts
+        uitest::GrabToPng(Hwnd(), std::string("pending_before_") + (tool == 2 ? "rectangle" : "ellipse"));
+        const std::vector<DWORD> before = uitest::GrabPixels(Hwnd(), corner);
+
+        // One click of the tool, then the pointer moves: the new object waits for its second point.
+        m_ctrl->SetAnnotType(tool);
+        uitest::MouseClick(Hwnd(), {40, 150});
+        uitest::MouseMove(Hwnd(), {65, 170});
+        uitest::MouseMove(Hwnd(), {90, 185});
+        PumpPending();
+        ASSERT_TRUE(layer->m_bCreating);
+        uitest::GrabToPng(Hwnd(), std::string("pending_during_") + (tool == 2 ? "rectangle" : "ellipse"));
+        const std::vector<DWORD> during = uitest::GrabPixels(Hwnd(), corner);
+        int changed = 0;
+        for (std::size_t i = 0; i < before.size() && i < during.size(); ++i)
+            changed += before[i] != during[i];
+        EXPECT_EQ(changed, 0) << "pixels of the corner changed while the new object waited";
+        uitest::KeyClick(Hwnd(), VK_ESCAPE);
+        m_ctrl->ClearBitmap();
+    }
+}
+
 // Every gesture ends with the whole view and its texts drawn, whichever button or key is let go first, and
 // the button left held neither opens the menu nor changes the window.
 int gMenusOpened = 0;

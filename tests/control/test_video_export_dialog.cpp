@@ -44,6 +44,7 @@ std::string gChosen;   // the save dialog's answer; empty: cancelled
 std::string gProposed; // the name it was offered
 std::string gFolder;   // and the folder it opened in
 std::string gFilter;
+std::string gKeepIn; // set: the save dialog is answered with the name it proposed, in this folder
 
 std::string Text(HWND dlg, int id) {
     char text[256] = {};
@@ -87,6 +88,7 @@ protected:
         gModuleLanguage = 2;
         gBoxes.clear();
         gChosen.clear();
+        gKeepIn.clear();
         m_previousBox = platform::SetMessageBoxPresenter([](HWND, LPCSTR text, LPCSTR caption, UINT) {
             gBoxes.push_back({text, caption});
             return IDOK;
@@ -97,6 +99,10 @@ protected:
                 gFolder = request.initialFolder;
                 gFilter =
                     request.filters.empty() ? "" : request.filters[0].first + "|" + request.filters[0].second;
+                if (!gKeepIn.empty()) {
+                    answer.paths = {(fs::path(gKeepIn) / fs::u8path(request.fileName)).string()};
+                    return true;
+                }
                 if (gChosen.empty())
                     return false;
                 answer.paths = {gChosen};
@@ -343,7 +349,7 @@ TEST_F(VideoExportDialog, SaveDialogsOpenInTheHomeFolderWithACleanName) {
         std::string nameStart;
     };
     const Row rows[] = {
-        {"video", [&] { m_ctrl->CreateAVIFile(); }, "DOE_JOHN_JR_X_"},
+        {"video", [&] { m_ctrl->CreateAVIFile(); }, "DOE_JOHN_JR_X"},
         {"JPEG", [&] { ::SendMessageA(m_ctrl->m_hWnd, WM_COMMAND, 32788, 0); }, "DOE JOHN_JR_X"},
     };
     for (const Row& row : rows) {
@@ -356,6 +362,31 @@ TEST_F(VideoExportDialog, SaveDialogsOpenInTheHomeFolderWithACleanName) {
         EXPECT_TRUE(fs::equivalent(gFolder, home)) << gFolder;
     }
     ::setenv("HOME", keptHome.c_str(), 1);
+}
+
+// "Create video" from the viewport's menu on the sample run of a patient whose name has a letter beyond ASCII
+// and whose image has no frame line: the name proposed is the name of the file written when the person keeps
+// it, whole, without a separator for the empty line.
+TEST_F(VideoExportDialog, TheNameProposedIsTheFileWritten) {
+    ASSERT_EQ(m_ctrl->BuildBitmapFromFile(
+                  winpath::FromNative(std::string(GALDRIC_DISC_DIR) + "/DICOM/P2/ST1/SE1/IM1").c_str(), TRUE,
+                  0, FALSE),
+              0);
+    const fs::path folder = fs::path(m_temp.path()) / "videos";
+    fs::create_directories(folder);
+    gKeepIn = folder.string();
+    const INT_PTR result = RunModal(
+        [&] {
+            const auto choice = uitest::ChooseFromNextMenu({"Create &video"});
+            uitest::MouseClick(m_ctrl->m_hWnd, {100, 100}, uitest::Button::Right);
+            uitest::PumpUntil([&] { return choice->chosen; });
+            return INT_PTR(choice->chosen);
+        },
+        {[&](HWND dlg) { ClickDlgItem(dlg, IDOK); }});
+    EXPECT_EQ(result, TRUE);
+    EXPECT_EQ(gProposed, "M\xC3\x9CLLER_ANNA_Exam1.avi");
+    EXPECT_EQ(Files(folder), (std::vector<std::string>{gProposed}));
+    EXPECT_EQ(gBoxes, (std::vector<Box>{Said("MsgZT_AVIGenDlg_WithSucces")}));
 }
 
 } // namespace

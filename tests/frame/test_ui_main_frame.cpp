@@ -11,10 +11,12 @@
 
 #include "dicomlib/CLangFile.h"
 #include "platform/gdi/gdi_handles.h"
+#include "platform/mfc/CFrameMenuBar.h"
 #include "platform/mfc/CMenu.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/commdlg.h"
 #include "platform/win32/codepage.h"
+#include "tests/frame/FrameTestResources.h"
 #include "tests/support/PdfPages.h"
 #include "tests/support/msgbox_test_support.h"
 #include "viewer/browser/CListStudyRoot.h"
@@ -82,6 +84,54 @@ TEST_F(MainFrame, SwitchesToTheViewerLayoutAndCloseGoesBackThenEnds) {
     EXPECT_FALSE(::IsWindow(hwnd));
     m_frame = nullptr;
     EXPECT_EQ(m_grid.Joined(), "ClearAnnotationHistory()");
+}
+
+// "Liste des examens" on the menu bar shows or hides the viewer layout's lists column. Whatever a person
+// clicked in the list layout before (where the item is greyed and does nothing), every start's first viewer
+// layout comes without the lists, and there each click shows or hides them.
+TEST_F(MainFrame, EveryStartHidesTheListsAndEachExamListClickTogglesThem) {
+    for (const int clicksBefore : {0, 1, 2, 3}) {
+        SCOPED_TRACE(std::to_string(clicksBefore) + " clicks in the list layout");
+        if (m_frame && ::IsWindow(m_frame->m_hWnd))
+            m_frame->DestroyWindow();
+        uitest::PumpPending();
+        ResetGlobals();
+        m_frame = new CMainFrame;
+        m_frame->SetImageViewCommands(&m_grid);
+        CCreateContext context;
+        ASSERT_TRUE(m_frame->LoadFrameFrom(AfxGetResourceHandle(), kFrameTestMenu,
+                                           WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, &context));
+        m_frame->MoveWindow(&m_frameRect);
+        m_frame->InitialUpdateFrame(nullptr, TRUE);
+        uitest::PumpPending();
+        auto* bar = static_cast<CFrameMenuBar*>(m_frame->GetControlBar(AFX_IDW_MENUBAR));
+        ASSERT_NE(bar, nullptr);
+        const CRect item = bar->GetItemRect(1);
+        ASSERT_FALSE(item.IsRectEmpty());
+        const auto clickItem = [&] {
+            uitest::MouseClick(bar->m_hWnd, item.CenterPoint());
+            uitest::PumpPending();
+        };
+        const auto greyed = [&] {
+            return (::GetMenuState(::GetMenu(m_frame->m_hWnd), kExamList, MF_BYCOMMAND) & MF_GRAYED) != 0;
+        };
+        EXPECT_TRUE(greyed()) << "no lists column to show in the list layout";
+        for (int i = 0; i < clicksBefore; ++i)
+            clickItem();
+        m_frame->ToggleViewerLayout();
+        uitest::PumpPending();
+        EXPECT_FALSE(greyed());
+        EXPECT_EQ(m_frame->ViewerRowSplitter().GetHiddenColumn(), 1)
+            << "the first viewer layout starts without";
+        for (const int hidden : {-1, 1, -1}) {
+            clickItem();
+            EXPECT_EQ(m_frame->ViewerRowSplitter().GetHiddenColumn(), hidden);
+            EXPECT_EQ(gExamListShown, hidden == -1 ? 1 : 0);
+        }
+        m_frame->ToggleViewerLayout(); // back to the lists: the item greys again
+        uitest::PumpPending();
+        EXPECT_TRUE(greyed());
+    }
 }
 
 enum Bar { kGridRow, kNavigationRow, kMeasuresRow, kZoomRow };

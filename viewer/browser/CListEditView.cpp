@@ -2,7 +2,12 @@
 
 #include <cctype>
 
+#include "platform/gdi/gdi_handles.h"
+#include "platform/mfc/CHeaderCtrl.h"
+#include "platform/ui/header.h"
 #include "platform/ui/input.h"
+#include "platform/ui/resources.h"
+#include "viewer/browser/ListMenus.h"
 
 IMPLEMENT_DYNCREATE(CListEditView, CListView)
 
@@ -70,9 +75,39 @@ int CompareFields(const std::string& a, const std::string& b,
 
 } // namespace
 
+CListEditView::~CListEditView() {
+    for (HBITMAP& arrow : m_sortArrows)
+        if (arrow)
+            ::DeleteObject(arrow);
+}
+
 void CListEditView::SetSortBitmaps(int ascendingId, int descendingId) {
     m_bitmapAscending = ascendingId;
     m_bitmapDescending = descendingId;
+}
+
+void CListEditView::ShowSortArrow() {
+    CHeaderCtrl* header = GetListCtrl().GetHeaderCtrl();
+    if (!header || !m_columns)
+        return;
+    const int id = GetHeaderBitmap(m_sortColumn);
+    HBITMAP& arrow = m_sortArrows[m_ascending ? 0 : 1];
+    if (!arrow && id >= 0)
+        arrow = ::LoadBitmapA(ListMenuModule(), MAKEINTRESOURCEA(id));
+    for (int column = 0; column < m_columnCount; ++column) {
+        HDITEM item{};
+        item.mask = HDI_FORMAT;
+        if (!header->GetItem(column, &item))
+            continue;
+        item.mask = HDI_FORMAT | HDI_BITMAP;
+        item.fmt &= ~(HDF_BITMAP | HDF_BITMAP_ON_RIGHT);
+        item.hbm = nullptr;
+        if (column == m_sortColumn && arrow) {
+            item.fmt |= HDF_BITMAP | HDF_BITMAP_ON_RIGHT;
+            item.hbm = arrow;
+        }
+        header->SetItem(column, &item);
+    }
 }
 
 BOOL CListEditView::PreCreateWindow(CREATESTRUCT& cs) {
@@ -101,6 +136,7 @@ void CListEditView::InsertColumns(const char* const* captions, const int* alignm
         GetListCtrl().InsertColumn(i, captions[i], format, m_columns[i].visible ? m_columns[i].width : 0);
         WidenColumnFor(i, nullptr);
     }
+    ShowSortArrow();
 }
 
 void CListEditView::WidenColumnFor(int column, const char* text) {
@@ -118,7 +154,8 @@ void CListEditView::WidenColumnFor(int column, const char* text) {
     }
     if (needed > m_columns[column].width)
         m_columns[column].width = needed;
-    if (list.GetColumnWidth(column) != m_columns[column].width)
+    // A column the person made wider stays so.
+    if (list.GetColumnWidth(column) < m_columns[column].width)
         list.SetColumnWidth(column, m_columns[column].width);
 }
 
@@ -195,6 +232,7 @@ void CListEditView::UpdateSortColumn(int column) {
         m_sortColumn = column;
     }
     m_columns[column].sortState = m_ascending ? 0 : 1;
+    ShowSortArrow();
 }
 
 void CListEditView::OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult) {

@@ -17,6 +17,7 @@ class CListEditView : public CListView {
 
 public:
     CListEditView() = default;
+    ~CListEditView() override;
 
     void SetSortBitmaps(int ascendingId, int descendingId);
     // Alignment 0 left, 1 right, 2 centre. Nothing when an array is missing.
@@ -65,6 +66,8 @@ protected:
 
 private:
     void SelectOnly(int row);
+    // The sort column's header shows the arrow of the order, at the right of its caption; the others none.
+    void ShowSortArrow();
 
     // A cell's text between its margins and the grid line.
     static constexpr int kCellMargins = 12;
@@ -73,4 +76,5 @@ private:
     ListColumnSpec* m_columns = nullptr;
     int m_bitmapAscending = -1;
     int m_bitmapDescending = -1;
+    HBITMAP m_sortArrows[2] = {}; // ascending, descending; loaded when first shown
 };

@@ -13,6 +13,10 @@
 #include "viewer/browser/cDCMDir.h"
 #include "viewer/shell/UiLanguage.h"
 
+// Drawn at build time.
+extern const std::span<const unsigned char> kSortAscendingPng;
+extern const std::span<const unsigned char> kSortDescendingPng;
+
 namespace {
 
 using platform::res::Menu;
@@ -113,7 +117,12 @@ constexpr Menu kMenus[] = {
     {IDR_MENU_HEADERS, kHeaderItems},
 };
 
-const platform::res::ModuleResources kResources{"list menus", {}, kMenus, {}, {}, {}, {}};
+const platform::res::Picture kPictures[] = {
+    {IDB_SORT_DESCENDING, platform::res::PictureKind::Bitmap, kSortDescendingPng},
+    {IDB_SORT_ASCENDING, platform::res::PictureKind::Bitmap, kSortAscendingPng},
+};
+
+const platform::res::ModuleResources kResources{"list menus", {}, kMenus, {}, {}, {}, kPictures};
 
 // English and Spanish texts of the items; the flat list's sort items have none and stay French.
 struct ItemTexts {

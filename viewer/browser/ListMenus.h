@@ -42,7 +42,13 @@ extern const ListMenuSpec kStudyMenus;
 extern const ListMenuSpec kSeriesMenus;
 extern const ListMenuSpec kStudyRootMenus;
 
-// The module holding the menus, registered beside the program's own resources.
+// The sort arrows the lists' headers show, bitmaps of the lists' module.
+enum : UINT {
+    IDB_SORT_DESCENDING = 178,
+    IDB_SORT_ASCENDING = 179,
+};
+
+// The module holding the menus and the sort arrows, registered beside the program's own resources.
 HINSTANCE ListMenuModule();
 // Puts the current language's texts into a loaded row or header menu (French needs nothing).
 void TranslateListMenu(HMENU menu);

@@ -385,6 +385,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 
     FormatDirectoryDates();
     ShowStudyRootList();
+    UpdateExamListItem();
 
     CRect place;
     m_wndNavigationBar.GetItemRect(9, &place);
@@ -510,8 +511,10 @@ void CMainFrame::ToggleViewerLayout() {
         if (!gViewerLayoutActive) {
             ShowViewerToolbars();
             gViewerLayoutActive = 1;
+            UpdateExamListItem();
+            // The first viewer layout starts without the lists; later ones keep the person's choice.
             if (gHideExamListOnce) {
-                ToggleExamList();
+                ShowExamList(0);
                 gHideExamListOnce = 0;
             }
             m_wndOuterSplitter.ShowRow();
@@ -522,6 +525,7 @@ void CMainFrame::ToggleViewerLayout() {
                 view->UpdateAnnotParamsFirst(1, 0, 0xFFFFFF, 0, 0);
         } else {
             gViewerLayoutActive = 0;
+            UpdateExamListItem();
             HideViewerToolbars();
             m_wndOuterSplitter.ShowRow();
             m_wndOuterSplitter.HideRow(0);
@@ -561,11 +565,28 @@ void CMainFrame::OnClose() {
 }
 
 void CMainFrame::ToggleExamList() {
-    gExamListShown = gExamListShown ? 0 : 1;
+    // The lists column is the viewer layout's: in the list layout there is nothing to show or hide, and a
+    // flip there would only decide, unseen, what the next viewer layout shows.
+    if (!gViewerLayoutActive)
+        return;
+    ShowExamList(gExamListShown ? 0 : 1);
+}
+
+void CMainFrame::ShowExamList(BYTE shown) {
+    gExamListShown = shown;
     if (!gExamListShown)
         m_wndViewerRowSplitter.HideColumn(1);
     else
         m_wndViewerRowSplitter.ShowColumn();
+}
+
+void CMainFrame::UpdateExamListItem() {
+    HMENU menu = ::GetMenu(m_hWnd);
+    if (!menu)
+        return;
+    ::EnableMenuItem(menu, kExamList, MF_BYCOMMAND | (gViewerLayoutActive ? MF_ENABLED : MF_GRAYED));
+    if (HWND bar = ::GetDlgItem(m_hWnd, AFX_IDW_MENUBAR))
+        ::InvalidateRect(bar, nullptr, TRUE);
 }
 
 void CMainFrame::ShowPatientStudyLists() {

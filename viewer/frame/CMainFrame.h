@@ -72,7 +72,11 @@ public:
     void EnableEffect(BYTE type);
     void LoadAnnotationLevel();
     void SaveSettingsGroup(int kind);
+    // Flips the viewer layout's lists column; nothing in the list layout, where its menu item is greyed.
     void ToggleExamList();
+    void ShowExamList(BYTE shown);
+    // The exam list item greyed outside the viewer layout.
+    void UpdateExamListItem();
     void ShowPatientStudyLists();
     void ShowStudyRootList();
     void ShowStudyListViews();
