@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
 
 #include "control/MorvaneModule.h"
 #include "dicomlib/CLogFile.h"
@@ -751,21 +752,21 @@ BOOL CMorvane::ApplyWindow(int centre, int width, CDC* dc, int apply, int draw) 
 // ---- tools
 
 BOOL CMorvane::SetToolFromAnnotType(int annotType) {
-    const int current = GetToolState();
+    const ToolState current = GetToolState();
     BOOL dropped = FALSE;
     // A tool that is adding points keeps going; a freehand line only for the host's "continue" type.
-    const bool keep = (current == MouseTool::kFreehandAdding && annotType == kAnnotTypeContinue) ||
-                      current == MouseTool::kGonometryAdding || current == MouseTool::kCoxometryAdding ||
-                      current == MouseTool::kContourAdding;
+    const bool keep = MouseTool::AddsPointByPoint(current) &&
+                      (current != ToolState::FreehandAdding || annotType == kAnnotTypeContinue);
     if (!keep) {
         // The object waiting for its second press belongs to the tool left: it goes with it.
         if (CDrawManager* layer = GetLayer())
             dropped = layer->CancelPendingCreation() ? TRUE : FALSE;
-        SetToolState(MouseTool::kSelect);
+        SetToolState(ToolState::Select);
     }
     // The tool that creates the type's kind; a kind's value is the tool state that creates it.
     if (const DrawObjKindTraits* row = TraitsOfAnnotType(annotType))
-        SetToolState(row->kind);
+        if (const std::optional<ToolState> armed = ArmingState(row->kind))
+            SetToolState(*armed);
     if (dropped)
         SetFullDrawing(TRUE);
     return dropped;
@@ -773,7 +774,7 @@ BOOL CMorvane::SetToolFromAnnotType(int annotType) {
 
 void CMorvane::CancelTool() {
     if (!MouseTool::KeepsPointByPoint(GetToolState()))
-        SetToolState(MouseTool::kSelect);
+        SetToolState(ToolState::Select);
 }
 
 void CMorvane::ArmSelectRectTool() {

@@ -133,7 +133,7 @@ public:
     // True when the object waiting for its next press was dropped: the view must then be drawn in full.
     BOOL SetToolFromAnnotType(int annotType);
     void CancelTool();
-    // Arms the selection rectangle (not the select tool, MouseTool::kSelect).
+    // Arms the selection rectangle (not the select tool, ToolState::Select).
     void ArmSelectRectTool();
     void DeleteSelectedObject();
     void DeleteArrowText();

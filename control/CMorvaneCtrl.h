@@ -780,6 +780,28 @@ private:
     std::unique_ptr<CDrawManager> NewLayer();
     // The annotation layer, when there is one, measures on the new dataset.
     void LayerTakesDataset(DcmData* data);
+    // What the two roads of a dataset to the screen (a host's dataset, a file of the loader) do differently.
+    struct DatasetAttach {
+        enum class Reset {
+            OutsideDependentMode,
+            // Also in dependent mode when the image is of another series than the one shown.
+            OutsideDependentModeOrOtherSeries,
+        };
+        enum class Fit {
+            KeepingPan,      // the engine's client rectangle, moved by the pan
+            CentredInClient, // the window's client rectangle read afresh, centred
+        };
+        Reset reset;
+        Fit fit;
+        bool announceFocus; // NewFocus once shown, when this control holds the focus
+        bool invalidate;    // the window is invalidated once fitted
+    };
+    // Attaches the dataset to the control: the view reset, the image's record attached, the identity
+    // copied, the engine given the dataset and the view fitted, the layer and the patient told. The path,
+    // when given, names the image on the control after the record was found by the identity's own.
+    // Returns whether the image is shown.
+    bool AttachDataset(DcmData* data, const CDicomObject& identity, const char* path,
+                       const DatasetAttach& how);
     // A file load that failed: the loader closed, the log line, the control empty. kLoadFailed.
     SHORT FailLoad(const char* path);
     // Reads the file through the loader and shows it: BuildBitmapFromFile's and SetAll's common steps.

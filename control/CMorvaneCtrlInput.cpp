@@ -42,7 +42,7 @@ bool ButtonHeld(int virtualKey) {
 }
 
 // The tools whose gesture the control must not interrupt: a freehand line and the guided constructions.
-bool ToolKeepsGesture(int tool) {
+bool ToolKeepsGesture(ToolState tool) {
     return MouseTool::KeepsPointByPoint(tool);
 }
 
@@ -71,8 +71,8 @@ void CMorvaneCtrl::ShowCursor(UINT id) {
 }
 
 BOOL CMorvaneCtrl::LeftButtonGuarded() const {
-    const int tool = GetToolState();
-    return m_state.m_stitchingMode && tool != KindStitchPoints && tool != MouseTool::kSelect;
+    const ToolState tool = GetToolState();
+    return m_state.m_stitchingMode && tool != ToolState::StitchPoints && tool != ToolState::Select;
 }
 
 void CMorvaneCtrl::SetFocusOLE() {
@@ -155,8 +155,8 @@ void CMorvaneCtrl::OnLButtonDown(UINT nFlags, CPoint point) {
     if (TakeAnalysisPoint(point))
         return;
     if (CDrawManager* layer = m_engine->BindLayer()) {
-        const bool toolArmed = GetToolState() != MouseTool::kSelect;
-        if (GetToolState() == KindFreehand)
+        const bool toolArmed = GetToolState() != ToolState::Select;
+        if (GetToolState() == ToolState::Freehand)
             m_engine->SetFullDrawing(FALSE);
         layer->OnLButtonDown(nFlags, point);
         // A host answering an event may load another image, and the layer go with the old one: what the
@@ -461,9 +461,9 @@ void CMorvaneCtrl::OnLButtonUp(UINT nFlags, CPoint point) {
     RestoreOverlay();
     // A space-bar pan whose key went up first left the texts off with the whole drawing on.
     const bool textsBack = textless && m_engine->GetTextLevel() != 0;
-    const int tool = GetToolState();
+    const ToolState tool = GetToolState();
     if ((!m_engine->IsFullDrawing() || textsBack) && m_engine->GetPlayMode() != 3 &&
-        !m_engine->IsRealTimePlayback() && layer && !layer->m_bCreating && tool != KindFreehand &&
+        !m_engine->IsRealTimePlayback() && layer && !layer->m_bCreating && tool != ToolState::Freehand &&
         !ToolKeepsGesture(tool)) {
         m_engine->SetFullDrawing(TRUE);
         CClientDC dc(this);

@@ -58,10 +58,49 @@ void CMorvaneCtrl::BuildBitmapFromDcmData(LONGLONG dataset, SHORT index, LPCSTR 
     DropCardiacResults();
     if (IsViewerMode())
         data->SetReducedCompanion(false);
-    // Reset before the image's record is read, as for a file: a reset after it would throw away the zoom
-    // and orientation the record keeps for this image.
-    if (!IsDependentMode())
+    // No host asks for a fit after a new dataset: an image of another size would keep the last one's scale
+    // and place, cut off or shrunk. Fitted, with the zoom steps and the pan kept.
+    AttachDataset(data, identity, path,
+                  {.reset = DatasetAttach::Reset::OutsideDependentMode,
+                   .fit = DatasetAttach::Fit::KeepingPan,
+                   .announceFocus = true,
+                   .invalidate = false});
+}
+
+void CMorvaneCtrl::LayerTakesDataset(DcmData* data) {
+    if (CDrawManager* layer = m_engine->GetLayer()) {
+        layer->m_pDataset = data;
+        layer->UpdateAllMeasures();
+    }
+}
+
+BOOL CMorvaneCtrl::ShowDataset(DcmData* data, const char* path, BOOL draw) {
+    if (!data || !path)
+        return FALSE;
+    StopDisplayThread();
+    // The same dataset shown again keeps what was measured on it.
+    if (data != m_dataset)
+        DropCardiacResults();
+    CDicomObject identity;
+    identity.SetFromDcmData(data);
+    identity.m_Path = path;
+    const bool shown = AttachDataset(data, identity, path,
+                                     {.reset = DatasetAttach::Reset::OutsideDependentModeOrOtherSeries,
+                                      .fit = DatasetAttach::Fit::CentredInClient,
+                                      .announceFocus = false,
+                                      .invalidate = draw != FALSE});
+    return shown ? TRUE : FALSE;
+}
+
+bool CMorvaneCtrl::AttachDataset(DcmData* data, const CDicomObject& identity, const char* path,
+                                 const DatasetAttach& how) {
+    // Reset before the image's record is read: a reset after it would throw away the zoom and orientation
+    // the record keeps for this image.
+    const bool otherSeries = how.reset == DatasetAttach::Reset::OutsideDependentModeOrOtherSeries &&
+                             !identity.IsSeries(m_state.m_seriesUid);
+    if (!IsDependentMode() || otherSeries)
         ResetViewState();
+    // The record's automatic window is looked up on the new dataset.
     DcmData* previous = m_engine->GetDataset();
     // Points clicked on the former image are never measured on this one, even at the same address.
     if (MorvaneModuleObjects* module = GetMorvaneModule(); module && data != previous)
@@ -79,58 +118,24 @@ void CMorvaneCtrl::BuildBitmapFromDcmData(LONGLONG dataset, SHORT index, LPCSTR 
     m_orgCentre = centre;
     if (m_state.m_imageLoaded) {
         m_state.m_modality = GetModality();
-        // No host asks for a fit after a new dataset: an image of another size would keep the last one's
-        // scale and place, cut off or shrunk. Fitted here, with the zoom steps and the pan kept.
-        m_engine->FitKeepingPan();
-        const ControlSharedState* shared = Shared();
-        if (shared && shared->m_focusedIndex == m_state.m_index)
-            FireNewFocus(m_state.m_index);
-    }
-    LayerTakesDataset(data);
-    NotePatient(data);
-}
-
-void CMorvaneCtrl::LayerTakesDataset(DcmData* data) {
-    if (CDrawManager* layer = m_engine->GetLayer()) {
-        layer->m_pDataset = data;
-        layer->UpdateAllMeasures();
-    }
-}
-
-BOOL CMorvaneCtrl::ShowDataset(DcmData* data, const char* path, BOOL draw) {
-    if (!data || !path)
-        return FALSE;
-    StopDisplayThread();
-    CDicomObject identity;
-    identity.SetFromDcmData(data);
-    identity.m_Path = path;
-    if (!IsDependentMode() || !identity.IsSeries(m_state.m_seriesUid))
-        ResetViewState();
-    if (data != m_dataset)
-        DropCardiacResults();
-    // The record's automatic window is looked up on the new dataset.
-    DcmData* previous = m_engine->GetDataset();
-    // Points clicked on the former image are never measured on this one, even at the same address.
-    if (MorvaneModuleObjects* module = GetMorvaneModule(); module && data != previous)
-        module->m_analysisPoints.Release(this);
-    m_engine->UseDataset(data);
-    AttachImageState(identity);
-    m_engine->UseDataset(previous);
-    CopyIdentity(identity);
-    m_dataset = data;
-    int frames = 0, width = 0, centre = 0;
-    m_state.m_imageLoaded = m_engine->SetDataset(nullptr, data, &frames, &width, &centre) != FALSE;
-    m_orgWidth = width;
-    m_orgCentre = centre;
-    if (m_state.m_imageLoaded) {
-        m_state.m_modality = GetModality();
-        CRect client;
-        if (m_hWnd)
-            GetClientRect(&client);
-        m_engine->SetClientRect(client);
-        m_engine->FitAndCenter(client, FALSE);
-        if (draw && m_hWnd)
+        switch (how.fit) {
+        case DatasetAttach::Fit::KeepingPan:
+            m_engine->FitKeepingPan();
+            break;
+        case DatasetAttach::Fit::CentredInClient: {
+            CRect client;
+            if (m_hWnd)
+                GetClientRect(&client);
+            m_engine->SetClientRect(client);
+            m_engine->FitAndCenter(client, FALSE);
+            break;
+        }
+        }
+        if (how.invalidate && m_hWnd)
             Invalidate(FALSE);
+        const ControlSharedState* shared = Shared();
+        if (how.announceFocus && shared && shared->m_focusedIndex == m_state.m_index)
+            FireNewFocus(m_state.m_index);
     }
     LayerTakesDataset(data);
     NotePatient(data);

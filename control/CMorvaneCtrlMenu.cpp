@@ -211,10 +211,8 @@ void GreyWhatTheDiscViewerDoesNotHear(HMENU image, HMENU object) {
 
 // The popup-1 steps for a selected object of kind k.
 void PruneObjectMenu(HMENU menu, const ContextMenuCase& c) {
-    const int k = c.selectedKind;
-    const bool shutterAllowed = (k == KindRectangle || k == KindFreehand || k == KindContour ||
-                                 (k == KindEllipse && c.selectedIsCircle)) &&
-                                !c.rgbImage;
+    const DrawObjKind k = *c.selectedKind;
+    const bool shutterAllowed = ShutterOf(k, c.selectedIsCircle) != KindShutter::None && !c.rgbImage;
     DeleteId(menu, c.measureShown ? kCmdShowMeasure : kCmdHideMeasure);
     if ((k == KindText && !c.selectedHasOwner) || k == KindSelectRect || k == KindLocalZoom ||
         k == KindContour || k == KindStitchPoints)
@@ -449,7 +447,7 @@ int CMorvaneCtrl::BuildContextMenu(const ContextMenuCase& c, CMenu& menu,
     TranslateContextMenu(menu, kImageMenu);
     TranslateContextMenu(menu, kObjectMenu);
     FillSeriesPopups(image, history, studyUid);
-    if (c.selectedKind >= 0) {
+    if (c.selectedKind) {
         PruneObjectMenu(object, c);
         RemoveDoubleSeparators(CMenu::FromHandle(object));
         return kObjectMenu;

@@ -12,6 +12,7 @@
 #include "dicomlib/DcmData.h"
 #include "measure/CDrawManager.h"
 #include "measure/CDrawObj.h"
+#include "measure/DrawObjKind.h"
 #include "platform/ui/resources.h"
 
 namespace {
@@ -51,10 +52,10 @@ void CMorvaneCtrl::OnApplyShutter() {
     CDrawObj* object = layer ? layer->GetSelected() : nullptr;
     if (!m_state.m_imageLoaded || !m_dataset || !object || !layer->Contains(object))
         return;
-    const int kind = object->m_nKind;
-    const bool rectangle = kind == KindRectangle;
-    const bool circle = kind == KindEllipse && object->IsCircle();
-    const bool polygon = kind == KindFreehand || kind == KindContour;
+    const KindShutter shutter = ShutterOf(object->m_nKind, object->IsCircle() != FALSE);
+    const bool rectangle = shutter == KindShutter::Rectangular;
+    const bool circle = shutter == KindShutter::Circular;
+    const bool polygon = shutter == KindShutter::Polygonal;
     // A rectangle is read through the object's dataset; without one there is no rectangle to write.
     if ((!rectangle && !circle && !polygon) || (rectangle && !object->m_pDataset))
         return;

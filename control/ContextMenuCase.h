@@ -2,15 +2,17 @@
 // What the context menu of a viewport is built from, and the patient history list its "Series" and
 // "Examen" submenus show.
 #include <cstddef>
+#include <optional>
 #include <vector>
 
+#include "measure/DrawObjKind.h"
 #include "platform/mfc/CString.h"
 
 // The state a right click finds the control in.
 struct ContextMenuCase {
     bool imageShown = false;
-    // The selected annotation object: its DrawObjKind, -1 for none.
-    int selectedKind = -1;
+    // The kind of the selected annotation object, none without one.
+    std::optional<DrawObjKind> selectedKind;
     bool selectedIsCircle = false;
     bool selectedHasOwner = false;
     bool measureShown = false;

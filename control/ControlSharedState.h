@@ -32,7 +32,6 @@ struct ControlSharedState {
     // "Mode Dependant" and "ModeApp" are read by the first control of the process only.
     bool m_registryModesRead = false;
     char m_workingFolder[kWorkingFolderChars] = {};
-    short m_toolState = MouseTool::kSelect;
     bool m_panStored = false;
     bool m_seriesPanStored = false;
     // The overlay texts hidden by the host (outside print-window mode).

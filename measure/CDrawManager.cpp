@@ -664,7 +664,7 @@ void CDrawManager::DeleteArrowText(CDrawObj* object) {
 // ---- rulers and local zoom
 
 CDrawObj* CDrawManager::FindRuler(int direction) const {
-    const int kind = direction == 1 ? KindHorizontalRuler : KindVerticalRuler;
+    const DrawObjKind kind = direction == 1 ? KindHorizontalRuler : KindVerticalRuler;
     for (const auto& object : m_objects)
         if (object->m_nKind == kind)
             return object.get();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "measure/CDrawObj.h"
+#include "measure/MouseToolState.h"
 #include "pixels/AnnotationLayerTransforms.h"
 #include "platform/mfc/CPoint.h"
 #include "platform/mfc/CRect.h"
@@ -260,13 +261,13 @@ private:
     // A window point in image pixels through the layer's offset and zoom, truncated.
     CPoint ToImage(CPoint windowPoint) const;
     // The object the armed tool builds at the press, added and selected; null when the state builds none.
-    CDrawObj* CreateForTool(int state, CPoint windowPoint);
+    CDrawObj* CreateForTool(ToolState state, CPoint windowPoint);
     void AddToolLabel(CDrawObj* object);
     void EndCreation();
     // The end of a single-segment creation, by its second press or by the release of a drag.
     void FinishTwoClickObject(CDrawObj* object);
     void FinishGuidedTool(CDrawObj* object);
-    void AppendGuidedPoint(CDrawObj* object, int state, CPoint imagePoint);
+    void AppendGuidedPoint(CDrawObj* object, ToolState state, CPoint imagePoint);
     // Applies the Shift constraints of a handle drag; true when the handle is already where it goes.
     bool ConstrainHandle(CDrawObj* object, UINT flags, CPoint windowPoint, int& dx, int& dy);
     void OpenTextEditor(CDrawObj* text);

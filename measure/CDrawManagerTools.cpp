@@ -3,11 +3,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "dicomlib/CLangFile.h"
 #include "measure/AnnotTextSizes.h"
 #include "measure/CDrawManager.h"
 #include "measure/CKXEdit.h"
+#include "measure/DrawObjKind.h"
 #include "measure/GeometryMath.h"
 #include "measure/MouseToolState.h"
 #include "platform/mfc/CDC.h"
@@ -50,8 +52,10 @@ void HandleCursor(const CDrawObj* object, int handle) {
         ShowCursor(IDC_SIZENESW);
 }
 
-bool IsMeasuredBox(int kind) {
-    return kind == KindRectangle || kind == KindEllipse || kind == KindFreehand;
+// A region measured with a density: its texts are hidden while it moves and come back when it stops.
+bool IsMeasuredBox(DrawObjKind kind) {
+    const DrawObjKindTraits* row = TraitsOf(kind);
+    return row && row->densityText;
 }
 
 // The zoom to divide by: a layer never shown yet stands in image pixels.
@@ -60,9 +64,10 @@ float ToolZoom(float zoom) {
 }
 
 // The object a point-by-point state appends to.
-int KindOfCreatingState(int state) {
-    const DrawObjKindTraits* row = TraitsOfAddingState(state);
-    return row ? row->kind : -1;
+std::optional<DrawObjKind> KindOfCreatingState(ToolState state) {
+    if (const DrawObjKindTraits* row = TraitsOfAddingState(state))
+        return row->kind;
+    return std::nullopt;
 }
 
 // The guided prompt after a gonometry press, by the point count; null at the end.
@@ -98,49 +103,38 @@ const char* CoxometryPrompt(int count) {
     }
 }
 
-bool StartsTwoClickCreation(int state) {
+bool StartsTwoClickCreation(ToolState state) {
     switch (state) {
-    case KindLine:
-    case KindRectangle:
-    case KindEllipse:
-    case KindAngle:
-    case MouseTool::kAngleSecondArm:
-    case KindArrow:
-    case KindSelectRect:
-    case KindLocalZoom:
-    case KindCobbAngle:
-    case KindParallelLines:
-    case KindStitchPoints:
+    case ToolState::Line:
+    case ToolState::Rectangle:
+    case ToolState::Ellipse:
+    case ToolState::Angle:
+    case ToolState::AngleSecondArm:
+    case ToolState::Arrow:
+    case ToolState::SelectRect:
+    case ToolState::LocalZoom:
+    case ToolState::CobbAngle:
+    case ToolState::ParallelLines:
+    case ToolState::StitchPoints:
         return true;
-    default:
-        return false;
-    }
-}
-
-// The objects one press and one more press (or the release of a drag) make.
-bool EndsOnDragRelease(DrawObjKind kind) {
-    switch (kind) {
-    case KindLine:
-    case KindRectangle:
-    case KindEllipse:
-    case KindArrow:
-    case KindSelectRect:
-    case KindLocalZoom:
-    case KindStitchPoints:
-        return true;
-    case KindAngle:
-    case KindText:
-    case KindFreehand:
-    case KindVerticalRuler:
-    case KindHorizontalRuler:
-    case KindCobbAngle:
-    case KindParallelLines:
-    case KindGonometry:
-    case KindCoxometry:
-    case KindContour:
+    case ToolState::Text:
+    case ToolState::Freehand:
+    case ToolState::FreehandAdding:
+    case ToolState::Select:
+    case ToolState::Gonometry:
+    case ToolState::GonometryAdding:
+    case ToolState::Coxometry:
+    case ToolState::CoxometryAdding:
+    case ToolState::Contour:
+    case ToolState::ContourAdding:
         break;
     }
     return false;
+}
+
+bool EndsOnDragRelease(DrawObjKind kind) {
+    const DrawObjKindTraits* row = TraitsOf(kind);
+    return row && row->endsOnDragRelease;
 }
 
 // A release this far from its press ends a drag; closer, the hand only shook during a click.
@@ -204,8 +198,8 @@ int CDrawManager::CancelPendingCreation() {
     if (m_nDragState == 2)
         m_nDragState = 0;
     SetToolHandle(0);
-    if (GetToolState() == MouseTool::kAngleSecondArm)
-        SetToolState(MouseTool::kSelect);
+    if (GetToolState() == ToolState::AngleSecondArm)
+        SetToolState(ToolState::Select);
     InvalidateObject(nullptr);
     return 1;
 }
@@ -216,22 +210,22 @@ void CDrawManager::FinishGuidedTool(CDrawObj* object) {
     // The last point followed the mouse.
     if (object->m_nPoints > 0)
         --object->m_nPoints;
-    SetToolState(MouseTool::kSelect);
+    SetToolState(ToolState::Select);
     if (m_nDragState == 2)
         m_nDragState = 0;
     InvalidateObject(object);
     m_bToolFinished = 1;
 }
 
-void CDrawManager::AppendGuidedPoint(CDrawObj* object, int state, CPoint at) {
-    if (state == MouseTool::kFreehandAdding) {
+void CDrawManager::AppendGuidedPoint(CDrawObj* object, ToolState state, CPoint at) {
+    if (state == ToolState::FreehandAdding) {
         object->AddPoint(at, this);
         SetToolHandle(object->m_nPoints);
         return;
     }
     // A construction already at its end takes no more points.
     const int before = object->m_nPoints;
-    if (state == MouseTool::kGonometryAdding) {
+    if (state == ToolState::GonometryAdding) {
         object->AddGonometryPoint(at, this);
         if (object->m_nPoints == before)
             return;
@@ -287,20 +281,23 @@ void CDrawManager::AddToolLabel(CDrawObj* object) {
     AddObject(std::move(label), TRUE);
 }
 
-CDrawObj* CDrawManager::CreateForTool(int state, CPoint p) {
+CDrawObj* CDrawManager::CreateForTool(ToolState state, CPoint p) {
     const CPoint a = ToImage(p);
-    // Only the states that name a kind get past the switch below.
-    const auto kind = static_cast<DrawObjKind>(state);
+    // Only the states that arm a kind's tool build an object.
+    const std::optional<DrawObjKind> armed = KindArmedBy(state);
+    if (!armed)
+        return nullptr;
+    const DrawObjKind kind = *armed;
     std::unique_ptr<CDrawObj> object;
     bool label = true;
-    switch (state) {
+    switch (kind) {
     case KindLine:
     case KindArrow:
     case KindStitchPoints:
         object = std::make_unique<CDrawObj>(a.x, a.y, a.x, a.y);
-        if (state == KindArrow)
+        if (kind == KindArrow)
             label = false;
-        else if (state == KindStitchPoints)
+        else if (kind == KindStitchPoints)
             object->m_bShowMeasure = object->m_bShowDensity = 0;
         break;
     case KindRectangle:
@@ -310,7 +307,7 @@ CDrawObj* CDrawManager::CreateForTool(int state, CPoint p) {
         object = std::make_unique<CDrawObj>(a.x, a.y, a.x, a.y);
         object->m_rect = CDoubleRect(a.x, a.y, a.x, a.y);
         object->m_bShowMeasure = object->m_bShowDensity = 0;
-        label = state == KindRectangle || state == KindEllipse;
+        label = kind == KindRectangle || kind == KindEllipse;
         break;
     case KindAngle:
         object = std::make_unique<CDrawObj>(a.x, a.y, a.x, a.y, a.x, a.y);
@@ -340,7 +337,7 @@ CDrawObj* CDrawManager::CreateForTool(int state, CPoint p) {
     case KindContour:
         object = std::make_unique<CDrawObj>(a.x, a.y, a.x, a.y);
         object->m_nKind = kind;
-        if (state == KindFreehand) {
+        if (kind == KindFreehand) {
             object->m_bShowMeasure = object->m_bShowDensity = 0;
             object->AddPoint(a, nullptr);
             object->AddPoint(CPoint(a.x + 1, a.y + 1), nullptr);
@@ -365,7 +362,8 @@ CDrawObj* CDrawManager::CreateForTool(int state, CPoint p) {
         object->m_bShowMeasure = 1;
         m_strGuidedPrompt = gLangFile.GetText("MsgZT_MiniViewFrame_BordInferoG");
         break;
-    default:
+    case KindVerticalRuler:
+    case KindHorizontalRuler:
         return nullptr;
     }
     CDrawObj* built = object.get();
@@ -387,7 +385,7 @@ CDrawObj* CDrawManager::CreateForTool(int state, CPoint p) {
     built->UpdateMeasure();
     if (label) {
         const bool hidden =
-            state == KindFreehand || state == KindGonometry || state == KindCoxometry || state == KindContour;
+            kind == KindFreehand || kind == KindGonometry || kind == KindCoxometry || kind == KindContour;
         built->m_bTextVisible = hidden ? 0 : 1;
         if (CtrlHeld())
             built->m_bTextVisible = !built->m_bTextVisible;
@@ -406,11 +404,11 @@ void CDrawManager::OnLButtonDown(UINT flags, CPoint p) {
     if (!m_pCurrent || m_pCurrent->m_nKind != KindSelectRect)
         RemoveSelectRect();
 
-    int state = GetToolState();
+    ToolState state = GetToolState();
     const CPoint at = ToImage(p);
     // A tool chosen while a creation waited for its next press: the unfinished object goes, the new tool
     // starts.
-    if (m_bCreating && state != MouseTool::kSelect && state != MouseTool::kAngleSecondArm)
+    if (m_bCreating && state != ToolState::Select && state != ToolState::AngleSecondArm)
         CancelPendingCreation();
     m_bPending = !m_bCreating && StartsTwoClickCreation(state);
     if (m_bPending) {
@@ -418,7 +416,7 @@ void CDrawManager::OnLButtonDown(UINT flags, CPoint p) {
         m_bCreating = 1;
     } else if (m_bCreating && m_pCurrent) {
         CDrawObj* o = m_pCurrent;
-        const int kind = o->m_nKind;
+        const DrawObjKind kind = o->m_nKind;
         if (kind != KindAngle && kind != KindCobbAngle && kind != KindParallelLines) {
             FinishTwoClickObject(o);
         } else if (!m_bSecondPhase && kind == KindAngle) {
@@ -453,19 +451,19 @@ void CDrawManager::OnLButtonDown(UINT flags, CPoint p) {
         } else {
             EndCreation();
             m_bThirdPhase = 0;
-            SetToolState(MouseTool::kSelect);
+            SetToolState(ToolState::Select);
         }
     }
     state = GetToolState();
 
     // Point by point: only onto an object of the tool's own kind.
-    const int creatingKind = KindOfCreatingState(state);
-    if (state != MouseTool::kContourAdding && creatingKind >= 0 && m_pCurrent &&
-        m_pCurrent->m_nKind == creatingKind) {
+    const std::optional<DrawObjKind> creatingKind = KindOfCreatingState(state);
+    if (state != ToolState::ContourAdding && creatingKind && m_pCurrent &&
+        m_pCurrent->m_nKind == *creatingKind) {
         AppendGuidedPoint(m_pCurrent, state, at);
-        if (GetToolState() == MouseTool::kSelect)
+        if (GetToolState() == ToolState::Select)
             return; // the guided tool finished
-    } else if (state == MouseTool::kSelect) {
+    } else if (state == ToolState::Select) {
         if (m_pCurrent && (m_pCurrent->m_nKind == KindText || m_pCurrent->m_nKind == KindArrow)) {
             m_pCurrent->m_bTextVisible = 1;
             EndTextEdit();
@@ -499,43 +497,37 @@ void CDrawManager::OnLButtonDown(UINT flags, CPoint p) {
     } else {
         EndTextEdit();
         CreateForTool(state, p);
-        switch (state) {
-        case KindAngle:
-        case KindFreehand:
-        case KindCobbAngle:
-        case KindParallelLines:
-        case KindCoxometry:
-            SetToolHandle(2);
-            break;
-        case KindGonometry:
-            SetToolHandle(6);
-            break;
-        case KindText:
-            m_bToolFinished = 1;
-            break;
-        default:
-            break;
+        const std::optional<DrawObjKind> kind = KindArmedBy(state);
+        if (kind) {
+            // What the first press leaves held: the handle that follows the pointer, or a text ended.
+            switch (*kind) {
+            case KindAngle:
+            case KindFreehand:
+            case KindCobbAngle:
+            case KindParallelLines:
+            case KindCoxometry:
+                SetToolHandle(2);
+                break;
+            case KindGonometry:
+                SetToolHandle(6);
+                break;
+            case KindText:
+                m_bToolFinished = 1;
+                break;
+            case KindLine:
+            case KindRectangle:
+            case KindEllipse:
+            case KindArrow:
+            case KindSelectRect:
+            case KindVerticalRuler:
+            case KindHorizontalRuler:
+            case KindLocalZoom:
+            case KindContour:
+            case KindStitchPoints:
+                break;
+            }
         }
-        switch (state) {
-        case KindAngle:
-            SetToolState(MouseTool::kAngleSecondArm);
-            break;
-        case KindFreehand:
-            SetToolState(MouseTool::kFreehandAdding);
-            break;
-        case KindGonometry:
-            SetToolState(MouseTool::kGonometryAdding);
-            break;
-        case KindCoxometry:
-            SetToolState(MouseTool::kCoxometryAdding);
-            break;
-        case KindContour:
-            SetToolState(MouseTool::kContourAdding);
-            break;
-        default:
-            SetToolState(MouseTool::kSelect);
-            break;
-        }
+        SetToolState(kind ? TraitsOf(*kind)->afterPress : ToolState::Select);
     }
 
     SetToolAxisLock(0);
@@ -584,14 +576,14 @@ void CDrawManager::OpenTextEditor(CDrawObj* text) {
 
 void CDrawManager::OnLButtonUp(UINT, CPoint p, int& labelSizeChanged) {
     labelSizeChanged = 0;
-    const int state = GetToolState();
-    if (state == MouseTool::kFreehandAdding || state == MouseTool::kGonometryAdding ||
-        state == MouseTool::kCoxometryAdding) {
+    const ToolState state = GetToolState();
+    if (state == ToolState::FreehandAdding || state == ToolState::GonometryAdding ||
+        state == ToolState::CoxometryAdding) {
         if (LastKeyIsSpace())
             SetToolLastPoint(p);
         return;
     }
-    if (state == MouseTool::kContourAdding && m_pCurrent) {
+    if (state == ToolState::ContourAdding && m_pCurrent) {
         CDrawObj* o = m_pCurrent;
         if (o->m_nPoints > 3)
             --o->m_nPoints;
@@ -599,7 +591,7 @@ void CDrawManager::OnLButtonUp(UINT, CPoint p, int& labelSizeChanged) {
         if (CtrlHeld())
             o->m_bShowMeasure = o->m_bShowDensity = o->m_bLabelsOn = 0;
         o->UpdateMeasure();
-        SetToolState(MouseTool::kSelect);
+        SetToolState(ToolState::Select);
         if (m_bNeedsSort) {
             SortObjects();
             m_bNeedsSort = 0;
@@ -684,7 +676,7 @@ void CDrawManager::OnLButtonUp(UINT, CPoint p, int& labelSizeChanged) {
 
 BOOL CDrawManager::OnLButtonDblClk(UINT, CPoint) {
     CDrawObj* o = m_pCurrent;
-    if (GetToolState() != MouseTool::kFreehandAdding || !o || o->m_nKind != KindFreehand)
+    if (GetToolState() != ToolState::FreehandAdding || !o || o->m_nKind != KindFreehand)
         return FALSE;
     // The double click's first press appended a point of its own.
     if (o->m_nPoints > 3)
@@ -693,7 +685,7 @@ BOOL CDrawManager::OnLButtonDblClk(UINT, CPoint) {
     if (CtrlHeld())
         o->m_bShowMeasure = o->m_bShowDensity = o->m_bLabelsOn = 0;
     o->UpdateMeasure();
-    SetToolState(MouseTool::kSelect);
+    SetToolState(ToolState::Select);
     if (m_bNeedsSort) {
         SortObjects();
         m_bNeedsSort = 0;
@@ -707,7 +699,7 @@ bool CDrawManager::ConstrainHandle(CDrawObj* o, UINT flags, CPoint p, int& dx, i
     const bool shift = (flags & MK_SHIFT) != 0;
     const int handle = GetToolHandle();
     const CPoint m = ObjectImagePoint(o, p);
-    const int kind = o->m_nKind;
+    const DrawObjKind kind = o->m_nKind;
     if ((kind == KindRectangle || kind == KindEllipse) && handle >= 1 && handle <= 4) {
         if (!shift) {
             if (kind == KindEllipse)
@@ -816,13 +808,13 @@ bool CDrawManager::ConstrainHandle(CDrawObj* o, UINT flags, CPoint p, int& dx, i
 BOOL CDrawManager::OnMouseMove(UINT flags, CPoint p) {
     if (m_pEditor)
         return FALSE;
-    const int state = GetToolState();
+    const ToolState state = GetToolState();
     CDrawObj* o = m_pCurrent && Contains(m_pCurrent) ? m_pCurrent : nullptr;
-    const int creatingKind = KindOfCreatingState(state);
-    if (creatingKind >= 0 && o && o->m_nKind == creatingKind) {
+    const std::optional<DrawObjKind> creatingKind = KindOfCreatingState(state);
+    if (creatingKind && o && o->m_nKind == *creatingKind) {
         const CPoint last = GetToolLastPoint();
         m_bNeedsSort = 1;
-        if (state == MouseTool::kContourAdding) {
+        if (state == ToolState::ContourAdding) {
             o->AddContourPoint(ToImage(p), this);
             SetToolHandle(o->m_nPoints);
         } else {
@@ -833,14 +825,37 @@ BOOL CDrawManager::OnMouseMove(UINT flags, CPoint p) {
         return TRUE;
     }
 
-    if (state < 17 || state > 20) {
-        m_nGuidedStatus = -1;
-    } else if (state == KindGonometry) {
+    switch (state) {
+    case ToolState::Gonometry:
         m_nGuidedStatus = 1;
         m_strGuidedPrompt = gLangFile.GetText("MsgZT_MiniViewFrame_CentreFemoral");
-    } else if (state == KindCoxometry) {
+        break;
+    case ToolState::Coxometry:
         m_nGuidedStatus = 1;
         m_strGuidedPrompt = gLangFile.GetText("MsgZT_MiniViewFrame_BordInferoD");
+        break;
+    case ToolState::GonometryAdding:
+    case ToolState::CoxometryAdding:
+        break; // the construction's own prompt stays
+    case ToolState::Line:
+    case ToolState::Rectangle:
+    case ToolState::Ellipse:
+    case ToolState::Angle:
+    case ToolState::AngleSecondArm:
+    case ToolState::Text:
+    case ToolState::Arrow:
+    case ToolState::Freehand:
+    case ToolState::FreehandAdding:
+    case ToolState::SelectRect:
+    case ToolState::Select:
+    case ToolState::LocalZoom:
+    case ToolState::CobbAngle:
+    case ToolState::ParallelLines:
+    case ToolState::Contour:
+    case ToolState::ContourAdding:
+    case ToolState::StitchPoints:
+        m_nGuidedStatus = -1;
+        break;
     }
 
     const bool leftDown = ButtonDown(flags, MK_LBUTTON, VK_LBUTTON);
@@ -884,13 +899,13 @@ BOOL CDrawManager::OnMouseMove(UINT flags, CPoint p) {
             }
         }
         SetToolLastPoint(p);
-        if (o && m_nDragState == 2 && GetToolState() == MouseTool::kSelect)
+        if (o && m_nDragState == 2 && GetToolState() == ToolState::Select)
             HandleCursor(o, GetToolHandle());
-    } else if (state == MouseTool::kSelect && o) {
+    } else if (state == ToolState::Select && o) {
         if (const int under = o->HitTestHandle(p.x, p.y); under != 0)
             HandleCursor(o, under);
     }
-    if (GetToolState() != MouseTool::kSelect && !space)
+    if (GetToolState() != ToolState::Select && !space)
         ShowCursor(IDC_CROSS);
     return o && (m_nDragState == 1 || m_nDragState == 2) ? TRUE : FALSE;
 }
@@ -900,7 +915,7 @@ void CDrawManager::OnRButtonDown(UINT, CPoint p) {
         m_pCurrent = nullptr;
     if (!m_pCurrent || m_pCurrent->m_nKind != KindSelectRect)
         RemoveSelectRect();
-    if (GetToolState() == MouseTool::kSelect && m_pCurrent && m_pCurrent->m_nKind == KindText) {
+    if (GetToolState() == ToolState::Select && m_pCurrent && m_pCurrent->m_nKind == KindText) {
         m_pCurrent->m_bTextVisible = 1;
         EndTextEdit();
     }
@@ -916,7 +931,7 @@ void CDrawManager::OnRButtonDown(UINT, CPoint p) {
 }
 
 void CDrawManager::UpdateCursor() {
-    if (m_nDragState == 2 && GetToolState() == MouseTool::kSelect && m_pCurrent) {
+    if (m_nDragState == 2 && GetToolState() == ToolState::Select && m_pCurrent) {
         HandleCursor(m_pCurrent, GetToolHandle());
     } else if (LastKeyIsSpace()) {
         ShowCursor(IDC_SIZENESW);
@@ -925,8 +940,8 @@ void CDrawManager::UpdateCursor() {
 }
 
 int CDrawManager::CancelGuidedTool() {
-    const int state = GetToolState();
-    if (state != MouseTool::kGonometryAdding && state != MouseTool::kCoxometryAdding)
+    const ToolState state = GetToolState();
+    if (state != ToolState::GonometryAdding && state != ToolState::CoxometryAdding)
         return 0;
     // Only an unfinished construction of this layer goes; the tool ends whatever the layer holds.
     if (m_pCurrent && (m_pCurrent->m_nKind == KindGonometry || m_pCurrent->m_nKind == KindCoxometry))
@@ -935,6 +950,6 @@ int CDrawManager::CancelGuidedTool() {
     m_bCreating = 0;
     m_bSecondPhase = 0;
     m_bToolFinished = 0;
-    SetToolState(MouseTool::kSelect);
+    SetToolState(ToolState::Select);
     return 1;
 }

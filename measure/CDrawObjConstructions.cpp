@@ -267,7 +267,7 @@ CDrawObj::CoxometryValues CDrawObj::RunCoxometry(CDC* dc) {
     // While the tool places the points the last one follows the mouse: only the pairs placed before it are
     // kept together by the exchange below.
     const bool placing =
-        m_pManager && m_pManager->GetSelected() == this && GetToolState() == MouseTool::kCoxometryAdding;
+        m_pManager && m_pManager->GetSelected() == this && GetToolState() == ToolState::CoxometryAdding;
     const int placed = placing ? n - 1 : n;
     for (int i = 1; i < n && i <= 5; ++i) {
         if (i == 1) {

@@ -302,7 +302,7 @@ void CDrawObj::DrawTextObject(CDC* dc, bool shadow, COLORREF shadowColour, COLOR
     if (!owner->m_bTextVisible)
         return;
     CPoint measure, density;
-    const int kind = owner->m_nKind;
+    const DrawObjKind kind = owner->m_nKind;
     if (kind == KindAngle || kind == KindCobbAngle || kind == KindParallelLines) {
         const float z = owner->m_fZoom;
         const POINT a = ViewOf(owner->m_pt1, z, owner->m_ptOffset), v = ViewOf(owner->m_pt2, z, owner->m_ptOffset),

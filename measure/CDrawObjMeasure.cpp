@@ -12,6 +12,7 @@
 #include "measure/CDrawManager.h"
 #include "measure/CDrawObj.h"
 #include "measure/DensityCalculator.h"
+#include "measure/DrawObjKind.h"
 #include "measure/DrawObjView.h"
 #include "measure/GeometryMath.h"
 #include "pixels/DcmDataPipeline.h"
@@ -33,11 +34,6 @@ constexpr int kMinTextHeight = 4;
 // A ruler never draws more ticks than this per step size, whatever spacing the file gives.
 constexpr int kMaxTicks = 2000;
 
-// The kinds whose regions give a density text.
-bool HasDensityText(DrawObjKind kind) {
-    return kind == KindRectangle || kind == KindEllipse || kind == KindFreehand;
-}
-
 // The area enclosed by a closed outline, in square pixels: the shoelace sum over its edges. A mirror or a
 // quarter turn moves the points without changing the sum.
 double OutlineArea(const CPoint* points, int count) {
@@ -48,31 +44,6 @@ double OutlineArea(const CPoint* points, int count) {
         twice += static_cast<long double>(a.x) * b.y - static_cast<long double>(b.x) * a.y;
     }
     return static_cast<double>(std::fabs(twice) / 2);
-}
-
-bool IsCalibratedKind(DrawObjKind kind) {
-    switch (kind) {
-    case KindLine:
-    case KindRectangle:
-    case KindEllipse:
-    case KindFreehand:
-    case KindParallelLines:
-    case KindGonometry:
-    case KindCoxometry:
-        return true;
-    case KindAngle:
-    case KindText:
-    case KindArrow:
-    case KindSelectRect:
-    case KindVerticalRuler:
-    case KindHorizontalRuler:
-    case KindLocalZoom:
-    case KindCobbAngle:
-    case KindContour:
-    case KindStitchPoints:
-        break;
-    }
-    return false;
 }
 
 CDoublePoint Truncated(CDoublePoint p) {
@@ -201,9 +172,10 @@ void CDrawObj::UpdateUnits() {
                              m_pDataset->FindElt(tags::kImagePlanePixelSpacing) != nullptr);
     // Lengths and areas carry their unit whichever constructor built them: the layer builds boxes and point
     // lists with the default one, which gives none.
-    if (IsCalibratedKind(m_nKind))
+    const DrawObjKindTraits* row = TraitsOf(m_nKind);
+    if (row && row->calibrated)
         m_strUnit = calibrated ? "mm" : "U";
-    if (HasDensityText(m_nKind))
+    if (row && row->densityText)
         m_strDensityUnit = "HU";
     m_bShowDensity = m_bShowDensity && m_pDataset->IsCTImage();
     m_bUnitsResolved = 1;

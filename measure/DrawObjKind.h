@@ -1,9 +1,10 @@
 #pragma once
 // The kinds of annotation objects and what each one is, in one table. A kind's value is the mouse tool state
-// that creates it; the other tool states (MouseToolState.h) never name an object. The annotation types and
-// stored-record types are numbers hosts and stored files carry: they never change.
+// that creates it; the other tool states (MouseToolState.h) never name an object. The kinds' values, the
+// annotation types and the stored-record types are numbers hosts and stored files carry: they never change.
 #include <cstddef>
 #include <iterator>
+#include <optional>
 
 #include "measure/MouseToolState.h"
 
@@ -34,6 +35,14 @@ enum class KindPoints {
     Construction, // the guided construction's fixed array
 };
 
+// The shutter a selected object can become.
+enum class KindShutter {
+    None,
+    Rectangular, // its rectangle
+    Circular,    // its circle: only an ellipse drawn as a circle
+    Polygonal,   // its points
+};
+
 struct DrawObjKindTraits {
     static constexpr int kNone = -1;
     // A stored freehand record carries more than two points, any number.
@@ -43,9 +52,14 @@ struct DrawObjKindTraits {
     int annotType;    // the host's annotation type that arms its tool; kNone when no tool creates it
     int recordType;   // the type of its stored annotation record; kNone when never stored
     int recordPoints; // the points its record carries
-    int addingState;  // the tool state while its points are placed one by one; kNone when drawn by a drag
+    // The tool state its first press leaves: the one that places its further points, select for the others.
+    ToolState afterPress;
     KindPoints points;
-    bool label; // a copy carries a copy of its label (measure or text)
+    bool label;             // a copy carries a copy of its label (measure or text)
+    KindShutter shutter;    // what it becomes as a shutter
+    bool densityText;       // its region gives a density text, hidden with its measure while it moves
+    bool calibrated;        // its lengths and areas carry a unit: mm when the image is calibrated, else U
+    bool endsOnDragRelease; // a drag's release ends its creation, as a second press does
 };
 
 namespace drawobj_kind_detail {
@@ -94,24 +108,42 @@ constexpr std::size_t IndexOf(DrawObjKind kind) {
 
 // clang-format off
 inline constexpr DrawObjKindTraits kDrawObjKinds[] = {
-    //  kind                 annot  record points  adding state                  points                    label
-    {KindLine,                1,     0,     2,     -1,                           KindPoints::Defining,     true},
-    {KindRectangle,           2,     1,     2,     -1,                           KindPoints::Defining,     true},
-    {KindEllipse,             3,     2,     2,     -1,                           KindPoints::Defining,     true},
-    {KindAngle,               8,     3,     3,     -1,                           KindPoints::Defining,     true},
-    {KindText,                4,     4,     1,     -1,                           KindPoints::Defining,     false},
-    {KindArrow,               6,     5,     2,     -1,                           KindPoints::Defining,     true},
-    {KindFreehand,            5,     6,     0,     MouseTool::kFreehandAdding,   KindPoints::PointList,    true},
-    {KindSelectRect,          7,    -1,     0,     -1,                           KindPoints::Defining,     false},
-    {KindVerticalRuler,      -1,     7,     1,     -1,                           KindPoints::Defining,     false},
-    {KindHorizontalRuler,    -1,    -1,     0,     -1,                           KindPoints::Defining,     false},
-    {KindLocalZoom,          10,    12,     2,     -1,                           KindPoints::Defining,     false},
-    {KindCobbAngle,          11,    13,     4,     -1,                           KindPoints::Defining,     true},
-    {KindParallelLines,      12,    14,     4,     -1,                           KindPoints::Defining,     true},
-    {KindGonometry,          13,    17,    14,     MouseTool::kGonometryAdding,  KindPoints::Construction, true},
-    {KindCoxometry,          14,    18,     6,     MouseTool::kCoxometryAdding,  KindPoints::Construction, true},
-    {KindContour,            16,    -1,     0,     MouseTool::kContourAdding,    KindPoints::PointList,    true},
-    {KindStitchPoints,       18,    -1,     0,     -1,                           KindPoints::Defining,     true},
+    //  kind               annot record points after first press           points                    label
+    //                     shutter                   density calibrated drag
+    {KindLine,              1,     0,     2,     ToolState::Select,          KindPoints::Defining,     true,
+                           KindShutter::None,        false,  true,      true},
+    {KindRectangle,         2,     1,     2,     ToolState::Select,          KindPoints::Defining,     true,
+                           KindShutter::Rectangular, true,   true,      true},
+    {KindEllipse,           3,     2,     2,     ToolState::Select,          KindPoints::Defining,     true,
+                           KindShutter::Circular,    true,   true,      true},
+    {KindAngle,             8,     3,     3,     ToolState::AngleSecondArm,  KindPoints::Defining,     true,
+                           KindShutter::None,        false,  false,     false},
+    {KindText,              4,     4,     1,     ToolState::Select,          KindPoints::Defining,     false,
+                           KindShutter::None,        false,  false,     false},
+    {KindArrow,             6,     5,     2,     ToolState::Select,          KindPoints::Defining,     true,
+                           KindShutter::None,        false,  false,     true},
+    {KindFreehand,          5,     6,     0,     ToolState::FreehandAdding,  KindPoints::PointList,    true,
+                           KindShutter::Polygonal,   true,   true,      false},
+    {KindSelectRect,        7,    -1,     0,     ToolState::Select,          KindPoints::Defining,     false,
+                           KindShutter::None,        false,  false,     true},
+    {KindVerticalRuler,    -1,     7,     1,     ToolState::Select,          KindPoints::Defining,     false,
+                           KindShutter::None,        false,  false,     false},
+    {KindHorizontalRuler,  -1,    -1,     0,     ToolState::Select,          KindPoints::Defining,     false,
+                           KindShutter::None,        false,  false,     false},
+    {KindLocalZoom,        10,    12,     2,     ToolState::Select,          KindPoints::Defining,     false,
+                           KindShutter::None,        false,  false,     true},
+    {KindCobbAngle,        11,    13,     4,     ToolState::Select,          KindPoints::Defining,     true,
+                           KindShutter::None,        false,  false,     false},
+    {KindParallelLines,    12,    14,     4,     ToolState::Select,          KindPoints::Defining,     true,
+                           KindShutter::None,        false,  true,      false},
+    {KindGonometry,        13,    17,    14,     ToolState::GonometryAdding, KindPoints::Construction, true,
+                           KindShutter::None,        false,  true,      false},
+    {KindCoxometry,        14,    18,     6,     ToolState::CoxometryAdding, KindPoints::Construction, true,
+                           KindShutter::None,        false,  true,      false},
+    {KindContour,          16,    -1,     0,     ToolState::ContourAdding,   KindPoints::PointList,    true,
+                           KindShutter::Polygonal,   false,  false,     false},
+    {KindStitchPoints,     18,    -1,     0,     ToolState::Select,          KindPoints::Defining,     true,
+                           KindShutter::None,        false,  false,     true},
 };
 // clang-format on
 
@@ -126,7 +158,7 @@ constexpr bool TableInOrder() {
 static_assert(drawobj_kind_detail::TableInOrder(), "every kind has its row, in the order of IndexOf");
 
 // The row of a kind; a value that is no kind (never built) has none.
-constexpr const DrawObjKindTraits* TraitsOf(int kind) {
+constexpr const DrawObjKindTraits* TraitsOf(DrawObjKind kind) {
     for (const DrawObjKindTraits& row : kDrawObjKinds)
         if (row.kind == kind)
             return &row;
@@ -152,11 +184,86 @@ constexpr const DrawObjKindTraits* TraitsOfAnnotType(int annotType) {
 }
 
 // The kind whose points a point-by-point tool state places, or null.
-constexpr const DrawObjKindTraits* TraitsOfAddingState(int state) {
-    if (state == DrawObjKindTraits::kNone)
+constexpr const DrawObjKindTraits* TraitsOfAddingState(ToolState state) {
+    if (!MouseTool::AddsPointByPoint(state))
         return nullptr;
     for (const DrawObjKindTraits& row : kDrawObjKinds)
-        if (row.addingState == state)
+        if (row.afterPress == state)
             return &row;
     return nullptr;
+}
+
+// The kind whose tool a state arms; none for select and the states of a gesture under way.
+constexpr std::optional<DrawObjKind> KindArmedBy(ToolState state) {
+    switch (state) {
+    case ToolState::Line:
+        return KindLine;
+    case ToolState::Rectangle:
+        return KindRectangle;
+    case ToolState::Ellipse:
+        return KindEllipse;
+    case ToolState::Angle:
+        return KindAngle;
+    case ToolState::Text:
+        return KindText;
+    case ToolState::Arrow:
+        return KindArrow;
+    case ToolState::Freehand:
+        return KindFreehand;
+    case ToolState::SelectRect:
+        return KindSelectRect;
+    case ToolState::LocalZoom:
+        return KindLocalZoom;
+    case ToolState::CobbAngle:
+        return KindCobbAngle;
+    case ToolState::ParallelLines:
+        return KindParallelLines;
+    case ToolState::Gonometry:
+        return KindGonometry;
+    case ToolState::Coxometry:
+        return KindCoxometry;
+    case ToolState::Contour:
+        return KindContour;
+    case ToolState::StitchPoints:
+        return KindStitchPoints;
+    case ToolState::AngleSecondArm:
+    case ToolState::FreehandAdding:
+    case ToolState::Select:
+    case ToolState::GonometryAdding:
+    case ToolState::CoxometryAdding:
+    case ToolState::ContourAdding:
+        break;
+    }
+    return std::nullopt;
+}
+
+// The state that arms a kind's tool: its own value; none for the kinds no tool creates.
+constexpr std::optional<ToolState> ArmingState(DrawObjKind kind) {
+    const auto state = static_cast<ToolState>(kind);
+    if (KindArmedBy(state) != kind)
+        return std::nullopt;
+    return state;
+}
+
+namespace drawobj_kind_detail {
+constexpr bool ToolsAgree() {
+    for (const DrawObjKindTraits& row : kDrawObjKinds) {
+        // The kinds a host's annotation type arms are those a tool state arms.
+        if ((row.annotType != DrawObjKindTraits::kNone) != ArmingState(row.kind).has_value())
+            return false;
+        // A point-by-point state places the points of one kind only.
+        if (MouseTool::AddsPointByPoint(row.afterPress) && TraitsOfAddingState(row.afterPress) != &row)
+            return false;
+    }
+    return true;
+}
+} // namespace drawobj_kind_detail
+static_assert(drawobj_kind_detail::ToolsAgree(), "every tool a host arms creates its own kind");
+
+// What a kind's object becomes as a shutter; an ellipse only when it is a circle.
+constexpr KindShutter ShutterOf(DrawObjKind kind, bool circle) {
+    const DrawObjKindTraits* row = TraitsOf(kind);
+    if (!row || (row->shutter == KindShutter::Circular && !circle))
+        return KindShutter::None;
+    return row->shutter;
 }

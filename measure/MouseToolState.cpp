@@ -5,7 +5,7 @@
 namespace {
 
 // Written only by the GUI thread's handlers; atomics keep readers on other threads defined.
-std::atomic<int> gToolState{MouseTool::kSelect};
+std::atomic<ToolState> gToolState{ToolState::Select};
 std::atomic<int> gLastKey{0};
 std::atomic<int> gHandle{0};
 std::atomic<long long> gLastPoint{0};
@@ -13,11 +13,11 @@ std::atomic<int> gAxisLock{0};
 
 } // namespace
 
-int GetToolState() {
+ToolState GetToolState() {
     return gToolState.load(std::memory_order_relaxed);
 }
 
-void SetToolState(int state) {
+void SetToolState(ToolState state) {
     gToolState.store(state, std::memory_order_relaxed);
 }
 

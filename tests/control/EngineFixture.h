@@ -65,7 +65,7 @@ protected:
         QualityDraw.store(5);
         engine.SetControl(&host);
         engine.SetClientRect(CRect(0, 0, 200, 200));
-        SetToolState(MouseTool::kSelect);
+        SetToolState(ToolState::Select);
     }
     ~EngineTest() override {
         engine.Clear();

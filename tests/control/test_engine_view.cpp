@@ -272,22 +272,23 @@ const ToolCase kToolCases[] = {
 TEST(EngineTools, AnnotationTypesArmTheirTools) {
     CMorvane engine;
     for (const ToolCase& c : kToolCases) {
-        SetToolState(c.before);
+        SetToolState(static_cast<ToolState>(c.before));
         engine.SetToolFromAnnotType(c.annotType);
-        EXPECT_EQ(GetToolState(), c.after) << "type " << c.annotType << " from " << c.before;
+        EXPECT_EQ(static_cast<int>(GetToolState()), c.after)
+            << "type " << c.annotType << " from " << c.before;
     }
     const int kept[] = {8, 18, 20};
     for (int state : kept) {
-        SetToolState(state);
+        SetToolState(static_cast<ToolState>(state));
         engine.CancelTool();
-        EXPECT_EQ(GetToolState(), state);
+        EXPECT_EQ(static_cast<int>(GetToolState()), state);
     }
-    SetToolState(22);
+    SetToolState(static_cast<ToolState>(22));
     engine.CancelTool();
-    EXPECT_EQ(GetToolState(), 13);
+    EXPECT_EQ(static_cast<int>(GetToolState()), 13);
     engine.ArmSelectRectTool();
-    EXPECT_EQ(GetToolState(), 9);
-    SetToolState(13);
+    EXPECT_EQ(static_cast<int>(GetToolState()), 9);
+    SetToolState(static_cast<ToolState>(13));
 }
 
 // ---- print percentages

@@ -18,10 +18,10 @@ constexpr unsigned kL = MK_LBUTTON;
 struct MorvaneAnnot : CommandFixture {
     void SetUp() override {
         CommandFixture::SetUp();
-        SetToolState(MouseTool::kSelect);
+        SetToolState(ToolState::Select);
     }
     void TearDown() override {
-        SetToolState(MouseTool::kSelect);
+        SetToolState(ToolState::Select);
         CommandFixture::TearDown();
     }
     void Click() {
@@ -91,9 +91,9 @@ TEST_F(MorvaneAnnot, ToolCommandsArmOrAskTheHost) {
         m_ctrl->SetBaseAnnotKey(disc ? "SOFTWARE\\Q7M\\PELLIX1.0" : "SOFTWARE\\Q7M\\PELLIX1.1");
         for (const auto& t : tools) {
             SCOPED_TRACE(testing::Message() << t.id << (disc ? " disc viewer" : " other host"));
-            SetToolState(MouseTool::kSelect);
+            SetToolState(ToolState::Select);
             Command(t.id);
-            EXPECT_EQ(GetToolState(), disc ? t.toolState : MouseTool::kSelect);
+            EXPECT_EQ(static_cast<int>(GetToolState()), disc ? t.toolState : 13);
             EXPECT_EQ(Events(),
                       disc ? Strings{} : Strings{"CheckBottonToolBar " + std::to_string(t.annotType) + " 1"});
         }
@@ -312,9 +312,9 @@ TEST_F(MorvaneAnnot, SelectionRectangleCommands) {
     Command(CMorvaneCtrl::kCmdDeleteAnnotation);
     EXPECT_FALSE(Engine().IsSelectionArmed());
     EXPECT_FALSE(Engine().IsSelectionOn());
-    SetToolState(5);
+    SetToolState(ToolState::Text);
     m_ctrl->CancelAnnotate();
-    EXPECT_EQ(GetToolState(), MouseTool::kSelect);
+    EXPECT_EQ(GetToolState(), ToolState::Select);
 }
 
 // The VIP-viewing right: with it (a host that never sets it) the name shows whole, without it cut to its

@@ -107,7 +107,7 @@ protected:
         ASSERT_EQ(gLangFile.LoadFromMemory(english.data(), english.size()), 1);
         gBoxes.clear();
         m_previousPresenter = platform::SetMessageBoxPresenter(&RecordBox);
-        SetToolState(MouseTool::kSelect);
+        SetToolState(ToolState::Select);
         ResetEntry();
     }
     void TearDown() override {

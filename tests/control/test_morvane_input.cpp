@@ -31,7 +31,7 @@ protected:
         EventRecordingFixture::SetUp();
         if (HasFatalFailure())
             return;
-        SetToolState(MouseTool::kSelect);
+        SetToolState(ToolState::Select);
         SetLastKey(0);
     }
     void TearDown() override {
@@ -402,7 +402,7 @@ TEST_F(MorvaneInput, ADraggedOrTwoClickMeasurementStaysAsFinished) {
             const Strings events = Events();
             EXPECT_NE(std::find(events.begin(), events.end(), "UpdateCheckedPoint 0 2"), events.end())
                 << "the host hears that the tool is finished";
-            EXPECT_EQ(GetToolState(), MouseTool::kSelect);
+            EXPECT_EQ(GetToolState(), ToolState::Select);
             CDrawObj* made = nullptr;
             for (CDrawObj* o : layer->GetObjects())
                 if (o->m_nKind == t.kind)
@@ -444,7 +444,7 @@ TEST_F(MorvaneInput, EscapeOrAnotherToolDropsAPendingMeasurement) {
         if (escape) {
             uitest::KeyClick(Hwnd(), VK_ESCAPE);
             EXPECT_EQ(Events(), (Strings{"UpdateCheckedPoint 0 2"}));
-            EXPECT_EQ(GetToolState(), MouseTool::kSelect);
+            EXPECT_EQ(GetToolState(), ToolState::Select);
         } else {
             m_ctrl->SetAnnotType(2); // rectangle
             uitest::MousePress(Hwnd(), {150, 150});

@@ -44,7 +44,7 @@ protected:
         m_ctrl->SetBaseAnnotKey(CMorvaneCtrl::kDiscViewerKey);
     }
     void TearDown() override {
-        SetToolState(MouseTool::kSelect);
+        SetToolState(ToolState::Select);
         CommandFixture::TearDown();
     }
 

@@ -193,7 +193,7 @@ ContextMenuCase DiscViewerImage() {
 
 TEST_F(MorvaneMenu, EachCaseOffersWhatItShould) {
     ContextMenuCase line = DiscViewerImage();
-    line.selectedKind = 0;
+    line.selectedKind = KindLine;
     line.measureShown = true;
     ContextMenuCase emptyPrint;
     emptyPrint.printWindow = true;
@@ -204,7 +204,7 @@ TEST_F(MorvaneMenu, EachCaseOffersWhatItShould) {
     booklet.booklet = true;
     ContextMenuCase ellipse;
     ellipse.imageShown = true;
-    ellipse.selectedKind = 2;
+    ellipse.selectedKind = KindEllipse;
     ContextMenuCase circle = ellipse;
     circle.selectedIsCircle = true;
     ContextMenuCase rgbCircle = circle;

@@ -86,11 +86,11 @@ protected:
         }
         gBoxes.clear();
         m_previousPresenter = platform::SetMessageBoxPresenter(&RecordBox);
-        SetToolState(MouseTool::kSelect);
+        SetToolState(ToolState::Select);
     }
     void TearDown() override {
         platform::SetMessageBoxPresenter(m_previousPresenter);
-        SetToolState(MouseTool::kSelect);
+        SetToolState(ToolState::Select);
         PlayFixture::TearDown();
     }
 
@@ -131,7 +131,7 @@ protected:
     }
     // A rectangle or an ellipse dragged with its tool from corner to corner.
     void Drag(int tool, POINT from, POINT to) {
-        SetToolState(tool);
+        SetToolState(static_cast<ToolState>(tool));
         uitest::MousePress(Hwnd(), from);
         uitest::MouseMove(Hwnd(), {(from.x + to.x) / 2, (from.y + to.y) / 2}, MK_LBUTTON);
         uitest::MouseMove(Hwnd(), to, MK_LBUTTON);
@@ -140,7 +140,7 @@ protected:
     }
     // A freehand outline clicked point by point, the last point double-clicked.
     void Outline(const std::vector<POINT>& points) {
-        SetToolState(KindFreehand);
+        SetToolState(ToolState::Freehand);
         for (std::size_t i = 0; i + 1 < points.size(); ++i) {
             uitest::MouseMove(Hwnd(), points[i]);
             uitest::MouseClick(Hwnd(), points[i]);

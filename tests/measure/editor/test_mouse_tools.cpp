@@ -84,7 +84,7 @@ protected:
         m_parent.GetClientRect(&client);
         m_layer->SetViewTransform(client, 0, 0, 1.0f);
         m_layer->m_pDataset = &data;
-        SetToolState(MouseTool::kSelect);
+        SetToolState(ToolState::Select);
         SetLastKey(0);
         SetToolHandle(0);
     }
@@ -92,7 +92,7 @@ protected:
         m_layer.reset();
         m_parent.DestroyWindow();
         PumpPending();
-        SetToolState(MouseTool::kSelect);
+        SetToolState(ToolState::Select);
         SetLastKey(0);
     }
     void Key(int virtualKey, bool down) {
@@ -375,7 +375,7 @@ class Gestures : public MouseToolsTest, public ::testing::WithParamInterface<Ges
 
 TEST_P(Gestures, LeaveTheObjectStateAndPrompts) {
     const GestureCase& c = GetParam();
-    SetToolState(c.tool);
+    SetToolState(static_cast<ToolState>(c.tool));
     Run(c.steps);
     const std::vector<CDrawObj*> left = Annotations();
     if (c.kind < 0) {
@@ -389,7 +389,7 @@ TEST_P(Gestures, LeaveTheObjectStateAndPrompts) {
             EXPECT_EQ(left[0]->m_bLabelsOn, c.measureShown);
         }
     }
-    EXPECT_EQ(GetToolState(), c.state);
+    EXPECT_EQ(static_cast<int>(GetToolState()), c.state);
     EXPECT_EQ(m_finished, c.finished);
     EXPECT_EQ(m_prompts, c.prompts);
 }
@@ -403,7 +403,7 @@ INSTANTIATE_TEST_SUITE_P(Tools, Gestures, ::testing::ValuesIn(kGestures), [](con
 });
 
 TEST_F(MouseToolsTest, EscapeRemovesTheUnfinishedConstructionOnlyWhileItIsPlaced) {
-    SetToolState(KindGonometry);
+    SetToolState(ToolState::Gonometry);
     Run(ClickThenMove({kGono[0], kGono[1]}) + std::vector<Step>{{'e'}});
     EXPECT_EQ(m_cancelled, 1);
     EXPECT_TRUE(m_layer->GetCreationOrder().empty()) << "the construction and its label";
@@ -438,7 +438,7 @@ TEST_F(MouseToolsTest, AClickWithoutMovementEditsAFreeTextNotAMeasureLabel) {
 
 TEST_F(MouseToolsTest, ATextPlacedBeforeTheViewHasAZoomKeepsItsHeight) {
     m_layer->SetViewTransform(CRect(0, 0, 600, 420), 0, 0, 0.0f);
-    SetToolState(KindText);
+    SetToolState(ToolState::Text);
     Run({P(50, 50), R(50, 50)});
     CDrawObj* text = Only();
     ASSERT_NE(text, nullptr);
@@ -461,7 +461,7 @@ TEST_F(MouseToolsTest, SpaceOverAHoveredObjectDoesNotMoveIt) {
 TEST_F(MouseToolsTest, MeasuredValuesFollowMovesResizesAndUndo) {
     CtImage();
     // 200 pixels of 0.5 mm.
-    SetToolState(KindLine);
+    SetToolState(ToolState::Line);
     Run(ClickThenMove({{20, 200}, {220, 200}}));
     CDrawObj* line = Only();
     ASSERT_NE(line, nullptr);
@@ -469,7 +469,7 @@ TEST_F(MouseToolsTest, MeasuredValuesFollowMovesResizesAndUndo) {
     m_layer->UndoLast();
     EXPECT_TRUE(Annotations().empty()) << "undo takes the line back";
 
-    SetToolState(KindAngle);
+    SetToolState(ToolState::Angle);
     Run(ClickThenMove({{150, 20}, {100, 20}, {100, 120}}));
     CDrawObj* angle = Only();
     ASSERT_NE(angle, nullptr);
@@ -477,7 +477,7 @@ TEST_F(MouseToolsTest, MeasuredValuesFollowMovesResizesAndUndo) {
     m_layer->UndoLast();
 
     // 40 x 20 pixels of the left half: 200 mm2 at 100 HU.
-    SetToolState(KindRectangle);
+    SetToolState(ToolState::Rectangle);
     Run(ClickThenMove({{20, 30}, {60, 50}}));
     CDrawObj* box = Only();
     ASSERT_NE(box, nullptr);
