@@ -91,8 +91,8 @@ int CAnnotManager::Remove(const char* key) {
     return 0;
 }
 
-int CAnnotManager::RemoveUnlocked(const char* key, BOOL locked) {
-    return locked ? 0 : Remove(key);
+int CAnnotManager::RemoveUnlocked(const char* key, BOOL stateLocked) {
+    return stateLocked ? 0 : Remove(key);
 }
 
 void CAnnotManager::RemoveAll() {
