@@ -23,7 +23,7 @@ bool HasPoints(const CDrawObj* contour) {
 // layer finds no volume for gives 0 for both, never the area-length value of an earlier contour.
 void ContourVolumes(CDrawObj& contour, int type, DcmData* data, unsigned& discs, double& areaLength) {
     if (!contour.m_pDataset)
-        contour.m_pDataset = data;
+        contour.SetDataset(data);
     contour.UpdateUnits();
     areaLength = 0;
     discs = contour.m_pManager ? contour.m_pManager->ComputeContourVolume(type, areaLength) : 0;

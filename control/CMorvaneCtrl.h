@@ -431,7 +431,7 @@ public:
     void LoadAllHistoAnn(LONGLONG layers, LONG count);
     // The address of the process-wide store (same process), 0 without it.
     LONGLONG GetHistoAnn();
-    void UpdateHistoAnnot(LPCSTR key, SHORT value);
+    void UpdateHistoAnnot(LPCSTR key, SHORT stateLocked);
     void RemoveAllHistoAnn();
     void SetBaseAnnotKey(LPCSTR key);
     // How LoadAllHistoAnn makes its copies; tests count them.

@@ -170,7 +170,7 @@ void CMorvaneCtrl::LoadAllHistoAnn(LONGLONG layersAddress, LONG count) {
             std::unique_ptr<CDrawManager> copy =
                 m_layerMaker ? m_layerMaker(this) : std::make_unique<CDrawManager>(this);
             copy->CopyFrom(stored);
-            copy->m_pOwner = this;
+            copy->SetOwner(this);
             const CString key = stored->m_strKey;
             std::string_view fields[4];
             if (!SplitLayerKey(std::string_view(key.GetString(), static_cast<std::size_t>(key.GetLength())),
@@ -198,13 +198,13 @@ LONGLONG CMorvaneCtrl::GetHistoAnn() {
     return module ? reinterpret_cast<LONGLONG>(&module->m_annotManager) : 0;
 }
 
-void CMorvaneCtrl::UpdateHistoAnnot(LPCSTR key, SHORT value) {
+void CMorvaneCtrl::UpdateHistoAnnot(LPCSTR key, SHORT stateLocked) {
     MorvaneModuleObjects* module = GetMorvaneModule();
     if (!module || !key)
         return;
     {
         CSingleLock lock(&module->m_storeLock, TRUE);
-        module->m_annotManager.RemoveUnlocked(key, value);
+        module->m_annotManager.RemoveUnlocked(key, stateLocked);
     }
     RebindEngineLayers();
 }

@@ -79,13 +79,10 @@ BOOL CMorvaneCtrl::TakeAnalysisPoint(CPoint point) {
 }
 
 void CMorvaneCtrl::ServeRecomputeRequests(CDrawManager& layer) {
-    if (layer.m_bRecomputeStenosis) {
-        layer.m_bRecomputeStenosis = 0;
+    if (layer.TakeStenosisRecompute())
         RecomputeStenosis();
-    } else if (layer.m_bRecomputeVentricle) {
-        layer.m_bRecomputeVentricle = 0;
+    else if (layer.TakeVentricleRecompute())
         RecomputeLva();
-    }
 }
 
 void CMorvaneCtrl::DropCardiacResults() {

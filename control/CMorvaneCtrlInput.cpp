@@ -165,7 +165,7 @@ void CMorvaneCtrl::OnLButtonDown(UINT nFlags, CPoint point) {
         const int guided = layer->m_nGuidedStatus;
         const CString prompt = layer->m_strGuidedPrompt;
         if (guided == 0)
-            layer->m_nGuidedStatus = -1;
+            layer->ResetGuidedStatus();
         const CDrawObj* current = layer->GetSelected();
         if (current) {
             if (current->m_nKind == KindLocalZoom && toolArmed)
@@ -316,7 +316,7 @@ void CMorvaneCtrl::OnMouseMove(UINT nFlags, CPoint point) {
     if (layer && layer->m_bFullRedraw) {
         m_engine->SetFullDrawing(TRUE);
         m_engine->DrawView(&dc);
-        layer->m_bFullRedraw = 0;
+        layer->ClearFullRedraw();
     }
     if (leftHeld) {
         if (point == m_leftDownPoint) {
@@ -428,8 +428,7 @@ void CMorvaneCtrl::OnLButtonUp(UINT nFlags, CPoint point) {
         int mirror = 0;
         layer->OnLButtonUp(nFlags, point, mirror);
         ServeRecomputeRequests(*layer);
-        const bool finished = layer->m_bToolFinished != 0;
-        layer->m_bToolFinished = 0;
+        const bool finished = layer->TakeToolFinished();
         if (mirror)
             FireSendCommandToAllOcx(SHORT(0));
         if (finished)

@@ -69,7 +69,7 @@ void CMorvaneCtrl::BuildBitmapFromDcmData(LONGLONG dataset, SHORT index, LPCSTR 
 
 void CMorvaneCtrl::LayerTakesDataset(DcmData* data) {
     if (CDrawManager* layer = m_engine->GetLayer()) {
-        layer->m_pDataset = data;
+        layer->SetDataset(data);
         layer->UpdateAllMeasures();
     }
 }

@@ -25,10 +25,8 @@ void UnlinkIn(CDrawManager* layer, HWND window) {
     if (!layer)
         return;
     for (CDrawObj* object : layer->GetObjects())
-        if (object->m_zoomWndLinked && object->m_nZoomWndId == window) {
-            object->m_zoomWndLinked = false;
-            object->m_nZoomWndId = nullptr;
-        }
+        if (object->m_zoomWndLinked && object->m_nZoomWndId == window)
+            object->UnlinkLocalZoomWindow();
 }
 
 } // namespace
@@ -176,8 +174,7 @@ void CMorvaneCtrl::CreateLocalZoomWindow(CDrawObj* object) {
                                  TruncInt(corner.x + r.right * z), TruncInt(corner.y + r.bottom * z));
     window->m_printFlag = m_state.m_printWindowMode ? 1 : 0;
     window->m_frame = layer->m_nFrame;
-    object->m_zoomWndLinked = true;
-    object->m_nZoomWndId = window->m_hWnd;
+    object->LinkLocalZoomWindow(window->m_hWnd);
     PlaceLocalZoomWindow(*window, *object, 0);
     window->ShowWindow(SW_SHOW);
     window->UpdateWindow();

@@ -17,8 +17,7 @@ void CMorvane::LayerTransform(int labelTransform, int width, int height) {
     if (!m_layer)
         return;
     // The exact extent: halves alone cannot tell an odd width from the even one below it.
-    m_layer->m_nImageWidth = width;
-    m_layer->m_nImageHeight = height;
+    m_layer->SetImageRect(CRect(0, 0, width, height));
     switch (labelTransform) {
     case CTextManager::LABELS_FLIP_VERTICAL:
         m_layer->FlipVertical(width / 2, height / 2);
@@ -46,8 +45,8 @@ void CMorvane::LayerDraw(CDC* dc, int quality, CPoint origin, float zoom, bool p
     if (!m_layer || !dc)
         return;
     BindLayer();
-    m_layer->m_pDataset = m_data;
-    m_layer->m_nFrame = m_dib.GetCurrentFrame();
+    m_layer->SetDataset(m_data);
+    m_layer->SetShownFrame(m_dib.GetCurrentFrame());
     if (print) {
         m_layer->EndTextEdit();
         m_layer->Unselect();
@@ -69,7 +68,7 @@ void CMorvane::LayerDraw(CDC* dc, int quality, CPoint origin, float zoom, bool p
 
 CDrawManager* CMorvane::BindLayer() {
     if (m_layer)
-        m_layer->m_pOwner = m_control ? m_control->GetEngineWindow() : nullptr;
+        m_layer->SetOwner(m_control ? m_control->GetEngineWindow() : nullptr);
     return m_layer;
 }
 

@@ -124,8 +124,8 @@ int CAnnotManager::Remove(const char* key) {
     return 1;
 }
 
-int CAnnotManager::RemoveUnlocked(const char* key, BOOL locked) {
-    return locked ? 0 : Remove(key);
+int CAnnotManager::RemoveUnlocked(const char* key, BOOL stateLocked) {
+    return stateLocked ? 0 : Remove(key);
 }
 
 void CAnnotManager::RemoveAll() {

@@ -51,7 +51,9 @@ public:
                    int width, int preset, const char* orientation, int contrast, const int zoom[2]);
     CHistoric* Find(const char* key);
     int Remove(const char* key);
-    int RemoveUnlocked(const char* key, BOOL locked);
+    // Remove, unless the host says the image's state is locked (stateLocked nonzero): then the record stays
+    // and 0.
+    int RemoveUnlocked(const char* key, BOOL stateLocked);
     void RemoveAll();
     CHistoric* GetFirst();
     CHistoric* GetNext();

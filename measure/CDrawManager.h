@@ -203,6 +203,47 @@ public:
     // untouched, without a contour or with a degenerate one.
     unsigned ComputeContourVolume(int contourType, double& areaLengthVolume);
 
+    // ---- what the layer shows, whom it tells, and the requests the control serves
+    void SetDataset(DcmData* data) { m_pDataset = data; }
+    // Only objects of this frame are drawn and hit.
+    void SetShownFrame(int frame) { m_nFrame = frame; }
+    void SetOwner(CWnd* owner) { m_pOwner = owner; }
+    void SetKey(const CString& key) { m_strKey = key; }
+    // The dataset, frame and view transform, taken before a caller draws the layer another way and put back
+    // after.
+    struct ViewSnapshot {
+        DcmData* dataset;
+        int frame;
+        CRect clip;
+        int offsetX;
+        int offsetY;
+        float zoom;
+    };
+    ViewSnapshot SnapshotView() const {
+        return {m_pDataset, m_nFrame, m_rcClip, m_nOffsetX, m_nOffsetY, m_fZoom};
+    }
+    void RestoreView(const ViewSnapshot& view) {
+        // A layer that never had a view keeps its objects at zoom 1 rather than 0.
+        if (view.zoom > 0)
+            SetViewTransform(view.clip, view.offsetX, view.offsetY, view.zoom);
+        else
+            m_fZoom = view.zoom;
+        m_nFrame = view.frame;
+        m_pDataset = view.dataset;
+    }
+    // Each answers whether the request was made, and clears it.
+    bool TakeStenosisRecompute() { return std::exchange(m_bRecomputeStenosis, 0) != 0; }
+    bool TakeVentricleRecompute() { return std::exchange(m_bRecomputeVentricle, 0) != 0; }
+    bool TakeToolFinished() { return std::exchange(m_bToolFinished, BYTE(0)) != 0; }
+    // The whole view was drawn again.
+    void ClearFullRedraw() { m_bFullRedraw = 0; }
+    // A guided tool's status read by the control goes back to none.
+    void ResetGuidedStatus() { m_nGuidedStatus = -1; }
+
+    // The segment a multi-press creation places: an angle's or parallel lines' second after the second press,
+    // a Cobb angle's second and third after the second and third presses.
+    enum class CreationPhase { kFirst, kSecond, kThird };
+
     // ---- fields
     int m_bHalfResolution = 0;
     int m_nRenderMode = 0; // 0 unset, 1 screen, 2 print or export rendering
@@ -226,9 +267,7 @@ public:
     CRect m_rcClip;
     char m_szOrientation[5] = "LTRB";
     int m_bCreating = 0;
-    int m_bSecondPhase = 0;
-    int m_bThirdPhase = 0;
-    int m_bPending = 0;
+    CreationPhase m_creationPhase = CreationPhase::kFirst;
     int m_bFullRedraw = 0;
     AnnotationLayerView* m_pControl = nullptr; // borrowed
     BYTE m_bToolFinished = 0;

@@ -165,7 +165,7 @@ void CDrawManager::EndCreation() {
     if (m_nDragState == 2)
         m_nDragState = 0;
     m_bCreating = 0;
-    m_bSecondPhase = 0;
+    m_creationPhase = CreationPhase::kFirst;
     m_bToolFinished = 1;
 }
 
@@ -191,8 +191,7 @@ int CDrawManager::CancelPendingCreation() {
         RemoveObject(m_pCurrent);
     m_pCurrent = nullptr;
     m_bCreating = 0;
-    m_bSecondPhase = 0;
-    m_bThirdPhase = 0;
+    m_creationPhase = CreationPhase::kFirst;
     m_bToolFinished = 0;
     m_bFullRedraw = 1;
     if (m_nDragState == 2)
@@ -410,39 +409,37 @@ void CDrawManager::OnLButtonDown(UINT flags, CPoint p) {
     // starts.
     if (m_bCreating && state != ToolState::Select && state != ToolState::AngleSecondArm)
         CancelPendingCreation();
-    m_bPending = !m_bCreating && StartsTwoClickCreation(state);
-    if (m_bPending) {
-        m_bPending = 0;
+    if (!m_bCreating && StartsTwoClickCreation(state)) {
         m_bCreating = 1;
     } else if (m_bCreating && m_pCurrent) {
         CDrawObj* o = m_pCurrent;
         const DrawObjKind kind = o->m_nKind;
         if (kind != KindAngle && kind != KindCobbAngle && kind != KindParallelLines) {
             FinishTwoClickObject(o);
-        } else if (!m_bSecondPhase && kind == KindAngle) {
-            m_bSecondPhase = 1;
+        } else if (m_creationPhase == CreationPhase::kFirst && kind == KindAngle) {
+            m_creationPhase = CreationPhase::kSecond;
             o->m_pt2.Set(at.x, at.y);
             o->m_pt3.Set(at.x, at.y);
             SetToolHandle(3);
             InvalidateObject(o);
             return;
-        } else if (!m_bSecondPhase && kind == KindParallelLines) {
-            m_bSecondPhase = 1;
+        } else if (m_creationPhase == CreationPhase::kFirst && kind == KindParallelLines) {
+            m_creationPhase = CreationPhase::kSecond;
             o->m_pt2.Set(at.x, at.y);
             o->m_pt4.Set(at.x, at.y);
             SetToolHandle(5);
             InvalidateObject(o);
             return;
-        } else if (!m_bSecondPhase && kind == KindCobbAngle) {
-            m_bSecondPhase = 1;
+        } else if (m_creationPhase == CreationPhase::kFirst && kind == KindCobbAngle) {
+            m_creationPhase = CreationPhase::kSecond;
             o->m_pt1.Set(at.x, at.y);
             o->m_pt2.Set(at.x, at.y);
             o->m_pt4.Set(at.x, at.y);
             SetToolHandle(5);
             InvalidateObject(o);
             return;
-        } else if (kind == KindCobbAngle && !m_bThirdPhase) {
-            m_bThirdPhase = 1;
+        } else if (kind == KindCobbAngle && m_creationPhase == CreationPhase::kSecond) {
+            m_creationPhase = CreationPhase::kThird;
             o->m_pt2.Set(at.x, at.y);
             o->m_pt1.Set(at.x, at.y);
             SetToolHandle(1);
@@ -450,7 +447,6 @@ void CDrawManager::OnLButtonDown(UINT flags, CPoint p) {
             return;
         } else {
             EndCreation();
-            m_bThirdPhase = 0;
             SetToolState(ToolState::Select);
         }
     }
@@ -640,8 +636,7 @@ void CDrawManager::OnLButtonUp(UINT, CPoint p, int& labelSizeChanged) {
     }
     if (!m_pCurrent) {
         m_bCreating = 0;
-        m_bSecondPhase = 0;
-        m_bThirdPhase = 0;
+        m_creationPhase = CreationPhase::kFirst;
         m_bToolFinished = 1;
     } else if (m_pCurrent->m_nKind != KindText && m_pCurrent->m_nKind != KindArrow &&
                !m_pCurrent->m_bTextVisible) {
@@ -948,7 +943,7 @@ int CDrawManager::CancelGuidedTool() {
         RemoveObject(m_pCurrent);
     m_pCurrent = nullptr;
     m_bCreating = 0;
-    m_bSecondPhase = 0;
+    m_creationPhase = CreationPhase::kFirst;
     m_bToolFinished = 0;
     SetToolState(ToolState::Select);
     return 1;

@@ -58,6 +58,17 @@ public:
     // the units-resolved flag is cleared then).
     int CopyFrom(const CDrawObj* source);
 
+    void SetDataset(DcmData* data) { m_pDataset = data; }
+    // The local-zoom window made for this object, or none.
+    void LinkLocalZoomWindow(HWND window) {
+        m_zoomWndLinked = true;
+        m_nZoomWndId = window;
+    }
+    void UnlinkLocalZoomWindow() {
+        m_zoomWndLinked = false;
+        m_nZoomWndId = nullptr;
+    }
+
     void SetColor(COLORREF colour) { m_logPen.lopnColor = colour; }
     COLORREF GetColor() const { return m_logPen.lopnColor; }
     COLORREF GetSelectColor() const { return m_logPenSelect.lopnColor; }

@@ -42,6 +42,8 @@ struct DrawObjFigure {
     BYTE m_nContourType = 0; // 0 none, 1 diastolic, 2 systolic
     int m_nRulerLength = 0;
     int m_nRulerOrientation = 0; // 0 vertical, 1 horizontal
+    // A local zoom's window place across and down (per thousand of the control's width and height), and its
+    // own magnification.
     float m_fZoomFactor1 = 1000.0f;
     float m_fZoomFactor2 = 1000.0f;
     float m_fZoomFactor3 = 2.0f;

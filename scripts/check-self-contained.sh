@@ -1,8 +1,9 @@
 #!/bin/sh
 # Every source and every header of the project compiles on its own. The build compiles sources in unity
 # batches, where a file missing an include still compiles because an earlier file of its batch brought it;
-# this check compiles each source alone with its batch's own command, and each header alone (included by an
-# otherwise empty unit) with the command of a source of its folder, all with -fsyntax-only.
+# this check compiles each source that follows another in its batch alone with the batch's own command (the
+# build compiles the others alone already), and each header alone (included by an otherwise empty unit) with
+# the command of a source of its folder, all with -fsyntax-only.
 #
 # Usage: check-self-contained.sh BUILD_DIR [headers|sources|all] [JOBS]
 # BUILD_DIR is a configured and built tree (its compile_commands.json and generated files). Prints each file
@@ -32,15 +33,17 @@ awk '
     }
 ' "$build/compile_commands.json" >"$work/commands"
 
-# Each project source with the command of the unit that compiles it (a batch's sources take the batch's).
+# Each project source with the command of the unit that compiles it (a batch's sources take the batch's), and
+# whether the build already compiles it alone: outside a batch, or first in its batch.
 : >"$work/sources"
 while IFS="$(printf '\t')" read -r command file; do
     case "$file" in
     *Unity/unity_*.cxx)
-        sed -n 's/^#include "\(.*\)"$/\1/p' "$file" | while read -r source; do
-            printf '%s\t%s\n' "$command" "$source"
-        done ;;
-    *) printf '%s\t%s\n' "$command" "$file" ;;
+        sed -n 's/^#include "\(.*\)"$/\1/p' "$file" | awk '{ print (NR == 1 ? "alone" : "batched") "\t" $0 }' |
+            while IFS="$(printf '\t')" read -r how source; do
+                printf '%s\t%s\t%s\n' "$command" "$source" "$how"
+            done ;;
+    *) printf '%s\t%s\talone\n' "$command" "$file" ;;
     esac
 done <"$work/commands" | awk -F '\t' -v root="$root/" 'index($2, root) == 1 && !seen[$2]++' >"$work/sources"
 
@@ -51,11 +54,12 @@ check_command() {
 
 # The sources' own commands turned into syntax checks.
 : >"$work/checks"
-while IFS="$(printf '\t')" read -r command file; do
-    printf '%s\t%s\n' "$(check_command "$command")" "$file" >>"$work/checks"
+while IFS="$(printf '\t')" read -r command file how; do
+    printf '%s\t%s\t%s\n' "$(check_command "$command")" "$file" "$how" >>"$work/checks"
 done <"$work/sources"
+# The sources the build compiles alone need no second look.
 : >"$work/units"
-[ "$what" = headers ] || cp "$work/checks" "$work/units"
+[ "$what" = headers ] || awk -F '\t' '$3 == "batched" { print $1 "\t" $2 }' "$work/checks" >"$work/units"
 
 # Each header of the project with the command of a source that includes it (its own first), else of a source
 # in its folder or in the nearest folder above: a header may need its target's include folders.

@@ -6,8 +6,8 @@
 #include "platform/mfc/CBitmap.h"
 #include "platform/mfc/CDC.h"
 #include "platform/ui/resources.h"
-#include "viewer/app/ViewerProduct.h"
 #include "viewer/app/resources/resource_ids.h"
+#include "viewer/shell/ViewerProduct.h"
 
 BEGIN_MESSAGE_MAP(CAboutDlg, CDialog)
 ON_WM_CTLCOLOR()

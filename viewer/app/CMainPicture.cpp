@@ -7,9 +7,9 @@
 #include "platform/mfc/CDC.h"
 #include "platform/mfc/CPaintDC.h"
 #include "platform/ui/resources.h"
-#include "viewer/app/ViewerProduct.h"
 #include "viewer/app/resources/resource_ids.h"
 #include "viewer/shell/UiLanguage.h"
+#include "viewer/shell/ViewerProduct.h"
 
 BEGIN_MESSAGE_MAP(CMainPicture, CDialog)
 ON_WM_CREATE()

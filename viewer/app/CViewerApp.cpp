@@ -27,11 +27,11 @@
 #include "viewer/app/CAboutDlg.h"
 #include "viewer/app/CMainPicture.h"
 #include "viewer/app/CViewerDoc.h"
-#include "viewer/app/ViewerProduct.h"
 #include "viewer/app/resources/resource_ids.h"
 #include "viewer/browser/CListTree.h"
 #include "viewer/browser/cDCMDir.h"
 #include "viewer/shell/CIniFileReader.h"
+#include "viewer/shell/ViewerProduct.h"
 #include "viewer/shell/ViewerSettingsValues.h"
 
 namespace {

@@ -733,14 +733,14 @@ void CMainFrame::SaveSettingsGroup(int kind) {
 void CMainFrame::EnableEffect(BYTE type) {
     RunOnFrameThread([this, type] {
         IImageViewCommands* view = ImageViewCommands();
-        if (type == 1) {
+        if (type == kCineModeEnded) {
             m_bEffect = 0;
             if (view)
-                view->EnableEffects(1);
-        } else if (type == 2) {
+                view->EnableEffects(kCineModeEnded);
+        } else if (type == kCineModeStarted) {
             m_bEffect = 1;
             if (view)
-                view->EnableEffects(2);
+                view->EnableEffects(kCineModeStarted);
         }
     });
 }
@@ -921,15 +921,15 @@ void CMainFrame::SetViewportGrid(UINT nID) {
     const bool wait = nID >= kGrid1 + 2 && nID != kGrid1 + 3;
     HCURSOR previous = wait ? ::SetCursor(::LoadCursor(nullptr, IDC_WAIT)) : nullptr;
     if (view) {
-        view->EndManualCine(0);
-        view->EndAutoCine(0);
+        view->EndManualCine(kCineEndRestoreGrid);
+        view->EndAutoCine(kCineEndRestoreGrid);
     }
     if (gCineDialog)
         gCineDialog->CloseIfOpen();
     if (gActiveCineCommand)
         CheckButton(m_wndNavigationBar, gActiveCineCommand, FALSE);
     if (view && view->SetViewportCount(kGridCells[nID - kGrid1]))
-        view->OnSize(4, 0, 0);
+        view->OnSize(kRelayoutGrid, 0, 0);
     if (wait)
         ::SetCursor(previous);
 }
@@ -947,22 +947,22 @@ void CMainFrame::OnManualCine() {
     // The view's own flag says whether manual cine is on: the remembered command outlives it when the cine
     // modes end with a grid change or an unload.
     if (view->IsManualCineActive()) {
-        view->EndManualCine(0);
+        view->EndManualCine(kCineEndRestoreGrid);
         view->SetCineModeFlag(0);
-        EnableEffect(1);
+        EnableEffect(kCineModeEnded);
         gActiveCineCommand = 0;
         if (gCineDialog)
             gCineDialog->CloseIfOpen();
         return;
     }
     if (view->IsCineRunning()) {
-        view->EndAutoCine(2);
+        view->EndAutoCine(kCineEndKeepOneViewport);
         view->SetCineModeFlag(0);
-        EnableEffect(1);
+        EnableEffect(kCineModeEnded);
     }
     gActiveCineCommand = kManualCine;
     CheckButton(m_wndNavigationBar, kManualCine, TRUE);
-    EnableEffect(2);
+    EnableEffect(kCineModeStarted);
     view->StartManualCine();
     view->SetCineModeFlag(1);
     if (gCineDialog) {
@@ -982,22 +982,22 @@ void CMainFrame::OnAutoCine() {
     if (!view)
         return;
     if (view->IsCineRunning()) {
-        view->EndAutoCine(0);
+        view->EndAutoCine(kCineEndRestoreGrid);
         view->SetCineModeFlag(0);
-        EnableEffect(1);
+        EnableEffect(kCineModeEnded);
         gActiveCineCommand = 0;
         if (gCineDialog)
             gCineDialog->CloseIfOpen();
         return;
     }
     if (view->IsManualCineActive()) {
-        view->EndManualCine(2);
+        view->EndManualCine(kCineEndKeepOneViewport);
         view->SetCineModeFlag(0);
     }
     m_preContrast.DisableForCine();
     gActiveCineCommand = kAutoCine;
     CheckButton(m_wndNavigationBar, kAutoCine, TRUE);
-    EnableEffect(2);
+    EnableEffect(kCineModeStarted);
     view->StartAutoCine();
     view->SetCineModeFlag(1);
     if (gCineDialog) {

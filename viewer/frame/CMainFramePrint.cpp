@@ -9,7 +9,7 @@
 #include "platform/mfc/afxmsgbox.h"
 #include "platform/ui/commdlg.h"
 #include "platform/win32/errors.h"
-#include "viewer/app/ViewerProduct.h"
+#include "viewer/shell/ViewerProduct.h"
 #include "viewer/view/ImageViewCommands.h"
 
 namespace {

@@ -32,7 +32,7 @@ MakeAnnotationLayers(const std::vector<StoredAnnotationLayer>& stored) {
     layers.reserve(stored.size());
     for (const StoredAnnotationLayer& section : stored) {
         auto layer = std::make_unique<CDrawManager>();
-        layer->m_strKey = section.key.c_str();
+        layer->SetKey(section.key.c_str());
         const CDrawManager::SortedOnce sorted(*layer);
         for (std::size_t i = 0; i < section.annotations.size(); ++i) {
             const StoredAnnotation& a = section.annotations[i];

@@ -48,13 +48,13 @@ void ResetOrientations(CImageView& view) {
 }
 
 void RestoreViewportCount(CImageView& view, int mode) {
-    if (mode == 2 || view.m_nSavedViewportCount == -1)
+    if (mode == kCineEndKeepOneViewport || view.m_nSavedViewportCount == -1)
         return;
     const int before = view.GetViewportCount();
     view.SetViewportCount(view.m_nSavedViewportCount);
     view.m_nSavedViewportCount = -1;
     if (before != view.GetViewportCount()) {
-        if (mode == 0) {
+        if (mode == kCineEndRestoreGrid) {
             CRect client;
             view.GetClientRect(&client);
             view.OnSize(0, client.Width(), client.Height());
@@ -147,16 +147,16 @@ void CImageView::EndCineModes() {
     const auto endMode = [this] {
         SetCineModeFlag(0);
         if (gImageViewFrame) {
-            gImageViewFrame->EnableEffect(1);
+            gImageViewFrame->EnableEffect(kCineModeEnded);
             gImageViewFrame->SetAutoCineActive(0);
         }
     };
     if (m_bManualCine) {
-        EndManualCine(1);
+        EndManualCine(kCineEndRestoreCount);
         endMode();
     }
     if (::IsCineRunning()) {
-        EndAutoCine(1);
+        EndAutoCine(kCineEndRestoreCount);
         endMode();
     }
     if (gImageViewFrame)

@@ -8,6 +8,16 @@
 class CDC;
 struct CPrintInfo;
 
+// What the end of a cine does with the grid the cine shrank to one viewport.
+enum CineEndGrid : int {
+    kCineEndRestoreGrid = 0,     // the former viewport count back, laid out at once
+    kCineEndRestoreCount = 1,    // the former count back, laid out by the caller
+    kCineEndKeepOneViewport = 2, // one viewport stays: the other cine mode starts next
+};
+// The size kind with which the frame has the grid laid out again at the view's own size (the sizes given are
+// not read).
+constexpr UINT kRelayoutGrid = 4;
+
 class IImageViewCommands {
 public:
     virtual ~IImageViewCommands() = default;

@@ -1,6 +1,9 @@
 #pragma once
 // What the image view asks of the main frame: the measurement readouts and the window-preset panel. The
 // main frame implements it and sets gImageViewFrame; without one the view shows nothing there.
+// What EnableEffect tells the frame: the frame refuses grid and series changes while a cine mode runs.
+enum CineModeEffect : int { kCineModeEnded = 1, kCineModeStarted = 2 };
+
 class IImageViewFrame {
 public:
     virtual ~IImageViewFrame() = default;

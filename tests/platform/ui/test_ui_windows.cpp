@@ -7,6 +7,7 @@
 #include "platform/mfc/CRect.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menus.h"
+#include "platform/ui/sysinfo.h"
 #include "tests/platform/ui/ui_fixture.h"
 
 namespace uitest {
