@@ -219,7 +219,6 @@ int ShiftSignedSamples(DcmData& data) try {
     const double slope = ValueOr(data, tags::kRescaleSlope, 1.0),
                  intercept = ValueOr(data, tags::kRescaleIntercept, 0.0);
     codecdata::SetWordValue(data, tags::kPixelRepresentation, 0);
-    data.m_pixelRepresentation = 0;
     codecdata::SetWordValue(data, tags::kBitsStored, bits);
     codecdata::SetWordValue(data, tags::kHighBit, static_cast<WORD>(bits - 1));
     char text[32];
@@ -276,7 +275,6 @@ int ScaleSamplesTo12Bits(DcmData& data) try {
     codecdata::SetWordValue(data, tags::kBitsStored, 12);
     codecdata::SetWordValue(data, tags::kHighBit, 11);
     codecdata::SetWordValue(data, tags::kPixelRepresentation, 0);
-    data.m_pixelRepresentation = 0;
     s.pixels->m_vr = VR_OW;
     data.m_rescaleState = -1;
     ReadRescale(data);
