@@ -71,7 +71,6 @@ bool DcmData::DeleteAllElts() {
         m_elts.Clear();
         m_framesFromPixels = 0;
         m_pixelLengthAhead = 0;
-        ForgetImageDescription();
         m_rawFrames.Clear();
         if (DatasetPixels* pixels = GetPixels())
             pixels->Clear();
@@ -111,18 +110,18 @@ void DcmData::CopyViewStateFrom(const DcmData& from, bool withFirstFrame) {
     if (&from == this)
         return;
     m_bytesPerSample = from.m_bytesPerSample;
-    m_samplesPerPixel = from.m_samplesPerPixel;
-    m_columns = from.m_columns;
-    m_rows = from.m_rows;
+    m_image.samples = from.m_image.samples;
+    m_image.columns = from.m_image.columns;
+    m_image.rows = from.m_image.rows;
     m_storedFramesConverted = from.m_storedFramesConverted;
     m_pixelsPerFrame = from.m_pixelsPerFrame;
     m_frameBytes = from.m_frameBytes;
-    m_photometric = from.m_photometric;
+    m_image.photometric = from.m_image.photometric;
     m_fileWindowCenter = from.m_fileWindowCenter;
     m_fileWindowWidth = from.m_fileWindowWidth;
     m_fileWindowCenterValue = from.m_fileWindowCenterValue;
     m_fileWindowWidthValue = from.m_fileWindowWidthValue;
-    m_framesInFile = from.m_framesInFile;
+    m_image.frames = from.m_image.frames;
     m_windowCount = from.m_windowCount;
     m_windowCenters = from.m_windowCenters;
     m_windowWidths = from.m_windowWidths;
@@ -174,7 +173,6 @@ IOD* DcmData::CreateElt(WORD group, WORD element) {
     while (at && (uint32_t{at->m_group} << 16 | at->m_element) < tag)
         at = at->m_next;
     m_elts.Insert(elt, at);
-    ForgetImageDescription();
     return elt;
 }
 
@@ -182,7 +180,6 @@ void DcmData::AppendElt(IOD* elt) {
     if (!elt)
         return;
     m_elts.Insert(elt, nullptr);
-    ForgetImageDescription();
 }
 
 bool DcmData::DeleteElt(WORD group, WORD element) {
@@ -192,7 +189,6 @@ bool DcmData::DeleteElt(WORD group, WORD element) {
     IOD* next = elt->m_next;
     m_elts.Unlink(elt);
     m_elts.SetCursor(next);
-    ForgetImageDescription();
     elt->FreeContents(); // a store that cannot be released does not keep the element in the list
     delete elt;
     return true;

@@ -83,7 +83,7 @@ public:
     // The value bytes read as a decimal number; kUnset when absent, empty or without value bytes.
     double GetDoubleFromTag(WORD group, WORD element) const;
     // Sets a value, creating the element when absent; length kTextLength for a zero-terminated text, else
-    // the byte count. Keeps the cached image attributes in step. False when refused.
+    // the byte count. Keeps the held image (m_image) in step. False when refused.
     bool SetDataOfTag(const void* value, WORD group, WORD element, int32_t length);
 
     // The same by a named tag.
@@ -115,9 +115,9 @@ public:
 
     // ---- image attributes
     // Rows, columns, samples, bit depths, representation, planar configuration, frames and photometric
-    // interpretation as the elements give them: read and checked when the image attributes are cached, held,
-    // and read again at the first use after the element list changes or a value of group 0028 is set.
-    const ImageDescription& GetImageDescription() const;
+    // interpretation as the elements give them now (ReadImageDescription). The dataset holds its image in
+    // m_image, which may differ: it is turned with the stored frames.
+    ImageDescription GetImageDescription() const;
     // atoi of (0028,0008); 1 when absent or not positive.
     int32_t GetNumberOfFrames() const;
     // The window the file does not give, taken from the first window shown, so a reset gives it back.
@@ -252,21 +252,28 @@ public:
     XferSyntax m_srcSyntax;
     XferSyntax m_dstSyntax;
     int32_t m_rescaleState = -1; // -1: Rescale Intercept and Slope not read yet
-    int32_t m_framesInFile = -1;
     DWORD m_frameLoadingSwitch = 0;
     uint64_t m_totalPixelBytes = 0; // frame bytes x frames loaded
     uint64_t m_frameBytes = 0;      // rows x columns x samples x bytes per sample
-    WORD m_rows = 0;
-    WORD m_columns = 0;
+    // The image as this dataset holds it: taken from the elements when the image attributes are cached,
+    // kept in step by SetDataOfTag, and turned with the stored frames (a quarter turn swaps rows and
+    // columns), so the pipeline sizes and prepares frames from it. frames is the count in the file.
+    ImageDescription m_image;
+    // Its attributes under the names the pipeline uses; each reads and writes m_image.
+    WORD& m_rows = m_image.rows;
+    WORD& m_columns = m_image.columns;
+    WORD& m_samplesPerPixel = m_image.samples;
+    WORD& m_pixelRepresentation = m_image.representation;
+    PhotometricCode& m_photometric = m_image.photometric;
+    uint32_t& m_framesInFile = m_image.frames;
+    // Bytes per sample of the Bits Allocated the dataset accepted (see AcceptedSampleBytes), and the frames
+    // it holds (1 when only the first frame is read): the sizes of what is loaded, not of the image.
     WORD m_bytesPerSample = 0;
     DWORD m_framesLoaded = 0;
     int32_t m_framesFromPixels = 0; // the frames the pixel data hold, when Number of Frames cannot tell
     // The length of the Pixel Data element a header read stopped at (IOD::kUndefinedLength when
     // encapsulated); 0 when none was seen.
     uint64_t m_pixelLengthAhead = 0;
-    WORD m_samplesPerPixel = 1;
-    WORD m_pixelRepresentation = 0;
-    SHORT m_planarConfiguration = 0;
     uint64_t m_pixelsPerFrame = 0;
     int32_t m_fileWindowWidth = kUnset;
     int32_t m_fileWindowCenter = kUnset;
@@ -274,7 +281,6 @@ public:
     double m_fileWindowWidthValue = kUnset;
     double m_rescaleIntercept = 0.0;
     double m_rescaleSlope = 1.0;
-    PhotometricCode m_photometric = PHOTOMETRIC_UNKNOWN;
     int32_t m_windowCount = 0;
     std::vector<double> m_windowCenters; // windows 2 to window count
     std::vector<double> m_windowWidths;
@@ -411,7 +417,7 @@ private:
 
     EltChain m_elts;
     int32_t m_conversionState = 0; // ConversionState; 0: no destination syntax chosen
-    CFrameBufferList m_rawFrames; // frames as read or decoded
+    CFrameBufferList m_rawFrames;  // frames as read or decoded
     // The dataset's pixel state (see GetPixels); mutable so that a const dataset made before the pipeline's
     // hook table was installed still gets one at its first read.
     mutable std::unique_ptr<DatasetPixels> m_pixels;
@@ -426,11 +432,6 @@ private:
     bool IsPixelDataAhead(ByteSource& cursor) const;
     // Without the pixel pipeline: native pixels to a native syntax, nothing encoded or decoded.
     bool ChooseNativeWriteSyntax(const char* uid);
-
-    // The image description held and whether it still stands for the elements.
-    mutable ImageDescription m_description;
-    mutable bool m_descriptionHeld = false;
-    void ForgetImageDescription() { m_descriptionHeld = false; }
 
     DatasetPixels* MakePixels() const;
     void ResetDisplayState();

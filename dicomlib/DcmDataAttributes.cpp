@@ -167,8 +167,8 @@ PhotometricCode DcmData::GetPhotometricCode() const {
 }
 
 bool DcmData::ComputeFrameSizes() {
-    uint64_t pixels = uint64_t{m_rows} * m_columns, frame = 0, total = 0;
-    if (__builtin_mul_overflow(pixels, uint64_t{m_samplesPerPixel}, &frame) ||
+    uint64_t pixels = uint64_t{m_image.rows} * m_image.columns, frame = 0, total = 0;
+    if (__builtin_mul_overflow(pixels, uint64_t{m_image.samples}, &frame) ||
         __builtin_mul_overflow(frame, uint64_t{m_bytesPerSample}, &frame) ||
         __builtin_mul_overflow(frame, uint64_t{m_framesLoaded}, &total)) {
         m_pixelsPerFrame = m_frameBytes = m_totalPixelBytes = 0;
@@ -183,7 +183,7 @@ bool DcmData::ComputeFrameSizes() {
 void DcmData::SizeFrameLists() {
     const auto frame = static_cast<int64_t>(m_frameBytes);
     DatasetPixels* pixels = GetPixels();
-    switch (m_photometric) {
+    switch (m_image.photometric) {
     case PHOTOMETRIC_PALETTE_COLOR:
         m_rawFrames.SetBlockSize(frame);
         if (pixels)
@@ -198,7 +198,7 @@ void DcmData::SizeFrameLists() {
         m_rawFrames.SetBlockSize(frame);
         // One-byte single samples are stored as 16-bit samples.
         if (pixels)
-            pixels->SizeStoredFrames(uint32_t{m_samplesPerPixel} * m_bytesPerSample == 1 ? 2 * frame : frame);
+            pixels->SizeStoredFrames(uint32_t{m_image.samples} * m_bytesPerSample == 1 ? 2 * frame : frame);
         break;
     default:
         break;
@@ -215,21 +215,24 @@ bool DcmData::SetDataOfTag(const void* value, WORD group, WORD element, int32_t 
     if (group == tags::kRows.group) {
         switch (element) {
         case tags::kSamplesPerPixel.element:
-            m_samplesPerPixel = word;
+            m_image.samples = word;
+            m_image.hasSamples = true;
             break;
         case tags::kPlanarConfiguration.element:
-            m_planarConfiguration = static_cast<SHORT>(word);
+            m_image.planar = word;
             break;
         case tags::kRows.element:
-            m_rows = word;
+            m_image.rows = word;
+            m_image.hasRows = true;
             break;
         case tags::kColumns.element:
-            m_columns = word;
+            m_image.columns = word;
+            m_image.hasColumns = true;
             break;
         case tags::kPhotometricInterpretation.element: {
             char text[17];
             CopyBounded(bytes, n, text, sizeof text);
-            m_photometric = PhotometricCodeFromText(text);
+            m_image.photometric = PhotometricCodeFromText(text);
             break;
         }
         case tags::kNumberOfFrames.element: {
@@ -246,9 +249,20 @@ bool DcmData::SetDataOfTag(const void* value, WORD group, WORD element, int32_t 
             if (bytesPerSample == 0)
                 return false;
             m_bytesPerSample = static_cast<WORD>(bytesPerSample);
+            m_image.bitsAllocated = word;
+            m_image.hasBitsAllocated = true;
             break;
         }
+        case tags::kBitsStored.element:
+            m_image.bitsStored = word;
+            m_image.hasBitsStored = true;
+            break;
+        case tags::kHighBit.element:
+            m_image.highBit = word;
+            m_image.hasHighBit = true;
+            break;
         case tags::kPixelRepresentation.element: {
+            m_image.representation = word;
             // The pixel-value elements take the VR of the new representation; their values are stored
             // again so that the typed slot matches it.
             const int32_t vr = word ? VR_SS : VR_US;
@@ -288,8 +302,6 @@ bool DcmData::SetDataOfTag(const void* value, WORD group, WORD element, int32_t 
         elt = CreateElt(group, element);
     if (!elt)
         return false;
-    if (group == tags::kRows.group)
-        ForgetImageDescription();
     if (length == kTextLength)
         return elt->SetValue(static_cast<const char*>(value));
     return elt->SetValueBytes(value, static_cast<DWORD>(length));
@@ -298,12 +310,8 @@ bool DcmData::SetDataOfTag(const void* value, WORD group, WORD element, int32_t 
     return false;
 }
 
-const ImageDescription& DcmData::GetImageDescription() const {
-    if (!m_descriptionHeld) {
-        m_description = ReadImageDescription(*this);
-        m_descriptionHeld = true;
-    }
-    return m_description;
+ImageDescription DcmData::GetImageDescription() const {
+    return ReadImageDescription(*this);
 }
 
 void DcmData::ReadWindowValues() {
@@ -349,15 +357,12 @@ bool DcmData::CacheImageAttributes(bool firstFrameOnly) try {
 
     if (!ResolveFrameCount())
         return false;
-    ForgetImageDescription(); // read and checked afresh from the elements just read
     const ImageDescription image = GetImageDescription();
-    m_pixelRepresentation = image.representation;
-    m_samplesPerPixel = image.samples;
-    m_rows = image.rows;
-    m_columns = image.columns;
+    // The held image becomes the file's; its photometric kind only once the sizes are accepted.
+    const PhotometricCode heldKind = m_image.photometric;
+    m_image = image;
+    m_image.photometric = heldKind;
     const WORD bitsAllocated = image.bitsAllocated;
-    m_planarConfiguration = static_cast<SHORT>(image.planar);
-    m_framesInFile = static_cast<int32_t>(image.frames);
     m_framesLoaded = firstFrameOnly ? 1 : image.frames;
 
     const uint32_t bytesPerSample =
@@ -382,7 +387,7 @@ bool DcmData::CacheImageAttributes(bool firstFrameOnly) try {
         gLogFile.LOG_fn_Write("frame size too large in the Dicom file");
         return false;
     }
-    m_photometric = image.photometric;
+    m_image.photometric = image.photometric;
 
     SizeFrameLists();
 

@@ -71,7 +71,6 @@ void DcmData::RemoveLastElt() {
         return;
     const bool cursorOnIt = m_elts.Cursor() == last;
     m_elts.Unlink(last);
-    ForgetImageDescription();
     if (cursorOnIt)
         m_elts.SetCursor(m_elts.Last());
     last->FreeContents();
@@ -79,8 +78,7 @@ void DcmData::RemoveLastElt() {
 }
 
 bool DcmData::GetFirstFrameBytes(uint64_t& bytes) const {
-    // Asked while the elements are still being read: afresh, not the held description.
-    const ImageDescription image = ReadImageDescription(*this);
+    const ImageDescription image = GetImageDescription();
     if (!image.hasSamples || !image.hasRows || !image.hasColumns || !image.hasBitsAllocated ||
         image.bitsAllocated > 16)
         return false;

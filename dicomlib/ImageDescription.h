@@ -56,6 +56,6 @@ struct ImageDescription {
     Fault Check() const;
 };
 
-// The description as the dataset's elements give it now. Users take the one the dataset holds
-// (DcmData::GetImageDescription); only the reader, while the elements are still arriving, reads afresh.
+// The description as the dataset's elements give it now (DcmData::GetImageDescription). The dataset holds its
+// image apart, in DcmData::m_image, taken from here when its attributes are cached.
 ImageDescription ReadImageDescription(const DcmData& data);

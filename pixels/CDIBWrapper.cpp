@@ -10,28 +10,16 @@
 #include "pixels/BitmapRows.h"
 #include "pixels/DcmDataPipeline.h"
 #include "pixels/PixelState.h"
+#include "pixels/PreparedKind.h"
 #include "pixels/StoredImageOrientation.h"
 #include "pixels/WindowKernels.h"
 
 namespace {
 
-// The kinds whose stored frames hold three bytes per pixel, whatever the file's sample size.
-bool IsThreeByteColour(PhotometricCode code) {
-    switch (code) {
-    case PHOTOMETRIC_PALETTE_COLOR:
-    case PHOTOMETRIC_RGB:
-    case PHOTOMETRIC_YBR_FULL:
-    case PHOTOMETRIC_YBR_RCT:
-    case PHOTOMETRIC_YBR_ICT:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // 16-bit grey data is shown through an 8-bit display buffer: up to 16 bits count as 8.
 int HeaderBitCount(const DcmData& d) {
-    const int bytes = IsThreeByteColour(d.m_photometric) ? 3 : int{d.m_samplesPerPixel} * d.m_bytesPerSample;
+    const int bytes =
+        HasThreeByteStoredPixels(d.m_image.photometric) ? 3 : int{d.m_image.samples} * d.m_bytesPerSample;
     const int bits = 8 * bytes;
     return bits <= 16 ? 8 : bits;
 }

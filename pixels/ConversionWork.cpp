@@ -262,7 +262,6 @@ bool ConversionWork::CopyFrom(const DcmData& data) {
     m_data.m_sopClassUID = data.m_sopClassUID;
     m_data.m_sopInstanceUID = data.m_sopInstanceUID;
     m_data.m_framesLoaded = data.m_framesLoaded;
-    m_data.m_pixelRepresentation = data.m_pixelRepresentation;
 
     const IOD* pixels = data.FindElt(tags::kPixelData);
     if (!pixels)
@@ -297,9 +296,6 @@ void ConversionWork::MoveInto(DcmData& data) {
     for (const DicomTag& t : kWritten)
         if (!CopyValue(m_data, data, t))
             Log("we can not copy the image attributes after the conversion");
-    WORD representation = 0;
-    data.m_pixelRepresentation =
-        dcmtext::FirstWord(data.FindElt(tags::kPixelRepresentation), representation) ? representation : 0;
     if (data.GetDoubleFromTag(tags::kRescaleIntercept) != intercept ||
         data.GetDoubleFromTag(tags::kRescaleSlope) != slope) {
         data.m_rescaleState = -1;

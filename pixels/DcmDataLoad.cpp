@@ -20,6 +20,7 @@
 #include "pixels/LoadDicomImage.h"
 #include "pixels/NativePixels.h"
 #include "pixels/PixelState.h"
+#include "pixels/PreparedKind.h"
 
 namespace {
 
@@ -31,25 +32,16 @@ void Progress(ProgressCallback callback, void* datum, int percent) {
 // The kinds this pipeline prepares. YBR_FULL_422 reads as YBR_FULL (what the codecs deliver once they have
 // upsampled it), but native 4:2:2 data holds two samples per pixel and is refused by its own text.
 bool IsPreparedKindText(PhotometricCode photometric, const char* text) {
-    switch (photometric) {
-    case PHOTOMETRIC_MONOCHROME1:
-    case PHOTOMETRIC_MONOCHROME2:
-    case PHOTOMETRIC_PALETTE_COLOR:
-    case PHOTOMETRIC_RGB:
-    case PHOTOMETRIC_YBR_RCT:
-    case PHOTOMETRIC_YBR_ICT:
-        return true;
-    case PHOTOMETRIC_YBR_FULL:
-        return std::strncmp(text, "YBR_FULL_422", 12) != 0 && std::strncmp(text, "YBR_FULL422", 11) != 0;
-    default:
+    if (PreparedKindOf(photometric) == PreparedKind::kNone)
         return false;
-    }
+    return photometric != PHOTOMETRIC_YBR_FULL ||
+           (std::strncmp(text, "YBR_FULL_422", 12) != 0 && std::strncmp(text, "YBR_FULL422", 11) != 0);
 }
 
 bool IsPreparedKind(const DcmData& d) {
     char text[17];
     dcmtext::CopyText(d.FindElt(tags::kPhotometricInterpretation), text, sizeof text);
-    return IsPreparedKindText(d.m_photometric, text);
+    return IsPreparedKindText(d.m_image.photometric, text);
 }
 
 const char kRtDoseStorage[] = "1.2.840.10008.5.1.4.1.1.481.2";
@@ -60,7 +52,7 @@ bool IsPreparedLayout(const DcmData& d) {
     if (!image.hasRows || !image.hasColumns || !image.hasBitsAllocated || image.rows == 0 ||
         image.columns == 0)
         return true; // missing sizes are a damaged header, not a kind of image
-    if (image.samples != 1 && image.samples != 3)
+    if (!IsPreparedSampleCount(image.samples))
         return false;
     if (image.bitsAllocated == 32) {
         char sopClass[65];
@@ -201,9 +193,8 @@ BYTE* LoadForDisplay(DcmData& data, const char* path, int inMemory, ProgressCall
 
     // A single grey frame of two-byte samples becomes its stored frame in its own block (they have the same
     // size): no second block is made and filled afresh.
-    const bool grey =
-        data.m_photometric == PHOTOMETRIC_MONOCHROME1 || data.m_photometric == PHOTOMETRIC_MONOCHROME2;
-    bool inPlace = frames == 1 && grey && data.m_samplesPerPixel == 1 && data.m_bytesPerSample == 2 &&
+    const bool grey = PreparedKindOf(data.m_image.photometric) == PreparedKind::kGrey;
+    bool inPlace = frames == 1 && grey && SamplesFitKind(data.m_image) && data.m_bytesPerSample == 2 &&
                    PixelsOf(data).StoredFrames().IsEmpty() &&
                    PixelsOf(data).StoredFrames().GetBlockSize() == data.GetRawFrames().GetBlockSize();
     if (inPlace) {

@@ -12,6 +12,7 @@
 #include "pixels/ElementValues.h"
 #include "pixels/PixelState.h"
 #include "pixels/PreparationBitmap.h"
+#include "pixels/PreparedKind.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ int ExpandPalette(DcmData& data, const CFrameBufferList& raw, int first, uint32_
     const uint64_t pixels = uint64_t{data.m_rows} * data.m_columns;
     const int64_t rawBlock = raw.GetBlockSize();
     const int64_t storedBlock = PixelsOf(data).StoredFrames().GetBlockSize();
-    if (pixels == 0 || data.m_samplesPerPixel != 1 ||
+    if (pixels == 0 || !SamplesFitKind(data.m_image) ||
         (data.m_bytesPerSample != 1 && data.m_bytesPerSample != 2) || first < 0 ||
         uint64_t(first) + frames > uint64_t{INT_MAX} || rawBlock <= 0 ||
         uint64_t(rawBlock) < pixels * data.m_bytesPerSample || storedBlock <= 0 ||

@@ -16,6 +16,7 @@
 #include "pixels/FujiSettings.h"
 #include "pixels/PixelState.h"
 #include "pixels/PreparationBitmap.h"
+#include "pixels/PreparedKind.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ bool PositionsFit(int first, uint32_t frames) {
 // so that a frame loaded on demand gives no block to the positions below it.
 int PrepareColour(DcmData& d, const CFrameBufferList& raw, int first, uint32_t frames, bool planar) {
     const uint64_t pixels = uint64_t{d.m_rows} * d.m_columns;
-    if (d.m_samplesPerPixel != 3 || pixels == 0 || !PositionsFit(first, frames) ||
+    if (!SamplesFitKind(d.m_image) || pixels == 0 || !PositionsFit(first, frames) ||
         (d.m_bytesPerSample != 1 && d.m_bytesPerSample != 2))
         return 0;
     ColourLayout layout;
@@ -174,29 +175,25 @@ bool PrepareStoredFrames(DcmData& data, const CFrameBufferList& raw, uint64_t st
     const bool whole = pixels != 0 && start % pixels == 0 && end > start && end % pixels == 0 &&
                        (end - start) / pixels == frames && start / pixels <= uint64_t{INT_MAX};
     const int first = whole ? static_cast<int>(start / pixels) : -1;
-    switch (data.m_photometric) {
-    case PHOTOMETRIC_MONOCHROME1:
-    case PHOTOMETRIC_MONOCHROME2:
+    switch (PreparedKindOf(data.m_image.photometric)) {
+    case PreparedKind::kGrey:
         if (raw.IsEmpty() || pixels == 0 || !whole)
             return false;
-        if (data.m_samplesPerPixel != 1) {
+        if (!SamplesFitKind(data.m_image)) {
             gLogFile.LOG_fn_Write("Seulement Monochrome 1 ou 2, RGB ou palette color !!!");
             return false;
         }
         return PrepareMonochrome(data, raw, start, end);
-    case PHOTOMETRIC_PALETTE_COLOR:
+    case PreparedKind::kPalette:
         return whole && ExpandPalette(data, raw, first, frames) == 1;
-    case PHOTOMETRIC_RGB:
-    case PHOTOMETRIC_YBR_RCT:
-    case PHOTOMETRIC_YBR_ICT:
-    case PHOTOMETRIC_YBR_FULL:
+    case PreparedKind::kColour:
         if (!whole)
             return false;
-        if (data.m_samplesPerPixel != 3) {
+        if (!SamplesFitKind(data.m_image)) {
             gLogFile.LOG_fn_Write("Seulement Monochrome 1 ou 2, RGB ou palette color !!!");
             return false;
         }
-        if (data.m_planarConfiguration != 0)
+        if (data.m_image.planar != 0)
             return InterleavePlanes(data, raw, first, frames) == 1;
         return PrepareColour(data, raw, first, frames, false) == 1;
     default:
@@ -209,7 +206,7 @@ bool PrepareStoredFrames(DcmData& data, const CFrameBufferList& raw, uint64_t st
 }
 
 int InterleavePlanes(DcmData& data, const CFrameBufferList& raw, int first, uint32_t frames) try {
-    if (raw.IsEmpty() || data.m_samplesPerPixel != 3)
+    if (raw.IsEmpty() || !SamplesFitKind(data.m_image))
         return 0;
     return PrepareColour(data, raw, first, frames, true);
 } catch (...) {

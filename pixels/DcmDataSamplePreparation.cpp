@@ -140,14 +140,6 @@ bool RewriteFrames(DcmData& d, NativeSamples& s, uint64_t outFrameBytes,
     return true;
 }
 
-void SetWord(DcmData& d, WORD element, WORD value) {
-    codecdata::SetWordValue(d, 0x0028, element, value);
-}
-
-void SetNumber(DcmData& d, WORD element, const char* text) {
-    codecdata::SetTextValue(d, 0x0028, element, text);
-}
-
 // A decimal string of at most 16 characters, as precise as that allows: a small slope never becomes 0.
 void DecimalText(double value, char (&text)[32]) {
     for (int precision = 10; precision >= 1; --precision) {
@@ -180,9 +172,9 @@ int PackSamplesTo8Bits(DcmData& data) try {
         }))
         return 0;
     s.pixels->m_vr = VR_OB;
-    SetWord(data, 0x0100, 8);
+    codecdata::SetWordValue(data, tags::kBitsAllocated, 8);
     if (moved)
-        SetWord(data, 0x0102, static_cast<WORD>(read.bits - 1));
+        codecdata::SetWordValue(data, tags::kHighBit, static_cast<WORD>(read.bits - 1));
     return 1;
 } catch (...) {
     return Refused("Exeption catcher dans PackSamplesTo8Bits");
@@ -226,15 +218,14 @@ int ShiftSignedSamples(DcmData& data) try {
         return 0;
     const double slope = ValueOr(data, tags::kRescaleSlope, 1.0),
                  intercept = ValueOr(data, tags::kRescaleIntercept, 0.0);
-    SetWord(data, 0x0103, 0);
-    data.m_pixelRepresentation = 0;
-    SetWord(data, 0x0101, bits);
-    SetWord(data, 0x0102, static_cast<WORD>(bits - 1));
+    codecdata::SetWordValue(data, tags::kPixelRepresentation, 0);
+    codecdata::SetWordValue(data, tags::kBitsStored, bits);
+    codecdata::SetWordValue(data, tags::kHighBit, static_cast<WORD>(bits - 1));
     char text[32];
     std::snprintf(text, sizeof text, "%.6G", minimum * slope + intercept);
-    SetNumber(data, 0x1052, text);
+    codecdata::SetTextValue(data, tags::kRescaleIntercept, text);
     std::snprintf(text, sizeof text, "%.6G", slope);
-    SetNumber(data, 0x1053, text);
+    codecdata::SetTextValue(data, tags::kRescaleSlope, text);
     data.m_rescaleState = -1;
     ReadRescale(data);
     return 1;
@@ -277,14 +268,13 @@ int ScaleSamplesTo12Bits(DcmData& data) try {
                  intercept = ValueOr(data, tags::kRescaleIntercept, 0.0);
     char text[32];
     DecimalText(intercept + slope * minimum, text);
-    SetNumber(data, 0x1052, text);
+    codecdata::SetTextValue(data, tags::kRescaleIntercept, text);
     DecimalText(slope * static_cast<double>(span) / 4095.0, text);
-    SetNumber(data, 0x1053, text);
-    SetWord(data, 0x0100, 16);
-    SetWord(data, 0x0101, 12);
-    SetWord(data, 0x0102, 11);
-    SetWord(data, 0x0103, 0);
-    data.m_pixelRepresentation = 0;
+    codecdata::SetTextValue(data, tags::kRescaleSlope, text);
+    codecdata::SetWordValue(data, tags::kBitsAllocated, 16);
+    codecdata::SetWordValue(data, tags::kBitsStored, 12);
+    codecdata::SetWordValue(data, tags::kHighBit, 11);
+    codecdata::SetWordValue(data, tags::kPixelRepresentation, 0);
     s.pixels->m_vr = VR_OW;
     data.m_rescaleState = -1;
     ReadRescale(data);
