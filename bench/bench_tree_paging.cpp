@@ -14,6 +14,7 @@
 #include "bench/GuiBenchMain.h"
 #include "measure/CAnnotManager.h"
 #include "platform/mfc/CFrameWnd.h"
+#include "tests/browser/FakeSeriesView.h"
 #include "tests/support/ui_test_support.h"
 #include "viewer/browser/BrowserFrame.h"
 #include "viewer/browser/CListTree.h"
@@ -23,48 +24,6 @@
 namespace {
 
 constexpr int kViewports = 4;
-
-// Viewports that take what the loader gives them and draw nothing.
-class QuietView : public ISeriesView {
-public:
-    int GetViewportCount() override { return kViewports; }
-    int GetFocusedViewport() override { return 0; }
-    int HasViewport(int j) override { return j >= 0 && j < kViewports; }
-    int IsViewportPinned(int) override { return 0; }
-    int GetIndexDcmdataCour(int) override { return -1; }
-    void SetIndexDcmdataCour(int, int) override {}
-    void SetIndexCxImage(int, int) override {}
-    void ShowDataset(int j, DcmData*, int, const char*, HTREEITEM item) override { m_items[j] = item; }
-    void RefreshViewport(int) override {}
-    void ShowFile(int j, const char*, const char*, const char*, int, HTREEITEM item) override {
-        m_items[j] = item;
-    }
-    void ShowUnshownFile(int j, int, const char*, HTREEITEM, int) override { m_items[j] = nullptr; }
-    void ShowSeriesWithoutImage(int j, const char*) override { m_items[j] = nullptr; }
-    void ClearViewport(int j) override { m_items[j] = nullptr; }
-    DcmData* GetViewportDataset(int) override { return nullptr; }
-    HTREEITEM GetViewportItem(int j) override { return m_items[j]; }
-    int GetLockingStat(int) override { return 0; }
-    void SetLockingStat(int, int) override {}
-    int GetControlStat(int) override { return 1; }
-    void SetControlStat(int, int) override {}
-    void OnNewFocus(int) override {}
-    void ResetDensityDisplay() override {}
-    void SetLastShownFile(int) override {}
-    void UpdateViewport(int) override {}
-    void UndoZoom() override {}
-    void ResetSync(int) override {}
-    void EndCineModes() override {}
-    int IsMultiFramePlaying() override { return 0; }
-    void StopMultiFramePlay() override {}
-    void CloseLoupeOnAll() override {}
-    void ClearPins() override {}
-    void BeginWait() override {}
-    void EndWait() override {}
-
-private:
-    HTREEITEM m_items[kViewports] = {};
-};
 
 class Frame : public IBrowserFrame {
 public:
@@ -139,7 +98,7 @@ private:
     DirStudyRecord m_study;
     DirSeriesRecord m_series;
     std::vector<DirImageRecord> m_images;
-    QuietView m_view;
+    browsertest::FakeSeriesView m_view{kViewports}; // takes what the loader gives it and draws nothing
     Frame m_frame;
     CFrameWnd* m_window = nullptr;
     CListTree* m_tree = nullptr;
