@@ -516,7 +516,7 @@ void CQcaAnalysis::MeasureWidths() {
                 return biases.back();
             };
             for (Station& st : stations)
-                if (st.fit.valid)
+                if (st.fit.valid && !widths.empty())
                     st.fit.width = std::max(0.05, st.fit.width - bias(st.fit.width));
         }
     }

@@ -1,10 +1,9 @@
 #include "control/CMFramesDlg.h"
 
-#include <malloc.h>
-
 #include <cstdio>
 
 #include "control/MFramePlayerRules.h"
+#include "dicomlib/PixelBlock.h"
 #include "pixels/ModuleLanguage.h"
 #include "platform/mfc/CPaintDC.h"
 #include "platform/ui/controls.h"
@@ -161,7 +160,7 @@ void CMFramesDlg::ReleasePlayer() {
     // The run's frames, as large as the file twice over, were freed inside the heap, where they would stay
     // with the process: they go back to the system with the player.
     if (held)
-        malloc_trim(0);
+        ReleaseFreedPixelBlocks();
 }
 
 void CMFramesDlg::OnPlayPause() {

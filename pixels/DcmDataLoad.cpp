@@ -1,8 +1,6 @@
 // The whole-image load: the file read, its native pixel bytes put in raw frames, the photometric kind
 // checked, the stored frames prepared, and the image plane, mask subtraction and shutters built from the
 // dataset.
-#include <malloc.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +11,7 @@
 #include "dicomlib/DcmData.h"
 #include "dicomlib/DcmDataText.h"
 #include "dicomlib/ImageDescription.h"
+#include "dicomlib/PixelBlock.h"
 #include "dicomlib/cDir.h"
 #include "dicomlib/cFMM.h"
 #include "pixels/CodecModule.h"
@@ -247,7 +246,7 @@ BYTE* LoadDicomImage(const char* path, DcmData** slot, int inMemory, ProgressCal
     // A run's load frees blocks as large as its file. Freed inside the heap (once freed frames have raised
     // the allocator's threshold for giving blocks their own mapping) they would stay with the process.
     if (data->m_framesLoaded > 1)
-        malloc_trim(0);
+        ReleaseFreedPixelBlocks();
     return first;
 } catch (...) {
     gLogFile.LOG_fn_Write("Exeption catcher dans LoadDicomImage");
