@@ -12,9 +12,11 @@ command -v xwd >/dev/null 2>&1 || { echo "SKIP: xwd is not installed"; exit 77; 
 
 # The server picks a free display number itself and writes it once it accepts connections: tests starting
 # their servers at the same moment never share one (a number chosen here could be taken by another run
-# between the choice and the server's start).
+# between the choice and the server's start). -noreset: by default the server resets each time its last
+# client leaves (a launcher that ends, an xwininfo that polls) and can refuse a program that connects
+# during the reset ("could not connect to display").
 rm -f "$out/display"
-Xvfb -displayfd 3 -screen 0 "${screen_size:-320x240}x24" -nolisten tcp 3>"$out/display" >"$out/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${screen_size:-320x240}x24" -nolisten tcp -noreset 3>"$out/display" >"$out/xvfb.log" 2>&1 &
 xvfb=$!
 display=""
 for i in $(seq 1 100); do
@@ -37,7 +39,7 @@ DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$demo" "$out/ready" >"$out/demo.log" 2>
 demo_pid=$!
 for i in $(seq 1 "${ready_wait:-100}"); do
     [ -e "$out/ready" ] && break
-    kill -0 "$demo_pid" 2>/dev/null || { echo "FAIL: the demo ended early"; cat "$out/demo.log"; exit 1; }
+    kill -0 "$demo_pid" 2>/dev/null || { echo "FAIL: the demo ended early"; cat "$out/demo.log" "$out/xvfb.log"; exit 1; }
     sleep 0.1
 done
 [ -e "$out/ready" ] || { echo "FAIL: the demo never painted"; cat "$out/demo.log"; exit 1; }
