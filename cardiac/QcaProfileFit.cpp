@@ -169,11 +169,12 @@ struct Context {
     const QcaProfileSamples& profile;
     QcaVesselKind kind;
     double sigma;
+    double darkness; // known, or 0: fitted
     double middle;
     double n = 0, sx = 0, sxx = 0, sy = 0, sxy = 0, syy = 0;
 
-    Context(const QcaProfileSamples& p, QcaVesselKind k, double s)
-        : profile(p), kind(k), sigma(s), middle((p.count - 1) / 2.0) {
+    Context(const QcaProfileSamples& p, QcaVesselKind k, double s, double d = 0)
+        : profile(p), kind(k), sigma(s), darkness(d), middle((p.count - 1) / 2.0) {
         for (int i = 0; i < p.count; ++i) {
             const double x = X(i), y = p.values[i];
             n += 1;
@@ -209,6 +210,26 @@ double Residual(const Context& c, double centre, double width, QcaProfileFit* fi
         sxk += x * k;
         skk += k * k;
         syk += c.profile.values[i] * k;
+    }
+    if (c.darkness > 0) {
+        // Only the background b0 + b1 x is fitted, to the values plus the known darkness times the tube.
+        const double a = c.darkness, sy = c.sy + a * sk, sxy = c.sxy + a * sxk;
+        const double syy = c.syy + 2 * a * syk + a * a * skk, det = c.n * c.sxx - c.sx * c.sx;
+        if (!(std::fabs(det) > 0))
+            return HUGE_VAL;
+        const double b0 = (sy * c.sxx - c.sx * sxy) / det, b1 = (c.n * sxy - c.sx * sy) / det;
+        const double residual = std::max(0.0, syy - b0 * sy - b1 * sxy);
+        if (fit) {
+            fit->centre = centre;
+            fit->width = 2 * r;
+            fit->darkness = a;
+            fit->background = b0;
+            fit->slope = b1;
+            fit->residual = residual;
+            fit->noise = std::max(std::sqrt(residual / std::max(1.0, c.n - 4)), 1e-6 * (std::fabs(b0) + 1));
+            fit->contrast = skk > 0 ? a * std::sqrt(skk) / fit->noise : 0;
+        }
+        return residual;
     }
     // The background b0 + b1 x, less the amplitude a times the tube.
     double m[3][3] = {{c.n, c.sx, -sk}, {c.sx, c.sxx, -sxk}, {-sk, -sxk, skk}};
@@ -272,11 +293,11 @@ double TubeResidual(const QcaProfileSamples& profile, QcaVesselKind kind, double
 
 QcaProfileFit FitTubeProfile(const QcaProfileSamples& profile, QcaVesselKind kind, double sigma,
                              double expectedWidth, double centreRange, double widthLimit,
-                             const QcaProfileFit* start) {
+                             const QcaProfileFit* start, double darkness) {
     QcaProfileFit best;
     if (!profile.values || profile.count < 8 || !(sigma > 0) || !(widthLimit > 0))
         return best;
-    const Context c(profile, kind, sigma);
+    const Context c(profile, kind, sigma, std::max(0.0, darkness));
     const double lowest = 0.05;
     auto cost = [&](double centre, double width) {
         if (std::fabs(centre) > centreRange || width < lowest || width > widthLimit)

@@ -16,14 +16,14 @@ struct QcaProfileSamples {
 };
 
 struct QcaProfileFit {
-    bool valid = false;   // a vessel, darker than its background, was found
-    double centre = 0;    // offset from the profile's middle, pixels
-    double width = 0;     // the tube's diameter, pixels
-    double darkness = 0;  // the model's amplitude: per pixel of path (round) or across the tube (even)
+    bool valid = false;  // a vessel, darker than its background, was found
+    double centre = 0;   // offset from the profile's middle, pixels
+    double width = 0;    // the tube's diameter, pixels
+    double darkness = 0; // the model's amplitude: per pixel of path (round) or across the tube (even)
     double background = 0, slope = 0; // the background at the middle, and its change per pixel
-    double residual = 0;  // sum of squared residuals
-    double noise = 0;     // the residuals' standard deviation per sample
-    double contrast = 0;  // the amplitude over its standard error
+    double residual = 0;              // sum of squared residuals
+    double noise = 0;                 // the residuals' standard deviation per sample
+    double contrast = 0;              // the amplitude over its standard error
 };
 
 // The tube's darkness profile of unit amplitude at offset x from its centre: round, the path through a
@@ -35,10 +35,12 @@ double QcaTubeModel(const QcaProfileFit& fit, QcaVesselKind kind, double sigma, 
 
 // Least-squares fit of the tube over a sloping background: centre within `centreRange` of the middle,
 // width below `widthLimit`. Without `start`, widths from a tenth to twice `expectedWidth` are looked over
-// first; with it, the fit goes on from there. Not valid when no tube darker than its background fits.
+// first; with it, the fit goes on from there. With a known `darkness` (above 0) only the centre, the width
+// and the background are fitted: a faint lumen's width no longer trades against its darkness. Not valid
+// when no tube darker than its background fits.
 QcaProfileFit FitTubeProfile(const QcaProfileSamples& profile, QcaVesselKind kind, double sigma,
                              double expectedWidth, double centreRange, double widthLimit,
-                             const QcaProfileFit* start = nullptr);
+                             const QcaProfileFit* start = nullptr, double darkness = 0);
 
 // The sum of squared residuals of the best background and amplitude for a given centre and width.
 double TubeResidual(const QcaProfileSamples& profile, QcaVesselKind kind, double sigma, double centre,

@@ -38,6 +38,7 @@ constexpr double kWidestBlur = 4.0;
 constexpr double kBlurPerWidth = 0.22; // of the vessel's width: the widest blur told apart from it
 constexpr int kFirstBlurSteps = 4;     // of the blur's search for each kind and scale
 constexpr int kBlurSteps = 11;         // of the chosen one's, to a hundredth of a pixel
+constexpr double kQuieterAtMost = 0.5; // the noise of widths of a known darkness against free ones, at least
 constexpr double kNearLimit = 2;       // lumens narrower than this many resolution limits are near it
 constexpr double kSeenAtSignal = 5;    // signal to noise a lumen needs to be found by the fit
 
@@ -221,6 +222,44 @@ struct Model {
     QcaVesselKind kind;
     bool logarithm;
 };
+
+bool Seen(const Station& st) {
+    return st.fit.valid && st.fit.contrast >= kMinimumContrast;
+}
+
+// The size of the fourth difference of five widths one profile apart: a narrowing's smooth flanks leave it
+// near zero, the widths' noise does not.
+double FourthDifference(double a, double b, double c, double d, double e) {
+    return std::fabs(a - 4 * b + 6 * c - 4 * d + e);
+}
+
+void LogarithmOf(const std::vector<double>& samples, std::vector<double>& into) {
+    into.resize(samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        into[i] = std::log(std::max(samples[i], 1e-9));
+}
+
+// The widths of the seen profiles from `from` to `to`, fitted on the logarithm with the tube's darkness
+// known, each going on from its own free fit; 0 where no tube of that darkness fits.
+void KnownDarknessWidths(const std::vector<Station>& stations, int from, int to, QcaVesselKind kind,
+                         double darkness, double expected, double widthLimit, std::vector<double>& widths) {
+    if (!(darkness > 0))
+        return;
+    wingdi::ForEachBand(to - from + 1, 1, [&](int first, int end) {
+        std::vector<double> values;
+        for (int j = from + first; j < from + end; ++j) {
+            const Station& st = stations[static_cast<std::size_t>(j)];
+            if (!Seen(st))
+                continue;
+            LogarithmOf(st.samples, values);
+            const QcaProfileSamples p{values.data(), static_cast<int>(values.size()), kSampleStep};
+            const QcaProfileFit fit = FitTubeProfile(
+                p, kind, st.sigma, expected, std::max(2.0, 0.4 * expected), widthLimit, &st.fit, darkness);
+            if (fit.valid)
+                widths[static_cast<std::size_t>(j)] = fit.width;
+        }
+    });
+}
 
 } // namespace
 
@@ -484,13 +523,12 @@ void CQcaAnalysis::MeasureWidths() {
 
     // Every profile with the healthy vessel's blur, kind and scale.
     fitAlong(chosen, chosenSigma, 1);
-    auto seen = [](const Station& st) { return st.fit.valid && st.fit.contrast >= kMinimumContrast; };
     if (chosen.logarithm) {
         // Each width is freed of the bias the logarithm gives a tube of its width, the healthy vessel's
         // darkness and the blur, taken between widths a few steps apart.
         std::vector<double> healthyWidths, darkness;
         for (int j : healthy)
-            if (seen(stations[static_cast<std::size_t>(j)])) {
+            if (Seen(stations[static_cast<std::size_t>(j)])) {
                 healthyWidths.push_back(stations[static_cast<std::size_t>(j)].fit.width);
                 darkness.push_back(stations[static_cast<std::size_t>(j)].fit.darkness);
             }
@@ -525,7 +563,7 @@ void CQcaAnalysis::MeasureWidths() {
     // for each smoothing length: the shortest that brings it under the target is used.
     std::vector<double> healthyWidths;
     for (int j : healthy)
-        if (seen(stations[static_cast<std::size_t>(j)]))
+        if (Seen(stations[static_cast<std::size_t>(j)]))
             healthyWidths.push_back(stations[static_cast<std::size_t>(j)].fit.width);
     const double reference = healthyWidths.empty() ? expected : Median(healthyWidths);
     const int zone = std::max(3, static_cast<int>(kEndShare * count));
@@ -533,7 +571,7 @@ void CQcaAnalysis::MeasureWidths() {
         double sum = 0;
         int k = 0;
         for (int i = std::max(0, j - h); i <= std::min(count - 1, j + h); ++i)
-            if (seen(stations[static_cast<std::size_t>(i)])) {
+            if (Seen(stations[static_cast<std::size_t>(i)])) {
                 sum += stations[static_cast<std::size_t>(i)].fit.width;
                 ++k;
             }
@@ -600,9 +638,9 @@ void CQcaAnalysis::MeasureWidths() {
     auto roughness = [&](int from, int to, std::vector<double>& into) {
         for (int j = std::max(2, from); j < std::min(count - 2, to); ++j) {
             const Station* a = &stations[static_cast<std::size_t>(j - 2)];
-            if (seen(a[0]) && seen(a[1]) && seen(a[2]) && seen(a[3]) && seen(a[4]))
-                into.push_back(std::fabs(a[0].fit.width - 4 * a[1].fit.width + 6 * a[2].fit.width -
-                                         4 * a[3].fit.width + a[4].fit.width));
+            if (Seen(a[0]) && Seen(a[1]) && Seen(a[2]) && Seen(a[3]) && Seen(a[4]))
+                into.push_back(FourthDifference(a[0].fit.width, a[1].fit.width, a[2].fit.width,
+                                                a[3].fit.width, a[4].fit.width));
         }
     };
     std::vector<double> healthyRoughness, lesionRoughness;
@@ -630,11 +668,62 @@ void CQcaAnalysis::MeasureWidths() {
     const int stretch = std::max(fewest, static_cast<int>(kMinimumStretch * reference / kStationStep));
     double minimumSpread = HUGE_VAL;
     {
+        // Contrast fills a narrowing's lumen as it fills the healthy vessel: on the logarithm's scale a
+        // faint lumen's width is fitted with the healthy vessel's darkness and no longer trades against it.
+        // Noise can tip the choice between the values and their logarithm on a frame of intensities: the
+        // logarithm is taken where it explains the healthy vessel about as well.
+        constexpr double kLogEvidence = 1.05;
+        bool logScale = chosen.logarithm;
+        for (const Search& search : searches)
+            logScale = logScale || (search.model.logarithm && search.model.kind == chosen.kind &&
+                                    share(search) <= kLogEvidence * share(*best));
+        std::vector<double> known(static_cast<std::size_t>(count), 0.0);
+        double noise = perStation;
+        if (logScale) {
+            std::vector<double> darkness, values;
+            for (int j : healthy) {
+                const Station& st = stations[static_cast<std::size_t>(j)];
+                if (!Seen(st))
+                    continue;
+                if (chosen.logarithm) {
+                    darkness.push_back(st.fit.darkness);
+                    continue;
+                }
+                LogarithmOf(st.samples, values);
+                const QcaProfileSamples p{values.data(), static_cast<int>(values.size()), kSampleStep};
+                const QcaProfileFit fit = FitTubeProfile(p, chosen.kind, st.sigma, expected,
+                                                         std::max(2.0, 0.4 * expected), widthLimit, &st.fit);
+                if (fit.valid)
+                    darkness.push_back(fit.darkness);
+            }
+            const double healthyDarkness = Median(darkness);
+            const int from = std::max(0, narrowest - around), to = std::min(count - 1, narrowest + around);
+            KnownDarknessWidths(stations, from, to, chosen.kind, healthyDarkness, expected, widthLimit,
+                                known);
+            // Their noise is the free widths' scaled by how much rougher those were, and at least half of
+            // it: differences of neighbours miss the noise they share.
+            std::vector<double> freeRough, knownRough;
+            for (int j = from + 2; j + 2 <= to; ++j) {
+                const double* k = &known[static_cast<std::size_t>(j - 2)];
+                if (k[0] > 0 && k[1] > 0 && k[2] > 0 && k[3] > 0 && k[4] > 0) {
+                    const Station* a = &stations[static_cast<std::size_t>(j - 2)];
+                    knownRough.push_back(FourthDifference(k[0], k[1], k[2], k[3], k[4]));
+                    freeRough.push_back(FourthDifference(a[0].fit.width, a[1].fit.width, a[2].fit.width,
+                                                         a[3].fit.width, a[4].fit.width));
+                }
+            }
+            if (knownRough.size() >= 3 && Median(freeRough) > 0)
+                noise = perStation * std::clamp(Median(knownRough) / Median(freeRough), kQuieterAtMost, 1.0);
+        }
+        auto widthAt = [&](int j) {
+            const double k = known[static_cast<std::size_t>(j)];
+            return k > 0 ? k : stations[static_cast<std::size_t>(j)].fit.width;
+        };
         std::vector<double> js, ws;
         for (int j = std::max(0, narrowest - stretch); j <= std::min(count - 1, narrowest + stretch); ++j)
-            if (seen(stations[static_cast<std::size_t>(j)])) {
+            if (Seen(stations[static_cast<std::size_t>(j)])) {
                 js.push_back(j);
-                ws.push_back(stations[static_cast<std::size_t>(j)].fit.width);
+                ws.push_back(widthAt(j));
             }
         // Each profile sees the vessel over the blur's length along it and over the lines averaged.
         double lines = 0;
@@ -644,12 +733,11 @@ void CQcaAnalysis::MeasureWidths() {
         const Station& st = stations[static_cast<std::size_t>(narrowest)];
         const double tx = st.at.ey, ty = -st.at.ex;
         const double b = chosenSigma * std::sqrt(tx * tx + m_rowScale * m_rowScale * ty * ty);
-        LowestWidth local =
-            FitLowestWidth(js, ws, narrowest, std::sqrt(b * b + lines) / kStationStep, perStation);
+        LowestWidth local = FitLowestWidth(js, ws, narrowest, std::sqrt(b * b + lines) / kStationStep, noise);
         // A floor is measured over its whole length: around its narrowest profile alone its mean would take
         // the noise that made that profile the narrowest.
         if (local.valid && local.flat) {
-            const double ceiling = local.width + 2 * perStation;
+            const double ceiling = local.width + 2 * noise;
             int lo = narrowest, hi = narrowest;
             auto within = [&](int j) {
                 return j >= 0 && j < count && stations[static_cast<std::size_t>(j)].width > 0 &&
@@ -662,13 +750,13 @@ void CQcaAnalysis::MeasureWidths() {
             double sum = 0;
             int k = 0;
             for (int j = lo; j <= hi; ++j)
-                if (seen(stations[static_cast<std::size_t>(j)])) {
-                    sum += stations[static_cast<std::size_t>(j)].fit.width;
+                if (Seen(stations[static_cast<std::size_t>(j)])) {
+                    sum += widthAt(j);
                     ++k;
                 }
             if (k > static_cast<int>(js.size())) {
                 local.width = sum / k;
-                local.error = perStation / std::sqrt(static_cast<double>(k));
+                local.error = noise / std::sqrt(static_cast<double>(k));
             }
         }
         if (local.valid) {
@@ -693,7 +781,7 @@ void CQcaAnalysis::MeasureWidths() {
         }
     int firstSeen = -1, lastSeen = -1;
     for (int j = 0; j < count; ++j)
-        if (seen(stations[static_cast<std::size_t>(j)])) {
+        if (Seen(stations[static_cast<std::size_t>(j)])) {
             lastSeen = j;
             if (firstSeen < 0)
                 firstSeen = j;
@@ -705,12 +793,12 @@ void CQcaAnalysis::MeasureWidths() {
     // blur or too faint for the noise.
     int hidden = -1;
     for (int j = firstSeen + 1; j < lastSeen; ++j) {
-        if (seen(stations[static_cast<std::size_t>(j)]))
+        if (Seen(stations[static_cast<std::size_t>(j)]))
             continue;
         int before = j - 1, after = j + 1;
-        while (!seen(stations[static_cast<std::size_t>(before)]))
+        while (!Seen(stations[static_cast<std::size_t>(before)]))
             --before;
-        while (!seen(stations[static_cast<std::size_t>(after)]))
+        while (!Seen(stations[static_cast<std::size_t>(after)]))
             ++after;
         if (stations[static_cast<std::size_t>(before)].fit.width < kNearLimit * limit &&
             stations[static_cast<std::size_t>(after)].fit.width < kNearLimit * limit &&
@@ -723,7 +811,7 @@ void CQcaAnalysis::MeasureWidths() {
         // A lumen at the limit would have stood this clearly out of the healthy vessel's noise.
         std::vector<double> darkness, noise;
         for (int j : healthy)
-            if (seen(stations[static_cast<std::size_t>(j)])) {
+            if (Seen(stations[static_cast<std::size_t>(j)])) {
                 darkness.push_back(stations[static_cast<std::size_t>(j)].fit.darkness);
                 noise.push_back(stations[static_cast<std::size_t>(j)].fit.noise);
             }
@@ -810,7 +898,7 @@ void CQcaAnalysis::MeasureWidths() {
             // Where a tube of some width is seen clearly, a small cross-section is the profile's, not the
             // lumen's (a profile off the vessel's course): no lumen below the limit is said there.
             const Station& there = stations[static_cast<std::size_t>(at)];
-            const bool fitsAgree = !seen(there) || there.fit.width < kNearLimit * limit;
+            const bool fitsAgree = !Seen(there) || there.fit.width < kNearLimit * limit;
             if (fitsAgree && widthOf(share + 2 * error) < limit) {
                 minimumWidth = std::min(minimumWidth, widthOf(share));
                 minimumStation = at;

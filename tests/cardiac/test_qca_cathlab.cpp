@@ -261,8 +261,6 @@ TEST(CathLabPhantom, EveryCasesClicksLieOnItsVessel) {
 // asserted, until it does. Every other case is held to its count.
 const char* const kNotYetMet[] = {
     "rib band 5 mm over the lesion", // the length, shortened by the band's edges
-    "V 70%, detector noise",
-    "V 70%, fluoroscopy CNR 10",
     "plateau 50%, fluoroscopy CNR 7",
 };
 
