@@ -165,16 +165,32 @@ private:
 };
 
 // The fixed sums of one profile, so that each trial width costs one pass over the samples.
+// A step of the background at `at`, blurred by the chain: 0 well before it, 1 well after.
+double BlurredStep(double x, double at, double sigma) {
+    return 0.5 * (1 + TabledErf((x - at) / (sigma * M_SQRT2)));
+}
+
 struct Context {
     const QcaProfileSamples& profile;
     QcaVesselKind kind;
     double sigma;
     double darkness; // known, or 0: fitted
+    int steps;       // known steps of the background
+    double stepAt[kQcaMostSteps] = {};
     double middle;
     double n = 0, sx = 0, sxx = 0, sy = 0, sxy = 0, syy = 0;
+    // The steps' values and sums with 1, x, y and each other.
+    std::vector<double> step[kQcaMostSteps];
+    double ss[kQcaMostSteps] = {}, sxs[kQcaMostSteps] = {}, sys[kQcaMostSteps] = {};
+    double sst[kQcaMostSteps][kQcaMostSteps] = {};
 
-    Context(const QcaProfileSamples& p, QcaVesselKind k, double s, double d = 0)
-        : profile(p), kind(k), sigma(s), darkness(d), middle((p.count - 1) / 2.0) {
+    Context(const QcaProfileSamples& p, QcaVesselKind k, double s, const QcaProfileKnown& known = {})
+        : profile(p), kind(k), sigma(s), darkness(std::max(0.0, known.darkness)),
+          steps(std::clamp(known.steps, 0, kQcaMostSteps)), middle((p.count - 1) / 2.0) {
+        for (int a = 0; a < steps; ++a) {
+            stepAt[a] = known.stepAt[a];
+            step[a].resize(static_cast<std::size_t>(p.count));
+        }
         for (int i = 0; i < p.count; ++i) {
             const double x = X(i), y = p.values[i];
             n += 1;
@@ -183,10 +199,122 @@ struct Context {
             sy += y;
             sxy += x * y;
             syy += y * y;
+            for (int a = 0; a < steps; ++a) {
+                const double t = step[a][static_cast<std::size_t>(i)] = BlurredStep(x, stepAt[a], sigma);
+                ss[a] += t;
+                sxs[a] += x * t;
+                sys[a] += y * t;
+            }
+            for (int a = 0; a < steps; ++a)
+                for (int b = 0; b < steps; ++b)
+                    sst[a][b] += step[a][static_cast<std::size_t>(i)] * step[b][static_cast<std::size_t>(i)];
         }
     }
     double X(int i) const { return (i - middle) * profile.step; }
 };
+
+// Solves the n x n system m b = r (n at most kMostTerms) by elimination with partial pivoting; false when
+// it is singular.
+constexpr int kMostTerms = 3 + kQcaMostSteps;
+bool SolveSmall(int n, double m[kMostTerms][kMostTerms], double r[kMostTerms], double b[kMostTerms]) {
+    for (int col = 0; col < n; ++col) {
+        int pivot = col;
+        for (int row = col + 1; row < n; ++row)
+            if (std::fabs(m[row][col]) > std::fabs(m[pivot][col]))
+                pivot = row;
+        if (!(std::fabs(m[pivot][col]) > 1e-300))
+            return false;
+        std::swap(m[col], m[pivot]);
+        std::swap(r[col], r[pivot]);
+        for (int row = col + 1; row < n; ++row) {
+            const double f = m[row][col] / m[col][col];
+            for (int k = col; k < n; ++k)
+                m[row][k] -= f * m[col][k];
+            r[row] -= f * r[col];
+        }
+    }
+    for (int row = n - 1; row >= 0; --row) {
+        double v = r[row];
+        for (int k = row + 1; k < n; ++k)
+            v -= m[row][k] * b[k];
+        b[row] = v / m[row][row];
+    }
+    return std::isfinite(b[0]);
+}
+
+// The fit over a background that may step, or of a tube of known darkness: the line, the steps and, unless
+// known, the tube's amplitude are solved for together. sks holds the tube's sums with each step.
+double SteppedResidual(const Context& c, double r, double centre, double sk, double sxk, double skk,
+                       double syk, const double sks[kQcaMostSteps], QcaProfileFit* fit) {
+    const bool known = c.darkness > 0;
+    const int steps = c.steps, n = 2 + steps + (known ? 0 : 1);
+    const double a = c.darkness;
+    // The terms: 1, x, the steps, and the tube (negated) unless its darkness is known; then the values plus
+    // the known darkness times the tube are fitted by the background alone.
+    double m[kMostTerms][kMostTerms] = {}, rhs[kMostTerms] = {};
+    double ones[kMostTerms] = {c.n, c.sx}, xs[kMostTerms] = {c.sx, c.sxx}, tube[kMostTerms] = {-sk, -sxk};
+    rhs[0] = known ? c.sy + a * sk : c.sy;
+    rhs[1] = known ? c.sxy + a * sxk : c.sxy;
+    for (int s = 0; s < steps; ++s) {
+        ones[2 + s] = c.ss[s];
+        xs[2 + s] = c.sxs[s];
+        tube[2 + s] = -sks[s];
+        rhs[2 + s] = known ? c.sys[s] + a * sks[s] : c.sys[s];
+        m[2 + s][0] = c.ss[s];
+        m[2 + s][1] = c.sxs[s];
+        for (int t = 0; t < steps; ++t)
+            m[2 + s][2 + t] = c.sst[s][t];
+    }
+    for (int k = 0; k < 2 + steps; ++k) {
+        m[0][k] = ones[k];
+        m[1][k] = xs[k];
+    }
+    if (!known) {
+        const int last = 2 + steps;
+        tube[last] = skk;
+        for (int k = 0; k <= last; ++k)
+            m[k][last] = m[last][k] = tube[k];
+        rhs[last] = -syk;
+    }
+    const double syy = known ? c.syy + 2 * a * syk + a * a * skk : c.syy;
+    double mm[kMostTerms][kMostTerms], rr[kMostTerms], b[kMostTerms] = {};
+    std::copy(&m[0][0], &m[0][0] + kMostTerms * kMostTerms, &mm[0][0]);
+    std::copy(rhs, rhs + kMostTerms, rr);
+    if (!SolveSmall(n, mm, rr, b))
+        return HUGE_VAL;
+    double explained = 0;
+    for (int k = 0; k < n; ++k)
+        explained += b[k] * rhs[k];
+    const double residual = std::max(0.0, syy - explained);
+    const double darkness = known ? a : b[n - 1];
+    if (fit) {
+        fit->centre = centre;
+        fit->width = 2 * r;
+        fit->darkness = darkness;
+        fit->background = b[0];
+        fit->slope = b[1];
+        fit->steps = steps;
+        for (int s = 0; s < steps; ++s) {
+            fit->step[s] = b[2 + s];
+            fit->stepAt[s] = c.stepAt[s];
+        }
+        fit->residual = residual;
+        fit->noise =
+            std::max(std::sqrt(residual / std::max(1.0, c.n - (n + 2))), 1e-6 * (std::fabs(b[0]) + 1));
+        if (known) {
+            fit->contrast = skk > 0 ? a * std::sqrt(skk) / fit->noise : 0;
+        } else {
+            // The amplitude's variance: the noise's times the last diagonal term of the inverse.
+            double unit[kMostTerms] = {}, column[kMostTerms] = {};
+            unit[n - 1] = 1;
+            std::copy(&m[0][0], &m[0][0] + kMostTerms * kMostTerms, &mm[0][0]);
+            const double variance =
+                SolveSmall(n, mm, unit, column) ? fit->noise * fit->noise * column[n - 1] : 0;
+            fit->contrast = variance > 0 ? darkness / std::sqrt(variance) : (darkness > 0 ? HUGE_VAL : 0);
+        }
+    }
+    return darkness > 0 ? residual : c.syy + 1;
+}
 
 double Determinant3(const double m[3][3]) {
     return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
@@ -203,6 +331,7 @@ double Residual(const Context& c, double centre, double width, QcaProfileFit* fi
     const int last = std::min(c.profile.count - 1,
                               static_cast<int>(std::ceil((centre + reach) / c.profile.step + c.middle)));
     const TubeShape shape(c.kind, r, c.sigma);
+    double sks[kQcaMostSteps] = {};
     for (int i = first; i <= last; ++i) {
         const double x = c.X(i);
         const double k = shape(x - centre);
@@ -210,27 +339,11 @@ double Residual(const Context& c, double centre, double width, QcaProfileFit* fi
         sxk += x * k;
         skk += k * k;
         syk += c.profile.values[i] * k;
+        for (int a = 0; a < c.steps; ++a)
+            sks[a] += k * c.step[a][static_cast<std::size_t>(i)];
     }
-    if (c.darkness > 0) {
-        // Only the background b0 + b1 x is fitted, to the values plus the known darkness times the tube.
-        const double a = c.darkness, sy = c.sy + a * sk, sxy = c.sxy + a * sxk;
-        const double syy = c.syy + 2 * a * syk + a * a * skk, det = c.n * c.sxx - c.sx * c.sx;
-        if (!(std::fabs(det) > 0))
-            return HUGE_VAL;
-        const double b0 = (sy * c.sxx - c.sx * sxy) / det, b1 = (c.n * sxy - c.sx * sy) / det;
-        const double residual = std::max(0.0, syy - b0 * sy - b1 * sxy);
-        if (fit) {
-            fit->centre = centre;
-            fit->width = 2 * r;
-            fit->darkness = a;
-            fit->background = b0;
-            fit->slope = b1;
-            fit->residual = residual;
-            fit->noise = std::max(std::sqrt(residual / std::max(1.0, c.n - 4)), 1e-6 * (std::fabs(b0) + 1));
-            fit->contrast = skk > 0 ? a * std::sqrt(skk) / fit->noise : 0;
-        }
-        return residual;
-    }
+    if (c.steps > 0 || c.darkness > 0)
+        return SteppedResidual(c, r, centre, sk, sxk, skk, syk, sks, fit);
     // The background b0 + b1 x, less the amplitude a times the tube.
     double m[3][3] = {{c.n, c.sx, -sk}, {c.sx, c.sxx, -sxk}, {-sk, -sxk, skk}};
     const double rhs[3] = {c.sy, c.sxy, -syk};
@@ -279,8 +392,69 @@ double QcaTubeDarkness(QcaVesselKind kind, double x, double r, double sigma) {
 }
 
 double QcaTubeModel(const QcaProfileFit& fit, QcaVesselKind kind, double sigma, double x) {
-    return fit.background + fit.slope * x -
-           fit.darkness * QcaTubeDarkness(kind, x - fit.centre, fit.width / 2, sigma);
+    double background = fit.background + fit.slope * x;
+    for (int s = 0; s < std::min(fit.steps, kQcaMostSteps); ++s)
+        background += fit.step[s] * BlurredStep(x, fit.stepAt[s], sigma);
+    return background - fit.darkness * QcaTubeDarkness(kind, x - fit.centre, fit.width / 2, sigma);
+}
+
+QcaBackgroundStep FindBackgroundStep(const QcaProfileSamples& profile, const QcaProfileFit& fit,
+                                     QcaVesselKind kind, double sigma) {
+    QcaBackgroundStep best;
+    if (!fit.valid || !profile.values || profile.count < 8 || !(sigma > 0))
+        return best;
+    const Context c(profile, kind, sigma);
+    std::vector<double> left(static_cast<std::size_t>(profile.count));
+    for (int i = 0; i < profile.count; ++i)
+        left[static_cast<std::size_t>(i)] = profile.values[i] - QcaTubeModel(fit, kind, sigma, c.X(i));
+    // What is left is nearly free of the line: each step is taken apart from the line, and what it
+    // explains of the rest is its projection there. Steps over the tube would trade against its borders.
+    const double det = c.n * c.sxx - c.sx * c.sx;
+    if (!(det > 0))
+        return best;
+    // The steps lie halfway between samples. A step is 0 more than its blur's reach before it and 1 as far
+    // after: there its sums are the tails' sums, and only the samples within its reach are summed one by one.
+    const int count = profile.count;
+    const int reach = std::min(count, static_cast<int>(std::ceil(kGaussianReach * sigma / profile.step)));
+    std::vector<double> table(static_cast<std::size_t>(2 * reach + 1));
+    for (int d = -reach; d <= reach; ++d)
+        table[static_cast<std::size_t>(d + reach)] = BlurredStep((d + 0.5) * profile.step, 0, sigma);
+    // Sums of 1, x and what is left from each sample to the end.
+    std::vector<double> tailN(static_cast<std::size_t>(count) + 1, 0), tailX(tailN), tailE(tailN);
+    for (int i = count - 1; i >= 0; --i) {
+        const std::size_t k = static_cast<std::size_t>(i);
+        tailN[k] = tailN[k + 1] + 1;
+        tailX[k] = tailX[k + 1] + c.X(i);
+        tailE[k] = tailE[k + 1] + left[k];
+    }
+    const double clear = fit.width / 2 + 2 * sigma;
+    for (int s = 2; s < count - 2; ++s) {
+        const double at = c.X(s) - profile.step / 2;
+        bool apart = std::fabs(at - fit.centre) >= clear;
+        for (int k = 0; k < std::min(fit.steps, kQcaMostSteps) && apart; ++k)
+            apart = std::fabs(at - fit.stepAt[k]) >= 2 * sigma;
+        if (!apart)
+            continue;
+        const int after = std::min(count, s + reach + 1);
+        const std::size_t tail = static_cast<std::size_t>(after);
+        double ss = tailN[tail], sxs = tailX[tail], sss = tailN[tail], ses = tailE[tail];
+        for (int i = std::max(0, s - reach); i < after; ++i) {
+            const double x = c.X(i), t = table[static_cast<std::size_t>(i - s + reach)];
+            ss += t;
+            sxs += x * t;
+            sss += t * t;
+            ses += left[static_cast<std::size_t>(i)] * t;
+        }
+        const double own = sss - (c.sxx * ss * ss - 2 * c.sx * ss * sxs + c.n * sxs * sxs) / det;
+        if (!(own > 1e-9))
+            continue;
+        const double explained = ses * ses / own;
+        if (explained > best.explained) {
+            best.explained = explained;
+            best.at = at;
+        }
+    }
+    return best;
 }
 
 double TubeResidual(const QcaProfileSamples& profile, QcaVesselKind kind, double sigma, double centre,
@@ -293,11 +467,11 @@ double TubeResidual(const QcaProfileSamples& profile, QcaVesselKind kind, double
 
 QcaProfileFit FitTubeProfile(const QcaProfileSamples& profile, QcaVesselKind kind, double sigma,
                              double expectedWidth, double centreRange, double widthLimit,
-                             const QcaProfileFit* start, double darkness) {
+                             const QcaProfileFit* start, const QcaProfileKnown& known) {
     QcaProfileFit best;
     if (!profile.values || profile.count < 8 || !(sigma > 0) || !(widthLimit > 0))
         return best;
-    const Context c(profile, kind, sigma, std::max(0.0, darkness));
+    const Context c(profile, kind, sigma, known);
     const double lowest = 0.05;
     auto cost = [&](double centre, double width) {
         if (std::fabs(centre) > centreRange || width < lowest || width > widthLimit)

@@ -15,6 +15,8 @@ struct QcaProfileSamples {
     double step = 0.5;
 };
 
+constexpr int kQcaMostSteps = 2; // a band of bone crossing a profile has two edges
+
 struct QcaProfileFit {
     bool valid = false;  // a vessel, darker than its background, was found
     double centre = 0;   // offset from the profile's middle, pixels
@@ -24,6 +26,26 @@ struct QcaProfileFit {
     double residual = 0;              // sum of squared residuals
     double noise = 0;                 // the residuals' standard deviation per sample
     double contrast = 0;              // the amplitude over its standard error
+    // Steps of the background, blurred by the chain (the edges of a bone or of the diaphragm crossing the
+    // profile): their heights and offsets.
+    int steps = 0;
+    double step[kQcaMostSteps] = {}, stepAt[kQcaMostSteps] = {};
+};
+
+// What is known of a profile beside its samples: the tube's darkness (0: fitted), and the offsets of steps
+// in its background.
+struct QcaProfileKnown {
+    double darkness = 0;
+    int steps = 0;
+    double stepAt[kQcaMostSteps] = {};
+};
+
+// Where one more step of the background, blurred by `sigma`, would explain most of what a fit of the tube
+// left unexplained, away from the tube and from the fit's steps; and the sum of squares it would explain
+// there (0: nowhere).
+struct QcaBackgroundStep {
+    double at = 0;
+    double explained = 0;
 };
 
 // The tube's darkness profile of unit amplitude at offset x from its centre: round, the path through a
@@ -35,12 +57,15 @@ double QcaTubeModel(const QcaProfileFit& fit, QcaVesselKind kind, double sigma, 
 
 // Least-squares fit of the tube over a sloping background: centre within `centreRange` of the middle,
 // width below `widthLimit`. Without `start`, widths from a tenth to twice `expectedWidth` are looked over
-// first; with it, the fit goes on from there. With a known `darkness` (above 0) only the centre, the width
-// and the background are fitted: a faint lumen's width no longer trades against its darkness. Not valid
-// when no tube darker than its background fits.
+// first; with it, the fit goes on from there. With a known darkness only the centre, the width and the
+// background are fitted: a faint lumen's width no longer trades against its darkness; with known steps the
+// background steps there as well as sloping. Not valid when no tube darker than its background fits.
 QcaProfileFit FitTubeProfile(const QcaProfileSamples& profile, QcaVesselKind kind, double sigma,
                              double expectedWidth, double centreRange, double widthLimit,
-                             const QcaProfileFit* start = nullptr, double darkness = 0);
+                             const QcaProfileFit* start = nullptr, const QcaProfileKnown& known = {});
+
+QcaBackgroundStep FindBackgroundStep(const QcaProfileSamples& profile, const QcaProfileFit& fit,
+                                     QcaVesselKind kind, double sigma);
 
 // The sum of squared residuals of the best background and amplitude for a given centre and width.
 double TubeResidual(const QcaProfileSamples& profile, QcaVesselKind kind, double sigma, double centre,

@@ -39,6 +39,7 @@ constexpr double kBlurPerWidth = 0.22; // of the vessel's width: the widest blur
 constexpr int kFirstBlurSteps = 4;     // of the blur's search for each kind and scale
 constexpr int kBlurSteps = 11;         // of the chosen one's, to a hundredth of a pixel
 constexpr double kQuieterAtMost = 0.5; // the noise of widths of a known darkness against free ones, at least
+constexpr double kStepEvidence = 100;  // a step's share of the residual over the noise's, to be fitted
 constexpr double kNearLimit = 2;       // lumens narrower than this many resolution limits are near it
 constexpr double kSeenAtSignal = 5;    // signal to noise a lumen needs to be found by the fit
 
@@ -253,8 +254,12 @@ void KnownDarknessWidths(const std::vector<Station>& stations, int from, int to,
                 continue;
             LogarithmOf(st.samples, values);
             const QcaProfileSamples p{values.data(), static_cast<int>(values.size()), kSampleStep};
+            QcaProfileKnown known;
+            known.darkness = darkness;
+            known.steps = st.fit.steps;
+            std::copy(st.fit.stepAt, st.fit.stepAt + kQcaMostSteps, known.stepAt);
             const QcaProfileFit fit = FitTubeProfile(
-                p, kind, st.sigma, expected, std::max(2.0, 0.4 * expected), widthLimit, &st.fit, darkness);
+                p, kind, st.sigma, expected, std::max(2.0, 0.4 * expected), widthLimit, &st.fit, known);
             if (fit.valid)
                 widths[static_cast<std::size_t>(j)] = fit.width;
         }
@@ -336,7 +341,8 @@ void CQcaAnalysis::MeasureWidths() {
     auto directionalSigma = [&](const Station& st, double sigma) {
         return sigma * std::sqrt(st.at.ex * st.at.ex + m_rowScale * m_rowScale * st.at.ey * st.at.ey);
     };
-    auto fitStation = [&](Station& st, Model model, double sigma, const QcaProfileFit* start) {
+    auto fitStation = [&](Station& st, Model model, double sigma, const QcaProfileFit* start,
+                          bool steps = false) {
         st.fit = QcaProfileFit{};
         st.sigma = directionalSigma(st, sigma);
         if (!st.sampled) {
@@ -357,6 +363,30 @@ void CQcaAnalysis::MeasureWidths() {
         const QcaProfileSamples p{fitted.data(), static_cast<int>(fitted.size()), kSampleStep};
         st.fit = FitTubeProfile(p, model.kind, st.sigma, expected, std::max(2.0, 0.4 * expected), widthLimit,
                                 start);
+        // The edge of a bone or of the diaphragm crossing the profile steps its background, which a line
+        // follows only by tilting and moving the borders: steps that explain far more than the noise are
+        // fitted with the tube, one after the other.
+        auto stepped = [&](QcaProfileFit fit) {
+            for (int more = 0; fit.valid && more < kQcaMostSteps; ++more) {
+                const QcaBackgroundStep step = FindBackgroundStep(p, fit, model.kind, st.sigma);
+                const double rest = std::max(fit.residual - step.explained, 1e-300);
+                if (!(step.explained > kStepEvidence * rest / std::max(1, p.count - 7)))
+                    break;
+                QcaProfileKnown known;
+                known.steps = fit.steps + 1;
+                std::copy(fit.stepAt, fit.stepAt + fit.steps, known.stepAt);
+                known.stepAt[fit.steps] = step.at;
+                const QcaProfileFit refit =
+                    FitTubeProfile(p, model.kind, st.sigma, expected, std::max(2.0, 0.4 * expected),
+                                   widthLimit, &fit, known);
+                if (!(refit.valid && refit.residual < fit.residual))
+                    break;
+                fit = refit;
+            }
+            return fit;
+        };
+        if (steps)
+            st.fit = stepped(st.fit);
         // A width held at the search's bound measured nothing: the profile's darkness is no tube of a
         // width it can hold (noise, or the background's slope, fitted as the vessel).
         if (st.fit.valid && st.fit.width >= kAtBound * widthLimit)
@@ -367,7 +397,7 @@ void CQcaAnalysis::MeasureWidths() {
     // fast, or no vessel is seen from there, the widths are looked over afresh and the better fit is kept.
     // The profiles go in runs of a fixed length, each run begun afresh, the runs on several threads at
     // once: the widths are the same whatever the number of threads.
-    auto fitAlong = [&](Model model, double sigma, int stride) {
+    auto fitAlong = [&](Model model, double sigma, int stride, bool steps = false) {
         const int fits = (count + stride - 1) / stride;
         const int runs = (fits + kRunLength - 1) / kRunLength;
         wingdi::ForEachBand(runs, 1, [&](int firstRun, int endRun) {
@@ -375,12 +405,12 @@ void CQcaAnalysis::MeasureWidths() {
                 const QcaProfileFit* before = nullptr;
                 for (int k = run * kRunLength; k < std::min(fits, (run + 1) * kRunLength); ++k) {
                     Station& st = stations[static_cast<std::size_t>(k * stride)];
-                    fitStation(st, model, sigma, before);
+                    fitStation(st, model, sigma, before, steps);
                     if (before &&
                         !(st.fit.valid && st.fit.contrast >= kMinimumContrast &&
                           std::fabs(st.fit.width - before->width) <= kSteadyWidth * before->width)) {
                         const QcaProfileFit warm = st.fit;
-                        fitStation(st, model, sigma, nullptr);
+                        fitStation(st, model, sigma, nullptr, steps);
                         if (warm.valid && (!st.fit.valid || warm.residual < st.fit.residual))
                             st.fit = warm;
                     }
@@ -522,7 +552,7 @@ void CQcaAnalysis::MeasureWidths() {
     const double chosenSigma = best->fc < best->fd ? best->c : best->d;
 
     // Every profile with the healthy vessel's blur, kind and scale.
-    fitAlong(chosen, chosenSigma, 1);
+    fitAlong(chosen, chosenSigma, 1, true);
     if (chosen.logarithm) {
         // Each width is freed of the bias the logarithm gives a tube of its width, the healthy vessel's
         // darkness and the blur, taken between widths a few steps apart.

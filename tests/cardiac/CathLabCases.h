@@ -192,6 +192,19 @@ inline std::vector<Case> Cases() {
         add(Make("rib band 5 mm over the lesion", s, F));
     }
     {
+        Scene s = VShaped(70);
+        s.rib.width = 3;
+        s.rib.angle = 45;
+        s.rib.at = 13.5;
+        add(Make("rib band 3 mm at 45 deg across the lesion's flank, white noise", s, W));
+    }
+    {
+        Scene s = Plateau(50);
+        s.rib.width = 8;
+        s.rib.angle = 100;
+        add(Make("rib band 8 mm at 100 deg over a plateau, detector noise", s, D));
+    }
+    {
         Scene s = Plateau(50);
         s.diaphragm.on = true;
         s.diaphragm.at = 15;
