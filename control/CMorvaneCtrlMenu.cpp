@@ -209,18 +209,25 @@ void GreyWhatTheDiscViewerDoesNotHear(HMENU image, HMENU object) {
     ::EnableMenuItem(object, kCmdCalibrate, MF_BYCOMMAND | MF_GRAYED);
 }
 
-// The popup-1 steps for a selected object of kind k.
+// The popup-1 steps for a selected object: what its kind offers, as the kinds' table says.
 void PruneObjectMenu(HMENU menu, const ContextMenuCase& c) {
     const DrawObjKind k = *c.selectedKind;
+    const DrawObjKindTraits* row = TraitsOf(k);
     const bool shutterAllowed = ShutterOf(k, c.selectedIsCircle) != KindShutter::None && !c.rgbImage;
     DeleteId(menu, c.measureShown ? kCmdShowMeasure : kCmdHideMeasure);
-    if ((k == KindText && !c.selectedHasOwner) || k == KindSelectRect || k == KindLocalZoom ||
-        k == KindContour || k == KindStitchPoints)
+    switch (MeasureItemsOf(k, c.selectedHasOwner)) {
+    case KindMeasureItems::None:
+    case KindMeasureItems::AsLabel:
         DeleteIds(menu, {kCmdHideMeasure, kCmdShowMeasure});
-    if (k != KindSelectRect)
-        DeleteId(menu, kCmdCopyRegion);
-    if (k == KindHorizontalRuler || k == KindVerticalRuler)
+        break;
+    case KindMeasureItems::ShowOnly:
         DeleteId(menu, kCmdHideMeasure);
+        break;
+    case KindMeasureItems::HideAndShow:
+        break;
+    }
+    if (!row || !row->copiesRegion)
+        DeleteId(menu, kCmdCopyRegion);
     DeleteIds(menu, {kCmdChooseColour, kCmdEditText});
     if (!shutterAllowed || c.discViewer || c.printWindow) {
         // The separator after "Supprimer" goes; the shutter item too, with its own, when it is not offered.
@@ -232,7 +239,7 @@ void PruneObjectMenu(HMENU menu, const ContextMenuCase& c) {
     } else {
         DeleteSeparatorAfter(menu, kCmdApplyShutter);
     }
-    if (k != KindLine)
+    if (!row || !row->calibrates)
         DeleteId(menu, kCmdCalibrate);
 }
 

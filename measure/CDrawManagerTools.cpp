@@ -172,10 +172,11 @@ void CDrawManager::EndCreation() {
 void CDrawManager::FinishTwoClickObject(CDrawObj* o) {
     // A box drawn up or left has its corners the other way round; the finished one is kept as a press on it
     // would leave it.
-    if (o->m_nKind == KindRectangle || o->m_nKind == KindEllipse || o->m_nKind == KindSelectRect ||
-        o->m_nKind == KindLocalZoom)
+    const DrawObjKindTraits* row = TraitsOf(o->m_nKind);
+    if (row && row->box)
         o->m_rect.Normalize();
-    if ((o->m_nKind == KindRectangle || o->m_nKind == KindEllipse) && o->m_bLabelsOn) {
+    // A box with a density shows its measure and density once finished.
+    if (row && row->box && row->densityText && o->m_bLabelsOn) {
         o->m_bShowMeasure = 1;
         o->m_bShowDensity = 1;
         o->UpdateMeasure();
@@ -287,16 +288,14 @@ CDrawObj* CDrawManager::CreateForTool(ToolState state, CPoint p) {
     if (!armed)
         return nullptr;
     const DrawObjKind kind = *armed;
+    const DrawObjKindTraits& row = *TraitsOf(kind);
     std::unique_ptr<CDrawObj> object;
-    bool label = true;
     switch (kind) {
     case KindLine:
     case KindArrow:
     case KindStitchPoints:
         object = std::make_unique<CDrawObj>(a.x, a.y, a.x, a.y);
-        if (kind == KindArrow)
-            label = false;
-        else if (kind == KindStitchPoints)
+        if (kind == KindStitchPoints)
             object->m_bShowMeasure = object->m_bShowDensity = 0;
         break;
     case KindRectangle:
@@ -306,7 +305,6 @@ CDrawObj* CDrawManager::CreateForTool(ToolState state, CPoint p) {
         object = std::make_unique<CDrawObj>(a.x, a.y, a.x, a.y);
         object->m_rect = CDoubleRect(a.x, a.y, a.x, a.y);
         object->m_bShowMeasure = object->m_bShowDensity = 0;
-        label = kind == KindRectangle || kind == KindEllipse;
         break;
     case KindAngle:
         object = std::make_unique<CDrawObj>(a.x, a.y, a.x, a.y, a.x, a.y);
@@ -329,7 +327,6 @@ CDrawObj* CDrawManager::CreateForTool(ToolState state, CPoint p) {
         object->m_nFontHeight = TruncInt(object->m_nFontHeight / ToolZoom(m_fZoom));
         if (m_pEditor)
             m_pEditor->FitWidth();
-        label = false;
         break;
     }
     case KindFreehand:
@@ -378,13 +375,13 @@ CDrawObj* CDrawManager::CreateForTool(ToolState state, CPoint p) {
     built->m_nPage = m_nPage;
     built->m_nIndex = m_nIndex;
     Select(built);
-    SetToolHandle(1);
+    SetToolHandle(row.pressHandle);
     m_nDragState = 2;
     built->m_bTextVisible = 1;
     built->UpdateMeasure();
-    if (label) {
-        const bool hidden =
-            kind == KindFreehand || kind == KindGonometry || kind == KindCoxometry || kind == KindContour;
+    if (row.toolLabel) {
+        // Hidden while the points are placed one by one.
+        const bool hidden = MouseTool::AddsPointByPoint(row.afterPress);
         built->m_bTextVisible = hidden ? 0 : 1;
         if (CtrlHeld())
             built->m_bTextVisible = !built->m_bTextVisible;
@@ -460,12 +457,12 @@ void CDrawManager::OnLButtonDown(UINT flags, CPoint p) {
         if (GetToolState() == ToolState::Select)
             return; // the guided tool finished
     } else if (state == ToolState::Select) {
-        if (m_pCurrent && (m_pCurrent->m_nKind == KindText || m_pCurrent->m_nKind == KindArrow)) {
+        if (m_pCurrent && IsTypedText(m_pCurrent->m_nKind)) {
             m_pCurrent->m_bTextVisible = 1;
             EndTextEdit();
         }
         auto invalidateByRule = [this](CDrawObj* o) {
-            if (o->m_nKind != KindText && o->m_nKind != KindArrow && o->m_bTextVisible)
+            if (!IsTypedText(o->m_nKind) && o->m_bTextVisible)
                 InvalidateObject(o);
         };
         if (m_pCurrent) {
@@ -494,35 +491,8 @@ void CDrawManager::OnLButtonDown(UINT flags, CPoint p) {
         EndTextEdit();
         CreateForTool(state, p);
         const std::optional<DrawObjKind> kind = KindArmedBy(state);
-        if (kind) {
-            // What the first press leaves held: the handle that follows the pointer, or a text ended.
-            switch (*kind) {
-            case KindAngle:
-            case KindFreehand:
-            case KindCobbAngle:
-            case KindParallelLines:
-            case KindCoxometry:
-                SetToolHandle(2);
-                break;
-            case KindGonometry:
-                SetToolHandle(6);
-                break;
-            case KindText:
-                m_bToolFinished = 1;
-                break;
-            case KindLine:
-            case KindRectangle:
-            case KindEllipse:
-            case KindArrow:
-            case KindSelectRect:
-            case KindVerticalRuler:
-            case KindHorizontalRuler:
-            case KindLocalZoom:
-            case KindContour:
-            case KindStitchPoints:
-                break;
-            }
-        }
+        if (kind && TraitsOf(*kind)->pressEndsTool)
+            m_bToolFinished = 1;
         SetToolState(kind ? TraitsOf(*kind)->afterPress : ToolState::Select);
     }
 
@@ -638,8 +608,7 @@ void CDrawManager::OnLButtonUp(UINT, CPoint p, int& labelSizeChanged) {
         m_bCreating = 0;
         m_creationPhase = CreationPhase::kFirst;
         m_bToolFinished = 1;
-    } else if (m_pCurrent->m_nKind != KindText && m_pCurrent->m_nKind != KindArrow &&
-               !m_pCurrent->m_bTextVisible) {
+    } else if (!IsTypedText(m_pCurrent->m_nKind) && !m_pCurrent->m_bTextVisible) {
         m_pCurrent->m_bTextVisible = 1;
         if (CtrlHeld())
             m_pCurrent->m_bShowMeasure = m_pCurrent->m_bShowDensity = m_pCurrent->m_bLabelsOn = 0;

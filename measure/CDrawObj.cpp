@@ -131,7 +131,8 @@ int CDrawObj::CopyFrom(const CDrawObj* source) {
         auto* label = new CDrawObj(0, 0); // handed to the caller's layer with this object
         label->m_fZoom = m_fZoom;
         label->m_nKind = KindText;
-        if (s.m_nKind == KindArrow) {
+        // A typed text's label is that text.
+        if (traits->typedText) {
             label->m_bTextVisible = 1;
             label->m_strText = m_strText;
             label->m_nFontHeight = m_nFontHeight;

@@ -318,7 +318,7 @@ void CDrawObj::UpdateMeasure() {
 
 int CDrawObj::UpdateFont() {
     const AnnotTextSizes& sizes = GetAnnotTextSizes();
-    if (m_nKind == KindText || m_nKind == KindArrow) {
+    if (IsTypedText(m_nKind)) {
         const int height = TruncInt(m_fZoom * m_nFontHeight + 0.5);
         MakeFont(height, FW_BOLD);
         return height;

@@ -43,6 +43,14 @@ enum class KindShutter {
     Polygonal,   // its points
 };
 
+// The measure items the object menu offers for a kind's selected object.
+enum class KindMeasureItems {
+    None,        // neither: it has no measure to hide or show
+    HideAndShow, // "hide" while its measure shows, "show" while it is hidden
+    ShowOnly,    // "show" while hidden, never "hide": a ruler's measure is the ruler
+    AsLabel,     // hide and show while it labels an object (a text), none while it stands alone
+};
+
 struct DrawObjKindTraits {
     static constexpr int kNone = -1;
     // A stored freehand record carries more than two points, any number.
@@ -60,6 +68,16 @@ struct DrawObjKindTraits {
     bool densityText;       // its region gives a density text, hidden with its measure while it moves
     bool calibrated;        // its lengths and areas carry a unit: mm when the image is calibrated, else U
     bool endsOnDragRelease; // a drag's release ends its creation, as a second press does
+    // The handle its first press leaves following the pointer: 1 its second point or corner, 2 the next arm
+    // or point, 6 the gonometry's first point after its femoral square.
+    int pressHandle;
+    bool pressEndsTool; // its first press ends the tool: the rest is typed
+    bool toolLabel;     // its tool gives a new object a label for its measure
+    bool box;           // its figure is its rectangle, its corners put in order once drawn
+    bool typedText;     // it shows a text the person types, not a measure: bold, kept shown while it moves
+    KindMeasureItems measureItems; // the hide and show measure items of its object menu
+    bool copiesRegion;             // its object menu copies the image under it to the clipboard
+    bool calibrates;               // its object menu calibrates the image from its length
 };
 
 namespace drawobj_kind_detail {
@@ -109,41 +127,59 @@ constexpr std::size_t IndexOf(DrawObjKind kind) {
 // clang-format off
 inline constexpr DrawObjKindTraits kDrawObjKinds[] = {
     //  kind               annot record points after first press           points                    label
-    //                     shutter                   density calibrated drag
+    //                     shutter                   density calibrated drag   hnd ends   tlabel box    typed
+    //                     menu: measure items             copy   calibrate
     {KindLine,              1,     0,     2,     ToolState::Select,          KindPoints::Defining,     true,
-                           KindShutter::None,        false,  true,      true},
+                           KindShutter::None,        false,  true,      true,  1,  false, true,  false, false,
+                           KindMeasureItems::HideAndShow,  false, true},
     {KindRectangle,         2,     1,     2,     ToolState::Select,          KindPoints::Defining,     true,
-                           KindShutter::Rectangular, true,   true,      true},
+                           KindShutter::Rectangular, true,   true,      true,  1,  false, true,  true,  false,
+                           KindMeasureItems::HideAndShow,  false, false},
     {KindEllipse,           3,     2,     2,     ToolState::Select,          KindPoints::Defining,     true,
-                           KindShutter::Circular,    true,   true,      true},
+                           KindShutter::Circular,    true,   true,      true,  1,  false, true,  true,  false,
+                           KindMeasureItems::HideAndShow,  false, false},
     {KindAngle,             8,     3,     3,     ToolState::AngleSecondArm,  KindPoints::Defining,     true,
-                           KindShutter::None,        false,  false,     false},
+                           KindShutter::None,        false,  false,     false, 2,  false, true,  false, false,
+                           KindMeasureItems::HideAndShow,  false, false},
     {KindText,              4,     4,     1,     ToolState::Select,          KindPoints::Defining,     false,
-                           KindShutter::None,        false,  false,     false},
+                           KindShutter::None,        false,  false,     false, 1,  true,  false, false, true,
+                           KindMeasureItems::AsLabel,      false, false},
     {KindArrow,             6,     5,     2,     ToolState::Select,          KindPoints::Defining,     true,
-                           KindShutter::None,        false,  false,     true},
+                           KindShutter::None,        false,  false,     true,  1,  false, false, false, true,
+                           KindMeasureItems::HideAndShow,  false, false},
     {KindFreehand,          5,     6,     0,     ToolState::FreehandAdding,  KindPoints::PointList,    true,
-                           KindShutter::Polygonal,   true,   true,      false},
+                           KindShutter::Polygonal,   true,   true,      false, 2,  false, true,  false, false,
+                           KindMeasureItems::HideAndShow,  false, false},
     {KindSelectRect,        7,    -1,     0,     ToolState::Select,          KindPoints::Defining,     false,
-                           KindShutter::None,        false,  false,     true},
+                           KindShutter::None,        false,  false,     true,  1,  false, false, true,  false,
+                           KindMeasureItems::None,         true,  false},
     {KindVerticalRuler,    -1,     7,     1,     ToolState::Select,          KindPoints::Defining,     false,
-                           KindShutter::None,        false,  false,     false},
+                           KindShutter::None,        false,  false,     false, 1,  false, false, false, false,
+                           KindMeasureItems::ShowOnly,     false, false},
     {KindHorizontalRuler,  -1,    -1,     0,     ToolState::Select,          KindPoints::Defining,     false,
-                           KindShutter::None,        false,  false,     false},
+                           KindShutter::None,        false,  false,     false, 1,  false, false, false, false,
+                           KindMeasureItems::ShowOnly,     false, false},
     {KindLocalZoom,        10,    12,     2,     ToolState::Select,          KindPoints::Defining,     false,
-                           KindShutter::None,        false,  false,     true},
+                           KindShutter::None,        false,  false,     true,  1,  false, false, true,  false,
+                           KindMeasureItems::None,         false, false},
     {KindCobbAngle,        11,    13,     4,     ToolState::Select,          KindPoints::Defining,     true,
-                           KindShutter::None,        false,  false,     false},
+                           KindShutter::None,        false,  false,     false, 2,  false, true,  false, false,
+                           KindMeasureItems::HideAndShow,  false, false},
     {KindParallelLines,    12,    14,     4,     ToolState::Select,          KindPoints::Defining,     true,
-                           KindShutter::None,        false,  true,      false},
+                           KindShutter::None,        false,  true,      false, 2,  false, true,  false, false,
+                           KindMeasureItems::HideAndShow,  false, false},
     {KindGonometry,        13,    17,    14,     ToolState::GonometryAdding, KindPoints::Construction, true,
-                           KindShutter::None,        false,  true,      false},
+                           KindShutter::None,        false,  true,      false, 6,  false, true,  false, false,
+                           KindMeasureItems::HideAndShow,  false, false},
     {KindCoxometry,        14,    18,     6,     ToolState::CoxometryAdding, KindPoints::Construction, true,
-                           KindShutter::None,        false,  true,      false},
+                           KindShutter::None,        false,  true,      false, 2,  false, true,  false, false,
+                           KindMeasureItems::HideAndShow,  false, false},
     {KindContour,          16,    -1,     0,     ToolState::ContourAdding,   KindPoints::PointList,    true,
-                           KindShutter::Polygonal,   false,  false,     false},
+                           KindShutter::Polygonal,   false,  false,     false, 1,  false, true,  false, false,
+                           KindMeasureItems::None,         false, false},
     {KindStitchPoints,     18,    -1,     0,     ToolState::Select,          KindPoints::Defining,     true,
-                           KindShutter::None,        false,  false,     true},
+                           KindShutter::None,        false,  false,     true,  1,  false, true,  false, false,
+                           KindMeasureItems::None,         false, false},
 };
 // clang-format on
 
@@ -267,3 +303,50 @@ constexpr KindShutter ShutterOf(DrawObjKind kind, bool circle) {
         return KindShutter::None;
     return row->shutter;
 }
+
+// Whether a kind shows a text the person types; not a value that is no kind.
+constexpr bool IsTypedText(DrawObjKind kind) {
+    const DrawObjKindTraits* row = TraitsOf(kind);
+    return row && row->typedText;
+}
+
+// The measure items the object menu offers for a kind's object; a text's depend on whether it labels one.
+constexpr KindMeasureItems MeasureItemsOf(DrawObjKind kind, bool labelsAnObject) {
+    const DrawObjKindTraits* row = TraitsOf(kind);
+    if (!row)
+        return KindMeasureItems::None;
+    if (row->measureItems == KindMeasureItems::AsLabel)
+        return labelsAnObject ? KindMeasureItems::HideAndShow : KindMeasureItems::None;
+    return row->measureItems;
+}
+
+namespace drawobj_kind_detail {
+constexpr bool MenuAgrees() {
+    for (const DrawObjKindTraits& row : kDrawObjKinds) {
+        // A measure in units or a density text is one the person can hide and show again.
+        if ((row.calibrated || row.densityText) && row.measureItems != KindMeasureItems::HideAndShow)
+            return false;
+        // Only a length in the image's units can calibrate it.
+        if (row.calibrates && !row.calibrated)
+            return false;
+    }
+    return true;
+}
+constexpr bool CreationAgrees() {
+    for (const DrawObjKindTraits& row : kDrawObjKinds) {
+        // A label the tool makes is one a copy carries; only a typed text ends its tool at the press.
+        if ((row.toolLabel && !row.label) || (row.pressEndsTool && !row.typedText))
+            return false;
+        // A box is its defining rectangle.
+        if (row.box && row.points != KindPoints::Defining)
+            return false;
+        if (row.pressHandle < 1)
+            return false;
+    }
+    return true;
+}
+} // namespace drawobj_kind_detail
+static_assert(drawobj_kind_detail::CreationAgrees(),
+              "a tool's label, first press and box agree with the kind");
+static_assert(drawobj_kind_detail::MenuAgrees(),
+              "every measure in units can be hidden; only one in units calibrates");

@@ -19,6 +19,7 @@
 #include "dicomlib/CLangFile.h"
 #include "measure/CDrawManager.h"
 #include "measure/CDrawObj.h"
+#include "measure/DrawObjKind.h"
 #include "platform/mfc/CMenu.h"
 #include "platform/ui/commdlg.h"
 #include "platform/win32/codepage.h"
@@ -503,6 +504,105 @@ TEST_F(MorvaneMenu, ARightClickOnTheSampleCtShowsItsMenuWithPlayGreyed) {
     uitest::MouseRelease(Hwnd(), {120, 130}, uitest::Button::Right);
     PumpPending();
     EXPECT_TRUE(g_shown.empty());
+}
+
+// An object of the kind that the image point p selects: its defining points, its box's left side, its
+// text's top-left corner, its point list or its first construction point at p.
+std::unique_ptr<CDrawObj> ObjectAt(DrawObjKind kind, CPoint p, const CDrawManager& layer) {
+    auto o = std::make_unique<CDrawObj>(p.x, p.y, p.x + 30, p.y, p.x + 30, p.y + 20, p.x, p.y + 20);
+    o->m_nKind = kind;
+    o->m_rect = CDoubleRect(p.x, p.y - 10, p.x + 30, p.y + 10);
+    o->m_rcText = CRect(0, 0, 40, 20);
+    if (kind == KindGonometry) {
+        o->AddGonometryPoint(p, nullptr);
+    } else if (kind == KindCoxometry) {
+        o->AddCoxometryPoint(p, nullptr);
+    } else {
+        for (CPoint q : {p, CPoint(p.x + 30, p.y), CPoint(p.x, p.y + 20)})
+            o->AddPoint(q, nullptr);
+    }
+    o->m_fZoom = layer.m_fZoom;
+    o->m_ptOffset = CPoint(layer.m_nOffsetX, layer.m_nOffsetY);
+    o->m_nFrame = layer.m_nFrame;
+    o->m_nPage = layer.m_nPage;
+    o->m_nIndex = layer.m_nIndex;
+    return o;
+}
+
+// What a right click on a selected object offers, for every kind, with its measure shown and hidden.
+TEST_F(MorvaneMenu, ARightClickOnEachKindOffersItsOwnItems) {
+    Show(SampleCt());
+    CDrawManager* layer = m_ctrl->GetEngine().BindLayer();
+    ASSERT_NE(layer, nullptr);
+    ASSERT_GT(layer->m_fZoom, 0.0f);
+    platform::SetPopupMenuChooser(&ChooseRecorded);
+    g_answer = 0;
+    struct Row {
+        DrawObjKind kind;
+        bool label; // a text that labels a line
+        Strings shown, hidden;
+    };
+    const Strings shutter = {"Supprimer", "-", "Appliquer Shutter"};
+    const auto with = [](Strings items, const char* more) {
+        items.push_back(more);
+        return items;
+    };
+    const Strings hide = {"Supprimer", "Cacher mesure"}, show = {"Supprimer", "Afficher mesure"};
+    const Row rows[] = {
+        {KindLine, false, with(hide, "Calibrer"), with(show, "Calibrer")},
+        {KindRectangle, false, with(shutter, "Cacher mesure"), with(shutter, "Afficher mesure")},
+        {KindEllipse, false, hide, show},
+        {KindAngle, false, hide, show},
+        {KindText, false, {"Supprimer"}, {"Supprimer"}},
+        {KindText, true, hide, show},
+        {KindArrow, false, hide, show},
+        {KindFreehand, false, with(shutter, "Cacher mesure"), with(shutter, "Afficher mesure")},
+        {KindSelectRect, false, {"Supprimer", "Copier"}, {"Supprimer", "Copier"}},
+        {KindVerticalRuler, false, {"Supprimer"}, show},
+        {KindHorizontalRuler, false, {"Supprimer"}, show},
+        {KindLocalZoom, false, {"Supprimer"}, {"Supprimer"}},
+        {KindCobbAngle, false, hide, show},
+        {KindParallelLines, false, hide, show},
+        {KindGonometry, false, hide, show},
+        {KindCoxometry, false, hide, show},
+        {KindContour, false, shutter, shutter},
+        {KindStitchPoints, false, {"Supprimer"}, {"Supprimer"}},
+    };
+    // A kind added to the table gets its row here.
+    for (const DrawObjKindTraits& kind : kDrawObjKinds)
+        EXPECT_TRUE(
+            std::any_of(std::begin(rows), std::end(rows), [&](const Row& r) { return r.kind == kind.kind; }))
+            << "kind " << kind.kind << " has no row";
+    const POINT at{100, 100};
+    // The image point under it, as the layer hit-tests it.
+    const CPoint p(static_cast<int>((at.x - layer->m_nOffsetX) / layer->m_fZoom),
+                   static_cast<int>((at.y - layer->m_nOffsetY) / layer->m_fZoom));
+    for (const Row& r : rows) {
+        for (const bool measureShown : {true, false}) {
+            SCOPED_TRACE("kind " + std::to_string(r.kind) + (r.label ? " (a label)" : "") +
+                         (measureShown ? ", measure shown" : ", measure hidden"));
+            auto object = ObjectAt(r.kind, p, *layer);
+            CDrawObj* clicked = object.get();
+            clicked->m_bShowMeasure = measureShown;
+            layer->AddObject(std::move(object), TRUE);
+            if (r.label) {
+                // Its line lies far below, where the click does not reach.
+                auto owner = ObjectAt(KindLine, CPoint(p.x, p.y + 60), *layer);
+                owner->m_pLabel = clicked;
+                clicked->m_pOwner = owner.get();
+                layer->AddObject(std::move(owner), TRUE);
+            }
+            // Selected, as it is once drawn: an unselected selection rectangle goes at the press.
+            layer->Select(clicked);
+            g_shown.clear();
+            RightClick(at);
+            EXPECT_EQ(layer->GetSelected(), clicked);
+            EXPECT_EQ(g_shown, measureShown ? r.shown : r.hidden);
+            layer->Unselect();
+            while (!layer->GetObjects().empty())
+                layer->RemoveObject(layer->GetObjects().front());
+        }
+    }
 }
 
 TEST_F(MorvaneMenu, EveryItemsCommandReachesTheControl) {
