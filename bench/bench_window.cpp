@@ -2,6 +2,7 @@
 // beside DCMTK's DicomImage making the same 8-bit picture from the same samples, and a plain pass that reads
 // the same 16-bit samples and writes as many bytes (the memory-bandwidth floor). After the runs the two
 // ratios are printed, with how far DCMTK's picture lies from ours (its window function rounds differently).
+// The processor column counts every thread of the process.
 #include <benchmark/benchmark.h>
 
 #include <dcmtk/dcmdata/dcdatset.h>
@@ -149,9 +150,9 @@ void BM_MemoryFloor(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kPixels * 3));
 }
 
-BENCHMARK(BM_GaldricWindow)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DcmtkWindow)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MemoryFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GaldricWindow)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_DcmtkWindow)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_MemoryFloor)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 // How far DCMTK's picture lies from ours, pixel by pixel (ours is bottom row first).
 void CompareOutputs() {
@@ -186,8 +187,10 @@ int main(int argc, char** argv) {
     if (!bench::Run(argc, argv, reporter))
         return 1;
     std::printf("\n");
-    reporter.PrintRatio("ours / DCMTK (goal: at most 1)", "BM_GaldricWindow", "BM_DcmtkWindow");
-    reporter.PrintRatio("ours / memory floor (goal: at most 3)", "BM_GaldricWindow", "BM_MemoryFloor");
+    reporter.PrintRatio("ours / DCMTK (goal: at most 1)", "BM_GaldricWindow/process_time",
+                        "BM_DcmtkWindow/process_time");
+    reporter.PrintRatio("ours / memory floor (goal: at most 3)", "BM_GaldricWindow/process_time",
+                        "BM_MemoryFloor/process_time");
     CompareOutputs();
     benchmark::Shutdown();
     return 0;
