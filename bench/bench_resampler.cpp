@@ -8,8 +8,9 @@
 //   resize of it as RGBX and beside Qt's smooth (bilinear) scaling of it as RGB32, the picture a Qt program
 //   draws.
 // Each run reports the time per megapixel of output ("per_MP"); the ratios printed at the end are medians
-// of ours over the reference's (below 1: faster). Run with --benchmark_repetitions=N and
-// --benchmark_enable_random_interleaving=true, so load drift cannot favour one side.
+// of ours over the reference's (below 1: faster), then each pair of repetitions' ratio. Run with
+// --benchmark_repetitions=N and --benchmark_enable_random_interleaving=true, so load drift cannot favour one
+// side.
 // The processor column of ours and Qt's counts every thread of the process; Pillow's times, taken in its
 // own process, are set by hand.
 #include <benchmark/benchmark.h>
@@ -283,13 +284,21 @@ int main(int argc, char** argv) {
     if (!bench::Run(argc, argv, reporter))
         return 1;
     benchmark::Shutdown();
-    for (const char* size : {"1024", "4096"})
-        reporter.PrintRatio(std::string("8-bit 2048 -> ") + size + ": ours / Pillow bicubic",
-                            std::string("BM_Resample8Bit/") + size + "/process_time/real_time",
-                            std::string("BM_PillowBicubic8Bit/") + size + "/manual_time");
-    reporter.PrintRatio("32-bit 512 -> 1024: ours / Qt bilinear", "BM_Resample32Bit/process_time/real_time",
-                        "BM_QtSmoothBilinear32Bit/process_time/real_time");
-    reporter.PrintRatio("32-bit 512 -> 1024: ours / Pillow bicubic",
-                        "BM_Resample32Bit/process_time/real_time", "BM_PillowBicubic32Bit/manual_time");
+    const struct {
+        std::string label, ours, peer;
+    } ratios[] = {
+        {"8-bit 2048 -> 1024: ours / Pillow bicubic", "BM_Resample8Bit/1024/process_time/real_time",
+         "BM_PillowBicubic8Bit/1024/manual_time"},
+        {"8-bit 2048 -> 4096: ours / Pillow bicubic", "BM_Resample8Bit/4096/process_time/real_time",
+         "BM_PillowBicubic8Bit/4096/manual_time"},
+        {"32-bit 512 -> 1024: ours / Qt bilinear", "BM_Resample32Bit/process_time/real_time",
+         "BM_QtSmoothBilinear32Bit/process_time/real_time"},
+        {"32-bit 512 -> 1024: ours / Pillow bicubic", "BM_Resample32Bit/process_time/real_time",
+         "BM_PillowBicubic32Bit/manual_time"},
+    };
+    for (const auto& r : ratios)
+        reporter.PrintRatio(r.label, r.ours, r.peer);
+    for (const auto& r : ratios)
+        reporter.PrintPairRatios(r.label, r.ours, r.peer);
     return 0;
 }
