@@ -2,8 +2,10 @@
 // data in one run: a 512x512 CT-like frame in JPEG lossless (first-order
 // prediction) through JDecode on a DcmData and through DCMTK's own dataset
 // path, the one dcmdjpeg takes; a 1024x1024 12-bit image in JPEG 2000 through
-// JDecode and through OpenJPEG alone. The ratios of the medians are printed;
-// the goal is at most 1.10: the layers add no real cost.
+// JDecode and through OpenJPEG alone. The ratios of the medians are printed,
+// then each pair of repetitions' ratio with their median and spread; the goal
+// is at most 1.10: the layers add no real cost.
+// The processor column counts every thread of the process.
 #include <benchmark/benchmark.h>
 #include <openjpeg.h>
 
@@ -264,10 +266,10 @@ void BM_OpenJpeg2000(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_OursJpegLossless)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DcmtkJpegLossless)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OursJpeg2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenJpeg2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OursJpegLossless)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_DcmtkJpegLossless)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_OursJpeg2000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_OpenJpeg2000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 } // namespace
 
@@ -276,8 +278,14 @@ int main(int argc, char** argv) {
     if (!bench::Run(argc, argv, reporter))
         return 1;
     std::printf("\nour time / the library's time (goal: at most 1.10)\n");
-    reporter.PrintRatio("JPEG lossless 512x512, DCMTK", "BM_OursJpegLossless", "BM_DcmtkJpegLossless");
-    reporter.PrintRatio("JPEG 2000 1024x1024, OpenJPEG", "BM_OursJpeg2000", "BM_OpenJpeg2000");
+    reporter.PrintRatio("JPEG lossless 512x512, DCMTK", "BM_OursJpegLossless/process_time",
+                        "BM_DcmtkJpegLossless/process_time");
+    reporter.PrintRatio("JPEG 2000 1024x1024, OpenJPEG", "BM_OursJpeg2000/process_time",
+                        "BM_OpenJpeg2000/process_time");
+    reporter.PrintPairRatios("JPEG lossless 512x512, DCMTK", "BM_OursJpegLossless/process_time",
+                             "BM_DcmtkJpegLossless/process_time");
+    reporter.PrintPairRatios("JPEG 2000 1024x1024, OpenJPEG", "BM_OursJpeg2000/process_time",
+                             "BM_OpenJpeg2000/process_time");
     benchmark::Shutdown();
     return 0;
 }

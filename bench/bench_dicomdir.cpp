@@ -2,6 +2,7 @@
 // DcmDicomDir on the same file in the same run. The images are tiny secondary captures written by DCMTK,
 // in 10 patients x 2 studies x 5 series x 100 images, and the DICOMDIR is made over them by dcmmkdir, once,
 // in the build folder.
+// The processor column counts every thread of the process.
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcdicdir.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
@@ -113,8 +114,8 @@ void BM_DcmtkDicomDir(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_OurDicomDir)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DcmtkDicomDir)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OurDicomDir)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_DcmtkDicomDir)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 int main(int argc, char** argv) {
     bench::RatioReporter reporter;
@@ -123,7 +124,7 @@ int main(int argc, char** argv) {
     std::printf("\n");
     reporter.PrintRatio(
         "our DICOMDIR reader / DCMTK's DcmDicomDir, 10,000 images (goal: at most 1, under 1 s)",
-        "BM_OurDicomDir", "BM_DcmtkDicomDir");
+        "BM_OurDicomDir/process_time", "BM_DcmtkDicomDir/process_time");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,6 +1,7 @@
 // A control's dispatch call round trip: through a host's InvokeHelper into the control's table-made
 // dispatch map on the same thread, and from another thread carried to the control's own thread (what a
 // viewer worker's call costs), beside the bare SendMessage round trip it rides on.
+// The processor column counts every thread of the process, the control's owner thread too.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -57,7 +58,7 @@ void BM_DispatchSameThread(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
     control->Release();
 }
-BENCHMARK(BM_DispatchSameThread);
+BENCHMARK(BM_DispatchSameThread)->MeasureProcessCPUTime();
 
 void BM_DispatchStringSameThread(benchmark::State& state) {
     auto* control = new CBenchCtrl;
@@ -67,7 +68,7 @@ void BM_DispatchStringSameThread(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
     control->Release();
 }
-BENCHMARK(BM_DispatchStringSameThread);
+BENCHMARK(BM_DispatchStringSameThread)->MeasureProcessCPUTime();
 
 void BM_DispatchCrossThread(benchmark::State& state) {
     std::atomic<CBenchCtrl*> made{nullptr};
@@ -90,7 +91,7 @@ void BM_DispatchCrossThread(benchmark::State& state) {
     PostThreadMessageA(ownerId, WM_QUIT, 0, 0);
     owner.join();
 }
-BENCHMARK(BM_DispatchCrossThread)->UseRealTime();
+BENCHMARK(BM_DispatchCrossThread)->UseRealTime()->MeasureProcessCPUTime();
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // Memory images of files: the whole-file load and the progressive block reader's growth, which must stay
 // linear in the file's size, beside a plain read of the same file into one block (what no load can beat).
 // After the runs the ratios of the medians are printed.
+// The processor column counts every thread of the process.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -77,9 +78,21 @@ void BM_PlainRead(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_LoadWholeFile)->Arg(kSizes[0])->Arg(kSizes[1])->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadBlockByBlock)->Arg(kSizes[0])->Arg(kSizes[1])->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainRead)->Arg(kSizes[0])->Arg(kSizes[1])->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadWholeFile)
+    ->Arg(kSizes[0])
+    ->Arg(kSizes[1])
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_LoadBlockByBlock)
+    ->Arg(kSizes[0])
+    ->Arg(kSizes[1])
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_PlainRead)
+    ->Arg(kSizes[0])
+    ->Arg(kSizes[1])
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 
 int main(int argc, char** argv) {
     bench::RatioReporter reporter;
@@ -87,11 +100,13 @@ int main(int argc, char** argv) {
         return 1;
     std::printf("\n");
     for (int64_t size : kSizes) {
-        const std::string arg = "/" + std::to_string(size);
+        // The names the runs are reported under: their processor time is the process's.
+        const std::string reported = "/" + std::to_string(size) + "/process_time";
         const std::string mib = std::to_string(size >> 20) + " MiB";
-        reporter.PrintRatio("whole file / plain read, " + mib, "BM_LoadWholeFile" + arg, "BM_PlainRead" + arg);
-        reporter.PrintRatio("block by block / whole file, " + mib, "BM_LoadBlockByBlock" + arg,
-                            "BM_LoadWholeFile" + arg);
+        reporter.PrintRatio("whole file / plain read, " + mib, "BM_LoadWholeFile" + reported,
+                            "BM_PlainRead" + reported);
+        reporter.PrintRatio("block by block / whole file, " + mib, "BM_LoadBlockByBlock" + reported,
+                            "BM_LoadWholeFile" + reported);
     }
     benchmark::Shutdown();
     return 0;

@@ -3,6 +3,7 @@
 // viewports, to every viewport painted. Each timed change starts from one viewport (chosen untimed). The
 // counter paints_per_viewport is the number of times a viewport's window was painted by the change, over
 // the viewports of the new grid (goal: 1); the goal of a change to 20 viewports is under 60 ms.
+// The processor column counts every thread of the process.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -54,7 +55,13 @@ void BM_GridFromOne(benchmark::State& state) {
     }
     state.counters["paints_per_viewport"] = viewports ? static_cast<double>(paints) / viewports : 0;
 }
-BENCHMARK(BM_GridFromOne)->Arg(9)->Arg(16)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GridFromOne)
+    ->Arg(9)
+    ->Arg(16)
+    ->Arg(20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 } // namespace
 
@@ -75,7 +82,7 @@ int main(int argc, char** argv) {
     bench::RatioReporter reporter;
     const bool ran = bench::Run(argc, argv, reporter);
     if (ran) {
-        const double median = reporter.Median("BM_GridFromOne/20/real_time") * 1e3;
+        const double median = reporter.Median("BM_GridFromOne/20/process_time/real_time") * 1e3;
         if (median > 0)
             std::printf("\n1 -> 20 viewports, median %.1f ms, goal under %.0f ms (%s)\n", median, kGoalMs,
                         median < kGoalMs ? "met" : "NOT MET");

@@ -1,6 +1,7 @@
 // The ventricle wall motion as the results dialog runs it on a 1024 x 1024 ventriculogram: both contour
 // regions, the centreline from base to base, 101 chords, the contour picture and the schema. The goal is an
 // interactive answer: under 100 ms. The centreline length and the mean chord are printed beside the timing.
+// The processor column counts every thread of the process.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -45,7 +46,7 @@ void BM_LvaWallMotion1024(benchmark::State& state) {
     std::printf("wall motion 1024 x 1024: %zu centreline nodes, mean chord %.2f mm (goal: under 100 ms)\n",
                 lva.GetCentreline().size(), mean);
 }
-BENCHMARK(BM_LvaWallMotion1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LvaWallMotion1024)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // 2048 x 2048 frame, beside the same statistic made the way the drawing layer's regions answer it (one
 // region query per pixel of the box), and a hit test of a point against 1,000 objects. Each must stay well
 // under a frame's time (16 ms), as must a paint of a layer's objects.
+// The processor column counts every thread of the process.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -74,8 +75,11 @@ void BM_EllipseDensity512ByRegionQueries(benchmark::State& state) {
     state.counters["mean"] = mean;
 }
 
-BENCHMARK(BM_EllipseDensity512)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_EllipseDensity512ByRegionQueries)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EllipseDensity512)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_EllipseDensity512ByRegionQueries)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 // 1,000 objects of every kind with strokes spread over the image, and a point that none of them accepts, so
 // the search asks every one.
@@ -117,7 +121,7 @@ void BM_HitTest1000Objects(benchmark::State& state) {
     state.counters["hits"] = hits;
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(objects.size()));
 }
-BENCHMARK(BM_HitTest1000Objects)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_HitTest1000Objects)->Unit(benchmark::kMicrosecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // One paint of a layer holding 500 measured lines spread over 10 frames, 50 of them on the frame shown:
 // the others must cost only their filter checks.
@@ -143,7 +147,7 @@ void BM_LayerPaint500Lines(benchmark::State& state) {
     DeleteObject(bitmap);
     state.SetItemsProcessed(state.iterations() * 50);
 }
-BENCHMARK(BM_LayerPaint500Lines)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LayerPaint500Lines)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // A disc's stored annotations of one image: 20,000 line records of many lengths (each line brings its label),
 // built into a layer as the viewer builds them when it opens the series, then copied as the control copies
@@ -167,7 +171,12 @@ void BM_LayerFromRecords(benchmark::State& state) {
         benchmark::DoNotOptimize(MakeAnnotationLayers(stored));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_LayerFromRecords)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LayerFromRecords)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 void BM_LayerCopy(benchmark::State& state) {
     const auto layers = MakeAnnotationLayers(StoredLines(static_cast<int>(state.range(0))));
@@ -177,7 +186,12 @@ void BM_LayerCopy(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_LayerCopy)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LayerCopy)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 } // namespace
 
@@ -185,8 +199,9 @@ int main(int argc, char** argv) {
     bench::RatioReporter reporter;
     if (!bench::Run(argc, argv, reporter))
         return 1;
-    reporter.PrintRatio("ellipse density 512 on 2048 / region queries", "BM_EllipseDensity512/real_time",
-                        "BM_EllipseDensity512ByRegionQueries/real_time");
+    reporter.PrintRatio("ellipse density 512 on 2048 / region queries",
+                        "BM_EllipseDensity512/process_time/real_time",
+                        "BM_EllipseDensity512ByRegionQueries/process_time/real_time");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,6 +1,7 @@
 // Window manager hot paths: a posted message's way to its procedure, a SendMessage round trip to another
 // thread, and a full repaint of a 1024 x 1024 window presented on screen (the budget of cine at 60 frames
 // per second is well under 16 ms per frame, window included).
+// The processor column counts every thread of the process, the receiving thread too.
 #include <benchmark/benchmark.h>
 
 #include <QWidget>
@@ -64,7 +65,7 @@ void BM_PostToDispatch(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * batch);
     DestroyWindow(hwnd);
 }
-BENCHMARK(BM_PostToDispatch)->Arg(1)->Arg(100);
+BENCHMARK(BM_PostToDispatch)->Arg(1)->Arg(100)->MeasureProcessCPUTime();
 
 void BM_CrossThreadSendRoundTrip(benchmark::State& state) {
     std::atomic<HWND> target{nullptr};
@@ -85,7 +86,7 @@ void BM_CrossThreadSendRoundTrip(benchmark::State& state) {
     PostThreadMessageA(threadId, WM_QUIT, 0, 0);
     worker.join();
 }
-BENCHMARK(BM_CrossThreadSendRoundTrip)->UseRealTime();
+BENCHMARK(BM_CrossThreadSendRoundTrip)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_RepaintAndPresent1024(benchmark::State& state) {
     const HWND hwnd = CreateWindowExA(0, ClassName(), "cine", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 1024, nullptr,
@@ -107,7 +108,7 @@ void BM_RepaintAndPresent1024(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
     DestroyWindow(hwnd);
 }
-BENCHMARK(BM_RepaintAndPresent1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintAndPresent1024)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // dispatch call's round trip through the generated wrapper into the loaded module; one mouse-move step of a
 // window drag and of a pan on a 1024 x 1024 viewport, from the message to the painted viewport (goal: under
 // 16.7 ms, 60 steps a second).
+// The processor column counts every thread of the process.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -38,14 +39,14 @@ void BM_FileToFirstPaint(benchmark::State& state) {
             state.SkipWithError("the CT was not shown");
     }
 }
-BENCHMARK(BM_FileToFirstPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FileToFirstPaint)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_DispatchRoundTrip(benchmark::State& state) {
     CMorvane_Wrapper& control = Host().At(0);
     for (auto _ : state)
         benchmark::DoNotOptimize(control.GetControlStat());
 }
-BENCHMARK(BM_DispatchRoundTrip);
+BENCHMARK(BM_DispatchRoundTrip)->MeasureProcessCPUTime();
 
 // A second host: one 1024 x 1024 viewport showing the CT.
 CMorvane_Wrapper& LargeViewport() {
@@ -85,12 +86,12 @@ void DragSteps(benchmark::State& state, uitest::Button button, unsigned held, PO
 void BM_WindowDragStep(benchmark::State& state) {
     DragSteps(state, uitest::Button::Right, MK_RBUTTON, POINT{10, 10});
 }
-BENCHMARK(BM_WindowDragStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowDragStep)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_PanStep(benchmark::State& state) {
     DragSteps(state, uitest::Button::Left, MK_LBUTTON, POINT{10, 10});
 }
-BENCHMARK(BM_PanStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanStep)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 } // namespace
 

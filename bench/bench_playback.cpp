@@ -5,6 +5,7 @@
 // on a first play. The split of a frame's time is printed per run as read_ms, window_ms and paint_ms. After
 // the runs the sustained frames per second are printed beside the 30 frames a second an XA run asks, and the
 // peak of memory playing each run once through beside the size of its file.
+// The processor column counts every thread of the process.
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -180,10 +181,15 @@ void PrintPlayingPeak(const bench::Image& image) {
 
 } // namespace
 
-BENCHMARK_CAPTURE(Play, native, bench::kRun300)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK_CAPTURE(Play, native, bench::kRun300)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->MinTime(2);
 BENCHMARK_CAPTURE(Play, jpeg_lossless, bench::kRun300Jpeg)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
+    ->MeasureProcessCPUTime()
     ->MinTime(2);
 
 int main(int argc, char** argv) {
@@ -196,8 +202,8 @@ int main(int argc, char** argv) {
     const struct {
         const char* name;
         const bench::Image& image;
-    } runs[] = {{"Play/native/min_time:2.000/real_time", bench::kRun300},
-                {"Play/jpeg_lossless/min_time:2.000/real_time", bench::kRun300Jpeg}};
+    } runs[] = {{"Play/native/min_time:2.000/process_time/real_time", bench::kRun300},
+                {"Play/jpeg_lossless/min_time:2.000/process_time/real_time", bench::kRun300Jpeg}};
     std::printf("\n");
     for (const auto& run : runs) {
         const double median = reporter.Median(run.name);

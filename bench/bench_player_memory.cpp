@@ -4,6 +4,7 @@
 // /proc/self/statm at each step; the counters (MiB) are what the shown run holds, what the open player adds,
 // the peak while it reads, and what stays once it is closed. One iteration is one whole opening; the spread
 // comes from the repetitions. The runs are written into the build folder by DCMTK at their first use.
+// The processor column counts every thread of the process.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -169,6 +170,7 @@ BENCHMARK(BM_PlayerOnShownRun)
     ->Arg(1500)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
+    ->MeasureProcessCPUTime()
     ->Iterations(1)
     ->Repetitions(3);
 

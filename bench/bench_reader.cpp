@@ -7,6 +7,7 @@
 // JPEG-lossless files, the peak resident memory of reading each in a process of its own: ours (this program
 // started again to read that one file) beside dcmdump's (which loads every value), each measured by the
 // system (wait4's maximum resident size), and the ratio of what the file adds to each program's start.
+// The benchmarks' processor column counts every thread of the process.
 #include <benchmark/benchmark.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
@@ -72,6 +73,11 @@ void Dcmtk(benchmark::State& state, const std::string& native, bool allValues) {
 
 std::string Name(const bench::Image& image, const char* side) {
     return std::string("Read/") + image.name + "/" + side;
+}
+
+// The name the library reports a run under: its processor time is the process's.
+std::string Reported(const bench::Image& image, const char* side) {
+    return Name(image, side) + "/process_time";
 }
 
 // The peak resident memory of a program run to its end, in KiB, as the max_rss helper reports it; -1 when it
@@ -152,9 +158,15 @@ int main(int argc, char** argv) {
     for (const bench::Image& image : kImages) {
         const std::string file = bench::File(image);
         const auto unit = image.side * image.frames > 512 ? benchmark::kMillisecond : benchmark::kMicrosecond;
-        benchmark::RegisterBenchmark(Name(image, "ours").c_str(), Ours, file)->Unit(unit);
-        benchmark::RegisterBenchmark(Name(image, "dcmtk_all_values").c_str(), Dcmtk, file, true)->Unit(unit);
-        benchmark::RegisterBenchmark(Name(image, "dcmtk_deferred").c_str(), Dcmtk, file, false)->Unit(unit);
+        benchmark::RegisterBenchmark(Name(image, "ours").c_str(), Ours, file)
+            ->Unit(unit)
+            ->MeasureProcessCPUTime();
+        benchmark::RegisterBenchmark(Name(image, "dcmtk_all_values").c_str(), Dcmtk, file, true)
+            ->Unit(unit)
+            ->MeasureProcessCPUTime();
+        benchmark::RegisterBenchmark(Name(image, "dcmtk_deferred").c_str(), Dcmtk, file, false)
+            ->Unit(unit)
+            ->MeasureProcessCPUTime();
     }
     bench::RatioReporter reporter;
     if (!bench::Run(argc, argv, reporter))
@@ -163,17 +175,17 @@ int main(int argc, char** argv) {
     std::printf("\nour time / DCMTK's time (goal: at most 1)\n");
     for (const bench::Image& image : kImages) {
         const std::string label = std::string(image.name) + ", DCMTK loading all values";
-        reporter.PrintRatio(label, Name(image, "ours"), Name(image, "dcmtk_all_values"));
+        reporter.PrintRatio(label, Reported(image, "ours"), Reported(image, "dcmtk_all_values"));
     }
     for (const bench::Image& image : kImages) {
         const std::string label = std::string(image.name) + ", DCMTK deferring pixels";
-        reporter.PrintRatio(label, Name(image, "ours"), Name(image, "dcmtk_deferred"));
+        reporter.PrintRatio(label, Reported(image, "ours"), Reported(image, "dcmtk_deferred"));
     }
 
-    if (reporter.Median(Name(bench::kDx4096Jpeg, "ours")) > 0)
+    if (reporter.Median(Reported(bench::kDx4096Jpeg, "ours")) > 0)
         PrintProcessPeaks();
     // The peaks only when the large file was measured, so a filtered run stays short.
-    if (reporter.Median(Name(bench::kRun200, "ours")) <= 0)
+    if (reporter.Median(Reported(bench::kRun200, "ours")) <= 0)
         return 0;
     const std::string large = bench::File(bench::kRun200);
     const std::string largePath = winpath::FromNative(large);

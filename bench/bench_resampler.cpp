@@ -8,8 +8,11 @@
 //   resize of it as RGBX and beside Qt's smooth (bilinear) scaling of it as RGB32, the picture a Qt program
 //   draws.
 // Each run reports the time per megapixel of output ("per_MP"); the ratios printed at the end are medians
-// of ours over the reference's (below 1: faster). Run with --benchmark_repetitions=N and
-// --benchmark_enable_random_interleaving=true, so load drift cannot favour one side.
+// of ours over the reference's (below 1: faster), then each pair of repetitions' ratio. Run with
+// --benchmark_repetitions=N and --benchmark_enable_random_interleaving=true, so load drift cannot favour one
+// side.
+// The processor column of ours and Qt's counts every thread of the process; Pillow's times, taken in its
+// own process, are set by hand.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <spawn.h>
@@ -96,7 +99,12 @@ void BM_Resample8Bit(benchmark::State& state) {
     PerMegapixel(state, target);
 }
 
-BENCHMARK(BM_Resample8Bit)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Resample8Bit)
+    ->Arg(1024)
+    ->Arg(4096)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 void BM_Resample32Bit(benchmark::State& state) {
     const std::vector<BYTE>& source = ColourSource();
@@ -265,8 +273,8 @@ void BM_PillowBicubic32Bit(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PillowBicubic8Bit)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_Resample32Bit)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_QtSmoothBilinear32Bit)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Resample32Bit)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_QtSmoothBilinear32Bit)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_PillowBicubic32Bit)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace
@@ -276,13 +284,21 @@ int main(int argc, char** argv) {
     if (!bench::Run(argc, argv, reporter))
         return 1;
     benchmark::Shutdown();
-    for (const char* size : {"1024", "4096"})
-        reporter.PrintRatio(std::string("8-bit 2048 -> ") + size + ": ours / Pillow bicubic",
-                            std::string("BM_Resample8Bit/") + size + "/real_time",
-                            std::string("BM_PillowBicubic8Bit/") + size + "/manual_time");
-    reporter.PrintRatio("32-bit 512 -> 1024: ours / Qt bilinear", "BM_Resample32Bit/real_time",
-                        "BM_QtSmoothBilinear32Bit/real_time");
-    reporter.PrintRatio("32-bit 512 -> 1024: ours / Pillow bicubic", "BM_Resample32Bit/real_time",
-                        "BM_PillowBicubic32Bit/manual_time");
+    const struct {
+        std::string label, ours, peer;
+    } ratios[] = {
+        {"8-bit 2048 -> 1024: ours / Pillow bicubic", "BM_Resample8Bit/1024/process_time/real_time",
+         "BM_PillowBicubic8Bit/1024/manual_time"},
+        {"8-bit 2048 -> 4096: ours / Pillow bicubic", "BM_Resample8Bit/4096/process_time/real_time",
+         "BM_PillowBicubic8Bit/4096/manual_time"},
+        {"32-bit 512 -> 1024: ours / Qt bilinear", "BM_Resample32Bit/process_time/real_time",
+         "BM_QtSmoothBilinear32Bit/process_time/real_time"},
+        {"32-bit 512 -> 1024: ours / Pillow bicubic", "BM_Resample32Bit/process_time/real_time",
+         "BM_PillowBicubic32Bit/manual_time"},
+    };
+    for (const auto& r : ratios)
+        reporter.PrintRatio(r.label, r.ours, r.peer);
+    for (const auto& r : ratios)
+        reporter.PrintPairRatios(r.label, r.ours, r.peer);
     return 0;
 }

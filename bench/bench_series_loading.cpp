@@ -5,6 +5,7 @@
 // from the lists (the viewer layout's close box goes back to them, untimed). The very first double-click of
 // the program, which makes the viewer layout's grid and display controls, is timed once before the runs and
 // printed beside the median of the runs and the goal (150 ms).
+// The processor column counts every thread of the process.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -36,6 +37,8 @@ constexpr int kPatient = 3, kStudy = 1, kSeries = 1;
 constexpr double kGoalMs = 150;
 const char kUidRoot[] = "1.2.826.0.1.3680043.10.5417";
 const char kName[] = "DoubleClickToFirstImage";
+// The name the library reports the runs under: their processor time is the process's.
+const char kReported[] = "DoubleClickToFirstImage/process_time";
 
 std::string Number(int n) {
     return std::to_string(n);
@@ -128,7 +131,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double first = ListsShowTheStudy() ? DoubleClickToFirstImage() : -1;
-    benchmark::RegisterBenchmark(kName, BM_DoubleClickToFirstImage)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(kName, BM_DoubleClickToFirstImage)
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime();
     bench::RatioReporter reporter;
     const bool ran = bench::Run(argc, argv, reporter);
     if (ran) {
@@ -141,7 +146,7 @@ int main(int argc, char** argv) {
                         first / kGoalMs);
         else
             std::printf("first of the program: the series could not be opened\n");
-        const double median = reporter.Median(kName) * 1e3;
+        const double median = reporter.Median(kReported) * 1e3;
         if (median > 0)
             std::printf("runs, median:                              %.1f ms, %.2f x the goal\n", median,
                         median / kGoalMs);

@@ -2,6 +2,7 @@
 // 100-image series four viewports at a time (goal at least 60 images a second). (The double-click that opens
 // a series is timed on the whole viewer by bench_series_loading.) Wall time counts: the controls paint on the
 // GUI thread and the reader works beside it, so the main thread's CPU time alone would flatter the rate.
+// The processor column counts every thread of the process.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -156,7 +157,7 @@ void BM_PageCachedSeries(benchmark::State& state) {
     FreeSeriesDatasets(gSeriesView);
     FreeSeriesFileList();
 }
-BENCHMARK(BM_PageCachedSeries)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PageCachedSeries)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 } // namespace
 

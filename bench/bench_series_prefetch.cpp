@@ -9,6 +9,8 @@
 //   after the first open and close and after the tenth, and the time the whole series took to read then.
 //   Closing should give the memory back and the tenth open cost what the first did.
 // The slices are links to one file written by DCMTK: every read parses and copies the pixels afresh.
+// The paging's time is set by hand (its longest step); the reopening's processor column counts every
+// thread of the process, the reader's too.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -193,7 +195,13 @@ void BM_ReopenSeries(benchmark::State& state) {
     state.counters["read1_s"] = readSeconds[0];
     state.counters["read10_s"] = readSeconds[9];
 }
-BENCHMARK(BM_ReopenSeries)->Arg(200)->Arg(2000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReopenSeries)
+    ->Arg(200)
+    ->Arg(2000)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

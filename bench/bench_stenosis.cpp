@@ -2,6 +2,7 @@
 // the edge engine on the region around them, tracking, the tube fitted to the profile along the vessel and
 // the results. The goal is an interactive answer: under 100 ms on a 512 x 512 frame, under 200 ms on a
 // 1024 x 1024 one. The figures measured are printed beside the timing.
+// The processor column counts every thread of the process.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -58,19 +59,25 @@ void BM_StenosisAnalysis512(benchmark::State& state) {
     static const Case c = Angio(512, 20, 5, 15, 40);
     Run(state, c);
 }
-BENCHMARK(BM_StenosisAnalysis512)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StenosisAnalysis512)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_StenosisAnalysis512Segment60(benchmark::State& state) {
     static const Case c = Angio(512, 45, 4, 4, 60);
     Run(state, c);
 }
-BENCHMARK(BM_StenosisAnalysis512Segment60)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StenosisAnalysis512Segment60)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 void BM_StenosisAnalysis1024Segment60(benchmark::State& state) {
     static const Case c = Angio(1024, 45, 4, 4, 60);
     Run(state, c);
 }
-BENCHMARK(BM_StenosisAnalysis1024Segment60)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StenosisAnalysis1024Segment60)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 } // namespace
 

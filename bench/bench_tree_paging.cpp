@@ -5,6 +5,7 @@
 // loader, which must not grow with the step's place in the series. Beside it, the per-image state store
 // asked for an image it holds no record of yet (each new image shown) and for the first image shown,
 // holding one record per image already shown.
+// The processor column counts every thread of the process.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -132,7 +133,8 @@ BENCHMARK(BM_SeriesTreeDownStep)
     ->Args({10000, 100})
     ->Args({10000, 9990})
     ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 // Argument: the records held, one per image shown. Each iteration asks for an image not yet shown and for
 // the first image shown (the oldest record).
@@ -151,7 +153,12 @@ void BM_AnnotStoreFindAmongShown(benchmark::State& state) {
         benchmark::DoNotOptimize(store.Find(first.c_str()));
     }
 }
-BENCHMARK(BM_AnnotStoreFindAmongShown)->Arg(100)->Arg(2000)->Arg(10000)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_AnnotStoreFindAmongShown)
+    ->Arg(100)
+    ->Arg(2000)
+    ->Arg(10000)
+    ->Unit(benchmark::kNanosecond)
+    ->MeasureProcessCPUTime();
 
 } // namespace
 

@@ -1,7 +1,9 @@
 // Windowing a 2048 x 2048 signed 16-bit frame to 8 bits: our display buffer (PixelState::GetDisplayBuffer)
 // beside DCMTK's DicomImage making the same 8-bit picture from the same samples, and a plain pass that reads
 // the same 16-bit samples and writes as many bytes (the memory-bandwidth floor). After the runs the two
-// ratios are printed, with how far DCMTK's picture lies from ours (its window function rounds differently).
+// ratios are printed, then each pair of repetitions' ratio with their median and spread, and how far DCMTK's
+// picture lies from ours (its window function rounds differently).
+// The processor column counts every thread of the process.
 #include <benchmark/benchmark.h>
 
 #include <dcmtk/dcmdata/dcdatset.h>
@@ -149,9 +151,9 @@ void BM_MemoryFloor(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kPixels * 3));
 }
 
-BENCHMARK(BM_GaldricWindow)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DcmtkWindow)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MemoryFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GaldricWindow)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_DcmtkWindow)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_MemoryFloor)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 // How far DCMTK's picture lies from ours, pixel by pixel (ours is bottom row first).
 void CompareOutputs() {
@@ -185,9 +187,14 @@ int main(int argc, char** argv) {
     bench::RatioReporter reporter;
     if (!bench::Run(argc, argv, reporter))
         return 1;
+    constexpr const char* kOurs = "BM_GaldricWindow/process_time";
+    constexpr const char* kDcmtk = "BM_DcmtkWindow/process_time";
+    constexpr const char* kFloor = "BM_MemoryFloor/process_time";
     std::printf("\n");
-    reporter.PrintRatio("ours / DCMTK (goal: at most 1)", "BM_GaldricWindow", "BM_DcmtkWindow");
-    reporter.PrintRatio("ours / memory floor (goal: at most 3)", "BM_GaldricWindow", "BM_MemoryFloor");
+    reporter.PrintRatio("ours / DCMTK (goal: at most 1)", kOurs, kDcmtk);
+    reporter.PrintRatio("ours / memory floor (goal: at most 3)", kOurs, kFloor);
+    reporter.PrintPairRatios("ours / DCMTK", kOurs, kDcmtk);
+    reporter.PrintPairRatios("ours / memory floor", kOurs, kFloor);
     CompareOutputs();
     benchmark::Shutdown();
     return 0;
