@@ -107,20 +107,30 @@ void Gradient(const std::vector<float>& region, int width, int height, const dou
 // Ranks of the magnitudes in ascending order, divided by the last rank given; equal magnitudes keep the
 // order of their pixels.
 std::vector<float> Rank(const std::vector<float>& magnitude) {
-    // A magnitude is never negative, so its bits order as the value does: one key of bits and pixel index
-    // sorts by value and then pixel without a look-up per comparison.
-    std::vector<uint64_t> keys(magnitude.size());
-    for (std::size_t i = 0; i < magnitude.size(); ++i) {
-        uint32_t bits;
+    // A magnitude is never negative, so its bits order as the value does. Two stable counting passes over
+    // the bits, sixteen at a time, order the pixels by value and then by pixel: the sort is on the path of
+    // every analysis, and a comparison sort of the region's pixels took several times as long.
+    const std::size_t n = magnitude.size();
+    std::vector<uint32_t> bits(n), first(n), order(n);
+    for (std::size_t i = 0; i < n; ++i) {
         const float v = magnitude[i] > 0 ? magnitude[i] : 0.0f;
-        std::memcpy(&bits, &v, sizeof bits);
-        keys[i] = (uint64_t{bits} << 32) | static_cast<uint32_t>(i);
+        std::memcpy(&bits[i], &v, sizeof(uint32_t));
     }
-    std::sort(keys.begin(), keys.end());
-    std::vector<uint32_t> order(magnitude.size());
-    for (std::size_t i = 0; i < keys.size(); ++i)
-        order[i] = static_cast<uint32_t>(keys[i]);
-    keys = {};
+    std::vector<uint32_t> start(std::size_t{1} << 16);
+    auto pass = [&](const auto& from, std::vector<uint32_t>& to, int shift) {
+        std::fill(start.begin(), start.end(), 0u);
+        for (std::size_t k = 0; k < n; ++k)
+            ++start[(bits[from(k)] >> shift) & 0xFFFFu];
+        uint32_t sum = 0;
+        for (uint32_t& c : start)
+            sum += std::exchange(c, sum);
+        for (std::size_t k = 0; k < n; ++k) {
+            const uint32_t i = from(k);
+            to[start[(bits[i] >> shift) & 0xFFFFu]++] = i;
+        }
+    };
+    pass([](std::size_t k) { return static_cast<uint32_t>(k); }, first, 0);
+    pass([&](std::size_t k) { return first[k]; }, order, 16);
     std::vector<float> rank(magnitude.size(), 0.0f);
     int64_t counter = 1;
     for (std::size_t i = 1; i < order.size(); ++i) {
