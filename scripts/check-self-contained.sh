@@ -66,6 +66,14 @@ done <"$work/sources"
 if [ "$what" != sources ]; then
     cd "$root"
     git ls-files '*.h' | while read -r header; do
+        # A header its own source includes first is compiled alone with that source, which this run
+        # compiles alone (the build, or the look above at the batched ones): no second look.
+        own="$root/${header%.h}.cpp"
+        if [ "$what" = all ] && [ -f "$own" ] &&
+            [ "$(grep -m 1 '^#include' "$own")" = "#include \"$header\"" ] &&
+            cut -f 2 "$work/checks" | grep -qxF "$own"; then
+            continue
+        fi
         dir=$(dirname "$root/$header")
         command=$(awk -F '\t' -v f="$root/${header%.h}.cpp" '$2 == f { print $1; exit }' "$work/checks")
         if [ -z "$command" ]; then
