@@ -7,9 +7,14 @@
 
 namespace bench {
 
-inline int RunWindowBenchmarks(int argc, char** argv) {
+// Without a display, and unless a platform is named, the windows are made off-screen.
+inline void UseOffscreenWithoutDisplay() {
     if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+inline int RunWindowBenchmarks(int argc, char** argv) {
+    UseOffscreenWithoutDisplay();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

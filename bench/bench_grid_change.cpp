@@ -8,12 +8,11 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <string>
 
 #include "bench/BenchSupport.h"
+#include "bench/WholeViewerBench.h"
 #include "platform/ui/message_hook.h"
 #include "tests/e2e/WholeViewer.h"
 #include "tests/support/BuildPath.h"
@@ -66,14 +65,8 @@ BENCHMARK(BM_GridFromOne)
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    wholeviewer::StartOptions options;
-    options.programFolder = (std::filesystem::path(GALDRIC_DISC_DIR) / "PELLIX").string();
-    if (!ViewerSuite::StartViewer(options)) {
-        std::fprintf(stderr, "the viewer did not start on %s\n", options.programFolder.c_str());
+    if (!bench::StartViewerOnDisc(GALDRIC_DISC_DIR))
         return 1;
-    }
     if (!ViewerSuite::OpenSeries(3, 1, 1)) {
         std::fprintf(stderr, "the CT series did not open\n");
         ViewerSuite::StopViewer();

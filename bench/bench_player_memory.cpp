@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "bench/GuiBenchMain.h"
 #include "control/CMFramesDlg.h"
 #include "control/MorvaneModule.h"
 #include "pixels/LoadDicomImage.h"
@@ -90,7 +91,8 @@ std::string RunFile(int frames) {
         for (std::size_t i = 0; i < framePixels; ++i)
             pixels[f * framePixels + i] = static_cast<Uint8>((i % kSide + i / kSide + 4 * f) & 0xFF);
     const std::string partial = path + ".part" + std::to_string(getpid());
-    if (d.putAndInsertUint8Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(pixels.size())).bad() ||
+    if (d.putAndInsertUint8Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(pixels.size()))
+            .bad() ||
         !file.saveFile(partial.c_str(), EXS_LittleEndianExplicit).good() ||
         std::rename(partial.c_str(), path.c_str()) != 0) {
         std::fprintf(stderr, "cannot make %s\n", path.c_str());
@@ -102,8 +104,8 @@ std::string RunFile(int frames) {
 struct Host {
     Host() {
         MorvaneModuleStart();
-        window.CreateEx(0, AfxRegisterWndClass(0), "host", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 320, 280, nullptr,
-                        nullptr);
+        window.CreateEx(0, AfxRegisterWndClass(0), "host", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 320, 280,
+                        nullptr, nullptr);
     }
     CWnd window;
 };
@@ -138,9 +140,10 @@ void BM_PlayerOnShownRun(benchmark::State& state) {
         for (auto& slot : gMultiFrameDialogs)
             if (slot && slot->IsActive())
                 dialog = slot.get();
-        const bool loaded = dialog && uitest::PumpUntil([dialog] {
-                                return dialog->GetPlayer() && dialog->GetPlayer()->IsLoaded();
-                            }, 120000);
+        const bool loaded =
+            dialog &&
+            uitest::PumpUntil([dialog] { return dialog->GetPlayer() && dialog->GetPlayer()->IsLoaded(); },
+                              120000);
         if (dialog && dialog->GetPlayer())
             dialog->GetPlayer()->StopPlay();
         const int64_t withPlayer = ResidentBytes(), high = PeakBytes();
@@ -177,8 +180,7 @@ BENCHMARK(BM_PlayerOnShownRun)
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    bench::UseOffscreenWithoutDisplay();
     bench::UseBuildDictionary();
     bench::WithoutMonitorCorrection();
     benchmark::Initialize(&argc, argv);

@@ -10,8 +10,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "tests/e2e/WholeViewer.h"
@@ -26,6 +24,7 @@
 #include "viewer/frame/CMainFrame.h"
 
 #include "bench/BenchSupport.h"
+#include "bench/WholeViewerBench.h"
 
 namespace {
 
@@ -122,14 +121,8 @@ void BM_DoubleClickToFirstImage(benchmark::State& state) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    wholeviewer::StartOptions options;
-    options.programFolder = (std::filesystem::path(GALDRIC_DISC_DIR) / "PELLIX").string();
-    if (!ViewerSuite::StartViewer(options)) {
-        std::fprintf(stderr, "the viewer did not start on %s\n", options.programFolder.c_str());
+    if (!bench::StartViewerOnDisc(GALDRIC_DISC_DIR))
         return 1;
-    }
     const double first = ListsShowTheStudy() ? DoubleClickToFirstImage() : -1;
     benchmark::RegisterBenchmark(kName, BM_DoubleClickToFirstImage)
         ->Unit(benchmark::kMillisecond)
