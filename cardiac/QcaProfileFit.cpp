@@ -164,12 +164,12 @@ private:
     std::size_t m_length0 = 0, m_length1 = 0;
 };
 
-// The fixed sums of one profile, so that each trial width costs one pass over the samples.
 // A step of the background at `at`, blurred by the chain: 0 well before it, 1 well after.
 double BlurredStep(double x, double at, double sigma) {
     return 0.5 * (1 + TabledErf((x - at) / (sigma * M_SQRT2)));
 }
 
+// The fixed sums of one profile, so that each trial width costs one pass over the samples.
 struct Context {
     const QcaProfileSamples& profile;
     QcaVesselKind kind;
@@ -250,32 +250,33 @@ double SteppedResidual(const Context& c, double r, double centre, double sk, dou
     const int steps = c.steps, n = 2 + steps + (known ? 0 : 1);
     const double a = c.darkness;
     // The terms: 1, x, the steps, and the tube (negated) unless its darkness is known; then the values plus
-    // the known darkness times the tube are fitted by the background alone.
+    // the known darkness times the tube are fitted by the background alone. The upper triangle of the
+    // normal equations is filled, then mirrored.
     double m[kMostTerms][kMostTerms] = {}, rhs[kMostTerms] = {};
-    double ones[kMostTerms] = {c.n, c.sx}, xs[kMostTerms] = {c.sx, c.sxx}, tube[kMostTerms] = {-sk, -sxk};
+    m[0][0] = c.n;
+    m[0][1] = c.sx;
+    m[1][1] = c.sxx;
     rhs[0] = known ? c.sy + a * sk : c.sy;
     rhs[1] = known ? c.sxy + a * sxk : c.sxy;
     for (int s = 0; s < steps; ++s) {
-        ones[2 + s] = c.ss[s];
-        xs[2 + s] = c.sxs[s];
-        tube[2 + s] = -sks[s];
-        rhs[2 + s] = known ? c.sys[s] + a * sks[s] : c.sys[s];
-        m[2 + s][0] = c.ss[s];
-        m[2 + s][1] = c.sxs[s];
-        for (int t = 0; t < steps; ++t)
+        m[0][2 + s] = c.ss[s];
+        m[1][2 + s] = c.sxs[s];
+        for (int t = s; t < steps; ++t)
             m[2 + s][2 + t] = c.sst[s][t];
-    }
-    for (int k = 0; k < 2 + steps; ++k) {
-        m[0][k] = ones[k];
-        m[1][k] = xs[k];
+        rhs[2 + s] = known ? c.sys[s] + a * sks[s] : c.sys[s];
     }
     if (!known) {
         const int last = 2 + steps;
-        tube[last] = skk;
-        for (int k = 0; k <= last; ++k)
-            m[k][last] = m[last][k] = tube[k];
+        m[0][last] = -sk;
+        m[1][last] = -sxk;
+        for (int s = 0; s < steps; ++s)
+            m[2 + s][last] = -sks[s];
+        m[last][last] = skk;
         rhs[last] = -syk;
     }
+    for (int row = 1; row < n; ++row)
+        for (int col = 0; col < row; ++col)
+            m[row][col] = m[col][row];
     const double syy = known ? c.syy + 2 * a * syk + a * a * skk : c.syy;
     double mm[kMostTerms][kMostTerms], rr[kMostTerms], b[kMostTerms] = {};
     std::copy(&m[0][0], &m[0][0] + kMostTerms * kMostTerms, &mm[0][0]);

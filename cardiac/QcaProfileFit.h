@@ -40,9 +40,7 @@ struct QcaProfileKnown {
     double stepAt[kQcaMostSteps] = {};
 };
 
-// Where one more step of the background, blurred by `sigma`, would explain most of what a fit of the tube
-// left unexplained, away from the tube and from the fit's steps; and the sum of squares it would explain
-// there (0: nowhere).
+// A step of the background: its offset, and the sum of squares it explains (0: none found).
 struct QcaBackgroundStep {
     double at = 0;
     double explained = 0;
@@ -64,6 +62,8 @@ QcaProfileFit FitTubeProfile(const QcaProfileSamples& profile, QcaVesselKind kin
                              double expectedWidth, double centreRange, double widthLimit,
                              const QcaProfileFit* start = nullptr, const QcaProfileKnown& known = {});
 
+// Where one more step of the background, blurred by `sigma`, would explain most of what a fit of the tube
+// left unexplained, away from the tube and from the fit's steps.
 QcaBackgroundStep FindBackgroundStep(const QcaProfileSamples& profile, const QcaProfileFit& fit,
                                      QcaVesselKind kind, double sigma);
 

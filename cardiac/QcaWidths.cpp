@@ -234,10 +234,15 @@ double FourthDifference(double a, double b, double c, double d, double e) {
     return std::fabs(a - 4 * b + 6 * c - 4 * d + e);
 }
 
-void LogarithmOf(const std::vector<double>& samples, std::vector<double>& into) {
+// A profile's values on the logarithm's scale; false when one is not positive (no intensity).
+bool LogarithmOf(const std::vector<double>& samples, std::vector<double>& into) {
     into.resize(samples.size());
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        into[i] = std::log(std::max(samples[i], 1e-9));
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (!(samples[i] > 0))
+            return false;
+        into[i] = std::log(samples[i]);
+    }
+    return true;
 }
 
 // The widths of the seen profiles from `from` to `to`, fitted on the logarithm with the tube's darkness
@@ -250,9 +255,8 @@ void KnownDarknessWidths(const std::vector<Station>& stations, int from, int to,
         std::vector<double> values;
         for (int j = from + first; j < from + end; ++j) {
             const Station& st = stations[static_cast<std::size_t>(j)];
-            if (!Seen(st))
+            if (!Seen(st) || !LogarithmOf(st.samples, values))
                 continue;
-            LogarithmOf(st.samples, values);
             const QcaProfileSamples p{values.data(), static_cast<int>(values.size()), kSampleStep};
             QcaProfileKnown known;
             known.darkness = darkness;
@@ -353,13 +357,11 @@ void CQcaAnalysis::MeasureWidths() {
         }
         if (st.samples.empty())
             return;
-        std::vector<double> fitted = st.samples;
-        if (model.logarithm)
-            for (double& v : fitted) {
-                if (!(v > 0))
-                    return;
-                v = std::log(v);
-            }
+        std::vector<double> fitted;
+        if (!model.logarithm)
+            fitted = st.samples;
+        else if (!LogarithmOf(st.samples, fitted))
+            return;
         const QcaProfileSamples p{fitted.data(), static_cast<int>(fitted.size()), kSampleStep};
         st.fit = FitTubeProfile(p, model.kind, st.sigma, expected, std::max(2.0, 0.4 * expected), widthLimit,
                                 start);
@@ -719,7 +721,8 @@ void CQcaAnalysis::MeasureWidths() {
                     darkness.push_back(st.fit.darkness);
                     continue;
                 }
-                LogarithmOf(st.samples, values);
+                if (!LogarithmOf(st.samples, values))
+                    continue;
                 const QcaProfileSamples p{values.data(), static_cast<int>(values.size()), kSampleStep};
                 const QcaProfileFit fit = FitTubeProfile(p, chosen.kind, st.sigma, expected,
                                                          std::max(2.0, 0.4 * expected), widthLimit, &st.fit);
