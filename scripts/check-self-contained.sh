@@ -35,28 +35,37 @@ awk '
 
 # Each project source with the command of the unit that compiles it (a batch's sources take the batch's), and
 # whether the build already compiles it alone: outside a batch, or first in its batch.
-: >"$work/sources"
-while IFS="$(printf '\t')" read -r command file; do
-    case "$file" in
-    *Unity/unity_*.cxx)
-        sed -n 's/^#include "\(.*\)"$/\1/p' "$file" | awk '{ print (NR == 1 ? "alone" : "batched") "\t" $0 }' |
-            while IFS="$(printf '\t')" read -r how source; do
-                printf '%s\t%s\t%s\n' "$command" "$source" "$how"
-            done ;;
-    *) printf '%s\t%s\talone\n' "$command" "$file" ;;
-    esac
-done <"$work/commands" | awk -F '\t' -v root="$root/" 'index($2, root) == 1 && !seen[$2]++' >"$work/sources"
+awk -F '\t' -v root="$root/" '
+    function source(command, file, how) {
+        if (index(file, root) == 1 && !seen[file]++)
+            print command "\t" file "\t" how
+    }
+    $2 ~ /Unity\/unity_[^\/]*\.cxx$/ {
+        n = 0
+        while ((getline line <$2) > 0)
+            if (line ~ /^#include ".*"$/) {
+                sub(/^#include "/, "", line)
+                sub(/"$/, "", line)
+                source($1, line, n++ == 0 ? "alone" : "batched")
+            }
+        close($2)
+        next
+    }
+    { source($1, $2, "alone") }
+' "$work/commands" >"$work/sources"
 
-# The command turned into a syntax check of another file: its output and input dropped.
-check_command() {
-    printf '%s\n' "$1" | sed -e 's/ -o [^ ]*//' -e 's/ -c [^ ]*$//' -e 's/ -MD -MT [^ ]* -MF [^ ]*//'
-}
-
-# The sources' own commands turned into syntax checks.
-: >"$work/checks"
-while IFS="$(printf '\t')" read -r command file how; do
-    printf '%s\t%s\t%s\n' "$(check_command "$command")" "$file" "$how" >>"$work/checks"
-done <"$work/sources"
+# The sources' own commands turned into syntax checks of another file: their output and input dropped, in one
+# pass (a process per source costs more than the checks of some folders). Clang checks syntax in about a
+# quarter less processor time than GCC and, on the same standard library, misses the same includes: it takes
+# the compiler's place where it is installed, without the one option of GCC's it does not know.
+clang=$(command -v clang++-14 || command -v clang++ || true)
+tab=$(printf '\t')
+if [ -n "$clang" ]; then
+    sed -e "s|^[^ $tab]*|$clang|" -e "s/ -fvect-cost-model=[^ $tab]*//" "$work/sources"
+else
+    cat "$work/sources"
+fi | sed -e "s/ -o [^ $tab]*//" -e "s/ -c [^ $tab]*$tab/$tab/" -e "s/ -MD -MT [^ $tab]* -MF [^ $tab]*//" \
+    >"$work/checks"
 # The sources the build compiles alone need no second look.
 : >"$work/units"
 [ "$what" = headers ] || awk -F '\t' '$3 == "batched" { print $1 "\t" $2 }' "$work/checks" >"$work/units"
@@ -65,28 +74,55 @@ done <"$work/sources"
 # in its folder or in the nearest folder above: a header may need its target's include folders.
 if [ "$what" != sources ]; then
     cd "$root"
-    git ls-files '*.h' | while read -r header; do
-        # A header its own source includes first is compiled alone with that source, which this run
-        # compiles alone (the build, or the look above at the batched ones): no second look.
-        own="$root/${header%.h}.cpp"
-        if [ "$what" = all ] && [ -f "$own" ] &&
-            [ "$(grep -m 1 '^#include' "$own")" = "#include \"$header\"" ] &&
-            cut -f 2 "$work/checks" | grep -qxF "$own"; then
-            continue
-        fi
-        dir=$(dirname "$root/$header")
-        command=$(awk -F '\t' -v f="$root/${header%.h}.cpp" '$2 == f { print $1; exit }' "$work/checks")
-        if [ -z "$command" ]; then
-            user=$(cut -f 2 "$work/checks" | xargs grep -l -F "#include \"$header\"" 2>/dev/null | head -n 1)
-            [ -z "$user" ] || command=$(awk -F '\t' -v f="$user" '$2 == f { print $1; exit }' "$work/checks")
-        fi
-        while [ -z "$command" ] && [ "${#dir}" -ge "${#root}" ]; do
-            command=$(awk -F '\t' -v d="$dir/" \
-                'index($2, d) == 1 && substr($2, length(d) + 1) !~ /\// { print $1; exit }' "$work/checks")
-            dir=$(dirname "$dir")
-        done
-        [ -z "$command" ] || printf '%s\t%s\n' "$command" "$root/$header" >>"$work/units"
-    done
+    git ls-files '*.h' >"$work/headers"
+    # Every source's includes, in the order of the checks: a header's first user is the first source there.
+    cut -f 2 "$work/checks" | xargs grep -H '^#include' >"$work/includes" 2>/dev/null || true
+    awk -F '\t' -v root="$root" -v what="$what" '
+        FILENAME == ARGV[1] {
+            if (!($2 in command)) {
+                command[$2] = $1
+                file = $2
+                sub(/\/[^\/]*$/, "/", file)
+                if (!(file in inFolder))
+                    inFolder[file] = $1
+            }
+            next
+        }
+        FILENAME == ARGV[2] {
+            colon = index($0, ":")
+            file = substr($0, 1, colon - 1)
+            line = substr($0, colon + 1)
+            included = line ~ /^#include "/ ? line : ""
+            sub(/^#include "/, "", included)
+            sub(/".*$/, "", included)
+            if (!(file in first))
+                first[file] = included
+            if (included != "" && !(included in user))
+                user[included] = file
+            next
+        }
+        {
+            header = $0
+            own = root "/" substr(header, 1, length(header) - 2) ".cpp"
+            base = header
+            sub(/^.*\//, "", base)
+            # A header its own source includes first is compiled alone with that source, which this run
+            # compiles alone (the build, or the look above at the batched ones): no second look.
+            if (what == "all" && (own in command) && (first[own] == header || first[own] == base))
+                next
+            # The command of its own source, else of its first user, else of a source in its folder or
+            # in the nearest folder above: a header may need its target include folders.
+            found = own in command ? command[own] : header in user ? command[user[header]] : ""
+            folder = root "/" header
+            while (found == "" && length(folder) > length(root)) {
+                sub(/\/[^\/]*$/, "", folder)
+                if ((folder "/") in inFolder)
+                    found = inFolder[folder "/"]
+            }
+            if (found != "")
+                print found "\t" root "/" header
+        }
+    ' "$work/checks" "$work/includes" "$work/headers" >>"$work/units"
 fi
 
 export work
