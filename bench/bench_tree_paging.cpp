@@ -192,6 +192,7 @@ void BM_SeriesTreePageThrough(benchmark::State& state) {
     state.counters["first100_cpu_ms"] = meanOf(cpu, 0, hundred);
     state.counters["last100_cpu_ms"] = meanOf(cpu, cpu.size() - hundred, cpu.size());
     state.counters["longest_ms"] = steps.empty() ? 0.0 : *std::max_element(steps.begin(), steps.end());
+    state.counters["longest_cpu_ms"] = cpu.empty() ? 0.0 : *std::max_element(cpu.begin(), cpu.end());
 }
 BENCHMARK(BM_SeriesTreePageThrough)
     ->Arg(2000)
