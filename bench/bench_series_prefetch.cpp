@@ -4,7 +4,10 @@
 //   frame, while the prefetch reads the rest. The iteration's time is its longest step (goal: one frame,
 //   16.7 ms), also with every file read delayed by 5 ms as a slow drive delays it. A step that finds its
 //   files unread reads them itself; the longest step whose files were all read ahead is reported apart
-//   (read_ahead_step_ms): it reads nothing, so all of it is waiting.
+//   (read_ahead_step_ms): it reads nothing, so all of it is waiting. The longest wait of any step for the
+//   prefetch (its time less its own reads: longest_wait_ms) should be one file's read at most; the steps'
+//   mean and the steps over a frame show how far the paging outran the reading. Four new files a frame
+//   outrun a slow drive, whoever reads them.
 // - Reopening: the series opened, read whole, closed, ten times over; the resident memory the program adds
 //   after the first open and close and after the tenth, and the time the whole series took to read then.
 //   Closing should give the memory back and the tenth open cost what the first did.
@@ -57,10 +60,26 @@ std::string SeriesFolder(int files) {
     return folder;
 }
 
+// The paging thread's own reads, added up: a step's time less its own reads is its wait for the prefetch.
+// Both are touched by the paging thread alone.
+std::thread::id gPagingThread;
+Clock::duration gOwnReads{};
+
+int TimedRead(const char* path, DcmData** slot, std::chrono::milliseconds delay) {
+    const auto start = Clock::now();
+    if (delay.count() > 0)
+        std::this_thread::sleep_for(delay);
+    const int read = ReadWithLoadDicomImage(path, slot);
+    if (std::this_thread::get_id() == gPagingThread)
+        gOwnReads += Clock::now() - start;
+    return read;
+}
+int Read(const char* path, DcmData** slot) {
+    return TimedRead(path, slot, std::chrono::milliseconds(0));
+}
 // A drive that takes 5 ms more for every file.
 int SlowRead(const char* path, DcmData** slot) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return ReadWithLoadDicomImage(path, slot);
+    return TimedRead(path, slot, std::chrono::milliseconds(5));
 }
 
 double ResidentMiB() {
@@ -108,8 +127,9 @@ void PageWhileReading(benchmark::State& state, SeriesFileReader read) {
     const int files = static_cast<int>(state.range(0));
     const std::string folder = SeriesFolder(files);
     Series series;
-    double steps = 0, readAhead = 0, ownReads = 0;
-    Clock::duration longestCached{};
+    gPagingThread = std::this_thread::get_id();
+    double steps = 0, readAhead = 0, ownReads = 0, overFrame = 0;
+    Clock::duration longestCached{}, longestWait{}, total{};
     for (auto _ : state) {
         Open(series.reader, series.view, folder, files, read);
         Clock::duration longest{};
@@ -123,10 +143,13 @@ void PageWhileReading(benchmark::State& state, SeriesFileReader read) {
                     unread += gSeriesFileList->loaded[first + j] ? 0 : 1;
             }
             const auto start = Clock::now();
-            for (int j = 0; j < kViewports; ++j)
-                series::ShowFileOrClear(series.view, first + j, j);
+            const auto readBefore = gOwnReads;
+            series::ShowPage(series.view, first);
             const auto took = Clock::now() - start;
             longest = std::max(longest, took);
+            longestWait = std::max(longestWait, took - (gOwnReads - readBefore));
+            total += took;
+            overFrame += took > kFrame ? 1 : 0;
             // A page read ahead whole needs no file read: all its time is waiting.
             if (unread == 0)
                 longestCached = std::max(longestCached, took);
@@ -148,10 +171,16 @@ void PageWhileReading(benchmark::State& state, SeriesFileReader read) {
     // Files the steps found unread (read by the step itself, or by the reader while the step waited).
     state.counters["unread"] = benchmark::Counter(ownReads, benchmark::Counter::kAvgIterations);
     state.counters["read_ahead_step_ms"] = std::chrono::duration<double, std::milli>(longestCached).count();
+    // The longest a step waited for the prefetch (its time less its own reads): at most one file's read.
+    state.counters["longest_wait_ms"] = std::chrono::duration<double, std::milli>(longestWait).count();
+    // The steps' mean, and how many of them missed their frame.
+    state.counters["mean_step_ms"] =
+        steps > 0 ? std::chrono::duration<double, std::milli>(total).count() / steps : 0.0;
+    state.counters["over_frame"] = benchmark::Counter(overFrame, benchmark::Counter::kAvgIterations);
 }
 
 void BM_PageWhileReading(benchmark::State& state) {
-    PageWhileReading(state, ReadWithLoadDicomImage);
+    PageWhileReading(state, Read);
 }
 void BM_PageWhileReadingSlowDrive(benchmark::State& state) {
     PageWhileReading(state, SlowRead);

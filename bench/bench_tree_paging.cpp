@@ -2,12 +2,15 @@
 // selection notifications, the loader's page from the cache and the tree's marks, on generated series of
 // 100, 2,000 and 10,000 images. The images are shown by a stand-in view that draws nothing (the series is
 // a non-DICOM one, so no file is read either): what is left is what a step costs in the tree and the
-// loader, which must not grow with the step's place in the series. Beside it, the per-image state store
-// asked for an image it holds no record of yet (each new image shown) and for the first image shown,
-// holding one record per image already shown.
+// loader, which must not grow with the step's place in the series; and a whole series paged from its first
+// page to its last. Beside it, the per-image state store asked for an image it holds no record of yet (each
+// new image shown) and for the first image shown, holding one record per image already shown.
 // The processor column counts every thread of the process.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -135,6 +138,68 @@ BENCHMARK(BM_SeriesTreeDownStep)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
+
+// Argument: the series' image count. The whole series paged by Down from its first page to its last, as a
+// held key pages it: the iteration's time is the mean step; the mean of the first and of the last hundred
+// steps and the longest step are reported beside it (goal: under 6 ms each, the first hundred and the last
+// alike).
+void BM_SeriesTreePageThrough(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const int images = static_cast<int>(state.range(0));
+    Road road(images);
+    std::vector<double> steps, cpu; // ms, wall and the paging thread's processor time
+    const auto threadMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+    };
+    for (auto _ : state) {
+        if (!road.PlaceCaret(kViewports)) {
+            state.SkipWithError("the caret could not be placed on an image");
+            break;
+        }
+        steps.clear();
+        cpu.clear();
+        while (road.LastShown() < images) {
+            const int before = road.LastShown();
+            const auto start = Clock::now();
+            const double startCpu = threadMs();
+            uitest::KeyClick(road.TreeWindow(), VK_DOWN);
+            uitest::PumpPending();
+            steps.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            cpu.push_back(threadMs() - startCpu);
+            if (road.LastShown() <= before) {
+                state.SkipWithError("a step did not show the next page");
+                return;
+            }
+        }
+        double sum = 0;
+        for (double ms : steps)
+            sum += ms;
+        state.SetIterationTime(sum / 1000.0 / static_cast<double>(steps.size()));
+    }
+    const auto meanOf = [](const std::vector<double>& of, std::size_t from, std::size_t to) {
+        double sum = 0;
+        for (std::size_t i = from; i < to; ++i)
+            sum += of[i];
+        return to > from ? sum / static_cast<double>(to - from) : 0.0;
+    };
+    const std::size_t hundred = std::min<std::size_t>(100, steps.size());
+    state.counters["steps"] = static_cast<double>(steps.size());
+    state.counters["first100_ms"] = meanOf(steps, 0, hundred);
+    state.counters["last100_ms"] = meanOf(steps, steps.size() - hundred, steps.size());
+    // The same in processor time, which other programs on the machine do not lengthen.
+    state.counters["first100_cpu_ms"] = meanOf(cpu, 0, hundred);
+    state.counters["last100_cpu_ms"] = meanOf(cpu, cpu.size() - hundred, cpu.size());
+    state.counters["longest_ms"] = steps.empty() ? 0.0 : *std::max_element(steps.begin(), steps.end());
+    state.counters["longest_cpu_ms"] = cpu.empty() ? 0.0 : *std::max_element(cpu.begin(), cpu.end());
+}
+BENCHMARK(BM_SeriesTreePageThrough)
+    ->Arg(2000)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Argument: the records held, one per image shown. Each iteration asks for an image not yet shown and for
 // the first image shown (the oldest record).

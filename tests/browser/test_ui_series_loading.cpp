@@ -2,6 +2,7 @@
 // 5-image series, a non-DICOM series) with datasets made without files: what each viewport shows after
 // a load, paging through the cache, failures, and who frees the datasets of pinned viewports.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -586,6 +587,38 @@ TEST_F(PagingDuringPrefetch, PageWaitsForTheFileThePrefetchReadsAndShowsItsDatas
     WaitForPrefetch();
     EXPECT_EQ(GatedReads::ReadsOf(Path(5)), 1);
     EXPECT_EQ(m_view->viewports[0].data, gSeriesDatasetCache->slots[4]);
+}
+
+// A Down step whose first file the prefetch is reading reads the page's other files while that read goes
+// on, and waits only for it; the viewports show the files in order, the last one kept as the last shown.
+TEST_F(PagingDuringPrefetch, PageReadsItsOtherFilesWhileThePrefetchReadsItsFirst) {
+    GatedReads::Close(Path(5));
+    SelectSeries(1);
+    GatedReads::WaitInRead();
+    const auto othersRead = [] {
+        std::lock_guard<std::mutex> hold(GatedReads::lock);
+        return GatedReads::readsOf[Path(6)] && GatedReads::readsOf[Path(7)] && GatedReads::readsOf[Path(8)];
+    };
+    // The gate opens once the page has read images 6 to 8, or after a time no page waits.
+    std::atomic<bool> readMeanwhile{false};
+    std::thread opener([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!othersRead() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        readMeanwhile.store(othersRead());
+        GatedReads::Open();
+    });
+    uitest::KeyClick(m_tree->m_hWnd, VK_DOWN);
+    uitest::PumpPending();
+    opener.join();
+    EXPECT_TRUE(readMeanwhile.load()) << "the page waited for image 5 before reading the others";
+    EXPECT_EQ(m_view->Files(), (std::vector<int>{4, 5, 6, 7}));
+    EXPECT_EQ(m_view->lastShownFile, 7);
+    WaitForPrefetch();
+    for (int image = 1; image <= 10; ++image)
+        EXPECT_EQ(GatedReads::ReadsOf(Path(image)), 1) << "image " << image;
+    for (int j = 0; j < 4; ++j)
+        EXPECT_EQ(m_view->viewports[j].data, gSeriesDatasetCache->slots[4 + j]) << "viewport " << j;
 }
 
 } // namespace

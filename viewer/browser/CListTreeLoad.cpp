@@ -254,19 +254,15 @@ void CListTree::LoadNonDicom(HTREEITEM seriesItem, int start, int freeViewports)
 
 void CListTree::ShowPageFrom(int start) {
     ISeriesView& view = *gSeriesView;
-    int file = start - 1;
-    bool first = true;
+    const int file = start - 1;
+    series::ShowPage(view, file);
+    // The first free viewport's file, when there is one.
     for (int j = 0; j < view.GetViewportCount(); ++j) {
         if (view.IsViewportPinned(j))
             continue;
-        if (gNonDicomMode)
-            series::ShowNonDicomOrClear(view, j, file);
-        else
-            series::ShowFileOrClear(view, file, j);
-        if (first && gSeriesFileList && gSeriesFileList->Valid(file))
+        if (gSeriesFileList && gSeriesFileList->Valid(file))
             m_firstShownPath = browser::Key(gSeriesFileList->paths[file], kFirstPathChars);
-        first = false;
-        ++file;
+        break;
     }
 }
 

@@ -1,5 +1,8 @@
 #include "viewer/browser/SeriesViewports.h"
 
+#include <utility>
+#include <vector>
+
 #include "pixels/LoadDicomImage.h"
 #include "viewer/browser/CThreadReader.h"
 #include "viewer/browser/SeriesCache.h"
@@ -16,6 +19,13 @@ void ForgetFileIndex(ISeriesView& view, int j) {
     const int index = view.GetIndexDcmdataCour(j);
     if (index != -1 && gSeriesFileList && gSeriesFileList->Valid(index))
         view.SetIndexDcmdataCour(j, -1);
+}
+
+// True while another thread reads the file into its slot.
+bool IsUnderWay(int file) {
+    std::lock_guard<std::mutex> hold(gReaderLock);
+    const SeriesFileList* list = gSeriesFileList;
+    return list && list->Valid(file) && list->reading[file] && !list->loaded[file];
 }
 
 } // namespace
@@ -81,6 +91,30 @@ void ShowFileOrClear(ISeriesView& view, int file, int j) {
         return;
     ShowInViewport(view, nullptr, j, file, list->items[file]);
     view.SetLastShownFile(file);
+}
+
+void ShowPage(ISeriesView& view, int first) {
+    std::vector<std::pair<int, int>> underWay; // viewport, file
+    int file = first, lastShown = -1;
+    for (int j = 0; j < view.GetViewportCount(); ++j) {
+        if (view.IsViewportPinned(j))
+            continue;
+        if (gNonDicomMode) {
+            ShowNonDicomOrClear(view, j, file);
+        } else if (IsUnderWay(file)) {
+            underWay.emplace_back(j, file);
+        } else {
+            ShowFileOrClear(view, file, j);
+            if (gSeriesFileList && gSeriesFileList->Valid(file))
+                lastShown = file;
+        }
+        ++file;
+    }
+    for (const auto& [j, waited] : underWay)
+        ShowFileOrClear(view, waited, j);
+    // The view keeps the page's last file, as when the files were shown in order.
+    if (!underWay.empty() && lastShown > underWay.back().second)
+        view.SetLastShownFile(lastShown);
 }
 
 void ShowNonDicomOrClear(ISeriesView& view, int j, int file) {

@@ -21,5 +21,9 @@ void ShowUnshownFile(ISeriesView& view, int j, int file, const std::string& path
 void ShowFileOrClear(ISeriesView& view, int file, int j);
 // The same for a non-DICOM series, whose files the control reads itself.
 void ShowNonDicomOrClear(ISeriesView& view, int j, int file);
+// The viewports not pinned show the files from `first` on, in order, or are cleared past the last file. A
+// file the prefetch is reading is shown after the others, which this thread reads meanwhile: the page waits
+// for the prefetch at most for the one file it has under way, not for each file it reads next.
+void ShowPage(ISeriesView& view, int first);
 
 } // namespace series
