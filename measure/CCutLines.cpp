@@ -8,6 +8,9 @@
 #include <unordered_set>
 
 #include "measure/GeometryMath.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/gdi_handles.h"
+#include "platform/gdi/regions.h"
 
 namespace {
 
@@ -409,8 +412,8 @@ CPen* CCutLines::GetPen(std::size_t index) {
     return m_pens[index].get();
 }
 
-void CCutLines::DrawLabel(CDC* dc, const CCutLine& line, POINT start, bool left,
-                          const std::vector<RECT>& keepClear, std::vector<RECT>& moved) {
+CCutLines::Label CCutLines::PlaceLabel(CDC* dc, const CCutLine& line, POINT start, bool left,
+                                       const std::vector<RECT>& keepClear, std::vector<RECT>& moved) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", line.m_id + 1);
     const CSize extent = dc->GetTextExtent(text, static_cast<int>(std::strlen(text)));
@@ -445,11 +448,7 @@ void CCutLines::DrawLabel(CDC* dc, const CCutLine& line, POINT start, bool left,
         }
         moved.push_back(box);
     }
-    dc->SetTextColor(RGB(0, 0, 0));
-    dc->DrawText(text, -1, box, DT_VCENTER);
-    box.OffsetRect(1, 1);
-    dc->SetTextColor(line.m_selected ? kSelectedLabelColour : RGB(255, 255, 255));
-    dc->DrawText(text, -1, box, DT_VCENTER);
+    return Label{box, line.m_id, line.m_selected != 0};
 }
 
 void CCutLines::Draw(const char* imageUID, int offsetX, int offsetY, float zoom, CDC* dc,
@@ -471,11 +470,10 @@ void CCutLines::Draw(const char* imageUID, int offsetX, int offsetY, float zoom,
     CFont* oldFont = m_labelFont ? dc->SelectObject(m_labelFont.get()) : nullptr;
     const COLORREF oldText = dc->GetTextColor();
     const int oldMode = dc->SetBkMode(TRANSPARENT);
-    auto segment = [&](CPen* pen, POINT from, POINT to) {
-        dc->SelectObject(pen);
-        dc->MoveTo(from);
-        dc->LineTo(to);
-    };
+    // Strokes and labels are gathered first: every line is then drawn round every label.
+    std::vector<Stroke> strokes;
+    std::vector<Label> labels;
+    auto segment = [&](CPen* pen, POINT from, POINT to) { strokes.push_back(Stroke{pen, from, to}); };
 
     std::vector<Segment> drawn, selected;
     std::vector<Segment> screen;
@@ -507,7 +505,7 @@ void CCutLines::Draw(const char* imageUID, int offsetX, int offsetY, float zoom,
                 if (line.m_selected) {
                     selected.push_back(s);
                     segment(orange, s.from, s.to);
-                    DrawLabel(dc, line, s.from, left, keepClear, movedLabels);
+                    labels.push_back(PlaceLabel(dc, line, s.from, left, keepClear, movedLabels));
                 }
                 continue;
             }
@@ -517,12 +515,37 @@ void CCutLines::Draw(const char* imageUID, int offsetX, int offsetY, float zoom,
             // The shadow first: a diagonal line lies on its own shadow and must keep its colour.
             segment(black, POINT{s.from.x + 1, s.from.y + 1}, POINT{s.to.x + 1, s.to.y + 1});
             segment(line.m_selected ? orange : grey, s.from, s.to);
-            DrawLabel(dc, line, s.from, left, keepClear, movedLabels);
+            labels.push_back(PlaceLabel(dc, line, s.from, left, keepClear, movedLabels));
         }
     }
     for (const Segment& s : selected)
         segment(orange, s.from, s.to);
-    dc->SelectObject(black);
+
+    // The clip the caller set comes back once the lines are drawn.
+    HRGN callerClip = ::CreateRectRgn(0, 0, 0, 0);
+    const int hadClip = callerClip ? ::GetClipRgn(dc->m_hDC, callerClip) : -1;
+    if (hadClip >= 0)
+        for (const Label& label : labels)
+            dc->ExcludeClipRect(label.box.left, label.box.top, label.box.right + 1, label.box.bottom + 1);
+    for (const Stroke& stroke : strokes) {
+        dc->SelectObject(stroke.pen);
+        dc->MoveTo(stroke.from);
+        dc->LineTo(stroke.to);
+    }
+    if (hadClip >= 0)
+        ::SelectClipRgn(dc->m_hDC, hadClip == 1 ? callerClip : nullptr);
+    if (callerClip)
+        ::DeleteObject(callerClip);
+    for (const Label& label : labels) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%d", label.id + 1);
+        CRect box(label.box);
+        dc->SetTextColor(RGB(0, 0, 0));
+        dc->DrawText(text, -1, box, DT_VCENTER);
+        box.OffsetRect(1, 1);
+        dc->SetTextColor(label.selected ? kSelectedLabelColour : RGB(255, 255, 255));
+        dc->DrawText(text, -1, box, DT_VCENTER);
+    }
 
     dc->SelectObject(oldPen);
     if (oldFont)

@@ -128,7 +128,8 @@ public:
     // The lines of the image's active references over the view: image pixel (x, y), turned as the view
     // shows the picture, at (offsetX + trunc(zoom x), offsetY + trunc(zoom y)). A label that would cover one
     // of the keepClear boxes (the view's texts: orientation letters, window values) goes to the other side
-    // of its line's start, or else just above or below the box.
+    // of its line's start, or else just above or below the box. No line runs through a label: the lines
+    // are drawn round the labels' boxes, and the labels over them.
     void Draw(const char* imageUID, int offsetX, int offsetY, float zoom, CDC* dc,
               const CutLineTurn& turn = {}, const std::vector<RECT>& keepClear = {});
 
@@ -139,10 +140,19 @@ private:
     struct Segment {
         POINT from, to;
     };
-    // moved: the labels already moved off the view's texts in this drawing, which a moved label keeps clear of
-    // too; it is added there when moved.
-    void DrawLabel(CDC* dc, const CCutLine& line, POINT start, bool left, const std::vector<RECT>& keepClear,
-                   std::vector<RECT>& moved);
+    struct Stroke {
+        CPen* pen;
+        POINT from, to;
+    };
+    struct Label {
+        RECT box; // its shadow, one pixel right and down, left out
+        int id;
+        bool selected;
+    };
+    // Where the line's label goes. moved: the labels already moved off the view's texts in this drawing,
+    // which a moved label keeps clear of too; it is added there when moved.
+    static Label PlaceLabel(CDC* dc, const CCutLine& line, POINT start, bool left,
+                            const std::vector<RECT>& keepClear, std::vector<RECT>& moved);
     // Removes a reference from the list and the selected lines, and deletes it.
     void Remove(CCutLineRef* ref);
     void ClearSelectionsLocked(const char* key);
