@@ -12,6 +12,7 @@
 #include "tests/support/ui_test_support.h"
 #include "viewer/frame/CMainFrame.h"
 #include "viewer/shell/CImageToolBar.h"
+#include "viewer/shell/ConfigDlg.h"
 #include "viewer/view/CDicomView.h"
 #include "viewer/view/CImageView.h"
 
@@ -117,6 +118,27 @@ TEST_F(WholeViewerButtons, AReferenceLineStopsAtItsNumber) {
     EXPECT_GT(digit, 3) << "the number 1 left of the line's right end";
     EXPECT_EQ(struck, 0) << "line pixels through the number";
     EXPECT_GT(before, 10) << "the line up to the number";
+}
+
+// Configuration > Mode cine is there to choose in the viewer layout, as the cine buttons are, and shows the
+// cine settings window.
+TEST_F(WholeViewerButtons, TheCineModeItemShowsTheCineSettings) {
+    ASSERT_TRUE(OpenSeries(1, 1, 1));
+    auto* bar = static_cast<CFrameMenuBar*>(Frame()->GetControlBar(AFX_IDW_MENUBAR));
+    ASSERT_NE(bar, nullptr);
+    const auto choice = uitest::ChooseFromNextMenu({"Mode &cin\xC3\xA9"});
+    uitest::MouseClick(bar->m_hWnd, bar->GetItemRect(3).CenterPoint());
+    ASSERT_TRUE(PumpUntil([&] { return choice->opened; }));
+    Pump();
+    std::string seen;
+    for (const auto& menu : choice->seen)
+        for (const std::string& caption : menu)
+            seen += caption + "|";
+    EXPECT_TRUE(choice->chosen) << "Mode cine is there to choose in " << seen;
+    ASSERT_NE(gCineDialog, nullptr);
+    EXPECT_TRUE(PumpUntil([] { return gCineDialog->m_hWnd && ::IsWindowVisible(gCineDialog->m_hWnd); }));
+    if (gCineDialog->m_hWnd)
+        gCineDialog->ShowWindow(SW_HIDE);
 }
 
 } // namespace
