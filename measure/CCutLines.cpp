@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <unordered_set>
@@ -521,21 +522,38 @@ void CCutLines::Draw(const char* imageUID, int offsetX, int offsetY, float zoom,
     for (const Segment& s : selected)
         segment(orange, s.from, s.to);
 
-    // The clip the caller set comes back once the lines are drawn.
+    // The lines go round the labels' boxes; the clip the caller set comes back once they are drawn. A line
+    // at most three labels long is drawn whole: cut round its own label, too little of it would show.
+    LONG widest = 0;
+    for (const Label& label : labels)
+        widest = std::max(widest, label.box.right + 1 - label.box.left);
     HRGN callerClip = ::CreateRectRgn(0, 0, 0, 0);
-    const int hadClip = callerClip ? ::GetClipRgn(dc->m_hDC, callerClip) : -1;
-    if (hadClip >= 0)
+    HRGN cutClip = ::CreateRectRgn(0, 0, 0, 0);
+    const int hadClip = callerClip && cutClip ? ::GetClipRgn(dc->m_hDC, callerClip) : -1;
+    bool cut = false;
+    if (hadClip >= 0 && !labels.empty()) {
         for (const Label& label : labels)
             dc->ExcludeClipRect(label.box.left, label.box.top, label.box.right + 1, label.box.bottom + 1);
+        cut = ::GetClipRgn(dc->m_hDC, cutClip) == 1;
+    }
+    bool cutSelected = cut;
     for (const Stroke& stroke : strokes) {
+        const LONG length =
+            std::max(std::abs(stroke.to.x - stroke.from.x), std::abs(stroke.to.y - stroke.from.y));
+        const bool wantCut = cut && length > 3 * widest;
+        if (wantCut != cutSelected) {
+            ::SelectClipRgn(dc->m_hDC, wantCut ? cutClip : hadClip == 1 ? callerClip : nullptr);
+            cutSelected = wantCut;
+        }
         dc->SelectObject(stroke.pen);
         dc->MoveTo(stroke.from);
         dc->LineTo(stroke.to);
     }
     if (hadClip >= 0)
         ::SelectClipRgn(dc->m_hDC, hadClip == 1 ? callerClip : nullptr);
-    if (callerClip)
-        ::DeleteObject(callerClip);
+    for (HRGN region : {callerClip, cutClip})
+        if (region)
+            ::DeleteObject(region);
     for (const Label& label : labels) {
         char text[16];
         std::snprintf(text, sizeof text, "%d", label.id + 1);
