@@ -413,12 +413,13 @@ CPen* CCutLines::GetPen(std::size_t index) {
     return m_pens[index].get();
 }
 
-CCutLines::Label CCutLines::PlaceLabel(CDC* dc, const CCutLine& line, POINT start, bool left,
-                                       const std::vector<RECT>& keepClear, std::vector<RECT>& moved) {
+std::optional<CCutLines::Label> CCutLines::PlaceLabel(CDC* dc, const CCutLine& line, POINT start, bool left,
+                                                      const std::vector<RECT>& keepClear,
+                                                      std::vector<RECT>& moved, std::vector<RECT>& placed) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", line.m_id + 1);
     const CSize extent = dc->GetTextExtent(text, static_cast<int>(std::strlen(text)));
-    const auto placed = [&](bool onLeft) {
+    const auto placedAt = [&](bool onLeft) {
         const int x = onLeft ? start.x - extent.cx : start.x;
         return CRect(x, start.y - extent.cy / 2, x + extent.cx, start.y - extent.cy / 2 + extent.cy);
     };
@@ -434,10 +435,24 @@ CCutLines::Label CCutLines::PlaceLabel(CDC* dc, const CCutLine& line, POINT star
         const RECT* text = coveredBy(box, keepClear);
         return text ? text : coveredBy(box, moved);
     };
-    CRect box = placed(left);
+    // Labels may touch: a row of one's shadow on the other's blank top row hides no digit.
+    const auto takenBy = [&](const CRect& box) {
+        return std::any_of(placed.begin(), placed.end(), [&](const RECT& p) {
+            return box.left < p.right && p.left < box.right && box.top + 1 < p.bottom &&
+                   p.top + 1 < box.bottom;
+        });
+    };
+    // The other side of the start only where it can be seen: a label at the view's edge would leave it.
+    CRect view;
+    const bool bounded = dc->GetClipBox(&view) != NULLREGION && !view.IsRectEmpty();
+    const auto free = [&](const CRect& box) {
+        return !covered(box) && !takenBy(box) &&
+               (!bounded || (box.left >= view.left && box.right <= view.right));
+    };
+    CRect box = placedAt(left);
     if (const RECT* clear = coveredBy(box, keepClear)) {
-        if (!covered(placed(!left))) {
-            box = placed(!left);
+        if (free(placedAt(!left))) {
+            box = placedAt(!left);
         } else {
             // Beside the box, on the side of the line's start, so that it stays by its line; then on past
             // the texts and the numbers already moved there, the same way.
@@ -448,7 +463,13 @@ CCutLines::Label CCutLines::PlaceLabel(CDC* dc, const CCutLine& line, POINT star
             }
         }
         moved.push_back(box);
+    } else if (takenBy(box) && free(placedAt(!left))) {
+        box = placedAt(!left);
     }
+    // Where an earlier label holds the place, this one is left out: moved on, it would name another line.
+    if (takenBy(box))
+        return std::nullopt;
+    placed.push_back(box);
     return Label{box, line.m_id, line.m_selected != 0};
 }
 
@@ -478,7 +499,7 @@ void CCutLines::Draw(const char* imageUID, int offsetX, int offsetY, float zoom,
 
     std::vector<Segment> drawn, selected;
     std::vector<Segment> screen;
-    std::vector<RECT> movedLabels;
+    std::vector<RECT> movedLabels, placedLabels;
     for (const CCutLineRef* ref = m_head; ref; ref = ref->m_next) {
         if (!ref->m_state || !ref->MatchesImage(imageUID))
             continue;
@@ -506,7 +527,8 @@ void CCutLines::Draw(const char* imageUID, int offsetX, int offsetY, float zoom,
                 if (line.m_selected) {
                     selected.push_back(s);
                     segment(orange, s.from, s.to);
-                    labels.push_back(PlaceLabel(dc, line, s.from, left, keepClear, movedLabels));
+                    if (auto label = PlaceLabel(dc, line, s.from, left, keepClear, movedLabels, placedLabels))
+                        labels.push_back(*label);
                 }
                 continue;
             }
@@ -516,7 +538,8 @@ void CCutLines::Draw(const char* imageUID, int offsetX, int offsetY, float zoom,
             // The shadow first: a diagonal line lies on its own shadow and must keep its colour.
             segment(black, POINT{s.from.x + 1, s.from.y + 1}, POINT{s.to.x + 1, s.to.y + 1});
             segment(line.m_selected ? orange : grey, s.from, s.to);
-            labels.push_back(PlaceLabel(dc, line, s.from, left, keepClear, movedLabels));
+            if (auto label = PlaceLabel(dc, line, s.from, left, keepClear, movedLabels, placedLabels))
+                labels.push_back(*label);
         }
     }
     for (const Segment& s : selected)

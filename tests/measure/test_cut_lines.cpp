@@ -409,6 +409,34 @@ TEST(CutLines, MovedLabelsKeepClearOfEachOther) {
     EXPECT_EQ(draw({54, 58}, 0, "cut_lines_moved_labels_apart"), one + two) << "no digit over another";
 }
 
+// Numbers of lines close together keep clear of each other without any text about: the later one moves past
+// the earlier, and both are drawn whole.
+TEST(CutLines, NumbersOfCloseLinesKeepClearOfEachOther) {
+    const auto bright = [](COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) > 200; };
+    // Two lines from (20, y), their ends 30 apart, their numbers by the starts: the lit pixels of rows 30 to
+    // 79 there.
+    const auto draw = [&](int first, int second, const std::string& name) {
+        Canvas canvas(120, 120, kBlue);
+        CCutLines store;
+        auto ref = Reference("S1", "I1", {first, second}, 1, 20, 110);
+        for (int i = 0; i < 2; ++i)
+            ref->m_lines[i].m_y2 = 30 * i + 20;
+        Hand(store, std::move(ref));
+        store.Draw("I1", 0, 0, 1.0f, CDC::FromHandle(canvas.dc()));
+        canvas.Save(name);
+        int lit = 0;
+        for (int y = 30; y < 80; ++y)
+            for (int x = 0; x < 40; ++x)
+                lit += bright(canvas.At(x, y));
+        return lit;
+    };
+    const int one = draw(50, 110, "cut_lines_close_label_1"); // "2" far below
+    const int two = draw(5, 58, "cut_lines_close_label_2");   // "1" far above
+    ASSERT_GT(one, 3);
+    ASSERT_GT(two, 3);
+    EXPECT_EQ(draw(50, 58, "cut_lines_close_labels_apart"), one + two) << "no digit over another";
+}
+
 // No line runs through a number: its own line, which starts under it, and a neighbour's passing close by
 // stop at the number's box and go on past it; every number is drawn whole.
 TEST(CutLines, NoLineRunsThroughANumber) {
