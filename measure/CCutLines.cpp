@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <unordered_set>
 
 #include "measure/GeometryMath.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/gdi_handles.h"
+#include "platform/gdi/regions.h"
 
 namespace {
 
@@ -409,12 +413,13 @@ CPen* CCutLines::GetPen(std::size_t index) {
     return m_pens[index].get();
 }
 
-void CCutLines::DrawLabel(CDC* dc, const CCutLine& line, POINT start, bool left,
-                          const std::vector<RECT>& keepClear, std::vector<RECT>& moved) {
+std::optional<CCutLines::Label> CCutLines::PlaceLabel(CDC* dc, const CCutLine& line, POINT start, bool left,
+                                                      const std::vector<RECT>& keepClear,
+                                                      std::vector<RECT>& moved, std::vector<RECT>& placed) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", line.m_id + 1);
     const CSize extent = dc->GetTextExtent(text, static_cast<int>(std::strlen(text)));
-    const auto placed = [&](bool onLeft) {
+    const auto placedAt = [&](bool onLeft) {
         const int x = onLeft ? start.x - extent.cx : start.x;
         return CRect(x, start.y - extent.cy / 2, x + extent.cx, start.y - extent.cy / 2 + extent.cy);
     };
@@ -430,10 +435,24 @@ void CCutLines::DrawLabel(CDC* dc, const CCutLine& line, POINT start, bool left,
         const RECT* text = coveredBy(box, keepClear);
         return text ? text : coveredBy(box, moved);
     };
-    CRect box = placed(left);
+    // Labels may touch: a row of one's shadow on the other's blank top row hides no digit.
+    const auto takenBy = [&](const CRect& box) {
+        return std::any_of(placed.begin(), placed.end(), [&](const RECT& p) {
+            return box.left < p.right && p.left < box.right && box.top + 1 < p.bottom &&
+                   p.top + 1 < box.bottom;
+        });
+    };
+    // The other side of the start only where it can be seen: a label at the view's edge would leave it.
+    CRect view;
+    const bool bounded = dc->GetClipBox(&view) != NULLREGION && !view.IsRectEmpty();
+    const auto free = [&](const CRect& box) {
+        return !covered(box) && !takenBy(box) &&
+               (!bounded || (box.left >= view.left && box.right <= view.right));
+    };
+    CRect box = placedAt(left);
     if (const RECT* clear = coveredBy(box, keepClear)) {
-        if (!covered(placed(!left))) {
-            box = placed(!left);
+        if (free(placedAt(!left))) {
+            box = placedAt(!left);
         } else {
             // Beside the box, on the side of the line's start, so that it stays by its line; then on past
             // the texts and the numbers already moved there, the same way.
@@ -444,12 +463,14 @@ void CCutLines::DrawLabel(CDC* dc, const CCutLine& line, POINT start, bool left,
             }
         }
         moved.push_back(box);
+    } else if (takenBy(box) && free(placedAt(!left))) {
+        box = placedAt(!left);
     }
-    dc->SetTextColor(RGB(0, 0, 0));
-    dc->DrawText(text, -1, box, DT_VCENTER);
-    box.OffsetRect(1, 1);
-    dc->SetTextColor(line.m_selected ? kSelectedLabelColour : RGB(255, 255, 255));
-    dc->DrawText(text, -1, box, DT_VCENTER);
+    // Where an earlier label holds the place, this one is left out: moved on, it would name another line.
+    if (takenBy(box))
+        return std::nullopt;
+    placed.push_back(box);
+    return Label{box, line.m_id, line.m_selected != 0};
 }
 
 void CCutLines::Draw(const char* imageUID, int offsetX, int offsetY, float zoom, CDC* dc,
@@ -471,15 +492,14 @@ void CCutLines::Draw(const char* imageUID, int offsetX, int offsetY, float zoom,
     CFont* oldFont = m_labelFont ? dc->SelectObject(m_labelFont.get()) : nullptr;
     const COLORREF oldText = dc->GetTextColor();
     const int oldMode = dc->SetBkMode(TRANSPARENT);
-    auto segment = [&](CPen* pen, POINT from, POINT to) {
-        dc->SelectObject(pen);
-        dc->MoveTo(from);
-        dc->LineTo(to);
-    };
+    // Strokes and labels are gathered first: every line is then drawn round every label.
+    std::vector<Stroke> strokes;
+    std::vector<Label> labels;
+    auto segment = [&](CPen* pen, POINT from, POINT to) { strokes.push_back(Stroke{pen, from, to}); };
 
     std::vector<Segment> drawn, selected;
     std::vector<Segment> screen;
-    std::vector<RECT> movedLabels;
+    std::vector<RECT> movedLabels, placedLabels;
     for (const CCutLineRef* ref = m_head; ref; ref = ref->m_next) {
         if (!ref->m_state || !ref->MatchesImage(imageUID))
             continue;
@@ -507,7 +527,8 @@ void CCutLines::Draw(const char* imageUID, int offsetX, int offsetY, float zoom,
                 if (line.m_selected) {
                     selected.push_back(s);
                     segment(orange, s.from, s.to);
-                    DrawLabel(dc, line, s.from, left, keepClear, movedLabels);
+                    if (auto label = PlaceLabel(dc, line, s.from, left, keepClear, movedLabels, placedLabels))
+                        labels.push_back(*label);
                 }
                 continue;
             }
@@ -517,12 +538,55 @@ void CCutLines::Draw(const char* imageUID, int offsetX, int offsetY, float zoom,
             // The shadow first: a diagonal line lies on its own shadow and must keep its colour.
             segment(black, POINT{s.from.x + 1, s.from.y + 1}, POINT{s.to.x + 1, s.to.y + 1});
             segment(line.m_selected ? orange : grey, s.from, s.to);
-            DrawLabel(dc, line, s.from, left, keepClear, movedLabels);
+            if (auto label = PlaceLabel(dc, line, s.from, left, keepClear, movedLabels, placedLabels))
+                labels.push_back(*label);
         }
     }
     for (const Segment& s : selected)
         segment(orange, s.from, s.to);
-    dc->SelectObject(black);
+
+    // The lines go round the labels' boxes; the clip the caller set comes back once they are drawn. A line
+    // at most three labels long is drawn whole: cut round its own label, too little of it would show.
+    LONG widest = 0;
+    for (const Label& label : labels)
+        widest = std::max(widest, label.box.right + 1 - label.box.left);
+    HRGN callerClip = ::CreateRectRgn(0, 0, 0, 0);
+    HRGN cutClip = ::CreateRectRgn(0, 0, 0, 0);
+    const int hadClip = callerClip && cutClip ? ::GetClipRgn(dc->m_hDC, callerClip) : -1;
+    bool cut = false;
+    if (hadClip >= 0 && !labels.empty()) {
+        for (const Label& label : labels)
+            dc->ExcludeClipRect(label.box.left, label.box.top, label.box.right + 1, label.box.bottom + 1);
+        cut = ::GetClipRgn(dc->m_hDC, cutClip) == 1;
+    }
+    bool cutSelected = cut;
+    for (const Stroke& stroke : strokes) {
+        const LONG length =
+            std::max(std::abs(stroke.to.x - stroke.from.x), std::abs(stroke.to.y - stroke.from.y));
+        const bool wantCut = cut && length > 3 * widest;
+        if (wantCut != cutSelected) {
+            ::SelectClipRgn(dc->m_hDC, wantCut ? cutClip : hadClip == 1 ? callerClip : nullptr);
+            cutSelected = wantCut;
+        }
+        dc->SelectObject(stroke.pen);
+        dc->MoveTo(stroke.from);
+        dc->LineTo(stroke.to);
+    }
+    if (hadClip >= 0)
+        ::SelectClipRgn(dc->m_hDC, hadClip == 1 ? callerClip : nullptr);
+    for (HRGN region : {callerClip, cutClip})
+        if (region)
+            ::DeleteObject(region);
+    for (const Label& label : labels) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%d", label.id + 1);
+        CRect box(label.box);
+        dc->SetTextColor(RGB(0, 0, 0));
+        dc->DrawText(text, -1, box, DT_VCENTER);
+        box.OffsetRect(1, 1);
+        dc->SetTextColor(label.selected ? kSelectedLabelColour : RGB(255, 255, 255));
+        dc->DrawText(text, -1, box, DT_VCENTER);
+    }
 
     dc->SelectObject(oldPen);
     if (oldFont)

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/mfc/CDC.h"
@@ -128,7 +129,9 @@ public:
     // The lines of the image's active references over the view: image pixel (x, y), turned as the view
     // shows the picture, at (offsetX + trunc(zoom x), offsetY + trunc(zoom y)). A label that would cover one
     // of the keepClear boxes (the view's texts: orientation letters, window values) goes to the other side
-    // of its line's start, or else just above or below the box.
+    // of its line's start, or else just above or below the box; a label whose place an earlier label holds
+    // goes to the other side, or is left out. No line runs through a label: the lines are drawn round the
+    // labels' boxes, and the labels over them.
     void Draw(const char* imageUID, int offsetX, int offsetY, float zoom, CDC* dc,
               const CutLineTurn& turn = {}, const std::vector<RECT>& keepClear = {});
 
@@ -139,10 +142,21 @@ private:
     struct Segment {
         POINT from, to;
     };
-    // moved: the labels already moved off the view's texts in this drawing, which a moved label keeps clear of
-    // too; it is added there when moved.
-    void DrawLabel(CDC* dc, const CCutLine& line, POINT start, bool left, const std::vector<RECT>& keepClear,
-                   std::vector<RECT>& moved);
+    struct Stroke {
+        CPen* pen;
+        POINT from, to;
+    };
+    struct Label {
+        RECT box; // its shadow, one pixel right and down, left out
+        int id;
+        bool selected;
+    };
+    // Where the line's label goes, or nothing where an earlier label of this drawing holds its place (its
+    // other side too). moved: the labels already moved off the view's texts, which a moved label goes on
+    // past; placed: every label drawn so far. The label is added to both as it applies.
+    static std::optional<Label> PlaceLabel(CDC* dc, const CCutLine& line, POINT start, bool left,
+                                           const std::vector<RECT>& keepClear, std::vector<RECT>& moved,
+                                           std::vector<RECT>& placed);
     // Removes a reference from the list and the selected lines, and deletes it.
     void Remove(CCutLineRef* ref);
     void ClearSelectionsLocked(const char* key);

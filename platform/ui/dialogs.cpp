@@ -239,8 +239,12 @@ HFONT TemplateFont(const platform::res::Dialog& t, SIZE& baseUnits) {
     return CreateFontIndirectA(&lf);
 }
 
+// A frame's menu bar: its child along the top of its client area (the frame's own id for it).
+constexpr int kFrameMenuBarId = 0xE81F;
+
 // Where a popup dialog goes on the screen: the template's position from the owner's client origin, or
-// centred on the owner (the screen without one).
+// centred on the owner (the screen without one). Windows keeps the menu out of the client area; here it is
+// the top of it, so the origin is taken below the menu bar, and a dialog at (0, 0) leaves the menu free.
 void PlacePopup(HWND owner, DWORD style, RECT& rect) {
     const int width = rect.right - rect.left;
     const int height = rect.bottom - rect.top;
@@ -253,6 +257,10 @@ void PlacePopup(HWND owner, DWORD style, RECT& rect) {
     } else if (owner && !(style & DS_ABSALIGN)) {
         POINT origin{0, 0};
         ClientToScreen(owner, &origin);
+        RECT bar{};
+        if (HWND menuBar = GetMenu(owner) ? GetDlgItem(owner, kFrameMenuBarId) : nullptr;
+            menuBar && IsWindowVisible(menuBar) && GetWindowRect(menuBar, &bar) && bar.bottom > origin.y)
+            origin.y = bar.bottom;
         rect.left += origin.x;
         rect.top += origin.y;
     }

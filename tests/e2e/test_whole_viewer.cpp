@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/gdi/bitmaps.h"
+#include "platform/mfc/CFrameMenuBar.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/input.h"
 #include "platform/ui/message_hook.h"
@@ -898,6 +899,15 @@ TEST_F(WholeViewer, CopyPutsTheViewportsPictureOnTheClipboard) {
         std::function<void()> copy;
     } ways[] = {
         {"button", [] { ClickButton(Frame()->NavigationBar(), frame_ids::kCopy); }},
+        {"menu", [] {
+             // Edition > Copier, enabled in the viewer layout as the button is.
+             auto* bar = static_cast<CFrameMenuBar*>(Frame()->GetControlBar(AFX_IDW_MENUBAR));
+             const auto choice = uitest::ChooseFromNextMenu({"&Copier\tCtrl+C"});
+             uitest::MouseClick(bar->m_hWnd, bar->GetItemRect(1).CenterPoint());
+             EXPECT_TRUE(PumpUntil([&] { return choice->opened; }, 5000));
+             Pump();
+             EXPECT_TRUE(choice->chosen) << "Copier is there to choose";
+         }},
         {"ctrl_c", [control] {
              uitest::MouseClick(control, {60, 60});
              Pump();

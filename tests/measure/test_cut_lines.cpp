@@ -409,6 +409,81 @@ TEST(CutLines, MovedLabelsKeepClearOfEachOther) {
     EXPECT_EQ(draw({54, 58}, 0, "cut_lines_moved_labels_apart"), one + two) << "no digit over another";
 }
 
+// Numbers of lines close together keep clear of each other without any text about: the later one moves past
+// the earlier, and both are drawn whole.
+TEST(CutLines, NumbersOfCloseLinesKeepClearOfEachOther) {
+    const auto bright = [](COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) > 200; };
+    // Two lines from (20, y), their ends 30 apart, their numbers by the starts: the lit pixels of rows 30 to
+    // 79 there.
+    const auto draw = [&](int first, int second, const std::string& name) {
+        Canvas canvas(120, 120, kBlue);
+        CCutLines store;
+        auto ref = Reference("S1", "I1", {first, second}, 1, 20, 110);
+        for (int i = 0; i < 2; ++i)
+            ref->m_lines[i].m_y2 = 30 * i + 20;
+        Hand(store, std::move(ref));
+        store.Draw("I1", 0, 0, 1.0f, CDC::FromHandle(canvas.dc()));
+        canvas.Save(name);
+        int lit = 0;
+        for (int y = 30; y < 80; ++y)
+            for (int x = 0; x < 40; ++x)
+                lit += bright(canvas.At(x, y));
+        return lit;
+    };
+    const int one = draw(50, 110, "cut_lines_close_label_1"); // "2" far below
+    const int two = draw(5, 58, "cut_lines_close_label_2");   // "1" far above
+    ASSERT_GT(one, 3);
+    ASSERT_GT(two, 3);
+    EXPECT_EQ(draw(50, 58, "cut_lines_close_labels_apart"), one + two) << "no digit over another";
+}
+
+// No line runs through a number: its own line, which starts under it, and a neighbour's passing close by
+// stop at the number's box and go on past it; every number is drawn whole.
+TEST(CutLines, NoLineRunsThroughANumber) {
+    struct Row {
+        const char* name;
+        std::vector<RECT> lines; // from (left, top) to (right, bottom); the first from (20, 50) to (110, 50)
+    };
+    const Row rows[] = {
+        {"its own line", {{20, 50, 110, 50}}},
+        {"a neighbour's line through it", {{20, 50, 110, 50}, {10, 40, 110, 100}}},
+    };
+    CFont font;
+    ASSERT_TRUE(font.CreateFont(13, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "Arial"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CCutLines store;
+        auto ref = Reference("S1", "I1", std::vector<int>(row.lines.size(), 0));
+        for (std::size_t i = 0; i < row.lines.size(); ++i) {
+            CCutLine& line = ref->m_lines[i];
+            line.m_x1 = row.lines[i].left;
+            line.m_y1 = row.lines[i].top;
+            line.m_x2 = row.lines[i].right;
+            line.m_y2 = row.lines[i].bottom;
+        }
+        Hand(store, std::move(ref));
+        Canvas canvas(120, 100, kBlue);
+        store.Draw("I1", 0, 0, 1.0f, CDC::FromHandle(canvas.dc()));
+        canvas.Save(std::string("cut_lines_number_clear_") + std::to_string(&row - rows));
+        // The first line's number, right of its start (its neighbour, if any, starts further left).
+        CDC* dc = CDC::FromHandle(canvas.dc());
+        CFont* old = dc->SelectObject(&font);
+        const CSize extent = dc->GetTextExtent("1", 1);
+        dc->SelectObject(old);
+        const CRect number(20, 50 - extent.cy / 2, 20 + extent.cx + 1, 50 - extent.cy / 2 + extent.cy + 1);
+        int struck = 0, digit = 0;
+        for (int y = number.top; y < number.bottom; ++y)
+            for (int x = number.left; x < number.right; ++x) {
+                const COLORREF c = canvas.At(x, y);
+                struck += c == kLineGrey || c == kLineOrange;
+                digit += GetRValue(c) > 200 && GetGValue(c) > 200;
+            }
+        EXPECT_EQ(struck, 0) << "line pixels inside the number's box " << number.left << "," << number.top;
+        EXPECT_GT(digit, 3) << "the number is drawn";
+        EXPECT_EQ(canvas.At(number.right + 4, 50), kLineGrey) << "its line goes on past it";
+    }
+}
+
 // Lines are handed in stored pixels and follow the picture through each of the eight turns and mirrors of
 // the view: a 100 x 60 image, a line from (10, 20) to (30, 20), drawn at the mapped place, and a click on it
 // as drawn finds it.

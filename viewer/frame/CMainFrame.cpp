@@ -1154,7 +1154,9 @@ void CMainFrame::OnRulers() {
         gRulerHorizontal = 0;
     }
     view->SetRulers(gRulerVertical, gRulerHorizontal);
-    ReleaseToolButtons(kZoomToolGroup, kRulers);
+    // The ruler button and the measuring tools come up; the loupe stays open, so its button stays down.
+    CheckButton(m_wndZoomBar, kRulers, FALSE);
+    ReleaseToolButtons(kMeasureToolGroup, kRulers);
 }
 
 CImageToolBar& CMainFrame::BarOfMenuItem(UINT nID) {
