@@ -1,5 +1,5 @@
 // The whole viewer on the sample disc: the annotations stored on the CT phantom as a person sees them while
-// the image is mirrored.
+// the image is mirrored and while a new object waits for its second point.
 #include "tests/e2e/WholeViewer.h"
 
 #include <algorithm>
@@ -96,6 +96,58 @@ TEST_F(ViewerAnnotations, AMirroredTextStaysWholeOnTheImage) {
     const Picture back = Grab(0, "whole_viewer_text_mirrored_back");
     ASSERT_EQ(back.pixels.size(), before.pixels.size());
     EXPECT_EQ(Differing(back, before, 0), 0) << "mirrored twice, the viewport is as it was";
+}
+
+// In a viewport the size of a person's screen the phantom is shown near zoom 7, its ellipse's green label
+// moved up clear of the window values ("Zoom", "WW", "WC") in the bottom-right corner. While a rectangle
+// waits for its second point, no green is drawn below that label, over those values.
+TEST_F(ViewerAnnotations, AWaitingRectangleDrawsNoLabelOverTheWindowValues) {
+    RECT frame{};
+    ::GetWindowRect(Frame()->m_hWnd, &frame);
+    ::MoveWindow(Frame()->m_hWnd, 0, 0, 1205, 1008, TRUE);
+    Pump();
+    HWND control = Viewport(0)->m_hWnd;
+    RECT client{};
+    ::GetClientRect(control, &client);
+    ASSERT_GT(client.bottom, 800) << "a tall viewport";
+    const POINT first{client.right / 3, client.bottom / 3};
+    uitest::MouseMove(control, first);
+    Pump();
+    const Picture before = Grab(0, "whole_viewer_zoom7_before_rectangle");
+    const auto green = [](DWORD c) {
+        return GetGValue(c) > 100 && GetGValue(c) > 2 * GetRValue(c) && GetGValue(c) > 2 * GetBValue(c);
+    };
+    // The corner's columns and the rows below the lowest green there: the window values' place.
+    const int left = before.width * 3 / 4;
+    int below = 0;
+    for (int y = before.height / 2; y < before.height; ++y)
+        for (int x = left; x < before.width; ++x)
+            if (green(before.At(x, y)))
+                below = y + 1;
+    ASSERT_GT(below, before.height * 3 / 4) << "the label lies above the window values";
+    ASSERT_LT(below, before.height - 30) << "the window values have room below the label";
+    const auto greenBelow = [&](const Picture& picture) {
+        int count = 0;
+        for (int y = below; y < picture.height; ++y)
+            for (int x = left; x < picture.width; ++x)
+                count += green(picture.At(x, y));
+        return count;
+    };
+
+    ClickButton(Frame()->MeasuresBar(), frame_ids::kCmdToolRectangle);
+    uitest::MouseClick(control, first);
+    uitest::MouseMove(control, {first.x + 30, first.y + 30});
+    Pump();
+    EXPECT_EQ(greenBelow(Grab(0, "whole_viewer_zoom7_rectangle_waiting")), 0);
+
+    uitest::KeyClick(control, VK_ESCAPE);
+    Pump();
+    CToolBarCtrl& bar = Frame()->MeasuresBar().GetToolBarCtrl();
+    if (bar.IsButtonChecked(int(frame_ids::kCmdToolRectangle)))
+        ClickButton(Frame()->MeasuresBar(), frame_ids::kCmdToolRectangle);
+    ::MoveWindow(Frame()->m_hWnd, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
+                 TRUE);
+    Pump();
 }
 
 } // namespace
