@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/ui/input.h"
+#include "tests/support/BuildPath.h"
 #include "tests/support/ui_test_support.h"
 #include "viewer/frame/CMainFrame.h"
 #include "viewer/view/CDicomView.h"
