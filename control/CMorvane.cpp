@@ -759,17 +759,22 @@ BOOL CMorvane::SetToolFromAnnotType(int annotType) {
                       (current != ToolState::FreehandAdding || annotType == kAnnotTypeContinue);
     if (!keep) {
         // The object waiting for its second press belongs to the tool left: it goes with it.
-        if (CDrawManager* layer = GetLayer())
-            dropped = layer->CancelPendingCreation() ? TRUE : FALSE;
+        dropped = DropPendingObject(FALSE);
         SetToolState(ToolState::Select);
     }
     // The tool that creates the type's kind; a kind's value is the tool state that creates it.
     if (const DrawObjKindTraits* row = TraitsOfAnnotType(annotType))
         if (const std::optional<ToolState> armed = ArmingState(row->kind))
             SetToolState(*armed);
-    if (dropped)
-        SetFullDrawing(TRUE);
     return dropped;
+}
+
+BOOL CMorvane::DropPendingObject(BOOL guided) {
+    CDrawManager* layer = BindLayer();
+    if (!layer || !((guided && layer->CancelGuidedTool()) || layer->CancelPendingCreation()))
+        return FALSE;
+    SetFullDrawing(TRUE);
+    return TRUE;
 }
 
 void CMorvane::CancelTool() {

@@ -132,6 +132,10 @@ public:
     // ---- tools and annotations
     // True when the object waiting for its next press was dropped: the view must then be drawn in full.
     BOOL SetToolFromAnnotType(int annotType);
+    // Drops the object waiting for its next press, and with guided a guided tool's construction too: the
+    // road of Esc and of another tool. The view, drawn coarse around the object meanwhile, is marked to be
+    // drawn in full again with its texts. True when something was dropped.
+    BOOL DropPendingObject(BOOL guided);
     void CancelTool();
     // Arms the selection rectangle (not the select tool, ToolState::Select).
     void ArmSelectRectTool();

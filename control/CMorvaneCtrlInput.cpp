@@ -728,9 +728,7 @@ void CMorvaneCtrl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
     }
     switch (nChar) {
     case VK_ESCAPE:
-        if (CDrawManager* layer = m_engine->BindLayer();
-            layer && (layer->CancelGuidedTool() || layer->CancelPendingCreation())) {
-            m_engine->SetFullDrawing(TRUE);
+        if (m_engine->DropPendingObject(TRUE)) {
             Refresh();
             FireUpdateCheckedPoint(m_state.m_index, SHORT(2));
         }

@@ -220,6 +220,8 @@ private:
     bool CarryMove(int dx, int dy, int& ix, int& iy);
     // The pixel positions an orientation change maps; rectangles map as edges.
     template <typename PointMap, typename RectMap> void TransformAll(PointMap mapPoint, RectMap mapRect);
+    // A text's shown extent (view pixels) in image pixels, at least 1; 1 for every other kind.
+    int64_t ShownTextSpan(int viewLength) const;
     void MoveLabelOwner(int dx, int dy, CDrawManager* layer);
     CRect ImageBoundsOfKind() const;
     // The coxometry's layout, drawn when dc is not null.

@@ -6,6 +6,7 @@
 // and the edge x on W - x. An object thus stays on the same anatomy, and a point of column 0 stays inside
 // the image.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <new>
@@ -91,11 +92,20 @@ void CDrawObj::TransformAll(PointMap mapPoint, RectMap mapRect) {
     }
 }
 
+int64_t CDrawObj::ShownTextSpan(int viewLength) const {
+    if (m_nKind != KindText || !(m_fZoom > 0))
+        return 1;
+    const double span = std::trunc(viewLength / static_cast<double>(m_fZoom));
+    return std::isfinite(span) && span > 1 ? static_cast<int64_t>(std::min(span, 1e9)) : 1;
+}
+
+// A text is mirrored as the box it was last shown in, not as its top-left point: it then runs into the
+// image from the mirrored side instead of off the image's edge. A box of one pixel is a point.
 void CDrawObj::FlipHorizontal(int width, int /*height*/) {
-    const int64_t w = width;
+    const int64_t w = width, span = ShownTextSpan(m_rcText.Width());
     TransformAll(
-        [w](IntPoint p) {
-            return IntPoint{w - 1 - p.x, p.y};
+        [w, span](IntPoint p) {
+            return IntPoint{w - span - p.x, p.y};
         },
         [w](const CDoubleRect& r) {
             return CDoubleRect(w - std::trunc(r.right), std::trunc(r.top), w - std::trunc(r.left),
@@ -104,10 +114,10 @@ void CDrawObj::FlipHorizontal(int width, int /*height*/) {
 }
 
 void CDrawObj::FlipVertical(int /*width*/, int height) {
-    const int64_t h = height;
+    const int64_t h = height, span = ShownTextSpan(m_rcText.Height());
     TransformAll(
-        [h](IntPoint p) {
-            return IntPoint{p.x, h - 1 - p.y};
+        [h, span](IntPoint p) {
+            return IntPoint{p.x, h - span - p.y};
         },
         [h](const CDoubleRect& r) {
             return CDoubleRect(std::trunc(r.left), h - std::trunc(r.bottom), std::trunc(r.right),

@@ -23,6 +23,9 @@ std::unique_ptr<CDrawObj> Make(int kind) {
     o->m_pt3 = CDoublePoint(70, 150);
     o->m_pt4 = CDoublePoint(0, 199);
     o->m_rect = CDoubleRect(10, 20, 50, 40);
+    // A text's box as last shown (view pixels at zoom 2): its flips move the box, not only its corner.
+    o->m_fZoom = 2.0f;
+    o->m_rcText = CRect(24, 68, 24 + 81, 68 + 23);
     for (CPoint p : {CPoint(0, 0), CPoint(299, 10), CPoint(150, 199), CPoint(40, 80)})
         o->AddPoint(p, nullptr);
     for (int i = 0; i < CDrawObj::kGonoSlots; ++i)
@@ -158,6 +161,17 @@ TEST(ObjectTransforms, WorkedExamples) {
     rect.m_rect = CDoubleRect(50, 40, 10, 20);
     rect.FlipHorizontal(512, 512);
     EXPECT_EQ(rect.m_rect, CDoubleRect(462, 20, 502, 40));
+
+    // A text shown 81 x 23 view pixels at zoom 2 covers columns 4-43 and rows 4-14: mirrored, the box
+    // covers columns 468-507 and rows 497-507, inside the image.
+    CDrawObj text(4, 4, 4, 4);
+    text.m_nKind = KindText;
+    text.m_fZoom = 2.0f;
+    text.m_rcText = CRect(8, 8, 8 + 81, 8 + 23);
+    text.FlipHorizontal(512, 512);
+    EXPECT_EQ(text.m_pt1, CDoublePoint(468, 4));
+    text.FlipVertical(512, 512);
+    EXPECT_EQ(text.m_pt1, CDoublePoint(468, 497));
 }
 
 TEST(ObjectTransforms, LaterFramesAndViewObjectsStayPut) {
