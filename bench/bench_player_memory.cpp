@@ -208,6 +208,47 @@ BENCHMARK(BM_PlayerReadingItsOwn)
     ->Iterations(1)
     ->Repetitions(3);
 
+// What the player's read of a shown run costs in time, alone and beside the shown frames (compared and
+// shared as they are made): a 300-frame run, each iteration one whole read.
+void BM_ReadShownRunAgain(benchmark::State& state) {
+    const bool beside = state.range(0) != 0;
+    const std::string path = winpath::FromNative(RunFile(300));
+    DcmData* shown = nullptr;
+    if (!LoadDicomImage(path.c_str(), &shown, 1, nullptr, nullptr, 1)) {
+        delete shown;
+        state.SkipWithError("the run could not be read");
+        return;
+    }
+    int shared = 0;
+    for (auto _ : state) {
+        DcmData* slot = nullptr;
+        const BYTE* first = beside ? LoadDicomImageBeside(path.c_str(), &slot, PixelsOf(*shown).StoredFrames())
+                                   : LoadDicomImage(path.c_str(), &slot, 1, nullptr, nullptr, 1);
+        state.PauseTiming();
+        shared = 0;
+        for (int n = 1; slot && n <= 300; ++n)
+            shared += PixelsOf(*slot).StoredFrames().IsShared(n) ? 1 : 0;
+        delete slot;
+        malloc_trim(0);
+        state.ResumeTiming();
+        if (!first) {
+            state.SkipWithError("the run could not be read again");
+            break;
+        }
+    }
+    delete shown;
+    state.counters["frames_shared"] = shared;
+}
+BENCHMARK(BM_ReadShownRunAgain)
+    ->ArgName("beside")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(3)
+    ->Repetitions(3);
+
 } // namespace
 
 int main(int argc, char** argv) {
