@@ -222,8 +222,9 @@ void BM_ReadShownRunAgain(benchmark::State& state) {
     int shared = 0;
     for (auto _ : state) {
         DcmData* slot = nullptr;
-        const BYTE* first = beside ? LoadDicomImageBeside(path.c_str(), &slot, PixelsOf(*shown).StoredFrames())
-                                   : LoadDicomImage(path.c_str(), &slot, 1, nullptr, nullptr, 1);
+        const BYTE* first = beside
+                                ? LoadDicomImageBeside(path.c_str(), &slot, PixelsOf(*shown).StoredFrames())
+                                : LoadDicomImage(path.c_str(), &slot, 1, nullptr, nullptr, 1);
         state.PauseTiming();
         shared = 0;
         for (int n = 1; slot && n <= 300; ++n)
