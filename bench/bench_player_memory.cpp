@@ -1,6 +1,8 @@
 // The memory of the multi-frame player opened on an 8-bit 1024 x 1024 XA run that the viewer already shows:
 // the run read whole as the series loader reads it into its cache (the dataset a control shows by its
-// address), then the player dialog opened on the same file, loaded, and closed. Resident memory is read from
+// address), then the player dialog opened on the same file, loaded, and closed. The player is offered the
+// shown frames as the control offers them (BM_PlayerOnShownRun), or reads the run alone, as it does for a
+// run no control of the process holds (BM_PlayerReadingItsOwn). Resident memory is read from
 // /proc/self/statm at each step; the counters (MiB) are what the shown run holds, what the open player adds,
 // the peak while it reads, and what stays once it is closed. One iteration is one whole opening; the spread
 // comes from the repetitions. The runs are written into the build folder by DCMTK at their first use.
@@ -25,6 +27,7 @@
 #include "control/CMFramesDlg.h"
 #include "control/MorvaneModule.h"
 #include "pixels/LoadDicomImage.h"
+#include "pixels/PixelState.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win32/paths.h"
 #include "tests/support/ui_test_support.h"
@@ -115,11 +118,11 @@ Host& TheHost() {
     return *host;
 }
 
-void BM_PlayerOnShownRun(benchmark::State& state) {
+void PlayerOnRun(benchmark::State& state, bool offered) {
     const int frames = static_cast<int>(state.range(0));
     const std::string path = winpath::FromNative(RunFile(frames));
     Host& host = TheHost();
-    double shown = 0, added = 0, peak = 0, closed = 0;
+    double shown = 0, added = 0, peak = 0, closed = 0, shared = 0;
     for (auto _ : state) {
         malloc_trim(0); // what an earlier iteration freed does not count here
         const int64_t start = ResidentBytes();
@@ -131,7 +134,12 @@ void BM_PlayerOnShownRun(benchmark::State& state) {
         }
         const int64_t withRun = ResidentBytes();
         ResetPeak();
-        if (!LaunchMultiFramePlayer(path.c_str(), kSide, kSide, &host.window)) {
+        CFrameBufferList offeredFrames; // what the control's LaunchMFrame hands the player
+        if (offered) {
+            offeredFrames.SetBlockSize(PixelsOf(*cache).StoredFrames().GetBlockSize());
+            offeredFrames.ShareAllFrom(PixelsOf(*cache).StoredFrames());
+        }
+        if (!LaunchMultiFramePlayer(path.c_str(), kSide, kSide, &host.window, &offeredFrames)) {
             delete cache;
             state.SkipWithError("the player did not open");
             break;
@@ -147,6 +155,13 @@ void BM_PlayerOnShownRun(benchmark::State& state) {
         if (dialog && dialog->GetPlayer())
             dialog->GetPlayer()->StopPlay();
         const int64_t withPlayer = ResidentBytes(), high = PeakBytes();
+        int held = 0;
+        if (loaded) {
+            const CFrameBufferList& own = PixelsOf(*dialog->GetPlayer()->GetDataset()).StoredFrames();
+            for (int n = 1; n <= frames; ++n)
+                held += own.IsShared(n) ? 1 : 0;
+        }
+        shared = held;
         if (dialog)
             dialog->SendMessage(WM_CLOSE);
         uitest::PumpPending();
@@ -167,6 +182,14 @@ void BM_PlayerOnShownRun(benchmark::State& state) {
     state.counters["peak_MiB"] = peak;
     state.counters["left_closed_MiB"] = closed;
     state.counters["run_MiB"] = MiB(int64_t{kSide} * kSide * frames);
+    state.counters["frames_shared"] = shared;
+}
+
+void BM_PlayerOnShownRun(benchmark::State& state) {
+    PlayerOnRun(state, true);
+}
+void BM_PlayerReadingItsOwn(benchmark::State& state) {
+    PlayerOnRun(state, false);
 }
 BENCHMARK(BM_PlayerOnShownRun)
     ->Arg(300)
@@ -175,6 +198,56 @@ BENCHMARK(BM_PlayerOnShownRun)
     ->UseRealTime()
     ->MeasureProcessCPUTime()
     ->Iterations(1)
+    ->Repetitions(3);
+BENCHMARK(BM_PlayerReadingItsOwn)
+    ->Arg(300)
+    ->Arg(1500)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(1)
+    ->Repetitions(3);
+
+// What the player's read of a shown run costs in time, alone and beside the shown frames (compared and
+// shared as they are made): a 300-frame run, each iteration one whole read.
+void BM_ReadShownRunAgain(benchmark::State& state) {
+    const bool beside = state.range(0) != 0;
+    const std::string path = winpath::FromNative(RunFile(300));
+    DcmData* shown = nullptr;
+    if (!LoadDicomImage(path.c_str(), &shown, 1, nullptr, nullptr, 1)) {
+        delete shown;
+        state.SkipWithError("the run could not be read");
+        return;
+    }
+    int shared = 0;
+    for (auto _ : state) {
+        DcmData* slot = nullptr;
+        const BYTE* first = beside
+                                ? LoadDicomImageBeside(path.c_str(), &slot, PixelsOf(*shown).StoredFrames())
+                                : LoadDicomImage(path.c_str(), &slot, 1, nullptr, nullptr, 1);
+        state.PauseTiming();
+        shared = 0;
+        for (int n = 1; slot && n <= 300; ++n)
+            shared += PixelsOf(*slot).StoredFrames().IsShared(n) ? 1 : 0;
+        delete slot;
+        malloc_trim(0);
+        state.ResumeTiming();
+        if (!first) {
+            state.SkipWithError("the run could not be read again");
+            break;
+        }
+    }
+    delete shown;
+    state.counters["frames_shared"] = shared;
+}
+BENCHMARK(BM_ReadShownRunAgain)
+    ->ArgName("beside")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(3)
     ->Repetitions(3);
 
 } // namespace

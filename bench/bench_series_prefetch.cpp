@@ -10,7 +10,9 @@
 //   outrun a slow drive, whoever reads them.
 // - Reopening: the series opened, read whole, closed, ten times over; the resident memory the program adds
 //   after the first open and close and after the tenth, and the time the whole series took to read then.
-//   Closing should give the memory back and the tenth open cost what the first did.
+//   Closing should give the memory back and the tenth open cost what the first did. The same with a new
+//   prefetch thread for each open shows what one thread kept for the program saves. Run with
+//   GLIBC_TUNABLES=glibc.malloc.mmap_threshold=524288 to see the pixel blocks mapped one by one instead.
 // The slices are links to one file written by DCMTK: every read parses and copies the pixels afresh.
 // The paging's time is set by hand (its longest step); the reopening's processor column counts every
 // thread of the process, the reader's too.
@@ -23,6 +25,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -198,7 +201,9 @@ BENCHMARK(BM_PageWhileReadingSlowDrive)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-void BM_ReopenSeries(benchmark::State& state) {
+// With threadPerOpen each open gets a prefetch of its own, as when every series started its own thread: the
+// C library then gives each thread's reads a heap of their own.
+void ReopenSeries(benchmark::State& state, bool threadPerOpen) {
     const int files = static_cast<int>(state.range(0));
     const std::string folder = SeriesFolder(files);
     Series series;
@@ -207,14 +212,21 @@ void BM_ReopenSeries(benchmark::State& state) {
     double afterOpen[10] = {}, afterClose[10] = {}, readSeconds[10] = {};
     for (auto _ : state) {
         for (int n = 0; n < 10; ++n) {
+            std::unique_ptr<CThreadReader> own;
+            if (threadPerOpen) {
+                own = std::make_unique<CThreadReader>();
+                gThreadReader = own.get();
+            }
+            CThreadReader& reader = threadPerOpen ? *own : series.reader;
             const auto start = Clock::now();
-            Open(series.reader, series.view, folder, files, ReadWithLoadDicomImage);
-            while (series.reader.IsRunning())
+            Open(reader, series.view, folder, files, ReadWithLoadDicomImage);
+            while (reader.IsRunning())
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             readSeconds[n] = std::chrono::duration<double>(Clock::now() - start).count();
             afterOpen[n] = ResidentMiB() - base;
-            Close(series.reader, series.view);
+            Close(reader, series.view);
             afterClose[n] = ResidentMiB() - base;
+            gThreadReader = &series.reader;
         }
     }
     state.counters["open1_MiB"] = afterOpen[0];
@@ -224,6 +236,20 @@ void BM_ReopenSeries(benchmark::State& state) {
     state.counters["read1_s"] = readSeconds[0];
     state.counters["read10_s"] = readSeconds[9];
 }
+
+void BM_ReopenSeries(benchmark::State& state) {
+    ReopenSeries(state, false);
+}
+void BM_ReopenSeriesThreadPerOpen(benchmark::State& state) {
+    ReopenSeries(state, true);
+}
+BENCHMARK(BM_ReopenSeriesThreadPerOpen)
+    ->Arg(200)
+    ->Arg(2000)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReopenSeries)
     ->Arg(200)
     ->Arg(2000)

@@ -453,7 +453,7 @@ std::vector<int16_t> GreyFrameSamples(int frameNumber, const DcmData& data) try 
     const int columns = data.m_columns, rows = data.m_rows;
     if (columns <= 0 || rows <= 0)
         return {};
-    const BYTE* frame = PixelsOf(data).StoredFrames().GetFrame(frameNumber);
+    const BYTE* frame = PixelsOf(data).StoredFrames().ReadFrame(frameNumber);
     const int bytes = StoredFrameBytesPerPixel(data);
     const int64_t needed = int64_t{columns} * rows * bytes;
     if (!frame || bytes == 0 || PixelsOf(data).StoredFrames().GetBlockSize() < needed)

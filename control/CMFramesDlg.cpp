@@ -130,6 +130,8 @@ BOOL CMFramesDlg::OnInitDialog() {
     SetWindowPos(nullptr, 0, 0, area.cx + 8 + frameWidth, top + area.cy + 33 + frameHeight,
                  SWP_NOMOVE | SWP_NOZORDER);
     m_player = std::make_unique<CWndMPlayer>();
+    m_player->TakeShownFrames(std::move(m_shownFrames));
+    m_shownFrames.Init();
     const RECT rect{0, top, area.cx, top + area.cy};
     if (!m_player->CreatePlayer(this, rect, m_path)) {
         m_player.reset();
@@ -247,7 +249,7 @@ void CMFramesDlg::OnDestroy() {
     CDialog::OnDestroy();
 }
 
-bool LaunchMultiFramePlayer(const char* path, int columns, int rows, CWnd* parent) {
+bool LaunchMultiFramePlayer(const char* path, int columns, int rows, CWnd* parent, CFrameBufferList* shown) {
     const CString file = path ? path : "";
     for (const auto& dialog : gMultiFrameDialogs)
         if (dialog && dialog->IsActive() && dialog->m_path == file)
@@ -260,7 +262,11 @@ bool LaunchMultiFramePlayer(const char* path, int columns, int rows, CWnd* paren
         dialog->m_path = file;
         dialog->m_columns = columns;
         dialog->m_rows = rows;
-        return dialog->CreatePlayerDialog(parent) != FALSE;
+        if (shown)
+            dialog->m_shownFrames = std::move(*shown);
+        const bool created = dialog->CreatePlayerDialog(parent) != FALSE;
+        dialog->m_shownFrames.Init(); // never held past the opening
+        return created;
     }
     return false;
 }

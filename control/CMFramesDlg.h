@@ -38,6 +38,9 @@ public:
     CString m_path;
     int m_columns = 0;
     int m_rows = 0;
+    // Shares of the frames the opening control showed from the same file, handed to the player, which
+    // keeps those its own read finds equal.
+    CFrameBufferList m_shownFrames;
 
 protected:
     // Paints nothing of its own; the paint DC validates the area.
@@ -74,8 +77,10 @@ constexpr int kMultiFrameDialogSlots = 9;
 // The process's player dialogs, each made on first use and kept until CleanMultiFramePlayers.
 extern std::array<std::unique_ptr<CMFramesDlg>, kMultiFrameDialogSlots> gMultiFrameDialogs;
 
-// Opens (or finds) the player dialog of the file; false when all nine slots hold active dialogs.
-bool LaunchMultiFramePlayer(const char* path, int columns, int rows, CWnd* parent);
+// Opens (or finds) the player dialog of the file; false when all nine slots hold active dialogs. `shown`,
+// when given, holds shares of the frames a control shows from that file (taken from it).
+bool LaunchMultiFramePlayer(const char* path, int columns, int rows, CWnd* parent,
+                            CFrameBufferList* shown = nullptr);
 bool IsMultiFramePlayerActive();
 // Closes every dialog still open (its player thread stopped first) and empties the slots.
 void CleanMultiFramePlayers();

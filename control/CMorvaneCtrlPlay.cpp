@@ -9,6 +9,7 @@
 // display thread never waits for the control's thread: the scroll bar and NewFrame follow on kCmdFrameShown.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "control/CMorvaneCtrl.h"
 #include "control/SaveDialogPlace.h"
 #include "dicomlib/CLangFile.h"
+#include "pixels/PixelState.h"
 #include "platform/mfc/CClientDC.h"
 #include "platform/mfc/CFile.h"
 #include "platform/mfc/CFileDialog.h"
@@ -334,7 +336,18 @@ BOOL CMorvaneCtrl::LaunchMFrame() {
     const DcmData* data = m_engine->GetDataset();
     const int rows = data ? data->m_rows : 0;
     const int columns = data ? data->m_columns : 0;
-    return LaunchMultiFramePlayer(m_state.m_path, columns, rows, this) ? TRUE : FALSE;
+    // The frames on show, read from the player's file, are offered to it: a long run the player reads
+    // again is then held once. Taken under the frame-cache and loader locks, so that neither a frame switch
+    // nor the display thread's frame reads change the list meanwhile.
+    CFrameBufferList shown;
+    if (data && std::strcmp(data->m_filePath, m_state.m_path) == 0) {
+        CSingleLock cache(&m_frameCacheLock, TRUE);
+        CSingleLock loader(&m_loaderLock, TRUE);
+        const CFrameBufferList& frames = PixelsOf(*data).StoredFrames();
+        shown.SetBlockSize(frames.GetBlockSize());
+        shown.ShareAllFrom(frames);
+    }
+    return LaunchMultiFramePlayer(m_state.m_path, columns, rows, this, &shown) ? TRUE : FALSE;
 }
 
 BOOL CMorvaneCtrl::IsMFPlayerDlgLauched() {

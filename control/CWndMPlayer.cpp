@@ -115,7 +115,10 @@ void CWndMPlayer::Load() {
     HCURSOR previous = ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
     CSingleLock reload(&m_reloadLock, TRUE);
     DcmData* slot = nullptr;
-    const BYTE* first = LoadDicomImage(m_path, &slot, 1, nullptr, nullptr, 1);
+    // Frames the control already holds from this file, read again equal, are held once.
+    const BYTE* first = m_shownFrames.IsEmpty() ? LoadDicomImage(m_path, &slot, 1, nullptr, nullptr, 1)
+                                                : LoadDicomImageBeside(m_path, &slot, m_shownFrames);
+    m_shownFrames.Init(); // the shares not taken go
     std::unique_ptr<DcmData> data(slot);
     CSingleLock draw(&m_drawLock, TRUE);
     if (!first || !data || !m_dib.Attach(data.get(), 1)) {

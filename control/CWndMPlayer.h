@@ -25,6 +25,9 @@ public:
     CWndMPlayer();
     ~CWndMPlayer() override;
 
+    // Shares of the frames a control shows from the player's file, kept until the load, which holds once
+    // the frames it reads equal to them.
+    void TakeShownFrames(CFrameBufferList&& frames) { m_shownFrames = std::move(frames); }
     // Registers the window class once, then creates the window as the dialog's child over `rect`.
     BOOL CreatePlayer(CWnd* dialog, const RECT& rect, const char* path);
 
@@ -46,6 +49,7 @@ public:
     int GetCurrentFrame();
     int GetFrameCount() const { return m_frames; }
     float GetFitZoom() const { return m_zoom; }
+    const DcmData* GetDataset() const { return m_data.get(); }
 
     // The thread's step: the next frame in the play direction, switched and painted under the draw lock.
     void AdvanceOneFrame();
@@ -75,6 +79,7 @@ private:
     CWnd* m_dialog = nullptr; // the owning dialog
     CString m_path;
     std::unique_ptr<DcmData> m_data;
+    CFrameBufferList m_shownFrames; // until the load
     int m_frames = 0;
     std::atomic<bool> m_playing{false};
     std::atomic<bool> m_forward{true};

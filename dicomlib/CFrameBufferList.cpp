@@ -76,6 +76,28 @@ bool UseSse2Kernels() {
 #endif
 }
 
+CFrameBufferList::Block CFrameBufferList::MakeBlock(BYTE* p, bool owned) {
+    if (!p)
+        return nullptr;
+    try {
+        return Block(p, BlockFree{owned});
+    } catch (const std::bad_alloc&) {
+        return nullptr; // the deleter has freed an owned block
+    }
+}
+
+namespace {
+// The pages lying wholly inside a block go back to the system; its bytes read as zero from then on.
+void DropPages(const BYTE* block, int64_t size) {
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto from = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t first = (from + page - 1) / page * page;
+    const std::uintptr_t last = (from + static_cast<std::uintptr_t>(size)) / page * page;
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED); // advice: a refusal keeps them
+}
+} // namespace
+
 CFrameBufferList::Block CFrameBufferList::AllocateBlock(bool cleared) const {
     if (!CanAllocate())
         return nullptr;
@@ -86,7 +108,7 @@ CFrameBufferList::Block CFrameBufferList::AllocateBlock(bool cleared) const {
     // A frame that is only partly filled (a short read) then shows black, never stale heap bytes.
     if (cleared)
         std::memset(p, 0, size);
-    return Block(static_cast<BYTE*>(p));
+    return MakeBlock(static_cast<BYTE*>(p));
 }
 
 bool CFrameBufferList::GrowTo(int position) {
@@ -134,11 +156,86 @@ int CFrameBufferList::Reserve(int position, bool clearLast) {
     return 1;
 }
 
-BYTE* CFrameBufferList::GetFrame(int frameNumber) const {
+const BYTE* CFrameBufferList::ReadFrame(int frameNumber) const {
     // Frame 0 is no frame: taking it for frame 1 hid callers' off-by-one errors.
     if (frameNumber < 1 || static_cast<uint64_t>(frameNumber) > m_blocks.size())
         return nullptr;
     return m_blocks[static_cast<std::size_t>(frameNumber - 1)].get();
+}
+
+BYTE* CFrameBufferList::GetFrame(int frameNumber) {
+    if (frameNumber < 1 || static_cast<uint64_t>(frameNumber) > m_blocks.size())
+        return nullptr;
+    Block& block = m_blocks[static_cast<std::size_t>(frameNumber - 1)];
+    if (block && block.use_count() > 1) {
+        Block own = AllocateBlock(false); // written whole below
+        if (!own)
+            return nullptr;
+        std::memcpy(own.get(), block.get(), static_cast<std::size_t>(m_blockSize));
+        block = std::move(own);
+    }
+    return block.get();
+}
+
+BYTE* CFrameBufferList::ReleaseBlock(int position) {
+    if (position < 0 || static_cast<std::size_t>(position) >= m_blocks.size())
+        return nullptr;
+    Block& block = m_blocks[static_cast<std::size_t>(position)];
+    BlockFree* free = std::get_deleter<BlockFree>(block);
+    if (!block || block.use_count() > 1 || !free || !free->owned)
+        return nullptr;
+    free->owned = false; // the caller's now
+    BYTE* p = block.get();
+    block.reset();
+    return p;
+}
+
+bool CFrameBufferList::IsShared(int frameNumber) const {
+    return frameNumber >= 1 && static_cast<uint64_t>(frameNumber) <= m_blocks.size() &&
+           m_blocks[static_cast<std::size_t>(frameNumber - 1)].use_count() > 1;
+}
+
+int CFrameBufferList::ShareFrame(int frameNumber) {
+    if (!m_twin || m_twin == this || frameNumber < 1 || m_blockSize <= 0 ||
+        m_twin->m_blockSize != m_blockSize || static_cast<uint64_t>(frameNumber) > m_blocks.size() ||
+        static_cast<uint64_t>(frameNumber) > m_twin->m_blocks.size())
+        return 0;
+    Block& block = m_blocks[static_cast<std::size_t>(frameNumber - 1)];
+    const Block& theirs = m_twin->m_blocks[static_cast<std::size_t>(frameNumber - 1)];
+    // A lent block lives only as long as what lent it: never shared.
+    const BlockFree* free = std::get_deleter<BlockFree>(theirs);
+    if (!block || !theirs || !free || !free->owned)
+        return 0;
+    if (block == theirs)
+        return 1;
+    if (std::memcmp(block.get(), theirs.get(), static_cast<std::size_t>(m_blockSize)) != 0)
+        return 0;
+    // Freed inside the heap, the block's pages would stay with the process.
+    if (block.use_count() == 1)
+        DropPages(block.get(), m_blockSize);
+    block = theirs;
+    return 1;
+}
+
+int CFrameBufferList::ShareAllFrom(const CFrameBufferList& from) {
+    if (!m_blocks.empty() || &from == this || from.m_blockSize != m_blockSize || from.m_blocks.empty())
+        return 0;
+    try {
+        m_blocks.reserve(from.m_blocks.size());
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    bool any = false;
+    for (const Block& block : from.m_blocks) { // within the reserved room: cannot throw
+        // A lent block lives only as long as what lent it: the position stays without a block.
+        const BlockFree* free = std::get_deleter<BlockFree>(block);
+        const bool owned = block && free && free->owned;
+        m_blocks.push_back(owned ? block : nullptr);
+        any = any || owned;
+    }
+    if (!any)
+        m_blocks.clear();
+    return any ? 1 : 0;
 }
 
 void CFrameBufferList::CopyBlocks(const void* source, uint64_t byteCount, int firstPosition) {
@@ -156,8 +253,8 @@ void CFrameBufferList::CopyBlocks(const void* source, uint64_t byteCount, int fi
         if (position > static_cast<uint64_t>(INT32_MAX) || !GrowTo(static_cast<int>(position)))
             return;
         Block& block = m_blocks[static_cast<std::size_t>(position)];
-        if (!block) {
-            block = AllocateBlock(false); // written whole below
+        if (!block || block.use_count() > 1) {
+            block = AllocateBlock(false); // written whole below; a shared block is left to its other holders
             if (!block)
                 return;
         }
@@ -170,7 +267,10 @@ int CFrameBufferList::AdoptBlock(int position, BYTE* block, uint64_t size) {
         (UseSse2Kernels() && reinterpret_cast<std::uintptr_t>(block) % kSse2Alignment != 0) ||
         !GrowTo(position))
         return 0;
-    m_blocks[static_cast<std::size_t>(position)] = Block(block); // owned, even where a lent block was
+    Block adopted = MakeBlock(block); // owned, even where a lent block was
+    if (!adopted)
+        return 1; // freed by MakeBlock, as the list would have freed it: the position has no block
+    m_blocks[static_cast<std::size_t>(position)] = std::move(adopted);
     return 1;
 }
 
@@ -190,7 +290,7 @@ int CFrameBufferList::BorrowBlocks(BYTE* source, uint64_t byteCount) {
         return 0;
     }
     for (uint64_t j = 0; j < whole; ++j) // within the reserved room: cannot throw
-        m_blocks.emplace_back(source + j * blockSize, BlockFree{false});
+        m_blocks.push_back(MakeBlock(source + j * blockSize, false));
     return 1;
 }
 
@@ -199,14 +299,10 @@ void CFrameBufferList::DiscardFrame(int frameNumber) const {
         m_blockSize <= 0)
         return;
     const Block& block = m_blocks[static_cast<std::size_t>(frameNumber - 1)];
-    if (!block)
+    // Another list's frame is not this list's to discard.
+    if (!block || block.use_count() > 1)
         return;
-    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto from = reinterpret_cast<std::uintptr_t>(block.get());
-    const std::uintptr_t first = (from + page - 1) / page * page;
-    const std::uintptr_t last = (from + static_cast<std::uintptr_t>(m_blockSize)) / page * page;
-    if (last > first)
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED); // advice: a refusal keeps them
+    DropPages(block.get(), m_blockSize);
 }
 
 BYTE* CFrameBufferList::ByteAt(uint64_t offset) const {

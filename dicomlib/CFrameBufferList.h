@@ -9,6 +9,10 @@
 //
 // Every dataset holds two lists (its raw frames and, in its pixel state, the stored frames); the pixel
 // pipeline fills them.
+//
+// Two lists may hold one block between them (ShareFrame): a run that two windows read from the same file is
+// then held once. A shared block is written by nobody: GetFrame on a list that may be written gives that
+// list its own copy first, so what one holder writes never shows in the other; readers take ReadFrame.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -54,15 +58,27 @@ public:
     int AdoptBlock(int position, BYTE* block, uint64_t size);
     // Gives up the block of `position` to the caller (to free with std::free, or to adopt into another list
     // of the same block size); the position stays, without a block. Null when it has none.
-    // A lent block is not given up (null).
-    BYTE* ReleaseBlock(int position) {
-        return position >= 0 && static_cast<std::size_t>(position) < m_blocks.size() &&
-                       m_blocks[static_cast<std::size_t>(position)].get_deleter().owned
-                   ? m_blocks[static_cast<std::size_t>(position)].release()
-                   : nullptr;
-    }
-    // The block of frame n (from 1), or null for n outside 1 to the count or a position without a block.
-    BYTE* GetFrame(int frameNumber) const;
+    // A lent or shared block is not given up (null).
+    BYTE* ReleaseBlock(int position);
+    // The block of frame n (from 1) to write, or null for n outside 1 to the count or a position without a
+    // block. A block shared with another list is first copied into one of this list's own (null when no
+    // memory is left for it; the shared block stays).
+    BYTE* GetFrame(int frameNumber);
+    // The block of frame n to read, shared or not; null as GetFrame.
+    const BYTE* ReadFrame(int frameNumber) const;
+    const BYTE* GetFrame(int frameNumber) const { return ReadFrame(frameNumber); }
+    // The list whose frames this one may share while it is filled (null: none). It must stay, unchanged,
+    // until it is set back to null.
+    void SetTwin(const CFrameBufferList* twin) { m_twin = twin; }
+    // When the twin's frame n holds the same bytes in a block of the same size, this list's frame n becomes
+    // a share of the twin's block, its own block going with its pages. 1 when shared afterwards.
+    int ShareFrame(int frameNumber);
+    // Takes a share of every block of `from` as positions 0, 1, ... of this empty list, so its frames stay
+    // whatever becomes of `from`; a position of `from` without a block, or with a lent one, stays without.
+    // 0 (nothing changes) when the list is not empty, the block sizes differ or nothing could be shared.
+    int ShareAllFrom(const CFrameBufferList& from);
+    // True when frame n's block is also held by another list.
+    bool IsShared(int frameNumber) const;
     // Copies byteCount / block size whole blocks from source into positions first, first + 1, ...; a
     // remainder shorter than a block is ignored. An allocation failure ends the copy; blocks copied stay
     // (a position not copied has no block unless it had one).
@@ -81,7 +97,8 @@ public:
     void DiscardFrame(int frameNumber) const;
     bool IsEmpty() const { return m_blocks.empty(); }
     uint32_t GetCount() const { return static_cast<uint32_t>(m_blocks.size()); }
-    // The byte at offset when the blocks are seen as one array (offset 0 starts frame 1), or null.
+    // The byte at offset when the blocks are seen as one array (offset 0 starts frame 1), or null. Like
+    // GetSample16, it does not copy a shared block: nothing writes through either into a list that shares.
     BYTE* ByteAt(uint64_t offset) const;
     // The 16-bit sample i across the blocks, each holding half its byte size in samples; null when the
     // block size is below 2 or i lies beyond the last block.
@@ -101,13 +118,17 @@ public:
 
 private:
     struct BlockFree {
-        bool owned = true; // false for a block lent by BorrowBlocks
+        bool owned = true; // false for a block lent by BorrowBlocks, or given up by ReleaseBlock
         void operator()(BYTE* p) const {
             if (owned)
                 std::free(p);
         }
     };
-    using Block = std::unique_ptr<BYTE, BlockFree>;
+    // Shared so that two lists may hold one block; the count is atomic, so two threads may each drop their
+    // list's share.
+    using Block = std::shared_ptr<BYTE>;
+    // Null when the block or its count cannot be made (then the block is freed).
+    static Block MakeBlock(BYTE* p, bool owned = true);
 
     bool CanAllocate() const { return m_blockSize > 0 && m_blockSize <= kMaxBlockSize; }
     // Cleared unless the caller overwrites it whole.
@@ -119,6 +140,7 @@ private:
     std::vector<Block> m_blocks; // one entry per position, null until the position gets its block
     int64_t m_blockSize = kUnsetBlockSize;
     bool m_readOnce = false;
+    const CFrameBufferList* m_twin = nullptr;
 };
 
 // Processor tests, each made once per process and cached.

@@ -13,7 +13,7 @@ namespace {
 
 // The first stored frame as columns x rows samples, or null when the dataset holds no frame that large.
 const int16_t* FirstFrame(const DcmData& dataset, int columns, int rows) {
-    const BYTE* block = PixelsOf(dataset).StoredFrames().GetFrame(1);
+    const BYTE* block = PixelsOf(dataset).StoredFrames().ReadFrame(1);
     if (!block || columns <= 0 || rows <= 0)
         return nullptr;
     const int64_t needed = int64_t{columns} * rows * 2;

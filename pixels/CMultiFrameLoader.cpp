@@ -171,7 +171,7 @@ BOOL CMultiFrameLoader::IsFrameLoaded(int frameNumber) const {
     if (!loaded.empty())
         return frameNumber >= 1 && static_cast<std::size_t>(frameNumber) <= loaded.size() &&
                loaded[static_cast<std::size_t>(frameNumber) - 1];
-    return PixelsOf(*m_dataset).StoredFrames().GetFrame(frameNumber) != nullptr;
+    return PixelsOf(*m_dataset).StoredFrames().ReadFrame(frameNumber) != nullptr;
 }
 
 int CMultiFrameLoader::GetMaskFrame(int frameNumber, int& maskFrame) const {

@@ -184,7 +184,7 @@ int LoadFrame(DcmData& data, int frameNumber, cFMM* file, ProgressCallback callb
     // An image prepared whole holds every frame it has.
     if (data.m_frameLoaded.empty() && PixelsOf(data).GetDisplayReady())
         return frameNumber >= 1 && frameNumber <= data.GetNumberOfFrames() &&
-                       PixelsOf(data).StoredFrames().GetFrame(frameNumber)
+                       PixelsOf(data).StoredFrames().ReadFrame(frameNumber)
                    ? 1
                    : 0;
     if (data.m_frameLoaded.empty() && !PrepareFrameLoading(data, file, callback, datum))

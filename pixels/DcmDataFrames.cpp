@@ -26,7 +26,7 @@ int ReleaseFramesExcept(DcmData& data, int frameNumber) {
             if (data.m_currentFrameCount > 0)
                 --data.m_currentFrameCount;
         }
-        if (PixelsOf(data).StoredFrames().GetFrame(position + 1))
+        if (PixelsOf(data).StoredFrames().ReadFrame(position + 1))
             ForgetStoredFrameLayout(data, position + 1);
     }
     return PixelsOf(data).StoredFrames().FreeBlocksExcept(keep, count);

@@ -227,8 +227,11 @@ BYTE* LoadForDisplay(DcmData& data, const char* path, int inMemory, ProgressCall
     return nullptr;
 }
 
-BYTE* LoadDicomImage(const char* path, DcmData** slot, int inMemory, ProgressCallback callback, void* datum,
-                     int displayFlag, int /*option*/) try {
+namespace {
+
+// Stored frame 1 to read, or null.
+const BYTE* LoadBeside(const char* path, DcmData** slot, int inMemory, ProgressCallback callback, void* datum,
+                       int displayFlag, const CFrameBufferList* twin) {
     if (!slot)
         return nullptr;
     if (*slot) {
@@ -241,14 +244,44 @@ BYTE* LoadDicomImage(const char* path, DcmData** slot, int inMemory, ProgressCal
         return nullptr;
     *slot = data;
     data->m_reducedCompanion = displayFlag;
-    BYTE* first = LoadForDisplay(*data, path, inMemory, callback, datum);
+    CFrameBufferList& stored = PixelsOf(*data).StoredFrames();
+    stored.SetTwin(twin);
+    const BYTE* first = LoadForDisplay(*data, path, inMemory, callback, datum);
+    // The rescale shares its frames as it makes them; the other preparations, and a frame the shutter
+    // filled, are shared once made.
+    for (uint32_t n = 1; twin && first && n <= stored.GetCount() && n <= uint32_t{INT32_MAX}; ++n)
+        stored.ShareFrame(static_cast<int>(n));
+    stored.SetTwin(nullptr);
+    if (first)
+        first = stored.ReadFrame(1);
     std::snprintf(data->m_filePath, sizeof data->m_filePath, "%s", path ? path : "");
     // A run's load frees blocks as large as its file. Freed inside the heap (once freed frames have raised
     // the allocator's threshold for giving blocks their own mapping) they would stay with the process.
     if (data->m_framesLoaded > 1)
         ReleaseFreedPixelBlocks();
     return first;
+}
+
+} // namespace
+
+BYTE* LoadDicomImage(const char* path, DcmData** slot, int inMemory, ProgressCallback callback, void* datum,
+                     int displayFlag, int /*option*/) try {
+    // Nothing is shared without a twin: the frame is the dataset's own to write.
+    return LoadBeside(path, slot, inMemory, callback, datum, displayFlag, nullptr)
+               ? PixelsOf(**slot).StoredFrames().GetFrame(1)
+               : nullptr;
 } catch (...) {
+    if (slot && *slot)
+        PixelsOf(**slot).StoredFrames().SetTwin(nullptr);
+    gLogFile.LOG_fn_Write("Exeption catcher dans LoadDicomImage");
+    return nullptr;
+}
+
+const BYTE* LoadDicomImageBeside(const char* path, DcmData** slot, const CFrameBufferList& shown) try {
+    return LoadBeside(path, slot, 1, nullptr, nullptr, 1, &shown);
+} catch (...) {
+    if (slot && *slot)
+        PixelsOf(**slot).StoredFrames().SetTwin(nullptr);
     gLogFile.LOG_fn_Write("Exeption catcher dans LoadDicomImage");
     return nullptr;
 }

@@ -131,7 +131,7 @@ bool PrepareMonochrome(DcmData& d, const CFrameBufferList& raw, uint64_t start, 
     const uint64_t first = start / pixels;
     bool gap = false;
     for (uint64_t k = 2; k <= first && k <= uint64_t{INT_MAX} && !gap; ++k)
-        gap = PixelsOf(d).StoredFrames().GetFrame(static_cast<int>(k)) == nullptr;
+        gap = PixelsOf(d).StoredFrames().ReadFrame(static_cast<int>(k)) == nullptr;
     if (!gap)
         return convert(d, raw, start, end) == 1;
 

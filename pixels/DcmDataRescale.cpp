@@ -355,6 +355,9 @@ int ConvertFrames(DcmData& d, const CFrameBufferList& raw, uint64_t start, uint6
         if (!converted)
             return 0;
         raw.DiscardFrame(static_cast<int>(j + 1)); // read for the last time when the list is read once
+        // Held once when a dataset read from the same file holds the same frame: a second copy of a long
+        // run is never made whole.
+        PixelsOf(d).StoredFrames().ShareFrame(static_cast<int>(first + j + 1));
     }
 
     if (rescaleState == 1) {

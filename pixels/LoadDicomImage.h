@@ -10,6 +10,12 @@
 BYTE* LoadDicomImage(const char* path, DcmData** slot, int inMemory, ProgressCallback callback, void* datum,
                      int displayFlag, int option = 0);
 
+// As LoadDicomImage (in memory, display flag 1) for a file whose frames `shown` already holds as read from
+// the same file: each stored frame equal to the same frame of `shown` is held once for both (the file is
+// read all the same; a frame that differs, turned or filled since, stays the new dataset's own). `shown`
+// is only read, and must not change during the call. Stored frame 1, to read, or null.
+const BYTE* LoadDicomImageBeside(const char* path, DcmData** slot, const CFrameBufferList& shown);
+
 // Why a file cannot be shown, as the person who asked for it is told.
 enum class ImageFault {
     kNone,

@@ -54,7 +54,7 @@ void PixelState::CopyViewStateFrom(const DatasetPixels& other, bool withFirstFra
     if (!withFirstFrame)
         return;
     m_storedFrames.Init();
-    const BYTE* frame = from.m_storedFrames.GetFrame(1);
+    const BYTE* frame = from.m_storedFrames.ReadFrame(1);
     const int64_t size = from.m_storedFrames.GetBlockSize();
     if (!frame || size <= 0)
         return;

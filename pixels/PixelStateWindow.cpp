@@ -46,7 +46,7 @@ BYTE* PixelState::GetDisplayBuffer(int frameNumber, int useFileWindow, int rowSt
                                    int paddedFlag) {
     try {
         if (!IsMonochrome(m_data.m_photometric)) {
-            const BYTE* frame = m_storedFrames.GetFrame(frameNumber);
+            const BYTE* frame = m_storedFrames.ReadFrame(frameNumber);
             if (!frame)
                 return nullptr;
             if ((m_displayCenter != 127 || m_displayWidth != 255) && m_displayWidth != 0)
@@ -67,13 +67,13 @@ BYTE* PixelState::GetDisplayBuffer(int frameNumber, int useFileWindow, int rowSt
         const bool deep = m_displayDepth > 8;
 
         // A frame not loaded (on demand, released) or a mask number beyond the frames gives no buffer.
-        const BYTE* frame = m_storedFrames.GetFrame(frameNumber);
+        const BYTE* frame = m_storedFrames.ReadFrame(frameNumber);
         if (!StoredView(m_data, m_storedFrames, frame).IsValid())
             return nullptr;
         const MaskSubtractionEntry* entry = GetSubtractionEntry(m_data, frameNumber);
         const BYTE* mask = nullptr;
         if (entry) {
-            mask = entry->m_maskFrame >= 1 ? m_storedFrames.GetFrame(entry->m_maskFrame) : nullptr;
+            mask = entry->m_maskFrame >= 1 ? m_storedFrames.ReadFrame(entry->m_maskFrame) : nullptr;
             if (!StoredView(m_data, m_storedFrames, mask).IsValid())
                 return nullptr;
         }

@@ -29,7 +29,7 @@ void FrameSize(const DcmData& d, const char* state, uint64_t& width, uint64_t& h
 }
 
 // The block of frame n when it holds width x height pixels of bpp bytes.
-BYTE* FrameBlock(const DcmData& d, int frameNumber, uint64_t width, uint64_t height, int bpp) {
+BYTE* FrameBlock(DcmData& d, int frameNumber, uint64_t width, uint64_t height, int bpp) {
     BYTE* frame = PixelsOf(d).StoredFrames().GetFrame(frameNumber);
     const int64_t block = PixelsOf(d).StoredFrames().GetBlockSize();
     if (!frame || block <= 0 || width == 0 || height == 0 || bpp <= 0)
@@ -99,7 +99,7 @@ int StoredFrameBytesPerPixel(const DcmData& data) {
 }
 
 bool IsStoredFrameLoaded(const DcmData& data, int frameNumber) {
-    if (frameNumber < 1 || !PixelsOf(data).StoredFrames().GetFrame(frameNumber))
+    if (frameNumber < 1 || !PixelsOf(data).StoredFrames().ReadFrame(frameNumber))
         return false;
     const std::size_t index = static_cast<std::size_t>(frameNumber) - 1;
     return data.m_frameLoaded.empty() || (index < data.m_frameLoaded.size() && data.m_frameLoaded[index]);

@@ -2,10 +2,15 @@
 // per file, nine at most, a closed one reused, stepping past the ends, and the player's thread stopped
 // whenever its window goes.
 #include <cmath>
+#include <fstream>
+#include <memory>
+#include <vector>
 
 #include "control/CMFramesDlg.h"
 #include "control/MFramePlayerRules.h"
+#include "pixels/LoadDicomImage.h"
 #include "pixels/ModuleLanguage.h"
+#include "pixels/PixelState.h"
 #include "platform/ui/winuser.h"
 #include "tests/control/PlayFixture.h"
 
@@ -157,6 +162,63 @@ TEST_F(MFramesDialogs, TheAnnotationsBoxSpeaksTheInterfaceLanguage) {
     gModuleLanguage = 1;
 }
 
+// The player opened from the control on the run it shows (read whole by its host, as the viewer's series
+// cache reads it) holds the frames it reads equal to the control's once; a frame one of them changes
+// afterwards is that one's own: the control mirrored, the player still shows the run as read. A frame the
+// control had changed before the player opened is not taken.
+TEST_F(MFramesDialogs, ThePlayerHoldsTheControlsFramesOnceAndEachKeepsItsOwnPicture) {
+    ImageShape s;
+    s.rows = s.columns = 16;
+    s.frames = 3;
+    for (int f = 0; f < s.frames; ++f)
+        for (int i = 0; i < 256; ++i)
+            s.pixels += static_cast<char>(i % 16 * 8 + 20 * f); // columns differ: a mirror changes every row
+    s.before = [](DicomBytes& d) { d.Text(0x0008, 0x0060, "CS", "XA"); };
+    std::ofstream(m_temp / "gradient.dcm", std::ios::binary) << ImageFile(s);
+    const std::string run = winpath::FromNative(m_temp / "gradient.dcm");
+    const auto frameBytes = [](const CFrameBufferList& frames, int n) {
+        const BYTE* frame = frames.ReadFrame(n);
+        return frame ? std::vector<BYTE>(frame, frame + frames.GetBlockSize()) : std::vector<BYTE>{};
+    };
+    for (const bool mirroredFirst : {false, true}) {
+        SCOPED_TRACE(mirroredFirst ? "mirrored before the player opens" : "mirrored once it is open");
+        DcmData* hostRun = nullptr;
+        ASSERT_NE(LoadDicomImage(run.c_str(), &hostRun, 1, nullptr, nullptr, 1), nullptr);
+        std::unique_ptr<DcmData> owned(hostRun);
+        m_ctrl->BuildBitmapFromDcmData(reinterpret_cast<LONGLONG>(hostRun), SHORT(0), run.c_str());
+        const CFrameBufferList& shown = PixelsOf(*hostRun).StoredFrames();
+        ASSERT_EQ(shown.GetCount(), 3u);
+        std::vector<std::vector<BYTE>> asRead;
+        for (int n = 1; n <= 3; ++n)
+            asRead.push_back(frameBytes(shown, n));
+        if (mirroredFirst)
+            m_ctrl->SendMessage(WM_COMMAND, CMorvaneCtrl::kCmdMirrorHorizontal);
+        m_ctrl->SendMessage(WM_COMMAND, CMorvaneCtrl::kCmdLaunchPlayer);
+        CMFramesDlg* dialog = Slot(0);
+        ASSERT_TRUE(LoadedAndStopped(dialog));
+        const CFrameBufferList& held = PixelsOf(*dialog->GetPlayer()->GetDataset()).StoredFrames();
+        ASSERT_EQ(held.GetCount(), 3u);
+        for (int n = 1; n <= 3; ++n) {
+            EXPECT_EQ(frameBytes(held, n), asRead[n - 1]) << "frame " << n;
+            const bool unchanged = frameBytes(shown, n) == asRead[n - 1];
+            EXPECT_EQ(held.ReadFrame(n) == shown.ReadFrame(n), unchanged) << "frame " << n;
+        }
+        if (mirroredFirst) {
+            EXPECT_NE(frameBytes(shown, 1), asRead[0]) << "the shown frame is mirrored";
+        } else {
+            EXPECT_TRUE(held.IsShared(1) && held.IsShared(2) && held.IsShared(3));
+            m_ctrl->SendMessage(WM_COMMAND, CMorvaneCtrl::kCmdMirrorHorizontal);
+            EXPECT_NE(frameBytes(shown, 1), asRead[0]) << "the shown frame is mirrored";
+            EXPECT_NE(held.ReadFrame(1), shown.ReadFrame(1));
+            for (int n = 1; n <= 3; ++n)
+                EXPECT_EQ(frameBytes(held, n), asRead[n - 1]) << "frame " << n;
+        }
+        ::SendMessageA(dialog->m_hWnd, WM_CLOSE, 0, 0);
+        PumpPending();
+        m_ctrl->ClearBitmap();
+    }
+}
+
 TEST_F(MFramesDialogs, StepsWrapAtTheEndsAndBackwardPlayGoesFromTheFirstToTheLast) {
     ASSERT_TRUE(LaunchMultiFramePlayer(PutRun("run.dcm", 3).c_str(), 16, 16, m_ctrl));
     CMFramesDlg* dialog = Slot(0);
@@ -240,6 +302,37 @@ TEST_F(MFramesPlayerThreads, ClosingOrCleaningDialogsWhilePlayingStopsTheirThrea
         else if (round == 1)
             ::SendMessageA(dialog->m_hWnd, WM_SIZE, 0, MAKELPARAM(300, 300));
         CleanMultiFramePlayers();
+        PumpPending();
+    }
+}
+
+// The control plays the sample run while the player it opened plays the same frames held once; the control
+// is mirrored (its own playback paused for it) while the player plays on; then either goes first: each
+// thread reads only blocks that stay.
+TEST_F(MFramesPlayerThreads, AControlAndItsPlayerPlayOneRunHeldOnce) {
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(m_ctrl->BuildBitmapFromFile(SampleXa().c_str(), TRUE, 0, FALSE), 0);
+        m_ctrl->SetXASpeed(1);
+        ASSERT_EQ(m_ctrl->PlayRealTimeXA(), 1);
+        m_ctrl->SendMessage(WM_COMMAND, CMorvaneCtrl::kCmdLaunchPlayer);
+        CMFramesDlg* dialog = Slot(0);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(PumpUntil([dialog] { return dialog->GetPlayer() && dialog->GetPlayer()->IsPlaying(); }));
+        PumpUntil([dialog] { return dialog->GetPlayer()->GetCurrentFrame() > 2; });
+        m_ctrl->StopPlayImageMultiframe();
+        m_ctrl->SendMessage(WM_COMMAND, CMorvaneCtrl::kCmdMirrorHorizontal);
+        ASSERT_EQ(m_ctrl->PlayRealTimeXA(), 1);
+        PumpUntil([dialog] { return dialog->GetPlayer()->GetCurrentFrame() > 4; });
+        if (round == 0) {
+            m_ctrl->StopPlayImageMultiframe();
+            m_ctrl->ClearBitmap();
+            PumpUntil([dialog] { return dialog->GetPlayer()->GetCurrentFrame() > 6; });
+            CleanMultiFramePlayers();
+        } else {
+            CleanMultiFramePlayers();
+            m_ctrl->StopPlayImageMultiframe();
+            m_ctrl->ClearBitmap();
+        }
         PumpPending();
     }
 }

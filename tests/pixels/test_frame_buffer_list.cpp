@@ -415,3 +415,94 @@ TEST(FrameBufferList, BorrowBlocksLendsWholeAlignedBlocksWithoutOwningThem) {
     }
     EXPECT_TRUE(list.IsEmpty());
 }
+
+// Two lists hold a block once when their frames are equal; a write through either gives the writer its own
+// copy first, so the other keeps what it held; a frame that differs, or a block lent, is never shared.
+TEST(FrameBufferList, EqualFramesAreHeldOnceAndAWriteCopiesTheBlockFirst) {
+    CFrameBufferList shown, read;
+    FillNumbered(shown, 3);
+    FillNumbered(read, 3);
+    read.GetFrame(2)[0] = 9; // differs from the shown frame 2
+    read.SetTwin(&shown);
+    const struct {
+        int frame;
+        int shared;
+    } rows[] = {{1, 1}, {2, 0}, {3, 1}, {0, 0}, {4, 0}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.frame);
+        EXPECT_EQ(read.ShareFrame(r.frame), r.shared);
+        if (r.shared) {
+            EXPECT_EQ(read.ReadFrame(r.frame), shown.ReadFrame(r.frame));
+            EXPECT_TRUE(read.IsShared(r.frame));
+            EXPECT_TRUE(shown.IsShared(r.frame));
+        }
+    }
+    read.SetTwin(nullptr);
+    EXPECT_NE(read.ReadFrame(2), shown.ReadFrame(2));
+    EXPECT_EQ(read.ReleaseBlock(0), nullptr) << "a shared block is not given up";
+
+    // A write on either side: the writer's frame is its own, the other's bytes stay.
+    const BYTE* before = shown.ReadFrame(1);
+    BYTE* written = shown.GetFrame(1);
+    ASSERT_NE(written, nullptr);
+    EXPECT_NE(written, before);
+    std::memset(written, 7, kBlock);
+    EXPECT_EQ(read.ReadFrame(1), before);
+    EXPECT_EQ(Marks(read), (std::vector<int>{1, 9, 3}));
+    EXPECT_EQ(Marks(shown), (std::vector<int>{7, 2, 3}));
+    EXPECT_FALSE(read.IsShared(1));
+    read.CopyBlocks(std::vector<BYTE>(kBlock, 5).data(), kBlock, 2);
+    EXPECT_EQ(Marks(read), (std::vector<int>{1, 9, 5}));
+    EXPECT_EQ(Marks(shown), (std::vector<int>{7, 2, 3}));
+
+    // The shown list gone, the read one keeps the block it shared.
+    shown.Init();
+    read.SetReadOnce(true);
+    read.DiscardFrame(3);
+    EXPECT_EQ(Marks(read), (std::vector<int>{1, 9, 5}));
+
+    // Blocks lent by another store are never shared (lent blocks are aligned for the kernels).
+    constexpr int kLent = 32;
+    std::vector<BYTE> store(2 * kLent, 4);
+    CFrameBufferList lent, copy;
+    lent.SetBlockSize(kLent);
+    ASSERT_EQ(lent.BorrowBlocks(store.data(), store.size()), 1);
+    copy.SetBlockSize(kLent);
+    copy.CopyBlocks(store.data(), store.size(), 0);
+    copy.SetTwin(&lent);
+    EXPECT_EQ(copy.ShareFrame(1), 0);
+    copy.SetTwin(nullptr);
+}
+
+TEST(FrameBufferList, ShareAllFromTakesEveryOwnedBlock) {
+    CFrameBufferList shown;
+    FillNumbered(shown, 3);
+    CFrameBufferList held;
+    held.SetBlockSize(kBlock);
+    ASSERT_EQ(held.ShareAllFrom(shown), 1);
+    EXPECT_EQ(Marks(held), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(held.ShareAllFrom(shown), 0) << "a list not empty";
+    shown.Clear();
+    EXPECT_EQ(Marks(held), (std::vector<int>{1, 2, 3})) << "the shares outlive the list they came from";
+
+    CFrameBufferList gap, other;
+    gap.SetBlockSize(kBlock);
+    ASSERT_EQ(gap.Reserve(2), 1); // position 0 without a block
+    std::memset(gap.GetFrame(3), 3, kBlock);
+    other.SetBlockSize(kBlock);
+    EXPECT_EQ(other.ShareAllFrom(gap), 1);
+    EXPECT_EQ(other.ReadFrame(1), nullptr);
+    EXPECT_EQ(other.ReadFrame(3), gap.ReadFrame(3));
+    constexpr int kLent = 32;
+    std::vector<BYTE> store(kLent, 4);
+    CFrameBufferList lent, none;
+    lent.SetBlockSize(kLent);
+    ASSERT_EQ(lent.BorrowBlocks(store.data(), store.size()), 1);
+    none.SetBlockSize(kLent);
+    EXPECT_EQ(none.ShareAllFrom(lent), 0) << "only a lent block";
+    EXPECT_TRUE(none.IsEmpty());
+    CFrameBufferList wider;
+    wider.SetBlockSize(2 * kBlock);
+    EXPECT_EQ(wider.ShareAllFrom(held), 0) << "another block size";
+    EXPECT_TRUE(wider.IsEmpty());
+}
