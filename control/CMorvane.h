@@ -8,6 +8,7 @@
 // Threads: the control's thread and its display thread both paint through the engine. The engine lock
 // serialises every use of the display bitmap (attach, window rebuild, every paint mode); geometry is
 // written on the control's thread only.
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -366,7 +367,8 @@ private:
     CRect m_clientRect;
     CRect m_imageRect;
     int m_drawMode = DRAW_OFFSCREEN;
-    BOOL m_redraw = FALSE;
+    // Set by the window's thread on a turn or a zoom, cleared by a paint, which playback makes on its own.
+    std::atomic<BOOL> m_redraw{FALSE};
 
     BYTE m_mammoOn = 0;
     BYTE m_mammoSecond = 0;

@@ -306,9 +306,8 @@ TEST_F(MFramesPlayerThreads, ClosingOrCleaningDialogsWhilePlayingStopsTheirThrea
     }
 }
 
-// The control plays the sample run while the player it opened plays the same frames held once; the control
-// is mirrored (its own playback paused for it) while the player plays on; then either goes first: each
-// thread reads only blocks that stay.
+// The control plays the sample run while the player it opened plays the same frames held once, the control
+// is mirrored meanwhile, then either goes first: each thread reads only blocks that stay.
 TEST_F(MFramesPlayerThreads, AControlAndItsPlayerPlayOneRunHeldOnce) {
     for (int round = 0; round < 2; ++round) {
         ASSERT_EQ(m_ctrl->BuildBitmapFromFile(SampleXa().c_str(), TRUE, 0, FALSE), 0);
@@ -319,9 +318,7 @@ TEST_F(MFramesPlayerThreads, AControlAndItsPlayerPlayOneRunHeldOnce) {
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(PumpUntil([dialog] { return dialog->GetPlayer() && dialog->GetPlayer()->IsPlaying(); }));
         PumpUntil([dialog] { return dialog->GetPlayer()->GetCurrentFrame() > 2; });
-        m_ctrl->StopPlayImageMultiframe();
         m_ctrl->SendMessage(WM_COMMAND, CMorvaneCtrl::kCmdMirrorHorizontal);
-        ASSERT_EQ(m_ctrl->PlayRealTimeXA(), 1);
         PumpUntil([dialog] { return dialog->GetPlayer()->GetCurrentFrame() > 4; });
         if (round == 0) {
             m_ctrl->StopPlayImageMultiframe();
