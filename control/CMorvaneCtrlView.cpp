@@ -141,6 +141,9 @@ void CMorvaneCtrl::TransformCommand(void (CMorvane::*step)(CDC*), SHORT effect) 
     if (!m_state.m_imageLoaded)
         return;
     {
+        // Playback switches and paints frames on its own thread under this lock: a turn or a mirror never
+        // comes between, half made.
+        CSingleLock lock(&m_frameCacheLock, TRUE);
         CClientDC dc(this);
         (m_engine.get()->*step)(ViewDC(dc));
     }
