@@ -191,22 +191,18 @@ void BM_PlayerOnShownRun(benchmark::State& state) {
 void BM_PlayerReadingItsOwn(benchmark::State& state) {
     PlayerOnRun(state, false);
 }
-BENCHMARK(BM_PlayerOnShownRun)
-    ->Arg(300)
-    ->Arg(1500)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime()
-    ->Iterations(1)
-    ->Repetitions(3);
-BENCHMARK(BM_PlayerReadingItsOwn)
-    ->Arg(300)
-    ->Arg(1500)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime()
-    ->Iterations(1)
-    ->Repetitions(3);
+// Both sides on the same runs, measured alike.
+void PlayerRuns(benchmark::internal::Benchmark* b) {
+    b->Arg(300)
+        ->Arg(1500)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MeasureProcessCPUTime()
+        ->Iterations(1)
+        ->Repetitions(3);
+}
+BENCHMARK(BM_PlayerOnShownRun)->Apply(PlayerRuns);
+BENCHMARK(BM_PlayerReadingItsOwn)->Apply(PlayerRuns);
 
 // What the player's read of a shown run costs in time, alone and beside the shown frames (compared and
 // shared as they are made): a 300-frame run, each iteration one whole read.

@@ -188,18 +188,12 @@ void BM_PageWhileReading(benchmark::State& state) {
 void BM_PageWhileReadingSlowDrive(benchmark::State& state) {
     PageWhileReading(state, SlowRead);
 }
-BENCHMARK(BM_PageWhileReading)
-    ->Arg(200)
-    ->Arg(2000)
-    ->Iterations(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PageWhileReadingSlowDrive)
-    ->Arg(200)
-    ->Arg(2000)
-    ->Iterations(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+// Both drives on the same series, measured alike.
+void PagedSeries(benchmark::internal::Benchmark* b) {
+    b->Arg(200)->Arg(2000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_PageWhileReading)->Apply(PagedSeries);
+BENCHMARK(BM_PageWhileReadingSlowDrive)->Apply(PagedSeries);
 
 // With threadPerOpen each open gets a prefetch of its own, as when every series started its own thread: the
 // C library then gives each thread's reads a heap of their own.
@@ -243,20 +237,13 @@ void BM_ReopenSeries(benchmark::State& state) {
 void BM_ReopenSeriesThreadPerOpen(benchmark::State& state) {
     ReopenSeries(state, true);
 }
-BENCHMARK(BM_ReopenSeriesThreadPerOpen)
-    ->Arg(200)
-    ->Arg(2000)
-    ->Iterations(1)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReopenSeries)
-    ->Arg(200)
-    ->Arg(2000)
-    ->Iterations(1)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime()
-    ->Unit(benchmark::kMillisecond);
+// Both ways of reading on the same series, measured alike.
+void ReopenedSeries(benchmark::internal::Benchmark* b) {
+    b->Arg(200)->Arg(2000)->Iterations(1)->UseRealTime()->MeasureProcessCPUTime()->Unit(
+        benchmark::kMillisecond);
+}
+BENCHMARK(BM_ReopenSeriesThreadPerOpen)->Apply(ReopenedSeries);
+BENCHMARK(BM_ReopenSeries)->Apply(ReopenedSeries);
 
 } // namespace
 
