@@ -57,6 +57,14 @@ struct StartOptions {
     // The language list's code ("FR", "ENG", "ESP"); empty keeps the disc's. Another code runs the viewer
     // from a program folder of its own (the disc's files, its own Language.lang) on the same disc.
     std::string language;
+
+    // The viewer of the disc whose root is `disc` (its program folder PELLIX), the rest as above.
+    static StartOptions OnDisc(const std::string& disc, int multiMode = 0) {
+        StartOptions options;
+        options.programFolder = disc + "/PELLIX";
+        options.multiMode = multiMode;
+        return options;
+    }
 };
 
 class ViewerSuite : public ::testing::Test {

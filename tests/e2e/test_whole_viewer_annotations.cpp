@@ -22,10 +22,7 @@ constexpr DWORD kWhite = RGB(255, 255, 255);
 class ViewerAnnotations : public ViewerSuite {
 protected:
     static void SetUpTestSuite() {
-        StartOptions options;
-        options.programFolder = std::string(GALDRIC_DISC_DIR) + "/PELLIX";
-        options.multiMode = 1;
-        s_started = StartViewer(options);
+        s_started = StartViewer(StartOptions::OnDisc(GALDRIC_DISC_DIR, 1));
     }
     static void TearDownTestSuite() { StopViewer(); }
 

@@ -22,9 +22,7 @@ namespace {
 class WholeViewerButtons : public ViewerSuite {
 protected:
     static void SetUpTestSuite() {
-        StartOptions options;
-        options.programFolder = std::string(GALDRIC_DISC_DIR) + "/PELLIX";
-        s_started = StartViewer(options);
+        s_started = StartViewer(StartOptions::OnDisc(GALDRIC_DISC_DIR));
     }
     static void TearDownTestSuite() { StopViewer(); }
 

@@ -235,8 +235,7 @@ class LanguageSuite : public ViewerSuite {
 protected:
     static void StartIn(const Language& language) {
         s_language = &language;
-        StartOptions options;
-        options.programFolder = std::string(GALDRIC_DISC_DIR) + "/PELLIX";
+        StartOptions options = StartOptions::OnDisc(GALDRIC_DISC_DIR);
         options.language = language.code;
         s_started = StartViewer(options);
         const std::string folder = options.programFolder + "/";

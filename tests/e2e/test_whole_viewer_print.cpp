@@ -42,9 +42,7 @@ struct Dialog {
 class WholeViewerPrint : public ViewerSuite {
 protected:
     static void SetUpTestSuite() {
-        StartOptions options;
-        options.programFolder = std::string(GALDRIC_DISC_DIR) + "/PELLIX";
-        s_started = StartViewer(options);
+        s_started = StartViewer(StartOptions::OnDisc(GALDRIC_DISC_DIR));
     }
     static void TearDownTestSuite() { StopViewer(); }
 
