@@ -550,3 +550,11 @@ QcaProfileFit FitTubeProfile(const QcaProfileSamples& profile, QcaVesselKind kin
     best.valid = best.darkness > 0;
     return best;
 }
+
+double QcaMedian(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}

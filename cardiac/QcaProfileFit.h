@@ -4,6 +4,7 @@
 // chain's Gaussian, over a background that may slope. Fitting the whole profile, not its steepest points,
 // keeps the width right where the two borders' blurs overlap and spreads the noise of every sample.
 #include <cstddef>
+#include <vector>
 
 enum class QcaVesselKind { Round, Even };
 
@@ -73,3 +74,5 @@ double TubeResidual(const QcaProfileSamples& profile, QcaVesselKind kind, double
 
 // Solves the 3 x 3 system m b = r; false when it is singular.
 bool QcaSolve3(const double m[3][3], const double r[3], double b[3]);
+// The middle value (the upper one of an even count); 0 for none.
+double QcaMedian(std::vector<double> values);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cardiac/QcaAnalysis.h"
+#include "cardiac/QcaBackground.h"
 #include "platform/gdi/detail/bands.h"
 
 namespace {
@@ -42,14 +43,7 @@ constexpr double kQuieterAtMost = 0.5; // the noise of widths of a known darknes
 constexpr double kStepEvidence = 100;  // a step's share of the residual over the noise's, to be fitted
 constexpr double kNearLimit = 2;       // lumens narrower than this many resolution limits are near it
 constexpr double kSeenAtSignal = 5;    // signal to noise a lumen needs to be found by the fit
-
-double Median(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
+constexpr double kVesselMargin = 3;    // pixels beyond the tracked half-width the vessel may lie
 
 struct CurvePoint {
     double x = 0, y = 0;   // pixels, mirrored rows
@@ -314,7 +308,7 @@ void CQcaAnalysis::MeasureWidths() {
     for (const AnalysisNode& node : m_nodes)
         if (node.diameter > 0)
             tracked.push_back(node.diameter);
-    const double expected = tracked.empty() ? 10.0 : std::max(2.0, Median(tracked));
+    const double expected = tracked.empty() ? 10.0 : std::max(2.0, QcaMedian(tracked));
 
     // Intensities fall by a factor along the X-ray path: their logarithm is then what the path darkens.
     // Whether the frame holds intensities or values already proportional to the path is told below by
@@ -341,6 +335,25 @@ void CQcaAnalysis::MeasureWidths() {
     place(s, x, y, kCurveScale);
     const double reach = 0.75 * expected + 8;
     const int half = static_cast<int>(std::ceil(reach / kSampleStep));
+    // The profiles are fitted on the frame with its background levelled; the frame comes back after.
+    std::vector<int16_t> levelled;
+    {
+        std::vector<QcaCentrePoint> centreline;
+        for (const Station& st : stations)
+            centreline.push_back(QcaCentrePoint{st.at.x, st.at.y, st.at.ex, st.at.ey});
+        constexpr double kInterpolated = 3; // pixels: the lines averaged and the interpolation's support
+        if (LevelBackground(m_samples.data(), m_columns, m_rows, m_rowScale, centreline,
+                            0.5 * expected + kVesselMargin, reach + kInterpolated, levelled))
+            m_samples.swap(levelled);
+    }
+    struct Restore {
+        std::vector<int16_t>& frame;
+        std::vector<int16_t>& original;
+        ~Restore() {
+            if (!original.empty())
+                frame.swap(original);
+        }
+    } restore{m_samples, levelled};
     const double widthLimit = 2 * reach - 4;
     auto directionalSigma = [&](const Station& st, double sigma) {
         return sigma * std::sqrt(st.at.ex * st.at.ex + m_rowScale * m_rowScale * st.at.ey * st.at.ey);
@@ -565,7 +578,7 @@ void CQcaAnalysis::MeasureWidths() {
                 darkness.push_back(stations[static_cast<std::size_t>(j)].fit.darkness);
             }
         if (!healthyWidths.empty()) {
-            const double typical = Median(healthyWidths), dark = Median(darkness);
+            const double typical = QcaMedian(healthyWidths), dark = QcaMedian(darkness);
             constexpr int kBiasWidths = 12;
             std::vector<double> widths, biases;
             for (int k = 0; k <= kBiasWidths; ++k) {
@@ -597,7 +610,7 @@ void CQcaAnalysis::MeasureWidths() {
     for (int j : healthy)
         if (Seen(stations[static_cast<std::size_t>(j)]))
             healthyWidths.push_back(stations[static_cast<std::size_t>(j)].fit.width);
-    const double reference = healthyWidths.empty() ? expected : Median(healthyWidths);
+    const double reference = healthyWidths.empty() ? expected : QcaMedian(healthyWidths);
     const int zone = std::max(3, static_cast<int>(kEndShare * count));
     auto smoothed = [&](int j, int h) {
         double sum = 0;
@@ -639,7 +652,7 @@ void CQcaAnalysis::MeasureWidths() {
             for (std::size_t i = 0; i < js.size(); ++i)
                 deviations.push_back(std::fabs(ws[i] - mw - slope * (js[i] - mj)));
         }
-        return deviations.empty() ? HUGE_VAL : 1.4826 * Median(deviations);
+        return deviations.empty() ? HUGE_VAL : 1.4826 * QcaMedian(deviations);
     };
     const int longest = std::max(1, static_cast<int>(kLongestSmoothing * reference / kStationStep));
     int smoothing = 0;
@@ -684,7 +697,7 @@ void CQcaAnalysis::MeasureWidths() {
     constexpr double kRoughnessFloor = 0.01; // pixels, a width noise of a five-hundredth of a pixel
     const double ratio =
         lesionRoughness.size() >= 3
-            ? std::max(1.0, Median(lesionRoughness) / std::max(kRoughnessFloor, Median(healthyRoughness)))
+            ? std::max(1.0, QcaMedian(lesionRoughness) / std::max(kRoughnessFloor, QcaMedian(healthyRoughness)))
             : 1.0;
     // Neighbouring profiles share lines and blur, so their noise is shared too: as many widths count as
     // independent as smoothing over five of them shows, and each counts for that many.
@@ -729,7 +742,7 @@ void CQcaAnalysis::MeasureWidths() {
                 if (fit.valid)
                     darkness.push_back(fit.darkness);
             }
-            const double healthyDarkness = Median(darkness);
+            const double healthyDarkness = QcaMedian(darkness);
             const int from = std::max(0, narrowest - around), to = std::min(count - 1, narrowest + around);
             KnownDarknessWidths(stations, from, to, chosen.kind, healthyDarkness, expected, widthLimit,
                                 known);
@@ -745,8 +758,8 @@ void CQcaAnalysis::MeasureWidths() {
                                                          a[3].fit.width, a[4].fit.width));
                 }
             }
-            if (knownRough.size() >= 3 && Median(freeRough) > 0)
-                noise = perStation * std::clamp(Median(knownRough) / Median(freeRough), kQuieterAtMost, 1.0);
+            if (knownRough.size() >= 3 && QcaMedian(freeRough) > 0)
+                noise = perStation * std::clamp(QcaMedian(knownRough) / QcaMedian(freeRough), kQuieterAtMost, 1.0);
         }
         auto widthAt = [&](int j) {
             const double k = known[static_cast<std::size_t>(j)];
@@ -853,7 +866,7 @@ void CQcaAnalysis::MeasureWidths() {
             const double k = QcaTubeDarkness(chosen.kind, i * kSampleStep, limit / 2, at.sigma);
             energy += k * k;
         }
-        const double signal = Median(darkness) * std::sqrt(energy), level = Median(noise);
+        const double signal = QcaMedian(darkness) * std::sqrt(energy), level = QcaMedian(noise);
         minimumNoisy = !(level > 0 && signal / level >= kSeenAtSignal);
         if (!minimumNoisy) {
             minimumWidth = std::min(minimumWidth, 0.5 * limit);
@@ -895,14 +908,14 @@ void CQcaAnalysis::MeasureWidths() {
         for (int j : healthy)
             if (!stations[static_cast<std::size_t>(j)].samples.empty())
                 areas.push_back(crossSection(stations[static_cast<std::size_t>(j)]));
-        const double healthyArea = Median(areas);
+        const double healthyArea = QcaMedian(areas);
         for (double a : areas)
             shares.push_back(std::fabs(a / healthyArea - 1));
         // The narrowest cross-section near the minimum over three and over five profiles: the shorter keeps
         // a short narrowing's tip, the longer spreads more noise. Below the limit by more than the
         // cross-sections scatter (neighbouring profiles share about half their noise), the lumen is too
         // narrow; near it, the noise decides.
-        const double shareScatter = 1.4826 * Median(shares);
+        const double shareScatter = 1.4826 * QcaMedian(shares);
         bool judged = false;
         for (int sectionHalf = 1; sectionHalf <= 2 && healthyArea > 0 && !judged; ++sectionHalf) {
             const int span = 2 * sectionHalf + 1;

@@ -260,9 +260,6 @@ TEST(CathLabPhantom, EveryCasesClicksLieOnItsVessel) {
 // Cases the analysis does not yet read right in as many seeds as asked: their reads are printed, not
 // asserted, until it does. Every other case is held to its count.
 const char* const kNotYetMet[] = {
-    // A band as wide as the vessel crossing its narrowest part at 45 degrees darkens the profiles there as
-    // a wider vessel would: a line and a step or two of background do not tell them apart.
-    "rib band 3 mm at 45 deg across the lesion's flank, white noise",
     "plateau 50%, fluoroscopy CNR 7",
 };
 

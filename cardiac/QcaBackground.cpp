@@ -1,0 +1,428 @@
+#include "cardiac/QcaBackground.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "cardiac/QcaProfileFit.h"
+#include "platform/gdi/detail/bands.h"
+
+namespace {
+
+constexpr int kWindow = 1;                 // pixels each side: the background's scale outside the vessel
+constexpr int kWindowFewest = 5;           // background pixels a window needs
+constexpr int kDirections = 12;            // tried under the vessel, over half a turn
+constexpr double kAlongAtMost = 0.866;     // cos 30 degrees: directions nearer the vessel's run it itself
+constexpr int kCarried = 20;               // background pixels each side a direction averages
+constexpr int kBeside = 2;                 // lines each side of a direction's own it averages
+constexpr double kDeparts = 3;             // noise levels from the plane where levelling begins
+constexpr double kDepartsFully = 2;        // more noise levels over which it comes in whole
+constexpr double kNoiseDepartures = 0.01;  // of the pixels around: departures the noise alone makes
+constexpr double kCrossing = 0.1;          // of the background beside the vessel each side: departed, where a band crosses
+constexpr double kCoherent = 0.5;          // of the structure tensor's trace: its eigenvalues' difference
+constexpr double kEdgeShare = 0.25;        // of a band's step: the disagreement along its edges still taken
+constexpr int kSampled = 3;                // every so many pixels, for the plane's and the noise's medians
+constexpr double kHalfTurn = 3.14159265358979323846;
+
+constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
+
+// Sums over rectangles of a table, from its summed-area table.
+template <typename T>
+class Summed {
+public:
+    Summed(int w, int h) : m_stride(static_cast<std::size_t>(w) + 1), m_sums(m_stride * (h + 1), T{}) {}
+    // Row by row, left to right: the value at (c, r).
+    void Add(int c, int r, T v) {
+        const std::size_t at = (r + 1) * m_stride + (c + 1), up = r * m_stride + (c + 1);
+        m_sums[at] = m_sums[up] + m_sums[at - 1] - m_sums[up - 1] + v;
+    }
+    // Columns [ca, cb], rows [ra, rb].
+    T Over(int ca, int cb, int ra, int rb) const {
+        return m_sums[(rb + 1) * m_stride + (cb + 1)] - m_sums[ra * m_stride + (cb + 1)] -
+               m_sums[(rb + 1) * m_stride + ca] + m_sums[ra * m_stride + ca];
+    }
+
+private:
+    std::size_t m_stride;
+    std::vector<T> m_sums;
+};
+
+// The centreline taken straight on past both ends by `length` pixels: the vessel goes on past the segment.
+std::vector<QcaCentrePoint> Prolonged(const std::vector<QcaCentrePoint>& centreline, double rowScale,
+                                      double length) {
+    const auto onward = [&](const QcaCentrePoint& end, const QcaCentrePoint& inner, bool before) {
+        double tx = end.ey, ty = -end.ex; // along, column pixels
+        if (tx * (end.x - inner.x) + ty * (end.y - inner.y) * rowScale < 0) {
+            tx = -tx;
+            ty = -ty;
+        }
+        std::vector<QcaCentrePoint> points;
+        for (int i = 1; i <= static_cast<int>(std::ceil(length)); ++i) {
+            QcaCentrePoint p = end;
+            p.x += i * tx;
+            p.y += i * ty / rowScale;
+            points.push_back(p);
+        }
+        if (before)
+            std::reverse(points.begin(), points.end());
+        return points;
+    };
+    if (centreline.size() < 2)
+        return centreline;
+    std::vector<QcaCentrePoint> course = onward(centreline.front(), centreline[1], true);
+    course.insert(course.end(), centreline.begin(), centreline.end());
+    const std::vector<QcaCentrePoint> after = onward(centreline.back(), centreline[centreline.size() - 2], false);
+    course.insert(course.end(), after.begin(), after.end());
+    return course;
+}
+
+} // namespace
+
+bool LevelBackground(const int16_t* samples, int columns, int rows, double rowScale,
+                     const std::vector<QcaCentrePoint>& centreline, double radius, double reach,
+                     std::vector<int16_t>& levelled) {
+    if (!samples || columns < 1 || rows < 1 || centreline.size() < 2 || !(radius > 0) || !(reach > radius) ||
+        !(rowScale > 0))
+        return false;
+    const std::vector<QcaCentrePoint> course = Prolonged(centreline, rowScale, 2 * radius);
+    // The pixels the profiles reach into, row by row: a span of columns in a box.
+    const double margin = reach + kWindow + kCarried;
+    double left = HUGE_VAL, right = -HUGE_VAL, top = HUGE_VAL, bottom = -HUGE_VAL;
+    for (const QcaCentrePoint& p : course) {
+        left = std::min(left, p.x - margin);
+        right = std::max(right, p.x + margin);
+        top = std::min(top, p.y - margin / rowScale);
+        bottom = std::max(bottom, p.y + margin / rowScale);
+    }
+    if (!(std::isfinite(left) && std::isfinite(right) && std::isfinite(top) && std::isfinite(bottom)))
+        return false;
+    const int c0 = std::max(0, static_cast<int>(std::floor(left)));
+    const int c1 = std::min(columns - 1, static_cast<int>(std::ceil(right)));
+    const int r0 = std::max(0, static_cast<int>(std::floor(top)));
+    const int r1 = std::min(rows - 1, static_cast<int>(std::ceil(bottom)));
+    if (c1 - c0 < 2 * kWindow + 2 || r1 - r0 < 2 * kWindow + 2)
+        return false;
+    const int w = c1 - c0 + 1, h = r1 - r0 + 1;
+    auto index = [&](int c, int r) { return static_cast<std::size_t>(r) * w + c; }; // box coordinates
+    std::vector<int> spanFrom(static_cast<std::size_t>(h), w), spanTo(static_cast<std::size_t>(h), -1);
+    for (const QcaCentrePoint& p : course) {
+        const int ra = std::max(0, static_cast<int>(std::floor(p.y - margin / rowScale)) - r0);
+        const int rb = std::min(h - 1, static_cast<int>(std::ceil(p.y + margin / rowScale)) - r0);
+        const int ca = std::max(0, static_cast<int>(std::floor(p.x - margin)) - c0);
+        const int cb = std::min(w - 1, static_cast<int>(std::ceil(p.x + margin)) - c0);
+        for (int r = ra; r <= rb; ++r) {
+            spanFrom[static_cast<std::size_t>(r)] = std::min(spanFrom[static_cast<std::size_t>(r)], ca);
+            spanTo[static_cast<std::size_t>(r)] = std::max(spanTo[static_cast<std::size_t>(r)], cb);
+        }
+    }
+    auto inSpan = [&](int c, int r) {
+        return c >= spanFrom[static_cast<std::size_t>(r)] && c <= spanTo[static_cast<std::size_t>(r)];
+    };
+
+    // Intensities fall by a factor through bone: their logarithm then steps by a constant.
+    bool positive = true;
+    for (int r = 0; r < h && positive; ++r)
+        for (int c = spanFrom[static_cast<std::size_t>(r)]; c <= spanTo[static_cast<std::size_t>(r)]; ++c)
+            if (samples[static_cast<std::size_t>(r + r0) * columns + c + c0] <= 0) {
+                positive = false;
+                break;
+            }
+    std::vector<double> value(static_cast<std::size_t>(w) * h, kUnknown);
+    double mean = 0;
+    std::size_t counted = 0;
+    for (int r = 0; r < h; ++r)
+        for (int c = spanFrom[static_cast<std::size_t>(r)]; c <= spanTo[static_cast<std::size_t>(r)]; ++c) {
+            const double v = samples[static_cast<std::size_t>(r + r0) * columns + c + c0];
+            value[index(c, r)] = positive ? std::log(v) : v;
+            mean += v;
+            ++counted;
+        }
+    mean /= static_cast<double>(std::max<std::size_t>(1, counted));
+
+    // The vessel: pixels within `radius` of the centreline, each with its nearest centreline point.
+    std::vector<float> distance(value.size(), std::numeric_limits<float>::infinity());
+    std::vector<int> nearest(value.size(), -1);
+    for (std::size_t i = 0; i < course.size(); ++i) {
+        const QcaCentrePoint& p = course[i];
+        const int ca = std::max(0, static_cast<int>(std::floor(p.x - radius - 1)) - c0);
+        const int cb = std::min(w - 1, static_cast<int>(std::ceil(p.x + radius + 1)) - c0);
+        const int ra = std::max(0, static_cast<int>(std::floor(p.y - (radius + 1) / rowScale)) - r0);
+        const int rb = std::min(h - 1, static_cast<int>(std::ceil(p.y + (radius + 1) / rowScale)) - r0);
+        for (int r = ra; r <= rb; ++r) {
+            const double dy = (r + r0 - p.y) * rowScale;
+            for (int c = ca; c <= cb; ++c) {
+                const double dx = c + c0 - p.x;
+                const float d = static_cast<float>(std::sqrt(dx * dx + dy * dy));
+                if (d < distance[index(c, r)]) {
+                    distance[index(c, r)] = d;
+                    nearest[index(c, r)] = static_cast<int>(i);
+                }
+            }
+        }
+    }
+    auto inVessel = [&](std::size_t k) { return distance[k] <= radius; };
+
+    // Outside the vessel, the background is the mean of the background pixels around each.
+    std::vector<double> background(value.size(), kUnknown);
+    for (int r = 0; r < h; ++r)
+        for (int c = spanFrom[static_cast<std::size_t>(r)]; c <= spanTo[static_cast<std::size_t>(r)]; ++c) {
+            if (inVessel(index(c, r)))
+                continue;
+            double sum = 0;
+            int n = 0;
+            for (int rr = std::max(0, r - kWindow); rr <= std::min(h - 1, r + kWindow); ++rr)
+                for (int cc = std::max(0, c - kWindow); cc <= std::min(w - 1, c + kWindow); ++cc) {
+                    const std::size_t k = index(cc, rr);
+                    if (!inVessel(k) && !std::isnan(value[k])) {
+                        sum += value[k];
+                        ++n;
+                    }
+                }
+            if (n >= kWindowFewest)
+                background[index(c, r)] = sum / n;
+        }
+
+    // The plane through the region's background, drawn by medians: its slopes from the slopes between
+    // windows that share no pixel (an edge between them is rare), its level from the pixels, so that bone
+    // covering less than half of the region leaves it where soft tissue is.
+    double plane[3] = {0, 0, 0};
+    const double mc = (w - 1) / 2.0, mr = (h - 1) / 2.0;
+    auto planeAt = [&](int c, int r) { return plane[0] + plane[1] * (c - mc) + plane[2] * (r - mr); };
+    {
+        constexpr int kApart = 2 * kWindow + 1;
+        std::vector<double> across, down, levels;
+        for (int r = 0; r < h; r += kSampled)
+            for (int c = spanFrom[static_cast<std::size_t>(r)]; c <= spanTo[static_cast<std::size_t>(r)];
+                 c += kSampled) {
+                const double b = background[index(c, r)];
+                if (std::isnan(b))
+                    continue;
+                if (c + kApart < w && !std::isnan(background[index(c + kApart, r)]))
+                    across.push_back((background[index(c + kApart, r)] - b) / kApart);
+                if (r + kApart < h && !std::isnan(background[index(c, r + kApart)]))
+                    down.push_back((background[index(c, r + kApart)] - b) / kApart);
+            }
+        if (across.size() < 16 || down.size() < 16)
+            return false;
+        plane[1] = QcaMedian(std::move(across));
+        plane[2] = QcaMedian(std::move(down));
+        for (int r = 0; r < h; r += kSampled)
+            for (int c = spanFrom[static_cast<std::size_t>(r)]; c <= spanTo[static_cast<std::size_t>(r)];
+                 c += kSampled) {
+                const double b = background[index(c, r)];
+                if (!std::isnan(b))
+                    levels.push_back(b - planeAt(c, r));
+            }
+        plane[0] = QcaMedian(std::move(levels));
+    }
+
+    // The background's own noise, from windows that share no pixel: an edge between them is rare. A frame
+    // free of noise still holds its quantisation.
+    std::vector<double> differences;
+    for (int r = 0; r < h; r += kSampled)
+        for (int c = spanFrom[static_cast<std::size_t>(r)]; c + 2 * kWindow + 1 <= spanTo[static_cast<std::size_t>(r)];
+             ++c) {
+            const double a = background[index(c, r)], b = background[index(c + 2 * kWindow + 1, r)];
+            if (!std::isnan(a) && !std::isnan(b))
+                differences.push_back(std::fabs(a - b));
+        }
+    if (differences.size() < 16)
+        return false;
+    const double quantum = positive ? 0.5 / std::max(1.0, mean) : 0.5;
+    const double noise = std::max(1.4826 * QcaMedian(std::move(differences)) / std::sqrt(2.0), quantum);
+
+    // Where the background departs from the plane no more often than its noise makes it, nothing is levelled.
+    Summed<int> departures(w, h);
+    int departed = 0, outside = 0;
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c) {
+            const double b = background[index(c, r)];
+            const bool far = !std::isnan(b) && std::fabs(b - planeAt(c, r)) > kDeparts * noise;
+            departures.Add(c, r, far ? 1 : 0);
+            departed += far;
+            outside += !std::isnan(b);
+        }
+    if (!(departed > kNoiseDepartures * outside))
+        return false;
+    const auto departs = [&](std::size_t k) {
+        return !std::isnan(background[k]) &&
+               std::fabs(background[k] - planeAt(static_cast<int>(k % w), static_cast<int>(k / w))) > kDeparts * noise;
+    };
+    auto pixelOf = [&](double c, double r, std::size_t& k) {
+        const int ci = static_cast<int>(std::lround(c)), ri = static_cast<int>(std::lround(r));
+        if (ci < 0 || ci >= w || ri < 0 || ri >= h || !inSpan(ci, ri))
+            return false;
+        k = index(ci, ri);
+        return true;
+    };
+    const int around = static_cast<int>(std::ceil(radius)) + kCarried + 2;
+
+    // A band of bone crossing the vessel departs on both of its sides. The diaphragm's edge beside it, or a
+    // vessel leaving it, departs on one side only: the profiles' own fit follows those, and the frame is
+    // levelled only about the places a band crosses.
+    std::vector<char> zone(value.size(), 0);
+    {
+        bool crossing = false;
+        for (const QcaCentrePoint& p : course) {
+            const double tx = p.ey, ty = -p.ex;
+            int seen[2] = {0, 0}, far[2] = {0, 0};
+            for (int a = -around; a <= around; a += 2)
+                for (int q = 0; q < kCarried; q += 2)
+                    for (int side = 0; side < 2; ++side) {
+                        const double o = (radius + 1 + q) * (side ? -1 : 1);
+                        std::size_t k;
+                        if (!pixelOf(p.x - c0 + a * tx + o * p.ex, p.y - r0 + (a * ty + o * p.ey) / rowScale, k) ||
+                            std::isnan(background[k]))
+                            continue;
+                        ++seen[side];
+                        far[side] += departs(k);
+                    }
+            if (!(far[0] > kCrossing * seen[0] && far[1] > kCrossing * seen[1]))
+                continue;
+            crossing = true;
+            const int ca = std::max(0, static_cast<int>(std::floor(p.x - margin)) - c0);
+            const int cb = std::min(w - 1, static_cast<int>(std::ceil(p.x + margin)) - c0);
+            const int ra = std::max(0, static_cast<int>(std::floor(p.y - margin / rowScale)) - r0);
+            const int rb = std::min(h - 1, static_cast<int>(std::ceil(p.y + margin / rowScale)) - r0);
+            for (int r = ra; r <= rb; ++r)
+                for (int c = ca; c <= cb; ++c)
+                    if (std::hypot(c + c0 - p.x, (r + r0 - p.y) * rowScale) <= margin)
+                        zone[index(c, r)] = 1;
+        }
+        if (!crossing)
+            return false;
+    }
+
+    // The orientation of the background's edges around each place: the structure tensor of its gradients
+    // over a square as wide as the vessel's mask and the pixels a direction carries.
+    Summed<double> gxx(w, h), gyy(w, h), gxy(w, h);
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c) {
+            double xx = 0, yy = 0, xy = 0;
+            if (c > 0 && c + 1 < w && r > 0 && r + 1 < h) {
+                const double* b = &background[index(c, r)];
+                const double gx = (b[1] - b[-1]) / 2, gy = (b[w] - b[-w]) / 2 / rowScale;
+                if (std::isfinite(gx) && std::isfinite(gy)) {
+                    xx = gx * gx;
+                    yy = gy * gy;
+                    xy = gx * gy;
+                }
+            }
+            gxx.Add(c, r, xx);
+            gyy.Add(c, r, yy);
+            gxy.Add(c, r, xy);
+        }
+
+    // Under the vessel, the background carried in across it along a direction at least 30 degrees from the
+    // vessel's run, from the pixels on both sides.
+    struct Carried {
+        bool valid = false;
+        double disagreement = 0, value = 0;
+    };
+    auto carry = [&](int c, int r, std::size_t k, double dx, double dy) {
+        Carried out;
+        double side[2], reached[2];
+        for (int s = 0; s < 2; ++s) {
+            const double sx = s ? -dx : dx, sy = (s ? -dy : dy) / rowScale;
+            double t = 0;
+            std::size_t at = k;
+            while (inVessel(at)) {
+                t += 0.5;
+                if (t > 4 * radius || !pixelOf(c + t * sx, r + t * sy, at))
+                    return out;
+            }
+            double total = 0;
+            int n = 0;
+            // Beside the line too, a pixel each way: the value carried in is as quiet as the line is long.
+            const double ox = -sy * rowScale, oy = sx / rowScale;
+            for (int i = 1; i <= kCarried; ++i)
+                for (int o = -kBeside; o <= kBeside; ++o) {
+                    const double u = t + i;
+                    if (!pixelOf(c + u * sx + o * ox, r + u * sy + o * oy, at) || inVessel(at))
+                        continue;
+                    total += value[at];
+                    ++n;
+                }
+            if (2 * n < kCarried * (2 * kBeside + 1))
+                return out;
+            side[s] = total / n;
+            reached[s] = t + (kCarried + 1) / 2.0;
+        }
+        out.valid = true;
+        out.disagreement = std::fabs(side[0] - side[1]);
+        out.value = (reached[1] * side[0] + reached[0] * side[1]) / (reached[0] + reached[1]);
+        return out;
+    };
+    double cosines[kDirections], sines[kDirections];
+    for (int d = 0; d < kDirections; ++d) {
+        cosines[d] = std::cos(d * kHalfTurn / kDirections);
+        sines[d] = std::sin(d * kHalfTurn / kDirections);
+    }
+    std::vector<double> carriedIn(value.size(), kUnknown);
+    wingdi::ForEachBand(h, 8, [&](int first, int end) {
+        for (int r = first; r < end; ++r)
+            for (int c = spanFrom[static_cast<std::size_t>(r)]; c <= spanTo[static_cast<std::size_t>(r)]; ++c) {
+                const std::size_t k = index(c, r);
+                if (!inVessel(k) || !zone[k])
+                    continue;
+                const int ra = std::max(0, r - around), rb = std::min(h - 1, r + around);
+                const int ca = std::max(0, c - around), cb = std::min(w - 1, c + around);
+                if (departures.Over(ca, cb, ra, rb) <= kNoiseDepartures * (rb - ra + 1) * (cb - ca + 1))
+                    continue; // the plane stands for it
+                const QcaCentrePoint& p = course[static_cast<std::size_t>(nearest[k])];
+                const double tx = p.ey, ty = -p.ex; // along the vessel
+                // The direction in which both sides agree best.
+                double best = HUGE_VAL, carried = kUnknown;
+                for (int d = 0; d < kDirections; ++d) {
+                    if (std::fabs(cosines[d] * tx + sines[d] * ty) > kAlongAtMost)
+                        continue;
+                    const Carried way = carry(c, r, k, cosines[d], sines[d]);
+                    if (way.valid && way.disagreement < best) {
+                        best = way.disagreement;
+                        carried = way.value;
+                    }
+                }
+                // Across a band both sides agree too: along its edges, where they run one way clearly, they
+                // agree within a share of what the two ways tell apart; the edges of a vessel leaving on one
+                // side only do not.
+                const double a = gxx.Over(ca, cb, ra, rb), b = gxy.Over(ca, cb, ra, rb), e = gyy.Over(ca, cb, ra, rb);
+                const double trace = a + e, spread = std::sqrt((a - e) * (a - e) + 4 * b * b);
+                if (trace > 0 && spread >= kCoherent * trace) {
+                    const double across = 0.5 * std::atan2(2 * b, a - e); // the strongest gradient's
+                    const double dx = -std::sin(across), dy = std::cos(across);
+                    if (std::fabs(dx * tx + dy * ty) <= kAlongAtMost) {
+                        const Carried along = carry(c, r, k, dx, dy);
+                        if (along.valid &&
+                            (std::isnan(carried) ||
+                             along.disagreement <=
+                                 std::max(kDeparts * noise, kEdgeShare * std::fabs(along.value - carried))))
+                            carried = along.value;
+                    }
+                }
+                carriedIn[k] = carried;
+            }
+    });
+    for (std::size_t k = 0; k < value.size(); ++k)
+        if (inVessel(k))
+            background[k] = carriedIn[k];
+
+    // Levelled where the background departs from the plane beyond its noise.
+    std::vector<int16_t> out(samples, samples + static_cast<std::size_t>(columns) * rows);
+    for (int r = 0; r < h; ++r)
+        for (int c = spanFrom[static_cast<std::size_t>(r)]; c <= spanTo[static_cast<std::size_t>(r)]; ++c) {
+            const std::size_t k = index(c, r);
+            const double b = background[k];
+            if (std::isnan(b) || !zone[k])
+                continue;
+            const double step = b - planeAt(c, r);
+            const double weight = std::clamp((std::fabs(step) / noise - kDeparts) / kDepartsFully, 0.0, 1.0);
+            if (weight <= 0)
+                continue;
+            const double v = value[k] - weight * step;
+            const double level = positive ? std::exp(v) : v;
+            out[static_cast<std::size_t>(r + r0) * columns + c + c0] = static_cast<int16_t>(
+                std::clamp(std::round(level), static_cast<double>(INT16_MIN), static_cast<double>(INT16_MAX)));
+        }
+    levelled = std::move(out);
+    return true;
+}
