@@ -20,6 +20,8 @@ constexpr double kDepartsFully = 2;        // more noise levels over which it co
 constexpr double kNoiseDepartures = 0.01;  // of the pixels around: departures the noise alone makes
 constexpr double kCrossing = 0.1;          // of the background beside the vessel each side: departed, where a band crosses
 constexpr double kCoherent = 0.5;          // of the structure tensor's trace: its eigenvalues' difference
+constexpr int kEdgeTurns = 2;              // directions each side of the edges' own
+constexpr double kEdgeTurn = 0.07;         // radians between them, 4 degrees
 constexpr double kEdgeShare = 0.25;        // of a band's step: the disagreement along its edges still taken
 constexpr int kSampled = 3;                // every so many pixels, for the plane's and the noise's medians
 constexpr double kHalfTurn = 3.14159265358979323846;
@@ -315,6 +317,19 @@ bool LevelBackground(const int16_t* samples, int columns, int rows, double rowSc
 
     // Under the vessel, the background carried in across it along a direction at least 30 degrees from the
     // vessel's run, from the pixels on both sides.
+    // The frame between background pixels, bilinear: an edge's place is kept to a fraction of a pixel.
+    auto backgroundAt = [&](double x, double y, double& v) {
+        const int ci = static_cast<int>(std::floor(x)), ri = static_cast<int>(std::floor(y));
+        if (ci < 0 || ci + 1 >= w || ri < 0 || ri + 1 >= h || !inSpan(ci, ri) || !inSpan(ci + 1, ri) ||
+            !inSpan(ci, ri + 1) || !inSpan(ci + 1, ri + 1))
+            return false;
+        const std::size_t k = index(ci, ri);
+        if (inVessel(k) || inVessel(k + 1) || inVessel(k + w) || inVessel(k + w + 1))
+            return false;
+        const double fx = x - ci, fy = y - ri;
+        v = (1 - fy) * ((1 - fx) * value[k] + fx * value[k + 1]) + fy * ((1 - fx) * value[k + w] + fx * value[k + w + 1]);
+        return true;
+    };
     struct Carried {
         bool valid = false;
         double disagreement = 0, value = 0;
@@ -338,9 +353,10 @@ bool LevelBackground(const int16_t* samples, int columns, int rows, double rowSc
             for (int i = 1; i <= kCarried; ++i)
                 for (int o = -kBeside; o <= kBeside; ++o) {
                     const double u = t + i;
-                    if (!pixelOf(c + u * sx + o * ox, r + u * sy + o * oy, at) || inVessel(at))
+                    double v;
+                    if (!backgroundAt(c + u * sx + o * ox, r + u * sy + o * oy, v))
                         continue;
-                    total += value[at];
+                    total += v;
                     ++n;
                 }
             if (2 * n < kCarried * (2 * kBeside + 1))
@@ -388,16 +404,23 @@ bool LevelBackground(const int16_t* samples, int columns, int rows, double rowSc
                 const double a = gxx.Over(ca, cb, ra, rb), b = gxy.Over(ca, cb, ra, rb), e = gyy.Over(ca, cb, ra, rb);
                 const double trace = a + e, spread = std::sqrt((a - e) * (a - e) + 4 * b * b);
                 if (trace > 0 && spread >= kCoherent * trace) {
-                    const double across = 0.5 * std::atan2(2 * b, a - e); // the strongest gradient's
-                    const double dx = -std::sin(across), dy = std::cos(across);
-                    if (std::fabs(dx * tx + dy * ty) <= kAlongAtMost) {
-                        const Carried along = carry(c, r, k, dx, dy);
-                        if (along.valid &&
-                            (std::isnan(carried) ||
-                             along.disagreement <=
-                                 std::max(kDeparts * noise, kEdgeShare * std::fabs(along.value - carried))))
-                            carried = along.value;
+                    // The edges run across the strongest gradient; a few degrees either way, the one in which
+                    // both sides agree best.
+                    const double edges = 0.5 * std::atan2(2 * b, a - e) + kHalfTurn / 2;
+                    Carried along;
+                    for (int turn = -kEdgeTurns; turn <= kEdgeTurns; ++turn) {
+                        const double angle = edges + turn * kEdgeTurn;
+                        const double dx = std::cos(angle), dy = std::sin(angle);
+                        if (std::fabs(dx * tx + dy * ty) > kAlongAtMost)
+                            continue;
+                        const Carried way = carry(c, r, k, dx, dy);
+                        if (way.valid && (!along.valid || way.disagreement < along.disagreement))
+                            along = way;
                     }
+                    if (along.valid &&
+                        (std::isnan(carried) ||
+                         along.disagreement <= std::max(kDeparts * noise, kEdgeShare * std::fabs(along.value - carried))))
+                        carried = along.value;
                 }
                 carriedIn[k] = carried;
             }

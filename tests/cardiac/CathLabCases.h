@@ -197,6 +197,10 @@ inline std::vector<Case> Cases() {
         s.rib.angle = 45;
         s.rib.at = 13.5;
         add(Make("rib band 3 mm at 45 deg across the lesion's flank, white noise", s, W));
+        s.rowSpacing = 0.25;
+        s.heading = 35;
+        s.rib.angle = -50;
+        add(Make("rib band 3 mm at -50 deg across the flank, 0.25 x 0.2 mm pixels", s, F));
     }
     {
         Scene s = Plateau(50);
