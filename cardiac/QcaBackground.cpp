@@ -9,19 +9,18 @@
 
 namespace {
 
-constexpr int kWindow = 1;                 // pixels each side: the background's scale outside the vessel
-constexpr int kWindowFewest = 5;           // background pixels a window needs
+constexpr int kWindow = 2;                 // pixels each side: the background's scale outside the vessel
+constexpr int kWindowFewest = 12;          // background pixels a window needs
 constexpr int kDirections = 12;            // tried under the vessel, over half a turn
 constexpr double kAlongAtMost = 0.866;     // cos 30 degrees: directions nearer the vessel's run it itself
 constexpr int kCarried = 20;               // background pixels each side a direction averages
-constexpr int kBeside = 2;                 // lines each side of a direction's own it averages
 constexpr double kDeparts = 3;             // noise levels from the plane where levelling begins
 constexpr double kDepartsFully = 2;        // more noise levels over which it comes in whole
 constexpr double kNoiseDepartures = 0.01;  // of the pixels around: departures the noise alone makes
 constexpr double kCrossing = 0.1;          // of the background beside the vessel each side: departed, where a band crosses
 constexpr double kCoherent = 0.5;          // of the structure tensor's trace: its eigenvalues' difference
-constexpr int kEdgeTurns = 2;              // directions each side of the edges' own
-constexpr double kEdgeTurn = 0.07;         // radians between them, 4 degrees
+constexpr int kEdgeTurns = 4;              // directions each side of the edges' own
+constexpr double kEdgeTurn = 0.0175;       // radians between them, a degree: a band's edge is a pixel or two wide
 constexpr double kEdgeShare = 0.25;        // of a band's step: the disagreement along its edges still taken
 constexpr int kSampled = 3;                // every so many pixels, for the plane's and the noise's medians
 constexpr double kHalfTurn = 3.14159265358979323846;
@@ -87,6 +86,19 @@ bool LevelBackground(const int16_t* samples, int columns, int rows, double rowSc
         !(rowScale > 0))
         return false;
     const std::vector<QcaCentrePoint> course = Prolonged(centreline, rowScale, 2 * radius);
+    // The vessel's run at each point, over the chord of a few radii: the tracked course can bend where a
+    // band's edge crosses it, and a direction is judged against the vessel, not against the bend.
+    std::vector<double> runX(course.size()), runY(course.size());
+    {
+        const int n = static_cast<int>(course.size()), reachOver = static_cast<int>(std::ceil(2 * radius));
+        for (int i = 0; i < n; ++i) {
+            const QcaCentrePoint& a = course[static_cast<std::size_t>(std::max(0, i - reachOver))];
+            const QcaCentrePoint& b = course[static_cast<std::size_t>(std::min(n - 1, i + reachOver))];
+            const double dx = b.x - a.x, dy = (b.y - a.y) * rowScale, length = std::hypot(dx, dy);
+            runX[static_cast<std::size_t>(i)] = length > 0 ? dx / length : course[static_cast<std::size_t>(i)].ey;
+            runY[static_cast<std::size_t>(i)] = length > 0 ? dy / length : -course[static_cast<std::size_t>(i)].ex;
+        }
+    }
     // The pixels the profiles reach into, row by row: a span of columns in a box.
     const double margin = reach + kWindow + kCarried;
     double left = HUGE_VAL, right = -HUGE_VAL, top = HUGE_VAL, bottom = -HUGE_VAL;
@@ -348,18 +360,14 @@ bool LevelBackground(const int16_t* samples, int columns, int rows, double rowSc
             }
             double total = 0;
             int n = 0;
-            // Beside the line too, a pixel each way: the value carried in is as quiet as the line is long.
-            const double ox = -sy * rowScale, oy = sx / rowScale;
-            for (int i = 1; i <= kCarried; ++i)
-                for (int o = -kBeside; o <= kBeside; ++o) {
-                    const double u = t + i;
-                    double v;
-                    if (!backgroundAt(c + u * sx + o * ox, r + u * sy + o * oy, v))
-                        continue;
-                    total += v;
-                    ++n;
-                }
-            if (2 * n < kCarried * (2 * kBeside + 1))
+            for (int i = 1; i <= kCarried; ++i) {
+                double v;
+                if (!backgroundAt(c + (t + i) * sx, r + (t + i) * sy, v))
+                    continue;
+                total += v;
+                ++n;
+            }
+            if (2 * n < kCarried)
                 return out;
             side[s] = total / n;
             reached[s] = t + (kCarried + 1) / 2.0;
@@ -385,8 +393,8 @@ bool LevelBackground(const int16_t* samples, int columns, int rows, double rowSc
                 const int ca = std::max(0, c - around), cb = std::min(w - 1, c + around);
                 if (departures.Over(ca, cb, ra, rb) <= kNoiseDepartures * (rb - ra + 1) * (cb - ca + 1))
                     continue; // the plane stands for it
-                const QcaCentrePoint& p = course[static_cast<std::size_t>(nearest[k])];
-                const double tx = p.ey, ty = -p.ex; // along the vessel
+                const double tx = runX[static_cast<std::size_t>(nearest[k])];
+                const double ty = runY[static_cast<std::size_t>(nearest[k])];
                 // The direction in which both sides agree best.
                 double best = HUGE_VAL, carried = kUnknown;
                 for (int d = 0; d < kDirections; ++d) {

@@ -202,6 +202,27 @@ inline std::vector<Case> Cases() {
         s.rib.angle = -50;
         add(Make("rib band 3 mm at -50 deg across the flank, 0.25 x 0.2 mm pixels", s, F));
     }
+    // Bands of other widths and angles over a V lesion's tip, beside a branch and on an arc.
+    {
+        const auto band = [](Scene s, double width, double angle, double at) {
+            s.rib.width = width;
+            s.rib.angle = angle;
+            s.rib.at = at;
+            return s;
+        };
+        add(Make("rib band 3 mm at 30 deg across the tip, white noise", band(VShaped(70), 3, 30, 14), W));
+        add(Make("rib band 3 mm at -35 deg across the tip", band(VShaped(70), 3, -35, 14), F));
+        add(Make("rib band 1.5 mm at 45 deg across the tip, detector noise", band(VShaped(70), 1.5, 45, 14), D));
+        add(Make("rib band 6 mm at 45 deg over the lesion, detector noise", band(VShaped(70), 6, 45, 14), D));
+        add(Make("rib band 3 mm at 45 deg, 0.1 mm pixels, white noise", band(VShaped(70, 0.1), 3, 45, 13.5), W));
+        add(Make("rib band 3 mm at 45 deg, 0.3 mm pixels, white noise", band(VShaped(70, 0.3), 3, 45, 13.5), W));
+        Scene branched = band(VShaped(50), 3, 45, 13.5);
+        branched.branches = {Branch{1.0, 1.5, 45, true, 1}};
+        add(Make("rib band 3 mm at 45 deg beside a branch", branched, F));
+        Scene arc = OnArc(VShaped(60), 25, 20, 1);
+        add(Make("rib band 3 mm at 50 deg over a lesion on an arc of 25 mm, white noise",
+                 band(arc, 3, 50, arc.lesion.at - 1), W));
+    }
     {
         Scene s = Plateau(50);
         s.rib.width = 8;

@@ -260,9 +260,6 @@ TEST(CathLabPhantom, EveryCasesClicksLieOnItsVessel) {
 // Cases the analysis does not yet read right in as many seeds as asked: their reads are printed, not
 // asserted, until it does. Every other case is held to its count.
 const char* const kNotYetMet[] = {
-    // The band's edges cross the tip on the other side of the vessel from the 45 degree row's: the
-    // centreline still bends a pixel or two towards the lower edge there.
-    "rib band 3 mm at -50 deg across the flank, 0.25 x 0.2 mm pixels",
     "plateau 50%, fluoroscopy CNR 7",
 };
 
