@@ -358,13 +358,15 @@ bool LevelBackground(const int16_t* samples, int columns, int rows, double rowSc
                 if (t > 4 * radius || !pixelOf(c + t * sx, r + t * sy, at))
                     return out;
             }
+            // Taken from the plane: a gradient along the direction is no disagreement.
             double total = 0;
             int n = 0;
             for (int i = 1; i <= kCarried; ++i) {
+                const double x = c + (t + i) * sx, y = r + (t + i) * sy;
                 double v;
-                if (!backgroundAt(c + (t + i) * sx, r + (t + i) * sy, v))
+                if (!backgroundAt(x, y, v))
                     continue;
-                total += v;
+                total += v - (plane[0] + plane[1] * (x - mc) + plane[2] * (y - mr));
                 ++n;
             }
             if (2 * n < kCarried)
@@ -374,7 +376,7 @@ bool LevelBackground(const int16_t* samples, int columns, int rows, double rowSc
         }
         out.valid = true;
         out.disagreement = std::fabs(side[0] - side[1]);
-        out.value = (reached[1] * side[0] + reached[0] * side[1]) / (reached[0] + reached[1]);
+        out.value = (reached[1] * side[0] + reached[0] * side[1]) / (reached[0] + reached[1]) + planeAt(c, r);
         return out;
     };
     double cosines[kDirections], sines[kDirections];

@@ -222,6 +222,19 @@ inline std::vector<Case> Cases() {
         Scene arc = OnArc(VShaped(60), 25, 20, 1);
         add(Make("rib band 3 mm at 50 deg over a lesion on an arc of 25 mm, white noise",
                  band(arc, 3, 50, arc.lesion.at - 1), W));
+        Scene sloped = band(VShaped(70), 3, 45, 14);
+        sloped.gradient = 0.2;
+        add(Make("rib band 3 mm at 45 deg over a 20% background gradient, white noise", sloped, W));
+    }
+    // The diaphragm's edge crossing the lesion.
+    {
+        Scene s = VShaped(70);
+        s.diaphragm.on = true;
+        s.diaphragm.offset = 0;
+        s.diaphragm.angle = 90;
+        add(Make("diaphragm edge across the tip at 90 deg", s, F));
+        s.diaphragm.angle = 40;
+        add(Make("diaphragm edge across the tip at 40 deg, white noise", s, W));
     }
     {
         Scene s = Plateau(50);
