@@ -22,6 +22,7 @@ constexpr double kCoherent = 0.5;          // of the structure tensor's trace: i
 constexpr int kEdgeTurns = 4;              // directions each side of the edges' own
 constexpr double kEdgeTurn = 0.0175;       // radians between them, a degree: a band's edge is a pixel or two wide
 constexpr double kEdgeShare = 0.25;        // of a band's step: the disagreement along its edges still taken
+constexpr int kRefits = 3;                 // of the plane to the background near it
 constexpr int kSampled = 3;                // every so many pixels, for the plane's and the noise's medians
 constexpr double kHalfTurn = 3.14159265358979323846;
 
@@ -244,6 +245,31 @@ bool LevelBackground(const int16_t* samples, int columns, int rows, double rowSc
         return false;
     const double quantum = positive ? 0.5 / std::max(1.0, mean) : 0.5;
     const double noise = std::max(1.4826 * QcaMedian(std::move(differences)) / std::sqrt(2.0), quantum);
+
+    // The medians leave the plane tilted by a soft edge's many small slopes: it is fitted again to the
+    // background within the noise of it, which is the larger share's.
+    for (int pass = 0; pass < kRefits; ++pass) {
+        double m[3][3] = {}, rhs[3] = {};
+        int inliers = 0;
+        for (int r = 0; r < h; r += kSampled)
+            for (int c = spanFrom[static_cast<std::size_t>(r)]; c <= spanTo[static_cast<std::size_t>(r)];
+                 c += kSampled) {
+                const double b = background[index(c, r)];
+                if (std::isnan(b) || !(std::fabs(b - planeAt(c, r)) <= kDeparts * noise))
+                    continue;
+                const double basis[3] = {1, c - mc, r - mr};
+                for (int a = 0; a < 3; ++a) {
+                    for (int e = 0; e < 3; ++e)
+                        m[a][e] += basis[a] * basis[e];
+                    rhs[a] += basis[a] * b;
+                }
+                ++inliers;
+            }
+        double solved[3];
+        if (inliers < 16 || !QcaSolve3(m, rhs, solved))
+            break;
+        std::copy(solved, solved + 3, plane);
+    }
 
     // Where the background departs from the plane no more often than its noise makes it, nothing is levelled.
     Summed<int> departures(w, h);

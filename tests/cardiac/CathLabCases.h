@@ -247,6 +247,7 @@ inline std::vector<Case> Cases() {
         s.diaphragm.on = true;
         s.diaphragm.at = 15;
         add(Make("diaphragm edge 3.5 mm beside the lesion", s, F));
+        add(Make("diaphragm edge 3.5 mm beside the lesion, white noise", s, W));
     }
     {
         Scene s = Plateau(50);

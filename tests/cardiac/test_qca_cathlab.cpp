@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cardiac/QcaBackground.h"
 #include "dicomlib/CLangFile.h"
 #include "tests/cardiac/CathLabCases.h"
 #include "tests/cardiac/CathLabPhantom.h"
@@ -254,6 +255,87 @@ TEST(CathLabPhantom, EveryCasesClicksLieOnItsVessel) {
             for (const CPoint& click : f.catheterClicks)
                 EXPECT_GT(path(click), 1.0) << c.name << " catheter, seed " << seed;
         }
+    }
+}
+
+// The drawn centreline in the stored frame's rows, a column pixel apart, with the direction across it.
+std::vector<QcaCentrePoint> StoredCentreline(const Phantom& p) {
+    const double step = p.GetScene().columnSpacing;
+    std::vector<double> cs, rs;
+    for (double along = 0; along <= p.Length(); along += step) {
+        double x, y, h, c, r;
+        p.PointAt(along, x, y, h);
+        p.ToPixel(x, y, c, r);
+        cs.push_back(c);
+        rs.push_back(p.Rows() - 1 - r);
+    }
+    const double rowScale = p.GetScene().rowSpacing / p.GetScene().columnSpacing;
+    std::vector<QcaCentrePoint> line;
+    for (std::size_t i = 0; i < cs.size(); ++i) {
+        const std::size_t a = i > 0 ? i - 1 : i, b = i + 1 < cs.size() ? i + 1 : i;
+        const double tx = cs[b] - cs[a], ty = (rs[b] - rs[a]) * rowScale, n = std::hypot(tx, ty);
+        line.push_back(QcaCentrePoint{cs[i], rs[i], -ty / n, tx / n});
+    }
+    return line;
+}
+
+// A band crossing the vessel is taken out under it: there, the levelled frame is the frame drawn without
+// the band, noise-free and through photon noise. A background with no band crossing the vessel (a clean
+// one, the diaphragm's edge beside the vessel) is left as it is.
+TEST(QcaBackgroundLevelling, ABandCrossingTheVesselIsTakenOutAndNothingElse) {
+    for (double photons : {0.0, kWhitePhotons}) {
+        SCOPED_TRACE(photons);
+        Scene banded = VShaped(70);
+        banded.rib.width = 3;
+        banded.rib.angle = 45;
+        banded.rib.at = 13.5;
+        banded.photons = photons;
+        Scene plain = banded;
+        plain.rib.width = 0;
+        plain.photons = 0;
+        const Phantom p(banded), free(plain);
+        const Frame f = p.Draw(1), reference = free.Draw(1);
+        const std::vector<QcaCentrePoint> line = StoredCentreline(p);
+        const double healthy = 3.0 / banded.columnSpacing; // pixels
+        std::vector<int16_t> levelled;
+        ASSERT_TRUE(LevelBackground(f.stored.data(), f.columns, f.rows, 1.0, line, healthy / 2 + 3,
+                                    0.75 * healthy + 11, levelled));
+        // Pixels inside the vessel where the band darkens the drawn picture by more than half its step.
+        double before = 0, after = 0;
+        int n = 0;
+        for (int row = 0; row < f.rows; ++row)
+            for (int column = 0; column < f.columns; ++column) {
+                const std::size_t k = static_cast<std::size_t>(row) * f.columns + column;
+                const int image = f.rows - 1 - row;
+                const double band = std::log(p.Clean()[static_cast<std::size_t>(image) * f.columns + column] /
+                                             free.Clean()[static_cast<std::size_t>(image) * f.columns + column]);
+                bool inside = false;
+                for (const QcaCentrePoint& c : line)
+                    inside = inside || std::hypot(column - c.x, row - c.y) < healthy / 2;
+                if (!inside || !(band < -0.075))
+                    continue;
+                before += std::log(static_cast<double>(f.stored[k]) / reference.stored[k]);
+                after += std::log(static_cast<double>(levelled[k]) / reference.stored[k]);
+                ++n;
+            }
+        ASSERT_GT(n, 100);
+        EXPECT_NEAR(before / n, -0.15, 0.01); // the band's step, drawn
+        EXPECT_NEAR(after / n, 0.0, 0.01);
+    }
+    Scene beside = Plateau(50);
+    beside.diaphragm.on = true;
+    beside.diaphragm.at = 15;
+    beside.photons = kWhitePhotons;
+    Scene clean = VShaped(70);
+    clean.photons = kWhitePhotons;
+    for (const Scene& s : {beside, clean}) {
+        SCOPED_TRACE(s.diaphragm.on ? "the diaphragm beside" : "no band");
+        const Phantom p(s);
+        const Frame f = p.Draw(1);
+        std::vector<int16_t> levelled;
+        EXPECT_FALSE(LevelBackground(f.stored.data(), f.columns, f.rows, 1.0, StoredCentreline(p), 10.5, 22.25,
+                                     levelled));
+        EXPECT_TRUE(levelled.empty());
     }
 }
 
