@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <utility>
 
+#include "cardiac/QcaBackground.h"
 #include "cardiac/QcaEdgeEngine.h"
 #include "cardiac/QcaRaster.h"
 #include "dicomlib/CLogFile.h"
@@ -41,6 +43,8 @@ constexpr double kProfileLineSpacing = 0.5;
 constexpr int kProfileMaximum = 1025; // samples; a longer profile keeps the edge map's chord
 constexpr double kAcrossDepth = 0.1;  // of the chord's profile's darkness
 constexpr int kProfileEnds = 6;       // samples at each end giving the background
+constexpr double kChordSlack = 6;     // pixels the vessel may run beside the straight line between clicks
+constexpr double kChordReach = 11;    // pixels beyond three quarters of the width a profile reaches
 
 void LogText(const char* text) {
     gLogFile.LOG_fn_Write(text);
@@ -510,6 +514,52 @@ int CQcaAnalysis::Track(const std::vector<CPoint>& points) {
     return static_cast<int>(m_outline.size());
 }
 
+int CQcaAnalysis::TrackOnLevelled(QcaEdgeEngine& engine, const std::vector<CPoint>& points) {
+    // The vessel is taken to run straight between the clicks, as wide as the tracking found it before it
+    // went astray; a band or the diaphragm's edge crossing there is levelled, and the vessel tracked again.
+    std::vector<float> widths;
+    for (const AnalysisNode& node : m_nodes)
+        if (node.diameter > 0)
+            widths.push_back(node.diameter);
+    if (widths.empty() || m_samples.empty())
+        return 0;
+    std::nth_element(widths.begin(), widths.begin() + static_cast<std::ptrdiff_t>(widths.size() / 2), widths.end());
+    const double width = widths[widths.size() / 2];
+    std::vector<QcaCentrePoint> chords;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const double ax = points[i - 1].x, ay = points[i - 1].y, bx = points[i].x, by = points[i].y;
+        const double length = std::hypot(bx - ax, (by - ay) * m_rowScale);
+        if (!(length > 0))
+            continue;
+        const double tx = (bx - ax) / length, ty = (by - ay) * m_rowScale / length;
+        for (double t = 0; t <= length; t += 1)
+            chords.push_back(QcaCentrePoint{ax + t * tx, ay + t * ty / m_rowScale, -ty, tx});
+    }
+    const double radius = 0.5 * width + kChordSlack;
+    std::vector<int16_t> levelled;
+    if (chords.size() < 2 || !LevelBackground(m_samples.data(), m_columns, m_rows, m_rowScale, chords, radius,
+                                              0.75 * width + kChordReach, levelled))
+        return 0;
+    const std::vector<int16_t> original = std::exchange(m_samples, std::move(levelled));
+    const std::vector<AnalysisNode> failed = std::exchange(m_nodes, {});
+    m_edges = engine.DetectEdges(m_samples.data(), m_columns, m_rows, &m_region, &points, kEdgeReach);
+    int outline = m_edges ? Track(points) : 0;
+    // Levelled only within `radius` of the chords, the frame tells nothing of a vessel tracked beyond them.
+    for (const AnalysisNode& node : m_nodes) {
+        double nearest = HUGE_VAL;
+        for (const QcaCentrePoint& c : chords)
+            nearest = std::min(nearest, std::hypot(node.centre.x - c.x, (node.centre.y - c.y) * m_rowScale));
+        if (!(nearest <= radius))
+            outline = 0;
+    }
+    if (outline == 0) {
+        m_nodes = failed;
+        m_samples = original;
+        LogText("QCA: the vessel was not followed on the levelled frame either");
+    }
+    return outline;
+}
+
 int CQcaAnalysis::Run(const CPoint* points, int count, const EdgeDetection& detect) try {
     std::vector<CPoint> distinct;
     if (Prepare(points, count, distinct) < 0)
@@ -518,7 +568,9 @@ int CQcaAnalysis::Run(const CPoint* points, int count, const EdgeDetection& dete
     m_region = RegionOfInterest(distinct, m_columns, m_rows);
     QcaEdgeEngine engine;
     m_edges = detect(engine, m_region, distinct);
-    const int outline = Track(distinct);
+    int outline = Track(distinct);
+    if (outline == 0)
+        outline = TrackOnLevelled(engine, distinct);
     m_samples = {}; // only tracking reads the frame
     return outline;
 } catch (const std::bad_alloc&) {

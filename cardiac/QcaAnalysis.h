@@ -164,6 +164,9 @@ private:
     void FreeRun();
     int Prepare(const CPoint* points, int count, std::vector<CPoint>& distinct);
     int Track(const std::vector<CPoint>& points);
+    // After a tracking that did not reach the last click: the same on the frame with its background levelled
+    // about the straight lines between the clicks, kept only where it stays on them. 0 when it fails too.
+    int TrackOnLevelled(QcaEdgeEngine& engine, const std::vector<CPoint>& points);
     bool InImage(float x, float y) const;
     // The chord through the node from the edge map. While tracking (`travel`: the direction of tracking),
     // its borders are then placed where the frame's profile across the vessel has them; an edited outline

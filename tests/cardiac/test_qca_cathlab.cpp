@@ -342,9 +342,6 @@ TEST(QcaBackgroundLevelling, ABandCrossingTheVesselIsTakenOutAndNothingElse) {
 // Cases the analysis does not yet read right in as many seeds as asked: their reads are printed, not
 // asserted, until it does. Every other case is held to its count.
 const char* const kNotYetMet[] = {
-    // The tracking along the edge map follows the diaphragm's edge off the vessel in half the seeds, before
-    // any width is measured: the analysis says it failed.
-    "diaphragm edge across the tip at 40 deg, white noise",
     "plateau 50%, fluoroscopy CNR 7",
 };
 
