@@ -20,8 +20,10 @@ struct Case {
 
 // A 3 mm vessel narrowed to 1.5 mm over 6 mm at 0.1 mm pixels: crossing a 512 x 512 frame at 20 degrees
 // (38 mm between the clicks), and a 60 mm segment across the diagonal of a 512 x 512 and of a 1024 x 1024
-// frame (the same vessel and work, the frame alone larger).
-Case Angio(int size, double angle, double x0, double y0, double length) {
+// frame (the same vessel and work, the frame alone larger). With `band`, a band of bone 3 mm wide crosses the
+// narrowing at 45 degrees, taking 14 % of the light, as a rib crosses a vessel: the background is levelled
+// about the crossing before the widths are measured.
+Case Angio(int size, double angle, double x0, double y0, double length, bool band = false) {
     Case made;
     AngioVessel v;
     v.angle = angle;
@@ -30,6 +32,8 @@ Case Angio(int size, double angle, double x0, double y0, double length) {
     v.length = length;
     v.at = length / 2;
     made.frame = MakeAngioFrame(v, size, size, 0.1, 0.1, 400, 6, 5);
+    if (band)
+        AddBand(made.frame, v, v.at, 45, 3, 0.15);
     made.clicks = CentrelineClicks(made.frame, v, {1.0, length - 1.0});
     return made;
 }
@@ -66,6 +70,15 @@ void BM_StenosisAnalysis512Segment60(benchmark::State& state) {
     Run(state, c);
 }
 BENCHMARK(BM_StenosisAnalysis512Segment60)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
+void BM_StenosisAnalysis512Segment60Band(benchmark::State& state) {
+    static const Case c = Angio(512, 45, 4, 4, 60, true);
+    Run(state, c);
+}
+BENCHMARK(BM_StenosisAnalysis512Segment60Band)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();

@@ -523,7 +523,8 @@ int CQcaAnalysis::TrackOnLevelled(QcaEdgeEngine& engine, const std::vector<CPoin
             widths.push_back(node.diameter);
     if (widths.empty() || m_samples.empty())
         return 0;
-    std::nth_element(widths.begin(), widths.begin() + static_cast<std::ptrdiff_t>(widths.size() / 2), widths.end());
+    std::nth_element(widths.begin(), widths.begin() + static_cast<std::ptrdiff_t>(widths.size() / 2),
+                     widths.end());
     const double width = widths[widths.size() / 2];
     std::vector<QcaCentrePoint> chords;
     for (std::size_t i = 1; i < points.size(); ++i) {

@@ -9,28 +9,28 @@
 
 namespace {
 
-constexpr int kWindow = 2;                 // pixels each side: the background's scale outside the vessel
-constexpr int kWindowFewest = 12;          // background pixels a window needs
-constexpr int kDirections = 12;            // tried under the vessel, over half a turn
-constexpr double kAlongAtMost = 0.866;     // cos 30 degrees: directions nearer the vessel's run it itself
-constexpr int kCarried = 20;               // background pixels each side a direction averages
-constexpr double kDeparts = 3;             // noise levels from the plane where levelling begins
-constexpr double kDepartsFully = 2;        // more noise levels over which it comes in whole
-constexpr double kNoiseDepartures = 0.01;  // of the pixels around: departures the noise alone makes
-constexpr double kCrossing = 0.1;          // of the background beside the vessel each side: departed, where a band crosses
-constexpr double kCoherent = 0.5;          // of the structure tensor's trace: its eigenvalues' difference
-constexpr int kEdgeTurns = 4;              // directions each side of the edges' own
-constexpr double kEdgeTurn = 0.0175;       // radians between them, a degree: a band's edge is a pixel or two wide
-constexpr double kEdgeShare = 0.25;        // of a band's step: the disagreement along its edges still taken
-constexpr int kRefits = 3;                 // of the plane to the background near it
-constexpr int kSampled = 3;                // every so many pixels, for the plane's and the noise's medians
+constexpr int kWindow = 2;                // pixels each side: the background's scale outside the vessel
+constexpr int kWindowFewest = 12;         // background pixels a window needs
+constexpr int kDirections = 12;           // tried under the vessel, over half a turn
+constexpr double kAlongAtMost = 0.866;    // cos 30 degrees: directions nearer the vessel's run it itself
+constexpr int kCarried = 20;              // background pixels each side a direction averages
+constexpr double kDeparts = 3;            // noise levels from the plane where levelling begins
+constexpr double kDepartsFully = 2;       // more noise levels over which it comes in whole
+constexpr double kNoiseDepartures = 0.01; // of the pixels around: departures the noise alone makes
+constexpr double kCrossing =
+    0.1; // of the background beside the vessel each side: departed, where a band crosses
+constexpr double kCoherent = 0.5;    // of the structure tensor's trace: its eigenvalues' difference
+constexpr int kEdgeTurns = 4;        // directions each side of the edges' own
+constexpr double kEdgeTurn = 0.0175; // radians between them, a degree: a band's edge is a pixel or two wide
+constexpr double kEdgeShare = 0.25;  // of a band's step: the disagreement along its edges still taken
+constexpr int kRefits = 3;           // of the plane to the background near it
+constexpr int kSampled = 3;          // every so many pixels, for the plane's and the noise's medians
 constexpr double kHalfTurn = 3.14159265358979323846;
 
 constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
 
 // Sums over rectangles of a table, from its summed-area table.
-template <typename T>
-class Summed {
+template <typename T> class Summed {
 public:
     Summed(int w, int h) : m_stride(static_cast<std::size_t>(w) + 1), m_sums(m_stride * (h + 1), T{}) {}
     // Row by row, left to right: the value at (c, r).
@@ -73,7 +73,8 @@ std::vector<QcaCentrePoint> Prolonged(const std::vector<QcaCentrePoint>& centrel
         return centreline;
     std::vector<QcaCentrePoint> course = onward(centreline.front(), centreline[1], true);
     course.insert(course.end(), centreline.begin(), centreline.end());
-    const std::vector<QcaCentrePoint> after = onward(centreline.back(), centreline[centreline.size() - 2], false);
+    const std::vector<QcaCentrePoint> after =
+        onward(centreline.back(), centreline[centreline.size() - 2], false);
     course.insert(course.end(), after.begin(), after.end());
     return course;
 }
@@ -96,8 +97,10 @@ bool LevelBackground(const int16_t* samples, int columns, int rows, double rowSc
             const QcaCentrePoint& a = course[static_cast<std::size_t>(std::max(0, i - reachOver))];
             const QcaCentrePoint& b = course[static_cast<std::size_t>(std::min(n - 1, i + reachOver))];
             const double dx = b.x - a.x, dy = (b.y - a.y) * rowScale, length = std::hypot(dx, dy);
-            runX[static_cast<std::size_t>(i)] = length > 0 ? dx / length : course[static_cast<std::size_t>(i)].ey;
-            runY[static_cast<std::size_t>(i)] = length > 0 ? dy / length : -course[static_cast<std::size_t>(i)].ex;
+            runX[static_cast<std::size_t>(i)] =
+                length > 0 ? dx / length : course[static_cast<std::size_t>(i)].ey;
+            runY[static_cast<std::size_t>(i)] =
+                length > 0 ? dy / length : -course[static_cast<std::size_t>(i)].ex;
         }
     }
     // The pixels the profiles reach into, row by row: a span of columns in a box.
@@ -142,19 +145,31 @@ bool LevelBackground(const int16_t* samples, int columns, int rows, double rowSc
                 positive = false;
                 break;
             }
+    // The logarithms from a table of the values the frame holds.
+    std::vector<double> logarithms;
+    if (positive) {
+        int16_t highest = 1;
+        for (int r = 0; r < h; ++r)
+            for (int c = spanFrom[static_cast<std::size_t>(r)]; c <= spanTo[static_cast<std::size_t>(r)]; ++c)
+                highest = std::max(highest, samples[static_cast<std::size_t>(r + r0) * columns + c + c0]);
+        logarithms.resize(static_cast<std::size_t>(highest) + 1);
+        for (int v = 1; v <= highest; ++v)
+            logarithms[static_cast<std::size_t>(v)] = std::log(static_cast<double>(v));
+    }
     std::vector<double> value(static_cast<std::size_t>(w) * h, kUnknown);
     double mean = 0;
     std::size_t counted = 0;
     for (int r = 0; r < h; ++r)
         for (int c = spanFrom[static_cast<std::size_t>(r)]; c <= spanTo[static_cast<std::size_t>(r)]; ++c) {
-            const double v = samples[static_cast<std::size_t>(r + r0) * columns + c + c0];
-            value[index(c, r)] = positive ? std::log(v) : v;
+            const int16_t v = samples[static_cast<std::size_t>(r + r0) * columns + c + c0];
+            value[index(c, r)] = positive ? logarithms[static_cast<std::size_t>(v)] : v;
             mean += v;
             ++counted;
         }
     mean /= static_cast<double>(std::max<std::size_t>(1, counted));
 
-    // The vessel: pixels within `radius` of the centreline, each with its nearest centreline point.
+    // The vessel: pixels within `radius` of the centreline, each with its nearest centreline point and the
+    // square of its distance.
     std::vector<float> distance(value.size(), std::numeric_limits<float>::infinity());
     std::vector<int> nearest(value.size(), -1);
     for (std::size_t i = 0; i < course.size(); ++i) {
@@ -167,7 +182,7 @@ bool LevelBackground(const int16_t* samples, int columns, int rows, double rowSc
             const double dy = (r + r0 - p.y) * rowScale;
             for (int c = ca; c <= cb; ++c) {
                 const double dx = c + c0 - p.x;
-                const float d = static_cast<float>(std::sqrt(dx * dx + dy * dy));
+                const float d = static_cast<float>(dx * dx + dy * dy);
                 if (d < distance[index(c, r)]) {
                     distance[index(c, r)] = d;
                     nearest[index(c, r)] = static_cast<int>(i);
@@ -175,27 +190,47 @@ bool LevelBackground(const int16_t* samples, int columns, int rows, double rowSc
             }
         }
     }
-    auto inVessel = [&](std::size_t k) { return distance[k] <= radius; };
+    const float inside = static_cast<float>(radius * radius);
+    auto inVessel = [&](std::size_t k) { return distance[k] <= inside; };
 
-    // Outside the vessel, the background is the mean of the background pixels around each.
+    // Outside the vessel, the background is the mean of the background pixels around each: sums along the
+    // rows, then down the columns.
     std::vector<double> background(value.size(), kUnknown);
-    for (int r = 0; r < h; ++r)
-        for (int c = spanFrom[static_cast<std::size_t>(r)]; c <= spanTo[static_cast<std::size_t>(r)]; ++c) {
-            if (inVessel(index(c, r)))
-                continue;
-            double sum = 0;
-            int n = 0;
-            for (int rr = std::max(0, r - kWindow); rr <= std::min(h - 1, r + kWindow); ++rr)
+    {
+        std::vector<double> rowSums(value.size(), 0.0);
+        std::vector<int> rowCounts(value.size(), 0);
+        for (int r = 0; r < h; ++r) {
+            const int from = std::max(0, spanFrom[static_cast<std::size_t>(r)] - kWindow);
+            const int to = std::min(w - 1, spanTo[static_cast<std::size_t>(r)] + kWindow);
+            for (int c = from; c <= to; ++c) {
+                double sum = 0;
+                int n = 0;
                 for (int cc = std::max(0, c - kWindow); cc <= std::min(w - 1, c + kWindow); ++cc) {
-                    const std::size_t k = index(cc, rr);
+                    const std::size_t k = index(cc, r);
                     if (!inVessel(k) && !std::isnan(value[k])) {
                         sum += value[k];
                         ++n;
                     }
                 }
-            if (n >= kWindowFewest)
-                background[index(c, r)] = sum / n;
+                rowSums[index(c, r)] = sum;
+                rowCounts[index(c, r)] = n;
+            }
         }
+        for (int r = 0; r < h; ++r)
+            for (int c = spanFrom[static_cast<std::size_t>(r)]; c <= spanTo[static_cast<std::size_t>(r)];
+                 ++c) {
+                if (inVessel(index(c, r)))
+                    continue;
+                double sum = 0;
+                int n = 0;
+                for (int rr = std::max(0, r - kWindow); rr <= std::min(h - 1, r + kWindow); ++rr) {
+                    sum += rowSums[index(c, rr)];
+                    n += rowCounts[index(c, rr)];
+                }
+                if (n >= kWindowFewest)
+                    background[index(c, r)] = sum / n;
+            }
+    }
 
     // The plane through the region's background, drawn by medians: its slopes from the slopes between
     // windows that share no pixel (an edge between them is rare), its level from the pixels, so that bone
@@ -235,8 +270,8 @@ bool LevelBackground(const int16_t* samples, int columns, int rows, double rowSc
     // free of noise still holds its quantisation.
     std::vector<double> differences;
     for (int r = 0; r < h; r += kSampled)
-        for (int c = spanFrom[static_cast<std::size_t>(r)]; c + 2 * kWindow + 1 <= spanTo[static_cast<std::size_t>(r)];
-             ++c) {
+        for (int c = spanFrom[static_cast<std::size_t>(r)];
+             c + 2 * kWindow + 1 <= spanTo[static_cast<std::size_t>(r)]; ++c) {
             const double a = background[index(c, r)], b = background[index(c + 2 * kWindow + 1, r)];
             if (!std::isnan(a) && !std::isnan(b))
                 differences.push_back(std::fabs(a - b));
@@ -286,7 +321,8 @@ bool LevelBackground(const int16_t* samples, int columns, int rows, double rowSc
         return false;
     const auto departs = [&](std::size_t k) {
         return !std::isnan(background[k]) &&
-               std::fabs(background[k] - planeAt(static_cast<int>(k % w), static_cast<int>(k / w))) > kDeparts * noise;
+               std::fabs(background[k] - planeAt(static_cast<int>(k % w), static_cast<int>(k / w))) >
+                   kDeparts * noise;
     };
     auto pixelOf = [&](double c, double r, std::size_t& k) {
         const int ci = static_cast<int>(std::lround(c)), ri = static_cast<int>(std::lround(r));
@@ -302,32 +338,46 @@ bool LevelBackground(const int16_t* samples, int columns, int rows, double rowSc
     // levelled only about the places a band crosses.
     std::vector<char> zone(value.size(), 0);
     {
+        std::vector<char> crossed(course.size(), 0);
+        wingdi::ForEachBand(static_cast<int>(course.size()), 16, [&](int first, int end) {
+            for (int i = first; i < end; ++i) {
+                const QcaCentrePoint& p = course[static_cast<std::size_t>(i)];
+                const double tx = p.ey, ty = -p.ex;
+                int seen[2] = {0, 0}, far[2] = {0, 0};
+                for (int a = -around; a <= around; a += 2)
+                    for (int q = 0; q < kCarried; q += 2)
+                        for (int side = 0; side < 2; ++side) {
+                            const double o = (radius + 1 + q) * (side ? -1 : 1);
+                            std::size_t k;
+                            if (!pixelOf(p.x - c0 + a * tx + o * p.ex,
+                                         p.y - r0 + (a * ty + o * p.ey) / rowScale, k) ||
+                                std::isnan(background[k]))
+                                continue;
+                            ++seen[side];
+                            far[side] += departs(k);
+                        }
+                crossed[static_cast<std::size_t>(i)] =
+                    far[0] > kCrossing * seen[0] && far[1] > kCrossing * seen[1];
+            }
+        });
         bool crossing = false;
-        for (const QcaCentrePoint& p : course) {
-            const double tx = p.ey, ty = -p.ex;
-            int seen[2] = {0, 0}, far[2] = {0, 0};
-            for (int a = -around; a <= around; a += 2)
-                for (int q = 0; q < kCarried; q += 2)
-                    for (int side = 0; side < 2; ++side) {
-                        const double o = (radius + 1 + q) * (side ? -1 : 1);
-                        std::size_t k;
-                        if (!pixelOf(p.x - c0 + a * tx + o * p.ex, p.y - r0 + (a * ty + o * p.ey) / rowScale, k) ||
-                            std::isnan(background[k]))
-                            continue;
-                        ++seen[side];
-                        far[side] += departs(k);
-                    }
-            if (!(far[0] > kCrossing * seen[0] && far[1] > kCrossing * seen[1]))
+        for (std::size_t i = 0; i < course.size(); ++i) {
+            if (!crossed[i])
                 continue;
             crossing = true;
+            const QcaCentrePoint& p = course[i];
             const int ca = std::max(0, static_cast<int>(std::floor(p.x - margin)) - c0);
             const int cb = std::min(w - 1, static_cast<int>(std::ceil(p.x + margin)) - c0);
             const int ra = std::max(0, static_cast<int>(std::floor(p.y - margin / rowScale)) - r0);
             const int rb = std::min(h - 1, static_cast<int>(std::ceil(p.y + margin / rowScale)) - r0);
-            for (int r = ra; r <= rb; ++r)
-                for (int c = ca; c <= cb; ++c)
-                    if (std::hypot(c + c0 - p.x, (r + r0 - p.y) * rowScale) <= margin)
+            for (int r = ra; r <= rb; ++r) {
+                const double dy = (r + r0 - p.y) * rowScale;
+                for (int c = ca; c <= cb; ++c) {
+                    const double dx = c + c0 - p.x;
+                    if (dx * dx + dy * dy <= margin * margin)
                         zone[index(c, r)] = 1;
+                }
+            }
         }
         if (!crossing)
             return false;
@@ -339,7 +389,7 @@ bool LevelBackground(const int16_t* samples, int columns, int rows, double rowSc
     for (int r = 0; r < h; ++r)
         for (int c = 0; c < w; ++c) {
             double xx = 0, yy = 0, xy = 0;
-            if (c > 0 && c + 1 < w && r > 0 && r + 1 < h) {
+            if (c > 0 && c + 1 < w && r > 0 && r + 1 < h && inSpan(c, r)) {
                 const double* b = &background[index(c, r)];
                 const double gx = (b[1] - b[-1]) / 2, gy = (b[w] - b[-w]) / 2 / rowScale;
                 if (std::isfinite(gx) && std::isfinite(gy)) {
@@ -365,7 +415,8 @@ bool LevelBackground(const int16_t* samples, int columns, int rows, double rowSc
         if (inVessel(k) || inVessel(k + 1) || inVessel(k + w) || inVessel(k + w + 1))
             return false;
         const double fx = x - ci, fy = y - ri;
-        v = (1 - fy) * ((1 - fx) * value[k] + fx * value[k + 1]) + fy * ((1 - fx) * value[k + w] + fx * value[k + w + 1]);
+        v = (1 - fy) * ((1 - fx) * value[k] + fx * value[k + 1]) +
+            fy * ((1 - fx) * value[k + w] + fx * value[k + w + 1]);
         return true;
     };
     struct Carried {
@@ -379,8 +430,11 @@ bool LevelBackground(const int16_t* samples, int columns, int rows, double rowSc
             const double sx = s ? -dx : dx, sy = (s ? -dy : dy) / rowScale;
             double t = 0;
             std::size_t at = k;
+            // Half a pixel at a time to the vessel's edge; as far at once as the pixel's distance inside it
+            // shows the next ones are inside too (the distance changes by at most the step, and rounding to a
+            // pixel by less than a pixel and a half).
             while (inVessel(at)) {
-                t += 0.5;
+                t += std::max(0.5, 0.5 * std::floor((radius - std::sqrt(distance[at]) - 1.5) / 0.5));
                 if (t > 4 * radius || !pixelOf(c + t * sx, r + t * sy, at))
                     return out;
             }
@@ -413,7 +467,8 @@ bool LevelBackground(const int16_t* samples, int columns, int rows, double rowSc
     std::vector<double> carriedIn(value.size(), kUnknown);
     wingdi::ForEachBand(h, 8, [&](int first, int end) {
         for (int r = first; r < end; ++r)
-            for (int c = spanFrom[static_cast<std::size_t>(r)]; c <= spanTo[static_cast<std::size_t>(r)]; ++c) {
+            for (int c = spanFrom[static_cast<std::size_t>(r)]; c <= spanTo[static_cast<std::size_t>(r)];
+                 ++c) {
                 const std::size_t k = index(c, r);
                 if (!inVessel(k) || !zone[k])
                     continue;
@@ -423,7 +478,31 @@ bool LevelBackground(const int16_t* samples, int columns, int rows, double rowSc
                     continue; // the plane stands for it
                 const double tx = runX[static_cast<std::size_t>(nearest[k])];
                 const double ty = runY[static_cast<std::size_t>(nearest[k])];
-                // The direction in which both sides agree best.
+                // Across a band both sides agree too: along its edges, where they run one way clearly, they
+                // agree within the noise, or within a share of what they and the direction in which both
+                // sides agree best tell apart; the edges of a vessel leaving on one side only do not.
+                Carried along;
+                const double a = gxx.Over(ca, cb, ra, rb), b = gxy.Over(ca, cb, ra, rb),
+                             e = gyy.Over(ca, cb, ra, rb);
+                const double trace = a + e, spread = std::sqrt((a - e) * (a - e) + 4 * b * b);
+                if (trace > 0 && spread >= kCoherent * trace) {
+                    // The edges run across the strongest gradient; a few degrees either way, the one in which
+                    // both sides agree best.
+                    const double edges = 0.5 * std::atan2(2 * b, a - e) + kHalfTurn / 2;
+                    for (int turn = -kEdgeTurns; turn <= kEdgeTurns; ++turn) {
+                        const double angle = edges + turn * kEdgeTurn;
+                        const double dx = std::cos(angle), dy = std::sin(angle);
+                        if (std::fabs(dx * tx + dy * ty) > kAlongAtMost)
+                            continue;
+                        const Carried way = carry(c, r, k, dx, dy);
+                        if (way.valid && (!along.valid || way.disagreement < along.disagreement))
+                            along = way;
+                    }
+                }
+                if (along.valid && along.disagreement <= kDeparts * noise) {
+                    carriedIn[k] = along.value;
+                    continue;
+                }
                 double best = HUGE_VAL, carried = kUnknown;
                 for (int d = 0; d < kDirections; ++d) {
                     if (std::fabs(cosines[d] * tx + sines[d] * ty) > kAlongAtMost)
@@ -434,30 +513,9 @@ bool LevelBackground(const int16_t* samples, int columns, int rows, double rowSc
                         carried = way.value;
                     }
                 }
-                // Across a band both sides agree too: along its edges, where they run one way clearly, they
-                // agree within a share of what the two ways tell apart; the edges of a vessel leaving on one
-                // side only do not.
-                const double a = gxx.Over(ca, cb, ra, rb), b = gxy.Over(ca, cb, ra, rb), e = gyy.Over(ca, cb, ra, rb);
-                const double trace = a + e, spread = std::sqrt((a - e) * (a - e) + 4 * b * b);
-                if (trace > 0 && spread >= kCoherent * trace) {
-                    // The edges run across the strongest gradient; a few degrees either way, the one in which
-                    // both sides agree best.
-                    const double edges = 0.5 * std::atan2(2 * b, a - e) + kHalfTurn / 2;
-                    Carried along;
-                    for (int turn = -kEdgeTurns; turn <= kEdgeTurns; ++turn) {
-                        const double angle = edges + turn * kEdgeTurn;
-                        const double dx = std::cos(angle), dy = std::sin(angle);
-                        if (std::fabs(dx * tx + dy * ty) > kAlongAtMost)
-                            continue;
-                        const Carried way = carry(c, r, k, dx, dy);
-                        if (way.valid && (!along.valid || way.disagreement < along.disagreement))
-                            along = way;
-                    }
-                    if (along.valid &&
-                        (std::isnan(carried) ||
-                         along.disagreement <= std::max(kDeparts * noise, kEdgeShare * std::fabs(along.value - carried))))
-                        carried = along.value;
-                }
+                if (along.valid && (std::isnan(carried) ||
+                                    along.disagreement <= kEdgeShare * std::fabs(along.value - carried)))
+                    carried = along.value;
                 carriedIn[k] = carried;
             }
     });
@@ -479,8 +537,8 @@ bool LevelBackground(const int16_t* samples, int columns, int rows, double rowSc
                 continue;
             const double v = value[k] - weight * step;
             const double level = positive ? std::exp(v) : v;
-            out[static_cast<std::size_t>(r + r0) * columns + c + c0] = static_cast<int16_t>(
-                std::clamp(std::round(level), static_cast<double>(INT16_MIN), static_cast<double>(INT16_MAX)));
+            out[static_cast<std::size_t>(r + r0) * columns + c + c0] = static_cast<int16_t>(std::clamp(
+                std::round(level), static_cast<double>(INT16_MIN), static_cast<double>(INT16_MAX)));
         }
     levelled = std::move(out);
     return true;

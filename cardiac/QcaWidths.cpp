@@ -695,10 +695,10 @@ void CQcaAnalysis::MeasureWidths() {
     roughness(narrowest - around, narrowest + around + 1, lesionRoughness);
     // A noise-free frame's differences vanish: their floor keeps the ratio finite.
     constexpr double kRoughnessFloor = 0.01; // pixels, a width noise of a five-hundredth of a pixel
-    const double ratio =
-        lesionRoughness.size() >= 3
-            ? std::max(1.0, QcaMedian(lesionRoughness) / std::max(kRoughnessFloor, QcaMedian(healthyRoughness)))
-            : 1.0;
+    const double ratio = lesionRoughness.size() >= 3
+                             ? std::max(1.0, QcaMedian(lesionRoughness) /
+                                                 std::max(kRoughnessFloor, QcaMedian(healthyRoughness)))
+                             : 1.0;
     // Neighbouring profiles share lines and blur, so their noise is shared too: as many widths count as
     // independent as smoothing over five of them shows, and each counts for that many.
     const double single = scatter(0), five = scatter(2);
@@ -759,7 +759,8 @@ void CQcaAnalysis::MeasureWidths() {
                 }
             }
             if (knownRough.size() >= 3 && QcaMedian(freeRough) > 0)
-                noise = perStation * std::clamp(QcaMedian(knownRough) / QcaMedian(freeRough), kQuieterAtMost, 1.0);
+                noise = perStation *
+                        std::clamp(QcaMedian(knownRough) / QcaMedian(freeRough), kQuieterAtMost, 1.0);
         }
         auto widthAt = [&](int j) {
             const double k = known[static_cast<std::size_t>(j)];

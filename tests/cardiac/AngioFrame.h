@@ -124,3 +124,19 @@ inline AngioFrame MakeAngioFrame(const AngioVessel& v, int columns, int rows, do
         }
     return f;
 }
+
+// A band of bone `width` mm wide crossing the vessel at arc length `at`, at `angle` degrees to it, taking
+// `attenuation` of the light (its logarithm): every pixel under it darkened by that factor.
+inline void AddBand(AngioFrame& f, const AngioVessel& v, double at, double angle, double width,
+                    double attenuation) {
+    double bx, by;
+    v.Point(at, bx, by);
+    const double a = (v.angle + angle) * M_PI / 180;
+    for (int y = 0; y < f.rows; ++y)
+        for (int x = 0; x < f.columns; ++x)
+            if (std::fabs(-(x * f.columnSpacing - bx) * std::sin(a) + (y * f.rowSpacing - by) * std::cos(a)) <
+                width / 2) {
+                int16_t& value = f.stored[static_cast<std::size_t>(f.rows - 1 - y) * f.columns + x];
+                value = static_cast<int16_t>(std::lround(value * std::exp(-attenuation)));
+            }
+}

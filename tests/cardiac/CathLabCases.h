@@ -212,10 +212,13 @@ inline std::vector<Case> Cases() {
         };
         add(Make("rib band 3 mm at 30 deg across the tip, white noise", band(VShaped(70), 3, 30, 14), W));
         add(Make("rib band 3 mm at -35 deg across the tip", band(VShaped(70), 3, -35, 14), F));
-        add(Make("rib band 1.5 mm at 45 deg across the tip, detector noise", band(VShaped(70), 1.5, 45, 14), D));
+        add(Make("rib band 1.5 mm at 45 deg across the tip, detector noise", band(VShaped(70), 1.5, 45, 14),
+                 D));
         add(Make("rib band 6 mm at 45 deg over the lesion, detector noise", band(VShaped(70), 6, 45, 14), D));
-        add(Make("rib band 3 mm at 45 deg, 0.1 mm pixels, white noise", band(VShaped(70, 0.1), 3, 45, 13.5), W));
-        add(Make("rib band 3 mm at 45 deg, 0.3 mm pixels, white noise", band(VShaped(70, 0.3), 3, 45, 13.5), W));
+        add(Make("rib band 3 mm at 45 deg, 0.1 mm pixels, white noise", band(VShaped(70, 0.1), 3, 45, 13.5),
+                 W));
+        add(Make("rib band 3 mm at 45 deg, 0.3 mm pixels, white noise", band(VShaped(70, 0.3), 3, 45, 13.5),
+                 W));
         Scene branched = band(VShaped(50), 3, 45, 13.5);
         branched.branches = {Branch{1.0, 1.5, 45, true, 1}};
         add(Make("rib band 3 mm at 45 deg beside a branch", branched, F));

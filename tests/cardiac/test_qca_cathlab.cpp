@@ -307,8 +307,9 @@ TEST(QcaBackgroundLevelling, ABandCrossingTheVesselIsTakenOutAndNothingElse) {
             for (int column = 0; column < f.columns; ++column) {
                 const std::size_t k = static_cast<std::size_t>(row) * f.columns + column;
                 const int image = f.rows - 1 - row;
-                const double band = std::log(p.Clean()[static_cast<std::size_t>(image) * f.columns + column] /
-                                             free.Clean()[static_cast<std::size_t>(image) * f.columns + column]);
+                const double band =
+                    std::log(p.Clean()[static_cast<std::size_t>(image) * f.columns + column] /
+                             free.Clean()[static_cast<std::size_t>(image) * f.columns + column]);
                 bool inside = false;
                 for (const QcaCentrePoint& c : line)
                     inside = inside || std::hypot(column - c.x, row - c.y) < healthy / 2;
@@ -333,8 +334,8 @@ TEST(QcaBackgroundLevelling, ABandCrossingTheVesselIsTakenOutAndNothingElse) {
         const Phantom p(s);
         const Frame f = p.Draw(1);
         std::vector<int16_t> levelled;
-        EXPECT_FALSE(LevelBackground(f.stored.data(), f.columns, f.rows, 1.0, StoredCentreline(p), 10.5, 22.25,
-                                     levelled));
+        EXPECT_FALSE(LevelBackground(f.stored.data(), f.columns, f.rows, 1.0, StoredCentreline(p), 10.5,
+                                     22.25, levelled));
         EXPECT_TRUE(levelled.empty());
     }
 }

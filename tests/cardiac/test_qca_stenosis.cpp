@@ -100,6 +100,28 @@ TEST(QcaStenosis, StenosisLengthIsTheNarrowedSpanOnCoarsePixels) {
     }
 }
 
+// A dense band of bone crossing the narrowing obliquely: the frame's background is levelled about the
+// crossing (on several threads) before the widths are measured, which read as without the band.
+TEST(QcaStenosis, ABandOfBoneAcrossTheNarrowingLeavesItsDiameters) {
+    for (double angle : {45.0, -60.0}) {
+        SCOPED_TRACE(angle);
+        AngioVessel v;
+        v.angle = 20;
+        v.x0 = 4;
+        v.y0 = 16;
+        v.cylinder = true;
+        Generated run = Generate(v, 0.1, 0.1);
+        AddBand(run.frame, v, v.at, angle, 3, 0.5);
+        CQcaAnalysis qca;
+        ASSERT_GT(qca.CalculateStenosisOnFrame(run.frame.stored.data(), run.frame.columns, run.frame.rows,
+                                               run.clicks.data(), 2, 0.1, 0.1),
+                  0);
+        qca.ComputeResults();
+        EXPECT_NEAR(qca.GetResult().minimum, v.minimum, 0.2);
+        EXPECT_NEAR(qca.GetResult().reference, v.reference, 0.2);
+    }
+}
+
 TEST(QcaStenosis, TracksInThreePixelStepsAndEndsNearTheLastClick) {
     AngioVessel v;
     v.angle = 20;
