@@ -24,6 +24,9 @@ constexpr int kEdgeTurns = 4;        // directions each side of the edges' own
 constexpr double kEdgeTurn = 0.0175; // radians between them, a degree: a band's edge is a pixel or two wide
 constexpr double kEdgeShare = 0.25;  // of a band's step: the disagreement along its edges still taken
 constexpr int kRefits = 3;           // of the plane to the background near it
+constexpr double kBandSeen = 4;            // noise levels off a side's trend that a band's step stands
+constexpr int kBandPoints = 3;             // points off it each side, near one place
+constexpr double kQuietest = 1e-4;         // the logarithm's noise at the least: a frame free of noise
 constexpr int kSampled = 3;          // every so many pixels, for the plane's and the noise's medians
 constexpr double kHalfTurn = 3.14159265358979323846;
 
@@ -79,6 +82,84 @@ std::vector<QcaCentrePoint> Prolonged(const std::vector<QcaCentrePoint>& centrel
     return course;
 }
 
+// A first look, cheap enough for every frame: the background along both sides of the vessel, as far out as
+// the directions carry, point by point. A band crossing the vessel leaves both sides' backgrounds off a
+// straight trend near one place: the first and last such places of the course, or false for none.
+bool BandMayCross(const int16_t* samples, int columns, int rows, double rowScale,
+                  const std::vector<QcaCentrePoint>& course, double radius, int& first, int& last) {
+    const int n = static_cast<int>(course.size());
+    const int around = static_cast<int>(std::ceil(radius)) + kCarried + 2;
+    std::vector<double> sides[2];
+    for (int side = 0; side < 2; ++side) {
+        std::vector<double>& along = sides[side];
+        along.assign(static_cast<std::size_t>(n), kUnknown);
+        for (int i = 0; i < n; ++i) {
+            const QcaCentrePoint& p = course[static_cast<std::size_t>(i)];
+            double sum = 0;
+            int counted = 0;
+            for (int q = 2; q <= kCarried; q += 3) {
+                const double o = (radius + q) * (side ? -1 : 1);
+                const int c = static_cast<int>(std::lround(p.x + o * p.ex));
+                const int r = static_cast<int>(std::lround(p.y + o * p.ey / rowScale));
+                if (c < 0 || c >= columns || r < 0 || r >= rows)
+                    continue;
+                const int16_t v = samples[static_cast<std::size_t>(r) * columns + c];
+                sum += v > 0 ? std::log(static_cast<double>(v)) : 0.0;
+                ++counted;
+            }
+            if (counted > 0)
+                along[static_cast<std::size_t>(i)] = sum / counted;
+        }
+    }
+    // Each side's trend, a line by medians; its noise from differences a window apart.
+    constexpr int kApart = 4;
+    std::vector<char> departs[2];
+    for (int side = 0; side < 2; ++side) {
+        const std::vector<double>& along = sides[side];
+        std::vector<double> slopes, differences, levels;
+        for (int i = 0; i + kApart < n; ++i)
+            if (!std::isnan(along[static_cast<std::size_t>(i)]) &&
+                !std::isnan(along[static_cast<std::size_t>(i + kApart)])) {
+                const double d = along[static_cast<std::size_t>(i + kApart)] - along[static_cast<std::size_t>(i)];
+                slopes.push_back(d / kApart);
+                differences.push_back(std::fabs(d));
+            }
+        if (slopes.size() < 8)
+            return false;
+        const double slope = QcaMedian(slopes);
+        for (int i = 0; i < n; ++i)
+            if (!std::isnan(along[static_cast<std::size_t>(i)]))
+                levels.push_back(along[static_cast<std::size_t>(i)] - slope * i);
+        const double level = QcaMedian(levels);
+        const double noise = std::max(1.4826 * QcaMedian(differences) / std::sqrt(2.0), kQuietest);
+        departs[side].assign(static_cast<std::size_t>(n), 0);
+        for (int i = 0; i < n; ++i) {
+            const double v = along[static_cast<std::size_t>(i)];
+            departs[side][static_cast<std::size_t>(i)] =
+                !std::isnan(v) && std::fabs(v - level - slope * i) > kBandSeen * noise;
+        }
+    }
+    // Both sides off their trends within the reach of one place.
+    std::vector<int> before[2];
+    for (int side = 0; side < 2; ++side) {
+        before[side].assign(static_cast<std::size_t>(n) + 1, 0);
+        for (int i = 0; i < n; ++i)
+            before[side][static_cast<std::size_t>(i) + 1] =
+                before[side][static_cast<std::size_t>(i)] + departs[side][static_cast<std::size_t>(i)];
+    }
+    first = -1;
+    for (int i = 0; i < n; ++i) {
+        const int a = std::max(0, i - around), b = std::min(n, i + around + 1);
+        if (before[0][static_cast<std::size_t>(b)] - before[0][static_cast<std::size_t>(a)] >= kBandPoints &&
+            before[1][static_cast<std::size_t>(b)] - before[1][static_cast<std::size_t>(a)] >= kBandPoints) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    return first >= 0;
+}
+
 } // namespace
 
 bool LevelBackground(const int16_t* samples, int columns, int rows, double rowScale,
@@ -87,7 +168,19 @@ bool LevelBackground(const int16_t* samples, int columns, int rows, double rowSc
     if (!samples || columns < 1 || rows < 1 || centreline.size() < 2 || !(radius > 0) || !(reach > radius) ||
         !(rowScale > 0))
         return false;
-    const std::vector<QcaCentrePoint> course = Prolonged(centreline, rowScale, 2 * radius);
+    std::vector<QcaCentrePoint> course = Prolonged(centreline, rowScale, 2 * radius);
+    int first = 0, last = 0;
+    if (!BandMayCross(samples, columns, rows, rowScale, course, radius, first, last))
+        return false;
+    // Only the course about those places is looked at: as far as a band's zone, the windows about it and the
+    // directions carry.
+    {
+        const int extra = 2 * (static_cast<int>(std::ceil(radius)) + kCarried + 2) +
+                          static_cast<int>(std::ceil(reach + kWindow + kCarried));
+        const int from = std::max(0, first - extra);
+        const int to = std::min(static_cast<int>(course.size()) - 1, last + extra);
+        course = std::vector<QcaCentrePoint>(course.begin() + from, course.begin() + to + 1);
+    }
     // The vessel's run at each point, over the chord of a few radii: the tracked course can bend where a
     // band's edge crosses it, and a direction is judged against the vessel, not against the bend.
     std::vector<double> runX(course.size()), runY(course.size());
