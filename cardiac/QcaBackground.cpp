@@ -89,28 +89,32 @@ bool BandMayCross(const int16_t* samples, int columns, int rows, double rowScale
                   const std::vector<QcaCentrePoint>& course, double radius, int& first, int& last) {
     const int n = static_cast<int>(course.size());
     const int around = static_cast<int>(std::ceil(radius)) + kCarried + 2;
+    // Each side's pixels, point by point; their logarithms when all are intensities (above zero).
     std::vector<double> sides[2];
-    for (int side = 0; side < 2; ++side) {
-        std::vector<double>& along = sides[side];
-        along.assign(static_cast<std::size_t>(n), kUnknown);
-        for (int i = 0; i < n; ++i) {
-            const QcaCentrePoint& p = course[static_cast<std::size_t>(i)];
-            double sum = 0;
-            int counted = 0;
-            for (int q = 2; q <= kCarried; q += 3) {
-                const double o = (radius + q) * (side ? -1 : 1);
-                const int c = static_cast<int>(std::lround(p.x + o * p.ex));
-                const int r = static_cast<int>(std::lround(p.y + o * p.ey / rowScale));
-                if (c < 0 || c >= columns || r < 0 || r >= rows)
-                    continue;
-                const int16_t v = samples[static_cast<std::size_t>(r) * columns + c];
-                sum += v > 0 ? std::log(static_cast<double>(v)) : 0.0;
-                ++counted;
+    bool positive = true;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int side = 0; side < 2; ++side) {
+            std::vector<double>& along = sides[side];
+            along.assign(static_cast<std::size_t>(n), kUnknown);
+            for (int i = 0; i < n; ++i) {
+                const QcaCentrePoint& p = course[static_cast<std::size_t>(i)];
+                double sum = 0;
+                int counted = 0;
+                for (int q = 2; q <= kCarried; q += 3) {
+                    const double o = (radius + q) * (side ? -1 : 1);
+                    const int c = static_cast<int>(std::lround(p.x + o * p.ex));
+                    const int r = static_cast<int>(std::lround(p.y + o * p.ey / rowScale));
+                    if (c < 0 || c >= columns || r < 0 || r >= rows)
+                        continue;
+                    const int16_t v = samples[static_cast<std::size_t>(r) * columns + c];
+                    positive = positive && v > 0;
+                    sum += pass == 1 && positive ? std::log(static_cast<double>(v)) : v;
+                    ++counted;
+                }
+                if (counted > 0)
+                    along[static_cast<std::size_t>(i)] = sum / counted;
             }
-            if (counted > 0)
-                along[static_cast<std::size_t>(i)] = sum / counted;
         }
-    }
     // Each side's trend, a line by medians; its noise from differences a window apart.
     constexpr int kApart = 4;
     std::vector<char> departs[2];
