@@ -124,7 +124,8 @@ bool BandMayCross(const int16_t* samples, int columns, int rows, double rowScale
         for (int i = 0; i + kApart < n; ++i)
             if (!std::isnan(along[static_cast<std::size_t>(i)]) &&
                 !std::isnan(along[static_cast<std::size_t>(i + kApart)])) {
-                const double d = along[static_cast<std::size_t>(i + kApart)] - along[static_cast<std::size_t>(i)];
+                const double d =
+                    along[static_cast<std::size_t>(i + kApart)] - along[static_cast<std::size_t>(i)];
                 slopes.push_back(d / kApart);
                 differences.push_back(std::fabs(d));
             }
@@ -405,22 +406,19 @@ bool LevelBackground(const int16_t* samples, int columns, int rows, double rowSc
 
     // Where the background departs from the plane no more often than its noise makes it, nothing is levelled.
     Summed<int> departures(w, h);
+    std::vector<char> departs(value.size(), 0);
     int departed = 0, outside = 0;
     for (int r = 0; r < h; ++r)
         for (int c = 0; c < w; ++c) {
             const double b = background[index(c, r)];
             const bool far = !std::isnan(b) && std::fabs(b - planeAt(c, r)) > kDeparts * noise;
+            departs[index(c, r)] = far;
             departures.Add(c, r, far ? 1 : 0);
             departed += far;
             outside += !std::isnan(b);
         }
     if (!(departed > kNoiseDepartures * outside))
         return false;
-    const auto departs = [&](std::size_t k) {
-        return !std::isnan(background[k]) &&
-               std::fabs(background[k] - planeAt(static_cast<int>(k % w), static_cast<int>(k / w))) >
-                   kDeparts * noise;
-    };
     auto pixelOf = [&](double c, double r, std::size_t& k) {
         const int ci = static_cast<int>(std::lround(c)), ri = static_cast<int>(std::lround(r));
         if (ci < 0 || ci >= w || ri < 0 || ri >= h || !inSpan(ci, ri))
@@ -439,19 +437,21 @@ bool LevelBackground(const int16_t* samples, int columns, int rows, double rowSc
         wingdi::ForEachBand(static_cast<int>(course.size()), 16, [&](int first, int end) {
             for (int i = first; i < end; ++i) {
                 const QcaCentrePoint& p = course[static_cast<std::size_t>(i)];
-                const double tx = p.ey, ty = -p.ex;
+                // Beside the vessel's run, not the tracked course's bend.
+                const double tx = runX[static_cast<std::size_t>(i)], ty = runY[static_cast<std::size_t>(i)];
+                const double ex = -ty, ey = tx;
                 int seen[2] = {0, 0}, far[2] = {0, 0};
                 for (int a = -around; a <= around; a += 2)
                     for (int q = 0; q < kCarried; q += 2)
                         for (int side = 0; side < 2; ++side) {
                             const double o = (radius + 1 + q) * (side ? -1 : 1);
                             std::size_t k;
-                            if (!pixelOf(p.x - c0 + a * tx + o * p.ex,
-                                         p.y - r0 + (a * ty + o * p.ey) / rowScale, k) ||
+                            if (!pixelOf(p.x - c0 + a * tx + o * ex, p.y - r0 + (a * ty + o * ey) / rowScale,
+                                         k) ||
                                 std::isnan(background[k]))
                                 continue;
                             ++seen[side];
-                            far[side] += departs(k);
+                            far[side] += departs[k];
                         }
                 crossed[static_cast<std::size_t>(i)] =
                     far[0] > kCrossing * seen[0] && far[1] > kCrossing * seen[1];
