@@ -3,9 +3,10 @@
 // with the blur, the vessel's kind and the frame's scale (intensities or their logarithm) measured on the
 // healthy vessel at both ends of the segment. The widths are then smoothed only as much as the noise
 // measured on the healthy vessel asks; the lowest one comes from a parabola fitted to the widths around the
-// narrowest through the blur along the vessel, so that the tip of a short narrowing keeps its width; and a
-// lumen below the blur's reach is judged by the darkness it adds up to across the vessel. Where the noise
-// leaves no narrowing to measure, the run says so.
+// narrowest through the blur along the vessel, so that the tip of a short narrowing keeps its width (unless
+// it lies within the scatter of a long floor around it, whose mean it then is); and a lumen below the
+// blur's reach is judged by the darkness it adds up to across the vessel. Where the noise leaves no
+// narrowing to measure, the run says so.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -28,6 +29,9 @@ constexpr double kSpreadTarget = 0.012;   // of the reference: the widths' scatt
 constexpr double kLongestSmoothing = 0.2; // of the reference width: smoothing's half-length at most
 constexpr double kMinimumStretch = 0.2;   // of the reference width: the lowest width's fit each side
 constexpr double kNoisyMinimum = 0.035; // of the reference: the lowest width's error beyond which it is noise
+constexpr double kFloorDepth = 0.1;     // of the reference: how far above a tip its floor is looked for
+constexpr double kFloorLonger = 1.5;    // times the stations a tip's parabola keeps there: a floor
+constexpr double kStandsOut = 3;        // scatters of its floor a tip lies below it
 constexpr double kSteadyWidth = 0.25;   // of the width: a change a pixel along a fit goes on from
 constexpr double kSameWidth = 0.01;     // pixels
 constexpr double kAtBound = 0.98;       // of the widest width searched: a fit held there
@@ -99,7 +103,8 @@ struct LowestWidth {
     double at = 0; // station, to a fraction
     double width = 0;
     double error = 0;
-    bool flat = false; // no tip: the mean of a floor
+    double curvature = 0; // of the tip's parabola, per station squared
+    bool flat = false;    // no tip: the mean of a floor
 };
 
 LowestWidth FitLowestWidth(const std::vector<double>& j, const std::vector<double>& w, int narrowest,
@@ -157,6 +162,7 @@ LowestWidth FitLowestWidth(const std::vector<double>& j, const std::vector<doubl
     lowest.valid = true;
     lowest.at = at;
     lowest.width = c[0];
+    lowest.curvature = c[2];
     // The widths' own scatter about the parabola counts too: the noise where the lumen is faint can be far
     // above what the healthy vessel shows.
     double residual = 0;
@@ -783,17 +789,21 @@ void CQcaAnalysis::MeasureWidths() {
         LowestWidth local = FitLowestWidth(js, ws, narrowest, std::sqrt(b * b + lines) / kStationStep, noise);
         // A floor is measured over its whole length: around its narrowest profile alone its mean would take
         // the noise that made that profile the narrowest.
-        if (local.valid && local.flat) {
-            const double ceiling = local.width + 2 * noise;
-            int lo = narrowest, hi = narrowest;
+        // The run of profiles about `from` whose widths stay at or below `ceiling`.
+        auto runBelow = [&](int from, double ceiling, int& lo, int& hi) {
             auto within = [&](int j) {
                 return j >= 0 && j < count && stations[static_cast<std::size_t>(j)].width > 0 &&
                        stations[static_cast<std::size_t>(j)].width <= ceiling;
             };
+            lo = hi = from;
             while (within(lo - 1))
                 --lo;
             while (within(hi + 1))
                 ++hi;
+        };
+        if (local.valid && local.flat) {
+            int lo, hi;
+            runBelow(narrowest, local.width + 2 * noise, lo, hi);
             double sum = 0;
             int k = 0;
             for (int j = lo; j <= hi; ++j)
@@ -804,6 +814,47 @@ void CQcaAnalysis::MeasureWidths() {
             if (k > static_cast<int>(js.size())) {
                 local.width = sum / k;
                 local.error = noise / std::sqrt(static_cast<double>(k));
+            }
+        }
+        // A tip the noise dug into a floor: within a tenth of the reference above it the widths run on far
+        // longer than its parabola would keep them, and the tip does not stand out of the scatter of the
+        // floor beyond its own reach. The healthy vessel's noise can miss the floor's, whose widths wander
+        // together over several profiles.
+        if (local.valid && !local.flat && local.curvature > 0) {
+            const double blurStations = std::sqrt(b * b + lines) / kStationStep;
+            const double depth = std::max(kFloorDepth * reference, 3 * noise);
+            const int from = std::clamp(static_cast<int>(std::lround(local.at)), 0, count - 1);
+            int lo, hi;
+            runBelow(from, local.width + depth, lo, hi);
+            std::vector<double> floor, beyond;
+            for (int j = lo; j <= hi; ++j)
+                if (Seen(stations[static_cast<std::size_t>(j)])) {
+                    floor.push_back(widthAt(j));
+                    if (std::abs(j - from) > stretch)
+                        beyond.push_back(widthAt(j));
+                }
+            const double kept =
+                1 + 2 * std::sqrt(std::max(0.0, depth / local.curvature - blurStations * blurStations));
+            constexpr std::size_t kFewest = 4; // widths beyond the tip for the floor's scatter
+            if (static_cast<double>(floor.size()) > kFloorLonger * kept && beyond.size() >= kFewest) {
+                const auto meanOf = [](const std::vector<double>& v) {
+                    double sum = 0;
+                    for (double x : v)
+                        sum += x;
+                    return sum / static_cast<double>(v.size());
+                };
+                const double level = meanOf(beyond);
+                double squares = 0;
+                for (double v : beyond)
+                    squares += (v - level) * (v - level);
+                const double scatter = std::sqrt(squares / static_cast<double>(beyond.size() - 1));
+                if (level - local.width < kStandsOut * scatter) {
+                    local.flat = true;
+                    local.width = meanOf(floor);
+                    // No surer than the tip it replaces.
+                    local.error = std::max(local.error, std::max(noise, scatter * std::sqrt(shared)) /
+                                                            std::sqrt(static_cast<double>(floor.size())));
+                }
             }
         }
         if (local.valid) {

@@ -150,6 +150,13 @@ inline std::vector<Case> Cases() {
         add(Make("plateau 70% 8 mm on 3.5 mm, 0.15 mm pixels", s, F));
     }
     add(Make("plateau 40% 5 mm on 2.0 mm, 0.1 mm pixels", Plateau(40, 0.1, 2.0, 5, 1.5), F));
+    {
+        // A notch a little deeper than the plateau it lies in is the lesion's minimum, not the floor's.
+        Scene s = Plateau(50, 0.2, 3.0, 8, 1.5);
+        s.lesion.notch = 62;
+        add(Make("plateau 50% 8 mm with a notch to 62%", s, F));
+        add(Make("plateau 50% 8 mm with a notch to 62%, white noise", s, W));
+    }
     // Curved vessels.
     add(Make("arc 15 mm: 60% on 2.5 mm", OnArc(Plateau(60, 0.2, 2.5), 15, 20, 1), F));
     add(Make("arc 15 mm: V 60% on 2.5 mm", OnArc(VShaped(60, 0.2, 2.5), 15, 20, 1), F));
@@ -446,7 +453,7 @@ inline bool CalibrationRight(const Read& r, const Truth& t) {
 
 // Seeds that must pass when only `used` of a case's seeds are run, in the same proportion.
 inline int Required(int mustPass, int seeds, int used) {
-    return used >= seeds ? mustPass : static_cast<int>(std::lround(static_cast<double>(mustPass) * used / seeds));
+    return static_cast<int>(std::lround(static_cast<double>(mustPass) * used / seeds));
 }
 // Seeds the catheter's calibration must be right in: 9 of 10.
 inline int CalibrationRequired(int used) {

@@ -49,6 +49,8 @@ struct Lesion {
     double flank = 1.5;    // mm of each flank (V: the whole half of the lesion)
     bool smooth = true;    // raised-cosine flanks; otherwise straight
     int eccentric = 0;     // 0: concentric; +1 / -1: the wall on the left / right comes in, the other stays
+    double notch = 0; // percent, plateau: a V-shaped notch in its middle down to this reduction (0: none)
+    double notchFlank = 1; // mm of each of the notch's flanks
 };
 
 // A side branch: a straight round vessel leaving the main one towards `side` (+1 left, -1 right) at `angle`
@@ -158,9 +160,18 @@ public:
         }
         return l.smooth ? (1 + std::cos(kPi * u)) / 2 : 1 - u;
     }
+    // Share of a plateau's notch at arc length s: 1 at its tip, 0 outside it.
+    double NotchDepth(double s) const {
+        const Lesion& l = m_scene.lesion;
+        const double d = std::fabs(s - l.at);
+        if (l.shape != LesionShape::Plateau || l.notch <= 0 || d >= l.notchFlank)
+            return 0;
+        const double u = d / l.notchFlank;
+        return l.smooth ? (1 + std::cos(kPi * u)) / 2 : 1 - u;
+    }
     double Diameter(double s) const {
         const double healthy = Healthy(s);
-        return healthy + Depth(s) * (m_minimum - healthy);
+        return healthy + Depth(s) * (m_floor - healthy) + NotchDepth(s) * (m_minimum - m_floor);
     }
     // The lumen's centre off the centreline towards the left normal (mm): an eccentric plaque moves it by
     // half the narrowing, away from the wall that comes in.
@@ -340,9 +351,11 @@ private:
         const bool lesion = l.shape != LesionShape::None && l.reduction > 0;
         const double at = lesion ? l.at : m_length / 2;
         m_truth.reference = Healthy(at);
-        m_minimum = lesion ? m_truth.reference * (1 - l.reduction / 100) : m_truth.reference;
+        m_floor = lesion ? m_truth.reference * (1 - l.reduction / 100) : m_truth.reference;
+        const bool notched = lesion && l.shape == LesionShape::Plateau && l.notch > l.reduction;
+        m_minimum = notched ? m_truth.reference * (1 - l.notch / 100) : m_floor;
         m_truth.minimum = m_minimum;
-        m_truth.reduction = lesion ? l.reduction : 0;
+        m_truth.reduction = !lesion ? 0 : notched ? l.notch : l.reduction;
         m_truth.length = !lesion ? 0 : l.shape == LesionShape::Plateau ? l.length : 2 * l.flank;
         m_truth.catheter = m_scene.catheter ? m_scene.catheterDiameter : 0;
         m_truth.millimetresPerPixel = m_scene.columnSpacing;
@@ -588,7 +601,7 @@ private:
     std::vector<Tube> m_branches;
     Tube m_catheter;
     double m_catheterX = 0, m_catheterY = 0, m_catheterUx = 1, m_catheterUy = 0, m_catheterLength = 0;
-    double m_length = 0, m_minimum = 0;
+    double m_length = 0, m_floor = 0, m_minimum = 0;
     double m_cos = 1, m_sin = 0, m_u0 = 0, m_v0 = 0;
     double m_gx = 1, m_gy = 0, m_gmin = 0, m_gmax = 1;
     int m_columns = 0, m_rows = 0;

@@ -340,16 +340,6 @@ TEST(QcaBackgroundLevelling, ABandCrossingTheVesselIsTakenOutAndNothingElse) {
     }
 }
 
-// Cases the analysis does not yet read right in as many seeds as asked: their reads are printed, not
-// asserted, until it does. Every other case is held to its count.
-const char* const kNotYetMet[] = {
-    "plateau 50%, fluoroscopy CNR 7",
-};
-
-bool NotYetMet(const std::string& name) {
-    return std::find(std::begin(kNotYetMet), std::end(kNotYetMet), name) != std::end(kNotYetMet);
-}
-
 // The analysis against every case of the table, each over its seeds. Under the sanitizers every case runs
 // on a few seeds for what the sanitizers see; the figures are held in the optimised build, whose floating
 // point they were counted in.
@@ -380,13 +370,6 @@ TEST(QcaCathLab, EveryCaseReadsItsDrawnTruth) {
         }
         if (kSanitized)
             continue;
-        const bool met =
-            passed >= c.mustPass && (!c.scene.catheter || calibrated >= CalibrationRequired(used));
-        if (NotYetMet(c.name)) {
-            std::printf("not yet met: %s (%s): %d of %d seeds, %s%s%s\n", c.name.c_str(), NoiseName(c.noise),
-                        passed, used, met ? "now met" : "", failures.c_str(), miscalibrated.c_str());
-            continue;
-        }
         EXPECT_GE(passed, c.mustPass) << c.name << " (" << NoiseName(c.noise) << "): " << passed << " of "
                                       << used << " seeds" << failures;
         if (c.scene.catheter) {
