@@ -10,6 +10,7 @@
 
 #include "cardiac/QcaAnalysis.h"
 #include "tests/cardiac/AngioFrame.h"
+#include "tests/cardiac/CathLabCases.h"
 
 namespace {
 
@@ -38,13 +39,13 @@ Case Angio(int size, double angle, double x0, double y0, double length, bool ban
     return made;
 }
 
-void Run(benchmark::State& state, const Case& c) {
+void Run(benchmark::State& state, const Case& c, double pixel = 0.1) {
     QcaResult result;
     for (auto _ : state) {
         CQcaAnalysis qca;
         const int outline =
             qca.CalculateStenosisOnFrame(c.frame.stored.data(), c.frame.columns, c.frame.rows,
-                                         c.clicks.data(), static_cast<int>(c.clicks.size()), 0.1, 0.1);
+                                         c.clicks.data(), static_cast<int>(c.clicks.size()), pixel, pixel);
         if (outline <= 0) {
             state.SkipWithError("the analysis failed");
             return;
@@ -83,6 +84,37 @@ BENCHMARK(BM_StenosisAnalysis512Segment60Band)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
 
+// A 60 % narrowing of a 2.5 mm vessel on an arc of 15 mm radius under photon noise (0.2 mm pixels), in two
+// frames drawn alike but for the noise: in the first the tracking holds the vessel; in the second it wanders
+// into the bend at the faint narrowing, and the vessel is followed again along its darkest course.
+Case OnTightBend(uint32_t seed) {
+    using namespace cathlab;
+    Scene s = OnArc(Plateau(60, 0.2, 2.5), 15, 20, 1);
+    s.photons = kWhitePhotons;
+    const Frame f = Phantom(s).Draw(seed);
+    Case made;
+    made.frame.columns = f.columns;
+    made.frame.rows = f.rows;
+    made.frame.stored = f.stored;
+    made.clicks = f.clicks;
+    return made;
+}
+void BM_StenosisAnalysisTightBendTracked(benchmark::State& state) {
+    static const Case c = OnTightBend(1);
+    Run(state, c, 0.2);
+}
+BENCHMARK(BM_StenosisAnalysisTightBendTracked)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+void BM_StenosisAnalysisTightBendAlongCourse(benchmark::State& state) {
+    static const Case c = OnTightBend(4);
+    Run(state, c, 0.2);
+}
+BENCHMARK(BM_StenosisAnalysisTightBendAlongCourse)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 void BM_StenosisAnalysis1024Segment60(benchmark::State& state) {
     static const Case c = Angio(1024, 45, 4, 4, 60);
     Run(state, c);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "cardiac/QcaBackground.h"
+#include "cardiac/QcaCourse.h"
 #include "cardiac/QcaEdgeEngine.h"
 #include "cardiac/QcaRaster.h"
 #include "dicomlib/CLogFile.h"
@@ -44,6 +45,8 @@ constexpr int kProfileMaximum = 1025; // samples; a longer profile keeps the edg
 constexpr double kAcrossDepth = 0.1;  // of the chord's profile's darkness
 constexpr int kProfileEnds = 6;       // samples at each end giving the background
 constexpr double kChordSlack = 6;     // pixels the vessel may run beside the straight line between clicks
+constexpr double kAstrayBack = 6;     // pixels a tracked node may fall back from the click it heads for
+constexpr double kCourseSlack = 2;    // pixels a node may be re-centred beyond the vessel's half-width
 constexpr double kChordReach = 11;    // pixels beyond three quarters of the width a profile reaches
 
 void LogText(const char* text) {
@@ -326,6 +329,23 @@ BorderProfile CQcaAnalysis::Measure(AnalysisNode& node, const FlaggedPointF* tra
     return profile;
 }
 
+void CQcaAnalysis::ClearInside(FlaggedPointF centre, float lastDiameter) {
+    // Edges that appear inside the vessel near the new centre are not its borders; the disc cleared stays
+    // inside the vessel's own width, so a narrowing keeps its borders.
+    const float clear =
+        lastDiameter > 0 ? std::clamp(lastDiameter * kClearShare, 1.0f, kClearRadius) : kClearRadius;
+    const int cx = static_cast<int>(std::floor(centre.x)), cy = static_cast<int>(std::floor(centre.y));
+    for (int j = -4; j <= 3; ++j)
+        for (int i = -4; i <= 3; ++i) {
+            const int x = cx + i, y = cy + j;
+            if (x < 0 || y < 0 || x >= m_columns || y >= m_rows ||
+                std::hypot(x - centre.x, y - centre.y) > clear)
+                continue;
+            m_edges[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_columns) +
+                    static_cast<std::size_t>(x)] = 0;
+        }
+}
+
 int CQcaAnalysis::QCA_CalculateTube(FlaggedPointF a, FlaggedPointF b) try {
     if (!m_edges || m_rows <= 0 || m_columns <= 0) {
         LogText("Erreur Fatale in QCA_CalculateTube 1");
@@ -354,22 +374,7 @@ int CQcaAnalysis::QCA_CalculateTube(FlaggedPointF a, FlaggedPointF b) try {
         AnalysisNode next;
         next.centre.x = current.centre.x + (b.x - current.centre.x) * kStep / d;
         next.centre.y = current.centre.y + (b.y - current.centre.y) * kStep / d;
-        // Edges that appear inside the vessel near the new centre are not its borders; the disc cleared
-        // stays inside the vessel's own width, so a narrowing keeps its borders.
-        const float clear = current.diameter > 0
-                                ? std::clamp(current.diameter * kClearShare, 1.0f, kClearRadius)
-                                : kClearRadius;
-        const int cx = static_cast<int>(std::floor(next.centre.x)),
-                  cy = static_cast<int>(std::floor(next.centre.y));
-        for (int j = -4; j <= 3; ++j)
-            for (int i = -4; i <= 3; ++i) {
-                const int x = cx + i, y = cy + j;
-                if (x < 0 || y < 0 || x >= m_columns || y >= m_rows ||
-                    std::hypot(x - next.centre.x, y - next.centre.y) > clear)
-                    continue;
-                m_edges[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_columns) +
-                        static_cast<std::size_t>(x)] = 0;
-            }
+        ClearInside(next.centre, current.diameter);
         next.index = current.index + 1;
         next.tracked = 1;
         next.imageWidth = m_columns;
@@ -488,16 +493,24 @@ int CQcaAnalysis::Prepare(const CPoint* points, int count, std::vector<CPoint>& 
 }
 
 int CQcaAnalysis::Track(const std::vector<CPoint>& points) {
+    return FollowClicks(points) ? MeasureFollowed() : 0;
+}
+
+bool CQcaAnalysis::FollowClicks(const std::vector<CPoint>& points) {
     if (!m_edges) {
         LogText("Erreur Fatale in QCA_CalculateStenosis EdgeCalculating return NULL");
-        return 0;
+        return false;
     }
     for (std::size_t d = 1; d < points.size(); ++d) {
         const FlaggedPointF a{static_cast<float>(points[d - 1].x), static_cast<float>(points[d - 1].y), 0};
         const FlaggedPointF b{static_cast<float>(points[d].x), static_cast<float>(points[d].y), 0};
         if (!QCA_CalculateTube(a, b))
-            return 0;
+            return false;
     }
+    return true;
+}
+
+int CQcaAnalysis::MeasureFollowed() {
     MeasureWidths();
     if (GenererLignesVectoriel() == 0) {
         LogText("Erreur Fatale in GenererLignesVectoriel 2");
@@ -514,6 +527,121 @@ int CQcaAnalysis::Track(const std::vector<CPoint>& points) {
     return static_cast<int>(m_outline.size());
 }
 
+bool CQcaAnalysis::WentAstray(const std::vector<CPoint>& points) const {
+    // A segment's nodes begin with an untracked node at its click.
+    std::size_t segment = 0;
+    double nearest = HUGE_VAL;
+    for (std::size_t i = 0; i < m_nodes.size(); ++i) {
+        const AnalysisNode& node = m_nodes[i];
+        if (i > 0 && node.tracked == 0) {
+            ++segment;
+            nearest = HUGE_VAL;
+        }
+        if (node.tracked && !(node.diameter > 0))
+            return true;
+        const std::size_t end = std::min(segment + 1, points.size() - 1);
+        const FlaggedPointF b{static_cast<float>(points[end].x), static_cast<float>(points[end].y), 0};
+        const double d = Distance(node.centre, b);
+        nearest = std::min(nearest, d);
+        if (d > nearest + kAstrayBack)
+            return true;
+    }
+    return false;
+}
+
+int CQcaAnalysis::TrackAlongCourse(QcaEdgeEngine& engine, const std::vector<CPoint>& points, bool followed) {
+    // The course is searched for a vessel as wide as the tracking found it.
+    std::vector<float> widths;
+    for (const AnalysisNode& node : m_nodes)
+        if (node.diameter > 0)
+            widths.push_back(node.diameter);
+    if (widths.empty() || m_samples.empty())
+        return 0;
+    std::nth_element(widths.begin(), widths.begin() + static_cast<std::ptrdiff_t>(widths.size() / 2),
+                     widths.end());
+    const double width = widths[widths.size() / 2];
+    std::vector<std::vector<QcaPoint>> courses;
+    for (std::size_t d = 1; d < points.size(); ++d) {
+        courses.push_back(QcaDarkestCourse(m_samples.data(), m_columns, m_rows, m_rowScale, m_region.left,
+                                           m_region.top, m_region.right, m_region.bottom,
+                                           QcaPoint{double(points[d - 1].x), double(points[d - 1].y)},
+                                           QcaPoint{double(points[d].x), double(points[d].y)}, width));
+        if (courses.back().size() < 2) {
+            LogText("QCA: no course of the vessel between the points");
+            return 0;
+        }
+    }
+    const float held = static_cast<float>(0.5 * width + kCourseSlack);
+    // A tracking that reached the last click, lost the edges on the way but not the vessel, is kept.
+    if (followed) {
+        bool on = true;
+        for (const AnalysisNode& node : m_nodes) {
+            double nearest = HUGE_VAL;
+            for (const std::vector<QcaPoint>& course : courses)
+                for (const QcaPoint& p : course)
+                    nearest = std::min(nearest,
+                                       std::hypot(node.centre.x - p.x, (node.centre.y - p.y) * m_rowScale));
+            on = on && nearest <= held;
+        }
+        if (on)
+            return MeasureFollowed();
+    }
+    std::unique_ptr<BYTE[]> edges =
+        engine.DetectEdges(m_samples.data(), m_columns, m_rows, &m_region, &points, kEdgeReach);
+    if (!edges)
+        return 0;
+    std::vector<AnalysisNode> before = std::exchange(m_nodes, {});
+    m_edges = std::move(edges);
+    for (const std::vector<QcaPoint>& course : courses) {
+        std::vector<double> along(course.size(), 0.0);
+        for (std::size_t i = 1; i < course.size(); ++i)
+            along[i] = along[i - 1] + std::hypot(course[i].x - course[i - 1].x,
+                                                 (course[i].y - course[i - 1].y) * m_rowScale);
+        const double length = along.back();
+        const int steps = std::max(1, static_cast<int>(std::ceil(length / kStep)));
+        std::size_t k = 0;
+        float last = 0;
+        for (int step = 0; step <= steps; ++step) {
+            const double at = length * step / steps;
+            while (k + 2 < course.size() && along[k + 1] < at)
+                ++k;
+            const double span = along[k + 1] - along[k];
+            const double t = span > 0 ? std::clamp((at - along[k]) / span, 0.0, 1.0) : 0.0;
+            const FlaggedPointF place{static_cast<float>(course[k].x + t * (course[k + 1].x - course[k].x)),
+                                      static_cast<float>(course[k].y + t * (course[k + 1].y - course[k].y)),
+                                      0};
+            // The course's direction over a few pixels about the place, as the tracking's travel.
+            const std::size_t behind = k >= 2 ? k - 2 : 0, ahead = std::min(course.size() - 1, k + 3);
+            const FlaggedPointF travel{static_cast<float>(course[ahead].x - course[behind].x),
+                                       static_cast<float>(course[ahead].y - course[behind].y), 0};
+            AnalysisNode node;
+            node.index = static_cast<int32_t>(m_nodes.size());
+            node.tracked = step > 0 ? 1 : 0;
+            node.imageWidth = m_columns;
+            node.imageHeight = m_rows;
+            node.centre = place;
+            if (step > 0)
+                ClearInside(place, last);
+            Measure(node, &travel, last);
+            // A chord found across something else beside the vessel leaves the node on the course.
+            if (!(node.diameter > 0) || Distance(node.centre, place) > held) {
+                node.centre = place;
+                node.diameter = 0;
+                node.border1 = node.border2 = place;
+            }
+            if (node.diameter > 0)
+                last = node.diameter;
+            m_nodes.push_back(node);
+        }
+    }
+    const int outline = MeasureFollowed();
+    if (outline == 0) {
+        m_nodes = std::move(before);
+        LogText("QCA: the vessel was not measured along its course either");
+    }
+    return outline;
+}
+
 int CQcaAnalysis::TrackOnLevelled(QcaEdgeEngine& engine, const std::vector<CPoint>& points) {
     // The vessel is taken to run straight between the clicks, as wide as the tracking found it before it
     // went astray; a band or the diaphragm's edge crossing there is levelled, and the vessel tracked again.
@@ -526,6 +654,12 @@ int CQcaAnalysis::TrackOnLevelled(QcaEdgeEngine& engine, const std::vector<CPoin
     std::nth_element(widths.begin(), widths.begin() + static_cast<std::ptrdiff_t>(widths.size() / 2),
                      widths.end());
     const double width = widths[widths.size() / 2];
+    // A click beside the vessel is no vessel to level about: the tracking gave up on it rightly.
+    for (std::size_t i = 1; i < points.size(); ++i)
+        if (!QcaClicksOnVessel(m_samples.data(), m_columns, m_rows, m_rowScale,
+                               QcaPoint{double(points[i - 1].x), double(points[i - 1].y)},
+                               QcaPoint{double(points[i].x), double(points[i].y)}, width))
+            return 0;
     std::vector<QcaCentrePoint> chords;
     for (std::size_t i = 1; i < points.size(); ++i) {
         const double ax = points[i - 1].x, ay = points[i - 1].y, bx = points[i].x, by = points[i].y;
@@ -569,9 +703,21 @@ int CQcaAnalysis::Run(const CPoint* points, int count, const EdgeDetection& dete
     m_region = RegionOfInterest(distinct, m_columns, m_rows);
     QcaEdgeEngine engine;
     m_edges = detect(engine, m_region, distinct);
-    int outline = Track(distinct);
-    if (outline == 0)
-        outline = TrackOnLevelled(engine, distinct);
+    const bool followed = FollowClicks(distinct);
+    int outline = 0;
+    if (followed && !WentAstray(distinct)) {
+        outline = MeasureFollowed();
+    } else {
+        // A tracking that stopped short may have been led off by a band crossing the vessel; one that
+        // wandered, by a bend's faint narrowing.
+        if (!followed)
+            outline = TrackOnLevelled(engine, distinct);
+        if (outline == 0)
+            outline = TrackAlongCourse(engine, distinct, followed);
+        // No course found: a tracking that reached the last click is measured as it went.
+        if (outline == 0 && followed)
+            outline = MeasureFollowed();
+    }
     m_samples = {}; // only tracking reads the frame
     return outline;
 } catch (const std::bad_alloc&) {

@@ -163,7 +163,22 @@ private:
     int Run(const CPoint* points, int count, const EdgeDetection& detect);
     void FreeRun();
     int Prepare(const CPoint* points, int count, std::vector<CPoint>& distinct);
+    // Follows the vessel from click to click, then measures the nodes: the outline's size, 0 on failure.
     int Track(const std::vector<CPoint>& points);
+    // Appends the nodes from click to click: false when a segment was not followed.
+    bool FollowClicks(const std::vector<CPoint>& points);
+    // The widths, the borders' lines and the outline of the nodes followed: the outline's size, 0 without.
+    int MeasureFollowed();
+    // A tracking that reached the last click astray: a node found no chord across the vessel, or the nodes
+    // went back from a click by more than a step or two.
+    bool WentAstray(const std::vector<CPoint>& points) const;
+    // After a tracking that failed or went astray: nodes a step apart along the darkest course between each
+    // pair of clicks, each measured and re-centred as the tracking's are but held within the vessel's
+    // half-width of the course; a tracking that reached the last click (`followed`) and stayed that near
+    // the course is measured as it is. 0, with the nodes before kept, when no course is found.
+    int TrackAlongCourse(QcaEdgeEngine& engine, const std::vector<CPoint>& points, bool followed);
+    // The tracking's clearing of edge pixels inside the vessel about a new node's centre.
+    void ClearInside(FlaggedPointF centre, float lastDiameter);
     // After a tracking that did not reach the last click: the same on the frame with its background levelled
     // about the straight lines between the clicks, kept only where it stays on them. 0 when it fails too.
     int TrackOnLevelled(QcaEdgeEngine& engine, const std::vector<CPoint>& points);

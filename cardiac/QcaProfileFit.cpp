@@ -16,6 +16,7 @@ constexpr double kTableStep = 0.1;
 constexpr double kBinStep = kTableStep / 2;
 constexpr double kRhoMax = 60;
 constexpr double kGaussianReach = 6; // the blur beyond this many sigmas is below 1e-8
+constexpr double kDegenerate = 1e-12; // a normal matrix's determinant against its diagonal's product
 constexpr int kReachBins = static_cast<int>(kGaussianReach / kBinStep);
 
 class BlurredChordTable {
@@ -375,8 +376,10 @@ double Residual(const Context& c, double centre, double width, QcaProfileFit* fi
 } // namespace
 
 bool QcaSolve3(const double m[3][3], const double r[3], double b[3]) {
-    const double det = Determinant3(m);
-    if (!(std::fabs(det) > 1e-300) || !std::isfinite(det))
+    // The normal equations of a least-squares fit: their determinant is at most the product of the
+    // diagonal, and a rounding error of it where the points cannot tell the terms apart.
+    const double det = Determinant3(m), scale = std::fabs(m[0][0] * m[1][1] * m[2][2]);
+    if (!(std::fabs(det) > 1e-300) || !(std::fabs(det) > kDegenerate * scale) || !std::isfinite(det))
         return false;
     for (int k = 0; k < 3; ++k) {
         double a[3][3];

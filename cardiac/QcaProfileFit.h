@@ -72,7 +72,8 @@ QcaBackgroundStep FindBackgroundStep(const QcaProfileSamples& profile, const Qca
 double TubeResidual(const QcaProfileSamples& profile, QcaVesselKind kind, double sigma, double centre,
                     double width, QcaProfileFit* fit = nullptr);
 
-// Solves the 3 x 3 system m b = r; false when it is singular.
+// Solves the 3 x 3 normal equations m b = r of a least-squares fit; false when they are singular, or as
+// good as singular: the points do not tell the three terms apart.
 bool QcaSolve3(const double m[3][3], const double r[3], double b[3]);
 // The middle value (the upper one of an even count); 0 for none.
 double QcaMedian(std::vector<double> values);

@@ -75,14 +75,17 @@ CurvePoint SmoothedAt(const std::vector<double>& s, const std::vector<double>& x
     double bx[3], by[3];
     CurvePoint p;
     if (!QcaSolve3(m, rx, bx) || !QcaSolve3(m, ry, by)) {
-        // Too few points for a bend: the nearest point, across the chord to the next.
+        // Too few points for a bend (the tracking's nodes can lie far apart): along the chord between the
+        // points on either side.
         const std::size_t i = static_cast<std::size_t>(std::lower_bound(s.begin(), s.end(), at) - s.begin());
-        const std::size_t a = std::min(i, s.size() - 1), b = a + 1 < s.size() ? a + 1 : a;
-        const std::size_t c = b == a && a > 0 ? a - 1 : a;
-        bx[0] = x[a];
-        by[0] = y[a];
-        bx[1] = x[b] - x[c];
-        by[1] = y[b] - y[c];
+        const std::size_t b =
+            std::clamp<std::size_t>(i, std::min<std::size_t>(1, s.size() - 1), s.size() - 1);
+        const std::size_t a = b > 0 ? b - 1 : b;
+        const double t = s[b] > s[a] ? std::clamp((at - s[a]) / (s[b] - s[a]), 0.0, 1.0) : 0.0;
+        bx[0] = x[a] + t * (x[b] - x[a]);
+        by[0] = y[a] + t * (y[b] - y[a]);
+        bx[1] = x[b] - x[a];
+        by[1] = y[b] - y[a];
     }
     p.x = bx[0];
     p.y = by[0];

@@ -359,12 +359,15 @@ struct Read {
     double calibration = -1; // mm per pixel from the catheter, -1 without
 };
 
-inline Read Analyse(const Scene& scene, const Frame& f) {
+// `outline`, when given, takes the segment's outline (image rows).
+inline Read Analyse(const Scene& scene, const Frame& f, std::vector<CPoint>* outline = nullptr) {
     Read r;
     CQcaAnalysis qca;
     r.points = qca.CalculateStenosisOnFrame(f.stored.data(), f.columns, f.rows, f.clicks.data(),
                                             static_cast<int>(f.clicks.size()), scene.rowSpacing,
                                             scene.columnSpacing);
+    if (outline)
+        *outline = r.points > 0 ? qca.GetOutline() : std::vector<CPoint>{};
     if (r.points > 0) {
         qca.ComputeResults();
         const QcaResult& q = qca.GetResult();

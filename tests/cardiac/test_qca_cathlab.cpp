@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cardiac/QcaBackground.h"
+#include "cardiac/QcaCourse.h"
 #include "dicomlib/CLangFile.h"
 #include "tests/cardiac/CathLabCases.h"
 #include "tests/cardiac/CathLabPhantom.h"
@@ -378,6 +379,84 @@ TEST(QcaCathLab, EveryCaseReadsItsDrawnTruth) {
                 << miscalibrated;
         }
     }
+}
+
+// A tight bend's narrowing, faint under photon noise, leaves the bend's inside the nearer way to the far
+// click: stepping there, the tracking wandered off the vessel in a third of the frames (the analysis
+// failed, or measured the background), and nodes far apart along it were smoothed into outline points
+// beyond the frame. Along the vessel's darkest course every frame reads its truth but for a rare one,
+// and no outline point leaves the frame.
+TEST(QcaCathLab, ATightBendsFaintNarrowingIsFollowedInEveryFrame) {
+    const std::vector<Case> cases = Cases();
+    const auto c = std::find_if(cases.begin(), cases.end(), [](const Case& k) {
+        return k.name == "arc 15 mm: 60% on 2.5 mm, white noise";
+    });
+    ASSERT_NE(c, cases.end());
+    const Phantom phantom(c->scene);
+    const int seeds = kSanitized ? 3 : 30;
+    int passed = 0;
+    std::string failures;
+    for (int seed = 1; seed <= seeds; ++seed) {
+        const Frame f = phantom.Draw(static_cast<uint32_t>(seed));
+        std::vector<CPoint> outline;
+        const Read read = Analyse(c->scene, f, &outline);
+        const Verdict v = Judge(*c, phantom.GetTruth(), read);
+        passed += v.pass;
+        if (!v.pass)
+            failures += "\n  seed " + std::to_string(seed) + ": " + Describe(read, phantom.GetTruth()) +
+                        " [" + v.why + "]";
+        for (const CPoint& p : outline)
+            EXPECT_TRUE(p.x >= 0 && p.x < f.columns && p.y >= 0 && p.y < f.rows)
+                << "seed " << seed << ": outline point (" << p.x << ", " << p.y << ")";
+    }
+    EXPECT_GE(passed, seeds - 1) << passed << " of " << seeds << " seeds" << failures;
+}
+
+// The darkest course between the clicks runs inside the lumen all along a tight bend, through a 70 %
+// narrowing under photon noise, for a vessel darker or brighter than its background; a click beside the
+// vessel or outside the searched region gives no course.
+TEST(QcaCourse, RunsInsideTheLumenThroughAFaintNarrowingOnATightBend) {
+    Scene s = OnArc(Plateau(70, 0.2, 2.5), 15, 20, 1);
+    s.photons = kWhitePhotons;
+    const Phantom p(s);
+    const std::vector<QcaCentrePoint> line = StoredCentreline(p);
+    const double step = s.columnSpacing;
+    for (int seed = 1; seed <= 5; ++seed) {
+        Frame f = p.Draw(static_cast<uint32_t>(seed));
+        const QcaPoint a{double(f.clicks.front().x), double(f.clicks.front().y)};
+        const QcaPoint b{double(f.clicks.back().x), double(f.clicks.back().y)};
+        for (const bool bright : {false, true}) {
+            SCOPED_TRACE(std::string("seed ") + std::to_string(seed) + (bright ? ", bright vessel" : ""));
+            if (bright)
+                for (int16_t& v : f.stored)
+                    v = static_cast<int16_t>(4095 - v);
+            const std::vector<QcaPoint> course = QcaDarkestCourse(f.stored.data(), f.columns, f.rows, 1.0, 0,
+                                                                  0, f.columns, f.rows, a, b, 2.5 / step);
+            ASSERT_GT(course.size(), 50u);
+            double worst = 0;
+            for (const QcaPoint& q : course) {
+                // Beside the centreline, against the lumen's radius where the course passes.
+                std::size_t nearest = 0;
+                for (std::size_t i = 1; i < line.size(); ++i)
+                    if (std::hypot(line[i].x - q.x, line[i].y - q.y) <
+                        std::hypot(line[nearest].x - q.x, line[nearest].y - q.y))
+                        nearest = i;
+                const double radius = p.Diameter(static_cast<double>(nearest) * step) / step / 2;
+                worst = std::max(worst, std::hypot(line[nearest].x - q.x, line[nearest].y - q.y) / radius);
+            }
+            EXPECT_LT(worst, 1.0) << "the course leaves the lumen by " << worst << " of its radius";
+        }
+    }
+    const Frame f = p.Draw(1);
+    // The far click beside the vessel, in the background inside the bend.
+    const CPoint beside{f.clicks.back().x - 40, f.clicks.back().y};
+    EXPECT_TRUE(QcaDarkestCourse(f.stored.data(), f.columns, f.rows, 1.0, 0, 0, f.columns, f.rows,
+                                 QcaPoint{double(f.clicks.front().x), double(f.clicks.front().y)},
+                                 QcaPoint{double(beside.x), double(beside.y)}, 12.5)
+                    .empty());
+    EXPECT_TRUE(QcaDarkestCourse(f.stored.data(), f.columns, f.rows, 1.0, 10, 10, 40, 40, QcaPoint{5, 5},
+                                 QcaPoint{30, 30}, 12.5)
+                    .empty());
 }
 
 // A fluoroscopy frame whose noise hides a 70 % narrowing: the dialog and the report say, in the interface's
