@@ -969,7 +969,8 @@ void CQcaAnalysis::MeasureWidths() {
         // The narrowest cross-section near the minimum over three and over five profiles: the shorter keeps
         // a short narrowing's tip, the longer spreads more noise. Below the limit by more than the
         // cross-sections scatter (neighbouring profiles share about half their noise), the lumen is too
-        // narrow; near it, the noise decides.
+        // narrow; near it, the noise decides, unless the lowest width is itself below the limit by more than
+        // its own error.
         const double shareScatter = 1.4826 * QcaMedian(shares);
         bool judged = false;
         for (int sectionHalf = 1; sectionHalf <= 2 && healthyArea > 0 && !judged; ++sectionHalf) {
@@ -1005,7 +1006,7 @@ void CQcaAnalysis::MeasureWidths() {
                 minimumStation = at;
                 minimumNoisy = false;
                 judged = true;
-            } else if (widthOf(share) < limit) {
+            } else if (widthOf(share) < limit && !(minimumWidth + 2 * minimumSpread < limit)) {
                 minimumNoisy = true;
             }
         }

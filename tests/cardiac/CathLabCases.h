@@ -68,19 +68,22 @@ inline Case Make(std::string name, Scene scene, Noise noise, Expect expect = Exp
     case Noise::White:
         scene.photons = kWhitePhotons;
         c.seeds = 10;
-        c.mustPass = expect == Expect::Unresolved ? 10 : 8;
+        c.mustPass = 8;
         break;
     case Noise::Detector:
         scene.photons = kWhitePhotons;
         scene.detectorBlur = 1.0;
         c.seeds = 10;
-        c.mustPass = expect == Expect::Unresolved ? 10 : 9;
+        c.mustPass = 9;
         break;
     case Noise::Fluoroscopy:
         scene.photons = PhotonsFor(cnr, (scene.proximal + scene.distal) / 2, scene.mu);
         c.seeds = c.mustPass = 10;
         break;
     }
+    // A lumen below the pixel's reach is said so in every realisation: more of them are drawn.
+    if (expect == Expect::Unresolved && noise != Noise::Free)
+        c.seeds = c.mustPass = 30;
     c.scene = std::move(scene);
     return c;
 }
