@@ -549,17 +549,23 @@ bool CQcaAnalysis::WentAstray(const std::vector<CPoint>& points) const {
     return false;
 }
 
-int CQcaAnalysis::TrackAlongCourse(QcaEdgeEngine& engine, const std::vector<CPoint>& points, bool followed) {
-    // The course is searched for a vessel as wide as the tracking found it.
+double CQcaAnalysis::TrackedWidth() const {
     std::vector<float> widths;
     for (const AnalysisNode& node : m_nodes)
         if (node.diameter > 0)
             widths.push_back(node.diameter);
-    if (widths.empty() || m_samples.empty())
+    if (widths.empty())
         return 0;
     std::nth_element(widths.begin(), widths.begin() + static_cast<std::ptrdiff_t>(widths.size() / 2),
                      widths.end());
-    const double width = widths[widths.size() / 2];
+    return widths[widths.size() / 2];
+}
+
+int CQcaAnalysis::TrackAlongCourse(QcaEdgeEngine& engine, const std::vector<CPoint>& points, bool followed) {
+    // The course is searched for a vessel as wide as the tracking found it.
+    const double width = TrackedWidth();
+    if (!(width > 0) || m_samples.empty())
+        return 0;
     std::vector<std::vector<QcaPoint>> courses;
     for (std::size_t d = 1; d < points.size(); ++d) {
         courses.push_back(QcaDarkestCourse(m_samples.data(), m_columns, m_rows, m_rowScale, m_region.left,
@@ -645,15 +651,9 @@ int CQcaAnalysis::TrackAlongCourse(QcaEdgeEngine& engine, const std::vector<CPoi
 int CQcaAnalysis::TrackOnLevelled(QcaEdgeEngine& engine, const std::vector<CPoint>& points) {
     // The vessel is taken to run straight between the clicks, as wide as the tracking found it before it
     // went astray; a band or the diaphragm's edge crossing there is levelled, and the vessel tracked again.
-    std::vector<float> widths;
-    for (const AnalysisNode& node : m_nodes)
-        if (node.diameter > 0)
-            widths.push_back(node.diameter);
-    if (widths.empty() || m_samples.empty())
+    const double width = TrackedWidth();
+    if (!(width > 0) || m_samples.empty())
         return 0;
-    std::nth_element(widths.begin(), widths.begin() + static_cast<std::ptrdiff_t>(widths.size() / 2),
-                     widths.end());
-    const double width = widths[widths.size() / 2];
     // A click beside the vessel is no vessel to level about: the tracking gave up on it rightly.
     for (std::size_t i = 1; i < points.size(); ++i)
         if (!QcaClicksOnVessel(m_samples.data(), m_columns, m_rows, m_rowScale,

@@ -177,6 +177,8 @@ private:
     // half-width of the course; a tracking that reached the last click (`followed`) and stayed that near
     // the course is measured as it is. 0, with the nodes before kept, when no course is found.
     int TrackAlongCourse(QcaEdgeEngine& engine, const std::vector<CPoint>& points, bool followed);
+    // The median width of the nodes that found a chord: 0 without one.
+    double TrackedWidth() const;
     // The tracking's clearing of edge pixels inside the vessel about a new node's centre.
     void ClearInside(FlaggedPointF centre, float lastDiameter);
     // After a tracking that did not reach the last click: the same on the frame with its background levelled
