@@ -790,8 +790,6 @@ void CQcaAnalysis::MeasureWidths() {
         const double tx = st.at.ey, ty = -st.at.ex;
         const double b = chosenSigma * std::sqrt(tx * tx + m_rowScale * m_rowScale * ty * ty);
         LowestWidth local = FitLowestWidth(js, ws, narrowest, std::sqrt(b * b + lines) / kStationStep, noise);
-        // A floor is measured over its whole length: around its narrowest profile alone its mean would take
-        // the noise that made that profile the narrowest.
         // The run of profiles about `from` whose widths stay at or below `ceiling`.
         auto runBelow = [&](int from, double ceiling, int& lo, int& hi) {
             auto within = [&](int j) {
@@ -804,6 +802,8 @@ void CQcaAnalysis::MeasureWidths() {
             while (within(hi + 1))
                 ++hi;
         };
+        // A floor is measured over its whole length: around its narrowest profile alone its mean would take
+        // the noise that made that profile the narrowest.
         if (local.valid && local.flat) {
             int lo, hi;
             runBelow(narrowest, local.width + 2 * noise, lo, hi);
