@@ -327,25 +327,33 @@ int CMorvaneCtrl::ComputeStenosis() {
         FailCalibration();
         return 0;
     }
-    QcaWaitCursor wait;
     BOOL valid = FALSE;
-    if (calibrating) {
-        if (!FinishCalibration())
-            return 0;
-        ShowOutline(false);
-        if (m_qcaDlg->CreateIfMissing(this))
-            valid =
-                m_qcaDlg->ShowCalibration(static_cast<float>(m_qcaCalibrationWidth / kQcaCalibrationScale));
-    } else {
-        ShowOutline(true);
-        if (m_qcaDlg->CreateIfMissing(this))
-            valid = m_qcaDlg->ShowStenosis();
+    {
+        QcaWaitCursor wait;
+        if (calibrating) {
+            if (!FinishCalibration())
+                return 0;
+            ShowOutline(false);
+            if (m_qcaDlg->CreateIfMissing(this))
+                valid = m_qcaDlg->ShowCalibration(
+                    static_cast<float>(m_qcaCalibrationWidth / kQcaCalibrationScale));
+        } else {
+            ShowOutline(true);
+            if (m_qcaDlg->CreateIfMissing(this))
+                valid = m_qcaDlg->ShowStenosis();
+        }
+        const SHORT c = valid ? 1 : 0;
+        m_qcaDlg->SetResultsVisible(valid != FALSE);
+        FireSetQCAFormState(c, c);
+        // A run that left nothing to show (points beside the vessel) is said, not shown as a blank dialog.
+        if (valid)
+            ShowDialog();
+        else if (m_qcaDlg->m_hWnd)
+            m_qcaDlg->ShowWindow(SW_HIDE);
+        Refresh();
     }
-    const SHORT c = valid ? 1 : 0;
-    m_qcaDlg->SetResultsVisible(valid != FALSE);
-    FireSetQCAFormState(c, c);
-    ShowDialog();
-    Refresh();
+    if (!valid)
+        CardiacMessage(calibrating ? "MsgQD_MorvaneCtrl_CalibrageError" : "MsgQD_MorvaneCtrl_ErrorCalculStenose");
     return 1;
 }
 

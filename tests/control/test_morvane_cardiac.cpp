@@ -354,13 +354,17 @@ TEST_F(MorvaneCardiac, FailedRunsRepeatedClicksAndRestartsFollowTheEntryRules) {
     EXPECT_EQ(Module().m_analysisPoints.GetCount(), 0);
     EXPECT_EQ(markers(), 1);
 
-    // Points on a flat part of a clean frame: a run without a width, so no results in the dialog.
+    // Points on a flat part of a clean frame: a run without a width, so no results; it is said, and no blank
+    // dialog is left on the screen.
     Show(*m_ctrl, VesselFile(m_temp / "clean", kColumns, kRows, kVesselRow, 1.5, "DOE^JANE", 0));
     gBoxes.clear();
     Click(*m_ctrl, {40, 30});
     DoubleClick(*m_ctrl, {120, 30});
     EXPECT_EQ(CardiacEvents(), Strings{"SetQCAFormState 0 0"});
+    EXPECT_EQ(gBoxes, Strings{Text("MsgQD_MorvaneCtrl_ErrorCalculStenose")});
+    EXPECT_TRUE(Dialog() == nullptr || !::IsWindowVisible(Dialog()));
     EXPECT_EQ(Module().m_qcaEntryState, -1);
+    gBoxes.clear();
     // The same as a calibration: nothing to measure, the message, event 3, entry off, no calibration left.
     m_ctrl->StartQCACalibrage(1);
     ::SetQCACaliber(15000);
