@@ -118,8 +118,11 @@ public:
     // interpretation as the elements give them now (ReadImageDescription). The dataset holds its image in
     // m_image, which may differ: it is turned with the stored frames.
     ImageDescription GetImageDescription() const;
-    // atoi of (0028,0008); 1 when absent or not positive.
+    // The frame count the readers, the loaders and the exports go by: once the image attributes are cached,
+    // as ResolveFrameCount settled it; before, Number of Frames when it is a whole positive number, else 1.
     int32_t GetNumberOfFrames() const;
+    // Number of Frames (0028,0008) as a whole positive number and nothing else; 0 otherwise.
+    static int32_t StatedFrameCount(const IOD* count);
     // The window the file does not give, taken from the first window shown, so a reset gives it back.
     void KeepShownWindowAsFileWindow(int32_t centre, int32_t width) {
         m_fileWindowCenter = centre;
@@ -137,14 +140,21 @@ public:
     // standard YBR_FULL_422 reads as YBR_FULL (what the codecs deliver) and YBR_PARTIAL_422 as unrecognised.
     static PhotometricCode PhotometricCodeFromText(const char* text);
     bool IsCTImage() const;
+    // The SOP class is RT Dose Storage, whose samples may be 32 bits.
+    bool IsRtDoseImage() const;
     // The readers' step after the elements are read: SOP UIDs, image attributes, frame sizes, frame-list
     // block sizes, file windows, acquisition context, group lengths. False (and logged) when a required
     // value is missing or the sizes cannot be held.
     bool CacheImageAttributes(bool firstFrameOnly);
-    // Number of Frames missing or not a positive number while native Pixel Data hold whole frames: their
-    // count is taken (logged when it differs from one frame). False (logged) when the element is there but
-    // the pixel data cannot tell the count.
+    // The one frame-count rule. Number of Frames stands when it is a whole positive number and native Pixel
+    // Data hold that many frames (or do not hold one); when it is missing, not such a number (text after its
+    // digits included) or more than the data hold, the count of whole frames native data hold is taken
+    // (logged when it differs from one frame). False (logged) when the count cannot be told.
+    // Encapsulated frames are counted as stated.
     bool ResolveFrameCount();
+    // Bytes of one native frame as the readers accept its samples (32 bits in RT Dose too); false when an
+    // attribute it needs is missing.
+    bool GetCountedFrameBytes(uint64_t& bytes) const;
     // Pixels per frame, frame bytes and total pixel bytes from rows, columns, samples, bytes per sample and
     // frames loaded, in checked 64-bit arithmetic; false (sizes 0) when they overflow.
     bool ComputeFrameSizes();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -20,7 +21,6 @@
 
 namespace {
 
-const char kRtDoseStorage[] = "1.2.840.10008.5.1.4.1.1.481.2";
 const char kVlPhotographicStorage[] = "1.2.840.10008.5.1.4.1.1.77.1.4";
 
 // Bytes of a value a caller hands over: a zero-terminated text for kTextLength, else `length` bytes.
@@ -236,16 +236,19 @@ bool DcmData::SetDataOfTag(const void* value, WORD group, WORD element, int32_t 
             break;
         }
         case tags::kNumberOfFrames.element: {
-            char text[16];
-            CopyBounded(bytes, n, text, sizeof text);
-            int frames = std::atoi(text);
-            m_framesLoaded = frames > 0 ? static_cast<DWORD>(frames) : 0;
+            // Read by the readers' one rule; the count the pixel data gave no longer stands.
+            std::string_view text(reinterpret_cast<const char*>(bytes), n);
+            text = text.substr(0, text.find('\0'));
+            int32_t frames = 0;
+            if (!numtext::ReadWholeInt(text, frames) || frames < 0)
+                frames = 0;
+            m_framesLoaded = static_cast<DWORD>(frames);
+            m_framesFromPixels = 0;
             break;
         }
         case tags::kBitsAllocated.element: {
             // As the readers accept it.
-            const uint32_t bytesPerSample =
-                AcceptedSampleBytes(word, std::strcmp(m_sopClassUID.GetText(), kRtDoseStorage) == 0);
+            const uint32_t bytesPerSample = AcceptedSampleBytes(word, IsRtDoseImage());
             if (bytesPerSample == 0)
                 return false;
             m_bytesPerSample = static_cast<WORD>(bytesPerSample);
@@ -365,8 +368,7 @@ bool DcmData::CacheImageAttributes(bool firstFrameOnly) try {
     const WORD bitsAllocated = image.bitsAllocated;
     m_framesLoaded = firstFrameOnly ? 1 : image.frames;
 
-    const uint32_t bytesPerSample =
-        AcceptedSampleBytes(bitsAllocated, std::strcmp(m_sopClassUID.GetText(), kRtDoseStorage) == 0);
+    const uint32_t bytesPerSample = AcceptedSampleBytes(bitsAllocated, IsRtDoseImage());
     if (bytesPerSample != 0) {
         m_bytesPerSample = static_cast<WORD>(bytesPerSample);
     } else {
