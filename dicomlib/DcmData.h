@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "dicomlib/AcquisitionContext.h"
@@ -193,7 +194,14 @@ public:
     // Reads the file into this (emptied) dataset: 1, or 0 when it cannot be opened or read or the parse
     // fails. inMemory: a file below kMemoryImageLimit is parsed from a memory image, released before the
     // return. firstFrameOnly: only the first frame's pixel bytes are kept (block by block from memory).
+    // With m_framesLeftInFile, native little-endian pixel data of several frames read whole stay in the file:
+    // the Pixel Data store reads them where they lie (CMemory::AttachFileRegion).
     int LoadFile(const char* path, bool inMemory, bool firstFrameOnly);
+    // Set by a caller that reads the frames of a whole load a few at a time (the image load): the pixel
+    // bytes of a run are then never copied whole before the frames are made from them.
+    bool m_framesLeftInFile = false;
+    // The file a whole read with m_framesLeftInFile parses, while it parses it.
+    std::string m_framesFile;
     // Every element before Pixel Data, read block by block into the memory image of `file`, which keeps the
     // part loaded so far, its open file while more remains, and its read position at the start of Pixel
     // Data. 0, or 4 when the file cannot be opened or read, has no meta group, or a required value is
@@ -224,6 +232,10 @@ public:
     bool ReadSubElt(ByteSource& cursor, ReadContext& context, IOD* element);
     bool ReadPixelData(ByteSource& cursor, ReadContext& context, IOD* element);
     bool ReadNativePixelData(ByteSource& cursor, ReadContext& context, IOD* element);
+    // The count native pixel bytes at the cursor are several frames of a whole read with m_framesLeftInFile,
+    // which can be read again from the file where they lie.
+    bool LeavesFramesInFile(const ByteSource& cursor, const ReadContext& context, const IOD* element,
+                            uint64_t count) const;
     bool ReadEncapsulatedPixelData(ByteSource& cursor, ReadContext& context, IOD* element);
     // Rows x columns x samples x bytes per sample from the elements read so far, when (0028,0002),
     // (0028,0010), (0028,0011) and (0028,0100) are all there and Bits Allocated is at most 16.
@@ -253,6 +265,11 @@ public:
     int32_t m_appliedRescale = 0;
     double m_appliedIntercept = 0.0;
     double m_appliedSlope = 1.0;
+    // A whole load converting its frames a few at a time: the range of the frames converted so far, from
+    // which the load's default window is derived once the last is converted, as from one conversion of all.
+    bool m_convertingInParts = false;
+    int32_t m_partsMinimum = 0;
+    int32_t m_partsMaximum = 0;
 
     // ---- fields
     char m_filePath[kPathSize] = {};

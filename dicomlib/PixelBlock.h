@@ -29,6 +29,23 @@ inline void* AllocatePixelBlock(std::size_t size, std::size_t alignment = aligno
     return posix_memalign(&p, alignment, size) == 0 ? p : nullptr;
 }
 
+// A frame's block of a frame list. A frame of a large page or more (1024 x 1024 stored samples) is aligned
+// on 2 MB and marked for large pages as well, though the C library would reuse it: a run's frames are made
+// anew at each load, and a thousand of them would otherwise fault half a million small pages, which cost
+// more than converting the frames.
+inline void* AllocateFrameBlock(std::size_t size, std::size_t alignment) {
+    constexpr std::size_t kLargePage = std::size_t{2} << 20;
+    if (size < kLargePage)
+        return AllocatePixelBlock(size, alignment);
+    void* p = nullptr;
+    if (posix_memalign(&p, kLargePage, size) != 0)
+        return nullptr;
+#ifdef MADV_HUGEPAGE
+    madvise(p, size, MADV_HUGEPAGE); // advice only: a refusal leaves ordinary pages
+#endif
+    return p;
+}
+
 // Gives the pages of freed blocks back to the system. The C library keeps freed blocks below the sizes it
 // maps afresh for reuse, and keeps those freed into a worker thread's own heap for that heap only, so after
 // many images are freed at once their memory would stay with the process.
