@@ -256,6 +256,18 @@ inline void WithoutMonitorCorrection() {
     ForgetMonitorCalibration();
 }
 
+inline double MiB(double bytes) {
+    return bytes / (1024.0 * 1024.0);
+}
+
+// The process's resident bytes now (second field of /proc/self/statm, in pages); -1 where it cannot be read.
+inline int64_t ResidentBytes() {
+    std::ifstream in("/proc/self/statm");
+    int64_t size = 0, resident = -1;
+    in >> size >> resident;
+    return resident < 0 ? -1 : resident * static_cast<int64_t>(sysconf(_SC_PAGESIZE));
+}
+
 // The resident memory the work adds at its peak, in bytes, or -1 where the system cannot tell. Freed heap
 // memory goes back to the system first, so work that reuses it counts it too.
 inline int64_t PeakResidentBytes(const std::function<void()>& work) {

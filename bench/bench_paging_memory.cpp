@@ -49,16 +49,8 @@ const char kUidRoot[] = "1.2.826.0.1.3680043.10.5417";
 
 int gSlices = 1000;
 
-double MiB(int64_t bytes) {
-    return static_cast<double>(bytes) / (1024.0 * 1024.0);
-}
-
-int64_t ResidentBytes() {
-    std::ifstream in("/proc/self/statm");
-    int64_t size = 0, resident = -1;
-    in >> size >> resident;
-    return resident < 0 ? -1 : resident * static_cast<int64_t>(sysconf(_SC_PAGESIZE));
-}
+using bench::MiB;
+using bench::ResidentBytes;
 
 fs::path DiscFolder(int slices) {
     return fs::path(bench::DataFolder()) / ("pagingdisc" + std::to_string(slices));

@@ -39,17 +39,8 @@ namespace {
 
 const bench::XaRun kRuns[] = {{"xa1024x1000", 1024, 1000, 8}, {"run512x1500", 512, 1500, 16}};
 
-double MiB(int64_t bytes) {
-    return static_cast<double>(bytes) / (1024.0 * 1024.0);
-}
-
-// The process's resident bytes now (second field of /proc/self/statm, in pages).
-int64_t ResidentBytes() {
-    std::ifstream in("/proc/self/statm");
-    int64_t size = 0, resident = -1;
-    in >> size >> resident;
-    return resident < 0 ? -1 : resident * static_cast<int64_t>(sysconf(_SC_PAGESIZE));
-}
+using bench::MiB;
+using bench::ResidentBytes;
 
 // The high-water mark of resident memory, set back to the resident size now by ResetPeak.
 int64_t PeakBytes() {

@@ -41,9 +41,7 @@ using Run = bench::XaRun;
 
 constexpr Run kRuns[] = {{"xa1024x1000", 1024, 1000, 8}, {"run512x1500", 512, 1500, 16}};
 
-double MiB(double bytes) {
-    return bytes / (1024.0 * 1024.0);
-}
+using bench::MiB;
 
 bool ReadOursWhole(const std::string& path) {
     DcmData* data = nullptr;
