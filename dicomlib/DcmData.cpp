@@ -322,10 +322,6 @@ bool DcmData::ResolveFrameCount() {
     return true;
 }
 
-bool DcmData::IsRtDoseImage() const {
-    return std::strcmp(m_sopClassUID.GetText(), "1.2.840.10008.5.1.4.1.1.481.2") == 0;
-}
-
 bool DcmData::IsCTImage() const {
     return std::strcmp(m_sopClassUID.GetText(), "1.2.840.10008.5.1.4.1.1.2") == 0;
 }

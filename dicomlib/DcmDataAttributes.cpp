@@ -21,6 +21,7 @@
 
 namespace {
 
+const char kRtDoseStorage[] = "1.2.840.10008.5.1.4.1.1.481.2";
 const char kVlPhotographicStorage[] = "1.2.840.10008.5.1.4.1.1.77.1.4";
 
 // Bytes of a value a caller hands over: a zero-terminated text for kTextLength, else `length` bytes.
@@ -159,6 +160,10 @@ PhotometricCode DcmData::PhotometricCodeFromText(const char* text) {
     }
 }
 
+bool DcmData::IsRtDoseImage() const {
+    return std::strcmp(m_sopClassUID.GetText(), kRtDoseStorage) == 0;
+}
+
 PhotometricCode DcmData::GetPhotometricCode() const {
     char text[17];
     if (!dcmtext::CopyText(FindElt(tags::kPhotometricInterpretation), text, sizeof text))
@@ -248,7 +253,8 @@ bool DcmData::SetDataOfTag(const void* value, WORD group, WORD element, int32_t 
         }
         case tags::kBitsAllocated.element: {
             // As the readers accept it.
-            const uint32_t bytesPerSample = AcceptedSampleBytes(word, IsRtDoseImage());
+            const uint32_t bytesPerSample =
+                AcceptedSampleBytes(word, std::strcmp(m_sopClassUID.GetText(), kRtDoseStorage) == 0);
             if (bytesPerSample == 0)
                 return false;
             m_bytesPerSample = static_cast<WORD>(bytesPerSample);
@@ -368,7 +374,8 @@ bool DcmData::CacheImageAttributes(bool firstFrameOnly) try {
     const WORD bitsAllocated = image.bitsAllocated;
     m_framesLoaded = firstFrameOnly ? 1 : image.frames;
 
-    const uint32_t bytesPerSample = AcceptedSampleBytes(bitsAllocated, IsRtDoseImage());
+    const uint32_t bytesPerSample =
+        AcceptedSampleBytes(bitsAllocated, std::strcmp(m_sopClassUID.GetText(), kRtDoseStorage) == 0);
     if (bytesPerSample != 0) {
         m_bytesPerSample = static_cast<WORD>(bytesPerSample);
     } else {
