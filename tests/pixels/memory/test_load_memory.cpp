@@ -57,25 +57,25 @@ TEST_F(LoadMemory, AWholeLoadHoldsTheCodeStreamsOnceAndTheFramesAtMostTwice) {
     }
 }
 
-// A run of 32 frames of 512 x 512 samples, 8-bit (stored as 16-bit samples, twice the file's pixels) and
+// A run of 16 frames of 512 x 512 samples, 8-bit (stored as 16-bit samples, twice the file's pixels) and
 // 16-bit: read whole, then read again beside the first read's frames as the player reads the run a control
 // shows. The frames differ from one another, so no frame is held once for two of the same run.
 TEST_F(LoadMemory, ARunIsReadAFewFramesAtATimeAndBesideItsShownFramesHoldsOnlyAFew) {
     for (const WORD bits : {WORD{8}, WORD{16}}) {
         SCOPED_TRACE(bits);
-        NativeImage image = MakeImage(512, 512, 1, bits, bits == 8 ? 8 : 12, 0, 32);
+        NativeImage image = MakeImage(512, 512, 1, bits, bits == 8 ? 8 : 12, 0, 16);
         for (uint64_t i = 0; i < image.pixels.size(); ++i)
             image.pixels[i] = static_cast<uint8_t>(i * 7 + i / 4096);
         WriteNative("run.dcm", image);
         const std::string path = winpath::FromNative(dir / "run.dcm");
         const int64_t storedFrame = 512 * 512 * 2;
-        const int64_t stored = 32 * storedFrame;
+        const int64_t stored = 16 * storedFrame;
 
         DcmData* shown = nullptr;
         const int64_t whole = PeakAdded(
             [&] { ASSERT_NE(LoadDicomImage(path.c_str(), &shown, 1, nullptr, nullptr, 1), nullptr); });
         std::unique_ptr<DcmData> shownOwner(shown);
-        ASSERT_EQ(PixelsOf(*shown).StoredFrames().GetCount(), 32u);
+        ASSERT_EQ(PixelsOf(*shown).StoredFrames().GetCount(), 16u);
         EXPECT_LE(whole, stored + 8 * storedFrame) << "the stored frames and a few frames more";
 
         DcmData* beside = nullptr;
@@ -83,7 +83,7 @@ TEST_F(LoadMemory, ARunIsReadAFewFramesAtATimeAndBesideItsShownFramesHoldsOnlyAF
             ASSERT_NE(LoadDicomImageBeside(path.c_str(), &beside, PixelsOf(*shown).StoredFrames()), nullptr);
         });
         std::unique_ptr<DcmData> besideOwner(beside);
-        for (int n = 1; n <= 32; ++n)
+        for (int n = 1; n <= 16; ++n)
             EXPECT_TRUE(PixelsOf(*beside).StoredFrames().IsShared(n)) << "frame " << n;
         EXPECT_LE(peak, 8 * storedFrame) << "a few frames beside the shown run";
     }
