@@ -156,8 +156,8 @@ TEST_F(MorvaneLoading, AFrameCountBeyondThePixelDataShowsTheFramesTheyHold) {
             s.pixels += std::string(100, char(4 * (f + 1)));
         std::ofstream(m_temp / "run.dcm", std::ios::binary) << ImageFile(s);
         host.TakeEvents();
-        ASSERT_EQ(c.BuildBitmapFromFile(winpath::FromNative(m_temp / "run.dcm").c_str(), TRUE, LONG(0), FALSE),
-                  0);
+        ASSERT_EQ(
+            c.BuildBitmapFromFile(winpath::FromNative(m_temp / "run.dcm").c_str(), TRUE, LONG(0), FALSE), 0);
         EXPECT_EQ(FrameText(host.TakeEvents()), "NewFrame 0 Frame courant : 1/30 0 1");
         for (int f = 2; f <= kHeld; ++f)
             ASSERT_EQ(c.NextXAFrame(FALSE), 1) << "frame " << f;
