@@ -432,6 +432,9 @@ inline std::vector<Case> Cases() {
     // Ostial and tandem lesions: a lesion 2 mm from a click, the worse of two.
     add(Make("ostial 50% beginning 2 mm after the first click", PlateauAt(50, kOstialFirst), F));
     add(Make("ostial 50% ending 2 mm before the last click", PlateauAt(50, kOstialLast), F));
+    // A lesion from the first click: the reference is the ends' mean there, and so is the truth.
+    add(EndsReference(
+        Make("ostial 50% beginning at the first click, against the ends' mean", PlateauAt(50, 4.5), F)));
     add(Make("tandem: V 50% then plateau 70%", Tandem(9, 20), F));
     add(Make("tandem: plateau 70% then V 50%", Tandem(21, 10), F));
     // What the chain does before the counting: scatter, the focal spot's square, the heart's motion.
@@ -449,8 +452,6 @@ inline std::vector<Case> Cases() {
              F));
     add(Make("gamma table, unsharp mask 3 px x 1.0: plateau 50%, white noise",
              Enhanced(Plateau(50), Storage::Gamma, 3, 1), W));
-    // A sharp V under correlated noise.
-    add(Make("V 50% straight flanks of 2.5 mm, 0.2 mm pixels, detector noise", SharpV(50, 0.2, 2.5), D));
     return t;
 }
 
@@ -508,6 +509,7 @@ inline std::vector<Case> MoreCases() {
         }
     // The first lesions' table under detector-correlated noise; a 3.0 mm vessel at 1,000 photons.
     add(Make("V 50% straight flanks of 2.5 mm, 0.1 mm pixels, detector noise", SharpV(50, 0.1, 2.5), D));
+    add(Make("V 50% straight flanks of 2.5 mm, 0.2 mm pixels, detector noise", SharpV(50, 0.2, 2.5), D));
     add(Make("V 50% straight flanks of 2.5 mm, 0.3 mm pixels, detector noise", SharpV(50, 0.3, 2.5), D));
     add(Make("V 70% 3.0 mm, 0.1 mm pixels, detector noise", VShaped(70, 0.1), D));
     add(Make("V 70% flanks of 1.5 mm, 0.15 mm pixels", VShaped(70, 0.15, 3.0, 1.5), F));
@@ -584,9 +586,7 @@ inline std::vector<Case> CasesToMend() {
         add(Make(n + "white noise", PlateauAt(50, at), W));
         add(Make(n + "detector noise", PlateauAt(50, at), D));
     }
-    // A lesion from the first click: judged against the ends' mean, which is what the reference is there.
-    add(EndsReference(
-        Make("ostial 50% beginning at the first click, against the ends' mean", PlateauAt(50, 4.5), F)));
+    // A lesion from the first click under noise, against the ends' mean.
     add(EndsReference(Make("ostial 50% beginning at the first click, against the ends' mean, detector noise",
                            PlateauAt(50, 4.5), D)));
     // A sharp V's tip, noise-free and under correlated noise; a short plateau's floor within 0.03 mm.
@@ -682,12 +682,18 @@ inline bool VerdictSpoke(const Read& r) {
     return r.points > 0 && (r.noisy || !r.resolved);
 }
 
-// The truth a case is judged against: the drawn one, or with the reference where the ends are measured.
+// The truth a case is judged against: the drawn one, or with the reference where the ends are measured,
+// the narrowing then running where the diameter lies below that reference.
 inline Truth TruthOf(const Case& c, const Phantom& p) {
     Truth t = p.GetTruth();
     if (c.endsReference && t.endsReference > 0) {
         t.reference = t.endsReference;
         t.reduction = 100 * (1 - t.minimum / t.reference);
+        constexpr double kStep = 0.005; // mm
+        int below = 0;
+        for (double s = 0; s <= p.Length(); s += kStep)
+            below += p.Diameter(s) < t.reference;
+        t.length = below * kStep;
     }
     return t;
 }
