@@ -238,12 +238,26 @@ int StoredAt(const Phantom& p, const Frame& f, double along, double across = 0) 
     return f.stored[static_cast<std::size_t>(f.rows - 1 - row) * f.columns + column];
 }
 
+// Bilinear reading of a stored (bottom-up) frame at a scene point.
+double StoredBetween(const Phantom& p, const Frame& f, double x, double y) {
+    double c, r;
+    p.ToPixel(x, y, c, r);
+    const int c0 = static_cast<int>(std::floor(c)), r0 = static_cast<int>(std::floor(r));
+    const double fc = c - c0, fr = r - r0;
+    const auto at = [&](int cc, int rr) {
+        return static_cast<double>(f.stored[static_cast<std::size_t>(f.rows - 1 - rr) * f.columns + cc]);
+    };
+    return (1 - fr) * ((1 - fc) * at(c0, r0) + fc * at(c0 + 1, r0)) +
+           fr * ((1 - fc) * at(c0, r0 + 1) + fc * at(c0 + 1, r0 + 1));
+}
+
 // The chain's stages after the pixels, each against its own law on a healthy 3 mm vessel without blur.
 TEST(CathLabPhantom, TheChainsStagesFollowTheirLaws) {
+    constexpr double kPixel = 0.2;
     const double centre = std::exp(-0.12 * 3.0); // Beer's law at the centre
     // Scatter: the exposure holds the open field at its level; the vessel keeps 1 / (1 + s) of its contrast.
     for (double share : {0.1, 0.3}) {
-        Scene s = Bare(0.1);
+        Scene s = Bare(kPixel);
         s.scatter = share;
         const Phantom p(s);
         const Frame f = p.Draw(1);
@@ -252,7 +266,7 @@ TEST(CathLabPhantom, TheChainsStagesFollowTheirLaws) {
         EXPECT_NEAR(1 - StoredAt(p, f, 15) / top, (1 - centre) / (1 + share), 0.01) << share;
     }
     // The look-up tables to 8 bits: the logarithm stores the attenuation, the gamma table a power.
-    Scene table = Bare(0.1);
+    Scene table = Bare(kPixel);
     table.bits = 8;
     table.storage = Storage::Log;
     const double top = 0.85 * 255;
@@ -267,8 +281,9 @@ TEST(CathLabPhantom, TheChainsStagesFollowTheirLaws) {
         const Phantom p(table);
         EXPECT_NEAR(StoredAt(p, p.Draw(1), 15), top * std::pow(centre, table.gamma), 1.0);
     }
-    // The unsharp mask: a bright overshoot beside each border, the open field far away as it was, and the
-    // darkness summed across the vessel kept (its kernel sums to one).
+    // The unsharp mask, across a long straight vessel: each sample plus 1.5 times its departure from the
+    // profile's mean under a Gaussian of 3 pixels, which overshoots beside each border; far away the open
+    // field as it was.
     table.storage = Storage::Log;
     table.bits = 12;
     const Phantom plain(table);
@@ -276,61 +291,77 @@ TEST(CathLabPhantom, TheChainsStagesFollowTheirLaws) {
     table.unsharpAmount = 1.5;
     const Phantom sharpened(table);
     const Frame a = plain.Draw(1), b = sharpened.Draw(1);
-    const double top12 = 0.85 * 4095, depth = top12 - StoredAt(plain, a, 15);
     EXPECT_EQ(b.stored[0], a.stored[0]);
-    double darknessA = 0, darknessB = 0;
-    int brightest = 0;
-    for (double across = -4; across <= 4; across += 0.05) {
-        darknessA += top12 - StoredAt(plain, a, 15, across);
-        darknessB += top12 - StoredAt(sharpened, b, 15, across);
-        if (std::fabs(across) > 1.5)
-            brightest = std::max(brightest, StoredAt(sharpened, b, 15, across));
+    const double top12 = 0.85 * 4095, depth = top12 - StoredAt(plain, a, 15);
+    const double sigma = table.unsharpRadius * kPixel; // mm
+    double brightest = 0;
+    for (double across = -2.4; across <= 2.4; across += 0.4) {
+        double px, py, column, row, sx, sy, heading;
+        plain.PointAt(15, sx, sy, heading);
+        plain.ToPixel(sx - across * std::sin(heading), sy + across * std::cos(heading), column, row);
+        plain.ToScene(std::round(column), std::round(row), px, py);
+        double mean = 0, weights = 0;
+        for (double u = -4 * sigma; u <= 4 * sigma; u += 0.01) {
+            const double w = std::exp(-u * u / (2 * sigma * sigma));
+            mean += w * StoredBetween(plain, a, px - u * std::sin(heading), py + u * std::cos(heading));
+            weights += w;
+        }
+        const double value = StoredBetween(plain, a, px, py);
+        const double expected = value + table.unsharpAmount * (value - mean / weights);
+        EXPECT_NEAR(StoredBetween(sharpened, b, px, py), expected, 0.01 * depth) << across;
+        brightest = std::max(brightest, expected);
     }
     EXPECT_GT(brightest - top12, 0.1 * depth);
-    EXPECT_NEAR(darknessB, darknessA, 0.02 * darknessA);
-    // Blurs before the counting: a picture moved along a straight vessel is the same picture; moved
-    // across it, or seen through the focal spot's square, each pixel is the mean of the still picture over
-    // the path or the square.
-    const Scene still = Bare(0.1);
+    // Blurs before the counting, read at pixel centres on the vessel's axis and 1.2 mm off it: a picture
+    // moved along a straight vessel is the same picture; moved across it, or seen through the focal spot's
+    // square, each pixel is the mean of the still picture over the path or the square.
+    const Scene still = Bare(kPixel);
     const Phantom p0(still);
     double x, y, h;
     p0.PointAt(15, x, y, h);
     const double nx = -std::sin(h), ny = std::cos(h);
+    const auto pixelCentre = [&](double across, double& column, double& row) {
+        p0.ToPixel(x + across * nx, y + across * ny, column, row);
+        column = std::round(column);
+        row = std::round(row);
+    };
     for (double angle : {0.0, 90.0}) {
         Scene s = still;
         s.motion = 0.8;
         s.motionAngle = angle;
         const Phantom moved(s);
         for (double across : {0.0, 1.2}) {
-            const double px = x + across * nx, py = y + across * ny;
+            double column, row, px, py;
+            pixelCentre(across, column, row);
+            p0.ToScene(column, row, px, py);
             double mean = 0;
             const int n = 64;
             for (int k = 0; k < n; ++k) {
-                const double t = angle == 0 ? 0.0 : 0.8 * ((k + 0.5) / n - 0.5);
+                const double t = angle == 0 ? 0.0 : s.motion * ((k + 0.5) / n - 0.5);
                 mean += CleanAt(p0, px + t * nx, py + t * ny) / n;
             }
             EXPECT_NEAR(CleanAt(moved, px, py), mean, 0.003) << angle << " at " << across;
         }
     }
+    // Each pixel holds its area's mean: over a square three pixels wide, the mean of nine pixels.
     Scene spot = still;
     spot.focalSpot = 0.6;
     const Phantom focal(spot);
+    const double side = spot.focalSpot / kPixel;
+    const auto pixelAt = [&](double column, double row) {
+        return p0.Clean()[static_cast<std::size_t>(std::lround(row)) * p0.Columns() + std::lround(column)];
+    };
     for (double across : {0.0, 1.2}) {
-        double c, r;
-        p0.ToPixel(x + across * nx, y + across * ny, c, r);
-        c = std::round(c);
-        r = std::round(r);
+        double column, row, px, py;
+        pixelCentre(across, column, row);
+        p0.ToScene(column, row, px, py);
         double mean = 0;
         const int n = 24;
         for (int i = 0; i < n; ++i)
-            for (int j = 0; j < n; ++j) {
-                double sx, sy;
-                p0.ToScene(c + 6 * ((i + 0.5) / n - 0.5), r + 6 * ((j + 0.5) / n - 0.5), sx, sy);
-                mean += CleanAt(p0, sx, sy) / (n * n);
-            }
-        double sx, sy;
-        p0.ToScene(c, r, sx, sy);
-        EXPECT_NEAR(CleanAt(focal, sx, sy), mean, 0.003) << across;
+            for (int j = 0; j < n; ++j)
+                mean += pixelAt(column + side * ((i + 0.5) / n - 0.5), row + side * ((j + 0.5) / n - 0.5)) /
+                        (n * n);
+        EXPECT_NEAR(CleanAt(focal, px, py), mean, 1e-9) << across;
     }
 }
 
@@ -356,22 +387,19 @@ TEST(CathLabPhantom, TheWorseOfTwoLesionsAndTheEndsMeanAreTheTruth) {
 // Every case's clicks fall on its vessel (or its catheter), read in the stored bottom-up frame.
 TEST(CathLabPhantom, EveryCasesClicksLieOnItsVessel) {
     for (const Case& c : Cases()) {
+        // The clicks follow from the scene's geometry and the seed alone: the chain's stages are left out.
         Scene s = c.scene;
-        s.photons = s.detectorBlur = 0;
+        s.photons = s.detectorBlur = s.focalSpot = s.motion = s.scatter = s.unsharpAmount = 0;
+        s.storage = Storage::Linear;
         const Phantom p(s);
-        // A frame stored linearly keeps the picture's grey level at the click's mirrored row.
-        const bool linear = s.storage == Storage::Linear && s.scatter == 0 && s.unsharpAmount == 0;
         for (uint32_t seed : {1u, 2u}) {
             const Frame f = p.Draw(seed);
             // The path through contrast at a click, and its grey level where a bottom-up frame keeps it.
             const auto path = [&](CPoint click) {
                 const int row = f.rows - 1 - click.y;
                 const double top = s.level * (std::ldexp(1.0, s.bits) - 1);
-                if (linear) {
-                    EXPECT_EQ(
-                        f.stored[static_cast<std::size_t>(click.y) * f.columns + click.x],
-                        std::lround(p.Clean()[static_cast<std::size_t>(row) * f.columns + click.x] * top));
-                }
+                EXPECT_EQ(f.stored[static_cast<std::size_t>(click.y) * f.columns + click.x],
+                          std::lround(p.Clean()[static_cast<std::size_t>(row) * f.columns + click.x] * top));
                 double x, y;
                 p.ToScene(click.x, row, x, y);
                 return p.Path(x, y);
