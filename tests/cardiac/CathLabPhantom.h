@@ -43,6 +43,7 @@ struct Piece {
     double length = 30; // mm of arc length
     double radius = 0;  // mm
     int turn = 0;
+    bool operator==(const Piece&) const = default;
 };
 
 enum class LesionShape { None, Plateau, V };
@@ -57,6 +58,7 @@ struct Lesion {
     int eccentric = 0;     // 0: concentric; +1 / -1: the wall on the left / right comes in, the other stays
     double notch = 0; // percent, plateau: a V-shaped notch in its middle down to this reduction (0: none)
     double notchFlank = 1; // mm of each of the notch's flanks
+    bool operator==(const Lesion&) const = default;
 };
 
 // A side branch: a straight round vessel leaving the main one towards `side` (+1 left, -1 right) at `angle`
@@ -67,12 +69,14 @@ struct Branch {
     double gap = 1.0, diameter = 1.5, angle = 45;
     bool distal = true;
     int side = 1;
+    bool operator==(const Branch&) const = default;
 };
 
 // A rib: a band of extra attenuation `width` mm wide (0: none) crossing the vessel at arc length `at`, at
 // `angle` degrees to its direction, with edges softened over about `edge` mm.
 struct Rib {
     double width = 0, attenuation = 0.15, angle = 70, at = 15, edge = 0.2;
+    bool operator==(const Rib&) const = default;
 };
 
 // The diaphragm: a half-plane of extra attenuation whose edge passes `offset` mm from the centreline's point
@@ -82,6 +86,7 @@ struct Diaphragm {
     bool on = false;
     double attenuation = 0.5, offset = 3.5, angle = 0, at = 15, softness = 0.5;
     int side = 1;
+    bool operator==(const Diaphragm&) const = default;
 };
 
 // How the detector's signal is kept: linearly over `bits`, or through a look-up table that a cath lab's
@@ -119,6 +124,7 @@ struct Scene {
     double unsharpAmount = 0;             // the share of the detail added back (0: no edge enhancement)
     double middleClick = -1;              // arc length of a middle click (mm); < 0: none
     double clickOffsetMin = 1.0, clickOffsetMax = 1.5; // pixels off the centreline
+    bool operator==(const Scene&) const = default;
 };
 
 struct Truth {

@@ -386,11 +386,16 @@ TEST(CathLabPhantom, TheWorseOfTwoLesionsAndTheEndsMeanAreTheTruth) {
 
 // Every case's clicks fall on its vessel (or its catheter), read in the stored bottom-up frame.
 TEST(CathLabPhantom, EveryCasesClicksLieOnItsVessel) {
+    // The clicks follow from the scene's geometry and the seed alone: the chain's stages are left out, and
+    // a geometry several cases share is looked at once.
+    std::vector<Scene> seen;
     for (const Case& c : Cases()) {
-        // The clicks follow from the scene's geometry and the seed alone: the chain's stages are left out.
         Scene s = c.scene;
         s.photons = s.detectorBlur = s.focalSpot = s.motion = s.scatter = s.unsharpAmount = 0;
         s.storage = Storage::Linear;
+        if (std::find(seen.begin(), seen.end(), s) != seen.end())
+            continue;
+        seen.push_back(s);
         const Phantom p(s);
         for (uint32_t seed : {1u, 2u}) {
             const Frame f = p.Draw(seed);
