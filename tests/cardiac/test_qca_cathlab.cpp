@@ -320,10 +320,12 @@ TEST(CathLabPhantom, TheChainsStagesFollowTheirLaws) {
     double x, y, h;
     p0.PointAt(15, x, y, h);
     const double nx = -std::sin(h), ny = std::cos(h);
-    const auto pixelCentre = [&](double across, double& column, double& row) {
+    // The pixel centre nearest the point `across` mm off the axis: its column and row, and its scene point.
+    const auto pixelCentre = [&](double across, double& column, double& row, double& px, double& py) {
         p0.ToPixel(x + across * nx, y + across * ny, column, row);
         column = std::round(column);
         row = std::round(row);
+        p0.ToScene(column, row, px, py);
     };
     for (double angle : {0.0, 90.0}) {
         Scene s = still;
@@ -332,8 +334,7 @@ TEST(CathLabPhantom, TheChainsStagesFollowTheirLaws) {
         const Phantom moved(s);
         for (double across : {0.0, 1.2}) {
             double column, row, px, py;
-            pixelCentre(across, column, row);
-            p0.ToScene(column, row, px, py);
+            pixelCentre(across, column, row, px, py);
             double mean = 0;
             const int n = 64;
             for (int k = 0; k < n; ++k) {
@@ -353,8 +354,7 @@ TEST(CathLabPhantom, TheChainsStagesFollowTheirLaws) {
     };
     for (double across : {0.0, 1.2}) {
         double column, row, px, py;
-        pixelCentre(across, column, row);
-        p0.ToScene(column, row, px, py);
+        pixelCentre(across, column, row, px, py);
         double mean = 0;
         const int n = 24;
         for (int i = 0; i < n; ++i)
