@@ -47,11 +47,6 @@ constexpr float kFineStep = 0.01f;
 constexpr float kCoarseStep = 0.1f;
 constexpr float kMinimumZoom = CMorvane::kMinimumZoom;
 
-// Within the maximum once rounded to two decimals.
-bool AtMostMaximum(double zoom) {
-    return std::lround(zoom * 100.0) <= std::lround(CMorvane::kMaximumZoom * 100.0);
-}
-
 // At least 0.01 once rounded to two decimals.
 bool AtLeastMinimum(double zoom) {
     return std::lround(zoom * 100.0) >= 1;
@@ -559,8 +554,6 @@ BOOL CMorvane::ZoomIn(CDC* dc, int drawFlag) {
     CSingleLock lock(&m_engineLock, TRUE);
     const bool fine = FineStepMode();
     const float step = fine ? kFineStep : kCoarseStep;
-    if (!AtMostMaximum(double(m_zoom) + step))
-        return FALSE;
     m_zoom += step;
     ++(fine ? m_fineSteps : m_coarseSteps);
     MoveForZoomChange(step);
@@ -588,8 +581,6 @@ BOOL CMorvane::ZoomOut(CDC* dc, int drawFlag) {
 
 BOOL CMorvane::ZoomInFine(CDC* dc, int drawFlag) {
     CSingleLock lock(&m_engineLock, TRUE);
-    if (!AtMostMaximum(double(m_zoom) + kFineStep))
-        return FALSE;
     m_zoom += kFineStep;
     ++m_fineSteps;
     const CRect old = m_imageRect;
@@ -626,7 +617,7 @@ BOOL CMorvane::ZoomToSlider(CDC* /*dc*/, int position) {
     BOOL result = FALSE;
     bool atMinimum = false;
     CSingleLock lock(&m_engineLock, TRUE);
-    if (AtLeastMinimum(m_zoom + change) && (change <= 0 || AtMostMaximum(m_zoom + change))) {
+    if (AtLeastMinimum(m_zoom + change)) {
         m_zoom = static_cast<float>(m_zoom + change);
         m_origin.y -= TruncToInt(double(m_dib.GetHeight()) * change / 2);
         if (!m_mammoOn)

@@ -52,10 +52,8 @@ public:
     // The draw modes.
     enum DrawMode { DRAW_DRAWDIB = 0, DRAW_GDIPLUS = 1, DRAW_OFFSCREEN = 2 };
     static constexpr int kNoWindow = -2453;
-    // The zoom every step keeps within. A fit may go beyond the maximum for a very small image; steps
-    // then only go down.
+    // The zoom no step goes below.
     static constexpr float kMinimumZoom = 0.01f;
-    static constexpr float kMaximumZoom = 20.0f;
     // The annotation type with which a host keeps a freehand line going.
     static constexpr int kAnnotTypeContinue = 100;
     // Overlay text slots of the zoom and window texts.
@@ -97,7 +95,8 @@ public:
     void SetMammoLayout(BYTE on, BYTE second, int side);
     BOOL IsMammoLayout() const { return m_mammoOn != 0; }
 
-    // ---- zoom (each step FALSE, nothing changed, when it would leave the zoom's range)
+    // ---- zoom (a step out FALSE, nothing changed, when it would go below the minimum; a step in always
+    // zooms)
     BOOL ZoomIn(CDC* dc, int drawFlag);
     // FALSE when the zoom is already at its minimum.
     BOOL ZoomOut(CDC* dc, int drawFlag);
