@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <vector>
 
 #include "control/MorvaneModule.h"
 #include "dicomlib/CLogFile.h"
@@ -16,6 +17,7 @@
 #include "measure/DensityCalculator.h"
 #include "measure/DrawObjKind.h"
 #include "pixels/CMultiFrameLoader.h"
+#include "pixels/DcmDataPipeline.h"
 #include "pixels/PixelState.h"
 #include "platform/win32/paths.h"
 #include "tools/CAVIGenDlg.h"
@@ -337,6 +339,28 @@ BOOL CMorvane::LoadFrameWithMask(CMultiFrameLoader& loader, int frame) {
     return TRUE;
 }
 
+namespace {
+
+// The loader's rule: on demand the loaded flags tell, else the stored frame's block.
+bool HoldsFrame(const DcmData& data, int frame) {
+    const std::vector<BYTE>& loaded = data.m_frameLoaded;
+    if (!loaded.empty())
+        return frame >= 1 && static_cast<std::size_t>(frame) <= loaded.size() &&
+               loaded[static_cast<std::size_t>(frame) - 1];
+    return PixelsOf(data).StoredFrames().ReadFrame(frame) != nullptr;
+}
+
+} // namespace
+
+BOOL CMorvane::HoldsFrameWithMask(int frame) const {
+    CSingleLock lock(&m_engineLock, TRUE);
+    if (!m_data || !HoldsFrame(*m_data, frame))
+        return FALSE;
+    const MaskSubtractionEntry* mask =
+        m_data->GetNumberOfFrames() > 1 ? GetSubtractionEntry(*m_data, frame) : nullptr;
+    return !mask || HoldsFrame(*m_data, mask->m_maskFrame) ? TRUE : FALSE;
+}
+
 std::optional<int> CMorvane::DatasetFrameCount() const {
     CSingleLock lock(&m_engineLock, TRUE);
     if (!m_data)
@@ -355,12 +379,25 @@ void CMorvane::ChangePlayMode(int mode, int& savedCoarseSteps) {
     m_playMode = mode;
 }
 
-void CMorvane::BeginCineBuild(DcmData* data) {
+void CMorvane::BeginCineBuild() {
     CSingleLock lock(&m_engineLock, TRUE);
     m_fullDrawing = FALSE;
     m_playMode = 1;
-    int frames = 0, width = 0, centre = 0;
-    SetDataset(nullptr, data, &frames, &width, &centre);
+}
+
+void CMorvane::LayOutStitchingStrip() {
+    CSingleLock lock(&m_engineLock, TRUE);
+    m_zoom = 1.0f;
+    m_coarseSteps = 0;
+    m_fineSteps = 0;
+    m_pan = CPoint(0, 0);
+    m_origin = CPoint(0, 0);
+    CRect strip = m_clientRect;
+    const int width = strip.Width();
+    strip.right += 2 * width;
+    strip.OffsetRect(-width, 0);
+    SetClientRect(strip);
+    UpdateImageRect();
 }
 
 void CMorvane::EndCineBuild() {
