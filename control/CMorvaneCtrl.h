@@ -342,8 +342,9 @@ public:
 
     // Stops a playback and joins the display thread before the dataset changes: 1 when it was playing.
     int StopDisplayThread();
-    // The display thread's steps: the next frame read (outside the frame-cache lock), then switched and
-    // painted (under it).
+    // The display thread's steps: the frames of the image shown (its loader's file, or the dataset the host
+    // handed over), the next frame read (outside the frame-cache lock), then switched and painted (under it).
+    int GetPlayableFrames() const { return GetFrameTotal(); }
     BOOL PrepareNextFrame();
     BOOL ShowNextFrame(BOOL paint, BOOL wrap);
     // Frame n (clamped) shown and painted, its news posted; the scroll bar's step.
