@@ -14,6 +14,7 @@
 #include "cardiac/LvaHost.h"
 #include "cardiac/LvaRegion.h"
 #include "cardiac/QcaCanvas.h"
+#include "platform/gdi/blit.h"
 #include "platform/gdi/regions.h"
 #include "tests/cardiac/LvaFixture.h"
 
@@ -87,9 +88,20 @@ TEST_F(LvaWallMotionTest, TheSchemaIsDrawnOverItsBackgroundPictureWithACurveOneA
     ASSERT_NE(GetObject(picture, sizeof size, &size), 0);
     EXPECT_EQ(size.bmWidth, 544);
     EXPECT_EQ(size.bmHeight, 338);
+    // The picture as it lands on a blank canvas of the schema's size.
+    QcaCanvas alone(CLvaAnalysis::kSchemaWidth, CLvaAnalysis::kSchemaHeight, kQcaWhite);
     const HDC pictureDc = CreateCompatibleDC(nullptr);
     const HGDIOBJ old = SelectObject(pictureDc, picture);
-    const auto black = [&](int x, int y) { return (GetPixel(schema.Dc(), x, y) & 0xFFFFFF) == 0; };
+    BitBlt(alone.Dc(), 0, 0, size.bmWidth, size.bmHeight, pictureDc, 0, 0, SRCCOPY);
+    SelectObject(pictureDc, old);
+    DeleteDC(pictureDc);
+    DeleteObject(picture);
+    QcaPicture drawn, background;
+    schema.CopyTo(drawn);
+    alone.CopyTo(background);
+    const auto at = [](const QcaPicture& p, int x, int y) {
+        return p.pixels[static_cast<std::size_t>(y) * p.width + x];
+    };
     int compared = 0, differing = 0, single = 0, thickest = 0;
     for (int x = 0; x < CLvaAnalysis::kSchemaWidth; ++x) {
         // Clear of the segment lines and of the numbers along the top.
@@ -100,7 +112,7 @@ TEST_F(LvaWallMotionTest, TheSchemaIsDrawnOverItsBackgroundPictureWithACurveOneA
             continue;
         int first = -1, last = -1, count = 0;
         for (int y = 20; y < CLvaAnalysis::kSchemaHeight; ++y)
-            if (black(x, y)) {
+            if (at(drawn, x, y) == 0) {
                 first = first < 0 ? y : first;
                 last = y;
                 ++count;
@@ -111,12 +123,9 @@ TEST_F(LvaWallMotionTest, TheSchemaIsDrawnOverItsBackgroundPictureWithACurveOneA
         for (int y = 20; y < CLvaAnalysis::kSchemaHeight; ++y)
             if (first < 0 || y < first - 2 || y > last + 2) {
                 ++compared;
-                differing += (GetPixel(schema.Dc(), x, y) & 0xFFFFFF) != (GetPixel(pictureDc, x, y) & 0xFFFFFF);
+                differing += at(drawn, x, y) != at(background, x, y);
             }
     }
-    SelectObject(pictureDc, old);
-    DeleteDC(pictureDc);
-    DeleteObject(picture);
     EXPECT_GT(compared, 100000);
     EXPECT_EQ(differing, 0);
     EXPECT_GT(single, 100) << "columns where the curve covers one pixel";
