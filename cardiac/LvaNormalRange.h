@@ -38,8 +38,8 @@ inline constexpr int kLvaNormalUpper[100] = {
     201, 201, 201, 201, 201,                                                        // 95-99
 };
 
-
-// The schema's point of chord i (0 to 100) for a length in mm: a length of 0 or below lies on the bottom line.
+// The schema's point of chord i (0 to 100) for a length in mm: a length of 0 or below lies on the bottom
+// line.
 inline void LvaSchemaPoint(int i, double lengthMm, double& x, double& y) {
     x = i * kLvaSchemaWidth / 101 + 1;
     const double h = kLvaSchemaHeight;

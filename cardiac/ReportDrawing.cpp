@@ -43,9 +43,9 @@ std::vector<std::pair<double, double>> CardinalCurve(const std::vector<std::pair
         const double c2y = b.second - tension * (after.second - a.second) / 3;
         for (int k = 1; k <= 16; ++k) {
             const double t = k / 16.0, u = 1 - t;
-            out.emplace_back(u * u * u * a.first + 3 * u * u * t * c1x + 3 * u * t * t * c2x + t * t * t * b.first,
-                             u * u * u * a.second + 3 * u * u * t * c1y + 3 * u * t * t * c2y +
-                                 t * t * t * b.second);
+            out.emplace_back(
+                u * u * u * a.first + 3 * u * u * t * c1x + 3 * u * t * t * c2x + t * t * t * b.first,
+                u * u * u * a.second + 3 * u * u * t * c1y + 3 * u * t * t * c2y + t * t * t * b.second);
         }
     }
     return out;

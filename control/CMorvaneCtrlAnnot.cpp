@@ -169,7 +169,8 @@ void CMorvaneCtrl::LoadAllHistoAnn(LONGLONG layersAddress, LONG count) {
             copy->SetOwner(this);
             const CString key = stored->m_strKey;
             std::string_view fields[4];
-            SplitLayerKey(std::string_view(key.GetString(), static_cast<std::size_t>(key.GetLength())), fields);
+            SplitLayerKey(std::string_view(key.GetString(), static_cast<std::size_t>(key.GetLength())),
+                          fields);
             if (CHistoric* record = module->m_annotManager.Find(key)) {
                 if (m_state.m_printWindowMode && !m_winPrint3D)
                     break; // the copy goes with this scope

@@ -280,7 +280,8 @@ void CMorvaneCtrl::Zoomer100pr100(LONG percent) {
         target = kLargestWalkZoom;
     target = std::min(std::max(target, CMorvane::kMinimumZoom), kLargestWalkZoom);
     // Never more steps than lie between the zoom and the target.
-    const int steps = static_cast<int>(std::ceil(std::fabs(double(target) - m_engine->GetZoom()) / kFineStep)) + 2;
+    const int steps =
+        static_cast<int>(std::ceil(std::fabs(double(target) - m_engine->GetZoom()) / kFineStep)) + 2;
     for (int step = 0; step < steps && target > m_engine->GetZoom(); ++step)
         if (!SmallStep(TRUE))
             break;

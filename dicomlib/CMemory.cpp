@@ -9,10 +9,10 @@
 #include <new>
 
 #include "dicomlib/CLogFile.h"
-#include "platform/win32/msgbox.h"
 #include "dicomlib/PixelBlock.h"
 #include "dicomlib/cDir.h"
 #include "platform/win32/cp1252_literal.h"
+#include "platform/win32/msgbox.h"
 #include "platform/win32/paths.h"
 
 std::atomic<uint32_t> CMemory::s_nameCounter{0};
@@ -297,7 +297,8 @@ int CMemory::SwapBytes(uint32_t count) {
         // The log's "a" and the box's "à" differ, as they always have.
         gLogFile.LOG_fn_Write(
             "warning : vous avez demandé a swaper plus de bytes de ce qui existe exactement"_cp1252);
-        MessageBoxA(nullptr, "warning : vous avez demandé à swaper plus de bytes de ce qui existe exactement"_cp1252,
+        MessageBoxA(nullptr,
+                    "warning : vous avez demandé à swaper plus de bytes de ce qui existe exactement"_cp1252,
                     nullptr, MB_OK);
         count = limit;
     }

@@ -82,7 +82,8 @@ TEST_F(LvaWallMotionTest, TheSchemaIsDrawnOverItsBackgroundPictureWithACurveOneA
     QcaCanvas schema(CLvaAnalysis::kSchemaWidth, CLvaAnalysis::kSchemaHeight, kQcaWhite);
     ASSERT_TRUE(schema.Ok());
     ASSERT_EQ(lva.ComputeWallMotion(nullptr, schema.Dc(), 5), 1) << lva.GetFailure();
-    const HBITMAP picture = LoadBitmapA(CardiacDialogModule(), MAKEINTRESOURCE(CLvaAnalysis::kSchemaBackground));
+    const HBITMAP picture =
+        LoadBitmapA(CardiacDialogModule(), MAKEINTRESOURCE(CLvaAnalysis::kSchemaBackground));
     ASSERT_NE(picture, nullptr);
     BITMAP size{};
     ASSERT_NE(GetObject(picture, sizeof size, &size), 0);

@@ -556,7 +556,8 @@ TEST_F(MorvaneLoading, AFujiRadiographsWindowStartsAtItsFirstStoredSample) {
     MorvaneTestHost host;
     ASSERT_TRUE(host.Create(1));
     CMorvane_Wrapper& c = host.At(0);
-    ASSERT_EQ(c.BuildBitmapFromFile(winpath::FromNative(m_temp / "fuji.dcm").c_str(), TRUE, LONG(0), FALSE), 0);
+    ASSERT_EQ(c.BuildBitmapFromFile(winpath::FromNative(m_temp / "fuji.dcm").c_str(), TRUE, LONG(0), FALSE),
+              0);
     EXPECT_EQ(c.GetCurCenter(), 1377);
     EXPECT_EQ(c.GetCurWidth(), 2755);
 }
