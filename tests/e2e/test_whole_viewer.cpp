@@ -17,7 +17,9 @@
 #include "platform/mfc/CFrameMenuBar.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/input.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/message_hook.h"
+#include "platform/ui/resources.h"
 #include "tests/support/BuildPath.h"
 #include "tests/support/ui_test_support.h"
 #include "viewer/browser/CListSerie.h"
@@ -678,6 +680,36 @@ TEST_F(WholeViewer, PinMirrorUnpinKeepsTheStoredAnnotations) {
 }
 
 // Opening a series from the tree selects it there, open, and closes the series left.
+// The series tree's menu (resource 135): its two commands, each carried out by the tree when chosen. Emptying
+// the list leaves no item and no node; a patient deleted leaves the tree without it.
+TEST_F(WholeViewer, TheTreesMenuEmptiesTheListAndDeletesAnEntry) {
+    const HMENU menu = LoadMenuA(AfxGetResourceHandle(), MAKEINTRESOURCE(135));
+    ASSERT_NE(menu, nullptr);
+    const HMENU items = GetSubMenu(menu, 0);
+    ASSERT_NE(items, nullptr);
+    ASSERT_EQ(GetMenuItemCount(items), 2);
+    char text[64] = {};
+    GetMenuStringA(items, 0, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "&Supprimer");
+    GetMenuStringA(items, 1, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "&Vider La Liste");
+    const UINT remove = GetMenuItemID(items, 0), empty = GetMenuItemID(items, 1);
+    EXPECT_EQ(GetMenuState(items, empty, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED), 0u);
+    DestroyMenu(menu);
+
+    ASSERT_TRUE(OpenSeries(3, 1, 1));
+    CTreeCtrl& tree = Tree()->GetTreeCtrl();
+    ASSERT_GT(tree.GetCount(), 0u);
+    // The entry chosen, as a menu hands its choice to its window.
+    Tree()->SendMessage(WM_COMMAND, MAKEWPARAM(remove, 0), 0);
+    EXPECT_EQ(tree.GetCount(), 0u) << "the patient's only study deleted takes the patient with it";
+    ASSERT_TRUE(OpenSeries(3, 1, 1));
+    ASSERT_GT(tree.GetCount(), 0u);
+    Tree()->SendMessage(WM_COMMAND, MAKEWPARAM(empty, 0), 0);
+    EXPECT_EQ(tree.GetCount(), 0u);
+    EXPECT_TRUE(Tree()->GetNodes().empty());
+}
+
 TEST_F(WholeViewer, OpeningASeriesFromTheTreeClosesTheOneLeft) {
     ASSERT_TRUE(OpenSeries(3, 1, 1));
     ASSERT_TRUE(OpenSeries(3, 1, 2));

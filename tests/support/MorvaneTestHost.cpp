@@ -127,14 +127,21 @@ void MorvaneTestHost::Connect(int slot) {
     control.sink->Connect(control.wrapper->GetControlUnknown());
 }
 
+void MorvaneTestHost::DestroyControl(int slot) {
+    Control& control = *m_controls.at(slot);
+    if (control.sink)
+        control.sink->Disconnect();
+    control.sink.Release();
+    if (control.dispatch)
+        control.dispatch->Release();
+    control.dispatch = nullptr;
+    if (control.wrapper->m_hWnd)
+        control.wrapper->DestroyWindow();
+}
+
 void MorvaneTestHost::Destroy() {
-    for (auto& control : m_controls) {
-        if (control->sink)
-            control->sink->Disconnect();
-        if (control->dispatch)
-            control->dispatch->Release();
-        control->wrapper->DestroyWindow();
-    }
+    for (std::size_t i = 0; i < m_controls.size(); ++i)
+        DestroyControl(static_cast<int>(i));
     m_controls.clear();
     if (m_host.m_hWnd)
         m_host.DestroyWindow();
