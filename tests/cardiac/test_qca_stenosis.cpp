@@ -6,9 +6,14 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include "cardiac/QcaAnalysis.h"
 #include "dicomlib/DcmData.h"
 #include "pixels/PixelState.h"
+#include "platform/gdi/detail/bands.h"
 #include "platform/win32/cp1252_literal.h"
 #include "tests/cardiac/AngioFrame.h"
 #include "tests/dicomlib/LogCapture.h"
@@ -120,6 +125,56 @@ TEST(QcaStenosis, ABandOfBoneAcrossTheNarrowingLeavesItsDiameters) {
         EXPECT_NEAR(qca.GetResult().minimum, v.minimum, 0.2);
         EXPECT_NEAR(qca.GetResult().reference, v.reference, 0.2);
     }
+}
+
+// Every figure of a run, node by node, as it comes out of the analysis.
+std::vector<float> FiguresOf(const Generated& run) {
+    CQcaAnalysis qca;
+    EXPECT_GT(qca.CalculateStenosisOnFrame(run.frame.stored.data(), run.frame.columns, run.frame.rows,
+                                           run.clicks.data(), 2, 0.2, 0.2),
+              0);
+    const QcaFigures figures = qca.ComputeResults();
+    const QcaResult& r = qca.GetResult();
+    std::vector<float> all = {r.minimum, r.reference, r.length, r.resolution, float(r.noisy),
+                              float(figures.minimum), float(figures.start), float(figures.end)};
+    for (const AnalysisNode& n : qca.GetNodes())
+        all.insert(all.end(), {n.centre.x, n.centre.y, n.border1.x, n.border1.y, float(n.border1.flag),
+                               n.border2.x, n.border2.y, float(n.border2.flag), n.diameter});
+    return all;
+}
+
+// The edges, the levelling and the profiles' fits run in bands on several threads, cut so that the figures
+// do not depend on how many: one thread, every processor, and the two processors a process held to two may
+// use give the same figures to the last bit.
+TEST(QcaStenosis, FiguresAreTheSameWhateverTheThreads) {
+    AngioVessel v;
+    v.angle = 20;
+    v.x0 = 4;
+    v.y0 = 16;
+    v.cylinder = true;
+    Generated run = Generate(v, 0.2, 0.2);
+    AddBand(run.frame, v, v.at, 45, 3, 0.5); // the levelling runs too
+    wingdi::LimitBands(1);
+    const std::vector<float> one = FiguresOf(run);
+    wingdi::LimitBands(0);
+    EXPECT_EQ(FiguresOf(run), one) << "every processor";
+#if defined(__linux__)
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    if (CPU_COUNT(&all) >= 3) {
+        cpu_set_t two;
+        CPU_ZERO(&two);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+            if (CPU_ISSET(cpu, &all)) {
+                CPU_SET(cpu, &two);
+                ++taken;
+            }
+        ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+        EXPECT_EQ(wingdi::BandThreads(), 2);
+        EXPECT_EQ(FiguresOf(run), one) << "two processors";
+        ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    }
+#endif
 }
 
 TEST(QcaStenosis, TracksInThreePixelStepsAndEndsNearTheLastClick) {
