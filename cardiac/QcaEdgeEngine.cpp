@@ -12,6 +12,10 @@
 #include "pixels/StoredImageOrientation.h"
 #include "platform/gdi/detail/bands.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr double kPi = 3.1415926535;
@@ -63,44 +67,48 @@ double PositiveArea(double x, double y, double s, double c) {
     return std::fabs(area) / 2;
 }
 
-// Σk f(i + k·stride) K[k + r] for the positions of one line whose window lies inside it.
-template <class In>
-void CorrelateLine(const In* in, float* out, int count, std::ptrdiff_t stride, const double* kernel) {
-    constexpr int r = QcaEdgeEngine::kHalfWidth;
-    for (int i = r; i < count - r; ++i) {
+// out[i] = Σk from[k·step + i] K[k], k over the kernel's taps in order, for i in [0, count): each output
+// one running sum taken term by term, as the definition reads. Neighbouring outputs are independent and go
+// two to a vector lane, eight at a time.
+void CorrelateSpan(const float* from, std::ptrdiff_t step, const double* kernel, int count, float* out) {
+    constexpr int taps = QcaEdgeEngine::kTemplateSize;
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= count; i += 8) {
+        __m128d sum[4] = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
+        const float* at = from + i;
+        for (int k = 0; k < taps; ++k, at += step) {
+            const __m128d weight = _mm_set1_pd(kernel[k]);
+            const __m128 low = _mm_loadu_ps(at), high = _mm_loadu_ps(at + 4);
+            sum[0] = _mm_add_pd(sum[0], _mm_mul_pd(_mm_cvtps_pd(low), weight));
+            sum[1] = _mm_add_pd(sum[1], _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(low, low)), weight));
+            sum[2] = _mm_add_pd(sum[2], _mm_mul_pd(_mm_cvtps_pd(high), weight));
+            sum[3] = _mm_add_pd(sum[3], _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(high, high)), weight));
+        }
+        _mm_storeu_ps(out + i, _mm_movelh_ps(_mm_cvtpd_ps(sum[0]), _mm_cvtpd_ps(sum[1])));
+        _mm_storeu_ps(out + i + 4, _mm_movelh_ps(_mm_cvtpd_ps(sum[2]), _mm_cvtpd_ps(sum[3])));
+    }
+#endif
+    for (; i < count; ++i) {
         double sum = 0;
-        for (int k = -r; k <= r; ++k)
-            sum += static_cast<double>(in[(i + k) * stride]) * kernel[k + r];
-        out[i * stride] = static_cast<float>(sum);
+        for (int k = 0; k < taps; ++k)
+            sum += static_cast<double>(from[k * step + i]) * kernel[k];
+        out[i] = static_cast<float>(sum);
     }
 }
 
 // One smoothing pass along one axis and one derivative pass along the other; the bands the kernels cannot
-// cover stay 0. Lines are independent: each pass runs in bands of lines on several threads.
+// cover stay 0.
 void Gradient(const std::vector<float>& region, int width, int height, const double* smooth,
               const double* derive, bool horizontal, std::vector<float>& out) {
     std::vector<float> smoothed(region.size(), 0.0f);
     out.assign(region.size(), 0.0f);
-    constexpr int kLinesPerBand = 16;
-    auto columns = [&](const std::vector<float>& in, std::vector<float>& to, const double* kernel) {
-        wingdi::ForEachBand(width, kLinesPerBand, [&](int first, int end) {
-            for (int x = first; x < end; ++x)
-                CorrelateLine(in.data() + x, to.data() + x, height, width, kernel);
-        });
-    };
-    auto rows = [&](const std::vector<float>& in, std::vector<float>& to, const double* kernel) {
-        wingdi::ForEachBand(height, kLinesPerBand, [&](int first, int end) {
-            for (int y = first; y < end; ++y)
-                CorrelateLine(in.data() + std::ptrdiff_t{y} * width, to.data() + std::ptrdiff_t{y} * width,
-                              width, 1, kernel);
-        });
-    };
     if (horizontal) { // smooth columns, differentiate rows
-        columns(region, smoothed, smooth);
-        rows(smoothed, out, derive);
+        QcaEdgeEngine::Correlate(region, width, height, smooth, false, smoothed);
+        QcaEdgeEngine::Correlate(smoothed, width, height, derive, true, out);
     } else {
-        rows(region, smoothed, smooth);
-        columns(smoothed, out, derive);
+        QcaEdgeEngine::Correlate(region, width, height, smooth, true, smoothed);
+        QcaEdgeEngine::Correlate(smoothed, width, height, derive, false, out);
     }
 }
 
@@ -216,6 +224,26 @@ bool Weak(float q, float c) {
 }
 
 } // namespace
+
+void QcaEdgeEngine::Correlate(const std::vector<float>& in, int width, int height, const double* kernel,
+                              bool alongRows, std::vector<float>& out) {
+    constexpr int r = QcaEdgeEngine::kHalfWidth;
+    constexpr int kRowsPerBand = 16;
+    const int first = alongRows ? 0 : r, end = alongRows ? height : height - r;
+    if (end <= first || (alongRows && width <= 2 * r))
+        return;
+    wingdi::ForEachBand(end - first, kRowsPerBand, [&](int from, int to) {
+        for (int y = first + from; y < first + to; ++y) {
+            float* row = out.data() + static_cast<std::ptrdiff_t>(y) * width;
+            if (alongRows)
+                CorrelateSpan(in.data() + static_cast<std::ptrdiff_t>(y) * width, 1, kernel, width - 2 * r,
+                              row + r);
+            else
+                CorrelateSpan(in.data() + static_cast<std::ptrdiff_t>(y - r) * width, width, kernel, width,
+                              row);
+        }
+    });
+}
 
 QcaEdgeEngine::QcaEdgeEngine() {
     constexpr int r = kHalfWidth;

@@ -135,8 +135,14 @@ std::vector<float> FiguresOf(const Generated& run) {
               0);
     const QcaFigures figures = qca.ComputeResults();
     const QcaResult& r = qca.GetResult();
-    std::vector<float> all = {r.minimum, r.reference, r.length, r.resolution, float(r.noisy),
-                              float(figures.minimum), float(figures.start), float(figures.end)};
+    std::vector<float> all = {r.minimum,
+                              r.reference,
+                              r.length,
+                              r.resolution,
+                              float(r.noisy),
+                              float(figures.minimum),
+                              float(figures.start),
+                              float(figures.end)};
     for (const AnalysisNode& n : qca.GetNodes())
         all.insert(all.end(), {n.centre.x, n.centre.y, n.border1.x, n.border1.y, float(n.border1.flag),
                                n.border2.x, n.border2.y, float(n.border2.flag), n.diameter});
