@@ -15,6 +15,51 @@
 
 namespace {
 
+// The frame read between its pixels in vector lanes is the cubic convolution's reading term by term, to the
+// last bit, inside the frame and where the samples beyond its sides repeat.
+TEST(QcaFrameSampling, TheReadingIsTheCubicConvolutionsTermByTerm) {
+    constexpr int kColumns = 23, kRows = 17;
+    std::vector<int16_t> frame(static_cast<std::size_t>(kColumns) * kRows);
+    uint32_t seed = 5;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int16_t& v : frame)
+        v = static_cast<int16_t>(static_cast<int>(next() % 60000) - 30000);
+    const QcaFrameView view{frame.data(), kColumns, kRows, 1.0};
+    auto weights = [](double f, double w[4]) {
+        const double f2 = f * f, f3 = f2 * f;
+        w[0] = -0.5 * f3 + f2 - 0.5 * f;
+        w[1] = 1.5 * f3 - 2.5 * f2 + 1;
+        w[2] = -1.5 * f3 + 2 * f2 + 0.5 * f;
+        w[3] = 0.5 * f3 - 0.5 * f2;
+    };
+    for (int n = 0; n < 2000; ++n) {
+        const double x = (next() % 100000) / 100000.0 * (kColumns + 2) - 1;
+        const double y = (next() % 100000) / 100000.0 * (kRows + 2) - 1;
+        const double cx = std::clamp(x, 0.0, kColumns - 1.0), cy = std::clamp(y, 0.0, kRows - 1.0);
+        const int x0 = static_cast<int>(cx), y0 = static_cast<int>(cy);
+        double wx[4], wy[4];
+        weights(cx - x0, wx);
+        weights(cy - y0, wy);
+        auto at = [&](int c, int r) {
+            return static_cast<double>(
+                frame[static_cast<std::size_t>(std::clamp(r, 0, kRows - 1)) * kColumns +
+                      static_cast<std::size_t>(std::clamp(c, 0, kColumns - 1))]);
+        };
+        double expected = 0;
+        for (int j = 0; j < 4; ++j)
+            expected += wy[j] * (wx[0] * at(x0 - 1, y0 - 1 + j) + wx[1] * at(x0, y0 - 1 + j) +
+                                 wx[2] * at(x0 + 1, y0 - 1 + j) + wx[3] * at(x0 + 2, y0 - 1 + j));
+        double value = 0;
+        ASSERT_TRUE(QcaSampleAt(view, x, y, value));
+        ASSERT_EQ(value, expected) << x << ", " << y;
+    }
+    double value;
+    EXPECT_FALSE(QcaSampleAt(view, NAN, 3, value));
+}
+
 // A horizontal vessel `diameter` pixels wide along stored row `centre`, blurred across by a Gaussian of
 // `sigma` pixels and sampled at the pixels' centres. Round: an intensity picture by Beer's law,
 // `background` times exp(-mu path), the path through the tube 2 sqrt(r^2 - d^2), blurred as intensities.
