@@ -111,6 +111,11 @@ const double* ErfTable() {
 }
 
 inline double TabledErf(const double* table, double z) {
+    // Well beyond the table's end the division below could only say so again: skipped, as most of an even
+    // tube's samples lie there.
+    constexpr double kSurelyBeyond = kErfEnd * (1 + 1e-9);
+    if (std::fabs(z) > kSurelyBeyond)
+        return z < 0 ? -1 : 1;
     const double a = std::fabs(z) / kErfStep;
     if (!(a < kErfEnd / kErfStep))
         return z < 0 ? -1 : 1;
