@@ -156,14 +156,18 @@ float CQcaAnalysis::MeasureDiameter(FlaggedPointF c, const BYTE* edges, FlaggedP
                 }
                 return p;
             };
+            // Along a line the points move away from the centre at every step, in float arithmetic too, so a
+            // chord from a point ahead only grows with either end: the walks stop where no hit could beat the
+            // shortest chord found, and a line with no hit ahead is not walked behind.
             FlaggedPointF ahead, behind;
             bool hasAhead = false, hasBehind = false;
-            for (int k = 1; k < kSearchHalf && !hasAhead; ++k)
+            for (int k = 1; k < kSearchHalf && !hasAhead && squared(point(k), point(-1)) < best; ++k)
                 if (edgeAt(point(k).x, point(k).y)) {
                     ahead = point(k);
                     hasAhead = true;
                 }
-            for (int k = 1; k <= kSearchHalf && !hasBehind; ++k)
+            for (int k = 1; hasAhead && k <= kSearchHalf && !hasBehind && squared(ahead, point(-k)) < best;
+                 ++k)
                 if (edgeAt(point(-k).x, point(-k).y)) {
                     behind = point(-k);
                     hasBehind = true;
