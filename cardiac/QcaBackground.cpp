@@ -53,9 +53,21 @@ private:
 
 constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
 
+// std::lround, halves away from zero, for a coordinate within the region's reach (far inside the range of a
+// long): inline, as the carrying of the background rounds some hundred million of them.
+inline long Rounded(double v) {
+    long i = static_cast<long>(v); // towards zero; v - i is then exact
+    const double fraction = v - static_cast<double>(i);
+    if (fraction >= 0.5)
+        ++i;
+    else if (fraction <= -0.5)
+        --i;
+    return i;
+}
+
 // The pixel of the region nearest (c, r), box coordinates; false outside the spans.
-bool PixelOf(const QcaLevelRegion& region, double c, double r, std::size_t& k) {
-    const int ci = static_cast<int>(std::lround(c)), ri = static_cast<int>(std::lround(r));
+inline bool PixelOf(const QcaLevelRegion& region, double c, double r, std::size_t& k) {
+    const int ci = static_cast<int>(Rounded(c)), ri = static_cast<int>(Rounded(r));
     if (ci < 0 || ci >= region.w || ri < 0 || ri >= region.h || !region.InSpan(ci, ri))
         return false;
     k = region.Index(ci, ri);
@@ -106,17 +118,28 @@ struct Carrier {
     const QcaVesselMask& vessel;
     const QcaPlane& plane;
     double radius, rowScale;
+    // Background pixels: in the spans and outside the vessel. Every carried value reads four of them.
+    std::vector<char> open;
+
+    Carrier(const QcaLevelRegion& region, const QcaRegionValues& values, const QcaVesselMask& vessel,
+            const QcaPlane& plane, double radius, double rowScale)
+        : region(region), values(values), vessel(vessel), plane(plane), radius(radius), rowScale(rowScale),
+          open(static_cast<std::size_t>(region.w) * region.h, 0) {
+        for (int r = 0; r < region.h; ++r)
+            for (int c = region.spanFrom[static_cast<std::size_t>(r)];
+                 c <= region.spanTo[static_cast<std::size_t>(r)]; ++c)
+                open[region.Index(c, r)] = !vessel.In(region.Index(c, r));
+    }
 
     // The frame between background pixels, bilinear: an edge's place is kept to a fraction of a pixel.
     bool BackgroundAt(double x, double y, double& v) const {
         const int w = region.w, h = region.h;
         const std::vector<double>& value = values.value;
         const int ci = static_cast<int>(std::floor(x)), ri = static_cast<int>(std::floor(y));
-        if (ci < 0 || ci + 1 >= w || ri < 0 || ri + 1 >= h || !region.InSpan(ci, ri) ||
-            !region.InSpan(ci + 1, ri) || !region.InSpan(ci, ri + 1) || !region.InSpan(ci + 1, ri + 1))
+        if (ci < 0 || ci + 1 >= w || ri < 0 || ri + 1 >= h)
             return false;
         const std::size_t k = region.Index(ci, ri);
-        if (vessel.In(k) || vessel.In(k + 1) || vessel.In(k + w) || vessel.In(k + w + 1))
+        if (!open[k] || !open[k + 1] || !open[k + w] || !open[k + w + 1])
             return false;
         const double fx = x - ci, fy = y - ri;
         v = (1 - fy) * ((1 - fx) * value[k] + fx * value[k + 1]) +
