@@ -171,47 +171,51 @@ void Suppress(const std::vector<float>& gx, const std::vector<float>& gy, std::v
     maxRank.assign(rank.size(), 0.0f);
     maxMatch.assign(match.size(), 0.0f);
     const double a2 = double{kSuppressA} * kSuppressA, b2 = double{kSuppressB} * kSuppressB;
-    for (int y = 1; y < height - 1; ++y)
-        for (int x = 1; x < width - 1; ++x) {
-            const std::size_t i = static_cast<std::size_t>(y) * width + x;
-            const double q = rank[i], c = match[i];
-            if (q <= 0 || c <= 0)
-                continue;
-            double h = std::atan2(gy[i], gx[i]);
-            if (h < 0)
-                h += kPi;
-            // Neighbours across the edge: (dx, dy) weighted 1 - w and (ex, ey) weighted w, ahead; behind is
-            // the mirror through the pixel.
-            int dx, dy, ex, ey;
-            double w;
-            if (h <= kPi / 4) {
-                w = std::tan(h);
-                dx = 1, dy = 0, ex = 1, ey = 1;
-            } else if (h <= kPi / 2) {
-                w = std::tan(kPi / 2 - h);
-                dx = 0, dy = 1, ex = 1, ey = 1;
-            } else if (h <= 3 * kPi / 4) {
-                w = std::tan(h - kPi / 2);
-                dx = 0, dy = 1, ex = -1, ey = 1;
-            } else {
-                w = std::tan(kPi - h);
-                dx = -1, dy = 0, ex = -1, ey = 1;
+    // Each row's maxima read the maps and write that row only: rows in bands on several threads.
+    constexpr int kRowsPerBand = 16;
+    wingdi::ForEachBand(std::max(0, height - 2), kRowsPerBand, [&](int firstRow, int endRow) {
+        for (int y = 1 + firstRow; y < 1 + endRow; ++y)
+            for (int x = 1; x < width - 1; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * width + x;
+                const double q = rank[i], c = match[i];
+                if (q <= 0 || c <= 0)
+                    continue;
+                double h = std::atan2(gy[i], gx[i]);
+                if (h < 0)
+                    h += kPi;
+                // Neighbours across the edge: (dx, dy) weighted 1 - w and (ex, ey) weighted w, ahead; behind
+                // is the mirror through the pixel.
+                int dx, dy, ex, ey;
+                double w;
+                if (h <= kPi / 4) {
+                    w = std::tan(h);
+                    dx = 1, dy = 0, ex = 1, ey = 1;
+                } else if (h <= kPi / 2) {
+                    w = std::tan(kPi / 2 - h);
+                    dx = 0, dy = 1, ex = 1, ey = 1;
+                } else if (h <= 3 * kPi / 4) {
+                    w = std::tan(h - kPi / 2);
+                    dx = 0, dy = 1, ex = -1, ey = 1;
+                } else {
+                    w = std::tan(kPi - h);
+                    dx = -1, dy = 0, ex = -1, ey = 1;
+                }
+                auto at = [&](const std::vector<float>& p, int ox, int oy) {
+                    return double{p[static_cast<std::size_t>(y + oy) * width + (x + ox)]};
+                };
+                auto measure = [&](int sign) {
+                    const double nq =
+                        (1 - w) * at(rank, sign * dx, sign * dy) + w * at(rank, sign * ex, sign * ey);
+                    const double nc =
+                        (1 - w) * at(match, sign * dx, sign * dy) + w * at(match, sign * ex, sign * ey);
+                    return (nq * nq - q * q) / b2 + (nc * nc - c * c) / a2;
+                };
+                if (measure(1) < 0 && measure(-1) <= 0) {
+                    maxRank[i] = rank[i];
+                    maxMatch[i] = match[i];
+                }
             }
-            auto at = [&](const std::vector<float>& p, int ox, int oy) {
-                return double{p[static_cast<std::size_t>(y + oy) * width + (x + ox)]};
-            };
-            auto measure = [&](int sign) {
-                const double nq =
-                    (1 - w) * at(rank, sign * dx, sign * dy) + w * at(rank, sign * ex, sign * ey);
-                const double nc =
-                    (1 - w) * at(match, sign * dx, sign * dy) + w * at(match, sign * ex, sign * ey);
-                return (nq * nq - q * q) / b2 + (nc * nc - c * c) / a2;
-            };
-            if (measure(1) < 0 && measure(-1) <= 0) {
-                maxRank[i] = rank[i];
-                maxMatch[i] = match[i];
-            }
-        }
+    });
 }
 
 bool Strong(float q, float c) {
@@ -417,8 +421,11 @@ std::unique_ptr<BYTE[]> QcaEdgeEngine::DetectEdges(const int16_t* frame, int col
     });
 
     std::vector<float> magnitude(count);
-    for (std::size_t i = 0; i < count; ++i)
-        magnitude[i] = std::sqrt(gx[i] * gx[i] + gy[i] * gy[i]);
+    wingdi::ForEachBand(height, kMatchRows, [&](int firstRow, int endRow) {
+        for (std::size_t i = static_cast<std::size_t>(firstRow) * width;
+             i < static_cast<std::size_t>(endRow) * width; ++i)
+            magnitude[i] = std::sqrt(gx[i] * gx[i] + gy[i] * gy[i]);
+    });
     std::vector<float> rank = Rank(magnitude);
     magnitude = {};
 
