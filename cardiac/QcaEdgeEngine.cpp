@@ -100,8 +100,8 @@ void CorrelateSpan(const float* from, std::ptrdiff_t step, const double* kernel,
 // One smoothing pass along one axis and one derivative pass along the other; the bands the kernels cannot
 // cover stay 0.
 void Gradient(const std::vector<float>& region, int width, int height, const double* smooth,
-              const double* derive, bool horizontal, std::vector<float>& out) {
-    std::vector<float> smoothed(region.size(), 0.0f);
+              const double* derive, bool horizontal, std::vector<float>& smoothed, std::vector<float>& out) {
+    smoothed.assign(region.size(), 0.0f);
     out.assign(region.size(), 0.0f);
     if (horizontal) { // smooth columns, differentiate rows
         QcaEdgeEngine::Correlate(region, width, height, smooth, false, smoothed);
@@ -119,22 +119,24 @@ std::vector<float> Rank(const std::vector<float>& magnitude) {
     // the bits, sixteen at a time, order the pixels by value and then by pixel: the sort is on the path of
     // every analysis, and a comparison sort of the region's pixels took several times as long.
     const std::size_t n = magnitude.size();
-    std::vector<uint32_t> bits(n), first(n), order(n);
-    for (std::size_t i = 0; i < n; ++i) {
+    std::vector<uint32_t> first(n), order(n);
+    auto bits = [&](uint32_t i) {
         const float v = magnitude[i] > 0 ? magnitude[i] : 0.0f;
-        std::memcpy(&bits[i], &v, sizeof(uint32_t));
-    }
+        uint32_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
     std::vector<uint32_t> start(std::size_t{1} << 16);
     auto pass = [&](const auto& from, std::vector<uint32_t>& to, int shift) {
         std::fill(start.begin(), start.end(), 0u);
         for (std::size_t k = 0; k < n; ++k)
-            ++start[(bits[from(k)] >> shift) & 0xFFFFu];
+            ++start[(bits(from(k)) >> shift) & 0xFFFFu];
         uint32_t sum = 0;
         for (uint32_t& c : start)
             sum += std::exchange(c, sum);
         for (std::size_t k = 0; k < n; ++k) {
             const uint32_t i = from(k);
-            to[start[(bits[i] >> shift) & 0xFFFFu]++] = i;
+            to[start[(bits(i) >> shift) & 0xFFFFu]++] = i;
         }
     };
     pass([](std::size_t k) { return static_cast<uint32_t>(k); }, first, 0);
@@ -328,35 +330,14 @@ std::unique_ptr<BYTE[]> QcaEdgeEngine::DetectEdges(const int16_t* frame, int col
             values[static_cast<std::size_t>(y) * width + x] =
                 frame[static_cast<std::size_t>(y + area.top) * columns + (x + area.left)];
 
-    std::vector<float> gx, gy;
-    Gradient(values, width, height, m_k0.data(), m_k1.data(), true, gx);
-    Gradient(values, width, height, m_k0.data(), m_k1.data(), false, gy);
+    std::vector<float> gx, gy, smoothed; // the smoothing pass's map serves both gradients
+    Gradient(values, width, height, m_k0.data(), m_k1.data(), true, smoothed, gx);
+    Gradient(values, width, height, m_k0.data(), m_k1.data(), false, smoothed, gy);
+    smoothed = {};
 
     // Template match. The neighbourhood is made zero-mean and unit-norm; as every template sums to 0, the
     // correlation is Σ v t / norm, with norm² = Σ v² - n mean².
     constexpr int cells = kTemplateSize * kTemplateSize;
-    // Sums and sums of squares of every neighbourhood from two summed-area tables. The samples are whole
-    // numbers, so every sum is exact in double precision and equals the sum taken pixel by pixel.
-    const std::size_t stride = static_cast<std::size_t>(width) + 1;
-    std::vector<double> summed(stride * (static_cast<std::size_t>(height) + 1), 0.0);
-    std::vector<double> squared(summed.size(), 0.0);
-    for (int y = 0; y < height; ++y) {
-        double row = 0, rowSquares = 0;
-        for (int x = 0; x < width; ++x) {
-            const double v = values[static_cast<std::size_t>(y) * width + x];
-            row += v;
-            rowSquares += v * v;
-            const std::size_t at = (static_cast<std::size_t>(y) + 1) * stride + x + 1;
-            summed[at] = summed[at - stride] + row;
-            squared[at] = squared[at - stride] + rowSquares;
-        }
-    }
-    auto box = [&](const std::vector<double>& table, int x, int y) {
-        const std::size_t top = static_cast<std::size_t>(y - r) * stride,
-                          bottom = top + kTemplateSize * stride;
-        const std::size_t left = static_cast<std::size_t>(x - r), right = left + kTemplateSize;
-        return table[bottom + right] - table[bottom + left] - table[top + right] + table[top + left];
-    };
     // With a path, the match is only wanted within `reach` of it: on each row, the span of the capsules
     // round its segments (convex, so the nearest and farthest points bound it).
     std::vector<int> spanFrom(static_cast<std::size_t>(height), r),
@@ -390,7 +371,35 @@ std::unique_ptr<BYTE[]> QcaEdgeEngine::DetectEdges(const int16_t* frame, int col
     // Each row's matches depend on nothing but the maps before: rows in bands on several threads.
     constexpr int kMatchRows = 8;
     wingdi::ForEachBand(height - 2 * r, kMatchRows, [&](int firstRow, int endRow) {
-        for (int y = r + firstRow; y < r + endRow; ++y)
+        // Every neighbourhood's sum and sum of squares: each column's over the 2r + 1 rows about the row,
+        // slid down the band, then added along the row. The samples are whole numbers, so the sums are
+        // exact in 64-bit integers, and in double precision: they equal the sums taken pixel by pixel.
+        std::vector<int64_t> columnSum(static_cast<std::size_t>(width), 0), columnSquares(columnSum);
+        std::vector<int64_t> alongSum(static_cast<std::size_t>(width) + 1, 0), alongSquares(alongSum);
+        auto addRow = [&](int row, int64_t sign) {
+            const float* line = values.data() + static_cast<std::size_t>(row) * width;
+            for (int x = 0; x < width; ++x) {
+                const int64_t v = static_cast<int64_t>(line[x]);
+                columnSum[static_cast<std::size_t>(x)] += sign * v;
+                columnSquares[static_cast<std::size_t>(x)] += sign * v * v;
+            }
+        };
+        for (int j = firstRow; j < firstRow + kTemplateSize - 1; ++j)
+            addRow(j, 1);
+        for (int y = r + firstRow; y < r + endRow; ++y) {
+            addRow(y + r, 1);
+            if (y > r + firstRow)
+                addRow(y - r - 1, -1);
+            for (int x = 0; x < width; ++x) {
+                alongSum[static_cast<std::size_t>(x) + 1] =
+                    alongSum[static_cast<std::size_t>(x)] + columnSum[static_cast<std::size_t>(x)];
+                alongSquares[static_cast<std::size_t>(x) + 1] =
+                    alongSquares[static_cast<std::size_t>(x)] + columnSquares[static_cast<std::size_t>(x)];
+            }
+            auto box = [&](const std::vector<int64_t>& along, int x) {
+                return static_cast<double>(along[static_cast<std::size_t>(x + r) + 1] -
+                                           along[static_cast<std::size_t>(x - r)]);
+            };
             for (int x = std::max(r, spanFrom[static_cast<std::size_t>(y)]);
                  x <= std::min(width - r - 1, spanTo[static_cast<std::size_t>(y)]); ++x) {
                 const std::size_t i = static_cast<std::size_t>(y) * width + x;
@@ -399,7 +408,7 @@ std::unique_ptr<BYTE[]> QcaEdgeEngine::DetectEdges(const int16_t* frame, int col
                 const float folded = -std::atan2(gx[i], gy[i]) * 180.0f / kPiSingle;
                 const int k = std::clamp(static_cast<int>(folded + kAngleOffset), 0, kTemplateCount - 1);
                 const double* t = templates + static_cast<std::size_t>(k) * cells;
-                const double sum = box(summed, x, y), squares = box(squared, x, y);
+                const double sum = box(alongSum, x), squares = box(alongSquares, x);
                 // Four partial sums the compiler can keep in vector lanes; they differ from one running sum
                 // only in the last bits, far below the single precision the match is kept in.
                 double partial[4] = {0, 0, 0, 0};
@@ -418,6 +427,7 @@ std::unique_ptr<BYTE[]> QcaEdgeEngine::DetectEdges(const int16_t* frame, int col
                 if (variance > 0)
                     match[i] = static_cast<float>(std::fabs(product) / std::sqrt(variance));
             }
+        }
     });
 
     std::vector<float> magnitude(count);
