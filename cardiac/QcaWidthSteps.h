@@ -9,6 +9,7 @@
 // Positions are in pixels with mirrored rows; widths and distances across the vessel in column pixels (rows
 // scaled by the frame's rowScale). Profiles, called stations, lie kQcaStationStep apart along the vessel.
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 #include "cardiac/QcaBackground.h"
@@ -202,7 +203,8 @@ void QcaKnownDarknessWidths(const QcaProfileSetting& setting, const std::vector<
 // logarithm with the healthy vessel's darkness where that scale explains the healthy vessel about as well),
 // a floor's mean over its whole length, the tip the noise dug into a floor taken back to it. The station
 // found takes the lowest width; widths within its error before it are the same width, the first of them the
-// minimum. The station and the lowest width's error (HUGE_VAL: none measured) come back.
+// minimum. `around`: the stations each side refitted with the known darkness. The station and the lowest
+// width's error (HUGE_VAL: none measured) come back.
 struct QcaLowest {
     int station = -1;
     double error = HUGE_VAL;
@@ -220,8 +222,8 @@ bool QcaHealthyTooNoisy(const QcaSmoothing& smoothing, std::size_t seen, std::si
 // The minimum's verdict: the lowest width and its station, whether the noise hides it, and the narrowest
 // width the blur lets a fit tell there (column pixels). A lumen below that limit is judged by whether a
 // lumen at the limit would have been seen, or by the cross-section its darkness adds up to against the
-// healthy vessel's. `healthyNoisy`: the healthy vessel's own verdict, which a lumen surely below the limit
-// overrides.
+// healthy vessel's, looked for within `around` stations of the lowest (`half`: a profile's samples each
+// side). `healthyNoisy`: the healthy vessel's own verdict, which a lumen surely below the limit overrides.
 struct QcaMinimumVerdict {
     double width = 0;
     int station = -1;
