@@ -1,4 +1,6 @@
 // The common dialogs through their presenters: what each asks the person, and what the program gets back.
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -106,6 +108,24 @@ TEST_F(UiCommonDialogs, ReplacingAFileIsAskedFirst) {
             EXPECT_EQ(std::string(dlg.GetFileName()), c.chosen) << c.what;
         else
             EXPECT_EQ(CommDlgExtendedError(), 0u);
+    }
+}
+
+// A name that is no file (here a FIFO) is refused: writing there would wait for a reader that never
+// comes, or go to the device. The person is told, and asked again.
+TEST_F(UiCommonDialogs, SavingOntoSomethingThatIsNoFileIsAskedAgain) {
+    ASSERT_EQ(::mkfifo((m_dir / "pipe.avi").c_str(), 0600), 0);
+    {
+        const std::string taken = m_dir / "pipe.avi";
+        m_person.answers = {{taken}, {m_dir / "film.avi"}};
+        CFileDialog dlg(FALSE, "avi", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "AVI (*.avi)|*.avi||");
+        ASSERT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(m_person.asked.size(), 2u);
+        ASSERT_EQ(m_person.boxes.size(), 1u);
+        EXPECT_EQ(m_person.boxes[0],
+                  winpath::FromNative(taken) +
+                      "\nThis is not a file: nothing can be saved there.\nChoose another name.");
+        EXPECT_EQ(std::string(dlg.GetFileName()), "film.avi");
     }
 }
 
