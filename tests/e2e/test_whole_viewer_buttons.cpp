@@ -4,11 +4,13 @@
 #include "tests/e2e/WholeViewer.h"
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "platform/mfc/CFrameMenuBar.h"
 #include "platform/ui/toolbar.h"
 #include "tests/support/BuildPath.h"
+#include "tests/support/dialog_test_support.h"
 #include "tests/support/ui_test_support.h"
 #include "viewer/frame/CMainFrame.h"
 #include "viewer/shell/CImageToolBar.h"
@@ -137,6 +139,73 @@ TEST_F(WholeViewerButtons, TheCineModeItemShowsTheCineSettings) {
     EXPECT_TRUE(PumpUntil([] { return gCineDialog->m_hWnd && ::IsWindowVisible(gCineDialog->m_hWnd); }));
     if (gCineDialog->m_hWnd)
         gCineDialog->ShowWindow(SW_HIDE);
+}
+
+// Each window the viewer opens over itself takes the keyboard as it opens: the focus is inside it, so what
+// the person types next goes there (without a window manager nothing else would send it there). A modal
+// one closes with the Escape typed next; the focus then comes back where it was.
+TEST_F(WholeViewerButtons, EachWindowTheViewerOpensTakesTheKeyboard) {
+    const auto inside = [](HWND window) {
+        const HWND focus = ::GetFocus();
+        return focus && (focus == window || ::IsChild(window, focus));
+    };
+    auto* bar = static_cast<CFrameMenuBar*>(Frame()->GetControlBar(AFX_IDW_MENUBAR));
+    ASSERT_NE(bar, nullptr);
+    struct Modal {
+        const char* what;
+        std::function<void()> open;
+    };
+    const Modal modals[] = {
+        {"the header dialog",
+         [] {
+             const auto choice = uitest::ChooseFromNextMenu({"Information Dicom de l'image"});
+             uitest::MouseClick(Viewport(0)->m_hWnd, {60, 60}, uitest::Button::Right);
+             PumpUntil([&] { return choice->chosen; });
+         }},
+        {"the about box",
+         [bar] {
+             const auto choice = uitest::ChooseFromNextMenu({"\xC3\x80 &propos de Tarvino..."});
+             uitest::MouseClick(bar->m_hWnd, bar->GetItemRect(5).CenterPoint());
+             PumpUntil([&] { return choice->chosen; });
+         }},
+    };
+    ASSERT_TRUE(OpenSeries(1, 1, 1));
+    for (const Modal& m : modals) {
+        SCOPED_TRACE(m.what);
+        ::SetFocus(Viewport(0)->m_hWnd);
+        const HWND before = ::GetFocus();
+        bool focused = false;
+        uitest::RunModal(
+            [&] {
+                m.open();
+                return INT_PTR{0};
+            },
+            {[&](HWND hDlg) {
+                focused = inside(hDlg);
+                uitest::PressKey(hDlg, VK_ESCAPE);
+            }});
+        EXPECT_TRUE(focused);
+        EXPECT_EQ(uitest::ActiveDialog(), nullptr) << "still open after Escape";
+        EXPECT_EQ(::GetFocus(), before) << "the keyboard comes back";
+    }
+    // The modeless ones: the player from the run's menu, the loupe from its button.
+    ASSERT_TRUE(OpenSeries(2, 1, 1));
+    const auto play = uitest::ChooseFromNextMenu({"&Lecture"});
+    uitest::MouseClick(Viewport(0)->m_hWnd, {60, 60}, uitest::Button::Right);
+    ASSERT_TRUE(PumpUntil([&] { return play->chosen; }));
+    HWND player = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        player = ::FindWindowA(nullptr, "Contr\xF4le des images dynamiques");
+        return player && ::IsWindowVisible(player);
+    }));
+    EXPECT_TRUE(inside(player)) << "the player";
+    ::SendMessageA(player, WM_CLOSE, 0, 0);
+    Pump();
+    ClickButton(Frame()->ZoomBar(), frame_ids::kLoupe);
+    ASSERT_TRUE(PumpUntil([] { return OpenLoupe() != nullptr; }));
+    EXPECT_TRUE(inside(OpenLoupe())) << "the loupe";
+    ClickButton(Frame()->ZoomBar(), frame_ids::kLoupe);
+    EXPECT_TRUE(PumpUntil([] { return OpenLoupe() == nullptr; }));
 }
 
 } // namespace
