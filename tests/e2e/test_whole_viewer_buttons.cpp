@@ -6,8 +6,10 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/mfc/CFrameMenuBar.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/toolbar.h"
 #include "tests/support/BuildPath.h"
 #include "tests/support/dialog_test_support.h"
@@ -91,6 +93,67 @@ TEST_F(WholeViewerButtons, ThePlayerOpensBelowTheMenuBar) {
     EXPECT_GE(where.top, bar.bottom) << "the player's top " << where.top << ", the menu bar's bottom "
                                      << bar.bottom;
     EXPECT_GE(where.left, client.left);
+    ::SendMessageA(player, WM_CLOSE, 0, 0);
+    Pump();
+}
+
+// The player's speed scale: each of its labels, 1, 50 and 100, stands centred under the slider's thumb at
+// that value, whatever the font's widths, as a person reads the scale.
+TEST_F(WholeViewerButtons, ThePlayersScaleStandsUnderItsValues) {
+    ASSERT_TRUE(OpenSeries(2, 1, 1));
+    const auto menu = uitest::ChooseFromNextMenu({"&Lecture"});
+    uitest::MouseClick(Viewport(0)->m_hWnd, {60, 60}, uitest::Button::Right);
+    ASSERT_TRUE(PumpUntil([&] { return menu->chosen; }));
+    HWND player = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        player = ::FindWindowA(nullptr, "Contr\xF4le des images dynamiques");
+        return player && ::IsWindowVisible(player);
+    }));
+    Pump();
+    const HWND slider = ::GetDlgItem(player, 210);
+    ASSERT_NE(slider, nullptr);
+    RECT track{};
+    ::GetWindowRect(slider, &track);
+    // The band below the slider, in the grab's coordinates (the window's, from its top-left corner).
+    RECT window{};
+    ::GetWindowRect(player, &window);
+    const RECT band{track.left - window.left - 12, track.bottom - window.top, track.right - window.left + 12,
+                    track.bottom - window.top + 14};
+    const std::vector<DWORD> pixels = uitest::GrabPixels(player, band);
+    uitest::GrabToPng(player, "whole_viewer_player_scale");
+    const int width = band.right - band.left;
+    // The labels' ink, column by column, and its runs (a gap of 5 columns parts two labels).
+    std::vector<int> ink(static_cast<std::size_t>(width));
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        ink[i % width] += pixels[i] != CLR_INVALID && Grey(pixels[i]) < 100;
+    std::vector<double> centres;
+    for (int x = 0; x < width;) {
+        if (!ink[x]) {
+            ++x;
+            continue;
+        }
+        int end = x, gap = 0;
+        for (int at = x; at < width && gap < 5; ++at) {
+            if (ink[at]) {
+                end = at;
+                gap = 0;
+            } else {
+                ++gap;
+            }
+        }
+        centres.push_back((x + end) / 2.0 + band.left + window.left);
+        x = end + 1;
+    }
+    ASSERT_EQ(centres.size(), 3u) << "three labels under the slider";
+    const int values[] = {1, 50, 100};
+    for (int i = 0; i < 3; ++i) {
+        // Where the thumb stands at that value.
+        ::SendMessageA(slider, TBM_SETPOS, TRUE, values[i]);
+        RECT thumb{};
+        ::SendMessageA(slider, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+        const double at = track.left + (thumb.left + thumb.right) / 2.0;
+        EXPECT_NEAR(centres[static_cast<std::size_t>(i)], at, 3.0) << values[i];
+    }
     ::SendMessageA(player, WM_CLOSE, 0, 0);
     Pump();
 }
