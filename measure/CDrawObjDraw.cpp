@@ -450,8 +450,14 @@ void CDrawObj::LayoutMeasureLabel(CDC* dc, CPoint& measurePoint, CPoint& density
         y = r.y + m + textH < clip.bottom ? r.y + m : int64_t{clip.bottom} - textH - 1;
     else
         y = std::max<int64_t>(r.y - m - textH, 0);
-    if (m_pManager)
-        y = ClearOfBoxes(x, y, textW, textH, m_pManager->GetKeepClear(), clip);
+    if (m_pManager) {
+        std::vector<RECT> boxes = m_pManager->GetKeepClear();
+        // Its own outline too: a label pulled back into the view must not sit across the shape it measures.
+        if (m_nKind == KindRectangle || m_nKind == KindEllipse || m_nKind == KindFreehand)
+            boxes.push_back(RECT{Saturate(int64_t{v.left} - 1), Saturate(int64_t{v.top} - 1),
+                                 Saturate(int64_t{v.right} + 2), Saturate(int64_t{v.bottom} + 2)});
+        y = ClearOfBoxes(x, y, textW, textH, boxes, clip);
+    }
     m_rcText = CRect(Saturate(x), Saturate(y), Saturate(x + textW), Saturate(y + textH));
     if (m_bShowMeasure) {
         measurePoint = CPoint(Saturate(x), Saturate(y));
