@@ -149,6 +149,66 @@ TEST_F(ViewerAnnotations, AWaitingRectangleDrawsNoLabelOverTheWindowValues) {
     Pump();
 }
 
+// While a rectangle, an ellipse or a freehand line waits for its next point, the view's texts stay as they
+// were: the corner's name and date were drawn over by a repaint of the window's corner, where the object's
+// hidden label waited. (The view around the waiting object is drawn the quick way, without texts, as the
+// control draws it while a creation is under way.) Finished, the view is whole again; Delete removes it.
+TEST_F(ViewerAnnotations, AWaitingObjectLeavesTheViewsTextsAsTheyWere) {
+    HWND control = Viewport(0)->m_hWnd;
+    RECT client{};
+    ::GetClientRect(control, &client);
+    const POINT first{client.right / 2, client.bottom / 2};
+    uitest::MouseMove(control, first);
+    Pump();
+    const Picture before = Grab(0, "whole_viewer_rectangle_before");
+    const auto overlayInk = [](DWORD c) {
+        return GetRValue(c) > 220 && GetGValue(c) > 150 && GetGValue(c) + 25 < GetRValue(c) &&
+               GetBValue(c) < 60;
+    };
+    // The overlay's text pixels of the picture before that another picture has not.
+    const auto textsLost = [&](const Picture& picture) {
+        int lost = 0, texts = 0;
+        for (int y = 0; y < before.height; ++y)
+            for (int x = 0; x < before.width; ++x)
+                if (overlayInk(before.At(x, y))) {
+                    ++texts;
+                    lost += picture.At(x, y) != before.At(x, y);
+                }
+        EXPECT_GT(texts, 500) << "the view shows its texts";
+        return lost;
+    };
+    const struct {
+        const char* name;
+        UINT tool;
+        bool freehand; // points by clicks, ended by a double click
+    } tools[] = {{"rectangle", frame_ids::kCmdToolRectangle, false},
+                 {"ellipse", frame_ids::kCmdToolEllipse, false},
+                 {"freehand", frame_ids::kCmdToolFreehand, true}};
+    for (const auto& tool : tools) {
+        SCOPED_TRACE(tool.name);
+        const POINT last{first.x + 40, first.y + 32};
+        ClickButton(Frame()->MeasuresBar(), tool.tool);
+        uitest::MouseClick(control, first);
+        for (int step = 1; step <= 4; ++step)
+            uitest::MouseMove(control, {first.x + 10 * step, first.y + 8 * step});
+        if (tool.freehand)
+            uitest::MouseClick(control, {first.x + 40, first.y});
+        Pump();
+        EXPECT_EQ(textsLost(Grab(0, std::string("whole_viewer_waiting_") + tool.name)), 0);
+        if (tool.freehand) {
+            uitest::MouseClick(control, last);
+            uitest::MouseDoubleClick(control, last);
+        } else {
+            uitest::MouseClick(control, last);
+        }
+        Pump();
+        EXPECT_EQ(textsLost(Grab(0, std::string("whole_viewer_finished_") + tool.name)), 0);
+        uitest::KeyClick(control, VK_DELETE);
+        Pump();
+        EXPECT_EQ(Differing(Grab(0), before, 0), 0) << "deleted, the viewport is as it was";
+    }
+}
+
 // In a grid of six the phantom's stored annotations stay apart from what they share the viewport with: the
 // ellipse's label, pulled back into the viewport at its right edge, does not sit across the ellipse, and
 // the 20 mm line stops at the corner's text ("kV 120") instead of running through it.
@@ -156,7 +216,8 @@ TEST_F(ViewerAnnotations, InASmallViewportLabelsAndLinesLeaveTheTextsReadable) {
     const DWORD green = RGB(0, 255, 0), yellow = RGB(255, 255, 0);
     // The overlay's orange, apart from the line's yellow.
     const auto overlayInk = [](DWORD c) {
-        return GetRValue(c) > 220 && GetGValue(c) > 150 && GetGValue(c) < 225 && GetBValue(c) < 60;
+        return GetRValue(c) > 220 && GetGValue(c) > 150 && GetGValue(c) + 25 < GetRValue(c) &&
+               GetBValue(c) < 60;
     };
     // The frame on a screen of 1600 x 1000, as a person's run met it.
     RECT frame{};
@@ -219,7 +280,8 @@ TEST_F(ViewerAnnotations, InASmallViewportLabelsAndLinesLeaveTheTextsReadable) {
 TEST_F(ViewerAnnotations, AStoredLocalZoomHidesNoTextOfTheViewport) {
     // The overlay's texts in their orange, as the window leaves them when it hides.
     const auto overlayInk = [](DWORD c) {
-        return GetRValue(c) > 220 && GetGValue(c) > 150 && GetGValue(c) < 225 && GetBValue(c) < 60;
+        return GetRValue(c) > 220 && GetGValue(c) > 150 && GetGValue(c) + 25 < GetRValue(c) &&
+               GetBValue(c) < 60;
     };
     for (const int grid : {1, 4}) {
         SCOPED_TRACE(grid);
