@@ -452,11 +452,17 @@ void CDrawObj::LayoutMeasureLabel(CDC* dc, CPoint& measurePoint, CPoint& density
         y = std::max<int64_t>(r.y - m - textH, 0);
     if (m_pManager) {
         std::vector<RECT> boxes = m_pManager->GetKeepClear();
-        // Its own outline too: a label pulled back into the view must not sit across the shape it measures.
-        if (m_nKind == KindRectangle || m_nKind == KindEllipse || m_nKind == KindFreehand)
+        const int64_t clear = ClearOfBoxes(x, y, textW, textH, boxes, clip);
+        // Moved off the view's texts, the label keeps off the shape it measures too: moved up from the
+        // window values, it went across the shape's outline.
+        if (clear != y && (m_nKind == KindRectangle || m_nKind == KindEllipse || m_nKind == KindFreehand)) {
             boxes.push_back(RECT{Saturate(int64_t{v.left} - 1), Saturate(int64_t{v.top} - 1),
                                  Saturate(int64_t{v.right} + 2), Saturate(int64_t{v.bottom} + 2)});
-        y = ClearOfBoxes(x, y, textW, textH, boxes, clip);
+            const int64_t apart = ClearOfBoxes(x, y, textW, textH, boxes, clip);
+            y = apart != y ? apart : clear; // no place clear of both: clear of the texts at least
+        } else {
+            y = clear;
+        }
     }
     m_rcText = CRect(Saturate(x), Saturate(y), Saturate(x + textW), Saturate(y + textH));
     if (m_bShowMeasure) {
