@@ -309,10 +309,14 @@ void CDrawObj::DrawTextObject(CDC* dc, bool shadow, COLORREF shadowColour, COLOR
                     c = ViewOf(owner->m_pt3, z, owner->m_ptOffset);
         measure = owner->PlaceVertexLabel(a, v, c, dc);
         density = v;
+        toImage(measure);
     } else {
         owner->LayoutMeasureLabel(dc, measure, density);
+        // Nothing shown lays nothing out: the label stays where it waits (at its object), not at the
+        // window's corner, whose repaint would then come with every change of the object.
+        if (!owner->m_rcText.IsRectEmpty())
+            toImage(measure);
     }
-    toImage(measure);
     m_rcText = owner->m_rcText;
     auto texts = [&](int d) {
         if (owner->m_bShowMeasure)

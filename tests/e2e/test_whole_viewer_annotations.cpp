@@ -189,8 +189,12 @@ TEST_F(ViewerAnnotations, AWaitingObjectLeavesTheViewsTextsAsTheyWere) {
         const POINT last{first.x + 40, first.y + 32};
         ClickButton(Frame()->MeasuresBar(), tool.tool);
         uitest::MouseClick(control, first);
-        for (int step = 1; step <= 4; ++step)
+        Pump();
+        // Each step painted before the next, as a person's moves are.
+        for (int step = 1; step <= 4; ++step) {
             uitest::MouseMove(control, {first.x + 10 * step, first.y + 8 * step});
+            Pump();
+        }
         if (tool.freehand)
             uitest::MouseClick(control, {first.x + 40, first.y});
         Pump();
