@@ -179,19 +179,23 @@ bool RunFileDialog(LPOPENFILENAMEA ofn, bool save) {
         std::string& first = chosen.front();
         if (save && !defExt.empty() && first.find('.', NameOffset(first)) == std::string::npos)
             first += "." + defExt;
+        // The person reads the path as the dialog showed it: native.
+        const std::string shown = Utf8ToCp1252(winpath::Resolve(first));
         if (save && IsNoFile(first)) {
-            const std::string text = first + texts.noFile;
+            const std::string text = shown + texts.noFile;
             MessageBoxA(ofn->hwndOwner, text.c_str(), caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
         } else if (!save && (ofn->Flags & OFN_FILEMUSTEXIST) && !Exists(first)) {
-            const std::string text = first + texts.notFound;
+            const std::string text = shown + texts.notFound;
             MessageBoxA(ofn->hwndOwner, text.c_str(), caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
         } else if (save && (ofn->Flags & OFN_OVERWRITEPROMPT) && Exists(first)) {
-            const std::string text = first + texts.replace;
+            const std::string text = shown + texts.replace;
             if (MessageBoxA(ofn->hwndOwner, text.c_str(), caption.c_str(), MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
                 break;
         } else {
             break;
         }
+        // Asked again where the person was.
+        request.initialFolder = winpath::Resolve(first.substr(0, NameOffset(first)));
         request.fileName = Cp1252ToUtf8(first.substr(NameOffset(first)));
     }
 
