@@ -38,6 +38,21 @@ protected:
     static inline ::testing::AssertionResult s_started = ::testing::AssertionFailure();
 };
 
+// The player opened as a person opens it, with "Lecture" of the viewport's menu (the viewport showing a
+// run); nullptr when it does not show.
+HWND OpenPlayer() {
+    const auto menu = uitest::ChooseFromNextMenu({"&Lecture"});
+    uitest::MouseClick(ViewerSuite::Viewport(0)->m_hWnd, {60, 60}, uitest::Button::Right);
+    if (!ViewerSuite::PumpUntil([&] { return menu->chosen; }))
+        return nullptr;
+    HWND player = nullptr;
+    ViewerSuite::PumpUntil([&] {
+        player = ::FindWindowA(nullptr, "Contr\xF4le des images dynamiques");
+        return player && ::IsWindowVisible(player);
+    });
+    return player && ::IsWindowVisible(player) ? player : nullptr;
+}
+
 // The loupe's window as it opens without stored settings: its caption gives the total zoom.
 HWND OpenLoupe() {
     HWND found = ::FindWindowA(nullptr, "Zoom  1.00");
@@ -73,15 +88,8 @@ TEST_F(WholeViewerButtons, TheLoupeButtonStaysDownWhileTheLoupeStaysOpen) {
 // below its menu bar, never at the screen's corner over it.
 TEST_F(WholeViewerButtons, ThePlayerOpensBelowTheMenuBar) {
     ASSERT_TRUE(OpenSeries(2, 1, 1));
-    HWND control = Viewport(0)->m_hWnd;
-    const auto menu = uitest::ChooseFromNextMenu({"&Lecture"});
-    uitest::MouseClick(control, {60, 60}, uitest::Button::Right);
-    ASSERT_TRUE(PumpUntil([&] { return menu->chosen; }));
-    HWND player = nullptr;
-    ASSERT_TRUE(PumpUntil([&] {
-        player = ::FindWindowA(nullptr, "Contr\xF4le des images dynamiques");
-        return player && ::IsWindowVisible(player);
-    }));
+    const HWND player = OpenPlayer();
+    ASSERT_NE(player, nullptr);
     Pump();
     RECT where{};
     ::GetWindowRect(player, &where);
@@ -101,14 +109,8 @@ TEST_F(WholeViewerButtons, ThePlayerOpensBelowTheMenuBar) {
 // that value, whatever the font's widths, as a person reads the scale.
 TEST_F(WholeViewerButtons, ThePlayersScaleStandsUnderItsValues) {
     ASSERT_TRUE(OpenSeries(2, 1, 1));
-    const auto menu = uitest::ChooseFromNextMenu({"&Lecture"});
-    uitest::MouseClick(Viewport(0)->m_hWnd, {60, 60}, uitest::Button::Right);
-    ASSERT_TRUE(PumpUntil([&] { return menu->chosen; }));
-    HWND player = nullptr;
-    ASSERT_TRUE(PumpUntil([&] {
-        player = ::FindWindowA(nullptr, "Contr\xF4le des images dynamiques");
-        return player && ::IsWindowVisible(player);
-    }));
+    const HWND player = OpenPlayer();
+    ASSERT_NE(player, nullptr);
     Pump();
     const HWND slider = ::GetDlgItem(player, 210);
     ASSERT_NE(slider, nullptr);
@@ -253,14 +255,8 @@ TEST_F(WholeViewerButtons, EachWindowTheViewerOpensTakesTheKeyboard) {
     }
     // The modeless ones: the player from the run's menu, the loupe from its button.
     ASSERT_TRUE(OpenSeries(2, 1, 1));
-    const auto play = uitest::ChooseFromNextMenu({"&Lecture"});
-    uitest::MouseClick(Viewport(0)->m_hWnd, {60, 60}, uitest::Button::Right);
-    ASSERT_TRUE(PumpUntil([&] { return play->chosen; }));
-    HWND player = nullptr;
-    ASSERT_TRUE(PumpUntil([&] {
-        player = ::FindWindowA(nullptr, "Contr\xF4le des images dynamiques");
-        return player && ::IsWindowVisible(player);
-    }));
+    const HWND player = OpenPlayer();
+    ASSERT_NE(player, nullptr);
     EXPECT_TRUE(inside(player)) << "the player";
     ::SendMessageA(player, WM_CLOSE, 0, 0);
     Pump();
