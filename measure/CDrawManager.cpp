@@ -12,7 +12,6 @@
 #include "pixels/DcmDataPipeline.h"
 #include "pixels/PixelState.h"
 #include "platform/mfc/CDC.h"
-#include "platform/mfc/CRgn.h"
 #include "platform/mfc/CWnd.h"
 
 int g_nGonometryLabels = 0;
@@ -325,26 +324,12 @@ int CDrawManager::Draw(CDC* dc, int width) {
     // Painting never runs inside the editor's handlers: a closed editor can go now.
     m_pRetiredEditor.reset();
     g_nGonometryLabels = 0;
-    // The view's texts are drawn over the layer: its strokes stop at their boxes, so a line that crosses a
-    // corner's text leaves it readable. Texts are not cut (labels are placed clear of the boxes already).
-    CRgn clip, strokes;
-    int hadClip = 0;
-    const bool clipped =
-        !m_keepClear.empty() && clip.CreateRectRgn(0, 0, 0, 0) && strokes.CreateRectRgn(0, 0, 0, 0);
-    if (clipped) {
-        hadClip = ::GetClipRgn(dc->GetSafeHdc(), clip);
-        for (const RECT& box : m_keepClear)
-            dc->ExcludeClipRect(&box);
-        ::GetClipRgn(dc->GetSafeHdc(), strokes);
-    }
     int result = 0;
     for (const auto& owned : m_objects) {
         CDrawObj* object = owned.get();
         if (object->m_nFrame != m_nFrame || (object->m_nPage != m_nPage && object->m_nPage != -1) ||
             object->m_nIndex != m_nIndex)
             continue;
-        if (clipped)
-            dc->SelectClipRgn(object->m_nKind == KindText ? (hadClip == 1 ? &clip : nullptr) : &strokes);
         object->m_pManager = this;
         object->m_pDataset = m_pDataset;
         object->m_fZoom = m_fZoom;
@@ -358,8 +343,6 @@ int CDrawManager::Draw(CDC* dc, int width) {
             result = object->Draw(dc, 1, width);
         }
     }
-    if (clipped)
-        dc->SelectClipRgn(hadClip == 1 ? &clip : nullptr);
     return result;
 }
 

@@ -214,8 +214,9 @@ TEST_F(ViewerAnnotations, AWaitingObjectLeavesTheViewsTextsAsTheyWere) {
 }
 
 // In a grid of six the phantom's stored annotations stay apart from what they share the viewport with: the
-// ellipse's label, pulled back into the viewport at its right edge, does not sit across the ellipse, and
-// the 20 mm line stops at the corner's text ("kV 120") instead of running through it.
+// ellipse's label, pulled back into the viewport at its right edge, does not sit across the ellipse. The
+// 20 mm line is drawn where it lies, through the corner's text ("kV 120") too: no part of a measurement
+// is hidden.
 TEST_F(ViewerAnnotations, InASmallViewportLabelsAndLinesLeaveTheTextsReadable) {
     const DWORD green = RGB(0, 255, 0), yellow = RGB(255, 255, 0);
     // The overlay's orange, apart from the line's yellow.
@@ -253,7 +254,7 @@ TEST_F(ViewerAnnotations, InASmallViewportLabelsAndLinesLeaveTheTextsReadable) {
         }
     EXPECT_GT(outside, 50) << "the label shows";
     EXPECT_EQ(crossed, 0) << "label ink inside the ellipse's box, off its outline";
-    // The line's row and the corner text it reaches: no yellow inside the text's ink box.
+    // The line's row and the corner text it reaches: the line's yellow inside the text's ink box too.
     const POINT l0 = mapping.At(8, 120), l1 = mapping.At(48, 120);
     RECT text{INT_MAX, INT_MAX, -1, -1};
     for (int y = l0.y - 8; y <= l0.y + 8; ++y)
@@ -273,7 +274,7 @@ TEST_F(ViewerAnnotations, InASmallViewportLabelsAndLinesLeaveTheTextsReadable) {
                 through += x >= text.left && x < text.right && y >= text.top && y < text.bottom;
             }
     EXPECT_GT(line, 20) << "the line shows";
-    EXPECT_EQ(through, 0) << "the line runs through the text at " << text.left << "," << text.top;
+    EXPECT_GT(through, 0) << "the line is cut at the text at " << text.left << "," << text.top;
     ::MoveWindow(Frame()->m_hWnd, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
                  TRUE);
     ASSERT_TRUE(ChooseGrid(1));
