@@ -566,6 +566,9 @@ private:
     // The control's open window of that handle; null for none.
     PartZoomDlg* OwnLocalZoomWindow(HWND window) const;
     void PlaceLocalZoomWindow(PartZoomDlg& window, const CDrawObj& object, int extra);
+    // Where a window of that size hides none of the view's texts nor the part it enlarges, as near the
+    // top-left corner as that allows; where no place is clear, the one that hides the least.
+    CPoint ClearPlaceForLocalZoom(const CDrawObj& object, CSize size);
     float ShownZoom() const;
     // The windows follow a view fitted again to a new client size.
     void RebindLocalZoomWindows();

@@ -14,10 +14,13 @@
 // then for a drag of the loupe, which opens over the CT's centre, onto the bone insert (<ready file>.drag:
 // "X1 Y1 X2 Y2"); a person's End key on the loupe's slider then takes the zoom to the slider's end, and the
 // checks are the bone magnified at the loupe's centre and the water left in the viewport.
-// With GALDRIC_DEMO_LOCALZOOM=1 (on a disc whose annotations give the CT's first slice a local zoom round
-// the bone insert) it asks, step by step (<ready file>.step<n>), for a person's drag of the local zoom window
-// that shows with the image, a move into its bottom band and a click on its slider; the checks are the bone
-// magnified in the window and the water left in the viewport.
+// With GALDRIC_DEMO_HEADER=1 it asks for a right click on the CT's viewport, a click on the menu's
+// "Information Dicom de l'image", the pointer moved over the viewer beside the dialog and Escape typed; the
+// dialog must close (the checks are those of the first viewport). With GALDRIC_DEMO_LOCALZOOM=1 (on a disc
+// whose annotations give the CT's first slice a local zoom round the bone insert) it asks, step by step
+// (<ready file>.step<n>), for a person's drag of the local zoom window that shows with the image, a move into
+// its bottom band and a click on its slider; the checks are the bone magnified in the window and the water
+// left in the viewport.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -30,6 +33,7 @@
 #include "platform/ui/controls.h"
 #include "platform/win32/paths.h"
 #include "tests/e2e/xvfb_demo_loop.h"
+#include "tests/support/dialog_test_support.h"
 #include "tests/support/ui_test_support.h"
 #include "viewer/app/CViewerApp.h"
 #include "viewer/browser/BrowserKeys.h"
@@ -105,6 +109,8 @@ public:
             return UseLoupe(*first, ready);
         if (const char* zoom = std::getenv("GALDRIC_DEMO_LOCALZOOM"); zoom && std::string(zoom) == "1")
             return UseLocalZoom(*first, ready);
+        if (const char* header = std::getenv("GALDRIC_DEMO_HEADER"); header && std::string(header) == "1")
+            return CloseHeaderByEscape(*first, ready);
         WriteFile(ready, localizer ? LocalizerChecks(*first) : Checks(*first));
         return TRUE;
     }
@@ -284,6 +290,64 @@ private:
         for (const POINT& p : points)
             line += " " + std::to_string(p.x) + " " + std::to_string(p.y);
         return WriteFile(ready + ".step" + std::to_string(n), {line});
+    }
+
+    // The header dialog opened from the viewport's menu by a person's clicks; the pointer then left over the
+    // viewer beside it, and Escape typed. Without a window manager the keyboard types into the window under
+    // the pointer unless the program gives it to the dialog; the dialog must close. The checks are the CT
+    // in the viewport once it has. The menu and the dialog run loops of their own: the steps are asked from
+    // inside them, by a timer.
+    struct HeaderRun {
+        std::string ready;
+        HWND header = nullptr;
+        bool closed = false;
+    };
+    static inline HeaderRun* s_header = nullptr;
+
+    static void CALLBACK HeaderTick(HWND, UINT, UINT_PTR id, DWORD) {
+        HeaderRun& run = *s_header;
+        if (!run.header) {
+            run.header = uitest::ActiveDialog();
+            if (!run.header)
+                return;
+            // Over the viewer's tree, left of the dialog.
+            RECT dialog{}, frame{};
+            GetWindowRect(run.header, &dialog);
+            GetWindowRect(AfxGetMainWnd()->GetSafeHwnd(), &frame);
+            const POINT beside{(frame.left + dialog.left) / 2, (dialog.top + dialog.bottom) / 2};
+            AskForStep(run.ready, 3, "move", {beside});
+            AskForStep(run.ready, 4, "key Escape", {});
+            return;
+        }
+        if (!IsWindow(run.header) || !IsWindowVisible(run.header)) {
+            run.closed = true;
+            KillTimer(nullptr, id);
+        }
+    }
+
+    static BOOL CloseHeaderByEscape(CDicomView& viewport, const std::string& ready) {
+        HeaderRun run{ready};
+        s_header = &run;
+        uitest::WhenMenuShown(
+            [&](const std::vector<std::string>&, RECT) {
+                RECT item{};
+                if (uitest::ShownMenuItem("Information Dicom de l'image", item))
+                    AskForStep(ready, 2, "click",
+                               {POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2}});
+            },
+            30000);
+        const UINT_PTR timer = SetTimer(nullptr, 0, 100, HeaderTick);
+        if (!AskForStep(ready, 1, "rclick", {ClientCentreOnScreen(viewport.m_hWnd)}))
+            return FALSE;
+        uitest::PumpUntil([&] { return run.closed; }, 60000);
+        KillTimer(nullptr, timer);
+        s_header = nullptr;
+        if (!run.closed) {
+            std::fprintf(stderr, "the header dialog did not open and close on Escape\n");
+            return FALSE;
+        }
+        WaitUntilPainted();
+        return WriteFile(ready, Checks(viewport)) ? TRUE : FALSE;
     }
 
     // The local zoom window of the control, once it shows: its one visible child window with a trackbar.

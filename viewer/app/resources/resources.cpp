@@ -26,6 +26,9 @@ using namespace platform::res;
 constexpr String kOwnStrings[] = {
     {AFX_IDS_APP_TITLE, "Viewer Tarvino"},
     {IDR_MAINFRAME, "Galdric\n\nGaldric\n\n\nGaldric.Document\nGaldric Document"},
+    // The English and Spanish templates have no document string.
+    {IDR_MAINFRAME_ES, nullptr},
+    {IDR_MAINFRAME_EN, nullptr},
 };
 
 std::vector<String> AllStrings() {
