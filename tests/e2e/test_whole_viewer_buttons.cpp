@@ -160,31 +160,6 @@ TEST_F(WholeViewerButtons, ThePlayersScaleStandsUnderItsValues) {
     Pump();
 }
 
-// The coronal localizer of the large CT: slice 1's line (row 227 of the image) ends at its number, left of
-// its right end; the line stops short of the digit instead of running through it.
-TEST_F(WholeViewerButtons, AReferenceLineStopsAtItsNumber) {
-    const DWORD line = RGB(0xA5, 0xA8, 0xB1);
-    ASSERT_TRUE(OpenSeries(3, 1, 3));
-    const Picture picture = Grab(0, "whole_viewer_localizer_numbers");
-    ASSERT_GT(picture.width, 0);
-    const ImageMapping mapping = MappingOf(0, 512, 256);
-    const int slice1 = static_cast<int>(mapping.top + std::trunc(mapping.scale * 227));
-    const int right = mapping.At(511, 0).x;
-    int digit = 0, struck = 0, before = 0;
-    for (int y = slice1 - 1; y <= slice1 + 1; ++y) {
-        for (int x = right - 4; x < right; ++x)
-            struck += picture.At(x, y) == line;
-        for (int x = right - 40; x < right - 20; ++x)
-            before += picture.At(x, y) == line;
-    }
-    for (int y = slice1 - 7; y <= slice1 + 7; ++y)
-        for (int x = right - 8; x < right; ++x)
-            digit += Grey(picture.At(x, y)) > 230;
-    EXPECT_GT(digit, 3) << "the number 1 left of the line's right end";
-    EXPECT_EQ(struck, 0) << "line pixels through the number";
-    EXPECT_GT(before, 10) << "the line up to the number";
-}
-
 // Configuration > Mode cine is there to choose in the viewer layout, as the cine buttons are, and shows the
 // cine settings window.
 TEST_F(WholeViewerButtons, TheCineModeItemShowsTheCineSettings) {

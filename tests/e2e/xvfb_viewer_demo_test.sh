@@ -5,8 +5,8 @@
 # case expects, a screenshot through the server ($out/screen.png) is checked at the pixels it names.
 # Skipped (exit 77), not failed, where Xvfb or xdotool is missing.
 # Usage: xvfb_viewer_demo_test.sh <demo program> <disc folder> <output folder> <case> [screenshot]
-# Cases: open (the CT series' first viewport), localizer (the large CT's coronal localizer with the reference
-# lines of its axial slices), grid (the large CT in twenty viewports after a click on the grid row's 20
+# Cases: open (the CT series' first viewport), localizer (the large CT's coronal localizer as it is, no line
+# drawn over it), grid (the large CT in twenty viewports after a click on the grid row's 20
 # button), menu (the first viewport's context menu after a right click at its centre; the screenshot is
 # kept as <screenshot>), loupe (the loupe from the zoom bar's button, dragged onto the CT's bone insert and
 # zoomed; the screenshot is kept as <screenshot>), localzoom (a disc whose annotations give the CT a local
@@ -36,8 +36,8 @@ open)
     what="the double-clicked CT series" ;;
 localizer)
     flag="GALDRIC_DEMO_LOCALIZER=1"
-    checks=3
-    what="the localizer with its reference lines" ;;
+    checks=4
+    what="the localizer with no line over it" ;;
 grid)
     flag="GALDRIC_DEMO_GRID=20"
     second=grid

@@ -9,7 +9,8 @@
 // centre (<ready file>.menu: "X Y") and writes the ready file once the viewport's context menu shows, with
 // the ink of its captions to check; the menu stays open for the screenshot.
 // With GALDRIC_DEMO_LOCALIZER=1 it asks for the double-click on the large CT's coronal
-// localizer (series 3 of its study) and checks the reference line where the first axial slice cuts it.
+// localizer (series 3 of its study) and checks that its own pixels show where the first axial slice cuts it,
+// with no line drawn over them.
 // With GALDRIC_DEMO_LOUPE=1 it asks for a click on the zoom bar's loupe button (<ready file>.loupe: "X Y"),
 // then for a drag of the loupe, which opens over the CT's centre, onto the bone insert (<ready file>.drag:
 // "X1 Y1 X2 Y2"); a person's End key on the loupe's slider then takes the zoom to the slider's end, and the
@@ -467,8 +468,9 @@ private:
     }
 
     // The large CT's coronal localizer (512 x 256) fitted to the viewport and centred: the first axial slice
-    // cuts it along row 227, drawn in the reference lines' grey at the top of that row's pixels; three rows
-    // above, between the first two slices, the localizer's water (102); above the stack, air.
+    // cuts it along row 227, whose pixels show that slice's middle row, water (102) and the bone insert
+    // (white), with no line drawn at their top; three rows above, between the first two slices, water
+    // again; above the stack, air.
     static std::vector<std::string> LocalizerChecks(CDicomView& viewport) {
         RECT client{};
         viewport.GetClientRect(&client);
@@ -477,14 +479,14 @@ private:
         POINT corner{static_cast<LONG>((width - 512 * zoom) / 2),
                      static_cast<LONG>((height - 256 * zoom) / 2)};
         viewport.ClientToScreen(&corner);
-        const long x = corner.x + std::lround(256.5 * zoom);
-        const long line = corner.y + static_cast<long>(std::trunc(zoom * 227));
-        const long water = corner.y + std::lround(224.5 * zoom);
-        return {"check " + std::to_string(x) + " " + std::to_string(line) +
-                    " 165,168,177 slice 1's reference line",
-                "near " + std::to_string(x) + " " + std::to_string(water) +
+        const std::string water = std::to_string(corner.x + std::lround(256.5 * zoom));
+        const std::string bone = std::to_string(corner.x + std::lround(352.5 * zoom));
+        const std::string row = std::to_string(corner.y + static_cast<long>(std::trunc(zoom * 227)));
+        return {"near " + water + " " + row + " 102,102,102 6 slice 1's row: water, no line over it",
+                "near " + bone + " " + row + " 255,255,255 4 slice 1's row: bone, no line over it",
+                "near " + water + " " + std::to_string(corner.y + std::lround(224.5 * zoom)) +
                     " 102,102,102 6 water between slices 1 and 2",
-                "near " + std::to_string(x) + " " + std::to_string(corner.y + std::lround(10 * zoom)) +
+                "near " + water + " " + std::to_string(corner.y + std::lround(10 * zoom)) +
                     " 0,0,0 2 air above the stack"};
     }
 };
