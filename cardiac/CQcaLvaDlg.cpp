@@ -1,6 +1,7 @@
 #include "cardiac/CQcaLvaDlg.h"
 
 #include <cstdio>
+#include <span>
 #include <vector>
 
 #include "cardiac/CardiacAnalysis.h"
@@ -16,6 +17,8 @@
 #include "platform/ui/sysinfo.h"
 #include "platform/win32/cp1252_literal.h"
 #include "platform/win32/msgbox.h"
+
+extern const std::span<const unsigned char> kSchema245Png;
 
 namespace {
 
@@ -47,7 +50,11 @@ constexpr Dialog kDialogs[] = {
      "Dialog", "MS Shell Dlg", 8, kResultItems},
 };
 
-const platform::res::ModuleResources kResources{"cardiac dialogs", {}, {}, {}, kDialogs, {}, {}};
+const platform::res::Picture kPictures[] = {
+    {CLvaAnalysis::kSchemaBackground, platform::res::PictureKind::Bitmap, kSchema245Png},
+};
+
+const platform::res::ModuleResources kResources{"cardiac dialogs", {}, {}, {}, kDialogs, {}, kPictures};
 
 std::string DialogText(const char* format, double value) {
     char text[64];

@@ -118,5 +118,5 @@ private:
     std::string m_lastReport;
 };
 
-// The dialog templates of the cardiac analyses, registered once at first use.
+// The dialog templates and pictures of the cardiac analyses, registered once at first use.
 HINSTANCE CardiacDialogModule();

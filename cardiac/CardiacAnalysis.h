@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cardiac/AnalysisPointList.h"
+#include "cardiac/LvaNormalRange.h"
 #include "cardiac/QcaAnalysis.h"
 #include "cardiac/QcaReport.h"
 #include "platform/mfc/CPoint.h"
@@ -61,10 +62,6 @@ struct LvaSegment {
 };
 inline constexpr int kLvaSegmentCount = 5;
 extern const LvaSegment kLvaSegments[kLvaSegmentCount];
-// The normal range of every chord, in table units of 0.07418 mm.
-inline constexpr double kLvaTableUnit = 0.07418;
-extern const int kLvaNormalLower[100];
-extern const int kLvaNormalUpper[100];
 // A chord length in mm against chord i's normal range: -1 hypokinetic, 1 hyperkinetic, 0 normal.
 int ClassifyChord(int chord, float lengthMm);
 
@@ -80,8 +77,10 @@ class CLvaAnalysis {
 public:
     static constexpr int kChords = 101;
     static constexpr int kMaxNodes = 1000;
-    static constexpr int kSchemaWidth = 544;
-    static constexpr int kSchemaHeight = 337;
+    static constexpr int kSchemaWidth = kLvaSchemaWidth;
+    static constexpr int kSchemaHeight = kLvaSchemaHeight;
+    // The schema's background picture, a resource of the cardiac dialogs' module.
+    static constexpr unsigned kSchemaBackground = 245;
     // Base ends closer than this give no centreline.
     static constexpr double kBaseMinimum = 15.0;
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "cardiac/CQcaLvaDlg.h"
 #include "cardiac/CardiacAnalysis.h"
 #include "cardiac/LvaHost.h"
 #include "cardiac/LvaLayerView.h"
@@ -27,10 +28,8 @@ namespace {
 // interpolated direction without x.
 constexpr double kVerticalSlope = 999999.875;
 constexpr double kVerticalDirection = 999999.9;
-constexpr double kSchemaMm = 25.0; // the schema's height spans 25 mm
 constexpr COLORREF kChordGrey = RGB(180, 180, 180);
 constexpr COLORREF kSchemaGrey = RGB(146, 146, 148);
-constexpr COLORREF kBandGrey = RGB(214, 214, 214);
 constexpr int kScreenDpi = 96;
 
 struct PointF {
@@ -54,35 +53,25 @@ bool Inside(const LvaRegion& r, PointF p) {
 
 // The schema's point of chord i with a length in mm.
 std::pair<double, double> SchemaPoint(int i, double lengthMm) {
-    const double x = i * CLvaAnalysis::kSchemaWidth / 101 + 1;
-    const double h = CLvaAnalysis::kSchemaHeight;
-    const double y = lengthMm <= 0 ? h - 1 : h - (lengthMm * h / kSchemaMm + 1);
-    return {x, y};
+    std::pair<double, double> p;
+    LvaSchemaPoint(i, lengthMm, p.first, p.second);
+    return p;
 }
 
-// The schema's background, drawn from the normal-range tables: the band between each chord's lower and
-// upper bound in light grey with its mean as a white line, 544 x 338 as the picture it stands for.
+// The schema's background, bitmap 245, at its own size from the corner: its row below the schema's height
+// is cut.
 void DrawSchemaBackground(HDC dc) {
-    std::vector<POINT> band;
-    std::vector<std::pair<double, double>> mean;
-    auto at = [](int i, int value) { return SchemaPoint(i, value * kLvaTableUnit); };
-    for (int i = 0; i < 100; ++i) {
-        const auto p = at(i, kLvaNormalUpper[i]);
-        band.push_back({static_cast<LONG>(std::lround(p.first)), static_cast<LONG>(std::lround(p.second))});
-        mean.push_back(at(i, (kLvaNormalLower[i] + kLvaNormalUpper[i]) / 2.0));
-    }
-    for (int i = 99; i >= 0; --i) {
-        const auto p = at(i, kLvaNormalLower[i]);
-        band.push_back({static_cast<LONG>(std::lround(p.first)), static_cast<LONG>(std::lround(p.second))});
-    }
-    {
-        QcaSelected pen(dc, CreatePen(PS_SOLID, 1, kBandGrey));
-        QcaSelected brush(dc, CreateSolidBrush(kBandGrey));
-        Polygon(dc, band.data(), static_cast<int>(band.size()));
-    }
-    QcaSelected white(dc, CreatePen(PS_SOLID, 1, kQcaWhite));
-    const std::vector<POINT> line = ReportCardinalCurve(mean);
-    Polyline(dc, line.data(), static_cast<int>(line.size()));
+    const HBITMAP band = LoadBitmapA(CardiacDialogModule(), MAKEINTRESOURCE(CLvaAnalysis::kSchemaBackground));
+    if (!band)
+        return;
+    BITMAP size{};
+    GetObject(band, sizeof size, &size);
+    const HDC source = CreateCompatibleDC(dc);
+    const HGDIOBJ old = SelectObject(source, band);
+    BitBlt(dc, 0, 0, size.bmWidth, size.bmHeight, source, 0, 0, SRCCOPY);
+    SelectObject(source, old);
+    DeleteDC(source);
+    DeleteObject(band);
 }
 
 POINT Rounded(PointF p) {
@@ -487,10 +476,7 @@ int CLvaAnalysis::ComputeWallMotion(HDC contourDc, HDC schemaDc, int chordStep) 
         std::vector<std::pair<double, double>> motion;
         for (int k = 0; k <= 100; ++k)
             motion.push_back(SchemaPoint(k, m_chords[static_cast<std::size_t>(k)].diameter));
-        // GDI pens have whole widths: 2 stands for the curve's 1.5.
-        QcaSelected pen(schemaDc, CreatePen(PS_SOLID, 2, kQcaBlack));
-        const std::vector<POINT> curve = ReportCardinalCurve(motion);
-        Polyline(schemaDc, curve.data(), static_cast<int>(curve.size()));
+        ReportCurveStroke(schemaDc, motion, 1.5, kQcaBlack);
     }
     LvaSegmentShares(m_chords, m_nWallMotion);
     return 1;

@@ -14,6 +14,7 @@
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmData.h"
 #include "pixels/DcmDataPipeline.h"
+#include "platform/gdi/detail/bands.h"
 #include "platform/win32/cp1252_literal.h"
 
 namespace {
@@ -156,14 +157,18 @@ float CQcaAnalysis::MeasureDiameter(FlaggedPointF c, const BYTE* edges, FlaggedP
                 }
                 return p;
             };
+            // Along a line the points move away from the centre at every step, in float arithmetic too, so a
+            // chord from a point ahead only grows with either end: the walks stop where no hit could beat the
+            // shortest chord found, and a line with no hit ahead is not walked behind.
             FlaggedPointF ahead, behind;
             bool hasAhead = false, hasBehind = false;
-            for (int k = 1; k < kSearchHalf && !hasAhead; ++k)
+            for (int k = 1; k < kSearchHalf && !hasAhead && squared(point(k), point(-1)) < best; ++k)
                 if (edgeAt(point(k).x, point(k).y)) {
                     ahead = point(k);
                     hasAhead = true;
                 }
-            for (int k = 1; k <= kSearchHalf && !hasBehind; ++k)
+            for (int k = 1; hasAhead && k <= kSearchHalf && !hasBehind && squared(ahead, point(-k)) < best;
+                 ++k)
                 if (edgeAt(point(-k).x, point(-k).y)) {
                     behind = point(-k);
                     hasBehind = true;
@@ -176,45 +181,6 @@ float CQcaAnalysis::MeasureDiameter(FlaggedPointF c, const BYTE* edges, FlaggedP
             }
         }
     return found ? Distance(border1, border2) : 0.0f;
-}
-
-// Cubic convolution (a = -0.5) between samples: linear interpolation would make the profile's slope a
-// staircase whose steps pull every border onto the pixel grid.
-bool CQcaAnalysis::Sample(double x, double y, double& value) const {
-    if (!(std::isfinite(x) && std::isfinite(y)) || m_columns < 1 || m_rows < 1)
-        return false;
-    // Beyond the image's sides the side's samples repeat.
-    x = std::clamp(x, 0.0, m_columns - 1.0);
-    y = std::clamp(y, 0.0, m_rows - 1.0);
-    const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
-    auto at = [&](int column, int row) {
-        return static_cast<double>(
-            m_samples[static_cast<std::size_t>(std::clamp(row, 0, m_rows - 1)) * m_columns +
-                      static_cast<std::size_t>(std::clamp(column, 0, m_columns - 1))]);
-    };
-    auto weights = [](double f, double w[4]) {
-        const double f2 = f * f, f3 = f2 * f;
-        w[0] = -0.5 * f3 + f2 - 0.5 * f;
-        w[1] = 1.5 * f3 - 2.5 * f2 + 1;
-        w[2] = -1.5 * f3 + 2 * f2 + 0.5 * f;
-        w[3] = 0.5 * f3 - 0.5 * f2;
-    };
-    double wx[4], wy[4];
-    weights(x - x0, wx);
-    weights(y - y0, wy);
-    value = 0;
-    if (x0 >= 1 && y0 >= 1 && x0 + 2 < m_columns && y0 + 2 < m_rows) { // all 16 samples inside
-        const int16_t* p = m_samples.data() + static_cast<std::size_t>(y0 - 1) * m_columns + (x0 - 1);
-        for (int j = 0; j < 4; ++j, p += m_columns)
-            value += wy[j] * (wx[0] * p[0] + wx[1] * p[1] + wx[2] * p[2] + wx[3] * p[3]);
-        return true;
-    }
-    for (int j = 0; j < 4; ++j) {
-        const int row = y0 - 1 + j;
-        value += wy[j] * (wx[0] * at(x0 - 1, row) + wx[1] * at(x0, row) + wx[2] * at(x0 + 1, row) +
-                          wx[3] * at(x0 + 2, row));
-    }
-    return true;
 }
 
 // The vessel's borders on the profile across it: from (mx, my) along the unit direction (ex, ey) (column
@@ -294,10 +260,18 @@ BorderProfile CQcaAnalysis::PlaceBorders(AnalysisNode& node, const FlaggedPointF
         if (t > 0)
             directions[count++] = {-ty / t, tx / t};
     }
+    // The profiles are read side by side (the tracking's steps follow one another, its reading of a node
+    // need not), then taken in order.
+    BorderProfile profiles[2];
+    bool read[2] = {false, false};
+    wingdi::ForEachBand(count, 1, [&](int first, int end) {
+        for (int i = first; i < end; ++i)
+            read[i] = ProfileBorders(mx, my, directions[i].x, directions[i].y, reach, profiles[i]);
+    });
     for (int i = 0; i < count; ++i) {
-        BorderProfile p;
-        if (!ProfileBorders(mx, my, directions[i].x, directions[i].y, reach, p))
+        if (!read[i])
             continue;
+        const BorderProfile& p = profiles[i];
         if (chosen.valid && p.plus - p.minus >= chosen.plus - chosen.minus)
             continue;
         // Across a tracking that leaves the vessel the profile runs along it, with no darkness against its

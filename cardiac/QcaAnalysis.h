@@ -25,6 +25,7 @@
 
 class DcmData;
 class QcaEdgeEngine;
+struct QcaStation;
 
 inline int QcaMirroredRow(int rows, int y) {
     return rows - 1 - y;
@@ -192,15 +193,16 @@ private:
     BorderProfile Measure(AnalysisNode& node, const FlaggedPointF* travel = nullptr,
                           float expected = 0) const;
     BorderProfile PlaceBorders(AnalysisNode& node, const FlaggedPointF* travel, float expected) const;
-    bool Sample(double x, double y, double& value) const;
     bool ProfileBorders(double mx, double my, double ex, double ey, double reach,
                         BorderProfile& profile) const;
     // The widths along the tracked centreline, from a tube fitted to the frame's profile every pixel
     // (QcaWidths.cpp): the nodes take their centres, widths and borders from it.
     void MeasureWidths();
-    // The frame's profile through (mx, my) along the unit direction (ex, ey) (column pixels, rows scaled),
-    // `half` samples each side `step` apart, each the mean of `lines` lines each side `lineSpacing` apart up
-    // and down the vessel. False when the profile leaves the image.
+    // The nodes take their centres, widths and borders from the stations at their arc lengths `s`; the node
+    // nearest the minimum's station moves onto it with the minimum's width.
+    void PlaceNodes(const std::vector<QcaStation>& stations, const std::vector<double>& s, int minimumStation,
+                    double minimumWidth);
+    // The frame's profile through (mx, my) (QcaSampleProfile).
     bool SampleProfile(double mx, double my, double ex, double ey, int half, double step, int lines,
                        double lineSpacing, std::vector<double>& values) const;
     void FindMinimum();

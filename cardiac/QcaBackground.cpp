@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "cardiac/QcaLevellingSteps.h"
 #include "cardiac/QcaProfileFit.h"
 #include "platform/gdi/detail/bands.h"
 
@@ -24,13 +25,11 @@ constexpr int kEdgeTurns = 4;        // directions each side of the edges' own
 constexpr double kEdgeTurn = 0.0175; // radians between them, a degree: a band's edge is a pixel or two wide
 constexpr double kEdgeShare = 0.25;  // of a band's step: the disagreement along its edges still taken
 constexpr int kRefits = 3;           // of the plane to the background near it
-constexpr double kBandSeen = 4;            // noise levels off a side's trend that a band's step stands
-constexpr int kBandPoints = 3;             // points off it each side, near one place
-constexpr double kQuietest = 1e-4;         // the logarithm's noise at the least: a frame free of noise
+constexpr double kBandSeen = 4;      // noise levels off a side's trend that a band's step stands
+constexpr int kBandPoints = 3;       // points off it each side, near one place
+constexpr double kQuietest = 1e-4;   // the logarithm's noise at the least: a frame free of noise
 constexpr int kSampled = 3;          // every so many pixels, for the plane's and the noise's medians
 constexpr double kHalfTurn = 3.14159265358979323846;
-
-constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
 
 // Sums over rectangles of a table, from its summed-area table.
 template <typename T> class Summed {
@@ -52,9 +51,146 @@ private:
     std::vector<T> m_sums;
 };
 
-// The centreline taken straight on past both ends by `length` pixels: the vessel goes on past the segment.
-std::vector<QcaCentrePoint> Prolonged(const std::vector<QcaCentrePoint>& centreline, double rowScale,
-                                      double length) {
+constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
+
+// std::lround, halves away from zero, for a coordinate within the region's reach (far inside the range of a
+// long): inline, as the carrying of the background rounds some hundred million of them.
+inline long Rounded(double v) {
+    long i = static_cast<long>(v); // towards zero; v - i is then exact
+    const double fraction = v - static_cast<double>(i);
+    if (fraction >= 0.5)
+        ++i;
+    else if (fraction <= -0.5)
+        --i;
+    return i;
+}
+
+// The pixel of the region nearest (c, r), box coordinates; false outside the spans.
+inline bool PixelOf(const QcaLevelRegion& region, double c, double r, std::size_t& k) {
+    const int ci = static_cast<int>(Rounded(c)), ri = static_cast<int>(Rounded(r));
+    if (ci < 0 || ci >= region.w || ri < 0 || ri >= region.h || !region.InSpan(ci, ri))
+        return false;
+    k = region.Index(ci, ri);
+    return true;
+}
+
+// Pixels about a course point whose background tells whether a band crosses there, and the window about a
+// vessel's pixel whose departures decide whether it is levelled.
+int Around(double radius) {
+    return static_cast<int>(std::ceil(radius)) + kCarried + 2;
+}
+
+// The orientation of the background's edges around each place: the structure tensor of its gradients,
+// summed over any box.
+struct EdgeTensor {
+    Summed<double> gxx, gyy, gxy;
+    EdgeTensor(const QcaLevelRegion& region, const std::vector<double>& background, double rowScale)
+        : gxx(region.w, region.h), gyy(region.w, region.h), gxy(region.w, region.h) {
+        const int w = region.w, h = region.h;
+        for (int r = 0; r < h; ++r)
+            for (int c = 0; c < w; ++c) {
+                double xx = 0, yy = 0, xy = 0;
+                if (c > 0 && c + 1 < w && r > 0 && r + 1 < h && region.InSpan(c, r)) {
+                    const double* b = &background[region.Index(c, r)];
+                    const double gx = (b[1] - b[-1]) / 2, gy = (b[w] - b[-w]) / 2 / rowScale;
+                    if (std::isfinite(gx) && std::isfinite(gy)) {
+                        xx = gx * gx;
+                        yy = gy * gy;
+                        xy = gx * gy;
+                    }
+                }
+                gxx.Add(c, r, xx);
+                gyy.Add(c, r, yy);
+                gxy.Add(c, r, xy);
+            }
+    }
+};
+
+// The background carried in across the vessel from both sides along a direction: what each side holds
+// over the plane, and how far apart the two sides' values are.
+struct Carried {
+    bool valid = false;
+    double disagreement = 0, value = 0;
+};
+struct Carrier {
+    const QcaLevelRegion& region;
+    const QcaRegionValues& values;
+    const QcaVesselMask& vessel;
+    const QcaPlane& plane;
+    double radius, rowScale;
+    // Background pixels: in the spans and outside the vessel. Every carried value reads four of them.
+    std::vector<char> open;
+
+    Carrier(const QcaLevelRegion& region, const QcaRegionValues& values, const QcaVesselMask& vessel,
+            const QcaPlane& plane, double radius, double rowScale)
+        : region(region), values(values), vessel(vessel), plane(plane), radius(radius), rowScale(rowScale),
+          open(static_cast<std::size_t>(region.w) * region.h, 0) {
+        for (int r = 0; r < region.h; ++r)
+            for (int c = region.spanFrom[static_cast<std::size_t>(r)];
+                 c <= region.spanTo[static_cast<std::size_t>(r)]; ++c)
+                open[region.Index(c, r)] = !vessel.In(region.Index(c, r));
+    }
+
+    // The frame between background pixels, bilinear: an edge's place is kept to a fraction of a pixel.
+    bool BackgroundAt(double x, double y, double& v) const {
+        const int w = region.w, h = region.h;
+        const std::vector<double>& value = values.value;
+        const int ci = static_cast<int>(std::floor(x)), ri = static_cast<int>(std::floor(y));
+        if (ci < 0 || ci + 1 >= w || ri < 0 || ri + 1 >= h)
+            return false;
+        const std::size_t k = region.Index(ci, ri);
+        if (!open[k] || !open[k + 1] || !open[k + w] || !open[k + w + 1])
+            return false;
+        const double fx = x - ci, fy = y - ri;
+        v = (1 - fy) * ((1 - fx) * value[k] + fx * value[k + 1]) +
+            fy * ((1 - fx) * value[k + w] + fx * value[k + w + 1]);
+        return true;
+    }
+
+    // From vessel pixel k at (c, r) along (dx, dy) and back.
+    Carried Carry(int c, int r, std::size_t k, double dx, double dy) const {
+        Carried out;
+        double side[2], reached[2];
+        for (int s = 0; s < 2; ++s) {
+            const double sx = s ? -dx : dx, sy = (s ? -dy : dy) / rowScale;
+            double t = 0;
+            std::size_t at = k;
+            // Half a pixel at a time to the vessel's edge; as far at once as the pixel's distance inside it
+            // shows the next ones are inside too (the distance changes by at most the step, and rounding to a
+            // pixel by less than a pixel and a half).
+            while (vessel.In(at)) {
+                t += std::max(0.5, 0.5 * std::floor((radius - std::sqrt(vessel.distance[at]) - 1.5) / 0.5));
+                if (t > 4 * radius || !PixelOf(region, c + t * sx, r + t * sy, at))
+                    return out;
+            }
+            // Taken from the plane: a gradient along the direction is no disagreement.
+            double total = 0;
+            int n = 0;
+            for (int i = 1; i <= kCarried; ++i) {
+                const double x = c + (t + i) * sx, y = r + (t + i) * sy;
+                double v;
+                if (!BackgroundAt(x, y, v))
+                    continue;
+                total += v - plane.At(x, y);
+                ++n;
+            }
+            if (2 * n < kCarried)
+                return out;
+            side[s] = total / n;
+            reached[s] = t + (kCarried + 1) / 2.0;
+        }
+        out.valid = true;
+        out.disagreement = std::fabs(side[0] - side[1]);
+        out.value =
+            (reached[1] * side[0] + reached[0] * side[1]) / (reached[0] + reached[1]) + plane.At(c, r);
+        return out;
+    }
+};
+
+} // namespace
+
+std::vector<QcaCentrePoint> QcaProlongedCourse(const std::vector<QcaCentrePoint>& centreline, double rowScale,
+                                               double length) {
     const auto onward = [&](const QcaCentrePoint& end, const QcaCentrePoint& inner, bool before) {
         double tx = end.ey, ty = -end.ex; // along, column pixels
         if (tx * (end.x - inner.x) + ty * (end.y - inner.y) * rowScale < 0) {
@@ -82,11 +218,8 @@ std::vector<QcaCentrePoint> Prolonged(const std::vector<QcaCentrePoint>& centrel
     return course;
 }
 
-// A first look, cheap enough for every frame: the background along both sides of the vessel, as far out as
-// the directions carry, point by point. A band crossing the vessel leaves both sides' backgrounds off a
-// straight trend near one place: the first and last such places of the course, or false for none.
-bool BandMayCross(const int16_t* samples, int columns, int rows, double rowScale,
-                  const std::vector<QcaCentrePoint>& course, double radius, int& first, int& last) {
+bool QcaBandMayCross(const int16_t* samples, int columns, int rows, double rowScale,
+                     const std::vector<QcaCentrePoint>& course, double radius, int& first, int& last) {
     const int n = static_cast<int>(course.size());
     const int around = static_cast<int>(std::ceil(radius)) + kCarried + 2;
     // Each side's pixels, point by point; their logarithms when all are intensities (above zero).
@@ -165,44 +298,32 @@ bool BandMayCross(const int16_t* samples, int columns, int rows, double rowScale
     return first >= 0;
 }
 
-} // namespace
+std::vector<QcaCentrePoint> QcaCourseAboutCrossing(const std::vector<QcaCentrePoint>& course, int first,
+                                                   int last, double radius, double reach) {
+    const int extra = 2 * (static_cast<int>(std::ceil(radius)) + kCarried + 2) +
+                      static_cast<int>(std::ceil(reach + kWindow + kCarried));
+    const int from = std::max(0, first - extra);
+    const int to = std::min(static_cast<int>(course.size()) - 1, last + extra);
+    return std::vector<QcaCentrePoint>(course.begin() + from, course.begin() + to + 1);
+}
 
-bool LevelBackground(const int16_t* samples, int columns, int rows, double rowScale,
-                     const std::vector<QcaCentrePoint>& centreline, double radius, double reach,
-                     std::vector<int16_t>& levelled) {
-    if (!samples || columns < 1 || rows < 1 || centreline.size() < 2 || !(radius > 0) || !(reach > radius) ||
-        !(rowScale > 0))
-        return false;
-    std::vector<QcaCentrePoint> course = Prolonged(centreline, rowScale, 2 * radius);
-    int first = 0, last = 0;
-    if (!BandMayCross(samples, columns, rows, rowScale, course, radius, first, last))
-        return false;
-    // Only the course about those places is looked at: as far as a band's zone, the windows about it and the
-    // directions carry.
-    {
-        const int extra = 2 * (static_cast<int>(std::ceil(radius)) + kCarried + 2) +
-                          static_cast<int>(std::ceil(reach + kWindow + kCarried));
-        const int from = std::max(0, first - extra);
-        const int to = std::min(static_cast<int>(course.size()) - 1, last + extra);
-        course = std::vector<QcaCentrePoint>(course.begin() + from, course.begin() + to + 1);
+void QcaVesselRun(const std::vector<QcaCentrePoint>& course, double radius, double rowScale,
+                  std::vector<double>& runX, std::vector<double>& runY) {
+    runX.assign(course.size(), 0.0);
+    runY.assign(course.size(), 0.0);
+    const int n = static_cast<int>(course.size()), reachOver = static_cast<int>(std::ceil(2 * radius));
+    for (int i = 0; i < n; ++i) {
+        const QcaCentrePoint& a = course[static_cast<std::size_t>(std::max(0, i - reachOver))];
+        const QcaCentrePoint& b = course[static_cast<std::size_t>(std::min(n - 1, i + reachOver))];
+        const double dx = b.x - a.x, dy = (b.y - a.y) * rowScale, length = std::hypot(dx, dy);
+        runX[static_cast<std::size_t>(i)] = length > 0 ? dx / length : course[static_cast<std::size_t>(i)].ey;
+        runY[static_cast<std::size_t>(i)] =
+            length > 0 ? dy / length : -course[static_cast<std::size_t>(i)].ex;
     }
-    // The vessel's run at each point, over the chord of a few radii: the tracked course can bend where a
-    // band's edge crosses it, and a direction is judged against the vessel, not against the bend.
-    std::vector<double> runX(course.size()), runY(course.size());
-    {
-        const int n = static_cast<int>(course.size()), reachOver = static_cast<int>(std::ceil(2 * radius));
-        for (int i = 0; i < n; ++i) {
-            const QcaCentrePoint& a = course[static_cast<std::size_t>(std::max(0, i - reachOver))];
-            const QcaCentrePoint& b = course[static_cast<std::size_t>(std::min(n - 1, i + reachOver))];
-            const double dx = b.x - a.x, dy = (b.y - a.y) * rowScale, length = std::hypot(dx, dy);
-            runX[static_cast<std::size_t>(i)] =
-                length > 0 ? dx / length : course[static_cast<std::size_t>(i)].ey;
-            runY[static_cast<std::size_t>(i)] =
-                length > 0 ? dy / length : -course[static_cast<std::size_t>(i)].ex;
-        }
-    }
-    // The pixels the profiles reach into, row by row: a span of columns in a box.
-    const double margin = reach + kWindow + kCarried;
+}
+
+bool QcaReachedRegion(const std::vector<QcaCentrePoint>& course, double margin, double rowScale, int columns,
+                      int rows, QcaLevelRegion& region) {
     double left = HUGE_VAL, right = -HUGE_VAL, top = HUGE_VAL, bottom = -HUGE_VAL;
     for (const QcaCentrePoint& p : course) {
         left = std::min(left, p.x - margin);
@@ -219,8 +340,15 @@ bool LevelBackground(const int16_t* samples, int columns, int rows, double rowSc
     if (c1 - c0 < 2 * kWindow + 2 || r1 - r0 < 2 * kWindow + 2)
         return false;
     const int w = c1 - c0 + 1, h = r1 - r0 + 1;
-    auto index = [&](int c, int r) { return static_cast<std::size_t>(r) * w + c; }; // box coordinates
-    std::vector<int> spanFrom(static_cast<std::size_t>(h), w), spanTo(static_cast<std::size_t>(h), -1);
+    region.c0 = c0;
+    region.r0 = r0;
+    region.w = w;
+    region.h = h;
+    region.margin = margin;
+    std::vector<int>& spanFrom = region.spanFrom;
+    std::vector<int>& spanTo = region.spanTo;
+    spanFrom.assign(static_cast<std::size_t>(h), w);
+    spanTo.assign(static_cast<std::size_t>(h), -1);
     for (const QcaCentrePoint& p : course) {
         const int ra = std::max(0, static_cast<int>(std::floor(p.y - margin / rowScale)) - r0);
         const int rb = std::min(h - 1, static_cast<int>(std::ceil(p.y + margin / rowScale)) - r0);
@@ -231,10 +359,13 @@ bool LevelBackground(const int16_t* samples, int columns, int rows, double rowSc
             spanTo[static_cast<std::size_t>(r)] = std::max(spanTo[static_cast<std::size_t>(r)], cb);
         }
     }
-    auto inSpan = [&](int c, int r) {
-        return c >= spanFrom[static_cast<std::size_t>(r)] && c <= spanTo[static_cast<std::size_t>(r)];
-    };
+    return true;
+}
 
+QcaRegionValues QcaValuesOf(const int16_t* samples, int columns, const QcaLevelRegion& region) {
+    const int c0 = region.c0, r0 = region.r0, w = region.w, h = region.h;
+    const std::vector<int>& spanFrom = region.spanFrom;
+    const std::vector<int>& spanTo = region.spanTo;
     // Intensities fall by a factor through bone: their logarithm then steps by a constant.
     bool positive = true;
     for (int r = 0; r < h && positive; ++r)
@@ -254,22 +385,31 @@ bool LevelBackground(const int16_t* samples, int columns, int rows, double rowSc
         for (int v = 1; v <= highest; ++v)
             logarithms[static_cast<std::size_t>(v)] = std::log(static_cast<double>(v));
     }
-    std::vector<double> value(static_cast<std::size_t>(w) * h, kUnknown);
+    QcaRegionValues values;
+    values.logarithm = positive;
+    std::vector<double>& value = values.value;
+    value.assign(static_cast<std::size_t>(w) * h, kUnknown);
     double mean = 0;
     std::size_t counted = 0;
     for (int r = 0; r < h; ++r)
         for (int c = spanFrom[static_cast<std::size_t>(r)]; c <= spanTo[static_cast<std::size_t>(r)]; ++c) {
             const int16_t v = samples[static_cast<std::size_t>(r + r0) * columns + c + c0];
-            value[index(c, r)] = positive ? logarithms[static_cast<std::size_t>(v)] : v;
+            value[region.Index(c, r)] = positive ? logarithms[static_cast<std::size_t>(v)] : v;
             mean += v;
             ++counted;
         }
-    mean /= static_cast<double>(std::max<std::size_t>(1, counted));
+    values.mean = mean / static_cast<double>(std::max<std::size_t>(1, counted));
+    return values;
+}
 
-    // The vessel: pixels within `radius` of the centreline, each with its nearest centreline point and the
-    // square of its distance.
-    std::vector<float> distance(value.size(), std::numeric_limits<float>::infinity());
-    std::vector<int> nearest(value.size(), -1);
+QcaVesselMask QcaMaskVessel(const std::vector<QcaCentrePoint>& course, double radius, double rowScale,
+                            const QcaLevelRegion& region) {
+    const int c0 = region.c0, r0 = region.r0, w = region.w, h = region.h;
+    QcaVesselMask vessel;
+    std::vector<float>& distance = vessel.distance;
+    std::vector<int>& nearest = vessel.nearest;
+    distance.assign(static_cast<std::size_t>(w) * h, std::numeric_limits<float>::infinity());
+    nearest.assign(distance.size(), -1);
     for (std::size_t i = 0; i < course.size(); ++i) {
         const QcaCentrePoint& p = course[i];
         const int ca = std::max(0, static_cast<int>(std::floor(p.x - radius - 1)) - c0);
@@ -281,104 +421,113 @@ bool LevelBackground(const int16_t* samples, int columns, int rows, double rowSc
             for (int c = ca; c <= cb; ++c) {
                 const double dx = c + c0 - p.x;
                 const float d = static_cast<float>(dx * dx + dy * dy);
-                if (d < distance[index(c, r)]) {
-                    distance[index(c, r)] = d;
-                    nearest[index(c, r)] = static_cast<int>(i);
+                if (d < distance[region.Index(c, r)]) {
+                    distance[region.Index(c, r)] = d;
+                    nearest[region.Index(c, r)] = static_cast<int>(i);
                 }
             }
         }
     }
-    const float inside = static_cast<float>(radius * radius);
-    auto inVessel = [&](std::size_t k) { return distance[k] <= inside; };
+    vessel.inside = static_cast<float>(radius * radius);
+    return vessel;
+}
 
-    // Outside the vessel, the background is the mean of the background pixels around each: sums along the
-    // rows, then down the columns.
+std::vector<double> QcaBackgroundOutside(const QcaLevelRegion& region, const QcaRegionValues& values,
+                                         const QcaVesselMask& vessel) {
+    const int w = region.w, h = region.h;
+    const std::vector<int>& spanFrom = region.spanFrom;
+    const std::vector<int>& spanTo = region.spanTo;
+    const std::vector<double>& value = values.value;
+    // Sums along the rows, then down the columns.
     std::vector<double> background(value.size(), kUnknown);
-    {
-        std::vector<double> rowSums(value.size(), 0.0);
-        std::vector<int> rowCounts(value.size(), 0);
-        for (int r = 0; r < h; ++r) {
-            const int from = std::max(0, spanFrom[static_cast<std::size_t>(r)] - kWindow);
-            const int to = std::min(w - 1, spanTo[static_cast<std::size_t>(r)] + kWindow);
-            for (int c = from; c <= to; ++c) {
-                double sum = 0;
-                int n = 0;
-                for (int cc = std::max(0, c - kWindow); cc <= std::min(w - 1, c + kWindow); ++cc) {
-                    const std::size_t k = index(cc, r);
-                    if (!inVessel(k) && !std::isnan(value[k])) {
-                        sum += value[k];
-                        ++n;
-                    }
+    std::vector<double> rowSums(value.size(), 0.0);
+    std::vector<int> rowCounts(value.size(), 0);
+    for (int r = 0; r < h; ++r) {
+        const int from = std::max(0, spanFrom[static_cast<std::size_t>(r)] - kWindow);
+        const int to = std::min(w - 1, spanTo[static_cast<std::size_t>(r)] + kWindow);
+        for (int c = from; c <= to; ++c) {
+            double sum = 0;
+            int n = 0;
+            for (int cc = std::max(0, c - kWindow); cc <= std::min(w - 1, c + kWindow); ++cc) {
+                const std::size_t k = region.Index(cc, r);
+                if (!vessel.In(k) && !std::isnan(value[k])) {
+                    sum += value[k];
+                    ++n;
                 }
-                rowSums[index(c, r)] = sum;
-                rowCounts[index(c, r)] = n;
             }
+            rowSums[region.Index(c, r)] = sum;
+            rowCounts[region.Index(c, r)] = n;
         }
-        for (int r = 0; r < h; ++r)
-            for (int c = spanFrom[static_cast<std::size_t>(r)]; c <= spanTo[static_cast<std::size_t>(r)];
-                 ++c) {
-                if (inVessel(index(c, r)))
-                    continue;
-                double sum = 0;
-                int n = 0;
-                for (int rr = std::max(0, r - kWindow); rr <= std::min(h - 1, r + kWindow); ++rr) {
-                    sum += rowSums[index(c, rr)];
-                    n += rowCounts[index(c, rr)];
-                }
-                if (n >= kWindowFewest)
-                    background[index(c, r)] = sum / n;
-            }
     }
+    for (int r = 0; r < h; ++r)
+        for (int c = spanFrom[static_cast<std::size_t>(r)]; c <= spanTo[static_cast<std::size_t>(r)]; ++c) {
+            if (vessel.In(region.Index(c, r)))
+                continue;
+            double sum = 0;
+            int n = 0;
+            for (int rr = std::max(0, r - kWindow); rr <= std::min(h - 1, r + kWindow); ++rr) {
+                sum += rowSums[region.Index(c, rr)];
+                n += rowCounts[region.Index(c, rr)];
+            }
+            if (n >= kWindowFewest)
+                background[region.Index(c, r)] = sum / n;
+        }
+    return background;
+}
 
-    // The plane through the region's background, drawn by medians: its slopes from the slopes between
-    // windows that share no pixel (an edge between them is rare), its level from the pixels, so that bone
-    // covering less than half of the region leaves it where soft tissue is.
-    double plane[3] = {0, 0, 0};
-    const double mc = (w - 1) / 2.0, mr = (h - 1) / 2.0;
-    auto planeAt = [&](int c, int r) { return plane[0] + plane[1] * (c - mc) + plane[2] * (r - mr); };
+bool QcaFitBackgroundPlane(const QcaLevelRegion& region, const std::vector<double>& background,
+                           bool logarithm, double mean, QcaBackgroundPlane& fitted) {
+    const int w = region.w, h = region.h;
+    const std::vector<int>& spanFrom = region.spanFrom;
+    const std::vector<int>& spanTo = region.spanTo;
+    QcaPlane& plane = fitted.plane;
+    plane = QcaPlane{};
+    plane.mc = (w - 1) / 2.0;
+    plane.mr = (h - 1) / 2.0;
+    // The plane drawn by medians.
     {
         constexpr int kApart = 2 * kWindow + 1;
         std::vector<double> across, down, levels;
         for (int r = 0; r < h; r += kSampled)
             for (int c = spanFrom[static_cast<std::size_t>(r)]; c <= spanTo[static_cast<std::size_t>(r)];
                  c += kSampled) {
-                const double b = background[index(c, r)];
+                const double b = background[region.Index(c, r)];
                 if (std::isnan(b))
                     continue;
-                if (c + kApart < w && !std::isnan(background[index(c + kApart, r)]))
-                    across.push_back((background[index(c + kApart, r)] - b) / kApart);
-                if (r + kApart < h && !std::isnan(background[index(c, r + kApart)]))
-                    down.push_back((background[index(c, r + kApart)] - b) / kApart);
+                if (c + kApart < w && !std::isnan(background[region.Index(c + kApart, r)]))
+                    across.push_back((background[region.Index(c + kApart, r)] - b) / kApart);
+                if (r + kApart < h && !std::isnan(background[region.Index(c, r + kApart)]))
+                    down.push_back((background[region.Index(c, r + kApart)] - b) / kApart);
             }
         if (across.size() < 16 || down.size() < 16)
             return false;
-        plane[1] = QcaMedian(std::move(across));
-        plane[2] = QcaMedian(std::move(down));
+        plane.b[1] = QcaMedian(std::move(across));
+        plane.b[2] = QcaMedian(std::move(down));
         for (int r = 0; r < h; r += kSampled)
             for (int c = spanFrom[static_cast<std::size_t>(r)]; c <= spanTo[static_cast<std::size_t>(r)];
                  c += kSampled) {
-                const double b = background[index(c, r)];
+                const double b = background[region.Index(c, r)];
                 if (!std::isnan(b))
-                    levels.push_back(b - planeAt(c, r));
+                    levels.push_back(b - plane.At(c, r));
             }
-        plane[0] = QcaMedian(std::move(levels));
+        plane.b[0] = QcaMedian(std::move(levels));
     }
-
     // The background's own noise, from windows that share no pixel: an edge between them is rare. A frame
     // free of noise still holds its quantisation.
     std::vector<double> differences;
     for (int r = 0; r < h; r += kSampled)
         for (int c = spanFrom[static_cast<std::size_t>(r)];
              c + 2 * kWindow + 1 <= spanTo[static_cast<std::size_t>(r)]; ++c) {
-            const double a = background[index(c, r)], b = background[index(c + 2 * kWindow + 1, r)];
+            const double a = background[region.Index(c, r)],
+                         b = background[region.Index(c + 2 * kWindow + 1, r)];
             if (!std::isnan(a) && !std::isnan(b))
                 differences.push_back(std::fabs(a - b));
         }
     if (differences.size() < 16)
         return false;
-    const double quantum = positive ? 0.5 / std::max(1.0, mean) : 0.5;
+    const double quantum = logarithm ? 0.5 / std::max(1.0, mean) : 0.5;
     const double noise = std::max(1.4826 * QcaMedian(std::move(differences)) / std::sqrt(2.0), quantum);
-
+    fitted.noise = noise;
     // The medians leave the plane tilted by a soft edge's many small slopes: it is fitted again to the
     // background within the noise of it, which is the larger share's.
     for (int pass = 0; pass < kRefits; ++pass) {
@@ -387,10 +536,10 @@ bool LevelBackground(const int16_t* samples, int columns, int rows, double rowSc
         for (int r = 0; r < h; r += kSampled)
             for (int c = spanFrom[static_cast<std::size_t>(r)]; c <= spanTo[static_cast<std::size_t>(r)];
                  c += kSampled) {
-                const double b = background[index(c, r)];
-                if (std::isnan(b) || !(std::fabs(b - planeAt(c, r)) <= kDeparts * noise))
+                const double b = background[region.Index(c, r)];
+                if (std::isnan(b) || !(std::fabs(b - plane.At(c, r)) <= kDeparts * noise))
                     continue;
-                const double basis[3] = {1, c - mc, r - mr};
+                const double basis[3] = {1, c - plane.mc, r - plane.mr};
                 for (int a = 0; a < 3; ++a) {
                     for (int e = 0; e < 3; ++e)
                         m[a][e] += basis[a] * basis[e];
@@ -401,186 +550,124 @@ bool LevelBackground(const int16_t* samples, int columns, int rows, double rowSc
         double solved[3];
         if (inliers < 16 || !QcaSolve3(m, rhs, solved))
             break;
-        std::copy(solved, solved + 3, plane);
+        std::copy(solved, solved + 3, plane.b);
     }
+    return true;
+}
 
-    // Where the background departs from the plane no more often than its noise makes it, nothing is levelled.
-    Summed<int> departures(w, h);
-    std::vector<char> departs(value.size(), 0);
+bool QcaDeparting(const QcaLevelRegion& region, const std::vector<double>& background,
+                  const QcaBackgroundPlane& fitted, std::vector<char>& departs) {
+    departs.assign(background.size(), 0);
     int departed = 0, outside = 0;
-    for (int r = 0; r < h; ++r)
-        for (int c = 0; c < w; ++c) {
-            const double b = background[index(c, r)];
-            const bool far = !std::isnan(b) && std::fabs(b - planeAt(c, r)) > kDeparts * noise;
-            departs[index(c, r)] = far;
-            departures.Add(c, r, far ? 1 : 0);
+    for (int r = 0; r < region.h; ++r)
+        for (int c = 0; c < region.w; ++c) {
+            const double b = background[region.Index(c, r)];
+            const bool far = !std::isnan(b) && std::fabs(b - fitted.plane.At(c, r)) > kDeparts * fitted.noise;
+            departs[region.Index(c, r)] = far;
             departed += far;
             outside += !std::isnan(b);
         }
-    if (!(departed > kNoiseDepartures * outside))
-        return false;
-    auto pixelOf = [&](double c, double r, std::size_t& k) {
-        const int ci = static_cast<int>(std::lround(c)), ri = static_cast<int>(std::lround(r));
-        if (ci < 0 || ci >= w || ri < 0 || ri >= h || !inSpan(ci, ri))
-            return false;
-        k = index(ci, ri);
-        return true;
-    };
-    const int around = static_cast<int>(std::ceil(radius)) + kCarried + 2;
+    return departed > kNoiseDepartures * outside;
+}
 
-    // A band of bone crossing the vessel departs on both of its sides. The diaphragm's edge beside it, or a
-    // vessel leaving it, departs on one side only: the profiles' own fit follows those, and the frame is
-    // levelled only about the places a band crosses.
-    std::vector<char> zone(value.size(), 0);
-    {
-        std::vector<char> crossed(course.size(), 0);
-        wingdi::ForEachBand(static_cast<int>(course.size()), 16, [&](int first, int end) {
-            for (int i = first; i < end; ++i) {
-                const QcaCentrePoint& p = course[static_cast<std::size_t>(i)];
-                // Beside the vessel's run, not the tracked course's bend.
-                const double tx = runX[static_cast<std::size_t>(i)], ty = runY[static_cast<std::size_t>(i)];
-                const double ex = -ty, ey = tx;
-                int seen[2] = {0, 0}, far[2] = {0, 0};
-                for (int a = -around; a <= around; a += 2)
-                    for (int q = 0; q < kCarried; q += 2)
-                        for (int side = 0; side < 2; ++side) {
-                            const double o = (radius + 1 + q) * (side ? -1 : 1);
-                            std::size_t k;
-                            if (!pixelOf(p.x - c0 + a * tx + o * ex, p.y - r0 + (a * ty + o * ey) / rowScale,
-                                         k) ||
-                                std::isnan(background[k]))
-                                continue;
-                            ++seen[side];
-                            far[side] += departs[k];
-                        }
-                crossed[static_cast<std::size_t>(i)] =
-                    far[0] > kCrossing * seen[0] && far[1] > kCrossing * seen[1];
-            }
-        });
-        bool crossing = false;
-        for (std::size_t i = 0; i < course.size(); ++i) {
-            if (!crossed[i])
-                continue;
-            crossing = true;
-            const QcaCentrePoint& p = course[i];
-            const int ca = std::max(0, static_cast<int>(std::floor(p.x - margin)) - c0);
-            const int cb = std::min(w - 1, static_cast<int>(std::ceil(p.x + margin)) - c0);
-            const int ra = std::max(0, static_cast<int>(std::floor(p.y - margin / rowScale)) - r0);
-            const int rb = std::min(h - 1, static_cast<int>(std::ceil(p.y + margin / rowScale)) - r0);
-            for (int r = ra; r <= rb; ++r) {
-                const double dy = (r + r0 - p.y) * rowScale;
-                for (int c = ca; c <= cb; ++c) {
-                    const double dx = c + c0 - p.x;
-                    if (dx * dx + dy * dy <= margin * margin)
-                        zone[index(c, r)] = 1;
-                }
+std::vector<char> QcaCrossingZone(const std::vector<QcaCentrePoint>& course, const std::vector<double>& runX,
+                                  const std::vector<double>& runY, double radius, double rowScale,
+                                  const QcaLevelRegion& region, const std::vector<double>& background,
+                                  const std::vector<char>& departs) {
+    const int c0 = region.c0, r0 = region.r0, w = region.w, h = region.h;
+    const double margin = region.margin;
+    const int around = Around(radius);
+    std::vector<char> crossed(course.size(), 0);
+    wingdi::ForEachBand(static_cast<int>(course.size()), 16, [&](int first, int end) {
+        for (int i = first; i < end; ++i) {
+            const QcaCentrePoint& p = course[static_cast<std::size_t>(i)];
+            // Beside the vessel's run, not the tracked course's bend.
+            const double tx = runX[static_cast<std::size_t>(i)], ty = runY[static_cast<std::size_t>(i)];
+            const double ex = -ty, ey = tx;
+            int seen[2] = {0, 0}, far[2] = {0, 0};
+            for (int a = -around; a <= around; a += 2)
+                for (int q = 0; q < kCarried; q += 2)
+                    for (int side = 0; side < 2; ++side) {
+                        const double o = (radius + 1 + q) * (side ? -1 : 1);
+                        std::size_t k;
+                        if (!PixelOf(region, p.x - c0 + a * tx + o * ex,
+                                     p.y - r0 + (a * ty + o * ey) / rowScale, k) ||
+                            std::isnan(background[k]))
+                            continue;
+                        ++seen[side];
+                        far[side] += departs[k];
+                    }
+            crossed[static_cast<std::size_t>(i)] =
+                far[0] > kCrossing * seen[0] && far[1] > kCrossing * seen[1];
+        }
+    });
+    std::vector<char> zone(background.size(), 0);
+    bool crossing = false;
+    for (std::size_t i = 0; i < course.size(); ++i) {
+        if (!crossed[i])
+            continue;
+        crossing = true;
+        const QcaCentrePoint& p = course[i];
+        const int ca = std::max(0, static_cast<int>(std::floor(p.x - margin)) - c0);
+        const int cb = std::min(w - 1, static_cast<int>(std::ceil(p.x + margin)) - c0);
+        const int ra = std::max(0, static_cast<int>(std::floor(p.y - margin / rowScale)) - r0);
+        const int rb = std::min(h - 1, static_cast<int>(std::ceil(p.y + margin / rowScale)) - r0);
+        for (int r = ra; r <= rb; ++r) {
+            const double dy = (r + r0 - p.y) * rowScale;
+            for (int c = ca; c <= cb; ++c) {
+                const double dx = c + c0 - p.x;
+                if (dx * dx + dy * dy <= margin * margin)
+                    zone[region.Index(c, r)] = 1;
             }
         }
-        if (!crossing)
-            return false;
     }
+    if (!crossing)
+        zone.clear();
+    return zone;
+}
 
+std::vector<double> QcaCarryUnderVessel(const QcaLevelRegion& region, const QcaRegionValues& values,
+                                        const QcaVesselMask& vessel, const std::vector<double>& background,
+                                        const std::vector<char>& departs, const std::vector<char>& zone,
+                                        const std::vector<double>& runX, const std::vector<double>& runY,
+                                        const QcaBackgroundPlane& fitted, double radius, double rowScale) {
+    const int w = region.w, h = region.h;
+    const QcaPlane& plane = fitted.plane;
+    const double noise = fitted.noise;
+    const int around = Around(radius);
+    Summed<int> departures(w, h);
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c)
+            departures.Add(c, r, departs[region.Index(c, r)] ? 1 : 0);
     // The orientation of the background's edges around each place: the structure tensor of its gradients
     // over a square as wide as the vessel's mask and the pixels a direction carries.
-    Summed<double> gxx(w, h), gyy(w, h), gxy(w, h);
-    for (int r = 0; r < h; ++r)
-        for (int c = 0; c < w; ++c) {
-            double xx = 0, yy = 0, xy = 0;
-            if (c > 0 && c + 1 < w && r > 0 && r + 1 < h && inSpan(c, r)) {
-                const double* b = &background[index(c, r)];
-                const double gx = (b[1] - b[-1]) / 2, gy = (b[w] - b[-w]) / 2 / rowScale;
-                if (std::isfinite(gx) && std::isfinite(gy)) {
-                    xx = gx * gx;
-                    yy = gy * gy;
-                    xy = gx * gy;
-                }
-            }
-            gxx.Add(c, r, xx);
-            gyy.Add(c, r, yy);
-            gxy.Add(c, r, xy);
-        }
-
-    // Under the vessel, the background carried in across it along a direction at least 30 degrees from the
-    // vessel's run, from the pixels on both sides.
-    // The frame between background pixels, bilinear: an edge's place is kept to a fraction of a pixel.
-    auto backgroundAt = [&](double x, double y, double& v) {
-        const int ci = static_cast<int>(std::floor(x)), ri = static_cast<int>(std::floor(y));
-        if (ci < 0 || ci + 1 >= w || ri < 0 || ri + 1 >= h || !inSpan(ci, ri) || !inSpan(ci + 1, ri) ||
-            !inSpan(ci, ri + 1) || !inSpan(ci + 1, ri + 1))
-            return false;
-        const std::size_t k = index(ci, ri);
-        if (inVessel(k) || inVessel(k + 1) || inVessel(k + w) || inVessel(k + w + 1))
-            return false;
-        const double fx = x - ci, fy = y - ri;
-        v = (1 - fy) * ((1 - fx) * value[k] + fx * value[k + 1]) +
-            fy * ((1 - fx) * value[k + w] + fx * value[k + w + 1]);
-        return true;
-    };
-    struct Carried {
-        bool valid = false;
-        double disagreement = 0, value = 0;
-    };
-    auto carry = [&](int c, int r, std::size_t k, double dx, double dy) {
-        Carried out;
-        double side[2], reached[2];
-        for (int s = 0; s < 2; ++s) {
-            const double sx = s ? -dx : dx, sy = (s ? -dy : dy) / rowScale;
-            double t = 0;
-            std::size_t at = k;
-            // Half a pixel at a time to the vessel's edge; as far at once as the pixel's distance inside it
-            // shows the next ones are inside too (the distance changes by at most the step, and rounding to a
-            // pixel by less than a pixel and a half).
-            while (inVessel(at)) {
-                t += std::max(0.5, 0.5 * std::floor((radius - std::sqrt(distance[at]) - 1.5) / 0.5));
-                if (t > 4 * radius || !pixelOf(c + t * sx, r + t * sy, at))
-                    return out;
-            }
-            // Taken from the plane: a gradient along the direction is no disagreement.
-            double total = 0;
-            int n = 0;
-            for (int i = 1; i <= kCarried; ++i) {
-                const double x = c + (t + i) * sx, y = r + (t + i) * sy;
-                double v;
-                if (!backgroundAt(x, y, v))
-                    continue;
-                total += v - (plane[0] + plane[1] * (x - mc) + plane[2] * (y - mr));
-                ++n;
-            }
-            if (2 * n < kCarried)
-                return out;
-            side[s] = total / n;
-            reached[s] = t + (kCarried + 1) / 2.0;
-        }
-        out.valid = true;
-        out.disagreement = std::fabs(side[0] - side[1]);
-        out.value = (reached[1] * side[0] + reached[0] * side[1]) / (reached[0] + reached[1]) + planeAt(c, r);
-        return out;
-    };
+    const EdgeTensor tensor(region, background, rowScale);
+    const Carrier carrier{region, values, vessel, plane, radius, rowScale};
     double cosines[kDirections], sines[kDirections];
     for (int d = 0; d < kDirections; ++d) {
         cosines[d] = std::cos(d * kHalfTurn / kDirections);
         sines[d] = std::sin(d * kHalfTurn / kDirections);
     }
-    std::vector<double> carriedIn(value.size(), kUnknown);
+    std::vector<double> carriedIn(background.size(), kUnknown);
     wingdi::ForEachBand(h, 8, [&](int first, int end) {
         for (int r = first; r < end; ++r)
-            for (int c = spanFrom[static_cast<std::size_t>(r)]; c <= spanTo[static_cast<std::size_t>(r)];
-                 ++c) {
-                const std::size_t k = index(c, r);
-                if (!inVessel(k) || !zone[k])
+            for (int c = region.spanFrom[static_cast<std::size_t>(r)];
+                 c <= region.spanTo[static_cast<std::size_t>(r)]; ++c) {
+                const std::size_t k = region.Index(c, r);
+                if (!vessel.In(k) || !zone[k])
                     continue;
                 const int ra = std::max(0, r - around), rb = std::min(h - 1, r + around);
                 const int ca = std::max(0, c - around), cb = std::min(w - 1, c + around);
                 if (departures.Over(ca, cb, ra, rb) <= kNoiseDepartures * (rb - ra + 1) * (cb - ca + 1))
                     continue; // the plane stands for it
-                const double tx = runX[static_cast<std::size_t>(nearest[k])];
-                const double ty = runY[static_cast<std::size_t>(nearest[k])];
+                const double tx = runX[static_cast<std::size_t>(vessel.nearest[k])];
+                const double ty = runY[static_cast<std::size_t>(vessel.nearest[k])];
                 // Across a band both sides agree too: along its edges, where they run one way clearly, they
                 // agree within the noise, or within a share of what they and the direction in which both
                 // sides agree best tell apart; the edges of a vessel leaving on one side only do not.
                 Carried along;
-                const double a = gxx.Over(ca, cb, ra, rb), b = gxy.Over(ca, cb, ra, rb),
-                             e = gyy.Over(ca, cb, ra, rb);
+                const double a = tensor.gxx.Over(ca, cb, ra, rb), b = tensor.gxy.Over(ca, cb, ra, rb),
+                             e = tensor.gyy.Over(ca, cb, ra, rb);
                 const double trace = a + e, spread = std::sqrt((a - e) * (a - e) + 4 * b * b);
                 if (trace > 0 && spread >= kCoherent * trace) {
                     // The edges run across the strongest gradient; a few degrees either way, the one in which
@@ -591,7 +678,7 @@ bool LevelBackground(const int16_t* samples, int columns, int rows, double rowSc
                         const double dx = std::cos(angle), dy = std::sin(angle);
                         if (std::fabs(dx * tx + dy * ty) > kAlongAtMost)
                             continue;
-                        const Carried way = carry(c, r, k, dx, dy);
+                        const Carried way = carrier.Carry(c, r, k, dx, dy);
                         if (way.valid && (!along.valid || way.disagreement < along.disagreement))
                             along = way;
                     }
@@ -604,7 +691,7 @@ bool LevelBackground(const int16_t* samples, int columns, int rows, double rowSc
                 for (int d = 0; d < kDirections; ++d) {
                     if (std::fabs(cosines[d] * tx + sines[d] * ty) > kAlongAtMost)
                         continue;
-                    const Carried way = carry(c, r, k, cosines[d], sines[d]);
+                    const Carried way = carrier.Carry(c, r, k, cosines[d], sines[d]);
                     if (way.valid && way.disagreement < best) {
                         best = way.disagreement;
                         carried = way.value;
@@ -616,27 +703,69 @@ bool LevelBackground(const int16_t* samples, int columns, int rows, double rowSc
                 carriedIn[k] = carried;
             }
     });
-    for (std::size_t k = 0; k < value.size(); ++k)
-        if (inVessel(k))
-            background[k] = carriedIn[k];
+    return carriedIn;
+}
 
-    // Levelled where the background departs from the plane beyond its noise.
+std::vector<int16_t> QcaLevelledFrame(const int16_t* samples, int columns, int rows,
+                                      const QcaLevelRegion& region, const QcaRegionValues& values,
+                                      const std::vector<double>& background, const std::vector<char>& zone,
+                                      const QcaBackgroundPlane& fitted) {
     std::vector<int16_t> out(samples, samples + static_cast<std::size_t>(columns) * rows);
-    for (int r = 0; r < h; ++r)
-        for (int c = spanFrom[static_cast<std::size_t>(r)]; c <= spanTo[static_cast<std::size_t>(r)]; ++c) {
-            const std::size_t k = index(c, r);
+    for (int r = 0; r < region.h; ++r)
+        for (int c = region.spanFrom[static_cast<std::size_t>(r)];
+             c <= region.spanTo[static_cast<std::size_t>(r)]; ++c) {
+            const std::size_t k = region.Index(c, r);
             const double b = background[k];
             if (std::isnan(b) || !zone[k])
                 continue;
-            const double step = b - planeAt(c, r);
-            const double weight = std::clamp((std::fabs(step) / noise - kDeparts) / kDepartsFully, 0.0, 1.0);
+            const double step = b - fitted.plane.At(c, r);
+            const double weight =
+                std::clamp((std::fabs(step) / fitted.noise - kDeparts) / kDepartsFully, 0.0, 1.0);
             if (weight <= 0)
                 continue;
-            const double v = value[k] - weight * step;
-            const double level = positive ? std::exp(v) : v;
-            out[static_cast<std::size_t>(r + r0) * columns + c + c0] = static_cast<int16_t>(std::clamp(
-                std::round(level), static_cast<double>(INT16_MIN), static_cast<double>(INT16_MAX)));
+            const double v = values.value[k] - weight * step;
+            const double level = values.logarithm ? std::exp(v) : v;
+            out[static_cast<std::size_t>(r + region.r0) * columns + c + region.c0] =
+                static_cast<int16_t>(std::clamp(std::round(level), static_cast<double>(INT16_MIN),
+                                                static_cast<double>(INT16_MAX)));
         }
-    levelled = std::move(out);
+    return out;
+}
+
+bool LevelBackground(const int16_t* samples, int columns, int rows, double rowScale,
+                     const std::vector<QcaCentrePoint>& centreline, double radius, double reach,
+                     std::vector<int16_t>& levelled) {
+    if (!samples || columns < 1 || rows < 1 || centreline.size() < 2 || !(radius > 0) || !(reach > radius) ||
+        !(rowScale > 0))
+        return false;
+    std::vector<QcaCentrePoint> course = QcaProlongedCourse(centreline, rowScale, 2 * radius);
+    int first = 0, last = 0;
+    if (!QcaBandMayCross(samples, columns, rows, rowScale, course, radius, first, last))
+        return false;
+    course = QcaCourseAboutCrossing(course, first, last, radius, reach);
+    std::vector<double> runX, runY;
+    QcaVesselRun(course, radius, rowScale, runX, runY);
+    // The pixels the profiles reach into, with the windows and directions about them.
+    QcaLevelRegion region;
+    if (!QcaReachedRegion(course, reach + kWindow + kCarried, rowScale, columns, rows, region))
+        return false;
+    const QcaRegionValues values = QcaValuesOf(samples, columns, region);
+    const QcaVesselMask vessel = QcaMaskVessel(course, radius, rowScale, region);
+    std::vector<double> background = QcaBackgroundOutside(region, values, vessel);
+    QcaBackgroundPlane fitted;
+    std::vector<char> departs;
+    if (!QcaFitBackgroundPlane(region, background, values.logarithm, values.mean, fitted) ||
+        !QcaDeparting(region, background, fitted, departs))
+        return false;
+    const std::vector<char> zone =
+        QcaCrossingZone(course, runX, runY, radius, rowScale, region, background, departs);
+    if (zone.empty())
+        return false;
+    const std::vector<double> carried = QcaCarryUnderVessel(region, values, vessel, background, departs, zone,
+                                                            runX, runY, fitted, radius, rowScale);
+    for (std::size_t k = 0; k < background.size(); ++k)
+        if (vessel.In(k))
+            background[k] = carried[k];
+    levelled = QcaLevelledFrame(samples, columns, rows, region, values, background, zone, fitted);
     return true;
 }

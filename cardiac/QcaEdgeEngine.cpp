@@ -12,6 +12,10 @@
 #include "pixels/StoredImageOrientation.h"
 #include "platform/gdi/detail/bands.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr double kPi = 3.1415926535;
@@ -63,44 +67,48 @@ double PositiveArea(double x, double y, double s, double c) {
     return std::fabs(area) / 2;
 }
 
-// Σk f(i + k·stride) K[k + r] for the positions of one line whose window lies inside it.
-template <class In>
-void CorrelateLine(const In* in, float* out, int count, std::ptrdiff_t stride, const double* kernel) {
-    constexpr int r = QcaEdgeEngine::kHalfWidth;
-    for (int i = r; i < count - r; ++i) {
+// out[i] = Σk from[k·step + i] K[k], k over the kernel's taps in order, for i in [0, count): each output
+// one running sum taken term by term, as the definition reads. Neighbouring outputs are independent and go
+// two to a vector lane, eight at a time.
+void CorrelateSpan(const float* from, std::ptrdiff_t step, const double* kernel, int count, float* out) {
+    constexpr int taps = QcaEdgeEngine::kTemplateSize;
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= count; i += 8) {
+        __m128d sum[4] = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
+        const float* at = from + i;
+        for (int k = 0; k < taps; ++k, at += step) {
+            const __m128d weight = _mm_set1_pd(kernel[k]);
+            const __m128 low = _mm_loadu_ps(at), high = _mm_loadu_ps(at + 4);
+            sum[0] = _mm_add_pd(sum[0], _mm_mul_pd(_mm_cvtps_pd(low), weight));
+            sum[1] = _mm_add_pd(sum[1], _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(low, low)), weight));
+            sum[2] = _mm_add_pd(sum[2], _mm_mul_pd(_mm_cvtps_pd(high), weight));
+            sum[3] = _mm_add_pd(sum[3], _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(high, high)), weight));
+        }
+        _mm_storeu_ps(out + i, _mm_movelh_ps(_mm_cvtpd_ps(sum[0]), _mm_cvtpd_ps(sum[1])));
+        _mm_storeu_ps(out + i + 4, _mm_movelh_ps(_mm_cvtpd_ps(sum[2]), _mm_cvtpd_ps(sum[3])));
+    }
+#endif
+    for (; i < count; ++i) {
         double sum = 0;
-        for (int k = -r; k <= r; ++k)
-            sum += static_cast<double>(in[(i + k) * stride]) * kernel[k + r];
-        out[i * stride] = static_cast<float>(sum);
+        for (int k = 0; k < taps; ++k)
+            sum += static_cast<double>(from[k * step + i]) * kernel[k];
+        out[i] = static_cast<float>(sum);
     }
 }
 
 // One smoothing pass along one axis and one derivative pass along the other; the bands the kernels cannot
-// cover stay 0. Lines are independent: each pass runs in bands of lines on several threads.
+// cover stay 0.
 void Gradient(const std::vector<float>& region, int width, int height, const double* smooth,
-              const double* derive, bool horizontal, std::vector<float>& out) {
-    std::vector<float> smoothed(region.size(), 0.0f);
+              const double* derive, bool horizontal, std::vector<float>& smoothed, std::vector<float>& out) {
+    smoothed.assign(region.size(), 0.0f);
     out.assign(region.size(), 0.0f);
-    constexpr int kLinesPerBand = 16;
-    auto columns = [&](const std::vector<float>& in, std::vector<float>& to, const double* kernel) {
-        wingdi::ForEachBand(width, kLinesPerBand, [&](int first, int end) {
-            for (int x = first; x < end; ++x)
-                CorrelateLine(in.data() + x, to.data() + x, height, width, kernel);
-        });
-    };
-    auto rows = [&](const std::vector<float>& in, std::vector<float>& to, const double* kernel) {
-        wingdi::ForEachBand(height, kLinesPerBand, [&](int first, int end) {
-            for (int y = first; y < end; ++y)
-                CorrelateLine(in.data() + std::ptrdiff_t{y} * width, to.data() + std::ptrdiff_t{y} * width,
-                              width, 1, kernel);
-        });
-    };
     if (horizontal) { // smooth columns, differentiate rows
-        columns(region, smoothed, smooth);
-        rows(smoothed, out, derive);
+        QcaEdgeEngine::Correlate(region, width, height, smooth, false, smoothed);
+        QcaEdgeEngine::Correlate(smoothed, width, height, derive, true, out);
     } else {
-        rows(region, smoothed, smooth);
-        columns(smoothed, out, derive);
+        QcaEdgeEngine::Correlate(region, width, height, smooth, true, smoothed);
+        QcaEdgeEngine::Correlate(smoothed, width, height, derive, false, out);
     }
 }
 
@@ -111,22 +119,24 @@ std::vector<float> Rank(const std::vector<float>& magnitude) {
     // the bits, sixteen at a time, order the pixels by value and then by pixel: the sort is on the path of
     // every analysis, and a comparison sort of the region's pixels took several times as long.
     const std::size_t n = magnitude.size();
-    std::vector<uint32_t> bits(n), first(n), order(n);
-    for (std::size_t i = 0; i < n; ++i) {
+    std::vector<uint32_t> first(n), order(n);
+    auto bits = [&](uint32_t i) {
         const float v = magnitude[i] > 0 ? magnitude[i] : 0.0f;
-        std::memcpy(&bits[i], &v, sizeof(uint32_t));
-    }
+        uint32_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
     std::vector<uint32_t> start(std::size_t{1} << 16);
     auto pass = [&](const auto& from, std::vector<uint32_t>& to, int shift) {
         std::fill(start.begin(), start.end(), 0u);
         for (std::size_t k = 0; k < n; ++k)
-            ++start[(bits[from(k)] >> shift) & 0xFFFFu];
+            ++start[(bits(from(k)) >> shift) & 0xFFFFu];
         uint32_t sum = 0;
         for (uint32_t& c : start)
             sum += std::exchange(c, sum);
         for (std::size_t k = 0; k < n; ++k) {
             const uint32_t i = from(k);
-            to[start[(bits[i] >> shift) & 0xFFFFu]++] = i;
+            to[start[(bits(i) >> shift) & 0xFFFFu]++] = i;
         }
     };
     pass([](std::size_t k) { return static_cast<uint32_t>(k); }, first, 0);
@@ -163,47 +173,51 @@ void Suppress(const std::vector<float>& gx, const std::vector<float>& gy, std::v
     maxRank.assign(rank.size(), 0.0f);
     maxMatch.assign(match.size(), 0.0f);
     const double a2 = double{kSuppressA} * kSuppressA, b2 = double{kSuppressB} * kSuppressB;
-    for (int y = 1; y < height - 1; ++y)
-        for (int x = 1; x < width - 1; ++x) {
-            const std::size_t i = static_cast<std::size_t>(y) * width + x;
-            const double q = rank[i], c = match[i];
-            if (q <= 0 || c <= 0)
-                continue;
-            double h = std::atan2(gy[i], gx[i]);
-            if (h < 0)
-                h += kPi;
-            // Neighbours across the edge: (dx, dy) weighted 1 - w and (ex, ey) weighted w, ahead; behind is
-            // the mirror through the pixel.
-            int dx, dy, ex, ey;
-            double w;
-            if (h <= kPi / 4) {
-                w = std::tan(h);
-                dx = 1, dy = 0, ex = 1, ey = 1;
-            } else if (h <= kPi / 2) {
-                w = std::tan(kPi / 2 - h);
-                dx = 0, dy = 1, ex = 1, ey = 1;
-            } else if (h <= 3 * kPi / 4) {
-                w = std::tan(h - kPi / 2);
-                dx = 0, dy = 1, ex = -1, ey = 1;
-            } else {
-                w = std::tan(kPi - h);
-                dx = -1, dy = 0, ex = -1, ey = 1;
+    // Each row's maxima read the maps and write that row only: rows in bands on several threads.
+    constexpr int kRowsPerBand = 16;
+    wingdi::ForEachBand(std::max(0, height - 2), kRowsPerBand, [&](int firstRow, int endRow) {
+        for (int y = 1 + firstRow; y < 1 + endRow; ++y)
+            for (int x = 1; x < width - 1; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * width + x;
+                const double q = rank[i], c = match[i];
+                if (q <= 0 || c <= 0)
+                    continue;
+                double h = std::atan2(gy[i], gx[i]);
+                if (h < 0)
+                    h += kPi;
+                // Neighbours across the edge: (dx, dy) weighted 1 - w and (ex, ey) weighted w, ahead; behind
+                // is the mirror through the pixel.
+                int dx, dy, ex, ey;
+                double w;
+                if (h <= kPi / 4) {
+                    w = std::tan(h);
+                    dx = 1, dy = 0, ex = 1, ey = 1;
+                } else if (h <= kPi / 2) {
+                    w = std::tan(kPi / 2 - h);
+                    dx = 0, dy = 1, ex = 1, ey = 1;
+                } else if (h <= 3 * kPi / 4) {
+                    w = std::tan(h - kPi / 2);
+                    dx = 0, dy = 1, ex = -1, ey = 1;
+                } else {
+                    w = std::tan(kPi - h);
+                    dx = -1, dy = 0, ex = -1, ey = 1;
+                }
+                auto at = [&](const std::vector<float>& p, int ox, int oy) {
+                    return double{p[static_cast<std::size_t>(y + oy) * width + (x + ox)]};
+                };
+                auto measure = [&](int sign) {
+                    const double nq =
+                        (1 - w) * at(rank, sign * dx, sign * dy) + w * at(rank, sign * ex, sign * ey);
+                    const double nc =
+                        (1 - w) * at(match, sign * dx, sign * dy) + w * at(match, sign * ex, sign * ey);
+                    return (nq * nq - q * q) / b2 + (nc * nc - c * c) / a2;
+                };
+                if (measure(1) < 0 && measure(-1) <= 0) {
+                    maxRank[i] = rank[i];
+                    maxMatch[i] = match[i];
+                }
             }
-            auto at = [&](const std::vector<float>& p, int ox, int oy) {
-                return double{p[static_cast<std::size_t>(y + oy) * width + (x + ox)]};
-            };
-            auto measure = [&](int sign) {
-                const double nq =
-                    (1 - w) * at(rank, sign * dx, sign * dy) + w * at(rank, sign * ex, sign * ey);
-                const double nc =
-                    (1 - w) * at(match, sign * dx, sign * dy) + w * at(match, sign * ex, sign * ey);
-                return (nq * nq - q * q) / b2 + (nc * nc - c * c) / a2;
-            };
-            if (measure(1) < 0 && measure(-1) <= 0) {
-                maxRank[i] = rank[i];
-                maxMatch[i] = match[i];
-            }
-        }
+    });
 }
 
 bool Strong(float q, float c) {
@@ -216,6 +230,26 @@ bool Weak(float q, float c) {
 }
 
 } // namespace
+
+void QcaEdgeEngine::Correlate(const std::vector<float>& in, int width, int height, const double* kernel,
+                              bool alongRows, std::vector<float>& out) {
+    constexpr int r = QcaEdgeEngine::kHalfWidth;
+    constexpr int kRowsPerBand = 16;
+    const int first = alongRows ? 0 : r, end = alongRows ? height : height - r;
+    if (end <= first || (alongRows && width <= 2 * r))
+        return;
+    wingdi::ForEachBand(end - first, kRowsPerBand, [&](int from, int to) {
+        for (int y = first + from; y < first + to; ++y) {
+            float* row = out.data() + static_cast<std::ptrdiff_t>(y) * width;
+            if (alongRows)
+                CorrelateSpan(in.data() + static_cast<std::ptrdiff_t>(y) * width, 1, kernel, width - 2 * r,
+                              row + r);
+            else
+                CorrelateSpan(in.data() + static_cast<std::ptrdiff_t>(y - r) * width, width, kernel, width,
+                              row);
+        }
+    });
+}
 
 QcaEdgeEngine::QcaEdgeEngine() {
     constexpr int r = kHalfWidth;
@@ -296,35 +330,14 @@ std::unique_ptr<BYTE[]> QcaEdgeEngine::DetectEdges(const int16_t* frame, int col
             values[static_cast<std::size_t>(y) * width + x] =
                 frame[static_cast<std::size_t>(y + area.top) * columns + (x + area.left)];
 
-    std::vector<float> gx, gy;
-    Gradient(values, width, height, m_k0.data(), m_k1.data(), true, gx);
-    Gradient(values, width, height, m_k0.data(), m_k1.data(), false, gy);
+    std::vector<float> gx, gy, smoothed; // the smoothing pass's map serves both gradients
+    Gradient(values, width, height, m_k0.data(), m_k1.data(), true, smoothed, gx);
+    Gradient(values, width, height, m_k0.data(), m_k1.data(), false, smoothed, gy);
+    smoothed = {};
 
     // Template match. The neighbourhood is made zero-mean and unit-norm; as every template sums to 0, the
     // correlation is Σ v t / norm, with norm² = Σ v² - n mean².
     constexpr int cells = kTemplateSize * kTemplateSize;
-    // Sums and sums of squares of every neighbourhood from two summed-area tables. The samples are whole
-    // numbers, so every sum is exact in double precision and equals the sum taken pixel by pixel.
-    const std::size_t stride = static_cast<std::size_t>(width) + 1;
-    std::vector<double> summed(stride * (static_cast<std::size_t>(height) + 1), 0.0);
-    std::vector<double> squared(summed.size(), 0.0);
-    for (int y = 0; y < height; ++y) {
-        double row = 0, rowSquares = 0;
-        for (int x = 0; x < width; ++x) {
-            const double v = values[static_cast<std::size_t>(y) * width + x];
-            row += v;
-            rowSquares += v * v;
-            const std::size_t at = (static_cast<std::size_t>(y) + 1) * stride + x + 1;
-            summed[at] = summed[at - stride] + row;
-            squared[at] = squared[at - stride] + rowSquares;
-        }
-    }
-    auto box = [&](const std::vector<double>& table, int x, int y) {
-        const std::size_t top = static_cast<std::size_t>(y - r) * stride,
-                          bottom = top + kTemplateSize * stride;
-        const std::size_t left = static_cast<std::size_t>(x - r), right = left + kTemplateSize;
-        return table[bottom + right] - table[bottom + left] - table[top + right] + table[top + left];
-    };
     // With a path, the match is only wanted within `reach` of it: on each row, the span of the capsules
     // round its segments (convex, so the nearest and farthest points bound it).
     std::vector<int> spanFrom(static_cast<std::size_t>(height), r),
@@ -358,7 +371,35 @@ std::unique_ptr<BYTE[]> QcaEdgeEngine::DetectEdges(const int16_t* frame, int col
     // Each row's matches depend on nothing but the maps before: rows in bands on several threads.
     constexpr int kMatchRows = 8;
     wingdi::ForEachBand(height - 2 * r, kMatchRows, [&](int firstRow, int endRow) {
-        for (int y = r + firstRow; y < r + endRow; ++y)
+        // Every neighbourhood's sum and sum of squares: each column's over the 2r + 1 rows about the row,
+        // slid down the band, then added along the row. The samples are whole numbers, so the sums are
+        // exact in 64-bit integers, and in double precision: they equal the sums taken pixel by pixel.
+        std::vector<int64_t> columnSum(static_cast<std::size_t>(width), 0), columnSquares(columnSum);
+        std::vector<int64_t> alongSum(static_cast<std::size_t>(width) + 1, 0), alongSquares(alongSum);
+        auto addRow = [&](int row, int64_t sign) {
+            const float* line = values.data() + static_cast<std::size_t>(row) * width;
+            for (int x = 0; x < width; ++x) {
+                const int64_t v = static_cast<int64_t>(line[x]);
+                columnSum[static_cast<std::size_t>(x)] += sign * v;
+                columnSquares[static_cast<std::size_t>(x)] += sign * v * v;
+            }
+        };
+        for (int j = firstRow; j < firstRow + kTemplateSize - 1; ++j)
+            addRow(j, 1);
+        for (int y = r + firstRow; y < r + endRow; ++y) {
+            addRow(y + r, 1);
+            if (y > r + firstRow)
+                addRow(y - r - 1, -1);
+            for (int x = 0; x < width; ++x) {
+                alongSum[static_cast<std::size_t>(x) + 1] =
+                    alongSum[static_cast<std::size_t>(x)] + columnSum[static_cast<std::size_t>(x)];
+                alongSquares[static_cast<std::size_t>(x) + 1] =
+                    alongSquares[static_cast<std::size_t>(x)] + columnSquares[static_cast<std::size_t>(x)];
+            }
+            auto box = [&](const std::vector<int64_t>& along, int x) {
+                return static_cast<double>(along[static_cast<std::size_t>(x + r) + 1] -
+                                           along[static_cast<std::size_t>(x - r)]);
+            };
             for (int x = std::max(r, spanFrom[static_cast<std::size_t>(y)]);
                  x <= std::min(width - r - 1, spanTo[static_cast<std::size_t>(y)]); ++x) {
                 const std::size_t i = static_cast<std::size_t>(y) * width + x;
@@ -367,7 +408,7 @@ std::unique_ptr<BYTE[]> QcaEdgeEngine::DetectEdges(const int16_t* frame, int col
                 const float folded = -std::atan2(gx[i], gy[i]) * 180.0f / kPiSingle;
                 const int k = std::clamp(static_cast<int>(folded + kAngleOffset), 0, kTemplateCount - 1);
                 const double* t = templates + static_cast<std::size_t>(k) * cells;
-                const double sum = box(summed, x, y), squares = box(squared, x, y);
+                const double sum = box(alongSum, x), squares = box(alongSquares, x);
                 // Four partial sums the compiler can keep in vector lanes; they differ from one running sum
                 // only in the last bits, far below the single precision the match is kept in.
                 double partial[4] = {0, 0, 0, 0};
@@ -386,11 +427,15 @@ std::unique_ptr<BYTE[]> QcaEdgeEngine::DetectEdges(const int16_t* frame, int col
                 if (variance > 0)
                     match[i] = static_cast<float>(std::fabs(product) / std::sqrt(variance));
             }
+        }
     });
 
     std::vector<float> magnitude(count);
-    for (std::size_t i = 0; i < count; ++i)
-        magnitude[i] = std::sqrt(gx[i] * gx[i] + gy[i] * gy[i]);
+    wingdi::ForEachBand(height, kMatchRows, [&](int firstRow, int endRow) {
+        for (std::size_t i = static_cast<std::size_t>(firstRow) * width;
+             i < static_cast<std::size_t>(endRow) * width; ++i)
+            magnitude[i] = std::sqrt(gx[i] * gx[i] + gy[i] * gy[i]);
+    });
     std::vector<float> rank = Rank(magnitude);
     magnitude = {};
 

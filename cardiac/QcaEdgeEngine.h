@@ -48,6 +48,13 @@ public:
     // 255 in `edges` (width x height). Tracing walks an explicit work list, never the call stack.
     static void LinkChains(const float* rank, const float* match, int width, int height, BYTE* edges);
 
+    // One pass of the gradient alone: the correlation Σk f(· + k) K[k + r] of `in` (width x height) with a
+    // kernel of T taps along the rows (`alongRows`) or down the columns, into `out` (the same size) where the
+    // kernel's window lies inside; the rest of `out` is left as it is. Each output is one running sum taken
+    // in the kernel's order, whatever vector lanes and threads compute it.
+    static void Correlate(const std::vector<float>& in, int width, int height, const double* kernel,
+                          bool alongRows, std::vector<float>& out);
+
     const double* GetTemplate(int degree) const; // degree -180 .. 180, else null
     const std::array<double, kTemplateSize>& GetSmoothingKernel() const { return m_k0; }
     const std::array<double, kTemplateSize>& GetDerivativeKernel() const { return m_k1; }

@@ -99,36 +99,60 @@ double BlurredChordDirect(double u, double rho) {
 
 // erf, tabled every 0.01 out to where it is 1 within 1e-15 and read by linear interpolation (1.2e-5 at
 // worst): an even tube's profile calls it twice a sample.
-double TabledErf(double z) {
-    constexpr double kStep = 0.01, kEnd = 6;
+constexpr double kErfStep = 0.01, kErfEnd = 6;
+const double* ErfTable() {
     static const std::vector<double> table = [] {
-        std::vector<double> t(static_cast<std::size_t>(kEnd / kStep) + 2);
+        std::vector<double> t(static_cast<std::size_t>(kErfEnd / kErfStep) + 2);
         for (std::size_t i = 0; i < t.size(); ++i)
-            t[i] = std::erf(static_cast<double>(i) * kStep);
+            t[i] = std::erf(static_cast<double>(i) * kErfStep);
         return t;
     }();
-    const double a = std::fabs(z) / kStep;
-    if (!(a < kEnd / kStep))
+    return table.data();
+}
+
+inline double TabledErf(const double* table, double z) {
+    // Well beyond the table's end the division below could only say so again: skipped, as most of an even
+    // tube's samples lie there.
+    constexpr double kSurelyBeyond = kErfEnd * (1 + 1e-9);
+    if (std::fabs(z) > kSurelyBeyond)
+        return z < 0 ? -1 : 1;
+    const double a = std::fabs(z) / kErfStep;
+    if (!(a < kErfEnd / kErfStep))
         return z < 0 ? -1 : 1;
     const std::size_t i = static_cast<std::size_t>(a);
     const double f = a - static_cast<double>(i), v = table[i] + f * (table[i + 1] - table[i]);
     return z < 0 ? -v : v;
 }
 
+double TabledErf(double z) {
+    return TabledErf(ErfTable(), z);
+}
+
 // The tube's darkness at offsets from its centre for one width and blur: the table's two rows around the
-// width are found once, so that each offset costs two interpolations.
+// width are found once, so that each offset costs two interpolations. It takes one of four forms, each
+// with its own reading, so that a loop over a profile's samples reads one form inline.
 class TubeShape {
 public:
-    TubeShape(QcaVesselKind kind, double r, double sigma) : m_kind(kind), m_r(r), m_sigma(sigma) {
+    enum class Form { None, Even, Tabled, Direct };
+
+    TubeShape(QcaVesselKind kind, double r, double sigma) : m_r(r), m_sigma(sigma) {
         if (!(sigma > 0) || !(r > 0)) {
-            m_kind = QcaVesselKind::Even;
+            m_form = Form::None;
             m_r = 0;
             return;
         }
         m_rho = r / sigma;
         m_erfScale = 1 / (sigma * M_SQRT2);
-        if (kind == QcaVesselKind::Even || m_rho >= kRhoMax)
+        if (kind == QcaVesselKind::Even) {
+            m_form = Form::Even;
+            m_erf = ErfTable();
             return;
+        }
+        if (m_rho >= kRhoMax) {
+            m_form = Form::Direct;
+            return;
+        }
+        m_form = Form::Tabled;
         const double fi = m_rho / kTableStep;
         const int i = static_cast<int>(fi);
         m_t = fi - i;
@@ -137,15 +161,29 @@ public:
         m_scale = 1 / (sigma * kTableStep);
     }
 
+    Form GetForm() const { return m_form; }
+
     double operator()(double x) const {
-        if (!(m_r > 0))
-            return 0;
-        if (m_kind == QcaVesselKind::Even)
-            return 0.5 * (TabledErf((x + m_r) * m_erfScale) - TabledErf((x - m_r) * m_erfScale));
-        if (!m_row0)
-            return std::fabs(x) > m_r + kGaussianReach * m_sigma
-                       ? 0
-                       : m_sigma * BlurredChordDirect(x / m_sigma, m_rho);
+        switch (m_form) {
+        case Form::Even:
+            return Even(x);
+        case Form::Tabled:
+            return Tabled(x);
+        case Form::Direct:
+            return Direct(x);
+        case Form::None:
+            break;
+        }
+        return 0;
+    }
+
+    double Even(double x) const {
+        return 0.5 * (TabledErf(m_erf, (x + m_r) * m_erfScale) - TabledErf(m_erf, (x - m_r) * m_erfScale));
+    }
+    double Direct(double x) const {
+        return std::fabs(x) > m_r + kGaussianReach * m_sigma ? 0 : m_sigma * BlurredChordDirect(x / m_sigma, m_rho);
+    }
+    double Tabled(double x) const {
         const double fj = std::fabs(x) * m_scale;
         if (!(fj < static_cast<double>(m_length0)))
             return 0;
@@ -158,8 +196,9 @@ public:
     }
 
 private:
-    QcaVesselKind m_kind;
+    Form m_form = Form::None;
     double m_r, m_sigma, m_rho = 0, m_t = 0, m_scale = 0, m_erfScale = 0;
+    const double* m_erf = nullptr;
     const float* m_row0 = nullptr;
     const float* m_row1 = nullptr;
     std::size_t m_length0 = 0, m_length1 = 0;
@@ -334,15 +373,32 @@ double Residual(const Context& c, double centre, double width, QcaProfileFit* fi
                               static_cast<int>(std::ceil((centre + reach) / c.profile.step + c.middle)));
     const TubeShape shape(c.kind, r, c.sigma);
     double sks[kQcaMostSteps] = {};
-    for (int i = first; i <= last; ++i) {
-        const double x = c.X(i);
-        const double k = shape(x - centre);
-        sk += k;
-        sxk += x * k;
-        skk += k * k;
-        syk += c.profile.values[i] * k;
-        for (int a = 0; a < c.steps; ++a)
-            sks[a] += k * c.step[a][static_cast<std::size_t>(i)];
+    // The tube's sums with 1, x, itself, the values and the steps, the shape read in one form throughout.
+    auto sum = [&](auto darkness) {
+        for (int i = first; i <= last; ++i) {
+            const double x = c.X(i);
+            const double k = darkness(x - centre);
+            sk += k;
+            sxk += x * k;
+            skk += k * k;
+            syk += c.profile.values[i] * k;
+            for (int a = 0; a < c.steps; ++a)
+                sks[a] += k * c.step[a][static_cast<std::size_t>(i)];
+        }
+    };
+    switch (shape.GetForm()) {
+    case TubeShape::Form::Tabled:
+        sum([&](double x) { return shape.Tabled(x); });
+        break;
+    case TubeShape::Form::Even:
+        sum([&](double x) { return shape.Even(x); });
+        break;
+    case TubeShape::Form::Direct:
+        sum([&](double x) { return shape.Direct(x); });
+        break;
+    case TubeShape::Form::None:
+        sum([](double) { return 0.0; });
+        break;
     }
     if (c.steps > 0 || c.darkness > 0)
         return SteppedResidual(c, r, centre, sk, sxk, skk, syk, sks, fit);

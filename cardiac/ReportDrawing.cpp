@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <set>
 
 #include "cardiac/QcaCanvas.h"
 #include "dicomlib/CDicomObject.h"
@@ -23,15 +24,15 @@
 #include "platform/win32/paths.h"
 
 // GDI+'s default curve: Bezier segments whose inner control points are P[i] +- (P[i+1] - P[i-1]) / 6.
-std::vector<POINT> ReportCardinalCurve(const std::vector<std::pair<double, double>>& p) {
-    std::vector<POINT> out;
+std::vector<std::pair<double, double>> CardinalCurve(const std::vector<std::pair<double, double>>& p) {
+    std::vector<std::pair<double, double>> out;
     const std::size_t n = p.size();
     if (n == 0)
         return out;
     auto at = [&](std::ptrdiff_t i) {
         return p[static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(i, 0, n - 1))];
     };
-    out.push_back({static_cast<LONG>(std::lround(p[0].first)), static_cast<LONG>(std::lround(p[0].second))});
+    out.push_back(p[0]);
     constexpr double tension = 0.5;
     for (std::size_t i = 0; i + 1 < n; ++i) {
         const auto a = at(i), b = at(i + 1), before = at(static_cast<std::ptrdiff_t>(i) - 1),
@@ -42,14 +43,44 @@ std::vector<POINT> ReportCardinalCurve(const std::vector<std::pair<double, doubl
         const double c2y = b.second - tension * (after.second - a.second) / 3;
         for (int k = 1; k <= 16; ++k) {
             const double t = k / 16.0, u = 1 - t;
-            const double x =
-                u * u * u * a.first + 3 * u * u * t * c1x + 3 * u * t * t * c2x + t * t * t * b.first;
-            const double y =
-                u * u * u * a.second + 3 * u * u * t * c1y + 3 * u * t * t * c2y + t * t * t * b.second;
-            out.push_back({static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))});
+            out.emplace_back(
+                u * u * u * a.first + 3 * u * u * t * c1x + 3 * u * t * t * c2x + t * t * t * b.first,
+                u * u * u * a.second + 3 * u * u * t * c1y + 3 * u * t * t * c2y + t * t * t * b.second);
         }
     }
     return out;
+}
+
+std::vector<POINT> ReportCardinalCurve(const std::vector<std::pair<double, double>>& p) {
+    std::vector<POINT> out;
+    for (const auto& [x, y] : CardinalCurve(p))
+        out.push_back({static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))});
+    return out;
+}
+
+void ReportCurveStroke(HDC dc, const std::vector<std::pair<double, double>>& points, double width,
+                       COLORREF colour) {
+    const std::vector<std::pair<double, double>> curve = CardinalCurve(points);
+    const double half = width / 2;
+    std::set<std::pair<int, int>> covered;
+    for (std::size_t i = 0; i + 1 < curve.size(); ++i) {
+        const auto [ax, ay] = curve[i];
+        const auto [bx, by] = curve[i + 1];
+        const double dx = bx - ax, dy = by - ay, length2 = dx * dx + dy * dy;
+        for (int y = static_cast<int>(std::floor(std::min(ay, by) - half));
+             y <= static_cast<int>(std::ceil(std::max(ay, by) + half)); ++y)
+            for (int x = static_cast<int>(std::floor(std::min(ax, bx) - half));
+                 x <= static_cast<int>(std::ceil(std::max(ax, bx) + half)); ++x) {
+                // The pixel centre's distance to the segment.
+                const double t =
+                    length2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / length2, 0.0, 1.0) : 0.0;
+                const double ex = x - (ax + t * dx), ey = y - (ay + t * dy);
+                if (ex * ex + ey * ey <= half * half)
+                    covered.emplace(x, y);
+            }
+    }
+    for (const auto& [x, y] : covered)
+        SetPixel(dc, x, y, colour);
 }
 
 HFONT ReportFont(int points, bool bold, int dpi) {

@@ -16,7 +16,13 @@ struct DicomTag;
 inline constexpr int kReportDpi = 150;
 
 // A cardinal spline through the points with tension 0.5, flattened into 16 lines a segment.
+std::vector<std::pair<double, double>> CardinalCurve(const std::vector<std::pair<double, double>>& points);
+// The same, each point rounded to a pixel, for a GDI polyline.
 std::vector<POINT> ReportCardinalCurve(const std::vector<std::pair<double, double>>& points);
+// The cardinal curve through the points stroked width pixels wide, as GDI+ strokes it without smoothing:
+// every pixel whose centre lies within half the width of the curve takes the colour.
+void ReportCurveStroke(HDC dc, const std::vector<std::pair<double, double>>& points, double width,
+                       COLORREF colour);
 // "Arial" of the size in points at dpi dots per inch.
 HFONT ReportFont(int points, bool bold, int dpi = kReportDpi);
 // The text (Windows-1252) with its top-left at (x, y); nothing for an empty text.

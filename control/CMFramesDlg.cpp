@@ -1,10 +1,12 @@
 #include "control/CMFramesDlg.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "control/MFramePlayerRules.h"
 #include "dicomlib/PixelBlock.h"
 #include "pixels/ModuleLanguage.h"
+#include "platform/mfc/CClientDC.h"
 #include "platform/mfc/CPaintDC.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
@@ -35,8 +37,10 @@ constexpr DialogItem kItems[] = {
     {"Button", ">>", CMFramesDlg::IDC_FORWARD, kPush, 0, 30, 26, 20, 14},
     {"Edit", "1 (fps)", CMFramesDlg::IDC_FPS, kChild | WS_BORDER | ES_READONLY, 0, 56, 27, 40, 12},
     {"msctls_trackbar32", "", CMFramesDlg::IDC_SPEED, kChild | WS_TABSTOP | TBS_HORZ, 0, 6, 44, 126, 14},
-    {"Static", "  1                50            100", static_cast<UINT>(-1), kChild | SS_LEFT, 0, 8, 58, 124,
-     8},
+    // Placed under their values once the slider's track is known.
+    {"Static", "1", CMFramesDlg::IDC_SCALE_1, kChild | SS_CENTER, 0, 8, 58, 20, 8},
+    {"Static", "50", CMFramesDlg::IDC_SCALE_50, kChild | SS_CENTER, 0, 58, 58, 20, 8},
+    {"Static", "100", CMFramesDlg::IDC_SCALE_100, kChild | SS_CENTER, 0, 108, 58, 20, 8},
     {"Button", "Afficher les annotations", CMFramesDlg::IDC_TEXTS, kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0,
      8, 68, 120, 10},
 };
@@ -108,6 +112,7 @@ BOOL CMFramesDlg::OnInitDialog() {
     SendDlgItemMessage(IDC_SPEED, TBM_SETPOS, TRUE, 1);
     SendDlgItemMessage(IDC_SPEED, TBM_SETPAGESIZE, 0, kSliderPage);
     SetDlgItemText(IDC_FPS, "1 (fps)");
+    PlaceScaleLabels();
     // The template holds the French; the other interface languages get theirs when the dialog opens.
     static constexpr const char* kTextsLabel[] = {"Afficher les annotations", "Show annotations",
                                                   "Mostrar anotaciones"};
@@ -140,6 +145,46 @@ BOOL CMFramesDlg::OnInitDialog() {
     PlacePlayer();
     m_active = TRUE;
     return TRUE;
+}
+
+void CMFramesDlg::PlaceScaleLabels() {
+    CWnd* slider = GetDlgItem(IDC_SPEED);
+    if (!slider)
+        return;
+    RECT channel{}, thumb{};
+    slider->SendMessage(TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+    slider->SendMessage(TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+    ::MapWindowPoints(slider->m_hWnd, m_hWnd, reinterpret_cast<POINT*>(&channel), 2);
+    const int low = static_cast<int>(slider->SendMessage(TBM_GETRANGEMIN));
+    const int high = static_cast<int>(slider->SendMessage(TBM_GETRANGEMAX));
+    const int thumbWidth = thumb.right - thumb.left;
+    const int travel = (channel.right - channel.left) - thumbWidth;
+    if (high <= low || travel <= 0)
+        return;
+    CRect sliderRect;
+    slider->GetWindowRect(&sliderRect);
+    ScreenToClient(&sliderRect);
+    const struct { int id, value; } labels[] = {{IDC_SCALE_1, 1}, {IDC_SCALE_50, 50}, {IDC_SCALE_100, 100}};
+    for (const auto& label : labels) {
+        CWnd* text = GetDlgItem(label.id);
+        if (!text)
+            continue;
+        // As wide as its text in its own font, whatever that font is.
+        CString caption;
+        text->GetWindowText(caption);
+        CClientDC dc(text);
+        CFont* font = text->GetFont();
+        CFont* previous = font ? dc.SelectObject(font) : nullptr;
+        const CSize extent = dc.GetTextExtent(caption);
+        if (previous)
+            dc.SelectObject(previous);
+        const int centre = channel.left + thumbWidth / 2 + (label.value - low) * travel / (high - low);
+        CRect now;
+        text->GetWindowRect(&now);
+        const int width = extent.cx + 2;
+        text->MoveWindow(centre - width / 2, sliderRect.bottom, width, std::max<int>(now.Height(), extent.cy),
+                         FALSE);
+    }
 }
 
 void CMFramesDlg::PlacePlayer() {

@@ -24,6 +24,10 @@ public:
         IDC_FORWARD = 216,
         IDC_FPS = 218,
         IDC_TEXTS = 220,
+        // The speed scale's labels: 1, 50 and 100 frames per second.
+        IDC_SCALE_1 = 224,
+        IDC_SCALE_50 = 225,
+        IDC_SCALE_100 = 226,
     };
 
     explicit CMFramesDlg(CWnd* pParent = nullptr);
@@ -65,6 +69,8 @@ protected:
 
 private:
     int GroupBottom() const;
+    // Each label of the speed scale centred under the slider's thumb at its value.
+    void PlaceScaleLabels();
     void PlacePlayer();
     // The player stopped, its window destroyed and the object deleted.
     void ReleasePlayer();

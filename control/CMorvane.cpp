@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <vector>
 
 #include "control/MorvaneModule.h"
 #include "dicomlib/CLogFile.h"
@@ -16,6 +17,7 @@
 #include "measure/DensityCalculator.h"
 #include "measure/DrawObjKind.h"
 #include "pixels/CMultiFrameLoader.h"
+#include "pixels/DcmDataPipeline.h"
 #include "pixels/PixelState.h"
 #include "platform/win32/paths.h"
 #include "tools/CAVIGenDlg.h"
@@ -46,11 +48,6 @@ int TruncToInt(double value) {
 constexpr float kFineStep = 0.01f;
 constexpr float kCoarseStep = 0.1f;
 constexpr float kMinimumZoom = CMorvane::kMinimumZoom;
-
-// Within the maximum once rounded to two decimals.
-bool AtMostMaximum(double zoom) {
-    return std::lround(zoom * 100.0) <= std::lround(CMorvane::kMaximumZoom * 100.0);
-}
 
 // At least 0.01 once rounded to two decimals.
 bool AtLeastMinimum(double zoom) {
@@ -342,6 +339,28 @@ BOOL CMorvane::LoadFrameWithMask(CMultiFrameLoader& loader, int frame) {
     return TRUE;
 }
 
+namespace {
+
+// The loader's rule: on demand the loaded flags tell, else the stored frame's block.
+bool HoldsFrame(const DcmData& data, int frame) {
+    const std::vector<BYTE>& loaded = data.m_frameLoaded;
+    if (!loaded.empty())
+        return frame >= 1 && static_cast<std::size_t>(frame) <= loaded.size() &&
+               loaded[static_cast<std::size_t>(frame) - 1];
+    return PixelsOf(data).StoredFrames().ReadFrame(frame) != nullptr;
+}
+
+} // namespace
+
+BOOL CMorvane::HoldsFrameWithMask(int frame) const {
+    CSingleLock lock(&m_engineLock, TRUE);
+    if (!m_data || !HoldsFrame(*m_data, frame))
+        return FALSE;
+    const MaskSubtractionEntry* mask =
+        m_data->GetNumberOfFrames() > 1 ? GetSubtractionEntry(*m_data, frame) : nullptr;
+    return !mask || HoldsFrame(*m_data, mask->m_maskFrame) ? TRUE : FALSE;
+}
+
 std::optional<int> CMorvane::DatasetFrameCount() const {
     CSingleLock lock(&m_engineLock, TRUE);
     if (!m_data)
@@ -360,12 +379,25 @@ void CMorvane::ChangePlayMode(int mode, int& savedCoarseSteps) {
     m_playMode = mode;
 }
 
-void CMorvane::BeginCineBuild(DcmData* data) {
+void CMorvane::BeginCineBuild() {
     CSingleLock lock(&m_engineLock, TRUE);
     m_fullDrawing = FALSE;
     m_playMode = 1;
-    int frames = 0, width = 0, centre = 0;
-    SetDataset(nullptr, data, &frames, &width, &centre);
+}
+
+void CMorvane::LayOutStitchingStrip() {
+    CSingleLock lock(&m_engineLock, TRUE);
+    m_zoom = 1.0f;
+    m_coarseSteps = 0;
+    m_fineSteps = 0;
+    m_pan = CPoint(0, 0);
+    m_origin = CPoint(0, 0);
+    CRect strip = m_clientRect;
+    const int width = strip.Width();
+    strip.right += 2 * width;
+    strip.OffsetRect(-width, 0);
+    SetClientRect(strip);
+    UpdateImageRect();
 }
 
 void CMorvane::EndCineBuild() {
@@ -559,8 +591,6 @@ BOOL CMorvane::ZoomIn(CDC* dc, int drawFlag) {
     CSingleLock lock(&m_engineLock, TRUE);
     const bool fine = FineStepMode();
     const float step = fine ? kFineStep : kCoarseStep;
-    if (!AtMostMaximum(double(m_zoom) + step))
-        return FALSE;
     m_zoom += step;
     ++(fine ? m_fineSteps : m_coarseSteps);
     MoveForZoomChange(step);
@@ -588,8 +618,6 @@ BOOL CMorvane::ZoomOut(CDC* dc, int drawFlag) {
 
 BOOL CMorvane::ZoomInFine(CDC* dc, int drawFlag) {
     CSingleLock lock(&m_engineLock, TRUE);
-    if (!AtMostMaximum(double(m_zoom) + kFineStep))
-        return FALSE;
     m_zoom += kFineStep;
     ++m_fineSteps;
     const CRect old = m_imageRect;
@@ -626,7 +654,7 @@ BOOL CMorvane::ZoomToSlider(CDC* /*dc*/, int position) {
     BOOL result = FALSE;
     bool atMinimum = false;
     CSingleLock lock(&m_engineLock, TRUE);
-    if (AtLeastMinimum(m_zoom + change) && (change <= 0 || AtMostMaximum(m_zoom + change))) {
+    if (AtLeastMinimum(m_zoom + change)) {
         m_zoom = static_cast<float>(m_zoom + change);
         m_origin.y -= TruncToInt(double(m_dib.GetHeight()) * change / 2);
         if (!m_mammoOn)

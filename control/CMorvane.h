@@ -52,10 +52,8 @@ public:
     // The draw modes.
     enum DrawMode { DRAW_DRAWDIB = 0, DRAW_GDIPLUS = 1, DRAW_OFFSCREEN = 2 };
     static constexpr int kNoWindow = -2453;
-    // The zoom every step keeps within. A fit may go beyond the maximum for a very small image; steps
-    // then only go down.
+    // The zoom no step goes below.
     static constexpr float kMinimumZoom = 0.01f;
-    static constexpr float kMaximumZoom = 20.0f;
     // The annotation type with which a host keeps a freehand line going.
     static constexpr int kAnnotTypeContinue = 100;
     // Overlay text slots of the zoom and window texts.
@@ -97,7 +95,8 @@ public:
     void SetMammoLayout(BYTE on, BYTE second, int side);
     BOOL IsMammoLayout() const { return m_mammoOn != 0; }
 
-    // ---- zoom (each step FALSE, nothing changed, when it would leave the zoom's range)
+    // ---- zoom (a step out FALSE, nothing changed, when it would go below the minimum; a step in always
+    // zooms)
     BOOL ZoomIn(CDC* dc, int drawFlag);
     // FALSE when the zoom is already at its minimum.
     BOOL ZoomOut(CDC* dc, int drawFlag);
@@ -204,13 +203,19 @@ public:
     // Frame n of the loader's run and its mask frame read, so no paint reads a dataset half-read. FALSE
     // when the frame, or its mask, could not be read.
     BOOL LoadFrameWithMask(CMultiFrameLoader& loader, int frame);
+    // Whether the dataset in use holds frame n, and its mask frame when it has one: a dataset of the host
+    // is never read into.
+    BOOL HoldsFrameWithMask(int frame) const;
     // The frame count of the dataset in use; nothing without a dataset.
     std::optional<int> DatasetFrameCount() const;
     // The play mode changed: entering play keeps the coarse zoom steps in savedCoarseSteps, leaving it
     // gives them back.
     void ChangePlayMode(int mode, int& savedCoarseSteps);
-    // The cine bitmap of a run built: full drawing off, play mode on, the dataset shown without a DC.
-    void BeginCineBuild(DcmData* data);
+    // The cine bitmap of a run is being built: full drawing off, play mode on, until EndCineBuild.
+    void BeginCineBuild();
+    // The stitching strip of a cine bitmap: zoom 1 without steps, no pan, the image at the origin of a client
+    // rectangle three times as wide, reaching one width to the left.
+    void LayOutStitchingStrip();
     // Full drawing and the still mode again once the cine bitmap is built.
     void EndCineBuild();
     // The layer swapped while a paint of another thread may be drawing the one freed.

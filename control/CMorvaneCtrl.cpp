@@ -189,8 +189,9 @@ CMorvaneCtrl::~CMorvaneCtrl() {
         CSingleLock lock(&module->m_storeLock, TRUE);
         module->m_annotManager.ForgetOwner(this);
     }
-    // The presets are the module's own copies of the host's list: they stay for the other controls and go
-    // with the module.
+    // The automatic presets go with each control (the next image asks the host for them again); the list
+    // holds the module's own copies, so no host record is touched.
+    module->m_autoPresets.clear();
     WriteSizes(module->m_shared);
     if (module->m_shared.m_lastCreated == this)
         module->m_shared.m_lastCreated = nullptr;

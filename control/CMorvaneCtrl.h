@@ -342,8 +342,9 @@ public:
 
     // Stops a playback and joins the display thread before the dataset changes: 1 when it was playing.
     int StopDisplayThread();
-    // The display thread's steps: the next frame read (outside the frame-cache lock), then switched and
-    // painted (under it).
+    // The display thread's steps: the frames of the image shown (its loader's file, or the dataset the host
+    // handed over), the next frame read (outside the frame-cache lock), then switched and painted (under it).
+    int GetPlayableFrames() const { return GetFrameTotal(); }
     BOOL PrepareNextFrame();
     BOOL ShowNextFrame(BOOL paint, BOOL wrap);
     // Frame n (clamped) shown and painted, its news posted; the scroll bar's step.
@@ -565,6 +566,9 @@ private:
     // The control's open window of that handle; null for none.
     PartZoomDlg* OwnLocalZoomWindow(HWND window) const;
     void PlaceLocalZoomWindow(PartZoomDlg& window, const CDrawObj& object, int extra);
+    // Where a window of that size hides none of the view's texts nor the part it enlarges, as near the
+    // top-left corner as that allows; where no place is clear, the one that hides the least.
+    CPoint ClearPlaceForLocalZoom(const CDrawObj& object, CSize size);
     float ShownZoom() const;
     // The windows follow a view fitted again to a new client size.
     void RebindLocalZoomWindows();
@@ -780,14 +784,17 @@ private:
     std::unique_ptr<CDrawManager> NewLayer();
     // The annotation layer, when there is one, measures on the new dataset.
     void LayerTakesDataset(DcmData* data);
-    // What the two roads of a dataset to the screen (a host's dataset, a file of the loader) do differently.
+    // What the roads of a dataset to the screen (a host's dataset, a run built for the cine, a file of the
+    // loader) do differently; every one of them attaches through AttachDataset.
     struct DatasetAttach {
         enum class Reset {
+            Never, // the view stays as the last image left it
             OutsideDependentMode,
             // Also in dependent mode when the image is of another series than the one shown.
             OutsideDependentModeOrOtherSeries,
         };
         enum class Fit {
+            None,            // the view as the last image left it
             KeepingPan,      // the engine's client rectangle, moved by the pan
             CentredInClient, // the window's client rectangle read afresh, centred
         };
@@ -819,7 +826,9 @@ private:
     void ReadRegistry(ControlSharedState& shared);
     void WriteSizes(const ControlSharedState& shared);
     // Playback helpers.
+    // The image shown is the loader's file, or a dataset the host handed over (whose frames it holds).
     bool HasLoaderImage() const;
+    bool HasHostImage() const;
     int GetFrameTotal() const;
     BOOL LoadFrameWithMask(int frame);
     // Frame n into the display bitmap under the frame-cache and engine locks, painted when asked; FALSE

@@ -1,5 +1,6 @@
 // The mouse tools the host and the context menu choose, the annotation layer's commands, the overlay texts,
 // and the stored annotation layers exchanged with the per-image state store.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -35,19 +36,14 @@ ControlSharedState* AnnotShared() {
     return module ? &module->m_shared : nullptr;
 }
 
-// The four fields of "name|study|series|instance": false for fewer or more fields, or a field longer than
-// its bound, so a key from a disc never overruns what the store keeps.
-bool SplitLayerKey(std::string_view key, std::string_view (&fields)[4]) {
+// The four fields of "name|study|series|instance", each cut to what the store keeps of it; a field the key
+// lacks is empty, and the last one holds the rest of the key.
+void SplitLayerKey(std::string_view key, std::string_view (&fields)[4]) {
     for (int i = 0; i < 4; ++i) {
         const std::size_t bar = i < 3 ? key.find('|') : std::string_view::npos;
-        if (i < 3 && bar == std::string_view::npos)
-            return false;
-        fields[i] = key.substr(0, bar);
-        if (fields[i].size() > CMorvaneCtrl::kKeyFieldChars[i])
-            return false;
-        key = i < 3 ? key.substr(bar + 1) : std::string_view();
+        fields[i] = key.substr(0, std::min(bar, CMorvaneCtrl::kKeyFieldChars[i]));
+        key = bar == std::string_view::npos ? std::string_view() : key.substr(bar + 1);
     }
-    return fields[3].find('|') == std::string_view::npos;
 }
 
 } // namespace
@@ -93,12 +89,12 @@ SelectionRect CMorvaneCtrl::SelectedRectOnScreen() {
 
 VARIANT CMorvaneCtrl::GetSelectedRect() {
     const SelectionRect rect = SelectedRectOnScreen();
-    char text[64];
-    std::snprintf(text, sizeof text, "%d,%d,%d,%d", rect.left, rect.top, rect.right, rect.bottom);
+    // The four edges over the variant's first 16 bytes, read there by the host of the same process: the
+    // variant has no type of its own and is never cleared.
+    static_assert(sizeof rect == 16 && sizeof(VARIANT) >= sizeof rect);
     VARIANT value;
-    VariantInit(&value);
-    value.vt = VT_BSTR;
-    value.bstrVal = CString(text).AllocSysString();
+    std::memset(&value, 0, sizeof value);
+    std::memcpy(&value, &rect, sizeof rect);
     return value;
 }
 
@@ -173,11 +169,8 @@ void CMorvaneCtrl::LoadAllHistoAnn(LONGLONG layersAddress, LONG count) {
             copy->SetOwner(this);
             const CString key = stored->m_strKey;
             std::string_view fields[4];
-            if (!SplitLayerKey(std::string_view(key.GetString(), static_cast<std::size_t>(key.GetLength())),
-                               fields)) {
-                gLogFile.LOG_fn_Write("Annotation layer refused: malformed key");
-                continue;
-            }
+            SplitLayerKey(std::string_view(key.GetString(), static_cast<std::size_t>(key.GetLength())),
+                          fields);
             if (CHistoric* record = module->m_annotManager.Find(key)) {
                 if (m_state.m_printWindowMode && !m_winPrint3D)
                     break; // the copy goes with this scope

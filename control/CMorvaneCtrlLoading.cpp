@@ -58,8 +58,9 @@ void CMorvaneCtrl::BuildBitmapFromDcmData(LONGLONG dataset, SHORT index, LPCSTR 
     DropCardiacResults();
     if (IsViewerMode())
         data->SetReducedCompanion(false);
-    // No host asks for a fit after a new dataset: an image of another size would keep the last one's scale
-    // and place, cut off or shrunk. Fitted, with the zoom steps and the pan kept.
+    // Fitted, with the zoom steps and the pan kept. Left to the host, an image would start at zoom 1 from the
+    // top-left corner wherever the host asks for no fit (the viewer fits only the focused viewport after a
+    // load): most of a large image out of sight, a small one in a corner.
     AttachDataset(data, identity, path,
                   {.reset = DatasetAttach::Reset::OutsideDependentMode,
                    .fit = DatasetAttach::Fit::KeepingPan,
@@ -98,7 +99,7 @@ bool CMorvaneCtrl::AttachDataset(DcmData* data, const CDicomObject& identity, co
     // the record keeps for this image.
     const bool otherSeries = how.reset == DatasetAttach::Reset::OutsideDependentModeOrOtherSeries &&
                              !identity.IsSeries(m_state.m_seriesUid);
-    if (!IsDependentMode() || otherSeries)
+    if (how.reset != DatasetAttach::Reset::Never && (!IsDependentMode() || otherSeries))
         ResetViewState();
     // The record's automatic window is looked up on the new dataset.
     DcmData* previous = m_engine->GetDataset();
@@ -119,6 +120,8 @@ bool CMorvaneCtrl::AttachDataset(DcmData* data, const CDicomObject& identity, co
     if (m_state.m_imageLoaded) {
         m_state.m_modality = GetModality();
         switch (how.fit) {
+        case DatasetAttach::Fit::None:
+            break;
         case DatasetAttach::Fit::KeepingPan:
             m_engine->FitKeepingPan();
             break;

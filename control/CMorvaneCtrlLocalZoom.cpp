@@ -3,6 +3,8 @@
 // links to one through its handle, so every link is cut before a window ends.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "control/CMorvaneCtrl.h"
 #include "control/MorvaneModule.h"
@@ -119,9 +121,54 @@ void CMorvaneCtrl::PlaceLocalZoomWindow(PartZoomDlg& window, const CDrawObj& obj
     // a stored record marks.
     const int width = std::min(Scaled(double(r.right) - r.left, magnification), client.Width() / 2);
     const int height = std::min(Scaled(double(r.bottom) - r.top, magnification), client.Height() / 2);
-    window.SetWindowPos(nullptr, PartZoomDlg::PlaceFromFactor(client.Width(), object.m_fZoomFactor1),
-                        PartZoomDlg::PlaceFromFactor(client.Height(), object.m_fZoomFactor2), width + extra,
-                        height + extra, SWP_NOZORDER | SWP_NOACTIVATE);
+    CPoint at(PartZoomDlg::PlaceFromFactor(client.Width(), object.m_fZoomFactor1),
+              PartZoomDlg::PlaceFromFactor(client.Height(), object.m_fZoomFactor2));
+    // Both divisors 0: the object carries no place (a stored record holds none), and the window would
+    // cover the corner's texts.
+    if (object.m_fZoomFactor1 == 0.0f && object.m_fZoomFactor2 == 0.0f)
+        at = ClearPlaceForLocalZoom(object, CSize(width + extra, height + extra));
+    window.SetWindowPos(nullptr, at.x, at.y, width + extra, height + extra, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+CPoint CMorvaneCtrl::ClearPlaceForLocalZoom(const CDrawObj& object, CSize size) {
+    CRect client;
+    GetClientRect(&client);
+    std::vector<RECT> keep;
+    {
+        CClientDC dc(this);
+        keep = m_engine->GetTexts().PlacedBoxes(m_engine->GetTextLevel(), &dc, m_engine->GetTextDrawState());
+    }
+    if (CDrawManager* layer = m_engine->GetLayer())
+        for (const CDrawObj* o : layer->GetObjects())
+            if (!o->m_rcText.IsRectEmpty())
+                keep.push_back(o->m_rcText); // a label or a text where it was last drawn
+    CRect marked;
+    object.GetLocalZoomRect(marked);
+    marked.NormalizeRect();
+    const CRect image = GetImageRect();
+    const double z = ShownZoom();
+    keep.push_back(RECT{TruncInt(image.left + marked.left * z), TruncInt(image.top + marked.top * z),
+                        TruncInt(image.left + marked.right * z), TruncInt(image.top + marked.bottom * z)});
+    const auto hidden = [&](int x, int y) {
+        int64_t area = 0;
+        for (const RECT& b : keep) {
+            const int64_t w = std::min<int64_t>(b.right, int64_t{x} + size.cx) - std::max<int64_t>(b.left, x);
+            const int64_t h = std::min<int64_t>(b.bottom, int64_t{y} + size.cy) - std::max<int64_t>(b.top, y);
+            if (w > 0 && h > 0)
+                area += w * h;
+        }
+        return area;
+    };
+    constexpr int kStep = 4;
+    CPoint best(0, 0);
+    int64_t least = hidden(0, 0);
+    for (int y = 0; least > 0 && y + size.cy <= client.bottom; y += kStep)
+        for (int x = 0; least > 0 && x + size.cx <= client.right; x += kStep)
+            if (const int64_t area = hidden(x, y); area < least) {
+                least = area;
+                best = CPoint(x, y);
+            }
+    return best;
 }
 
 bool CMorvaneCtrl::MarksTheImage(const CDrawObj& object) const {

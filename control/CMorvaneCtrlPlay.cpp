@@ -38,7 +38,14 @@ bool CMorvaneCtrl::HasLoaderImage() const {
            m_engine->GetDataset() == m_dataset;
 }
 
+bool CMorvaneCtrl::HasHostImage() const {
+    return m_state.m_imageLoaded && m_dataset && m_dataset != m_loader.GetDataset() &&
+           m_engine->GetDataset() == m_dataset;
+}
+
 int CMorvaneCtrl::GetFrameTotal() const {
+    if (HasHostImage())
+        return std::max(m_engine->DatasetFrameCount().value_or(1), 1);
     if (!HasLoaderImage())
         return 0;
     // The count is read from the dataset, which a frame read of the display thread may be changing.
@@ -57,6 +64,9 @@ BOOL CMorvaneCtrl::IsAtLastFrame() {
 BOOL CMorvaneCtrl::LoadFrameWithMask(int frame) {
     if (frame < 1 || frame > GetFrameTotal())
         return FALSE;
+    // A host's dataset is the host's: its frames are shown as it holds them, never read into it here.
+    if (HasHostImage())
+        return m_engine->HoldsFrameWithMask(frame);
     CSingleLock loader(&m_loaderLock, TRUE);
     return m_engine->LoadFrameWithMask(m_loader, frame);
 }
@@ -203,7 +213,7 @@ LONG CMorvaneCtrl::StepToFrame(int frame) {
 }
 
 LONG CMorvaneCtrl::NextXAFrame(BOOL wrap) {
-    if (IsPlaying() || !HasLoaderImage())
+    if (IsPlaying() || GetFrameTotal() < 1)
         return 0;
     int next = GetShownFrame() + 1;
     if (next > GetFrameTotal()) {
@@ -215,7 +225,7 @@ LONG CMorvaneCtrl::NextXAFrame(BOOL wrap) {
 }
 
 LONG CMorvaneCtrl::PreviousXAFrame(BOOL wrap) {
-    if (IsPlaying() || !HasLoaderImage())
+    if (IsPlaying() || GetFrameTotal() < 1)
         return 0;
     int previous = GetShownFrame() - 1;
     if (previous < 1) {
@@ -314,7 +324,17 @@ void CMorvaneCtrl::BuildBmpForCineMode(LONGLONG dataset) {
     // Another run on show: the results measured on the former one are its own.
     if (data != m_dataset)
         DropCardiacResults();
-    m_engine->BeginCineBuild(data);
+    CDicomObject identity;
+    identity.SetFromDcmData(data);
+    m_engine->BeginCineBuild();
+    // The control's own road: what the host reads back and shows next is this run, not the image before.
+    const bool shown = AttachDataset(data, identity, nullptr,
+                                     {.reset = DatasetAttach::Reset::Never,
+                                      .fit = DatasetAttach::Fit::None,
+                                      .announceFocus = false,
+                                      .invalidate = false});
+    if (shown && m_state.m_stitchingMode && m_stitchingAdjust)
+        m_engine->LayOutStitchingStrip();
     Refresh();
     m_engine->EndCineBuild();
 }

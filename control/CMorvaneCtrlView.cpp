@@ -18,9 +18,9 @@ namespace {
 constexpr float kFineStep = 0.01f;
 // Zoomer100pr100 stops a step short of a target it cannot reach exactly.
 constexpr float kPercentTolerance = 0.009f;
-// The fine steps between the two ends of the zoom range: no walk to a print percentage takes more.
-constexpr int kZoomRangeSteps =
-    static_cast<int>((CMorvane::kMaximumZoom - CMorvane::kMinimumZoom) / kFineStep) + 2;
+// The farthest a walk to a print percentage goes: a tiny paper width or an absurd spacing from the host asks
+// for a zoom millions of fine steps away, which would hold the control for hours.
+constexpr float kLargestWalkZoom = 20.0f;
 
 enum OrientationType : short { kMirrorHorizontal = 1, kMirrorVertical = 2, kTurnRight = 3, kTurnLeft = 4 };
 
@@ -114,9 +114,7 @@ CRect CMorvaneCtrl::GetImageRect() const {
 void CMorvaneCtrl::OnZoomInCommand() {
     if (!m_state.m_imageLoaded)
         return;
-    // At the maximum nothing changes and the host is not told.
-    if (!m_engine->ZoomIn(nullptr, 0))
-        return;
+    m_engine->ZoomIn(nullptr, 0);
     if (m_hWnd)
         Invalidate(FALSE);
     if (LoupeOverThis())
@@ -279,12 +277,15 @@ void CMorvaneCtrl::Zoomer100pr100(LONG percent) {
     if (!(target > 0))
         return;
     if (!std::isfinite(target))
-        target = CMorvane::kMaximumZoom;
-    target = std::min(std::max(target, CMorvane::kMinimumZoom), CMorvane::kMaximumZoom);
-    for (int step = 0; step < kZoomRangeSteps && target > m_engine->GetZoom(); ++step)
+        target = kLargestWalkZoom;
+    target = std::min(std::max(target, CMorvane::kMinimumZoom), kLargestWalkZoom);
+    // Never more steps than lie between the zoom and the target.
+    const int steps =
+        static_cast<int>(std::ceil(std::fabs(double(target) - m_engine->GetZoom()) / kFineStep)) + 2;
+    for (int step = 0; step < steps && target > m_engine->GetZoom(); ++step)
         if (!SmallStep(TRUE))
             break;
-    for (int step = 0; step < kZoomRangeSteps && target + kPercentTolerance < m_engine->GetZoom(); ++step)
+    for (int step = 0; step < steps && target + kPercentTolerance < m_engine->GetZoom(); ++step)
         if (!SmallStep(FALSE))
             break;
 }

@@ -59,7 +59,7 @@ DWORD CThreadDisplayer::Run() {
     if (!m_control)
         return 0;
     while (!m_notPlaying) {
-        if (m_control->GetLoader().GetFrameCount() >= 2) {
+        if (m_control->GetPlayableFrames() >= 2) {
             if (!PlayOnePeriod())
                 break;
         } else if (Wait(kIdleWaitMs)) {

@@ -12,6 +12,7 @@
 #include "dicomlib/PixelBlock.h"
 #include "dicomlib/cDir.h"
 #include "platform/win32/cp1252_literal.h"
+#include "platform/win32/msgbox.h"
 #include "platform/win32/paths.h"
 
 std::atomic<uint32_t> CMemory::s_nameCounter{0};
@@ -315,8 +316,12 @@ int CMemory::SwapBytes(uint32_t count) {
     // A file store has no block: its bytes end at its length.
     uint32_t limit = m_memoryMode ? m_capacity : m_length;
     if (count > limit) {
+        // The log's "a" and the box's "à" differ, as they always have.
         gLogFile.LOG_fn_Write(
             "warning : vous avez demandé a swaper plus de bytes de ce qui existe exactement"_cp1252);
+        MessageBoxA(nullptr,
+                    "warning : vous avez demandé à swaper plus de bytes de ce qui existe exactement"_cp1252,
+                    nullptr, MB_OK);
         count = limit;
     }
     count &= ~1u;

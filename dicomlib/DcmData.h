@@ -428,11 +428,6 @@ public:
     // a positive number, and for a VL Photographic image, whose calibration is not stored there.
     int Calibrate(const char* path, double rowSpacing, double columnSpacing);
 
-    struct IODChainDeleter {
-        void operator()(IOD* first) const { IOD::DeleteChain(first); }
-    };
-    // The meta group as read, so that a rewrite keeps the meta elements it does not rebuild.
-    std::unique_ptr<IOD, IODChainDeleter> m_metaRead;
     // Bytes of the file that the element list does not hold: 0 when it holds the whole file, the bytes
     // after the last element that could be read, or -1 when the read stopped early (header only, first
     // frame). The writer refuses a dataset that does not hold its whole file.

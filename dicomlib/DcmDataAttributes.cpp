@@ -252,9 +252,9 @@ bool DcmData::SetDataOfTag(const void* value, WORD group, WORD element, int32_t 
             break;
         }
         case tags::kBitsAllocated.element: {
-            // As the readers accept it.
-            const uint32_t bytesPerSample =
-                AcceptedSampleBytes(word, std::strcmp(m_sopClassUID.GetText(), kRtDoseStorage) == 0);
+            // Only what the pixel pipeline works on is set here: the 32-bit samples of a dose grid are for
+            // the readers alone.
+            const uint32_t bytesPerSample = AcceptedSampleBytes(word, false);
             if (bytesPerSample == 0)
                 return false;
             m_bytesPerSample = static_cast<WORD>(bytesPerSample);

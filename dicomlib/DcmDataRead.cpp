@@ -205,7 +205,6 @@ bool DcmData::CheckMetaHeader(ByteSource& cursor, ReadContext& context) {
         Log("fatal error : not a proper transfer syntax for dicom meta file");
         return false;
     }
-    m_metaRead.reset();
     m_srcSyntax.SetFromUID(kExplicitLittleEndian);
     context.SetSyntax(m_srcSyntax);
     context.shortOfBytes = false;
@@ -225,8 +224,7 @@ bool DcmData::CheckMetaHeader(ByteSource& cursor, ReadContext& context) {
             char uid[UIDString::MaxLength + 1];
             dcmtext::CopyText(syntax, uid, sizeof uid);
             m_srcSyntax.SetFromUID(uid);
-            // Kept aside for the writer, which rebuilds the group but keeps what it does not make.
-            m_metaRead.reset(m_elts.Release());
+            // The meta group is never kept: the writer makes it anew.
             DeleteAllElts();
             m_bytesRemaining = static_cast<int64_t>(cursor.Available());
             return true;

@@ -17,10 +17,10 @@
 
 namespace {
 
-// Our implementation class UID, derived from a UUID (the 2.25 root needs no registration), and its
-// version name; they name the writer of every file the system rewrites.
+// Our implementation class UID, derived from a UUID (the 2.25 root needs no registration): it names the
+// writer of every file the system rewrites. A UID must start with the arc 0, 1 or 2; readers that check
+// UIDs refuse a file named by one under a root such as 23.
 const char kImplementationClassUID[] = "2.25.26679753880205338811894744721820389708";
-const char kImplementationVersionName[] = "PELLIX_1.0";
 
 // Objects without an image: their data is only ever rewritten in little endian.
 const char* const kNonImageClasses[] = {
@@ -272,24 +272,9 @@ bool WriteMetaText(Buffer& buffer, WORD element, int32_t vr, const char* text) {
            buffer.Write(value.data(), value.size());
 }
 
-bool IsRebuiltMetaElement(WORD element) {
-    switch (element) {
-    case 0x0000:
-    case 0x0001:
-    case 0x0002:
-    case 0x0003:
-    case 0x0010:
-    case 0x0012:
-    case 0x0013:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Preamble, "DICM" and the meta group in explicit VR little endian. The elements that name the object, the
-// syntax and the writer are made anew; the others read with the file (source application entity, private
-// information...) are kept when the meta group read belongs to this object.
+// Preamble, "DICM" and the meta group in explicit VR little endian, made anew: the version, the elements that
+// name the object and the syntax, and the writer's class UID. Nothing of the meta group the file was read
+// with is kept.
 bool WriteMetaHeader(const DcmData& data, Buffer& buffer) {
     char sopClass[UIDString::MaxLength + 1], sopInstance[UIDString::MaxLength + 1];
     UidText(data.FindElt(tags::kSOPClassUID), data.m_sopClassUID, sopClass);
@@ -297,28 +282,7 @@ bool WriteMetaHeader(const DcmData& data, Buffer& buffer) {
     if (!*sopClass || !*sopInstance)
         return false;
 
-    std::vector<const IOD*> kept;
-    const IOD* readInstance = nullptr;
-    for (const IOD* e = data.m_metaRead.get(); e; e = e->m_next)
-        if (e->m_group == 0x0002 && e->m_element == 0x0003)
-            readInstance = e;
-    char readUid[UIDString::MaxLength + 1] = {};
-    UidText(readInstance, UIDString(), readUid);
-    if (std::strcmp(readUid, sopInstance) == 0)
-        for (const IOD* e = data.m_metaRead.get(); e; e = e->m_next)
-            if (e->m_group == 0x0002 && !IsRebuiltMetaElement(e->m_element))
-                kept.push_back(e);
-    std::stable_sort(kept.begin(), kept.end(),
-                     [](const IOD* a, const IOD* b) { return a->m_element < b->m_element; });
-
     const Encoding encoding;
-    std::size_t next = 0;
-    auto keptBelow = [&](uint32_t limit) {
-        for (; next < kept.size() && kept[next]->m_element < limit; ++next)
-            if (!WriteElement(buffer, *kept[next], encoding, 0))
-                return false;
-        return true;
-    };
     static const BYTE kPreamble[128] = {};
     static const BYTE kVersion[2] = {0x00, 0x01};
     if (!buffer.Write(kPreamble, sizeof kPreamble) || !buffer.Write("DICM", 4))
@@ -329,10 +293,9 @@ bool WriteMetaHeader(const DcmData& data, Buffer& buffer) {
     const uint64_t groupStart = buffer.GetLength();
     if (!WriteHeader(buffer, encoding, tags::kFileMetaInformationVersion, VR_OB, 2) ||
         !buffer.Write(kVersion, 2) || !WriteMetaText(buffer, 0x0002, VR_UI, sopClass) ||
-        !WriteMetaText(buffer, 0x0003, VR_UI, sopInstance) || !keptBelow(0x0010) ||
-        !WriteMetaText(buffer, 0x0010, VR_UI, data.m_dstSyntax.GetUID().GetText()) || !keptBelow(0x0012) ||
-        !WriteMetaText(buffer, 0x0012, VR_UI, kImplementationClassUID) ||
-        !WriteMetaText(buffer, 0x0013, VR_SH, kImplementationVersionName) || !keptBelow(0x10000))
+        !WriteMetaText(buffer, 0x0003, VR_UI, sopInstance) ||
+        !WriteMetaText(buffer, 0x0010, VR_UI, data.m_dstSyntax.GetUID().GetText()) ||
+        !WriteMetaText(buffer, 0x0012, VR_UI, kImplementationClassUID))
         return false;
     const uint64_t groupLength = buffer.GetLength() - groupStart;
     if (groupLength > 0xFFFFFFFFu)

@@ -268,7 +268,12 @@ void CDrawManager::AddToolLabel(CDrawObj* object) {
         dc.CreateCompatibleDC(nullptr);
         object->LayoutMeasureLabel(&dc, measure, density);
     }
-    const CPoint at = ToImage(measure);
+    // A measure not shown yet (a rectangle's, an ellipse's, a freehand line's while it is drawn) lays no
+    // label out: the label waits at the object's first point, where repainting it touches nothing but the
+    // object's surroundings, rather than at the window's corner over the view's texts.
+    const CPoint at = object->m_rcText.IsRectEmpty()
+                          ? CPoint(TruncInt(object->m_pt1.x), TruncInt(object->m_pt1.y))
+                          : ToImage(measure);
     auto label = std::make_unique<CDrawObj>(at.x, at.y);
     label->m_fZoom = m_fZoom;
     label->m_ptOffset = CPoint(m_nOffsetX, m_nOffsetY);

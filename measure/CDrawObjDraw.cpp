@@ -309,10 +309,14 @@ void CDrawObj::DrawTextObject(CDC* dc, bool shadow, COLORREF shadowColour, COLOR
                     c = ViewOf(owner->m_pt3, z, owner->m_ptOffset);
         measure = owner->PlaceVertexLabel(a, v, c, dc);
         density = v;
+        toImage(measure);
     } else {
         owner->LayoutMeasureLabel(dc, measure, density);
+        // Nothing shown lays nothing out: the label stays where it waits (at its object), not at the
+        // window's corner, whose repaint would then come with every change of the object.
+        if (!owner->m_rcText.IsRectEmpty())
+            toImage(measure);
     }
-    toImage(measure);
     m_rcText = owner->m_rcText;
     auto texts = [&](int d) {
         if (owner->m_bShowMeasure)
@@ -450,8 +454,20 @@ void CDrawObj::LayoutMeasureLabel(CDC* dc, CPoint& measurePoint, CPoint& density
         y = r.y + m + textH < clip.bottom ? r.y + m : int64_t{clip.bottom} - textH - 1;
     else
         y = std::max<int64_t>(r.y - m - textH, 0);
-    if (m_pManager)
-        y = ClearOfBoxes(x, y, textW, textH, m_pManager->GetKeepClear(), clip);
+    if (m_pManager) {
+        std::vector<RECT> boxes = m_pManager->GetKeepClear();
+        const int64_t clear = ClearOfBoxes(x, y, textW, textH, boxes, clip);
+        // Moved off the view's texts, the label keeps off the shape it measures too: moved up from the
+        // window values, it went across the shape's outline.
+        if (clear != y && (m_nKind == KindRectangle || m_nKind == KindEllipse || m_nKind == KindFreehand)) {
+            boxes.push_back(RECT{Saturate(int64_t{v.left} - 1), Saturate(int64_t{v.top} - 1),
+                                 Saturate(int64_t{v.right} + 2), Saturate(int64_t{v.bottom} + 2)});
+            const int64_t apart = ClearOfBoxes(x, y, textW, textH, boxes, clip);
+            y = apart != y ? apart : clear; // no place clear of both: clear of the texts at least
+        } else {
+            y = clear;
+        }
+    }
     m_rcText = CRect(Saturate(x), Saturate(y), Saturate(x + textW), Saturate(y + textH));
     if (m_bShowMeasure) {
         measurePoint = CPoint(Saturate(x), Saturate(y));

@@ -28,11 +28,11 @@ float Distance(const CDoublePoint& a, const CDoublePoint& b) {
     return PointDistance(a.x, a.y, b.x, b.y);
 }
 
-// Strokes of the line-like kinds. A zero-length stroke is no stroke: its ends' point tests still select it,
-// but it must not take every click of the image from the objects under it.
+// Strokes of the line-like kinds. A zero-length stroke accepts every point: a line that shrank to a point,
+// hardly seen, is still found by any click that reaches it in the layer's order.
 bool LineStroke(const CDoublePoint& e1, const CDoublePoint& e2, POINT p, float slack) {
     const float length = Distance(e1, e2);
-    return length > Distance(e1, p) + Distance(e2, p) - slack;
+    return length == 0 || length > Distance(e1, p) + Distance(e2, p) - slack;
 }
 
 // Strokes of the angle's arms.

@@ -277,7 +277,7 @@ int ConvertPixelData(DcmData& data, IOD* element) try {
         CMemory* converted = element->GetDstPixelStore();
         uint64_t size = 0;
         if (!stored || !MeasureItems(*element, *stored, size) ||
-            !PrepareStore(data, *converted, size, "we can not alloc memory for pixel data 9"))
+            !PrepareStore(data, *converted, size, "we can not alloc memory for pixel data 7"))
             return 0;
         const bool written = WriteItems(*element, *stored, false, [converted](const BYTE* bytes, uint64_t n) {
             return converted->Write(bytes, static_cast<uint32_t>(n)) == 1;

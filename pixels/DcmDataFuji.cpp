@@ -33,7 +33,8 @@ inline int32_t Saturate16(int64_t v) {
 }
 
 // Runs `filter` (stored sample to filtered sample) over every stored frame that has a block, and returns
-// through low and high the filtered range of the last of them. False when no frame was filtered.
+// through low and high the range of the last of them: its first sample as stored, widened by every filtered
+// one. False when no frame was filtered.
 template <class Filter> bool FilterStoredFrames(DcmData& d, Filter filter, int32_t& low, int32_t& high) {
     const uint64_t pixels = uint64_t{d.m_rows} * d.m_columns;
     const int64_t block = PixelsOf(d).StoredFrames().GetBlockSize();
@@ -46,7 +47,7 @@ template <class Filter> bool FilterStoredFrames(DcmData& d, Filter filter, int32
         auto* frame = reinterpret_cast<int16_t*>(PixelsOf(d).StoredFrames().GetFrame(static_cast<int>(n)));
         if (!frame)
             continue;
-        int32_t lo = filter(frame[0]);
+        int32_t lo = frame[0];
         int32_t hi = lo;
         for (uint64_t i = 0; i < pixels; ++i) {
             const int32_t v = filter(frame[i]);

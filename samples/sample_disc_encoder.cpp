@@ -23,7 +23,8 @@
 
 namespace {
 
-// The system's implementation class UID and version name, as its writer puts them in the meta group.
+// The implementation class UID the system's writer puts in the meta group, and the sample disc maker's
+// version name.
 const char kImplementationClassUID[] = "2.25.26679753880205338811894744721820389708";
 const char kImplementationVersionName[] = "PELLIX_1.0";
 

@@ -12,12 +12,33 @@
 #include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace wingdi {
 
 namespace {
 
-// Painting is the only user: more threads than this bring no more memory bandwidth to a picture.
+// More threads than this bring a picture no more memory bandwidth, and an analysis's bands are few.
 constexpr int kMostThreads = 8;
+
+// The processors the calling thread may run on: its affinity, which taskset, a container's cpuset or a
+// job scheduler narrow, not the machine's count. Threads beyond it would only take turns on the same
+// processors, and the caller would wait for the last of them.
+int UsableProcessors() {
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int usable = CPU_COUNT(&set);
+        if (usable > 0)
+            return usable;
+    }
+#endif
+    const unsigned processors = std::thread::hardware_concurrency();
+    return processors > 0 ? static_cast<int>(processors) : 1;
+}
 
 thread_local bool tInBand = false;
 std::atomic<int> gMostBands{0};
@@ -72,7 +93,10 @@ public:
             std::lock_guard<std::mutex> guard(m_mutex);
             m_jobs.push_back(job);
         }
-        m_wake.notify_all();
+        // One thread for each band the caller leaves: the others sleep on (a thread busy elsewhere finds the
+        // job when it comes back to the queue).
+        for (int band = 1; band < job->bands; ++band)
+            m_wake.notify_one();
         job->TakeBands();
         {
             std::unique_lock<std::mutex> lock(job->mutex);
@@ -84,10 +108,9 @@ public:
     }
 
 private:
+    // Sized by the processors the first caller may use; a call made later with fewer takes fewer bands.
     Pool() {
-        const unsigned processors = std::thread::hardware_concurrency();
-        const std::size_t wanted =
-            std::min<std::size_t>(processors > 1 ? processors - 1 : 0, kMostThreads - 1);
+        const std::size_t wanted = static_cast<std::size_t>(std::min(UsableProcessors(), kMostThreads) - 1);
         // A system out of threads leaves fewer: the callers take the bands nobody else does.
         for (; m_threads < wanted; ++m_threads)
             try {
@@ -123,7 +146,7 @@ private:
 } // namespace
 
 int BandThreads() {
-    return Pool::Get().Threads();
+    return std::min(Pool::Get().Threads(), UsableProcessors());
 }
 
 void LimitBands(int most) {

@@ -1,6 +1,7 @@
 #include "platform/mfc/CDialog.h"
 
 #include "platform/ui/detail/framework_link.h"
+#include "platform/ui/detail/modal_focus.h"
 #include "platform/win32/errors.h"
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
@@ -64,6 +65,7 @@ INT_PTR CDialog::DoModal() {
 
     const HWND owner = OwnerWindow();
     const bool enableOwner = owner && ::IsWindowEnabled(owner);
+    const winui::ModalFocus focus;
     if (enableOwner)
         ::EnableWindow(owner, FALSE);
     m_nModalResult = -1;

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "platform/gdi/dc.h"
 #include "platform/gdi/gdi_handles.h"
 #include "platform/gdi/pens_brushes.h"
@@ -86,6 +88,14 @@ bool Exists(const std::string& winPath) {
     return GetFileAttributesA(winPath.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// An entry that is neither a file nor a folder (a FIFO, a device, a socket): what is written there goes to
+// a reader that may never come, or to the device, and no file is made.
+bool IsNoFile(const std::string& winPath) {
+    struct stat st {};
+    return ::stat(winpath::Resolve(winPath).c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
+           !S_ISDIR(st.st_mode);
+}
+
 std::size_t NameOffset(const std::string& winPath) {
     const std::size_t slash = winPath.find_last_of("\\/");
     return slash == std::string::npos ? 0 : slash + 1;
@@ -97,21 +107,27 @@ struct FileDialogTexts {
     const char* open;
     const char* notFound; // after the path
     const char* replace;  // after the path
+    const char* noFile;   // after the path
 };
 
 const FileDialogTexts& TextsOfLanguage() {
-    static const FileDialogTexts english = {"Save As", "Open",
-                                            "\nFile not found.\nCheck the file name and try again.",
-                                            " already exists.\nDo you want to replace it?"};
-    static const FileDialogTexts french = {"Enregistrer sous", "Ouvrir",
-                                           "\nFichier introuvable.\nV\xE9rifiez le nom du fichier et r\xE9"
-                                           "essayez.",
-                                           " existe d\xE9j\xE0.\nVoulez-vous le remplacer ?"};
+    static const FileDialogTexts english = {
+        "Save As", "Open", "\nFile not found.\nCheck the file name and try again.",
+        " already exists.\nDo you want to replace it?",
+        "\nThis is not a file: nothing can be saved there.\nChoose another name."};
+    static const FileDialogTexts french = {
+        "Enregistrer sous", "Ouvrir",
+        "\nFichier introuvable.\nV\xE9rifiez le nom du fichier et r\xE9"
+        "essayez.",
+        " existe d\xE9j\xE0.\nVoulez-vous le remplacer ?",
+        "\nCe n'est pas un fichier : rien ne peut y \xEAtre enregistr\xE9.\n"
+        "Choisissez un autre nom."};
     static const FileDialogTexts spanish = {
         "Guardar como", "Abrir",
         "\nNo se encuentra el archivo.\nCompruebe el nombre del archivo e int\xE9ntelo de nuevo.",
         " ya existe.\n\xBF"
-        "Desea reemplazarlo?"};
+        "Desea reemplazarlo?",
+        "\nNo es un archivo: no se puede guardar nada ah\xED.\nElija otro nombre."};
     const std::string language = platform::GetUiLanguage();
     return language == "fr" ? french : language == "es" ? spanish : english;
 }
@@ -163,16 +179,23 @@ bool RunFileDialog(LPOPENFILENAMEA ofn, bool save) {
         std::string& first = chosen.front();
         if (save && !defExt.empty() && first.find('.', NameOffset(first)) == std::string::npos)
             first += "." + defExt;
-        if (!save && (ofn->Flags & OFN_FILEMUSTEXIST) && !Exists(first)) {
-            const std::string text = first + texts.notFound;
+        // The person reads the path as the dialog showed it: native.
+        const std::string shown = Utf8ToCp1252(winpath::Resolve(first));
+        if (save && IsNoFile(first)) {
+            const std::string text = shown + texts.noFile;
+            MessageBoxA(ofn->hwndOwner, text.c_str(), caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
+        } else if (!save && (ofn->Flags & OFN_FILEMUSTEXIST) && !Exists(first)) {
+            const std::string text = shown + texts.notFound;
             MessageBoxA(ofn->hwndOwner, text.c_str(), caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
         } else if (save && (ofn->Flags & OFN_OVERWRITEPROMPT) && Exists(first)) {
-            const std::string text = first + texts.replace;
+            const std::string text = shown + texts.replace;
             if (MessageBoxA(ofn->hwndOwner, text.c_str(), caption.c_str(), MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
                 break;
         } else {
             break;
         }
+        // Asked again where the person was.
+        request.initialFolder = winpath::Resolve(first.substr(0, NameOffset(first)));
         request.fileName = Cp1252ToUtf8(first.substr(NameOffset(first)));
     }
 

@@ -1,18 +1,26 @@
 // The common dialogs as Qt's dialogs.
+#include <QAbstractButton>
+#include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMetaObject>
+#include <QMimeDatabase>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -77,6 +85,96 @@ void FromQFont(const QFont& font, LOGFONTA& lf) {
     lf.lfStrikeOut = font.strikeOut() ? 1 : 0;
 }
 
+// Icons and types of the file views by name and kind only. Qt's own provider reads the first bytes of a file
+// without a known extension to guess its type, and the read of some files never returns (/proc/kmsg, a
+// FIFO's writer gone, a device): the view, its completer or the dialog's end (which waits for the thread
+// that asked) then froze the program. Asked from the model's own thread too, so the icons are made first.
+class NameOnlyIconProvider : public QAbstractFileIconProvider {
+public:
+    NameOnlyIconProvider() {
+        QStyle* style = QApplication::style();
+        m_file = style->standardIcon(QStyle::SP_FileIcon);
+        m_folder = style->standardIcon(QStyle::SP_DirIcon);
+        m_link = style->standardIcon(QStyle::SP_FileLinkIcon);
+        m_drive = style->standardIcon(QStyle::SP_DriveHDIcon);
+        m_computer = style->standardIcon(QStyle::SP_ComputerIcon);
+    }
+
+    QIcon icon(IconType type) const override {
+        switch (type) {
+        case Computer:
+            return m_computer;
+        case Drive:
+            return m_drive;
+        case Folder:
+            return m_folder;
+        default:
+            return m_file;
+        }
+    }
+
+    QIcon icon(const QFileInfo& info) const override {
+        if (info.isRoot())
+            return m_drive;
+        if (info.isDir())
+            return m_folder;
+        return info.isSymLink() ? m_link : m_file;
+    }
+
+    QString type(const QFileInfo& info) const override {
+        // A drive, a folder, a link or anything but a file is named without a read.
+        if (!info.isFile())
+            return QAbstractFileIconProvider::type(info);
+        const QMimeType mime =
+            QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+        return mime.comment().isEmpty() ? mime.name() : mime.comment();
+    }
+
+private:
+    QIcon m_file, m_folder, m_link, m_drive, m_computer;
+};
+
+// Every file view of a dialog Qt built (a completer's model) names its files by name only.
+void NameFilesByNameOnly(QWidget& dialog, NameOnlyIconProvider& provider) {
+    for (QFileSystemModel* model : dialog.findChildren<QFileSystemModel*>())
+        model->setIconProvider(&provider);
+}
+
+// A file dialog whose views name files by name only. It opens on a folder of the caller's (a dialog opened
+// on none would open on the last one visited, listed before the provider is in place).
+bool ExecFileDialog(QFileDialog& dialog, NameOnlyIconProvider& provider, const QString& folder) {
+    dialog.setIconProvider(&provider);
+    NameFilesByNameOnly(dialog, provider);
+    if (!folder.isEmpty())
+        dialog.setDirectory(folder);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+QString FolderOrTemporary(const QString& folder) {
+    return folder.isEmpty() || !QFileInfo(folder).isDir() ? QDir::tempPath() : folder;
+}
+
+// The print dialog's "..." asks for its file through a file dialog of this system's, not Qt's own.
+void BrowseForPrintFile(QWidget& printDialog, NameOnlyIconProvider& provider) {
+    auto* browse = printDialog.findChild<QAbstractButton*>(QStringLiteral("fileBrowser"));
+    auto* name = printDialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+    if (!browse || !name)
+        return;
+    QObject::disconnect(browse, &QAbstractButton::clicked, nullptr, nullptr);
+    QObject::connect(browse, &QAbstractButton::clicked, &printDialog, [&printDialog, &provider, name] {
+        const QFileInfo typed(name->text());
+        const QString folder = FolderOrTemporary(typed.absolutePath());
+        QFileDialog dialog(&printDialog, QString(), folder);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+        if (!typed.fileName().isEmpty())
+            dialog.selectFile(typed.fileName());
+        if (ExecFileDialog(dialog, provider, QString()) && !dialog.selectedFiles().isEmpty())
+            name->setText(QDir::toNativeSeparators(dialog.selectedFiles().constFirst()));
+    });
+}
+
 // A filter as Qt shows it: "JPEG (*.jpg)", the patterns in the brackets.
 QString NameFilter(const std::pair<std::string, std::string>& filter) {
     QString description = winui::ToQString(filter.first).trimmed();
@@ -94,7 +192,9 @@ namespace platform {
 
 bool QtFileDialogPresenter(const FileDialogRequest& request, FileDialogAnswer& answer) {
     return OnGui([&] {
-        QFileDialog dialog;
+        NameOnlyIconProvider provider;
+        const QString folder = FolderOrTemporary(QString::fromStdString(request.initialFolder));
+        QFileDialog dialog(nullptr, QString(), folder);
         dialog.setWindowTitle(winui::ToQString(request.title));
         dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(request.save ? QFileDialog::AnyFile
@@ -108,11 +208,9 @@ bool QtFileDialogPresenter(const FileDialogRequest& request, FileDialogAnswer& a
             dialog.setNameFilters(filters);
             dialog.selectNameFilter(filters.value(request.filterIndex));
         }
-        if (!request.initialFolder.empty())
-            dialog.setDirectory(QString::fromStdString(request.initialFolder));
         if (!request.fileName.empty())
             dialog.selectFile(QString::fromStdString(request.fileName));
-        if (dialog.exec() != QDialog::Accepted)
+        if (!ExecFileDialog(dialog, provider, QString()))
             return false;
         for (const QString& file : dialog.selectedFiles())
             answer.paths.push_back(file.toStdString());
@@ -182,17 +280,21 @@ bool QtColorDialogPresenter(HWND, COLORREF& colour, COLORREF* custom) {
 
 bool QtFolderDialogPresenter(HWND, const std::string& title, std::string& folder) {
     return OnGui([&] {
-        const QString chosen = QFileDialog::getExistingDirectory(nullptr, winui::ToQString(title),
-                                                                 QString::fromStdString(folder));
-        if (chosen.isEmpty())
+        NameOnlyIconProvider provider;
+        QFileDialog dialog(nullptr, winui::ToQString(title),
+                           FolderOrTemporary(QString::fromStdString(folder)));
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
+        if (!ExecFileDialog(dialog, provider, QString()) || dialog.selectedFiles().isEmpty())
             return false;
-        folder = chosen.toStdString();
-        return true;
+        folder = dialog.selectedFiles().constFirst().toStdString();
+        return !folder.empty();
     });
 }
 
 bool QtPrintDialogPresenter(const PrintDialogRequest& request, PrintDialogAnswer& answer) {
     return OnGui([&] {
+        NameOnlyIconProvider provider;
         QPrinter printer(QPrinter::HighResolution);
         printer.setCopyCount(request.copies);
         printer.setCollateCopies(request.collate);
@@ -206,6 +308,9 @@ bool QtPrintDialogPresenter(const PrintDialogRequest& request, PrintDialogAnswer
         // The PDF file is this system's file printer (where Windows offered a printer-data file), and often
         // the only printer there is: it stays offered whatever the flags.
         dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+        // The output file's box completes paths as they are typed.
+        NameFilesByNameOnly(dialog, provider);
+        BrowseForPrintFile(dialog, provider);
         if (dialog.exec() != QDialog::Accepted)
             return false;
         if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {

@@ -5,6 +5,8 @@
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 #include <algorithm>
 #include <cstdint>
@@ -159,6 +161,14 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
 class SliderWidget final : public QSlider {
 public:
     using QSlider::QSlider;
+
+    // The track or the thumb as the style draws them, in the control's client coordinates.
+    RECT Part(QStyle::SubControl part) const {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QRect r = style()->subControlRect(QStyle::CC_Slider, &option, part, this).translated(pos());
+        return RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+    }
 };
 
 QWidget* MakeTrackbar(HWND hwnd, QWidget* host, DWORD style, const char*) {
@@ -253,7 +263,7 @@ LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     auto* slider = WidgetAs<SliderWidget>(hwnd);
     if (slider && (msg == WM_KEYDOWN || msg == WM_KEYUP) && TrackbarKey(hwnd, slider, msg, wParam))
         return 0;
-    if (!slider || msg < TBM_GETPOS || msg > TBM_GETLINESIZE)
+    if (!slider || msg < TBM_GETPOS || msg > TBM_GETCHANNELRECT)
         return DefControlProc(hwnd, msg, wParam, lParam);
     const QSignalBlocker quiet(slider);
     switch (msg) {
@@ -292,6 +302,11 @@ LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case TBM_GETLINESIZE:
         return slider->singleStep();
+    case TBM_GETTHUMBRECT:
+    case TBM_GETCHANNELRECT:
+        if (auto* rect = reinterpret_cast<RECT*>(lParam))
+            *rect = slider->Part(msg == TBM_GETTHUMBRECT ? QStyle::SC_SliderHandle : QStyle::SC_SliderGroove);
+        return 0;
     default:
         return 0;
     }

@@ -15,13 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/dc.h"
 #include "platform/gdi/drawing.h"
 #include "platform/gdi/fonts.h"
 #include "platform/gdi/gdi_handles.h"
 #include "platform/gdi/pens_brushes.h"
-#include "platform/gdi/dc.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/detail/dlg_codes.h"
+#include "platform/ui/detail/modal_focus.h"
 #include "platform/ui/input.h"
 #include "platform/ui/resource_module.h"
 #include "platform/ui/sysinfo.h"
@@ -385,6 +386,7 @@ INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const platform::res::Dialog*
     }
     const HWND owner = OwnerOf(parent);
     const bool disableOwner = owner && IsWindowEnabled(owner);
+    const winui::ModalFocus focus;
     if (disableOwner)
         EnableWindow(owner, FALSE);
     platform::res::Dialog shown = *t;

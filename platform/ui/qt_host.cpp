@@ -685,6 +685,11 @@ void SetKeyboardFocus(HWND hwnd) {
         widget->setFocus(Qt::OtherFocusReason);
 }
 
+void ActivateWidget(HWND hwnd) {
+    if (HostWidget* widget = WidgetFor(hwnd); widget && widget->isWindow())
+        widget->activateWindow();
+}
+
 void GrabMouse(HWND hwnd, bool grab) {
     HostWidget* widget = WidgetFor(hwnd);
     // The off-screen platform has no pointer to grab; our own capture routes the messages anyway.

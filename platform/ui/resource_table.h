@@ -10,6 +10,8 @@
 
 namespace platform::res {
 
+// A null text marks a string the module knows it lacks: LoadString finds nothing there, as for an id it has
+// no entry for, but without a log line.
 struct String {
     UINT id;
     const char* text;

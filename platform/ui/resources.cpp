@@ -199,8 +199,12 @@ int LoadStringA(HINSTANCE module, UINT id, LPSTR buffer, int max) {
     }
     buffer[0] = '\0';
     const platform::res::String* entry = FindById(module, &platform::res::ModuleResources::strings, id, "LoadString");
-    if (!entry || !entry->text)
+    if (!entry)
         return 0;
+    if (!entry->text) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return 0;
+    }
     const std::size_t length = std::strlen(entry->text);
     const int count = static_cast<int>(std::min<std::size_t>(length, static_cast<std::size_t>(max - 1)));
     std::memcpy(buffer, entry->text, static_cast<std::size_t>(count));

@@ -9,6 +9,7 @@
 #include "platform/ui/detail/framework_link.h"
 #include "platform/ui/detail/ui_state.h"
 #include "platform/ui/detail/widget_backend.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/input.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/sysinfo.h"
@@ -990,6 +991,39 @@ LONG_PTR SetWindowLongPtrA(HWND hWnd, int index, LONG_PTR value) {
 
 // ---- showing and enabling ----
 
+namespace {
+
+bool ShowActivates(int command) {
+    return command == SW_SHOW || command == SW_SHOWNORMAL || command == SW_SHOWMAXIMIZED ||
+           command == SW_RESTORE || command == SW_SHOWDEFAULT;
+}
+
+// A dialog shown as active takes the keyboard, as the dialog manager's activation gives it: the focus goes to
+// it unless it is inside it already (the dialog passes it on to its control), and the window system is asked
+// to type into it. Without a window manager nobody else would: keys went on to the window under the pointer,
+// the disabled owner of a modal dialog among them.
+void ActivateShown(const WindowObject& w) {
+    bool refuses = false;
+    {
+        std::lock_guard<std::mutex> guard(WindowLock());
+        refuses = (w.style & WS_DISABLED) || w.destroying || !w.cls || w.cls->name != WC_DIALOG;
+    }
+    if (refuses || w.threadId != GetCurrentThreadId())
+        return;
+    const HWND focus = GetFocus();
+    bool inside = false;
+    {
+        std::lock_guard<std::mutex> guard(WindowLock());
+        inside = focus && InSubtree(w.hwnd, focus);
+    }
+    if (!inside)
+        SetFocus(w.hwnd);
+    if (w.hasWidget && backend::IsGuiThread() && IsWindow(w.hwnd))
+        backend::ActivateWidget(w.hwnd);
+}
+
+} // namespace
+
 BOOL ShowWindow(HWND hWnd, int command) {
     auto w = ResolveWindow(hWnd, "ShowWindow");
     if (!w)
@@ -1078,6 +1112,8 @@ BOOL ShowWindow(HWND hWnd, int command) {
     }
     if (show && !wasVisible)
         NotePaint(*w->queue, hWnd);
+    if (show && !wasVisible && !child && ShowActivates(command))
+        ActivateShown(*w);
     return wasVisible ? TRUE : FALSE;
 }
 

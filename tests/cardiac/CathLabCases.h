@@ -16,8 +16,9 @@ namespace cathlab {
 
 // Noise-free (the seed moves only the clicks); white photon noise at 4,000 photons per pixel (contrast to
 // noise about 19 at a 3 mm vessel); the same counted noise blurred by the detector (correlated, about 67);
+// counted noise blurred by the detector at the scene's own photons and blur (cine on a flat detector);
 // fluoroscopy, a contrast to noise of 5 to 10 at the reference diameter.
-enum class Noise { Free, White, Detector, Fluoroscopy };
+enum class Noise { Free, White, Detector, Cine, Fluoroscopy };
 // What a right read is: the figures within tolerance; those or a minimum reported as not resolved (with a
 // bound on the reduction that holds); always not resolved; a healthy vessel (no stenosis, length irrelevant).
 enum class Expect { Measured, RightOrUnresolved, Unresolved, Healthy };
@@ -30,6 +31,12 @@ struct Case {
     int seeds = 3;
     int mustPass = 3; // of `seeds`
     double cnr = 0;   // fluoroscopy's contrast to noise
+    double minimumTolerance = 0.2; // mm
+    // Judged against the mean diameter where the segment's ends are measured (Truth::endsReference): a
+    // lesion reaching a click leaves no healthy vessel there, and the reference is taken there all the same.
+    bool endsReference = false;
+    // Fluoroscopy judged as cine: a verdict may not withhold figures that are right.
+    bool strictVerdicts = false;
 };
 
 constexpr double kDiameterTolerance = 0.2; // mm
@@ -43,6 +50,7 @@ inline const char* NoiseName(Noise n) {
     case Noise::Free: return "noise-free";
     case Noise::White: return "white N=4000";
     case Noise::Detector: return "detector-correlated N=4000";
+    case Noise::Cine: return "detector-correlated";
     case Noise::Fluoroscopy: return "fluoroscopy";
     }
     return "?";
@@ -73,6 +81,10 @@ inline Case Make(std::string name, Scene scene, Noise noise, Expect expect = Exp
     case Noise::Detector:
         scene.photons = kWhitePhotons;
         scene.detectorBlur = 1.0;
+        c.seeds = 10;
+        c.mustPass = 9;
+        break;
+    case Noise::Cine: // the scene's photons and detector blur
         c.seeds = 10;
         c.mustPass = 9;
         break;
@@ -120,6 +132,73 @@ inline Scene OnArc(Scene s, double radius, double length, int turn) {
     s.lesion.at = 5 + length / 2;
     return s;
 }
+
+// Counted at `photons` a pixel and blurred over `detectorBlur` pixels by the detector after the counting.
+inline Scene Counted(Scene s, double photons, double detectorBlur = 1.0) {
+    s.photons = photons;
+    s.detectorBlur = detectorBlur;
+    return s;
+}
+// Kept as cath-lab cine is: through a look-up table to 8 bits, its edges enhanced by an unsharp mask.
+inline Scene Enhanced(Scene s, Storage storage, double radius, double amount) {
+    s.storage = storage;
+    s.bits = 8;
+    s.unsharpRadius = radius;
+    s.unsharpAmount = amount;
+    return s;
+}
+inline Case WithMinimumTolerance(Case c, double tolerance) {
+    c.minimumTolerance = tolerance;
+    return c;
+}
+
+// A 6 mm plateau of `reduction` whose middle lies `at` mm along the 30 mm segment.
+inline Scene PlateauAt(double reduction, double at) {
+    Scene s = Plateau(reduction);
+    s.lesion.at = at;
+    return s;
+}
+// A V-shaped lesion of 3.0 mm with straight flanks meeting at a sharp tip.
+inline Scene SharpV(double reduction, double pixel, double flank) {
+    Scene s = VShaped(reduction, pixel, 3.0, flank);
+    s.lesion.smooth = false;
+    return s;
+}
+// Two lesions: a V-shaped one of 50 % at `vAt` and a 6 mm plateau of 70 % at `plateauAt`.
+inline Scene Tandem(double vAt, double plateauAt) {
+    Scene s = PlateauAt(70, plateauAt);
+    s.second.shape = LesionShape::V;
+    s.second.reduction = 50;
+    s.second.flank = 2;
+    s.second.at = vAt;
+    return s;
+}
+inline Scene Scattered(Scene s, double share) {
+    s.scatter = share;
+    return s;
+}
+// The focal spot's uniform square of `spot` mm alone, with no Gaussian blur.
+inline Scene FocalSpot(Scene s, double spot) {
+    s.blur = 0;
+    s.focalSpot = spot;
+    return s;
+}
+inline Scene Moving(Scene s, double motion, double angle) {
+    s.motion = motion;
+    s.motionAngle = angle;
+    return s;
+}
+inline Case EndsReference(Case c) {
+    c.endsReference = true;
+    return c;
+}
+inline Case StrictVerdicts(Case c) {
+    c.strictVerdicts = true;
+    return c;
+}
+// The two ostial places of a 6 mm plateau: its start 2 mm after the first click (1.5 mm into the segment),
+// its end 2 mm before the last.
+constexpr double kOstialFirst = 1.5 + 2 + 3, kOstialLast = 30 - kOstialFirst;
 
 inline std::vector<Case> Cases() {
     std::vector<Case> t;
@@ -350,7 +429,205 @@ inline std::vector<Case> Cases() {
     add(Make("plateau 50%, fluoroscopy CNR 7", Plateau(50), X, Expect::Measured, 7));
     add(Make("healthy 3.0 mm, fluoroscopy CNR 10", Vessel(), X, Expect::Healthy, 10));
     add(Make("healthy 3.0 mm, fluoroscopy CNR 5", Vessel(), X, Expect::Healthy, 5));
+    // Ostial and tandem lesions: a lesion 2 mm from a click, the worse of two.
+    add(Make("ostial 50% beginning 2 mm after the first click", PlateauAt(50, kOstialFirst), F));
+    add(Make("ostial 50% ending 2 mm before the last click", PlateauAt(50, kOstialLast), F));
+    // A lesion from the first click: the reference is the ends' mean there, and so is the truth.
+    add(EndsReference(
+        Make("ostial 50% beginning at the first click, against the ends' mean", PlateauAt(50, 4.5), F)));
+    add(Make("tandem: V 50% then plateau 70%", Tandem(9, 20), F));
+    add(Make("tandem: plateau 70% then V 50%", Tandem(21, 10), F));
+    // What the chain does before the counting: scatter, the focal spot's square, the heart's motion.
+    add(Make("scatter 30%: V 70%", Scattered(VShaped(70), 0.3), F));
+    add(Make("scatter 30%: V 70%, detector noise", Scattered(VShaped(70), 0.3), D));
+    add(Make("focal spot 0.6 mm box: V 70%, 0.15 mm pixels", FocalSpot(VShaped(70, 0.15), 0.6), F));
+    add(Make("motion 0.8 mm at 90 deg: V 70%, 0.15 mm pixels", Moving(VShaped(70, 0.15), 0.8, 90), F));
+    // A short plateau's floor, within 0.03 mm.
+    add(WithMinimumTolerance(
+        Make("plateau 70% of 1 mm (flanks 1.5 mm), 0.15 mm pixels", Plateau(70, 0.15, 3.0, 4), F), 0.03));
+    // Cine stored through a look-up table to 8 bits with its edges enhanced.
+    add(Make("log table, unsharp mask 3 px x 1.5: plateau 50%", Enhanced(Plateau(50), Storage::Log, 3, 1.5),
+             F));
+    add(Make("gamma table, unsharp mask 4 px x 1.0: plateau 50%", Enhanced(Plateau(50), Storage::Gamma, 4, 1),
+             F));
+    add(Make("gamma table, unsharp mask 3 px x 1.0: plateau 50%, white noise",
+             Enhanced(Plateau(50), Storage::Gamma, 3, 1), W));
     return t;
+}
+
+// Cases the analysis reads right today that the accuracy test leaves out for its time, as they show
+// nothing its own rows do not: the report judges them.
+inline std::vector<Case> MoreCases() {
+    std::vector<Case> t;
+    const auto add = [&t](Case c) { t.push_back(std::move(c)); };
+    const Noise F = Noise::Free, W = Noise::White, D = Noise::Detector, C = Noise::Cine;
+    add(Make("tandem: V 50% then plateau 70%, detector noise", Tandem(9, 20), D));
+    add(Make("tandem: plateau 70% then V 50%, detector noise", Tandem(21, 10), D));
+    {
+        Scene close = Plateau(50, 0.2, 3.0, 5);
+        close.lesion.at = 11;
+        close.second.shape = LesionShape::V;
+        close.second.reduction = 65;
+        close.second.flank = 2;
+        close.second.at = 19;
+        add(Make("tandem: plateau 50% and V 65% 3.5 mm apart", close, F));
+        add(Make("tandem: plateau 50% and V 65% 3.5 mm apart, white noise", close, W));
+    }
+    for (double share : {0.1, 0.2, 0.3}) {
+        const std::string n = "scatter " + std::to_string(static_cast<int>(share * 100 + 0.5)) + "%";
+        add(Make(n + ": plateau 50%", Scattered(Plateau(50), share), F));
+        add(Make(n + ": plateau 50%, detector noise", Scattered(Plateau(50), share), D));
+        if (share < 0.3) {
+            add(Make(n + ": V 70%", Scattered(VShaped(70), share), F));
+            add(Make(n + ": V 70%, detector noise", Scattered(VShaped(70), share), D));
+        }
+        add(Make(n + ": healthy, detector noise", Scattered(Vessel(), share), D, Expect::Healthy));
+    }
+    for (double spot : {0.3, 0.6}) {
+        const std::string n = spot < 0.5 ? "focal spot 0.3 mm box" : "focal spot 0.6 mm box";
+        add(Make(n + ": plateau 50%, 0.15 mm pixels", FocalSpot(Plateau(50, 0.15), spot), F));
+        add(Make(n + ": plateau 50%, 0.15 mm pixels, detector noise", FocalSpot(Plateau(50, 0.15), spot), D));
+        if (spot < 0.5)
+            add(Make(n + ": V 70%, 0.15 mm pixels", FocalSpot(VShaped(70, 0.15), spot), F));
+        add(Make(n + ": V 70%, 0.15 mm pixels, detector noise", FocalSpot(VShaped(70, 0.15), spot), D));
+    }
+    for (double motion : {0.4, 0.8})
+        for (double angle : {90.0, 0.0, 45.0}) {
+            char n[64];
+            std::snprintf(n, sizeof n, "motion %.1f mm at %.0f deg", motion, angle);
+            const std::string name = n;
+            add(Make(name + ": plateau 50%, 0.15 mm pixels", Moving(Plateau(50, 0.15), motion, angle), F));
+            if (motion < 0.5 || angle != 90)
+                add(Make(name + ": V 70%, 0.15 mm pixels", Moving(VShaped(70, 0.15), motion, angle), F));
+            if (angle == 90) {
+                add(Make(name + ": plateau 50%, 0.15 mm pixels, detector noise",
+                         Moving(Plateau(50, 0.15), motion, angle), D));
+                if (motion < 0.5)
+                    add(Make(name + ": V 70%, 0.15 mm pixels, detector noise",
+                             Moving(VShaped(70, 0.15), motion, angle), D));
+            }
+        }
+    // The first lesions' table under detector-correlated noise; a 3.0 mm vessel at 1,000 photons.
+    add(Make("V 50% straight flanks of 2.5 mm, 0.1 mm pixels, detector noise", SharpV(50, 0.1, 2.5), D));
+    add(Make("V 50% straight flanks of 2.5 mm, 0.2 mm pixels, detector noise", SharpV(50, 0.2, 2.5), D));
+    add(Make("V 50% straight flanks of 2.5 mm, 0.3 mm pixels, detector noise", SharpV(50, 0.3, 2.5), D));
+    add(Make("V 70% 3.0 mm, 0.1 mm pixels, detector noise", VShaped(70, 0.1), D));
+    add(Make("V 70% flanks of 1.5 mm, 0.15 mm pixels", VShaped(70, 0.15, 3.0, 1.5), F));
+    add(Make("V 70% flanks of 1.5 mm, 0.15 mm pixels, detector noise", VShaped(70, 0.15, 3.0, 1.5), D));
+    add(Make("arc 15 mm: 60% on 2.5 mm, detector noise", OnArc(Plateau(60, 0.2, 2.5), 15, 20, 1), D));
+    add(Make("arc 15 mm: V 60% on 2.5 mm, detector noise", OnArc(VShaped(60, 0.2, 2.5), 15, 20, 1), D));
+    add(Make("near the limit: 0.6 mm in 3.0 mm, 0.2 mm pixels, detector noise", Plateau(80), D,
+             Expect::RightOrUnresolved));
+    add(Make("healthy 3.0 mm, 0.15 mm pixels, N=1000", Counted(Vessel(0.15), 1000), C, Expect::Healthy));
+    add(Make("plateau 50% 3.0 mm, 0.15 mm pixels, N=1000", Counted(Plateau(50, 0.15), 1000), C));
+    add(Make("V 50% 3.0 mm, 0.15 mm pixels, N=1000", Counted(VShaped(50, 0.15), 1000), C));
+    add(Make("V 70% 3.0 mm, 0.15 mm pixels, N=1000", Counted(VShaped(70, 0.15), 1000), C));
+    add(Make("2.0 mm, 0.15 mm pixels: plateau 50%", Plateau(50, 0.15, 2.0), F));
+    add(Make("2.0 mm, 0.15 mm pixels: V 70%", VShaped(70, 0.15, 2.0), F));
+    {
+        Scene s = Plateau(50, 0.15, 2.0);
+        s.lesion.at = kOstialFirst;
+        add(Make("ostial 50% beginning 2 mm after the first click, 2.0 mm, 0.15 mm pixels", s, F));
+    }
+    // Edge-enhanced cine: the tables alone, and the masks of 2 to 4 pixels, 0.5 to 1.5 times.
+    for (const Storage storage : {Storage::Log, Storage::Gamma}) {
+        const std::string table = storage == Storage::Log ? "log" : "gamma";
+        add(Make(table + " table to 8 bits: plateau 50%", Enhanced(Plateau(50), storage, 0, 0), F));
+        for (double radius : {2.0, 3.0, 4.0})
+            for (double amount : {0.5, 1.0, 1.5}) {
+                char n[96];
+                std::snprintf(n, sizeof n, "%s table, unsharp mask %.0f px x %.1f: plateau 50%%",
+                              table.c_str(), radius, amount);
+                const Scene s = Enhanced(Plateau(50), storage, radius, amount);
+                const bool inTest = (storage == Storage::Log && radius == 3 && amount == 1.5) ||
+                                    (storage == Storage::Gamma && radius == 4 && amount == 1.0);
+                const bool noisyInTest = storage == Storage::Gamma && radius == 3 && amount == 1.0;
+                const bool failing = storage == Storage::Log && radius == 4 && amount == 1.5;
+                if (!inTest && !failing)
+                    add(Make(n, s, F));
+                if (!noisyInTest)
+                    add(Make(std::string(n) + ", white noise", s, W));
+            }
+        add(Make(table + " table, unsharp mask 3 px x 1.0: V 70%", Enhanced(VShaped(70), storage, 3, 1), F));
+        add(Make(table + " table, unsharp mask 3 px x 1.0: healthy, white noise",
+                 Enhanced(Vessel(), storage, 3, 1), W, Expect::Healthy));
+    }
+    return t;
+}
+
+// Cases the analysis does not yet read right: the report judges them with the others, the accuracy test
+// does not yet. A mend moves its rows into Cases().
+inline std::vector<Case> CasesToMend() {
+    std::vector<Case> t;
+    const auto add = [&t](Case c) { t.push_back(std::move(c)); };
+    const Noise F = Noise::Free, W = Noise::White, D = Noise::Detector, C = Noise::Cine,
+                X = Noise::Fluoroscopy;
+    // A 2.0 mm vessel on 0.15 mm pixels counted at 1,000 and at 250 photons a pixel, the detector blurring
+    // a pixel after the counting: right figures said too noisy, then lengths short and tips wide.
+    for (const double photons : {1000.0, 250.0}) {
+        const std::string n =
+            photons == 1000 ? "2.0 mm, 0.15 mm pixels, N=1000: " : "2.0 mm, 0.15 mm pixels, N=250: ";
+        add(Make(n + "healthy", Counted(Vessel(0.15, 2.0), photons), C, Expect::Healthy));
+        add(Make(n + "plateau 50%", Counted(Plateau(50, 0.15, 2.0), photons), C));
+        add(Make(n + "plateau 70%", Counted(Plateau(70, 0.15, 2.0), photons), C));
+        add(Make(n + "V 50%", Counted(VShaped(50, 0.15, 2.0), photons), C));
+        add(Make(n + "V 70%", Counted(VShaped(70, 0.15, 2.0), photons), C));
+    }
+    add(Make("scatter 20%: 2.0 mm, 0.15 mm pixels, N=1000: healthy",
+             Scattered(Counted(Vessel(0.15, 2.0), 1000), 0.2), C, Expect::Healthy));
+    add(Make("scatter 20%: 2.0 mm, 0.15 mm pixels, N=1000: plateau 50%",
+             Scattered(Counted(Plateau(50, 0.15, 2.0), 1000), 0.2), C));
+    add(Make("arc 15 mm: 60% on 2.5 mm, 0.15 mm pixels, N=1000",
+             Counted(OnArc(Plateau(60, 0.15, 2.5), 15, 20, 1), 1000), C));
+    // Ostial lesions under noise: the healthy vessel's scatter is taken over the lesion.
+    for (const double at : {kOstialFirst, kOstialLast}) {
+        const std::string n = at < 15 ? "ostial 50% beginning 2 mm after the first click, "
+                                      : "ostial 50% ending 2 mm before the last click, ";
+        add(Make(n + "white noise", PlateauAt(50, at), W));
+        add(Make(n + "detector noise", PlateauAt(50, at), D));
+    }
+    // A lesion from the first click under noise, against the ends' mean.
+    add(EndsReference(Make("ostial 50% beginning at the first click, against the ends' mean, detector noise",
+                           PlateauAt(50, 4.5), D)));
+    // A sharp V's tip, noise-free and under correlated noise; a short plateau's floor within 0.03 mm.
+    add(Make("V 70% straight flanks of 2 mm, 0.2 mm pixels", SharpV(70, 0.2, 2), F));
+    add(Make("V 70% straight flanks of 2 mm, 0.2 mm pixels, detector noise", SharpV(70, 0.2, 2), D));
+    add(Make("V 70% straight flanks of 1.5 mm, 0.15 mm pixels", SharpV(70, 0.15, 1.5), F));
+    add(Make("V 70% straight flanks of 1.5 mm, 0.15 mm pixels, N=1000", Counted(SharpV(70, 0.15, 1.5), 1000),
+             C));
+    add(WithMinimumTolerance(
+        Make("plateau 70% of 1 mm (flanks 1.5 mm), 0.2 mm pixels", Plateau(70, 0.2, 3.0, 4), F), 0.03));
+    add(WithMinimumTolerance(
+        Make("plateau 70% of 1 mm (flanks 1.5 mm), 0.1 mm pixels", Plateau(70, 0.1, 3.0, 4), F), 0.03));
+    // The first lesions' table under detector-correlated noise.
+    add(Make("V 70% 3.0 mm, 0.3 mm pixels, detector noise", VShaped(70, 0.3), D));
+    add(Make("near the limit: 0.75 mm in 3.0 mm, 0.2 mm pixels, detector noise", Plateau(75), D,
+             Expect::RightOrUnresolved));
+    add(Make("below the limit: 0.3 mm in 3.0 mm, 0.3 mm pixels, detector noise", Plateau(90, 0.3), D,
+             Expect::Unresolved));
+    // The heart's motion across a V under correlated noise.
+    add(Make("motion 0.8 mm at 90 deg: V 70%, 0.15 mm pixels, detector noise",
+             Moving(VShaped(70, 0.15), 0.8, 90), D));
+    // Edge-enhanced cine: the strongest mask noise-free; a V under correlated noise.
+    add(Make("log table, unsharp mask 4 px x 1.5: plateau 50%", Enhanced(Plateau(50), Storage::Log, 4, 1.5),
+             F));
+    add(Make("log table, unsharp mask 3 px x 1.0: V 70%, detector noise",
+             Enhanced(VShaped(70), Storage::Log, 3, 1), D));
+    add(Make("gamma table, unsharp mask 3 px x 1.0: V 70%, detector noise",
+             Enhanced(VShaped(70), Storage::Gamma, 3, 1), D));
+    // A healthy vessel said too noisy when its figures are right, at fluoroscopy's levels too.
+    add(StrictVerdicts(Make("healthy 3.0 mm, fluoroscopy CNR 10, no verdict on right figures", Vessel(), X,
+                            Expect::Healthy, 10)));
+    add(StrictVerdicts(Make("healthy 3.0 mm, fluoroscopy CNR 5, no verdict on right figures", Vessel(), X,
+                            Expect::Healthy, 5)));
+    return t;
+}
+
+// A lesion from the first click read against the healthy diameter: the reference is the ends' mean, as the
+// analysis defines it, so this row shows how far that lies from the healthy vessel; it is not to mend.
+inline std::vector<Case> CasesShown() {
+    return {Make("ostial 50% beginning at the first click, against the healthy diameter", PlateauAt(50, 4.5),
+                 Noise::Free)};
 }
 
 // One analysis of a frame: the segment along its clicks, then the catheter along its own.
@@ -400,6 +677,34 @@ inline Read Analyse(const Scene& scene, const Frame& f, std::vector<CPoint>* out
 inline bool SaysTooNoisy(const Read& r) {
     return r.noisy;
 }
+// A verdict that withholds the figures: too noisy, or a minimum too narrow to resolve.
+inline bool VerdictSpoke(const Read& r) {
+    return r.points > 0 && (r.noisy || !r.resolved);
+}
+
+// The truth a case is judged against: the drawn one, or with the reference where the ends are measured,
+// the narrowing then running where the diameter lies below that reference.
+inline Truth TruthOf(const Case& c, const Phantom& p) {
+    Truth t = p.GetTruth();
+    if (c.endsReference && t.endsReference > 0) {
+        t.reference = t.endsReference;
+        t.reduction = 100 * (1 - t.minimum / t.reference);
+        constexpr double kStep = 0.005; // mm
+        int below = 0;
+        for (double s = 0; s <= p.Length(); s += kStep)
+            below += p.Diameter(s) < t.reference;
+        t.length = below * kStep;
+    }
+    return t;
+}
+
+// The figures as the analysis computed them, whether or not a verdict withholds them, within tolerance.
+inline bool FiguresRight(const Case& c, const Truth& t, const Read& r) {
+    return r.points > 0 && std::fabs(r.reference - t.reference) <= kDiameterTolerance &&
+           std::fabs(r.minimum - t.minimum) <= c.minimumTolerance &&
+           std::fabs(r.reduction - t.reduction) <= kReductionTolerance &&
+           (c.expect == Expect::Healthy || std::fabs(r.length - t.length) <= kLengthTolerance);
+}
 
 struct Verdict {
     bool pass = false;
@@ -412,11 +717,12 @@ inline std::string Describe(const Read& r, const Truth& t) {
         std::snprintf(text, sizeof text, "no outline (%d)", r.points);
         return text;
     }
-    std::snprintf(text, sizeof text,
-                  "minimum %.2f/%.2f mm, reference %.2f/%.2f mm, reduction %.1f/%.0f %%, length %.1f/%.1f mm, "
-                  "%s (resolution %.2f mm, at least %.0f %%)",
-                  r.minimum, t.minimum, r.reference, t.reference, r.reduction, t.reduction, r.length, t.length,
-                  r.resolved ? "resolved" : "not resolved", r.resolution, r.atLeast);
+    std::snprintf(
+        text, sizeof text,
+        "minimum %.2f/%.2f mm, reference %.2f/%.2f mm, reduction %.1f/%.0f %%, length %.1f/%.1f mm, "
+        "%s%s (resolution %.2f mm, at least %.0f %%)",
+        r.minimum, t.minimum, r.reference, t.reference, r.reduction, t.reduction, r.length, t.length,
+        r.resolved ? "resolved" : "not resolved", r.noisy ? ", too noisy" : "", r.resolution, r.atLeast);
     return text;
 }
 
@@ -425,9 +731,13 @@ inline Verdict Judge(const Case& c, const Truth& t, const Read& r) {
     const bool fluoroscopy = c.noise == Noise::Fluoroscopy;
     if (r.points <= 0)
         return {fluoroscopy, fluoroscopy ? "" : "the analysis failed"};
-    // The analysis declines to measure: accepted on fluoroscopy frames only.
-    if (SaysTooNoisy(r))
+    // The analysis declines to measure: accepted on fluoroscopy frames only, and never on a healthy vessel
+    // whose figures are right.
+    if (SaysTooNoisy(r)) {
+        if (c.expect == Expect::Healthy && (!fluoroscopy || c.strictVerdicts) && FiguresRight(c, t, r))
+            return {false, "said too noisy on right figures"};
         return {fluoroscopy, fluoroscopy ? "" : "said too noisy"};
+    }
     std::string why;
     const auto check = [&why](bool ok, const char* what) {
         if (!ok)
@@ -445,7 +755,7 @@ inline Verdict Judge(const Case& c, const Truth& t, const Read& r) {
         return {why.empty() && declined, why};
     }
     check(c.expect != Expect::Unresolved, "resolved below the limit");
-    check(std::fabs(r.minimum - t.minimum) <= kDiameterTolerance, "minimum");
+    check(std::fabs(r.minimum - t.minimum) <= c.minimumTolerance, "minimum");
     check(std::fabs(r.reduction - t.reduction) <= kReductionTolerance, "reduction");
     if (c.expect != Expect::Healthy)
         check(std::fabs(r.length - t.length) <= kLengthTolerance, "length");
@@ -464,6 +774,69 @@ inline int Required(int mustPass, int seeds, int used) {
 // Seeds the catheter's calibration must be right in: 9 of 10.
 inline int CalibrationRequired(int used) {
     return static_cast<int>(std::lround(0.9 * used));
+}
+
+// A case's reads over its seeds: how many pass, how many had their figures within tolerance whatever the
+// verdict, how many a verdict withheld, and the errors (read minus truth) of the reads that gave figures.
+struct Tally {
+    struct Spread {
+        int n = 0;
+        double sum = 0, squares = 0;
+        void Add(double v) {
+            ++n;
+            sum += v;
+            squares += v * v;
+        }
+        double Mean() const { return n > 0 ? sum / n : 0; }
+        double Sd() const {
+            return n > 1 ? std::sqrt(std::max(0.0, (squares - sum * sum / n) / (n - 1))) : 0;
+        }
+    };
+    int used = 0, passed = 0, figuresRight = 0, verdicts = 0, noisy = 0, calibrated = 0;
+    Spread minimum, reference, reduction, length;
+};
+
+// Runs a case over seeds 1 to `used`, `each` seeing every read.
+template <typename Each> Tally RunCase(const Case& c, const Phantom& phantom, int used, Each&& each) {
+    Tally tally;
+    tally.used = used;
+    const Truth truth = TruthOf(c, phantom);
+    for (int seed = 1; seed <= used; ++seed) {
+        const Frame f = phantom.Draw(static_cast<uint32_t>(seed));
+        const Read r = Analyse(c.scene, f);
+        const Verdict v = Judge(c, truth, r);
+        tally.passed += v.pass;
+        tally.figuresRight += FiguresRight(c, truth, r);
+        tally.verdicts += VerdictSpoke(r);
+        tally.noisy += r.points > 0 && r.noisy;
+        tally.calibrated += CalibrationRight(r, truth);
+        if (r.points > 0) {
+            tally.minimum.Add(r.minimum - truth.minimum);
+            tally.reference.Add(r.reference - truth.reference);
+            tally.reduction.Add(r.reduction - truth.reduction);
+            if (truth.length > 0 && r.length >= 0)
+                tally.length.Add(r.length - truth.length);
+        }
+        each(seed, truth, r, v);
+    }
+    return tally;
+}
+
+// A verdict withholds figures only where they would be wrong: where they are right in 9 of 10 reads, it
+// speaks in at most 1 of 10. Fluoroscopy keeps "right, or said", and a lumen near or below the limit may be
+// said too narrow.
+inline bool VerdictsHold(const Case& c, const Tally& t) {
+    if ((c.noise == Noise::Fluoroscopy && !c.strictVerdicts) || c.expect == Expect::RightOrUnresolved ||
+        c.expect == Expect::Unresolved)
+        return true;
+    return t.figuresRight * 10 < 9 * t.used || t.verdicts * 10 <= t.used;
+}
+
+// The whole judgement of a case: enough reads pass, the catheter calibrates, and no verdict hides figures
+// that are right.
+inline bool CaseHolds(const Case& c, const Tally& t) {
+    return t.passed >= Required(c.mustPass, c.seeds, t.used) &&
+           (!c.scene.catheter || t.calibrated >= CalibrationRequired(t.used)) && VerdictsHold(c, t);
 }
 
 } // namespace cathlab

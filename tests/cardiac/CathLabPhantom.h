@@ -4,13 +4,19 @@
 //
 // The scene, in millimetres (x right, y down as image rows grow): a round contrast-filled vessel whose
 // centreline is a chain of straight pieces and circular arcs parametrised by arc length, with its diameter a
-// function of arc length (a taper, a plateau or V-shaped lesion, concentric or eccentric); side branches
-// leaving it; a 6 French catheter elsewhere; a background gradient, a rib band and a diaphragm edge. The
-// detector sees I = I0 b(x) exp(-mu L - A(x)), L the path through contrast (2 sqrt(r^2 - t^2) at distance t
-// from a centreline; exact for a torus too, so arcs draw the stated diameter across their local direction),
-// b the gradient and A the bone and soft tissue. Each pixel is integrated over its area, the picture blurred
-// by the focal spot (Gaussian), photons counted (Poisson), optionally blurred again by the detector (the
-// noise becomes correlated), quantised, and stored bottom-up as signed 16-bit samples.
+// function of arc length (a taper, one or two plateau or V-shaped lesions, concentric or eccentric); side
+// branches leaving it; a 6 French catheter elsewhere; a background gradient, a rib band and a diaphragm edge.
+// The detector sees I = I0 b(x) exp(-mu L - A(x)), L the path through contrast (2 sqrt(r^2 - t^2) at
+// distance t from a centreline; exact for a torus too, so arcs draw the stated diameter across their local
+// direction), b the gradient and A the bone and soft tissue.
+//
+// The chain, in the order a real one works: each pixel is integrated over its area; the picture is blurred
+// before the detector counts (the focal spot, as a Gaussian or as the uniform square a real spot projects,
+// and the heart's motion during the pulse, a box along its direction); the radiation the patient scatters is
+// added, a smooth share of the open field; photons are counted (Poisson); the detector's own spread blurs
+// the counts (the noise becomes correlated); the signal is stored, either linearly or, as cath-lab cine is,
+// through a logarithm or gamma look-up table to 8 bits after edge enhancement (an unsharp mask); the
+// samples are kept bottom-up as signed 16-bit values.
 //
 // Contrast to noise: a vessel of diameter D darkens its centre by 1 - exp(-mu D) of I0; with N photons per
 // pixel at I0 the background's noise is sqrt(N) photons, so the ratio is (1 - exp(-mu D)) sqrt(N): 0.30 x 63
@@ -37,6 +43,7 @@ struct Piece {
     double length = 30; // mm of arc length
     double radius = 0;  // mm
     int turn = 0;
+    bool operator==(const Piece&) const = default;
 };
 
 enum class LesionShape { None, Plateau, V };
@@ -51,6 +58,7 @@ struct Lesion {
     int eccentric = 0;     // 0: concentric; +1 / -1: the wall on the left / right comes in, the other stays
     double notch = 0; // percent, plateau: a V-shaped notch in its middle down to this reduction (0: none)
     double notchFlank = 1; // mm of each of the notch's flanks
+    bool operator==(const Lesion&) const = default;
 };
 
 // A side branch: a straight round vessel leaving the main one towards `side` (+1 left, -1 right) at `angle`
@@ -61,12 +69,14 @@ struct Branch {
     double gap = 1.0, diameter = 1.5, angle = 45;
     bool distal = true;
     int side = 1;
+    bool operator==(const Branch&) const = default;
 };
 
 // A rib: a band of extra attenuation `width` mm wide (0: none) crossing the vessel at arc length `at`, at
 // `angle` degrees to its direction, with edges softened over about `edge` mm.
 struct Rib {
     double width = 0, attenuation = 0.15, angle = 70, at = 15, edge = 0.2;
+    bool operator==(const Rib&) const = default;
 };
 
 // The diaphragm: a half-plane of extra attenuation whose edge passes `offset` mm from the centreline's point
@@ -76,17 +86,27 @@ struct Diaphragm {
     bool on = false;
     double attenuation = 0.5, offset = 3.5, angle = 0, at = 15, softness = 0.5;
     int side = 1;
+    bool operator==(const Diaphragm&) const = default;
 };
+
+// How the detector's signal is kept: linearly over `bits`, or through a look-up table that a cath lab's
+// cine uses (the logarithm, so that grey levels follow the attenuation; or a power law).
+enum class Storage { Linear, Log, Gamma };
 
 struct Scene {
     std::vector<Piece> pieces{Piece{}};
     double heading = 0;                   // degrees: the centreline's direction at its start
     double proximal = 3.0, distal = 3.0;  // healthy diameters at the two ends (mm): a taper when they differ
     Lesion lesion;
+    Lesion second;                        // a second narrowing of the same vessel (tandem lesions)
     double mu = 0.12;                     // per mm of contrast
     double rowSpacing = 0.2, columnSpacing = 0.2; // mm
     double turn = 0;                      // degrees the picture is turned against the scene
     double blur = 1.0;                    // focal spot, Gaussian sigma in pixels, before the noise
+    double focalSpot = 0;    // mm: side of the focal spot's uniform square as projected (0: none)
+    double motion = 0;       // mm the vessel moves during the pulse, drawn as a box (0: none)
+    double motionAngle = 90; // degrees of the motion against the vessel's first direction
+    double scatter = 0;      // scattered radiation, as a share of the open field's primary
     double gradient = 0, gradientAngle = 60; // share of I0 lost across the frame, its direction (degrees)
     Rib rib;
     Diaphragm diaphragm;
@@ -97,12 +117,21 @@ struct Scene {
     double detectorBlur = 0;              // Gaussian sigma in pixels, after the noise
     int bits = 10;                        // the range quantised to
     double level = 0.85;                  // I0 maps to this share of the range, leaving room for the noise
+    Storage storage = Storage::Linear;
+    double logDepth = 2.0;                // Log: the attenuation (ln I0 / I) stored as 0
+    double gamma = 0.5;                   // Gamma: the power the signal is stored at
+    double unsharpRadius = 0;             // pixels: the unsharp mask's Gaussian sigma
+    double unsharpAmount = 0;             // the share of the detail added back (0: no edge enhancement)
     double middleClick = -1;              // arc length of a middle click (mm); < 0: none
     double clickOffsetMin = 1.0, clickOffsetMax = 1.5; // pixels off the centreline
+    bool operator==(const Scene&) const = default;
 };
 
 struct Truth {
-    double reference = 0; // mm: the healthy diameter at the lesion's place
+    double reference = 0; // mm: the healthy diameter at the lesion's place (the worse one's, of two)
+    // mm: the mean diameter at the first and last three places a tracking 3 pixels a step starts from, from
+    // each click inwards: the reference of an analysis that takes the segment's ends as healthy.
+    double endsReference = 0;
     double minimum = 0;   // mm
     double reduction = 0; // percent
     double length = 0;    // mm of arc length where the diameter is below the healthy one
@@ -131,17 +160,18 @@ public:
     const Truth& GetTruth() const { return m_truth; }
     int Columns() const { return m_columns; }
     int Rows() const { return m_rows; }
-    // Noise-free transmitted intensity over I0 after the focal spot's blur, image rows top first.
+    // Noise-free transmitted intensity over I0 after the blurs before the counting (focal spot, motion),
+    // image rows top first; and the scattered radiation added to it (empty without).
     const std::vector<double>& Clean() const { return m_clean; }
+    const std::vector<double>& Scatter() const { return m_scatter; }
     double Length() const { return m_length; }
 
     double Healthy(double s) const {
         const double c = std::clamp(s, 0.0, m_length);
         return m_scene.proximal + (m_scene.distal - m_scene.proximal) * c / m_length;
     }
-    // Share of the lesion's depth at arc length s: 1 at the minimum, 0 outside the lesion.
-    double Depth(double s) const {
-        const Lesion& l = m_scene.lesion;
+    // Share of a lesion's depth at arc length s: 1 at the minimum, 0 outside the lesion.
+    static double Depth(const Lesion& l, double s) {
         const double d = std::fabs(s - l.at);
         double u; // 0 at the minimum's end of the flank, 1 at the healthy end
         if (l.shape == LesionShape::Plateau) {
@@ -161,21 +191,22 @@ public:
         return l.smooth ? (1 + std::cos(kPi * u)) / 2 : 1 - u;
     }
     // Share of a plateau's notch at arc length s: 1 at its tip, 0 outside it.
-    double NotchDepth(double s) const {
-        const Lesion& l = m_scene.lesion;
+    static double NotchDepth(const Lesion& l, double s) {
         const double d = std::fabs(s - l.at);
         if (l.shape != LesionShape::Plateau || l.notch <= 0 || d >= l.notchFlank)
             return 0;
         const double u = d / l.notchFlank;
         return l.smooth ? (1 + std::cos(kPi * u)) / 2 : 1 - u;
     }
-    double Diameter(double s) const {
-        const double healthy = Healthy(s);
-        return healthy + Depth(s) * (m_floor - healthy) + NotchDepth(s) * (m_minimum - m_floor);
-    }
+    // Where two lesions overlap the narrower lumen holds.
+    double Diameter(double s) const { return std::min(LesionDiameter(0, s), LesionDiameter(1, s)); }
     // The lumen's centre off the centreline towards the left normal (mm): an eccentric plaque moves it by
     // half the narrowing, away from the wall that comes in.
-    double Offset(double s) const { return -m_scene.lesion.eccentric * (Healthy(s) - Diameter(s)) / 2; }
+    double Offset(double s) const {
+        return -(m_scene.lesion.eccentric * (Healthy(s) - LesionDiameter(0, s)) +
+                 m_scene.second.eccentric * (Healthy(s) - LesionDiameter(1, s))) /
+               2;
+    }
 
     // Point and heading (radians) of the centreline at arc length s; beyond the ends it runs on straight.
     void PointAt(double s, double& x, double& y, double& heading) const {
@@ -213,23 +244,20 @@ public:
         f.columns = m_columns;
         f.rows = m_rows;
         std::vector<double> value = m_clean;
+        for (std::size_t i = 0; i < m_scatter.size(); ++i)
+            value[i] += m_scatter[i];
         Random noise(seed);
         if (m_scene.photons > 0)
             for (double& v : value)
                 v = noise.Poisson(m_scene.photons * v) / m_scene.photons;
         if (m_scene.detectorBlur > 0)
             Blur(value, m_columns, m_rows, m_scene.detectorBlur);
-        const double range = std::ldexp(1.0, m_scene.bits) - 1, top = m_scene.level * range;
-        f.stored.resize(value.size());
-        for (int y = 0; y < m_rows; ++y)
-            for (int x = 0; x < m_columns; ++x)
-                f.stored[Index(x, m_rows - 1 - y)] =
-                    static_cast<int16_t>(std::lround(std::clamp(value[Index(x, y)] * top, 0.0, range)));
+        f.stored = Store(std::move(value));
         Random hand(seed * 2654435761u + 0x5EEDu);
-        f.clicks.push_back(Click(hand, 1.5));
+        f.clicks.push_back(Click(hand, kClickInset));
         if (m_scene.middleClick >= 0)
             f.clicks.push_back(Click(hand, m_scene.middleClick));
-        f.clicks.push_back(Click(hand, m_length - 1.5));
+        f.clicks.push_back(Click(hand, m_length - kClickInset));
         if (m_scene.catheter) {
             const double half = m_catheterLength / 2 - 1.5;
             f.catheterClicks.push_back(LineClick(hand, m_catheterX - half * m_catheterUx,
@@ -242,8 +270,65 @@ public:
         return f;
     }
 
-    // A separable Gaussian blur of sigma pixels, the frame's edges extended.
-    static void Blur(std::vector<double>& image, int columns, int rows, double sigma) {
+    // The detector's signal (over I0, image rows top first) to the stored samples, bottom-up. The exposure
+    // control puts the open field's signal, scatter included, at `level` of the range. Cine is kept through
+    // a look-up table and its edges enhanced by an unsharp mask: the detail above a Gaussian of
+    // `unsharpRadius` pixels is added back `unsharpAmount` times, which leaves a dark and a bright overshoot
+    // along each border. The mask works on the table's output before it is rounded to the stored bits.
+    std::vector<int16_t> Store(std::vector<double> value) const {
+        const double range = std::ldexp(1.0, m_scene.bits) - 1, top = m_scene.level * range;
+        const double open = 1 + m_scene.scatter;
+        for (double& v : value) {
+            const double t = v / open;
+            switch (m_scene.storage) {
+            case Storage::Linear:
+                v = t * top;
+                break;
+            case Storage::Log:
+                v = top * (1 + std::log(std::max(t, 1e-6)) / m_scene.logDepth);
+                break;
+            case Storage::Gamma:
+                v = top * std::pow(std::max(t, 0.0), m_scene.gamma);
+                break;
+            }
+        }
+        if (m_scene.unsharpAmount > 0 && m_scene.unsharpRadius > 0) {
+            std::vector<double> smooth = value;
+            Blur(smooth, m_columns, m_rows, m_scene.unsharpRadius);
+            for (std::size_t i = 0; i < value.size(); ++i)
+                value[i] += m_scene.unsharpAmount * (value[i] - smooth[i]);
+        }
+        std::vector<int16_t> stored(value.size());
+        for (int y = 0; y < m_rows; ++y)
+            for (int x = 0; x < m_columns; ++x)
+                stored[Index(x, m_rows - 1 - y)] =
+                    static_cast<int16_t>(std::lround(std::clamp(value[Index(x, y)], 0.0, range)));
+        return stored;
+    }
+
+    // A separable convolution, `across` along the rows and `down` along the columns (odd sizes, centred),
+    // the frame's edges extended.
+    static void Convolve(std::vector<double>& image, int columns, int rows, const std::vector<double>& across,
+                         const std::vector<double>& down) {
+        const int ha = static_cast<int>(across.size() / 2), hd = static_cast<int>(down.size() / 2);
+        std::vector<double> pass(image.size());
+        const auto at = [columns](int x, int y) { return static_cast<std::size_t>(y) * columns + x; };
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < columns; ++x) {
+                double acc = 0;
+                for (int k = -ha; k <= ha; ++k)
+                    acc += across[k + ha] * image[at(std::clamp(x + k, 0, columns - 1), y)];
+                pass[at(x, y)] = acc;
+            }
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < columns; ++x) {
+                double acc = 0;
+                for (int k = -hd; k <= hd; ++k)
+                    acc += down[k + hd] * pass[at(x, std::clamp(y + k, 0, rows - 1))];
+                image[at(x, y)] = acc;
+            }
+    }
+    static std::vector<double> GaussianKernel(double sigma) {
         const int half = static_cast<int>(std::ceil(4 * sigma));
         std::vector<double> kernel(2 * half + 1);
         double sum = 0;
@@ -251,22 +336,24 @@ public:
             sum += kernel[k + half] = std::exp(-k * k / (2 * sigma * sigma));
         for (double& k : kernel)
             k /= sum;
-        std::vector<double> pass(image.size());
-        const auto at = [columns](int x, int y) { return static_cast<std::size_t>(y) * columns + x; };
-        for (int y = 0; y < rows; ++y)
-            for (int x = 0; x < columns; ++x) {
-                double acc = 0;
-                for (int k = -half; k <= half; ++k)
-                    acc += kernel[k + half] * image[at(std::clamp(x + k, 0, columns - 1), y)];
-                pass[at(x, y)] = acc;
-            }
-        for (int y = 0; y < rows; ++y)
-            for (int x = 0; x < columns; ++x) {
-                double acc = 0;
-                for (int k = -half; k <= half; ++k)
-                    acc += kernel[k + half] * pass[at(x, std::clamp(y + k, 0, rows - 1))];
-                image[at(x, y)] = acc;
-            }
+        return kernel;
+    }
+    // A uniform box `width` pixels wide (any width), each pixel weighted by its overlap with it.
+    static std::vector<double> BoxKernel(double width) {
+        const int half = static_cast<int>(std::ceil(width / 2));
+        std::vector<double> kernel(2 * half + 1);
+        double sum = 0;
+        for (int k = -half; k <= half; ++k)
+            sum += kernel[k + half] =
+                std::max(0.0, std::min(k + 0.5, width / 2) - std::max(k - 0.5, -width / 2));
+        for (double& k : kernel)
+            k /= sum;
+        return kernel;
+    }
+    // A separable Gaussian blur of sigma pixels, the frame's edges extended.
+    static void Blur(std::vector<double>& image, int columns, int rows, double sigma) {
+        const std::vector<double> kernel = GaussianKernel(sigma);
+        Convolve(image, columns, rows, kernel, kernel);
     }
 
     // Uniform, Gaussian and Poisson draws from std::mt19937's raw output, the same on every library.
@@ -319,6 +406,7 @@ private:
 
     static constexpr double kRunOn = 200; // mm the vessel runs on straight beyond its ends
     static constexpr double kMargin = 5;  // mm of frame around the segment and the catheter
+    static constexpr double kClickInset = 1.5; // mm from each end of the segment to its click
 
     std::size_t Index(int x, int y) const { return static_cast<std::size_t>(y) * m_columns + x; }
 
@@ -346,19 +434,44 @@ private:
         m_pieces.push_back({s, kRunOn, x, y, h});
     }
 
+    static bool Narrows(const Lesion& l) { return l.shape != LesionShape::None && l.reduction > 0; }
+    static bool Notched(const Lesion& l) {
+        return Narrows(l) && l.shape == LesionShape::Plateau && l.notch > l.reduction;
+    }
+    // The diameter one lesion alone leaves: its floor and notch against the healthy diameter at its middle.
+    double LesionDiameter(int k, double s) const {
+        const Lesion& l = k == 0 ? m_scene.lesion : m_scene.second;
+        const double healthy = Healthy(s);
+        return healthy + Depth(l, s) * (m_floor[k] - healthy) +
+               NotchDepth(l, s) * (m_minimum[k] - m_floor[k]);
+    }
+
     void BuildTruth() {
-        const Lesion& l = m_scene.lesion;
-        const bool lesion = l.shape != LesionShape::None && l.reduction > 0;
-        const double at = lesion ? l.at : m_length / 2;
-        m_truth.reference = Healthy(at);
-        m_floor = lesion ? m_truth.reference * (1 - l.reduction / 100) : m_truth.reference;
-        const bool notched = lesion && l.shape == LesionShape::Plateau && l.notch > l.reduction;
-        m_minimum = notched ? m_truth.reference * (1 - l.notch / 100) : m_floor;
-        m_truth.minimum = m_minimum;
-        m_truth.reduction = !lesion ? 0 : notched ? l.notch : l.reduction;
+        const Lesion* lesions[2] = {&m_scene.lesion, &m_scene.second};
+        for (int k = 0; k < 2; ++k) {
+            const Lesion& l = *lesions[k];
+            const double reference = Healthy(Narrows(l) ? l.at : m_length / 2);
+            m_floor[k] = Narrows(l) ? reference * (1 - l.reduction / 100) : reference;
+            m_minimum[k] = Notched(l) ? reference * (1 - l.notch / 100) : m_floor[k];
+        }
+        // Of two lesions the worse is the one reported.
+        const auto reduction = [](const Lesion& l) {
+            return !Narrows(l) ? 0.0 : Notched(l) ? l.notch : l.reduction;
+        };
+        const int worse = reduction(m_scene.second) > reduction(m_scene.lesion) ? 1 : 0;
+        const Lesion& l = *lesions[worse];
+        const bool lesion = Narrows(l);
+        m_truth.reference = Healthy(lesion ? l.at : m_length / 2);
+        m_truth.minimum = m_minimum[worse];
+        m_truth.reduction = reduction(l);
         m_truth.length = !lesion ? 0 : l.shape == LesionShape::Plateau ? l.length : 2 * l.flank;
         m_truth.catheter = m_scene.catheter ? m_scene.catheterDiameter : 0;
         m_truth.millimetresPerPixel = m_scene.columnSpacing;
+        const double step = 3 * m_scene.columnSpacing;
+        double ends = 0;
+        for (int i = 0; i < 3; ++i)
+            ends += Diameter(kClickInset + i * step) + Diameter(m_length - kClickInset - i * step);
+        m_truth.endsReference = ends / 6;
     }
 
     // The lesion's edges for the branches' places: where the diameter leaves the healthy one.
@@ -574,6 +687,84 @@ private:
             }
         if (m_scene.blur > 0)
             Blur(m_clean, m_columns, m_rows, m_scene.blur);
+        if (m_scene.focalSpot > 0)
+            Convolve(m_clean, m_columns, m_rows, BoxKernel(m_scene.focalSpot / m_scene.columnSpacing),
+                     BoxKernel(m_scene.focalSpot / m_scene.rowSpacing));
+        if (m_scene.motion > 0)
+            Move();
+        if (m_scene.scatter > 0)
+            DrawScatter();
+    }
+
+    // Bilinear reading of a picture between its pixels, its edges extended.
+    double Between(const std::vector<double>& image, double column, double row) const {
+        column = std::clamp(column, 0.0, m_columns - 1.0);
+        row = std::clamp(row, 0.0, m_rows - 1.0);
+        const int c0 = std::min(static_cast<int>(column), std::max(0, m_columns - 2));
+        const int r0 = std::min(static_cast<int>(row), std::max(0, m_rows - 2));
+        const int c1 = std::min(c0 + 1, m_columns - 1), r1 = std::min(r0 + 1, m_rows - 1);
+        const double fc = column - c0, fr = row - r0;
+        return (1 - fr) * ((1 - fc) * image[Index(c0, r0)] + fc * image[Index(c1, r0)]) +
+               fr * ((1 - fc) * image[Index(c0, r1)] + fc * image[Index(c1, r1)]);
+    }
+
+    // The heart moves a coronary artery by tens of millimetres a second, so during a pulse of a few
+    // milliseconds its picture is smeared along the way it moves: the mean of the picture over a path
+    // `motion` mm long, centred, at `motionAngle` degrees from the vessel's first direction.
+    void Move() {
+        const double a = (m_scene.heading + m_scene.motionAngle) * kPi / 180;
+        double c0, r0, c1, r1;
+        ToPixel(0, 0, c0, r0);
+        ToPixel(m_scene.motion * std::cos(a), m_scene.motion * std::sin(a), c1, r1);
+        const double dc = c1 - c0, dr = r1 - r0;
+        const int steps = std::max(2, static_cast<int>(std::ceil(4 * std::hypot(dc, dr)))); // quarter pixels
+        std::vector<double> moved(m_clean.size());
+        for (int row = 0; row < m_rows; ++row)
+            for (int column = 0; column < m_columns; ++column) {
+                double sum = 0;
+                for (int k = 0; k < steps; ++k) {
+                    const double t = (k + 0.5) / steps - 0.5;
+                    sum += Between(m_clean, column + t * dc, row + t * dr);
+                }
+                moved[Index(column, row)] = sum / steps;
+            }
+        m_clean = std::move(moved);
+    }
+
+    // The patient scatters part of the beam; behind the grid what reaches the detector is about the
+    // primary picture blurred over centimetres, 10 to 30 % of the open field's signal: a smooth offset that
+    // takes a share of every vessel's contrast. Means over blocks of about a millimetre are blurred and read
+    // back between the blocks.
+    void DrawScatter() {
+        constexpr double kReach = 10; // mm: the scatter's spread, a Gaussian sigma
+        const int bx = std::max(1, static_cast<int>(std::lround(1 / m_scene.columnSpacing)));
+        const int by = std::max(1, static_cast<int>(std::lround(1 / m_scene.rowSpacing)));
+        const int cw = (m_columns + bx - 1) / bx, ch = (m_rows + by - 1) / by;
+        std::vector<double> coarse(static_cast<std::size_t>(cw) * ch, 0.0), count(coarse.size(), 0.0);
+        for (int row = 0; row < m_rows; ++row)
+            for (int column = 0; column < m_columns; ++column) {
+                const std::size_t k = static_cast<std::size_t>(row / by) * cw + column / bx;
+                coarse[k] += m_clean[Index(column, row)];
+                count[k] += 1;
+            }
+        for (std::size_t k = 0; k < coarse.size(); ++k)
+            coarse[k] /= count[k];
+        Convolve(coarse, cw, ch, GaussianKernel(kReach / (bx * m_scene.columnSpacing)),
+                 GaussianKernel(kReach / (by * m_scene.rowSpacing)));
+        m_scatter.assign(m_clean.size(), 0.0);
+        for (int row = 0; row < m_rows; ++row)
+            for (int column = 0; column < m_columns; ++column) {
+                const double u = std::clamp((column + 0.5) / bx - 0.5, 0.0, cw - 1.0);
+                const double v = std::clamp((row + 0.5) / by - 0.5, 0.0, ch - 1.0);
+                const int u0 = std::min(static_cast<int>(u), std::max(0, cw - 2));
+                const int v0 = std::min(static_cast<int>(v), std::max(0, ch - 2));
+                const int u1 = std::min(u0 + 1, cw - 1), v1 = std::min(v0 + 1, ch - 1);
+                const double fu = u - u0, fv = v - v0;
+                const auto at = [&](int i, int j) { return coarse[static_cast<std::size_t>(j) * cw + i]; };
+                m_scatter[Index(column, row)] =
+                    m_scene.scatter * ((1 - fv) * ((1 - fu) * at(u0, v0) + fu * at(u1, v0)) +
+                                       fv * ((1 - fu) * at(u0, v1) + fu * at(u1, v1)));
+            }
     }
 
     // A click as a person places it: 1 to 1.5 pixels to one side of the point, on the nearest pixel.
@@ -601,11 +792,12 @@ private:
     std::vector<Tube> m_branches;
     Tube m_catheter;
     double m_catheterX = 0, m_catheterY = 0, m_catheterUx = 1, m_catheterUy = 0, m_catheterLength = 0;
-    double m_length = 0, m_floor = 0, m_minimum = 0;
+    double m_length = 0, m_floor[2] = {}, m_minimum[2] = {};
     double m_cos = 1, m_sin = 0, m_u0 = 0, m_v0 = 0;
     double m_gx = 1, m_gy = 0, m_gmin = 0, m_gmax = 1;
     int m_columns = 0, m_rows = 0;
     std::vector<double> m_clean;
+    std::vector<double> m_scatter; // the scattered radiation's signal over I0 (empty: none)
 };
 
 } // namespace cathlab

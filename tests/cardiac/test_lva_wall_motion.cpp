@@ -3,14 +3,18 @@
 // distance; a segment where the wall does not move is the one classified hypokinetic.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <numbers>
 #include <vector>
 
+#include "cardiac/CQcaLvaDlg.h"
 #include "cardiac/LvaHost.h"
 #include "cardiac/LvaRegion.h"
 #include "cardiac/QcaCanvas.h"
+#include "platform/gdi/blit.h"
 #include "platform/gdi/regions.h"
 #include "tests/cardiac/LvaFixture.h"
 
@@ -67,6 +71,66 @@ TEST_F(LvaWallMotionTest, BaseEndsTooCloseFailWithTheirOwnMessage) {
     EXPECT_EQ(lva.GetFailure(), kLvaBaseTooShort);
     EXPECT_STREQ(LvaFailureKey(lva.GetFailure()), kLvaBaseTooShortKey);
     EXPECT_TRUE(lva.GetChords().empty());
+}
+
+// The schema of an even 15 mm motion: its background is bitmap 245 at its own size (where nothing is drawn
+// over it the schema's pixels are the picture's), and the motion curve is stroked 1.5 pixels wide, as GDI+
+// strokes it without smoothing: one or two pixels down a column of a nearly flat curve, never a fixed two.
+TEST_F(LvaWallMotionTest, TheSchemaIsDrawnOverItsBackgroundPictureWithACurveOneAndAHalfWide) {
+    Contour(kLvaDiastole, LvaVentricle(30, 330, [](double) { return 0.0; }));
+    Contour(kLvaSystole, LvaVentricle(30, 330, [](double) { return 150.0; }));
+    QcaCanvas schema(CLvaAnalysis::kSchemaWidth, CLvaAnalysis::kSchemaHeight, kQcaWhite);
+    ASSERT_TRUE(schema.Ok());
+    ASSERT_EQ(lva.ComputeWallMotion(nullptr, schema.Dc(), 5), 1) << lva.GetFailure();
+    const HBITMAP picture =
+        LoadBitmapA(CardiacDialogModule(), MAKEINTRESOURCE(CLvaAnalysis::kSchemaBackground));
+    ASSERT_NE(picture, nullptr);
+    BITMAP size{};
+    ASSERT_NE(GetObject(picture, sizeof size, &size), 0);
+    EXPECT_EQ(size.bmWidth, 544);
+    EXPECT_EQ(size.bmHeight, 338);
+    // The picture as it lands on a blank canvas of the schema's size.
+    QcaCanvas alone(CLvaAnalysis::kSchemaWidth, CLvaAnalysis::kSchemaHeight, kQcaWhite);
+    const HDC pictureDc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ old = SelectObject(pictureDc, picture);
+    BitBlt(alone.Dc(), 0, 0, size.bmWidth, size.bmHeight, pictureDc, 0, 0, SRCCOPY);
+    SelectObject(pictureDc, old);
+    DeleteDC(pictureDc);
+    DeleteObject(picture);
+    QcaPicture drawn, background;
+    schema.CopyTo(drawn);
+    alone.CopyTo(background);
+    const auto at = [](const QcaPicture& p, int x, int y) {
+        return p.pixels[static_cast<std::size_t>(y) * p.width + x];
+    };
+    int compared = 0, differing = 0, single = 0, thickest = 0;
+    for (int x = 0; x < CLvaAnalysis::kSchemaWidth; ++x) {
+        // Clear of the segment lines and of the numbers along the top.
+        bool nearLine = false;
+        for (int line : {41, 112, 183, 293, 402, 517})
+            nearLine = nearLine || std::abs(x - line) <= 1;
+        if (nearLine)
+            continue;
+        int first = -1, last = -1, count = 0;
+        for (int y = 20; y < CLvaAnalysis::kSchemaHeight; ++y)
+            if (at(drawn, x, y) == 0) {
+                first = first < 0 ? y : first;
+                last = y;
+                ++count;
+            }
+        if (count == 1)
+            ++single;
+        thickest = std::max(thickest, count);
+        for (int y = 20; y < CLvaAnalysis::kSchemaHeight; ++y)
+            if (first < 0 || y < first - 2 || y > last + 2) {
+                ++compared;
+                differing += at(drawn, x, y) != at(background, x, y);
+            }
+    }
+    EXPECT_GT(compared, 100000);
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(single, 100) << "columns where the curve covers one pixel";
+    EXPECT_LE(thickest, 4);
 }
 
 TEST(LvaClassification, BoundsOfTheNormalRange) {

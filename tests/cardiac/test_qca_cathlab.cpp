@@ -228,11 +228,174 @@ TEST(CathLabPhantom, QuantisationMapsI0NearTheTopOfTheRange) {
     }
 }
 
+// The noise-free stored sample at the healthy vessel's centre 15 mm along it, and the open field's level
+// at the frame's corner.
+int StoredAt(const Phantom& p, const Frame& f, double along, double across = 0) {
+    double x, y, h, c, r;
+    p.PointAt(along, x, y, h);
+    p.ToPixel(x - across * std::sin(h), y + across * std::cos(h), c, r);
+    const int column = static_cast<int>(std::lround(c)), row = static_cast<int>(std::lround(r));
+    return f.stored[static_cast<std::size_t>(f.rows - 1 - row) * f.columns + column];
+}
+
+// Bilinear reading of a stored (bottom-up) frame at a scene point.
+double StoredBetween(const Phantom& p, const Frame& f, double x, double y) {
+    double c, r;
+    p.ToPixel(x, y, c, r);
+    const int c0 = static_cast<int>(std::floor(c)), r0 = static_cast<int>(std::floor(r));
+    const double fc = c - c0, fr = r - r0;
+    const auto at = [&](int cc, int rr) {
+        return static_cast<double>(f.stored[static_cast<std::size_t>(f.rows - 1 - rr) * f.columns + cc]);
+    };
+    return (1 - fr) * ((1 - fc) * at(c0, r0) + fc * at(c0 + 1, r0)) +
+           fr * ((1 - fc) * at(c0, r0 + 1) + fc * at(c0 + 1, r0 + 1));
+}
+
+// The chain's stages after the pixels, each against its own law on a healthy 3 mm vessel without blur.
+TEST(CathLabPhantom, TheChainsStagesFollowTheirLaws) {
+    constexpr double kPixel = 0.2;
+    const double centre = std::exp(-0.12 * 3.0); // Beer's law at the centre
+    // Scatter: the exposure holds the open field at its level; the vessel keeps 1 / (1 + s) of its contrast.
+    for (double share : {0.1, 0.3}) {
+        Scene s = Bare(kPixel);
+        s.scatter = share;
+        const Phantom p(s);
+        const Frame f = p.Draw(1);
+        const double top = 0.85 * 4095;
+        EXPECT_NEAR(f.stored[0], top, 0.01 * top) << share;
+        EXPECT_NEAR(1 - StoredAt(p, f, 15) / top, (1 - centre) / (1 + share), 0.01) << share;
+    }
+    // The look-up tables to 8 bits: the logarithm stores the attenuation, the gamma table a power.
+    Scene table = Bare(kPixel);
+    table.bits = 8;
+    table.storage = Storage::Log;
+    const double top = 0.85 * 255;
+    {
+        const Phantom p(table);
+        const Frame f = p.Draw(1);
+        EXPECT_EQ(f.stored[0], std::lround(top));
+        EXPECT_NEAR(StoredAt(p, f, 15), top * (1 - 0.12 * 3.0 / table.logDepth), 1.0);
+    }
+    table.storage = Storage::Gamma;
+    {
+        const Phantom p(table);
+        EXPECT_NEAR(StoredAt(p, p.Draw(1), 15), top * std::pow(centre, table.gamma), 1.0);
+    }
+    // The unsharp mask, across a long straight vessel: each sample plus 1.5 times its departure from the
+    // profile's mean under a Gaussian of 3 pixels, which overshoots beside each border; far away the open
+    // field as it was.
+    table.storage = Storage::Log;
+    table.bits = 12;
+    const Phantom plain(table);
+    table.unsharpRadius = 3;
+    table.unsharpAmount = 1.5;
+    const Phantom sharpened(table);
+    const Frame a = plain.Draw(1), b = sharpened.Draw(1);
+    EXPECT_EQ(b.stored[0], a.stored[0]);
+    const double top12 = 0.85 * 4095, depth = top12 - StoredAt(plain, a, 15);
+    const double sigma = table.unsharpRadius * kPixel; // mm
+    double brightest = 0;
+    for (double across = -2.4; across <= 2.4; across += 0.4) {
+        double px, py, column, row, sx, sy, heading;
+        plain.PointAt(15, sx, sy, heading);
+        plain.ToPixel(sx - across * std::sin(heading), sy + across * std::cos(heading), column, row);
+        plain.ToScene(std::round(column), std::round(row), px, py);
+        double mean = 0, weights = 0;
+        for (double u = -4 * sigma; u <= 4 * sigma; u += 0.01) {
+            const double w = std::exp(-u * u / (2 * sigma * sigma));
+            mean += w * StoredBetween(plain, a, px - u * std::sin(heading), py + u * std::cos(heading));
+            weights += w;
+        }
+        const double value = StoredBetween(plain, a, px, py);
+        const double expected = value + table.unsharpAmount * (value - mean / weights);
+        EXPECT_NEAR(StoredBetween(sharpened, b, px, py), expected, 0.01 * depth) << across;
+        brightest = std::max(brightest, expected);
+    }
+    EXPECT_GT(brightest - top12, 0.1 * depth);
+    // Blurs before the counting, read at pixel centres on the vessel's axis and 1.2 mm off it: a picture
+    // moved along a straight vessel is the same picture; moved across it, or seen through the focal spot's
+    // square, each pixel is the mean of the still picture over the path or the square.
+    const Scene still = Bare(kPixel);
+    const Phantom p0(still);
+    double x, y, h;
+    p0.PointAt(15, x, y, h);
+    const double nx = -std::sin(h), ny = std::cos(h);
+    // The pixel centre nearest the point `across` mm off the axis: its column and row, and its scene point.
+    const auto pixelCentre = [&](double across, double& column, double& row, double& px, double& py) {
+        p0.ToPixel(x + across * nx, y + across * ny, column, row);
+        column = std::round(column);
+        row = std::round(row);
+        p0.ToScene(column, row, px, py);
+    };
+    for (double angle : {0.0, 90.0}) {
+        Scene s = still;
+        s.motion = 0.8;
+        s.motionAngle = angle;
+        const Phantom moved(s);
+        for (double across : {0.0, 1.2}) {
+            double column, row, px, py;
+            pixelCentre(across, column, row, px, py);
+            double mean = 0;
+            const int n = 64;
+            for (int k = 0; k < n; ++k) {
+                const double t = angle == 0 ? 0.0 : s.motion * ((k + 0.5) / n - 0.5);
+                mean += CleanAt(p0, px + t * nx, py + t * ny) / n;
+            }
+            EXPECT_NEAR(CleanAt(moved, px, py), mean, 0.003) << angle << " at " << across;
+        }
+    }
+    // Each pixel holds its area's mean: over a square three pixels wide, the mean of nine pixels.
+    Scene spot = still;
+    spot.focalSpot = 0.6;
+    const Phantom focal(spot);
+    const double side = spot.focalSpot / kPixel;
+    const auto pixelAt = [&](double column, double row) {
+        return p0.Clean()[static_cast<std::size_t>(std::lround(row)) * p0.Columns() + std::lround(column)];
+    };
+    for (double across : {0.0, 1.2}) {
+        double column, row, px, py;
+        pixelCentre(across, column, row, px, py);
+        double mean = 0;
+        const int n = 24;
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                mean += pixelAt(column + side * ((i + 0.5) / n - 0.5), row + side * ((j + 0.5) / n - 0.5)) /
+                        (n * n);
+        EXPECT_NEAR(CleanAt(focal, px, py), mean, 1e-9) << across;
+    }
+}
+
+// Two lesions: the worse one is the truth; a lesion from the first click leaves the ends' mean below the
+// healthy diameter.
+TEST(CathLabPhantom, TheWorseOfTwoLesionsAndTheEndsMeanAreTheTruth) {
+    for (const Scene& s : {Tandem(9, 20), Tandem(21, 10)}) {
+        const Phantom p(s);
+        EXPECT_NEAR(p.GetTruth().minimum, 0.9, 1e-9);
+        EXPECT_NEAR(p.GetTruth().reduction, 70, 1e-9);
+        EXPECT_NEAR(p.GetTruth().length, 6, 1e-9);
+        EXPECT_NEAR(p.Diameter(s.second.at), 1.5, 1e-9);
+        EXPECT_NEAR(p.Diameter(s.lesion.at), 0.9, 1e-9);
+        EXPECT_NEAR(p.GetTruth().endsReference, 3.0, 1e-9);
+    }
+    // Ends at 1.5, 2.1 and 2.7 mm: 3.0, and on the flank 3 - 1.5 (1 + cos 0.6 pi) / 2, 3 - 1.5 (1 + cos 0.2
+    // pi) / 2.
+    const double flank = 3 - 1.5 * (1 + std::cos(0.6 * kPi)) / 2,
+                 deeper = 3 - 1.5 * (1 + std::cos(0.2 * kPi)) / 2;
+    EXPECT_NEAR(Phantom(PlateauAt(50, 4.5)).GetTruth().endsReference, (3 + flank + deeper + 9) / 6, 1e-9);
+}
+
 // Every case's clicks fall on its vessel (or its catheter), read in the stored bottom-up frame.
 TEST(CathLabPhantom, EveryCasesClicksLieOnItsVessel) {
+    // The clicks follow from the scene's geometry and the seed alone: the chain's stages are left out, and
+    // a geometry several cases share is looked at once.
+    std::vector<Scene> seen;
     for (const Case& c : Cases()) {
         Scene s = c.scene;
-        s.photons = s.detectorBlur = 0;
+        s.photons = s.detectorBlur = s.focalSpot = s.motion = s.scatter = s.unsharpAmount = 0;
+        s.storage = Storage::Linear;
+        if (std::find(seen.begin(), seen.end(), s) != seen.end())
+            continue;
+        seen.push_back(s);
         const Phantom p(s);
         for (uint32_t seed : {1u, 2u}) {
             const Frame f = p.Draw(seed);
@@ -341,42 +504,34 @@ TEST(QcaBackgroundLevelling, ABandCrossingTheVesselIsTakenOutAndNothingElse) {
     }
 }
 
-// The analysis against every case of the table, each over its seeds. Under the sanitizers every case runs
-// on a few seeds for what the sanitizers see; the figures are held in the optimised build, whose floating
-// point they were counted in.
+// The analysis against every case of the table, each over its seeds: enough reads right, and no verdict
+// withholding figures that are right. Under the sanitizers every case runs on a few seeds for what the
+// sanitizers see; the figures are held in the optimised build, whose floating point they were counted in.
 TEST(QcaCathLab, EveryCaseReadsItsDrawnTruth) {
     for (const Case& c : Cases()) {
         const Phantom phantom(c.scene);
-        const Truth& truth = phantom.GetTruth();
         const int used = kSanitized ? std::min(c.seeds, 2) : c.seeds;
-        int passed = 0, calibrated = 0;
         std::string failures, miscalibrated;
-        for (int seed = 1; seed <= used; ++seed) {
-            const Frame f = phantom.Draw(static_cast<uint32_t>(seed));
-            const Read read = Analyse(c.scene, f);
-            const Verdict v = Judge(c, truth, read);
-            if (v.pass)
-                ++passed;
-            else
-                failures +=
-                    "\n  seed " + std::to_string(seed) + ": " + Describe(read, truth) + " [" + v.why + "]";
-            if (c.scene.catheter) {
-                if (CalibrationRight(read, truth))
-                    ++calibrated;
-                else
+        const Tally tally =
+            RunCase(c, phantom, used, [&](int seed, const Truth& truth, const Read& read, const Verdict& v) {
+                if (!v.pass)
+                    failures += "\n  seed " + std::to_string(seed) + ": " + Describe(read, truth) + " [" +
+                                v.why + "]";
+                if (c.scene.catheter && !CalibrationRight(read, truth))
                     miscalibrated += "\n  seed " + std::to_string(seed) + ": " +
                                      std::to_string(read.calibration) + " mm per pixel, drawn " +
                                      std::to_string(truth.millimetresPerPixel);
-            }
-        }
+            });
         if (kSanitized)
             continue;
-        EXPECT_GE(passed, c.mustPass) << c.name << " (" << NoiseName(c.noise) << "): " << passed << " of "
-                                      << used << " seeds" << failures;
+        EXPECT_GE(tally.passed, c.mustPass) << c.name << " (" << NoiseName(c.noise) << "): " << tally.passed
+                                            << " of " << used << " seeds" << failures;
+        EXPECT_TRUE(VerdictsHold(c, tally)) << c.name << ": figures right in " << tally.figuresRight << " of "
+                                            << used << " seeds, withheld in " << tally.verdicts << failures;
         if (c.scene.catheter) {
-            EXPECT_GE(calibrated, CalibrationRequired(used))
-                << c.name << ": the catheter's calibration in " << calibrated << " of " << used << " seeds"
-                << miscalibrated;
+            EXPECT_GE(tally.calibrated, CalibrationRequired(used))
+                << c.name << ": the catheter's calibration in " << tally.calibrated << " of " << used
+                << " seeds" << miscalibrated;
         }
     }
 }

@@ -44,6 +44,40 @@ TEST(QcaEdgeEngine, KernelsAndTemplatesAreNormalisedAndTheMinus90TemplateIsBrigh
     EXPECT_EQ(engine.GetTemplate(181), nullptr);
 }
 
+// The gradient's passes, done eight outputs to a vector and in bands of rows, give each output the running
+// sum of the definition to the last bit, along rows and down columns, on widths that leave a remainder.
+TEST(QcaEdgeEngine, GradientPassesAreTheDefinitionsRunningSums) {
+    QcaEdgeEngine engine;
+    const double* kernel = engine.GetDerivativeKernel().data();
+    constexpr int r = QcaEdgeEngine::kHalfWidth;
+    for (const int width : {21, 29, 83}) {
+        const int height = 47;
+        std::vector<float> in(static_cast<std::size_t>(width) * height);
+        uint32_t seed = 9;
+        for (float& v : in) {
+            seed = seed * 1664525u + 1013904223u;
+            v = static_cast<float>(static_cast<int>(seed >> 20) - 2048); // whole numbers, as the frames hold
+        }
+        for (const bool alongRows : {true, false}) {
+            std::vector<float> out(in.size(), -1.0f);
+            QcaEdgeEngine::Correlate(in, width, height, kernel, alongRows, out);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const bool inside = alongRows ? x >= r && x < width - r : y >= r && y < height - r;
+                    double sum = 0;
+                    for (int k = -r; inside && k <= r; ++k)
+                        sum +=
+                            static_cast<double>(alongRows ? in[static_cast<std::size_t>(y) * width + x + k]
+                                                          : in[static_cast<std::size_t>(y + k) * width + x]) *
+                            kernel[k + r];
+                    const float expected = inside ? static_cast<float>(sum) : -1.0f;
+                    ASSERT_EQ(out[static_cast<std::size_t>(y) * width + x], expected)
+                        << width << (alongRows ? " along rows " : " down columns ") << x << "," << y;
+                }
+        }
+    }
+}
+
 TEST(QcaEdgeEngine, FlatRegionGivesNoEdge) {
     std::vector<int16_t> frame(64 * 48, 700);
     QcaEdgeEngine engine;

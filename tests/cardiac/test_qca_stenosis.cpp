@@ -6,9 +6,14 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include "cardiac/QcaAnalysis.h"
 #include "dicomlib/DcmData.h"
 #include "pixels/PixelState.h"
+#include "platform/gdi/detail/bands.h"
 #include "platform/win32/cp1252_literal.h"
 #include "tests/cardiac/AngioFrame.h"
 #include "tests/dicomlib/LogCapture.h"
@@ -100,18 +105,29 @@ TEST(QcaStenosis, StenosisLengthIsTheNarrowedSpanOnCoarsePixels) {
     }
 }
 
+// A round vessel at 20 degrees whose narrowing a band of bone 3 mm wide crosses at `angle` to it.
+Generated BandAcrossTheNarrowing(const AngioVessel& v, double pixel, double angle) {
+    Generated run = Generate(v, pixel, pixel);
+    AddBand(run.frame, v, v.at, angle, 3, 0.5);
+    return run;
+}
+
+AngioVessel RoundAt20Degrees() {
+    AngioVessel v;
+    v.angle = 20;
+    v.x0 = 4;
+    v.y0 = 16;
+    v.cylinder = true;
+    return v;
+}
+
 // A dense band of bone crossing the narrowing obliquely: the frame's background is levelled about the
 // crossing (on several threads) before the widths are measured, which read as without the band.
 TEST(QcaStenosis, ABandOfBoneAcrossTheNarrowingLeavesItsDiameters) {
     for (double angle : {45.0, -60.0}) {
         SCOPED_TRACE(angle);
-        AngioVessel v;
-        v.angle = 20;
-        v.x0 = 4;
-        v.y0 = 16;
-        v.cylinder = true;
-        Generated run = Generate(v, 0.1, 0.1);
-        AddBand(run.frame, v, v.at, angle, 3, 0.5);
+        const AngioVessel v = RoundAt20Degrees();
+        const Generated run = BandAcrossTheNarrowing(v, 0.1, angle);
         CQcaAnalysis qca;
         ASSERT_GT(qca.CalculateStenosisOnFrame(run.frame.stored.data(), run.frame.columns, run.frame.rows,
                                                run.clicks.data(), 2, 0.1, 0.1),
@@ -120,6 +136,52 @@ TEST(QcaStenosis, ABandOfBoneAcrossTheNarrowingLeavesItsDiameters) {
         EXPECT_NEAR(qca.GetResult().minimum, v.minimum, 0.2);
         EXPECT_NEAR(qca.GetResult().reference, v.reference, 0.2);
     }
+}
+
+// Every figure of a run, node by node, as it comes out of the analysis.
+std::vector<float> FiguresOf(const Generated& run) {
+    CQcaAnalysis qca;
+    EXPECT_GT(qca.CalculateStenosisOnFrame(run.frame.stored.data(), run.frame.columns, run.frame.rows,
+                                           run.clicks.data(), 2, 0.2, 0.2),
+              0);
+    const QcaFigures figures = qca.ComputeResults();
+    const QcaResult& r = qca.GetResult();
+    std::vector<float> all = {r.minimum, r.reference, r.length, r.resolution};
+    for (const int whole : {int{r.noisy}, figures.minimum, figures.start, figures.end})
+        all.push_back(static_cast<float>(whole));
+    for (const AnalysisNode& n : qca.GetNodes())
+        all.insert(all.end(),
+                   {n.centre.x, n.centre.y, n.border1.x, n.border1.y, static_cast<float>(n.border1.flag),
+                    n.border2.x, n.border2.y, static_cast<float>(n.border2.flag), n.diameter});
+    return all;
+}
+
+// The edges, the levelling and the profiles' fits run in bands on several threads, cut so that the figures
+// do not depend on how many: one thread, every processor, and the two processors a process held to two may
+// use give the same figures to the last bit.
+TEST(QcaStenosis, FiguresAreTheSameWhateverTheThreads) {
+    const Generated run = BandAcrossTheNarrowing(RoundAt20Degrees(), 0.2, 45); // the levelling runs too
+    wingdi::LimitBands(1);
+    const std::vector<float> one = FiguresOf(run);
+    wingdi::LimitBands(0);
+    EXPECT_EQ(FiguresOf(run), one) << "every processor";
+#if defined(__linux__)
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    if (CPU_COUNT(&all) >= 3) {
+        cpu_set_t two;
+        CPU_ZERO(&two);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+            if (CPU_ISSET(cpu, &all)) {
+                CPU_SET(cpu, &two);
+                ++taken;
+            }
+        ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+        EXPECT_EQ(wingdi::BandThreads(), 2);
+        EXPECT_EQ(FiguresOf(run), one) << "two processors";
+        ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    }
+#endif
 }
 
 TEST(QcaStenosis, TracksInThreePixelStepsAndEndsNearTheLastClick) {

@@ -205,8 +205,9 @@ TEST_F(StoredLayers, APrintCellStopsAtAKnownKey) {
     EXPECT_EQ(Store().Find(kKey)->m_pLayer->GetObjects().size(), kept);
 }
 
-// Nothing for a null array, a count of 0 or a null entry; a key whose fields do not fit is refused.
-TEST_F(StoredLayers, NothingOrRefusedKeys) {
+// Nothing for a null array, a count of 0 or a null entry; every layer is kept under its whole key, its series
+// being the key's third field cut to 64 characters (a field the key lacks is empty).
+TEST_F(StoredLayers, NothingForNoLayerAndEveryKeyKept) {
     m_ctrl->LoadAllHistoAnn(0, 3);
     CDrawManager* none = nullptr;
     m_ctrl->LoadAllHistoAnn(reinterpret_cast<LONGLONG>(&none), 0);
@@ -214,26 +215,28 @@ TEST_F(StoredLayers, NothingOrRefusedKeys) {
     EXPECT_EQ(m_made, 0);
     const std::string f64(64, 'a'), f255(255, 'b');
     const struct {
-        std::string key;
-        bool kept;
+        std::string key, series;
     } keys[] = {
-        {"a|b|c", false},
-        {"", false},
-        {f64 + "a|b|c|d", false},
-        {"a|" + f64 + "b|c|d", false},
-        {"a|b|" + f64 + "c|d", false},
-        {"a|b|c|" + f255 + "d", false},
-        {"a|b|c|d|e", false},
-        {f64 + "|" + f64 + "|" + f64 + "|" + f255, true},
+        {"a|b|c", "c"},
+        {"", ""},
+        {"a|b", ""},
+        {f64 + "a|b|c|d", "c"},
+        {"a|b|" + f64 + "c|d", f64},
+        {"a|b|c|" + f255 + "d", "c"},
+        {"a|b|c|d|e", "c"},
+        {f64 + "|" + f64 + "|" + f64 + "|" + f255, f64},
     };
     for (const auto& k : keys) {
         SCOPED_TRACE(k.key.size());
         m_ctrl->RemoveAllHistoAnn();
         Load({&HostLayer(k.key, 1)});
-        EXPECT_EQ(Store().GetCount(), k.kept ? 1u : 0u);
+        ASSERT_EQ(Store().GetCount(), 1u);
+        const CHistoric* record = Store().Find(k.key.c_str());
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(std::string(record->m_szSeriesUid), k.series);
     }
     m_ctrl->RemoveAllHistoAnn();
-    EXPECT_EQ(m_destroyed, m_made) << "every refused copy is freed";
+    EXPECT_EQ(m_destroyed, m_made) << "every copy is freed with its record";
 }
 
 // The store's layers go while an image is shown: the control draws and clicks on no freed layer, and a
@@ -282,12 +285,11 @@ TEST_F(MorvaneAnnot, RefreshAnnotRestoresBothFlags) {
     }
 }
 
-// The guided tools' prompt and state, kept when the layer goes; the selection rectangle as text.
+// The guided tools' prompt and state, kept when the layer goes; no selection rectangle without a layer.
 TEST_F(MorvaneAnnot, LayerReadouts) {
-    VARIANT rect = m_ctrl->GetSelectedRect();
-    ASSERT_EQ(rect.vt, VT_BSTR);
-    EXPECT_EQ(com::Cp1252FromBstr(rect.bstrVal), "0,0,0,0");
-    VariantClear(&rect);
+    const VARIANT rect = m_ctrl->GetSelectedRect();
+    const std::string bytes(reinterpret_cast<const char*>(&rect), 16);
+    EXPECT_EQ(bytes, std::string(16, '\0'));
     EXPECT_EQ(m_ctrl->GetDemarCoxoGono(), -1);
     Show(PutImage("guided.dcm", "CT", "40", "400"));
     Engine().GetLayer()->m_strGuidedPrompt = "Point 2";

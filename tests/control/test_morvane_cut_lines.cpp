@@ -2,6 +2,7 @@
 // and freed by the host at once, drawn over the image, clicked through injected presses, switched on and
 // asked for, and the events that tell the host, with their arguments.
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -294,6 +295,55 @@ TEST_F(MorvaneCutLines, LinesOnAHalfSizeCompanionStayWhereTheyCutTheImage) {
         LineEvents(host);
     }
     EXPECT_NEAR(rowsAt[1][0], rowsAt[0][0], 3) << "the same place as on the full-size image";
+}
+
+// A host's reference of an axial stack on the disc's coronal localizer (512 x 256), as a host computes it:
+// slice k cuts it along row round((170 - 5k) / 0.75), each line handed from its right end across the
+// image. Slice 1's line (row 227) stops at its number, left of its right end, instead of running through it.
+TEST_F(MorvaneCutLines, AStackHandedOnTheLocalizerStopsEachLineAtItsNumber) {
+    MorvaneTestHost host;
+    ASSERT_TRUE(host.Create(1, 1000, 600));
+    CMorvane_Wrapper& c = host.At(0);
+    const HWND hwnd = c.m_hWnd;
+    ASSERT_EQ(c.BuildBitmapFromFile(DiscImage("DICOM/P3/ST1/SE3/IM1").c_str(), TRUE, LONG(0), FALSE), 0);
+    {
+        const std::string uid = c.GetUIDImage().GetString();
+        std::vector<int> rows;
+        for (int k = 0; k < 30; ++k)
+            rows.push_back(static_cast<int>(std::lround((170 - 5.0 * k) / 0.75)));
+        auto ref = Reference(kAxial, uid.c_str(), rows, 1);
+        for (int k = 0; k < 30; ++k) {
+            ref->m_lines[k].m_x1 = 511;
+            ref->m_lines[k].m_x2 = 0;
+        }
+        c.SendProjections(reinterpret_cast<LONGLONG>(ref.get()));
+    }
+    c.Refresh();
+    uitest::GrabToPng(hwnd, "cut_lines_localizer_numbers");
+    RECT client;
+    ::GetClientRect(hwnd, &client);
+    const std::vector<int> rows = RowsOf(hwnd, client.right / 2, kGrey);
+    ASSERT_FALSE(rows.empty());
+    const int slice1 = rows.back(); // the lowest line
+    // The line's left end lies on the image's left edge; its start, zoom x 511 screen pixels to the right.
+    const std::vector<DWORD> row = uitest::GrabPixels(hwnd, RECT{0, slice1, client.right, slice1 + 1});
+    const int left = static_cast<int>(std::find(row.begin(), row.end(), kGrey) - row.begin());
+    const int right = left + static_cast<int>(std::trunc(c.GetZoom() * 511));
+    const std::vector<DWORD> band = uitest::GrabPixels(hwnd, RECT{0, slice1 - 7, client.right, slice1 + 8});
+    const auto at = [&](int x, int y) { return band[std::size_t(y - slice1 + 7) * client.right + x]; };
+    int digit = 0, struck = 0, before = 0;
+    for (int y = slice1 - 1; y <= slice1 + 1; ++y) {
+        for (int x = right - 4; x < right; ++x)
+            struck += at(x, y) == kGrey;
+        for (int x = right - 40; x < right - 20; ++x)
+            before += at(x, y) == kGrey;
+    }
+    for (int y = slice1 - 7; y <= slice1 + 7; ++y)
+        for (int x = right - 8; x < right; ++x)
+            digit += GetRValue(at(x, y)) > 230 && GetGValue(at(x, y)) > 230 && GetBValue(at(x, y)) > 230;
+    EXPECT_GT(digit, 3) << "the number 1 left of the line's right end at " << right << ", " << slice1;
+    EXPECT_EQ(struck, 0) << "line pixels through the number";
+    EXPECT_GT(before, 10) << "the line up to the number";
 }
 
 TEST_F(MorvaneCutLines, PositionGetters) {

@@ -2,11 +2,16 @@
 // called through the generated wrapper, events recorded with the control that fired them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
+#include "dicomlib/CAutoContrast.h"
 #include "platform/com/objbase.h"
 #include "platform/ui/winuser.h"
+#include "platform/win32/paths.h"
 #include "tests/control/MorvaneCtrlFixture.h"
+#include "tests/support/BuildPath.h"
 #include "tests/support/MorvaneTestHost.h"
 #include "tests/support/ui_test_support.h"
 
@@ -34,6 +39,40 @@ TEST_F(MorvaneHost, TwentyControlsFromTheManifestEachWithItsIndex) {
     host.At(19).SetMultiMod(1);
     host.Destroy();
     EXPECT_EQ(host.TakeEvents().size(), 0u) << "nothing fires without focus, input or an image";
+}
+
+// The automatic window presets go with a control that goes: the next image without a window of its own asks
+// the host for them again and shows its file's window.
+TEST_F(MorvaneHost, AControlThatGoesTakesTheAutomaticPresetsWithIt) {
+    const std::string ct = winpath::FromNative(std::string(GALDRIC_DISC_DIR) + "/DICOM/P1/ST1/SE1/IM1");
+    CAutoContrast preset;
+    preset.m_Enabled = 1;
+    preset.m_TagGroup = 0x0008;
+    preset.m_TagElement = 0x0060;
+    std::snprintf(preset.m_Pattern, sizeof preset.m_Pattern, "CT");
+    preset.m_Modality = "CT";
+    preset.m_Value1 = 77;
+    preset.m_Value2 = 777;
+    CAutoContrastList presets{&preset};
+    const auto askedAgain = [](const std::vector<EventRecord>& events) {
+        for (const EventRecord& e : events)
+            if (e.text == "SetAutoContrastListe")
+                return true;
+        return false;
+    };
+    for (const bool controlGoes : {false, true}) {
+        SCOPED_TRACE(controlGoes ? "a control went" : "every control stays");
+        MorvaneTestHost host;
+        ASSERT_TRUE(host.Create(2));
+        CMorvane_Wrapper& c = host.At(0);
+        c.SetAutoContrastList(reinterpret_cast<LONGLONG>(&presets));
+        if (controlGoes)
+            host.DestroyControl(1);
+        host.TakeEvents();
+        ASSERT_EQ(c.BuildBitmapFromFile(ct.c_str(), TRUE, LONG(0), FALSE), 0);
+        EXPECT_EQ(askedAgain(host.TakeEvents()), controlGoes);
+        EXPECT_EQ(c.GetCurCenter() == 77 && c.GetCurWidth() == 777, !controlGoes);
+    }
 }
 
 // Members whose whole work is a constant: the constant, no event, no change of state.

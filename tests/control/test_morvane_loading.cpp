@@ -5,8 +5,11 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <vector>
 
+#include "dicomlib/CKXRegKey.h"
 #include "dicomlib/CLogFile.h"
+#include "dicomlib/CMyRegKey.h"
 #include "dicomlib/DcmData.h"
 #include "pixels/CMultiFrameLoader.h"
 #include "pixels/PixelState.h"
@@ -166,6 +169,40 @@ TEST_F(MorvaneLoading, AFrameCountBeyondThePixelDataShowsTheFramesTheyHold) {
     }
 }
 
+// A multi-frame run the host read whole and handed over: the host steps through the frames the dataset
+// holds, as through those of a file the control reads itself, each step showing another frame and coming
+// back to the same picture.
+TEST_F(MorvaneLoading, AHostsRunStepsThroughTheFramesItHolds) {
+    MorvaneTestHost host;
+    ASSERT_TRUE(host.Create(1, 320, 320));
+    const std::string xa = DiscImage("DICOM/P2/ST1/SE1/IM1");
+    CMultiFrameLoader hostLoader;
+    ASSERT_TRUE(hostLoader.LoadFile(xa.c_str()));
+    CMorvane_Wrapper& c = host.At(0);
+    c.BuildBitmapFromDcmData(reinterpret_cast<LONGLONG>(hostLoader.GetDataset()), SHORT(0), xa.c_str());
+    c.Refresh();
+    const std::vector<DWORD> first = MiddleRow(host, 0);
+    host.TakeEvents();
+    ASSERT_EQ(c.NextXAFrame(FALSE), 1);
+    EXPECT_EQ(FrameText(host.TakeEvents()), "NewFrame 0 Frame courant : 2/8 0 2");
+    const std::vector<DWORD> second = MiddleRow(host, 0);
+    EXPECT_NE(second, first) << "the disc moves between frames 1 and 2";
+    ASSERT_EQ(c.PreviousXAFrame(FALSE), 1);
+    EXPECT_EQ(MiddleRow(host, 0), first);
+    EXPECT_EQ(c.PreviousXAFrame(FALSE), 0) << "no frame before the first without wrap";
+    ASSERT_EQ(c.PreviousXAFrame(TRUE), 1);
+    EXPECT_EQ(FrameText(host.TakeEvents()), "NewFrame 0 Frame courant : 8/8 0 8");
+    const std::vector<DWORD> last = MiddleRow(host, 0);
+    EXPECT_NE(last, first);
+    EXPECT_EQ(c.NextXAFrame(FALSE), 0) << "no frame after the last without wrap";
+    ASSERT_EQ(c.NextXAFrame(TRUE), 1);
+    EXPECT_EQ(MiddleRow(host, 0), first);
+    ASSERT_EQ(c.NextXAFrame(FALSE), 1);
+    EXPECT_EQ(MiddleRow(host, 0), second);
+    c.ClearBitmap();
+    EXPECT_EQ(c.NextXAFrame(TRUE), 0) << "nothing to step once emptied";
+}
+
 // File CT, then a dataset of the host (an MR), then the CT file again: the CT is read and shown, never
 // taken for the image already on screen.
 TEST_F(MorvaneLoading, AlreadyShownComparesTheImageOnScreen) {
@@ -220,6 +257,112 @@ TEST_F(MorvaneLoading, TheCompanionIsReadWhenAskedAndPresent) {
     EXPECT_STREQ(c.GetCurrentPath(), (plain + ".std").c_str());
     EXPECT_EQ(c.BuildBitmapFromFile(plain.c_str(), FALSE, LONG(0), FALSE), 0);
     EXPECT_STREQ(c.GetModalityImage(), "CT");
+}
+
+// Every road a host takes to put an image into a control (a dataset, a file, a run built for the cine) and
+// the road out of it: whatever came before, the control shows and reports the image the last call gave, pixel
+// for pixel as a control given that image alone by the same road. The reference drops the cine builds that
+// came before, or takes a dataset for a last cine build of the same image.
+TEST_F(MorvaneLoading, EveryRoadInLeavesTheControlShowingAndReportingTheImageGiven) {
+    MorvaneTestHost host;
+    ASSERT_TRUE(host.Create(2, 640, 320));
+    const std::string ct = DiscImage("DICOM/P1/ST1/SE1/IM1");
+    const std::string mr = DiscImage("DICOM/P1/ST2/SE1/IM1");
+    CMultiFrameLoader loaders[2];
+    ASSERT_TRUE(loaders[0].LoadFile(ct.c_str()));
+    ASSERT_TRUE(loaders[1].LoadFile(mr.c_str()));
+    const LONGLONG a = reinterpret_cast<LONGLONG>(loaders[0].GetDataset());
+    const LONGLONG b = reinterpret_cast<LONGLONG>(loaders[1].GetDataset());
+    struct Step {
+        char road; // D dataset, F file, C cine build, X cleared
+        LONGLONG dataset;
+        const std::string* path;
+    };
+    const Step dA{'D', a, &ct}, dB{'D', b, &mr}, fA{'F', a, &ct}, cB{'C', b, &mr}, x{'X', 0, nullptr};
+    struct Row {
+        const char* name;
+        std::vector<Step> steps, reference;
+        const char* modality;
+        LONGLONG shown; // the dataset GetDcmData answers; -1: the control's own from its file
+    };
+    const Row rows[] = {
+        {"a dataset, a cine build, the dataset again", {dA, cB, dA}, {dA}, "CT", a},
+        {"a file, a cine build, the file again", {fA, cB, fA}, {fA}, "CT", -1},
+        {"a dataset, then a cine build", {dA, cB}, {dA, dB}, "MR", b},
+        {"a file, then a cine build", {fA, cB}, {fA, dB}, "MR", b},
+        {"the cine build's dataset given again", {cB, dB}, {cB}, "MR", b},
+        {"a cine build, then cleared", {dA, cB, x}, {x}, "", 0},
+        {"cleared after a cine build, then its dataset", {dA, cB, x, dB}, {dB}, "MR", b},
+    };
+    const auto run = [&](CMorvane_Wrapper& c, const std::vector<Step>& steps) {
+        c.ClearBitmap();
+        for (const Step& s : steps) {
+            switch (s.road) {
+            case 'D':
+                c.BuildBitmapFromDcmData(s.dataset, SHORT(0), s.path->c_str());
+                break;
+            case 'F':
+                EXPECT_EQ(c.BuildBitmapFromFile(s.path->c_str(), TRUE, LONG(0), FALSE), 0) << "read afresh";
+                break;
+            case 'C':
+                c.BuildBmpForCineMode(s.dataset);
+                break;
+            default:
+                c.ClearBitmap();
+                break;
+            }
+        }
+        c.Refresh();
+        uitest::PumpPending();
+        RECT client{};
+        ::GetClientRect(c.m_hWnd, &client);
+        return uitest::GrabPixels(c.m_hWnd, client);
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CMorvane_Wrapper& c = host.At(0);
+        const std::vector<DWORD> shown = run(c, row.steps);
+        const std::vector<DWORD> reference = run(host.At(1), row.reference);
+        EXPECT_EQ(shown, reference) << "the image on screen";
+        EXPECT_STREQ(c.GetModalityImage(), row.modality);
+        EXPECT_STREQ(c.GetUIDImage(), host.At(1).GetUIDImage());
+        EXPECT_EQ(c.IsImageLoaded(), row.shown != 0 ? TRUE : FALSE);
+        if (row.shown >= 0)
+            EXPECT_EQ(c.GetDcmData(), row.shown);
+        else
+            EXPECT_TRUE(c.GetDcmData() != a && c.GetDcmData() != b && c.GetDcmData() != 0);
+    }
+    ASSERT_FALSE(uitest::GrabToPng(host.Window(), "morvane_every_road_in").empty());
+    host.At(0).ClearBitmap();
+    host.At(1).ClearBitmap();
+}
+
+// A run built for the cine in stitching mode with the fit flag: the strip starts at zoom 1 at the client's
+// corner; without the flag the run keeps the view the last image left.
+TEST_F(MorvaneLoading, ACineBuildForStitchingStartsTheStripAtZoomOne) {
+    MorvaneTestHost host;
+    ASSERT_TRUE(host.Create(1, 320, 320));
+    CMultiFrameLoader hostLoader;
+    ASSERT_TRUE(hostLoader.LoadFile(DiscImage("DICOM/P1/ST2/SE1/IM1").c_str()));
+    const LONGLONG run = reinterpret_cast<LONGLONG>(hostLoader.GetDataset());
+    CMorvane_Wrapper& c = host.At(0);
+    for (const BOOL fit : {FALSE, TRUE}) {
+        SCOPED_TRACE(fit ? "fit flag" : "no fit flag");
+        ASSERT_EQ(c.BuildBitmapFromFile(DiscImage("DICOM/P1/ST1/SE1/IM1").c_str(), TRUE, LONG(0), FALSE), 0);
+        const float fitted = c.GetZoom();
+        ASSERT_GT(fitted, 2.0f) << "a 128-pixel image fitted into 320";
+        c.SetStitching(TRUE);
+        c.Set_Ajuster_img_Stitching(fit);
+        c.BuildBmpForCineMode(run);
+        c.SetStitching(FALSE);
+        EXPECT_STREQ(c.GetModalityImage(), "MR");
+        EXPECT_FLOAT_EQ(c.GetZoom(), fit ? 1.0f : fitted);
+        if (fit) {
+            EXPECT_EQ(c.GetXPos(), 0);
+            EXPECT_EQ(c.GetYPos(), 0);
+        }
+        c.ClearBitmap();
+    }
 }
 
 // A dataset of the host: shown, not shown twice, shown again when the host replaced it behind the same
@@ -415,6 +558,35 @@ TEST_F(MorvaneLoading, TheHostsCopyOfTheShownImage) {
     const uint32_t frames = PixelsOf(shown).StoredFrames().GetCount();
     c.BuildDcmDATA(c.GetDcmData());
     EXPECT_EQ(PixelsOf(shown).StoredFrames().GetCount(), frames) << "the shown dataset is never its own copy";
+}
+
+// An unprocessed Fuji radiograph with the machine's screen curve: the window covers 95 % of the range whose
+// marks start at the frame's first sample as stored (2900) and follow the filtered samples (0 to 2500), so
+// [0, 2900]: top 2755, centre 1377. The rows are stored bottom-up; both start with 2900.
+TEST_F(MorvaneLoading, AFujiRadiographsWindowStartsAtItsFirstStoredSample) {
+    CMyRegKey registry;
+    ASSERT_EQ(registry.SetStringValue(HKEY_LOCAL_MACHINE, (std::string(kProductRegKey) + "\\FujiCR").c_str(),
+                                      "ScreenConv", "Ecran normal"),
+              1);
+    ImageShape s;
+    s.rows = s.columns = 2;
+    s.bits = 16;
+    s.sopClass = "1.2.840.10008.5.1.4.1.1.1";
+    s.pixels = Words16({2900, 3000, 2900, 500});
+    s.before = [](DicomBytes& d) {
+        d.Text(0x0008, 0x0008, "CS", "DERIVED\\PRIMARY");
+        d.Text(0x0008, 0x0060, "CS", "CR");
+        d.Text(0x0008, 0x0070, "LO", "FUJIFILM Corporation");
+        d.Text(0x0018, 0x0015, "CS", "CHEST");
+    };
+    std::ofstream(m_temp / "fuji.dcm", std::ios::binary) << ImageFile(s);
+    MorvaneTestHost host;
+    ASSERT_TRUE(host.Create(1));
+    CMorvane_Wrapper& c = host.At(0);
+    ASSERT_EQ(c.BuildBitmapFromFile(winpath::FromNative(m_temp / "fuji.dcm").c_str(), TRUE, LONG(0), FALSE),
+              0);
+    EXPECT_EQ(c.GetCurCenter(), 1377);
+    EXPECT_EQ(c.GetCurWidth(), 2755);
 }
 
 // Four controls with the disc's CT, MR, colour and XA images, as a person sees them.

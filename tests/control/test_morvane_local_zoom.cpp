@@ -272,28 +272,20 @@ TEST_F(MorvaneLocalZoom, AnyMarkedRectangleGivesAWindowWithinTheViewport) {
 }
 
 // A stored record may mark any rectangle: one off the image or larger than it gets no window, and any other a
-// window of at most half the viewport each way, so the image and the overlay texts outside that corner are
-// shown as before.
+// window of at most half the viewport each way. The record carries no place: the window goes where it hides
+// none of the overlay texts.
 TEST_F(MorvaneLocalZoom, AStoredRecordNeverHidesTheImageOrItsTexts) {
     CRect viewport;
     GetClientRect(Hwnd(), viewport);
-    // Everything right of or below the corner quarter (and the 3-pixel frame a re-bound window gets).
-    const int half = viewport.Width() / 2 + 4;
-    auto outsideCorner = [&] {
-        std::vector<DWORD> seen;
-        for (const DWORD c : uitest::GrabPixels(Hwnd(), {half, 0, viewport.right, viewport.bottom}))
-            seen.push_back(c);
-        for (const DWORD c : uitest::GrabPixels(Hwnd(), {0, half, half, viewport.bottom}))
-            seen.push_back(c);
-        return seen;
-    };
-    const std::vector<DWORD> before = outsideCorner();
+    const auto whole = [&] { return uitest::GrabPixels(Hwnd(), {0, 0, viewport.right, viewport.bottom}); };
+    const std::vector<DWORD> before = whole();
     uitest::GrabToPng(Hwnd(), "local_zoom_record_before");
     const auto isImage = [&](DWORD c) {
         return c == m_colours[0][0] || c == m_colours[0][1] || c == m_colours[1][0] || c == m_colours[1][1];
     };
-    ASSERT_GT(std::count_if(before.begin(), before.end(), [&](DWORD c) { return !isImage(c); }), 50)
-        << "overlay texts drawn outside the corner";
+    // The overlay's text pixels: its orange and their black shadows, none of the image's greys.
+    const auto isText = [](DWORD c) { return GetRValue(c) > 200 && GetBValue(c) < 60; };
+    ASSERT_GT(std::count_if(before.begin(), before.end(), isText), 50) << "overlay texts drawn";
     ASSERT_GT(std::count_if(before.begin(), before.end(), isImage), 20000);
     struct Case {
         const char* points;
@@ -315,18 +307,23 @@ TEST_F(MorvaneLocalZoom, AStoredRecordNeverHidesTheImageOrItsTexts) {
             EXPECT_LE(size.cx, viewport.Width() / 2 + 3);
             EXPECT_LE(size.cy, viewport.Height() / 2 + 3);
         }
-        const std::vector<DWORD> after = outsideCorner();
+        const std::vector<DWORD> after = whole();
         ASSERT_EQ(after.size(), before.size());
-        EXPECT_EQ(std::mismatch(after.begin(), after.end(), before.begin()).first - after.begin(),
-                  std::ptrdiff_t(after.size()))
-            << "a pixel of the image or its texts changed";
+        // What the window covers: the record's own outline is drawn where it lies, over a text too.
+        const CRect covered = Window() ? Window()->GetRectInControl() : viewport;
+        int hidden = 0;
+        for (std::size_t i = 0; i < before.size(); ++i)
+            hidden += isText(before[i]) && after[i] != before[i] &&
+                      covered.PtInRect(CPoint(static_cast<int>(i % viewport.right),
+                                              static_cast<int>(i / viewport.right)));
+        EXPECT_EQ(hidden, 0) << "text pixels hidden";
         uitest::GrabToPng(Hwnd(), std::string("local_zoom_record_") + (c.window ? "shown" : "refused"));
         m_ctrl->Refresh4LocalZoom(TRUE);
     }
 }
 
 // A local zoom read from a record carries factors 0: the magnification is refused and the default taken,
-// and the window is placed at the corner, never at an infinite place or with no size.
+// and the window is placed clear of the view's texts, never at an infinite place or with no size.
 TEST_F(MorvaneLocalZoom, FactorsOfZeroOrBelowAreRefused) {
     for (const char* factors : {"0|0|0", "-2|-3|-1.5"}) {
         SCOPED_TRACE(factors);

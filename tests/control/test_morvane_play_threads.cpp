@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "pixels/CMultiFrameLoader.h"
 #include "tests/control/PlayFixture.h"
 
 namespace playtest {
@@ -87,6 +88,28 @@ TEST_F(MorvanePlayThreads, ZoomPanAndFitFromTheHostDuringPlayback) {
     EXPECT_TRUE(m_ctrl->IsPlaying());
     m_ctrl->StopPlayImageMultiframe();
     EXPECT_FALSE(m_ctrl->IsPlaying());
+    PumpPending();
+}
+
+// A run the host read whole plays from the frames it holds, and a cine build the host makes meanwhile stops
+// the thread before the control takes the new dataset.
+TEST_F(MorvanePlayThreads, AHostsRunPlaysFromTheFramesItHolds) {
+    CMultiFrameLoader host, other;
+    ASSERT_TRUE(host.LoadFile(SampleXa().c_str()));
+    ASSERT_TRUE(other.LoadFile(SampleXa().c_str()));
+    const auto told = [this] {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_events.size();
+    };
+    m_ctrl->BuildBitmapFromDcmData(reinterpret_cast<LONGLONG>(host.GetDataset()), 0, SampleXa().c_str());
+    m_ctrl->SetXASpeed(1);
+    TakeEvents();
+    ASSERT_EQ(m_ctrl->PlayRealTimeXA(), 1);
+    ASSERT_TRUE(FramesTold(3, told));
+    m_ctrl->BuildBmpForCineMode(reinterpret_cast<LONGLONG>(other.GetDataset()));
+    EXPECT_FALSE(m_ctrl->IsPlaying());
+    EXPECT_EQ(m_ctrl->GetDcmData(), reinterpret_cast<LONGLONG>(other.GetDataset()));
+    m_ctrl->ClearBitmap();
     PumpPending();
 }
 

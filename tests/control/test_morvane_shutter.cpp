@@ -199,6 +199,29 @@ protected:
 
 using Elements = std::vector<std::pair<WORD, std::string>>;
 
+// The meta group of a file as written (explicit VR little endian from byte 132): each element's number and
+// text, the UI padding dropped.
+Elements MetaGroup(const std::string& file) {
+    Elements out;
+    std::size_t at = 132;
+    const auto word = [&](std::size_t i) { return WORD(BYTE(file[i]) | BYTE(file[i + 1]) << 8); };
+    while (at + 8 <= file.size() && word(at) == 0x0002) {
+        const std::string vr = file.substr(at + 4, 2);
+        const bool longForm = vr == "OB" || vr == "OW" || vr == "UN" || vr == "SQ" || vr == "UT";
+        const std::size_t header = longForm ? 12 : 8;
+        if (at + header > file.size())
+            break;
+        const std::size_t length =
+            longForm ? word(at + 8) | std::size_t{word(at + 10)} << 16 : std::size_t{word(at + 6)};
+        std::string text = vr == "UI" ? file.substr(at + header, length) : std::string();
+        while (!text.empty() && text.back() == '\0')
+            text.pop_back();
+        out.push_back({word(at + 2), text});
+        at += header + length;
+    }
+    return out;
+}
+
 // Every shape the command takes, drawn with the mouse and still selected: the file gets its shutter, the
 // image is read again and shows it; the shutter's removal gives the whole image back.
 TEST_F(MorvaneShutter, EachShapeDrawnBecomesTheFileShutterAndRemovalShowsTheWholeImage) {
@@ -248,6 +271,13 @@ TEST_F(MorvaneShutter, EachShapeDrawnBecomesTheFileShutterAndRemovalShowsTheWhol
         const std::string written = Read(std::string(row.name) + ".dcm");
         EXPECT_TRUE(written.size() > 16 && written.substr(written.size() - 16) == Trailer())
             << "the element after Pixel Data is kept";
+        // The meta group is made anew: its six elements, the writer named by a valid UID.
+        EXPECT_EQ(MetaGroup(written), (Elements{{0x0000, ""},
+                                                {0x0001, ""},
+                                                {0x0002, "1.2.840.10008.5.1.4.1.1.7"},
+                                                {0x0003, "1.2.826.0.1.3680043.10.5417.99.1"},
+                                                {0x0010, "1.2.840.10008.1.2.1"},
+                                                {0x0012, "2.25.26679753880205338811894744721820389708"}}));
         const Picture shuttered = Shown();
         EXPECT_EQ(shuttered, row.shown);
         uitest::GrabToPng(Hwnd(), std::string("shutter_") + row.name);

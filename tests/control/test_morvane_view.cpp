@@ -61,13 +61,12 @@ struct ZoomCase {
     Strings events;
 };
 
-// Every zoom entry from a given zoom: where it ends and what the host hears. The range is 0.01 to 20; a
-// step that would leave it changes nothing and is not told.
+// Every zoom entry from a given zoom: where it ends and what the host hears. No step goes below 0.01 (one
+// that would changes nothing and is not told); a step in always zooms, and ZoomIn always tells the host.
 TEST_F(MorvaneView, ZoomEntriesStepWithinTheEngineRange) {
     const ZoomCase cases[] = {
         {"ZoomIn adds 0.1", 1.0f, [](CMorvaneCtrl& c) { c.ZoomIn(); }, 1.1f, {"SenEvenZoom 0 1"}},
-        {"ZoomIn at the maximum", 20.0f, [](CMorvaneCtrl& c) { c.ZoomIn(); }, 20.0f, {}},
-        {"ZoomIn a step short of the maximum", 19.95f, [](CMorvaneCtrl& c) { c.ZoomIn(); }, 19.95f, {}},
+        {"ZoomIn at 20 goes on", 20.0f, [](CMorvaneCtrl& c) { c.ZoomIn(); }, 20.1f, {"SenEvenZoom 0 1"}},
         {"ZoomOut at 0.15 gives 0.1",
          0.15f,
          [](CMorvaneCtrl& c) { c.ZoomOut(); },
@@ -75,7 +74,7 @@ TEST_F(MorvaneView, ZoomEntriesStepWithinTheEngineRange) {
          {"SenEvenZoom 0 -1"}},
         {"ZoomOut at 0.1", 0.1f, [](CMorvaneCtrl& c) { c.ZoomOut(); }, 0.1f, {}},
         {"fine in", 1.0f, [](CMorvaneCtrl& c) { c.ZoomInSmallStep(); }, 1.01f, {"SenEvenZoom 0 1"}},
-        {"fine in at the maximum", 20.0f, [](CMorvaneCtrl& c) { c.ZoomInSmallStep(); }, 20.0f, {}},
+        {"fine in at 20", 20.0f, [](CMorvaneCtrl& c) { c.ZoomInSmallStep(); }, 20.01f, {"SenEvenZoom 0 1"}},
         {"fine out", 1.0f, [](CMorvaneCtrl& c) { c.ZoomOutSmallStep(); }, 0.99f, {"SenEvenZoom 0 -1"}},
         {"fine out at the minimum", 0.01f, [](CMorvaneCtrl& c) { c.ZoomOutSmallStep(); }, 0.01f, {}},
         {"slider 0x01FF is -1",
@@ -88,17 +87,21 @@ TEST_F(MorvaneView, ZoomEntriesStepWithinTheEngineRange) {
          [](CMorvaneCtrl& c) { c.ZoomOutSlider(0x0105); },
          1.05f,
          {"SenEvenZoomSlider 0 5"}},
-        {"slider past the maximum", 19.99f, [](CMorvaneCtrl& c) { c.ZoomInSlider(5); }, 19.99f, {}},
+        {"slider past 20",
+         19.99f,
+         [](CMorvaneCtrl& c) { c.ZoomInSlider(5); },
+         20.04f,
+         {"SenEvenZoomSlider 0 5"}},
         {"SetZoom 4 from 1 stops after 100 fine steps",
          1.0f,
          [](CMorvaneCtrl& c) { c.SetZoom(4.0); },
          2.0f,
          {"SenEvenZoomScroll 0 1 x100"}},
-        {"SetZoom 25 stops at the maximum",
+        {"SetZoom 25 from 19.9 stops after 100 fine steps",
          19.9f,
          [](CMorvaneCtrl& c) { c.SetZoom(25.0); },
-         20.0f,
-         {"SenEvenZoomScroll 0 1 x10"}},
+         20.9f,
+         {"SenEvenZoomScroll 0 1 x100"}},
         {"ZoomImage steps by 0.1", 1.0f, [](CMorvaneCtrl& c) { c.ZoomImage(3, 0); }, 1.3f, {}},
         {"ZoomImage after IsScrollZoom steps by 0.01",
          1.0f,
@@ -117,7 +120,7 @@ TEST_F(MorvaneView, ZoomEntriesStepWithinTheEngineRange) {
          },
          1.11f,
          {}},
-        {"ZoomImage at the maximum", 19.95f, [](CMorvaneCtrl& c) { c.ZoomImage(2, 0); }, 19.95f, {}},
+        {"ZoomImage past 20", 19.95f, [](CMorvaneCtrl& c) { c.ZoomImage(2, 0); }, 20.15f, {}},
         {"ZoomImageSlider to 10",
          1.0f,
          [](CMorvaneCtrl& c) { EXPECT_EQ(c.ZoomImageSlider(10, 1), 1); },
@@ -135,7 +138,7 @@ TEST_F(MorvaneView, ZoomEntriesStepWithinTheEngineRange) {
 }
 
 // The walk to a print percentage: to the zoom at which the image prints at that percentage of its size,
-// never past the engine's range however small the paper, and nowhere without a paper width.
+// never past a zoom of 20 however small the paper, and nowhere without a paper width.
 TEST_F(MorvaneView, ZoomerWalksToThePrintPercentageWithinTheRange) {
     Show(Ct(1));
     struct WalkCase {
@@ -148,7 +151,7 @@ TEST_F(MorvaneView, ZoomerWalksToThePrintPercentageWithinTheRange) {
     const WalkCase cases[] = {
         {256.0f, 0.5f, 50, "SenEvenZoom 0 -1"},
         {0.0f, 1.0f, 0, nullptr},
-        {1e-6f, CMorvane::kMaximumZoom, 1900, "SenEvenZoom 0 1"},
+        {1e-6f, 20.0f, 1900, "SenEvenZoom 0 1"},
     };
     for (const WalkCase& w : cases) {
         SCOPED_TRACE(w.paperWidth);

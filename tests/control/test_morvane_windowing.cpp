@@ -142,8 +142,9 @@ TEST_F(MorvaneWindowing, FurtherWindowsOfTheFile) {
     EXPECT_EQ(m_ctrl->IsInitialContrast(), FALSE) << "the user's window now goes on";
 }
 
-// The host's presets are copied once; the module's copies outlive the host's records and any control.
-TEST_F(MorvaneWindowing, AutomaticPresetsAreTakenOnceAndKept) {
+// The host's presets are copied once; the module's copies outlive the host's records, and go when a control
+// goes.
+TEST_F(MorvaneWindowing, AutomaticPresetsAreTakenOnceAndGoWithAControl) {
     auto* first = new CAutoContrast;
     first->m_Enabled = 1;
     first->m_Value1 = 11;
@@ -156,12 +157,13 @@ TEST_F(MorvaneWindowing, AutomaticPresetsAreTakenOnceAndKept) {
     m_ctrl->SetAutoContrastList(reinterpret_cast<LONGLONG>(&other));
     m_ctrl->SetAutoContrastList(0);
 
-    CMorvaneCtrl* another = new CMorvaneCtrl;
-    another->Release(); // a control going away leaves the list to the others
     auto& presets = GetMorvaneModule()->m_autoPresets;
     ASSERT_EQ(presets.size(), 1u);
     EXPECT_EQ(presets.front()->m_Value1, 11);
     EXPECT_EQ(presets.front()->m_Enabled, 1);
+    CMorvaneCtrl* another = new CMorvaneCtrl;
+    another->Release();
+    EXPECT_TRUE(presets.empty()) << "the next image asks the host again";
 }
 
 // The host's shared window record: applied for its own series, for a shared print cell, or outside the

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dicomlib/CMemory.h"
+#include "platform/win32/msgbox.h"
 #include "platform/win32/paths.h"
 #include "tests/dicomlib/LogCapture.h"
 #include "tests/support/TempDir.h"
@@ -18,6 +19,14 @@ const char* const kNoRoom =
     "fatal error : m\xe9moire insuffisante pour \xe9\x63rire CMemory::Write en mode memory";
 const char* const kSwapWarning =
     "warning : vous avez demand\xe9 a swaper plus de bytes de ce qui existe exactement";
+const char* const kSwapBox =
+    "warning : vous avez demand\xe9 \xe0 swaper plus de bytes de ce qui existe exactement";
+
+std::vector<std::string> gBoxes;
+int RecordBox(HWND, LPCSTR text, LPCSTR caption, UINT type) {
+    gBoxes.push_back(std::string(text) + "|" + caption + "|" + std::to_string(type));
+    return IDOK;
+}
 
 std::string Bytes(CMemory& m) {
     std::string out(m.GetLength(), '\0');
@@ -79,15 +88,21 @@ TEST_P(CMemoryBothModes, SwapBytesSwapsWholeWordsWithinWhatExists) {
         {0, "0123456", false},
         {100, "1032546", true}, // bounded by the 7 bytes there, then made even
     };
+    const platform::MessageBoxPresenter previous = platform::SetMessageBoxPresenter(&RecordBox);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
         CMemory m;
         Fill(m, GetParam(), "0123456");
         std::size_t before = log.Lines().size();
+        gBoxes.clear();
         EXPECT_EQ(m.SwapBytes(c.count), 1);
         EXPECT_EQ(Bytes(m), c.expected);
         EXPECT_EQ(log.Lines().size() > before && log.Lines().back() == kSwapWarning, c.warns);
+        // The box says it too, with its own accent.
+        EXPECT_EQ(gBoxes, c.warns ? std::vector<std::string>{std::string(kSwapBox) + "|Error|0"}
+                                  : std::vector<std::string>{});
     }
+    platform::SetMessageBoxPresenter(previous);
 }
 
 TEST_P(CMemoryBothModes, WriteFromFileAppendsTheWholeOtherStore) {

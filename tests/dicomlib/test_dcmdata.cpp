@@ -294,11 +294,17 @@ TEST_F(DcmDataTest, SetDataOfTagKeepsTheImageAttributesInStep) {
     EXPECT_STREQ(data.m_sopInstanceUID.GetText(), "1.2.3.4");
     EXPECT_TRUE(data.IsCTImage());
 
-    // Bits Allocated above 16 changes nothing.
+    // Bits Allocated above 16 changes nothing, the 32 bits of an RT Dose included (only its readers take
+    // them).
     WORD bits = 17;
     EXPECT_FALSE(data.SetDataOfTag(&bits, 0x0028, 0x0100, 2));
     EXPECT_EQ(data.m_bytesPerSample, 2);
     EXPECT_EQ(*static_cast<WORD*>(data.GetDataFromTag(0x0028, 0x0100)), 16);
+    SetText(data, 0x0008, 0x0016, kRtDose);
+    bits = 32;
+    EXPECT_FALSE(data.SetDataOfTag(&bits, 0x0028, 0x0100, 2));
+    EXPECT_EQ(data.m_bytesPerSample, 2);
+    SetText(data, 0x0008, 0x0016, kCT);
 
     // A signed representation re-stores the padding value as SS.
     SetWord(data, 0x0028, 0x0120, 0xFFFF);

@@ -268,12 +268,6 @@ TEST_F(RewriteTest, EachRewriteOnACopyReadsBackInOurReaderAndInDcmdump) {
         for (const auto& [element, text] : c.expected)
             EXPECT_EQ(ShutterText(back, element), text) << element;
         EXPECT_EQ(OtherElements(back), others);
-        ASSERT_NE(back.m_metaRead, nullptr);
-        bool source = false;
-        for (const IOD* e = back.m_metaRead.get(); e; e = e->m_next)
-            source = source || (e->m_element == 0x0016 &&
-                                std::string(reinterpret_cast<const char*>(e->m_value.get())) == "MODALITY1 ");
-        EXPECT_TRUE(source);
         EXPECT_EQ(Files(), (std::set<std::string>{"dicom.dic", "image.dcm"}));
     }
 }

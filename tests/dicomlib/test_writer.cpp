@@ -144,7 +144,9 @@ TEST_F(ReaderTest, EverySyntaxWrittenInEveryNativeSyntaxReadsBackTheSame) {
     EXPECT_TRUE(log.Lines().empty());
 }
 
-TEST_F(ReaderTest, MetaGroupIsRebuiltAndKeepsTheElementsItDoesNotMake) {
+// The meta group is made anew with exactly its six elements, whatever the file was read with; the writer's
+// class UID is a valid one (its first arc 0, 1 or 2), as readers that check UIDs require.
+TEST_F(ReaderTest, MetaGroupIsMadeAnewWithItsSixElements) {
     const std::string dataset = DicomBytes().Image(2, 2, 8, 1, "abcd", "1.2.3.4.5").bytes;
     std::string input = DicomBytes::Part10(dataset, DicomBytes::Uid(DicomBytes::ExplicitLE), false);
     DicomBytes extra;
@@ -181,10 +183,6 @@ TEST_F(ReaderTest, MetaGroupIsRebuiltAndKeepsTheElementsItDoesNotMake) {
         {0x0003, std::string("1.2.3.4.5\0", 10)},
         {0x0010, std::string("1.2.840.10008.1.2.1\0", 20)},
         {0x0012, std::string("2.25.26679753880205338811894744721820389708\0", 44)},
-        {0x0013, "PELLIX_1.0"},
-        {0x0016, "SOURCE_AE "},
-        {0x0100, std::string("1.2.3.7\0", 8)},
-        {0x0102, "ab"},
     };
     ASSERT_EQ(meta.size(), expected.size());
     for (std::size_t i = 0; i < meta.size(); ++i) {
@@ -197,12 +195,11 @@ TEST_F(ReaderTest, MetaGroupIsRebuiltAndKeepsTheElementsItDoesNotMake) {
     // No group length is added where the file had none.
     EXPECT_TRUE(bytes.substr(written::DatasetOffset(bytes)) == dataset);
 
-    // Another object: what the meta group read said of the first one is dropped.
+    // Another object: the group names it.
     ASSERT_TRUE(data.SetDataOfTag("1.2.3.4.6", 0x0008, 0x0018, DcmData::kTextLength));
     meta = metaOf(written::Write(data));
-    ASSERT_EQ(meta.size(), 7u);
+    ASSERT_EQ(meta.size(), 6u);
     EXPECT_EQ(meta[3].value, std::string("1.2.3.4.6\0", 10));
-    EXPECT_EQ(meta[6].value, "PELLIX_1.0");
 }
 
 TEST_F(ReaderTest, UndefinedSequenceAndItemsAreWrittenWithDefinedLengths) {

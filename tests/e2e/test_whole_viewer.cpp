@@ -17,7 +17,9 @@
 #include "platform/mfc/CFrameMenuBar.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/input.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/message_hook.h"
+#include "platform/ui/resources.h"
 #include "tests/support/BuildPath.h"
 #include "tests/support/ui_test_support.h"
 #include "viewer/browser/CListSerie.h"
@@ -678,6 +680,36 @@ TEST_F(WholeViewer, PinMirrorUnpinKeepsTheStoredAnnotations) {
 }
 
 // Opening a series from the tree selects it there, open, and closes the series left.
+// The series tree's menu (resource 135): its two commands, each carried out by the tree when chosen. Emptying
+// the list leaves no item and no node; a patient deleted leaves the tree without it.
+TEST_F(WholeViewer, TheTreesMenuEmptiesTheListAndDeletesAnEntry) {
+    const HMENU menu = LoadMenuA(AfxGetResourceHandle(), MAKEINTRESOURCE(135));
+    ASSERT_NE(menu, nullptr);
+    const HMENU items = GetSubMenu(menu, 0);
+    ASSERT_NE(items, nullptr);
+    ASSERT_EQ(GetMenuItemCount(items), 2);
+    char text[64] = {};
+    GetMenuStringA(items, 0, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "&Supprimer");
+    GetMenuStringA(items, 1, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "&Vider La Liste");
+    const UINT remove = GetMenuItemID(items, 0), empty = GetMenuItemID(items, 1);
+    EXPECT_EQ(GetMenuState(items, empty, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED), 0u);
+    DestroyMenu(menu);
+
+    ASSERT_TRUE(OpenSeries(3, 1, 1));
+    CTreeCtrl& tree = Tree()->GetTreeCtrl();
+    ASSERT_GT(tree.GetCount(), 0u);
+    // The entry chosen, as a menu hands its choice to its window.
+    Tree()->SendMessage(WM_COMMAND, MAKEWPARAM(remove, 0), 0);
+    EXPECT_EQ(tree.GetCount(), 0u) << "the patient's only study deleted takes the patient with it";
+    ASSERT_TRUE(OpenSeries(3, 1, 1));
+    ASSERT_GT(tree.GetCount(), 0u);
+    Tree()->SendMessage(WM_COMMAND, MAKEWPARAM(empty, 0), 0);
+    EXPECT_EQ(tree.GetCount(), 0u);
+    EXPECT_TRUE(Tree()->GetNodes().empty());
+}
+
 TEST_F(WholeViewer, OpeningASeriesFromTheTreeClosesTheOneLeft) {
     ASSERT_TRUE(OpenSeries(3, 1, 1));
     ASSERT_TRUE(OpenSeries(3, 1, 2));
@@ -1021,43 +1053,31 @@ TEST_F(WholeViewer, ALeftDragInManualCinePagesThroughTheSeries) {
     EXPECT_TRUE(PumpUntil([] { return Grid()->IsManualCineActive() == 0; }));
 }
 
-// The coronal localizer of the large CT shows, in the grey of reference lines, where the axial slices cut it:
-// slice 1's line across the image at row 227 ((170 - 0) / 0.75), with its label "1" beside its right end,
-// and no line where no slice lies; an axial slice, no localizer, shows none.
-TEST_F(WholeViewer, TheLocalizerShowsWhereTheCtSlicesCutIt) {
-    const DWORD line = RGB(0xA5, 0xA8, 0xB1);
+// The coronal localizer of the large CT, opened from the lists, shows its own pixels and no line over them:
+// along image row 227, where the first axial slice cuts it, the water, bone and contrast of that slice's
+// middle row, at the top of the row's pixels where a reference line would lie and on the row below, where
+// its shadow would; and nowhere a pixel in the grey or orange of reference lines.
+TEST_F(WholeViewer, TheLocalizerShowsWithNoLineOverIt) {
+    const DWORD lineGrey = RGB(0xA5, 0xA8, 0xB1), lineOrange = RGB(0xF8, 0x8A, 0x16);
     ASSERT_TRUE(OpenSeries(3, 1, 3));
     EXPECT_TRUE(Shows(0, 3, 1, 3, 1)) << ShownPath(0);
     const Picture picture = Grab(0, "whole_viewer_localizer");
     ASSERT_GT(picture.width, 0);
     const ImageMapping mapping = MappingOf(0, 512, 256);
-    // The control draws image row y at the top of its pixels: top + trunc(scale y).
-    auto rowOf = [&](double y) { return static_cast<int>(mapping.top + std::trunc(mapping.scale * y)); };
-    auto greyIn = [&](int top, int bottom, double fromX, double toX) {
-        int n = 0;
-        for (int y = top; y < bottom; ++y)
-            for (int x = mapping.At(fromX, 0).x; x < mapping.At(toX, 0).x; ++x)
-                n += picture.At(x, y) == line;
-        return n;
-    };
-    const int slice1 = rowOf(227);
-    const int across = mapping.At(400, 0).x - mapping.At(100, 0).x;
-    EXPECT_GE(greyIn(slice1 - 1, slice1 + 2, 100, 400), across * 9 / 10)
-        << "slice 1's line at row " << slice1;
-    EXPECT_EQ(greyIn(rowOf(221.5), rowOf(226), 0, 512), 0) << "between slices 1 and 2";
-    EXPECT_EQ(greyIn(0, rowOf(30), 0, 512), 0) << "above the stack";
-    int labelInk = 0;
-    const int right = mapping.At(511, 0).x;
-    for (int y = slice1 - 7; y <= slice1 + 7; ++y)
-        for (int x = right - 12; x < right; ++x)
-            labelInk += Grey(picture.At(x, y)) > 230;
-    EXPECT_GT(labelInk, 3) << "the label left of the line's right end";
-
-    ASSERT_TRUE(OpenSeries(3, 1, 1));
-    const Picture axial = Grab(0);
+    const int row = static_cast<int>(mapping.top + std::trunc(mapping.scale * 227));
+    const struct {
+        const char* what;
+        double x;
+        DWORD colour;
+    } probes[] = {{"water", 256, GreyOf(CtGrey(0))},
+                  {"bone insert", 352, GreyOf(255)},
+                  {"contrast insert of slice 1", 160, GreyOf(CtGrey(100))}};
+    for (const auto& p : probes)
+        for (int y : {row, row + 1})
+            EXPECT_TRUE(Near(picture.At(mapping.At(p.x, 0).x, y), p.colour, 4)) << p.what << " at " << y;
     int lines = 0;
-    for (DWORD pixel : axial.pixels)
-        lines += pixel == line;
+    for (DWORD pixel : picture.pixels)
+        lines += pixel == lineGrey || pixel == lineOrange;
     EXPECT_EQ(lines, 0);
 }
 

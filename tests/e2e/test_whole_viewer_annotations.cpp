@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <string>
 
 #include "platform/ui/input.h"
@@ -146,6 +147,182 @@ TEST_F(ViewerAnnotations, AWaitingRectangleDrawsNoLabelOverTheWindowValues) {
     ::MoveWindow(Frame()->m_hWnd, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
                  TRUE);
     Pump();
+}
+
+// While a rectangle, an ellipse or a freehand line waits for its next point, the view's texts stay as they
+// were: the corner's name and date were drawn over by a repaint of the window's corner, where the object's
+// hidden label waited. (The view around the waiting object is drawn the quick way, without texts, as the
+// control draws it while a creation is under way.) Finished, the view is whole again; Delete removes it.
+TEST_F(ViewerAnnotations, AWaitingObjectLeavesTheViewsTextsAsTheyWere) {
+    HWND control = Viewport(0)->m_hWnd;
+    RECT client{};
+    ::GetClientRect(control, &client);
+    const POINT first{client.right / 2, client.bottom / 2};
+    uitest::MouseMove(control, first);
+    Pump();
+    const Picture before = Grab(0, "whole_viewer_rectangle_before");
+    const auto overlayInk = [](DWORD c) {
+        return GetRValue(c) > 220 && GetGValue(c) > 150 && GetGValue(c) + 25 < GetRValue(c) &&
+               GetBValue(c) < 60;
+    };
+    // The overlay's text pixels of the picture before that another picture has not.
+    const auto textsLost = [&](const Picture& picture) {
+        int lost = 0, texts = 0;
+        for (int y = 0; y < before.height; ++y)
+            for (int x = 0; x < before.width; ++x)
+                if (overlayInk(before.At(x, y))) {
+                    ++texts;
+                    lost += picture.At(x, y) != before.At(x, y);
+                }
+        EXPECT_GT(texts, 500) << "the view shows its texts";
+        return lost;
+    };
+    const struct {
+        const char* name;
+        UINT tool;
+        bool freehand; // points by clicks, ended by a double click
+    } tools[] = {{"rectangle", frame_ids::kCmdToolRectangle, false},
+                 {"ellipse", frame_ids::kCmdToolEllipse, false},
+                 {"freehand", frame_ids::kCmdToolFreehand, true}};
+    for (const auto& tool : tools) {
+        SCOPED_TRACE(tool.name);
+        const POINT last{first.x + 40, first.y + 32};
+        ClickButton(Frame()->MeasuresBar(), tool.tool);
+        uitest::MouseClick(control, first);
+        Pump();
+        // Each step painted before the next, as a person's moves are.
+        for (int step = 1; step <= 4; ++step) {
+            uitest::MouseMove(control, {first.x + 10 * step, first.y + 8 * step});
+            Pump();
+        }
+        if (tool.freehand)
+            uitest::MouseClick(control, {first.x + 40, first.y});
+        Pump();
+        EXPECT_EQ(textsLost(Grab(0, std::string("whole_viewer_waiting_") + tool.name)), 0);
+        if (tool.freehand) {
+            uitest::MouseClick(control, last);
+            uitest::MouseDoubleClick(control, last);
+        } else {
+            uitest::MouseClick(control, last);
+        }
+        Pump();
+        EXPECT_EQ(textsLost(Grab(0, std::string("whole_viewer_finished_") + tool.name)), 0);
+        uitest::KeyClick(control, VK_DELETE);
+        Pump();
+        EXPECT_EQ(Differing(Grab(0), before, 0), 0) << "deleted, the viewport is as it was";
+    }
+}
+
+// In a grid of six the phantom's stored annotations stay apart from what they share the viewport with: the
+// ellipse's label, pulled back into the viewport at its right edge, does not sit across the ellipse. The
+// 20 mm line is drawn where it lies, through the corner's text ("kV 120") too: no part of a measurement
+// is hidden.
+TEST_F(ViewerAnnotations, InASmallViewportLabelsAndLinesLeaveTheTextsReadable) {
+    const DWORD green = RGB(0, 255, 0), yellow = RGB(255, 255, 0);
+    // The overlay's orange, apart from the line's yellow.
+    const auto overlayInk = [](DWORD c) {
+        return GetRValue(c) > 220 && GetGValue(c) > 150 && GetGValue(c) + 25 < GetRValue(c) &&
+               GetBValue(c) < 60;
+    };
+    // The frame on a screen of 1600 x 1000, as a person's run met it.
+    RECT frame{};
+    ::GetWindowRect(Frame()->m_hWnd, &frame);
+    ::MoveWindow(Frame()->m_hWnd, 0, 0, 1600, 1000, TRUE);
+    Pump();
+    ASSERT_TRUE(ChooseGrid(6));
+    ASSERT_TRUE(OpenSeries(1, 1, 1));
+    const Picture view = Grab(0, "whole_viewer_grid6_phantom");
+    const ImageMapping mapping = MappingOf(0, kPhantomSize, kPhantomSize);
+    // The ellipse (94, 94)-(120, 120) and its outline's pixels, its label's green ink outside it.
+    const POINT e0 = mapping.At(94, 94), e1 = mapping.At(120, 120);
+    const RECT ellipse{e0.x - 3, e0.y - 3, e1.x + 3, e1.y + 3};
+    int outside = 0, crossed = 0;
+    for (int y = 0; y < view.height; ++y)
+        for (int x = 0; x < view.width; ++x) {
+            const bool in = x >= ellipse.left && x < ellipse.right && y >= ellipse.top && y < ellipse.bottom;
+            if (view.At(x, y) != green)
+                continue;
+            outside += !in;
+            // Label ink is text: green with green beside it on its row within the ellipse's box but away
+            // from its outline's ring.
+            if (in) {
+                const double cx = (e0.x + e1.x) / 2.0, cy = (e0.y + e1.y) / 2.0;
+                const double r = (e1.x - e0.x) / 2.0;
+                const double d = std::hypot(x - cx, y - cy);
+                crossed += d > 6 && std::fabs(d - r) > 5; // neither the centre's cross nor the outline
+            }
+        }
+    EXPECT_GT(outside, 50) << "the label shows";
+    EXPECT_EQ(crossed, 0) << "label ink inside the ellipse's box, off its outline";
+    // The line's row and the corner text it reaches: the line's yellow inside the text's ink box too.
+    const POINT l0 = mapping.At(8, 120), l1 = mapping.At(48, 120);
+    RECT text{INT_MAX, INT_MAX, -1, -1};
+    for (int y = l0.y - 8; y <= l0.y + 8; ++y)
+        for (int x = 0; x <= l1.x; ++x)
+            if (overlayInk(view.At(x, y))) {
+                text.left = std::min<LONG>(text.left, x);
+                text.top = std::min<LONG>(text.top, y);
+                text.right = std::max<LONG>(text.right, x + 1);
+                text.bottom = std::max<LONG>(text.bottom, y + 1);
+            }
+    ASSERT_LT(text.left, text.right) << "a corner text lies on the line's rows";
+    int through = 0, line = 0;
+    for (int y = 0; y < view.height; ++y)
+        for (int x = 0; x < view.width; ++x)
+            if (view.At(x, y) == yellow) {
+                ++line;
+                through += x >= text.left && x < text.right && y >= text.top && y < text.bottom;
+            }
+    EXPECT_GT(line, 20) << "the line shows";
+    EXPECT_GT(through, 0) << "the line is cut at the text at " << text.left << "," << text.top;
+    ::MoveWindow(Frame()->m_hWnd, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
+                 TRUE);
+    ASSERT_TRUE(ChooseGrid(1));
+}
+
+// The chest radiograph's stored local zoom carries no place: its window opens where it hides none of the
+// viewport's texts (the corner's name, identifier and date among them), in one viewport and in four.
+TEST_F(ViewerAnnotations, AStoredLocalZoomHidesNoTextOfTheViewport) {
+    // The overlay's texts in their orange, as the window leaves them when it hides.
+    const auto overlayInk = [](DWORD c) {
+        return GetRValue(c) > 220 && GetGValue(c) > 150 && GetGValue(c) + 25 < GetRValue(c) &&
+               GetBValue(c) < 60;
+    };
+    for (const int grid : {1, 4}) {
+        SCOPED_TRACE(grid);
+        ASSERT_TRUE(ChooseGrid(grid));
+        ASSERT_TRUE(OpenSeries(3, 3, 1));
+        const HWND control = Viewport(0)->m_hWnd;
+        HWND window = nullptr;
+        ASSERT_TRUE(PumpUntil([&] {
+            for (HWND child = ::GetWindow(control, GW_CHILD); child && !window;
+                 child = ::GetWindow(child, GW_HWNDNEXT))
+                if (::IsWindowVisible(child) && ::GetDlgItem(child, 63))
+                    window = child;
+            return window != nullptr;
+        })) << "the local zoom window";
+        Pump();
+        Grab(0, "whole_viewer_local_zoom_" + std::to_string(grid));
+        RECT place{};
+        ::GetWindowRect(window, &place);
+        ::MapWindowPoints(nullptr, control, reinterpret_cast<POINT*>(&place), 2);
+        ::ShowWindow(window, SW_HIDE);
+        Pump();
+        const Picture under = Grab(0, "whole_viewer_local_zoom_under_" + std::to_string(grid));
+        ::ShowWindow(window, SW_SHOW);
+        Pump();
+        int ink = 0, shown = 0;
+        for (int y = 0; y < under.height; ++y)
+            for (int x = 0; x < under.width; ++x)
+                if (overlayInk(under.At(x, y))) {
+                    ++shown;
+                    ink += x >= place.left && x < place.right && y >= place.top && y < place.bottom;
+                }
+        EXPECT_GT(shown, 100) << "the viewport shows its texts";
+        EXPECT_EQ(ink, 0) << "text under the window at " << place.left << "," << place.top << " "
+                          << place.right << "," << place.bottom;
+    }
+    ASSERT_TRUE(ChooseGrid(1));
 }
 
 } // namespace

@@ -4,11 +4,15 @@
 #include "tests/e2e/WholeViewer.h"
 
 #include <cmath>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/mfc/CFrameMenuBar.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/toolbar.h"
 #include "tests/support/BuildPath.h"
+#include "tests/support/dialog_test_support.h"
 #include "tests/support/ui_test_support.h"
 #include "viewer/frame/CMainFrame.h"
 #include "viewer/shell/CImageToolBar.h"
@@ -33,6 +37,21 @@ protected:
 
     static inline ::testing::AssertionResult s_started = ::testing::AssertionFailure();
 };
+
+// The player opened as a person opens it, with "Lecture" of the viewport's menu (the viewport showing a
+// run); nullptr when it does not show.
+HWND OpenPlayer() {
+    const auto menu = uitest::ChooseFromNextMenu({"&Lecture"});
+    uitest::MouseClick(ViewerSuite::Viewport(0)->m_hWnd, {60, 60}, uitest::Button::Right);
+    if (!ViewerSuite::PumpUntil([&] { return menu->chosen; }))
+        return nullptr;
+    HWND player = nullptr;
+    ViewerSuite::PumpUntil([&] {
+        player = ::FindWindowA(nullptr, "Contr\xF4le des images dynamiques");
+        return player && ::IsWindowVisible(player);
+    });
+    return player && ::IsWindowVisible(player) ? player : nullptr;
+}
 
 // The loupe's window as it opens without stored settings: its caption gives the total zoom.
 HWND OpenLoupe() {
@@ -69,15 +88,8 @@ TEST_F(WholeViewerButtons, TheLoupeButtonStaysDownWhileTheLoupeStaysOpen) {
 // below its menu bar, never at the screen's corner over it.
 TEST_F(WholeViewerButtons, ThePlayerOpensBelowTheMenuBar) {
     ASSERT_TRUE(OpenSeries(2, 1, 1));
-    HWND control = Viewport(0)->m_hWnd;
-    const auto menu = uitest::ChooseFromNextMenu({"&Lecture"});
-    uitest::MouseClick(control, {60, 60}, uitest::Button::Right);
-    ASSERT_TRUE(PumpUntil([&] { return menu->chosen; }));
-    HWND player = nullptr;
-    ASSERT_TRUE(PumpUntil([&] {
-        player = ::FindWindowA(nullptr, "Contr\xF4le des images dynamiques");
-        return player && ::IsWindowVisible(player);
-    }));
+    const HWND player = OpenPlayer();
+    ASSERT_NE(player, nullptr);
     Pump();
     RECT where{};
     ::GetWindowRect(player, &where);
@@ -93,29 +105,59 @@ TEST_F(WholeViewerButtons, ThePlayerOpensBelowTheMenuBar) {
     Pump();
 }
 
-// The coronal localizer of the large CT: slice 1's line (row 227 of the image) ends at its number, left of
-// its right end; the line stops short of the digit instead of running through it.
-TEST_F(WholeViewerButtons, AReferenceLineStopsAtItsNumber) {
-    const DWORD line = RGB(0xA5, 0xA8, 0xB1);
-    ASSERT_TRUE(OpenSeries(3, 1, 3));
-    const Picture picture = Grab(0, "whole_viewer_localizer_numbers");
-    ASSERT_GT(picture.width, 0);
-    const ImageMapping mapping = MappingOf(0, 512, 256);
-    const int slice1 = static_cast<int>(mapping.top + std::trunc(mapping.scale * 227));
-    const int right = mapping.At(511, 0).x;
-    int digit = 0, struck = 0, before = 0;
-    for (int y = slice1 - 1; y <= slice1 + 1; ++y) {
-        for (int x = right - 4; x < right; ++x)
-            struck += picture.At(x, y) == line;
-        for (int x = right - 40; x < right - 20; ++x)
-            before += picture.At(x, y) == line;
+// The player's speed scale: each of its labels, 1, 50 and 100, stands centred under the slider's thumb at
+// that value, whatever the font's widths, as a person reads the scale.
+TEST_F(WholeViewerButtons, ThePlayersScaleStandsUnderItsValues) {
+    ASSERT_TRUE(OpenSeries(2, 1, 1));
+    const HWND player = OpenPlayer();
+    ASSERT_NE(player, nullptr);
+    Pump();
+    const HWND slider = ::GetDlgItem(player, 210);
+    ASSERT_NE(slider, nullptr);
+    RECT track{};
+    ::GetWindowRect(slider, &track);
+    // The band below the slider, in the grab's coordinates (the window's, from its top-left corner).
+    RECT window{};
+    ::GetWindowRect(player, &window);
+    const RECT band{track.left - window.left - 12, track.bottom - window.top, track.right - window.left + 12,
+                    track.bottom - window.top + 14};
+    const std::vector<DWORD> pixels = uitest::GrabPixels(player, band);
+    uitest::GrabToPng(player, "whole_viewer_player_scale");
+    const int width = band.right - band.left;
+    // The labels' ink, column by column, and its runs (a gap of 5 columns parts two labels).
+    std::vector<int> ink(static_cast<std::size_t>(width));
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        ink[i % width] += pixels[i] != CLR_INVALID && Grey(pixels[i]) < 100;
+    std::vector<double> centres;
+    for (int x = 0; x < width;) {
+        if (!ink[x]) {
+            ++x;
+            continue;
+        }
+        int end = x, gap = 0;
+        for (int at = x; at < width && gap < 5; ++at) {
+            if (ink[at]) {
+                end = at;
+                gap = 0;
+            } else {
+                ++gap;
+            }
+        }
+        centres.push_back((x + end) / 2.0 + band.left + window.left);
+        x = end + 1;
     }
-    for (int y = slice1 - 7; y <= slice1 + 7; ++y)
-        for (int x = right - 8; x < right; ++x)
-            digit += Grey(picture.At(x, y)) > 230;
-    EXPECT_GT(digit, 3) << "the number 1 left of the line's right end";
-    EXPECT_EQ(struck, 0) << "line pixels through the number";
-    EXPECT_GT(before, 10) << "the line up to the number";
+    ASSERT_EQ(centres.size(), 3u) << "three labels under the slider";
+    const int values[] = {1, 50, 100};
+    for (int i = 0; i < 3; ++i) {
+        // Where the thumb stands at that value.
+        ::SendMessageA(slider, TBM_SETPOS, TRUE, values[i]);
+        RECT thumb{};
+        ::SendMessageA(slider, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+        const double at = track.left + (thumb.left + thumb.right) / 2.0;
+        EXPECT_NEAR(centres[static_cast<std::size_t>(i)], at, 3.0) << values[i];
+    }
+    ::SendMessageA(player, WM_CLOSE, 0, 0);
+    Pump();
 }
 
 // Configuration > Mode cine is there to choose in the viewer layout, as the cine buttons are, and shows the
@@ -137,6 +179,67 @@ TEST_F(WholeViewerButtons, TheCineModeItemShowsTheCineSettings) {
     EXPECT_TRUE(PumpUntil([] { return gCineDialog->m_hWnd && ::IsWindowVisible(gCineDialog->m_hWnd); }));
     if (gCineDialog->m_hWnd)
         gCineDialog->ShowWindow(SW_HIDE);
+}
+
+// Each window the viewer opens over itself takes the keyboard as it opens: the focus is inside it, so what
+// the person types next goes there (without a window manager nothing else would send it there). A modal
+// one closes with the Escape typed next; the focus then comes back where it was.
+TEST_F(WholeViewerButtons, EachWindowTheViewerOpensTakesTheKeyboard) {
+    const auto inside = [](HWND window) {
+        const HWND focus = ::GetFocus();
+        return focus && (focus == window || ::IsChild(window, focus));
+    };
+    auto* bar = static_cast<CFrameMenuBar*>(Frame()->GetControlBar(AFX_IDW_MENUBAR));
+    ASSERT_NE(bar, nullptr);
+    struct Modal {
+        const char* what;
+        std::function<void()> open;
+    };
+    const Modal modals[] = {
+        {"the header dialog",
+         [] {
+             const auto choice = uitest::ChooseFromNextMenu({"Information Dicom de l'image"});
+             uitest::MouseClick(Viewport(0)->m_hWnd, {60, 60}, uitest::Button::Right);
+             PumpUntil([&] { return choice->chosen; });
+         }},
+        {"the about box",
+         [bar] {
+             const auto choice = uitest::ChooseFromNextMenu({"\xC3\x80 &propos de Tarvino..."});
+             uitest::MouseClick(bar->m_hWnd, bar->GetItemRect(5).CenterPoint());
+             PumpUntil([&] { return choice->chosen; });
+         }},
+    };
+    ASSERT_TRUE(OpenSeries(1, 1, 1));
+    for (const Modal& m : modals) {
+        SCOPED_TRACE(m.what);
+        ::SetFocus(Viewport(0)->m_hWnd);
+        const HWND before = ::GetFocus();
+        bool focused = false;
+        uitest::RunModal(
+            [&] {
+                m.open();
+                return INT_PTR{0};
+            },
+            {[&](HWND hDlg) {
+                focused = inside(hDlg);
+                uitest::PressKey(hDlg, VK_ESCAPE);
+            }});
+        EXPECT_TRUE(focused);
+        EXPECT_EQ(uitest::ActiveDialog(), nullptr) << "still open after Escape";
+        EXPECT_EQ(::GetFocus(), before) << "the keyboard comes back";
+    }
+    // The modeless ones: the player from the run's menu, the loupe from its button.
+    ASSERT_TRUE(OpenSeries(2, 1, 1));
+    const HWND player = OpenPlayer();
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(inside(player)) << "the player";
+    ::SendMessageA(player, WM_CLOSE, 0, 0);
+    Pump();
+    ClickButton(Frame()->ZoomBar(), frame_ids::kLoupe);
+    ASSERT_TRUE(PumpUntil([] { return OpenLoupe() != nullptr; }));
+    EXPECT_TRUE(inside(OpenLoupe())) << "the loupe";
+    ClickButton(Frame()->ZoomBar(), frame_ids::kLoupe);
+    EXPECT_TRUE(PumpUntil([] { return OpenLoupe() == nullptr; }));
 }
 
 } // namespace

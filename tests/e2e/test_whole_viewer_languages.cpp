@@ -237,7 +237,11 @@ protected:
         s_language = &language;
         StartOptions options = StartOptions::OnDisc(GALDRIC_DISC_DIR);
         options.language = language.code;
+        // What the start writes on the error output, kept for the test and written out again.
+        ::testing::internal::CaptureStderr();
         s_started = StartViewer(options);
+        s_startErrors = ::testing::internal::GetCapturedStderr();
+        std::fputs(s_startErrors.c_str(), stderr);
         const std::string folder = options.programFolder + "/";
         s_own = ReadLanguageFile(folder + language.file);
         // The French texts the language says otherwise, from the language files and the screens' texts.
@@ -325,6 +329,13 @@ protected:
     static inline ::testing::AssertionResult s_started = ::testing::AssertionFailure();
     static inline std::map<std::string, std::string> s_own;
     static inline std::set<std::string> s_foreign;
+    static inline std::string s_startErrors;
+
+    // Every resource the start asks for is there, or known to be absent in this language: none is reported
+    // missing.
+    void StartMissesNoResource() {
+        EXPECT_EQ(s_startErrors.find("no resource"), std::string::npos) << s_startErrors;
+    }
 
     // Each language's checks, run in its suite.
     void ListLayoutSpeaksTheLanguage() {
@@ -491,6 +502,9 @@ protected:
     static void TearDownTestSuite() { StopViewer(); }
 };
 
+TEST_F(WholeViewerEnglish, StartMissesNoResource) {
+    StartMissesNoResource();
+}
 TEST_F(WholeViewerEnglish, ListLayoutSpeaksEnglish) {
     ListLayoutSpeaksTheLanguage();
 }
@@ -504,6 +518,9 @@ TEST_F(WholeViewerEnglish, DialogsSpeakEnglish) {
     DialogsSpeakTheLanguage();
 }
 
+TEST_F(WholeViewerSpanish, StartMissesNoResource) {
+    StartMissesNoResource();
+}
 TEST_F(WholeViewerSpanish, ListLayoutSpeaksSpanish) {
     ListLayoutSpeaksTheLanguage();
 }
@@ -517,6 +534,9 @@ TEST_F(WholeViewerSpanish, DialogsSpeakSpanish) {
     DialogsSpeakTheLanguage();
 }
 
+TEST_F(WholeViewerFrench, StartMissesNoResource) {
+    StartMissesNoResource();
+}
 TEST_F(WholeViewerFrench, ListLayoutFits) {
     ListLayoutSpeaksTheLanguage();
 }

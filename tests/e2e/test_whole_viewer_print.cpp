@@ -1,17 +1,42 @@
 // The whole viewer printing: Ctrl+P on four viewports of the sample CT, the print dialog answered by the
 // test with a PDF file, the page turned into a picture by poppler and checked against what the viewports
-// show; a cancelled dialog prints nothing.
+// show; a cancelled dialog prints nothing, a target lost after the dialog is said as a failure, and a path
+// typed into the real dialog opens none of the files it lists.
 #include "tests/e2e/WholeViewer.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QCompleter>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QTimer>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "dicomlib/CLangFile.h"
+#include "platform/gdi/print.h"
 #include "platform/mfc/CRect.h"
 #include "platform/ui/commdlg.h"
+#include "platform/win32/codepage.h"
 #include "tests/support/BuildPath.h"
 #include "tests/support/PdfPages.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/msgbox_test_support.h"
 #include "tests/support/ui_test_support.h"
 #include "viewer/frame/CMainFrame.h"
@@ -189,6 +214,182 @@ TEST_F(WholeViewerPrint, ACancelledDialogPrintsNothing) {
     EXPECT_EQ(Dialog::shown, 1);
     EXPECT_TRUE(boxes.Seen().empty());
     EXPECT_FALSE(std::filesystem::exists(Dialog::pdf));
+}
+
+// A print whose target goes between the dialog and the write, its folder removed or its medium full, is
+// said as a failure in the interface's language, never as a cancel: the person cancelled nothing.
+TEST_F(WholeViewerPrint, ATargetLostAfterTheDialogIsSaidAsAFailure) {
+    ASSERT_TRUE(OpenSeries(3, 1, 1));
+    static std::filesystem::path lostFolder;
+    struct Lost {
+        static bool Answer(const platform::PrintDialogRequest& request, platform::PrintDialogAnswer& answer) {
+            Dialog::Answer(request, answer);
+            std::filesystem::remove_all(lostFolder);
+            return true;
+        }
+        static void Full(const std::string& path) { std::filesystem::resize_file(path, 4096); }
+    };
+    const struct {
+        const char* what;
+        bool removed;
+        const char* key;
+    } cases[] = {
+        {"folder removed", true, "MsgGaldricMainFram_PrintFileNotWritten"},
+        {"medium full", false, "MsgGaldricMainFram_PrintFileNotWritten"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        lostFolder = dir / "target";
+        std::filesystem::create_directories(lostFolder);
+        Dialog::pdf = (lostFolder / "page.pdf").string();
+        platform::SetPrintDialogPresenter(c.removed ? &Lost::Answer : &Dialog::Answer);
+        const auto fault = platform::SetPrintFileFault(c.removed ? nullptr : &Lost::Full);
+        uitest::MessageBoxAnswers boxes({"OK"});
+        PressCtrlP();
+        platform::SetPrintFileFault(fault);
+        ASSERT_EQ(boxes.Seen().size(), 1u);
+        const std::string text = boxes.Seen()[0].text;
+        EXPECT_EQ(text, Cp1252ToUtf8(static_cast<const char*>(gLangFile.GetText(c.key))));
+        std::string lower = text;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+        EXPECT_EQ(lower.find("cancel"), std::string::npos) << text;
+        EXPECT_EQ(lower.find("annul"), std::string::npos) << text;
+    }
+}
+
+// The files of a folder that something opens, as the kernel tells them (the folder's own listing aside).
+class OpenedFiles {
+public:
+    explicit OpenedFiles(const std::string& folder) {
+        m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (m_fd >= 0)
+            ::inotify_add_watch(m_fd, folder.c_str(), IN_OPEN | IN_ACCESS);
+    }
+    ~OpenedFiles() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool Watching() const { return m_fd >= 0; }
+    std::set<std::string> Take() {
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (!(e->mask & IN_ISDIR) && e->len)
+                    m_opened.insert(e->name);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+            }
+        }
+        return m_opened;
+    }
+
+private:
+    int m_fd = -1;
+    std::set<std::string> m_opened;
+};
+
+void SendKey(QWidget* w, int key, const QString& text = QString(),
+             Qt::KeyboardModifiers keys = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, keys, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, keys, text);
+    QApplication::sendEvent(w, &release);
+}
+
+// Waits, serving the program's loop, until the condition holds or the time runs out (10 s).
+bool WaitInside(const std::function<bool()>& condition, int timeoutMs = 10000) {
+    for (int waited = 0; waited < timeoutMs && !condition(); waited += 5) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        ::usleep(5000);
+    }
+    return condition();
+}
+
+// A path typed into the print dialog's output file, and the folder its "..." button then shows, list a
+// folder's files by name only: nothing opens a file to guess its type. Some files never answer a read
+// (/proc/kmsg, a device), and the program froze there for good.
+TEST_F(WholeViewerPrint, APathTypedIntoThePrintDialogOpensNoFile) {
+    ASSERT_TRUE(OpenSeries(3, 1, 1));
+    TempDir dir;
+    for (const char* name : {"kmsg", "notes", "page.pdf"})
+        std::ofstream(dir / name) << "some text, no known kind";
+    OpenedFiles opened(dir.path());
+    ASSERT_TRUE(opened.Watching());
+    // The dialog a person meets on a display: Qt's, on the program's own loop.
+    platform::SetPrintDialogPresenter(&platform::QtPrintDialogPresenter);
+    const QString folder = QString::fromStdString(dir.path() + "/");
+    bool typed = false, listed = false, browsed = false, listedAgain = false;
+    std::set<std::string> whileTyping, whileBrowsing;
+    // Acts from inside the dialog's own loop, once it shows.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll.stop();
+        // The PDF file printer, the last of the list, then the path typed into the file's box.
+        if (auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers")))
+            SendKey(printers, Qt::Key_End);
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+        if (name && name->isEnabled()) {
+            name->setFocus();
+            SendKey(name, Qt::Key_A, QString(), Qt::ControlModifier);
+            // As a person types: the completion lists each folder as its name is typed.
+            for (const QChar c : folder) {
+                SendKey(name, Qt::Key_unknown, QString(c));
+                WaitInside([] { return false; }, 20);
+            }
+            typed = name->text() == folder;
+            listed = WaitInside([&] {
+                return name->completer() && name->completer()->popup()->isVisible() &&
+                       name->completer()->completionCount() >= 3;
+            });
+            WaitInside([] { return false; }, 300); // the completion's view asks for each row's icon meanwhile
+            whileTyping = opened.Take();
+            SendKey(name->completer()->popup(), Qt::Key_Escape);
+        }
+        if (auto* browse = dialog->findChild<QAbstractButton*>(QStringLiteral("fileBrowser"))) {
+            QTimer::singleShot(0, [&] {
+                QFileDialog* files = nullptr;
+                browsed = WaitInside(
+                    [&] { return (files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())); });
+                // Its folder listed, with each file's kind named.
+                const QFileSystemModel* model = files ? files->findChild<QFileSystemModel*>() : nullptr;
+                listedAgain = model && WaitInside([&] {
+                                  const QModelIndex at = model->index(folder.chopped(1));
+                                  if (model->rowCount(at) < 3)
+                                      return false;
+                                  for (int row = 0; row < 3; ++row)
+                                      if (model->data(model->index(row, 2, at)).toString().isEmpty())
+                                          return false;
+                                  return true;
+                              });
+                whileBrowsing = opened.Take();
+                if (files)
+                    files->reject();
+            });
+            browse->click();
+        }
+        if (auto* d = qobject_cast<QDialog*>(dialog))
+            d->reject();
+    });
+    poll.start(5);
+    uitest::MessageBoxAnswers boxes({"OK"});
+    PressCtrlP();
+    poll.stop();
+    EXPECT_TRUE(typed);
+    EXPECT_TRUE(listed) << "the completion lists the folder's files";
+    EXPECT_TRUE(browsed) << "the output file's button opens a file dialog";
+    EXPECT_TRUE(listedAgain) << "the file dialog lists the folder's files with their kinds";
+    EXPECT_EQ(whileTyping, std::set<std::string>{});
+    EXPECT_EQ(whileBrowsing, std::set<std::string>{});
+    EXPECT_TRUE(boxes.Seen().empty());
+    EXPECT_EQ(Dialog::shown, 0);
 }
 
 } // namespace

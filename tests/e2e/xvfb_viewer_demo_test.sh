@@ -5,13 +5,14 @@
 # case expects, a screenshot through the server ($out/screen.png) is checked at the pixels it names.
 # Skipped (exit 77), not failed, where Xvfb or xdotool is missing.
 # Usage: xvfb_viewer_demo_test.sh <demo program> <disc folder> <output folder> <case> [screenshot]
-# Cases: open (the CT series' first viewport), localizer (the large CT's coronal localizer with the reference
-# lines of its axial slices), grid (the large CT in twenty viewports after a click on the grid row's 20
+# Cases: open (the CT series' first viewport), localizer (the large CT's coronal localizer as it is, no line
+# drawn over it), grid (the large CT in twenty viewports after a click on the grid row's 20
 # button), menu (the first viewport's context menu after a right click at its centre; the screenshot is
 # kept as <screenshot>), loupe (the loupe from the zoom bar's button, dragged onto the CT's bone insert and
 # zoomed; the screenshot is kept as <screenshot>), localzoom (a disc whose annotations give the CT a local
 # zoom round its bone insert: the window shows with the image, is dragged and its slider clicked; the
-# screenshot is kept as <screenshot>). A language code (ENG, ESP) as last argument runs the viewer in that language, from a copy
+# screenshot is kept as <screenshot>), header (the header dialog from the viewport's menu, closed by Escape
+# typed with the pointer over the viewer beside it). A language code (ENG, ESP) as last argument runs the viewer in that language, from a copy
 # of the disc whose program folder has that language list.
 # Usage for a language: xvfb_viewer_demo_test.sh <demo program> <disc> <output> <case> <screenshot> <code>
 set -u
@@ -35,8 +36,8 @@ open)
     what="the double-clicked CT series" ;;
 localizer)
     flag="GALDRIC_DEMO_LOCALIZER=1"
-    checks=3
-    what="the localizer with its reference lines" ;;
+    checks=4
+    what="the localizer with no line over it" ;;
 grid)
     flag="GALDRIC_DEMO_GRID=20"
     second=grid
@@ -58,6 +59,12 @@ loupe)
     third=drag
     checks=2
     what="the loupe over the CT" ;;
+header)
+    flag="GALDRIC_DEMO_HEADER=1"
+    steps=yes
+    screen_size=1280x1024
+    checks=6
+    what="the CT once its header dialog closed on Escape" ;;
 localzoom)
     flag="GALDRIC_DEMO_LOCALZOOM=1"
     steps=yes
@@ -143,6 +150,7 @@ while [ -n "$steps" ] && [ ! -e "\$ready" ] && [ \$n -le 10 ]; do
     case "\$action" in
     click) xdotool mousemove "\$x1" "\$y1" sleep 0.3 click 1 ;;
     rclick) xdotool mousemove "\$x1" "\$y1" sleep 0.3 click 3 ;;
+    key) xdotool sleep 0.3 key "\$x1" ;;
     move) xdotool mousemove "\$x1" "\$y1" sleep 0.3 mousemove "\$((x1 + 2))" "\$y1" ;;
     drag) xdotool mousemove "\$x1" "\$y1" sleep 0.3 mousedown 1 sleep 0.3 mousemove "\$(((x1 + x2) / 2))" \\
               "\$(((y1 + y2) / 2))" sleep 0.2 mousemove "\$x2" "\$y2" sleep 0.3 mouseup 1 ;;

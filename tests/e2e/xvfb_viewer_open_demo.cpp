@@ -9,15 +9,19 @@
 // centre (<ready file>.menu: "X Y") and writes the ready file once the viewport's context menu shows, with
 // the ink of its captions to check; the menu stays open for the screenshot.
 // With GALDRIC_DEMO_LOCALIZER=1 it asks for the double-click on the large CT's coronal
-// localizer (series 3 of its study) and checks the reference line where the first axial slice cuts it.
+// localizer (series 3 of its study) and checks that its own pixels show where the first axial slice cuts it,
+// with no line drawn over them.
 // With GALDRIC_DEMO_LOUPE=1 it asks for a click on the zoom bar's loupe button (<ready file>.loupe: "X Y"),
 // then for a drag of the loupe, which opens over the CT's centre, onto the bone insert (<ready file>.drag:
 // "X1 Y1 X2 Y2"); a person's End key on the loupe's slider then takes the zoom to the slider's end, and the
 // checks are the bone magnified at the loupe's centre and the water left in the viewport.
-// With GALDRIC_DEMO_LOCALZOOM=1 (on a disc whose annotations give the CT's first slice a local zoom round
-// the bone insert) it asks, step by step (<ready file>.step<n>), for a person's drag of the local zoom window
-// that shows with the image, a move into its bottom band and a click on its slider; the checks are the bone
-// magnified in the window and the water left in the viewport.
+// With GALDRIC_DEMO_HEADER=1 it asks for a right click on the CT's viewport, a click on the menu's
+// "Information Dicom de l'image", the pointer moved over the viewer beside the dialog and Escape typed; the
+// dialog must close (the checks are those of the first viewport). With GALDRIC_DEMO_LOCALZOOM=1 (on a disc
+// whose annotations give the CT's first slice a local zoom round the bone insert) it asks, step by step
+// (<ready file>.step<n>), for a person's drag of the local zoom window that shows with the image, a move into
+// its bottom band and a click on its slider; the checks are the bone magnified in the window and the water
+// left in the viewport.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -30,6 +34,7 @@
 #include "platform/ui/controls.h"
 #include "platform/win32/paths.h"
 #include "tests/e2e/xvfb_demo_loop.h"
+#include "tests/support/dialog_test_support.h"
 #include "tests/support/ui_test_support.h"
 #include "viewer/app/CViewerApp.h"
 #include "viewer/browser/BrowserKeys.h"
@@ -105,6 +110,8 @@ public:
             return UseLoupe(*first, ready);
         if (const char* zoom = std::getenv("GALDRIC_DEMO_LOCALZOOM"); zoom && std::string(zoom) == "1")
             return UseLocalZoom(*first, ready);
+        if (const char* header = std::getenv("GALDRIC_DEMO_HEADER"); header && std::string(header) == "1")
+            return CloseHeaderByEscape(*first, ready);
         WriteFile(ready, localizer ? LocalizerChecks(*first) : Checks(*first));
         return TRUE;
     }
@@ -286,6 +293,64 @@ private:
         return WriteFile(ready + ".step" + std::to_string(n), {line});
     }
 
+    // The header dialog opened from the viewport's menu by a person's clicks; the pointer then left over the
+    // viewer beside it, and Escape typed. Without a window manager the keyboard types into the window under
+    // the pointer unless the program gives it to the dialog; the dialog must close. The checks are the CT
+    // in the viewport once it has. The menu and the dialog run loops of their own: the steps are asked from
+    // inside them, by a timer.
+    struct HeaderRun {
+        std::string ready;
+        HWND header = nullptr;
+        bool closed = false;
+    };
+    static inline HeaderRun* s_header = nullptr;
+
+    static void CALLBACK HeaderTick(HWND, UINT, UINT_PTR id, DWORD) {
+        HeaderRun& run = *s_header;
+        if (!run.header) {
+            run.header = uitest::ActiveDialog();
+            if (!run.header)
+                return;
+            // Over the viewer's tree, left of the dialog.
+            RECT dialog{}, frame{};
+            GetWindowRect(run.header, &dialog);
+            GetWindowRect(AfxGetMainWnd()->GetSafeHwnd(), &frame);
+            const POINT beside{(frame.left + dialog.left) / 2, (dialog.top + dialog.bottom) / 2};
+            AskForStep(run.ready, 3, "move", {beside});
+            AskForStep(run.ready, 4, "key Escape", {});
+            return;
+        }
+        if (!IsWindow(run.header) || !IsWindowVisible(run.header)) {
+            run.closed = true;
+            KillTimer(nullptr, id);
+        }
+    }
+
+    static BOOL CloseHeaderByEscape(CDicomView& viewport, const std::string& ready) {
+        HeaderRun run{ready};
+        s_header = &run;
+        uitest::WhenMenuShown(
+            [&](const std::vector<std::string>&, RECT) {
+                RECT item{};
+                if (uitest::ShownMenuItem("Information Dicom de l'image", item))
+                    AskForStep(ready, 2, "click",
+                               {POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2}});
+            },
+            30000);
+        const UINT_PTR timer = SetTimer(nullptr, 0, 100, HeaderTick);
+        if (!AskForStep(ready, 1, "rclick", {ClientCentreOnScreen(viewport.m_hWnd)}))
+            return FALSE;
+        uitest::PumpUntil([&] { return run.closed; }, 60000);
+        KillTimer(nullptr, timer);
+        s_header = nullptr;
+        if (!run.closed) {
+            std::fprintf(stderr, "the header dialog did not open and close on Escape\n");
+            return FALSE;
+        }
+        WaitUntilPainted();
+        return WriteFile(ready, Checks(viewport)) ? TRUE : FALSE;
+    }
+
     // The local zoom window of the control, once it shows: its one visible child window with a trackbar.
     static HWND FindLocalZoom(HWND control) {
         for (HWND child = GetWindow(control, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
@@ -403,8 +468,9 @@ private:
     }
 
     // The large CT's coronal localizer (512 x 256) fitted to the viewport and centred: the first axial slice
-    // cuts it along row 227, drawn in the reference lines' grey at the top of that row's pixels; three rows
-    // above, between the first two slices, the localizer's water (102); above the stack, air.
+    // cuts it along row 227, whose pixels show that slice's middle row, water (102) and the bone insert
+    // (white), with no line drawn at their top; three rows above, between the first two slices, water
+    // again; above the stack, air.
     static std::vector<std::string> LocalizerChecks(CDicomView& viewport) {
         RECT client{};
         viewport.GetClientRect(&client);
@@ -413,14 +479,14 @@ private:
         POINT corner{static_cast<LONG>((width - 512 * zoom) / 2),
                      static_cast<LONG>((height - 256 * zoom) / 2)};
         viewport.ClientToScreen(&corner);
-        const long x = corner.x + std::lround(256.5 * zoom);
-        const long line = corner.y + static_cast<long>(std::trunc(zoom * 227));
-        const long water = corner.y + std::lround(224.5 * zoom);
-        return {"check " + std::to_string(x) + " " + std::to_string(line) +
-                    " 165,168,177 slice 1's reference line",
-                "near " + std::to_string(x) + " " + std::to_string(water) +
+        const std::string water = std::to_string(corner.x + std::lround(256.5 * zoom));
+        const std::string bone = std::to_string(corner.x + std::lround(352.5 * zoom));
+        const std::string row = std::to_string(corner.y + static_cast<long>(std::trunc(zoom * 227)));
+        return {"near " + water + " " + row + " 102,102,102 6 slice 1's row: water, no line over it",
+                "near " + bone + " " + row + " 255,255,255 4 slice 1's row: bone, no line over it",
+                "near " + water + " " + std::to_string(corner.y + std::lround(224.5 * zoom)) +
                     " 102,102,102 6 water between slices 1 and 2",
-                "near " + std::to_string(x) + " " + std::to_string(corner.y + std::lround(10 * zoom)) +
+                "near " + water + " " + std::to_string(corner.y + std::lround(10 * zoom)) +
                     " 0,0,0 2 air above the stack"};
     }
 };

@@ -223,8 +223,8 @@ TEST(DrawObjects, MeasurementLabelPlacement) {
 }
 
 // The view's own texts (window values, orientation letters) are drawn over the layer: a label that would
-// fall on one of their boxes moves clear of them, up or down, and stays on the canvas; a label clear of them
-// stays where it was.
+// fall on one of their boxes moves clear of them, up or down, and of the shape it measures, and stays on the
+// canvas; a label clear of them stays where it was.
 TEST(DrawObjects, MeasurementLabelsKeepClearOfTheViewTexts) {
     // Two stacked text lines in the bottom right corner and one in the top right corner of a 128 x 128 view.
     const std::vector<RECT> texts = {{70, 100, 128, 114}, {70, 113, 128, 127}, {60, 0, 128, 14}};
@@ -263,6 +263,13 @@ TEST(DrawObjects, MeasurementLabelsKeepClearOfTheViewTexts) {
         const CRect before = alone->m_rcText, r = object->m_rcText;
         ASSERT_FALSE(r.IsRectEmpty());
         EXPECT_EQ(r != before, c.moves);
+        if (c.kind != 0 && c.moves) {
+            // Moved, it keeps off the shape it measures as well.
+            const CRect shape = CRect(c.a, c.b);
+            EXPECT_FALSE(r.left < shape.right + 2 && shape.left - 1 < r.right + 1 &&
+                         r.top < shape.bottom + 2 && shape.top - 1 < r.bottom + 1)
+                << "label " << r.left << "," << r.top << " " << r.right << "," << r.bottom << " on its shape";
+        }
         EXPECT_GE(r.top, 0);
         EXPECT_LE(r.bottom + 1, 128);
         for (const RECT& t : texts) {

@@ -179,11 +179,12 @@ TEST_F(FujiTest, LutFilterMapsTheRangeFromZeroToItsWidth) {
     // t = (p + 1000) x 255 / 2000; v = -1000 + ((t x 2000 / 255) x curve[t]) / t; sample = 1000 - v.
     const std::vector<int16_t> expected = {0, 0, 1459, 2000};
     EXPECT_EQ(Stored(d, 1), expected);
-    // 95 % of [0, 2000]: top 1900.
-    EXPECT_EQ(PixelsOf(d).GetDisplayCenter(), 950);
-    EXPECT_EQ(PixelsOf(d).GetDisplayWidth(), 1900);
-    EXPECT_EQ(d.m_fileWindowCenter, 950);
-    EXPECT_EQ(d.m_fileWindowWidth, 1900);
+    // The marks start at the first sample as stored, -1000, and the filtered ones take them to 2000: 95 % of
+    // [-1000, 2000], top 1850.
+    EXPECT_EQ(PixelsOf(d).GetDisplayCenter(), 425);
+    EXPECT_EQ(PixelsOf(d).GetDisplayWidth(), 2850);
+    EXPECT_EQ(d.m_fileWindowCenter, 425);
+    EXPECT_EQ(d.m_fileWindowWidth, 2850);
 }
 
 TEST_F(FujiTest, LogFilterRunsFromBelowTheMinimumToTheMaximum) {

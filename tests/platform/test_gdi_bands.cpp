@@ -11,6 +11,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include "platform/gdi/blit.h"
 #include "platform/gdi/detail/bands.h"
 #include "platform/gdi/gdiplus.h"
@@ -52,6 +56,33 @@ TEST(GdiBands, EveryRowOnceInBandsOfAtLeastTheLeast) {
     }
     EXPECT_TRUE(BandsOf(0, 64).empty());
 }
+
+#if defined(__linux__)
+// A process held to fewer processors than the machine has (taskset, a container's cpuset) gets no more
+// bands than it may run at once: threads beyond them would take turns, and the caller wait for the last.
+TEST(GdiBands, BandsAreNoMoreThanTheProcessorsTheCallerMayUse) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    if (CPU_COUNT(&all) < 3)
+        GTEST_SKIP() << "needs three processors";
+    const int mostAtAll = wingdi::BandThreads();
+    for (const int usable : {1, 2}) {
+        SCOPED_TRACE(usable);
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < usable; ++cpu)
+            if (CPU_ISSET(cpu, &all)) {
+                CPU_SET(cpu, &some);
+                ++taken;
+            }
+        ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+        EXPECT_EQ(wingdi::BandThreads(), std::min(usable, mostAtAll));
+        EXPECT_EQ(static_cast<int>(BandsOf(1000, 1).size()), std::min(usable, mostAtAll));
+        ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    }
+    EXPECT_EQ(wingdi::BandThreads(), mostAtAll);
+}
+#endif
 
 TEST(GdiBands, CallsFromSeveralThreadsAtOnceAllFinish) {
     constexpr int kThreads = 4, kCalls = 200, kRows = 512;

@@ -1,11 +1,16 @@
 #include "tests/support/MorvaneTestHost.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <string>
 #include <type_traits>
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include "platform/com/objbase.h"
 #include "platform/com/olectl.h"
@@ -32,6 +37,22 @@ template <class... A> std::string EventText(const char* name, A... args) {
 
 } // namespace
 
+namespace {
+
+void RemoveManifestsOfEndedDemos(const std::string& folder) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        int pid = 0;
+        char tail[16] = {};
+        if (std::sscanf(name.c_str(), "host.%d.%15s", &pid, tail) == 2 && std::string(tail) == "manifest" &&
+            pid > 0 && kill(pid, 0) != 0 && errno == ESRCH)
+            std::filesystem::remove(entry.path(), error);
+    }
+}
+
+} // namespace
+
 std::string MorvaneTestHost::ModulePath() {
     return MORVANE_MODULE;
 }
@@ -40,8 +61,15 @@ MorvaneTestHost::MorvaneTestHost() {
     const std::string module = ModulePath();
     const std::string folder = module.substr(0, module.find_last_of('/'));
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    m_manifest = folder + "/" + (test ? std::string(test->test_suite_name()) + "." + test->name() : "host") +
-                 ".manifest";
+    if (test) {
+        m_manifest = folder + "/" + test->test_suite_name() + "." + test->name() + ".manifest";
+    } else {
+        // The end-to-end demos have no test name and may run at once: each its own manifest, so one ending
+        // never removes another's. A demo is ended by a signal, which skips the removal: the manifests of
+        // demos no longer running go here.
+        RemoveManifestsOfEndedDemos(folder);
+        m_manifest = folder + "/host." + std::to_string(getpid()) + ".manifest";
+    }
     std::ofstream out(m_manifest);
     out << "[Morvane_R.ocx]\nclsid = " << com::GuidToString(CLSID_MorvaneCtrl)
         << "\nprogid = MORVANE.MorvaneCtrl.1\n";
@@ -99,14 +127,21 @@ void MorvaneTestHost::Connect(int slot) {
     control.sink->Connect(control.wrapper->GetControlUnknown());
 }
 
+void MorvaneTestHost::DestroyControl(int slot) {
+    Control& control = *m_controls.at(slot);
+    if (control.sink)
+        control.sink->Disconnect();
+    control.sink.Release();
+    if (control.dispatch)
+        control.dispatch->Release();
+    control.dispatch = nullptr;
+    if (control.wrapper->m_hWnd)
+        control.wrapper->DestroyWindow();
+}
+
 void MorvaneTestHost::Destroy() {
-    for (auto& control : m_controls) {
-        if (control->sink)
-            control->sink->Disconnect();
-        if (control->dispatch)
-            control->dispatch->Release();
-        control->wrapper->DestroyWindow();
-    }
+    for (std::size_t i = 0; i < m_controls.size(); ++i)
+        DestroyControl(static_cast<int>(i));
     m_controls.clear();
     if (m_host.m_hWnd)
         m_host.DestroyWindow();

@@ -35,6 +35,8 @@ public:
     bool Create(int count, int width = 640, int height = 480);
     // Destroys the controls and the window.
     void Destroy();
+    // Destroys one control, as a host does when its grid shrinks; its slot is not to be used again.
+    void DestroyControl(int slot);
 
     int Count() const { return static_cast<int>(m_controls.size()); }
     CMorvane_Wrapper& At(int slot) { return *m_controls.at(slot)->wrapper; }

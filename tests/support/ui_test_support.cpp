@@ -551,6 +551,20 @@ std::shared_ptr<MenuChoice> ChooseFromNextMenu(const std::vector<std::string>& c
     return result;
 }
 
+bool ShownMenuItem(const std::string& caption, RECT& where) {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu || !menu->isVisible())
+        return false;
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator() || a->text().toStdString() != caption)
+            continue;
+        const QRect r = menu->actionGeometry(a).translated(menu->mapToGlobal(QPoint(0, 0)));
+        where = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+        return true;
+    }
+    return false;
+}
+
 void WhenMenuShown(const std::function<void(const std::vector<std::string>&, RECT)>& act, int timeoutMs) {
     auto* timer = new QTimer(qApp);
     auto ticks = std::make_shared<int>(timeoutMs / 20);

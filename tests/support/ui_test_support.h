@@ -151,6 +151,10 @@ std::shared_ptr<MenuChoice> ChooseFromNextMenu(const std::vector<std::string>& c
 // ChooseFromNextMenu sees them) and its rectangle on the screen; the menu stays open.
 void WhenMenuShown(const std::function<void(const std::vector<std::string>&, RECT)>& act, int timeoutMs = 10000);
 
+// The screen rectangle of the item of the popup menu now shown whose caption is given (as ChooseFromNextMenu
+// sees captions); false when no menu shows it.
+bool ShownMenuItem(const std::string& caption, RECT& where);
+
 // The window's rectangle in its parent's client coordinates (the screen's for a top-level window).
 RECT RectInParent(HWND hwnd);
 

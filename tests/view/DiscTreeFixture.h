@@ -2,6 +2,8 @@
 // The image view of real display controls with the series tree over the sample disc: the tree's choice
 // goes to the loader as in the viewer, the disc's files are read from its program folder.
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "tests/support/MorvaneTestHost.h"
@@ -57,23 +59,37 @@ protected:
     // The disc's first series of that modality (and of that many images, unless 0), chosen in the tree as
     // the lists choose it.
     const DirSeriesRecord* Load(std::string_view modality, int images = 0) {
+        return LoadWhere(std::string(modality), [&](const DirSeriesRecord& e) {
+            return e.modality == modality && (images == 0 || browser::CountImages(e) == images);
+        });
+    }
+    // The series whose first image's file ID starts with the folder ("DICOM\P3\ST1\SE3\"), chosen the
+    // same way.
+    const DirSeriesRecord* LoadFolder(std::string_view folder) {
+        return LoadWhere(std::string(folder), [&](const DirSeriesRecord& e) {
+            return e.firstImage && browser::CText(e.firstImage->referencedFileId).starts_with(folder);
+        });
+    }
+
+    CListTree* m_tree = nullptr;
+
+private:
+    const DirSeriesRecord* LoadWhere(const std::string& what,
+                                     const std::function<bool(const DirSeriesRecord&)>& chosen) {
         for (const DirPatientRecord* p = gDicomDirPatients; p; p = p->next)
             for (const DirStudyRecord* s = p->firstStudy; s; s = s->next)
                 for (const DirSeriesRecord* e = s->firstSeries; e; e = e->next)
-                    if (e->modality == modality && (images == 0 || browser::CountImages(*e) == images)) {
+                    if (chosen(*e)) {
                         m_tree->SetKeys(p->name, p->patientId, s->studyInstanceUid, e->seriesNumber,
                                         e->seriesInstanceUid);
                         m_tree->LoadByKeys(2, 1);
                         uitest::PumpPending();
                         return e;
                     }
-        ADD_FAILURE() << "no series " << modality << " on the disc";
+        ADD_FAILURE() << "no series " << what << " on the disc";
         return nullptr;
     }
 
-    CListTree* m_tree = nullptr;
-
-private:
     cDCMDir m_dir;
     TreeLoads m_frame;
     std::filesystem::path m_before;

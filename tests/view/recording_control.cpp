@@ -1,6 +1,8 @@
 // A stand-in of the display control for the image view's tests: the same class id and dispatch table, every
 // member recorded with its arguments, answers scripted by the test.
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "control/MorvaneTables.h"
@@ -111,8 +113,14 @@ private:
         case VT_R8:
             result.vt = VT_R8, result.dblVal = std::atof(text.c_str());
             break;
+        case VT_VARIANT: {
+            // The selection rectangle: "l,t,r,b" as four 32-bit values over the variant's bytes.
+            int32_t edges[4] = {};
+            std::sscanf(text.c_str(), "%d,%d,%d,%d", &edges[0], &edges[1], &edges[2], &edges[3]);
+            std::memcpy(&result, edges, sizeof edges);
+            break;
+        }
         case VT_BSTR:
-        case VT_VARIANT:
             if (!text.empty()) {
                 result.vt = VT_BSTR;
                 result.bstrVal = com::BstrFromCp1252(text.c_str(), text.size());

@@ -75,9 +75,6 @@ void CDicomView::ShowDataset(DcmData* dataset, int fileIndex, const char* path, 
     std::strncpy(m_szPath, text, kPathChars - 1);
     m_szPath[kPathChars - 1] = '\0';
     m_notice.Hide();
-    // The lines are in the store before the control paints the image.
-    if (dataset)
-        HandReferenceLines(*dataset);
     BuildBitmapFromDcmData(reinterpret_cast<LONGLONG>(dataset), static_cast<short>(fileIndex), text);
     ReleaseDisplayBuffers(previous);
 }

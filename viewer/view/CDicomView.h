@@ -24,12 +24,8 @@ public:
     BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                 CWnd* pParentWnd, UINT nID, void* pContext = nullptr) override;
 
-    // Shows a dataset the series cache owns (borrowed: never deleted here); a localizer gets the reference
-    // lines of the other series of its study that cut it.
+    // Shows a dataset the series cache owns (borrowed: never deleted here).
     void ShowDataset(DcmData* dataset, int fileIndex, const char* path, HTREEITEM item);
-    // The lines where the images of the other series of the dataset's study cut it, handed to the control
-    // when the dataset is a localizer (CDicomViewCutLines.cpp).
-    void HandReferenceLines(const DcmData& dataset);
     // A file of a non-DICOM series, which the control reads itself.
     void ShowFile(const char* patientName, const char* studyUid, const char* path, int fileIndex,
                   HTREEITEM item);

@@ -1,6 +1,8 @@
 // The commands the main frame, the lists and the loader send to the display controls.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "measure/DrawObjKind.h"
@@ -167,25 +169,18 @@ void CImageView::CancelSelectedOnAll(int skipFocused) {
     });
 }
 
-// The control answers its selection as the text "left,top,right,bottom" (screen coordinates): a typed
-// value, where four integers packed over an automation variant's bytes would not survive the dispatch.
-static bool ParseSelection(const VARIANT& value, RECT& rect) {
-    if (value.vt != VT_BSTR || !value.bstrVal)
-        return false;
-    long l = 0, t = 0, r = 0, b = 0;
-    const std::string text = com::Cp1252FromBstr(value.bstrVal);
-    if (std::sscanf(text.c_str(), "%ld,%ld,%ld,%ld", &l, &t, &r, &b) != 4)
-        return false;
-    rect = {static_cast<LONG>(l), static_cast<LONG>(t), static_cast<LONG>(r), static_cast<LONG>(b)};
-    return true;
+// The control answers its selection as four 32-bit values, left, top, right, bottom in screen coordinates,
+// over the first 16 bytes of the variant; the variant has no type of its own and is not cleared.
+static RECT UnpackSelection(const VARIANT& value) {
+    int32_t edges[4];
+    static_assert(sizeof(VARIANT) >= sizeof edges);
+    std::memcpy(edges, &value, sizeof edges);
+    return RECT{edges[0], edges[1], edges[2], edges[3]};
 }
 
 int CImageView::GetSelectionRect(RECT* rect) {
     if (CDicomView* control = GetViewport(m_nFocused)) {
-        VARIANT value = control->GetSelectedRect();
-        RECT read = {};
-        m_rcCopy = ParseSelection(value, read) ? read : RECT{};
-        VariantClear(&value);
+        m_rcCopy = UnpackSelection(control->GetSelectedRect());
     }
     RECT ordered = {std::min(m_rcCopy.left, m_rcCopy.right), std::min(m_rcCopy.top, m_rcCopy.bottom),
                     std::max(m_rcCopy.left, m_rcCopy.right), std::max(m_rcCopy.top, m_rcCopy.bottom)};

@@ -14,7 +14,8 @@ namespace wingdi {
 // others are done.
 PLATFORM_API void ForEachBand(int count, int minRows, const std::function<void(int, int)>& work);
 
-// How many threads take bands, the caller's included (1 where the machine has one processor).
+// How many threads take bands of a call from this thread, the caller's included: at most the processors the
+// thread may run on (its affinity), 1 where that is one.
 PLATFORM_API int BandThreads();
 
 // At most this many bands a call from now on (0: as many as there are threads); the tests compare one band

@@ -29,6 +29,8 @@ void RaiseWidget(HWND hwnd, bool top);
 // Lays the scroll bars out and shows their state.
 void SyncScrollBars(HWND hwnd);
 void SetKeyboardFocus(HWND hwnd);
+// Asks the window system to make the top-level window the one the keyboard types into.
+void ActivateWidget(HWND hwnd);
 void GrabMouse(HWND hwnd, bool grab);
 void ApplyCursor(HWND hwnd, HCURSOR cursor);
 void SetAcceptDrops(HWND hwnd, bool accept);

@@ -1,4 +1,6 @@
 // The common dialogs through their presenters: what each asks the person, and what the program gets back.
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -107,6 +109,24 @@ TEST_F(UiCommonDialogs, ReplacingAFileIsAskedFirst) {
         else
             EXPECT_EQ(CommDlgExtendedError(), 0u);
     }
+}
+
+// A name that is no file (here a FIFO) is refused: writing there would wait for a reader that never
+// comes, or go to the device. The person is told, with the path as the dialog showed it, and asked again
+// in the same folder.
+TEST_F(UiCommonDialogs, SavingOntoSomethingThatIsNoFileIsAskedAgain) {
+    ASSERT_EQ(::mkfifo((m_dir / "pipe.avi").c_str(), 0600), 0);
+    const std::string taken = m_dir / "pipe.avi";
+    m_person.answers = {{taken}, {m_dir / "film.avi"}};
+    CFileDialog dlg(FALSE, "avi", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "AVI (*.avi)|*.avi||");
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    ASSERT_EQ(m_person.asked.size(), 2u);
+    EXPECT_EQ(m_person.asked[1].initialFolder + "/", m_dir / "");
+    EXPECT_EQ(m_person.asked[1].fileName, "pipe.avi");
+    ASSERT_EQ(m_person.boxes.size(), 1u);
+    EXPECT_EQ(m_person.boxes[0],
+              taken + "\nThis is not a file: nothing can be saved there.\nChoose another name.");
+    EXPECT_EQ(std::string(dlg.GetFileName()), "film.avi");
 }
 
 TEST_F(UiCommonDialogs, OpenRefusesAMissingFileAndGivesSeveralFilesAsAList) {
@@ -293,8 +313,7 @@ TEST_F(UiCommonDialogs, ThePlatformsOwnTextsSpeakTheProgramsLanguage) {
         ASSERT_EQ(dlg.DoModal(), IDOK);
         ASSERT_EQ(m_person.asked.size(), 1u);
         EXPECT_EQ(m_person.asked[0].title, row.title);
-        EXPECT_EQ(m_person.boxes,
-                  (std::vector<std::string>{winpath::FromNative(m_dir / "old.jpg") + row.replace}));
+        EXPECT_EQ(m_person.boxes, (std::vector<std::string>{m_dir / "old.jpg" + row.replace}));
         EXPECT_EQ(platform::MessageBoxButtonCaptions(MB_YESNO | MB_ICONWARNING), row.yesNo);
         EXPECT_EQ(platform::MessageBoxButtonCaptions(MB_OK), row.ok);
         EXPECT_EQ(platform::MessageBoxButtonCaptions(MB_YESNOCANCEL).size(), 3u);

@@ -475,6 +475,33 @@ TEST_F(UiControls, DraggingATrackbarSendsTrackCodesThenThePosition) {
     EXPECT_EQ(seen[1].first, static_cast<UINT>(TB_ENDTRACK));
 }
 
+// The track and the thumb where the trackbar draws them: the thumb inside the track, at its left end for
+// the minimum and its right end for the maximum, its centre moving in proportion between them. A program
+// lays a scale out under the values from them.
+TEST_F(UiControls, ATrackbarTellsWhereItsTrackAndThumbAre) {
+    const HWND slider = Make(TRACKBAR_CLASSA, "", 0, 32, RECT{10, 10, 210, 40});
+    SendMessageA(slider, TBM_SETRANGE, TRUE, MAKELPARAM(1, 101));
+    RECT channel{}, client{};
+    EXPECT_EQ(SendMessageA(slider, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel)), 0);
+    GetClientRect(slider, &client);
+    EXPECT_GE(channel.left, 0);
+    EXPECT_LE(channel.right, client.right);
+    EXPECT_GT(channel.right - channel.left, 150);
+    const auto centreAt = [&](int position) {
+        SendMessageA(slider, TBM_SETPOS, TRUE, position);
+        RECT thumb{};
+        SendMessageA(slider, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+        EXPECT_GE(thumb.left, channel.left);
+        EXPECT_LE(thumb.right, channel.right);
+        EXPECT_GT(thumb.right - thumb.left, 0);
+        return (thumb.left + thumb.right) / 2.0;
+    };
+    const double low = centreAt(1), middle = centreAt(51), high = centreAt(101);
+    EXPECT_LT(low, channel.left + 20);
+    EXPECT_GT(high, channel.right - 20);
+    EXPECT_NEAR(middle, (low + high) / 2, 1.0);
+}
+
 TEST_F(UiControls, ScrollBarControlLeavesItsPositionToTheProgram) {
     const HWND bar = Make(WC_SCROLLBARA, "", SBS_VERT, 31, RECT{10, 10, 27, 150});
     SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 95, 0};

@@ -196,6 +196,52 @@ TEST_F(UiDialogs, EnterAndEscapeSendTheirCommands) {
     }
 }
 
+// A dialog that opens takes the keyboard, as an activated dialog does: one with no tab stop takes the focus
+// itself, so the Escape typed next closes it, and the focus then comes back where it was. A dialog shown
+// without activation leaves the focus where it is.
+TEST_F(UiDialogs, AnOpeningDialogTakesTheKeyboardAndGivesItBack) {
+    const HWND owner = Keep(MakeTop(0, 0, 300, 200, WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    const HWND field = MakeChild(owner, 7, 10, 10, 100, 20);
+    SetFocus(field);
+    ASSERT_EQ(GetFocus(), field);
+    const platform::res::DialogItem items[] = {
+        {"Edit", "", 100, WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE | ES_READONLY, 0, 4, 4, 150, 60},
+    };
+    const platform::res::Dialog noTabStop{0,
+                                          WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
+                                          0,
+                                          0,
+                                          0,
+                                          160,
+                                          70,
+                                          "Header",
+                                          "MS Shell Dlg",
+                                          8,
+                                          items};
+    HWND shown = nullptr;
+    const INT_PTR result = RunModal(
+        [&] { return DialogBoxIndirectParamA(dialogtest::Module(), &noTabStop, owner, LoggingProc, 0); },
+        {[&](HWND hDlg) {
+            shown = hDlg;
+            EXPECT_EQ(GetFocus(), hDlg);
+            PressKey(hDlg, VK_ESCAPE);
+        }});
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_NE(shown, nullptr);
+    EXPECT_EQ(GetFocus(), field) << "the keyboard comes back to the owner's field";
+
+    // A modeless one, shown by its creator.
+    const HWND modeless =
+        Keep(CreateDialogIndirectParamA(dialogtest::Module(), &noTabStop, owner, LoggingProc, 0));
+    ASSERT_TRUE(modeless);
+    EXPECT_EQ(GetFocus(), field);
+    ShowWindow(modeless, SW_SHOWNA);
+    EXPECT_EQ(GetFocus(), field);
+    ShowWindow(modeless, SW_HIDE);
+    ShowWindow(modeless, SW_SHOW);
+    EXPECT_EQ(GetFocus(), modeless);
+}
+
 TEST_F(UiDialogs, TabWalksIntoTheControlsOfAControlParent) {
     constexpr int kInner1 = 2001, kInner2 = 2002, kInner3 = 2003;
     std::vector<int> seen;

@@ -9,6 +9,13 @@ enum : UINT {
     IDR_MAINFRAME_EN = 223, // English
 };
 
+// The series tree's menu and its commands.
+enum : UINT {
+    IDR_TREE_MENU = 135,
+    ID_TREE_DELETE = 32774,
+    ID_TREE_CLEAR = 32776,
+};
+
 // Dialogs.
 enum : UINT {
     IDD_ABOUTBOX = 129,

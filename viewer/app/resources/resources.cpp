@@ -26,6 +26,9 @@ using namespace platform::res;
 constexpr String kOwnStrings[] = {
     {AFX_IDS_APP_TITLE, "Viewer Tarvino"},
     {IDR_MAINFRAME, "Galdric\n\nGaldric\n\n\nGaldric.Document\nGaldric Document"},
+    // The English and Spanish templates have no document string.
+    {IDR_MAINFRAME_ES, nullptr},
+    {IDR_MAINFRAME_EN, nullptr},
 };
 
 std::vector<String> AllStrings() {
@@ -127,10 +130,17 @@ std::vector<MenuItem> MenuOf(const MenuTexts& t) {
 const std::vector<MenuItem> kFrenchMenu = MenuOf(kFrench);
 const std::vector<MenuItem> kEnglishMenu = MenuOf(kEnglish);
 const std::vector<MenuItem> kSpanishMenu = MenuOf(kSpanish);
+// The series tree's menu: its two commands, handled by the tree (the tree opens no menu of its own).
+const std::vector<MenuItem> kTreeMenu = {
+    {0, MF_POPUP, 0, "menu"},
+    {1, MF_STRING, ID_TREE_DELETE, "&Supprimer"},
+    {1, MF_STRING, ID_TREE_CLEAR, "&Vider La Liste"},
+};
 const Menu kMenus[] = {
     {IDR_MAINFRAME, kFrenchMenu},
     {IDR_MAINFRAME_ES, kSpanishMenu},
     {IDR_MAINFRAME_EN, kEnglishMenu},
+    {IDR_TREE_MENU, kTreeMenu},
 };
 
 constexpr BYTE kCtrl = FVIRTKEY | FCONTROL;

@@ -1,0 +1,330 @@
+// The lowest width of a narrowing from the smoothed widths around its narrowest station: a parabola seen
+// through the blur along the vessel, so that the tip of a short narrowing keeps its width, unless it lies
+// within the scatter of a long floor around it, whose mean it then is.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "cardiac/QcaWidthSteps.h"
+#include "platform/gdi/detail/bands.h"
+
+namespace {
+
+constexpr double kMinimumStretch = 0.2; // of the reference width: the lowest width's fit each side
+constexpr double kQuietWidths = 0.005;  // of the reference: a width noise that leaves a tip sharp
+constexpr double kLogEvidence = 1.05;   // the logarithm's unexplained share against the chosen scale's
+constexpr double kQuieterAtMost = 0.5;  // the noise of widths of a known darkness against free ones, at least
+constexpr double kFloorDepth = 0.1;     // of the reference: how far above a tip its floor is looked for
+constexpr double kFloorLonger = 1.5;    // times the stations a tip's parabola keeps there: a floor
+constexpr double kStandsOut = 3;        // scatters of its floor a tip lies below it
+constexpr double kLowestSameWidth = 0.01; // pixels
+
+// The healthy vessel's darkness on the logarithm's scale: its own fits' on that scale, or its profiles
+// fitted on it.
+double HealthyDarkness(const QcaProfileSetting& setting, const std::vector<QcaStation>& stations,
+                       const QcaModelChoice& choice, const QcaHealthyVessel& healthy) {
+    std::vector<double> darkness, values;
+    for (int j : healthy.stations) {
+        const QcaStation& st = stations[static_cast<std::size_t>(j)];
+        if (!QcaSeen(st))
+            continue;
+        if (choice.model.logarithm) {
+            darkness.push_back(st.fit.darkness);
+            continue;
+        }
+        if (!QcaLogarithmOf(st.samples, values))
+            continue;
+        const QcaProfileSamples p{values.data(), static_cast<int>(values.size()), kQcaSampleStep};
+        const QcaProfileFit fit =
+            FitTubeProfile(p, choice.model.kind, st.sigma, setting.expected,
+                           std::max(2.0, 0.4 * setting.expected), setting.widthLimit, &st.fit);
+        if (fit.valid)
+            darkness.push_back(fit.darkness);
+    }
+    return QcaMedian(darkness);
+}
+
+// The run of stations about `from` whose smoothed widths stay at or below `ceiling`.
+void RunBelow(const std::vector<QcaStation>& stations, int from, double ceiling, int& lo, int& hi) {
+    const int count = static_cast<int>(stations.size());
+    auto within = [&](int j) {
+        return j >= 0 && j < count && stations[static_cast<std::size_t>(j)].width > 0 &&
+               stations[static_cast<std::size_t>(j)].width <= ceiling;
+    };
+    lo = hi = from;
+    while (within(lo - 1))
+        --lo;
+    while (within(hi + 1))
+        ++hi;
+}
+
+double MeanOf(const std::vector<double>& v) {
+    double sum = 0;
+    for (double x : v)
+        sum += x;
+    return sum / static_cast<double>(v.size());
+}
+
+// The widths near the narrowest station fitted on the logarithm with the healthy vessel's darkness (0 where
+// none is), and their noise: the free widths' scaled by how much rougher those were, and at least half of
+// it (differences of neighbours miss the noise they share).
+struct KnownWidths {
+    std::vector<double> widths;
+    double noise = 0;
+};
+KnownWidths WidthsOfKnownDarkness(const QcaProfileSetting& setting, const std::vector<QcaStation>& stations,
+                                  const QcaModelChoice& choice, const QcaHealthyVessel& healthy,
+                                  double perStation, int narrowest, int around) {
+    const int count = static_cast<int>(stations.size());
+    KnownWidths known{std::vector<double>(static_cast<std::size_t>(count), 0.0), perStation};
+    const double healthyDarkness = HealthyDarkness(setting, stations, choice, healthy);
+    const int from = std::max(0, narrowest - around), to = std::min(count - 1, narrowest + around);
+    QcaKnownDarknessWidths(setting, stations, from, to, choice.model.kind, healthyDarkness, known.widths);
+    std::vector<double> freeRough, knownRough;
+    for (int j = from + 2; j + 2 <= to; ++j) {
+        const double* k = &known.widths[static_cast<std::size_t>(j - 2)];
+        if (k[0] > 0 && k[1] > 0 && k[2] > 0 && k[3] > 0 && k[4] > 0) {
+            const QcaStation* a = &stations[static_cast<std::size_t>(j - 2)];
+            knownRough.push_back(QcaFourthDifference(k[0], k[1], k[2], k[3], k[4]));
+            freeRough.push_back(QcaFourthDifference(a[0].fit.width, a[1].fit.width, a[2].fit.width,
+                                                    a[3].fit.width, a[4].fit.width));
+        }
+    }
+    if (knownRough.size() >= 3 && QcaMedian(freeRough) > 0)
+        known.noise =
+            perStation * std::clamp(QcaMedian(knownRough) / QcaMedian(freeRough), kQuieterAtMost, 1.0);
+    return known;
+}
+
+// The widths the lowest width is fitted to: the known darkness's where there is one, else the free fit's.
+struct LowestWidths {
+    const std::vector<QcaStation>& stations;
+    const std::vector<double>& known;
+    double At(int j) const {
+        const double k = known[static_cast<std::size_t>(j)];
+        return k > 0 ? k : stations[static_cast<std::size_t>(j)].fit.width;
+    }
+};
+
+// A floor is measured over its whole length: around its narrowest profile alone its mean would take the
+// noise that made that profile the narrowest.
+void MeasureWholeFloor(const LowestWidths& widths, int narrowest, std::size_t fitted, double noise,
+                       QcaLowestFit& local) {
+    int lo, hi;
+    RunBelow(widths.stations, narrowest, local.width + 2 * noise, lo, hi);
+    double sum = 0;
+    int k = 0;
+    for (int j = lo; j <= hi; ++j)
+        if (QcaSeen(widths.stations[static_cast<std::size_t>(j)])) {
+            sum += widths.At(j);
+            ++k;
+        }
+    if (k > static_cast<int>(fitted)) {
+        local.width = sum / k;
+        local.error = noise / std::sqrt(static_cast<double>(k));
+    }
+}
+
+// A tip the noise dug into a floor: within a tenth of the reference above it the widths run on far longer
+// than its parabola would keep them, and the tip does not stand out of the scatter of the floor beyond its
+// own reach. Such a tip becomes the floor's mean. The healthy vessel's noise can miss the floor's, whose
+// widths wander together over several profiles.
+void TakeTipBackToFloor(const LowestWidths& widths, int stretch, double blurStations, double noise,
+                        double shared, double reference, QcaLowestFit& local) {
+    const int count = static_cast<int>(widths.stations.size());
+    const double depth = std::max(kFloorDepth * reference, 3 * noise);
+    const int from = std::clamp(static_cast<int>(std::lround(local.at)), 0, count - 1);
+    int lo, hi;
+    RunBelow(widths.stations, from, local.width + depth, lo, hi);
+    std::vector<double> floor, beyond;
+    for (int j = lo; j <= hi; ++j)
+        if (QcaSeen(widths.stations[static_cast<std::size_t>(j)])) {
+            floor.push_back(widths.At(j));
+            if (std::abs(j - from) > stretch)
+                beyond.push_back(widths.At(j));
+        }
+    const double kept =
+        1 + 2 * std::sqrt(std::max(0.0, depth / local.curvature - blurStations * blurStations));
+    constexpr std::size_t kFewest = 4; // widths beyond the tip for the floor's scatter
+    if (!(static_cast<double>(floor.size()) > kFloorLonger * kept && beyond.size() >= kFewest))
+        return;
+    const double level = MeanOf(beyond);
+    double squares = 0;
+    for (double v : beyond)
+        squares += (v - level) * (v - level);
+    const double scatter = std::sqrt(squares / static_cast<double>(beyond.size() - 1));
+    if (level - local.width < kStandsOut * scatter) {
+        local.flat = true;
+        local.width = MeanOf(floor);
+        // No surer than the tip it replaces.
+        local.error = std::max(local.error, std::max(noise, scatter * std::sqrt(shared)) /
+                                                std::sqrt(static_cast<double>(floor.size())));
+    }
+}
+
+// Widths that differ by less than their scatter are one width: the first of them within `stretch` before
+// the narrowest takes its width and is the minimum.
+int FirstOfSameWidth(std::vector<QcaStation>& stations, int narrowest, int stretch, double error) {
+    for (int j = std::max(0, narrowest - stretch); j < narrowest; ++j)
+        if (stations[static_cast<std::size_t>(j)].width > 0 &&
+            stations[static_cast<std::size_t>(j)].width <=
+                stations[static_cast<std::size_t>(narrowest)].width +
+                    std::max(kLowestSameWidth, std::isfinite(error) ? error : 0.0)) {
+            stations[static_cast<std::size_t>(j)].width = stations[static_cast<std::size_t>(narrowest)].width;
+            return j;
+        }
+    return narrowest;
+}
+
+} // namespace
+
+QcaLowestFit QcaFitLowestWidth(const std::vector<double>& j, const std::vector<double>& w, int narrowest,
+                               double blur, double noise) {
+    QcaLowestFit lowest;
+    if (j.size() < 5)
+        return lowest;
+    // A Gaussian of `blur` stations turns d^2 into d^2 + blur^2.
+    auto fit = [&](double origin, double c[3], double& inverseFirst, double* inverseLast = nullptr) {
+        double m[3][3] = {}, r[3] = {};
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            const double d = j[i] - origin, f[3] = {1, d, d * d + blur * blur};
+            for (int a = 0; a < 3; ++a) {
+                for (int b = 0; b < 3; ++b)
+                    m[a][b] += f[a] * f[b];
+                r[a] += f[a] * w[i];
+            }
+        }
+        const double unit[3] = {1, 0, 0}, last[3] = {0, 0, 1};
+        double column[3];
+        if (!QcaSolve3(m, r, c) || !QcaSolve3(m, unit, column))
+            return false;
+        inverseFirst = column[0];
+        if (inverseLast && QcaSolve3(m, last, column))
+            *inverseLast = column[2];
+        return true;
+    };
+    double c[3], inverse = 0, inverseCurvature = 0;
+    if (!fit(narrowest, c, inverse, &inverseCurvature))
+        return lowest;
+    // A curvature the noise could make is no tip: the narrowing is flat there, and its width the mean.
+    if (!(c[2] > 2 * noise * std::sqrt(std::max(0.0, inverseCurvature)))) {
+        double sum = 0;
+        for (double v : w)
+            sum += v;
+        lowest.valid = true;
+        lowest.at = narrowest;
+        lowest.width = sum / static_cast<double>(w.size());
+        // Widths that scatter about that mean beyond the noise hold a shape the curvature could not tell
+        // from it (a tip seen through the noise): the lowest width is anywhere within that scatter.
+        double squares = 0;
+        for (double v : w)
+            squares += (v - lowest.width) * (v - lowest.width);
+        const double own = squares / std::max(1.0, static_cast<double>(w.size()) - 1);
+        lowest.error = std::max(noise / std::sqrt(static_cast<double>(w.size())),
+                                std::sqrt(std::max(0.0, own - noise * noise)));
+        lowest.flat = true;
+        return lowest;
+    }
+    const double at = narrowest - c[1] / (2 * c[2]);
+    if (at < j.front() || at > j.back())
+        return lowest;
+    // Refitted about its lowest point, the parabola's width there is the constant term.
+    if (!fit(at, c, inverse))
+        return lowest;
+    lowest.valid = true;
+    lowest.at = at;
+    lowest.width = c[0];
+    lowest.curvature = c[2];
+    // The widths' own scatter about the parabola counts too: the noise where the lumen is faint can be far
+    // above what the healthy vessel shows.
+    double residual = 0;
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        const double d = j[i] - at, e = w[i] - c[0] - c[1] * d - c[2] * (d * d + blur * blur);
+        residual += e * e;
+    }
+    const double own = std::sqrt(residual / std::max(1.0, static_cast<double>(j.size()) - 3));
+    lowest.error = std::max(noise, own) * std::sqrt(std::max(0.0, inverse));
+    return lowest;
+}
+
+void QcaKnownDarknessWidths(const QcaProfileSetting& setting, const std::vector<QcaStation>& stations,
+                            int from, int to, QcaVesselKind kind, double darkness,
+                            std::vector<double>& widths) {
+    if (!(darkness > 0))
+        return;
+    wingdi::ForEachBand(to - from + 1, 1, [&](int first, int end) {
+        std::vector<double> values;
+        for (int j = from + first; j < from + end; ++j) {
+            const QcaStation& st = stations[static_cast<std::size_t>(j)];
+            if (!QcaSeen(st) || !QcaLogarithmOf(st.samples, values))
+                continue;
+            const QcaProfileSamples p{values.data(), static_cast<int>(values.size()), kQcaSampleStep};
+            QcaProfileKnown known;
+            known.darkness = darkness;
+            known.steps = st.fit.steps;
+            std::copy(st.fit.stepAt, st.fit.stepAt + kQcaMostSteps, known.stepAt);
+            const QcaProfileFit fit =
+                FitTubeProfile(p, kind, st.sigma, setting.expected, std::max(2.0, 0.4 * setting.expected),
+                               setting.widthLimit, &st.fit, known);
+            if (fit.valid)
+                widths[static_cast<std::size_t>(j)] = fit.width;
+        }
+    });
+}
+
+QcaLowest QcaMeasureLowestWidth(const QcaProfileSetting& setting, std::vector<QcaStation>& stations,
+                                const QcaModelChoice& choice, const QcaHealthyVessel& healthy,
+                                const QcaWidthNoise& widthNoise, int narrowest, double reference,
+                                int around) {
+    const int count = static_cast<int>(stations.size());
+    // The lowest width from the widths around the narrowest, as far each side as a fifth of the reference:
+    // within a narrowing's flanks, and over enough widths to spread their noise. Where the widths are
+    // nearly free of noise a sharp tip is fitted closer in, where a parabola still follows it.
+    const int fewest = widthNoise.perStation < kQuietWidths * reference ? 2 : 3;
+    const int stretch = std::max(fewest, static_cast<int>(kMinimumStretch * reference / kQcaStationStep));
+    // Contrast fills a narrowing's lumen as it fills the healthy vessel: on the logarithm's scale a faint
+    // lumen's width is fitted with the healthy vessel's darkness and no longer trades against it. Noise can
+    // tip the choice between the values and their logarithm on a frame of intensities: the logarithm is taken
+    // where it explains the healthy vessel about as well.
+    bool logScale = choice.model.logarithm;
+    for (const QcaModelTried& tried : choice.tried)
+        logScale = logScale || (tried.model.logarithm && tried.model.kind == choice.model.kind &&
+                                tried.unexplained <= kLogEvidence * choice.unexplained);
+    const KnownWidths known =
+        logScale
+            ? WidthsOfKnownDarkness(setting, stations, choice, healthy, widthNoise.perStation, narrowest,
+                                    around)
+            : KnownWidths{std::vector<double>(static_cast<std::size_t>(count), 0.0), widthNoise.perStation};
+    const LowestWidths widths{stations, known.widths};
+    std::vector<double> js, ws;
+    for (int j = std::max(0, narrowest - stretch); j <= std::min(count - 1, narrowest + stretch); ++j)
+        if (QcaSeen(stations[static_cast<std::size_t>(j)])) {
+            js.push_back(j);
+            ws.push_back(widths.At(j));
+        }
+    // Each profile sees the vessel over the blur's length along it and over the lines averaged.
+    double lines = 0;
+    for (int k = -kQcaProfileLines; k <= kQcaProfileLines; ++k)
+        lines += (k * kQcaLineSpacing) * (k * kQcaLineSpacing);
+    lines /= 2 * kQcaProfileLines + 1;
+    const QcaStation& st = stations[static_cast<std::size_t>(narrowest)];
+    const double tx = st.at.ey, ty = -st.at.ex, rowScale = setting.frame.rowScale;
+    const double b = choice.sigma * std::sqrt(tx * tx + rowScale * rowScale * ty * ty);
+    const double blurStations = std::sqrt(b * b + lines) / kQcaStationStep;
+    QcaLowestFit local = QcaFitLowestWidth(js, ws, narrowest, blurStations, known.noise);
+    if (local.valid && local.flat)
+        MeasureWholeFloor(widths, narrowest, js.size(), known.noise, local);
+    if (local.valid && !local.flat && local.curvature > 0)
+        TakeTipBackToFloor(widths, stretch, blurStations, known.noise, widthNoise.shared, reference, local);
+    QcaLowest result;
+    if (local.valid) {
+        const int at = std::clamp(static_cast<int>(std::lround(local.at)), 0, count - 1);
+        if (stations[static_cast<std::size_t>(at)].width > 0) {
+            narrowest = at;
+            stations[static_cast<std::size_t>(at)].width = std::max(0.05, local.width);
+            result.error = local.error;
+        }
+    }
+    result.station = FirstOfSameWidth(stations, narrowest, stretch, result.error);
+    return result;
+}

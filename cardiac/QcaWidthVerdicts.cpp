@@ -1,0 +1,186 @@
+// Whether the frame's noise leaves the narrowing measurable: the healthy vessel's scatter after smoothing,
+// the lowest width's own error, and below the blur's reach the darkness a lumen adds up to across the vessel.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "cardiac/QcaAnalysis.h"
+#include "cardiac/QcaWidthSteps.h"
+
+namespace {
+
+constexpr double kNoisyMinimum = 0.035; // of the reference: the lowest width's error beyond which it is noise
+constexpr double kSeenAtSignal = 5;     // signal to noise a lumen needs to be found by the fit
+
+// Profiles where no tube is seen, between seen lumens near the limit, hold a lumen too narrow for the blur
+// or too faint for the noise: the one nearest the narrowest station, or -1.
+int HiddenLumen(const std::vector<QcaStation>& stations, int narrowest, double limit) {
+    const int count = static_cast<int>(stations.size());
+    int firstSeen = -1, lastSeen = -1;
+    for (int j = 0; j < count; ++j)
+        if (QcaSeen(stations[static_cast<std::size_t>(j)])) {
+            lastSeen = j;
+            if (firstSeen < 0)
+                firstSeen = j;
+        }
+    int hidden = -1;
+    for (int j = firstSeen + 1; j < lastSeen; ++j) {
+        if (QcaSeen(stations[static_cast<std::size_t>(j)]))
+            continue;
+        int before = j - 1, after = j + 1;
+        while (!QcaSeen(stations[static_cast<std::size_t>(before)]))
+            --before;
+        while (!QcaSeen(stations[static_cast<std::size_t>(after)]))
+            ++after;
+        if (stations[static_cast<std::size_t>(before)].fit.width < kQcaNearLimit * limit &&
+            stations[static_cast<std::size_t>(after)].fit.width < kQcaNearLimit * limit &&
+            (hidden < 0 || std::abs(j - narrowest) < std::abs(hidden - narrowest)))
+            hidden = j;
+    }
+    return hidden;
+}
+
+// The darkness a profile adds up to across the vessel over the background of its outer fifths (a straight
+// line between their means), on the fitted scale; 0 for a profile too short.
+double CrossSection(const QcaStation& st, bool logarithm) {
+    const std::size_t n = st.samples.size();
+    const std::size_t outer = n / 5;
+    if (outer < 2)
+        return 0.0;
+    auto value = [&](std::size_t i) {
+        return logarithm ? std::log(std::max(st.samples[i], 1e-9)) : st.samples[i];
+    };
+    double left = 0, right = 0;
+    for (std::size_t i = 0; i < outer; ++i) {
+        left += value(i);
+        right += value(n - 1 - i);
+    }
+    left /= static_cast<double>(outer);
+    right /= static_cast<double>(outer);
+    const double from = (static_cast<double>(outer) - 1) / 2, to = static_cast<double>(n - 1) - from;
+    double sum = 0;
+    for (std::size_t i = outer; i + outer < n; ++i) {
+        const double t = (static_cast<double>(i) - from) / (to - from);
+        sum += left + t * (right - left) - value(i);
+    }
+    return sum * kQcaSampleStep;
+}
+
+// A lumen at the limit would have stood this clearly out of the healthy vessel's noise: whether it would
+// have been seen where no tube is.
+bool LumenAtLimitSeen(const std::vector<QcaStation>& stations, const QcaModelChoice& choice,
+                      const QcaHealthyVessel& healthy, double limit, double sigma, int half) {
+    std::vector<double> darkness, noise;
+    for (int j : healthy.stations)
+        if (QcaSeen(stations[static_cast<std::size_t>(j)])) {
+            darkness.push_back(stations[static_cast<std::size_t>(j)].fit.darkness);
+            noise.push_back(stations[static_cast<std::size_t>(j)].fit.noise);
+        }
+    double energy = 0;
+    for (int i = -half; i <= half; ++i) {
+        const double k = QcaTubeDarkness(choice.model.kind, i * kQcaSampleStep, limit / 2, sigma);
+        energy += k * k;
+    }
+    const double signal = QcaMedian(darkness) * std::sqrt(energy), level = QcaMedian(noise);
+    return level > 0 && signal / level >= kSeenAtSignal;
+}
+
+// Below the blur's reach a fitted width tells little, but the darkness a lumen adds up to across the vessel
+// still tells its cross-section, whatever the blur and whether or not a tube is seen: against the healthy
+// vessel's, filled with the same contrast, it gives the lumen's width. The narrowest cross-section near the
+// minimum over three and over five profiles: the shorter keeps a short narrowing's tip, the longer spreads
+// more noise. Below the limit by more than the cross-sections scatter (neighbouring profiles share about
+// half their noise), the lumen is too narrow; near it, the noise decides, unless the lowest width is itself
+// below the limit by more than its own error. `verdict` holds the lowest width, its station and whether its
+// error is noise, and takes the judgement.
+void JudgeByCrossSection(const std::vector<QcaStation>& stations, const QcaModelChoice& choice,
+                         const QcaHealthyVessel& healthy, double error, double reference, int narrowest,
+                         int around, QcaMinimumVerdict& verdict) {
+    const int count = static_cast<int>(stations.size());
+    const double limit = verdict.limit;
+    auto widthOf = [&](double share) {
+        share = std::max(0.0, share);
+        return reference * (choice.model.kind == QcaVesselKind::Round ? std::sqrt(share) : share);
+    };
+    std::vector<double> areas, shares;
+    for (int j : healthy.stations)
+        if (!stations[static_cast<std::size_t>(j)].samples.empty())
+            areas.push_back(CrossSection(stations[static_cast<std::size_t>(j)], choice.model.logarithm));
+    const double healthyArea = QcaMedian(areas);
+    for (double a : areas)
+        shares.push_back(std::fabs(a / healthyArea - 1));
+    const double shareScatter = 1.4826 * QcaMedian(shares);
+    bool judged = false;
+    for (int sectionHalf = 1; sectionHalf <= 2 && healthyArea > 0 && !judged; ++sectionHalf) {
+        const int span = 2 * sectionHalf + 1;
+        double share = HUGE_VAL;
+        int place = -1;
+        for (int j = std::max(sectionHalf, narrowest - around);
+             j <= std::min(count - 1 - sectionHalf, narrowest + around); ++j) {
+            double sum = 0;
+            bool whole = true;
+            for (int k = j - sectionHalf; k <= j + sectionHalf && whole; ++k) {
+                whole = !stations[static_cast<std::size_t>(k)].samples.empty();
+                // A profile brighter than its background beyond the noise does not cross the vessel (its
+                // course was lost there): no cross-section is read from it.
+                const double a =
+                    whole ? CrossSection(stations[static_cast<std::size_t>(k)], choice.model.logarithm) : 0;
+                whole = whole && a / healthyArea > -3 * shareScatter;
+                sum += a;
+            }
+            if (whole && sum / span / healthyArea < share) {
+                share = sum / span / healthyArea;
+                place = j;
+            }
+        }
+        if (place < 0)
+            continue;
+        const double shareError = shareScatter * std::sqrt(2.0 / span);
+        // Where a tube of some width is seen clearly, a small cross-section is the profile's, not the lumen's
+        // (a profile off the vessel's course): no lumen below the limit is said there.
+        const QcaStation& there = stations[static_cast<std::size_t>(place)];
+        const bool fitsAgree = !QcaSeen(there) || there.fit.width < kQcaNearLimit * limit;
+        if (fitsAgree && widthOf(share + 2 * shareError) < limit) {
+            verdict.width = std::min(verdict.width, widthOf(share));
+            verdict.station = place;
+            verdict.noisy = false;
+            judged = true;
+        } else if (widthOf(share) < limit && !(verdict.width + 2 * error < limit)) {
+            verdict.noisy = true;
+        }
+    }
+    if (!judged && verdict.width < limit)
+        verdict.noisy = verdict.noisy || !(verdict.width + 2 * error < limit);
+}
+
+} // namespace
+
+bool QcaHealthyTooNoisy(const QcaSmoothing& smoothing, std::size_t seen, std::size_t stations) {
+    return !(smoothing.spread <= smoothing.target) || seen < stations / 2;
+}
+
+QcaMinimumVerdict QcaJudgeMinimum(const std::vector<QcaStation>& stations, const QcaModelChoice& choice,
+                                  const QcaHealthyVessel& healthy, const QcaLowest& lowest, bool healthyNoisy,
+                                  double reference, int half, int around) {
+    const QcaStation& at = stations[static_cast<std::size_t>(lowest.station)];
+    QcaMinimumVerdict verdict;
+    verdict.width = at.width;
+    verdict.station = lowest.station;
+    verdict.limit = CQcaAnalysis::kResolvableSigmas * at.sigma;
+    verdict.noisy = !(lowest.error <= kNoisyMinimum * reference);
+    const int hidden = HiddenLumen(stations, lowest.station, verdict.limit);
+    if (hidden >= 0) {
+        verdict.noisy = !LumenAtLimitSeen(stations, choice, healthy, verdict.limit, at.sigma, half);
+        if (!verdict.noisy) {
+            verdict.width = std::min(verdict.width, 0.5 * verdict.limit);
+            verdict.station = hidden;
+        }
+    } else {
+        JudgeByCrossSection(stations, choice, healthy, lowest.error, reference, lowest.station, around,
+                            verdict);
+    }
+    // A lumen surely below the limit is said too narrow whatever the healthy vessel's noise: no width is
+    // printed for it, and its reduction's bound holds.
+    verdict.noisy = verdict.noisy || (healthyNoisy && !(verdict.width < verdict.limit));
+    return verdict;
+}

@@ -1,0 +1,294 @@
+// The steps of the widths' measurement, each alone (QcaWidthSteps.h): the profile fits find the blur, the
+// vessel's kind and the frame's scale a straight vessel was drawn with, and its width; the smoothing takes
+// a taper for no noise and smooths white noise as long as its target asks, or says the frame too noisy; the
+// lowest width of a narrowing blurred along the vessel is its drawn tip; the cross-section of a lumen below
+// the blur's reach gives its width, unless the healthy vessel's cross-sections scatter too much to tell.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "cardiac/QcaAnalysis.h"
+#include "cardiac/QcaWidthSteps.h"
+
+namespace {
+
+// The frame read between its pixels in vector lanes is the cubic convolution's reading term by term, to the
+// last bit, inside the frame and where the samples beyond its sides repeat.
+TEST(QcaFrameSampling, TheReadingIsTheCubicConvolutionsTermByTerm) {
+    constexpr int kColumns = 23, kRows = 17;
+    std::vector<int16_t> frame(static_cast<std::size_t>(kColumns) * kRows);
+    uint32_t seed = 5;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int16_t& v : frame)
+        v = static_cast<int16_t>(static_cast<int>(next() % 60000) - 30000);
+    const QcaFrameView view{frame.data(), kColumns, kRows, 1.0};
+    auto weights = [](double f, double w[4]) {
+        const double f2 = f * f, f3 = f2 * f;
+        w[0] = -0.5 * f3 + f2 - 0.5 * f;
+        w[1] = 1.5 * f3 - 2.5 * f2 + 1;
+        w[2] = -1.5 * f3 + 2 * f2 + 0.5 * f;
+        w[3] = 0.5 * f3 - 0.5 * f2;
+    };
+    for (int n = 0; n < 2000; ++n) {
+        const double x = (next() % 100000) / 100000.0 * (kColumns + 2) - 1;
+        const double y = (next() % 100000) / 100000.0 * (kRows + 2) - 1;
+        const double cx = std::clamp(x, 0.0, kColumns - 1.0), cy = std::clamp(y, 0.0, kRows - 1.0);
+        const int x0 = static_cast<int>(cx), y0 = static_cast<int>(cy);
+        double wx[4], wy[4];
+        weights(cx - x0, wx);
+        weights(cy - y0, wy);
+        auto at = [&](int c, int r) {
+            return static_cast<double>(
+                frame[static_cast<std::size_t>(std::clamp(r, 0, kRows - 1)) * kColumns +
+                      static_cast<std::size_t>(std::clamp(c, 0, kColumns - 1))]);
+        };
+        double expected = 0;
+        for (int j = 0; j < 4; ++j)
+            expected += wy[j] * (wx[0] * at(x0 - 1, y0 - 1 + j) + wx[1] * at(x0, y0 - 1 + j) +
+                                 wx[2] * at(x0 + 1, y0 - 1 + j) + wx[3] * at(x0 + 2, y0 - 1 + j));
+        double value = 0;
+        ASSERT_TRUE(QcaSampleAt(view, x, y, value));
+        ASSERT_EQ(value, expected) << x << ", " << y;
+    }
+    double value;
+    EXPECT_FALSE(QcaSampleAt(view, NAN, 3, value));
+}
+
+// A horizontal vessel `diameter` pixels wide along stored row `centre`, blurred across by a Gaussian of
+// `sigma` pixels and sampled at the pixels' centres. Round: an intensity picture by Beer's law,
+// `background` times exp(-mu path), the path through the tube 2 sqrt(r^2 - d^2), blurred as intensities.
+// Even: `background` less `depth` over the vessel's band, blurred.
+struct StraightVessel {
+    bool round = true;
+    int columns = 200, rows = 64;
+    double centre = 32, diameter = 10, sigma = 1.3;
+    double background = 3000, mu = 0.1, depth = 300;
+
+    std::vector<int16_t> Draw() const {
+        std::vector<int16_t> frame(static_cast<std::size_t>(columns) * rows);
+        const double r = diameter / 2, du = 0.005;
+        for (int row = 0; row < rows; ++row) {
+            double sum = 0, weights = 0;
+            for (double u = -6 * sigma; u <= 6 * sigma; u += du) {
+                const double t = row - centre - u, w = std::exp(-u * u / (2 * sigma * sigma));
+                const double inside = std::fabs(t) < r ? 1.0 : 0.0;
+                sum += w * (round ? std::exp(-mu * 2 * std::sqrt(std::max(0.0, r * r - t * t)))
+                                  : 1 - depth / background * inside);
+                weights += w;
+            }
+            const auto value = static_cast<int16_t>(std::lround(background * sum / weights));
+            std::fill_n(frame.begin() + static_cast<std::ptrdiff_t>(row) * columns, columns, value);
+        }
+        return frame;
+    }
+};
+
+// Stations along the vessel from column 40 to 160.
+std::vector<QcaStation> StationsAlong(const StraightVessel& v) {
+    std::vector<double> s, x, y;
+    for (int i = 0; i <= 120; ++i) {
+        s.push_back(i);
+        x.push_back(40 + i);
+        y.push_back(v.centre);
+    }
+    std::vector<QcaStation> stations(s.size());
+    QcaPlaceStations(stations, s, x, y, kQcaCurveScale, 1.0);
+    return stations;
+}
+
+QcaProfileSetting SettingFor(const std::vector<int16_t>& frame, const StraightVessel& v) {
+    QcaProfileSetting setting;
+    setting.frame = QcaFrameView{frame.data(), v.columns, v.rows, 1.0};
+    const double reach = 0.75 * v.diameter + 8;
+    setting.half = static_cast<int>(std::ceil(reach / kQcaSampleStep));
+    setting.expected = v.diameter;
+    setting.widthLimit = 2 * reach - 4;
+    return setting;
+}
+
+TEST(QcaWidthSteps, ProfileFitsFindTheDrawnBlurKindScaleAndWidth) {
+    struct Row {
+        const char* name;
+        StraightVessel vessel;
+        QcaVesselKind kind;
+        bool logarithm;
+    };
+    StraightVessel even;
+    even.round = false;
+    even.diameter = 16;
+    even.sigma = 1.6;
+    const Row rows[] = {{"round, intensities", StraightVessel{}, QcaVesselKind::Round, true},
+                        {"even, values", even, QcaVesselKind::Even, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::vector<int16_t> frame = r.vessel.Draw();
+        const QcaProfileSetting setting = SettingFor(frame, r.vessel);
+        std::vector<QcaStation> stations = StationsAlong(r.vessel);
+        const std::vector<QcaProfileFit> firstLook = QcaFirstLook(setting, stations);
+        const QcaHealthyVessel healthy = QcaFindHealthyVessel(static_cast<int>(stations.size()));
+        const QcaModelChoice choice = QcaChooseModel(setting, stations, healthy, firstLook, true);
+        EXPECT_EQ(choice.model.kind, r.kind);
+        EXPECT_EQ(choice.model.logarithm, r.logarithm);
+        EXPECT_NEAR(choice.sigma, r.vessel.sigma, 0.1);
+        QcaFitProfiles(setting, stations, choice, healthy);
+        int seen = 0;
+        for (const QcaStation& st : stations)
+            if (QcaSeen(st)) {
+                ++seen;
+                EXPECT_NEAR(st.fit.width, r.vessel.diameter, 0.02);
+                EXPECT_NEAR(st.at.y + st.fit.centre * st.at.ey, r.vessel.centre, 0.01);
+            }
+        EXPECT_EQ(seen, static_cast<int>(stations.size()));
+    }
+}
+
+// Stations whose fits saw a tube of the given widths.
+std::vector<QcaStation> WithWidths(const std::vector<double>& widths) {
+    std::vector<QcaStation> stations(widths.size());
+    for (std::size_t j = 0; j < widths.size(); ++j) {
+        stations[j].fit.valid = true;
+        stations[j].fit.contrast = 2 * kQcaMinimumContrast;
+        stations[j].fit.width = widths[j];
+    }
+    return stations;
+}
+
+// Normal deviates from a fixed seed (Box-Muller on a linear congruential generator).
+class Normal {
+public:
+    double Next() {
+        const double u = Uniform(), v = Uniform();
+        return std::sqrt(-2 * std::log(u)) * std::cos(2 * M_PI * v);
+    }
+
+private:
+    double Uniform() {
+        m_state = m_state * 6364136223846793005ull + 1442695040888963407ull;
+        return (static_cast<double>(m_state >> 11) + 0.5) / 9007199254740992.0;
+    }
+    uint64_t m_state = 2024;
+};
+
+TEST(QcaWidthSteps, SmoothingTakesATaperForNoNoiseAndSmoothesNoiseAsLongAsItsTargetAsks) {
+    constexpr int kCount = 300;
+    constexpr double kReference = 20; // pixels: the target is 0.24 pixel, the longest smoothing 4 each side
+    const QcaHealthyVessel healthy = QcaFindHealthyVessel(kCount);
+    // A vessel tapering from 21 to 19 pixels, free of noise: nothing to smooth.
+    std::vector<double> taper;
+    for (int j = 0; j < kCount; ++j)
+        taper.push_back(21 - 2.0 * j / (kCount - 1));
+    const QcaSmoothing none = QcaChooseSmoothing(WithWidths(taper), healthy, kReference);
+    EXPECT_EQ(none.half, 0);
+    EXPECT_NEAR(none.spread, 0, 1e-9);
+    EXPECT_FALSE(QcaHealthyTooNoisy(none, healthy.stations.size(), healthy.stations.size()));
+    // White noise of 0.5 pixel: smoothing over n widths leaves 0.5 / sqrt(n), under the target from n = 5.
+    struct Row {
+        double noise;
+        int fewest, most; // the smoothing's half-length expected
+        bool tooNoisy;
+    };
+    for (const Row& r : {Row{0.5, 2, 3, false}, Row{2.0, 4, 4, true}}) {
+        SCOPED_TRACE(r.noise);
+        Normal normal;
+        std::vector<double> widths;
+        for (int j = 0; j < kCount; ++j)
+            widths.push_back(kReference + r.noise * normal.Next());
+        const std::vector<QcaStation> stations = WithWidths(widths);
+        EXPECT_NEAR(QcaHealthyScatter(stations, healthy, 0), r.noise, 0.2 * r.noise);
+        const QcaSmoothing smoothing = QcaChooseSmoothing(stations, healthy, kReference);
+        EXPECT_GE(smoothing.half, r.fewest);
+        EXPECT_LE(smoothing.half, r.most);
+        EXPECT_EQ(QcaHealthyTooNoisy(smoothing, healthy.stations.size(), healthy.stations.size()),
+                  r.tooNoisy);
+    }
+}
+
+TEST(QcaWidthSteps, TheLowestWidthOfANarrowingBlurredAlongTheVesselIsItsTip) {
+    // Widths dipping from 20 to 8 pixels along a parabola 12 stations each side, centred between stations,
+    // then blurred along the vessel by a Gaussian of 2 stations, as each profile sees the vessel.
+    constexpr double kTip = 8, kAt = 50.4, kHalfLength = 12, kBlur = 2;
+    auto drawn = [&](double s) {
+        const double d = (s - kAt) / kHalfLength;
+        return 20 - 12 * std::max(0.0, 1 - d * d);
+    };
+    std::vector<double> js, ws;
+    for (int j = 46; j <= 55; ++j) {
+        double sum = 0, weights = 0;
+        for (double u = -6 * kBlur; u <= 6 * kBlur; u += 0.01) {
+            const double w = std::exp(-u * u / (2 * kBlur * kBlur));
+            sum += w * drawn(j + u);
+            weights += w;
+        }
+        js.push_back(j);
+        ws.push_back(sum / weights);
+    }
+    ASSERT_GT(*std::min_element(ws.begin(), ws.end()), kTip + 0.3); // the blur fills the tip in
+    const QcaLowestFit lowest = QcaFitLowestWidth(js, ws, 50, kBlur, 0.01);
+    ASSERT_TRUE(lowest.valid);
+    EXPECT_FALSE(lowest.flat);
+    EXPECT_NEAR(lowest.width, kTip, 0.02);
+    EXPECT_NEAR(lowest.at, kAt, 0.02);
+    // A floor with noise has no tip: its width is the widths' mean.
+    const std::vector<double> floor = {6.1, 5.9, 6.05, 5.95, 6.1, 5.9, 6.0, 6.0, 5.95, 6.05};
+    const QcaLowestFit flat = QcaFitLowestWidth(js, floor, 50, kBlur, 0.1);
+    ASSERT_TRUE(flat.valid);
+    EXPECT_TRUE(flat.flat);
+    EXPECT_NEAR(flat.width, 6.0, 1e-9);
+}
+
+// Stations with profiles across a round vessel of `reference` pixels: the healthy ones darkened by `depth`
+// over the reference (their fits seeing it), stations 18 to 22 over a lumen whose cross-section is a
+// sixteenth of the healthy one, which no fit sees. `scatter` makes the healthy cross-sections alternate by
+// that share.
+std::vector<QcaStation> LumenBelowTheReach(double reference, double scatter) {
+    constexpr int kCount = 40, kHalf = 40;
+    constexpr double depth = 100;
+    std::vector<QcaStation> stations(kCount);
+    for (int j = 0; j < kCount; ++j) {
+        QcaStation& st = stations[static_cast<std::size_t>(j)];
+        const bool lesion = j >= 18 && j <= 22;
+        const double width = lesion ? reference : reference * (1 + (j % 2 ? scatter : -scatter));
+        st.samples.assign(2 * kHalf + 1, 1000.0);
+        for (int i = -kHalf; i <= kHalf; ++i)
+            if (std::fabs(i * kQcaSampleStep) < width / 2)
+                st.samples[static_cast<std::size_t>(i + kHalf)] -= lesion ? depth / 16 : depth;
+        st.sampled = true;
+        st.sigma = 2;                        // the limit: 5 pixels
+        st.width = lesion ? 4.6 : reference; // the lowest width: within its error of the limit
+        if (!lesion) {
+            st.fit.valid = true;
+            st.fit.contrast = 20;
+            st.fit.width = reference;
+        }
+    }
+    return stations;
+}
+
+TEST(QcaWidthSteps, ALumenBelowTheBlursReachIsMeasuredByItsCrossSectionUnlessTheHealthyOnesScatter) {
+    constexpr double kReference = 10;
+    const QcaHealthyVessel healthy = QcaFindHealthyVessel(40);
+    QcaModelChoice choice; // round, on the frame's values
+    const QcaLowest lowest{20, 0.3};
+    // A round lumen of a sixteenth of the healthy cross-section is a quarter of its width.
+    const std::vector<QcaStation> clear = LumenBelowTheReach(kReference, 0);
+    const QcaMinimumVerdict measured =
+        QcaJudgeMinimum(clear, choice, healthy, lowest, false, kReference, 40, 10);
+    EXPECT_NEAR(measured.limit, 5, 1e-12);
+    EXPECT_FALSE(measured.noisy);
+    EXPECT_NEAR(measured.width, kReference / 4, 0.05);
+    EXPECT_GE(measured.station, 18);
+    EXPECT_LE(measured.station, 22);
+    // Healthy cross-sections scattering by a third leave the lumen to the noise.
+    const std::vector<QcaStation> scattered = LumenBelowTheReach(kReference, 0.3);
+    const QcaMinimumVerdict hidden =
+        QcaJudgeMinimum(scattered, choice, healthy, lowest, false, kReference, 40, 10);
+    EXPECT_TRUE(hidden.noisy);
+}
+
+} // namespace
