@@ -158,6 +158,77 @@ inline std::string File(const Image& image) {
     return path;
 }
 
+// A long XA run of `frames` frames of side x side samples, 8-bit or 12 bits in 16, 30 frames a second, each
+// frame a gradient moved by its number.
+struct XaRun {
+    const char* name; // file name in the data folder, without extension
+    uint32_t side;
+    uint32_t frames;
+    uint16_t bits; // allocated: 8, or 16 holding 12
+
+    uint64_t FrameBytes() const { return uint64_t{side} * side * (bits / 8); }
+    uint64_t PixelBytes() const { return FrameBytes() * frames; }
+};
+
+// The run's file, written by DCMTK on first use (into a temporary name, renamed when whole); aborts when it
+// cannot be made.
+inline std::string RunFile(const XaRun& run) {
+    const std::string path = DataFolder() + "/" + run.name + ".dcm";
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec))
+        return path;
+    std::filesystem::create_directories(DataFolder(), ec);
+    std::fprintf(stderr, "making %s\n", path.c_str());
+    DcmFileFormat file;
+    DcmDataset& d = *file.getDataset();
+    const std::string uid =
+        "1.2.826.0.1.3680043.10.5417.98." + std::to_string(run.side) + "." + std::to_string(run.frames);
+    d.putAndInsertString(DCM_SOPClassUID, UID_XRayAngiographicImageStorage);
+    d.putAndInsertString(DCM_SOPInstanceUID, (uid + "." + std::to_string(run.bits)).c_str());
+    d.putAndInsertString(DCM_StudyInstanceUID, "1.2.826.0.1.3680043.10.5417.98.1");
+    d.putAndInsertString(DCM_SeriesInstanceUID, "1.2.826.0.1.3680043.10.5417.98.2");
+    d.putAndInsertString(DCM_Modality, "XA");
+    d.putAndInsertString(DCM_PatientName, "BENCH^RUN");
+    d.putAndInsertString(DCM_PatientID, "BENCH0002");
+    d.putAndInsertUint16(DCM_SamplesPerPixel, 1);
+    d.putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
+    d.putAndInsertString(DCM_NumberOfFrames, std::to_string(run.frames).c_str());
+    d.putAndInsertString(DCM_FrameTime, "33.3");
+    d.putAndInsertTagKey(DCM_FrameIncrementPointer, DCM_FrameTime);
+    d.putAndInsertUint16(DCM_Rows, static_cast<Uint16>(run.side));
+    d.putAndInsertUint16(DCM_Columns, static_cast<Uint16>(run.side));
+    d.putAndInsertUint16(DCM_BitsAllocated, run.bits);
+    d.putAndInsertUint16(DCM_BitsStored, run.bits == 8 ? 8 : 12);
+    d.putAndInsertUint16(DCM_HighBit, run.bits == 8 ? 7 : 11);
+    d.putAndInsertUint16(DCM_PixelRepresentation, 0);
+    const uint64_t framePixels = uint64_t{run.side} * run.side;
+    OFCondition put;
+    if (run.bits == 8) {
+        std::vector<Uint8> pixels(framePixels * run.frames);
+        for (uint64_t f = 0; f < run.frames; ++f)
+            for (uint64_t i = 0; i < framePixels; ++i)
+                pixels[f * framePixels + i] =
+                    static_cast<Uint8>((i % run.side + i / run.side + 4 * f) & 0xFF);
+        put =
+            d.putAndInsertUint8Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(pixels.size()));
+    } else {
+        std::vector<Uint16> pixels(framePixels * run.frames);
+        for (uint64_t f = 0; f < run.frames; ++f)
+            for (uint64_t i = 0; i < framePixels; ++i)
+                pixels[f * framePixels + i] =
+                    static_cast<Uint16>((4 * (i % run.side) + 4 * (i / run.side) + 16 * f) & 0x0FFF);
+        put = d.putAndInsertUint16Array(DCM_PixelData, pixels.data(),
+                                        static_cast<unsigned long>(pixels.size()));
+    }
+    const std::string partial = path + ".part" + std::to_string(getpid());
+    if (put.bad() || !file.saveFile(partial.c_str(), EXS_LittleEndianExplicit).good() ||
+        std::rename(partial.c_str(), path.c_str()) != 0) {
+        std::fprintf(stderr, "cannot make %s\n", path.c_str());
+        std::abort();
+    }
+    return path;
+}
+
 inline double FileMiB(const std::string& path) {
     std::error_code ec;
     return static_cast<double>(std::filesystem::file_size(path, ec)) / (1024.0 * 1024.0);
@@ -183,6 +254,18 @@ inline void WithoutMonitorCorrection() {
     std::filesystem::create_directories(folder, ec);
     setenv("PLATFORM_REGISTRY_DIR", folder.c_str(), 1);
     ForgetMonitorCalibration();
+}
+
+inline double MiB(double bytes) {
+    return bytes / (1024.0 * 1024.0);
+}
+
+// The process's resident bytes now (second field of /proc/self/statm, in pages); -1 where it cannot be read.
+inline int64_t ResidentBytes() {
+    std::ifstream in("/proc/self/statm");
+    int64_t size = 0, resident = -1;
+    in >> size >> resident;
+    return resident < 0 ? -1 : resident * static_cast<int64_t>(sysconf(_SC_PAGESIZE));
 }
 
 // The resident memory the work adds at its peak, in bytes, or -1 where the system cannot tell. Freed heap

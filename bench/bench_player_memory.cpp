@@ -1,12 +1,15 @@
-// The memory of the multi-frame player opened on an 8-bit 1024 x 1024 XA run that the viewer already shows:
-// the run read whole as the series loader reads it into its cache (the dataset a control shows by its
-// address), then the player dialog opened on the same file, loaded, and closed. The player is offered the
-// shown frames as the control offers them (BM_PlayerOnShownRun), or reads the run alone, as it does for a
-// run no control of the process holds (BM_PlayerReadingItsOwn). Resident memory is read from
-// /proc/self/statm at each step; the counters (MiB) are what the shown run holds, what the open player adds,
-// the peak while it reads, and what stays once it is closed. One iteration is one whole opening; the spread
-// comes from the repetitions. The runs are written into the build folder by DCMTK at their first use.
-// The processor column counts every thread of the process.
+// The memory of the multi-frame player opened on a long XA run that the viewer already shows: the run read
+// whole as the series loader reads it into its cache (the dataset a control shows by its address), then the
+// player dialog opened on the same file, loaded, and closed. The player is offered the shown frames as the
+// control offers them (BM_PlayerOnShownRun), or reads the run alone, as it does for a run no control of the
+// process holds (BM_PlayerReadingItsOwn). The runs are those of bench_run_read: 1,000 frames of 1024 x 1024
+// 8-bit samples and 1,500 of 512 x 512 12-bit samples in 16. Resident memory is read from /proc/self/statm
+// at each step; the counters (MiB) are what the shown run holds (shown), what the open player adds
+// (player), the peak while it reads above the start (peak; as a multiple of the run's pixel bytes,
+// peak_ratio), the peak above the shown run counted in stored frames (peak_frames; goal: a few), and what
+// stays once it is closed. One iteration is one whole opening; the spread comes from the repetitions. The
+// runs are written into the build folder by DCMTK at their first use. The processor column counts every
+// thread of the process.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -34,19 +37,10 @@
 
 namespace {
 
-constexpr int kSide = 1024;
+const bench::XaRun kRuns[] = {{"xa1024x1000", 1024, 1000, 8}, {"run512x1500", 512, 1500, 16}};
 
-double MiB(int64_t bytes) {
-    return static_cast<double>(bytes) / (1024.0 * 1024.0);
-}
-
-// The process's resident bytes now (second field of /proc/self/statm, in pages).
-int64_t ResidentBytes() {
-    std::ifstream in("/proc/self/statm");
-    int64_t size = 0, resident = -1;
-    in >> size >> resident;
-    return resident < 0 ? -1 : resident * static_cast<int64_t>(sysconf(_SC_PAGESIZE));
-}
+using bench::MiB;
+using bench::ResidentBytes;
 
 // The high-water mark of resident memory, set back to the resident size now by ResetPeak.
 int64_t PeakBytes() {
@@ -59,49 +53,6 @@ int64_t PeakBytes() {
 
 void ResetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-// An 8-bit XA run of `frames` frames, 30 frames a second, each frame a gradient moved by its number.
-std::string RunFile(int frames) {
-    const std::string path = bench::DataFolder() + "/xa1024x" + std::to_string(frames) + ".dcm";
-    if (std::filesystem::exists(path))
-        return path;
-    std::fprintf(stderr, "making %s\n", path.c_str());
-    DcmFileFormat file;
-    DcmDataset& d = *file.getDataset();
-    d.putAndInsertString(DCM_SOPClassUID, UID_XRayAngiographicImageStorage);
-    d.putAndInsertString(DCM_SOPInstanceUID,
-                         ("1.2.826.0.1.3680043.10.5417.96." + std::to_string(frames)).c_str());
-    d.putAndInsertString(DCM_StudyInstanceUID, "1.2.826.0.1.3680043.10.5417.96.1");
-    d.putAndInsertString(DCM_SeriesInstanceUID, "1.2.826.0.1.3680043.10.5417.96.2");
-    d.putAndInsertString(DCM_Modality, "XA");
-    d.putAndInsertString(DCM_PatientName, "BENCH^RUN");
-    d.putAndInsertString(DCM_PatientID, "BENCH0002");
-    d.putAndInsertUint16(DCM_SamplesPerPixel, 1);
-    d.putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
-    d.putAndInsertString(DCM_NumberOfFrames, std::to_string(frames).c_str());
-    d.putAndInsertString(DCM_FrameTime, "33.3");
-    d.putAndInsertTagKey(DCM_FrameIncrementPointer, DCM_FrameTime);
-    d.putAndInsertUint16(DCM_Rows, kSide);
-    d.putAndInsertUint16(DCM_Columns, kSide);
-    d.putAndInsertUint16(DCM_BitsAllocated, 8);
-    d.putAndInsertUint16(DCM_BitsStored, 8);
-    d.putAndInsertUint16(DCM_HighBit, 7);
-    d.putAndInsertUint16(DCM_PixelRepresentation, 0);
-    const std::size_t framePixels = std::size_t{kSide} * kSide;
-    std::vector<Uint8> pixels(framePixels * static_cast<std::size_t>(frames));
-    for (int f = 0; f < frames; ++f)
-        for (std::size_t i = 0; i < framePixels; ++i)
-            pixels[f * framePixels + i] = static_cast<Uint8>((i % kSide + i / kSide + 4 * f) & 0xFF);
-    const std::string partial = path + ".part" + std::to_string(getpid());
-    if (d.putAndInsertUint8Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(pixels.size()))
-            .bad() ||
-        !file.saveFile(partial.c_str(), EXS_LittleEndianExplicit).good() ||
-        std::rename(partial.c_str(), path.c_str()) != 0) {
-        std::fprintf(stderr, "cannot make %s\n", path.c_str());
-        std::abort();
-    }
-    return path;
 }
 
 struct Host {
@@ -119,10 +70,10 @@ Host& TheHost() {
 }
 
 void PlayerOnRun(benchmark::State& state, bool offered) {
-    const int frames = static_cast<int>(state.range(0));
-    const std::string path = winpath::FromNative(RunFile(frames));
+    const bench::XaRun& run = kRuns[state.range(0)];
+    const std::string path = winpath::FromNative(bench::RunFile(run));
     Host& host = TheHost();
-    double shown = 0, added = 0, peak = 0, closed = 0, shared = 0;
+    double shown = 0, added = 0, peak = 0, closed = 0, shared = 0, storedFrame = 1;
     for (auto _ : state) {
         malloc_trim(0); // what an earlier iteration freed does not count here
         const int64_t start = ResidentBytes();
@@ -132,6 +83,7 @@ void PlayerOnRun(benchmark::State& state, bool offered) {
             state.SkipWithError("the run could not be read");
             break;
         }
+        storedFrame = static_cast<double>(PixelsOf(*cache).StoredFrames().GetBlockSize());
         const int64_t withRun = ResidentBytes();
         ResetPeak();
         CFrameBufferList offeredFrames; // what the control's LaunchMFrame hands the player
@@ -139,7 +91,8 @@ void PlayerOnRun(benchmark::State& state, bool offered) {
             offeredFrames.SetBlockSize(PixelsOf(*cache).StoredFrames().GetBlockSize());
             offeredFrames.ShareAllFrom(PixelsOf(*cache).StoredFrames());
         }
-        if (!LaunchMultiFramePlayer(path.c_str(), kSide, kSide, &host.window, &offeredFrames)) {
+        const int side = static_cast<int>(run.side);
+        if (!LaunchMultiFramePlayer(path.c_str(), side, side, &host.window, &offeredFrames)) {
             delete cache;
             state.SkipWithError("the player did not open");
             break;
@@ -158,8 +111,8 @@ void PlayerOnRun(benchmark::State& state, bool offered) {
         int held = 0;
         if (loaded) {
             const CFrameBufferList& own = PixelsOf(*dialog->GetPlayer()->GetDataset()).StoredFrames();
-            for (int n = 1; n <= frames; ++n)
-                held += own.IsShared(n) ? 1 : 0;
+            for (uint32_t n = 1; n <= run.frames; ++n)
+                held += own.IsShared(static_cast<int>(n)) ? 1 : 0;
         }
         shared = held;
         if (dialog)
@@ -177,11 +130,14 @@ void PlayerOnRun(benchmark::State& state, bool offered) {
         closed = MiB(afterClose - withRun);
     }
     CleanMultiFramePlayers();
+    const double runMiB = MiB(static_cast<int64_t>(run.PixelBytes()));
     state.counters["shown_MiB"] = shown;
     state.counters["player_MiB"] = added;
     state.counters["peak_MiB"] = peak;
+    state.counters["peak_ratio"] = runMiB > 0 ? peak / runMiB : 0;
+    state.counters["peak_frames"] = (peak - shown) / MiB(static_cast<int64_t>(storedFrame));
     state.counters["left_closed_MiB"] = closed;
-    state.counters["run_MiB"] = MiB(int64_t{kSide} * kSide * frames);
+    state.counters["run_MiB"] = runMiB;
     state.counters["frames_shared"] = shared;
 }
 
@@ -193,8 +149,9 @@ void BM_PlayerReadingItsOwn(benchmark::State& state) {
 }
 // Both sides on the same runs, measured alike.
 void PlayerRuns(benchmark::internal::Benchmark* b) {
-    b->Arg(300)
-        ->Arg(1500)
+    b->ArgName("run")
+        ->Arg(0)
+        ->Arg(1)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->MeasureProcessCPUTime()
@@ -205,10 +162,11 @@ BENCHMARK(BM_PlayerOnShownRun)->Apply(PlayerRuns);
 BENCHMARK(BM_PlayerReadingItsOwn)->Apply(PlayerRuns);
 
 // What the player's read of a shown run costs in time, alone and beside the shown frames (compared and
-// shared as they are made): a 300-frame run, each iteration one whole read.
+// shared as they are made): the 1,500-frame 512 x 512 run, each iteration one whole read.
 void BM_ReadShownRunAgain(benchmark::State& state) {
     const bool beside = state.range(0) != 0;
-    const std::string path = winpath::FromNative(RunFile(300));
+    const bench::XaRun& run = kRuns[1];
+    const std::string path = winpath::FromNative(bench::RunFile(run));
     DcmData* shown = nullptr;
     if (!LoadDicomImage(path.c_str(), &shown, 1, nullptr, nullptr, 1)) {
         delete shown;
@@ -223,8 +181,8 @@ void BM_ReadShownRunAgain(benchmark::State& state) {
                                 : LoadDicomImage(path.c_str(), &slot, 1, nullptr, nullptr, 1);
         state.PauseTiming();
         shared = 0;
-        for (int n = 1; slot && n <= 300; ++n)
-            shared += PixelsOf(*slot).StoredFrames().IsShared(n) ? 1 : 0;
+        for (uint32_t n = 1; slot && n <= run.frames; ++n)
+            shared += PixelsOf(*slot).StoredFrames().IsShared(static_cast<int>(n)) ? 1 : 0;
         delete slot;
         malloc_trim(0);
         state.ResumeTiming();

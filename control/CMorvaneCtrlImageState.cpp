@@ -203,7 +203,7 @@ void CMorvaneCtrl::AttachImageState(const CDicomObject& identity) {
                 if (record->m_pLayer)
                     layer->CopyFrom(record->m_pLayer.get());
                 layer->ResetRenderMode();
-                const std::string series = record->m_szSeriesUid;
+                const std::string series = record->m_szSeriesUid.c_str();
                 const std::string orientation = record->m_szOrientation;
                 const int centre = record->m_nWindowCentre, width = record->m_nWindowWidth;
                 const int preset = record->m_nPreset, contrast = record->m_bContrast;

@@ -168,7 +168,7 @@ void CMorvaneCtrl::OnDeletePrintImage() {
             std::string found;
             for (CHistoric* r = store.GetFirst(); r; r = store.GetNext())
                 if (std::strstr(r->m_szKey, prefix.c_str())) {
-                    found = r->m_szKey;
+                    found = r->m_szKey.c_str();
                     break;
                 }
             if (!found.empty()) {

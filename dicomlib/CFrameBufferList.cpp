@@ -102,7 +102,7 @@ CFrameBufferList::Block CFrameBufferList::AllocateBlock(bool cleared) const {
     if (!CanAllocate())
         return nullptr;
     const auto size = static_cast<std::size_t>(m_blockSize);
-    void* p = AllocatePixelBlock(size, UseSse2Kernels() ? kSse2Alignment : alignof(std::max_align_t));
+    void* p = AllocateFrameBlock(size, UseSse2Kernels() ? kSse2Alignment : alignof(std::max_align_t));
     if (!p)
         return nullptr;
     // A frame that is only partly filled (a short read) then shows black, never stale heap bytes.

@@ -116,6 +116,8 @@ bool CMemory::ReleaseStorage() {
     }
     m_file.reset();
     m_ownsFile = false;
+    m_region = false;
+    m_regionStart = 0;
     return released;
 }
 
@@ -173,16 +175,36 @@ int CMemory::AllocFile() {
     return 1;
 }
 
+int CMemory::AttachFileRegion(const char* path, uint32_t offset, uint32_t length) {
+    ReleaseStorage();
+    m_capacity = m_length = m_written = m_readPosition = 0;
+    m_memoryMode = 0;
+    m_name[0] = '\0';
+    if (!path || std::strlen(path) >= sizeof m_name)
+        return 0;
+    m_file.reset(new (std::nothrow) cFMM);
+    if (!m_file || !m_file->OpenReadOnly(path) || uint64_t{offset} + length > m_file->GetLength()) {
+        m_file.reset();
+        return 0;
+    }
+    std::snprintf(m_name, sizeof m_name, "%s", path);
+    m_region = true;
+    m_regionStart = offset;
+    m_length = length;
+    return 1;
+}
+
 bool CMemory::SeekFile(uint32_t offset) {
     if (!m_file || m_file->IsClosed())
         return false;
     // cFMM seeks by signed 32-bit steps; a file store may reach 4 GB.
-    constexpr uint32_t kStep = static_cast<uint32_t>(std::numeric_limits<int32_t>::max());
-    uint32_t first = offset < kStep ? offset : kStep;
+    constexpr uint64_t kStep = static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
+    const uint64_t at = uint64_t{m_regionStart} + offset;
+    uint64_t first = at < kStep ? at : kStep;
     if (!m_file->Seek(static_cast<int32_t>(first), 0))
         return false;
-    for (uint32_t rest = offset - first; rest > 0;) {
-        uint32_t step = rest < kStep ? rest : kStep;
+    for (uint64_t rest = at - first; rest > 0;) {
+        uint64_t step = rest < kStep ? rest : kStep;
         if (!m_file->Seek(static_cast<int32_t>(step), 1))
             return false;
         rest -= step;
@@ -195,7 +217,7 @@ bool CMemory::ReadFileAt(uint32_t offset, void* buffer, uint32_t count) {
 }
 
 bool CMemory::WriteFileAt(uint32_t offset, const void* buffer, uint32_t count) {
-    return SeekFile(offset) && m_file->Write(buffer, count);
+    return !m_region && SeekFile(offset) && m_file->Write(buffer, count);
 }
 
 int CMemory::Write(const void* buffer, uint32_t count) {
@@ -237,7 +259,7 @@ int CMemory::Write(cFMM* file, uint32_t count) {
     } else {
         if (uint64_t{m_length} + count > std::numeric_limits<uint32_t>::max())
             return 0;
-        if (count && (!SeekFile(m_length) || !m_file->CopyFrom(*file, count))) {
+        if (count && (m_region || !SeekFile(m_length) || !m_file->CopyFrom(*file, count))) {
             gLogFile.LOG_fn_Write(
                 "fatal error : we cannot write from file to file CMemory::Write en mode file");
             return 0;
@@ -350,6 +372,8 @@ int CMemory::SeekRead(uint32_t offset, int origin) {
 }
 
 int CMemory::SeekWrite(uint32_t offset, int origin) {
+    if (m_region)
+        return 0; // the region's bytes are all its length
     int64_t to = Moved(m_length, offset, origin);
     // In memory mode the length bounds every read of the block.
     if (to < 0 || (m_memoryMode && to > int64_t{m_capacity}))

@@ -30,6 +30,11 @@ public:
     // drive), "..\DATA\TEMP\%s_%d" on a fixed one, the name buffer unchanged on any other.
     char* SetNameOnDrive(const char* name, int fileBacked, UINT driveType);
     int AllocMemory(uint32_t size);
+    // File mode over `length` bytes of an existing file from `offset`: the bytes are read where they lie,
+    // never copied, and the store writes nothing (its writes fail) nor removes the file. 1 when the file
+    // opens for reading and holds those bytes.
+    int AttachFileRegion(const char* path, uint32_t offset, uint32_t length);
+    bool IsFileRegion() const { return m_region; }
     int Write(const void* buffer, uint32_t count);
     // Appends count bytes read from an open file at its current position.
     int Write(cFMM* file, uint32_t count);
@@ -90,4 +95,6 @@ private:
     uint32_t m_readPosition = 0;
     int m_memoryMode = 1;
     bool m_ownsFile = false; // the file of m_name was created by this store
+    bool m_region = false;   // the bytes lie in another's file, from m_regionStart, read only
+    uint32_t m_regionStart = 0;
 };

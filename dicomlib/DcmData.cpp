@@ -221,29 +221,32 @@ double DcmData::GetDoubleFromTag(WORD group, WORD element) const {
     return numtext::ToDouble(numtext::ElementText(e));
 }
 
-namespace {
-
-// Number of Frames as a whole positive number; 0 when it is missing or says anything else.
-int32_t StatedFrames(const IOD* count) {
+int32_t DcmData::StatedFrameCount(const IOD* count) {
     int32_t frames = 0;
     return numtext::ReadWholeInt(numtext::ElementText(count), frames) && frames > 0 ? frames : 0;
 }
 
-} // namespace
-
 int32_t DcmData::GetNumberOfFrames() const {
-    const int32_t stated = StatedFrames(FindElt(tags::kNumberOfFrames));
-    if (stated > 0)
-        return stated;
-    return m_framesFromPixels > 0 ? m_framesFromPixels : 1;
+    if (m_framesFromPixels > 0)
+        return m_framesFromPixels;
+    const int32_t stated = StatedFrameCount(FindElt(tags::kNumberOfFrames));
+    return stated > 0 ? stated : 1;
+}
+
+bool DcmData::GetCountedFrameBytes(uint64_t& bytes) const {
+    const ImageDescription image = GetImageDescription();
+    const uint32_t sample = AcceptedSampleBytes(image.bitsAllocated, IsRtDoseImage());
+    if (!image.hasSamples || !image.hasRows || !image.hasColumns || !image.hasBitsAllocated || sample == 0)
+        return false;
+    bytes = uint64_t{image.rows} * image.columns * image.samples * sample;
+    return bytes > 0;
 }
 
 bool DcmData::ResolveFrameCount() {
     m_framesFromPixels = 0;
     const IOD* count = FindElt(tags::kNumberOfFrames);
     const bool stated = count && count->m_value && count->m_length > 0;
-    if (stated && StatedFrames(count) > 0)
-        return true;
+    const int32_t number = StatedFrameCount(count);
     char text[17] = "missing";
     if (stated) {
         dcmtext::CopyText(count, text, sizeof text);
@@ -255,13 +258,15 @@ bool DcmData::ResolveFrameCount() {
     // A header read stops before Pixel Data: the length its element header gave counts the same.
     const IOD* pixels = FindElt(tags::kPixelData);
     const uint64_t length = pixels ? pixels->m_length : m_pixelLengthAhead;
-    // Without Pixel Data there is nothing to count: one frame, as before.
+    // Without Pixel Data there is nothing to count: the count as stated, or one frame, as before.
     if (!pixels && m_pixelLengthAhead == 0)
         return true;
     uint64_t frame = 0, frames = 0;
     bool split = false; // more than one frame's bytes, but not whole frames
+    // Encapsulated frames are counted by their fragments when they are decoded, not here.
     const bool native = length != IOD::kUndefinedLength;
-    if (native && GetFirstFrameBytes(frame) && frame > 0) {
+    const bool sized = native && GetCountedFrameBytes(frame);
+    if (sized) {
         frames = length / frame;
         uint64_t rest = length - frames * frame;
         // Odd lengths are padded by one byte: with one-byte frames an even length reads either way, and the
@@ -276,23 +281,40 @@ bool DcmData::ResolveFrameCount() {
             frames = 0;
         }
     }
-    // Without a count, data of one frame and a little more is the single frame it always was; beyond,
-    // the frames cannot be told.
-    if (frames == 0 && !stated && split) {
-        gLogFile.LOG_fn_Write("Number of Frames missing and the pixel data do not hold whole frames");
-        return false;
-    }
-    if (frames == 0) {
-        if (!stated)
+    if (number > 0) {
+        // A count the data hold stands (bytes after its frames are not read), and so does one the data
+        // cannot even hold one frame of: the loads refuse that file for its pixel data, as before.
+        if (!sized || uint64_t(number) * frame <= length || length < frame)
             return true;
-        std::snprintf(line, sizeof line,
-                      "Number of Frames \"%s\" is not a number of frames and the pixel data do not tell it",
-                      text);
-        gLogFile.LOG_fn_Write(line);
-        return false;
+        // More frames than the data hold: the frames they hold, as other readers show them.
+        if (frames == 0) {
+            std::snprintf(
+                line, sizeof line,
+                "Number of Frames \"%s\" is more than the pixel data hold and they do not hold whole "
+                "frames",
+                text);
+            gLogFile.LOG_fn_Write(line);
+            return false;
+        }
+    } else {
+        // Without a count, data of one frame and a little more is the single frame it always was; beyond,
+        // the frames cannot be told.
+        if (frames == 0 && !stated && split) {
+            gLogFile.LOG_fn_Write("Number of Frames missing and the pixel data do not hold whole frames");
+            return false;
+        }
+        if (frames == 0) {
+            if (!stated)
+                return true;
+            std::snprintf(
+                line, sizeof line,
+                "Number of Frames \"%s\" is not a number of frames and the pixel data do not tell it", text);
+            gLogFile.LOG_fn_Write(line);
+            return false;
+        }
+        if (!stated && frames == 1)
+            return true;
     }
-    if (!stated && frames == 1)
-        return true;
     m_framesFromPixels = static_cast<int32_t>(frames);
     std::snprintf(line, sizeof line, "Number of Frames \"%s\": frame count %d taken from the pixel data",
                   text, m_framesFromPixels);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "dicomlib/AcquisitionContext.h"
@@ -118,8 +119,11 @@ public:
     // interpretation as the elements give them now (ReadImageDescription). The dataset holds its image in
     // m_image, which may differ: it is turned with the stored frames.
     ImageDescription GetImageDescription() const;
-    // atoi of (0028,0008); 1 when absent or not positive.
+    // The frame count the readers, the loaders and the exports go by: once the image attributes are cached,
+    // as ResolveFrameCount settled it; before, Number of Frames when it is a whole positive number, else 1.
     int32_t GetNumberOfFrames() const;
+    // Number of Frames (0028,0008) as a whole positive number and nothing else; 0 otherwise.
+    static int32_t StatedFrameCount(const IOD* count);
     // The window the file does not give, taken from the first window shown, so a reset gives it back.
     void KeepShownWindowAsFileWindow(int32_t centre, int32_t width) {
         m_fileWindowCenter = centre;
@@ -137,14 +141,21 @@ public:
     // standard YBR_FULL_422 reads as YBR_FULL (what the codecs deliver) and YBR_PARTIAL_422 as unrecognised.
     static PhotometricCode PhotometricCodeFromText(const char* text);
     bool IsCTImage() const;
+    // The SOP class is RT Dose Storage, whose samples may be 32 bits.
+    bool IsRtDoseImage() const;
     // The readers' step after the elements are read: SOP UIDs, image attributes, frame sizes, frame-list
     // block sizes, file windows, acquisition context, group lengths. False (and logged) when a required
     // value is missing or the sizes cannot be held.
     bool CacheImageAttributes(bool firstFrameOnly);
-    // Number of Frames missing or not a positive number while native Pixel Data hold whole frames: their
-    // count is taken (logged when it differs from one frame). False (logged) when the element is there but
-    // the pixel data cannot tell the count.
+    // The one frame-count rule. Number of Frames stands when it is a whole positive number and native Pixel
+    // Data hold that many frames (or do not hold one); when it is missing, not such a number (text after its
+    // digits included) or more than the data hold, the count of whole frames native data hold is taken
+    // (logged when it differs from one frame). False (logged) when the count cannot be told.
+    // Encapsulated frames are counted as stated.
     bool ResolveFrameCount();
+    // Bytes of one native frame as the readers accept its samples (32 bits in RT Dose too); false when an
+    // attribute it needs is missing.
+    bool GetCountedFrameBytes(uint64_t& bytes) const;
     // Pixels per frame, frame bytes and total pixel bytes from rows, columns, samples, bytes per sample and
     // frames loaded, in checked 64-bit arithmetic; false (sizes 0) when they overflow.
     bool ComputeFrameSizes();
@@ -183,7 +194,14 @@ public:
     // Reads the file into this (emptied) dataset: 1, or 0 when it cannot be opened or read or the parse
     // fails. inMemory: a file below kMemoryImageLimit is parsed from a memory image, released before the
     // return. firstFrameOnly: only the first frame's pixel bytes are kept (block by block from memory).
+    // With m_framesLeftInFile, native little-endian pixel data of several frames read whole stay in the file:
+    // the Pixel Data store reads them where they lie (CMemory::AttachFileRegion).
     int LoadFile(const char* path, bool inMemory, bool firstFrameOnly);
+    // Set by a caller that reads the frames of a whole load a few at a time (the image load): the pixel
+    // bytes of a run are then never copied whole before the frames are made from them.
+    bool m_framesLeftInFile = false;
+    // The file a whole read with m_framesLeftInFile parses, while it parses it.
+    std::string m_framesFile;
     // Every element before Pixel Data, read block by block into the memory image of `file`, which keeps the
     // part loaded so far, its open file while more remains, and its read position at the start of Pixel
     // Data. 0, or 4 when the file cannot be opened or read, has no meta group, or a required value is
@@ -214,6 +232,10 @@ public:
     bool ReadSubElt(ByteSource& cursor, ReadContext& context, IOD* element);
     bool ReadPixelData(ByteSource& cursor, ReadContext& context, IOD* element);
     bool ReadNativePixelData(ByteSource& cursor, ReadContext& context, IOD* element);
+    // The count native pixel bytes at the cursor are several frames of a whole read with m_framesLeftInFile,
+    // which can be read again from the file where they lie.
+    bool LeavesFramesInFile(const ByteSource& cursor, const ReadContext& context, const IOD* element,
+                            uint64_t count) const;
     bool ReadEncapsulatedPixelData(ByteSource& cursor, ReadContext& context, IOD* element);
     // Rows x columns x samples x bytes per sample from the elements read so far, when (0028,0002),
     // (0028,0010), (0028,0011) and (0028,0100) are all there and Bits Allocated is at most 16.
@@ -243,6 +265,11 @@ public:
     int32_t m_appliedRescale = 0;
     double m_appliedIntercept = 0.0;
     double m_appliedSlope = 1.0;
+    // A whole load converting its frames a few at a time: the range of the frames converted so far, from
+    // which the load's default window is derived once the last is converted, as from one conversion of all.
+    bool m_convertingInParts = false;
+    int32_t m_partsMinimum = 0;
+    int32_t m_partsMaximum = 0;
 
     // ---- fields
     char m_filePath[kPathSize] = {};

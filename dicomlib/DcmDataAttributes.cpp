@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -159,6 +160,10 @@ PhotometricCode DcmData::PhotometricCodeFromText(const char* text) {
     }
 }
 
+bool DcmData::IsRtDoseImage() const {
+    return std::strcmp(m_sopClassUID.GetText(), kRtDoseStorage) == 0;
+}
+
 PhotometricCode DcmData::GetPhotometricCode() const {
     char text[17];
     if (!dcmtext::CopyText(FindElt(tags::kPhotometricInterpretation), text, sizeof text))
@@ -236,10 +241,14 @@ bool DcmData::SetDataOfTag(const void* value, WORD group, WORD element, int32_t 
             break;
         }
         case tags::kNumberOfFrames.element: {
-            char text[16];
-            CopyBounded(bytes, n, text, sizeof text);
-            int frames = std::atoi(text);
-            m_framesLoaded = frames > 0 ? static_cast<DWORD>(frames) : 0;
+            // Read by the readers' one rule; the count the pixel data gave no longer stands.
+            std::string_view text(reinterpret_cast<const char*>(bytes), n);
+            text = text.substr(0, text.find('\0'));
+            int32_t frames = 0;
+            if (!numtext::ReadWholeInt(text, frames) || frames < 0)
+                frames = 0;
+            m_framesLoaded = static_cast<DWORD>(frames);
+            m_framesFromPixels = 0;
             break;
         }
         case tags::kBitsAllocated.element: {

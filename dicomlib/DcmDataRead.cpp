@@ -410,6 +410,13 @@ int DcmData::LoadFile(const char* path, bool inMemory, bool firstFrameOnly) try 
         return 0;
     m_fileLength = file.GetLength();
     m_bytesRemaining = m_fileLength;
+    // Only while this file is parsed whole.
+    struct FramesFile {
+        std::string& path;
+        ~FramesFile() { path.clear(); }
+    } framesFile{m_framesFile};
+    if (m_framesLeftInFile && !firstFrameOnly)
+        m_framesFile = path;
     if (!inMemory || m_fileLength >= kMemoryImageLimit) {
         const int ok = ReadFromFile(&file, true, firstFrameOnly);
         file.Close();

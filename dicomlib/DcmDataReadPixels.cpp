@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "dicomlib/ByteSource.h"
 #include "dicomlib/CLogFile.h"
@@ -50,6 +51,16 @@ CMemory* DcmData::PreparePixelStore(IOD* element, uint64_t size, const char* all
     return store;
 }
 
+bool DcmData::LeavesFramesInFile(const ByteSource& cursor, const ReadContext& context, const IOD* element,
+                                 uint64_t count) const {
+    uint64_t frame = 0;
+    // Little-endian samples only: big-endian words are swapped when they are copied.
+    return !m_framesFile.empty() && !context.firstFrameOnly && count == element->m_length &&
+           !(element->m_vr == VR_OW && context.byteOrder == XferSyntax::BigEndian) &&
+           GetFirstFrameBytes(frame) && frame > 0 && count / frame >= 2 &&
+           cursor.Tell() + count <= std::numeric_limits<uint32_t>::max();
+}
+
 bool DcmData::ReadPixelData(ByteSource& cursor, ReadContext& context, IOD* element) {
     if (m_srcSyntax.IsEncapsulated())
         return ReadEncapsulatedPixelData(cursor, context, element);
@@ -69,9 +80,24 @@ bool DcmData::ReadNativePixelData(ByteSource& cursor, ReadContext& context, IOD*
             Log("Impossible de lire correctement les pixels datas, fichier mal ecrit");
         return false;
     }
-    CMemory* store = PreparePixelStore(element, count + 1,
-                                       file ? "we can not alloc memory for pixel data 2"
-                                            : "we can not alloc memory for pixel data 1");
+    const char* allocFailure =
+        file ? "we can not alloc memory for pixel data 2" : "we can not alloc memory for pixel data 1";
+    if (LeavesFramesInFile(cursor, context, element, count)) {
+        // The frames are read where they lie when they are made, a few at a time: the run is not copied.
+        CMemory* store = PreparePixelStore(element, 0, allocFailure);
+        if (!store)
+            return false;
+        if (store->AttachFileRegion(m_framesFile.c_str(), static_cast<uint32_t>(cursor.Tell()),
+                                    static_cast<uint32_t>(count)) &&
+            cursor.Skip(count)) {
+            if (element->m_length & 1)
+                ++element->m_length;
+            m_bytesRemaining = static_cast<int64_t>(cursor.Available());
+            return true;
+        }
+        store->clear(); // the file cannot be read again: the bytes are copied as usual
+    }
+    CMemory* store = PreparePixelStore(element, count + 1, allocFailure);
     if (!store || !cursor.CopyTo(*store, static_cast<uint32_t>(count)))
         return false;
     if ((count & 1) && !store->Write(" ", 1))

@@ -52,7 +52,7 @@ CDrawManager* CAnnotManager::AttachOrCreate(const char* key, const char* seriesU
 
 bool CAnnotManager::IndexHead() {
     try {
-        m_byKey[m_records.front().m_szKey].push_back(Indexed{m_nextStamp++, m_records.begin()});
+        m_byKey[m_records.front().m_szKey.c_str()].push_back(Indexed{m_nextStamp++, m_records.begin()});
         return true;
     } catch (const std::bad_alloc&) {
         // A record the index does not hold could never be found: it does not stay.
@@ -75,7 +75,7 @@ CAnnotManager::Records::iterator CAnnotManager::Lookup(const char* key) {
 }
 
 void CAnnotManager::Unindex(Records::iterator record) {
-    const auto entry = m_byKey.find(std::string_view(record->m_szKey));
+    const auto entry = m_byKey.find(std::string_view(record->m_szKey.c_str()));
     if (entry == m_byKey.end())
         return;
     std::vector<Indexed>& held = entry->second;
@@ -152,9 +152,9 @@ int CAnnotManager::Rekey(const char* oldKey, const char* newKey) {
 }
 
 int CAnnotManager::Rekey(CHistoric* record, const char* newKey) {
-    if (!record || !newKey || strnlen(newKey, sizeof record->m_szKey) >= sizeof record->m_szKey)
+    if (!record || !newKey || strnlen(newKey, CHistoric::kKeySize) >= std::size_t{CHistoric::kKeySize})
         return 0;
-    const auto entry = m_byKey.find(std::string_view(record->m_szKey));
+    const auto entry = m_byKey.find(std::string_view(record->m_szKey.c_str()));
     if (entry == m_byKey.end())
         return 0;
     std::vector<Indexed>& held = entry->second; // a reference outlives the table's rehash, an iterator not
@@ -166,7 +166,7 @@ int CAnnotManager::Rekey(CHistoric* record, const char* newKey) {
         return 1;
     const auto slot = at - held.begin();
     try {
-        const std::string oldKey(record->m_szKey);
+        const std::string oldKey(record->m_szKey.c_str());
         m_byKey[std::string(newKey)].push_back(held[static_cast<std::size_t>(slot)]);
         held.erase(held.begin() + slot);
         if (held.empty())

@@ -1,9 +1,25 @@
 #pragma once
 // One image state of the per-image store: the image's key and series, its annotation layer and the view
 // state (window, preset, orientation, zoom, pan) a control restores when the image is shown again.
+#include <cstddef>
 #include <memory>
+#include <string>
 
 #include "measure/CDrawManager.h"
+
+// A text field of a record: at most Size - 1 characters, read as a NUL-terminated text. It takes only the
+// length of its text: the store keeps a record for every image shown for as long as the module lives, so a
+// thousand-character key field reserved whole would make paging a long series cost a kilobyte an image.
+template <std::size_t Size> class RecordText {
+public:
+    // Takes the text; false (unchanged) when it is null or does not fit.
+    bool Set(const char* text);
+    const char* c_str() const { return m_text.c_str(); }
+    operator const char*() const { return m_text.c_str(); }
+
+private:
+    std::string m_text;
+};
 
 class CHistoric {
 public:
@@ -24,10 +40,8 @@ public:
     // The key begins with "WINPRINT".
     bool IsPrintRecord() const;
 
-    char m_szKey[kKeySize] = {};
-    char m_szSeriesUid[kUidSize] = {};
-    char m_szReserved1[kUidSize] = {};
-    char m_szReserved2[kUidSize] = {};
+    RecordText<kKeySize> m_szKey;
+    RecordText<kUidSize> m_szSeriesUid;
     std::unique_ptr<CDrawManager> m_pLayer; // controls and engines borrow it
     int m_nWindowCentre = 0;
     int m_nWindowWidth = 0;

@@ -1,6 +1,7 @@
 // The whole-image load: the file read, its native pixel bytes put in raw frames, the photometric kind
 // checked, the stored frames prepared, and the image plane, mask subtraction and shutters built from the
 // dataset.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <new>
 
 #include "dicomlib/CLogFile.h"
+#include "dicomlib/CMemory.h"
 #include "dicomlib/DcmData.h"
 #include "dicomlib/DcmDataText.h"
 #include "dicomlib/ImageDescription.h"
@@ -69,6 +71,56 @@ bool IsPreparedLayout(const DcmData& d) {
     return true;
 }
 
+// Bytes of raw frames read from the file at a time: a few frames, so the reads stay large and the frames
+// made from them are all that grows.
+constexpr uint64_t kFramesReadAtOnce = uint64_t{2} << 20;
+
+// The frames of native pixel data left in the file (the Pixel Data store reads them where they lie), read
+// and prepared a few at a time into the same raw blocks: a run is never held whole once more beside its
+// stored frames, and a dataset sharing its frames with another's (the player beside the control) makes each
+// of them only to drop it. One window for the whole image, from every frame, as one preparation of all.
+bool PrepareFramesFromFile(DcmData& data, CMemory& native, uint64_t frames) {
+    const uint64_t frameBytes = data.m_frameBytes;
+    const uint64_t pixels = data.m_pixelsPerFrame;
+    const uint64_t batch = std::clamp<uint64_t>(kFramesReadAtOnce / frameBytes, 1, frames);
+    CFrameBufferList& raw = data.GetRawFrames();
+    raw.Clear();
+    for (uint64_t j = 0; j < batch; ++j)
+        if (!raw.ReserveToOverwrite(static_cast<int>(j)))
+            return false;
+    BeginConversionInParts(data);
+    bool prepared = true;
+    for (uint64_t first = 0; prepared && first < frames; first += batch) {
+        const uint64_t count = std::min(batch, frames - first);
+        prepared = native.SeekRead(static_cast<uint32_t>(first * frameBytes), 0) != 0;
+        for (uint64_t j = 0; prepared && j < count; ++j)
+            prepared =
+                native.Read(raw.GetFrame(static_cast<int>(j + 1)), static_cast<uint32_t>(frameBytes)) == 1;
+        if (!prepared) {
+            gLogFile.LOG_fn_Write("erreur lors de la lecture des pixels data 2");
+            break;
+        }
+        prepared = PrepareStoredFrames(data, raw, first * pixels, (first + count) * pixels,
+                                       static_cast<uint32_t>(count));
+    }
+    EndConversionInParts(data, prepared);
+    raw.Clear();
+    return prepared;
+}
+
+// The steps after the stored frames are made: overlay texts, the plane, mask subtraction and shutters.
+BYTE* FinishLoad(DcmData& data, ProgressCallback callback, void* datum) {
+    if (!BuildAnnotationTexts(data))
+        return nullptr;
+    PixelsOf(data).SetDisplayReady(1);
+    SetPlaneFromDataset(data.m_imagePlane, &data); // an image without a plane still shows
+    if (!ReadMaskSubtraction(data))
+        return nullptr;
+    PixelsOf(data).ReadDisplayShutters();
+    Progress(callback, datum, 90);
+    return PixelsOf(data).StoredFrames().GetFrame(1);
+}
+
 } // namespace
 
 ImageFault DiagnoseImageFile(const char* path) try {
@@ -108,7 +160,10 @@ BYTE* LoadForDisplay(DcmData& data, const char* path, int inMemory, ProgressCall
     PixelsOf(data).ForgetColourFrameOrder();
 
     Progress(callback, datum, 10);
-    if (data.LoadFile(path, inMemory != 0, false) != 1) {
+    data.m_framesLeftInFile = true;
+    const int read = data.LoadFile(path, inMemory != 0, false);
+    data.m_framesLeftInFile = false;
+    if (read != 1) {
         data.DeleteAllElts();
         return nullptr;
     }
@@ -146,6 +201,17 @@ BYTE* LoadForDisplay(DcmData& data, const char* path, int inMemory, ProgressCall
         data.GetRawFrames().Clear();
         data.DeleteAllElts();
         return nullptr;
+    }
+    // A run the reader left in its file: its frames read and prepared a few at a time.
+    if (native->IsFileRegion()) {
+        if (!PrepareFramesFromFile(data, *native, frames)) {
+            data.GetRawFrames().Clear();
+            data.DeleteAllElts();
+            return nullptr;
+        }
+        if (!data.FreePixelData())
+            return nullptr;
+        return FinishLoad(data, callback, datum);
     }
     // A single frame held in memory becomes the raw frame as it is: no copy, no second block.
     const bool heldInMemory = native->IsMemoryMode() && native->GetData();
@@ -212,16 +278,10 @@ BYTE* LoadForDisplay(DcmData& data, const char* path, int inMemory, ProgressCall
         return nullptr;
     if (!prepared)
         return nullptr;
-    if (!BuildAnnotationTexts(data))
-        return nullptr;
-    PixelsOf(data).SetDisplayReady(1);
-    SetPlaneFromDataset(data.m_imagePlane, &data); // an image without a plane still shows
-    if (!ReadMaskSubtraction(data))
-        return nullptr;
-    PixelsOf(data).ReadDisplayShutters();
-    Progress(callback, datum, 90);
-    return PixelsOf(data).StoredFrames().GetFrame(1);
+    return FinishLoad(data, callback, datum);
 } catch (...) {
+    EndConversionInParts(data, false);
+    data.m_framesLeftInFile = false;
     data.GetRawFrames().Clear(); // frames lent by the element's store never outlive this call
     gLogFile.LOG_fn_Write("Exeption catcher dans LoadForDisplay");
     return nullptr;

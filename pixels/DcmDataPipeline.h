@@ -81,6 +81,15 @@ int ConvertFramesU16(DcmData& data, const CFrameBufferList& raw, uint64_t start,
 int ConvertFramesS16(DcmData& data, const CFrameBufferList& raw, uint64_t start, uint64_t end);
 int ConvertFramesU8(DcmData& data, const CFrameBufferList& raw, uint64_t start, uint64_t end);
 int ConvertFramesS8(DcmData& data, const CFrameBufferList& raw, uint64_t start, uint64_t end);
+// The first conversion's step: the default window from the converted range (centre its middle, rounded
+// down, width its extent), the file window filled when the file gives none, then the Fuji CR processing.
+void DeriveDefaultWindow(DcmData& data, int32_t minimum, int32_t maximum);
+// A whole load whose frames are converted in several calls, a few frames each: between the two, the
+// conversions widen one range instead of deriving a window, and the high-bit test reads the first frame
+// only; the end derives the window from every frame's range when `converted` (the load went through), as
+// one conversion of all the frames would.
+void BeginConversionInParts(DcmData& data);
+void EndConversionInParts(DcmData& data, bool converted);
 // 1 for a Fuji computed radiograph (cached); clears m_processedMark when it is not post-processed.
 int IsFujiCR(DcmData& data);
 // The filter configured for this image over the stored range [minimum, maximum]; 1 when done or nothing

@@ -1,5 +1,6 @@
 // DcmData: the modality rescale and the Modality LUT, and the conversions of raw monochrome frames into the
 // signed 16-bit bottom-up stored frames that every display buffer is windowed from.
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -131,43 +132,75 @@ struct Range {
     int32_t maximum = INT32_MIN;
 };
 
-// The rescale of a slope of 1 and a whole intercept (the offset of 32768 taken into `add`): what
-// RescaleWhole gives for it.
+// A whole sample shifted by `add` and held within [low, high], which lie within 16 bits: the rescale of a
+// slope of 1 and a whole intercept (the offset of 32768 taken into `add`, held in the rescaled range), and
+// the conversions without rescale (unsigned 16-bit data held below 32767; other samples as they are).
 struct ShiftMap {
     int32_t add; // within 2^21 either way, so a 16-bit sample plus it never overflows
+    int32_t low = kRescaledMin;
+    int32_t high = kRescaledMax;
     int32_t operator()(int32_t s) const {
         const int32_t v = s + add;
-        return v > kRescaledMax ? kRescaledMax : v < kRescaledMin ? kRescaledMin : v;
+        return v > high ? high : v < low ? low : v;
     }
 };
 
 #if defined(__SSE2__)
-// ShiftMap on the row's first columns, eight at a time, the range widened; returns how many it did. The sum
-// is saturated to 16 bits before it is held in the rescaled range, which is inside them: the same values.
+// Eight samples widened to 32 bits (a: the first four, b: the last four) shifted, saturated to 16 bits and
+// held within the map's bounds, which lie inside them: the same values as the map; the range widened.
+inline __m128i ShiftEight(__m128i a, __m128i b, __m128i add, __m128i low, __m128i high, __m128i& least,
+                          __m128i& most) {
+    __m128i v = _mm_packs_epi32(_mm_add_epi32(a, add), _mm_add_epi32(b, add));
+    v = _mm_min_epi16(_mm_max_epi16(v, low), high);
+    least = _mm_min_epi16(least, v);
+    most = _mm_max_epi16(most, v);
+    return v;
+}
+
+// Eight signed 16-bit lanes widened to two vectors of four 32-bit lanes.
+inline void WidenSigned(__m128i s, __m128i& a, __m128i& b) {
+    a = _mm_srai_epi32(_mm_unpacklo_epi16(s, s), 16);
+    b = _mm_srai_epi32(_mm_unpackhi_epi16(s, s), 16);
+}
+
+// ShiftMap on the row's first columns, eight or sixteen at a time, the range widened; returns how many it
+// did.
 template <SampleKind K>
-uint32_t ShiftRowSse2(const BYTE* in, int16_t* out, uint32_t columns, int32_t add, Range& range) {
-    if (columns < 8)
+uint32_t ShiftRowSse2(const BYTE* in, int16_t* out, uint32_t columns, const ShiftMap& map, Range& range) {
+    constexpr uint32_t kStep = SampleBytes<K>() == 1 ? 16 : 8;
+    if (columns < kStep)
         return 0;
-    const __m128i addv = _mm_set1_epi32(add);
-    const __m128i low = _mm_set1_epi16(kRescaledMin), high = _mm_set1_epi16(kRescaledMax);
+    const __m128i add = _mm_set1_epi32(map.add);
+    const __m128i low = _mm_set1_epi16(static_cast<int16_t>(map.low));
+    const __m128i high = _mm_set1_epi16(static_cast<int16_t>(map.high));
     const __m128i zero = _mm_setzero_si128();
     __m128i least = _mm_set1_epi16(INT16_MAX), most = _mm_set1_epi16(INT16_MIN);
     uint32_t c = 0;
-    for (; c + 8 <= columns; c += 8) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * std::size_t{c}));
+    for (; c + kStep <= columns; c += kStep) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + SampleBytes<K>() * c));
         __m128i a, b;
         if constexpr (K == SampleKind::U16) {
             a = _mm_unpacklo_epi16(s, zero);
             b = _mm_unpackhi_epi16(s, zero);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c),
+                             ShiftEight(a, b, add, low, high, least, most));
+        } else if constexpr (K == SampleKind::S16) {
+            WidenSigned(s, a, b);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c),
+                             ShiftEight(a, b, add, low, high, least, most));
         } else {
-            a = _mm_srai_epi32(_mm_unpacklo_epi16(s, s), 16);
-            b = _mm_srai_epi32(_mm_unpackhi_epi16(s, s), 16);
+            // Sixteen bytes, first to 16 bits (zero- or sign-extended), then as sixteen-bit samples.
+            const __m128i first =
+                K == SampleKind::U8 ? _mm_unpacklo_epi8(s, zero) : _mm_srai_epi16(_mm_unpacklo_epi8(s, s), 8);
+            const __m128i second =
+                K == SampleKind::U8 ? _mm_unpackhi_epi8(s, zero) : _mm_srai_epi16(_mm_unpackhi_epi8(s, s), 8);
+            WidenSigned(first, a, b);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c),
+                             ShiftEight(a, b, add, low, high, least, most));
+            WidenSigned(second, a, b);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c + 8),
+                             ShiftEight(a, b, add, low, high, least, most));
         }
-        __m128i v = _mm_packs_epi32(_mm_add_epi32(a, addv), _mm_add_epi32(b, addv));
-        v = _mm_min_epi16(_mm_max_epi16(v, low), high);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), v);
-        least = _mm_min_epi16(least, v);
-        most = _mm_max_epi16(most, v);
     }
     least = _mm_min_epi16(least, _mm_shuffle_epi32(least, 0x4E));
     least = _mm_min_epi16(least, _mm_shuffle_epi32(least, 0xB1));
@@ -188,8 +221,8 @@ template <SampleKind K, class Map>
 inline void ConvertRow(const BYTE* in, int16_t* out, uint32_t columns, Map map, Range& range) {
     uint32_t first = 0;
 #if defined(__SSE2__)
-    if constexpr (std::is_same_v<Map, ShiftMap> && (K == SampleKind::U16 || K == SampleKind::S16))
-        first = ShiftRowSse2<K>(in, out, columns, map.add, range);
+    if constexpr (std::is_same_v<Map, ShiftMap>)
+        first = ShiftRowSse2<K>(in, out, columns, map, range);
 #endif
     int32_t lo = range.minimum;
     int32_t hi = range.maximum;
@@ -282,15 +315,20 @@ int ConvertFrames(DcmData& d, const CFrameBufferList& raw, uint64_t start, uint6
         if (!raw.GetFrame(static_cast<int>(j + 1)))
             return 0;
 
-    // Each frame converted writes its whole block when the block holds exactly the frame.
+    // Each frame converted writes its whole block when the block holds exactly the frame. A frame's block is
+    // made as it is converted: one shared at once with a twin's goes before the next is made.
     const bool whole = static_cast<uint64_t>(storedBlock) == pixels * 2;
-    for (uint64_t p = first; p < last; ++p)
-        if (!(whole ? PixelsOf(d).StoredFrames().ReserveToOverwrite(static_cast<int>(p))
-                    : PixelsOf(d).StoredFrames().Reserve(static_cast<int>(p))))
-            return 0;
+    const auto reserve = [&](uint64_t p) {
+        return whole ? PixelsOf(d).StoredFrames().ReserveToOverwrite(static_cast<int>(p))
+                     : PixelsOf(d).StoredFrames().Reserve(static_cast<int>(p));
+    };
+    if (!reserve(first))
+        return 0;
 
+    // A load in parts tests its first frame only, as one conversion of all the frames does.
     if constexpr (K == SampleKind::U16) {
-        if (!d.m_highBitOffset && CarriesHighBitOffset(raw.GetFrame(1), pixels))
+        if (!d.m_highBitOffset && !(d.m_convertingInParts && first > 0) &&
+            CarriesHighBitOffset(raw.GetFrame(1), pixels))
             d.m_highBitOffset = 1;
     }
 
@@ -327,6 +365,8 @@ int ConvertFrames(DcmData& d, const CFrameBufferList& raw, uint64_t start, uint6
 
     Range range;
     for (uint64_t j = 0; j < frames; ++j) {
+        if (j > 0 && !reserve(first + j))
+            return 0;
         const BYTE* src = raw.GetFrame(static_cast<int>(j + 1));
         BYTE* dst = PixelsOf(d).StoredFrames().GetFrame(static_cast<int>(first + j + 1));
         bool converted = false;
@@ -345,12 +385,12 @@ int ConvertFrames(DcmData& d, const CFrameBufferList& raw, uint64_t start, uint6
             converted = ConvertFrame<K>(
                 src, dst, rows, columns, [&](int32_t s) { return lut.Lookup(s); }, range);
         } else if constexpr (K == SampleKind::U16) {
-            converted = ConvertFrame<K>(
-                src, dst, rows, columns,
-                [&](int32_t s) { return s - offset > kRescaledMax ? kRescaledMax : s - offset; }, range);
+            // Held below 32767, with no lower bound.
+            converted =
+                ConvertFrame<K>(src, dst, rows, columns, ShiftMap{-offset, INT16_MIN, kRescaledMax}, range);
         } else {
-            converted = ConvertFrame<K>(
-                src, dst, rows, columns, [](int32_t s) { return s; }, range);
+            // As they are.
+            converted = ConvertFrame<K>(src, dst, rows, columns, ShiftMap{0, INT16_MIN, INT16_MAX}, range);
         }
         if (!converted)
             return 0;
@@ -369,19 +409,40 @@ int ConvertFrames(DcmData& d, const CFrameBufferList& raw, uint64_t start, uint6
         d.m_rescaleState = 0;
     }
 
-    if (!d.m_storedFramesConverted) {
-        PixelsOf(d).SetDisplayWindow((range.minimum + range.maximum) >> 1, range.maximum - range.minimum);
-        if (d.m_fileWindowCenter == DcmData::kUnset && d.m_fileWindowWidth == DcmData::kUnset) {
-            d.m_fileWindowCenter = PixelsOf(d).GetDisplayCenter();
-            d.m_fileWindowWidth = PixelsOf(d).GetDisplayWidth();
-        }
-        d.m_storedFramesConverted = 1;
-        ApplyFujiFilter(d, range.maximum, range.minimum);
+    if (d.m_convertingInParts) {
+        d.m_partsMinimum = std::min(d.m_partsMinimum, range.minimum);
+        d.m_partsMaximum = std::max(d.m_partsMaximum, range.maximum);
+    } else if (!d.m_storedFramesConverted) {
+        DeriveDefaultWindow(d, range.minimum, range.maximum);
     }
     return 1;
 }
 
 } // namespace
+
+void DeriveDefaultWindow(DcmData& d, int32_t minimum, int32_t maximum) {
+    PixelsOf(d).SetDisplayWindow((minimum + maximum) >> 1, maximum - minimum);
+    if (d.m_fileWindowCenter == DcmData::kUnset && d.m_fileWindowWidth == DcmData::kUnset) {
+        d.m_fileWindowCenter = PixelsOf(d).GetDisplayCenter();
+        d.m_fileWindowWidth = PixelsOf(d).GetDisplayWidth();
+    }
+    d.m_storedFramesConverted = 1;
+    ApplyFujiFilter(d, maximum, minimum);
+}
+
+void BeginConversionInParts(DcmData& data) {
+    data.m_convertingInParts = true;
+    data.m_partsMinimum = INT32_MAX;
+    data.m_partsMaximum = INT32_MIN;
+}
+
+void EndConversionInParts(DcmData& data, bool converted) {
+    if (!data.m_convertingInParts)
+        return;
+    data.m_convertingInParts = false;
+    if (converted && !data.m_storedFramesConverted && data.m_partsMinimum <= data.m_partsMaximum)
+        DeriveDefaultWindow(data, data.m_partsMinimum, data.m_partsMaximum);
+}
 
 int32_t ReadRescale(DcmData& data) {
     if (data.m_rescaleState != -1)

@@ -117,7 +117,6 @@ public:
 
     void Reset() {
         beginResetModel();
-        m_icons.Clear();
         endResetModel();
     }
     void RowsChanged(int first, int last) {

@@ -75,7 +75,6 @@ public:
 
     void Reset() {
         beginResetModel();
-        m_icons.Clear();
         endResetModel();
     }
     void Changed(Id id) {

@@ -28,6 +28,7 @@ struct ImageList {
     bool masked = false;
     COLORREF background = CLR_NONE;
     std::vector<Picture> pictures;
+    uint64_t changes = 0; // advances whenever a picture is added or removed
 };
 
 // Image list handles end in the bits 1111, apart from the other handle kinds of the platform.
@@ -149,6 +150,7 @@ int AddPictures(HIMAGELIST handle, HBITMAP image, MaskFrom maskFrom, HBITMAP mas
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return -1;
     }
+    ++list->changes;
     return first;
 }
 
@@ -237,6 +239,7 @@ BOOL ImageList_Remove(HIMAGELIST handle, int index) {
         return FALSE;
     if (index == -1) {
         list->pictures.clear();
+        ++list->changes;
         return TRUE;
     }
     if (index < 0 || static_cast<std::size_t>(index) >= list->pictures.size()) {
@@ -244,6 +247,7 @@ BOOL ImageList_Remove(HIMAGELIST handle, int index) {
         return FALSE;
     }
     list->pictures.erase(list->pictures.begin() + index);
+    ++list->changes;
     return TRUE;
 }
 
@@ -322,6 +326,15 @@ BOOL ImageList_Draw(HIMAGELIST handle, int index, HDC hdc, int x, int y, UINT st
 }
 
 namespace winui {
+
+uint64_t ImageListChanges(HIMAGELIST handle) {
+    std::lock_guard<std::mutex> guard(s_lock);
+    uint64_t changes = 0;
+    // Asked while painting: a bad handle answers 0 and leaves the last error alone.
+    s_lists.Find(reinterpret_cast<UINT_PTR>(handle), winhandle::kAnyType,
+                 [&](const std::unique_ptr<ImageList>& list) { changes = list->changes; });
+    return changes;
+}
 
 bool ImageListPicture(HIMAGELIST handle, int index, std::vector<unsigned>& argb, int& cx, int& cy) {
     Picture picture;

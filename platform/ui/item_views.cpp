@@ -33,6 +33,12 @@ LRESULT ItemViewDefault(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 QVariant ImageListIcons::Icon(HIMAGELIST list, int image) const {
     if (!list || image < 0)
         return QVariant();
+    const uint64_t changes = ImageListChanges(list);
+    if (list != m_list || changes != m_changes) {
+        m_icons.clear();
+        m_list = list;
+        m_changes = changes;
+    }
     auto it = m_icons.find(image);
     if (it == m_icons.end()) {
         std::vector<unsigned> argb;

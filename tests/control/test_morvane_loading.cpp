@@ -142,6 +142,33 @@ TEST_F(MorvaneLoading, TheFrameAskedForIsTheFrameShown) {
     ASSERT_FALSE(uitest::GrabToPng(host.Window(), "morvane_frame_asked").empty());
 }
 
+// A frame count beyond the frames the pixel data hold, read by the host's file road: the frames the data hold
+// are shown and stepped through to the last, as the whole load and the player count them.
+TEST_F(MorvaneLoading, AFrameCountBeyondThePixelDataShowsTheFramesTheyHold) {
+    constexpr int kHeld = 30;
+    MorvaneTestHost host;
+    ASSERT_TRUE(host.Create(1));
+    CMorvane_Wrapper& c = host.At(0);
+    for (const char* stated : {"40", "2147483647"}) {
+        SCOPED_TRACE(stated);
+        ImageShape s;
+        s.rows = s.columns = 10;
+        s.framesText = stated;
+        s.sopClass = "1.2.840.10008.5.1.4.1.1.12.1";
+        for (int f = 0; f < kHeld; ++f)
+            s.pixels += std::string(100, char(4 * (f + 1)));
+        std::ofstream(m_temp / "run.dcm", std::ios::binary) << ImageFile(s);
+        host.TakeEvents();
+        ASSERT_EQ(
+            c.BuildBitmapFromFile(winpath::FromNative(m_temp / "run.dcm").c_str(), TRUE, LONG(0), FALSE), 0);
+        EXPECT_EQ(FrameText(host.TakeEvents()), "NewFrame 0 Frame courant : 1/30 0 1");
+        for (int f = 2; f <= kHeld; ++f)
+            ASSERT_EQ(c.NextXAFrame(FALSE), 1) << "frame " << f;
+        EXPECT_EQ(FrameText(host.TakeEvents()), "NewFrame 0 Frame courant : 30/30 0 30");
+        c.ClearBitmap();
+    }
+}
+
 // A multi-frame run the host read whole and handed over: the host steps through the frames the dataset
 // holds, as through those of a file the control reads itself, each step showing another frame and coming
 // back to the same picture.

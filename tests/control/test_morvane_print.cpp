@@ -47,7 +47,7 @@ protected:
     static Strings Keys() {
         Strings keys;
         for (CHistoric* r = Store().GetFirst(); r; r = Store().GetNext())
-            keys.insert(keys.begin(), r->m_szKey); // the store keeps the newest first
+            keys.insert(keys.begin(), r->m_szKey.c_str()); // the store keeps the newest first
         return keys;
     }
     // A stand-in window of this process bearing a title.

@@ -169,15 +169,19 @@ TEST_F(ReaderTest, MalformedFilesGiveTheStatusAndLogLineOfTheirDefect) {
     }
 }
 
-// A multi-frame image whose Number of Frames cannot be true: the count is taken from native pixel data that
-// hold whole frames (and logged), else the file is refused; every form of reading agrees.
+// A multi-frame image whose Number of Frames cannot be true (not a whole number, text after its digits, or
+// more frames than the pixel data hold): the count is taken from native pixel data that hold whole frames
+// (and logged), else the file is refused; every form of reading agrees, the header read too.
 TEST_F(ReaderTest, AFrameCountThatCannotBeTrueComesFromWholeFramesOrRefusesTheFile) {
+    const char kSecondaryCapture[] = "1.2.840.10008.5.1.4.1.1.12.1";
+    const char kRtDose[] = "1.2.840.10008.5.1.4.1.1.481.2";
     const struct {
         const char* frames; // the element's text; null: no element
-        uint16_t side;      // rows and columns of 8-bit samples
+        uint16_t side;      // rows and columns
         std::size_t pixels; // bytes of Pixel Data
         int expected;       // frames read; 0: the file is refused
         const char* line;   // logged; null: nothing about the count
+        uint16_t bits = 8;  // Bits Allocated (32: an RT dose)
     } rows[] = {
         {"0", 2, 32, 8, "Number of Frames \"0\": frame count 8 taken from the pixel data"},
         {"-1", 2, 32, 8, "Number of Frames \"-1\": frame count 8 taken from the pixel data"},
@@ -196,21 +200,43 @@ TEST_F(ReaderTest, AFrameCountThatCannotBeTrueComesFromWholeFramesOrRefusesTheFi
         {nullptr, 2, 6, 1, nullptr}, // one frame and a little more: the single frame it always was
         {nullptr, 1, 2, 1, nullptr}, // one byte and its pad
         {"0", 1, 8, 7, "Number of Frames \"0\": frame count 7 taken from the pixel data"},
+        // More frames than the data hold: the frames the data hold, as other readers show them.
+        {"40", 2, 120, 30, "Number of Frames \"40\": frame count 30 taken from the pixel data"},
+        {"2147483647", 2, 120, 30,
+         "Number of Frames \"2147483647\": frame count 30 taken from the pixel data"},
+        {"30", 2, 120, 30, nullptr},
+        {"1", 2, 120, 1, nullptr}, // fewer frames than the data hold: the count stands
+        {"40", 2, 122, 0,
+         "Number of Frames \"40\" is more than the pixel data hold and they do not hold whole frames"},
+        // 15 whole frames of 10 x 10 32-bit doses behind a count with a letter after its digits.
+        {"1A", 10, 6000, 15, "Number of Frames \"1A\": frame count 15 taken from the pixel data", 32},
+        {"15", 10, 6000, 15, nullptr, 32},
+        {"16", 10, 6000, 15, "Number of Frames \"16\": frame count 15 taken from the pixel data", 32},
     };
     for (const auto& r : rows) {
-        SCOPED_TRACE(testing::Message() << (r.frames ? r.frames : "(none)") << ", " << r.pixels << " bytes");
+        SCOPED_TRACE(testing::Message() << (r.frames ? r.frames : "(none)") << ", " << r.pixels
+                                        << " bytes of " << r.bits << "-bit samples");
         DicomBytes d;
-        d.Text(0x0008, 0x0016, "UI", "1.2.840.10008.5.1.4.1.1.12.1", '\0')
+        d.Text(0x0008, 0x0016, "UI", r.bits == 32 ? kRtDose : kSecondaryCapture, '\0')
             .Text(0x0008, 0x0018, "UI", "1.2.3", '\0');
         d.Us(0x0028, 0x0002, 1).Text(0x0028, 0x0004, "CS", "MONOCHROME2");
         if (r.frames)
             d.Text(0x0028, 0x0008, "IS", r.frames);
-        d.Us(0x0028, 0x0010, r.side).Us(0x0028, 0x0011, r.side).Us(0x0028, 0x0100, 8).Us(0x0028, 0x0101, 8);
-        d.Us(0x0028, 0x0102, 7)
+        d.Us(0x0028, 0x0010, r.side).Us(0x0028, 0x0011, r.side).Us(0x0028, 0x0100, r.bits);
+        d.Us(0x0028, 0x0101, r.bits)
+            .Us(0x0028, 0x0102, static_cast<uint16_t>(r.bits - 1))
             .Us(0x0028, 0x0103, 0)
-            .Element(0x7FE0, 0x0010, "OB", std::string(r.pixels, 'p'));
+            .Element(0x7FE0, 0x0010, r.bits > 8 ? "OW" : "OB", std::string(r.pixels, 'p'));
         const std::string bytes = DicomBytes::Part10(d.bytes, kExplicit);
         const std::string path = Put("frames.dcm", bytes);
+        const auto expectLines = [&r](const LogCapture& lines) {
+            if (r.line) {
+                EXPECT_TRUE(lines.Contains(r.line)) << testing::PrintToString(lines.Lines());
+            } else {
+                for (const std::string& line : lines.Lines())
+                    EXPECT_EQ(line.find("Number of Frames"), std::string::npos) << line;
+            }
+        };
         for (Form form : {Memory, File, FirstFrame, FileFirstFrame}) {
             SCOPED_TRACE(FormName(form));
             LogCapture lines;
@@ -220,14 +246,18 @@ TEST_F(ReaderTest, AFrameCountThatCannotBeTrueComesFromWholeFramesOrRefusesTheFi
             if (r.expected) {
                 EXPECT_EQ(data.GetNumberOfFrames(), r.expected);
             }
-            if (r.line) {
-                EXPECT_TRUE(lines.Contains(r.line)) << testing::PrintToString(lines.Lines());
-            } else {
-                for (const std::string& line : lines.Lines())
-                    EXPECT_EQ(line.find("Number of Frames"), std::string::npos) << line;
-            }
+            expectLines(lines);
             EXPECT_TRUE(ListIsSound(data));
         }
+        SCOPED_TRACE("header");
+        LogCapture lines;
+        DcmData header;
+        cFMM file;
+        EXPECT_EQ(header.ReadDicomHeader(path.c_str(), &file, nullptr, nullptr), r.expected ? 0 : 4);
+        if (r.expected) {
+            EXPECT_EQ(header.GetNumberOfFrames(), r.expected);
+        }
+        expectLines(lines);
     }
 }
 

@@ -27,6 +27,7 @@ struct ImageShape {
     WORD representation = 0;
     WORD planar = 0;
     int frames = 1;
+    std::string framesText; // Number of Frames as written, when it is to say something else than `frames`
     std::string photometric = "MONOCHROME2";
     std::string sopClass = "1.2.840.10008.5.1.4.1.1.7";
     std::function<void(DicomBytes&)> before;
@@ -44,7 +45,9 @@ inline std::string ImageFile(const ImageShape& s, DicomBytes::Syntax syntax = Di
     d.Text(0x0028, 0x0004, "CS", s.photometric);
     if (s.samples == 3)
         d.Us(0x0028, 0x0006, s.planar);
-    if (s.frames > 1)
+    if (!s.framesText.empty())
+        d.Text(0x0028, 0x0008, "IS", s.framesText);
+    else if (s.frames > 1)
         d.Text(0x0028, 0x0008, "IS", std::to_string(s.frames));
     const WORD stored = s.stored ? s.stored : s.bits;
     d.Us(0x0028, 0x0010, s.rows).Us(0x0028, 0x0011, s.columns).Us(0x0028, 0x0100, s.bits);

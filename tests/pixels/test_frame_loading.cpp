@@ -237,22 +237,21 @@ TEST_F(FrameLoading, PlanarColourFramesLandAtTheirPositions) {
         << "one order flag per frame position";
 }
 
-// Frames the file does not hold are refused one by one; a frame count the file cannot hold is refused whole.
-TEST_F(FrameLoading, FramesBeyondTheFileAreRefused) {
+// A frame count beyond the frames the file holds counts the frames it holds, as the whole load counts them:
+// no frame is offered that cannot be read, and no table is sized by the count the file states.
+TEST_F(FrameLoading, FramesBeyondTheFileAreNotCounted) {
     ImageShape s;
-    s.frames = 3;
     s.pixels = Bytes8({1, 2, 3, 4, 5, 6, 7, 8}); // two frames of 2 x 2
-    ASSERT_TRUE(Open(Put("short.dcm", ImageFile(s))));
-    EXPECT_EQ(Frame(3), 0);
-    EXPECT_TRUE(log.Contains("frame 3 : hors des pixels data du fichier"))
-        << ::testing::PrintToString(log.Lines());
-    EXPECT_EQ(Frame(2), 1);
-
-    s.frames = 1000000;
-    ASSERT_TRUE(Open(Put("lying.dcm", ImageFile(s))));
-    EXPECT_EQ(Frame(1), 0);
-    EXPECT_TRUE(log.Contains("nombre de frames ou taille des frames incompatible avec le fichier"));
-    EXPECT_TRUE(onDemand->m_frameLoaded.empty()) << "no table sized by the file's count";
+    for (const int stated : {3, 1000000}) {
+        SCOPED_TRACE(stated);
+        s.frames = stated;
+        ASSERT_TRUE(Open(Put("short.dcm", ImageFile(s))));
+        EXPECT_EQ(onDemand->GetNumberOfFrames(), 2);
+        EXPECT_EQ(Frame(3), 0);
+        EXPECT_EQ(Frame(2), 1);
+        EXPECT_EQ(Frame(1), 1);
+        EXPECT_EQ(onDemand->m_frameLoaded.size(), 2u);
+    }
 }
 
 // Each frame's code stream is found (offset table, or the fragments walked when the table is empty or wrong,

@@ -312,7 +312,8 @@ TEST_F(LoadEntry, ShortPixelDataIsRefused) {
     ImageShape s = Grey(8, 0, Bytes8({1, 2, 3, 4, 5, 6}));
     s.frames = 2;
     EXPECT_EQ(LoadShape(s), nullptr);
-    EXPECT_TRUE(log.Contains("erreur lors de la lecture des pixels data"))
+    EXPECT_TRUE(log.Contains("Number of Frames \"2\" is more than the pixel data hold and they do not hold "
+                             "whole frames"))
         << ::testing::PrintToString(log.Lines());
     ASSERT_NE(slot, nullptr);
     EXPECT_EQ(slot->GetFirstElt(), nullptr);

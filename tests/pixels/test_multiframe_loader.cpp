@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "pixels/CMultiFrameLoader.h"
+#include "pixels/JpegExport.h"
 #include "tests/pixels/LoadFixture.h"
 #include "tests/support/CommaLocale.h"
 
@@ -46,6 +47,41 @@ protected:
 
     CMultiFrameLoader loader;
 };
+
+// One frame count for the whole load, the loader read frame by frame and the JPEG export: a count more than
+// the frames the file holds, or with text after its digits, counts the frames the pixel data hold, and every
+// one of them is read.
+TEST_F(MultiFrameLoader, TheWholeLoadTheLoaderAndTheExportCountTheSameFrames) {
+    const struct {
+        const char* stated;
+        int held; // frames in the pixel data
+    } rows[] = {{"40", 30}, {"2147483647", 30}, {"1A", 15}, {"30", 30}};
+    const std::string jpeg = Path("frame.jpg");
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << "\"" << r.stated << "\" over " << r.held << " frames");
+        ImageShape s = FrameRun(r.held);
+        s.framesText = r.stated;
+        const std::string path = Put("run.dcm", ImageFile(s));
+
+        ASSERT_NE(Load(path), nullptr) << "the whole load";
+        EXPECT_EQ(slot->GetNumberOfFrames(), r.held);
+        EXPECT_EQ(PixelsOf(*slot).StoredFrames().GetCount(), static_cast<uint32_t>(r.held));
+
+        ASSERT_EQ(loader.OpenFile(path.c_str(), nullptr, nullptr), 1);
+        EXPECT_EQ(loader.GetFrameCount(), r.held);
+        int read = 0;
+        while (loader.LoadNextFrame() == 1)
+            ++read;
+        EXPECT_EQ(read, r.held) << "frames read one by one";
+        EXPECT_TRUE(loader.AllFramesLoaded());
+        ASSERT_EQ(loader.LoadFile(path.c_str()), 1) << "the loader's whole read";
+        EXPECT_EQ(loader.GetFrameCount(), r.held);
+        loader.Close();
+
+        EXPECT_EQ(ExportDicomToJpeg(path.c_str(), jpeg.c_str(), static_cast<WORD>(r.held)), 1);
+        EXPECT_EQ(ExportDicomToJpeg(path.c_str(), jpeg.c_str(), static_cast<WORD>(r.held + 1)), 0);
+    }
+}
 
 // The rule: Frame Time when the Frame Increment Pointer names it, else the Recommended Display Frame Rate;
 // 25 for anything missing, unset or not positive.

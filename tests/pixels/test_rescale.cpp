@@ -408,38 +408,53 @@ TEST_F(RescaleTest, RefusedSizesConvertNothing) {
     }
 }
 
-// Whole slopes and intercepts take an integer path: every sample of both 16-bit kinds gives what the sum in
-// double precision, truncated and held in range, gives, up to the largest whole values that path takes and
-// just past them. Each half of a kind's samples is one row (the upper unsigned half carries the offset of
-// 32768, which the rescale subtracts first).
+// Whole slopes and intercepts take an integer path, eight or sixteen samples a step where the slope is 1, and
+// so do the samples kept without rescale: every sample of every kind gives what the sum in double precision,
+// truncated and held in range, gives (without rescale: unsigned 16-bit samples held below 32767, the others
+// as they are), up to the largest whole values that path takes and just past them. Each half of a 16-bit
+// kind's samples is one row (the upper unsigned half carries the offset of 32768, which is subtracted
+// first); an 8-bit row holds its 256 values and seven more, so a last group is shorter than a step.
 TEST_F(RescaleTest, WholeRescaleEqualsTheSumInDoublesForEverySample) {
     struct Case {
-        const char* intercept;
+        const char* intercept; // null: no rescale
         const char* slope;
     };
     const Case cases[] = {{"-1024", "1"},   {"0", "1"},       {"-32768", "1"},          {"1000", "-3"},
                           {"-7", "2"},      {"1048576", "1"}, {"-1048576", "-1048576"}, {"1048577", "1"},
-                          {"0", "1048577"}, {"5", "0"}};
+                          {"0", "1048577"}, {"5", "0"},       {nullptr, nullptr}};
     for (const Case& c : cases)
-        for (const Kind kind : {U16, S16})
+        for (const Kind kind : {U16, S16, U8, S8})
             for (const int half : {0, 1}) {
-                SCOPED_TRACE(std::string(c.intercept) + "/" + c.slope + (kind == U16 ? " U16 " : " S16 ") +
+                const bool wide = kind == U16 || kind == S16;
+                if (!wide && half == 1)
+                    continue;
+                SCOPED_TRACE(std::string(c.intercept ? c.intercept : "none") + "/" +
+                             (c.slope ? c.slope : "none") + " kind " + std::to_string(kind) + " half " +
                              std::to_string(half));
-                const double intercept = std::stod(c.intercept), slope = std::stod(c.slope);
+                const bool rescale = c.intercept != nullptr;
+                const double intercept = rescale ? std::stod(c.intercept) : 0,
+                             slope = rescale ? std::stod(c.slope) : 1;
                 const int offset = kind == U16 && half == 1 ? 32768 : 0;
-                std::vector<int> raw(32768);
+                const int lowest = kind == S16 ? -32768 : kind == S8 ? -128 : 0;
+                std::vector<int> raw(wide ? 32768 : 256 + 7);
                 std::vector<int16_t> expected(raw.size());
                 for (std::size_t i = 0; i < raw.size(); ++i) {
-                    const int sample = static_cast<int>(i) + 32768 * half - (kind == S16 ? 32768 : 0);
+                    const int sample = wide ? static_cast<int>(i) + 32768 * half + lowest
+                                            : static_cast<int>(i % 256) + lowest;
                     raw[i] = sample;
                     const double v = intercept + slope * (sample - offset);
-                    expected[i] = static_cast<int16_t>(v > 32766     ? 32766
-                                                       : v >= -32767 ? static_cast<int32_t>(v)
-                                                                     : -32767);
+                    if (!rescale)
+                        expected[i] = static_cast<int16_t>(kind == U16 && v > 32766 ? 32766 : v);
+                    else
+                        expected[i] = static_cast<int16_t>(v > 32766     ? 32766
+                                                           : v >= -32767 ? static_cast<int32_t>(v)
+                                                                         : -32767);
                 }
                 DcmData d;
-                Text(d, 0x0028, 0x1052, c.intercept);
-                Text(d, 0x0028, 0x1053, c.slope);
+                if (rescale) {
+                    Text(d, 0x0028, 0x1052, c.intercept);
+                    Text(d, 0x0028, 0x1053, c.slope);
+                }
                 EXPECT_EQ(ConvertRow(d, kind, raw), expected);
             }
 }

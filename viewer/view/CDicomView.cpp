@@ -1,12 +1,15 @@
 #include "viewer/view/CDicomView.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "dicomlib/CLangFile.h"
 #include "pixels/LoadDicomImage.h"
 #include "viewer/browser/BrowserFrame.h"
 #include "viewer/browser/BrowserKeys.h"
 #include "viewer/browser/CListTree.h"
+#include "viewer/browser/SeriesCache.h"
+#include "viewer/view/CImageView.h"
 
 IMPLEMENT_DYNCREATE(CDicomView, CMorvane_Wrapper)
 
@@ -65,6 +68,7 @@ BOOL CDicomView::Create(LPCSTR, LPCSTR lpszWindowName, DWORD dwStyle, const RECT
 }
 
 void CDicomView::ShowDataset(DcmData* dataset, int fileIndex, const char* path, HTREEITEM item) {
+    DcmData* previous = m_pDataset;
     m_hTreeItem = item;
     m_pDataset = dataset;
     const char* text = path ? path : "";
@@ -72,6 +76,7 @@ void CDicomView::ShowDataset(DcmData* dataset, int fileIndex, const char* path, 
     m_szPath[kPathChars - 1] = '\0';
     m_notice.Hide();
     BuildBitmapFromDcmData(reinterpret_cast<LONGLONG>(dataset), static_cast<short>(fileIndex), text);
+    ReleaseDisplayBuffers(previous);
 }
 
 void CDicomView::ShowUnshownFile(int, const char* path, HTREEITEM item, int fault) {
@@ -96,16 +101,35 @@ void CDicomView::ShowFile(const char* patientName, const char* studyUid, const c
 }
 
 void CDicomView::ClearImage() {
+    DcmData* previous = m_pDataset;
     m_szPath[0] = '\0';
     m_notice.Hide();
     if (GetControlUnknown())
         ClearBitmap();
     m_pDataset = nullptr;
+    ReleaseDisplayBuffers(previous);
     if (m_hTreeItem) {
         if (gListTree && gListTree->m_hWnd)
             gListTree->GetTreeCtrl().SetItemImage(m_hTreeItem, kImageIcon, kImageIcon);
         m_hTreeItem = nullptr;
     }
+}
+
+void CDicomView::ReleaseDisplayBuffers(DcmData* previous) {
+    if (!previous || previous == m_pDataset || !GetControlUnknown())
+        return;
+    // Only what the series cache keeps: a dataset a pinned control owned goes whole once unshown.
+    {
+        std::lock_guard<std::mutex> hold(gReaderLock);
+        if (!IsCachedDataset(previous))
+            return;
+    }
+    if (gImageView)
+        for (int j = 0; j < gImageView->GetViewportCount(); ++j)
+            if (const CDicomView* other = gImageView->GetViewport(j); other && other->m_pDataset == previous)
+                return;
+    // Through the control, which stops its display thread first when it still paints from them.
+    FreeBuffer32Pixel(reinterpret_cast<LONGLONG>(previous));
 }
 
 void CDicomView::DestroyControl() {

@@ -53,6 +53,11 @@ public:
     int m_bCreated = 0;
 
 private:
+    // A dataset of the series cache that this viewport no longer shows, and no other viewport shows, gives
+    // back its display buffers: a paged series keeps its frames cached, not a windowed picture of every slice
+    // it ever showed (a quarter of a 16-bit slice's frame). They are windowed anew when it is shown again.
+    void ReleaseDisplayBuffers(DcmData* previous);
+
     CComPtr<CEventSink> m_sink;
     CViewportNotice m_notice;
 };

@@ -8,6 +8,7 @@
 #include <QStyledItemDelegate>
 #include <QVariant>
 
+#include <cstdint>
 #include <map>
 
 #include "platform/gdi/gdi_types.h"
@@ -40,15 +41,17 @@ protected:
     }
 };
 
-// The pictures of one image list, made once each until Clear (a new list, or new items).
+// The pictures of one image list, made once each while the list stays and keeps its pictures. A picture made
+// anew at each reset of a view's items would be a new pixmap each time, which Qt's pixmap cache keeps.
 class ImageListIcons {
 public:
     // The picture, or nothing for no list, a negative index or one the list does not have.
     QVariant Icon(HIMAGELIST list, int image) const;
-    void Clear() { m_icons.clear(); }
 
 private:
     mutable std::map<int, QPixmap> m_icons;
+    mutable HIMAGELIST m_list = nullptr; // the list and its changes the pictures were made from
+    mutable uint64_t m_changes = 0;
 };
 
 // The first step of a click in a view's items: the focus comes to the control. False when the control did not

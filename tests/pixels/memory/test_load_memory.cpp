@@ -1,106 +1,25 @@
 // The heap a whole-image load holds at its peak, counted by this program's own malloc (it replaces the C
 // library's, so it runs apart and only without sanitizers): the code streams of a compressed image are held
-// once, and a load never holds more than the pixel bytes read plus the frames the pipeline makes from them.
+// once, a load never holds more than the pixel bytes read plus the frames the pipeline makes from them, and a
+// run is read a few frames at a time: alone it holds its stored frames and a few more, and read beside the
+// same run already shown (the multi-frame player opened on the control's run) it holds a few frames only.
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 
 #include "pixels/LoadDicomImage.h"
+#include "pixels/PixelState.h"
 #include "tests/pixels/CodecFixture.h"
-
-extern "C" {
-void* __libc_malloc(std::size_t size);
-void* __libc_calloc(std::size_t count, std::size_t size);
-void* __libc_realloc(void* p, std::size_t size);
-void* __libc_memalign(std::size_t alignment, std::size_t size);
-void __libc_free(void* p);
-}
+#include "tests/support/HeapCount.h"
 
 namespace {
 
-std::atomic<int64_t> gLive{0};
-std::atomic<int64_t> gPeak{0};
-
-void Added(void* p) {
-    if (!p)
-        return;
-    const int64_t live = gLive += static_cast<int64_t>(malloc_usable_size(p));
-    for (int64_t peak = gPeak.load(); live > peak && !gPeak.compare_exchange_weak(peak, live);) {
-    }
-}
-
-void Removed(void* p) {
-    if (p)
-        gLive -= static_cast<int64_t>(malloc_usable_size(p));
-}
-
-} // namespace
-
-extern "C" {
-void* malloc(std::size_t size) {
-    void* p = __libc_malloc(size);
-    Added(p);
-    return p;
-}
-void free(void* p) {
-    Removed(p);
-    __libc_free(p);
-}
-void* calloc(std::size_t count, std::size_t size) {
-    void* p = __libc_calloc(count, size);
-    Added(p);
-    return p;
-}
-void* realloc(void* p, std::size_t size) {
-    const int64_t before = p ? static_cast<int64_t>(malloc_usable_size(p)) : 0;
-    void* q = __libc_realloc(p, size);
-    if (q || size == 0) {
-        gLive -= before;
-        Added(q);
-    }
-    return q;
-}
-void* memalign(std::size_t alignment, std::size_t size) {
-    void* p = __libc_memalign(alignment, size);
-    Added(p);
-    return p;
-}
-void* aligned_alloc(std::size_t alignment, std::size_t size) {
-    return memalign(alignment, size);
-}
-int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
-    if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0)
-        return EINVAL;
-    void* p = memalign(alignment, size);
-    if (!p)
-        return ENOMEM;
-    *out = p;
-    return 0;
-}
-void* valloc(std::size_t size) {
-    return memalign(static_cast<std::size_t>(sysconf(_SC_PAGESIZE)), size);
-}
-void* pvalloc(std::size_t size) {
-    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    return memalign(page, (size + page - 1) / page * page);
-}
-}
-
-namespace {
-
-// The heap the work adds at its peak, in bytes.
-template <typename Work> int64_t PeakAdded(Work work) {
-    const int64_t before = gLive.load();
-    gPeak = before;
-    work();
-    return gPeak.load() - before;
-}
+using heapcount::PeakAdded;
 
 class LoadMemory : public CodecTest {};
 
@@ -135,6 +54,38 @@ TEST_F(LoadMemory, AWholeLoadHoldsTheCodeStreamsOnceAndTheFramesAtMostTwice) {
         const int64_t held = std::max(codeStreams + frames, 2 * frames);
         EXPECT_LE(peak, held + 4 * static_cast<int64_t>(image.FrameBytes()) + (256 << 10))
             << "peak " << peak << ", code streams " << codeStreams << ", frames " << frames;
+    }
+}
+
+// A run of 16 frames of 512 x 512 samples, 8-bit (stored as 16-bit samples, twice the file's pixels) and
+// 16-bit: read whole, then read again beside the first read's frames as the player reads the run a control
+// shows. The frames differ from one another, so no frame is held once for two of the same run.
+TEST_F(LoadMemory, ARunIsReadAFewFramesAtATimeAndBesideItsShownFramesHoldsOnlyAFew) {
+    for (const WORD bits : {WORD{8}, WORD{16}}) {
+        SCOPED_TRACE(bits);
+        NativeImage image = MakeImage(512, 512, 1, bits, bits == 8 ? 8 : 12, 0, 16);
+        for (uint64_t i = 0; i < image.pixels.size(); ++i)
+            image.pixels[i] = static_cast<uint8_t>(i * 7 + i / 4096);
+        WriteNative("run.dcm", image);
+        const std::string path = winpath::FromNative(dir / "run.dcm");
+        const int64_t storedFrame = 512 * 512 * 2;
+        const int64_t stored = 16 * storedFrame;
+
+        DcmData* shown = nullptr;
+        const int64_t whole = PeakAdded(
+            [&] { ASSERT_NE(LoadDicomImage(path.c_str(), &shown, 1, nullptr, nullptr, 1), nullptr); });
+        std::unique_ptr<DcmData> shownOwner(shown);
+        ASSERT_EQ(PixelsOf(*shown).StoredFrames().GetCount(), 16u);
+        EXPECT_LE(whole, stored + 8 * storedFrame) << "the stored frames and a few frames more";
+
+        DcmData* beside = nullptr;
+        const int64_t peak = PeakAdded([&] {
+            ASSERT_NE(LoadDicomImageBeside(path.c_str(), &beside, PixelsOf(*shown).StoredFrames()), nullptr);
+        });
+        std::unique_ptr<DcmData> besideOwner(beside);
+        for (int n = 1; n <= 16; ++n)
+            EXPECT_TRUE(PixelsOf(*beside).StoredFrames().IsShared(n)) << "frame " << n;
+        EXPECT_LE(peak, 8 * storedFrame) << "a few frames beside the shown run";
     }
 }
 

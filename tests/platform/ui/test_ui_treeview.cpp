@@ -1,12 +1,18 @@
 // The tree view behind its messages: items under parents in sorted or appended order, walking by relation,
 // the caret moved by messages, clicks and keys with the notifications in order, expanding, deleting the
 // caret item, refused handles, and the rendered tree with its image list.
+#include <QAbstractItemModel>
+#include <QPixmap>
+#include <QTreeView>
+#include <QWidget>
+
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/gdi/bitmaps.h"
 #include "platform/mfc/CTreeCtrl.h"
+#include "platform/ui/detail/qt_widget.h"
 #include "platform/ui/sysinfo.h"
 #include "platform/ui/treeview.h"
 #include "tests/platform/ui/ui_fixture.h"
@@ -366,8 +372,9 @@ TEST_F(UiTreeView, DeletingTheCaretMovesItAndStaleHandlesAreRefused) {
     EXPECT_EQ(m_tree.GetRootItem(), nullptr);
 }
 
-TEST_F(UiTreeView, TheTreeShowsItsImagesTextsAndTheSelection) {
-    // Three 18 x 17 pictures: red, green and blue squares on the key colour.
+// Three 18 x 17 pictures added to the list: red, green and blue squares on the key colour. The index of the
+// first, -1 on failure.
+int AddSquares(CImageList& images) {
     const int w = 54, h = 17;
     std::vector<DWORD> pixels(static_cast<std::size_t>(w) * h, 0x00EFEFED);
     for (int y = 3; y < 14; ++y)
@@ -379,10 +386,15 @@ TEST_F(UiTreeView, TheTreeShowsItsImagesTextsAndTheSelection) {
     void* bits = nullptr;
     const HBITMAP strip = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     std::memcpy(bits, pixels.data(), pixels.size() * 4);
+    const int first = ImageList_AddMasked(images, strip, RGB(237, 239, 239));
+    DeleteObject(strip);
+    return first;
+}
+
+TEST_F(UiTreeView, TheTreeShowsItsImagesTextsAndTheSelection) {
     CImageList images;
     ASSERT_TRUE(images.Create(18, 17, ILC_COLOR24 | ILC_MASK, 3, 0));
-    EXPECT_EQ(ImageList_AddMasked(images, strip, RGB(237, 239, 239)), 0);
-    DeleteObject(strip);
+    EXPECT_EQ(AddSquares(images), 0);
     m_tree.SetImageList(&images, TVSIL_NORMAL);
     const HTREEITEM image2 = m_tree.GetNextSiblingItem(m_tree.GetChildItem(m_series));
     m_tree.SelectItem(image2);
@@ -404,6 +416,48 @@ TEST_F(UiTreeView, TheTreeShowsItsImagesTextsAndTheSelection) {
     for (int x = series.left - 24; x < series.left; ++x)
         green += GrabPixel(m_tree, x, (series.top + series.bottom) / 2) == RGB(0, 255, 0);
     EXPECT_GE(green, 6);
+    m_tree.SetImageList(nullptr, TVSIL_NORMAL);
+}
+
+// An item's picture is made once while its image list keeps its pictures, whatever becomes of the items (each
+// insertion, removal or caret move shows the items again): a picture made anew each time is a new pixmap that
+// Qt's pixmap cache keeps, so paging through a long series grew the program by a picture a step. A picture
+// the list gains is shown once it is there.
+TEST_F(UiTreeView, AnItemsPictureIsMadeOnceWhileItsListKeepsItsPictures) {
+    CImageList images;
+    ASSERT_TRUE(images.Create(18, 17, ILC_COLOR24 | ILC_MASK, 6, 0));
+    ASSERT_EQ(AddSquares(images), 0);
+    m_tree.SetImageList(&images, TVSIL_NORMAL);
+    const HTREEITEM first = m_tree.GetChildItem(m_series);
+    m_tree.SelectItem(first);
+    PumpPending();
+    auto* view = PlatformWidgetOf(m_tree.m_hWnd)->findChild<QTreeView*>();
+    if (!view)
+        view = qobject_cast<QTreeView*>(PlatformWidgetOf(m_tree.m_hWnd));
+    ASSERT_NE(view, nullptr);
+    const auto picture = [view](int row) {
+        // Patient, study, first series, the image of that row.
+        const QAbstractItemModel* model = view->model();
+        const QModelIndex series = model->index(0, 0, model->index(0, 0, model->index(0, 0)));
+        return model->data(model->index(row, 0, series), Qt::DecorationRole).value<QPixmap>();
+    };
+    const qint64 made = picture(0).cacheKey();
+    ASSERT_FALSE(picture(0).isNull());
+    for (int step = 0; step < 20; ++step) {
+        const HTREEITEM added = m_tree.InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE,
+                                                  "Image n\xB0 - 4", 2, 2, 0, 0, 0, m_series, TVI_LAST);
+        m_tree.SelectItem(added);
+        PumpPending();
+        m_tree.DeleteItem(added);
+        m_tree.SelectItem(first);
+        PumpPending();
+    }
+    EXPECT_EQ(picture(0).cacheKey(), made) << "the same picture, not one made again";
+
+    m_tree.SetItemImage(first, 4, 4);
+    EXPECT_TRUE(picture(0).isNull()) << "the list has no picture 4 yet";
+    ASSERT_EQ(AddSquares(images), 3);
+    EXPECT_FALSE(picture(0).isNull()) << "the list's new picture";
     m_tree.SetImageList(nullptr, TVSIL_NORMAL);
 }
 
