@@ -5,6 +5,7 @@
 #   SE2: IM1 JPEG-LS                 SE6: IM1 native YBR_FULL_422 colour, IM2 and IM3 RGB
 #   SE3: IM1 deflated                SE7: IM2 cut short in its pixel data
 #   SE4: IM1 32-bit samples          SE8: IM2 missing (named by the DICOMDIR, removed from the disc)
+#   SE9: IM2 a FIFO (no writer)      SE10: IM2 a folder
 # The other files are 64 x 64 8-bit grey ramps (RGB bars in SE6), explicit VR little endian.
 #   make_unshown_disc.sh DISC
 set -eu
@@ -72,7 +73,7 @@ raw "$work/int32.raw" 4 other
 raw "$work/ybr422.raw" 2 other
 head -c 512 "$work/grey.raw" > "$work/bit1.raw"
 
-for series in 1 2 3 4 5 7 8; do
+for series in 1 2 3 4 5 7 8 9 10; do
     for number in 1 2 3; do
         image $series $number MONOCHROME2 1 8 "$work/grey.raw"
     done
@@ -96,4 +97,7 @@ dcmconv -q +td "$se/SE3/IM1" "$work/deflated" && mv "$work/deflated" "$se/SE3/IM
 size=$(wc -c < "$se/SE7/IM2")
 head -c $((size - 2000)) "$se/SE7/IM2" > "$work/cut" && mv "$work/cut" "$se/SE7/IM2"
 rm "$se/SE8/IM2"
+# Entries of other kinds where the DICOMDIR names a file: a FIFO nobody writes to, a folder.
+rm "$se/SE9/IM2" && mkfifo "$se/SE9/IM2"
+rm "$se/SE10/IM2" && mkdir "$se/SE10/IM2"
 rm -r "$work"

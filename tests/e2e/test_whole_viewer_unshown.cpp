@@ -3,9 +3,15 @@
 // says why in the interface's language, probed on the screen.
 #include "tests/e2e/WholeViewer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "dicomlib/CLangFile.h"
 #include "platform/ui/input.h"
@@ -84,11 +90,33 @@ TEST_F(UnshownFiles, EachSeriesOpensWithTheImagesItCanShowAndSaysWhyForTheOthers
         {"ybr_full_422", 6, 1, "MsgGaldricImageView_unsupported"},
         {"cut_short", 7, 2, "MsgGaldricImageView_damaged"},
         {"missing", 8, 2, "MsgGaldricImageView_missing"},
+        {"fifo", 9, 2, "MsgGaldricImageView_damaged"},
+        {"folder", 10, 2, "MsgGaldricImageView_missing"},
     };
     ASSERT_TRUE(ChooseGrid(4));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(OpenSeries(1, 1, c.series));
+        // Nothing on a disc may hold the viewer: after a while, every open that waits on the FIFO is freed by a
+        // writer, and the case fails.
+        std::atomic<bool> opened{false}, waited{false};
+        std::thread watchdog([&] {
+            const std::string fifo = s_disc->path() + "/DICOM/P1/ST1/SE9/IM2";
+            for (int i = 0; !opened; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                if (i < 1000)
+                    continue;
+                const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+                if (writer >= 0) {
+                    waited = true;
+                    ::close(writer);
+                }
+            }
+        });
+        const ::testing::AssertionResult shown = OpenSeries(1, 1, c.series);
+        opened = true;
+        watchdog.join();
+        EXPECT_FALSE(waited) << "the viewer waited on the FIFO";
+        ASSERT_TRUE(shown);
         uitest::GrabToPng(Grid()->m_hWnd, std::string("unshown_grid_") + c.name);
         for (int v = 0; v < 3; ++v) {
             SCOPED_TRACE("viewport " + std::to_string(v));
