@@ -78,7 +78,7 @@ TEST_F(UnshownFiles, EachSeriesOpensWithTheImagesItCanShowAndSaysWhyForTheOthers
     struct Case {
         const char* name;
         int series;
-        int unshown; // the image the series cannot show
+        int unshown; // the image the series cannot show, 0 when it shows them all
         const char* key;
     };
     const Case cases[] = {
@@ -92,6 +92,13 @@ TEST_F(UnshownFiles, EachSeriesOpensWithTheImagesItCanShowAndSaysWhyForTheOthers
         {"missing", 8, 2, "MsgGaldricImageView_missing"},
         {"fifo", 9, 2, "MsgGaldricImageView_damaged"},
         {"folder", 10, 2, "MsgGaldricImageView_missing"},
+        // Pictures that would be wrong: each shown with a sound default, or refused.
+        {"window_of_no_width", 11, 0, nullptr}, // the window of the image's values
+        {"bits_allocated_1_over_16_bit_samples", 12, 1, "MsgGaldricImageView_unsupported"},
+        {"bits_allocated_7_over_16_bit_samples", 13, 1, "MsgGaldricImageView_unsupported"},
+        {"planar_configuration_7", 14, 1, "MsgGaldricImageView_unsupported"},
+        {"rescale_slope_inf", 15, 1, "MsgGaldricImageView_unsupported"},
+        {"pixel_representation_2", 16, 1, "MsgGaldricImageView_unsupported"},
     };
     ASSERT_TRUE(ChooseGrid(4));
     for (const Case& c : cases) {
@@ -134,8 +141,15 @@ TEST_F(UnshownFiles, EachSeriesOpensWithTheImagesItCanShowAndSaysWhyForTheOthers
                 EXPECT_TRUE(view->IsImageLoaded());
                 // The grey ramp's bright side, or the colour bars' yellow corner.
                 const Picture picture = Grab(v);
-                const POINT at = MappingOf(v, 64, 64).At(c.series == 6 ? 16 : 56, 16);
+                const bool colour = c.series == 6 || c.series == 14;
+                const POINT at = MappingOf(v, 64, 64).At(colour ? 16 : 56, 16);
                 EXPECT_GT(Grey(picture.At(at.x, at.y)), 100) << "at (" << at.x << "," << at.y << ")";
+                // A grey ramp shows its dark side dark: a ramp, not one level.
+                if (!colour) {
+                    const POINT dark = MappingOf(v, 64, 64).At(4, 16);
+                    EXPECT_LT(Grey(picture.At(dark.x, dark.y)), 60)
+                        << "at (" << dark.x << "," << dark.y << ")";
+                }
             }
         }
         EXPECT_EQ(ShownPath(3), "") << "the series has three images";
