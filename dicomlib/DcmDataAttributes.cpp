@@ -321,7 +321,8 @@ void DcmData::ReadWindowValues() {
     m_fileWindowWidthValue = GetDoubleFromTag(tags::kWindowWidth);
     // A window of no width, or of a centre or width that is no finite number, windows every sample to black
     // (or to nothing): the file has no window, and the one of the image's values is shown, as for a file that
-    // gives none.
+    // gives none, with an alert among the overlay texts.
+    m_fileWindowUnusable = false;
     if (m_fileWindowCenterValue != kUnset && m_fileWindowWidthValue != kUnset &&
         (!std::isfinite(m_fileWindowCenterValue) || !std::isfinite(m_fileWindowWidthValue) ||
          m_fileWindowWidthValue <= 0.0)) {
@@ -329,6 +330,7 @@ void DcmData::ReadWindowValues() {
             "Window Center or Window Width not usable in the Dicom file: the window of the image's "
             "values is shown");
         m_fileWindowCenterValue = m_fileWindowWidthValue = kUnset;
+        m_fileWindowUnusable = true;
     }
     m_fileWindowCenter = m_fileWindowCenterValue == kUnset ? kUnset : ToInt32(m_fileWindowCenterValue);
     m_fileWindowWidth = m_fileWindowWidthValue == kUnset ? kUnset : ToInt32(m_fileWindowWidthValue);

@@ -60,6 +60,15 @@ protected:
     }
     void SetUp() override { ASSERT_TRUE(s_started) << s_started.message(); }
 
+    // Pixels of the overlay's red alerts in the viewport of a grey image.
+    static int AlertInk(int viewport) {
+        const Picture picture = Grab(viewport);
+        int ink = 0;
+        for (DWORD pixel : picture.pixels)
+            ink += (pixel & 0xFF) > 200 && ((pixel >> 8) & 0xFF) < 60 && ((pixel >> 16) & 0xFF) < 60;
+        return ink;
+    }
+
     // Pixels of the viewport's notice band brighter than the image's background: the notice's letters.
     static int NoticeInk(int viewport, const std::string& name) {
         const Picture picture = Grab(viewport, name);
@@ -144,6 +153,12 @@ TEST_F(UnshownFiles, EachSeriesOpensWithTheImagesItCanShowAndSaysWhyForTheOthers
                 const bool colour = c.series == 6 || c.series == 14;
                 const POINT at = MappingOf(v, 64, 64).At(colour ? 16 : 56, 16);
                 EXPECT_GT(Grey(picture.At(at.x, at.y)), 100) << "at (" << at.x << "," << at.y << ")";
+                // Only the image shown with a window of its own says so, in red among the overlay's alerts.
+                if (c.series == 11 && v == 0) {
+                    EXPECT_GT(AlertInk(v), 30) << "no alert on the screen";
+                } else if (!colour) {
+                    EXPECT_EQ(AlertInk(v), 0);
+                }
                 // A grey ramp shows its dark side dark: a ramp, not one level.
                 if (!colour) {
                     const POINT dark = MappingOf(v, 64, 64).At(4, 16);

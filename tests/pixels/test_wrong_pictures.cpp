@@ -46,6 +46,8 @@ TEST_F(WrongPictures, EachIsRefusedAsUnsupportedOrShownWithTheWindowOfItsValues)
         EXPECT_TRUE(std::is_sorted(row.begin(), row.end()));
         EXPECT_TRUE(log.Contains("Window Center or Window Width not usable in the Dicom file: the window of "
                                  "the image's values is shown"));
+        // And its overlay says so, among the alerts.
+        EXPECT_STRNE(slot->m_annotationTexts.m_windowAlert, "");
     }
 }
 
