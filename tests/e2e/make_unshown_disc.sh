@@ -6,6 +6,7 @@
 #   SE3: IM1 deflated                SE7: IM2 cut short in its pixel data
 #   SE4: IM1 32-bit samples          SE8: IM2 missing (named by the DICOMDIR, removed from the disc)
 #   SE9: IM2 a FIFO (no writer)      SE10: IM2 a folder
+#   (and the test makes SE9's IM3 a socket, SE10's IM3 a device where it may)
 # and images that would show a wrong picture, each its series' IM1:
 #   SE11: Window Center NaN, Window Width 0     SE14: RGB of Planar Configuration 7
 #   SE12: Bits Allocated 1 over 16-bit samples  SE15: Rescale Slope inf

@@ -4,11 +4,17 @@
 #include "tests/e2e/WholeViewer.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -49,6 +55,27 @@ protected:
             s_started = ::testing::AssertionFailure() << "the disc could not be made: " << make;
             return;
         }
+        // A socket at SE9's IM3, bound and left without a listener.
+        const std::string socketPath = s_disc->path() + "/DICOM/P1/ST1/SE9/IM3";
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (socketPath.size() >= sizeof address.sun_path || socketFd < 0 || ::unlink(socketPath.c_str()) != 0) {
+            s_started = ::testing::AssertionFailure() << "no socket at " << socketPath;
+            return;
+        }
+        std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+        const int bound = ::bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        ::close(socketFd);
+        if (bound != 0) {
+            s_started = ::testing::AssertionFailure() << "no socket at " << socketPath;
+            return;
+        }
+        // A device that never ends (as /dev/zero) at SE10's IM3, where this user may make one; a link to one
+        // would leave the disc, and the DICOMDIR's reader drops it.
+        const std::string device = s_disc->path() + "/DICOM/P1/ST1/SE10/IM3";
+        s_device = ::mknod((device + ".dev").c_str(), S_IFCHR | 0444, makedev(1, 5)) == 0 &&
+                   ::rename((device + ".dev").c_str(), device.c_str()) == 0;
         StartOptions options;
         options.programFolder = program.string();
         s_started = StartViewer(options);
@@ -80,6 +107,7 @@ protected:
     }
 
     static inline TempDir* s_disc = nullptr;
+    static inline bool s_device = false; // SE10's IM3 is a device
     static inline ::testing::AssertionResult s_started = ::testing::AssertionFailure();
 };
 
@@ -89,7 +117,10 @@ TEST_F(UnshownFiles, EachSeriesOpensWithTheImagesItCanShowAndSaysWhyForTheOthers
         int series;
         int unshown; // the image the series cannot show, 0 when it shows them all
         const char* key;
+        const char* thirdKey = nullptr; // the notice of the third image, when it cannot be shown either
     };
+    if (!s_device)
+        std::printf("No device could be made on the disc: its case is left out\n");
     const Case cases[] = {
         {"rle", 1, 1, "MsgGaldricImageView_unsupported"},
         {"jpeg_ls", 2, 1, "MsgGaldricImageView_unsupported"},
@@ -99,8 +130,8 @@ TEST_F(UnshownFiles, EachSeriesOpensWithTheImagesItCanShowAndSaysWhyForTheOthers
         {"ybr_full_422", 6, 1, "MsgGaldricImageView_unsupported"},
         {"cut_short", 7, 2, "MsgGaldricImageView_damaged"},
         {"missing", 8, 2, "MsgGaldricImageView_missing"},
-        {"fifo", 9, 2, "MsgGaldricImageView_damaged"},
-        {"folder", 10, 2, "MsgGaldricImageView_missing"},
+        {"fifo_and_socket", 9, 2, "MsgGaldricImageView_damaged", "MsgGaldricImageView_damaged"},
+        {"folder_and_device", 10, 2, "MsgGaldricImageView_missing", "MsgGaldricImageView_damaged"},
         // Pictures that would be wrong: each shown with a sound default, or refused.
         {"window_of_no_width", 11, 0, nullptr}, // the window of the image's values
         {"bits_allocated_1_over_16_bit_samples", 12, 1, "MsgGaldricImageView_unsupported"},
@@ -139,10 +170,12 @@ TEST_F(UnshownFiles, EachSeriesOpensWithTheImagesItCanShowAndSaysWhyForTheOthers
             CDicomView* view = Viewport(v);
             ASSERT_NE(view, nullptr);
             EXPECT_TRUE(Shows(v, 1, 1, c.series, v + 1)) << ShownPath(v);
-            if (v + 1 == c.unshown) {
+            const bool thirdUnshown = c.thirdKey && (c.series != 10 || s_device);
+            const char* key = v + 1 == c.unshown ? c.key : v == 2 && thirdUnshown ? c.thirdKey : nullptr;
+            if (key) {
                 const std::string notice = view->GetNoticeText();
-                EXPECT_EQ(notice.rfind(FirstLine(c.key), 0), 0u) << notice;
-                EXPECT_NE(notice.find("IM" + std::to_string(c.unshown)), std::string::npos) << notice;
+                EXPECT_EQ(notice.rfind(FirstLine(key), 0), 0u) << notice;
+                EXPECT_NE(notice.find("IM" + std::to_string(v + 1)), std::string::npos) << notice;
                 EXPECT_FALSE(view->IsImageLoaded());
                 EXPECT_GT(NoticeInk(v, std::string("unshown_") + c.name), 30) << "no text on the screen";
             } else {
