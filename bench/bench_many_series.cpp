@@ -66,12 +66,23 @@ fs::path Disc(int series, int images = 1) {
     const fs::path sample = fs::path(GALDRIC_DISC_DIR) / "DICOM" / "P1" / "ST1" / "SE1" / "IM1";
     const bool everyImage = static_cast<long long>(series) * images <= 200000;
     std::error_code ec;
+    // A file takes a limited number of links (65,000 on ext4): the images link to copies of the sample kept
+    // beside the disc, a new one each time the last is full.
+    fs::path linked;
+    int copies = 0;
+    const auto link = [&](const fs::path& to) {
+        if (!linked.empty() && (fs::create_hard_link(linked, to, ec), !ec))
+            return;
+        linked = disc.string() + ".sample" + std::to_string(++copies);
+        fs::copy_file(sample, linked, fs::copy_options::overwrite_existing);
+        fs::create_hard_link(linked, to, ec);
+    };
     for (int s = 1; s <= series; ++s) {
         const fs::path folder = disc / "DICOM" / "ST1" / ("SE" + std::to_string(s));
         fs::create_directories(folder);
         if (everyImage || s == 1 || s == series / 2)
             for (int i = 1; i <= images; ++i)
-                fs::create_hard_link(sample, folder / ("IM" + std::to_string(i)), ec);
+                link(folder / ("IM" + std::to_string(i)));
         records += dirbytes::Item(
             dirbytes::Series(SeriesUid(s)) + dirbytes::Element(0x00200011, "IS", std::to_string(s)), true);
         for (int i = 1; i <= images; ++i)
