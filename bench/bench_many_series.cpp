@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "bench/BrowserFrameStandIn.h"
 #include "bench/GuiBenchMain.h"
 #include "platform/mfc/CFrameWnd.h"
 #include "tests/browser/DicomDirBytes.h"
@@ -129,19 +130,6 @@ void BM_ReadDirectory(benchmark::State& state) {
 
 constexpr int kViewports = 4;
 
-class Frame : public IBrowserFrame {
-public:
-    int IsViewerLayoutActive() override { return 1; }
-    void DisableMouseMove() override {}
-    int GetViewportCount() override { return kViewports; }
-    int GetPinnedCount() override { return 0; }
-    int IsSyncRunning() override { return 0; }
-    void LoadItemIntoViewports(HTREEITEM item) override { gListTree->LoadItemIntoViewports(item); }
-    HTREEITEM GetViewportItem(int j) override {
-        return gSeriesView ? gSeriesView->GetViewportItem(j) : nullptr;
-    }
-};
-
 // The series tree in its window over the directory of a disc, with a grid that draws nothing: the images
 // are not read (the view takes the paths the loader gives it).
 class Road {
@@ -190,7 +178,7 @@ public:
 private:
     cDCMDir m_dir;
     browsertest::FakeSeriesView m_view{kViewports};
-    Frame m_frame;
+    bench::BrowserFrameStandIn m_frame{kViewports};
     CFrameWnd* m_window = nullptr;
     CListTree* m_tree = nullptr;
 };
@@ -271,20 +259,8 @@ struct ViewerRun {
 
 // The probe on the disc, off-screen, with a folder of its own for settings, log and registry.
 ViewerRun RunViewer(const std::string& probe, const fs::path& disc, bool open) {
-    const fs::path root = fs::path(bench::DataFolder()) / "many_series_run";
-    for (const char* sub : {"windows", "run", "registry"})
-        fs::create_directories(root / sub);
-    fs::permissions(root / "run", fs::perms::owner_all, fs::perm_options::replace);
-    std::map<std::string, std::string> set{
-        {"QT_QPA_PLATFORM", "offscreen"},
-        {"PLATFORM_WINDOWS_DIR", (root / "windows").string()},
-        {"PLATFORM_RUNTIME_DIR", (root / "run").string()},
-        {"XDG_RUNTIME_DIR", (root / "run").string()},
-        {"PLATFORM_REGISTRY_DIR", (root / "registry").string()},
-        {"PLATFORM_MANIFEST", (disc / "PELLIX" / "VIEWER.EXE.manifest").string()},
-        {"GALDRIC_PROBE_PROGRAM", (disc / "PELLIX").string()},
-        {"GALDRIC_PROBE_SHOWN", "1"},
-    };
+    std::map<std::string, std::string> set =
+        bench::ProbeEnvironment(fs::path(bench::DataFolder()) / "many_series_run", disc);
     if (open)
         set["GALDRIC_PROBE_OPEN_SERIES"] = "1";
     std::vector<std::string> env;

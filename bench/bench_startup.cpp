@@ -103,21 +103,7 @@ void TimeStarts(benchmark::State& state, const std::string& exe, const std::map<
 // A folder of its own for the viewer's settings, log, registry and named objects, kept between runs so every
 // start but the first finds them as a person's second start does.
 std::map<std::string, std::string> ViewerEnvironment() {
-    const fs::path root = fs::path(bench::DataFolder()) / "startup";
-    for (const char* sub : {"windows", "run", "registry"})
-        fs::create_directories(root / sub);
-    fs::permissions(root / "run", fs::perms::owner_all, fs::perm_options::replace);
-    const fs::path disc = GALDRIC_DISC_DIR;
-    return {
-        {"QT_QPA_PLATFORM", "offscreen"},
-        {"PLATFORM_WINDOWS_DIR", (root / "windows").string()},
-        {"PLATFORM_RUNTIME_DIR", (root / "run").string()},
-        {"XDG_RUNTIME_DIR", (root / "run").string()},
-        {"PLATFORM_REGISTRY_DIR", (root / "registry").string()},
-        {"PLATFORM_MANIFEST", (disc / "PELLIX" / "VIEWER.EXE.manifest").string()},
-        {"GALDRIC_PROBE_PROGRAM", (disc / "PELLIX").string()},
-        {"GALDRIC_PROBE_SHOWN", "1"},
-    };
+    return bench::ProbeEnvironment(fs::path(bench::DataFolder()) / "startup", GALDRIC_DISC_DIR);
 }
 
 void BM_ViewerStart(benchmark::State& state) {
