@@ -63,6 +63,19 @@ inline std::string DataFolder() {
     return GALDRIC_BENCH_DATA;
 }
 
+// A program's environment: this process's, with these values set.
+inline std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& set) {
+    std::vector<std::string> entries;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (!set.count(entry.substr(0, entry.find('='))))
+            entries.push_back(entry);
+    }
+    for (const auto& [name, value] : set)
+        entries.push_back(name + "=" + value);
+    return entries;
+}
+
 // The environment of the viewer's probe started off-screen on a disc: `root` (made when missing) holds the
 // viewer's own settings, log, registry and named objects, kept between runs.
 inline std::map<std::string, std::string> ProbeEnvironment(const std::filesystem::path& root,

@@ -37,7 +37,6 @@
 #include "viewer/browser/SeriesView.h"
 #include "viewer/browser/cDCMDir.h"
 
-extern char** environ;
 
 namespace {
 
@@ -263,14 +262,7 @@ ViewerRun RunViewer(const std::string& probe, const fs::path& disc, bool open) {
         bench::ProbeEnvironment(fs::path(bench::DataFolder()) / "many_series_run", disc);
     if (open)
         set["GALDRIC_PROBE_OPEN_SERIES"] = "1";
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        if (!set.count(entry.substr(0, entry.find('='))))
-            env.push_back(entry);
-    }
-    for (const auto& [name, value] : set)
-        env.push_back(name + "=" + value);
+    std::vector<std::string> env = bench::EnvironmentWith(set);
     std::vector<char*> envp;
     for (std::string& e : env)
         envp.push_back(e.data());

@@ -20,7 +20,6 @@
 
 #include "bench/BenchSupport.h"
 
-extern char** environ;
 
 namespace {
 
@@ -32,19 +31,6 @@ long long Now() {
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
-// The program's environment: ours, with these values set.
-std::vector<std::string> Environment(const std::map<std::string, std::string>& set) {
-    std::vector<std::string> entries;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        if (!set.count(entry.substr(0, entry.find('='))))
-            entries.push_back(entry);
-    }
-    for (const auto& [name, value] : set)
-        entries.push_back(name + "=" + value);
-    return entries;
-}
-
 enum class Pages { AsTheSystemGives, SmallOnly };
 
 // Starts the program and returns the nanoseconds from just before its start to the moment it says its window
@@ -53,7 +39,7 @@ long long TimeToShown(const std::string& exe, const std::map<std::string, std::s
     int out[2];
     if (pipe(out) != 0)
         return -1;
-    std::vector<std::string> env = Environment(set);
+    std::vector<std::string> env = bench::EnvironmentWith(set);
     std::vector<char*> envp;
     for (std::string& e : env)
         envp.push_back(e.data());
