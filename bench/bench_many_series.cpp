@@ -37,7 +37,6 @@
 #include "viewer/browser/SeriesView.h"
 #include "viewer/browser/cDCMDir.h"
 
-
 namespace {
 
 namespace fs = std::filesystem;

@@ -20,7 +20,6 @@
 
 #include "bench/BenchSupport.h"
 
-
 namespace {
 
 namespace fs = std::filesystem;
