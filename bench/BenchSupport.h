@@ -63,6 +63,39 @@ inline std::string DataFolder() {
     return GALDRIC_BENCH_DATA;
 }
 
+// A program's environment: this process's, with these values set.
+inline std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& set) {
+    std::vector<std::string> entries;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (!set.count(entry.substr(0, entry.find('='))))
+            entries.push_back(entry);
+    }
+    for (const auto& [name, value] : set)
+        entries.push_back(name + "=" + value);
+    return entries;
+}
+
+// The environment of the viewer's probe started off-screen on a disc: `root` (made when missing) holds the
+// viewer's own settings, log, registry and named objects, kept between runs.
+inline std::map<std::string, std::string> ProbeEnvironment(const std::filesystem::path& root,
+                                                           const std::filesystem::path& disc) {
+    namespace fs = std::filesystem;
+    for (const char* sub : {"windows", "run", "registry"})
+        fs::create_directories(root / sub);
+    fs::permissions(root / "run", fs::perms::owner_all, fs::perm_options::replace);
+    return {
+        {"QT_QPA_PLATFORM", "offscreen"},
+        {"PLATFORM_WINDOWS_DIR", (root / "windows").string()},
+        {"PLATFORM_RUNTIME_DIR", (root / "run").string()},
+        {"XDG_RUNTIME_DIR", (root / "run").string()},
+        {"PLATFORM_REGISTRY_DIR", (root / "registry").string()},
+        {"PLATFORM_MANIFEST", (disc / "PELLIX" / "VIEWER.EXE.manifest").string()},
+        {"GALDRIC_PROBE_PROGRAM", (disc / "PELLIX").string()},
+        {"GALDRIC_PROBE_SHOWN", "1"},
+    };
+}
+
 // Frame `frame` of a body seen in a 12-bit range: air, a disc of soft tissue with texture, two dense
 // ellipses and noise, shifted a little from frame to frame so a run is not one picture repeated. Noise
 // keeps the lossless code streams about as large as a real image's.

@@ -178,6 +178,75 @@ BENCHMARK(BM_LayerFromRecords)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
 
+// Stored lines in every direction, of every length up to the image's side, each with its label.
+std::vector<StoredAnnotationLayer> StoredLinesAcross(int count) {
+    std::vector<StoredAnnotationLayer> stored(1);
+    stored[0].key = "P|1|2|3";
+    for (int i = 0; i < count; ++i) {
+        const int x1 = (i * 37) % 400, y1 = (i * 91) % 400, x2 = (i * 53 + 17) % 400,
+                  y2 = (i * 29 + 211) % 400;
+        stored[0].annotations.push_back({"0",
+                                         std::to_string(x1) + "|" + std::to_string(y1) + "|" +
+                                             std::to_string(x2) + "|" + std::to_string(y2),
+                                         "", "12", "255", "1", "1"});
+    }
+    return stored;
+}
+
+// Stored texts spread over the image, of a few words each.
+std::vector<StoredAnnotationLayer> StoredTexts(int count) {
+    std::vector<StoredAnnotationLayer> stored(1);
+    stored[0].key = "P|1|2|3";
+    for (int i = 0; i < count; ++i)
+        stored[0].annotations.push_back(
+            {"4", std::to_string((i * 37) % 380) + "|" + std::to_string((i * 91) % 390) + "|",
+             "Note " + std::to_string(i % 100), "12", "255", "1", "1"});
+    return stored;
+}
+
+// Stored records painted as the control paints the layer of the image shown, over a 512 x 512 view of a
+// 400-pixel image: short, nearly level lines (kind 0), lines in every direction across the image (kind 1),
+// texts (kind 2); 20,000 to 200,000 of them (goal: 20,000 lines in under 0.5 s; every line drawn, none lost).
+void BM_StoredLinesPaint(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const auto layers = MakeAnnotationLayers(state.range(1) == 2   ? StoredTexts(count)
+                                             : state.range(1) == 1 ? StoredLinesAcross(count)
+                                                                   : StoredLines(count));
+    CDrawManager& layer = *layers[0];
+    layer.SetViewTransform(CRect(0, 0, 512, 512), 0, 0, 512.0f / 400.0f);
+    const BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), 512, -512, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    const HBITMAP bitmap = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&header),
+                                            DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap || !bits) {
+        state.SkipWithError("no bitmap");
+        return;
+    }
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    const HGDIOBJ old = dc.SelectObject(bitmap);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(layer.Draw(&dc, 1));
+    // Every line is drawn: red pixels at the ends of the first and of the last one.
+    std::size_t red = 0;
+    for (std::size_t i = 0; i < 512u * 512u; ++i)
+        red += (static_cast<const std::uint32_t*>(bits)[i] & 0xFFFFFF) == 0xFF0000;
+    state.counters["red_pixels"] = static_cast<double>(red);
+    dc.SelectObject(old);
+    DeleteObject(bitmap);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_StoredLinesPaint)
+    ->Args({20000, 0})
+    ->Args({200000, 0})
+    ->Args({20000, 1})
+    ->Args({200000, 1})
+    ->Args({50000, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
 void BM_LayerCopy(benchmark::State& state) {
     const auto layers = MakeAnnotationLayers(StoredLines(static_cast<int>(state.range(0))));
     for (auto _ : state) {

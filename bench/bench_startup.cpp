@@ -20,8 +20,6 @@
 
 #include "bench/BenchSupport.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -32,19 +30,6 @@ long long Now() {
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
-// The program's environment: ours, with these values set.
-std::vector<std::string> Environment(const std::map<std::string, std::string>& set) {
-    std::vector<std::string> entries;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        if (!set.count(entry.substr(0, entry.find('='))))
-            entries.push_back(entry);
-    }
-    for (const auto& [name, value] : set)
-        entries.push_back(name + "=" + value);
-    return entries;
-}
-
 enum class Pages { AsTheSystemGives, SmallOnly };
 
 // Starts the program and returns the nanoseconds from just before its start to the moment it says its window
@@ -53,7 +38,7 @@ long long TimeToShown(const std::string& exe, const std::map<std::string, std::s
     int out[2];
     if (pipe(out) != 0)
         return -1;
-    std::vector<std::string> env = Environment(set);
+    std::vector<std::string> env = bench::EnvironmentWith(set);
     std::vector<char*> envp;
     for (std::string& e : env)
         envp.push_back(e.data());
@@ -103,21 +88,7 @@ void TimeStarts(benchmark::State& state, const std::string& exe, const std::map<
 // A folder of its own for the viewer's settings, log, registry and named objects, kept between runs so every
 // start but the first finds them as a person's second start does.
 std::map<std::string, std::string> ViewerEnvironment() {
-    const fs::path root = fs::path(bench::DataFolder()) / "startup";
-    for (const char* sub : {"windows", "run", "registry"})
-        fs::create_directories(root / sub);
-    fs::permissions(root / "run", fs::perms::owner_all, fs::perm_options::replace);
-    const fs::path disc = GALDRIC_DISC_DIR;
-    return {
-        {"QT_QPA_PLATFORM", "offscreen"},
-        {"PLATFORM_WINDOWS_DIR", (root / "windows").string()},
-        {"PLATFORM_RUNTIME_DIR", (root / "run").string()},
-        {"XDG_RUNTIME_DIR", (root / "run").string()},
-        {"PLATFORM_REGISTRY_DIR", (root / "registry").string()},
-        {"PLATFORM_MANIFEST", (disc / "PELLIX" / "VIEWER.EXE.manifest").string()},
-        {"GALDRIC_PROBE_PROGRAM", (disc / "PELLIX").string()},
-        {"GALDRIC_PROBE_SHOWN", "1"},
-    };
+    return bench::ProbeEnvironment(fs::path(bench::DataFolder()) / "startup", GALDRIC_DISC_DIR);
 }
 
 void BM_ViewerStart(benchmark::State& state) {

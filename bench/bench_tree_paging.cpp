@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BrowserFrameStandIn.h"
 #include "bench/GuiBenchMain.h"
 #include "measure/CAnnotManager.h"
 #include "platform/mfc/CFrameWnd.h"
@@ -28,19 +29,6 @@
 namespace {
 
 constexpr int kViewports = 4;
-
-class Frame : public IBrowserFrame {
-public:
-    int IsViewerLayoutActive() override { return 1; }
-    void DisableMouseMove() override {}
-    int GetViewportCount() override { return kViewports; }
-    int GetPinnedCount() override { return 0; }
-    int IsSyncRunning() override { return 0; }
-    void LoadItemIntoViewports(HTREEITEM item) override { gListTree->LoadItemIntoViewports(item); }
-    HTREEITEM GetViewportItem(int j) override {
-        return gSeriesView ? gSeriesView->GetViewportItem(j) : nullptr;
-    }
-};
 
 // One patient, one study, one series of the given count of images, loaded into a tree in its window.
 class Road {
@@ -103,7 +91,7 @@ private:
     DirSeriesRecord m_series;
     std::vector<DirImageRecord> m_images;
     browsertest::FakeSeriesView m_view{kViewports}; // takes what the loader gives it and draws nothing
-    Frame m_frame;
+    bench::BrowserFrameStandIn m_frame{kViewports};
     CFrameWnd* m_window = nullptr;
     CListTree* m_tree = nullptr;
     HTREEITEM m_seriesItem = nullptr;

@@ -27,6 +27,7 @@ struct AnnotationTextBlock {
     char m_magnificationAlert[64 + 1];
     char m_lossyAlert[64 + 1];
     char m_reducedFileAlert[64 + 1];
+    char m_windowAlert[64 + 1]; // the file's window could not be used: the image's own is shown
 };
 
 // Copies text into a fixed field, cut to the field and terminated; a null text empties the field.

@@ -53,6 +53,7 @@ void DcmData::ResetDisplayState() {
     m_windowCount = 0;
     m_fileWindowCenterValue = kUnset;
     m_fileWindowWidthValue = kUnset;
+    m_fileWindowUnusable = false;
 }
 
 bool DcmData::DeleteAllElts() {
@@ -121,6 +122,7 @@ void DcmData::CopyViewStateFrom(const DcmData& from, bool withFirstFrame) {
     m_fileWindowWidth = from.m_fileWindowWidth;
     m_fileWindowCenterValue = from.m_fileWindowCenterValue;
     m_fileWindowWidthValue = from.m_fileWindowWidthValue;
+    m_fileWindowUnusable = from.m_fileWindowUnusable;
     m_image.frames = from.m_image.frames;
     m_windowCount = from.m_windowCount;
     m_windowCenters = from.m_windowCenters;

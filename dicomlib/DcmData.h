@@ -306,6 +306,9 @@ public:
     int32_t m_fileWindowCenter = kUnset;
     double m_fileWindowCenterValue = kUnset;
     double m_fileWindowWidthValue = kUnset;
+    // The file gives a window that cannot be shown (no width, or no number): the image's own is shown, and
+    // its overlay says so.
+    bool m_fileWindowUnusable = false;
     double m_rescaleIntercept = 0.0;
     double m_rescaleSlope = 1.0;
     int32_t m_windowCount = 0;

@@ -328,6 +328,19 @@ void DcmData::ReadWindowValues() {
     m_windowWidths.clear();
     m_fileWindowCenterValue = GetDoubleFromTag(tags::kWindowCenter);
     m_fileWindowWidthValue = GetDoubleFromTag(tags::kWindowWidth);
+    // A window of no width, or of a centre or width that is no finite number, windows every sample to black
+    // (or to nothing): the file has no window, and the one of the image's values is shown, as for a file that
+    // gives none, with an alert among the overlay texts.
+    m_fileWindowUnusable = false;
+    if (m_fileWindowCenterValue != kUnset && m_fileWindowWidthValue != kUnset &&
+        (!std::isfinite(m_fileWindowCenterValue) || !std::isfinite(m_fileWindowWidthValue) ||
+         m_fileWindowWidthValue <= 0.0)) {
+        gLogFile.LOG_fn_Write(
+            "Window Center or Window Width not usable in the Dicom file: the window of the image's "
+            "values is shown");
+        m_fileWindowCenterValue = m_fileWindowWidthValue = kUnset;
+        m_fileWindowUnusable = true;
+    }
     m_fileWindowCenter = m_fileWindowCenterValue == kUnset ? kUnset : ToInt32(m_fileWindowCenterValue);
     m_fileWindowWidth = m_fileWindowWidthValue == kUnset ? kUnset : ToInt32(m_fileWindowWidthValue);
     const uint32_t count =
@@ -388,6 +401,25 @@ bool DcmData::CacheImageAttributes(bool firstFrameOnly) try {
     const ImageDescription::Fault fault = image.Check();
     if (fault == ImageDescription::kBitsStored || fault == ImageDescription::kHighBit) {
         gLogFile.LOG_fn_Write("Bits Stored or High Bit not consistent with Bits Allocated in the Dicom file");
+        return false;
+    }
+    // Samples read at a width, in a layout or with a sign or scale they do not have make a wrong picture that
+    // nothing tells from a right one: the image is refused instead.
+    if (ImageDescription::IsUnshowable(fault)) {
+        char line[96];
+        if (fault == ImageDescription::kBitsAllocated)
+            std::snprintf(line, sizeof line, "Bits Allocated %u not supported in the Dicom file",
+                          bitsAllocated);
+        else if (fault == ImageDescription::kPlanar)
+            std::snprintf(line, sizeof line, "Planar Configuration %u not supported in the Dicom file",
+                          image.planar);
+        else if (fault == ImageDescription::kRepresentation)
+            std::snprintf(line, sizeof line, "Pixel Representation %u not supported in the Dicom file",
+                          image.representation);
+        else
+            std::snprintf(line, sizeof line,
+                          "Rescale Slope or Intercept not a finite number in the Dicom file");
+        gLogFile.LOG_fn_Write(line);
         return false;
     }
     // Frame lists and pixel stores count in 32 bits: a frame they cannot hold fails the read here.

@@ -1,9 +1,13 @@
 #include "dicomlib/ImageDescription.h"
 
 #include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "dicomlib/DcmData.h"
 #include "dicomlib/DcmDataText.h"
+#include "dicomlib/NumberText.h"
 
 uint64_t ImageDescription::FrameBytes(uint32_t bytesPerSample) const {
     return ImageBytes(bytesPerSample, 1);
@@ -26,11 +30,35 @@ ImageDescription::Fault ImageDescription::Check() const {
     if (hasHighBit && hasBitsAllocated &&
         (highBit >= bitsAllocated || (hasBitsStored && highBit + 1 < bitsStored)))
         return kHighBit;
+    // Samples are laid out in whole bytes: 1 or 12 bits allocated are packed bits, 7 no layout at all. An
+    // allocation of 0 describes no samples (nothing is shown of it).
+    if (hasBitsAllocated && bitsAllocated != 0 && bitsAllocated != 8 && bitsAllocated != 16 &&
+        bitsAllocated != 32)
+        return kBitsAllocated;
+    if (samples > 1 && planar > 1)
+        return kPlanar;
+    if (representation > 1)
+        return kRepresentation;
+    if (rescaleNotFinite)
+        return kRescale;
     const uint32_t bytesPerSample = BytesPerSample();
     if (uint64_t{rows} * columns > 0 && FrameBytes(bytesPerSample) == 0)
         return kSize;
     return kNone;
 }
+
+namespace {
+
+// A value that reads as a number that is not finite ("inf", "nan", "1e999"), where the rescale takes only
+// finite ones and would go on without it.
+bool ReadsNotFinite(const IOD* elt) {
+    const std::string text(numtext::ElementText(elt));
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    return end != text.c_str() && !std::isfinite(value);
+}
+
+} // namespace
 
 ImageDescription ReadImageDescription(const DcmData& data) {
     ImageDescription d;
@@ -50,6 +78,8 @@ ImageDescription ReadImageDescription(const DcmData& data) {
     d.highBit = read(tags::kHighBit, d.hasHighBit);
     d.representation = read(tags::kPixelRepresentation, present);
     d.planar = read(tags::kPlanarConfiguration, present);
+    d.rescaleNotFinite = ReadsNotFinite(data.FindElt(tags::kRescaleSlope)) ||
+                         ReadsNotFinite(data.FindElt(tags::kRescaleIntercept));
     d.photometric = data.GetPhotometricCode();
     d.frames = static_cast<uint32_t>(data.GetNumberOfFrames());
     return d;

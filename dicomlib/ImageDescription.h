@@ -23,10 +23,17 @@ struct ImageDescription {
     // What is wrong with a description; kNone for one that holds together.
     enum Fault {
         kNone,
-        kBitsStored, // Bits Stored 0 or more than Bits Allocated
-        kHighBit,    // the stored bits, from High Bit down, do not lie within Bits Allocated
-        kSize,       // a frame is more than 32-bit stores and counts hold
+        kBitsStored,     // Bits Stored 0 or more than Bits Allocated
+        kHighBit,        // the stored bits, from High Bit down, do not lie within Bits Allocated
+        kSize,           // a frame is more than 32-bit stores and counts hold
+        kBitsAllocated,  // Bits Allocated other than 8, 16 or 32: samples the pipeline cannot lay out
+        kPlanar,         // a colour image's Planar Configuration other than 0 or 1
+        kRepresentation, // Pixel Representation other than 0 (unsigned) or 1 (signed)
+        kRescale,        // a Rescale Slope or Intercept that reads as a number that is not finite
     };
+    // The faults of an image the pipeline could lay out but not show rightly: refused as a format it does not
+    // take, never shown wrong.
+    static bool IsUnshowable(Fault fault) { return fault >= kBitsAllocated; }
 
     WORD rows = 0;
     WORD columns = 0;
@@ -45,6 +52,7 @@ struct ImageDescription {
     bool hasBitsAllocated = false;
     bool hasBitsStored = false;
     bool hasHighBit = false;
+    bool rescaleNotFinite = false; // a Rescale Slope or Intercept reads as infinity or NaN
 
     // Bytes of one native sample as Bits Allocated lays them out.
     uint32_t BytesPerSample() const { return SampleBytes(bitsAllocated); }
@@ -52,7 +60,8 @@ struct ImageDescription {
     uint64_t FrameBytes(uint32_t bytesPerSample) const;
     // Bytes of `frameCount` native frames; 0 when they exceed what a store can hold.
     uint64_t ImageBytes(uint32_t bytesPerSample, uint64_t frameCount) const;
-    // Bits Stored and High Bit, when present, lie within Bits Allocated, and a frame fits a 32-bit store.
+    // Bits Stored and High Bit, when present, lie within Bits Allocated, a frame fits a 32-bit store, the
+    // samples are of a width, layout and sign the pipeline shows, and the rescale is finite.
     Fault Check() const;
 };
 

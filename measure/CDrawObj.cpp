@@ -1,6 +1,9 @@
 #include "measure/CDrawObj.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <utility>
 
 #include "measure/AnnotTextSizes.h"
 #include "measure/CDrawManager.h"
@@ -71,11 +74,19 @@ CDrawObj::CDrawObj(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y
 CDrawObj::~CDrawObj() = default;
 
 void CDrawObj::MakeFont(int height, int weight) {
-    if (!m_pFont)
-        m_pFont = std::make_unique<CFont>();
-    m_pFont->DeleteObject();
-    m_pFont->CreateFont(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, "Arial");
+    // The fonts made, by height and weight, while an object holds them.
+    static std::mutex lock;
+    static std::map<std::pair<int, int>, std::weak_ptr<const CFont>> made;
+    std::lock_guard<std::mutex> guard(lock);
+    std::weak_ptr<const CFont>& slot = made[{height, weight}];
+    m_pFont = slot.lock();
+    if (m_pFont)
+        return;
+    auto font = std::make_shared<CFont>();
+    font->CreateFont(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, "Arial");
+    m_pFont = font;
+    slot = m_pFont;
 }
 
 int CDrawObj::CopyFrom(const CDrawObj* source) {

@@ -197,7 +197,9 @@ public:
     CDrawObj* m_pOwner = nullptr; // for a label: the object labelled; not owned
     float m_fZoom = 1.0f;
     CPoint m_ptOffset;
-    std::unique_ptr<CFont> m_pFont;
+    // Objects of one height and weight share one font: a layer of many thousand stored lines (each with its
+    // label) would otherwise hold more font handles than the drawing layer has, and draw nothing.
+    std::shared_ptr<const CFont> m_pFont;
     LOGPEN m_logPen{PS_INSIDEFRAME, {1, 1}, kWhite};
     LOGPEN m_logPenSelect{PS_INSIDEFRAME, {1, 1}, kSelectColor};
     LOGPEN m_logPenShadow{PS_INSIDEFRAME, {1, 1}, 0};

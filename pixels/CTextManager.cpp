@@ -157,6 +157,7 @@ void CTextManager::SetTextsFromDataset(DcmData* data) {
         };
         for (int i = 0; i < kSlotCount; ++i)
             CopyBounded(m_slots[i].m_text, texts[i]);
+        CopyBounded(m_windowAlert, b.m_windowAlert);
         if (!data->m_vipRight)
             CutPatientName(m_slots[SLOT_PATIENT_NAME].m_text, sizeof m_slots[SLOT_PATIENT_NAME].m_text);
         FormatBounded(m_slots[SLOT_ZOOM].m_text, sizeof m_slots[SLOT_ZOOM].m_text, "Zoom %.2f",
@@ -195,11 +196,14 @@ void CTextManager::AssignPositions() {
         m_slots[i].m_position = shown ? 4 : 0;
         m_slots[i].m_line = shown ? ++line : 0;
     }
+    m_windowAlertLine = m_windowAlert[0] ? ++line : 0;
 }
 
 void CTextManager::ClearTexts() {
     for (TextSlot& slot : m_slots)
         slot.m_text[0] = '\0';
+    m_windowAlert[0] = '\0';
+    m_windowAlertLine = 0;
     m_manufacturer[0] = '\0';
     m_frameTextShown = false;
 }

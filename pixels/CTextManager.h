@@ -147,6 +147,8 @@ public:
     static bool TextOrigin(const CRect& view, int position, int line, CSize extent, CPoint& origin);
     // FitsInHalf for a text of the given height.
     bool FitsInHalfFor(int slot, int textHeight) const;
+    // The same for a text at a position and line.
+    bool FitsInHalfAt(int position, int line, int textHeight) const;
     // The texts DrawTexts draws for the level, in drawing order.
     std::vector<PlacedText> LayoutTexts(int level, int windowValues, const TextExtent& extent) const;
     // The fit of Draw: from the largest size down, the first index at which half the width of "[AAA]" plus
@@ -183,6 +185,10 @@ private:
     bool m_frameTextShown = false;
     char m_manufacturer[kTextLength + 1] = {};
     char m_labelCopies[4][kTextLength + 1] = {};
+    // The dataset's window alert, an alert after those of the slots (the 30 slots are the host's
+    // AnnotateLevelString and stay as they are); its line is 0 while it is empty.
+    char m_windowAlert[kTextLength + 1] = {};
+    int m_windowAlertLine = 0;
     int m_shadow = 1;
     int m_showPatientName = 1;
 };

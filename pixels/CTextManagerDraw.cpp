@@ -144,10 +144,11 @@ bool CTextManager::TextOrigin(const CRect& view, int position, int line, CSize e
 }
 
 bool CTextManager::FitsInHalfFor(int slot, int textHeight) const {
-    if (!IsSlot(slot))
-        return false;
-    const int position = m_slots[slot].m_position;
-    const int64_t n = m_slots[slot].m_line;
+    return IsSlot(slot) && FitsInHalfAt(m_slots[slot].m_position, m_slots[slot].m_line, textHeight);
+}
+
+bool CTextManager::FitsInHalfAt(int position, int line, int textHeight) const {
+    const int64_t n = line;
     const int64_t middle = (int64_t{m_viewRect.top} + m_viewRect.bottom) / 2;
     const int64_t cy = textHeight;
     if (position == 1 || position == 2)
@@ -227,6 +228,10 @@ std::vector<CTextManager::PlacedText> CTextManager::LayoutTexts(int level, int w
                 placed.push_back({fits(slot) ? CString(m_slots[slot].m_text) : CString("(...)"),
                                   m_slots[slot].m_position, m_slots[slot].m_line, true});
             }
+        if (m_windowAlert[0]) {
+            const bool room = FitsInHalfAt(4, m_windowAlertLine, extent(m_windowAlert).cy);
+            placed.push_back({room ? CString(m_windowAlert) : CString("(...)"), 4, m_windowAlertLine, true});
+        }
         break;
     }
     case 2:
@@ -261,6 +266,7 @@ void CTextManager::FitSizeIndex(const SizedTextWidth& width) {
                 allFit = false;
                 break;
             }
+        allFit = allFit && probe + width(m_sizeIndex, m_windowAlert) <= half;
         allFit = allFit && LettersClearOfCorners(width, half);
         if (allFit || !ChangeSizeIndex(-1))
             return;

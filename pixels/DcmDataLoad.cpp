@@ -53,6 +53,8 @@ bool IsPreparedLayout(const DcmData& d) {
     if (!image.hasRows || !image.hasColumns || !image.hasBitsAllocated || image.rows == 0 ||
         image.columns == 0)
         return true; // missing sizes are a damaged header, not a kind of image
+    if (ImageDescription::IsUnshowable(image.Check()))
+        return false;
     if (!IsPreparedSampleCount(image.samples))
         return false;
     if (image.bitsAllocated == 32) {

@@ -5,6 +5,8 @@
 
 #include <climits>
 
+#include "platform/win32/paths.h"
+
 namespace platform {
 
 std::string FolderOf(const void* address) {
@@ -24,6 +26,11 @@ std::string FolderOf(const void* address) {
 }
 
 void* LoadModule(const std::string& path, std::string& why) {
+    // The loader opens what it is given and waits on a FIFO: a module is a file or nothing.
+    if (!winpath::IsRegularFileNative(path)) {
+        why = path + ": not a file";
+        return nullptr;
+    }
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         const char* error = dlerror();

@@ -1,11 +1,8 @@
 #include "tools/CLoupeSettings.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "dicomlib/CKXRegKey.h"
@@ -60,13 +57,11 @@ bool ParsePlacement(const char* text, _LoupeSetting::Placement& placement) {
     return field == _LoupeSetting::kPlacementFields;
 }
 
-// A zoom the loupe can draw with: finite and not below its smallest step.
+// A zoom the loupe can draw with: its decimal value (as every number of the settings is read: "0x10" is
+// 0), finite and not below its smallest step.
 bool ParseZoom(const char* text, float& zoom) {
-    char* end = nullptr;
-    errno = 0;
-    const double value = std::strtod(text, &end);
-    if (end == text || errno == ERANGE || !std::isfinite(value) || value < CLoupeSettings::kMinimumZoom ||
-        value > 1.0e6)
+    double value = 0.0;
+    if (!numtext::ReadDouble(text, value) || value < CLoupeSettings::kMinimumZoom || value > 1.0e6)
         return false;
     zoom = static_cast<float>(value);
     return true;

@@ -1,11 +1,11 @@
 // Finding, loading and unloading the modules that serve classes, and their registration.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -41,8 +41,14 @@ std::vector<ManifestClass> ReadManifest(const std::string& path) {
         ComLog("manifest %s: larger than a manifest can be, ignored", path.c_str());
         return {};
     }
-    std::ifstream in(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const int fd = winpath::OpenFileNative(path, O_RDONLY);
+    if (fd < 0)
+        return {};
+    std::string text;
+    char chunk[4096];
+    for (ssize_t n; text.size() <= kMaxManifestBytes && (n = read(fd, chunk, sizeof chunk)) > 0;)
+        text.append(chunk, static_cast<std::size_t>(n));
+    close(fd);
     return ParseManifest(text, path.c_str());
 }
 
@@ -120,6 +126,11 @@ HRESULT LoadModule(const std::string& nativePath, Module& out) {
     if (it != Modules().end()) {
         out = it->second;
         return S_OK;
+    }
+    // The loader opens what it is given and waits on a FIFO: a module is a file or nothing.
+    if (!winpath::IsRegularFileNative(key)) {
+        ComLog("module %s: not a file", key.c_str());
+        return CO_E_DLLNOTFOUND;
     }
     void* handle = dlopen(key.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {

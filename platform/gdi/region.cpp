@@ -86,7 +86,21 @@ bool Region::operator==(const Region& other) const {
     return true;
 }
 
+bool Region::IsRectAround(const Region& other) const {
+    if (m_bands.size() != 1 || m_bands[0].end - m_bands[0].first != 2 || other.m_bands.empty())
+        return false;
+    const RECT box = other.Box();
+    return box.left >= m_xs[m_bands[0].first] && box.right <= m_xs[m_bands[0].first + 1] &&
+           box.top >= m_bands[0].top && box.bottom <= m_bands[0].bottom;
+}
+
 Region Region::Combine(const Region& a, const Region& b, Op op) {
+    // The pixels of a shape within a rectangle around it are the shape's: each line drawn inside a window
+    // meets the window's rectangle, and its rows need no walk.
+    if (op == Op::And && b.IsRectAround(a))
+        return a;
+    if (op == Op::And && a.IsRectAround(b))
+        return b;
     std::vector<int> ys;
     ys.reserve(2 * (a.m_bands.size() + b.m_bands.size()));
     for (const Region* r : {&a, &b})
@@ -193,9 +207,15 @@ void RegionBuilder::AddSpan(int y, int x0, int x1) {
 }
 
 Region RegionBuilder::Build() {
-    std::sort(m_spans.begin(), m_spans.end(), [](const Span& a, const Span& b) {
+    const auto before = [](const Span& a, const Span& b) {
         return a.y != b.y ? a.y < b.y : a.x0 != b.x0 ? a.x0 < b.x0 : a.x1 < b.x1;
-    });
+    };
+    // A line adds its rows in order, from the top or from the bottom: those need no sort.
+    if (!std::is_sorted(m_spans.begin(), m_spans.end(), before)) {
+        std::reverse(m_spans.begin(), m_spans.end());
+        if (!std::is_sorted(m_spans.begin(), m_spans.end(), before))
+            std::sort(m_spans.begin(), m_spans.end(), before);
+    }
     Region out;
     out.m_xs.reserve(2 * m_spans.size());
     for (std::size_t i = 0; i < m_spans.size();) {

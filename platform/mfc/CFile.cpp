@@ -147,16 +147,10 @@ BOOL CFile::Open(LPCSTR fileName, UINT openFlags, CFileException* error) {
     if (openFlags & modeCreate)
         flags |= (openFlags & modeNoTruncate) ? O_CREAT : (O_CREAT | O_TRUNC);
     std::string native = winpath::Resolve(fileName);
-    int fd = ::open(native.c_str(), flags, 0644);
+    // Windows refuses to open a folder as a file; a FIFO, a socket or a device is refused the same way, at
+    // once, never waited on.
+    const int fd = winpath::OpenFileNative(native, flags, 0644);
     int err = errno;
-    if (fd >= 0) {
-        struct stat st;
-        if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) { // Windows refuses to open a folder as a file
-            ::close(fd);
-            fd = -1;
-            err = EACCES;
-        }
-    }
     if (fd < 0) {
         if (err == ENOENT && !(openFlags & modeCreate)) {
             // A missing folder on the way is a bad path, a missing file in an existing folder is not found.

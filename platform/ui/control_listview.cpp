@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "platform/ui/detail/control_class.h"
 #include "platform/ui/detail/item_views.h"
@@ -204,8 +206,29 @@ public:
 
     const std::shared_ptr<ListModel>& Model() const { return m_model; }
 
+    // A change of the rows is shown once, at the next turn of the loop or before anything reads the table,
+    // whichever comes first: a list filled row by row costs one showing, not one a row.
+    void ResetLater() {
+        if (m_resetDue)
+            return;
+        m_resetDue = true;
+        QMetaObject::invokeMethod(
+            this, [this] { ResetIfDue(); }, Qt::QueuedConnection);
+    }
+    void ResetIfDue() {
+        if (!m_resetDue)
+            return;
+        m_resetDue = false;
+        m_adapter->Reset();
+    }
+    void RowsChanged(int first, int last) {
+        if (!m_resetDue) // else the coming showing shows them
+            m_adapter->RowsChanged(first, last);
+    }
+
     // The header and the grid as the columns and extended styles say.
     void SyncColumns() {
+        m_resetDue = false; // the rows are shown again with the columns
         m_adapter->ColumnsChanged();
         m_syncing = true;
         const auto& columns = m_model->Columns();
@@ -233,12 +256,24 @@ public:
         horizontalHeader()->setSortIndicatorShown(false);
     }
 
+    // The width of a text in the list's font. Lists are filled again and again with the same texts (a study's
+    // thousands of series numbers and dates), and measuring one shapes it: each is measured once per font.
+    int TextWidth(const std::string& text) {
+        if (const auto known = m_widths.find(text); known != m_widths.end())
+            return known->second;
+        const int width = fontMetrics().horizontalAdvance(ToQt(text));
+        if (m_widths.size() >= kMaxWidthsKept)
+            m_widths.clear();
+        m_widths.emplace(text, width);
+        return width;
+    }
+
     // The width that shows every item of the column whole, and its header's text when asked.
     int FittedWidth(int column, bool withHeader) {
         int width = 0;
         const int rows = m_model->Count();
         for (int row = 0; row < rows; ++row)
-            width = std::max(width, fontMetrics().horizontalAdvance(ToQt(m_model->CellText(row, column))));
+            width = std::max(width, TextWidth(m_model->CellText(row, column)));
         if (width > 0)
             width += 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 1;
         if (withHeader) {
@@ -288,6 +323,18 @@ public:
     }
 
 protected:
+    // Qt reads the rows only once they are shown as they are.
+    bool event(QEvent* e) override {
+        ResetIfDue();
+        if (e->type() == QEvent::FontChange)
+            m_widths.clear();
+        return QTableView::event(e);
+    }
+    bool viewportEvent(QEvent* e) override {
+        ResetIfDue();
+        return QTableView::viewportEvent(e);
+    }
+
     void paintEvent(QPaintEvent* event) override {
         m_drawDc = GetDC(m_hwnd);
         m_drawRow = -1;
@@ -377,11 +424,11 @@ private:
         owner.notify = [hwnd](NMHDR& header) { return NotifyParent(hwnd, header); };
         owner.reset = [table] {
             if (table)
-                table->m_adapter->Reset();
+                table->ResetLater();
         };
         owner.rowsChanged = [table](int first, int last) {
             if (table)
-                table->m_adapter->RowsChanged(first, last);
+                table->RowsChanged(first, last);
         };
         owner.columnsChanged = [table] {
             if (table)
@@ -412,6 +459,10 @@ private:
         return nm;
     }
 
+    // Before the model and adapter: Qt sends events while they are made.
+    bool m_resetDue = false;
+    static constexpr std::size_t kMaxWidthsKept = 1 << 18;
+    std::unordered_map<std::string, int> m_widths; // text widths in the current font
     HWND m_hwnd;
     std::shared_ptr<ListModel> m_model;
     ListAdapter* m_adapter;
@@ -529,6 +580,10 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     if (model->Handle(msg, wParam, lParam, result))
         return result;
+    // What follows reads the table: it shows the rows as they are. A text's width, the header's window and
+    // the background colour do not depend on them (a list filled row by row asks the widths as it goes).
+    if (msg != LVM_GETSTRINGWIDTHA && msg != LVM_GETHEADER && msg != LVM_GETBKCOLOR)
+        table->ResetIfDue();
     const QPoint client(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
     const POINT pt{client.x(), client.y()};
     switch (msg) {
@@ -564,8 +619,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case LVM_GETHEADER:
         return reinterpret_cast<LRESULT>(table->Header());
     case LVM_GETSTRINGWIDTHA:
-        return lParam ? table->fontMetrics().horizontalAdvance(ToQt(reinterpret_cast<const char*>(lParam)))
-                      : 0;
+        return lParam ? table->TextWidth(reinterpret_cast<const char*>(lParam)) : 0;
     case LVM_GETBKCOLOR:
         return static_cast<LRESULT>(GetSysColor(COLOR_WINDOW));
     case WM_LBUTTONDOWN:

@@ -117,8 +117,25 @@ public:
 
     const std::shared_ptr<TreeModel>& Model() const { return m_model; }
 
+    // A change of the items is shown once, at the next turn of the loop or before anything reads the view,
+    // whichever comes first: a run of insertions costs one showing, not one each.
+    void SyncLater() {
+        if (m_syncDue)
+            return;
+        m_syncDue = true;
+        QMetaObject::invokeMethod(
+            this, [this] { SyncIfDue(); }, Qt::QueuedConnection);
+    }
+    void SyncIfDue() {
+        if (!m_syncDue)
+            return;
+        m_syncDue = false;
+        Sync();
+    }
+
     // Shows the model's items again, with their expanded states and the caret in view.
     void Sync() {
+        m_model->Settle();
         int cx = 0, cy = 0;
         if (m_model->ImageList() && ImageList_GetIconSize(m_model->ImageList(), &cx, &cy))
             setIconSize(QSize(cx, cy));
@@ -127,7 +144,18 @@ public:
         if (m_model->Caret())
             scrollTo(m_adapter->IndexOf(m_model->Caret()));
     }
-    void Changed(Id id) { m_adapter->Changed(id); }
+    void Changed(Id id) {
+        if (!m_syncDue) // else the coming showing shows it
+            m_adapter->Changed(id);
+    }
+    void CaretMoved(Id from, Id to) {
+        if (m_syncDue) // the coming showing brings the caret into view
+            return;
+        m_adapter->Changed(from);
+        m_adapter->Changed(to);
+        if (to)
+            EnsureVisible(to);
+    }
 
     QPoint ViewportOrigin() const { return viewport()->mapTo(this, QPoint(0, 0)); }
     bool InViewport(QPoint client) const { return viewport()->geometry().contains(client); }
@@ -174,6 +202,17 @@ public:
             scrollTo(index);
     }
 
+protected:
+    // Qt reads the items only once they are shown as they are.
+    bool event(QEvent* e) override {
+        SyncIfDue();
+        return QTreeView::event(e);
+    }
+    bool viewportEvent(QEvent* e) override {
+        SyncIfDue();
+        return QTreeView::viewportEvent(e);
+    }
+
 private:
     void ApplyExpanded(const QModelIndex& parent, int depth) {
         if (depth > 64)
@@ -194,15 +233,21 @@ private:
         owner.notify = [hwnd](NMHDR& header) { return NotifyParent(hwnd, header); };
         owner.reset = [tree] {
             if (tree)
-                tree->Sync();
+                tree->SyncLater();
         };
         owner.itemChanged = [tree](Id id) {
             if (tree)
                 tree->Changed(id);
         };
+        owner.caretMoved = [tree](Id from, Id to) {
+            if (tree)
+                tree->CaretMoved(from, to);
+        };
         return owner;
     }
 
+    // Before the model and adapter: Qt sends events while they are made.
+    bool m_syncDue = false;
     std::shared_ptr<TreeModel> m_model;
     TreeAdapter* m_adapter;
 };
@@ -283,6 +328,8 @@ LRESULT CALLBACK TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     LRESULT result = 0;
     if (model->Handle(msg, wParam, lParam, result))
         return result;
+    // What follows reads the view: it shows the items as they are.
+    tree->SyncIfDue();
     const QPoint client(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
     switch (msg) {
     case TVM_ENSUREVISIBLE: {

@@ -15,7 +15,9 @@
 #include <tuple>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/detail/handle_table.h"
 #include "platform/gdi/bitmaps.h"
@@ -319,7 +321,10 @@ BOOL DestroyPicture(HCURSOR handle) {
 // The bytes of a file named by a Windows-form path; false with the last error set.
 bool ReadWholeFile(LPCSTR path, std::vector<unsigned char>& out) {
     const std::string native = winpath::Resolve(path);
-    std::FILE* file = std::fopen(native.c_str(), "rb");
+    const int fd = winpath::OpenFileNative(native, O_RDONLY);
+    std::FILE* file = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+    if (fd >= 0 && !file)
+        close(fd);
     if (!file) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return false;

@@ -173,7 +173,7 @@ int _open(const char* path, int flags, int mode) {
     if (flags & _O_EXCL)
         f |= O_EXCL;
     mode_t m = S_IRUSR | S_IRGRP | S_IROTH | ((mode & _S_IWRITE) ? S_IWUSR : 0);
-    return ::open(Native(path).c_str(), f | O_CLOEXEC, m);
+    return winpath::OpenFileNative(Native(path), f, m);
 }
 
 int _read(int fd, void* buffer, unsigned int count) { return static_cast<int>(::read(fd, buffer, count)); }
@@ -211,7 +211,7 @@ std::FILE* fopen(const char* path, const char* mode) {
         errno = EINVAL;
         return nullptr;
     }
-    int fd = ::open(Native(path).c_str(), flags | O_CLOEXEC, 0644);
+    int fd = winpath::OpenFileNative(Native(path), flags, 0644);
     if (fd < 0)
         return nullptr;
     std::string cmode = m.substr(0, 1) + (plus ? "+" : "");

@@ -1,6 +1,7 @@
 #include "platform/win32/paths.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
@@ -212,6 +213,33 @@ bool FinalPath(std::string_view path, std::string& out) {
         return false;
     out = file;
     return true;
+}
+
+int OpenFileNative(const std::string& native, int flags, unsigned mode) {
+    struct stat st;
+    const auto refused = [] {
+        errno = EACCES;
+        return -1;
+    };
+    // What is no file is refused before it is opened: opening a device may act on it.
+    if (stat(native.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return refused();
+    const int fd = open(native.c_str(), flags | O_NONBLOCK | O_CLOEXEC, static_cast<mode_t>(mode));
+    if (fd < 0)
+        return -1;
+    // The entry may have changed between the look and the open.
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return refused();
+    }
+    if (!(flags & O_NONBLOCK))
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+bool IsRegularFileNative(const std::string& native) {
+    struct stat st;
+    return stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool CopyAccessRights(std::string_view from, std::string_view to) {

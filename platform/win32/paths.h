@@ -33,6 +33,14 @@ PLATFORM_API bool FinalPath(std::string_view path, std::string& out);
 // replaces); false when either cannot be reached or changed.
 PLATFORM_API bool CopyAccessRights(std::string_view from, std::string_view to);
 
+// The one door through which the system opens a file: open(2) of a native path with O_CLOEXEC, for a regular
+// file only. A disc may carry any kind of entry at a file's name: the open never waits (a FIFO with no
+// writer, a device not ready), and a folder, a FIFO, a socket or a device is refused with EACCES, unopened
+// where it is seen first. -1 with errno set.
+PLATFORM_API int OpenFileNative(const std::string& native, int flags, unsigned mode = 0644);
+// Whether a native path names a regular file (through links), as it must before a module is loaded from it.
+PLATFORM_API bool IsRegularFileNative(const std::string& native);
+
 // The per-user "Windows folder" (settings, logs): $PLATFORM_WINDOWS_DIR, else $XDG_DATA_HOME/galdric/windows,
 // else ~/.local/share/galdric/windows. Created when missing. Native form.
 PLATFORM_API std::string WindowsFolderNative();

@@ -10,7 +10,11 @@
 //                           probe prints what the first viewport holds and shows:
 //                           "viewport <dataset 0|1> <mid-grey pixels> <pixels> <path>|<notice>";
 //   GALDRIC_PROBE_SHOWN     set: once the main window is up and presented, the probe prints
-//                           "shown <CLOCK_MONOTONIC in ns>" and ends at once (the start-up benchmark).
+//                           "shown <CLOCK_MONOTONIC in ns>" and ends at once (the start-up benchmark);
+//                           with GALDRIC_PROBE_OPEN_SERIES set too, it then double-clicks the first series
+//                           of the list as a person would, prints "opened <ns>" once the viewer layout
+//                           shows it (its first viewport holds an image or its notice, the tree its items),
+//                           and ends.
 // The exit status is the viewer's.
 #include <unistd.h>
 
@@ -45,6 +49,18 @@ protected:
     }
 
     void OpenFirstSeries();
+    bool DoubleClickFirstSeries();
+    CDicomView* FirstViewport() const;
+    bool FirstViewportFilled() const {
+        const CDicomView* view = FirstViewport();
+        return view && (view->m_pDataset || !view->GetNoticeText().empty());
+    }
+    static void SayTime(const char* what) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        std::printf("%s %lld\n", what, static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+        std::fflush(stdout);
+    }
 
 public:
     BOOL InitInstance() override {
@@ -53,10 +69,15 @@ public:
         const char* shown = std::getenv("GALDRIC_PROBE_SHOWN");
         if (shown && *shown) {
             uitest::PumpPending(); // Qt presents what the window painted
-            timespec now{};
-            clock_gettime(CLOCK_MONOTONIC, &now);
-            std::printf("shown %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
-            std::fflush(stdout);
+            SayTime("shown");
+            const char* open = std::getenv("GALDRIC_PROBE_OPEN_SERIES");
+            if (open && *open && DoubleClickFirstSeries()) {
+                uitest::PumpUntil([this] { return gViewerLayoutActive != 0 && FirstViewportFilled(); },
+                                  600000);
+                uitest::PumpPending();
+                if (gViewerLayoutActive)
+                    SayTime("opened");
+            }
             _exit(0); // the time to close is not the benchmark's
         }
         const char* snapshot = std::getenv("GALDRIC_PROBE_SNAPSHOT");
@@ -86,22 +107,32 @@ public:
     }
 };
 
-void ProbeApp::OpenFirstSeries() {
+bool ProbeApp::DoubleClickFirstSeries() {
     CListSerie* list = gListSerie[kListLayout];
     if (!list || list->GetListCtrl().GetItemCount() == 0)
-        return;
+        return false;
     RECT row{};
     list->GetListCtrl().GetItemRect(0, &row, LVIR_BOUNDS);
     const POINT at{row.left + 20, (row.top + row.bottom) / 2};
     uitest::MouseClick(list->m_hWnd, at);
     uitest::MouseDoubleClick(list->m_hWnd, at);
+    return true;
+}
+
+CDicomView* ProbeApp::FirstViewport() const {
+    auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
+    auto* grid = frame ? dynamic_cast<CImageView*>(frame->ImageViewCommands()) : nullptr;
+    return grid && grid->GetViewportCount() > 0 ? grid->GetViewport(0) : nullptr;
+}
+
+void ProbeApp::OpenFirstSeries() {
+    if (!DoubleClickFirstSeries())
+        return;
     uitest::PumpUntil([] { return gViewerLayoutActive != 0; }, 5000);
     uitest::PumpUntil([] { return false; }, 500); // the first page painted
     // What the first viewport holds, and how much of it shows mid greys: a grey image does, the empty
     // viewport's tinted background and a notice's black and white do not.
-    auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
-    auto* grid = frame ? dynamic_cast<CImageView*>(frame->ImageViewCommands()) : nullptr;
-    CDicomView* view = grid && grid->GetViewportCount() > 0 ? grid->GetViewport(0) : nullptr;
+    CDicomView* view = FirstViewport();
     if (!view)
         return;
     RECT area{};

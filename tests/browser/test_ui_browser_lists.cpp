@@ -396,6 +396,33 @@ TEST_F(BrowserLists, SeriesListKeysSelectAllMoveAndReselect) {
     }
 }
 
+// A study's series listed again, as each selection handed from list to list lists them again: the rows the
+// list shows are kept, in their order, with what a fill leaves (the remembered series selected, or the first
+// row, and no other), and the table does not lay them out anew; rows sorted by a column since are listed
+// again in the study's order.
+TEST_F(BrowserLists, ListingTheSameSeriesAgainKeepsTheRowsAndRedoesTheSelection) {
+    ClickRow(m_patient[kListLayout], 1); // MÜLLER: five series
+    CListSerie* list = m_serie[kListLayout];
+    CListCtrl& rows = list->GetListCtrl();
+    const std::vector<std::string> numbers = Column(rows, 2);
+    ASSERT_EQ(numbers.size(), 5u);
+    ClickRow(list, 1);
+    uitest::MouseClick(list->m_hWnd, RowPoint(rows, 3), uitest::Button::Left, MK_CONTROL);
+    uitest::PumpPending();
+    ASSERT_EQ(SelectedRows(rows), (std::vector<int>{1, 3}));
+    // The study clicked again: the series remembered (the one clicked alone) is the only one selected.
+    EXPECT_EQ(uitest::ViewShowings(list->m_hWnd, [&] { ClickRow(m_study[kListLayout], 0); }), 0);
+    EXPECT_EQ(Column(rows, 2), numbers);
+    EXPECT_EQ(SelectedRows(rows), std::vector<int>{1});
+    EXPECT_EQ(rows.GetSelectionMark(), 1);
+    // Sorted by their numbers, then listed again: the study's order.
+    ClickHeader(list, 2);
+    ASSERT_NE(Column(rows, 2), numbers);
+    ClickRow(m_study[kListLayout], 0);
+    EXPECT_EQ(Column(rows, 2), numbers);
+    EXPECT_EQ(SelectedRows(rows), std::vector<int>{1});
+}
+
 TEST_F(BrowserLists, DoubleClickingASeriesLoadsItIntoTheTreeAndRefillsTheViewerLists) {
     ClickRow(m_patient[kListLayout], 1);
     m_frame.loaded.clear();

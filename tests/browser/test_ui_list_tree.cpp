@@ -1,6 +1,8 @@
 // The series tree on a small record tree of its own: what a load by keys inserts and selects, the
 // navigation through a series as tables, selections suppressed or swallowed, the two layouts rebuilt
 // around the caret, and items deleted by the tree's commands.
+#include <algorithm>
+#include <cctype>
 #include <memory>
 
 #include "tests/browser/BrowserFixture.h"
@@ -22,6 +24,17 @@ public:
         Series(Study(Patient("ROE RICHARD"), "1.2.5", "20240117", "Chest"), "1", "1.2.5.1", 1);
     }
     DirPatientRecord* Head() { return m_patients.front().get(); }
+    // A patient MANY SERIES with one study 9.9 of `count` series of two images, numbered in record order
+    // 1, 2, 3... except the last, which repeats number 7; their series numbers in record order.
+    std::vector<std::string> ManySeries(int count) {
+        DirStudyRecord* study = Study(Patient("MANY SERIES"), "9.9", "20240118", "Many");
+        std::vector<std::string> numbers;
+        for (int i = 1; i <= count; ++i) {
+            numbers.push_back(std::to_string(i < count ? i : 7));
+            Series(study, numbers.back().c_str(), ("9.9." + std::to_string(i)).c_str(), 2);
+        }
+        return numbers;
+    }
 
 private:
     template <class T> static void Append(T*& first, T* added) {
@@ -373,6 +386,41 @@ TEST_F(SeriesTree, TheTreesCommandsDeleteAStudyAndClearEverything) {
     EXPECT_EQ(Tree().GetCount(), 0u);
     EXPECT_TRUE(m_tree->GetNodes().empty());
     EXPECT_EQ(m_tree->GetCurrentItem(), nullptr);
+}
+
+// A study of 1,500 series: the load inserts them all, each under its study in the order one sorted insertion
+// after another gives (the texts compared ignoring case, an equal one after those before it), and the tree's
+// view lays out its rows once for all of them; a step down the opened series moves the caret without laying
+// the rows out again.
+TEST_F(SeriesTree, AStudyOfThousandsOfSeriesIsShownOnceInTextOrderAndPagedWithoutRelayout) {
+    std::vector<std::string> expected;
+    for (const std::string& number : m_records.ManySeries(1500))
+        expected.push_back("Serie n\xB0 - " + number);
+    std::stable_sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+        });
+    });
+    const int showings =
+        uitest::ViewShowings(m_tree->m_hWnd, [&] { Load(2, "MANY SERIES", "9.9", "9.9.1"); });
+    EXPECT_GE(showings, 1);
+    EXPECT_LE(showings, 2);
+    const HTREEITEM study = Tree().GetChildItem(Tree().GetRootItem());
+    ASSERT_EQ(Text(Tree().GetRootItem()), "MANY SERIES");
+    ASSERT_EQ(Text(study), "20240118 - (Many)");
+    ASSERT_EQ(Children(study), expected);
+    // The two series numbered 7 in record order: the first is 9.9.7, with its images.
+    HTREEITEM seventh = SeriesItem("Serie n\xB0 - 7");
+    ASSERT_NE(seventh, nullptr);
+    EXPECT_EQ(Text(Tree().GetNextSiblingItem(seventh)), "Serie n\xB0 - 7");
+    EXPECT_EQ(Caret(), "Serie n\xB0 - 1");
+
+    m_tree->SelectNthImage(SeriesItem("Serie n\xB0 - 1"), 1, 1);
+    uitest::PumpPending();
+    ::SetFocus(m_tree->m_hWnd);
+    EXPECT_EQ(uitest::ViewShowings(m_tree->m_hWnd, [&] { uitest::KeyClick(m_tree->m_hWnd, VK_DOWN); }), 0);
+    EXPECT_EQ(Caret(), "Image n\xB0 - 2");
+    uitest::GrabToPng(m_tree->m_hWnd, "tree_many_series");
 }
 
 } // namespace

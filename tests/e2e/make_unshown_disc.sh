@@ -5,6 +5,12 @@
 #   SE2: IM1 JPEG-LS                 SE6: IM1 native YBR_FULL_422 colour, IM2 and IM3 RGB
 #   SE3: IM1 deflated                SE7: IM2 cut short in its pixel data
 #   SE4: IM1 32-bit samples          SE8: IM2 missing (named by the DICOMDIR, removed from the disc)
+#   SE9: IM2 a FIFO (no writer)      SE10: IM2 a folder
+#   (and the test makes SE9's IM3 a socket, SE10's IM3 a device where it may)
+# and images that would show a wrong picture, each its series' IM1:
+#   SE11: Window Center NaN, Window Width 0     SE14: RGB of Planar Configuration 7
+#   SE12: Bits Allocated 1 over 16-bit samples  SE15: Rescale Slope inf
+#   SE13: Bits Allocated 7 over 16-bit samples  SE16: Pixel Representation 2
 # The other files are 64 x 64 8-bit grey ramps (RGB bars in SE6), explicit VR little endian.
 #   make_unshown_disc.sh DISC
 set -eu
@@ -24,9 +30,10 @@ raw() {
     }' > "$1"
 }
 
-# image SERIES NUMBER PHOTOMETRIC SAMPLES BITS-ALLOCATED RAW-FILE
+# image SERIES NUMBER PHOTOMETRIC SAMPLES BITS-ALLOCATED RAW-FILE [EXTRA-DUMP-LINES]
+# ($representation and $planar, when set, give Pixel Representation and Planar Configuration.)
 image() {
-    series=$1 number=$2 photometric=$3 samples=$4 bits=$5 pixels=$6
+    series=$1 number=$2 photometric=$3 samples=$4 bits=$5 pixels=$6 extra=${7:-}
     out=$disc/DICOM/P1/ST1/SE$series/IM$number
     mkdir -p "$(dirname "$out")"
     vr=OB
@@ -53,14 +60,15 @@ image() {
 (0028,0002) US $samples
 (0028,0004) CS [$photometric]
 EOF
-    [ "$samples" -eq 3 ] && echo "(0028,0006) US 0" >> "$work/im.dump"
+    [ "$samples" -eq 3 ] && echo "(0028,0006) US ${planar:-0}" >> "$work/im.dump"
+    [ -n "$extra" ] && printf '%s\n' "$extra" >> "$work/im.dump"
     cat >> "$work/im.dump" <<EOF
 (0028,0010) US 64
 (0028,0011) US 64
 (0028,0100) US $bits
 (0028,0101) US $stored
 (0028,0102) US $((stored - 1))
-(0028,0103) US 0
+(0028,0103) US ${representation:-0}
 (7fe0,0010) $vr =$pixels
 EOF
     dump2dcm -q +te "$work/im.dump" "$out"
@@ -70,9 +78,10 @@ raw "$work/grey.raw" 1 grey
 raw "$work/rgb.raw" 3 rgb
 raw "$work/int32.raw" 4 other
 raw "$work/ybr422.raw" 2 other
+raw "$work/u16.raw" 2 other
 head -c 512 "$work/grey.raw" > "$work/bit1.raw"
 
-for series in 1 2 3 4 5 7 8; do
+for series in 1 2 3 4 5 7 8 9 10; do
     for number in 1 2 3; do
         image $series $number MONOCHROME2 1 8 "$work/grey.raw"
     done
@@ -81,6 +90,26 @@ for number in 2 3; do
     image 6 $number RGB 3 8 "$work/rgb.raw"
 done
 image 6 1 YBR_FULL_422 3 8 "$work/ybr422.raw"
+for series in 11 12 13 15 16; do
+    for number in 2 3; do
+        image $series $number MONOCHROME2 1 8 "$work/grey.raw"
+    done
+done
+for number in 2 3; do
+    image 14 $number RGB 3 8 "$work/rgb.raw"
+done
+image 11 1 MONOCHROME2 1 8 "$work/grey.raw" "(0028,1050) DS [NaN]
+(0028,1051) DS [0]"
+image 12 1 MONOCHROME2 1 1 "$work/u16.raw"
+image 13 1 MONOCHROME2 1 7 "$work/u16.raw"
+planar=7
+image 14 1 RGB 3 8 "$work/rgb.raw"
+planar=0
+image 15 1 MONOCHROME2 1 8 "$work/grey.raw" "(0028,1052) DS [0]
+(0028,1053) DS [inf]"
+representation=2
+image 16 1 MONOCHROME2 1 8 "$work/grey.raw"
+representation=0
 image 4 1 MONOCHROME2 1 32 "$work/int32.raw"
 image 5 1 MONOCHROME2 1 1 "$work/bit1.raw"
 
@@ -96,4 +125,7 @@ dcmconv -q +td "$se/SE3/IM1" "$work/deflated" && mv "$work/deflated" "$se/SE3/IM
 size=$(wc -c < "$se/SE7/IM2")
 head -c $((size - 2000)) "$se/SE7/IM2" > "$work/cut" && mv "$work/cut" "$se/SE7/IM2"
 rm "$se/SE8/IM2"
+# Entries of other kinds where the DICOMDIR names a file: a FIFO nobody writes to, a folder.
+rm "$se/SE9/IM2" && mkfifo "$se/SE9/IM2"
+rm "$se/SE10/IM2" && mkdir "$se/SE10/IM2"
 rm -r "$work"

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/ui/input.h"
 #include "tests/support/BuildPath.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/ui_test_support.h"
 #include "viewer/frame/CMainFrame.h"
 #include "viewer/view/CDicomView.h"
@@ -323,6 +326,79 @@ TEST_F(ViewerAnnotations, AStoredLocalZoomHidesNoTextOfTheViewport) {
                           << place.right << "," << place.bottom;
     }
     ASSERT_TRUE(ChooseGrid(1));
+}
+
+// The sample disc with an "Annot.ini" of its own holding kStoredLines line records on the CT phantom, in red:
+// the first one across the image's lower part, the last one across its middle, all the others one short line
+// at its top-left corner. Each record gives a line and its label: more objects than the drawing layer has
+// handles for when each holds a font of its own.
+class ManyStoredLines : public ViewerSuite {
+protected:
+    static constexpr int kStoredLines = 70000;
+    static constexpr int kFirstY = 100, kLastY = 64;
+
+    static void SetUpTestSuite() {
+        namespace fs = std::filesystem;
+        s_disc = new TempDir;
+        const fs::path disc = s_disc->path(), sample = GALDRIC_DISC_DIR;
+        fs::create_directories(disc / "PELLIX");
+        // The images inside the disc (a link out of it is refused), linked or else copied.
+        for (const auto& entry : fs::recursive_directory_iterator(sample / "DICOM")) {
+            const fs::path to = disc / fs::relative(entry.path(), sample);
+            std::error_code ec;
+            if (entry.is_directory())
+                fs::create_directories(to);
+            else if (fs::create_hard_link(entry.path(), to, ec); ec)
+                fs::copy_file(entry.path(), to);
+        }
+        fs::copy_file(sample / "DICOMDIR", disc / "DICOMDIR");
+        for (const auto& entry : fs::directory_iterator(sample / "PELLIX"))
+            if (entry.path().filename() != "Annot.ini")
+                fs::create_symlink(entry.path(), disc / "PELLIX" / entry.path().filename());
+        std::ofstream annot(disc / "PELLIX" / "Annot.ini", std::ios::binary);
+        annot << "[DOE^JOHN|1.2.826.0.1.3680043.10.5417.1.1.1|1.2.826.0.1.3680043.10.5417.2.1.1.1|"
+                 "1.2.826.0.1.3680043.10.5417.3.1.1.1.1]\r\n";
+        for (int i = 0; i < kStoredLines; ++i) {
+            const int y = i == 0 ? kFirstY : i == kStoredLines - 1 ? kLastY : 4;
+            const int right = i == 0 || i == kStoredLines - 1 ? 120 : 12;
+            annot << i << "=0@8|" << y << "|" << right << "|" << y << "@@12@255@1@1$\r\n";
+        }
+        annot.close();
+        s_started = StartViewer(StartOptions::OnDisc(disc.string()));
+    }
+    static void TearDownTestSuite() {
+        StopViewer();
+        delete s_disc;
+        s_disc = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(s_started) << s_started.message(); }
+
+    static inline TempDir* s_disc = nullptr;
+    static inline ::testing::AssertionResult s_started = ::testing::AssertionFailure();
+};
+
+// Every stored line shows, the first and the last one among them, in their colour, along their whole length.
+TEST_F(ManyStoredLines, EveryStoredLineShows) {
+    ASSERT_TRUE(ChooseGrid(1));
+    ASSERT_TRUE(OpenSeries(1, 1, 1));
+    const Picture picture = Grab(0, "whole_viewer_many_stored_lines");
+    const ImageMapping mapping = MappingOf(0, kPhantomSize, kPhantomSize);
+    // Columns along the image row where the line shows red, within a pixel of the row's place.
+    const auto redAlong = [&](int y) {
+        int red = 0;
+        for (int x = 20; x <= 110; x += 10) {
+            const POINT at = mapping.At(x, y);
+            bool found = false;
+            for (int dy = -static_cast<int>(mapping.scale) - 2; dy <= 2 && !found; ++dy) {
+                const DWORD c = picture.At(at.x, at.y + dy);
+                found = GetRValue(c) > 150 && GetGValue(c) < 80 && GetBValue(c) < 80;
+            }
+            red += found;
+        }
+        return red;
+    };
+    EXPECT_EQ(redAlong(kFirstY), 10) << "the first record";
+    EXPECT_EQ(redAlong(kLastY), 10) << "the last record";
 }
 
 } // namespace

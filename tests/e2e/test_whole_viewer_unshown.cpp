@@ -3,9 +3,21 @@
 // says why in the interface's language, probed on the screen.
 #include "tests/e2e/WholeViewer.h"
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "dicomlib/CLangFile.h"
 #include "platform/ui/input.h"
@@ -43,6 +55,27 @@ protected:
             s_started = ::testing::AssertionFailure() << "the disc could not be made: " << make;
             return;
         }
+        // A socket at SE9's IM3, bound and left without a listener.
+        const std::string socketPath = s_disc->path() + "/DICOM/P1/ST1/SE9/IM3";
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (socketPath.size() >= sizeof address.sun_path || socketFd < 0 || ::unlink(socketPath.c_str()) != 0) {
+            s_started = ::testing::AssertionFailure() << "no socket at " << socketPath;
+            return;
+        }
+        std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+        const int bound = ::bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        ::close(socketFd);
+        if (bound != 0) {
+            s_started = ::testing::AssertionFailure() << "no socket at " << socketPath;
+            return;
+        }
+        // A device that never ends (as /dev/zero) at SE10's IM3, where this user may make one; a link to one
+        // would leave the disc, and the DICOMDIR's reader drops it.
+        const std::string device = s_disc->path() + "/DICOM/P1/ST1/SE10/IM3";
+        s_device = ::mknod((device + ".dev").c_str(), S_IFCHR | 0444, makedev(1, 5)) == 0 &&
+                   ::rename((device + ".dev").c_str(), device.c_str()) == 0;
         StartOptions options;
         options.programFolder = program.string();
         s_started = StartViewer(options);
@@ -53,6 +86,15 @@ protected:
         s_disc = nullptr;
     }
     void SetUp() override { ASSERT_TRUE(s_started) << s_started.message(); }
+
+    // Pixels of the overlay's red alerts in the viewport of a grey image.
+    static int AlertInk(int viewport) {
+        const Picture picture = Grab(viewport);
+        int ink = 0;
+        for (DWORD pixel : picture.pixels)
+            ink += (pixel & 0xFF) > 200 && ((pixel >> 8) & 0xFF) < 60 && ((pixel >> 16) & 0xFF) < 60;
+        return ink;
+    }
 
     // Pixels of the viewport's notice band brighter than the image's background: the notice's letters.
     static int NoticeInk(int viewport, const std::string& name) {
@@ -65,6 +107,7 @@ protected:
     }
 
     static inline TempDir* s_disc = nullptr;
+    static inline bool s_device = false; // SE10's IM3 is a device
     static inline ::testing::AssertionResult s_started = ::testing::AssertionFailure();
 };
 
@@ -72,9 +115,12 @@ TEST_F(UnshownFiles, EachSeriesOpensWithTheImagesItCanShowAndSaysWhyForTheOthers
     struct Case {
         const char* name;
         int series;
-        int unshown; // the image the series cannot show
+        int unshown; // the image the series cannot show, 0 when it shows them all
         const char* key;
+        const char* thirdKey = nullptr; // the notice of the third image, when it cannot be shown either
     };
+    if (!s_device)
+        std::printf("No device could be made on the disc: its case is left out\n");
     const Case cases[] = {
         {"rle", 1, 1, "MsgGaldricImageView_unsupported"},
         {"jpeg_ls", 2, 1, "MsgGaldricImageView_unsupported"},
@@ -84,21 +130,52 @@ TEST_F(UnshownFiles, EachSeriesOpensWithTheImagesItCanShowAndSaysWhyForTheOthers
         {"ybr_full_422", 6, 1, "MsgGaldricImageView_unsupported"},
         {"cut_short", 7, 2, "MsgGaldricImageView_damaged"},
         {"missing", 8, 2, "MsgGaldricImageView_missing"},
+        {"fifo_and_socket", 9, 2, "MsgGaldricImageView_damaged", "MsgGaldricImageView_damaged"},
+        {"folder_and_device", 10, 2, "MsgGaldricImageView_missing", "MsgGaldricImageView_damaged"},
+        // Pictures that would be wrong: each shown with a sound default, or refused.
+        {"window_of_no_width", 11, 0, nullptr}, // the window of the image's values
+        {"bits_allocated_1_over_16_bit_samples", 12, 1, "MsgGaldricImageView_unsupported"},
+        {"bits_allocated_7_over_16_bit_samples", 13, 1, "MsgGaldricImageView_unsupported"},
+        {"planar_configuration_7", 14, 1, "MsgGaldricImageView_unsupported"},
+        {"rescale_slope_inf", 15, 1, "MsgGaldricImageView_unsupported"},
+        {"pixel_representation_2", 16, 1, "MsgGaldricImageView_unsupported"},
     };
     ASSERT_TRUE(ChooseGrid(4));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(OpenSeries(1, 1, c.series));
+        // Nothing on a disc may hold the viewer: after a while, every open that waits on the FIFO is freed by a
+        // writer, and the case fails.
+        std::atomic<bool> opened{false}, waited{false};
+        std::thread watchdog([&] {
+            const std::string fifo = s_disc->path() + "/DICOM/P1/ST1/SE9/IM2";
+            for (int i = 0; !opened; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                if (i < 1000)
+                    continue;
+                const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+                if (writer >= 0) {
+                    waited = true;
+                    ::close(writer);
+                }
+            }
+        });
+        const ::testing::AssertionResult shown = OpenSeries(1, 1, c.series);
+        opened = true;
+        watchdog.join();
+        EXPECT_FALSE(waited) << "the viewer waited on the FIFO";
+        ASSERT_TRUE(shown);
         uitest::GrabToPng(Grid()->m_hWnd, std::string("unshown_grid_") + c.name);
         for (int v = 0; v < 3; ++v) {
             SCOPED_TRACE("viewport " + std::to_string(v));
             CDicomView* view = Viewport(v);
             ASSERT_NE(view, nullptr);
             EXPECT_TRUE(Shows(v, 1, 1, c.series, v + 1)) << ShownPath(v);
-            if (v + 1 == c.unshown) {
+            const bool thirdUnshown = c.thirdKey && (c.series != 10 || s_device);
+            const char* key = v + 1 == c.unshown ? c.key : v == 2 && thirdUnshown ? c.thirdKey : nullptr;
+            if (key) {
                 const std::string notice = view->GetNoticeText();
-                EXPECT_EQ(notice.rfind(FirstLine(c.key), 0), 0u) << notice;
-                EXPECT_NE(notice.find("IM" + std::to_string(c.unshown)), std::string::npos) << notice;
+                EXPECT_EQ(notice.rfind(FirstLine(key), 0), 0u) << notice;
+                EXPECT_NE(notice.find("IM" + std::to_string(v + 1)), std::string::npos) << notice;
                 EXPECT_FALSE(view->IsImageLoaded());
                 EXPECT_GT(NoticeInk(v, std::string("unshown_") + c.name), 30) << "no text on the screen";
             } else {
@@ -106,8 +183,21 @@ TEST_F(UnshownFiles, EachSeriesOpensWithTheImagesItCanShowAndSaysWhyForTheOthers
                 EXPECT_TRUE(view->IsImageLoaded());
                 // The grey ramp's bright side, or the colour bars' yellow corner.
                 const Picture picture = Grab(v);
-                const POINT at = MappingOf(v, 64, 64).At(c.series == 6 ? 16 : 56, 16);
+                const bool colour = c.series == 6 || c.series == 14;
+                const POINT at = MappingOf(v, 64, 64).At(colour ? 16 : 56, 16);
                 EXPECT_GT(Grey(picture.At(at.x, at.y)), 100) << "at (" << at.x << "," << at.y << ")";
+                // Only the image shown with a window of its own says so, in red among the overlay's alerts.
+                if (c.series == 11 && v == 0) {
+                    EXPECT_GT(AlertInk(v), 30) << "no alert on the screen";
+                } else if (!colour) {
+                    EXPECT_EQ(AlertInk(v), 0);
+                }
+                // A grey ramp shows its dark side dark: a ramp, not one level.
+                if (!colour) {
+                    const POINT dark = MappingOf(v, 64, 64).At(4, 16);
+                    EXPECT_LT(Grey(picture.At(dark.x, dark.y)), 60)
+                        << "at (" << dark.x << "," << dark.y << ")";
+                }
             }
         }
         EXPECT_EQ(ShownPath(3), "") << "the series has three images";

@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/browser/DicomDirBytes.h"
 #include "tests/dicomlib/FrameCountSeeds.h"
+#include "tests/pixels/WrongPictureSeeds.h"
 #include "tests/shell/HostileAnnotIni.h"
 
 namespace {
@@ -73,6 +75,14 @@ std::vector<std::string> AnnotSeeds() {
     };
 }
 
+// The reader's: frame counts that say what no count should, and attributes that would make wrong pictures.
+std::vector<std::string> ReaderSeeds() {
+    std::vector<std::string> seeds = framecountseeds::Files();
+    for (std::string& file : wrongpictureseeds::Files())
+        seeds.push_back(std::move(file));
+    return seeds;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -83,7 +93,7 @@ int main(int argc, char** argv) {
     const std::string kind = argv[1];
     const std::vector<std::string> seeds = kind == "ini"      ? IniSeeds()
                                            : kind == "annot"  ? AnnotSeeds()
-                                           : kind == "reader" ? framecountseeds::Files()
+                                           : kind == "reader" ? ReaderSeeds()
                                                               : dirbytes::SeedFiles();
     std::filesystem::create_directories(argv[2]);
     for (std::size_t i = 0; i < seeds.size(); ++i) {

@@ -135,6 +135,42 @@ TEST(GdiRegion, CombineModes) {
     DeleteObject(b);
 }
 
+// A rectangle cuts a shape to the pixels both hold, whether it lies around the whole shape (as a window's
+// rectangle around most lines drawn in it), exactly on its box, or across it; in either order.
+TEST(GdiRegion, ARectangleAroundAShapeOrAcrossItCutsItToTheirCommonPixels) {
+    const POINT star[] = {{6, 0},  {8, 5},  {13, 5}, {9, 8}, {11, 13},
+                          {6, 10}, {1, 13}, {3, 8},  {0, 5}, {4, 5}};
+    HRGN shape = CreatePolygonRgn(star, 10, WINDING);
+    RECT box{};
+    ASSERT_NE(GetRgnBox(shape, &box), RGN_ERROR);
+    const RECT rects[] = {{-5, -5, 40, 40},
+                          box,
+                          {box.left, box.top + 1, box.right, box.bottom},
+                          {box.left, box.top, box.right - 1, box.bottom},
+                          {3, 2, 9, 11},
+                          {20, 20, 30, 30}};
+    for (const RECT& r : rects) {
+        SCOPED_TRACE(std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
+                     "," + std::to_string(r.bottom));
+        HRGN rect = CreateRectRgnIndirect(&r);
+        std::string expected;
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x)
+                expected.push_back(PtInRegion(shape, x, y) && PtInRegion(rect, x, y) ? '#' : '.');
+            expected.push_back('\n');
+        }
+        for (const bool shapeFirst : {true, false}) {
+            HRGN dest = CreateRectRgn(0, 0, 0, 0);
+            EXPECT_NE(CombineRgn(dest, shapeFirst ? shape : rect, shapeFirst ? rect : shape, RGN_AND),
+                      RGN_ERROR);
+            EXPECT_EQ(Picture(dest, 16, 16), expected);
+            DeleteObject(dest);
+        }
+        DeleteObject(rect);
+    }
+    DeleteObject(shape);
+}
+
 TEST(GdiRegion, OffsetAndRectangleTests) {
     HRGN region = CreateEllipticRgn(0, 0, 10, 10);
     EXPECT_EQ(OffsetRgn(region, 100, -50), COMPLEXREGION);

@@ -67,6 +67,35 @@ TEST(GdiShapes, RectanglesExcludeTheirRightAndBottomEdges) {
               Lines({".......", ".#####.", ".#ooo#.", ".#ooo#.", ".#####.", "......."}));
 }
 
+// A clip keeps exactly a line's pixels inside it, whichever way the line runs (up, down, level, steep) and
+// whichever of its ends lie outside: lines from a centre to every side, with and without a clip.
+TEST(GdiShapes, LinesInEveryDirectionPaintTheirPixelsWithinTheClip) {
+    const POINT ends[] = {{0, 0},   {10, 0}, {20, 0}, {20, 7}, {20, 14},
+                          {10, 14}, {0, 14}, {0, 7},  {3, 14}, {17, 0}};
+    for (const POINT& end : ends) {
+        SCOPED_TRACE(std::to_string(end.x) + "," + std::to_string(end.y));
+        Canvas whole(21, 15), clipped(21, 15);
+        for (Canvas* canvas : {&whole, &clipped}) {
+            PenBrush tools(canvas->dc(), CreatePen(PS_SOLID, 0, kWhite), CreateSolidBrush(kRed));
+            if (canvas == &clipped) {
+                HRGN clip = CreateRectRgn(4, 3, 15, 11);
+                SelectClipRgn(canvas->dc(), clip);
+                DeleteObject(clip);
+            }
+            MoveToEx(canvas->dc(), 10, 7, nullptr);
+            EXPECT_TRUE(LineTo(canvas->dc(), end.x, end.y));
+        }
+        int drawn = 0;
+        for (int y = 0; y < 15; ++y)
+            for (int x = 0; x < 21; ++x) {
+                const bool inside = x >= 4 && x < 15 && y >= 3 && y < 11;
+                drawn += whole.At(x, y) == kWhite;
+                EXPECT_EQ(clipped.At(x, y), inside ? whole.At(x, y) : kBlack) << x << "," << y;
+            }
+        EXPECT_GE(drawn, 7); // the line itself, not an empty canvas
+    }
+}
+
 TEST(GdiShapes, NullPenRectangleIsOnePixelSmaller) {
     Canvas canvas(6, 5);
     PenBrush tools(canvas.dc(), static_cast<HPEN>(GetStockObject(NULL_PEN)), CreateSolidBrush(kRed));

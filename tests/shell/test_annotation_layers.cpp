@@ -285,7 +285,7 @@ TEST(AnnotationLayers, AFileReadIntoItsLayerSaysWhatItDidNotTake) {
             said.push_back(line);
     const std::string at = "Annot.ini [" + key + "] ";
     EXPECT_EQ(said, (std::vector<std::string>{
-                        at + "1: record skipped, fewer than seven fields",
+                        at + "record 2 skipped: fewer than seven fields",
                         at + "record 3 skipped: type 0 with points \"10|20|11O|20\"",
                         at + "record 5: colour \"red\" is not a whole number, read as 0",
                         at + "record 5: frame \"abc\" is not a whole number, read as 0",

@@ -231,11 +231,11 @@ TEST(IniAnnotations, MalformedRecordsAreSkippedWithALogLine) {
         EXPECT_EQ(read.back().text, "ok");
         std::vector<std::string> skips;
         for (const std::string& line : log.Lines())
-            if (line.find("record skipped") != std::string::npos)
+            if (line.find(" skipped") != std::string::npos)
                 skips.push_back(line);
-        EXPECT_EQ(skips,
-                  c.logged ? std::vector<std::string>{"Annot.ini [P|1|2|3] bad: record skipped, "s + c.logged}
-                           : std::vector<std::string>{});
+        EXPECT_EQ(skips, c.logged
+                             ? std::vector<std::string>{"Annot.ini [P|1|2|3] record 1 skipped: "s + c.logged}
+                             : std::vector<std::string>{});
     }
 }
 

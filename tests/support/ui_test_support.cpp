@@ -1,19 +1,20 @@
 #include "tests/support/ui_test_support.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QWheelEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QTimer>
 #include <QUrl>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -667,6 +668,23 @@ std::vector<DWORD> GrabPixels(HWND hwnd, RECT area) {
         for (int x = area.left; x < area.right; ++x)
             pixels.push_back(PixelOf(image, x, y));
     return pixels;
+}
+
+int ViewShowings(HWND view, const std::function<void()>& during) {
+    QWidget* widget = WidgetOrFail(view);
+    auto* items = qobject_cast<QAbstractItemView*>(widget);
+    if (!items && widget)
+        items = widget->findChild<QAbstractItemView*>();
+    if (!items || !items->model())
+        return -1;
+    int showings = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(items->model(), &QAbstractItemModel::modelReset, [&showings] { ++showings; });
+    if (during)
+        during();
+    PumpPending();
+    QObject::disconnect(counting);
+    return showings;
 }
 
 } // namespace uitest

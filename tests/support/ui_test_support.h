@@ -177,4 +177,9 @@ void PlaceClientArea(HWND hwnd, POINT centreOnScreen, SIZE client);
 // The colours of an area of the grabbed picture, row by row (CLR_INVALID for pixels outside the picture).
 std::vector<DWORD> GrabPixels(HWND hwnd, RECT area);
 
+// How many times the item view behind a list or tree view window laid out all its rows anew (its model
+// reset) while `during` ran and the loop then pumped: a view filled row by row shows its rows once, not
+// once a row; -1 when the window is no item view.
+int ViewShowings(HWND view, const std::function<void()>& during);
+
 } // namespace uitest

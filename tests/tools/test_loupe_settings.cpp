@@ -72,6 +72,8 @@ TEST_F(LoupeSettingsTest, LoadKeepsOnlyCompleteEntries) {
         {"zoom 0 refused", kPlacement, "0.000000", "CT", "1", false, 0, 0},
         {"negative zoom refused", kPlacement, "-2.0", "CT", "1", false, 0, 0},
         {"zoom no number", kPlacement, "big", "CT", "1", false, 0, 0},
+        {"a zoom in hexadecimal is read in decimal: 0, refused", kPlacement, "0x10", "CT", "1", false, 0, 0},
+        {"infinite zoom refused", kPlacement, "inf", "CT", "1", false, 0, 0},
         {"zoom below the slider's step refused", kPlacement, "1e-30", "CT", "1", false, 0, 0},
         {"the smallest step kept", kPlacement, "0.01", "CT", "1", true, 1, 0.01f},
     };

@@ -146,15 +146,26 @@ void CListEditView::WidenColumnFor(int column, const char* text) {
     // or value would be cut, so the column grows to show it whole. It never shrinks.
     CListCtrl& list = GetListCtrl();
     int needed = 0;
-    if (text) {
+    Measured& last = m_measured[static_cast<std::size_t>(column) % kMeasuredColumns];
+    if (text && last.text == text) {
+        needed = last.width; // rows one after another often repeat a date, a modality, a count
+    } else if (text) {
         needed = list.GetStringWidth(text) + kCellMargins;
+        last = Measured{text, needed};
     } else {
         list.SetColumnWidth(column, LVSCW_AUTOSIZE_USEHEADER);
         needed = list.GetColumnWidth(column);
     }
-    if (needed > m_columns[column].width)
+    const bool wider = needed > m_columns[column].width;
+    if (wider)
         m_columns[column].width = needed;
-    // A column the person made wider stays so.
+    // A column the person made wider stays so. Within a fill nobody drags a column: its width is looked at
+    // once, and again only when a text widened it.
+    const uint64_t bit = uint64_t{1} << (column % 64);
+    if (m_filling && !wider && (m_widthLookedAt & bit))
+        return;
+    if (m_filling)
+        m_widthLookedAt |= bit;
     if (list.GetColumnWidth(column) < m_columns[column].width)
         list.SetColumnWidth(column, m_columns[column].width);
 }
@@ -204,9 +215,24 @@ void CListEditView::SelectOnly(int row) {
     list.EnsureVisible(row, FALSE);
 }
 
+bool CListEditView::BeginFill(const void* source, int rows) {
+    CListCtrl& list = GetListCtrl();
+    m_filling = true;
+    m_widthLookedAt = 0;
+    if (source && source == m_filledFrom && list.GetItemCount() == rows) {
+        list.SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED | LVIS_CUT | LVIS_DROPHILITED);
+        list.SetSelectionMark(-1);
+        return false;
+    }
+    list.DeleteAllItems();
+    m_filledFrom = source;
+    return true;
+}
+
 void CListEditView::SortByColumn(int column) {
     if (column >= 0)
         m_sortColumn = column;
+    ForgetFill();
     CListCtrl& list = GetListCtrl();
     list.SortItems(&CListEditView::CompareRows, reinterpret_cast<DWORD_PTR>(this));
     int row = list.GetNextItem(-1, LVNI_SELECTED);

@@ -2,6 +2,7 @@
 // The base of the study browser's lists: a report-style list view sorted by a click on a column header
 // (numbers, dd/mm/yyyy dates and hh:mm:ss times recognised), with type-ahead on the sort column and its
 // own keyboard selection.
+#include <cstdint>
 #include <string>
 
 #include "platform/mfc/CListView.h"
@@ -59,6 +60,17 @@ protected:
         m_columnCount = count;
     }
 
+    // A fill starts here: true when the rows are to be made (the list is emptied), false when the list shows
+    // the `rows` rows of `source` already, as its last fill left them (no sort since): they are kept, none
+    // selected or focused, and the fill goes on with its selection. `source` names what the rows are made
+    // from, which does not change while the viewer runs (a record of the DICOMDIR); null always refills. A
+    // study of thousands of series is listed again and again as the selection is handed from list to list.
+    bool BeginFill(const void* source, int rows);
+    void EndFill() { m_filling = false; }
+    bool IsFilling() const { return m_filling; }
+    // The rows no longer are those of the last fill.
+    void ForgetFill() { m_filledFrom = nullptr; }
+
     int m_sortColumn = 0;
     int m_ascending = 1;
 
@@ -77,4 +89,14 @@ private:
     int m_bitmapAscending = -1;
     int m_bitmapDescending = -1;
     HBITMAP m_sortArrows[2] = {}; // ascending, descending; loaded when first shown
+    const void* m_filledFrom = nullptr;
+    bool m_filling = false;
+    uint64_t m_widthLookedAt = 0; // columns whose width the fill under way looked at
+    // The last text measured in each column, and its width with the margins.
+    struct Measured {
+        std::string text;
+        int width = 0;
+    };
+    static constexpr std::size_t kMeasuredColumns = 16;
+    Measured m_measured[kMeasuredColumns];
 };

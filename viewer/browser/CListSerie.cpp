@@ -66,20 +66,25 @@ void CListSerie::SetSeriesUid(std::string_view uid) {
 }
 
 void CListSerie::FillList() {
-    GetListCtrl().DeleteAllItems();
     const DirStudyRecord* study =
         browser::FindPatientStudy(gDicomDirPatients, m_patientName, m_patientId, m_studyUid);
     // A study no longer found shows the first patient's first study.
     if (!study && gDicomDirPatients)
         study = gDicomDirPatients->firstStudy;
-    int row = 0;
-    for (const DirSeriesRecord* s = study ? study->firstSeries : nullptr; s; s = s->next, ++row) {
-        SetCell(s->seriesDate.c_str(), 0, row);
-        SetCell(s->modality.c_str(), 1, row);
-        SetCell(s->seriesNumber.c_str(), 2, row);
-        SetCell(std::to_string(browser::CountImages(*s)).c_str(), 3, row);
-        SetCell(s->seriesInstanceUid.c_str(), 4, row);
+    int count = 0;
+    for (const DirSeriesRecord* s = study ? study->firstSeries : nullptr; s; s = s->next)
+        ++count;
+    if (BeginFill(study, count)) {
+        int row = 0;
+        for (const DirSeriesRecord* s = study ? study->firstSeries : nullptr; s; s = s->next, ++row) {
+            SetCell(s->seriesDate.c_str(), 0, row);
+            SetCell(s->modality.c_str(), 1, row);
+            SetCell(s->seriesNumber.c_str(), 2, row);
+            SetCell(std::to_string(browser::CountImages(*s)).c_str(), 3, row);
+            SetCell(s->seriesInstanceUid.c_str(), 4, row);
+        }
     }
+    EndFill();
     if (!m_seriesUid.empty())
         FindAndSelect(m_seriesUid.c_str(), 4);
     else if (GetListCtrl().GetItemCount() > 0)

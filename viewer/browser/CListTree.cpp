@@ -24,7 +24,7 @@ ON_WM_LBUTTONDOWN()
 ON_NOTIFY_REFLECT(TVN_SELCHANGED, OnSelChanged)
 ON_NOTIFY_REFLECT(TVN_SELCHANGING, OnNothing)
 ON_NOTIFY_REFLECT(TVN_ITEMEXPANDING, OnNothing)
-ON_NOTIFY_REFLECT(TVN_ITEMEXPANDED, OnNothing)
+ON_NOTIFY_REFLECT(TVN_ITEMEXPANDED, OnItemExpanded)
 ON_NOTIFY_REFLECT(NM_CLICK, OnNothing)
 ON_MESSAGE(CThreadPlayer::kStepMessage, OnCineStep)
 ON_COMMAND(32774, OnDeleteItem)
@@ -250,12 +250,12 @@ void CListTree::InsertStudy(const std::string& name, const std::string& patientI
 }
 
 void CListTree::InsertSeries(TreeStudyNode& study, const DirSeriesRecord& series, HTREEITEM parent) {
-    for (const auto& s : study.series)
-        if (s->seriesInstanceUid == browser::Key(series.seriesInstanceUid, browser::kStudyKeyChars))
-            return;
+    std::string uid = browser::Key(series.seriesInstanceUid, browser::kStudyKeyChars);
+    if (!study.seriesUids.insert(uid).second)
+        return;
     auto node = std::make_unique<TreeSeriesNode>();
     node->seriesNumber = browser::Key(series.seriesNumber, browser::kSeriesNumberKeyChars);
-    node->seriesInstanceUid = browser::Key(series.seriesInstanceUid, browser::kStudyKeyChars);
+    node->seriesInstanceUid = std::move(uid);
     node->item =
         InsertItemWith("Serie n\xB0 - " + node->seriesNumber, kImageSeries, kLevelSeries, parent, TVI_SORT);
     const std::size_t pathChars = gDicomDir.GetDiscFolder().size() + kFileIdChars;
@@ -265,6 +265,7 @@ void CListTree::InsertSeries(TreeStudyNode& study, const DirSeriesRecord& series
                           browser::Key(i->instanceNumber, kInstanceChars), nullptr});
     InsertImages(*node);
     study.series.push_back(std::move(node));
+    m_seriesOfItemValid = false;
 }
 
 void CListTree::InsertImages(TreeSeriesNode& series) {
@@ -320,6 +321,9 @@ void CListTree::OnSelChanged(NMHDR*, LRESULT* pResult) {
     m_currentItem = GetTreeCtrl().GetSelectedItem();
     if (!m_currentItem)
         return;
+    // The selection opened the series that holds it.
+    if (GetLevel(m_currentItem) == kLevelImage)
+        m_openedSeries.insert(GetTreeCtrl().GetParentItem(m_currentItem));
     if (s_suppressSelection) {
         s_suppressSelection = 0;
         return;
@@ -354,17 +358,25 @@ void CListTree::CloseSeriesLeft(HTREEITEM shown) {
         series = tree.GetParentItem(series);
     if (!series || GetLevel(series) != kLevelSeries)
         return;
-    // Only the series on show stays open: a tree with every series opened before grows past the pane.
-    for (const auto& patient : m_patients)
-        for (const auto& study : patient->studies)
-            for (const auto& other : study->series)
-                if (other->item && other->item != series &&
-                    (tree.GetItemState(other->item, TVIS_EXPANDED) & TVIS_EXPANDED))
-                    tree.Expand(other->item, TVE_COLLAPSE);
+    // Only the series on show stays open: a tree with every series opened before grows past the pane. Only
+    // those opened since the last closing can be open, so a study of thousands costs no more than one.
+    for (HTREEITEM other : m_openedSeries)
+        if (other != series && GetLevel(other) == kLevelSeries &&
+            (tree.GetItemState(other, TVIS_EXPANDED) & TVIS_EXPANDED))
+            tree.Expand(other, TVE_COLLAPSE);
+    m_openedSeries.clear();
+    m_openedSeries.insert(series);
 }
 
 void CListTree::OnNothing(NMHDR*, LRESULT* pResult) {
     *pResult = 0;
+}
+
+void CListTree::OnItemExpanded(NMHDR* pNMHDR, LRESULT* pResult) {
+    *pResult = 0;
+    const auto* nm = reinterpret_cast<const NMTREEVIEWA*>(pNMHDR);
+    if (nm && nm->action == TVE_EXPAND && GetLevel(nm->itemNew.hItem) == kLevelSeries)
+        m_openedSeries.insert(nm->itemNew.hItem);
 }
 
 LRESULT CListTree::OnCineStep(WPARAM direction, LPARAM) {
@@ -415,6 +427,16 @@ HTREEITEM CListTree::FindItemOfPath(std::string_view path) const {
                     if (i.path == path)
                         return i.item;
     return nullptr;
+}
+
+std::unordered_map<std::string_view, HTREEITEM> CListTree::ItemsByPath() const {
+    std::unordered_map<std::string_view, HTREEITEM> items;
+    for (const auto& p : m_patients)
+        for (const auto& s : p->studies)
+            for (const auto& e : s->series)
+                for (const TreeImageNode& i : e->images)
+                    items.emplace(i.path, i.item); // the first of a path, as FindItemOfPath finds it
+    return items;
 }
 
 HTREEITEM CListTree::StartImage() const {
@@ -528,12 +550,15 @@ void CListTree::DeleteAllItems() {
     // A deletion that moved no selection must not swallow the next real one.
     s_suppressSelection = 0;
     m_imagePositions.clear();
+    m_seriesOfItemValid = false;
+    m_openedSeries.clear();
     m_relink = 1;
     std::fill(std::begin(m_marked), std::end(m_marked), nullptr);
     m_currentItem = nullptr;
 }
 
 void CListTree::ClearTree() {
+    m_seriesOfItemValid = false;
     m_patients.clear();
     DeleteAllItems();
     m_currentItem = nullptr;
@@ -558,10 +583,11 @@ void CListTree::Rebuild(int hierarchical) {
         if (GetLevel(caret) == kLevelImage)
             for (HTREEITEM i = tree.GetPrevSiblingItem(image); i; i = tree.GetPrevSiblingItem(i))
                 ++position;
+        const HTREEITEM seriesItem = tree.GetParentItem(image);
         for (const auto& p : m_patients)
             for (const auto& s : p->studies)
                 for (const auto& e : s->series)
-                    if (e->item == tree.GetParentItem(image)) {
+                    if (e->item == seriesItem) {
                         studyUid = s->studyInstanceUid;
                         seriesUid = e->seriesInstanceUid;
                         hadCaret = true;
@@ -569,6 +595,7 @@ void CListTree::Rebuild(int hierarchical) {
     }
     SetTreeMode(hierarchical);
     DeleteAllItems();
+    m_seriesOfItemValid = false;
     for (auto& p : m_patients) {
         p->item = s_hierarchical ? InsertItemWith(p->name, kImagePatient, kLevelPatient, nullptr, TVI_LAST)
                                  : nullptr;
@@ -600,6 +627,7 @@ void CListTree::OnDeleteItem() {
     const int level = GetLevel(caret);
     if (level == kLevelNone)
         return;
+    m_seriesOfItemValid = false;
     for (auto p = m_patients.begin(); p != m_patients.end(); ++p) {
         if (level == kLevelPatient) {
             if ((*p)->item != caret)

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/mfc/CImageList.h"
@@ -34,6 +35,7 @@ struct TreeStudyNode {
     std::string studyText; // the hierarchical study text
     HTREEITEM item = nullptr;
     std::vector<std::unique_ptr<TreeSeriesNode>> series;
+    std::unordered_set<std::string> seriesUids; // of `series`: a series is inserted once, found at once
 };
 
 struct TreePatientNode {
@@ -81,6 +83,8 @@ public:
     // Closes every series item but the one of the item shown (a series or one of its images).
     void CloseSeriesLeft(HTREEITEM shown);
     HTREEITEM FindItemOfPath(std::string_view path) const;
+    // The item of each path the nodes hold, as FindItemOfPath gives it; valid while the nodes stay.
+    std::unordered_map<std::string_view, HTREEITEM> ItemsByPath() const;
 
     void BuildPatientTree();
     void BuildStudyTree();
@@ -125,6 +129,7 @@ protected:
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnNothing(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnItemExpanded(NMHDR* pNMHDR, LRESULT* pResult);
     // One step of the automatic cine, posted by its worker.
     afx_msg LRESULT OnCineStep(WPARAM direction, LPARAM);
 
@@ -175,6 +180,17 @@ private:
     // Each image item's position in its series, kept as the items go in: paging asks it at every step, and
     // counting the siblings before the item would make a step cost more the further it is in the series.
     std::unordered_map<HTREEITEM, int> m_imagePositions;
+    // The series node of each series item, with its study and patient, made again at the first search after
+    // the nodes or their items change: paging asks it at every step, in studies of thousands of series.
+    struct SeriesPlace {
+        const TreeSeriesNode* series;
+        const TreeStudyNode* study;
+        const TreePatientNode* patient;
+    };
+    mutable std::unordered_map<HTREEITEM, SeriesPlace> m_seriesOfItem;
+    mutable bool m_seriesOfItemValid = false;
+    // The series items that may be open: those a selection or a person opened since the last closing.
+    std::unordered_set<HTREEITEM> m_openedSeries;
     // The series on screen: its keys, and where the last page started and ended.
     std::string m_loadedSeriesUid, m_loadedStudyKey;
     HTREEITEM m_loadedSeriesItem = nullptr;

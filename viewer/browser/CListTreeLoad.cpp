@@ -48,17 +48,23 @@ const TreeSeriesNode* CListTree::FindSeriesNode(HTREEITEM item, const TreeStudyN
                                                 const TreePatientNode** patient) const {
     if (!item)
         return nullptr;
-    for (const auto& p : m_patients)
-        for (const auto& s : p->studies)
-            for (const auto& e : s->series)
-                if (e->item == item) {
-                    if (study)
-                        *study = s.get();
-                    if (patient)
-                        *patient = p.get();
-                    return e.get();
-                }
-    return nullptr;
+    if (!m_seriesOfItemValid) {
+        m_seriesOfItem.clear();
+        for (const auto& p : m_patients)
+            for (const auto& s : p->studies)
+                for (const auto& e : s->series)
+                    if (e->item)
+                        m_seriesOfItem.emplace(e->item, SeriesPlace{e.get(), s.get(), p.get()});
+        m_seriesOfItemValid = true;
+    }
+    const auto found = m_seriesOfItem.find(item);
+    if (found == m_seriesOfItem.end())
+        return nullptr;
+    if (study)
+        *study = found->second.study;
+    if (patient)
+        *patient = found->second.patient;
+    return found->second.series;
 }
 
 int CListTree::IsOtherSeries(HTREEITEM seriesItem) const {
@@ -80,10 +86,13 @@ void CListTree::BuildFileList(HTREEITEM seriesItem) {
     const TreeSeriesNode* series = FindSeriesNode(seriesItem, &study, &patient);
     if (!series)
         return;
+    // The image nodes by item, found once for the series, not searched for each of its files.
+    std::unordered_map<HTREEITEM, const TreeImageNode*> images;
+    for (const TreeImageNode& i : series->images)
+        images.emplace(i.item, &i);
     for (HTREEITEM child = tree.GetChildItem(seriesItem); child; child = tree.GetNextSiblingItem(child)) {
-        const auto image = std::find_if(series->images.begin(), series->images.end(),
-                                        [child](const TreeImageNode& i) { return i.item == child; });
-        list->Add(image != series->images.end() ? image->path : std::string(), child);
+        const auto image = images.find(child);
+        list->Add(image != images.end() ? image->second->path : std::string(), child);
     }
     list->patientName = patient ? patient->name : std::string();
     list->studyUid = study ? study->studyInstanceUid : std::string();
@@ -322,6 +331,10 @@ void CListTree::UnloadSeries() {
 void CListTree::RelinkFileItems() {
     if (!gSeriesFileList)
         return;
-    for (int i = 0; i < gSeriesFileList->count; ++i)
-        gSeriesFileList->items[i] = FindItemOfPath(gSeriesFileList->paths[i]);
+    // One walk of the tree for all the files, not one a file.
+    const std::unordered_map<std::string_view, HTREEITEM> items = ItemsByPath();
+    for (int i = 0; i < gSeriesFileList->count; ++i) {
+        const auto found = items.find(gSeriesFileList->paths[i]);
+        gSeriesFileList->items[i] = found != items.end() ? found->second : nullptr;
+    }
 }

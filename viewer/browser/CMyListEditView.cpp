@@ -17,6 +17,8 @@ int CMyListEditView::SetCell(const char* text, int column, int row) {
     CListCtrl& list = GetListCtrl();
     // An empty cell holds one blank, which finds by " " and by "" alike.
     const char* shown = text && *text ? text : " ";
+    if (!IsFilling())
+        ForgetFill();
     if (column <= 0) {
         const int count = list.GetItemCount();
         list.InsertItem(LVIF_TEXT | LVIF_PARAM | LVIF_STATE, count, shown, INDEXTOSTATEIMAGEMASK(1),

@@ -1,7 +1,9 @@
 #include "viewer/browser/cDCMDir.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -214,15 +216,27 @@ void Log(const std::string& line) {
 }
 
 // Whether a referenced file ID names a file of the disc: no absolute form, no ".." above the disc, and
-// no symbolic link on the way that leads out of it. Each folder is resolved and listed once; a file is
-// resolved on its own only when its folder holds a link of its name.
+// no symbolic link on the way that leads out of it. Each folder is resolved once, from its parent's listing
+// when it is found there as it stands; a file is looked at by its own name, and its folder listed only when
+// that name is not there as it stands; a file is resolved whole only when it is a link.
 class DiscContainment {
 public:
     explicit DiscContainment(std::string base) : m_base(std::move(base)) {
         while (m_base.size() > 1 && (m_base.back() == '\\' || m_base.back() == '/'))
             m_base.pop_back();
         m_checkLinks = winpath::FinalPath(m_base, m_finalBase);
+        if (m_checkLinks) {
+            // Files are looked at from the disc's folder: a path of a few components, not the whole path.
+            m_baseNative = winpath::ToNativeLexical(m_finalBase);
+            m_baseFd = open(m_baseNative.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        }
     }
+    ~DiscContainment() {
+        if (m_baseFd >= 0)
+            close(m_baseFd);
+    }
+    DiscContainment(const DiscContainment&) = delete;
+    DiscContainment& operator=(const DiscContainment&) = delete;
 
     bool Inside(std::string_view fileId) {
         // A plain relative ID (no drive, no leading separator, no "." or ".." component) is taken as it is;
@@ -241,26 +255,31 @@ public:
         // Images of a series follow each other: their folder is most often the one before.
         if (!m_last || m_lastPlain != plain || m_lastKey != parent) {
             std::string key(parent);
-            auto folder = m_folders.find(std::pair(plain, key));
-            if (folder == m_folders.end()) {
-                const std::string full = plain ? (parent.empty() ? m_base : m_base + "\\" + key) : key;
-                folder = m_folders.emplace(std::pair(plain, key), ReadFolder(full)).first;
-            }
-            m_last = &folder->second;
+            m_last = &FolderOf(plain, key);
             m_lastPlain = plain;
             m_lastKey = std::move(key);
         }
-        const Folder& f = *m_last;
+        Folder& f = *m_last;
         if (!f.exists)
             return true; // nothing there to open
         if (!f.inside)
             return false;
+        const auto resolved = [&] {
+            std::string final;
+            return !winpath::FinalPath(plain ? m_base + "\\" + std::string(fileId) : joined, final) ||
+                   Within(final);
+        };
+        if (!f.listed) {
+            // The name as it stands is the one opened: no link there, and the file is the disc's.
+            const std::string native = Cp1252ToUtf8(name);
+            struct stat st;
+            if (Utf8ToCp1252(native) == name && LookAt(f.native + "/" + native, st))
+                return !S_ISLNK(st.st_mode) || resolved();
+            List(f);
+        }
         for (const std::string& link : f.links)
-            if (Cp1252EqualNoCase(link, name)) {
-                std::string final;
-                return !winpath::FinalPath(plain ? m_base + "\\" + std::string(fileId) : joined, final) ||
-                       Within(final);
-            }
+            if (Cp1252EqualNoCase(link, name))
+                return resolved();
         return true;
     }
 
@@ -268,7 +287,13 @@ private:
     struct Folder {
         bool exists = false;
         bool inside = true;
-        std::vector<std::string> links; // names of its entries that are links, Windows-1252
+        // Its final path, Windows form and native, when it exists inside the disc.
+        std::string final, native;
+        // Its entries, read when first needed: names of links (Windows-1252), and every native name with
+        // whether it is a link.
+        bool listed = false;
+        std::vector<std::string> links;
+        std::unordered_map<std::string, bool> entries;
     };
     struct KeyHash {
         std::size_t operator()(const std::pair<bool, std::string>& k) const {
@@ -276,28 +301,78 @@ private:
         }
     };
 
+    // The folder of a plain ID's components (`key`, from the base), or of a joined path, resolved once.
+    Folder& FolderOf(bool plain, const std::string& key) {
+        if (const auto known = m_folders.find(std::pair(plain, key)); known != m_folders.end())
+            return known->second;
+        Folder folder;
+        if (!plain || key.empty() || !FromParent(key, folder))
+            folder = ReadFolder(plain ? (key.empty() ? m_base : m_base + "\\" + key) : key);
+        return m_folders.emplace(std::pair(plain, key), std::move(folder)).first->second;
+    }
+
+    // A folder below one already resolved, when its name is found there as it stands and is no link: its
+    // final path is its parent's and its name, with no walk of the whole path (a study's thousands of series
+    // folders each cost nothing more than one entry of their parent's listing). False for any other, which is
+    // resolved whole.
+    bool FromParent(const std::string& key, Folder& out) {
+        const std::size_t cut = key.find_last_of("\\/");
+        const std::string name = key.substr(cut == std::string::npos ? 0 : cut + 1);
+        Folder& parent = FolderOf(true, cut == std::string::npos ? std::string() : key.substr(0, cut));
+        if (!parent.exists || !parent.inside || parent.native.empty())
+            return false;
+        List(parent);
+        const std::string native = Cp1252ToUtf8(name);
+        const auto entry = parent.entries.find(native);
+        if (entry == parent.entries.end() || entry->second || Utf8ToCp1252(native) != name)
+            return false;
+        out.exists = true;
+        out.final = parent.final + (parent.final.back() == '\\' ? "" : "\\") + name;
+        out.native = parent.native + (parent.native.back() == '/' ? "" : "/") + native;
+        return true;
+    }
+
     Folder ReadFolder(const std::string& folder) const {
         Folder f;
         std::string final;
         f.exists = winpath::FinalPath(folder, final);
         f.inside = !f.exists || Within(final);
-        if (!f.exists || !f.inside)
-            return f;
-        const std::string native = winpath::ToNativeLexical(final);
-        if (DIR* dir = opendir(native.c_str())) {
-            while (const dirent* entry = readdir(dir)) {
-                bool link = entry->d_type == DT_LNK;
-                if (entry->d_type == DT_UNKNOWN) {
-                    struct stat st;
-                    const std::string path = native + "/" + entry->d_name;
-                    link = lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode);
-                }
-                if (link)
-                    f.links.push_back(Utf8ToCp1252(entry->d_name));
-            }
-            closedir(dir);
+        if (f.exists && f.inside) {
+            f.native = winpath::ToNativeLexical(final);
+            f.final = std::move(final);
         }
         return f;
+    }
+
+    // lstat of a native path, from the disc's folder when the path lies below it.
+    bool LookAt(const std::string& native, struct stat& st) const {
+        const std::size_t n = m_baseNative.size();
+        if (m_baseFd >= 0 && native.size() > n + 1 && native.compare(0, n, m_baseNative) == 0 &&
+            (native[n] == '/' || m_baseNative.back() == '/'))
+            return fstatat(m_baseFd, native.c_str() + n + (native[n] == '/' ? 1 : 0), &st,
+                           AT_SYMLINK_NOFOLLOW) == 0;
+        return lstat(native.c_str(), &st) == 0;
+    }
+
+    static void List(Folder& f) {
+        if (f.listed)
+            return;
+        f.listed = true;
+        DIR* dir = opendir(f.native.c_str());
+        if (!dir)
+            return;
+        while (const dirent* entry = readdir(dir)) {
+            bool link = entry->d_type == DT_LNK;
+            if (entry->d_type == DT_UNKNOWN) {
+                struct stat st;
+                const std::string path = f.native + "/" + entry->d_name;
+                link = lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode);
+            }
+            if (link)
+                f.links.push_back(Utf8ToCp1252(entry->d_name));
+            f.entries.emplace(entry->d_name, link);
+        }
+        closedir(dir);
     }
 
     static bool IsPlain(std::string_view id) {
@@ -326,10 +401,11 @@ private:
                 (m_finalBase.back() == '\\' || final[m_finalBase.size()] == '\\'));
     }
 
-    std::string m_base, m_finalBase;
+    std::string m_base, m_finalBase, m_baseNative;
+    int m_baseFd = -1;
     bool m_checkLinks = false;
     std::unordered_map<std::pair<bool, std::string>, Folder, KeyHash> m_folders;
-    const Folder* m_last = nullptr;
+    Folder* m_last = nullptr;
     bool m_lastPlain = false;
     std::string m_lastKey;
 };
@@ -365,6 +441,10 @@ struct cDCMDir::Reading {
     DirPatientRecord* lastPatient = nullptr;
     DirPatientRecord* unnamed = nullptr;
     std::unordered_map<std::string, DirPatientRecord*> patients; // by name and ID
+    // The last study of each patient and series of each study linked so far: a study of many thousand
+    // series is linked in one pass, not by walking its list for each series.
+    std::unordered_map<DirPatientRecord*, DirStudyRecord*> lastStudy;
+    std::unordered_map<DirStudyRecord*, DirSeriesRecord*> lastSeries;
     std::vector<std::pair<const IOD*, const Retained*>> kept;    // scratch of one record
 };
 
@@ -808,18 +888,16 @@ DirPatientRecord* cDCMDir::UnnamedPatient(Reading& reading) {
     return reading.unnamed;
 }
 
-void cDCMDir::AppendStudy(DirPatientRecord& patient, DirStudyRecord* study) {
-    DirStudyRecord** link = &patient.firstStudy;
-    while (*link)
-        link = &(*link)->next;
-    *link = study;
+void cDCMDir::AppendStudy(DirPatientRecord& patient, DirStudyRecord* study, Reading& reading) {
+    DirStudyRecord*& last = reading.lastStudy[&patient];
+    (last ? last->next : patient.firstStudy) = study;
+    last = study;
 }
 
-void cDCMDir::AppendSeries(DirStudyRecord& study, DirSeriesRecord* series) {
-    DirSeriesRecord** link = &study.firstSeries;
-    while (*link)
-        link = &(*link)->next;
-    *link = series;
+void cDCMDir::AppendSeries(DirStudyRecord& study, DirSeriesRecord* series, Reading& reading) {
+    DirSeriesRecord*& last = reading.lastSeries[&study];
+    (last ? last->next : study.firstSeries) = series;
+    last = series;
 }
 
 namespace {
@@ -905,9 +983,9 @@ bool cDCMDir::LinkByOffsets(Reading& reading) {
         if (e.patient) {
             e.patient = LinkPatient(e.patient, reading);
         } else if (e.study) {
-            AppendStudy(parent ? *parent->patient : *UnnamedPatient(reading), e.study);
+            AppendStudy(parent ? *parent->patient : *UnnamedPatient(reading), e.study, reading);
         } else if (e.series) {
-            AppendSeries(*parent->study, e.series);
+            AppendSeries(*parent->study, e.series, reading);
         } else if (e.image) {
             // A series' images are placed one after the other, in the order of its chain.
             (parent->lastImage ? parent->lastImage->next : parent->series->firstImage) = e.image;
@@ -937,12 +1015,12 @@ void cDCMDir::LinkInFileOrder(Reading& reading) {
             studyDropped = !study;
             seriesDropped = false;
             if (study)
-                AppendStudy(patient ? *patient : *UnnamedPatient(reading), study);
+                AppendStudy(patient ? *patient : *UnnamedPatient(reading), study, reading);
         } else if (e.level == kSeries) {
             series = nullptr;
             seriesDropped = !e.series || studyDropped;
             if (e.series && study) {
-                AppendSeries(*study, e.series);
+                AppendSeries(*study, e.series, reading);
                 series = e.series;
                 image = nullptr;
             } else if (e.series && !studyDropped) {

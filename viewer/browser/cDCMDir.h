@@ -74,6 +74,7 @@ public:
 private:
     struct Entry;
     struct Reading;
+    class MergeIndex;
     // The elements after the file meta group; false when the directory cannot be read at all.
     bool ReadRecords(ByteSource& in, ReadContext& context, const std::string& discFolder);
     void ReadRecordSequence(ByteSource& in, ReadContext& context, IOD& sequence, Reading& reading);
@@ -84,8 +85,8 @@ private:
     void LinkInFileOrder(Reading& reading);
     DirPatientRecord* LinkPatient(DirPatientRecord* record, Reading& reading);
     DirPatientRecord* UnnamedPatient(Reading& reading);
-    static void AppendStudy(DirPatientRecord& patient, DirStudyRecord* study);
-    static void AppendSeries(DirStudyRecord& study, DirSeriesRecord* series);
+    static void AppendStudy(DirPatientRecord& patient, DirStudyRecord* study, Reading& reading);
+    static void AppendSeries(DirStudyRecord& study, DirSeriesRecord* series, Reading& reading);
     DirPatientRecord* NewPatient();
 
     cFMM m_file;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <unordered_map>
 
 #include "platform/win32/paths.h"
 #include "viewer/browser/cDCMDir.h"
@@ -33,18 +34,89 @@ std::vector<std::string> Components(std::string_view fileId) {
     }
 }
 
-bool Same(std::string_view a, std::string_view b) {
-    return !cDCMDir::DiffersTrimmed(a, b);
-}
-
-template <class T> void Append(T*& first, T* record) {
-    T** link = &first;
-    while (*link)
-        link = &(*link)->next;
-    *link = record;
+// Keys compared as Same compares them: blanks at both ends ignored, exact case.
+std::string Key(std::string_view s) {
+    const std::size_t first = s.find_first_not_of(' ');
+    return first == std::string_view::npos
+               ? std::string()
+               : std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
 }
 
 } // namespace
+
+// The records of the tree by their keys, each list with its last record, made as the merge first asks
+// for them.
+class cDCMDir::MergeIndex {
+public:
+    void Note(DirPatientRecord* patient, std::string_view name, std::string_view id) {
+        m_patients.emplace(Key(name) + '\0' + Key(id), patient);
+    }
+    DirPatientRecord* PatientOf(std::string_view name, std::string_view id) const {
+        const auto found = m_patients.find(Key(name) + '\0' + Key(id));
+        return found == m_patients.end() ? nullptr : found->second;
+    }
+    DirStudyRecord* StudyOf(DirPatientRecord& patient, std::string_view uid) {
+        Children<DirStudyRecord>& c = Studies(patient);
+        const auto found = c.byKey.find(Key(uid));
+        return found == c.byKey.end() ? nullptr : found->second;
+    }
+    DirSeriesRecord* SeriesOf(DirStudyRecord& study, std::string_view uid) {
+        Children<DirSeriesRecord>& c = SeriesOfStudy(study);
+        const auto found = c.byKey.find(Key(uid));
+        return found == c.byKey.end() ? nullptr : found->second;
+    }
+    bool Listed(DirSeriesRecord& series, std::string_view sopInstance) {
+        return Images(series).byKey.count(Key(sopInstance)) != 0;
+    }
+    void Append(DirPatientRecord& patient, DirStudyRecord* study) {
+        Studies(patient).Add(patient.firstStudy, study, Key(study->studyInstanceUid));
+    }
+    void Append(DirStudyRecord& study, DirSeriesRecord* series) {
+        SeriesOfStudy(study).Add(study.firstSeries, series, Key(series->seriesInstanceUid));
+    }
+    void Append(DirSeriesRecord& series, DirImageRecord* image) {
+        Images(series).Add(series.firstImage, image, Key(image->referencedSopInstanceInFile));
+    }
+
+private:
+    template <class T> struct Children {
+        std::unordered_map<std::string, T*> byKey;
+        T* last = nullptr;
+        void Add(T*& first, T* record, std::string key) {
+            (last ? last->next : first) = record;
+            last = record;
+            byKey.emplace(std::move(key), record);
+        }
+    };
+    template <class T, class Parent, class KeyOf>
+    static Children<T>& Made(std::unordered_map<const Parent*, Children<T>>& all, const Parent& parent,
+                             T* first, KeyOf keyOf) {
+        const auto [at, fresh] = all.try_emplace(&parent);
+        if (fresh)
+            for (T* r = first; r; r = r->next) {
+                at->second.byKey.emplace(Key(keyOf(*r)), r);
+                at->second.last = r;
+            }
+        return at->second;
+    }
+    Children<DirStudyRecord>& Studies(DirPatientRecord& p) {
+        return Made(m_studies, p, p.firstStudy, [](const DirStudyRecord& s) { return s.studyInstanceUid; });
+    }
+    Children<DirSeriesRecord>& SeriesOfStudy(DirStudyRecord& s) {
+        return Made(m_series, s, s.firstSeries, [](const DirSeriesRecord& e) { return e.seriesInstanceUid; });
+    }
+    Children<DirImageRecord>& Images(DirSeriesRecord& e) {
+        return Made(m_images, e, e.firstImage,
+                    [](const DirImageRecord& i) { return i.referencedSopInstanceInFile; });
+    }
+
+    std::unordered_map<std::string, DirPatientRecord*> m_patients;
+    std::unordered_map<const DirPatientRecord*, Children<DirStudyRecord>> m_studies;
+    std::unordered_map<const DirStudyRecord*, Children<DirSeriesRecord>> m_series;
+    std::unordered_map<const DirSeriesRecord*, Children<DirImageRecord>> m_images;
+};
+
+namespace {} // namespace
 
 std::string cDCMDir::StudyFolderOf(const DirStudyRecord& study) {
     std::vector<std::string> common;
@@ -124,12 +196,20 @@ int cDCMDir::AddNonDicomFiles(const char* subFolder, const char* baseFolder) {
 }
 
 void cDCMDir::MergeFlatRecords(const std::vector<NonDicomFileRecord>& records, int keepRelativePath) {
+    if (records.empty())
+        return;
+    // The tree's records by their keys and the end of each list, found in one walk: a study of thousands of
+    // series takes each file without searching them all. A key finds the first record of the list that has
+    // it, as a search from the head would.
+    MergeIndex index;
+    DirPatientRecord* lastPatient = nullptr;
+    for (DirPatientRecord* p = m_headUsed ? m_head : nullptr; p; p = p->next) {
+        index.Note(p, p->name, p->patientId);
+        lastPatient = p;
+    }
     for (const NonDicomFileRecord& r : records) {
         // The same patient only when name and ID both match, as when the directory was read.
-        DirPatientRecord* patient = nullptr;
-        for (DirPatientRecord* p = m_headUsed ? m_head : nullptr; p && !patient; p = p->next)
-            if (Same(p->name, r.patientName) && Same(p->patientId, r.patientId))
-                patient = p;
+        DirPatientRecord* patient = index.PatientOf(r.patientName, r.patientId);
         if (!patient) {
             patient = m_headUsed ? NewPatient() : m_head;
             *patient = DirPatientRecord{};
@@ -140,13 +220,12 @@ void cDCMDir::MergeFlatRecords(const std::vector<NonDicomFileRecord>& records, i
             patient->sex = Padded(r.sex);
             patient->patientId = Padded(r.patientId);
             if (m_headUsed)
-                Append(m_head->next, patient);
+                lastPatient->next = patient;
+            lastPatient = patient;
             m_headUsed = true;
+            index.Note(patient, patient->name, patient->patientId);
         }
-        DirStudyRecord* study = nullptr;
-        for (DirStudyRecord* s = patient->firstStudy; s && !study; s = s->next)
-            if (Same(s->studyInstanceUid, r.studyInstanceUid))
-                study = s;
+        DirStudyRecord* study = index.StudyOf(*patient, r.studyInstanceUid);
         if (!study) {
             m_studies.push_back(std::make_unique<DirStudyRecord>());
             study = m_studies.back().get();
@@ -159,12 +238,9 @@ void cDCMDir::MergeFlatRecords(const std::vector<NonDicomFileRecord>& records, i
             study->studyDescription = Padded(r.studyDescription);
             study->referringPhysician = Padded(r.referringPhysician);
             study->readingPhysician = Padded(r.readingPhysician);
-            Append(patient->firstStudy, study);
+            index.Append(*patient, study);
         }
-        DirSeriesRecord* series = nullptr;
-        for (DirSeriesRecord* e = study->firstSeries; e && !series; e = e->next)
-            if (Same(e->seriesInstanceUid, r.seriesInstanceUid))
-                series = e;
+        DirSeriesRecord* series = index.SeriesOf(*study, r.seriesInstanceUid);
         if (!series) {
             m_series.push_back(std::make_unique<DirSeriesRecord>());
             series = m_series.back().get();
@@ -181,12 +257,9 @@ void cDCMDir::MergeFlatRecords(const std::vector<NonDicomFileRecord>& records, i
             series->operatorsName = Padded(r.operatorsName);
             series->bodyPart = Padded(r.bodyPart);
             series->patientPosition = Padded(r.patientPosition);
-            Append(study->firstSeries, series);
+            index.Append(*study, series);
         }
-        bool listed = false;
-        for (DirImageRecord* i = series->firstImage; i && !listed; i = i->next)
-            listed = Same(i->referencedSopInstanceInFile, r.referencedSopInstanceInFile);
-        if (listed)
+        if (index.Listed(*series, r.referencedSopInstanceInFile))
             continue;
         m_images.push_back(std::make_unique<DirImageRecord>());
         DirImageRecord* image = m_images.back().get();
@@ -204,6 +277,6 @@ void cDCMDir::MergeFlatRecords(const std::vector<NonDicomFileRecord>& records, i
         image->rows = r.rows;
         image->columns = r.columns;
         image->fullPath = r.fullPath;
-        Append(series->firstImage, image);
+        index.Append(*series, image);
     }
 }

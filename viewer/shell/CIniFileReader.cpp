@@ -19,9 +19,6 @@ bool NeedsEscape(unsigned char c) {
     return c < 0x20 || c == ';' || c == '#' || c == '=' || c == '$' || c == '%' || c == '[';
 }
 
-// Names from the file are cut in log lines: a line is read to its end, however long.
-constexpr std::size_t kLoggedChars = 80;
-
 // Cuts a field read from a file to the size of the buffer the original gave it.
 std::string Bounded(std::string_view field, std::size_t chars) {
     return std::string(field.substr(0, chars));
@@ -312,9 +309,11 @@ std::vector<StoredAnnotationLayer> CIniFileReader::ReadAnnotations(int* count, c
             a.record = ++record;
             if (const char* refused = SplitRecord(*m_value, a)) {
                 // One bad record never costs the others of the disc.
+                // Named by its place in the section, as the layer's builder names the records it refuses: the
+                // entry names are not read.
                 gLogFile.LOG_fn_Write(("Annot.ini [" +
-                                       Bounded(layer.key, StoredAnnotationLayer::kLoggedKeyChars) + "] " +
-                                       Bounded(*entry, kLoggedChars) + ": record skipped, " + refused)
+                                       Bounded(layer.key, StoredAnnotationLayer::kLoggedKeyChars) +
+                                       "] record " + std::to_string(a.record) + " skipped: " + refused)
                                           .c_str());
                 continue;
             }

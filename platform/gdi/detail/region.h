@@ -57,6 +57,8 @@ private:
         std::uint32_t end;
     };
     const int* SpansOf(const Band& band) const { return m_xs.data() + band.first; }
+    // One rectangle that holds the whole of a non-empty region.
+    bool IsRectAround(const Region& other) const;
     bool SameSpans(const Band& a, const Band& b) const;
     // Adds a band under the last one from the spans at m_xs[first, end) (the array's last ones), merging it
     // into the last when they touch and hold the same spans.

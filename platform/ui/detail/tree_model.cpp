@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 namespace winui {
@@ -71,6 +72,87 @@ void TreeModel::Renumber(const std::vector<Id>& siblings, std::size_t from) {
             node->index = i;
 }
 
+bool& TreeModel::SortedFlagOf(Id parent) {
+    if (parent == 0)
+        return m_rootsSorted;
+    return FindMutable(parent)->childrenSorted;
+}
+
+// Whether the list is still in TVI_SORT order with the item just put at `at`.
+void TreeModel::NoteInsertedAt(Id parent, const std::vector<Id>& siblings, std::size_t at) {
+    bool& sorted = SortedFlagOf(parent);
+    if (!sorted)
+        return;
+    const std::string& text = Find(siblings[at])->text;
+    sorted = (at == 0 || !TextLess(text, Find(siblings[at - 1])->text)) &&
+             (at + 1 >= siblings.size() || !TextLess(Find(siblings[at + 1])->text, text));
+}
+
+void TreeModel::Settle() {
+    if (m_unplaced.empty())
+        return;
+    std::unordered_map<Id, std::vector<Id>> unplaced;
+    unplaced.swap(m_unplaced);
+    for (auto& [parent, items] : unplaced)
+        Place(parent, items);
+}
+
+void TreeModel::SettleChildrenOf(Id parent) {
+    const auto found = m_unplaced.find(parent);
+    if (found == m_unplaced.end())
+        return;
+    std::vector<Id> items = std::move(found->second);
+    m_unplaced.erase(found);
+    Place(parent, items);
+}
+
+void TreeModel::Place(Id parent, std::vector<Id>& items) {
+    std::vector<Id>* siblings = SiblingsOf(parent);
+    if (!siblings) { // a parent is deleted only once its children are placed: never here
+        for (Id id : items)
+            m_nodes.erase(id);
+        return;
+    }
+    try {
+        if (SortedFlagOf(parent)) {
+            // One insertion after another puts each new text after every equal one, older ones first: a
+            // stable sort of the new ones merged after the equal old ones gives the same order.
+            using Keyed = std::pair<const std::string*, Id>;
+            const auto keyed = [this](const std::vector<Id>& ids) {
+                std::vector<Keyed> out;
+                out.reserve(ids.size());
+                for (Id id : ids)
+                    out.emplace_back(&Find(id)->text, id);
+                return out;
+            };
+            const auto less = [](const Keyed& a, const Keyed& b) { return TextLess(*a.first, *b.first); };
+            std::vector<Keyed> old = keyed(*siblings), added = keyed(items), merged;
+            std::stable_sort(added.begin(), added.end(), less);
+            merged.reserve(old.size() + added.size());
+            std::merge(old.begin(), old.end(), added.begin(), added.end(), std::back_inserter(merged), less);
+            siblings->resize(merged.size());
+            for (std::size_t i = 0; i < merged.size(); ++i)
+                (*siblings)[i] = merged[i].second;
+            Renumber(*siblings, 0);
+            return;
+        }
+        for (Id& id : items) {
+            const std::string& text = Find(id)->text;
+            std::size_t at = 0;
+            while (at < siblings->size() && !TextLess(text, Find((*siblings)[at])->text))
+                ++at;
+            siblings->insert(siblings->begin() + static_cast<std::ptrdiff_t>(at), id);
+            id = 0;
+            Renumber(*siblings, at);
+        }
+    } catch (const std::bad_alloc&) {
+        for (Id id : items)
+            if (id != 0 && std::find(siblings->begin(), siblings->end(), id) == siblings->end())
+                m_nodes.erase(id);
+        Renumber(*siblings, 0);
+    }
+}
+
 void TreeModel::FillItem(Id id, TVITEMA& out) const {
     out.mask = TVIF_HANDLE | TVIF_STATE | TVIF_PARAM;
     out.hItem = Handle(id);
@@ -108,19 +190,28 @@ HTREEITEM TreeModel::Insert(const TVINSERTSTRUCTA& in) {
         node.selectedImage = in.item.iSelectedImage;
     if (in.item.mask & TVIF_STATE)
         node.state = in.item.state & in.item.stateMask & (TVIS_BOLD | TVIS_CUT | TVIS_EXPANDED);
+    const Id id = m_nextId++;
+    if (in.hInsertAfter == TVI_SORT) {
+        // Placed with the others of its run when the order is next read.
+        try {
+            m_nodes.emplace(id, std::move(node));
+            m_unplaced[parent].push_back(id);
+        } catch (const std::bad_alloc&) {
+            m_nodes.erase(id);
+            return nullptr;
+        }
+        if (m_owner.reset)
+            m_owner.reset();
+        return Handle(id);
+    }
     std::size_t at = siblings->size();
     if (in.hInsertAfter == TVI_FIRST) {
         at = 0;
-    } else if (in.hInsertAfter == TVI_SORT) {
-        at = 0;
-        while (at < siblings->size() && !TextLess(node.text, Find((*siblings)[at])->text))
-            ++at;
     } else if (in.hInsertAfter != TVI_LAST && in.hInsertAfter != nullptr) {
         const Node* after = Find(IdOf(in.hInsertAfter));
         if (after && after->parent == parent)
             at = after->index + 1; // an unknown sibling appends, as TVI_LAST
     }
-    const Id id = m_nextId++;
     try {
         m_nodes.emplace(id, std::move(node));
         siblings->insert(siblings->begin() + static_cast<std::ptrdiff_t>(at), id);
@@ -129,6 +220,7 @@ HTREEITEM TreeModel::Insert(const TVINSERTSTRUCTA& in) {
         return nullptr;
     }
     Renumber(*siblings, at);
+    NoteInsertedAt(parent, *siblings, at);
     if (m_owner.reset)
         m_owner.reset();
     return Handle(id);
@@ -182,6 +274,7 @@ bool TreeModel::Delete(Id item) {
     }
     if (item == 0) {
         m_roots.clear();
+        m_rootsSorted = true;
         m_nodes.clear();
     } else if (gone) {
         const std::size_t at = gone->index;
@@ -206,6 +299,7 @@ bool TreeModel::Delete(Id item) {
 }
 
 bool TreeModel::Select(Id item, UINT action) {
+    Settle();
     if (item != 0 && !Find(item))
         return false;
     if (item == m_caret)
@@ -218,18 +312,25 @@ bool TreeModel::Select(Id item, UINT action) {
     if (Node* node = FindMutable(old))
         node->state &= ~static_cast<UINT>(TVIS_SELECTED);
     m_caret = item;
+    bool opened = false;
     if (Node* node = FindMutable(item)) {
         node->state |= TVIS_SELECTED;
-        for (Id up = node->parent; Node* ancestor = FindMutable(up); up = ancestor->parent)
+        for (Id up = node->parent; Node* ancestor = FindMutable(up); up = ancestor->parent) {
+            opened = opened || !(ancestor->state & TVIS_EXPANDED);
             ancestor->state |= TVIS_EXPANDED;
+        }
     }
-    if (m_owner.reset)
+    // A step within what is open changes two items' looks, not the tree's rows.
+    if (!opened && m_owner.caretMoved)
+        m_owner.caretMoved(old, item);
+    else if (m_owner.reset)
         m_owner.reset();
     Notify(TVN_SELCHANGEDA, action, old, item);
     return true;
 }
 
 bool TreeModel::Expand(Id item, UINT code, bool byUser) {
+    Settle();
     Node* node = FindMutable(item);
     if (!node || node->children.empty())
         return false;
@@ -267,8 +368,11 @@ bool TreeModel::SetItem(const TVITEMA& in) {
     Node* node = FindMutable(id);
     if (!node)
         return false;
-    if (in.mask & TVIF_TEXT)
+    if (in.mask & TVIF_TEXT) {
         node->text = TakeText(in.pszText);
+        if (const std::vector<Id>* siblings = SiblingsOfItem(id); siblings && node->index < siblings->size())
+            NoteInsertedAt(node->parent, *siblings, node->index);
+    }
     if (in.mask & TVIF_PARAM)
         node->data = in.lParam;
     if (in.mask & TVIF_IMAGE)
@@ -414,6 +518,22 @@ TreeModel::Id TreeModel::Next(Id item, UINT relation) const {
 }
 
 bool TreeModel::Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    // A run of sorted insertions stays unplaced through further insertions, and through an item's data, image
+    // or state set or read; an insertion at a given place needs its own parent's children placed, a read of
+    // whether an item has children that item's. Any other message reads or changes the order: all are placed.
+    if (message == TVM_INSERTITEMA && lParam) {
+        const auto& in = *reinterpret_cast<const TVINSERTSTRUCTA*>(lParam);
+        if (in.hInsertAfter != TVI_SORT)
+            SettleChildrenOf(in.hParent == nullptr || in.hParent == TVI_ROOT ? 0 : IdOf(in.hParent));
+    } else if ((message == TVM_SETITEMA || message == TVM_GETITEMA) && lParam) {
+        const auto& item = *reinterpret_cast<const TVITEMA*>(lParam);
+        if (item.mask & TVIF_TEXT && message == TVM_SETITEMA)
+            Settle();
+        else if (item.mask & TVIF_CHILDREN)
+            SettleChildrenOf(IdOf(item.hItem));
+    } else {
+        Settle();
+    }
     switch (message) {
     case TVM_INSERTITEMA:
         result = lParam ? reinterpret_cast<LRESULT>(Insert(*reinterpret_cast<const TVINSERTSTRUCTA*>(lParam))) : 0;
@@ -477,6 +597,9 @@ bool TreeModel::Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& resu
             std::stable_sort(children->begin(), children->end(),
                              [&](Id a, Id b) { return TextLess(Find(a)->text, Find(b)->text); });
             Renumber(*children, 0);
+            SortedFlagOf(IdOf(reinterpret_cast<HTREEITEM>(lParam)) == IdOf(TVI_ROOT)
+                             ? 0
+                             : IdOf(reinterpret_cast<HTREEITEM>(lParam))) = true;
             if (m_owner.reset)
                 m_owner.reset();
         }

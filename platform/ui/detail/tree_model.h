@@ -27,6 +27,9 @@ public:
         // Its place among its siblings, renumbered by every insertion, removal and sort, so walking to a
         // sibling or asking an item's row never searches.
         std::size_t index = 0;
+        // The children stand in TVI_SORT order (as they do while every insertion is sorted), so a sorted
+        // insertion finds its place by halving instead of walking them.
+        bool childrenSorted = true;
     };
 
     // What the owner does for the model: send a notification to the parent (the result of WM_NOTIFY) and
@@ -35,12 +38,20 @@ public:
         std::function<LRESULT(NMHDR& header)> notify;
         std::function<void()> reset;
         std::function<void(Id item)> itemChanged;
+        // The caret moved from one item to another with no item opened on the way: their looks changed, and
+        // the new one comes into view. Without it, the whole tree is shown again.
+        std::function<void(Id from, Id to)> caretMoved;
     };
 
     explicit TreeModel(Owner owner) : m_owner(std::move(owner)) {}
 
     // Handles a tree view message that needs nothing but the data; false for any other message.
     bool Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    // Puts the items of sorted insertions not yet placed among their siblings. A run of TVI_SORT insertions
+    // (a study's thousands of series) waits for the first message that reads or changes the order, and is
+    // then placed in one merge; the result is the order the insertions one by one give. The owner settles
+    // before its view reads the items.
+    void Settle();
 
     // Makes the item the caret item (0: none) with TVN_SELCHANGING, which may refuse, and TVN_SELCHANGED;
     // its ancestors are expanded. False when refused or for a bad item.
@@ -71,6 +82,11 @@ private:
     Node* FindMutable(Id item);
     std::vector<Id>* SiblingsOf(Id parent);
     void Renumber(const std::vector<Id>& siblings, std::size_t from);
+    bool& SortedFlagOf(Id parent);
+    // Places the unplaced children of one parent (those the next message asks for, when it needs no more).
+    void SettleChildrenOf(Id parent);
+    void Place(Id parent, std::vector<Id>& items);
+    void NoteInsertedAt(Id parent, const std::vector<Id>& siblings, std::size_t at);
     Id LastVisibleUnder(Id item) const;
     LRESULT Notify(UINT code, UINT action, Id oldItem, Id newItem);
     void FillItem(Id id, TVITEMA& out) const;
@@ -85,6 +101,9 @@ private:
     Owner m_owner;
     std::unordered_map<Id, Node> m_nodes;
     std::vector<Id> m_roots;
+    bool m_rootsSorted = true;
+    // Items inserted with TVI_SORT and not placed yet, by parent, in the order of their insertion.
+    std::unordered_map<Id, std::vector<Id>> m_unplaced;
     Id m_caret = 0;
     Id m_nextId = 1;
     HIMAGELIST m_images = nullptr;

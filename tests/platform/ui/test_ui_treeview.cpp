@@ -6,6 +6,8 @@
 #include <QTreeView>
 #include <QWidget>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -264,6 +266,83 @@ TEST_F(UiTreeView, SiblingsAndRowsFollowInsertionsRemovalsAndSorts) {
         EXPECT_EQ(m_tree.GetNextSiblingItem(parent), other);
         EXPECT_EQ(m_tree.GetPrevSiblingItem(other), parent);
     }
+}
+
+// TVI_SORT puts an item before the first sibling whose text sorts after its own, ignoring case, so an equal
+// text goes after those already there: runs of sorted insertions, between appends, renamings, sorts and
+// removals that may leave the children out of order, give the order of that rule applied one insertion at a
+// time, whenever the tree is read; and the view lays its rows out once for a run, not once an insertion.
+TEST_F(UiTreeView, RunsOfSortedInsertionsFollowTheRuleOfOneInsertionAtATime) {
+    const auto less = [](const std::string& a, const std::string& b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+        });
+    };
+    m_tree.DeleteAllItems();
+    const HTREEITEM parent = m_tree.InsertItem("parent");
+    std::vector<std::string> expected;
+    std::vector<HTREEITEM> items;
+    unsigned seed = 81;
+    const auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    const auto text = [&] {
+        static const char* const kTexts[] = {"a", "B", "b", "c10", "c2", "C2", "d", "Serie 1", "serie 10"};
+        return std::string(kTexts[next(9)]) + (next(3) == 0 ? "x" : "");
+    };
+    const auto find = [&](const std::string& t) { return std::find(expected.begin(), expected.end(), t); };
+    for (int step = 0; step < 400; ++step) {
+        const unsigned op = next(20);
+        if (op < 14) { // sorted
+            const std::string t = text();
+            auto place = expected.begin();
+            while (place != expected.end() && !less(t, *place))
+                ++place;
+            expected.insert(place, t);
+            ASSERT_NE(m_tree.InsertItem(t.c_str(), parent, TVI_SORT), nullptr);
+        } else if (op < 16) { // appended, or put first: the order may break
+            const std::string t = text();
+            const bool first = op == 15;
+            expected.insert(first ? expected.begin() : expected.end(), t);
+            ASSERT_NE(m_tree.InsertItem(t.c_str(), parent, first ? TVI_FIRST : TVI_LAST), nullptr);
+        } else if (op == 16 && !expected.empty()) { // renamed
+            const std::size_t k = next(static_cast<unsigned>(expected.size()));
+            HTREEITEM item = m_tree.GetChildItem(parent);
+            for (std::size_t i = 0; i < k; ++i)
+                item = m_tree.GetNextSiblingItem(item);
+            expected[k] = text();
+            ASSERT_TRUE(m_tree.SetItemText(item, expected[k].c_str()));
+        } else if (op == 17 && !expected.empty()) { // removed
+            HTREEITEM item = m_tree.GetChildItem(parent);
+            const std::string t = Text(item);
+            ASSERT_TRUE(m_tree.DeleteItem(item));
+            expected.erase(find(t));
+        } else if (op == 18) {
+            std::stable_sort(expected.begin(), expected.end(), less);
+            ASSERT_TRUE(m_tree.SortChildren(parent));
+        } else { // read
+            ASSERT_EQ(Children(parent), expected) << "step " << step;
+        }
+    }
+    EXPECT_EQ(Children(parent), expected);
+
+    // A run of a thousand sorted insertions is shown once.
+    m_tree.DeleteAllItems();
+    PumpPending();
+    const HTREEITEM study = m_tree.InsertItem("study");
+    EXPECT_EQ(ViewShowings(m_tree.m_hWnd,
+                           [&] {
+                               for (int i = 1000; i >= 1; --i)
+                                   m_tree.InsertItem(("Serie n\xB0 - " + std::to_string(i)).c_str(), study,
+                                                     TVI_SORT);
+                           }),
+              1);
+    const std::vector<std::string> series = Children(study);
+    ASSERT_EQ(series.size(), 1000u);
+    EXPECT_TRUE(std::is_sorted(series.begin(), series.end(), less));
+    EXPECT_EQ(series.front(), "Serie n\xB0 - 1");
+    EXPECT_EQ(series[1], "Serie n\xB0 - 10");
 }
 
 // Keys move the caret among the visible items (every level, as shown), a page being the rows the view
