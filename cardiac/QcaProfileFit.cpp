@@ -216,6 +216,7 @@ struct Context {
     double sigma;
     double darkness; // known, or 0: fitted
     int steps;       // known steps of the background
+    double haloSigma; // an unsharp mask's halo, or 0
     double stepAt[kQcaMostSteps] = {};
     double middle;
     double n = 0, sx = 0, sxx = 0, sy = 0, sxy = 0, syy = 0;
@@ -225,8 +226,9 @@ struct Context {
     double sst[kQcaMostSteps][kQcaMostSteps] = {};
 
     Context(const QcaProfileSamples& p, QcaVesselKind k, double s, const QcaProfileKnown& known = {})
-        : profile(p), kind(k), sigma(s), darkness(std::max(0.0, known.darkness)),
-          steps(std::clamp(known.steps, 0, kQcaMostSteps)), middle((p.count - 1) / 2.0) {
+        : profile(p), kind(k), sigma(s), darkness(known.haloSigma > 0 ? 0.0 : std::max(0.0, known.darkness)),
+          steps(known.haloSigma > 0 ? 0 : std::clamp(known.steps, 0, kQcaMostSteps)),
+          haloSigma(std::max(0.0, known.haloSigma)), middle((p.count - 1) / 2.0) {
         for (int a = 0; a < steps; ++a) {
             stepAt[a] = known.stepAt[a];
             step[a].resize(static_cast<std::size_t>(p.count));
@@ -253,10 +255,10 @@ struct Context {
     double X(int i) const { return (i - middle) * profile.step; }
 };
 
-// Solves the n x n system m b = r (n at most kMostTerms) by elimination with partial pivoting; false when
-// it is singular.
+// Solves the n x n system m b = r (n at most N) by elimination with partial pivoting; false when it is
+// singular.
 constexpr int kMostTerms = 3 + kQcaMostSteps;
-bool SolveSmall(int n, double m[kMostTerms][kMostTerms], double r[kMostTerms], double b[kMostTerms]) {
+template <int N> bool SolveSmall(int n, double (&m)[N][N], double (&r)[N], double (&b)[N]) {
     for (int col = 0; col < n; ++col) {
         int pivot = col;
         for (int row = col + 1; row < n; ++row)
@@ -363,7 +365,74 @@ double Determinant3(const double m[3][3]) {
            m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
 }
 
+// The fit of a tube seen through an unsharp mask: the background line, the tube blurred by the chain
+// (negated) and the tube blurred by the chain and the mask's Gaussian, the last two amplitudes free.
+double HaloResidual(const Context& c, double centre, double width, QcaProfileFit* fit) {
+    const double r = std::max(0.0, width / 2);
+    const double reach = r + kGaussianReach * c.haloSigma;
+    const int first = std::max(0, static_cast<int>(std::floor((centre - reach) / c.profile.step + c.middle)));
+    const int last = std::min(c.profile.count - 1,
+                              static_cast<int>(std::ceil((centre + reach) / c.profile.step + c.middle)));
+    const TubeShape tube(c.kind, r, c.sigma), halo(c.kind, r, c.haloSigma);
+    // Sums of the terms 1, x, -tube, halo with each other and with the values.
+    double m[kMostTerms][kMostTerms] = {}, rhs[kMostTerms] = {};
+    m[0][0] = c.n;
+    m[0][1] = c.sx;
+    m[1][1] = c.sxx;
+    rhs[0] = c.sy;
+    rhs[1] = c.sxy;
+    for (int i = first; i <= last; ++i) {
+        const double x = c.X(i), y = c.profile.values[i];
+        const double k = -tube(x - centre), h = halo(x - centre);
+        m[0][2] += k;
+        m[1][2] += x * k;
+        m[2][2] += k * k;
+        m[0][3] += h;
+        m[1][3] += x * h;
+        m[2][3] += k * h;
+        m[3][3] += h * h;
+        rhs[2] += y * k;
+        rhs[3] += y * h;
+    }
+    constexpr int n = 4;
+    for (int row = 1; row < n; ++row)
+        for (int col = 0; col < row; ++col)
+            m[row][col] = m[col][row];
+    double mm[kMostTerms][kMostTerms], rr[kMostTerms], b[kMostTerms] = {};
+    std::copy(&m[0][0], &m[0][0] + kMostTerms * kMostTerms, &mm[0][0]);
+    std::copy(rhs, rhs + kMostTerms, rr);
+    if (!SolveSmall(n, mm, rr, b))
+        return HUGE_VAL;
+    double explained = 0;
+    for (int k = 0; k < n; ++k)
+        explained += b[k] * rhs[k];
+    const double residual = std::max(0.0, c.syy - explained);
+    // The tube's own darkness is what the mask leaves of it far from its borders.
+    const double darkness = b[2] - b[3];
+    if (fit) {
+        *fit = QcaProfileFit{};
+        fit->centre = centre;
+        fit->width = 2 * r;
+        fit->darkness = darkness;
+        fit->halo = darkness > 0 ? b[3] / darkness : 0;
+        fit->background = b[0];
+        fit->slope = b[1];
+        fit->residual = residual;
+        fit->noise =
+            std::max(std::sqrt(residual / std::max(1.0, c.n - (n + 2))), 1e-6 * (std::fabs(b[0]) + 1));
+        // The darkness's variance: the noise's times (e2 - e3)' inverse (e2 - e3).
+        double unit[kMostTerms] = {0, 0, 1, -1}, column[kMostTerms] = {};
+        std::copy(&m[0][0], &m[0][0] + kMostTerms * kMostTerms, &mm[0][0]);
+        const double variance =
+            SolveSmall(n, mm, unit, column) ? fit->noise * fit->noise * (column[2] - column[3]) : 0;
+        fit->contrast = variance > 0 ? darkness / std::sqrt(variance) : (darkness > 0 ? HUGE_VAL : 0);
+    }
+    return darkness > 0 ? residual : c.syy + 1;
+}
+
 double Residual(const Context& c, double centre, double width, QcaProfileFit* fit) {
+    if (c.haloSigma > 0)
+        return HaloResidual(c, centre, width, fit);
     const double r = std::max(0.0, width / 2);
     double sk = 0, sxk = 0, skk = 0, syk = 0;
     // The tube darkens nothing beyond its blur's reach.
@@ -447,6 +516,35 @@ bool QcaSolve3(const double m[3][3], const double r[3], double b[3]) {
     return true;
 }
 
+double QcaFitTerms(int terms, const double* const* values, const double* samples, int count, double* fitted) {
+    if (terms <= 0 || terms > kQcaMostLinearTerms)
+        return HUGE_VAL;
+    double m[kQcaMostLinearTerms][kQcaMostLinearTerms] = {}, rhs[kQcaMostLinearTerms] = {};
+    double b[kQcaMostLinearTerms] = {}, syy = 0;
+    for (int i = 0; i < count; ++i) {
+        syy += samples[i] * samples[i];
+        for (int a = 0; a < terms; ++a) {
+            rhs[a] += values[a][i] * samples[i];
+            for (int c = a; c < terms; ++c)
+                m[a][c] += values[a][i] * values[c][i];
+        }
+    }
+    for (int a = 1; a < terms; ++a)
+        for (int c = 0; c < a; ++c)
+            m[a][c] = m[c][a];
+    double mm[kQcaMostLinearTerms][kQcaMostLinearTerms], rr[kQcaMostLinearTerms];
+    std::copy(&m[0][0], &m[0][0] + kQcaMostLinearTerms * kQcaMostLinearTerms, &mm[0][0]);
+    std::copy(rhs, rhs + kQcaMostLinearTerms, rr);
+    if (!SolveSmall(terms, mm, rr, b))
+        return HUGE_VAL;
+    double explained = 0;
+    for (int a = 0; a < terms; ++a)
+        explained += b[a] * rhs[a];
+    if (fitted)
+        std::copy(b, b + terms, fitted);
+    return std::max(0.0, syy - explained);
+}
+
 double QcaTubeDarkness(QcaVesselKind kind, double x, double r, double sigma) {
     return TubeShape(kind, r, sigma)(x);
 }
@@ -518,10 +616,10 @@ QcaBackgroundStep FindBackgroundStep(const QcaProfileSamples& profile, const Qca
 }
 
 double TubeResidual(const QcaProfileSamples& profile, QcaVesselKind kind, double sigma, double centre,
-                    double width, QcaProfileFit* fit) {
+                    double width, QcaProfileFit* fit, const QcaProfileKnown& known) {
     if (!profile.values || profile.count < 8)
         return HUGE_VAL;
-    const Context c(profile, kind, sigma);
+    const Context c(profile, kind, sigma, known);
     return Residual(c, centre, width, fit);
 }
 

@@ -31,14 +31,20 @@ struct QcaProfileFit {
     // profile): their heights and offsets.
     int steps = 0;
     double step[kQcaMostSteps] = {}, stepAt[kQcaMostSteps] = {};
+    // Seen through an unsharp mask (QcaProfileKnown::haloSigma): the share of the detail it added back,
+    // the tube's picture being (1 + halo) times the blurred tube less halo times its halo's.
+    double halo = 0;
 };
 
 // What is known of a profile beside its samples: the tube's darkness (0: fitted), and the offsets of steps
-// in its background.
+// in its background. With a halo's blur, the profile is taken as stored after an unsharp mask: the tube's
+// picture blurred by that wider Gaussian is a second term, its amplitude fitted (QcaProfileFit::halo); the
+// darkness is then fitted and the background has no steps.
 struct QcaProfileKnown {
     double darkness = 0;
     int steps = 0;
     double stepAt[kQcaMostSteps] = {};
+    double haloSigma = 0; // pixels: the chain's blur and the mask's Gaussian together; 0: no mask
 };
 
 // A step of the background: its offset, and the sum of squares it explains (0: none found).
@@ -70,7 +76,12 @@ QcaBackgroundStep FindBackgroundStep(const QcaProfileSamples& profile, const Qca
 
 // The sum of squared residuals of the best background and amplitude for a given centre and width.
 double TubeResidual(const QcaProfileSamples& profile, QcaVesselKind kind, double sigma, double centre,
-                    double width, QcaProfileFit* fit = nullptr);
+                    double width, QcaProfileFit* fit = nullptr, const QcaProfileKnown& known = {});
+
+// The least-squares fit of `count` samples by `terms` terms (values[k][i], at most kQcaMostLinearTerms):
+// the sum of squared residuals, HUGE_VAL when the terms cannot be told apart; the amplitudes in `fitted`.
+constexpr int kQcaMostLinearTerms = 10;
+double QcaFitTerms(int terms, const double* const* values, const double* samples, int count, double* fitted);
 
 // Solves the 3 x 3 normal equations m b = r of a least-squares fit; false when they are singular, or as
 // good as singular: the points do not tell the three terms apart.

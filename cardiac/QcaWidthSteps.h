@@ -10,6 +10,7 @@
 // scaled by the frame's rowScale). Profiles, called stations, lie kQcaStationStep apart along the vessel.
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "cardiac/QcaBackground.h"
@@ -128,10 +129,38 @@ struct QcaModelChoice {
 // The blur, kind and scale whose fits leave the least of the healthy profiles unexplained, counted on the
 // frame's own values: a golden-section search of the blur for each model, then further on the best one.
 // `firstLook` holds the first look's fits every kQcaFirstStride stations; `positive`: the frame holds
-// intensities (all above zero), whose logarithm may be fitted. The healthy stations keep their last fits.
+// intensities (all above zero), whose logarithm may be fitted; `unmasked`: the frame's unsharp mask was
+// undone, and each search's least is taken between its points. The healthy stations keep their last fits.
 QcaModelChoice QcaChooseModel(const QcaProfileSetting& setting, std::vector<QcaStation>& stations,
                               const QcaHealthyVessel& healthy, const std::vector<QcaProfileFit>& firstLook,
-                              bool positive);
+                              bool positive, bool unmasked = false);
+
+// ---- Edge enhancement (QcaUnsharpMask.cpp) ----
+
+// An unsharp mask the frame was stored through, v + amount (v - G * v), G a Gaussian of `radius` pixels.
+struct QcaUnsharpMask {
+    double radius = 0;
+    double amount = 0; // 0: none found
+};
+
+// A blur of `sigma` pixels, isotropic on the frame's pixels, along the station's profile in column pixels.
+double QcaAlongProfile(const QcaStation& st, double sigma, double rowScale);
+
+// The mask the healthy profiles show on the stored frame, read across the healthy stations and fitted with
+// the chosen kind (the stations' last fits the starts): where the fits on the chosen scale at the chosen
+// blur leave an overshoot along the borders that a mask explains in every profile alike, the chain's blur
+// and the mask's radius are searched together on the values or their `logarithm`, and its amount is the
+// profiles' median.
+QcaUnsharpMask QcaMeasureUnsharpMask(const QcaFrameView& stored, const QcaProfileSetting& setting,
+                                     const std::vector<QcaStation>& stations, const QcaHealthyVessel& healthy,
+                                     const QcaModelChoice& choice, bool logarithm);
+
+// The frame with the mask undone about the stations' profiles (`half` samples each side), in `into`, and
+// the view of it in `undone`: the same frame scaled by a power of two to keep the undoing's fractions.
+// False, and nothing changed, where there is nothing to undo.
+bool QcaUndoUnsharpMask(const QcaFrameView& frame, const QcaUnsharpMask& mask,
+                        const std::vector<QcaStation>& stations, int half, std::vector<int16_t>& into,
+                        QcaFrameView& undone);
 
 // Every station fitted with the chosen model and blur, background steps included; on the logarithm's scale
 // each width is then freed of the bias the logarithm of a blurred picture gives a tube of its width.

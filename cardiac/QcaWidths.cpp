@@ -72,21 +72,41 @@ void CQcaAnalysis::MeasureWidths() {
     setting.expected = expected;
     setting.widthLimit = 2 * reach - 4;
     // The profiles are fitted on the frame with its background levelled about the vessel.
+    std::vector<QcaCentrePoint> centreline;
+    for (const QcaStation& st : stations)
+        centreline.push_back(st.at);
     std::vector<int16_t> levelled;
-    {
-        std::vector<QcaCentrePoint> centreline;
-        for (const QcaStation& st : stations)
-            centreline.push_back(st.at);
-        if (LevelBackground(m_samples.data(), m_columns, m_rows, m_rowScale, centreline,
-                            0.5 * expected + kVesselMargin, reach + kInterpolated, levelled))
+    const auto levelAbout = [&](const QcaFrameView& frame) {
+        setting.frame = frame;
+        if (LevelBackground(frame.samples, m_columns, m_rows, m_rowScale, centreline,
+                            0.5 * expected + kVesselMargin, reach + kInterpolated, levelled)) {
             setting.frame.samples = levelled.data();
-    }
+        }
+    };
+    const QcaFrameView stored{m_samples.data(), m_columns, m_rows, m_rowScale};
+    levelAbout(stored);
 
     // Where the vessel runs, then the healthy vessel, then its blur, kind and scale, and every profile
     // fitted with them.
     const std::vector<QcaProfileFit> firstLook = QcaFirstLook(setting, stations);
     const QcaHealthyVessel healthy = QcaFindHealthyVessel(count);
-    const QcaModelChoice choice = QcaChooseModel(setting, stations, healthy, firstLook, positive);
+    QcaModelChoice choice = QcaChooseModel(setting, stations, healthy, firstLook, positive);
+    // A frame stored through an unsharp mask has it undone, as the last of the chain's steps, before the
+    // background is levelled again and the blur, kind and scale chosen anew. The mask works on the stored
+    // values: it is measured on them, and again on their logarithm where the frame undone is pictured so.
+    std::vector<int16_t> unmasked;
+    for (const bool logarithm : {false, true}) {
+        if (logarithm && !choice.model.logarithm)
+            break;
+        const QcaUnsharpMask mask = QcaMeasureUnsharpMask(stored, setting, stations, healthy, choice, logarithm);
+        QcaFrameView undone;
+        if (!QcaUndoUnsharpMask(stored, mask, stations, setting.half, unmasked, undone))
+            break;
+        levelAbout(undone);
+        for (QcaStation& st : stations)
+            st.sampled = false;
+        choice = QcaChooseModel(setting, stations, healthy, firstLook, positive, true);
+    }
     QcaFitProfiles(setting, stations, choice, healthy);
 
     // The widths smoothed as the healthy vessel's scatter asks, against the reference there.
