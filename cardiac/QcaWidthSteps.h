@@ -210,17 +210,20 @@ QcaWidthNoise QcaMeasureWidthNoise(const std::vector<QcaStation>& stations, cons
 // ---- The lowest width (QcaLowestWidth.cpp) ----
 
 // A parabola seen through the blur along the vessel fitted to widths w at stations j about `narrowest`:
-// its lowest point, width and error, or, where the noise could make its curvature, the mean of a floor.
+// its lowest point, width and error, or, where the noise could make its curvature, the mean of a floor; a
+// sharp tip's corner seen through the blur where it explains the widths far better than the parabola, if
+// `corners`: the widths are quiet enough to tell a corner from a parabola.
 struct QcaLowestFit {
     bool valid = false;
     double at = 0; // station, to a fraction
     double width = 0;
     double error = 0;
     double curvature = 0; // of the tip's parabola, per station squared
+    double slope = 0;     // a sharp tip's: its flanks' lesser rise per station; 0: the parabola's tip
     bool flat = false;    // no tip: the mean of a floor
 };
 QcaLowestFit QcaFitLowestWidth(const std::vector<double>& j, const std::vector<double>& w, int narrowest,
-                               double blur, double noise);
+                               double blur, double noise, bool corners = true);
 
 // The widths from `from` to `to` of the seen stations refitted on the logarithm with the tube's darkness
 // known, each going on from its own free fit; left 0 where no tube of that darkness fits.
