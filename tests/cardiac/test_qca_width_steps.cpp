@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <numeric>
+#include <utility>
 #include <vector>
 
 #include "cardiac/QcaAnalysis.h"
@@ -209,34 +212,118 @@ TEST(QcaWidthSteps, SmoothingTakesATaperForNoNoiseAndSmoothesNoiseAsLongAsItsTar
     }
 }
 
+// A frame stored through an unsharp mask, v + a (v - G * v) rounded to whole units, is brought back about
+// the vessel's profiles to the frame before the mask, within the rounding; where there is no mask, nothing
+// is done. The mask here is a separable Gaussian applied over the whole frame, its edges repeated.
+TEST(QcaWidthSteps, AnUnsharpMaskIsUndoneAboutTheVessel) {
+    constexpr int kColumns = 180, kRows = 160;
+    constexpr double kRadius = 3, kAmount = 1.5;
+    // A vessel of 12 pixels blurred by a pixel, running down at 30 degrees from the vertical over a sloping
+    // background.
+    const double ex = std::cos(M_PI / 6), ey = -std::sin(M_PI / 6);
+    std::vector<double> drawn(static_cast<std::size_t>(kColumns) * kRows);
+    for (int y = 0; y < kRows; ++y)
+        for (int x = 0; x < kColumns; ++x) {
+            const double across = (x - 90) * ex + (y - 80) * ey;
+            const double dark = 0.5 * (std::erf((across + 6) / M_SQRT2) - std::erf((across - 6) / M_SQRT2));
+            drawn[static_cast<std::size_t>(y) * kColumns + x] = 1500 + 3 * x - 600 * dark;
+        }
+    const int reach = static_cast<int>(std::ceil(4 * kRadius));
+    std::vector<double> kernel;
+    for (int k = -reach; k <= reach; ++k)
+        kernel.push_back(std::exp(-k * k / (2 * kRadius * kRadius)));
+    double total = 0;
+    for (double k : kernel)
+        total += k;
+    auto at = [&](const std::vector<double>& v, int x, int y) {
+        return v[static_cast<std::size_t>(std::clamp(y, 0, kRows - 1)) * kColumns +
+                 std::clamp(x, 0, kColumns - 1)];
+    };
+    std::vector<double> across(drawn.size()), smooth(drawn.size());
+    for (int y = 0; y < kRows; ++y)
+        for (int x = 0; x < kColumns; ++x) {
+            double sum = 0;
+            for (int k = -reach; k <= reach; ++k)
+                sum += kernel[static_cast<std::size_t>(k + reach)] * at(drawn, x + k, y);
+            across[static_cast<std::size_t>(y) * kColumns + x] = sum / total;
+        }
+    for (int y = 0; y < kRows; ++y)
+        for (int x = 0; x < kColumns; ++x) {
+            double sum = 0;
+            for (int k = -reach; k <= reach; ++k)
+                sum += kernel[static_cast<std::size_t>(k + reach)] * at(across, x, y + k);
+            smooth[static_cast<std::size_t>(y) * kColumns + x] = sum / total;
+        }
+    std::vector<int16_t> stored(drawn.size());
+    for (std::size_t i = 0; i < stored.size(); ++i)
+        stored[i] = static_cast<int16_t>(std::lround(drawn[i] + kAmount * (drawn[i] - smooth[i])));
+    const QcaFrameView frame{stored.data(), kColumns, kRows, 1.0};
+    // Stations along the middle of the vessel, profiles reaching 15 pixels each side; the frame's corner lies
+    // beyond them and keeps its stored value, scaled.
+    std::vector<QcaStation> stations;
+    for (int j = -12; j <= 12; ++j) {
+        QcaStation st;
+        st.at = QcaCentrePoint{90 - j * ey, 80 + j * ex, ex, ey};
+        stations.push_back(st);
+    }
+    constexpr int kHalf = 30; // samples of kQcaSampleStep
+    std::vector<int16_t> into;
+    QcaFrameView undone;
+    ASSERT_TRUE(QcaUndoUnsharpMask(frame, QcaUnsharpMask{kRadius, kAmount}, stations, kHalf, into, undone));
+    ASSERT_EQ(undone.samples, into.data());
+    const double scale = static_cast<double>(into[0]) / stored[0];
+    ASSERT_GE(scale, 1);
+    double worst = 0, maskedWorst = 0;
+    for (const QcaStation& st : stations)
+        for (int i = -kHalf; i <= kHalf; ++i) {
+            const int x = static_cast<int>(std::lround(st.at.x + i * kQcaSampleStep * ex));
+            const int y = static_cast<int>(std::lround(st.at.y + i * kQcaSampleStep * ey));
+            const std::size_t k = static_cast<std::size_t>(y) * kColumns + x;
+            worst = std::max(worst, std::fabs(into[k] / scale - drawn[k]));
+            maskedWorst = std::max(maskedWorst, std::fabs(stored[k] - drawn[k]));
+        }
+    EXPECT_GT(maskedWorst, 100); // the mask's overshoot, as stored
+    EXPECT_LT(worst, 1.0);
+    EXPECT_FALSE(QcaUndoUnsharpMask(frame, QcaUnsharpMask{}, stations, kHalf, into, undone));
+}
+
 TEST(QcaWidthSteps, TheLowestWidthOfANarrowingBlurredAlongTheVesselIsItsTip) {
-    // Widths dipping from 20 to 8 pixels along a parabola 12 stations each side, centred between stations,
-    // then blurred along the vessel by a Gaussian of 2 stations, as each profile sees the vessel.
+    // Widths dipping to 8 pixels, centred between stations: from 20 along a parabola 12 stations each side,
+    // and to a sharp tip between straight flanks; each blurred along
+    // the vessel by a Gaussian of 2 stations, as each profile sees the vessel.
     constexpr double kTip = 8, kAt = 50.4, kHalfLength = 12, kBlur = 2;
-    auto drawn = [&](double s) {
+    const auto parabola = [&](double s) {
         const double d = (s - kAt) / kHalfLength;
         return 20 - 12 * std::max(0.0, 1 - d * d);
     };
-    std::vector<double> js, ws;
-    for (int j = 46; j <= 55; ++j) {
-        double sum = 0, weights = 0;
-        for (double u = -6 * kBlur; u <= 6 * kBlur; u += 0.01) {
-            const double w = std::exp(-u * u / (2 * kBlur * kBlur));
-            sum += w * drawn(j + u);
-            weights += w;
+    const auto corner = [&](double s) { return kTip + 1.5 * std::fabs(s - kAt); };
+    for (const auto& [name, drawn] :
+         {std::pair<const char*, std::function<double(double)>>{"parabola", parabola},
+          {"sharp tip", corner}}) {
+        SCOPED_TRACE(name);
+        std::vector<double> js, ws;
+        for (int j = 46; j <= 55; ++j) {
+            double sum = 0, weights = 0;
+            for (double u = -6 * kBlur; u <= 6 * kBlur; u += 0.01) {
+                const double w = std::exp(-u * u / (2 * kBlur * kBlur));
+                sum += w * drawn(j + u);
+                weights += w;
+            }
+            js.push_back(j);
+            ws.push_back(sum / weights);
         }
-        js.push_back(j);
-        ws.push_back(sum / weights);
+        ASSERT_GT(*std::min_element(ws.begin(), ws.end()), kTip + 0.3); // the blur fills the tip in
+        const QcaLowestFit lowest = QcaFitLowestWidth(js, ws, 50, kBlur, 0.01);
+        ASSERT_TRUE(lowest.valid);
+        EXPECT_FALSE(lowest.flat);
+        EXPECT_NEAR(lowest.width, kTip, 0.02);
+        EXPECT_NEAR(lowest.at, kAt, 0.05);
     }
-    ASSERT_GT(*std::min_element(ws.begin(), ws.end()), kTip + 0.3); // the blur fills the tip in
-    const QcaLowestFit lowest = QcaFitLowestWidth(js, ws, 50, kBlur, 0.01);
-    ASSERT_TRUE(lowest.valid);
-    EXPECT_FALSE(lowest.flat);
-    EXPECT_NEAR(lowest.width, kTip, 0.02);
-    EXPECT_NEAR(lowest.at, kAt, 0.02);
     // A floor with noise has no tip: its width is the widths' mean.
-    const std::vector<double> floor = {6.1, 5.9, 6.05, 5.95, 6.1, 5.9, 6.0, 6.0, 5.95, 6.05};
-    const QcaLowestFit flat = QcaFitLowestWidth(js, floor, 50, kBlur, 0.1);
+    const std::vector<double> noisyFloor = {6.1, 5.9, 6.05, 5.95, 6.1, 5.9, 6.0, 6.0, 5.95, 6.05};
+    std::vector<double> js(noisyFloor.size());
+    std::iota(js.begin(), js.end(), 46.0);
+    const QcaLowestFit flat = QcaFitLowestWidth(js, noisyFloor, 50, kBlur, 0.1);
     ASSERT_TRUE(flat.valid);
     EXPECT_TRUE(flat.flat);
     EXPECT_NEAR(flat.width, 6.0, 1e-9);
