@@ -452,6 +452,12 @@ inline std::vector<Case> Cases() {
              F));
     add(Make("gamma table, unsharp mask 3 px x 1.0: plateau 50%, white noise",
              Enhanced(Plateau(50), Storage::Gamma, 3, 1), W));
+    add(Make("log table, unsharp mask 4 px x 1.5: plateau 50%", Enhanced(Plateau(50), Storage::Log, 4, 1.5),
+             F));
+    add(Make("log table, unsharp mask 3 px x 1.0: V 70%, detector noise",
+             Enhanced(VShaped(70), Storage::Log, 3, 1), D));
+    // A sharp tip between straight flanks.
+    add(Make("V 70% straight flanks of 2 mm, 0.2 mm pixels", SharpV(70, 0.2, 2), F));
     return t;
 }
 
@@ -529,7 +535,8 @@ inline std::vector<Case> MoreCases() {
         s.lesion.at = kOstialFirst;
         add(Make("ostial 50% beginning 2 mm after the first click, 2.0 mm, 0.15 mm pixels", s, F));
     }
-    // Edge-enhanced cine: the tables alone, and the masks of 2 to 4 pixels, 0.5 to 1.5 times.
+    // Edge-enhanced cine: the tables alone, and the masks of 2 to 4 pixels, 0.5 to 1.5 times; the corners of
+    // that range under detector noise.
     for (const Storage storage : {Storage::Log, Storage::Gamma}) {
         const std::string table = storage == Storage::Log ? "log" : "gamma";
         add(Make(table + " table to 8 bits: plateau 50%", Enhanced(Plateau(50), storage, 0, 0), F));
@@ -540,18 +547,23 @@ inline std::vector<Case> MoreCases() {
                               table.c_str(), radius, amount);
                 const Scene s = Enhanced(Plateau(50), storage, radius, amount);
                 const bool inTest = (storage == Storage::Log && radius == 3 && amount == 1.5) ||
-                                    (storage == Storage::Gamma && radius == 4 && amount == 1.0);
+                                    (storage == Storage::Gamma && radius == 4 && amount == 1.0) ||
+                                    (storage == Storage::Log && radius == 4 && amount == 1.5);
                 const bool noisyInTest = storage == Storage::Gamma && radius == 3 && amount == 1.0;
-                const bool failing = storage == Storage::Log && radius == 4 && amount == 1.5;
-                if (!inTest && !failing)
+                if (!inTest)
                     add(Make(n, s, F));
                 if (!noisyInTest)
                     add(Make(std::string(n) + ", white noise", s, W));
+                if (radius != 3 && amount != 1.0)
+                    add(Make(std::string(n) + ", detector noise", s, D));
             }
         add(Make(table + " table, unsharp mask 3 px x 1.0: V 70%", Enhanced(VShaped(70), storage, 3, 1), F));
         add(Make(table + " table, unsharp mask 3 px x 1.0: healthy, white noise",
                  Enhanced(Vessel(), storage, 3, 1), W, Expect::Healthy));
     }
+    add(Make("gamma table, unsharp mask 3 px x 1.0: V 70%, detector noise",
+             Enhanced(VShaped(70), Storage::Gamma, 3, 1), D));
+    add(Make("V 70% straight flanks of 1.5 mm, 0.15 mm pixels", SharpV(70, 0.15, 1.5), F));
     return t;
 }
 
@@ -589,10 +601,8 @@ inline std::vector<Case> CasesToMend() {
     // A lesion from the first click under noise, against the ends' mean.
     add(EndsReference(Make("ostial 50% beginning at the first click, against the ends' mean, detector noise",
                            PlateauAt(50, 4.5), D)));
-    // A sharp V's tip, noise-free and under correlated noise; a short plateau's floor within 0.03 mm.
-    add(Make("V 70% straight flanks of 2 mm, 0.2 mm pixels", SharpV(70, 0.2, 2), F));
+    // A sharp V's tip under correlated noise; a short plateau's floor within 0.03 mm.
     add(Make("V 70% straight flanks of 2 mm, 0.2 mm pixels, detector noise", SharpV(70, 0.2, 2), D));
-    add(Make("V 70% straight flanks of 1.5 mm, 0.15 mm pixels", SharpV(70, 0.15, 1.5), F));
     add(Make("V 70% straight flanks of 1.5 mm, 0.15 mm pixels, N=1000", Counted(SharpV(70, 0.15, 1.5), 1000),
              C));
     add(WithMinimumTolerance(
@@ -608,13 +618,6 @@ inline std::vector<Case> CasesToMend() {
     // The heart's motion across a V under correlated noise.
     add(Make("motion 0.8 mm at 90 deg: V 70%, 0.15 mm pixels, detector noise",
              Moving(VShaped(70, 0.15), 0.8, 90), D));
-    // Edge-enhanced cine: the strongest mask noise-free; a V under correlated noise.
-    add(Make("log table, unsharp mask 4 px x 1.5: plateau 50%", Enhanced(Plateau(50), Storage::Log, 4, 1.5),
-             F));
-    add(Make("log table, unsharp mask 3 px x 1.0: V 70%, detector noise",
-             Enhanced(VShaped(70), Storage::Log, 3, 1), D));
-    add(Make("gamma table, unsharp mask 3 px x 1.0: V 70%, detector noise",
-             Enhanced(VShaped(70), Storage::Gamma, 3, 1), D));
     // A healthy vessel said too noisy when its figures are right, at fluoroscopy's levels too.
     add(StrictVerdicts(Make("healthy 3.0 mm, fluoroscopy CNR 10, no verdict on right figures", Vessel(), X,
                             Expect::Healthy, 10)));
