@@ -18,9 +18,11 @@ constexpr double kFloorDepth = 0.1;     // of the reference: how far above a tip
 constexpr double kFloorLonger = 1.5;    // times the stations a tip's parabola keeps there: a floor
 constexpr double kStandsOut = 3;        // scatters of its floor a tip lies below it
 constexpr double kLowestSameWidth = 0.01; // pixels
+constexpr double kFlatterEvidence = 0.5;  // of the parabola's residual a flatter tip's must leave at most
 constexpr double kCornerEvidence = 0.5;   // of the parabola's residual a sharp tip's must leave at most
 constexpr double kCornerNoises = 9;       // squared noises more that the parabola must leave than a corner
-constexpr double kCornerReach = 2; // stations each side of the parabola's lowest point a corner is sought
+constexpr double kCornerReach =
+    2; // stations each side of the parabola's lowest point a corner or a flatter tip's is sought
 constexpr double kCornerSteps[] = {0.25, 0.05, 0.01}; // stations: the corner's search, then about its best
 
 // The mean of x where above zero, x Gaussian about d with sd `blur`: a flank rising from a sharp tip seen
@@ -220,6 +222,39 @@ int FirstOfSameWidth(std::vector<QcaStation>& stations, int narrowest, int stret
     return narrowest;
 }
 
+// The widths about a tip at `lowest.at` fitted with a quartic term besides the parabola's, both seen through
+// the blur (d^4 turns into d^4 + 6 d^2 b^2 + 3 b^4): where the tip is flatter than the parabola (a positive
+// quartic term) and the quartic explains the widths far better than the parabola's `residual`, its lowest
+// point is the lowest width, and its residual the one to beat.
+void FlatterTip(const std::vector<double>& j, const std::vector<double>& w, double blur, double& residual,
+                QcaLowestFit& lowest) {
+    std::vector<double> t[4];
+    const double b2 = blur * blur;
+    for (const double station : j) {
+        const double d = station - lowest.at;
+        t[0].push_back(1);
+        t[1].push_back(d);
+        t[2].push_back(d * d + b2);
+        t[3].push_back(d * d * d * d + 6 * d * d * b2 + 3 * b2 * b2);
+    }
+    const double* columns[4] = {t[0].data(), t[1].data(), t[2].data(), t[3].data()};
+    double q[4];
+    const double flatter = QcaFitTerms(4, columns, w.data(), static_cast<int>(w.size()), q);
+    if (!(flatter < kFlatterEvidence * residual && q[3] > 0))
+        return;
+    double least = q[0], at = 0;
+    for (double d = -kCornerReach; d <= kCornerReach; d += kCornerSteps[2]) {
+        const double v = q[0] + q[1] * d + q[2] * d * d + q[3] * d * d * d * d;
+        if (v < least) {
+            least = v;
+            at = d;
+        }
+    }
+    lowest.width = least;
+    lowest.at += at;
+    residual = flatter;
+}
+
 } // namespace
 
 QcaLowestFit QcaFitLowestWidth(const std::vector<double>& j, const std::vector<double>& w, int narrowest,
@@ -288,12 +323,15 @@ QcaLowestFit QcaFitLowestWidth(const std::vector<double>& j, const std::vector<d
     }
     const double own = std::sqrt(residual / std::max(1.0, static_cast<double>(j.size()) - 3));
     lowest.error = std::max(noise, own) * std::sqrt(std::max(0.0, inverse));
+    if (!corners || j.size() < 6)
+        return lowest;
+    // A short floor, or a tip flatter than a parabola, seen through the blur: the parabola reads its
+    // flattening as a sharper tip, and its width below the floor's.
+    FlatterTip(j, w, blur, residual, lowest);
     // A sharp tip (straight flanks meeting) seen through the blur is no parabola: the parabola's lowest
     // width lies above the tip by about the flanks' slope times the blur. Where the widths are quiet enough
     // to tell the two apart, the corner is taken where it explains them far better, by more than the noise
     // could.
-    if (!corners || j.size() < 6)
-        return lowest;
     struct Corner {
         double at = 0, residual = HUGE_VAL, inverse = 0, c[3] = {};
     } best;

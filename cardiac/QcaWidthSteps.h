@@ -210,9 +210,10 @@ QcaWidthNoise QcaMeasureWidthNoise(const std::vector<QcaStation>& stations, cons
 // ---- The lowest width (QcaLowestWidth.cpp) ----
 
 // A parabola seen through the blur along the vessel fitted to widths w at stations j about `narrowest`:
-// its lowest point, width and error, or, where the noise could make its curvature, the mean of a floor; a
-// sharp tip's corner seen through the blur where it explains the widths far better than the parabola, if
-// `corners`: the widths are quiet enough to tell a corner from a parabola.
+// its lowest point, width and error, or, where the noise could make its curvature, the mean of a floor. If
+// `corners` (the widths are quiet enough to tell the shapes apart), a tip flatter than the parabola (a short
+// floor) is read with a quartic term, and a sharp tip as a corner, each seen through the blur, where they
+// explain the widths far better; a flatter tip keeps the parabola's error.
 struct QcaLowestFit {
     bool valid = false;
     double at = 0; // station, to a fraction

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <numeric>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -289,7 +290,7 @@ TEST(QcaWidthSteps, AnUnsharpMaskIsUndoneAboutTheVessel) {
 
 TEST(QcaWidthSteps, TheLowestWidthOfANarrowingBlurredAlongTheVesselIsItsTip) {
     // Widths dipping to 8 pixels, centred between stations: from 20 along a parabola 12 stations each side,
-    // and to a sharp tip between straight flanks; each blurred along
+    // to a sharp tip between straight flanks, and to a short floor; each blurred along
     // the vessel by a Gaussian of 2 stations, as each profile sees the vessel.
     constexpr double kTip = 8, kAt = 50.4, kHalfLength = 12, kBlur = 2;
     const auto parabola = [&](double s) {
@@ -312,12 +313,38 @@ TEST(QcaWidthSteps, TheLowestWidthOfANarrowingBlurredAlongTheVesselIsItsTip) {
             js.push_back(j);
             ws.push_back(sum / weights);
         }
-        ASSERT_GT(*std::min_element(ws.begin(), ws.end()), kTip + 0.3); // the blur fills the tip in
+        // The blur fills the tip in; a parabola alone reads a sharp tip wide.
+        ASSERT_GT(*std::min_element(ws.begin(), ws.end()), kTip + 0.3);
+        if (std::string(name) != "parabola") {
+            ASSERT_GT(QcaFitLowestWidth(js, ws, 50, kBlur, 0.01, false).width, kTip + 0.1);
+        }
         const QcaLowestFit lowest = QcaFitLowestWidth(js, ws, 50, kBlur, 0.01);
         ASSERT_TRUE(lowest.valid);
         EXPECT_FALSE(lowest.flat);
         EXPECT_NEAR(lowest.width, kTip, 0.02);
         EXPECT_NEAR(lowest.at, kAt, 0.05);
+    }
+    // A floor of 5 stations between flanks rising as a raised cosine over 8, seen through a blur of 1.3
+    // stations over the 7 stations a quiet narrowing's fit keeps, is read at its floor; a parabola alone
+    // reads it narrow.
+    {
+        constexpr double kFloorBlur = 1.3;
+        std::vector<double> js, ws;
+        for (int j = 47; j <= 53; ++j) {
+            double sum = 0, weights = 0;
+            for (double u = -6 * kFloorBlur; u <= 6 * kFloorBlur; u += 0.01) {
+                const double w = std::exp(-u * u / (2 * kFloorBlur * kFloorBlur));
+                const double d = std::min(8.0, std::max(0.0, std::fabs(j + u - kAt) - 2.5));
+                sum += w * (kTip + 6 * (1 - std::cos(M_PI * d / 8)));
+                weights += w;
+            }
+            js.push_back(j);
+            ws.push_back(sum / weights);
+        }
+        ASSERT_LT(QcaFitLowestWidth(js, ws, 50, kFloorBlur, 0.01, false).width, kTip - 0.1);
+        const QcaLowestFit lowest = QcaFitLowestWidth(js, ws, 50, kFloorBlur, 0.01);
+        ASSERT_TRUE(lowest.valid);
+        EXPECT_NEAR(lowest.width, kTip, 0.05);
     }
     // A floor with noise has no tip: its width is the widths' mean.
     const std::vector<double> noisyFloor = {6.1, 5.9, 6.05, 5.95, 6.1, 5.9, 6.0, 6.0, 5.95, 6.05};
