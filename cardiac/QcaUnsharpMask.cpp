@@ -41,11 +41,15 @@ std::vector<HealthyProfile> SeenHealthy(const QcaFrameView& stored, const QcaPro
     for (int j : healthy.stations) {
         const QcaStation& st = stations[static_cast<std::size_t>(j)];
         HealthyProfile p{&st, {}, QcaAlongProfile(st, 1.0, stored.rowScale)};
-        std::vector<double> values;
-        if (QcaSeen(st) &&
-            QcaSampleProfile(stored, st.at.x, st.at.y, st.at.ex, st.at.ey, setting.half, kQcaSampleStep,
-                             kQcaProfileLines, kQcaLineSpacing, values) &&
-            (logarithm ? QcaLogarithmOf(values, p.values) : (p.values = values, true)))
+        if (!QcaSeen(st))
+            continue;
+        // The station's own samples where they were read on the stored frame (no background levelled).
+        std::vector<double> read;
+        const bool own = st.sampled && setting.frame.samples == stored.samples;
+        const std::vector<double>& values = own ? st.samples : read;
+        if ((own || QcaSampleProfile(stored, st.at.x, st.at.y, st.at.ex, st.at.ey, setting.half,
+                                     kQcaSampleStep, kQcaProfileLines, kQcaLineSpacing, read)) &&
+            !values.empty() && (logarithm ? QcaLogarithmOf(values, p.values) : (p.values = values, true)))
             seen.push_back(std::move(p));
     }
     return seen;
@@ -79,42 +83,71 @@ double MaskedResidual(const QcaProfileSetting& setting, const std::vector<Health
     return total;
 }
 
-// The linear fit of a profile's samples about its last fit: the background's line, the tube and its changes
-// with the width, the centre and the blur, to first and second order (which take up a fit gone sharper to
-// mimic the mask, and a blur that is not quite Gaussian: the focal spot's square, the heart's motion), and
-// the halo of a mask of `radius`; the samples of one `side` of the middle only (-1, 1), or all (0). The
-// mask's amount comes back, 0 where no darkness is left.
-double HaloAmount(const HealthyProfile& p, QcaVesselKind kind, double radius, int side, double& residual,
-                  double& plain) {
-    constexpr int kPlainTerms = 7, kTerms = kPlainTerms + 1;
+// The linear terms of a profile's fit about its station's last fit: the background's line, the tube and its
+// changes with the width, the centre and the blur, to first and second order (which take up a fit gone
+// sharper to mimic the mask, and a blur that is not quite Gaussian: the focal spot's square, the heart's
+// motion). They do not change with the mask's radius: taken once a profile.
+constexpr int kPlainTerms = 7, kTerms = kPlainTerms + 1;
+struct ProfileTerms {
+    const HealthyProfile* profile;
+    std::vector<double> x, values, columns[kPlainTerms];
+    double plain = HUGE_VAL; // the residual of the plain terms over all the samples
+};
+ProfileTerms TermsOf(const HealthyProfile& p, QcaVesselKind kind) {
     const QcaStation& st = *p.station;
     const int count = static_cast<int>(p.values.size());
     const double c = st.fit.centre, r = st.fit.width / 2, s = st.sigma;
     const double dr = std::max(0.05, 0.02 * r), ds = 0.2 * s, dc = 0.05;
-    const double halo = radius * p.along, wide = std::sqrt(s * s + halo * halo);
-    std::vector<double> terms[kTerms], values;
+    ProfileTerms t{&p, {}, p.values, {}};
     for (int i = 0; i < count; ++i) {
         const double x = (i - (count - 1) / 2.0) * kQcaSampleStep - c;
-        if (x * side < 0)
-            continue;
         const double k = QcaTubeDarkness(kind, x, r, s);
         const double wider = QcaTubeDarkness(kind, x, r, s + ds),
                      sharper = QcaTubeDarkness(kind, x, r, s - ds);
-        values.push_back(p.values[static_cast<std::size_t>(i)]);
-        terms[0].push_back(1);
-        terms[1].push_back(x);
-        terms[2].push_back(k);
-        terms[3].push_back(QcaTubeDarkness(kind, x, r + dr, s) - QcaTubeDarkness(kind, x, r - dr, s));
-        terms[4].push_back(QcaTubeDarkness(kind, x - dc, r, s) - QcaTubeDarkness(kind, x + dc, r, s));
-        terms[5].push_back(wider - sharper);
-        terms[6].push_back(wider - 2 * k + sharper);
-        terms[7].push_back(QcaTubeDarkness(kind, x, r, wide));
+        t.x.push_back(x);
+        t.columns[0].push_back(1);
+        t.columns[1].push_back(x);
+        t.columns[2].push_back(k);
+        t.columns[3].push_back(QcaTubeDarkness(kind, x, r + dr, s) - QcaTubeDarkness(kind, x, r - dr, s));
+        t.columns[4].push_back(QcaTubeDarkness(kind, x - dc, r, s) - QcaTubeDarkness(kind, x + dc, r, s));
+        t.columns[5].push_back(wider - sharper);
+        t.columns[6].push_back(wider - 2 * k + sharper);
+    }
+    const double* columns[kPlainTerms];
+    for (int k = 0; k < kPlainTerms; ++k)
+        columns[k] = t.columns[k].data();
+    t.plain = QcaFitTerms(kPlainTerms, columns, t.values.data(), count, nullptr);
+    return t;
+}
+
+// The halo of a mask of `radius` (pixels along the vessel's run) beside the profile's tube.
+std::vector<double> HaloOf(const ProfileTerms& t, QcaVesselKind kind, double radius) {
+    const QcaStation& st = *t.profile->station;
+    const double halo = radius * t.profile->along, wide = std::sqrt(st.sigma * st.sigma + halo * halo);
+    std::vector<double> column;
+    for (const double x : t.x)
+        column.push_back(QcaTubeDarkness(kind, x, st.fit.width / 2, wide));
+    return column;
+}
+
+// The profile's terms and the `halo` fitted to its samples on one `side` of the middle (-1, 1), or all (0):
+// the mask's amount, 0 where no darkness is left; the residuals with and without the halo.
+double HaloAmount(const ProfileTerms& t, const std::vector<double>& halo, int side, double& residual,
+                  double& plain) {
+    std::vector<double> picked[kTerms], values;
+    for (std::size_t i = 0; i < t.x.size(); ++i) {
+        if (t.x[i] * side < 0)
+            continue;
+        for (int k = 0; k < kPlainTerms; ++k)
+            picked[k].push_back(t.columns[k][i]);
+        picked[kPlainTerms].push_back(halo[i]);
+        values.push_back(t.values[i]);
     }
     const double* columns[kTerms];
     for (int k = 0; k < kTerms; ++k)
-        columns[k] = terms[k].data();
+        columns[k] = picked[k].data();
     const int n = static_cast<int>(values.size());
-    plain = QcaFitTerms(kPlainTerms, columns, values.data(), n, nullptr);
+    plain = side == 0 ? t.plain : QcaFitTerms(kPlainTerms, columns, values.data(), n, nullptr);
     double b[kTerms] = {};
     residual = QcaFitTerms(kTerms, columns, values.data(), n, b);
     // The tube's picture is -d (1 + a) K + d a K_wide.
@@ -127,17 +160,20 @@ double HaloAmount(const HealthyProfile& p, QcaVesselKind kind, double radius, in
 // profiles' scatter about their median (the noise, or a shape the tube does not quite have, scatters it about
 // zero), and each side fitted apart must show it: a band or an edge beside the vessel darkens one side only.
 double DetectedRadius(const std::vector<HealthyProfile>& profiles, QcaVesselKind kind) {
+    std::vector<ProfileTerms> terms;
+    for (const HealthyProfile& p : profiles)
+        terms.push_back(TermsOf(p, kind));
     double bestRadius = 0, bestResidual = HUGE_VAL;
     for (const double radius : kTrialRadii) {
         double plain = 0, masked = 0;
-        std::vector<double> both, sides[2];
-        for (const HealthyProfile& p : profiles) {
+        std::vector<double> both;
+        std::vector<std::vector<double>> halos;
+        for (const ProfileTerms& t : terms) {
             double residual, without;
-            both.push_back(HaloAmount(p, kind, radius, 0, residual, without));
+            halos.push_back(HaloOf(t, kind, radius));
+            both.push_back(HaloAmount(t, halos.back(), 0, residual, without));
             masked += residual;
             plain += without;
-            for (int side = 0; side < 2; ++side)
-                sides[side].push_back(HaloAmount(p, kind, radius, 2 * side - 1, residual, without));
         }
         const double amount = QcaMedian(both);
         std::vector<double> deviations;
@@ -145,10 +181,16 @@ double DetectedRadius(const std::vector<HealthyProfile>& profiles, QcaVesselKind
             deviations.push_back(std::fabs(a - amount));
         const double scatter =
             1.4826 * QcaMedian(deviations) / std::sqrt(static_cast<double>(deviations.size()));
-        const bool seen = masked < std::min(plain, bestResidual) && amount >= kLeastAmount &&
-                          amount > kStandsOut * scatter && QcaMedian(sides[0]) >= kLeastAmount / 2 &&
-                          QcaMedian(sides[1]) >= kLeastAmount / 2;
-        if (seen) {
+        if (!(masked < std::min(plain, bestResidual) && amount >= kLeastAmount &&
+              amount > kStandsOut * scatter))
+            continue;
+        std::vector<double> sides[2];
+        for (std::size_t h = 0; h < terms.size(); ++h)
+            for (int side = 0; side < 2; ++side) {
+                double residual, without;
+                sides[side].push_back(HaloAmount(terms[h], halos[h], 2 * side - 1, residual, without));
+            }
+        if (QcaMedian(sides[0]) >= kLeastAmount / 2 && QcaMedian(sides[1]) >= kLeastAmount / 2) {
             bestResidual = masked;
             bestRadius = radius;
         }
