@@ -445,6 +445,8 @@ inline std::vector<Case> Cases() {
     // A short plateau's floor, within 0.03 mm.
     add(WithMinimumTolerance(
         Make("plateau 70% of 1 mm (flanks 1.5 mm), 0.15 mm pixels", Plateau(70, 0.15, 3.0, 4), F), 0.03));
+    add(WithMinimumTolerance(
+        Make("plateau 70% of 1 mm (flanks 1.5 mm), 0.2 mm pixels", Plateau(70, 0.2, 3.0, 4), F), 0.03));
     // Cine stored through a look-up table to 8 bits with its edges enhanced.
     add(Make("log table, unsharp mask 3 px x 1.5: plateau 50%", Enhanced(Plateau(50), Storage::Log, 3, 1.5),
              F));
@@ -564,6 +566,8 @@ inline std::vector<Case> MoreCases() {
     add(Make("gamma table, unsharp mask 3 px x 1.0: V 70%, detector noise",
              Enhanced(VShaped(70), Storage::Gamma, 3, 1), D));
     add(Make("V 70% straight flanks of 1.5 mm, 0.15 mm pixels", SharpV(70, 0.15, 1.5), F));
+    add(WithMinimumTolerance(
+        Make("plateau 70% of 1 mm (flanks 1.5 mm), 0.1 mm pixels", Plateau(70, 0.1, 3.0, 4), F), 0.03));
     return t;
 }
 
@@ -572,8 +576,7 @@ inline std::vector<Case> MoreCases() {
 inline std::vector<Case> CasesToMend() {
     std::vector<Case> t;
     const auto add = [&t](Case c) { t.push_back(std::move(c)); };
-    const Noise F = Noise::Free, W = Noise::White, D = Noise::Detector, C = Noise::Cine,
-                X = Noise::Fluoroscopy;
+    const Noise W = Noise::White, D = Noise::Detector, C = Noise::Cine, X = Noise::Fluoroscopy;
     // A 2.0 mm vessel on 0.15 mm pixels counted at 1,000 and at 250 photons a pixel, the detector blurring
     // a pixel after the counting: right figures said too noisy, then lengths short and tips wide.
     for (const double photons : {1000.0, 250.0}) {
@@ -601,14 +604,10 @@ inline std::vector<Case> CasesToMend() {
     // A lesion from the first click under noise, against the ends' mean.
     add(EndsReference(Make("ostial 50% beginning at the first click, against the ends' mean, detector noise",
                            PlateauAt(50, 4.5), D)));
-    // A sharp V's tip under correlated noise; a short plateau's floor within 0.03 mm.
+    // A sharp V's tip under correlated noise.
     add(Make("V 70% straight flanks of 2 mm, 0.2 mm pixels, detector noise", SharpV(70, 0.2, 2), D));
     add(Make("V 70% straight flanks of 1.5 mm, 0.15 mm pixels, N=1000", Counted(SharpV(70, 0.15, 1.5), 1000),
              C));
-    add(WithMinimumTolerance(
-        Make("plateau 70% of 1 mm (flanks 1.5 mm), 0.2 mm pixels", Plateau(70, 0.2, 3.0, 4), F), 0.03));
-    add(WithMinimumTolerance(
-        Make("plateau 70% of 1 mm (flanks 1.5 mm), 0.1 mm pixels", Plateau(70, 0.1, 3.0, 4), F), 0.03));
     // The first lesions' table under detector-correlated noise.
     add(Make("V 70% 3.0 mm, 0.3 mm pixels, detector noise", VShaped(70, 0.3), D));
     add(Make("near the limit: 0.75 mm in 3.0 mm, 0.2 mm pixels, detector noise", Plateau(75), D,
