@@ -106,6 +106,12 @@ struct QcaHealthyVessel {
 // The healthy vessel of a segment of `count` stations: its ends, where the person clicked on it.
 QcaHealthyVessel QcaFindHealthyVessel(int count);
 
+// The healthy vessel found on the widths of every `stride`-th station (0 where no vessel was seen): at each
+// end, the stretch nearest the click where the widths stay steady about a level near the widest steady one
+// of that half, no longer than the fixed end it replaces. A lesion near a click, or fits gone astray there,
+// are left out; an end without such a stretch keeps its fixed one.
+QcaHealthyVessel QcaFindHealthyVessel(const std::vector<double>& widths, int stride, int count);
+
 // The seen fits' widths on the healthy vessel's stations, in their order.
 std::vector<double> QcaHealthyWidths(const std::vector<QcaStation>& stations,
                                      const QcaHealthyVessel& healthy);

@@ -85,7 +85,10 @@ void CQcaAnalysis::MeasureWidths() {
     // Where the vessel runs, then the healthy vessel, then its blur, kind and scale, and every profile
     // fitted with them.
     const std::vector<QcaProfileFit> firstLook = QcaFirstLook(setting, stations);
-    const QcaHealthyVessel healthy = QcaFindHealthyVessel(count);
+    std::vector<double> firstWidths;
+    for (const QcaProfileFit& fit : firstLook)
+        firstWidths.push_back(fit.valid && fit.contrast >= kQcaMinimumContrast ? fit.width : 0.0);
+    const QcaHealthyVessel healthy = QcaFindHealthyVessel(firstWidths, kQcaFirstStride, count);
     const QcaModelChoice choice = QcaChooseModel(setting, stations, healthy, firstLook, positive);
     QcaFitProfiles(setting, stations, choice, healthy);
 

@@ -435,6 +435,15 @@ inline std::vector<Case> Cases() {
     // A lesion from the first click: the reference is the ends' mean there, and so is the truth.
     add(EndsReference(
         Make("ostial 50% beginning at the first click, against the ends' mean", PlateauAt(50, 4.5), F)));
+    // The same under noise: the healthy vessel is found beside the lesion, not over it.
+    for (const double at : {kOstialFirst, kOstialLast}) {
+        const std::string n = at < 15 ? "ostial 50% beginning 2 mm after the first click, "
+                                      : "ostial 50% ending 2 mm before the last click, ";
+        add(Make(n + "white noise", PlateauAt(50, at), W));
+        add(Make(n + "detector noise", PlateauAt(50, at), D));
+    }
+    add(EndsReference(Make("ostial 50% beginning at the first click, against the ends' mean, detector noise",
+                           PlateauAt(50, 4.5), D)));
     add(Make("tandem: V 50% then plateau 70%", Tandem(9, 20), F));
     add(Make("tandem: plateau 70% then V 50%", Tandem(21, 10), F));
     // What the chain does before the counting: scatter, the focal spot's square, the heart's motion.
@@ -560,8 +569,7 @@ inline std::vector<Case> MoreCases() {
 inline std::vector<Case> CasesToMend() {
     std::vector<Case> t;
     const auto add = [&t](Case c) { t.push_back(std::move(c)); };
-    const Noise F = Noise::Free, W = Noise::White, D = Noise::Detector, C = Noise::Cine,
-                X = Noise::Fluoroscopy;
+    const Noise F = Noise::Free, D = Noise::Detector, C = Noise::Cine, X = Noise::Fluoroscopy;
     // A 2.0 mm vessel on 0.15 mm pixels counted at 1,000 and at 250 photons a pixel, the detector blurring
     // a pixel after the counting: right figures said too noisy, then lengths short and tips wide.
     for (const double photons : {1000.0, 250.0}) {
@@ -579,16 +587,6 @@ inline std::vector<Case> CasesToMend() {
              Scattered(Counted(Plateau(50, 0.15, 2.0), 1000), 0.2), C));
     add(Make("arc 15 mm: 60% on 2.5 mm, 0.15 mm pixels, N=1000",
              Counted(OnArc(Plateau(60, 0.15, 2.5), 15, 20, 1), 1000), C));
-    // Ostial lesions under noise: the healthy vessel's scatter is taken over the lesion.
-    for (const double at : {kOstialFirst, kOstialLast}) {
-        const std::string n = at < 15 ? "ostial 50% beginning 2 mm after the first click, "
-                                      : "ostial 50% ending 2 mm before the last click, ";
-        add(Make(n + "white noise", PlateauAt(50, at), W));
-        add(Make(n + "detector noise", PlateauAt(50, at), D));
-    }
-    // A lesion from the first click under noise, against the ends' mean.
-    add(EndsReference(Make("ostial 50% beginning at the first click, against the ends' mean, detector noise",
-                           PlateauAt(50, 4.5), D)));
     // A sharp V's tip, noise-free and under correlated noise; a short plateau's floor within 0.03 mm.
     add(Make("V 70% straight flanks of 2 mm, 0.2 mm pixels", SharpV(70, 0.2, 2), F));
     add(Make("V 70% straight flanks of 2 mm, 0.2 mm pixels, detector noise", SharpV(70, 0.2, 2), D));

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "cardiac/QcaAnalysis.h"
@@ -174,6 +176,61 @@ private:
     }
     uint64_t m_state = 2024;
 };
+
+// The first look's widths every third station of a 300-station segment, 20 pixels wide, with scatter.
+std::vector<double> FirstLookWidths(double noise,
+                                    std::initializer_list<std::pair<int, double>> changes = {}) {
+    constexpr int kSamples = 100;
+    Normal normal;
+    std::vector<double> widths(kSamples, 20.0);
+    for (const auto& [sample, width] : changes)
+        widths[static_cast<std::size_t>(sample)] = width;
+    for (double& w : widths)
+        w += noise * normal.Next();
+    return widths;
+}
+
+// The stations an end's stretch covers, from the click inwards.
+std::pair<int, int> Stretch(const QcaHealthyVessel& healthy, int end) {
+    const QcaHealthyVessel::Stretch& s = healthy.stretches[static_cast<std::size_t>(end)];
+    return {std::min(s.from, s.to), std::max(s.from, s.to)};
+}
+
+TEST(QcaWidthSteps, TheHealthyVesselIsWhereTheWidthsAreSteadyAtTheirHealthyLevel) {
+    constexpr int kStride = 3, kCount = 298; // 100 widths; a fixed end would be 59 stations
+    // A steady vessel, noisy or not: each end's whole share, as fixed.
+    for (double noise : {0.0, 0.5}) {
+        const QcaHealthyVessel healthy = QcaFindHealthyVessel(FirstLookWidths(noise), kStride, kCount);
+        const QcaHealthyVessel fixed = QcaFindHealthyVessel(kCount);
+        EXPECT_EQ(healthy.stations, fixed.stations) << noise;
+        EXPECT_EQ(Stretch(healthy, 0), Stretch(fixed, 0)) << noise;
+        EXPECT_EQ(Stretch(healthy, 1), Stretch(fixed, 1)) << noise;
+    }
+    // A narrowing whose flank begins 4 widths (12 stations) after the first click: the first end stops
+    // before it, the other keeps its share. Then the same narrowing reaching the click, and fits gone astray
+    // on the first three profiles: the healthy vessel is found beyond them, at the vessel's level.
+    const std::vector<double> nearTheClick = FirstLookWidths(
+        0.5, {{4, 17}, {5, 14}, {6, 11}, {7, 10}, {8, 10}, {9, 10}, {10, 10}, {11, 11}, {12, 14}, {13, 18}});
+    const std::vector<double> fromTheClick =
+        FirstLookWidths(0.5, {{0, 10}, {1, 10}, {2, 10}, {3, 10}, {4, 11}, {5, 14}, {6, 18}});
+    const std::vector<double> astray = FirstLookWidths(0.5, {{0, 28}, {1, 25}, {2, 23}});
+    struct Row {
+        const char* name;
+        const std::vector<double>& widths;
+        int first, last; // of the first end's stretch, in stations
+    };
+    for (const Row& r : {Row{"near the click", nearTheClick, 0, 9},
+                         Row{"from the click", fromTheClick, 21, 79}, Row{"astray", astray, 9, 67}}) {
+        SCOPED_TRACE(r.name);
+        const QcaHealthyVessel healthy = QcaFindHealthyVessel(r.widths, kStride, kCount);
+        ASSERT_EQ(healthy.stretches.size(), 2u);
+        EXPECT_EQ(Stretch(healthy, 0), std::make_pair(r.first, r.last));
+        EXPECT_EQ(Stretch(healthy, 1), Stretch(QcaFindHealthyVessel(kCount), 1));
+        // The blur is measured on the stretches' stations only.
+        for (int j : healthy.stations)
+            EXPECT_TRUE((j >= r.first && j <= r.last) || j >= kCount - 59) << j;
+    }
+}
 
 TEST(QcaWidthSteps, SmoothingTakesATaperForNoNoiseAndSmoothesNoiseAsLongAsItsTargetAsks) {
     constexpr int kCount = 300;
