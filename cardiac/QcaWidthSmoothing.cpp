@@ -253,5 +253,6 @@ QcaWidthNoise QcaMeasureWidthNoise(const std::vector<QcaStation>& stations, cons
     noise.shared =
         single > 0 && std::isfinite(five) ? std::clamp(5 * (five / single) * (five / single), 1.0, 5.0) : 1.0;
     noise.perStation = std::isfinite(single) ? single * ratio * std::sqrt(noise.shared) : 0.0;
+    noise.healthy = std::isfinite(single) ? single : 0.0;
     return noise;
 }

@@ -203,7 +203,8 @@ constexpr double kOstialFirst = 1.5 + 2 + 3, kOstialLast = 30 - kOstialFirst;
 inline std::vector<Case> Cases() {
     std::vector<Case> t;
     const auto add = [&t](Case c) { t.push_back(std::move(c)); };
-    const Noise F = Noise::Free, W = Noise::White, D = Noise::Detector, X = Noise::Fluoroscopy;
+    const Noise F = Noise::Free, W = Noise::White, D = Noise::Detector, C = Noise::Cine,
+                X = Noise::Fluoroscopy;
     // The lesion's shape and the pixel size.
     add(Make("V 50% 3.0 mm, 0.1 mm pixels", VShaped(50, 0.1), F));
     add(Make("V 50% 3.0 mm, 0.2 mm pixels", VShaped(50, 0.2), F));
@@ -429,6 +430,15 @@ inline std::vector<Case> Cases() {
     add(Make("plateau 50%, fluoroscopy CNR 7", Plateau(50), X, Expect::Measured, 7));
     add(Make("healthy 3.0 mm, fluoroscopy CNR 10", Vessel(), X, Expect::Healthy, 10));
     add(Make("healthy 3.0 mm, fluoroscopy CNR 5", Vessel(), X, Expect::Healthy, 5));
+    add(StrictVerdicts(Make("healthy 3.0 mm, fluoroscopy CNR 10, no verdict on right figures", Vessel(), X,
+                            Expect::Healthy, 10)));
+    // A 2.0 mm vessel on 0.15 mm pixels counted at 1,000 photons a pixel, the detector blurring a pixel
+    // after the counting: 13 pixels wide, its widths scatter more than a 3.0 mm vessel's, and its figures
+    // stay right.
+    add(Make("2.0 mm, 0.15 mm pixels, N=1000: healthy", Counted(Vessel(0.15, 2.0), 1000), C,
+             Expect::Healthy));
+    add(Make("2.0 mm, 0.15 mm pixels, N=1000: plateau 50%", Counted(Plateau(50, 0.15, 2.0), 1000), C));
+    add(Make("2.0 mm, 0.15 mm pixels, N=1000: plateau 70%", Counted(Plateau(70, 0.15, 2.0), 1000), C));
     // Ostial and tandem lesions: a lesion 2 mm from a click, the worse of two.
     add(Make("ostial 50% beginning 2 mm after the first click", PlateauAt(50, kOstialFirst), F));
     add(Make("ostial 50% ending 2 mm before the last click", PlateauAt(50, kOstialLast), F));
@@ -561,6 +571,13 @@ inline std::vector<Case> MoreCases() {
         add(Make(table + " table, unsharp mask 3 px x 1.0: healthy, white noise",
                  Enhanced(Vessel(), storage, 3, 1), W, Expect::Healthy));
     }
+    // The 2.0 mm vessel under scatter, and a lesion on a tight arc, counted at 1,000 photons a pixel.
+    add(Make("scatter 20%: 2.0 mm, 0.15 mm pixels, N=1000: healthy",
+             Scattered(Counted(Vessel(0.15, 2.0), 1000), 0.2), C, Expect::Healthy));
+    add(Make("scatter 20%: 2.0 mm, 0.15 mm pixels, N=1000: plateau 50%",
+             Scattered(Counted(Plateau(50, 0.15, 2.0), 1000), 0.2), C));
+    add(Make("arc 15 mm: 60% on 2.5 mm, 0.15 mm pixels, N=1000",
+             Counted(OnArc(Plateau(60, 0.15, 2.5), 15, 20, 1), 1000), C));
     return t;
 }
 
@@ -570,23 +587,18 @@ inline std::vector<Case> CasesToMend() {
     std::vector<Case> t;
     const auto add = [&t](Case c) { t.push_back(std::move(c)); };
     const Noise F = Noise::Free, D = Noise::Detector, C = Noise::Cine, X = Noise::Fluoroscopy;
-    // A 2.0 mm vessel on 0.15 mm pixels counted at 1,000 and at 250 photons a pixel, the detector blurring
-    // a pixel after the counting: right figures said too noisy, then lengths short and tips wide.
-    for (const double photons : {1000.0, 250.0}) {
-        const std::string n =
-            photons == 1000 ? "2.0 mm, 0.15 mm pixels, N=1000: " : "2.0 mm, 0.15 mm pixels, N=250: ";
-        add(Make(n + "healthy", Counted(Vessel(0.15, 2.0), photons), C, Expect::Healthy));
-        add(Make(n + "plateau 50%", Counted(Plateau(50, 0.15, 2.0), photons), C));
-        add(Make(n + "plateau 70%", Counted(Plateau(70, 0.15, 2.0), photons), C));
-        add(Make(n + "V 50%", Counted(VShaped(50, 0.15, 2.0), photons), C));
-        add(Make(n + "V 70%", Counted(VShaped(70, 0.15, 2.0), photons), C));
+    // A 2.0 mm vessel on 0.15 mm pixels, the detector blurring a pixel after the counting: V's tips read wide
+    // at 1,000 photons a pixel; at 250, lengths short and tips wide.
+    add(Make("2.0 mm, 0.15 mm pixels, N=1000: V 50%", Counted(VShaped(50, 0.15, 2.0), 1000), C));
+    add(Make("2.0 mm, 0.15 mm pixels, N=1000: V 70%", Counted(VShaped(70, 0.15, 2.0), 1000), C));
+    {
+        const std::string n = "2.0 mm, 0.15 mm pixels, N=250: ";
+        add(Make(n + "healthy", Counted(Vessel(0.15, 2.0), 250), C, Expect::Healthy));
+        add(Make(n + "plateau 50%", Counted(Plateau(50, 0.15, 2.0), 250), C));
+        add(Make(n + "plateau 70%", Counted(Plateau(70, 0.15, 2.0), 250), C));
+        add(Make(n + "V 50%", Counted(VShaped(50, 0.15, 2.0), 250), C));
+        add(Make(n + "V 70%", Counted(VShaped(70, 0.15, 2.0), 250), C));
     }
-    add(Make("scatter 20%: 2.0 mm, 0.15 mm pixels, N=1000: healthy",
-             Scattered(Counted(Vessel(0.15, 2.0), 1000), 0.2), C, Expect::Healthy));
-    add(Make("scatter 20%: 2.0 mm, 0.15 mm pixels, N=1000: plateau 50%",
-             Scattered(Counted(Plateau(50, 0.15, 2.0), 1000), 0.2), C));
-    add(Make("arc 15 mm: 60% on 2.5 mm, 0.15 mm pixels, N=1000",
-             Counted(OnArc(Plateau(60, 0.15, 2.5), 15, 20, 1), 1000), C));
     // A sharp V's tip, noise-free and under correlated noise; a short plateau's floor within 0.03 mm.
     add(Make("V 70% straight flanks of 2 mm, 0.2 mm pixels", SharpV(70, 0.2, 2), F));
     add(Make("V 70% straight flanks of 2 mm, 0.2 mm pixels, detector noise", SharpV(70, 0.2, 2), D));
@@ -613,9 +625,7 @@ inline std::vector<Case> CasesToMend() {
              Enhanced(VShaped(70), Storage::Log, 3, 1), D));
     add(Make("gamma table, unsharp mask 3 px x 1.0: V 70%, detector noise",
              Enhanced(VShaped(70), Storage::Gamma, 3, 1), D));
-    // A healthy vessel said too noisy when its figures are right, at fluoroscopy's levels too.
-    add(StrictVerdicts(Make("healthy 3.0 mm, fluoroscopy CNR 10, no verdict on right figures", Vessel(), X,
-                            Expect::Healthy, 10)));
+    // A healthy vessel said too noisy when its figures are right, at fluoroscopy's lowest level too.
     add(StrictVerdicts(Make("healthy 3.0 mm, fluoroscopy CNR 5, no verdict on right figures", Vessel(), X,
                             Expect::Healthy, 5)));
     return t;

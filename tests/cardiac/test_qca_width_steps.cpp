@@ -1,8 +1,9 @@
 // The steps of the widths' measurement, each alone (QcaWidthSteps.h): the profile fits find the blur, the
-// vessel's kind and the frame's scale a straight vessel was drawn with, and its width; the smoothing takes
-// a taper for no noise and smooths white noise as long as its target asks, or says the frame too noisy; the
-// lowest width of a narrowing blurred along the vessel is its drawn tip; the cross-section of a lumen below
-// the blur's reach gives its width, unless the healthy vessel's cross-sections scatter too much to tell.
+// vessel's kind and the frame's scale a straight vessel was drawn with, and its width; the healthy vessel
+// is found where the widths are steady at their healthy level; the smoothing takes a taper for no noise and
+// smooths white noise as long as its target asks; the lowest width of a narrowing blurred along the vessel
+// is its drawn tip; the cross-section of a lumen below the blur's reach gives its width, unless the healthy
+// vessel's cross-sections scatter too much to tell; figures are withheld by their error in millimetres.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -243,14 +244,12 @@ TEST(QcaWidthSteps, SmoothingTakesATaperForNoNoiseAndSmoothesNoiseAsLongAsItsTar
     const QcaSmoothing none = QcaChooseSmoothing(WithWidths(taper), healthy, kReference);
     EXPECT_EQ(none.half, 0);
     EXPECT_NEAR(none.spread, 0, 1e-9);
-    EXPECT_FALSE(QcaHealthyTooNoisy(none, healthy.stations.size(), healthy.stations.size()));
     // White noise of 0.5 pixel: smoothing over n widths leaves 0.5 / sqrt(n), under the target from n = 5.
     struct Row {
         double noise;
         int fewest, most; // the smoothing's half-length expected
-        bool tooNoisy;
     };
-    for (const Row& r : {Row{0.5, 2, 3, false}, Row{2.0, 4, 4, true}}) {
+    for (const Row& r : {Row{0.5, 2, 3}, Row{2.0, 4, 4}}) {
         SCOPED_TRACE(r.noise);
         Normal normal;
         std::vector<double> widths;
@@ -261,8 +260,6 @@ TEST(QcaWidthSteps, SmoothingTakesATaperForNoNoiseAndSmoothesNoiseAsLongAsItsTar
         const QcaSmoothing smoothing = QcaChooseSmoothing(stations, healthy, kReference);
         EXPECT_GE(smoothing.half, r.fewest);
         EXPECT_LE(smoothing.half, r.most);
-        EXPECT_EQ(QcaHealthyTooNoisy(smoothing, healthy.stations.size(), healthy.stations.size()),
-                  r.tooNoisy);
     }
 }
 
@@ -346,6 +343,37 @@ TEST(QcaWidthSteps, ALumenBelowTheBlursReachIsMeasuredByItsCrossSectionUnlessThe
     const QcaMinimumVerdict hidden =
         QcaJudgeMinimum(scattered, choice, healthy, lowest, false, kReference, 40, 10);
     EXPECT_TRUE(hidden.noisy);
+}
+
+// Figures are withheld by their error in millimetres against what a reader needs (0.2 mm for a diameter,
+// 5 points for the reduction), whatever the vessel's width in pixels.
+TEST(QcaWidthSteps, FiguresAreUncertainByTheirErrorInMillimetresNotByTheVesselsPixels) {
+    struct Row {
+        const char* name;
+        double minimum, minimumError, reference, referenceError, profileError, mmPerPixel;
+        bool shown, uncertain;
+    };
+    for (const Row& r : {
+             // Errors of a fifth of a pixel on a 3.0 mm vessel of 15 pixels and a 2.0 mm one of 13.
+             Row{"3.0 mm", 7.5, 0.2, 15, 0.1, 0.3, 0.2, true, false},
+             Row{"2.0 mm", 6.5, 0.2, 13, 0.1, 0.3, 0.15, true, false},
+             // A reference uncertain by 0.12 mm: not at 0.2 mm pixels, well within at 0.1.
+             Row{"reference", 7.5, 0.2, 15, 0.6, 0.3, 0.2, true, true},
+             Row{"reference, finer pixels", 7.5, 0.2, 15, 0.6, 0.3, 0.1, true, false},
+             // A minimum, or the profiles its tip is read from, uncertain by 0.12 mm: unless no minimum is
+             // printed (below the limit).
+             Row{"minimum", 7.5, 0.6, 15, 0.1, 0.3, 0.2, true, true},
+             Row{"minimum not printed", 7.5, 0.6, 15, 0.1, 0.3, 0.2, false, false},
+             Row{"profiles", 7.5, 0.2, 15, 0.1, 0.6, 0.2, true, true},
+             Row{"profiles, minimum not printed", 7.5, 0.2, 15, 0.1, 0.6, 0.2, false, false},
+             // Diameters within 0.04 mm on a 1.0 mm vessel leave the reduction uncertain by 4 points.
+             Row{"reduction", 5, 0.4, 10, 0.1, 0.3, 0.1, true, true},
+         }) {
+        EXPECT_EQ(QcaFiguresUncertain(r.minimum, r.minimumError, r.reference, r.referenceError,
+                                      r.profileError, r.mmPerPixel, r.shown),
+                  r.uncertain)
+            << r.name;
+    }
 }
 
 } // namespace
