@@ -571,6 +571,11 @@ inline std::vector<Case> MoreCases() {
         add(Make(table + " table, unsharp mask 3 px x 1.0: healthy, white noise",
                  Enhanced(Vessel(), storage, 3, 1), W, Expect::Healthy));
     }
+    // Ostial lesions counted at 1,000 photons a pixel, the detector blurring a pixel.
+    add(Make("ostial 50% beginning 2 mm after the first click, N=1000",
+             Counted(PlateauAt(50, kOstialFirst), 1000), C));
+    add(Make("ostial 50% ending 2 mm before the last click, N=1000",
+             Counted(PlateauAt(50, kOstialLast), 1000), C));
     // The 2.0 mm vessel under scatter, and a lesion on a tight arc, counted at 1,000 photons a pixel.
     add(Make("scatter 20%: 2.0 mm, 0.15 mm pixels, N=1000: healthy",
              Scattered(Counted(Vessel(0.15, 2.0), 1000), 0.2), C, Expect::Healthy));
