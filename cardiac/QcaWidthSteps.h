@@ -224,12 +224,17 @@ QcaLowest QcaMeasureLowestWidth(const QcaProfileSetting& setting, std::vector<Qc
 
 // Fewer than half the healthy vessel's stations saw a tube: the frame's noise hides the vessel.
 bool QcaHealthyUnseen(std::size_t seen, std::size_t stations);
+// The healthy vessel's profiles are too faint against their noise for a fit to tell its width from its
+// darkness: the widths read wide or narrow together, beyond what their scatter shows.
+bool QcaHealthyTooFaint(const std::vector<QcaStation>& stations, const QcaHealthyVessel& healthy,
+                        QcaVesselKind kind);
 
 // The minimum's verdict: the lowest width and its station, whether the noise hides it, and the narrowest
 // width the blur lets a fit tell there (column pixels). A lumen below that limit is judged by whether a
 // lumen at the limit would have been seen, or by the cross-section its darkness adds up to against the
 // healthy vessel's, looked for within `around` stations of the lowest (`half`: a profile's samples each
-// side). `healthyUnseen`: the healthy vessel's own verdict, which a lumen surely below the limit overrides.
+// side). `healthyHidden`: the healthy vessel's own verdict (unseen or too faint), which a lumen surely below
+// the limit overrides.
 struct QcaMinimumVerdict {
     double width = 0;
     int station = -1;
@@ -238,7 +243,7 @@ struct QcaMinimumVerdict {
 };
 QcaMinimumVerdict QcaJudgeMinimum(const std::vector<QcaStation>& stations, const QcaModelChoice& choice,
                                   const QcaHealthyVessel& healthy, const QcaLowest& lowest,
-                                  bool healthyUnseen, double reference, int half, int around);
+                                  bool healthyHidden, double reference, int half, int around);
 
 // The reference's error (column pixels): the reference is the mean of the widths its end nodes read, at
 // `ends[e]` stations of each end e, each smoothed over `h` stations each side. Their noise is the healthy

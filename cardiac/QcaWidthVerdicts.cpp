@@ -11,6 +11,9 @@
 namespace {
 
 constexpr double kSeenAtSignal = 5; // signal to noise a lumen needs to be found by the fit
+// A profile's contrast at the healthy vessel's centre against its noise below which a fit trades the width
+// against the darkness: fluoroscopy's faintest frames (5 a pixel) give about 10.
+constexpr double kFaintestProfile = 11;
 // What a reader needs of the printed figures, and how many errors their interval spans each side.
 constexpr double kDiameterNeed = 0.2; // mm
 constexpr double kReductionNeed = 5;  // points
@@ -167,9 +170,21 @@ bool QcaHealthyUnseen(std::size_t seen, std::size_t stations) {
     return seen < stations / 2;
 }
 
+bool QcaHealthyTooFaint(const std::vector<QcaStation>& stations, const QcaHealthyVessel& healthy,
+                        QcaVesselKind kind) {
+    std::vector<double> contrast;
+    for (int j : healthy.stations) {
+        const QcaStation& st = stations[static_cast<std::size_t>(j)];
+        if (QcaSeen(st) && st.fit.noise > 0)
+            contrast.push_back(st.fit.darkness * QcaTubeDarkness(kind, 0, st.fit.width / 2, st.sigma) /
+                               st.fit.noise);
+    }
+    return !contrast.empty() && QcaMedian(contrast) < kFaintestProfile;
+}
+
 QcaMinimumVerdict QcaJudgeMinimum(const std::vector<QcaStation>& stations, const QcaModelChoice& choice,
                                   const QcaHealthyVessel& healthy, const QcaLowest& lowest,
-                                  bool healthyUnseen, double reference, int half, int around) {
+                                  bool healthyHidden, double reference, int half, int around) {
     const QcaStation& at = stations[static_cast<std::size_t>(lowest.station)];
     QcaMinimumVerdict verdict;
     verdict.width = at.width;
@@ -190,7 +205,7 @@ QcaMinimumVerdict QcaJudgeMinimum(const std::vector<QcaStation>& stations, const
     }
     // A lumen surely below the limit is said too narrow whatever the healthy vessel's noise: no width is
     // printed for it, and its reduction's bound holds.
-    verdict.noisy = verdict.noisy || (healthyUnseen && !(verdict.width < verdict.limit));
+    verdict.noisy = verdict.noisy || (healthyHidden && !(verdict.width < verdict.limit));
     return verdict;
 }
 

@@ -97,8 +97,9 @@ void CQcaAnalysis::MeasureWidths() {
     const std::vector<double> healthyWidths = QcaHealthyWidths(stations, healthy);
     const double reference = healthyWidths.empty() ? expected : QcaMedian(healthyWidths);
     const QcaSmoothing smoothing = QcaChooseSmoothing(stations, healthy, reference);
-    const bool healthyUnseen = QcaHealthyUnseen(healthyWidths.size(), healthy.stations.size());
-    m_tooNoisy = healthyUnseen;
+    const bool healthyHidden = QcaHealthyUnseen(healthyWidths.size(), healthy.stations.size()) ||
+                               QcaHealthyTooFaint(stations, healthy, choice.model.kind);
+    m_tooNoisy = healthyHidden;
     m_narrowingMargin = std::isfinite(smoothing.spread) ? kNarrowedSpreads * smoothing.spread : 0;
     QcaSmoothWidths(stations, smoothing.half);
 
@@ -120,7 +121,7 @@ void CQcaAnalysis::MeasureWidths() {
         lowest.error = smoothing.spread;
     m_blurSigma = stations[static_cast<std::size_t>(lowest.station)].sigma;
     const QcaMinimumVerdict verdict =
-        QcaJudgeMinimum(stations, choice, healthy, lowest, healthyUnseen, reference, setting.half, around);
+        QcaJudgeMinimum(stations, choice, healthy, lowest, healthyHidden, reference, setting.half, around);
     m_tooNoisy = verdict.noisy;
     // The errors of the figures printed: the lowest width's, and the reference's over the stations of the
     // first three nodes that have a successor and of the last three.

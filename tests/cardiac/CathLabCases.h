@@ -445,15 +445,10 @@ inline std::vector<Case> Cases() {
     // A lesion from the first click: the reference is the ends' mean there, and so is the truth.
     add(EndsReference(
         Make("ostial 50% beginning at the first click, against the ends' mean", PlateauAt(50, 4.5), F)));
-    // The same under noise: the healthy vessel is found beside the lesion, not over it.
-    for (const double at : {kOstialFirst, kOstialLast}) {
-        const std::string n = at < 15 ? "ostial 50% beginning 2 mm after the first click, "
-                                      : "ostial 50% ending 2 mm before the last click, ";
-        add(Make(n + "white noise", PlateauAt(50, at), W));
-        add(Make(n + "detector noise", PlateauAt(50, at), D));
-    }
-    add(EndsReference(Make("ostial 50% beginning at the first click, against the ends' mean, detector noise",
-                           PlateauAt(50, 4.5), D)));
+    // The same under correlated noise: the healthy vessel is found beside the lesion, not over it.
+    add(Make("ostial 50% beginning 2 mm after the first click, detector noise", PlateauAt(50, kOstialFirst),
+             D));
+    add(Make("ostial 50% ending 2 mm before the last click, detector noise", PlateauAt(50, kOstialLast), D));
     add(Make("tandem: V 50% then plateau 70%", Tandem(9, 20), F));
     add(Make("tandem: plateau 70% then V 50%", Tandem(21, 10), F));
     // What the chain does before the counting: scatter, the focal spot's square, the heart's motion.
@@ -571,7 +566,12 @@ inline std::vector<Case> MoreCases() {
         add(Make(table + " table, unsharp mask 3 px x 1.0: healthy, white noise",
                  Enhanced(Vessel(), storage, 3, 1), W, Expect::Healthy));
     }
-    // Ostial lesions counted at 1,000 photons a pixel, the detector blurring a pixel.
+    // Ostial lesions under white noise, from the first click against the ends' mean under correlated noise,
+    // and counted at 1,000 photons a pixel with the detector's blur.
+    add(Make("ostial 50% beginning 2 mm after the first click, white noise", PlateauAt(50, kOstialFirst), W));
+    add(Make("ostial 50% ending 2 mm before the last click, white noise", PlateauAt(50, kOstialLast), W));
+    add(EndsReference(Make("ostial 50% beginning at the first click, against the ends' mean, detector noise",
+                           PlateauAt(50, 4.5), D)));
     add(Make("ostial 50% beginning 2 mm after the first click, N=1000",
              Counted(PlateauAt(50, kOstialFirst), 1000), C));
     add(Make("ostial 50% ending 2 mm before the last click, N=1000",
