@@ -107,6 +107,12 @@ struct QcaHealthyVessel {
 // The healthy vessel of a segment of `count` stations: its ends, where the person clicked on it.
 QcaHealthyVessel QcaFindHealthyVessel(int count);
 
+// The healthy vessel found on the widths of every `stride`-th station (0 where no vessel was seen): at each
+// end, the stretch nearest the click where the widths stay steady about a level near the widest steady one
+// of that half, no longer than the fixed end it replaces. A lesion near a click, or fits gone astray there,
+// are left out; an end without such a stretch keeps its fixed one.
+QcaHealthyVessel QcaFindHealthyVessel(const std::vector<double>& widths, int stride, int count);
+
 // The seen fits' widths on the healthy vessel's stations, in their order.
 std::vector<double> QcaHealthyWidths(const std::vector<QcaStation>& stations,
                                      const QcaHealthyVessel& healthy);
@@ -202,7 +208,8 @@ int QcaNarrowestStation(const std::vector<QcaStation>& stations);
 // rougher the widths run near it than there, and how many neighbouring stations share their noise.
 struct QcaWidthNoise {
     double perStation = 0;
-    double shared = 1; // stations that count as one independent width
+    double shared = 1;  // stations that count as one independent width
+    double healthy = 0; // the healthy widths' own scatter per station
 };
 QcaWidthNoise QcaMeasureWidthNoise(const std::vector<QcaStation>& stations, const QcaHealthyVessel& healthy,
                                    int narrowest, int around);
@@ -248,15 +255,19 @@ QcaLowest QcaMeasureLowestWidth(const QcaProfileSetting& setting, std::vector<Qc
 
 // ---- The verdicts (QcaWidthVerdicts.cpp) ----
 
-// The healthy vessel's widths scatter beyond their target after the longest smoothing, or fewer than half
-// its stations saw a tube: the frame's noise hides the narrowing.
-bool QcaHealthyTooNoisy(const QcaSmoothing& smoothing, std::size_t seen, std::size_t stations);
+// Fewer than half the healthy vessel's stations saw a tube: the frame's noise hides the vessel.
+bool QcaHealthyUnseen(std::size_t seen, std::size_t stations);
+// The healthy vessel's profiles are too faint against their noise for a fit to tell its width from its
+// darkness: the widths read wide or narrow together, beyond what their scatter shows.
+bool QcaHealthyTooFaint(const std::vector<QcaStation>& stations, const QcaHealthyVessel& healthy,
+                        QcaVesselKind kind);
 
 // The minimum's verdict: the lowest width and its station, whether the noise hides it, and the narrowest
 // width the blur lets a fit tell there (column pixels). A lumen below that limit is judged by whether a
 // lumen at the limit would have been seen, or by the cross-section its darkness adds up to against the
 // healthy vessel's, looked for within `around` stations of the lowest (`half`: a profile's samples each
-// side). `healthyNoisy`: the healthy vessel's own verdict, which a lumen surely below the limit overrides.
+// side). `healthyHidden`: the healthy vessel's own verdict (unseen or too faint), which a lumen surely below
+// the limit overrides.
 struct QcaMinimumVerdict {
     double width = 0;
     int station = -1;
@@ -264,5 +275,20 @@ struct QcaMinimumVerdict {
     bool noisy = false;
 };
 QcaMinimumVerdict QcaJudgeMinimum(const std::vector<QcaStation>& stations, const QcaModelChoice& choice,
-                                  const QcaHealthyVessel& healthy, const QcaLowest& lowest, bool healthyNoisy,
-                                  double reference, int half, int around);
+                                  const QcaHealthyVessel& healthy, const QcaLowest& lowest,
+                                  bool healthyHidden, double reference, int half, int around);
+
+// The reference's error (column pixels): the reference is the mean of the widths its end nodes read, at
+// `ends[e]` stations of each end e, each smoothed over `h` stations each side. Their noise is the healthy
+// vessel's, shared between neighbours; and an end that reads wider than the healthy vessel beside it is no
+// vessel's width (fits gone astray, a profile across a branch): the excess is an error too.
+double QcaReferenceError(const std::vector<QcaStation>& stations, const QcaHealthyVessel& healthy,
+                         const std::vector<int> (&ends)[2], const QcaWidthNoise& noise, int h);
+
+// Whether printed figures with these errors (column pixels, `mmPerPixel` the calibration) could be wrong for
+// a reader: the reference's or the minimum's interval of two errors wider than a diameter's tolerance, or
+// the reduction's wider than its points; or one profile's width (`profileError`), which a narrowing's tip
+// is read from, that uncertain. A minimum below the limit is not printed, only a bound on the reduction
+// from the reference: the reference's error alone counts then.
+bool QcaFiguresUncertain(double minimum, double minimumError, double reference, double referenceError,
+                         double profileError, double mmPerPixel, bool minimumShown);

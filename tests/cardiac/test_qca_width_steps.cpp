@@ -1,14 +1,16 @@
 // The steps of the widths' measurement, each alone (QcaWidthSteps.h): the profile fits find the blur, the
-// vessel's kind and the frame's scale a straight vessel was drawn with, and its width; the smoothing takes
-// a taper for no noise and smooths white noise as long as its target asks, or says the frame too noisy; the
-// lowest width of a narrowing blurred along the vessel is its drawn tip; the cross-section of a lumen below
-// the blur's reach gives its width, unless the healthy vessel's cross-sections scatter too much to tell.
+// vessel's kind and the frame's scale a straight vessel was drawn with, and its width; the healthy vessel
+// is found where the widths are steady at their healthy level; the smoothing takes a taper for no noise and
+// smooths white noise as long as its target asks; the lowest width of a narrowing blurred along the vessel
+// is its drawn tip; the cross-section of a lumen below the blur's reach gives its width, unless the healthy
+// vessel's cross-sections scatter too much to tell; figures are withheld by their error in millimetres.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <numeric>
 #include <string>
 #include <utility>
@@ -179,6 +181,61 @@ private:
     uint64_t m_state = 2024;
 };
 
+// The first look's widths every third station of a 300-station segment, 20 pixels wide, with scatter.
+std::vector<double> FirstLookWidths(double noise,
+                                    std::initializer_list<std::pair<int, double>> changes = {}) {
+    constexpr int kSamples = 100;
+    Normal normal;
+    std::vector<double> widths(kSamples, 20.0);
+    for (const auto& [sample, width] : changes)
+        widths[static_cast<std::size_t>(sample)] = width;
+    for (double& w : widths)
+        w += noise * normal.Next();
+    return widths;
+}
+
+// The stations an end's stretch covers, from the click inwards.
+std::pair<int, int> Stretch(const QcaHealthyVessel& healthy, int end) {
+    const QcaHealthyVessel::Stretch& s = healthy.stretches[static_cast<std::size_t>(end)];
+    return {std::min(s.from, s.to), std::max(s.from, s.to)};
+}
+
+TEST(QcaWidthSteps, TheHealthyVesselIsWhereTheWidthsAreSteadyAtTheirHealthyLevel) {
+    constexpr int kStride = 3, kCount = 298; // 100 widths; a fixed end would be 59 stations
+    // A steady vessel, noisy or not: each end's whole share, as fixed.
+    for (double noise : {0.0, 0.5}) {
+        const QcaHealthyVessel healthy = QcaFindHealthyVessel(FirstLookWidths(noise), kStride, kCount);
+        const QcaHealthyVessel fixed = QcaFindHealthyVessel(kCount);
+        EXPECT_EQ(healthy.stations, fixed.stations) << noise;
+        EXPECT_EQ(Stretch(healthy, 0), Stretch(fixed, 0)) << noise;
+        EXPECT_EQ(Stretch(healthy, 1), Stretch(fixed, 1)) << noise;
+    }
+    // A narrowing whose flank begins 4 widths (12 stations) after the first click: the first end stops
+    // before it, the other keeps its share. Then the same narrowing reaching the click, and fits gone astray
+    // on the first three profiles: the healthy vessel is found beyond them, at the vessel's level.
+    const std::vector<double> nearTheClick = FirstLookWidths(
+        0.5, {{4, 17}, {5, 14}, {6, 11}, {7, 10}, {8, 10}, {9, 10}, {10, 10}, {11, 11}, {12, 14}, {13, 18}});
+    const std::vector<double> fromTheClick =
+        FirstLookWidths(0.5, {{0, 10}, {1, 10}, {2, 10}, {3, 10}, {4, 11}, {5, 14}, {6, 18}});
+    const std::vector<double> astray = FirstLookWidths(0.5, {{0, 28}, {1, 25}, {2, 23}});
+    struct Row {
+        const char* name;
+        const std::vector<double>& widths;
+        int first, last; // of the first end's stretch, in stations
+    };
+    for (const Row& r : {Row{"near the click", nearTheClick, 0, 9},
+                         Row{"from the click", fromTheClick, 21, 79}, Row{"astray", astray, 9, 67}}) {
+        SCOPED_TRACE(r.name);
+        const QcaHealthyVessel healthy = QcaFindHealthyVessel(r.widths, kStride, kCount);
+        ASSERT_EQ(healthy.stretches.size(), 2u);
+        EXPECT_EQ(Stretch(healthy, 0), std::make_pair(r.first, r.last));
+        EXPECT_EQ(Stretch(healthy, 1), Stretch(QcaFindHealthyVessel(kCount), 1));
+        // The blur is measured on the stretches' stations only.
+        for (int j : healthy.stations)
+            EXPECT_TRUE((j >= r.first && j <= r.last) || j >= kCount - 59) << j;
+    }
+}
+
 TEST(QcaWidthSteps, SmoothingTakesATaperForNoNoiseAndSmoothesNoiseAsLongAsItsTargetAsks) {
     constexpr int kCount = 300;
     constexpr double kReference = 20; // pixels: the target is 0.24 pixel, the longest smoothing 4 each side
@@ -190,14 +247,12 @@ TEST(QcaWidthSteps, SmoothingTakesATaperForNoNoiseAndSmoothesNoiseAsLongAsItsTar
     const QcaSmoothing none = QcaChooseSmoothing(WithWidths(taper), healthy, kReference);
     EXPECT_EQ(none.half, 0);
     EXPECT_NEAR(none.spread, 0, 1e-9);
-    EXPECT_FALSE(QcaHealthyTooNoisy(none, healthy.stations.size(), healthy.stations.size()));
     // White noise of 0.5 pixel: smoothing over n widths leaves 0.5 / sqrt(n), under the target from n = 5.
     struct Row {
         double noise;
         int fewest, most; // the smoothing's half-length expected
-        bool tooNoisy;
     };
-    for (const Row& r : {Row{0.5, 2, 3, false}, Row{2.0, 4, 4, true}}) {
+    for (const Row& r : {Row{0.5, 2, 3}, Row{2.0, 4, 4}}) {
         SCOPED_TRACE(r.noise);
         Normal normal;
         std::vector<double> widths;
@@ -208,8 +263,6 @@ TEST(QcaWidthSteps, SmoothingTakesATaperForNoNoiseAndSmoothesNoiseAsLongAsItsTar
         const QcaSmoothing smoothing = QcaChooseSmoothing(stations, healthy, kReference);
         EXPECT_GE(smoothing.half, r.fewest);
         EXPECT_LE(smoothing.half, r.most);
-        EXPECT_EQ(QcaHealthyTooNoisy(smoothing, healthy.stations.size(), healthy.stations.size()),
-                  r.tooNoisy);
     }
 }
 
@@ -403,6 +456,37 @@ TEST(QcaWidthSteps, ALumenBelowTheBlursReachIsMeasuredByItsCrossSectionUnlessThe
     const QcaMinimumVerdict hidden =
         QcaJudgeMinimum(scattered, choice, healthy, lowest, false, kReference, 40, 10);
     EXPECT_TRUE(hidden.noisy);
+}
+
+// Figures are withheld by their error in millimetres against what a reader needs (0.2 mm for a diameter,
+// 5 points for the reduction), whatever the vessel's width in pixels.
+TEST(QcaWidthSteps, FiguresAreUncertainByTheirErrorInMillimetresNotByTheVesselsPixels) {
+    struct Row {
+        const char* name;
+        double minimum, minimumError, reference, referenceError, profileError, mmPerPixel;
+        bool shown, uncertain;
+    };
+    for (const Row& r : {
+             // Errors of a fifth of a pixel on a 3.0 mm vessel of 15 pixels and a 2.0 mm one of 13.
+             Row{"3.0 mm", 7.5, 0.2, 15, 0.1, 0.3, 0.2, true, false},
+             Row{"2.0 mm", 6.5, 0.2, 13, 0.1, 0.3, 0.15, true, false},
+             // A reference uncertain by 0.12 mm: not at 0.2 mm pixels, well within at 0.1.
+             Row{"reference", 7.5, 0.2, 15, 0.6, 0.3, 0.2, true, true},
+             Row{"reference, finer pixels", 7.5, 0.2, 15, 0.6, 0.3, 0.1, true, false},
+             // A minimum, or the profiles its tip is read from, uncertain by 0.12 mm: unless no minimum is
+             // printed (below the limit).
+             Row{"minimum", 7.5, 0.6, 15, 0.1, 0.3, 0.2, true, true},
+             Row{"minimum not printed", 7.5, 0.6, 15, 0.1, 0.3, 0.2, false, false},
+             Row{"profiles", 7.5, 0.2, 15, 0.1, 0.6, 0.2, true, true},
+             Row{"profiles, minimum not printed", 7.5, 0.2, 15, 0.1, 0.6, 0.2, false, false},
+             // Diameters within 0.04 mm on a 1.0 mm vessel leave the reduction uncertain by 4 points.
+             Row{"reduction", 5, 0.4, 10, 0.1, 0.3, 0.1, true, true},
+         }) {
+        EXPECT_EQ(QcaFiguresUncertain(r.minimum, r.minimumError, r.reference, r.referenceError,
+                                      r.profileError, r.mmPerPixel, r.shown),
+                  r.uncertain)
+            << r.name;
+    }
 }
 
 } // namespace
