@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -284,6 +285,24 @@ template <int N> bool SolveSmall(int n, double (&m)[N][N], double (&r)[N], doubl
     return std::isfinite(b[0]);
 }
 
+// Mirrors the upper triangle of the normal equations m b = rhs of `n` terms, solves them into b and returns
+// the sum of squares they leave of `syy`; HUGE_VAL where they are singular.
+template <int N>
+double SolveNormal(int n, double (&m)[N][N], const double (&rhs)[N], double syy, double (&b)[N]) {
+    for (int row = 1; row < n; ++row)
+        for (int col = 0; col < row; ++col)
+            m[row][col] = m[col][row];
+    double mm[N][N], rr[N];
+    std::copy(&m[0][0], &m[0][0] + N * N, &mm[0][0]);
+    std::copy(rhs, rhs + N, rr);
+    if (!SolveSmall(n, mm, rr, b))
+        return HUGE_VAL;
+    double explained = 0;
+    for (int k = 0; k < n; ++k)
+        explained += b[k] * rhs[k];
+    return std::max(0.0, syy - explained);
+}
+
 // The fit over a background that may step, or of a tube of known darkness: the line, the steps and, unless
 // known, the tube's amplitude are solved for together. sks holds the tube's sums with each step.
 double SteppedResidual(const Context& c, double r, double centre, double sk, double sxk, double skk,
@@ -316,19 +335,11 @@ double SteppedResidual(const Context& c, double r, double centre, double sk, dou
         m[last][last] = skk;
         rhs[last] = -syk;
     }
-    for (int row = 1; row < n; ++row)
-        for (int col = 0; col < row; ++col)
-            m[row][col] = m[col][row];
     const double syy = known ? c.syy + 2 * a * syk + a * a * skk : c.syy;
-    double mm[kMostTerms][kMostTerms], rr[kMostTerms], b[kMostTerms] = {};
-    std::copy(&m[0][0], &m[0][0] + kMostTerms * kMostTerms, &mm[0][0]);
-    std::copy(rhs, rhs + kMostTerms, rr);
-    if (!SolveSmall(n, mm, rr, b))
+    double b[kMostTerms] = {};
+    const double residual = SolveNormal(n, m, rhs, syy, b);
+    if (!std::isfinite(residual))
         return HUGE_VAL;
-    double explained = 0;
-    for (int k = 0; k < n; ++k)
-        explained += b[k] * rhs[k];
-    const double residual = std::max(0.0, syy - explained);
     const double darkness = known ? a : b[n - 1];
     if (fit) {
         fit->centre = centre;
@@ -348,7 +359,7 @@ double SteppedResidual(const Context& c, double r, double centre, double sk, dou
             fit->contrast = skk > 0 ? a * std::sqrt(skk) / fit->noise : 0;
         } else {
             // The amplitude's variance: the noise's times the last diagonal term of the inverse.
-            double unit[kMostTerms] = {}, column[kMostTerms] = {};
+            double unit[kMostTerms] = {}, column[kMostTerms] = {}, mm[kMostTerms][kMostTerms];
             unit[n - 1] = 1;
             std::copy(&m[0][0], &m[0][0] + kMostTerms * kMostTerms, &mm[0][0]);
             const double variance =
@@ -395,18 +406,10 @@ double HaloResidual(const Context& c, double centre, double width, QcaProfileFit
         rhs[3] += y * h;
     }
     constexpr int n = 4;
-    for (int row = 1; row < n; ++row)
-        for (int col = 0; col < row; ++col)
-            m[row][col] = m[col][row];
-    double mm[kMostTerms][kMostTerms], rr[kMostTerms], b[kMostTerms] = {};
-    std::copy(&m[0][0], &m[0][0] + kMostTerms * kMostTerms, &mm[0][0]);
-    std::copy(rhs, rhs + kMostTerms, rr);
-    if (!SolveSmall(n, mm, rr, b))
+    double b[kMostTerms] = {};
+    const double residual = SolveNormal(n, m, rhs, c.syy, b);
+    if (!std::isfinite(residual))
         return HUGE_VAL;
-    double explained = 0;
-    for (int k = 0; k < n; ++k)
-        explained += b[k] * rhs[k];
-    const double residual = std::max(0.0, c.syy - explained);
     // The tube's own darkness is what the mask leaves of it far from its borders.
     const double darkness = b[2] - b[3];
     if (fit) {
@@ -421,7 +424,7 @@ double HaloResidual(const Context& c, double centre, double width, QcaProfileFit
         fit->noise =
             std::max(std::sqrt(residual / std::max(1.0, c.n - (n + 2))), 1e-6 * (std::fabs(b[0]) + 1));
         // The darkness's variance: the noise's times (e2 - e3)' inverse (e2 - e3).
-        double unit[kMostTerms] = {0, 0, 1, -1}, column[kMostTerms] = {};
+        double unit[kMostTerms] = {0, 0, 1, -1}, column[kMostTerms] = {}, mm[kMostTerms][kMostTerms];
         std::copy(&m[0][0], &m[0][0] + kMostTerms * kMostTerms, &mm[0][0]);
         const double variance =
             SolveSmall(n, mm, unit, column) ? fit->noise * fit->noise * (column[2] - column[3]) : 0;
@@ -529,20 +532,10 @@ double QcaFitTerms(int terms, const double* const* values, const double* samples
                 m[a][c] += values[a][i] * values[c][i];
         }
     }
-    for (int a = 1; a < terms; ++a)
-        for (int c = 0; c < a; ++c)
-            m[a][c] = m[c][a];
-    double mm[kQcaMostLinearTerms][kQcaMostLinearTerms], rr[kQcaMostLinearTerms];
-    std::copy(&m[0][0], &m[0][0] + kQcaMostLinearTerms * kQcaMostLinearTerms, &mm[0][0]);
-    std::copy(rhs, rhs + kQcaMostLinearTerms, rr);
-    if (!SolveSmall(terms, mm, rr, b))
-        return HUGE_VAL;
-    double explained = 0;
-    for (int a = 0; a < terms; ++a)
-        explained += b[a] * rhs[a];
-    if (fitted)
+    const double residual = SolveNormal(terms, m, rhs, syy, b);
+    if (std::isfinite(residual) && fitted)
         std::copy(b, b + terms, fitted);
-    return std::max(0.0, syy - explained);
+    return residual;
 }
 
 double QcaTubeDarkness(QcaVesselKind kind, double x, double r, double sigma) {
@@ -657,53 +650,15 @@ QcaProfileFit FitTubeProfile(const QcaProfileSamples& profile, QcaVesselKind kin
     }
     if (!std::isfinite(bestCost))
         return best;
-    // Nelder-Mead over centre and width from the best coarse point.
-    struct Vertex {
-        double x[2];
-        double f;
-    };
-    Vertex s[3];
-    // Going on from a neighbour's fit the answer is near: a small first step.
+    // Nelder-Mead over centre and width from the best coarse point. Going on from a neighbour's fit the
+    // answer is near: a small first step.
     const double dc = start ? 0.1 : std::max(0.25, centreRange / 5),
                  dw = start ? std::max(0.02, 0.02 * bestWidth) : std::max(0.1, 0.1 * bestWidth);
-    s[0] = {{bestCentre, bestWidth}, bestCost};
-    s[1] = {{bestCentre + dc, bestWidth}, cost(bestCentre + dc, bestWidth)};
-    s[2] = {{bestCentre, bestWidth + dw}, cost(bestCentre, bestWidth + dw)};
-    for (int iteration = 0; iteration < 120; ++iteration) {
-        std::sort(s, s + 3, [](const Vertex& a, const Vertex& b) { return a.f < b.f; });
-        const double size = std::max(std::fabs(s[1].x[0] - s[0].x[0]) + std::fabs(s[2].x[0] - s[0].x[0]),
-                                     std::fabs(s[1].x[1] - s[0].x[1]) + std::fabs(s[2].x[1] - s[0].x[1]));
-        if (size < 2e-3)
-            break;
-        const double mx = (s[0].x[0] + s[1].x[0]) / 2, my = (s[0].x[1] + s[1].x[1]) / 2;
-        auto at = [&](double t) {
-            Vertex v{{mx + t * (s[2].x[0] - mx), my + t * (s[2].x[1] - my)}, 0};
-            v.f = cost(v.x[0], v.x[1]);
-            return v;
-        };
-        const Vertex reflected = at(-1);
-        if (reflected.f < s[0].f) {
-            const Vertex expanded = at(-2);
-            s[2] = expanded.f < reflected.f ? expanded : reflected;
-        } else if (reflected.f < s[1].f) {
-            s[2] = reflected;
-        } else {
-            const Vertex contracted = reflected.f < s[2].f ? at(-0.5) : at(0.5);
-            if (contracted.f < std::min(reflected.f, s[2].f)) {
-                s[2] = contracted;
-            } else {
-                for (int k = 1; k < 3; ++k) {
-                    s[k].x[0] = (s[k].x[0] + s[0].x[0]) / 2;
-                    s[k].x[1] = (s[k].x[1] + s[0].x[1]) / 2;
-                    s[k].f = cost(s[k].x[0], s[k].x[1]);
-                }
-            }
-        }
-    }
-    std::sort(s, s + 3, [](const Vertex& a, const Vertex& b) { return a.f < b.f; });
-    if (!std::isfinite(s[0].f))
+    const QcaSimplexPoint least =
+        QcaLeastBySimplex(cost, QcaSimplexPoint{bestCentre, bestWidth, bestCost}, dc, dw, 2e-3, 120, INT_MAX);
+    if (!std::isfinite(least.f))
         return best;
-    Residual(c, s[0].x[0], s[0].x[1], &best);
+    Residual(c, least.x, least.y, &best);
     best.valid = best.darkness > 0;
     return best;
 }

@@ -4,6 +4,7 @@
 // then undone on the frame about the vessel, in two dimensions, so that every later step reads the frame as
 // the chain made it. Undoing it never amplifies noise: (1 + a) - a g(f) is at least 1 at every frequency.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -256,64 +257,22 @@ QcaUnsharpMask QcaMeasureUnsharpMask(const QcaFrameView& stored, const QcaProfil
             return HUGE_VAL;
         return MaskedResidual(setting, profiles, choice.model.kind, blur, radius, nullptr);
     };
-    struct Vertex {
-        double blur, radius, f;
-    };
     // A narrow halo and a blur trade against each other: the search starts from the best of a coarse look
     // over both, so that it does not settle where a narrow halo stands in for a wider blur.
-    Vertex start{kSearchedBlur, detected, HUGE_VAL};
+    QcaSimplexPoint start{kSearchedBlur, detected, HUGE_VAL};
     for (const double blur : kTrialBlurs)
         for (const double radius : kTrialRadii) {
             const double f = cost(blur, radius);
             if (f < start.f)
-                start = Vertex{blur, radius, f};
+                start = QcaSimplexPoint{blur, radius, f};
         }
-    Vertex v[3] = {start, {start.blur + 0.2, start.radius, 0}, {start.blur, start.radius + 0.5, 0}};
-    for (Vertex* p = v + 1; p != v + 3; ++p)
-        p->f = cost(p->blur, p->radius);
-    auto order = [&] { std::sort(v, v + 3, [](const Vertex& a, const Vertex& b) { return a.f < b.f; }); };
-    for (int searched = 3; searched < kMostSearches;) {
-        order();
-        const double size =
-            std::max(std::fabs(v[1].blur - v[0].blur) + std::fabs(v[2].blur - v[0].blur),
-                     std::fabs(v[1].radius - v[0].radius) + std::fabs(v[2].radius - v[0].radius));
-        if (size < kSettled)
-            break;
-        const double mb = (v[0].blur + v[1].blur) / 2, mr = (v[0].radius + v[1].radius) / 2;
-        auto at = [&](double t) {
-            Vertex p{mb + t * (v[2].blur - mb), mr + t * (v[2].radius - mr), 0};
-            p.f = cost(p.blur, p.radius);
-            ++searched;
-            return p;
-        };
-        const Vertex reflected = at(-1);
-        if (reflected.f < v[0].f) {
-            const Vertex expanded = at(-2);
-            v[2] = expanded.f < reflected.f ? expanded : reflected;
-        } else if (reflected.f < v[1].f) {
-            v[2] = reflected;
-        } else {
-            const Vertex contracted = reflected.f < v[2].f ? at(-0.5) : at(0.5);
-            if (contracted.f < std::min(reflected.f, v[2].f)) {
-                v[2] = contracted;
-            } else {
-                for (int k = 1; k < 3; ++k) {
-                    v[k].blur = (v[k].blur + v[0].blur) / 2;
-                    v[k].radius = (v[k].radius + v[0].radius) / 2;
-                    v[k].f = cost(v[k].blur, v[k].radius);
-                    ++searched;
-                }
-            }
-        }
-    }
-    order();
+    const QcaSimplexPoint least = QcaLeastBySimplex(cost, start, 0.2, 0.5, kSettled, INT_MAX, kMostSearches);
     std::vector<double> amounts;
-    if (!std::isfinite(
-            MaskedResidual(setting, profiles, choice.model.kind, v[0].blur, v[0].radius, &amounts)))
+    if (!std::isfinite(MaskedResidual(setting, profiles, choice.model.kind, least.x, least.y, &amounts)))
         return mask;
     const double amount = QcaMedian(amounts);
     if (amount >= kLeastAmount) {
-        mask.radius = v[0].radius;
+        mask.radius = least.y;
         mask.amount = amount;
     }
     return mask;
