@@ -11,6 +11,7 @@
 #include "cardiac/QcaCourse.h"
 #include "cardiac/QcaEdgeEngine.h"
 #include "cardiac/QcaRaster.h"
+#include "cardiac/QcaWidthSteps.h"
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmData.h"
 #include "pixels/DcmDataPipeline.h"
@@ -86,6 +87,7 @@ void CQcaAnalysis::FreeRun() {
     m_blurSigma = 0;
     m_narrowingMargin = 0;
     m_tooNoisy = false;
+    m_minimumError = m_referenceError = m_profileError = 0;
     m_measuredMinimum = -1;
     m_outline.clear();
     m_minimum = -1;
@@ -824,6 +826,12 @@ QcaFigures CQcaAnalysis::ComputeResults() {
     }
     m_result.minimum = m_minimum >= 0 ? k * (diameter(m_minimum) + kEdgeWidth) : 0;
     m_result.reference = k * (figures.reference + kEdgeWidth);
+    // Figures the frame's noise leaves uncertain beyond what a reader needs are not given.
+    const bool minimumShown =
+        m_minimum >= 0 && !(m_result.resolution > 0 && m_result.minimum < m_result.resolution);
+    m_result.noisy = m_tooNoisy || QcaFiguresUncertain(m_minimum >= 0 ? diameter(m_minimum) : 0,
+                                                       m_minimumError, figures.reference, m_referenceError,
+                                                       m_profileError, k, minimumShown);
     if (figures.start >= 0 && figures.end >= 0) {
         // The narrowing begins and ends between nodes a step apart, where the width crosses the threshold:
         // a step is most of a millimetre on coarse pixels.

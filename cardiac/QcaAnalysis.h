@@ -220,6 +220,11 @@ private:
     // scatter along the healthy vessel (or an edited outline's chords).
     double m_narrowingMargin = 0;
     bool m_tooNoisy = false;
+    // Column pixels: the errors of the minimum and the reference the widths' measurement leaves, and the
+    // scatter of one profile's width, judged against what a reader needs once the calibration is known.
+    double m_minimumError = 0;
+    double m_referenceError = 0;
+    double m_profileError = 0;
     int m_measuredMinimum = -1; // the minimum node the widths' measurement found, -1: the narrowest node
     std::vector<CPoint> m_outline;   // mirrored rows
     CRect m_region;

@@ -18,6 +18,49 @@ constexpr double kFloorDepth = 0.1;     // of the reference: how far above a tip
 constexpr double kFloorLonger = 1.5;    // times the stations a tip's parabola keeps there: a floor
 constexpr double kStandsOut = 3;        // scatters of its floor a tip lies below it
 constexpr double kLowestSameWidth = 0.01; // pixels
+constexpr double kFlatterEvidence = 0.5;  // of the parabola's residual a flatter tip's must leave at most
+constexpr double kCornerEvidence = 0.5;   // of the parabola's residual a sharp tip's must leave at most
+constexpr double kCornerNoises = 9;       // squared noises more that the parabola must leave than a corner
+constexpr double kCornerReach =
+    2; // stations each side of the parabola's lowest point a corner or a flatter tip's is sought
+constexpr double kCornerSteps[] = {0.25, 0.05, 0.01}; // stations: the corner's search, then about its best
+
+// The mean of x where above zero, x Gaussian about d with sd `blur`: a flank rising from a sharp tip seen
+// through the blur.
+double BlurredRamp(double d, double blur) {
+    if (!(blur > 0))
+        return std::max(0.0, d);
+    const double u = d / blur;
+    return d * 0.5 * std::erfc(-u / M_SQRT2) + blur * std::exp(-u * u / 2) / std::sqrt(2 * M_PI);
+}
+
+// A sharp tip at `at` between straight flanks, seen through the blur: the widths as a + r R(d) + l R(-d),
+// R the flank's ramp. Its residual (HUGE_VAL where a flank does not rise) and the terms' inverse's first
+// element.
+double CornerFit(const std::vector<double>& j, const std::vector<double>& w, double at, double blur,
+                 double c[3], double& inverseFirst) {
+    double m[3][3] = {}, r[3] = {};
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        const double d = j[i] - at, f[3] = {1, BlurredRamp(d, blur), BlurredRamp(-d, blur)};
+        for (int a = 0; a < 3; ++a) {
+            for (int b = 0; b < 3; ++b)
+                m[a][b] += f[a] * f[b];
+            r[a] += f[a] * w[i];
+        }
+    }
+    const double unit[3] = {1, 0, 0};
+    double column[3];
+    if (!QcaSolve3(m, r, c) || !QcaSolve3(m, unit, column) || !(c[1] > 0) || !(c[2] > 0))
+        return HUGE_VAL;
+    inverseFirst = column[0];
+    double residual = 0;
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        const double d = j[i] - at,
+                     e = w[i] - c[0] - c[1] * BlurredRamp(d, blur) - c[2] * BlurredRamp(-d, blur);
+        residual += e * e;
+    }
+    return residual;
+}
 
 // The healthy vessel's darkness on the logarithm's scale: its own fits' on that scale, or its profiles
 // fitted on it.
@@ -143,8 +186,11 @@ void TakeTipBackToFloor(const LowestWidths& widths, int stretch, double blurStat
             if (std::abs(j - from) > stretch)
                 beyond.push_back(widths.At(j));
         }
+    // Straight flanks keep their widths within the depth as far as they take to rise by it.
     const double kept =
-        1 + 2 * std::sqrt(std::max(0.0, depth / local.curvature - blurStations * blurStations));
+        local.slope > 0
+            ? 1 + 2 * depth / local.slope
+            : 1 + 2 * std::sqrt(std::max(0.0, depth / local.curvature - blurStations * blurStations));
     constexpr std::size_t kFewest = 4; // widths beyond the tip for the floor's scatter
     if (!(static_cast<double>(floor.size()) > kFloorLonger * kept && beyond.size() >= kFewest))
         return;
@@ -176,10 +222,43 @@ int FirstOfSameWidth(std::vector<QcaStation>& stations, int narrowest, int stret
     return narrowest;
 }
 
+// The widths about a tip at `lowest.at` fitted with a quartic term besides the parabola's, both seen through
+// the blur (d^4 turns into d^4 + 6 d^2 b^2 + 3 b^4): where the tip is flatter than the parabola (a positive
+// quartic term) and the quartic explains the widths far better than the parabola's `residual`, its lowest
+// point is the lowest width, and its residual the one to beat.
+void FlatterTip(const std::vector<double>& j, const std::vector<double>& w, double blur, double& residual,
+                QcaLowestFit& lowest) {
+    std::vector<double> t[4];
+    const double b2 = blur * blur;
+    for (const double station : j) {
+        const double d = station - lowest.at;
+        t[0].push_back(1);
+        t[1].push_back(d);
+        t[2].push_back(d * d + b2);
+        t[3].push_back(d * d * d * d + 6 * d * d * b2 + 3 * b2 * b2);
+    }
+    const double* columns[4] = {t[0].data(), t[1].data(), t[2].data(), t[3].data()};
+    double q[4];
+    const double flatter = QcaFitTerms(4, columns, w.data(), static_cast<int>(w.size()), q);
+    if (!(flatter < kFlatterEvidence * residual && q[3] > 0))
+        return;
+    double least = q[0], at = 0;
+    for (double d = -kCornerReach; d <= kCornerReach; d += kCornerSteps[2]) {
+        const double v = q[0] + q[1] * d + q[2] * d * d + q[3] * d * d * d * d;
+        if (v < least) {
+            least = v;
+            at = d;
+        }
+    }
+    lowest.width = least;
+    lowest.at += at;
+    residual = flatter;
+}
+
 } // namespace
 
 QcaLowestFit QcaFitLowestWidth(const std::vector<double>& j, const std::vector<double>& w, int narrowest,
-                               double blur, double noise) {
+                               double blur, double noise, bool corners) {
     QcaLowestFit lowest;
     if (j.size() < 5)
         return lowest;
@@ -244,6 +323,40 @@ QcaLowestFit QcaFitLowestWidth(const std::vector<double>& j, const std::vector<d
     }
     const double own = std::sqrt(residual / std::max(1.0, static_cast<double>(j.size()) - 3));
     lowest.error = std::max(noise, own) * std::sqrt(std::max(0.0, inverse));
+    if (!corners || j.size() < 6)
+        return lowest;
+    // A short floor, or a tip flatter than a parabola, seen through the blur: the parabola reads its
+    // flattening as a sharper tip, and its width below the floor's.
+    FlatterTip(j, w, blur, residual, lowest);
+    // A sharp tip (straight flanks meeting) seen through the blur is no parabola: the parabola's lowest
+    // width lies above the tip by about the flanks' slope times the blur. Where the widths are quiet enough
+    // to tell the two apart, the corner is taken where it explains them far better, by more than the noise
+    // could.
+    struct Corner {
+        double at = 0, residual = HUGE_VAL, inverse = 0, c[3] = {};
+    } best;
+    const auto search = [&](double from, double to, double step) {
+        Corner found = best;
+        for (double x = from; x <= to + 1e-9; x += step) {
+            Corner k{x};
+            if (x >= j.front() && x <= j.back())
+                k.residual = CornerFit(j, w, x, blur, k.c, k.inverse);
+            if (k.residual < found.residual)
+                found = k;
+        }
+        best = found;
+    };
+    search(at - kCornerReach, at + kCornerReach, kCornerSteps[0]);
+    for (int k = 1; k < 3; ++k)
+        search(best.at - kCornerSteps[k - 1], best.at + kCornerSteps[k - 1], kCornerSteps[k]);
+    const double least = best.residual;
+    if (!(least < kCornerEvidence * residual && residual - least > kCornerNoises * noise * noise))
+        return lowest;
+    lowest.at = best.at;
+    lowest.width = best.c[0];
+    lowest.slope = std::min(best.c[1], best.c[2]);
+    const double cornerOwn = std::sqrt(least / std::max(1.0, static_cast<double>(j.size()) - 4));
+    lowest.error = std::max(noise, cornerOwn) * std::sqrt(std::max(0.0, best.inverse));
     return lowest;
 }
 
@@ -311,7 +424,7 @@ QcaLowest QcaMeasureLowestWidth(const QcaProfileSetting& setting, std::vector<Qc
     const double tx = st.at.ey, ty = -st.at.ex, rowScale = setting.frame.rowScale;
     const double b = choice.sigma * std::sqrt(tx * tx + rowScale * rowScale * ty * ty);
     const double blurStations = std::sqrt(b * b + lines) / kQcaStationStep;
-    QcaLowestFit local = QcaFitLowestWidth(js, ws, narrowest, blurStations, known.noise);
+    QcaLowestFit local = QcaFitLowestWidth(js, ws, narrowest, blurStations, known.noise, fewest == 2);
     if (local.valid && local.flat)
         MeasureWholeFloor(widths, narrowest, js.size(), known.noise, local);
     if (local.valid && !local.flat && local.curvature > 0)

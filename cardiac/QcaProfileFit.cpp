@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -216,6 +217,7 @@ struct Context {
     double sigma;
     double darkness; // known, or 0: fitted
     int steps;       // known steps of the background
+    double haloSigma; // an unsharp mask's halo, or 0
     double stepAt[kQcaMostSteps] = {};
     double middle;
     double n = 0, sx = 0, sxx = 0, sy = 0, sxy = 0, syy = 0;
@@ -225,8 +227,9 @@ struct Context {
     double sst[kQcaMostSteps][kQcaMostSteps] = {};
 
     Context(const QcaProfileSamples& p, QcaVesselKind k, double s, const QcaProfileKnown& known = {})
-        : profile(p), kind(k), sigma(s), darkness(std::max(0.0, known.darkness)),
-          steps(std::clamp(known.steps, 0, kQcaMostSteps)), middle((p.count - 1) / 2.0) {
+        : profile(p), kind(k), sigma(s), darkness(known.haloSigma > 0 ? 0.0 : std::max(0.0, known.darkness)),
+          steps(known.haloSigma > 0 ? 0 : std::clamp(known.steps, 0, kQcaMostSteps)),
+          haloSigma(std::max(0.0, known.haloSigma)), middle((p.count - 1) / 2.0) {
         for (int a = 0; a < steps; ++a) {
             stepAt[a] = known.stepAt[a];
             step[a].resize(static_cast<std::size_t>(p.count));
@@ -253,10 +256,10 @@ struct Context {
     double X(int i) const { return (i - middle) * profile.step; }
 };
 
-// Solves the n x n system m b = r (n at most kMostTerms) by elimination with partial pivoting; false when
-// it is singular.
+// Solves the n x n system m b = r (n at most N) by elimination with partial pivoting; false when it is
+// singular.
 constexpr int kMostTerms = 3 + kQcaMostSteps;
-bool SolveSmall(int n, double m[kMostTerms][kMostTerms], double r[kMostTerms], double b[kMostTerms]) {
+template <int N> bool SolveSmall(int n, double (&m)[N][N], double (&r)[N], double (&b)[N]) {
     for (int col = 0; col < n; ++col) {
         int pivot = col;
         for (int row = col + 1; row < n; ++row)
@@ -280,6 +283,24 @@ bool SolveSmall(int n, double m[kMostTerms][kMostTerms], double r[kMostTerms], d
         b[row] = v / m[row][row];
     }
     return std::isfinite(b[0]);
+}
+
+// Mirrors the upper triangle of the normal equations m b = rhs of `n` terms, solves them into b and returns
+// the sum of squares they leave of `syy`; HUGE_VAL where they are singular.
+template <int N>
+double SolveNormal(int n, double (&m)[N][N], const double (&rhs)[N], double syy, double (&b)[N]) {
+    for (int row = 1; row < n; ++row)
+        for (int col = 0; col < row; ++col)
+            m[row][col] = m[col][row];
+    double mm[N][N], rr[N];
+    std::copy(&m[0][0], &m[0][0] + N * N, &mm[0][0]);
+    std::copy(rhs, rhs + N, rr);
+    if (!SolveSmall(n, mm, rr, b))
+        return HUGE_VAL;
+    double explained = 0;
+    for (int k = 0; k < n; ++k)
+        explained += b[k] * rhs[k];
+    return std::max(0.0, syy - explained);
 }
 
 // The fit over a background that may step, or of a tube of known darkness: the line, the steps and, unless
@@ -314,19 +335,11 @@ double SteppedResidual(const Context& c, double r, double centre, double sk, dou
         m[last][last] = skk;
         rhs[last] = -syk;
     }
-    for (int row = 1; row < n; ++row)
-        for (int col = 0; col < row; ++col)
-            m[row][col] = m[col][row];
     const double syy = known ? c.syy + 2 * a * syk + a * a * skk : c.syy;
-    double mm[kMostTerms][kMostTerms], rr[kMostTerms], b[kMostTerms] = {};
-    std::copy(&m[0][0], &m[0][0] + kMostTerms * kMostTerms, &mm[0][0]);
-    std::copy(rhs, rhs + kMostTerms, rr);
-    if (!SolveSmall(n, mm, rr, b))
+    double b[kMostTerms] = {};
+    const double residual = SolveNormal(n, m, rhs, syy, b);
+    if (!std::isfinite(residual))
         return HUGE_VAL;
-    double explained = 0;
-    for (int k = 0; k < n; ++k)
-        explained += b[k] * rhs[k];
-    const double residual = std::max(0.0, syy - explained);
     const double darkness = known ? a : b[n - 1];
     if (fit) {
         fit->centre = centre;
@@ -346,7 +359,7 @@ double SteppedResidual(const Context& c, double r, double centre, double sk, dou
             fit->contrast = skk > 0 ? a * std::sqrt(skk) / fit->noise : 0;
         } else {
             // The amplitude's variance: the noise's times the last diagonal term of the inverse.
-            double unit[kMostTerms] = {}, column[kMostTerms] = {};
+            double unit[kMostTerms] = {}, column[kMostTerms] = {}, mm[kMostTerms][kMostTerms];
             unit[n - 1] = 1;
             std::copy(&m[0][0], &m[0][0] + kMostTerms * kMostTerms, &mm[0][0]);
             const double variance =
@@ -363,7 +376,66 @@ double Determinant3(const double m[3][3]) {
            m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
 }
 
+// The fit of a tube seen through an unsharp mask: the background line, the tube blurred by the chain
+// (negated) and the tube blurred by the chain and the mask's Gaussian, the last two amplitudes free.
+double HaloResidual(const Context& c, double centre, double width, QcaProfileFit* fit) {
+    const double r = std::max(0.0, width / 2);
+    const double reach = r + kGaussianReach * c.haloSigma;
+    const int first = std::max(0, static_cast<int>(std::floor((centre - reach) / c.profile.step + c.middle)));
+    const int last = std::min(c.profile.count - 1,
+                              static_cast<int>(std::ceil((centre + reach) / c.profile.step + c.middle)));
+    const TubeShape tube(c.kind, r, c.sigma), halo(c.kind, r, c.haloSigma);
+    // Sums of the terms 1, x, -tube, halo with each other and with the values.
+    double m[kMostTerms][kMostTerms] = {}, rhs[kMostTerms] = {};
+    m[0][0] = c.n;
+    m[0][1] = c.sx;
+    m[1][1] = c.sxx;
+    rhs[0] = c.sy;
+    rhs[1] = c.sxy;
+    for (int i = first; i <= last; ++i) {
+        const double x = c.X(i), y = c.profile.values[i];
+        const double k = -tube(x - centre), h = halo(x - centre);
+        m[0][2] += k;
+        m[1][2] += x * k;
+        m[2][2] += k * k;
+        m[0][3] += h;
+        m[1][3] += x * h;
+        m[2][3] += k * h;
+        m[3][3] += h * h;
+        rhs[2] += y * k;
+        rhs[3] += y * h;
+    }
+    constexpr int n = 4;
+    double b[kMostTerms] = {};
+    const double residual = SolveNormal(n, m, rhs, c.syy, b);
+    if (!std::isfinite(residual))
+        return HUGE_VAL;
+    // The tube's own darkness is what the mask leaves of it far from its borders.
+    const double darkness = b[2] - b[3];
+    if (fit) {
+        *fit = QcaProfileFit{};
+        fit->centre = centre;
+        fit->width = 2 * r;
+        fit->darkness = darkness;
+        fit->halo = darkness > 0 ? b[3] / darkness : 0;
+        fit->background = b[0];
+        fit->slope = b[1];
+        fit->residual = residual;
+        fit->noise =
+            std::max(std::sqrt(residual / std::max(1.0, c.n - (n + 2))), 1e-6 * (std::fabs(b[0]) + 1));
+        // The darkness's variance: the noise's times (e2 - e3)' inverse (e2 - e3).
+        double unit[kMostTerms] = {0, 0, 1, -1}, column[kMostTerms] = {}, mm[kMostTerms][kMostTerms];
+        std::copy(&m[0][0], &m[0][0] + kMostTerms * kMostTerms, &mm[0][0]);
+        const double variance =
+            SolveSmall(n, mm, unit, column) ? fit->noise * fit->noise * (column[2] - column[3]) : 0;
+        fit->contrast = variance > 0 ? darkness / std::sqrt(variance) : (darkness > 0 ? HUGE_VAL : 0);
+    }
+    return darkness > 0 ? residual : c.syy + 1;
+}
+
 double Residual(const Context& c, double centre, double width, QcaProfileFit* fit) {
+    if (c.haloSigma > 0)
+        return HaloResidual(c, centre, width, fit);
     const double r = std::max(0.0, width / 2);
     double sk = 0, sxk = 0, skk = 0, syk = 0;
     // The tube darkens nothing beyond its blur's reach.
@@ -447,6 +519,25 @@ bool QcaSolve3(const double m[3][3], const double r[3], double b[3]) {
     return true;
 }
 
+double QcaFitTerms(int terms, const double* const* values, const double* samples, int count, double* fitted) {
+    if (terms <= 0 || terms > kQcaMostLinearTerms)
+        return HUGE_VAL;
+    double m[kQcaMostLinearTerms][kQcaMostLinearTerms] = {}, rhs[kQcaMostLinearTerms] = {};
+    double b[kQcaMostLinearTerms] = {}, syy = 0;
+    for (int i = 0; i < count; ++i) {
+        syy += samples[i] * samples[i];
+        for (int a = 0; a < terms; ++a) {
+            rhs[a] += values[a][i] * samples[i];
+            for (int c = a; c < terms; ++c)
+                m[a][c] += values[a][i] * values[c][i];
+        }
+    }
+    const double residual = SolveNormal(terms, m, rhs, syy, b);
+    if (std::isfinite(residual) && fitted)
+        std::copy(b, b + terms, fitted);
+    return residual;
+}
+
 double QcaTubeDarkness(QcaVesselKind kind, double x, double r, double sigma) {
     return TubeShape(kind, r, sigma)(x);
 }
@@ -518,10 +609,10 @@ QcaBackgroundStep FindBackgroundStep(const QcaProfileSamples& profile, const Qca
 }
 
 double TubeResidual(const QcaProfileSamples& profile, QcaVesselKind kind, double sigma, double centre,
-                    double width, QcaProfileFit* fit) {
+                    double width, QcaProfileFit* fit, const QcaProfileKnown& known) {
     if (!profile.values || profile.count < 8)
         return HUGE_VAL;
-    const Context c(profile, kind, sigma);
+    const Context c(profile, kind, sigma, known);
     return Residual(c, centre, width, fit);
 }
 
@@ -559,53 +650,15 @@ QcaProfileFit FitTubeProfile(const QcaProfileSamples& profile, QcaVesselKind kin
     }
     if (!std::isfinite(bestCost))
         return best;
-    // Nelder-Mead over centre and width from the best coarse point.
-    struct Vertex {
-        double x[2];
-        double f;
-    };
-    Vertex s[3];
-    // Going on from a neighbour's fit the answer is near: a small first step.
+    // Nelder-Mead over centre and width from the best coarse point. Going on from a neighbour's fit the
+    // answer is near: a small first step.
     const double dc = start ? 0.1 : std::max(0.25, centreRange / 5),
                  dw = start ? std::max(0.02, 0.02 * bestWidth) : std::max(0.1, 0.1 * bestWidth);
-    s[0] = {{bestCentre, bestWidth}, bestCost};
-    s[1] = {{bestCentre + dc, bestWidth}, cost(bestCentre + dc, bestWidth)};
-    s[2] = {{bestCentre, bestWidth + dw}, cost(bestCentre, bestWidth + dw)};
-    for (int iteration = 0; iteration < 120; ++iteration) {
-        std::sort(s, s + 3, [](const Vertex& a, const Vertex& b) { return a.f < b.f; });
-        const double size = std::max(std::fabs(s[1].x[0] - s[0].x[0]) + std::fabs(s[2].x[0] - s[0].x[0]),
-                                     std::fabs(s[1].x[1] - s[0].x[1]) + std::fabs(s[2].x[1] - s[0].x[1]));
-        if (size < 2e-3)
-            break;
-        const double mx = (s[0].x[0] + s[1].x[0]) / 2, my = (s[0].x[1] + s[1].x[1]) / 2;
-        auto at = [&](double t) {
-            Vertex v{{mx + t * (s[2].x[0] - mx), my + t * (s[2].x[1] - my)}, 0};
-            v.f = cost(v.x[0], v.x[1]);
-            return v;
-        };
-        const Vertex reflected = at(-1);
-        if (reflected.f < s[0].f) {
-            const Vertex expanded = at(-2);
-            s[2] = expanded.f < reflected.f ? expanded : reflected;
-        } else if (reflected.f < s[1].f) {
-            s[2] = reflected;
-        } else {
-            const Vertex contracted = reflected.f < s[2].f ? at(-0.5) : at(0.5);
-            if (contracted.f < std::min(reflected.f, s[2].f)) {
-                s[2] = contracted;
-            } else {
-                for (int k = 1; k < 3; ++k) {
-                    s[k].x[0] = (s[k].x[0] + s[0].x[0]) / 2;
-                    s[k].x[1] = (s[k].x[1] + s[0].x[1]) / 2;
-                    s[k].f = cost(s[k].x[0], s[k].x[1]);
-                }
-            }
-        }
-    }
-    std::sort(s, s + 3, [](const Vertex& a, const Vertex& b) { return a.f < b.f; });
-    if (!std::isfinite(s[0].f))
+    const QcaSimplexPoint least =
+        QcaLeastBySimplex(cost, QcaSimplexPoint{bestCentre, bestWidth, bestCost}, dc, dw, 2e-3, 120, INT_MAX);
+    if (!std::isfinite(least.f))
         return best;
-    Residual(c, s[0].x[0], s[0].x[1], &best);
+    Residual(c, least.x, least.y, &best);
     best.valid = best.darkness > 0;
     return best;
 }

@@ -3,6 +3,8 @@
 // contrast-filled tube: the darkness is the path through the tube (round) or even across it, blurred by the
 // chain's Gaussian, over a background that may slope. Fitting the whole profile, not its steepest points,
 // keeps the width right where the two borders' blurs overlap and spreads the noise of every sample.
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -31,14 +33,20 @@ struct QcaProfileFit {
     // profile): their heights and offsets.
     int steps = 0;
     double step[kQcaMostSteps] = {}, stepAt[kQcaMostSteps] = {};
+    // Seen through an unsharp mask (QcaProfileKnown::haloSigma): the share of the detail it added back,
+    // the tube's picture being (1 + halo) times the blurred tube less halo times its halo's.
+    double halo = 0;
 };
 
 // What is known of a profile beside its samples: the tube's darkness (0: fitted), and the offsets of steps
-// in its background.
+// in its background. With a halo's blur, the profile is taken as stored after an unsharp mask: the tube's
+// picture blurred by that wider Gaussian is a second term, its amplitude fitted (QcaProfileFit::halo); the
+// darkness is then fitted and the background has no steps.
 struct QcaProfileKnown {
     double darkness = 0;
     int steps = 0;
     double stepAt[kQcaMostSteps] = {};
+    double haloSigma = 0; // pixels: the chain's blur and the mask's Gaussian together; 0: no mask
 };
 
 // A step of the background: its offset, and the sum of squares it explains (0: none found).
@@ -70,10 +78,69 @@ QcaBackgroundStep FindBackgroundStep(const QcaProfileSamples& profile, const Qca
 
 // The sum of squared residuals of the best background and amplitude for a given centre and width.
 double TubeResidual(const QcaProfileSamples& profile, QcaVesselKind kind, double sigma, double centre,
-                    double width, QcaProfileFit* fit = nullptr);
+                    double width, QcaProfileFit* fit = nullptr, const QcaProfileKnown& known = {});
+
+// The least-squares fit of `count` samples by `terms` terms (values[k][i], at most kQcaMostLinearTerms):
+// the sum of squared residuals, HUGE_VAL when the terms cannot be told apart; the amplitudes in `fitted`.
+constexpr int kQcaMostLinearTerms = 10;
+double QcaFitTerms(int terms, const double* const* values, const double* samples, int count, double* fitted);
 
 // Solves the 3 x 3 normal equations m b = r of a least-squares fit; false when they are singular, or as
 // good as singular: the points do not tell the three terms apart.
 bool QcaSolve3(const double m[3][3], const double r[3], double b[3]);
 // The middle value (the upper one of an even count); 0 for none.
 double QcaMedian(std::vector<double> values);
+
+// A point of two variables and the cost there.
+struct QcaSimplexPoint {
+    double x = 0, y = 0, f = HUGE_VAL;
+};
+// The least of cost(x, y) by the Nelder-Mead simplex from `start` (its cost known), first stepping dx and dy,
+// until the simplex spans less than `settled` along each variable, after `iterations` steps, or once
+// `evaluations` costs were taken.
+template <typename Cost>
+QcaSimplexPoint QcaLeastBySimplex(Cost&& cost, QcaSimplexPoint start, double dx, double dy, double settled,
+                                  int iterations, int evaluations) {
+    QcaSimplexPoint s[3] = {start, {start.x + dx, start.y, 0}, {start.x, start.y + dy, 0}};
+    s[1].f = cost(s[1].x, s[1].y);
+    s[2].f = cost(s[2].x, s[2].y);
+    int evaluated = 3;
+    const auto order = [&s] {
+        std::sort(s, s + 3, [](const QcaSimplexPoint& a, const QcaSimplexPoint& b) { return a.f < b.f; });
+    };
+    for (int iteration = 0; iteration < iterations && evaluated < evaluations; ++iteration) {
+        order();
+        const double size = std::max(std::fabs(s[1].x - s[0].x) + std::fabs(s[2].x - s[0].x),
+                                     std::fabs(s[1].y - s[0].y) + std::fabs(s[2].y - s[0].y));
+        if (size < settled)
+            break;
+        const double mx = (s[0].x + s[1].x) / 2, my = (s[0].y + s[1].y) / 2;
+        const auto at = [&](double t) {
+            QcaSimplexPoint p{mx + t * (s[2].x - mx), my + t * (s[2].y - my), 0};
+            p.f = cost(p.x, p.y);
+            ++evaluated;
+            return p;
+        };
+        const QcaSimplexPoint reflected = at(-1);
+        if (reflected.f < s[0].f) {
+            const QcaSimplexPoint expanded = at(-2);
+            s[2] = expanded.f < reflected.f ? expanded : reflected;
+        } else if (reflected.f < s[1].f) {
+            s[2] = reflected;
+        } else {
+            const QcaSimplexPoint contracted = reflected.f < s[2].f ? at(-0.5) : at(0.5);
+            if (contracted.f < std::min(reflected.f, s[2].f)) {
+                s[2] = contracted;
+            } else {
+                for (int k = 1; k < 3; ++k) {
+                    s[k].x = (s[k].x + s[0].x) / 2;
+                    s[k].y = (s[k].y + s[0].y) / 2;
+                    s[k].f = cost(s[k].x, s[k].y);
+                    ++evaluated;
+                }
+            }
+        }
+    }
+    order();
+    return s[0];
+}

@@ -99,6 +99,8 @@ struct BlurSearch {
     QcaWidthModel model;
     std::vector<QcaProfileFit> starts; // each healthy station's, the first look's fit at a typical blur
     double a = 0, b = 0, c = 0, d = 0, fc = 0, fd = 0;
+    double fa = HUGE_VAL, fb = HUGE_VAL; // the bracket's ends, once evaluated as inner points
+    bool interpolated = false;           // its least taken between its points (LeastUnexplained)
 };
 
 // How much of the healthy profiles the model's fits at blur `sigma` leave unexplained, on the frame's own
@@ -140,12 +142,14 @@ void Narrow(const QcaProfileSetting& setting, std::vector<QcaStation>& stations,
     for (int i = 0; i < steps; ++i) {
         if (search.fc < search.fd) {
             search.b = search.d;
+            search.fb = search.fd;
             search.d = search.c;
             search.fd = search.fc;
             search.c = search.b - golden * (search.b - search.a);
             search.fc = Unexplained(setting, stations, healthy, search, search.c);
         } else {
             search.a = search.c;
+            search.fa = search.fc;
             search.c = search.d;
             search.fc = search.fd;
             search.d = search.a + golden * (search.b - search.a);
@@ -154,9 +158,31 @@ void Narrow(const QcaProfileSetting& setting, std::vector<QcaStation>& stations,
     }
 }
 
+// The least a search leaves unexplained at any blur: the parabola's through its lowest point and the points
+// either side, where those were evaluated. On a frame whose unsharp mask was undone the two scales explain
+// the healthy vessel alike, within what a few steps of the search leave its lowest point off the least: the
+// scale would be chosen by how near each search came.
+double LeastUnexplained(const BlurSearch& search) {
+    const double low = std::min(search.fc, search.fd);
+    const bool atC = search.fc < search.fd;
+    const double x0 = atC ? search.a : search.c, x1 = atC ? search.c : search.d,
+                 x2 = atC ? search.d : search.b;
+    const double f0 = atC ? search.fa : search.fc, f1 = low, f2 = atC ? search.fd : search.fb;
+    if (!std::isfinite(f0) || !std::isfinite(f2))
+        return low;
+    // Divided differences: the parabola's curvature and its slope at x1.
+    const double d01 = (f1 - f0) / (x1 - x0), d12 = (f2 - f1) / (x2 - x1),
+                 curvature = (d12 - d01) / (x2 - x0);
+    if (!(curvature > 0))
+        return low;
+    const double slope = d01 + curvature * (x1 - x0);
+    return std::clamp(f1 - slope * slope / (4 * curvature), 0.0, low);
+}
+
 // Contrast fills a vessel round: an even tube must explain the profiles far better to be taken.
 double Share(const BlurSearch& search) {
-    return std::min(search.fc, search.fd) / (search.model.kind == QcaVesselKind::Even ? kEvenEvidence : 1.0);
+    return (search.interpolated ? LeastUnexplained(search) : std::min(search.fc, search.fd)) /
+           (search.model.kind == QcaVesselKind::Even ? kEvenEvidence : 1.0);
 }
 
 } // namespace
@@ -257,7 +283,7 @@ std::vector<QcaProfileFit> QcaFirstLook(const QcaProfileSetting& setting, std::v
 
 QcaModelChoice QcaChooseModel(const QcaProfileSetting& setting, std::vector<QcaStation>& stations,
                               const QcaHealthyVessel& healthy, const std::vector<QcaProfileFit>& firstLook,
-                              bool positive) {
+                              bool positive, bool unmasked) {
     // On a vessel a few blurs wide the blur and the width trade against each other (only the profile's
     // spread is seen): the blur looked for stays below a quarter of the vessel's width.
     const double expected = setting.expected;
@@ -274,6 +300,7 @@ QcaModelChoice QcaChooseModel(const QcaProfileSetting& setting, std::vector<QcaS
         if (model.kind == QcaVesselKind::Even && !(expected >= kEvenWidth))
             continue;
         BlurSearch search{model, {}, kNarrowestBlur, widestBlur};
+        search.interpolated = unmasked;
         // Each healthy profile starts from the first look's nearest fit, centred: the profiles now cross
         // the centreline those fits drew.
         for (int j : healthy.stations) {

@@ -2,14 +2,20 @@
 // smoothing that brings it under its target, and the noise per station near the narrowing.
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <vector>
 
 #include "cardiac/QcaWidthSteps.h"
 
 namespace {
 
-constexpr double kEndShare = 0.2;         // of the segment at each end: the healthy vessel
+constexpr double kEndShare = 0.2;         // of the segment at each end: the healthy vessel at most
 constexpr int kHealthyPerEnd = 6;         // profiles the blur and the kind are measured on
+constexpr double kSteadySpreads = 3;      // of the widths' scatter: how far a steady stretch's widths stray
+constexpr double kSteadyShare = 0.05;     // of its level, at least (the scatter of a noise-free frame is 0)
+constexpr double kNarrowedLevel = 0.1;    // of the widest steady level: further below it, a narrowing's
+constexpr int kSteadyRun = 3;             // widths in a row that begin a steady stretch
+constexpr int kFollowedWidths = 4;        // the last widths whose median a stretch's level follows (a taper)
 constexpr double kSpreadTarget = 0.012;   // of the reference: the widths' scatter smoothing aims at
 constexpr double kLongestSmoothing = 0.2; // of the reference width: smoothing's half-length at most
 // A noise-free frame's fourth differences vanish: their floor keeps the roughness's ratio finite.
@@ -26,20 +32,122 @@ void Roughness(const std::vector<QcaStation>& stations, int from, int to, std::v
     }
 }
 
+// The fixed healthy vessel at each end when none is found: the end's share of the segment.
+int EndZone(int count) {
+    return std::max(3, static_cast<int>(kEndShare * count));
+}
+
+// An end's stretch walked from station `from` (nearer its click) to `to`, and the stations spread over it
+// that the blur, kind and scale are measured on.
+void AddEnd(QcaHealthyVessel& healthy, int from, int to) {
+    const int way = to >= from ? 1 : -1, length = std::abs(to - from) + 1;
+    for (int k = 0; k < kHealthyPerEnd; ++k)
+        healthy.stations.push_back(from + way * std::min(length - 1, k * length / kHealthyPerEnd));
+    healthy.stretches.push_back({from, to});
+    std::sort(healthy.stations.begin(), healthy.stations.end());
+    healthy.stations.erase(std::unique(healthy.stations.begin(), healthy.stations.end()),
+                           healthy.stations.end());
+}
+
+// How far widths stray and still count as steady about a level: the first look's scatter, or a share of the
+// level on a frame without noise.
+struct SteadyBand {
+    double scatter = 0;
+    double operator()(double level) const { return std::max(kSteadySpreads * scatter, kSteadyShare * level); }
+};
+
+// Of an end's widths walked from its click inwards (0: no vessel seen), the first of kSteadyRun steady widths
+// in a row whose level is not a narrowing's: near the widest such level. -1 without such a run.
+int SteadyRunNearestTheClick(const std::vector<double>& walked, const SteadyBand& band) {
+    std::vector<int> starts;
+    std::vector<double> levels;
+    for (std::size_t t = 0; t + kSteadyRun <= walked.size(); ++t) {
+        const auto first = walked.begin() + static_cast<std::ptrdiff_t>(t), last = first + kSteadyRun;
+        if (std::find_if(first, last, [](double w) { return !(w > 0); }) != last)
+            continue;
+        const double level = QcaMedian({first, last});
+        if (*std::max_element(first, last) - *std::min_element(first, last) <= band(level)) {
+            starts.push_back(static_cast<int>(t));
+            levels.push_back(level);
+        }
+    }
+    if (starts.empty())
+        return -1;
+    const double widest = *std::max_element(levels.begin(), levels.end());
+    std::size_t chosen = 0;
+    while (levels[chosen] < widest - std::max(band(widest), kNarrowedLevel * widest))
+        ++chosen;
+    return starts[chosen];
+}
+
 } // namespace
 
 QcaHealthyVessel QcaFindHealthyVessel(int count) {
     QcaHealthyVessel healthy;
-    const int zone = std::max(3, static_cast<int>(kEndShare * count));
-    for (int end = 0; end < 2; ++end)
-        for (int k = 0; k < kHealthyPerEnd; ++k) {
-            const int j = std::min(zone - 1, k * zone / kHealthyPerEnd);
-            healthy.stations.push_back(end == 0 ? j : count - 1 - j);
+    const int zone = EndZone(count);
+    AddEnd(healthy, 0, zone - 1);
+    AddEnd(healthy, count - 1, count - zone);
+    return healthy;
+}
+
+QcaHealthyVessel QcaFindHealthyVessel(const std::vector<double>& widths, int stride, int count) {
+    const int samples = static_cast<int>(widths.size());
+    const int zone = EndZone(count);
+    // The first look's widths scatter by this much from one to the next where the vessel is steady; a
+    // narrowing's flanks are the few larger steps the median passes over.
+    std::vector<double> steps;
+    for (int k = 0; k + 1 < samples; ++k)
+        if (widths[static_cast<std::size_t>(k)] > 0 && widths[static_cast<std::size_t>(k + 1)] > 0)
+            steps.push_back(
+                std::fabs(widths[static_cast<std::size_t>(k + 1)] - widths[static_cast<std::size_t>(k)]));
+    const SteadyBand band{1.4826 * QcaMedian(steps) / std::sqrt(2.0)};
+    QcaHealthyVessel healthy;
+    for (int end = 0; end < 2; ++end) {
+        const int way = end == 0 ? 1 : -1, click = end == 0 ? 0 : count - 1;
+        // The end's half, walked from its click inwards, and the station of its t-th width.
+        std::vector<double> walked;
+        for (int t = 0; t < (samples + 1) / 2; ++t)
+            walked.push_back(widths[static_cast<std::size_t>(end == 0 ? t : samples - 1 - t)]);
+        auto station = [&](int t) { return std::min(count - 1, (end == 0 ? t : samples - 1 - t) * stride); };
+        const int start = SteadyRunNearestTheClick(walked, band);
+        if (start < 0) {
+            AddEnd(healthy, click, click + way * (zone - 1));
+            continue;
         }
-    std::sort(healthy.stations.begin(), healthy.stations.end());
-    healthy.stations.erase(std::unique(healthy.stations.begin(), healthy.stations.end()),
-                           healthy.stations.end());
-    healthy.stretches = {{0, zone - 1}, {count - 1, count - zone}};
+        // The stretch grows from that run, first towards the click, then inwards, while each width stays
+        // within the band of the level its nearest kept widths follow; one width astray is passed over when
+        // the next is back within it.
+        std::deque<double> kept(walked.begin() + start, walked.begin() + start + kSteadyRun);
+        auto steady = [&](int t, bool outwards) {
+            if (t < 0 || t >= std::ssize(walked) || !(walked[static_cast<std::size_t>(t)] > 0))
+                return false;
+            const std::ptrdiff_t n = std::min<std::ptrdiff_t>(kFollowedWidths, std::ssize(kept));
+            const double level = outwards ? QcaMedian({kept.begin(), kept.begin() + n})
+                                          : QcaMedian({kept.end() - n, kept.end()});
+            return std::fabs(walked[static_cast<std::size_t>(t)] - level) <= band(level);
+        };
+        int outer = start, inner = start + kSteadyRun - 1;
+        for (int t = outer - 1; t >= 0; --t) {
+            if (steady(t, true))
+                kept.push_front(walked[static_cast<std::size_t>(t)]);
+            else if (!steady(t - 1, true))
+                break;
+            outer = t;
+        }
+        // Steady from the outermost width, the stretch reaches the click.
+        const int first = outer == 0 ? click : station(outer);
+        bool departed = false;
+        for (int t = inner + 1; std::abs(station(t) - first) < zone && !departed; ++t) {
+            if (steady(t, false))
+                kept.push_back(walked[static_cast<std::size_t>(t)]);
+            else
+                departed = !steady(t + 1, false);
+            if (!departed)
+                inner = t;
+        }
+        // Steady as far as the end's share reaches: the whole of it, as where none is found.
+        AddEnd(healthy, first, departed ? station(inner) : first + way * (zone - 1));
+    }
     return healthy;
 }
 
@@ -145,5 +253,6 @@ QcaWidthNoise QcaMeasureWidthNoise(const std::vector<QcaStation>& stations, cons
     noise.shared =
         single > 0 && std::isfinite(five) ? std::clamp(5 * (five / single) * (five / single), 1.0, 5.0) : 1.0;
     noise.perStation = std::isfinite(single) ? single * ratio * std::sqrt(noise.shared) : 0.0;
+    noise.healthy = std::isfinite(single) ? single : 0.0;
     return noise;
 }

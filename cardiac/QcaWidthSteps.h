@@ -10,6 +10,7 @@
 // scaled by the frame's rowScale). Profiles, called stations, lie kQcaStationStep apart along the vessel.
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "cardiac/QcaBackground.h"
@@ -106,6 +107,12 @@ struct QcaHealthyVessel {
 // The healthy vessel of a segment of `count` stations: its ends, where the person clicked on it.
 QcaHealthyVessel QcaFindHealthyVessel(int count);
 
+// The healthy vessel found on the widths of every `stride`-th station (0 where no vessel was seen): at each
+// end, the stretch nearest the click where the widths stay steady about a level near the widest steady one
+// of that half, no longer than the fixed end it replaces. A lesion near a click, or fits gone astray there,
+// are left out; an end without such a stretch keeps its fixed one.
+QcaHealthyVessel QcaFindHealthyVessel(const std::vector<double>& widths, int stride, int count);
+
 // The seen fits' widths on the healthy vessel's stations, in their order.
 std::vector<double> QcaHealthyWidths(const std::vector<QcaStation>& stations,
                                      const QcaHealthyVessel& healthy);
@@ -128,10 +135,38 @@ struct QcaModelChoice {
 // The blur, kind and scale whose fits leave the least of the healthy profiles unexplained, counted on the
 // frame's own values: a golden-section search of the blur for each model, then further on the best one.
 // `firstLook` holds the first look's fits every kQcaFirstStride stations; `positive`: the frame holds
-// intensities (all above zero), whose logarithm may be fitted. The healthy stations keep their last fits.
+// intensities (all above zero), whose logarithm may be fitted; `unmasked`: the frame's unsharp mask was
+// undone, and each search's least is taken between its points. The healthy stations keep their last fits.
 QcaModelChoice QcaChooseModel(const QcaProfileSetting& setting, std::vector<QcaStation>& stations,
                               const QcaHealthyVessel& healthy, const std::vector<QcaProfileFit>& firstLook,
-                              bool positive);
+                              bool positive, bool unmasked = false);
+
+// ---- Edge enhancement (QcaUnsharpMask.cpp) ----
+
+// An unsharp mask the frame was stored through, v + amount (v - G * v), G a Gaussian of `radius` pixels.
+struct QcaUnsharpMask {
+    double radius = 0;
+    double amount = 0; // 0: none found
+};
+
+// A blur of `sigma` pixels, isotropic on the frame's pixels, along the station's profile in column pixels.
+double QcaAlongProfile(const QcaStation& st, double sigma, double rowScale);
+
+// The mask the healthy profiles show on the stored frame, read across the healthy stations and fitted with
+// the chosen kind (the stations' last fits the starts): where the fits on the chosen scale at the chosen
+// blur leave an overshoot along the borders that a mask explains in every profile alike, the chain's blur
+// and the mask's radius are searched together on the values or their `logarithm`, and its amount is the
+// profiles' median.
+QcaUnsharpMask QcaMeasureUnsharpMask(const QcaFrameView& stored, const QcaProfileSetting& setting,
+                                     const std::vector<QcaStation>& stations, const QcaHealthyVessel& healthy,
+                                     const QcaModelChoice& choice, bool logarithm);
+
+// The frame with the mask undone about the stations' profiles (`half` samples each side), in `into`, and
+// the view of it in `undone`: the same frame scaled by a power of two to keep the undoing's fractions.
+// False, and nothing changed, where there is nothing to undo.
+bool QcaUndoUnsharpMask(const QcaFrameView& frame, const QcaUnsharpMask& mask,
+                        const std::vector<QcaStation>& stations, int half, std::vector<int16_t>& into,
+                        QcaFrameView& undone);
 
 // Every station fitted with the chosen model and blur, background steps included; on the logarithm's scale
 // each width is then freed of the bias the logarithm of a blurred picture gives a tube of its width.
@@ -173,7 +208,8 @@ int QcaNarrowestStation(const std::vector<QcaStation>& stations);
 // rougher the widths run near it than there, and how many neighbouring stations share their noise.
 struct QcaWidthNoise {
     double perStation = 0;
-    double shared = 1; // stations that count as one independent width
+    double shared = 1;  // stations that count as one independent width
+    double healthy = 0; // the healthy widths' own scatter per station
 };
 QcaWidthNoise QcaMeasureWidthNoise(const std::vector<QcaStation>& stations, const QcaHealthyVessel& healthy,
                                    int narrowest, int around);
@@ -181,17 +217,21 @@ QcaWidthNoise QcaMeasureWidthNoise(const std::vector<QcaStation>& stations, cons
 // ---- The lowest width (QcaLowestWidth.cpp) ----
 
 // A parabola seen through the blur along the vessel fitted to widths w at stations j about `narrowest`:
-// its lowest point, width and error, or, where the noise could make its curvature, the mean of a floor.
+// its lowest point, width and error, or, where the noise could make its curvature, the mean of a floor. If
+// `corners` (the widths are quiet enough to tell the shapes apart), a tip flatter than the parabola (a short
+// floor) is read with a quartic term, and a sharp tip as a corner, each seen through the blur, where they
+// explain the widths far better; a flatter tip keeps the parabola's error.
 struct QcaLowestFit {
     bool valid = false;
     double at = 0; // station, to a fraction
     double width = 0;
     double error = 0;
     double curvature = 0; // of the tip's parabola, per station squared
+    double slope = 0;     // a sharp tip's: its flanks' lesser rise per station; 0: the parabola's tip
     bool flat = false;    // no tip: the mean of a floor
 };
 QcaLowestFit QcaFitLowestWidth(const std::vector<double>& j, const std::vector<double>& w, int narrowest,
-                               double blur, double noise);
+                               double blur, double noise, bool corners = true);
 
 // The widths from `from` to `to` of the seen stations refitted on the logarithm with the tube's darkness
 // known, each going on from its own free fit; left 0 where no tube of that darkness fits.
@@ -215,15 +255,19 @@ QcaLowest QcaMeasureLowestWidth(const QcaProfileSetting& setting, std::vector<Qc
 
 // ---- The verdicts (QcaWidthVerdicts.cpp) ----
 
-// The healthy vessel's widths scatter beyond their target after the longest smoothing, or fewer than half
-// its stations saw a tube: the frame's noise hides the narrowing.
-bool QcaHealthyTooNoisy(const QcaSmoothing& smoothing, std::size_t seen, std::size_t stations);
+// Fewer than half the healthy vessel's stations saw a tube: the frame's noise hides the vessel.
+bool QcaHealthyUnseen(std::size_t seen, std::size_t stations);
+// The healthy vessel's profiles are too faint against their noise for a fit to tell its width from its
+// darkness: the widths read wide or narrow together, beyond what their scatter shows.
+bool QcaHealthyTooFaint(const std::vector<QcaStation>& stations, const QcaHealthyVessel& healthy,
+                        QcaVesselKind kind);
 
 // The minimum's verdict: the lowest width and its station, whether the noise hides it, and the narrowest
 // width the blur lets a fit tell there (column pixels). A lumen below that limit is judged by whether a
 // lumen at the limit would have been seen, or by the cross-section its darkness adds up to against the
 // healthy vessel's, looked for within `around` stations of the lowest (`half`: a profile's samples each
-// side). `healthyNoisy`: the healthy vessel's own verdict, which a lumen surely below the limit overrides.
+// side). `healthyHidden`: the healthy vessel's own verdict (unseen or too faint), which a lumen surely below
+// the limit overrides.
 struct QcaMinimumVerdict {
     double width = 0;
     int station = -1;
@@ -231,5 +275,20 @@ struct QcaMinimumVerdict {
     bool noisy = false;
 };
 QcaMinimumVerdict QcaJudgeMinimum(const std::vector<QcaStation>& stations, const QcaModelChoice& choice,
-                                  const QcaHealthyVessel& healthy, const QcaLowest& lowest, bool healthyNoisy,
-                                  double reference, int half, int around);
+                                  const QcaHealthyVessel& healthy, const QcaLowest& lowest,
+                                  bool healthyHidden, double reference, int half, int around);
+
+// The reference's error (column pixels): the reference is the mean of the widths its end nodes read, at
+// `ends[e]` stations of each end e, each smoothed over `h` stations each side. Their noise is the healthy
+// vessel's, shared between neighbours; and an end that reads wider than the healthy vessel beside it is no
+// vessel's width (fits gone astray, a profile across a branch): the excess is an error too.
+double QcaReferenceError(const std::vector<QcaStation>& stations, const QcaHealthyVessel& healthy,
+                         const std::vector<int> (&ends)[2], const QcaWidthNoise& noise, int h);
+
+// Whether printed figures with these errors (column pixels, `mmPerPixel` the calibration) could be wrong for
+// a reader: the reference's or the minimum's interval of two errors wider than a diameter's tolerance, or
+// the reduction's wider than its points; or one profile's width (`profileError`), which a narrowing's tip
+// is read from, that uncertain. A minimum below the limit is not printed, only a bound on the reduction
+// from the reference: the reference's error alone counts then.
+bool QcaFiguresUncertain(double minimum, double minimumError, double reference, double referenceError,
+                         double profileError, double mmPerPixel, bool minimumShown);

@@ -1,5 +1,6 @@
-// Whether the frame's noise leaves the narrowing measurable: the healthy vessel's scatter after smoothing,
-// the lowest width's own error, and below the blur's reach the darkness a lumen adds up to across the vessel.
+// Whether the frame's noise leaves the figures right: the errors of the minimum, the reference and the
+// reduction in millimetres and points against what a reader needs, and below the blur's reach the darkness
+// a lumen adds up to across the vessel.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -9,8 +10,17 @@
 
 namespace {
 
-constexpr double kNoisyMinimum = 0.035; // of the reference: the lowest width's error beyond which it is noise
-constexpr double kSeenAtSignal = 5;     // signal to noise a lumen needs to be found by the fit
+constexpr double kSeenAtSignal = 5; // signal to noise a lumen needs to be found by the fit
+// A profile's contrast at the healthy vessel's centre against its noise below which a fit trades the width
+// against the darkness: fluoroscopy's faintest frames (5 a pixel) give about 10.
+constexpr double kFaintestProfile = 11;
+// What a reader needs of the printed figures, and how many errors their interval spans each side.
+constexpr double kDiameterNeed = 0.2; // mm
+constexpr double kReductionNeed = 5;  // points
+constexpr double kSureErrors = 2;
+// The reduction's error takes the minimum's at its largest (a floor no surer than the tip it replaced), and
+// its interval spans fewer of them.
+constexpr double kSureReductionErrors = 1.5;
 
 // Profiles where no tube is seen, between seen lumens near the limit, hold a lumen too narrow for the blur
 // or too faint for the noise: the one nearest the narrowest station, or -1.
@@ -145,7 +155,8 @@ void JudgeByCrossSection(const std::vector<QcaStation>& stations, const QcaModel
             verdict.station = place;
             verdict.noisy = false;
             judged = true;
-        } else if (widthOf(share) < limit && !(verdict.width + 2 * error < limit)) {
+        } else if (widthOf(share) < limit && !(verdict.width + 2 * error < limit) &&
+                   widthOf(share + 2 * shareError) < verdict.width - 2 * error) {
             verdict.noisy = true;
         }
     }
@@ -155,19 +166,32 @@ void JudgeByCrossSection(const std::vector<QcaStation>& stations, const QcaModel
 
 } // namespace
 
-bool QcaHealthyTooNoisy(const QcaSmoothing& smoothing, std::size_t seen, std::size_t stations) {
-    return !(smoothing.spread <= smoothing.target) || seen < stations / 2;
+bool QcaHealthyUnseen(std::size_t seen, std::size_t stations) {
+    return seen < stations / 2;
+}
+
+bool QcaHealthyTooFaint(const std::vector<QcaStation>& stations, const QcaHealthyVessel& healthy,
+                        QcaVesselKind kind) {
+    std::vector<double> contrast;
+    for (int j : healthy.stations) {
+        const QcaStation& st = stations[static_cast<std::size_t>(j)];
+        if (QcaSeen(st) && st.fit.noise > 0)
+            contrast.push_back(st.fit.darkness * QcaTubeDarkness(kind, 0, st.fit.width / 2, st.sigma) /
+                               st.fit.noise);
+    }
+    return !contrast.empty() && QcaMedian(contrast) < kFaintestProfile;
 }
 
 QcaMinimumVerdict QcaJudgeMinimum(const std::vector<QcaStation>& stations, const QcaModelChoice& choice,
-                                  const QcaHealthyVessel& healthy, const QcaLowest& lowest, bool healthyNoisy,
-                                  double reference, int half, int around) {
+                                  const QcaHealthyVessel& healthy, const QcaLowest& lowest,
+                                  bool healthyHidden, double reference, int half, int around) {
     const QcaStation& at = stations[static_cast<std::size_t>(lowest.station)];
     QcaMinimumVerdict verdict;
     verdict.width = at.width;
     verdict.station = lowest.station;
     verdict.limit = CQcaAnalysis::kResolvableSigmas * at.sigma;
-    verdict.noisy = !(lowest.error <= kNoisyMinimum * reference);
+    // No lowest width fitted: nothing measured there.
+    verdict.noisy = !std::isfinite(lowest.error);
     const int hidden = HiddenLumen(stations, lowest.station, verdict.limit);
     if (hidden >= 0) {
         verdict.noisy = !LumenAtLimitSeen(stations, choice, healthy, verdict.limit, at.sigma, half);
@@ -181,6 +205,59 @@ QcaMinimumVerdict QcaJudgeMinimum(const std::vector<QcaStation>& stations, const
     }
     // A lumen surely below the limit is said too narrow whatever the healthy vessel's noise: no width is
     // printed for it, and its reduction's bound holds.
-    verdict.noisy = verdict.noisy || (healthyNoisy && !(verdict.width < verdict.limit));
+    verdict.noisy = verdict.noisy || (healthyHidden && !(verdict.width < verdict.limit));
     return verdict;
+}
+
+double QcaReferenceError(const std::vector<QcaStation>& stations, const QcaHealthyVessel& healthy,
+                         const std::vector<int> (&ends)[2], const QcaWidthNoise& noise, int h) {
+    const int count = static_cast<int>(stations.size());
+    double variance = 0, wider = 0;
+    for (int e = 0; e < 2; ++e) {
+        // The end's nodes' mean, and the seen stations their widths are smoothed over.
+        std::vector<bool> read(static_cast<std::size_t>(count), false);
+        double sum = 0;
+        int nodes = 0, independent = 0;
+        for (int j : ends[e]) {
+            if (!(stations[static_cast<std::size_t>(j)].width > 0))
+                continue;
+            sum += stations[static_cast<std::size_t>(j)].width;
+            ++nodes;
+            for (int i = std::max(0, j - h); i <= std::min(count - 1, j + h); ++i)
+                if (QcaSeen(stations[static_cast<std::size_t>(i)]) && !read[static_cast<std::size_t>(i)]) {
+                    read[static_cast<std::size_t>(i)] = true;
+                    ++independent;
+                }
+        }
+        if (nodes == 0)
+            return HUGE_VAL;
+        const double endVariance =
+            noise.healthy * noise.healthy / std::max(1.0, independent / std::max(1.0, noise.shared));
+        variance += endVariance / 4;
+        // Against the healthy vessel's level at this end.
+        std::vector<double> level;
+        if (static_cast<std::size_t>(e) < healthy.stretches.size()) {
+            const QcaHealthyVessel::Stretch& stretch = healthy.stretches[static_cast<std::size_t>(e)];
+            for (int j = std::min(stretch.from, stretch.to); j <= std::max(stretch.from, stretch.to); ++j)
+                if (QcaSeen(stations[static_cast<std::size_t>(j)]))
+                    level.push_back(stations[static_cast<std::size_t>(j)].fit.width);
+        }
+        if (!level.empty())
+            wider += std::max(0.0, sum / nodes - QcaMedian(level) - kSureErrors * std::sqrt(endVariance)) / 2;
+    }
+    return std::sqrt(variance + wider * wider);
+}
+
+bool QcaFiguresUncertain(double minimum, double minimumError, double reference, double referenceError,
+                         double profileError, double mmPerPixel, bool minimumShown) {
+    if (!(kSureErrors * referenceError * mmPerPixel <= kDiameterNeed))
+        return true;
+    if (!minimumShown)
+        return false;
+    if (!(kSureErrors * minimumError * mmPerPixel <= kDiameterNeed) ||
+        !(kSureErrors * profileError * mmPerPixel <= kDiameterNeed) || !(reference > 0))
+        return true;
+    const double reductionError =
+        100 * std::hypot(minimumError / reference, minimum * referenceError / (reference * reference));
+    return !(kSureReductionErrors * reductionError <= kReductionNeed);
 }

@@ -42,6 +42,7 @@ bool CQcaAnalysis::SampleProfile(double mx, double my, double ex, double ey, int
 void CQcaAnalysis::MeasureWidths() {
     const std::size_t n = m_nodes.size();
     m_tooNoisy = false;
+    m_minimumError = m_referenceError = m_profileError = 0;
     m_narrowingMargin = 0;
     m_measuredMinimum = -1;
     if (n < 2 || m_samples.empty())
@@ -72,29 +73,53 @@ void CQcaAnalysis::MeasureWidths() {
     setting.expected = expected;
     setting.widthLimit = 2 * reach - 4;
     // The profiles are fitted on the frame with its background levelled about the vessel.
+    std::vector<QcaCentrePoint> centreline;
+    for (const QcaStation& st : stations)
+        centreline.push_back(st.at);
     std::vector<int16_t> levelled;
-    {
-        std::vector<QcaCentrePoint> centreline;
-        for (const QcaStation& st : stations)
-            centreline.push_back(st.at);
-        if (LevelBackground(m_samples.data(), m_columns, m_rows, m_rowScale, centreline,
-                            0.5 * expected + kVesselMargin, reach + kInterpolated, levelled))
+    const auto levelAbout = [&](const QcaFrameView& frame) {
+        setting.frame = frame;
+        if (LevelBackground(frame.samples, m_columns, m_rows, m_rowScale, centreline,
+                            0.5 * expected + kVesselMargin, reach + kInterpolated, levelled)) {
             setting.frame.samples = levelled.data();
-    }
+        }
+    };
+    const QcaFrameView stored{m_samples.data(), m_columns, m_rows, m_rowScale};
+    levelAbout(stored);
 
     // Where the vessel runs, then the healthy vessel, then its blur, kind and scale, and every profile
     // fitted with them.
     const std::vector<QcaProfileFit> firstLook = QcaFirstLook(setting, stations);
-    const QcaHealthyVessel healthy = QcaFindHealthyVessel(count);
-    const QcaModelChoice choice = QcaChooseModel(setting, stations, healthy, firstLook, positive);
+    std::vector<double> firstWidths;
+    for (const QcaProfileFit& fit : firstLook)
+        firstWidths.push_back(fit.valid && fit.contrast >= kQcaMinimumContrast ? fit.width : 0.0);
+    const QcaHealthyVessel healthy = QcaFindHealthyVessel(firstWidths, kQcaFirstStride, count);
+    QcaModelChoice choice = QcaChooseModel(setting, stations, healthy, firstLook, positive);
+    // A frame stored through an unsharp mask has it undone, as the last of the chain's steps, before the
+    // background is levelled again and the blur, kind and scale chosen anew. The mask works on the stored
+    // values: it is measured on them, and again on their logarithm where the frame undone is pictured so.
+    std::vector<int16_t> unmasked;
+    for (const bool logarithm : {false, true}) {
+        if (logarithm && !choice.model.logarithm)
+            break;
+        const QcaUnsharpMask mask = QcaMeasureUnsharpMask(stored, setting, stations, healthy, choice, logarithm);
+        QcaFrameView undone;
+        if (!QcaUndoUnsharpMask(stored, mask, stations, setting.half, unmasked, undone))
+            break;
+        levelAbout(undone);
+        for (QcaStation& st : stations)
+            st.sampled = false;
+        choice = QcaChooseModel(setting, stations, healthy, firstLook, positive, true);
+    }
     QcaFitProfiles(setting, stations, choice, healthy);
 
     // The widths smoothed as the healthy vessel's scatter asks, against the reference there.
     const std::vector<double> healthyWidths = QcaHealthyWidths(stations, healthy);
     const double reference = healthyWidths.empty() ? expected : QcaMedian(healthyWidths);
     const QcaSmoothing smoothing = QcaChooseSmoothing(stations, healthy, reference);
-    const bool healthyNoisy = QcaHealthyTooNoisy(smoothing, healthyWidths.size(), healthy.stations.size());
-    m_tooNoisy = healthyNoisy;
+    const bool healthyHidden = QcaHealthyUnseen(healthyWidths.size(), healthy.stations.size()) ||
+                               QcaHealthyTooFaint(stations, healthy, choice.model.kind);
+    m_tooNoisy = healthyHidden;
     m_narrowingMargin = std::isfinite(smoothing.spread) ? kNarrowedSpreads * smoothing.spread : 0;
     QcaSmoothWidths(stations, smoothing.half);
 
@@ -106,12 +131,31 @@ void CQcaAnalysis::MeasureWidths() {
     }
     const int around = std::max(5, static_cast<int>(reference / kQcaStationStep));
     const QcaWidthNoise noise = QcaMeasureWidthNoise(stations, healthy, narrowest, around);
-    const QcaLowest lowest =
+    QcaLowest lowest =
         QcaMeasureLowestWidth(setting, stations, choice, healthy, noise, narrowest, reference, around);
+    // No lowest width fitted where nothing lies below the healthy widths' scatter: the minimum is the
+    // healthy vessel's lowest width, as sure as any smoothed width.
+    if (!std::isfinite(lowest.error) && std::isfinite(smoothing.spread) &&
+        stations[static_cast<std::size_t>(lowest.station)].width >=
+            reference - kNarrowedSpreads * smoothing.spread)
+        lowest.error = smoothing.spread;
     m_blurSigma = stations[static_cast<std::size_t>(lowest.station)].sigma;
     const QcaMinimumVerdict verdict =
-        QcaJudgeMinimum(stations, choice, healthy, lowest, healthyNoisy, reference, setting.half, around);
+        QcaJudgeMinimum(stations, choice, healthy, lowest, healthyHidden, reference, setting.half, around);
     m_tooNoisy = verdict.noisy;
+    // The errors of the figures printed: the lowest width's, and the reference's over the stations of the
+    // first three nodes that have a successor and of the last three.
+    m_minimumError = lowest.error;
+    m_profileError = noise.healthy;
+    std::vector<int> ends[2];
+    auto stationOf = [&](std::size_t i) {
+        return std::clamp(static_cast<int>(std::lround(s[i] / kQcaStationStep)), 0, count - 1);
+    };
+    for (std::size_t i = 0; i < std::min<std::size_t>(3, n - 1); ++i)
+        ends[0].push_back(stationOf(i));
+    for (std::size_t i = n; i-- > (n > 3 ? n - 3 : 0);)
+        ends[1].push_back(stationOf(i));
+    m_referenceError = QcaReferenceError(stations, healthy, ends, noise, smoothing.half);
     PlaceNodes(stations, s, verdict.station, verdict.width);
 }
 

@@ -203,7 +203,8 @@ constexpr double kOstialFirst = 1.5 + 2 + 3, kOstialLast = 30 - kOstialFirst;
 inline std::vector<Case> Cases() {
     std::vector<Case> t;
     const auto add = [&t](Case c) { t.push_back(std::move(c)); };
-    const Noise F = Noise::Free, W = Noise::White, D = Noise::Detector, X = Noise::Fluoroscopy;
+    const Noise F = Noise::Free, W = Noise::White, D = Noise::Detector, C = Noise::Cine,
+                X = Noise::Fluoroscopy;
     // The lesion's shape and the pixel size.
     add(Make("V 50% 3.0 mm, 0.1 mm pixels", VShaped(50, 0.1), F));
     add(Make("V 50% 3.0 mm, 0.2 mm pixels", VShaped(50, 0.2), F));
@@ -429,12 +430,25 @@ inline std::vector<Case> Cases() {
     add(Make("plateau 50%, fluoroscopy CNR 7", Plateau(50), X, Expect::Measured, 7));
     add(Make("healthy 3.0 mm, fluoroscopy CNR 10", Vessel(), X, Expect::Healthy, 10));
     add(Make("healthy 3.0 mm, fluoroscopy CNR 5", Vessel(), X, Expect::Healthy, 5));
+    add(StrictVerdicts(Make("healthy 3.0 mm, fluoroscopy CNR 10, no verdict on right figures", Vessel(), X,
+                            Expect::Healthy, 10)));
+    // A 2.0 mm vessel on 0.15 mm pixels counted at 1,000 photons a pixel, the detector blurring a pixel
+    // after the counting: 13 pixels wide, its widths scatter more than a 3.0 mm vessel's, and its figures
+    // stay right.
+    add(Make("2.0 mm, 0.15 mm pixels, N=1000: healthy", Counted(Vessel(0.15, 2.0), 1000), C,
+             Expect::Healthy));
+    add(Make("2.0 mm, 0.15 mm pixels, N=1000: plateau 50%", Counted(Plateau(50, 0.15, 2.0), 1000), C));
+    add(Make("2.0 mm, 0.15 mm pixels, N=1000: plateau 70%", Counted(Plateau(70, 0.15, 2.0), 1000), C));
     // Ostial and tandem lesions: a lesion 2 mm from a click, the worse of two.
     add(Make("ostial 50% beginning 2 mm after the first click", PlateauAt(50, kOstialFirst), F));
     add(Make("ostial 50% ending 2 mm before the last click", PlateauAt(50, kOstialLast), F));
     // A lesion from the first click: the reference is the ends' mean there, and so is the truth.
     add(EndsReference(
         Make("ostial 50% beginning at the first click, against the ends' mean", PlateauAt(50, 4.5), F)));
+    // The same under correlated noise: the healthy vessel is found beside the lesion, not over it.
+    add(Make("ostial 50% beginning 2 mm after the first click, detector noise", PlateauAt(50, kOstialFirst),
+             D));
+    add(Make("ostial 50% ending 2 mm before the last click, detector noise", PlateauAt(50, kOstialLast), D));
     add(Make("tandem: V 50% then plateau 70%", Tandem(9, 20), F));
     add(Make("tandem: plateau 70% then V 50%", Tandem(21, 10), F));
     // What the chain does before the counting: scatter, the focal spot's square, the heart's motion.
@@ -445,6 +459,8 @@ inline std::vector<Case> Cases() {
     // A short plateau's floor, within 0.03 mm.
     add(WithMinimumTolerance(
         Make("plateau 70% of 1 mm (flanks 1.5 mm), 0.15 mm pixels", Plateau(70, 0.15, 3.0, 4), F), 0.03));
+    add(WithMinimumTolerance(
+        Make("plateau 70% of 1 mm (flanks 1.5 mm), 0.2 mm pixels", Plateau(70, 0.2, 3.0, 4), F), 0.03));
     // Cine stored through a look-up table to 8 bits with its edges enhanced.
     add(Make("log table, unsharp mask 3 px x 1.5: plateau 50%", Enhanced(Plateau(50), Storage::Log, 3, 1.5),
              F));
@@ -452,6 +468,12 @@ inline std::vector<Case> Cases() {
              F));
     add(Make("gamma table, unsharp mask 3 px x 1.0: plateau 50%, white noise",
              Enhanced(Plateau(50), Storage::Gamma, 3, 1), W));
+    add(Make("log table, unsharp mask 4 px x 1.5: plateau 50%", Enhanced(Plateau(50), Storage::Log, 4, 1.5),
+             F));
+    add(Make("log table, unsharp mask 3 px x 1.0: V 70%, detector noise",
+             Enhanced(VShaped(70), Storage::Log, 3, 1), D));
+    // A sharp tip between straight flanks.
+    add(Make("V 70% straight flanks of 2 mm, 0.2 mm pixels", SharpV(70, 0.2, 2), F));
     return t;
 }
 
@@ -529,7 +551,8 @@ inline std::vector<Case> MoreCases() {
         s.lesion.at = kOstialFirst;
         add(Make("ostial 50% beginning 2 mm after the first click, 2.0 mm, 0.15 mm pixels", s, F));
     }
-    // Edge-enhanced cine: the tables alone, and the masks of 2 to 4 pixels, 0.5 to 1.5 times.
+    // Edge-enhanced cine: the tables alone, and the masks of 2 to 4 pixels, 0.5 to 1.5 times; the corners of
+    // that range under detector noise.
     for (const Storage storage : {Storage::Log, Storage::Gamma}) {
         const std::string table = storage == Storage::Log ? "log" : "gamma";
         add(Make(table + " table to 8 bits: plateau 50%", Enhanced(Plateau(50), storage, 0, 0), F));
@@ -540,18 +563,42 @@ inline std::vector<Case> MoreCases() {
                               table.c_str(), radius, amount);
                 const Scene s = Enhanced(Plateau(50), storage, radius, amount);
                 const bool inTest = (storage == Storage::Log && radius == 3 && amount == 1.5) ||
-                                    (storage == Storage::Gamma && radius == 4 && amount == 1.0);
+                                    (storage == Storage::Gamma && radius == 4 && amount == 1.0) ||
+                                    (storage == Storage::Log && radius == 4 && amount == 1.5);
                 const bool noisyInTest = storage == Storage::Gamma && radius == 3 && amount == 1.0;
-                const bool failing = storage == Storage::Log && radius == 4 && amount == 1.5;
-                if (!inTest && !failing)
+                if (!inTest)
                     add(Make(n, s, F));
                 if (!noisyInTest)
                     add(Make(std::string(n) + ", white noise", s, W));
+                if (radius != 3 && amount != 1.0)
+                    add(Make(std::string(n) + ", detector noise", s, D));
             }
         add(Make(table + " table, unsharp mask 3 px x 1.0: V 70%", Enhanced(VShaped(70), storage, 3, 1), F));
         add(Make(table + " table, unsharp mask 3 px x 1.0: healthy, white noise",
                  Enhanced(Vessel(), storage, 3, 1), W, Expect::Healthy));
     }
+    add(Make("gamma table, unsharp mask 3 px x 1.0: V 70%, detector noise",
+             Enhanced(VShaped(70), Storage::Gamma, 3, 1), D));
+    add(Make("V 70% straight flanks of 1.5 mm, 0.15 mm pixels", SharpV(70, 0.15, 1.5), F));
+    add(WithMinimumTolerance(
+        Make("plateau 70% of 1 mm (flanks 1.5 mm), 0.1 mm pixels", Plateau(70, 0.1, 3.0, 4), F), 0.03));
+    // Ostial lesions under white noise, from the first click against the ends' mean under correlated noise,
+    // and counted at 1,000 photons a pixel with the detector's blur.
+    add(Make("ostial 50% beginning 2 mm after the first click, white noise", PlateauAt(50, kOstialFirst), W));
+    add(Make("ostial 50% ending 2 mm before the last click, white noise", PlateauAt(50, kOstialLast), W));
+    add(EndsReference(Make("ostial 50% beginning at the first click, against the ends' mean, detector noise",
+                           PlateauAt(50, 4.5), D)));
+    add(Make("ostial 50% beginning 2 mm after the first click, N=1000",
+             Counted(PlateauAt(50, kOstialFirst), 1000), C));
+    add(Make("ostial 50% ending 2 mm before the last click, N=1000",
+             Counted(PlateauAt(50, kOstialLast), 1000), C));
+    // The 2.0 mm vessel under scatter, and a lesion on a tight arc, counted at 1,000 photons a pixel.
+    add(Make("scatter 20%: 2.0 mm, 0.15 mm pixels, N=1000: healthy",
+             Scattered(Counted(Vessel(0.15, 2.0), 1000), 0.2), C, Expect::Healthy));
+    add(Make("scatter 20%: 2.0 mm, 0.15 mm pixels, N=1000: plateau 50%",
+             Scattered(Counted(Plateau(50, 0.15, 2.0), 1000), 0.2), C));
+    add(Make("arc 15 mm: 60% on 2.5 mm, 0.15 mm pixels, N=1000",
+             Counted(OnArc(Plateau(60, 0.15, 2.5), 15, 20, 1), 1000), C));
     return t;
 }
 
@@ -560,45 +607,23 @@ inline std::vector<Case> MoreCases() {
 inline std::vector<Case> CasesToMend() {
     std::vector<Case> t;
     const auto add = [&t](Case c) { t.push_back(std::move(c)); };
-    const Noise F = Noise::Free, W = Noise::White, D = Noise::Detector, C = Noise::Cine,
-                X = Noise::Fluoroscopy;
-    // A 2.0 mm vessel on 0.15 mm pixels counted at 1,000 and at 250 photons a pixel, the detector blurring
-    // a pixel after the counting: right figures said too noisy, then lengths short and tips wide.
-    for (const double photons : {1000.0, 250.0}) {
-        const std::string n =
-            photons == 1000 ? "2.0 mm, 0.15 mm pixels, N=1000: " : "2.0 mm, 0.15 mm pixels, N=250: ";
-        add(Make(n + "healthy", Counted(Vessel(0.15, 2.0), photons), C, Expect::Healthy));
-        add(Make(n + "plateau 50%", Counted(Plateau(50, 0.15, 2.0), photons), C));
-        add(Make(n + "plateau 70%", Counted(Plateau(70, 0.15, 2.0), photons), C));
-        add(Make(n + "V 50%", Counted(VShaped(50, 0.15, 2.0), photons), C));
-        add(Make(n + "V 70%", Counted(VShaped(70, 0.15, 2.0), photons), C));
+    const Noise D = Noise::Detector, C = Noise::Cine, X = Noise::Fluoroscopy;
+    // A 2.0 mm vessel on 0.15 mm pixels, the detector blurring a pixel after the counting: V's tips read wide
+    // at 1,000 photons a pixel; at 250, lengths short and tips wide.
+    add(Make("2.0 mm, 0.15 mm pixels, N=1000: V 50%", Counted(VShaped(50, 0.15, 2.0), 1000), C));
+    add(Make("2.0 mm, 0.15 mm pixels, N=1000: V 70%", Counted(VShaped(70, 0.15, 2.0), 1000), C));
+    {
+        const std::string n = "2.0 mm, 0.15 mm pixels, N=250: ";
+        add(Make(n + "healthy", Counted(Vessel(0.15, 2.0), 250), C, Expect::Healthy));
+        add(Make(n + "plateau 50%", Counted(Plateau(50, 0.15, 2.0), 250), C));
+        add(Make(n + "plateau 70%", Counted(Plateau(70, 0.15, 2.0), 250), C));
+        add(Make(n + "V 50%", Counted(VShaped(50, 0.15, 2.0), 250), C));
+        add(Make(n + "V 70%", Counted(VShaped(70, 0.15, 2.0), 250), C));
     }
-    add(Make("scatter 20%: 2.0 mm, 0.15 mm pixels, N=1000: healthy",
-             Scattered(Counted(Vessel(0.15, 2.0), 1000), 0.2), C, Expect::Healthy));
-    add(Make("scatter 20%: 2.0 mm, 0.15 mm pixels, N=1000: plateau 50%",
-             Scattered(Counted(Plateau(50, 0.15, 2.0), 1000), 0.2), C));
-    add(Make("arc 15 mm: 60% on 2.5 mm, 0.15 mm pixels, N=1000",
-             Counted(OnArc(Plateau(60, 0.15, 2.5), 15, 20, 1), 1000), C));
-    // Ostial lesions under noise: the healthy vessel's scatter is taken over the lesion.
-    for (const double at : {kOstialFirst, kOstialLast}) {
-        const std::string n = at < 15 ? "ostial 50% beginning 2 mm after the first click, "
-                                      : "ostial 50% ending 2 mm before the last click, ";
-        add(Make(n + "white noise", PlateauAt(50, at), W));
-        add(Make(n + "detector noise", PlateauAt(50, at), D));
-    }
-    // A lesion from the first click under noise, against the ends' mean.
-    add(EndsReference(Make("ostial 50% beginning at the first click, against the ends' mean, detector noise",
-                           PlateauAt(50, 4.5), D)));
-    // A sharp V's tip, noise-free and under correlated noise; a short plateau's floor within 0.03 mm.
-    add(Make("V 70% straight flanks of 2 mm, 0.2 mm pixels", SharpV(70, 0.2, 2), F));
+    // A sharp V's tip under correlated noise.
     add(Make("V 70% straight flanks of 2 mm, 0.2 mm pixels, detector noise", SharpV(70, 0.2, 2), D));
-    add(Make("V 70% straight flanks of 1.5 mm, 0.15 mm pixels", SharpV(70, 0.15, 1.5), F));
     add(Make("V 70% straight flanks of 1.5 mm, 0.15 mm pixels, N=1000", Counted(SharpV(70, 0.15, 1.5), 1000),
              C));
-    add(WithMinimumTolerance(
-        Make("plateau 70% of 1 mm (flanks 1.5 mm), 0.2 mm pixels", Plateau(70, 0.2, 3.0, 4), F), 0.03));
-    add(WithMinimumTolerance(
-        Make("plateau 70% of 1 mm (flanks 1.5 mm), 0.1 mm pixels", Plateau(70, 0.1, 3.0, 4), F), 0.03));
     // The first lesions' table under detector-correlated noise.
     add(Make("V 70% 3.0 mm, 0.3 mm pixels, detector noise", VShaped(70, 0.3), D));
     add(Make("near the limit: 0.75 mm in 3.0 mm, 0.2 mm pixels, detector noise", Plateau(75), D,
@@ -608,16 +633,7 @@ inline std::vector<Case> CasesToMend() {
     // The heart's motion across a V under correlated noise.
     add(Make("motion 0.8 mm at 90 deg: V 70%, 0.15 mm pixels, detector noise",
              Moving(VShaped(70, 0.15), 0.8, 90), D));
-    // Edge-enhanced cine: the strongest mask noise-free; a V under correlated noise.
-    add(Make("log table, unsharp mask 4 px x 1.5: plateau 50%", Enhanced(Plateau(50), Storage::Log, 4, 1.5),
-             F));
-    add(Make("log table, unsharp mask 3 px x 1.0: V 70%, detector noise",
-             Enhanced(VShaped(70), Storage::Log, 3, 1), D));
-    add(Make("gamma table, unsharp mask 3 px x 1.0: V 70%, detector noise",
-             Enhanced(VShaped(70), Storage::Gamma, 3, 1), D));
-    // A healthy vessel said too noisy when its figures are right, at fluoroscopy's levels too.
-    add(StrictVerdicts(Make("healthy 3.0 mm, fluoroscopy CNR 10, no verdict on right figures", Vessel(), X,
-                            Expect::Healthy, 10)));
+    // A healthy vessel said too noisy when its figures are right, at fluoroscopy's lowest level too.
     add(StrictVerdicts(Make("healthy 3.0 mm, fluoroscopy CNR 5, no verdict on right figures", Vessel(), X,
                             Expect::Healthy, 5)));
     return t;

@@ -16,6 +16,7 @@
 #include "platform/gdi/detail/bands.h"
 #include "platform/win32/cp1252_literal.h"
 #include "tests/cardiac/AngioFrame.h"
+#include "tests/cardiac/CathLabCases.h"
 #include "tests/dicomlib/LogCapture.h"
 
 namespace {
@@ -139,10 +140,15 @@ TEST(QcaStenosis, ABandOfBoneAcrossTheNarrowingLeavesItsDiameters) {
 }
 
 // Every figure of a run, node by node, as it comes out of the analysis.
-std::vector<float> FiguresOf(const Generated& run) {
+struct StoredRun {
+    const std::vector<int16_t>& stored;
+    int columns, rows;
+    const std::vector<CPoint>& clicks;
+};
+std::vector<float> FiguresOf(const StoredRun& run) {
     CQcaAnalysis qca;
-    EXPECT_GT(qca.CalculateStenosisOnFrame(run.frame.stored.data(), run.frame.columns, run.frame.rows,
-                                           run.clicks.data(), 2, 0.2, 0.2),
+    EXPECT_GT(qca.CalculateStenosisOnFrame(run.stored.data(), run.columns, run.rows, run.clicks.data(), 2,
+                                           0.2, 0.2),
               0);
     const QcaFigures figures = qca.ComputeResults();
     const QcaResult& r = qca.GetResult();
@@ -156,11 +162,8 @@ std::vector<float> FiguresOf(const Generated& run) {
     return all;
 }
 
-// The edges, the levelling and the profiles' fits run in bands on several threads, cut so that the figures
-// do not depend on how many: one thread, every processor, and the two processors a process held to two may
-// use give the same figures to the last bit.
-TEST(QcaStenosis, FiguresAreTheSameWhateverTheThreads) {
-    const Generated run = BandAcrossTheNarrowing(RoundAt20Degrees(), 0.2, 45); // the levelling runs too
+// One thread, every processor, and the two processors a process held to two may use: the same figures.
+void ExpectTheSameWhateverTheThreads(const StoredRun& run) {
     wingdi::LimitBands(1);
     const std::vector<float> one = FiguresOf(run);
     wingdi::LimitBands(0);
@@ -182,6 +185,22 @@ TEST(QcaStenosis, FiguresAreTheSameWhateverTheThreads) {
         ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
     }
 #endif
+}
+
+// The edges, the levelling, the profiles' fits and an unsharp mask's search and undoing run in bands on
+// several threads, cut so that the figures do not depend on how many: one thread, every processor, and the
+// two processors a process held to two may use give the same figures to the last bit.
+TEST(QcaStenosis, FiguresAreTheSameWhateverTheThreads) {
+    const Generated banded = BandAcrossTheNarrowing(RoundAt20Degrees(), 0.2, 45); // the levelling runs too
+    // Stored through a log table and an unsharp mask: the mask is measured and undone in bands too.
+    const cathlab::Frame masked =
+        cathlab::Phantom(cathlab::Enhanced(cathlab::Plateau(50), cathlab::Storage::Log, 3, 1.5)).Draw(1);
+    for (const StoredRun& run :
+         {StoredRun{banded.frame.stored, banded.frame.columns, banded.frame.rows, banded.clicks},
+          StoredRun{masked.stored, masked.columns, masked.rows, masked.clicks}}) {
+        SCOPED_TRACE(&run.stored == &masked.stored ? "unsharp mask" : "band");
+        ExpectTheSameWhateverTheThreads(run);
+    }
 }
 
 TEST(QcaStenosis, TracksInThreePixelStepsAndEndsNearTheLastClick) {

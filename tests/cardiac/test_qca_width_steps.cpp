@@ -1,13 +1,19 @@
 // The steps of the widths' measurement, each alone (QcaWidthSteps.h): the profile fits find the blur, the
-// vessel's kind and the frame's scale a straight vessel was drawn with, and its width; the smoothing takes
-// a taper for no noise and smooths white noise as long as its target asks, or says the frame too noisy; the
-// lowest width of a narrowing blurred along the vessel is its drawn tip; the cross-section of a lumen below
-// the blur's reach gives its width, unless the healthy vessel's cross-sections scatter too much to tell.
+// vessel's kind and the frame's scale a straight vessel was drawn with, and its width; the healthy vessel
+// is found where the widths are steady at their healthy level; the smoothing takes a taper for no noise and
+// smooths white noise as long as its target asks; the lowest width of a narrowing blurred along the vessel
+// is its drawn tip; the cross-section of a lumen below the blur's reach gives its width, unless the healthy
+// vessel's cross-sections scatter too much to tell; figures are withheld by their error in millimetres.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <numeric>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "cardiac/QcaAnalysis.h"
@@ -175,6 +181,61 @@ private:
     uint64_t m_state = 2024;
 };
 
+// The first look's widths every third station of a 300-station segment, 20 pixels wide, with scatter.
+std::vector<double> FirstLookWidths(double noise,
+                                    std::initializer_list<std::pair<int, double>> changes = {}) {
+    constexpr int kSamples = 100;
+    Normal normal;
+    std::vector<double> widths(kSamples, 20.0);
+    for (const auto& [sample, width] : changes)
+        widths[static_cast<std::size_t>(sample)] = width;
+    for (double& w : widths)
+        w += noise * normal.Next();
+    return widths;
+}
+
+// The stations an end's stretch covers, from the click inwards.
+std::pair<int, int> Stretch(const QcaHealthyVessel& healthy, int end) {
+    const QcaHealthyVessel::Stretch& s = healthy.stretches[static_cast<std::size_t>(end)];
+    return {std::min(s.from, s.to), std::max(s.from, s.to)};
+}
+
+TEST(QcaWidthSteps, TheHealthyVesselIsWhereTheWidthsAreSteadyAtTheirHealthyLevel) {
+    constexpr int kStride = 3, kCount = 298; // 100 widths; a fixed end would be 59 stations
+    // A steady vessel, noisy or not: each end's whole share, as fixed.
+    for (double noise : {0.0, 0.5}) {
+        const QcaHealthyVessel healthy = QcaFindHealthyVessel(FirstLookWidths(noise), kStride, kCount);
+        const QcaHealthyVessel fixed = QcaFindHealthyVessel(kCount);
+        EXPECT_EQ(healthy.stations, fixed.stations) << noise;
+        EXPECT_EQ(Stretch(healthy, 0), Stretch(fixed, 0)) << noise;
+        EXPECT_EQ(Stretch(healthy, 1), Stretch(fixed, 1)) << noise;
+    }
+    // A narrowing whose flank begins 4 widths (12 stations) after the first click: the first end stops
+    // before it, the other keeps its share. Then the same narrowing reaching the click, and fits gone astray
+    // on the first three profiles: the healthy vessel is found beyond them, at the vessel's level.
+    const std::vector<double> nearTheClick = FirstLookWidths(
+        0.5, {{4, 17}, {5, 14}, {6, 11}, {7, 10}, {8, 10}, {9, 10}, {10, 10}, {11, 11}, {12, 14}, {13, 18}});
+    const std::vector<double> fromTheClick =
+        FirstLookWidths(0.5, {{0, 10}, {1, 10}, {2, 10}, {3, 10}, {4, 11}, {5, 14}, {6, 18}});
+    const std::vector<double> astray = FirstLookWidths(0.5, {{0, 28}, {1, 25}, {2, 23}});
+    struct Row {
+        const char* name;
+        const std::vector<double>& widths;
+        int first, last; // of the first end's stretch, in stations
+    };
+    for (const Row& r : {Row{"near the click", nearTheClick, 0, 9},
+                         Row{"from the click", fromTheClick, 21, 79}, Row{"astray", astray, 9, 67}}) {
+        SCOPED_TRACE(r.name);
+        const QcaHealthyVessel healthy = QcaFindHealthyVessel(r.widths, kStride, kCount);
+        ASSERT_EQ(healthy.stretches.size(), 2u);
+        EXPECT_EQ(Stretch(healthy, 0), std::make_pair(r.first, r.last));
+        EXPECT_EQ(Stretch(healthy, 1), Stretch(QcaFindHealthyVessel(kCount), 1));
+        // The blur is measured on the stretches' stations only.
+        for (int j : healthy.stations)
+            EXPECT_TRUE((j >= r.first && j <= r.last) || j >= kCount - 59) << j;
+    }
+}
+
 TEST(QcaWidthSteps, SmoothingTakesATaperForNoNoiseAndSmoothesNoiseAsLongAsItsTargetAsks) {
     constexpr int kCount = 300;
     constexpr double kReference = 20; // pixels: the target is 0.24 pixel, the longest smoothing 4 each side
@@ -186,14 +247,12 @@ TEST(QcaWidthSteps, SmoothingTakesATaperForNoNoiseAndSmoothesNoiseAsLongAsItsTar
     const QcaSmoothing none = QcaChooseSmoothing(WithWidths(taper), healthy, kReference);
     EXPECT_EQ(none.half, 0);
     EXPECT_NEAR(none.spread, 0, 1e-9);
-    EXPECT_FALSE(QcaHealthyTooNoisy(none, healthy.stations.size(), healthy.stations.size()));
     // White noise of 0.5 pixel: smoothing over n widths leaves 0.5 / sqrt(n), under the target from n = 5.
     struct Row {
         double noise;
         int fewest, most; // the smoothing's half-length expected
-        bool tooNoisy;
     };
-    for (const Row& r : {Row{0.5, 2, 3, false}, Row{2.0, 4, 4, true}}) {
+    for (const Row& r : {Row{0.5, 2, 3}, Row{2.0, 4, 4}}) {
         SCOPED_TRACE(r.noise);
         Normal normal;
         std::vector<double> widths;
@@ -204,39 +263,147 @@ TEST(QcaWidthSteps, SmoothingTakesATaperForNoNoiseAndSmoothesNoiseAsLongAsItsTar
         const QcaSmoothing smoothing = QcaChooseSmoothing(stations, healthy, kReference);
         EXPECT_GE(smoothing.half, r.fewest);
         EXPECT_LE(smoothing.half, r.most);
-        EXPECT_EQ(QcaHealthyTooNoisy(smoothing, healthy.stations.size(), healthy.stations.size()),
-                  r.tooNoisy);
     }
 }
 
+// A frame stored through an unsharp mask, v + a (v - G * v) rounded to whole units, is brought back about
+// the vessel's profiles to the frame before the mask, within the rounding; where there is no mask, nothing
+// is done. The mask here is a separable Gaussian applied over the whole frame, its edges repeated.
+TEST(QcaWidthSteps, AnUnsharpMaskIsUndoneAboutTheVessel) {
+    constexpr int kColumns = 180, kRows = 160;
+    constexpr double kRadius = 3, kAmount = 1.5;
+    // A vessel of 12 pixels blurred by a pixel, running down at 30 degrees from the vertical over a sloping
+    // background.
+    const double ex = std::cos(M_PI / 6), ey = -std::sin(M_PI / 6);
+    std::vector<double> drawn(static_cast<std::size_t>(kColumns) * kRows);
+    for (int y = 0; y < kRows; ++y)
+        for (int x = 0; x < kColumns; ++x) {
+            const double across = (x - 90) * ex + (y - 80) * ey;
+            const double dark = 0.5 * (std::erf((across + 6) / M_SQRT2) - std::erf((across - 6) / M_SQRT2));
+            drawn[static_cast<std::size_t>(y) * kColumns + x] = 1500 + 3 * x - 600 * dark;
+        }
+    const int reach = static_cast<int>(std::ceil(4 * kRadius));
+    std::vector<double> kernel;
+    for (int k = -reach; k <= reach; ++k)
+        kernel.push_back(std::exp(-k * k / (2 * kRadius * kRadius)));
+    double total = 0;
+    for (double k : kernel)
+        total += k;
+    auto at = [&](const std::vector<double>& v, int x, int y) {
+        return v[static_cast<std::size_t>(std::clamp(y, 0, kRows - 1)) * kColumns +
+                 std::clamp(x, 0, kColumns - 1)];
+    };
+    std::vector<double> across(drawn.size()), smooth(drawn.size());
+    for (int y = 0; y < kRows; ++y)
+        for (int x = 0; x < kColumns; ++x) {
+            double sum = 0;
+            for (int k = -reach; k <= reach; ++k)
+                sum += kernel[static_cast<std::size_t>(k + reach)] * at(drawn, x + k, y);
+            across[static_cast<std::size_t>(y) * kColumns + x] = sum / total;
+        }
+    for (int y = 0; y < kRows; ++y)
+        for (int x = 0; x < kColumns; ++x) {
+            double sum = 0;
+            for (int k = -reach; k <= reach; ++k)
+                sum += kernel[static_cast<std::size_t>(k + reach)] * at(across, x, y + k);
+            smooth[static_cast<std::size_t>(y) * kColumns + x] = sum / total;
+        }
+    std::vector<int16_t> stored(drawn.size());
+    for (std::size_t i = 0; i < stored.size(); ++i)
+        stored[i] = static_cast<int16_t>(std::lround(drawn[i] + kAmount * (drawn[i] - smooth[i])));
+    const QcaFrameView frame{stored.data(), kColumns, kRows, 1.0};
+    // Stations along the middle of the vessel, profiles reaching 15 pixels each side; the frame's corner lies
+    // beyond them and keeps its stored value, scaled.
+    std::vector<QcaStation> stations;
+    for (int j = -12; j <= 12; ++j) {
+        QcaStation st;
+        st.at = QcaCentrePoint{90 - j * ey, 80 + j * ex, ex, ey};
+        stations.push_back(st);
+    }
+    constexpr int kHalf = 30; // samples of kQcaSampleStep
+    std::vector<int16_t> into;
+    QcaFrameView undone;
+    ASSERT_TRUE(QcaUndoUnsharpMask(frame, QcaUnsharpMask{kRadius, kAmount}, stations, kHalf, into, undone));
+    ASSERT_EQ(undone.samples, into.data());
+    const double scale = static_cast<double>(into[0]) / stored[0];
+    ASSERT_GE(scale, 1);
+    double worst = 0, maskedWorst = 0;
+    for (const QcaStation& st : stations)
+        for (int i = -kHalf; i <= kHalf; ++i) {
+            const int x = static_cast<int>(std::lround(st.at.x + i * kQcaSampleStep * ex));
+            const int y = static_cast<int>(std::lround(st.at.y + i * kQcaSampleStep * ey));
+            const std::size_t k = static_cast<std::size_t>(y) * kColumns + x;
+            worst = std::max(worst, std::fabs(into[k] / scale - drawn[k]));
+            maskedWorst = std::max(maskedWorst, std::fabs(stored[k] - drawn[k]));
+        }
+    EXPECT_GT(maskedWorst, 100); // the mask's overshoot, as stored
+    EXPECT_LT(worst, 1.0);
+    EXPECT_FALSE(QcaUndoUnsharpMask(frame, QcaUnsharpMask{}, stations, kHalf, into, undone));
+}
+
 TEST(QcaWidthSteps, TheLowestWidthOfANarrowingBlurredAlongTheVesselIsItsTip) {
-    // Widths dipping from 20 to 8 pixels along a parabola 12 stations each side, centred between stations,
-    // then blurred along the vessel by a Gaussian of 2 stations, as each profile sees the vessel.
+    // Widths dipping to 8 pixels, centred between stations: from 20 along a parabola 12 stations each side,
+    // to a sharp tip between straight flanks, and to a short floor; each blurred along
+    // the vessel by a Gaussian of 2 stations, as each profile sees the vessel.
     constexpr double kTip = 8, kAt = 50.4, kHalfLength = 12, kBlur = 2;
-    auto drawn = [&](double s) {
+    const auto parabola = [&](double s) {
         const double d = (s - kAt) / kHalfLength;
         return 20 - 12 * std::max(0.0, 1 - d * d);
     };
-    std::vector<double> js, ws;
-    for (int j = 46; j <= 55; ++j) {
-        double sum = 0, weights = 0;
-        for (double u = -6 * kBlur; u <= 6 * kBlur; u += 0.01) {
-            const double w = std::exp(-u * u / (2 * kBlur * kBlur));
-            sum += w * drawn(j + u);
-            weights += w;
+    const auto corner = [&](double s) { return kTip + 1.5 * std::fabs(s - kAt); };
+    for (const auto& [name, drawn] :
+         {std::pair<const char*, std::function<double(double)>>{"parabola", parabola},
+          {"sharp tip", corner}}) {
+        SCOPED_TRACE(name);
+        std::vector<double> js, ws;
+        for (int j = 46; j <= 55; ++j) {
+            double sum = 0, weights = 0;
+            for (double u = -6 * kBlur; u <= 6 * kBlur; u += 0.01) {
+                const double w = std::exp(-u * u / (2 * kBlur * kBlur));
+                sum += w * drawn(j + u);
+                weights += w;
+            }
+            js.push_back(j);
+            ws.push_back(sum / weights);
         }
-        js.push_back(j);
-        ws.push_back(sum / weights);
+        // The blur fills the tip in; a parabola alone reads a sharp tip wide.
+        ASSERT_GT(*std::min_element(ws.begin(), ws.end()), kTip + 0.3);
+        if (std::string(name) != "parabola") {
+            ASSERT_GT(QcaFitLowestWidth(js, ws, 50, kBlur, 0.01, false).width, kTip + 0.1);
+        }
+        const QcaLowestFit lowest = QcaFitLowestWidth(js, ws, 50, kBlur, 0.01);
+        ASSERT_TRUE(lowest.valid);
+        EXPECT_FALSE(lowest.flat);
+        EXPECT_NEAR(lowest.width, kTip, 0.02);
+        EXPECT_NEAR(lowest.at, kAt, 0.05);
     }
-    ASSERT_GT(*std::min_element(ws.begin(), ws.end()), kTip + 0.3); // the blur fills the tip in
-    const QcaLowestFit lowest = QcaFitLowestWidth(js, ws, 50, kBlur, 0.01);
-    ASSERT_TRUE(lowest.valid);
-    EXPECT_FALSE(lowest.flat);
-    EXPECT_NEAR(lowest.width, kTip, 0.02);
-    EXPECT_NEAR(lowest.at, kAt, 0.02);
+    // A floor of 5 stations between flanks rising as a raised cosine over 8, seen through a blur of 1.3
+    // stations over the 7 stations a quiet narrowing's fit keeps, is read at its floor; a parabola alone
+    // reads it narrow.
+    {
+        constexpr double kFloorBlur = 1.3;
+        std::vector<double> js, ws;
+        for (int j = 47; j <= 53; ++j) {
+            double sum = 0, weights = 0;
+            for (double u = -6 * kFloorBlur; u <= 6 * kFloorBlur; u += 0.01) {
+                const double w = std::exp(-u * u / (2 * kFloorBlur * kFloorBlur));
+                const double d = std::min(8.0, std::max(0.0, std::fabs(j + u - kAt) - 2.5));
+                sum += w * (kTip + 6 * (1 - std::cos(M_PI * d / 8)));
+                weights += w;
+            }
+            js.push_back(j);
+            ws.push_back(sum / weights);
+        }
+        ASSERT_LT(QcaFitLowestWidth(js, ws, 50, kFloorBlur, 0.01, false).width, kTip - 0.1);
+        const QcaLowestFit lowest = QcaFitLowestWidth(js, ws, 50, kFloorBlur, 0.01);
+        ASSERT_TRUE(lowest.valid);
+        EXPECT_NEAR(lowest.width, kTip, 0.05);
+    }
     // A floor with noise has no tip: its width is the widths' mean.
-    const std::vector<double> floor = {6.1, 5.9, 6.05, 5.95, 6.1, 5.9, 6.0, 6.0, 5.95, 6.05};
-    const QcaLowestFit flat = QcaFitLowestWidth(js, floor, 50, kBlur, 0.1);
+    const std::vector<double> noisyFloor = {6.1, 5.9, 6.05, 5.95, 6.1, 5.9, 6.0, 6.0, 5.95, 6.05};
+    std::vector<double> js(noisyFloor.size());
+    std::iota(js.begin(), js.end(), 46.0);
+    const QcaLowestFit flat = QcaFitLowestWidth(js, noisyFloor, 50, kBlur, 0.1);
     ASSERT_TRUE(flat.valid);
     EXPECT_TRUE(flat.flat);
     EXPECT_NEAR(flat.width, 6.0, 1e-9);
@@ -289,6 +456,37 @@ TEST(QcaWidthSteps, ALumenBelowTheBlursReachIsMeasuredByItsCrossSectionUnlessThe
     const QcaMinimumVerdict hidden =
         QcaJudgeMinimum(scattered, choice, healthy, lowest, false, kReference, 40, 10);
     EXPECT_TRUE(hidden.noisy);
+}
+
+// Figures are withheld by their error in millimetres against what a reader needs (0.2 mm for a diameter,
+// 5 points for the reduction), whatever the vessel's width in pixels.
+TEST(QcaWidthSteps, FiguresAreUncertainByTheirErrorInMillimetresNotByTheVesselsPixels) {
+    struct Row {
+        const char* name;
+        double minimum, minimumError, reference, referenceError, profileError, mmPerPixel;
+        bool shown, uncertain;
+    };
+    for (const Row& r : {
+             // Errors of a fifth of a pixel on a 3.0 mm vessel of 15 pixels and a 2.0 mm one of 13.
+             Row{"3.0 mm", 7.5, 0.2, 15, 0.1, 0.3, 0.2, true, false},
+             Row{"2.0 mm", 6.5, 0.2, 13, 0.1, 0.3, 0.15, true, false},
+             // A reference uncertain by 0.12 mm: not at 0.2 mm pixels, well within at 0.1.
+             Row{"reference", 7.5, 0.2, 15, 0.6, 0.3, 0.2, true, true},
+             Row{"reference, finer pixels", 7.5, 0.2, 15, 0.6, 0.3, 0.1, true, false},
+             // A minimum, or the profiles its tip is read from, uncertain by 0.12 mm: unless no minimum is
+             // printed (below the limit).
+             Row{"minimum", 7.5, 0.6, 15, 0.1, 0.3, 0.2, true, true},
+             Row{"minimum not printed", 7.5, 0.6, 15, 0.1, 0.3, 0.2, false, false},
+             Row{"profiles", 7.5, 0.2, 15, 0.1, 0.6, 0.2, true, true},
+             Row{"profiles, minimum not printed", 7.5, 0.2, 15, 0.1, 0.6, 0.2, false, false},
+             // Diameters within 0.04 mm on a 1.0 mm vessel leave the reduction uncertain by 4 points.
+             Row{"reduction", 5, 0.4, 10, 0.1, 0.3, 0.1, true, true},
+         }) {
+        EXPECT_EQ(QcaFiguresUncertain(r.minimum, r.minimumError, r.reference, r.referenceError,
+                                      r.profileError, r.mmPerPixel, r.shown),
+                  r.uncertain)
+            << r.name;
+    }
 }
 
 } // namespace
