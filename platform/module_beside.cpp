@@ -1,9 +1,12 @@
 #include "platform/module_beside.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 
 #include "platform/win32/paths.h"
 
@@ -28,7 +31,8 @@ std::string FolderOf(const void* address) {
 void* LoadModule(const std::string& path, std::string& why) {
     // The loader opens what it is given and waits on a FIFO: a module is a file or nothing.
     if (!winpath::IsRegularFileNative(path)) {
-        why = path + ": not a file";
+        struct stat status {};
+        why = path + ": " + (::stat(path.c_str(), &status) != 0 ? std::strerror(errno) : "not a file");
         return nullptr;
     }
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
