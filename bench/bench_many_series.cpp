@@ -143,14 +143,7 @@ public:
                        CRect(0, 0, 300, 660), m_window, 900, nullptr);
         uitest::PumpPending();
     }
-    ~Road() {
-        if (::IsWindow(m_window->m_hWnd))
-            m_window->DestroyWindow();
-        uitest::PumpPending();
-        gBrowserFrame = nullptr;
-        gSeriesView = nullptr;
-        gDicomDirPatients = nullptr;
-    }
+    ~Road() { bench::CloseTreeWindow(m_window); }
     Road(const Road&) = delete;
     Road& operator=(const Road&) = delete;
 

@@ -65,14 +65,7 @@ public:
         if (m_tree->GetLevel(m_seriesItem) == kLevelImage)
             m_seriesItem = m_tree->GetTreeCtrl().GetParentItem(m_seriesItem);
     }
-    ~Road() {
-        if (::IsWindow(m_window->m_hWnd))
-            m_window->DestroyWindow();
-        uitest::PumpPending();
-        gBrowserFrame = nullptr;
-        gSeriesView = nullptr;
-        gDicomDirPatients = nullptr;
-    }
+    ~Road() { bench::CloseTreeWindow(m_window); }
     Road(const Road&) = delete;
     Road& operator=(const Road&) = delete;
 
