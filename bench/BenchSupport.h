@@ -10,7 +10,9 @@
 //   drift of the machine's load cannot favour one side;
 // - the peak of resident memory a piece of work adds.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <spawn.h>
 #include <unistd.h>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -21,6 +23,7 @@
 #include <dcmtk/dcmjpeg/djrplol.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -74,6 +77,32 @@ inline std::vector<std::string> EnvironmentWith(const std::map<std::string, std:
     for (const auto& [name, value] : set)
         entries.push_back(name + "=" + value);
     return entries;
+}
+
+// Starts a program with these environment values set, its output into a pipe whose read end is `output`
+// and its errors dropped. Returns posix_spawn's result; `child` is the started process.
+inline int SpawnWithOutput(const std::string& program, const std::map<std::string, std::string>& set,
+                           int& output, pid_t& child) {
+    int out[2];
+    if (pipe(out) != 0)
+        return errno;
+    std::vector<std::string> env = EnvironmentWith(set);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string name = program;
+    char* argv[] = {name.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    output = out[0];
+    return spawned;
 }
 
 // The environment of the viewer's probe started off-screen on a disc: `root` (made when missing) holds the

@@ -254,26 +254,12 @@ ViewerRun RunViewer(const std::string& probe, const fs::path& disc, bool open) {
         bench::ProbeEnvironment(fs::path(bench::DataFolder()) / "many_series_run", disc);
     if (open)
         set["GALDRIC_PROBE_OPEN_SERIES"] = "1";
-    std::vector<std::string> env = bench::EnvironmentWith(set);
-    std::vector<char*> envp;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    int out[2];
-    if (pipe(out) != 0)
-        return {};
-    std::string program = probe;
-    char* argv[] = {program.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const long long start = Now();
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, probe.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
+    int output = -1;
+    const int spawned = bench::SpawnWithOutput(probe, set, output, child);
+    if (output < 0)
+        return {};
     // A start that takes longer than the limit is ended there and reported as not done.
     const long long deadline = start + kViewerLimitSeconds * 1000000000LL;
     std::string said;
@@ -281,18 +267,18 @@ ViewerRun RunViewer(const std::string& probe, const fs::path& disc, bool open) {
     bool late = false;
     while (spawned == 0) {
         const long long left = (deadline - Now()) / 1000000;
-        pollfd wait{out[0], POLLIN, 0};
+        pollfd wait{output, POLLIN, 0};
         if (left <= 0 || poll(&wait, 1, static_cast<int>(left)) == 0) {
             late = true;
             kill(child, SIGKILL);
             break;
         }
-        const ssize_t n = read(out[0], chunk, sizeof chunk);
+        const ssize_t n = read(output, chunk, sizeof chunk);
         if (n <= 0)
             break;
         said.append(chunk, static_cast<std::size_t>(n));
     }
-    close(out[0]);
+    close(output);
     int status = 0;
     if (spawned == 0)
         waitpid(child, &status, 0);

@@ -35,35 +35,21 @@ enum class Pages { AsTheSystemGives, SmallOnly };
 // Starts the program and returns the nanoseconds from just before its start to the moment it says its window
 // was shown; -1 when it did not say so. SmallOnly: the program inherits a refusal of large pages.
 long long TimeToShown(const std::string& exe, const std::map<std::string, std::string>& set, Pages pages) {
-    int out[2];
-    if (pipe(out) != 0)
-        return -1;
-    std::vector<std::string> env = bench::EnvironmentWith(set);
-    std::vector<char*> envp;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string program = exe;
-    char* argv[] = {program.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     if (pages == Pages::SmallOnly)
         prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
     const long long start = Now();
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, exe.c_str(), &actions, nullptr, argv, envp.data());
+    int output = -1;
+    const int spawned = bench::SpawnWithOutput(exe, set, output, child);
     if (pages == Pages::SmallOnly)
         prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
+    if (output < 0)
+        return -1;
     std::string said;
     char chunk[256];
-    for (ssize_t n; spawned == 0 && (n = read(out[0], chunk, sizeof chunk)) > 0;)
+    for (ssize_t n; spawned == 0 && (n = read(output, chunk, sizeof chunk)) > 0;)
         said.append(chunk, static_cast<std::size_t>(n));
-    close(out[0]);
+    close(output);
     int status = 0;
     if (spawned == 0)
         waitpid(child, &status, 0);
