@@ -5,6 +5,7 @@
 // parent wants them). The header's window ("SysHeader32", made when first asked for) hands its messages to
 // the list, whose columns are its items.
 #include <QBitmap>
+#include <QEvent>
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
