@@ -311,7 +311,8 @@ TEST_F(WholeViewerPrint, ALineDrawnAfterThePrintDialogShowsItsLength) {
     RECT client{};
     ::GetClientRect(control, &client);
     // Across the phantom's grey, below its inserts.
-    const POINT from{client.right * 3 / 8, client.bottom * 2 / 3}, to{client.right * 5 / 8, client.bottom * 2 / 3};
+    const POINT from{client.right * 3 / 8, client.bottom * 2 / 3},
+        to{client.right * 5 / 8, client.bottom * 2 / 3};
     const auto light = [](DWORD c) { return GetRValue(c) > 200 && GetGValue(c) > 200 && GetBValue(c) > 200; };
     // The light pixels a line drawn by two clicks adds to the viewport; the line is deleted after.
     const auto labelInk = [&](const std::string& name) {
@@ -366,8 +367,8 @@ TEST_F(WholeViewerPrint, ALineDrawnAfterThePrintDialogShowsItsLength) {
         inside.stop();
         EXPECT_TRUE(boxes.Seen().empty());
         EXPECT_EQ(std::filesystem::exists(Dialog::pdf), print);
-        EXPECT_GT(labelInk(std::string("whole_viewer_line_after_print_") + (print ? "printed" : "escape")), 40)
-            << "the length shows";
+        const std::string name = std::string("whole_viewer_line_after_print_") + (print ? "printed" : "escape");
+        EXPECT_GT(labelInk(name), 40) << "the length shows";
     }
 }
 
