@@ -302,6 +302,17 @@ void SendKey(QWidget* w, int key, const QString& text = QString(),
     QApplication::sendEvent(w, &release);
 }
 
+// Acts from inside the print dialog's own loop, once it shows.
+void OnceThePrintDialogShows(QTimer& poll, const std::function<void(QWidget*)>& act) {
+    QObject::connect(&poll, &QTimer::timeout, [&poll, act] {
+        if (QWidget* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+            poll.stop();
+            act(dialog);
+        }
+    });
+    poll.start(5);
+}
+
 // After the print dialog, left with Escape or printed to a file, a line drawn with the distance tool shows
 // its length as before: its label's light ink beside the line.
 TEST_F(WholeViewerPrint, ALineDrawnAfterThePrintDialogShowsItsLength) {
@@ -340,11 +351,7 @@ TEST_F(WholeViewerPrint, ALineDrawnAfterThePrintDialogShowsItsLength) {
     for (const bool print : {false, true}) {
         SCOPED_TRACE(print ? "printed" : "escape");
         QTimer inside;
-        QObject::connect(&inside, &QTimer::timeout, [&] {
-            QWidget* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            inside.stop();
+        OnceThePrintDialogShows(inside, [&](QWidget* dialog) {
             QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
             QApplication::sendEvent(dialog, &release);
             if (!print) {
@@ -359,7 +366,6 @@ TEST_F(WholeViewerPrint, ALineDrawnAfterThePrintDialogShowsItsLength) {
                 SendKey(name, Qt::Key_Return);
             }
         });
-        inside.start(5);
         uitest::MessageBoxAnswers boxes({"OK"});
         uitest::KeyPress(focus, VK_CONTROL, 0, MK_CONTROL);
         uitest::KeyPress(focus, 'P', 0, MK_CONTROL);
@@ -367,8 +373,8 @@ TEST_F(WholeViewerPrint, ALineDrawnAfterThePrintDialogShowsItsLength) {
         inside.stop();
         EXPECT_TRUE(boxes.Seen().empty());
         EXPECT_EQ(std::filesystem::exists(Dialog::pdf), print);
-        const std::string name = std::string("whole_viewer_line_after_print_") + (print ? "printed" : "escape");
-        EXPECT_GT(labelInk(name), 40) << "the length shows";
+        const std::string shot = std::string("whole_viewer_line_after_") + (print ? "print" : "escape");
+        EXPECT_GT(labelInk(shot), 40) << "the length shows";
     }
 }
 
@@ -396,13 +402,8 @@ TEST_F(WholeViewerPrint, APathTypedIntoThePrintDialogOpensNoFile) {
     const QString folder = QString::fromStdString(dir.path() + "/");
     bool typed = false, listed = false, browsed = false, listedAgain = false;
     std::set<std::string> whileTyping, whileBrowsing;
-    // Acts from inside the dialog's own loop, once it shows.
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        poll.stop();
+    OnceThePrintDialogShows(poll, [&](QWidget* dialog) {
         // The PDF file printer, the last of the list, then the path typed into the file's box.
         if (auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers")))
             SendKey(printers, Qt::Key_End);
@@ -449,7 +450,6 @@ TEST_F(WholeViewerPrint, APathTypedIntoThePrintDialogOpensNoFile) {
         if (auto* d = qobject_cast<QDialog*>(dialog))
             d->reject();
     });
-    poll.start(5);
     uitest::MessageBoxAnswers boxes({"OK"});
     PressCtrlP();
     poll.stop();
