@@ -56,6 +56,13 @@ void SetAsyncKey(int vk, bool down) {
     key.store(v);
 }
 
+void SetAsyncKeyAndTwin(int vk, bool down) {
+    SetAsyncKey(vk, down);
+    // The generic key and its left-hand twin move together.
+    if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU)
+        SetAsyncKey(vk == VK_SHIFT ? VK_LSHIFT : vk == VK_CONTROL ? VK_LCONTROL : VK_LMENU, down);
+}
+
 void SetThreadKey(ThreadQueue& q, int vk, bool down) {
     if (vk <= 0 || vk > 255)
         return;
@@ -193,11 +200,7 @@ void WheelInput(HWND hwnd, POINT client, int delta, WPARAM keys) {
 }
 
 void KeyInput(HWND hwnd, bool down, int virtualKey, bool repeat, bool alt, const std::string& chars) {
-    SetAsyncKey(virtualKey, down);
-    if (virtualKey == VK_SHIFT || virtualKey == VK_CONTROL || virtualKey == VK_MENU) {
-        // The generic key and its left-hand twin move together.
-        SetAsyncKey(virtualKey == VK_SHIFT ? VK_LSHIFT : virtualKey == VK_CONTROL ? VK_LCONTROL : VK_LMENU, down);
-    }
+    SetAsyncKeyAndTwin(virtualKey, down);
     std::shared_ptr<ThreadQueue> q = CurrentQueue();
     HWND target = q && q->focus && IsWindow(q->focus) ? q->focus : hwnd;
     const bool system = alt || virtualKey == VK_F1 + 9 || virtualKey == VK_MENU;
@@ -211,6 +214,12 @@ void KeyInput(HWND hwnd, bool down, int virtualKey, bool repeat, bool alt, const
     if (!down)
         lParam |= LPARAM{1} << 31;
     PostInput(target, msg, static_cast<WPARAM>(virtualKey), lParam, down ? chars : std::string());
+}
+
+void KeyElsewhere(int virtualKey, bool down) {
+    SetAsyncKeyAndTwin(virtualKey, down);
+    if (std::shared_ptr<ThreadQueue> q = CurrentQueue())
+        SetThreadKey(*q, virtualKey, down);
 }
 
 void DropFiles(HWND hwnd, POINT client, std::vector<std::string> files) {

@@ -510,6 +510,34 @@ public:
     QTimer m_timer;
 };
 
+// Keys pressed or let go in Qt's own windows (a common dialog, a message box) never become messages, yet
+// the key state must follow them: Ctrl let go in the print dialog that Ctrl+P opened stayed held for good.
+class KeysElsewhere final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        const auto* key = static_cast<QKeyEvent*>(e);
+        if (!widget || key->isAutoRepeat() || dynamic_cast<HostWidget*>(widget->window()))
+            return false; // our windows' keys are noted when their messages are retrieved
+        if (const int vk = VirtualKey(key->key(), key->modifiers()))
+            input::KeyElsewhere(vk, e->type() == QEvent::KeyPress);
+        return false;
+    }
+};
+
+void WatchKeysElsewhere() {
+    static QPointer<QObject> watch;
+    if (!watch) {
+        watch = new KeysElsewhere(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(watch);
+    }
+}
+
 Pump* ThePump() {
     static Pump* pump = nullptr;
     if (!pump && OnGuiThread()) {
@@ -534,6 +562,7 @@ bool EnsureGui() {
         return false;
     if (!s_pump.load())
         s_pump.store(ThePump(), std::memory_order_release);
+    WatchKeysElsewhere();
     return true;
 }
 

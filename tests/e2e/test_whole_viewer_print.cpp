@@ -40,6 +40,7 @@
 #include "tests/support/msgbox_test_support.h"
 #include "tests/support/ui_test_support.h"
 #include "viewer/frame/CMainFrame.h"
+#include "viewer/frame/MainFrameIds.h"
 #include "viewer/view/CDicomView.h"
 #include "viewer/view/CImageView.h"
 
@@ -301,6 +302,82 @@ void SendKey(QWidget* w, int key, const QString& text = QString(),
     QApplication::sendEvent(w, &release);
 }
 
+// Acts from inside the print dialog's own loop, once it shows.
+void OnceThePrintDialogShows(QTimer& poll, const std::function<void(QWidget*)>& act) {
+    QObject::connect(&poll, &QTimer::timeout, [&poll, act] {
+        if (QWidget* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+            poll.stop();
+            act(dialog);
+        }
+    });
+    poll.start(5);
+}
+
+// After the print dialog, left with Escape or printed to a file, a line drawn with the distance tool shows
+// its length as before: its label's light ink beside the line.
+TEST_F(WholeViewerPrint, ALineDrawnAfterThePrintDialogShowsItsLength) {
+    ASSERT_TRUE(ChooseGrid(1));
+    ASSERT_TRUE(OpenSeries(3, 1, 1));
+    HWND control = Viewport(0)->m_hWnd;
+    RECT client{};
+    ::GetClientRect(control, &client);
+    // Across the phantom's grey, below its inserts.
+    const POINT from{client.right * 3 / 8, client.bottom * 2 / 3},
+        to{client.right * 5 / 8, client.bottom * 2 / 3};
+    const auto light = [](DWORD c) { return GetRValue(c) > 200 && GetGValue(c) > 200 && GetBValue(c) > 200; };
+    // The light pixels a line drawn by two clicks adds to the viewport; the line is deleted after.
+    const auto labelInk = [&](const std::string& name) {
+        const Picture before = Grab(0);
+        ClickButton(Frame()->MeasuresBar(), frame_ids::kCmdToolDistance);
+        uitest::MouseClick(control, from);
+        uitest::MouseMove(control, to);
+        uitest::MouseClick(control, to);
+        Pump();
+        const Picture after = Grab(0, name);
+        int ink = 0;
+        for (int y = 0; y < after.height; ++y)
+            for (int x = 0; x < after.width; ++x)
+                ink += light(after.At(x, y)) && !light(before.At(x, y));
+        uitest::KeyClick(control, VK_DELETE);
+        Pump();
+        return ink;
+    };
+    EXPECT_GT(labelInk("whole_viewer_line_before_print"), 40) << "the length shows";
+
+    // The dialog a person meets, on the program's own loop: Ctrl+P pressed in the viewer, Ctrl let go while
+    // the dialog shows (its release goes to the dialog), then Escape, or the PDF printer, a file and Enter.
+    platform::SetPrintDialogPresenter(&platform::QtPrintDialogPresenter);
+    HWND focus = ::GetFocus() ? ::GetFocus() : Frame()->m_hWnd;
+    for (const bool print : {false, true}) {
+        SCOPED_TRACE(print ? "printed" : "escape");
+        QTimer inside;
+        OnceThePrintDialogShows(inside, [&](QWidget* dialog) {
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+            QApplication::sendEvent(dialog, &release);
+            if (!print) {
+                SendKey(dialog, Qt::Key_Escape);
+                return;
+            }
+            if (auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers")))
+                SendKey(printers, Qt::Key_End);
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename"))) {
+                SendKey(name, Qt::Key_A, QString(), Qt::ControlModifier);
+                SendKey(name, Qt::Key_unknown, QString::fromStdString(Dialog::pdf));
+                SendKey(name, Qt::Key_Return);
+            }
+        });
+        uitest::MessageBoxAnswers boxes({"OK"});
+        uitest::KeyPress(focus, VK_CONTROL, 0, MK_CONTROL);
+        uitest::KeyPress(focus, 'P', 0, MK_CONTROL);
+        Pump();
+        inside.stop();
+        EXPECT_TRUE(boxes.Seen().empty());
+        EXPECT_EQ(std::filesystem::exists(Dialog::pdf), print);
+        const std::string shot = std::string("whole_viewer_line_after_") + (print ? "print" : "escape");
+        EXPECT_GT(labelInk(shot), 40) << "the length shows";
+    }
+}
+
 // Waits, serving the program's loop, until the condition holds or the time runs out (10 s).
 bool WaitInside(const std::function<bool()>& condition, int timeoutMs = 10000) {
     for (int waited = 0; waited < timeoutMs && !condition(); waited += 5) {
@@ -325,13 +402,8 @@ TEST_F(WholeViewerPrint, APathTypedIntoThePrintDialogOpensNoFile) {
     const QString folder = QString::fromStdString(dir.path() + "/");
     bool typed = false, listed = false, browsed = false, listedAgain = false;
     std::set<std::string> whileTyping, whileBrowsing;
-    // Acts from inside the dialog's own loop, once it shows.
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        poll.stop();
+    OnceThePrintDialogShows(poll, [&](QWidget* dialog) {
         // The PDF file printer, the last of the list, then the path typed into the file's box.
         if (auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers")))
             SendKey(printers, Qt::Key_End);
@@ -378,7 +450,6 @@ TEST_F(WholeViewerPrint, APathTypedIntoThePrintDialogOpensNoFile) {
         if (auto* d = qobject_cast<QDialog*>(dialog))
             d->reject();
     });
-    poll.start(5);
     uitest::MessageBoxAnswers boxes({"OK"});
     PressCtrlP();
     poll.stop();

@@ -43,6 +43,9 @@ void WheelInput(HWND hwnd, POINT client, int delta, WPARAM keys);
 // A key went down or up: WM_KEYDOWN/WM_KEYUP (WM_SYSKEY* with Alt or F10) to the focus window, else to
 // hwnd; chars: what it typed, Windows-1252.
 void KeyInput(HWND hwnd, bool down, int virtualKey, bool repeat, bool alt, const std::string& chars);
+// A key went down or up in a window of the thread that is not one of ours (a Qt dialog): the key state
+// follows, as Windows' follows every key message of the thread, and no message is posted.
+void KeyElsewhere(int virtualKey, bool down);
 // Files dropped on a window that accepts them: WM_DROPFILES is posted with a new HDROP.
 void DropFiles(HWND hwnd, POINT client, std::vector<std::string> files);
 // The window the mouse is over changed (or nullptr when it left every window).
