@@ -1,6 +1,7 @@
 #pragma once
 // The browser's frame as the benchmarks of the series tree need it: the viewer layout on screen with a grid
 // of a fixed count of viewports, none pinned, no synchronisation running, and the tree loading what is asked.
+#include "platform/mfc/CFrameWnd.h"
 #include "tests/support/ui_test_support.h"
 #include "viewer/browser/BrowserFrame.h"
 #include "viewer/browser/CListTree.h"
@@ -25,6 +26,16 @@ public:
 private:
     int m_viewports;
 };
+
+// The series tree in a window of its own on screen, as the browser shows it; the window is returned.
+inline CFrameWnd* OpenTreeWindow(CListTree*& tree) {
+    auto* window = new CFrameWnd;
+    window->Create(nullptr, "tree", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 320, 700));
+    tree = new CListTree;
+    tree->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW | TVS_HASLINES | TVS_HASBUTTONS, CRect(0, 0, 300, 660),
+                 window, 900, nullptr);
+    return window;
+}
 
 // The tree's window closed and the browser's globals let go, as the viewer leaves them when its frame ends.
 inline void CloseTreeWindow(CWnd* window) {

@@ -136,11 +136,7 @@ public:
         gDicomDirPatients = m_dir.LoadDicomDir(DirFolder(disc).c_str());
         gSeriesView = &m_view;
         gBrowserFrame = &m_frame;
-        m_window = new CFrameWnd;
-        m_window->Create(nullptr, "tree", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 320, 700));
-        m_tree = new CListTree;
-        m_tree->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW | TVS_HASLINES | TVS_HASBUTTONS,
-                       CRect(0, 0, 300, 660), m_window, 900, nullptr);
+        m_window = bench::OpenTreeWindow(m_tree);
         uitest::PumpPending();
     }
     ~Road() { bench::CloseTreeWindow(m_window); }

@@ -53,11 +53,7 @@ public:
         gDicomDirPatients = &m_patient;
         gSeriesView = &m_view;
         gBrowserFrame = &m_frame;
-        m_window = new CFrameWnd;
-        m_window->Create(nullptr, "tree", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 320, 700));
-        m_tree = new CListTree;
-        m_tree->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW | TVS_HASLINES | TVS_HASBUTTONS,
-                       CRect(0, 0, 300, 660), m_window, 900, nullptr);
+        m_window = bench::OpenTreeWindow(m_tree);
         m_tree->SetKeys(m_patient.name, "", m_study.studyInstanceUid, "", m_series.seriesInstanceUid);
         m_tree->LoadByKeys(2, 1); // the series is selected and loaded
         uitest::PumpPending();
