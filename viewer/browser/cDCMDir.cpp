@@ -1055,6 +1055,10 @@ int cDCMDir::DiffersTrimmed(std::string_view a, std::string_view b) {
     return Trimmed(a) != Trimmed(b) ? 1 : 0;
 }
 
+std::string_view cDCMDir::TrimmedValue(std::string_view s) {
+    return Trimmed(s);
+}
+
 void cDCMDir::TakePathComponent(std::string& destination, std::string_view fileId, std::size_t& position,
                                 std::size_t capacity) {
     if (position >= fileId.size()) {

@@ -46,6 +46,8 @@ public:
 
     static void CopyPersonName(std::string& destination, std::string_view value, std::size_t capacity);
     static int DiffersTrimmed(std::string_view a, std::string_view b);
+    // A value without the blanks at its ends: what DiffersTrimmed compares.
+    static std::string_view TrimmedValue(std::string_view s);
     static void TakePathComponent(std::string& destination, std::string_view fileId, std::size_t& position,
                                   std::size_t capacity);
     static void TakeRestOfPath(std::string& destination, std::string_view fileId, std::size_t position,

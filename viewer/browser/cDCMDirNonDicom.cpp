@@ -34,12 +34,9 @@ std::vector<std::string> Components(std::string_view fileId) {
     }
 }
 
-// Keys compared as Same compares them: blanks at both ends ignored, exact case.
+// Keys compared as the directory's records are: blanks at both ends ignored, exact case.
 std::string Key(std::string_view s) {
-    const std::size_t first = s.find_first_not_of(' ');
-    return first == std::string_view::npos
-               ? std::string()
-               : std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
+    return std::string(cDCMDir::TrimmedValue(s));
 }
 
 } // namespace
@@ -116,7 +113,6 @@ private:
     std::unordered_map<const DirSeriesRecord*, Children<DirImageRecord>> m_images;
 };
 
-namespace {} // namespace
 
 std::string cDCMDir::StudyFolderOf(const DirStudyRecord& study) {
     std::vector<std::string> common;
