@@ -16,6 +16,7 @@ constexpr double kLogEvidence = 1.05;   // the logarithm's unexplained share aga
 constexpr double kQuieterAtMost = 0.5;  // the noise of widths of a known darkness against free ones, at least
 constexpr double kFloorDepth = 0.1;     // of the reference: how far above a tip its floor is looked for
 constexpr double kFloorLonger = 1.5;    // times the stations a tip's parabola keeps there: a floor
+constexpr double kFloorTwice = 2;       // times the stations of a tip's fit a floor keeps its widths
 constexpr double kStandsOut = 3;        // scatters of its floor a tip lies below it
 constexpr double kLowestSameWidth = 0.01; // pixels
 constexpr double kFlatterEvidence = 0.5;  // of the parabola's residual a flatter tip's must leave at most
@@ -255,6 +256,48 @@ void FlatterTip(const std::vector<double>& j, const std::vector<double>& w, doub
     residual = flatter;
 }
 
+// A narrowing whose widths rise too little over the tip's stations `tip` for the noise to show their
+// curvature is no floor where they go on rising soon after: a floor keeps its widths far longer than the
+// tip's fit. Such a shallow tip is fitted again over twice the stations, where its curvature shows, and
+// its lowest width taken where it lies below the widths' mean by no more than a curvature the noise could
+// hide over the tip's stations would put it.
+void WidenShallowTip(const LowestWidths& widths, int narrowest, int stretch, double blurStations,
+                     double noise, double reference, const std::vector<double>& tip, QcaLowestFit& local) {
+    const std::size_t fitted = tip.size();
+    // The floor's stations about the narrowest: a station with no tube seen leaves it going on.
+    const int count = static_cast<int>(widths.stations.size());
+    const double level = local.width + std::max(kFloorDepth * reference, 3 * noise);
+    const auto onFloor = [&](int j) {
+        return j >= 0 && j < count &&
+               (!QcaSeen(widths.stations[static_cast<std::size_t>(j)]) || widths.At(j) <= level);
+    };
+    int lo = narrowest, hi = narrowest;
+    while (onFloor(lo - 1))
+        --lo;
+    while (onFloor(hi + 1))
+        ++hi;
+    if (static_cast<double>(hi - lo + 1) >= kFloorTwice * static_cast<double>(fitted))
+        return;
+    std::vector<double> js, ws;
+    for (int j = std::max(0, narrowest - 2 * stretch); j <= std::min(count - 1, narrowest + 2 * stretch); ++j)
+        if (QcaSeen(widths.stations[static_cast<std::size_t>(j)])) {
+            js.push_back(j);
+            ws.push_back(widths.At(j));
+        }
+    const QcaLowestFit wider = QcaFitLowestWidth(js, ws, narrowest, blurStations, noise, false);
+    // The largest curvature the noise leaves unseen over the tip's stations, two errors of it, and how far
+    // it puts a tip below those widths' mean, seen through the blur.
+    double mean = 0, spread = 0;
+    for (double j : tip)
+        mean += (j - narrowest) * (j - narrowest) / static_cast<double>(fitted);
+    for (double j : tip)
+        spread += ((j - narrowest) * (j - narrowest) - mean) * ((j - narrowest) * (j - narrowest) - mean);
+    const double hidden =
+        spread > 0 ? 2 * noise / std::sqrt(spread) * (mean + blurStations * blurStations) : 0;
+    if (wider.valid && !wider.flat && std::fabs(local.width - wider.width) <= hidden)
+        local = wider;
+}
+
 } // namespace
 
 QcaLowestFit QcaFitLowestWidth(const std::vector<double>& j, const std::vector<double>& w, int narrowest,
@@ -425,6 +468,8 @@ QcaLowest QcaMeasureLowestWidth(const QcaProfileSetting& setting, std::vector<Qc
     const double b = choice.sigma * std::sqrt(tx * tx + rowScale * rowScale * ty * ty);
     const double blurStations = std::sqrt(b * b + lines) / kQcaStationStep;
     QcaLowestFit local = QcaFitLowestWidth(js, ws, narrowest, blurStations, known.noise, fewest == 2);
+    if (local.valid && local.flat)
+        WidenShallowTip(widths, narrowest, stretch, blurStations, known.noise, reference, js, local);
     if (local.valid && local.flat)
         MeasureWholeFloor(widths, narrowest, js.size(), known.noise, local);
     if (local.valid && !local.flat && local.curvature > 0)

@@ -241,7 +241,8 @@ void QcaKnownDarknessWidths(const QcaProfileSetting& setting, const std::vector<
 
 // The lowest width near the narrowest smoothed station: a parabola fitted to the widths around it (on the
 // logarithm with the healthy vessel's darkness where that scale explains the healthy vessel about as well),
-// a floor's mean over its whole length, the tip the noise dug into a floor taken back to it. The station
+// over twice the stations where a shallow tip's curvature hides in the noise; a floor's mean over its whole
+// length, the tip the noise dug into a floor taken back to it. The station
 // found takes the lowest width; widths within its error before it are the same width, the first of them the
 // minimum. `around`: the stations each side refitted with the known darkness. The station and the lowest
 // width's error (HUGE_VAL: none measured) come back.

@@ -409,6 +409,44 @@ TEST(QcaWidthSteps, TheLowestWidthOfANarrowingBlurredAlongTheVesselIsItsTip) {
     EXPECT_NEAR(flat.width, 6.0, 1e-9);
 }
 
+TEST(QcaWidthSteps, AShallowTipWhoseCurvatureTheNoiseHidesIsNoFloor) {
+    // A 50 % V on a 2.0 mm vessel at 0.15 mm pixels: widths falling from 13.3 to 6.7 pixels along
+    // raised-cosine flanks of 13.3 stations, seen through the blur along the vessel, the widths' noise half a
+    // pixel a station. Over the tip's 7 stations they rise by less than that noise lets a curvature show;
+    // they rise on within twice as many, which a floor would not.
+    constexpr double kReference = 13.3, kTip = 6.65, kFlank = 13.3, kAt = 50, kSigma = 1.5;
+    constexpr int kCount = 100;
+    const double blur = std::sqrt(kSigma * kSigma + 0.5); // the profile's lines widen it, as the run's
+    std::vector<QcaStation> stations(kCount);
+    for (int j = 0; j < kCount; ++j) {
+        double sum = 0, weights = 0;
+        for (double u = -6 * blur; u <= 6 * blur; u += 0.01) {
+            const double w = std::exp(-u * u / (2 * blur * blur)), d = std::fabs(j + u - kAt);
+            sum += w * (d < kFlank ? kReference - (kReference - kTip) * (1 + std::cos(M_PI * d / kFlank)) / 2
+                                   : kReference);
+            weights += w;
+        }
+        QcaStation& st = stations[static_cast<std::size_t>(j)];
+        st.at.ex = 0;
+        st.at.ey = 1;
+        st.fit.valid = true;
+        st.fit.contrast = 20;
+        st.fit.width = st.width = sum / weights;
+        st.sigma = kSigma;
+    }
+    QcaModelChoice choice;
+    choice.sigma = kSigma;
+    QcaWidthNoise noise;
+    noise.perStation = 0.5;
+    QcaProfileSetting setting;
+    setting.frame.rowScale = 1;
+    const QcaLowest lowest = QcaMeasureLowestWidth(setting, stations, choice, QcaFindHealthyVessel(kCount),
+                                                   noise, static_cast<int>(kAt), kReference, 13);
+    ASSERT_GE(lowest.station, 0);
+    // The tip's own stations' mean lies 0.6 pixel above it.
+    EXPECT_NEAR(stations[static_cast<std::size_t>(lowest.station)].width, kTip, 0.2);
+}
+
 // Stations with profiles across a round vessel of `reference` pixels: the healthy ones darkened by `depth`
 // over the reference (their fits seeing it), stations 18 to 22 over a lumen whose cross-section is a
 // sixteenth of the healthy one, which no fit sees. `scatter` makes the healthy cross-sections alternate by
