@@ -1,7 +1,9 @@
 #!/bin/sh
 # Builds everything twice (normal, and with AddressSanitizer + UndefinedBehaviorSanitizer) and runs every
-# test of both builds; then builds the test programs with ThreadSanitizer and runs the threaded tests. Ends
-# with how long each build and each test run took, in wall time and in CPU time (user + system).
+# test of both builds but, in the sanitized one, the runs of the programs under a real X server and the
+# sample disc's check by DCMTK's tools (the sanitizers see the same code in the in-process tests); then
+# builds the test programs with ThreadSanitizer and runs the threaded tests. Ends with how long each build
+# and each test run took, in wall time and in CPU time (user + system).
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/setup-deps.sh

@@ -505,12 +505,12 @@ TEST(QcaBackgroundLevelling, ABandCrossingTheVesselIsTakenOutAndNothingElse) {
 }
 
 // The analysis against every case of the table, each over its seeds: enough reads right, and no verdict
-// withholding figures that are right. Under the sanitizers every case runs on a few seeds for what the
+// withholding figures that are right. Under the sanitizers every case runs on one seed for what the
 // sanitizers see; the figures are held in the optimised build, whose floating point they were counted in.
 TEST(QcaCathLab, EveryCaseReadsItsDrawnTruth) {
     for (const Case& c : Cases()) {
         const Phantom phantom(c.scene);
-        const int used = kSanitized ? std::min(c.seeds, 2) : c.seeds;
+        const int used = kSanitized ? 1 : c.seeds;
         std::string failures, miscalibrated;
         const Tally tally =
             RunCase(c, phantom, used, [&](int seed, const Truth& truth, const Read& read, const Verdict& v) {

@@ -5,9 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -49,13 +50,34 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+// "(Sequence with explicit length #=3)" and "(Item with undefined length #=1)" without how the length was
+// given: "(Sequence #=3)", "(Item #=1)".
+std::string WithoutLengthKind(const std::string& line) {
+    for (const char* kind : {"(Sequence with ", "(Item with "}) {
+        const std::size_t at = line.find(kind);
+        if (at == std::string::npos)
+            continue;
+        std::size_t from = at + std::strlen(kind);
+        for (const char* how : {"explicit length ", "undefined length "})
+            if (line.compare(from, std::strlen(how), how) == 0) {
+                from += std::strlen(how);
+                const std::size_t close = line.find(')', from);
+                if (line.compare(from, 2, "#=") != 0 || close == std::string::npos || close == from + 2 ||
+                    line.find_first_not_of("0123456789", from + 2) != close)
+                    return line;
+                const std::string name(kind + 1, std::strlen(kind) - 7);
+                return line.substr(0, at) + "(" + name + " " + line.substr(from, close - from) + ")";
+            }
+    }
+    return line;
+}
+
 // dcmdump's dataset, less what depends on the encoding: group lengths, delimiters, and whether sequences
 // and items had defined lengths.
 std::vector<std::string> DumpedDataset(const std::string& path) {
     int status = 0;
     const std::string out = Shell("dcmdump " + Quote(path), status, false);
     EXPECT_EQ(status, 0) << path;
-    static const std::regex kSequence(R"(\((Sequence|Item) with (explicit|undefined) length (#=\d+)\).*)");
     std::vector<std::string> lines;
     bool dataset = false;
     for (const std::string& line : Lines(out)) {
@@ -65,7 +87,7 @@ std::vector<std::string> DumpedDataset(const std::string& path) {
         if (!dataset || tag == std::string::npos || line.compare(tag + 5, 6, ",0000)") == 0 ||
             line.find("DelimitationItem") != std::string::npos)
             continue;
-        lines.push_back(std::regex_replace(line, kSequence, "($1 $3)"));
+        lines.push_back(WithoutLengthKind(line));
     }
     return lines;
 }
@@ -166,6 +188,28 @@ protected:
         Tool("dcmcrle -q -e " + Quote(Native("le.dcm")) + " " + Quote(Native("rle.dcm")));
         Tool("dcmcjpeg -q -e +fs 1 " + Quote(Native("le.dcm")) + " " + Quote(Native("jpeg.dcm")));
     }
+    // The sample disc's files do not change: each is dumped and checked once for every test of the program.
+    static bool OnTheDisc(const std::string& path) {
+        return path.rfind((BuildDir() / "disc").string(), 0) == 0;
+    }
+    static std::vector<std::string> TheirDataset(const std::string& path) {
+        static std::map<std::string, std::vector<std::string>> dumped;
+        if (!OnTheDisc(path))
+            return DumpedDataset(path);
+        auto found = dumped.find(path);
+        if (found == dumped.end())
+            found = dumped.emplace(path, DumpedDataset(path)).first;
+        return found->second;
+    }
+    static std::set<std::string> TheirFindings(const std::string& path) {
+        static std::map<std::string, std::set<std::string>> found;
+        if (!OnTheDisc(path))
+            return DciodvfyFindings(path);
+        auto at = found.find(path);
+        if (at == found.end())
+            at = found.emplace(path, DciodvfyFindings(path)).first;
+        return at->second;
+    }
     std::vector<std::string> SampleImages() {
         std::vector<std::string> images;
         for (const auto& e : std::filesystem::recursive_directory_iterator(BuildDir() / "disc" / "DICOM"))
@@ -188,7 +232,7 @@ TEST_F(DcmtkWriterTest, FilesWrittenBackReadAlikeInDcmdumpAndInOurReader) {
         DcmData data;
         WriteBack(data, winpath::FromNative(input), "ours.dcm");
         EXPECT_EQ(DcmdumpComplaints(Native("ours.dcm")), "");
-        const std::vector<std::string> theirs = DumpedDataset(input);
+        const std::vector<std::string> theirs = TheirDataset(input);
         EXPECT_GE(theirs.size(), 10u);
         EXPECT_EQ(DumpedDataset(Native("ours.dcm")), theirs);
         DcmData back;
@@ -230,7 +274,7 @@ TEST_F(DcmtkWriterTest, DciodvfyFindsNothingNewInWhatWeWrite) {
         SCOPED_TRACE(input);
         DcmData data;
         WriteBack(data, winpath::FromNative(input), "ours.dcm");
-        const std::set<std::string> theirs = DciodvfyFindings(input);
+        const std::set<std::string> theirs = TheirFindings(input);
         for (const std::string& finding : DciodvfyFindings(Native("ours.dcm")))
             EXPECT_TRUE(theirs.count(finding)) << finding;
     }
@@ -254,7 +298,7 @@ TEST_F(DcmtkWriterTest, RewritesOfSampleImagesStayValidForDcmdumpAndDciodvfy) {
         ASSERT_EQ(calibration.Calibrate(Path("copy.dcm").c_str(), 0.5, 0.25), 1);
         EXPECT_EQ(DcmdumpComplaints(Native("copy.dcm")), "");
         // The dataset is the original one, less its encoding, with the shutter and the spacing added.
-        std::vector<std::string> theirs = DumpedDataset(image), ours = DumpedDataset(Native("copy.dcm"));
+        std::vector<std::string> theirs = TheirDataset(image), ours = DumpedDataset(Native("copy.dcm"));
         std::erase_if(ours, [](const std::string& l) {
             return l.rfind("(0018,16", 0) == 0 || l.rfind("(0028,0030)", 0) == 0;
         });
@@ -266,7 +310,7 @@ TEST_F(DcmtkWriterTest, RewritesOfSampleImagesStayValidForDcmdumpAndDciodvfy) {
             continue;
         // CT and MR objects have no Display Shutter module: a shutter makes them standard extended, which
         // is what the shutter command does, not a fault of the file.
-        const std::set<std::string> before = DciodvfyFindings(image);
+        const std::set<std::string> before = TheirFindings(image);
         for (const std::string& finding : DciodvfyFindings(Native("copy.dcm")))
             if (finding.find("(0x0018,0x16") == std::string::npos &&
                 finding.find("Standard Extended SOP Class") == std::string::npos) {
