@@ -188,27 +188,17 @@ protected:
         Tool("dcmcrle -q -e " + Quote(Native("le.dcm")) + " " + Quote(Native("rle.dcm")));
         Tool("dcmcjpeg -q -e +fs 1 " + Quote(Native("le.dcm")) + " " + Quote(Native("jpeg.dcm")));
     }
-    // The sample disc's files do not change: each is dumped and checked once for every test of the program.
-    static bool OnTheDisc(const std::string& path) {
-        return path.rfind((BuildDir() / "disc").string(), 0) == 0;
-    }
-    static std::vector<std::string> TheirDataset(const std::string& path) {
-        static std::map<std::string, std::vector<std::string>> dumped;
-        if (!OnTheDisc(path))
-            return DumpedDataset(path);
-        auto found = dumped.find(path);
-        if (found == dumped.end())
-            found = dumped.emplace(path, DumpedDataset(path)).first;
+    // The sample disc's files do not change: each is dumped and checked once for every test of the program
+    // (one record per kind of result).
+    template <typename Result>
+    static Result Theirs(const std::string& path, Result (*read)(const std::string&)) {
+        static std::map<std::string, Result> done;
+        if (path.rfind((BuildDir() / "disc").string(), 0) != 0)
+            return read(path);
+        auto found = done.find(path);
+        if (found == done.end())
+            found = done.emplace(path, read(path)).first;
         return found->second;
-    }
-    static std::set<std::string> TheirFindings(const std::string& path) {
-        static std::map<std::string, std::set<std::string>> found;
-        if (!OnTheDisc(path))
-            return DciodvfyFindings(path);
-        auto at = found.find(path);
-        if (at == found.end())
-            at = found.emplace(path, DciodvfyFindings(path)).first;
-        return at->second;
     }
     std::vector<std::string> SampleImages() {
         std::vector<std::string> images;
@@ -232,7 +222,7 @@ TEST_F(DcmtkWriterTest, FilesWrittenBackReadAlikeInDcmdumpAndInOurReader) {
         DcmData data;
         WriteBack(data, winpath::FromNative(input), "ours.dcm");
         EXPECT_EQ(DcmdumpComplaints(Native("ours.dcm")), "");
-        const std::vector<std::string> theirs = TheirDataset(input);
+        const std::vector<std::string> theirs = Theirs(input, DumpedDataset);
         EXPECT_GE(theirs.size(), 10u);
         EXPECT_EQ(DumpedDataset(Native("ours.dcm")), theirs);
         DcmData back;
@@ -274,7 +264,7 @@ TEST_F(DcmtkWriterTest, DciodvfyFindsNothingNewInWhatWeWrite) {
         SCOPED_TRACE(input);
         DcmData data;
         WriteBack(data, winpath::FromNative(input), "ours.dcm");
-        const std::set<std::string> theirs = TheirFindings(input);
+        const std::set<std::string> theirs = Theirs(input, DciodvfyFindings);
         for (const std::string& finding : DciodvfyFindings(Native("ours.dcm")))
             EXPECT_TRUE(theirs.count(finding)) << finding;
     }
@@ -298,7 +288,8 @@ TEST_F(DcmtkWriterTest, RewritesOfSampleImagesStayValidForDcmdumpAndDciodvfy) {
         ASSERT_EQ(calibration.Calibrate(Path("copy.dcm").c_str(), 0.5, 0.25), 1);
         EXPECT_EQ(DcmdumpComplaints(Native("copy.dcm")), "");
         // The dataset is the original one, less its encoding, with the shutter and the spacing added.
-        std::vector<std::string> theirs = TheirDataset(image), ours = DumpedDataset(Native("copy.dcm"));
+        std::vector<std::string> theirs = Theirs(image, DumpedDataset),
+                                 ours = DumpedDataset(Native("copy.dcm"));
         std::erase_if(ours, [](const std::string& l) {
             return l.rfind("(0018,16", 0) == 0 || l.rfind("(0028,0030)", 0) == 0;
         });
@@ -310,7 +301,7 @@ TEST_F(DcmtkWriterTest, RewritesOfSampleImagesStayValidForDcmdumpAndDciodvfy) {
             continue;
         // CT and MR objects have no Display Shutter module: a shutter makes them standard extended, which
         // is what the shutter command does, not a fault of the file.
-        const std::set<std::string> before = TheirFindings(image);
+        const std::set<std::string> before = Theirs(image, DciodvfyFindings);
         for (const std::string& finding : DciodvfyFindings(Native("copy.dcm")))
             if (finding.find("(0x0018,0x16") == std::string::npos &&
                 finding.find("Standard Extended SOP Class") == std::string::npos) {
