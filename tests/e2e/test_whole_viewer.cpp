@@ -381,6 +381,42 @@ TEST_F(WholeViewer, AGridChangePaintsEachViewportOnce) {
     }
 }
 
+// The grid of one viewport chosen on its toolbar after the grid of 20 leaves nothing of the former frames on
+// the view around the viewport: only the red frame of the one cell, selected now.
+TEST_F(WholeViewer, AGridChangeLeavesNoFrameOfTheFormerGrid) {
+    ASSERT_TRUE(OpenSeries(3, 1, 1));
+    ASSERT_TRUE(ChooseGrid(20));
+    uitest::MouseClick(Viewport(0)->m_hWnd, POINT{20, 20});
+    Pump();
+    ASSERT_TRUE(ChooseGrid(1));
+    const HWND grid = Grid()->m_hWnd;
+    RECT client{};
+    ::GetClientRect(grid, &client);
+    const std::vector<DWORD> pixels = uitest::GrabPixels(grid, client);
+    ASSERT_EQ(pixels.size(), static_cast<std::size_t>(client.right) * client.bottom);
+    uitest::GrabToPng(grid, "whole_viewer_grid_20_to_1");
+    const RECT control = uitest::RectInParent(Viewport(0)->m_hWnd);
+    auto inside = [](const RECT& r, int x, int y) {
+        return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+    };
+    // The frame of the cell (the control and its 2-pixel margin) falls within 2 pixels of its outline.
+    const RECT outer{control.left - 4, control.top - 4, control.right + 4, control.bottom + 4};
+    int red = 0, stray = 0;
+    for (int y = 0; y < client.bottom; ++y)
+        for (int x = 0; x < client.right; ++x) {
+            if (inside(control, x, y))
+                continue;
+            const DWORD pixel = pixels[static_cast<std::size_t>(y) * client.right + x];
+            const int r = pixel & 0xFF, g = (pixel >> 8) & 0xFF, b = (pixel >> 16) & 0xFF;
+            const bool isRed = r > 200 && g < 60 && b < 60;
+            red += isRed;
+            // Red away from the cell's frame, or white: a frame of the former grid.
+            stray += (isRed && !inside(outer, x, y)) || (r > 200 && g > 200 && b > 200);
+        }
+    EXPECT_GT(red, 0) << "no frame around the selected cell";
+    EXPECT_EQ(stray, 0) << "pixels of the former grid's frames";
+}
+
 TEST_F(WholeViewer, CinePlaysTheCtSeriesUntilStopped) {
     ASSERT_TRUE(OpenSeries(3, 1, 1));
     ASSERT_TRUE(ChooseGrid(4));

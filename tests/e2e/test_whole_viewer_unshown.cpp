@@ -10,6 +10,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -232,6 +233,37 @@ TEST_F(UnshownFiles, TheWheelMovesFromTheNoticeToTheImagesAndBack) {
     ASSERT_TRUE(PumpUntil([] { return Shows(0, 1, 1, 2, 1); })) << ShownPath(0);
     EXPECT_EQ(Viewport(0)->GetNoticeText().rfind(FirstLine("MsgGaldricImageView_unsupported"), 0), 0u);
     NoticeInk(0, "unshown_wheel_back");
+}
+
+// Dragging the bar between the tree and the grid narrows every viewport: the notice is drawn again for the
+// new width, wrapped and centred, not left as it was drawn across the wider viewport.
+TEST_F(UnshownFiles, TheNoticeIsDrawnAgainWhenTheTreesBarNarrowsItsViewport) {
+    ASSERT_TRUE(ChooseGrid(4));
+    ASSERT_TRUE(OpenSeries(1, 1, 7));
+    ASSERT_TRUE(Shows(1, 1, 1, 7, 2));
+    CWnd* pane = Frame()->ViewerGridPane();
+    ASSERT_NE(pane, nullptr);
+    const HWND splitter = ::GetParent(pane->m_hWnd);
+    const RECT before = uitest::RectInParent(pane->m_hWnd);
+    const int widthBefore = Grab(1, "unshown_bar_before").width;
+    const POINT bar{before.left - 3, (before.top + before.bottom) / 2};
+    uitest::MousePress(splitter, bar);
+    uitest::MouseMove(splitter, POINT{bar.x + 120, bar.y}, MK_LBUTTON);
+    uitest::MouseRelease(splitter, POINT{bar.x + 120, bar.y});
+    const Picture picture = Grab(1, "unshown_bar_after");
+    uitest::GrabToPng(Grid()->m_hWnd, "unshown_bar_after_grid");
+    ASSERT_LT(picture.width, widthBefore - 40) << "the bar did not move";
+    // The letters' extent: as far from the left edge as from the right one.
+    int left = picture.width, right = -1;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            if (Grey(picture.At(x, y)) > 160) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_GE(right, 0) << "no text on the screen";
+    EXPECT_GT(picture.width - 1 - right, 1) << "the text runs off the right edge";
+    EXPECT_LE(std::abs(left - (picture.width - 1 - right)), 6) << "left " << left << ", right " << right;
 }
 
 } // namespace

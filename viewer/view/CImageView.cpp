@@ -34,6 +34,7 @@ namespace {
 
 constexpr int kControlInset = 2;
 constexpr int kPinStrip = 10;
+constexpr COLORREF kGround = RGB(0, 0, 0); // the view's surface between the cells' frames
 constexpr const char* kBaseAnnotKey = "SOFTWARE\\Q7M\\PELLIX1.0";
 
 struct GridShape {
@@ -195,6 +196,20 @@ void CImageView::PaintFrames(BOOL strips) {
     DrawFocusFrame(0);
 }
 
+void CImageView::ClearAroundControls() {
+    if (!m_hWnd)
+        return;
+    CWindowDC dc(this);
+    for (int i = 0; i < m_nViewportCount; ++i)
+        if (const CDicomView* view = GetViewport(i); view && view->m_hWnd) {
+            CRect control;
+            view->GetWindowRect(&control);
+            ScreenToClient(&control);
+            dc.ExcludeClipRect(&control);
+        }
+    dc.FillSolidRect(&m_rcClient, kGround);
+}
+
 void CImageView::OnSize(UINT nType, int cx, int cy) {
     CView::OnSize(nType, cx, cy);
     if (!m_hWnd)
@@ -206,6 +221,7 @@ void CImageView::OnSize(UINT nType, int cx, int cy) {
     m_rcClient = rect;
     for (int i = 0; i < m_nViewportCount; ++i)
         PlaceControl(i, FALSE);
+    ClearAroundControls();
     PaintFrames(TRUE);
 }
 

@@ -219,6 +219,9 @@ protected:
     void PlaceControl(int viewport, BOOL repaint);
     // The white frames, the pin strips (when strips is set) and the focus frame on the view's window DC.
     void PaintFrames(BOOL strips);
+    // The view's own surface around the controls cleared, so that no frame of a former layout stays where
+    // the frames of this one do not fall (the view never erases its background).
+    void ClearAroundControls();
     // A new viewport's host and control; FALSE (logged, slot empty) when the control cannot be made.
     BOOL CreateViewport(int viewport);
     // Takes a viewport out of the grid: its control-owned dataset freed, its pin removed, its host deleted.

@@ -48,7 +48,6 @@ BOOL CViewportNotice::Show(CWnd* host, const std::string& text, const std::strin
     SetWindowText(m_text.c_str());
     Place();
     ShowWindow(SW_SHOWNA);
-    Invalidate();
     return TRUE;
 }
 
@@ -105,6 +104,9 @@ void CViewportNotice::Place() {
     const int band = std::min<int>(client.Height(), textHeight + 2 * kMargin);
     const int top = client.top + (client.Height() - band) / 2;
     MoveWindow(client.left, top, client.Width(), band, TRUE);
+    // What is drawn depends on the width and the font: a move alone only paints what it uncovers, which
+    // would leave the text wrapped and centred for the former size.
+    Invalidate();
 }
 
 void CViewportNotice::OnPaint() {
