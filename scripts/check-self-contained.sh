@@ -1,11 +1,12 @@
 #!/bin/sh
-# Every source and every header of the project compiles on its own. The build compiles sources in unity
+# Every source and every header of the system compiles on its own. The build compiles sources in unity
 # batches, where a file missing an include still compiles because an earlier file of its batch brought it;
 # this check compiles each source that follows another in its batch alone with the batch's own command (the
 # build compiles the others alone already), and each header alone (included by an otherwise empty unit) with
 # the command of a source of its folder, all with -fsyntax-only. A header that a unit compiled alone includes
 # first is compiled alone there; units of one command that start with the same include share it
-# precompiled once.
+# precompiled once. The tests' own files (tests/) are left to their batches: what one misses could stop only
+# the build of its tests, and checking them took two fifths of the check's time.
 #
 # Usage: check-self-contained.sh BUILD_DIR [headers|sources|all] [JOBS]
 # BUILD_DIR is a configured and built tree (its compile_commands.json and generated files). Prints each file
@@ -36,7 +37,7 @@ awk '
 ' "$build/compile_commands.json" >"$work/commands"
 
 # Each project source with the command of the unit that compiles it (a batch's sources take the batch's), and
-# whether the build already compiles it alone: outside a batch, or first in its batch.
+# whether the build already compiles it alone (outside a batch, or first in its batch) or it is a test's.
 awk -F '\t' -v root="$root/" '
     function source(command, file, how) {
         if (index(file, root) == 1 && !seen[file]++)
@@ -48,7 +49,7 @@ awk -F '\t' -v root="$root/" '
             if (line ~ /^#include ".*"$/) {
                 sub(/^#include "/, "", line)
                 sub(/"$/, "", line)
-                source($1, line, n++ == 0 ? "alone" : "batched")
+                source($1, line, n++ == 0 ? "alone" : index(line, root "tests/") == 1 ? "test" : "batched")
             }
         close($2)
         next
@@ -106,13 +107,16 @@ git -C "$root" ls-files '*.h' '*.cpp' | awk -v root="$root" '
     }
 ' >"$work/firsts"
 
+# The test sources not compiled alone: their first includes are compiled alone nowhere.
+awk -F '\t' -v root="$root/" '$3 == "test" { print substr($2, length(root) + 1) }' "$work/checks" >"$work/tests"
+
 # Each header of the project not compiled alone already, with the command of a source that includes it (its
 # own first), else of a source in its folder or in the nearest folder above: a header may need its target's
 # include folders. A header some compiled unit includes first (a source, or a header that is checked or is
 # itself first in such a unit) is compiled alone at that unit's start: it needs no look of its own.
 if [ "$what" != sources ]; then
     cd "$root"
-    git ls-files '*.h' >"$work/headers"
+    git ls-files '*.h' ':!tests/' >"$work/headers"
     # Every source's includes, in the order of the checks: a header's first user is the first source there.
     cut -f 2 "$work/checks" | xargs grep -H '^#include' >"$work/includes" 2>/dev/null || true
     awk -F '\t' -v root="$root" -v what="$what" '
@@ -140,6 +144,10 @@ if [ "$what" != sources ]; then
         FILENAME == ARGV[3] {
             if ($2 !~ /^</)
                 first[$1] = $2
+            next
+        }
+        FILENAME == ARGV[4] {
+            delete first[$1]
             next
         }
         {
@@ -176,7 +184,7 @@ if [ "$what" != sources ]; then
                     print found "\t" root "/" header
             }
         }
-    ' "$work/checks" "$work/includes" "$work/firsts" "$work/headers" >>"$work/units"
+    ' "$work/checks" "$work/includes" "$work/firsts" "$work/tests" "$work/headers" >>"$work/units"
 fi
 
 export work
