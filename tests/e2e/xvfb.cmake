@@ -13,6 +13,18 @@ function(galdric_xvfb_test name lib)
     set_tests_properties(e2e_xvfb_${name} PROPERTIES LABELS "e2e;gui" SKIP_RETURN_CODE 77 TIMEOUT 120)
 endfunction()
 
+# A demo program of display controls from the module on the sample disc, on a real X server.
+function(galdric_xvfb_control_test name)
+    add_executable(xvfb_${name}_demo xvfb_${name}_demo.cpp)
+    target_link_libraries(xvfb_${name}_demo PRIVATE morvane_test_host platform)
+    target_compile_options(xvfb_${name}_demo PRIVATE ${GALDRIC_WARNINGS})
+    add_dependencies(xvfb_${name}_demo Morvane_R sample_disc)
+    add_test(NAME e2e_xvfb_${name}
+             COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/xvfb_${name}_test.sh $<TARGET_FILE:xvfb_${name}_demo>
+                     ${CMAKE_BINARY_DIR}/disc ${CMAKE_CURRENT_BINARY_DIR}/xvfb_${name})
+    set_tests_properties(e2e_xvfb_${name} PROPERTIES LABELS "e2e;gui" SKIP_RETURN_CODE 77 TIMEOUT 120)
+endfunction()
+
 # A window with children drawn by WM_PAINT.
 galdric_xvfb_test(window platform)
 # A toolbar, a tree view and a list view.
@@ -43,25 +55,11 @@ if(TARGET toolbar_pictures)
 endif()
 
 # Four display controls from the module, showing the sample disc's images on a real X server.
-add_executable(xvfb_morvane_demo xvfb_morvane_demo.cpp)
-target_link_libraries(xvfb_morvane_demo PRIVATE morvane_test_host platform)
-target_compile_options(xvfb_morvane_demo PRIVATE ${GALDRIC_WARNINGS})
-add_dependencies(xvfb_morvane_demo Morvane_R sample_disc)
-add_test(NAME e2e_xvfb_morvane
-         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/xvfb_morvane_test.sh $<TARGET_FILE:xvfb_morvane_demo>
-                 ${CMAKE_BINARY_DIR}/disc ${CMAKE_CURRENT_BINARY_DIR}/xvfb_morvane)
-set_tests_properties(e2e_xvfb_morvane PROPERTIES LABELS "e2e;gui" SKIP_RETURN_CODE 77 TIMEOUT 120)
+galdric_xvfb_control_test(morvane)
 
 # A display control driven by xdotool on a real X server: a right drag changes the window, a drawn distance
 # shows its label.
-add_executable(xvfb_input_demo xvfb_input_demo.cpp)
-target_link_libraries(xvfb_input_demo PRIVATE morvane_test_host platform)
-target_compile_options(xvfb_input_demo PRIVATE ${GALDRIC_WARNINGS})
-add_dependencies(xvfb_input_demo Morvane_R sample_disc)
-add_test(NAME e2e_xvfb_input
-         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/xvfb_input_test.sh $<TARGET_FILE:xvfb_input_demo>
-                 ${CMAKE_BINARY_DIR}/disc ${CMAKE_CURRENT_BINARY_DIR}/xvfb_input)
-set_tests_properties(e2e_xvfb_input PROPERTIES LABELS "e2e;gui" SKIP_RETURN_CODE 77 TIMEOUT 120)
+galdric_xvfb_control_test(input)
 
 # VIEWER.EXE started from the sample disc on a real X server.
 add_test(NAME e2e_xvfb_viewer
@@ -144,11 +142,4 @@ set_tests_properties(e2e_xvfb_start PROPERTIES LABELS "e2e;gui" SKIP_RETURN_CODE
 
 # The stenosis analysis on the sample disc's run, clicked by xdotool on a real X server: the results dialog
 # and the outline (screenshot in xvfb_cardiac/results.png).
-add_executable(xvfb_cardiac_demo xvfb_cardiac_demo.cpp)
-target_link_libraries(xvfb_cardiac_demo PRIVATE morvane_test_host platform)
-target_compile_options(xvfb_cardiac_demo PRIVATE ${GALDRIC_WARNINGS})
-add_dependencies(xvfb_cardiac_demo Morvane_R sample_disc)
-add_test(NAME e2e_xvfb_cardiac
-         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/xvfb_cardiac_test.sh $<TARGET_FILE:xvfb_cardiac_demo>
-                 ${CMAKE_BINARY_DIR}/disc ${CMAKE_CURRENT_BINARY_DIR}/xvfb_cardiac)
-set_tests_properties(e2e_xvfb_cardiac PROPERTIES LABELS "e2e;gui" SKIP_RETURN_CODE 77 TIMEOUT 120)
+galdric_xvfb_control_test(cardiac)
