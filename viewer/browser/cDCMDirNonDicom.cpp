@@ -113,7 +113,6 @@ private:
     std::unordered_map<const DirSeriesRecord*, Children<DirImageRecord>> m_images;
 };
 
-
 std::string cDCMDir::StudyFolderOf(const DirStudyRecord& study) {
     std::vector<std::string> common;
     bool first = true, oneFolder = true;
