@@ -37,6 +37,8 @@ constexpr float kEdgeWidth = 0.0f;
 constexpr double kChordScatter = 1.0;       // pixels
 constexpr float kWidthScatterShare = 0.05f; // of the reference
 constexpr float kSameWidth = 0.01f;         // pixels
+// Of a narrowing's depth: a flank is taken as straight from there to half the depth.
+constexpr float kFlankFoot = 0.25f;
 // The profile across the vessel: samples every quarter pixel, out to this far beyond the edge map's chord,
 // averaged over lines this far apart up and down the vessel.
 constexpr double kProfileStep = 0.25;
@@ -833,22 +835,60 @@ QcaFigures CQcaAnalysis::ComputeResults() {
                                                        m_minimumError, figures.reference, m_referenceError,
                                                        m_profileError, k, minimumShown);
     if (figures.start >= 0 && figures.end >= 0) {
-        // The narrowing begins and ends between nodes a step apart, where the width crosses the threshold:
-        // a step is most of a millimetre on coarse pixels.
-        auto crossing = [&](int before, int after) {
+        // The narrowing begins and ends between nodes a step apart, where the width crosses a level: a step
+        // is most of a millimetre on coarse pixels.
+        auto crossing = [&](int before, int after, float level) {
             const AnalysisNode& a = m_nodes[static_cast<std::size_t>(before)];
             const AnalysisNode& b = m_nodes[static_cast<std::size_t>(after)];
             const float span = b.diameter - a.diameter;
             const float t = a.diameter > 0 && b.diameter > 0 && span != 0
-                                ? std::clamp((narrowed - a.diameter) / span, 0.0f, 1.0f)
+                                ? std::clamp((level - a.diameter) / span, 0.0f, 1.0f)
                                 : 1.0f;
             return FlaggedPointF{a.centre.x + t * (b.centre.x - a.centre.x),
                                  a.centre.y + t * (b.centre.y - a.centre.y), 0};
         };
-        const FlaggedPointF start =
-            figures.start > 0 ? crossing(figures.start - 1, figures.start) : m_nodes.front().centre;
-        const FlaggedPointF end = figures.end > 0 ? crossing(figures.end - 1, figures.end)
-                                                  : m_nodes[static_cast<std::size_t>(figures.end)].centre;
+        FlaggedPointF start =
+            figures.start > 0 ? crossing(figures.start - 1, figures.start, narrowed) : m_nodes.front().centre;
+        FlaggedPointF end = figures.end > 0 ? crossing(figures.end - 1, figures.end, narrowed)
+                                            : m_nodes[static_cast<std::size_t>(figures.end)].centre;
+        // The scatter hides where a flank leaves the reference: the narrowing is seen only once it falls
+        // the margin below it. Each end is taken back to its foot along the flank, seen as straight from a
+        // quarter of the minimum's depth (or from where it is seen, when deeper) to half that depth: off
+        // the foot, which the blur along the vessel rounds, and off the minimum, where the noise lies.
+        const float depth = figures.reference - diameter(m_minimum);
+        const float outerLevel = std::min(narrowed, figures.reference - kFlankFoot * depth);
+        const float halfDepth = figures.reference - depth / 2;
+        // The first crossing of `level` from node `from` towards the minimum (`step` +1 or -1).
+        auto inward = [&](int from, int step, float level, FlaggedPointF& at) {
+            for (int i = from; step > 0 ? i <= m_minimum : i >= m_minimum; i += step)
+                if (diameter(i) <= level) {
+                    at = step > 0 ? crossing(i - 1, i, level) : crossing(i, i + 1, level);
+                    return true;
+                }
+            return false;
+        };
+        // No further out than the first node back at the reference: a flank distorted near its foot (a rib
+        // across it) is not extended beyond where the vessel is seen healthy again.
+        const auto foot = [&](int from, int step, FlaggedPointF& place) {
+            FlaggedPointF outer, inner;
+            if (!(outerLevel > halfDepth) || !inward(from, step, outerLevel, outer) ||
+                !inward(from, step, halfDepth, inner))
+                return;
+            const float extend = (figures.reference - outerLevel) / (outerLevel - halfDepth);
+            place = FlaggedPointF{outer.x + extend * (outer.x - inner.x),
+                                  outer.y + extend * (outer.y - inner.y), 0};
+            for (int i = from - step; i >= 0 && i < n; i -= step)
+                if (diameter(i) >= figures.reference) {
+                    const FlaggedPointF& healthy = m_nodes[static_cast<std::size_t>(i)].centre;
+                    if (Distance(inner, healthy) < Distance(inner, place))
+                        place = healthy;
+                    break;
+                }
+        };
+        if (figures.start > 0)
+            foot(figures.start, 1, start);
+        if (figures.end > 0)
+            foot(figures.end - 1, -1, end);
         m_result.length = k * (Distance(start, end) + kEdgeWidth);
     }
     m_figures = figures;

@@ -439,6 +439,7 @@ inline std::vector<Case> Cases() {
              Expect::Healthy));
     add(Make("2.0 mm, 0.15 mm pixels, N=1000: plateau 50%", Counted(Plateau(50, 0.15, 2.0), 1000), C));
     add(Make("2.0 mm, 0.15 mm pixels, N=1000: plateau 70%", Counted(Plateau(70, 0.15, 2.0), 1000), C));
+    add(Make("2.0 mm, 0.15 mm pixels, N=1000: V 50%", Counted(VShaped(50, 0.15, 2.0), 1000), C));
     // Ostial and tandem lesions: a lesion 2 mm from a click, the worse of two.
     add(Make("ostial 50% beginning 2 mm after the first click", PlateauAt(50, kOstialFirst), F));
     add(Make("ostial 50% ending 2 mm before the last click", PlateauAt(50, kOstialLast), F));
@@ -608,9 +609,8 @@ inline std::vector<Case> CasesToMend() {
     std::vector<Case> t;
     const auto add = [&t](Case c) { t.push_back(std::move(c)); };
     const Noise D = Noise::Detector, C = Noise::Cine, X = Noise::Fluoroscopy;
-    // A 2.0 mm vessel on 0.15 mm pixels, the detector blurring a pixel after the counting: V's tips read wide
-    // at 1,000 photons a pixel; at 250, lengths short and tips wide.
-    add(Make("2.0 mm, 0.15 mm pixels, N=1000: V 50%", Counted(VShaped(50, 0.15, 2.0), 1000), C));
+    // A 2.0 mm vessel on 0.15 mm pixels, the detector blurring a pixel after the counting: a 70 % V's tip reads
+    // wide at 1,000 photons a pixel; at 250, tips wide and lengths short.
     add(Make("2.0 mm, 0.15 mm pixels, N=1000: V 70%", Counted(VShaped(70, 0.15, 2.0), 1000), C));
     {
         const std::string n = "2.0 mm, 0.15 mm pixels, N=250: ";

@@ -106,6 +106,26 @@ TEST(QcaStenosis, StenosisLengthIsTheNarrowedSpanOnCoarsePixels) {
     }
 }
 
+// The narrowing is seen only where it falls below the healthy widths' scatter, which hides the first part of
+// each flank: a V with straight flanks is read from foot to foot all the same, noise-free and under
+// counted noise the detector blurs.
+TEST(QcaStenosis, AStraightFlankedNarrowingRunsFromFootToFoot) {
+    struct Row {
+        const char* name;
+        cathlab::Scene scene;
+    };
+    const Row rows[] = {
+        {"noise-free", cathlab::SharpV(50, 0.2, 2.5)},
+        {"0.1 mm pixels, 4,000 photons", cathlab::Counted(cathlab::SharpV(50, 0.1, 2.5), 4000)}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const cathlab::Phantom phantom(row.scene);
+        const cathlab::Read read = cathlab::Analyse(row.scene, phantom.Draw(1));
+        ASSERT_GT(read.points, 0);
+        EXPECT_NEAR(read.length, phantom.GetTruth().length, 0.15);
+    }
+}
+
 // A round vessel at 20 degrees whose narrowing a band of bone 3 mm wide crosses at `angle` to it.
 Generated BandAcrossTheNarrowing(const AngioVessel& v, double pixel, double angle) {
     Generated run = Generate(v, pixel, pixel);
