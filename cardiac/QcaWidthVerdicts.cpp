@@ -156,9 +156,13 @@ void JudgeByCrossSection(const std::vector<QcaStation>& stations, const QcaModel
             continue;
         const double shareError = shareScatter * std::sqrt(2.0 / span);
         // Where a tube of some width is seen clearly, a small cross-section is the profile's, not the lumen's
-        // (a profile off the vessel's course): no lumen below the limit is said there.
+        // (a profile off the vessel's course): no lumen below the limit is said there. Clearly is against
+        // the picture's whole blur: a blur after the noise blurs the picture all the same, and a faint
+        // lumen's fit wanders over a few such blurs.
         const QcaStation& there = stations[static_cast<std::size_t>(place)];
-        const bool fitsAgree = !QcaSeen(there) || there.fit.width < kQcaNearLimit * limit;
+        const bool fitsAgree =
+            !QcaSeen(there) ||
+            there.fit.width < kQcaNearLimit * CQcaAnalysis::kResolvableSigmas * there.sigma;
         if (fitsAgree && widthOf(share + 2 * shareError) < limit) {
             verdict.width = std::min(verdict.width, widthOf(share));
             verdict.station = place;

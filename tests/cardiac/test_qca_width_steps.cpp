@@ -493,6 +493,21 @@ TEST(QcaWidthSteps, ALumenBelowTheBlursReachIsMeasuredByItsCrossSectionUnlessThe
     EXPECT_NEAR(measured.width, kReference / 4, 0.05);
     EXPECT_GE(measured.station, 18);
     EXPECT_LE(measured.station, 22);
+    // A blur after the noise lowers the limit (to 4 pixels for 1.2 of 2), not what a tube seen clearly in the
+    // picture is: the lumen's faint fits wandering to 9 pixels, within twice the whole blur's limit, still
+    // leave it to its cross-section.
+    std::vector<QcaStation> wandering = clear;
+    for (int j = 18; j <= 22; ++j) {
+        QcaProfileFit& fit = wandering[static_cast<std::size_t>(j)].fit;
+        fit.valid = true;
+        fit.contrast = 5;
+        fit.width = 9;
+    }
+    const QcaMinimumVerdict afterNoise =
+        QcaJudgeMinimum(wandering, choice, healthy, lowest, false, kReference, 40, 10, 1.2);
+    EXPECT_NEAR(afterNoise.limit, 4, 1e-12);
+    EXPECT_FALSE(afterNoise.noisy);
+    EXPECT_NEAR(afterNoise.width, kReference / 4, 0.05);
     // Healthy cross-sections scattering by a third leave the lumen to the noise.
     const std::vector<QcaStation> scattered = LumenBelowTheReach(kReference, 0.3);
     const QcaMinimumVerdict hidden =
