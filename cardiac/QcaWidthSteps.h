@@ -266,7 +266,7 @@ bool QcaHealthyTooFaint(const std::vector<QcaStation>& stations, const QcaHealth
 // The Gaussian blur (pixels) the frame went through after its noise, as a detector spreads its counts: the
 // correlation it leaves between neighbouring pixels of the background, read on the second differences at
 // one and two pixels of the pixels `clear` to `clear` + 8 column pixels each side of the stations' middles;
-// 0 for white noise, or where no noise is seen.
+// 0 for white noise (a correlation within two of its sampling errors of none), or where no noise is seen.
 double QcaBlurAfterNoise(const QcaFrameView& frame, const std::vector<QcaStation>& stations, double clear);
 
 // The minimum's verdict: the lowest width and its station, whether the noise hides it, and the narrowest

@@ -245,8 +245,10 @@ double QcaBlurAfterNoise(const QcaFrameView& frame, const std::vector<QcaStation
     const double nearLevel = NoiseLevel(near), farLevel = NoiseLevel(far);
     if (!(nearLevel > 0 && farLevel > 0))
         return 0; // no noise seen beyond the rounding
+    // White noise unless the ratio lies below 1 by more than its error: each level is a variance read on
+    // n squares, uncertain by sqrt(2 / n) of itself.
     const double ratio = nearLevel / farLevel;
-    if (!(ratio < 1))
+    if (!(ratio < 1 - kSureErrors * ratio * std::sqrt(4.0 / static_cast<double>(near.size()))))
         return 0;
     // The blur whose ratio it is: the ratio falls as the blur widens.
     double low = 0, high = 8;

@@ -643,7 +643,7 @@ TEST(QcaWidthSteps, TheBlurAfterTheNoiseIsReadOnTheBackgroundsCorrelation) {
         double blur, slope, read, tolerance;
     };
     for (const Row& r :
-         {Row{0, 0, 0, 0.35}, Row{1, 0, 1, 0.12}, Row{1.5, 0, 1.5, 0.2}, Row{1, 0.3, 1, 0.12}}) {
+         {Row{0, 0, 0, 0}, Row{1, 0, 1, 0.12}, Row{1.5, 0, 1.5, 0.2}, Row{1, 0.3, 1, 0.12}}) {
         NoisyBackground b = NoiseBlurredBy(r.blur, r.slope);
         const QcaFrameView view{b.frame.data(), 160, 90, 1.0};
         EXPECT_NEAR(QcaBlurAfterNoise(view, b.stations, 12), r.read, r.tolerance) << r.blur;
