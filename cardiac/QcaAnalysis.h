@@ -215,7 +215,7 @@ private:
     int m_split = 0;
     std::unique_ptr<BYTE[]> m_edges; // rows x columns, mirrored rows
     std::vector<int16_t> m_samples;  // the analysed frame while tracking, rows x columns, mirrored rows
-    double m_blurSigma = 0; // pixels, measured on the last tracking; 0: unknown
+    double m_blurSigma = 0;          // pixels, before the noise, measured on the last tracking; 0: unknown
     // Column pixels: the least fall below the reference that counts as narrowed, from how far the widths
     // scatter along the healthy vessel (or an edited outline's chords).
     double m_narrowingMargin = 0;

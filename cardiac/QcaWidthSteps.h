@@ -263,21 +263,32 @@ bool QcaHealthyUnseen(std::size_t seen, std::size_t stations);
 bool QcaHealthyTooFaint(const std::vector<QcaStation>& stations, const QcaHealthyVessel& healthy,
                         QcaVesselKind kind);
 
+// The Gaussian blur (pixels) the frame went through after its noise, as a detector spreads its counts: the
+// correlation it leaves between neighbouring pixels of the background, read on the second differences at
+// one and two pixels of the pixels `clear` to `clear` + 8 column pixels each side of the stations' middles;
+// 0 for white noise (a correlation within two of its sampling errors of none), or where no noise is seen.
+double QcaBlurAfterNoise(const QcaFrameView& frame, const std::vector<QcaStation>& stations, double clear);
+
 // The minimum's verdict: the lowest width and its station, whether the noise hides it, and the narrowest
-// width the blur lets a fit tell there (column pixels). A lumen below that limit is judged by whether a
-// lumen at the limit would have been seen, or by the cross-section its darkness adds up to against the
-// healthy vessel's, looked for within `around` stations of the lowest (`half`: a profile's samples each
-// side). `healthyHidden`: the healthy vessel's own verdict (unseen or too faint), which a lumen surely below
-// the limit overrides.
+// width the blur lets a fit tell there (column pixels). A blur after the noise (`afterNoise`, column pixels
+// along the lowest width's profile) spreads the noise with the picture, so the fit of the whole profile,
+// which models it, loses no more of the borders to it than the noise had left: the limit is set by the blur
+// before the noise. A lumen below that limit is judged by whether a lumen at the limit would have been seen,
+// or by the cross-section its darkness adds up to against the healthy vessel's, looked for within `around`
+// stations of the lowest (`half`: a profile's samples each side). Near the limit, the lowest width is doubted
+// where the cross-section at its own station says it is surely narrower. `healthyHidden`: the healthy
+// vessel's own verdict (unseen or too faint), which a lumen surely below the limit overrides.
 struct QcaMinimumVerdict {
     double width = 0;
     int station = -1;
-    double limit = 0;
+    double blur = 0;  // the blur the picture met before its noise, column pixels
+    double limit = 0; // that many kResolvableSigmas of it
     bool noisy = false;
 };
 QcaMinimumVerdict QcaJudgeMinimum(const std::vector<QcaStation>& stations, const QcaModelChoice& choice,
                                   const QcaHealthyVessel& healthy, const QcaLowest& lowest,
-                                  bool healthyHidden, double reference, int half, int around);
+                                  bool healthyHidden, double reference, int half, int around,
+                                  double afterNoise = 0);
 
 // The reference's error (column pixels): the reference is the mean of the widths its end nodes read, at
 // `ends[e]` stations of each end e, each smoothed over `h` stations each side. Their noise is the healthy

@@ -3,6 +3,7 @@
 // a lumen adds up to across the vessel.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "cardiac/QcaAnalysis.h"
@@ -101,8 +102,9 @@ bool LumenAtLimitSeen(const std::vector<QcaStation>& stations, const QcaModelCho
 // minimum over three and over five profiles: the shorter keeps a short narrowing's tip, the longer spreads
 // more noise. Below the limit by more than the cross-sections scatter (neighbouring profiles share about
 // half their noise), the lumen is too narrow; near it, the noise decides, unless the lowest width is itself
-// below the limit by more than its own error. `verdict` holds the lowest width, its station and whether its
-// error is noise, and takes the judgement.
+// below the limit by more than its own error, or so near below it that the reduction's bound the limit gives
+// would claim no more than a reader allows over the reduction of a width two errors above. `verdict` holds
+// the lowest width, its station and whether its error is noise, and takes the judgement.
 void JudgeByCrossSection(const std::vector<QcaStation>& stations, const QcaModelChoice& choice,
                          const QcaHealthyVessel& healthy, double error, double reference, int narrowest,
                          int around, QcaMinimumVerdict& verdict) {
@@ -121,25 +123,32 @@ void JudgeByCrossSection(const std::vector<QcaStation>& stations, const QcaModel
         shares.push_back(std::fabs(a / healthyArea - 1));
     const double shareScatter = 1.4826 * QcaMedian(shares);
     bool judged = false;
+    // The mean share of the healthy cross-section over the profiles within `sectionHalf` of station j; false
+    // where one was not read or does not cross the vessel.
+    auto shareAt = [&](int j, int sectionHalf, double& share) {
+        double sum = 0;
+        for (int k = j - sectionHalf; k <= j + sectionHalf; ++k) {
+            if (stations[static_cast<std::size_t>(k)].samples.empty())
+                return false;
+            // A profile brighter than its background beyond the noise does not cross the vessel (its course
+            // was lost there): no cross-section is read from it.
+            const double a = CrossSection(stations[static_cast<std::size_t>(k)], choice.model.logarithm);
+            if (!(a / healthyArea > -3 * shareScatter))
+                return false;
+            sum += a;
+        }
+        share = sum / (2 * sectionHalf + 1) / healthyArea;
+        return true;
+    };
     for (int sectionHalf = 1; sectionHalf <= 2 && healthyArea > 0 && !judged; ++sectionHalf) {
         const int span = 2 * sectionHalf + 1;
         double share = HUGE_VAL;
         int place = -1;
         for (int j = std::max(sectionHalf, narrowest - around);
              j <= std::min(count - 1 - sectionHalf, narrowest + around); ++j) {
-            double sum = 0;
-            bool whole = true;
-            for (int k = j - sectionHalf; k <= j + sectionHalf && whole; ++k) {
-                whole = !stations[static_cast<std::size_t>(k)].samples.empty();
-                // A profile brighter than its background beyond the noise does not cross the vessel (its
-                // course was lost there): no cross-section is read from it.
-                const double a =
-                    whole ? CrossSection(stations[static_cast<std::size_t>(k)], choice.model.logarithm) : 0;
-                whole = whole && a / healthyArea > -3 * shareScatter;
-                sum += a;
-            }
-            if (whole && sum / span / healthyArea < share) {
-                share = sum / span / healthyArea;
+            double there;
+            if (shareAt(j, sectionHalf, there) && there < share) {
+                share = there;
                 place = j;
             }
         }
@@ -147,24 +156,110 @@ void JudgeByCrossSection(const std::vector<QcaStation>& stations, const QcaModel
             continue;
         const double shareError = shareScatter * std::sqrt(2.0 / span);
         // Where a tube of some width is seen clearly, a small cross-section is the profile's, not the lumen's
-        // (a profile off the vessel's course): no lumen below the limit is said there.
+        // (a profile off the vessel's course): no lumen below the limit is said there. Clearly is against
+        // the picture's whole blur: a blur after the noise blurs the picture all the same, and a faint
+        // lumen's fit wanders over a few such blurs.
         const QcaStation& there = stations[static_cast<std::size_t>(place)];
-        const bool fitsAgree = !QcaSeen(there) || there.fit.width < kQcaNearLimit * limit;
+        const bool fitsAgree =
+            !QcaSeen(there) ||
+            there.fit.width < kQcaNearLimit * CQcaAnalysis::kResolvableSigmas * there.sigma;
         if (fitsAgree && widthOf(share + 2 * shareError) < limit) {
             verdict.width = std::min(verdict.width, widthOf(share));
             verdict.station = place;
             verdict.noisy = false;
             judged = true;
-        } else if (widthOf(share) < limit && !(verdict.width + 2 * error < limit) &&
-                   widthOf(share + 2 * shareError) < verdict.width - 2 * error) {
+        } else if (double own; widthOf(share) < limit && !(verdict.width + 2 * error < limit) &&
+                               narrowest >= sectionHalf && narrowest < count - sectionHalf &&
+                               shareAt(narrowest, sectionHalf, own) &&
+                               widthOf(own + 2 * shareError) < verdict.width - 2 * error) {
+            // The lowest width is doubted by the cross-section at its own station: the least of the
+            // cross-sections about it lies below any one of them by their noise.
             verdict.noisy = true;
         }
     }
     if (!judged && verdict.width < limit)
-        verdict.noisy = verdict.noisy || !(verdict.width + 2 * error < limit);
+        verdict.noisy = verdict.noisy ||
+                        !(verdict.width + kSureErrors * error < limit + kReductionNeed / 100 * reference);
+}
+
+// The correlation between neighbouring pixels that a Gaussian blur of `sigma` pixels after the noise leaves
+// at `lag` pixels.
+double NoiseCorrelation(double lag, double sigma) {
+    return sigma > 0 ? std::exp(-lag * lag / (4 * sigma * sigma)) : 0;
+}
+
+// The ratio of the variances of the background's second differences at one and at two pixels that such a
+// blur leaves: 1 for white noise, falling towards 1/16 as the blur widens.
+double SecondDifferenceRatio(double sigma) {
+    const auto variance = [sigma](double lag) {
+        return 6 - 8 * NoiseCorrelation(lag, sigma) + 2 * NoiseCorrelation(2 * lag, sigma);
+    };
+    return variance(1) / variance(2);
+}
+
+// The variance of normal values from the mean of the smaller nine tenths of their squares, which keeps
+// 0.623 of it (the edges of bones and branches beside the vessel fall in the last tenth), less the rounding
+// of the frame's values to whole ones: a twelfth of a level squared in each of a second difference's three
+// pixels, weighed 1, 4 and 1.
+double NoiseLevel(std::vector<double>& squares) {
+    constexpr double kKept = 0.623;
+    if (squares.size() < 10)
+        return 0;
+    const auto kept = squares.begin() + static_cast<std::ptrdiff_t>(squares.size() * 9 / 10);
+    std::nth_element(squares.begin(), kept, squares.end());
+    double sum = 0;
+    for (auto it = squares.begin(); it != kept; ++it)
+        sum += *it;
+    return sum / static_cast<double>(kept - squares.begin()) / kKept - 6.0 / 12;
 }
 
 } // namespace
+
+double QcaBlurAfterNoise(const QcaFrameView& frame, const std::vector<QcaStation>& stations, double clear) {
+    constexpr int kLag = 2;
+    constexpr double kBeside = 8; // column pixels of background read beyond the vessel's clearance
+    const int columns = frame.columns, rows = frame.rows;
+    if (!frame.samples || columns <= 2 * kLag || rows <= 2 * kLag)
+        return 0;
+    std::vector<double> near, far;
+    auto at = [&](int column, int row) {
+        return static_cast<double>(frame.samples[static_cast<std::size_t>(row) * columns + column]);
+    };
+    // Second differences, along the rows and along the columns, cancel the background's slope; each
+    // pixel's neighbours two pixels away stay beyond the vessel.
+    for (const QcaStation& st : stations)
+        for (const double side : {-1.0, 1.0})
+            for (double x = clear; x <= clear + kBeside; x += kLag) {
+                const int c = static_cast<int>(std::lround(st.at.x + side * x * st.at.ex));
+                const int r = static_cast<int>(std::lround(st.at.y + side * x * st.at.ey / frame.rowScale));
+                if (c < kLag || r < kLag || c + kLag >= columns || r + kLag >= rows)
+                    continue;
+                const double v = at(c, r);
+                for (const auto& [dc, dr] : {std::pair{1, 0}, std::pair{0, 1}}) {
+                    const double one = at(c + dc, r + dr) - 2 * v + at(c - dc, r - dr);
+                    const double two = at(c + 2 * dc, r + 2 * dr) - 2 * v + at(c - 2 * dc, r - 2 * dr);
+                    near.push_back(one * one);
+                    far.push_back(two * two);
+                }
+            }
+    const double nearLevel = NoiseLevel(near), farLevel = NoiseLevel(far);
+    if (!(nearLevel > 0 && farLevel > 0))
+        return 0; // no noise seen beyond the rounding
+    // White noise unless the ratio lies below 1 by more than its error: each level is a variance read on
+    // n squares, uncertain by sqrt(2 / n) of itself.
+    const double ratio = nearLevel / farLevel;
+    if (!(ratio < 1 - kSureErrors * ratio * std::sqrt(4.0 / static_cast<double>(near.size()))))
+        return 0;
+    // The blur whose ratio it is: the ratio falls as the blur widens.
+    double low = 0, high = 8;
+    if (ratio <= SecondDifferenceRatio(high))
+        return high;
+    for (int i = 0; i < 40; ++i) {
+        const double mid = (low + high) / 2;
+        (SecondDifferenceRatio(mid) > ratio ? low : high) = mid;
+    }
+    return (low + high) / 2;
+}
 
 bool QcaHealthyUnseen(std::size_t seen, std::size_t stations) {
     return seen < stations / 2;
@@ -184,12 +279,14 @@ bool QcaHealthyTooFaint(const std::vector<QcaStation>& stations, const QcaHealth
 
 QcaMinimumVerdict QcaJudgeMinimum(const std::vector<QcaStation>& stations, const QcaModelChoice& choice,
                                   const QcaHealthyVessel& healthy, const QcaLowest& lowest,
-                                  bool healthyHidden, double reference, int half, int around) {
+                                  bool healthyHidden, double reference, int half, int around,
+                                  double afterNoise) {
     const QcaStation& at = stations[static_cast<std::size_t>(lowest.station)];
     QcaMinimumVerdict verdict;
     verdict.width = at.width;
     verdict.station = lowest.station;
-    verdict.limit = CQcaAnalysis::kResolvableSigmas * at.sigma;
+    verdict.blur = std::sqrt(std::max(0.0, at.sigma * at.sigma - afterNoise * afterNoise));
+    verdict.limit = CQcaAnalysis::kResolvableSigmas * verdict.blur;
     // No lowest width fitted: nothing measured there.
     verdict.noisy = !std::isfinite(lowest.error);
     const int hidden = HiddenLumen(stations, lowest.station, verdict.limit);

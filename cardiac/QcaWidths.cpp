@@ -139,9 +139,13 @@ void CQcaAnalysis::MeasureWidths() {
         stations[static_cast<std::size_t>(lowest.station)].width >=
             reference - kNarrowedSpreads * smoothing.spread)
         lowest.error = smoothing.spread;
-    m_blurSigma = stations[static_cast<std::size_t>(lowest.station)].sigma;
-    const QcaMinimumVerdict verdict =
-        QcaJudgeMinimum(stations, choice, healthy, lowest, healthyHidden, reference, setting.half, around);
+    // The noise's own blur, read on the background beyond the vessel and its blur.
+    const QcaStation& tip = stations[static_cast<std::size_t>(lowest.station)];
+    const double clear = reference / 2 + 3 * choice.sigma + 2 * std::max(1.0, m_rowScale) + 1;
+    const double afterNoise = QcaAlongProfile(tip, QcaBlurAfterNoise(stored, stations, clear), m_rowScale);
+    const QcaMinimumVerdict verdict = QcaJudgeMinimum(stations, choice, healthy, lowest, healthyHidden,
+                                                      reference, setting.half, around, afterNoise);
+    m_blurSigma = verdict.blur;
     m_tooNoisy = verdict.noisy;
     // The errors of the figures printed: the lowest width's, and the reference's over the stations of the
     // first three nodes that have a successor and of the last three.

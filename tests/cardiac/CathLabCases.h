@@ -600,6 +600,13 @@ inline std::vector<Case> MoreCases() {
              Scattered(Counted(Plateau(50, 0.15, 2.0), 1000), 0.2), C));
     add(Make("arc 15 mm: 60% on 2.5 mm, 0.15 mm pixels, N=1000",
              Counted(OnArc(Plateau(60, 0.15, 2.5), 15, 20, 1), 1000), C));
+    // Lumens near the limit of the whole blur under detector-correlated noise, a pixel of that blur spread
+    // after the counting: a V at 0.3 mm pixels, a V blurred by 0.8 mm of motion, and a 0.75 mm plateau.
+    add(Make("V 70% 3.0 mm, 0.3 mm pixels, detector noise", VShaped(70, 0.3), D));
+    add(Make("near the limit: 0.75 mm in 3.0 mm, 0.2 mm pixels, detector noise", Plateau(75), D,
+             Expect::RightOrUnresolved));
+    add(Make("motion 0.8 mm at 90 deg: V 70%, 0.15 mm pixels, detector noise",
+             Moving(VShaped(70, 0.15), 0.8, 90), D));
     return t;
 }
 
@@ -624,15 +631,9 @@ inline std::vector<Case> CasesToMend() {
     add(Make("V 70% straight flanks of 2 mm, 0.2 mm pixels, detector noise", SharpV(70, 0.2, 2), D));
     add(Make("V 70% straight flanks of 1.5 mm, 0.15 mm pixels, N=1000", Counted(SharpV(70, 0.15, 1.5), 1000),
              C));
-    // The first lesions' table under detector-correlated noise.
-    add(Make("V 70% 3.0 mm, 0.3 mm pixels, detector noise", VShaped(70, 0.3), D));
-    add(Make("near the limit: 0.75 mm in 3.0 mm, 0.2 mm pixels, detector noise", Plateau(75), D,
-             Expect::RightOrUnresolved));
+    // A lumen below the limit under detector-correlated noise.
     add(Make("below the limit: 0.3 mm in 3.0 mm, 0.3 mm pixels, detector noise", Plateau(90, 0.3), D,
              Expect::Unresolved));
-    // The heart's motion across a V under correlated noise.
-    add(Make("motion 0.8 mm at 90 deg: V 70%, 0.15 mm pixels, detector noise",
-             Moving(VShaped(70, 0.15), 0.8, 90), D));
     // A healthy vessel said too noisy when its figures are right, at fluoroscopy's lowest level too.
     add(StrictVerdicts(Make("healthy 3.0 mm, fluoroscopy CNR 5, no verdict on right figures", Vessel(), X,
                             Expect::Healthy, 5)));

@@ -536,6 +536,30 @@ TEST(QcaCathLab, EveryCaseReadsItsDrawnTruth) {
     }
 }
 
+// A 0.90 mm lumen at 0.3 mm pixels under a blur of 1.44 pixels, of which the limit of 2.5 blurs is 1.08 mm.
+// Where a pixel of that blur is the detector's, spread after the counting, the noise is spread with the
+// picture and the lumen is measured; the same blur wholly before the counting leaves it below what the
+// pixels resolve: no width is given for it, and the reduction's bound holds.
+TEST(QcaCathLab, ABlurAfterTheNoiseHidesNoLumenThatTheSameBlurBeforeItWould) {
+    Scene after = VShaped(70, 0.3);
+    after.photons = kWhitePhotons;
+    after.detectorBlur = 1.0;
+    Scene before = after;
+    before.detectorBlur = 0;
+    before.blur = std::hypot(after.blur, after.detectorBlur);
+    const Phantom afterPhantom(after), beforePhantom(before);
+    const Truth truth = afterPhantom.GetTruth();
+    for (uint32_t seed = 1; seed <= (kSanitized ? 1u : 3u); ++seed) {
+        const Read measured = Analyse(after, afterPhantom.Draw(seed));
+        EXPECT_TRUE(measured.resolved && !measured.noisy) << seed << ": " << Describe(measured, truth);
+        EXPECT_NEAR(measured.minimum, truth.minimum, kDiameterTolerance) << seed;
+        EXPECT_NEAR(measured.reduction, truth.reduction, kReductionTolerance) << seed;
+        const Read unresolved = Analyse(before, beforePhantom.Draw(seed));
+        EXPECT_FALSE(unresolved.resolved) << seed << ": " << Describe(unresolved, truth);
+        EXPECT_LE(unresolved.atLeast, truth.reduction + kReductionTolerance) << seed;
+    }
+}
+
 // A tight bend's narrowing, faint under photon noise, leaves the bend's inside the nearer way to the far
 // click: stepping there, the tracking wandered off the vessel in a third of the frames (the analysis
 // failed, or measured the background), and nodes far apart along it were smoothed into outline points

@@ -3,7 +3,9 @@
 // is found where the widths are steady at their healthy level; the smoothing takes a taper for no noise and
 // smooths white noise as long as its target asks; the lowest width of a narrowing blurred along the vessel
 // is its drawn tip; the cross-section of a lumen below the blur's reach gives its width, unless the healthy
-// vessel's cross-sections scatter too much to tell; figures are withheld by their error in millimetres.
+// vessel's cross-sections scatter too much to tell; a lowest width near the limit is doubted by its own
+// cross-section and said too narrow where the bound holds; the blur after the noise is read from the noise's
+// correlation; figures are withheld by their error in millimetres.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -479,7 +481,9 @@ TEST(QcaWidthSteps, ALumenBelowTheBlursReachIsMeasuredByItsCrossSectionUnlessThe
     constexpr double kReference = 10;
     const QcaHealthyVessel healthy = QcaFindHealthyVessel(40);
     QcaModelChoice choice; // round, on the frame's values
-    const QcaLowest lowest{20, 0.3};
+    // Its interval of two errors reaches further above the limit than the reduction's bound may claim (5
+    // points of the reference): on its own, the lowest width cannot tell the lumen too narrow.
+    const QcaLowest lowest{20, 0.5};
     // A round lumen of a sixteenth of the healthy cross-section is a quarter of its width.
     const std::vector<QcaStation> clear = LumenBelowTheReach(kReference, 0);
     const QcaMinimumVerdict measured =
@@ -489,11 +493,167 @@ TEST(QcaWidthSteps, ALumenBelowTheBlursReachIsMeasuredByItsCrossSectionUnlessThe
     EXPECT_NEAR(measured.width, kReference / 4, 0.05);
     EXPECT_GE(measured.station, 18);
     EXPECT_LE(measured.station, 22);
+    // A blur after the noise lowers the limit (to 4 pixels for 1.2 of 2), not what a tube seen clearly in the
+    // picture is: the lumen's faint fits wandering to 9 pixels, within twice the whole blur's limit, still
+    // leave it to its cross-section.
+    std::vector<QcaStation> wandering = clear;
+    for (int j = 18; j <= 22; ++j) {
+        QcaProfileFit& fit = wandering[static_cast<std::size_t>(j)].fit;
+        fit.valid = true;
+        fit.contrast = 5;
+        fit.width = 9;
+    }
+    const QcaMinimumVerdict afterNoise =
+        QcaJudgeMinimum(wandering, choice, healthy, lowest, false, kReference, 40, 10, 1.2);
+    EXPECT_NEAR(afterNoise.limit, 4, 1e-12);
+    EXPECT_FALSE(afterNoise.noisy);
+    EXPECT_NEAR(afterNoise.width, kReference / 4, 0.05);
     // Healthy cross-sections scattering by a third leave the lumen to the noise.
     const std::vector<QcaStation> scattered = LumenBelowTheReach(kReference, 0.3);
     const QcaMinimumVerdict hidden =
         QcaJudgeMinimum(scattered, choice, healthy, lowest, false, kReference, 40, 10);
     EXPECT_TRUE(hidden.noisy);
+}
+
+// Stations across a round vessel of 10 pixels darkened by 100, blurred by 2 pixels (the limit: 5), the
+// lowest width `lowest` at station 20. Stations 18 to 22 hold a lumen of `lumenWidth` pixels, their fits
+// seeing a tube as wide as the healthy one or none; stations 28 to 32 hold a 2.5-pixel lumen that their fits,
+// seeing the healthy tube, do not see (profiles off the vessel's course).
+std::vector<QcaStation> LumenNearTheLimit(double lowest, double lumenWidth, bool lumenFitsSeeHealthy) {
+    constexpr int kCount = 40, kHalf = 40;
+    constexpr double kReference = 10, kDepth = 100;
+    std::vector<QcaStation> stations(kCount);
+    for (int j = 0; j < kCount; ++j) {
+        QcaStation& st = stations[static_cast<std::size_t>(j)];
+        const bool lesion = j >= 18 && j <= 22, offCourse = j >= 28 && j <= 32;
+        const double width = lesion ? lumenWidth : offCourse ? 2.5 : kReference;
+        st.samples.assign(2 * kHalf + 1, 1000.0);
+        for (int i = -kHalf; i <= kHalf; ++i) {
+            const double x = i * kQcaSampleStep;
+            // The path through the round tube, so that the cross-section goes as the width squared.
+            if (std::fabs(x) < width / 2)
+                st.samples[static_cast<std::size_t>(i + kHalf)] -=
+                    kDepth * std::sqrt(1 - 4 * x * x / (width * width)) * width / kReference;
+        }
+        st.sampled = true;
+        st.sigma = 2;
+        st.width = lesion ? lowest : kReference;
+        if (!lesion || lumenFitsSeeHealthy) {
+            st.fit.valid = true;
+            st.fit.contrast = 20;
+            st.fit.width = kReference;
+        }
+    }
+    return stations;
+}
+
+// Near the limit the lowest width is doubted by the cross-section at its own station, not by the least one
+// about it: profiles off the vessel's course elsewhere leave a lumen of 5.4 pixels whose darkness agrees
+// with it measured, its interval of two errors reaching below the limit; a lumen whose darkness says it is
+// half as wide is left to the noise.
+TEST(QcaWidthSteps, ALowestWidthNearTheLimitIsDoubtedByTheCrossSectionAtItsOwnStation) {
+    const QcaHealthyVessel healthy = QcaFindHealthyVessel(40);
+    QcaModelChoice choice; // round, on the frame's values
+    const QcaLowest lowest{20, 0.3};
+    const QcaMinimumVerdict agreeing =
+        QcaJudgeMinimum(LumenNearTheLimit(5.4, 5.4, false), choice, healthy, lowest, false, 10, 40, 10);
+    EXPECT_FALSE(agreeing.noisy);
+    EXPECT_NEAR(agreeing.width, 5.4, 1e-12);
+    const QcaMinimumVerdict doubted =
+        QcaJudgeMinimum(LumenNearTheLimit(5.4, 2.5, true), choice, healthy, lowest, false, 10, 40, 10);
+    EXPECT_TRUE(doubted.noisy);
+}
+
+// A lowest width just below the limit is not printed, only the reduction's bound the limit gives: it is left
+// to the noise only where a width two errors above it could lie further above the limit than that bound may
+// claim beyond the truth (5 points of the reference). 4.6 pixels within 0.3 of a limit of 5 on a reference of
+// 10 is said too narrow; within 0.6, too noisy.
+TEST(QcaWidthSteps, ALowestWidthJustBelowTheLimitIsTooNarrowWhereTheBoundStillHolds) {
+    const QcaHealthyVessel healthy = QcaFindHealthyVessel(40);
+    QcaModelChoice choice;
+    const std::vector<QcaStation> stations = LumenNearTheLimit(4.6, 4.6, false);
+    const QcaMinimumVerdict narrow =
+        QcaJudgeMinimum(stations, choice, healthy, QcaLowest{20, 0.3}, false, 10, 40, 10);
+    EXPECT_FALSE(narrow.noisy);
+    EXPECT_LT(narrow.width, narrow.limit);
+    const QcaMinimumVerdict noisy =
+        QcaJudgeMinimum(stations, choice, healthy, QcaLowest{20, 0.6}, false, 10, 40, 10);
+    EXPECT_TRUE(noisy.noisy);
+}
+
+// A Gaussian frame noise of 20 levels about 1000, blurred after it by `blur` pixels (none: white), and the
+// stations along a horizontal vessel through its middle.
+struct NoisyBackground {
+    std::vector<int16_t> frame;
+    std::vector<QcaStation> stations;
+};
+NoisyBackground NoiseBlurredBy(double blur, double slope = 0) {
+    constexpr int kColumns = 160, kRows = 90;
+    NoisyBackground b;
+    std::vector<double> noise(static_cast<std::size_t>(kColumns) * kRows);
+    uint32_t seed = 11;
+    auto uniform = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return ((seed >> 8) + 0.5) / 16777216.0;
+    };
+    for (double& v : noise)
+        v = 20 * std::sqrt(-2 * std::log(uniform())) * std::cos(2 * 3.141592653589793 * uniform());
+    if (blur > 0) {
+        // Separable, the kernel summing to one.
+        const int reach = static_cast<int>(std::ceil(4 * blur));
+        std::vector<double> kernel;
+        for (int k = -reach; k <= reach; ++k)
+            kernel.push_back(std::exp(-k * k / (2 * blur * blur)));
+        const double sum = std::accumulate(kernel.begin(), kernel.end(), 0.0);
+        for (double& k : kernel)
+            k /= sum;
+        std::vector<double> along(noise.size(), 0.0);
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kColumns; ++c)
+                for (int k = -reach; k <= reach; ++k)
+                    along[static_cast<std::size_t>(r) * kColumns + c] +=
+                        kernel[static_cast<std::size_t>(k + reach)] *
+                        noise[static_cast<std::size_t>(r) * kColumns + std::clamp(c + k, 0, kColumns - 1)];
+        std::fill(noise.begin(), noise.end(), 0.0);
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kColumns; ++c)
+                for (int k = -reach; k <= reach; ++k)
+                    noise[static_cast<std::size_t>(r) * kColumns + c] +=
+                        kernel[static_cast<std::size_t>(k + reach)] *
+                        along[static_cast<std::size_t>(std::clamp(r + k, 0, kRows - 1)) * kColumns + c];
+    }
+    b.frame.resize(noise.size());
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c)
+            b.frame[static_cast<std::size_t>(r) * kColumns + c] = static_cast<int16_t>(
+                std::lround(1000 + slope * c + noise[static_cast<std::size_t>(r) * kColumns + c]));
+    for (int x = 20; x < kColumns - 20; ++x) {
+        QcaStation st;
+        st.at = QcaCentrePoint{static_cast<double>(x), kRows / 2.0, 0, 1};
+        b.stations.push_back(st);
+    }
+    return b;
+}
+
+// The blur a detector spreads its counts by after the noise is read from the noise's correlation on the
+// background beside the vessel: none on white noise or on a noise-free slope, 1 and 1.5 pixels where the
+// frame was blurred by them.
+TEST(QcaWidthSteps, TheBlurAfterTheNoiseIsReadOnTheBackgroundsCorrelation) {
+    struct Row {
+        double blur, slope, read, tolerance;
+    };
+    for (const Row& r :
+         {Row{0, 0, 0, 0}, Row{1, 0, 1, 0.12}, Row{1.5, 0, 1.5, 0.2}, Row{1, 0.3, 1, 0.12}}) {
+        NoisyBackground b = NoiseBlurredBy(r.blur, r.slope);
+        const QcaFrameView view{b.frame.data(), 160, 90, 1.0};
+        EXPECT_NEAR(QcaBlurAfterNoise(view, b.stations, 12), r.read, r.tolerance) << r.blur;
+    }
+    // A slope quantised without noise is no noise.
+    std::vector<int16_t> slope(160 * 90);
+    for (std::size_t i = 0; i < slope.size(); ++i)
+        slope[i] = static_cast<int16_t>(std::lround(1000 + 0.3 * static_cast<double>(i % 160)));
+    const NoisyBackground b = NoiseBlurredBy(0);
+    EXPECT_EQ(QcaBlurAfterNoise(QcaFrameView{slope.data(), 160, 90, 1.0}, b.stations, 12), 0);
 }
 
 // Figures are withheld by their error in millimetres against what a reader needs (0.2 mm for a diameter,
