@@ -22,6 +22,9 @@ constexpr double kSureErrors = 2;
 // The reduction's error takes the minimum's at its largest (a floor no surer than the tip it replaced), and
 // its interval spans fewer of them.
 constexpr double kSureReductionErrors = 1.5;
+// A profile at a narrowing's tip holds the darkness of a tube up to about a third wider than the tip, from
+// the lines it averages along the vessel; a lowest width farther below its own profile's is no lumen's.
+constexpr double kWidestProfileAtATip = 1.5;
 
 // Profiles where no tube is seen, between seen lumens near the limit, hold a lumen too narrow for the blur
 // or too faint for the noise: the one nearest the narrowest station, or -1.
@@ -177,6 +180,11 @@ void JudgeByCrossSection(const std::vector<QcaStation>& stations, const QcaModel
             verdict.noisy = true;
         }
     }
+    // A fit carried along from a lost lumen into the healthy vessel can settle far narrower than the
+    // darkness its own profile adds up to: that width was fitted to no lumen, and is not given.
+    if (double own; !judged && healthyArea > 0 && shareAt(narrowest, 0, own) &&
+                    widthOf(own - 2 * shareScatter) > kWidestProfileAtATip * (verdict.width + 2 * error))
+        verdict.noisy = true;
     if (!judged && verdict.width < limit)
         verdict.noisy = verdict.noisy ||
                         !(verdict.width + kSureErrors * error < limit + kReductionNeed / 100 * reference);

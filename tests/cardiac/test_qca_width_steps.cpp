@@ -564,6 +564,22 @@ TEST(QcaWidthSteps, ALowestWidthNearTheLimitIsDoubtedByTheCrossSectionAtItsOwnSt
     EXPECT_TRUE(doubted.noisy);
 }
 
+// A fit carried along from a lost lumen can settle on a width its own profile's darkness denies: 5.5 pixels
+// where the profile holds the whole 10-pixel vessel is fitted to no lumen and not given; where the profile
+// holds a tube of 7 pixels, as a tip's does from the lines it averages along the vessel, the width stands.
+TEST(QcaWidthSteps, ALowestWidthItsOwnProfileDeniesIsNotGiven) {
+    const QcaHealthyVessel healthy = QcaFindHealthyVessel(40);
+    QcaModelChoice choice;
+    const QcaLowest lowest{20, 0.3};
+    const QcaMinimumVerdict denied =
+        QcaJudgeMinimum(LumenNearTheLimit(5.5, 10, true), choice, healthy, lowest, false, 10, 40, 10);
+    EXPECT_TRUE(denied.noisy);
+    const QcaMinimumVerdict tip =
+        QcaJudgeMinimum(LumenNearTheLimit(5.5, 7, true), choice, healthy, lowest, false, 10, 40, 10);
+    EXPECT_FALSE(tip.noisy);
+    EXPECT_NEAR(tip.width, 5.5, 1e-12);
+}
+
 // A lowest width just below the limit is not printed, only the reduction's bound the limit gives: it is left
 // to the noise only where a width two errors above it could lie further above the limit than that bound may
 // claim beyond the truth (5 points of the reference). 4.6 pixels within 0.3 of a limit of 5 on a reference of
