@@ -25,6 +25,8 @@ constexpr double kSureReductionErrors = 1.5;
 // A profile at a narrowing's tip holds the darkness of a tube up to about a third wider than the tip, from
 // the lines it averages along the vessel; a lowest width farther below its own profile's is no lumen's.
 constexpr double kWidestProfileAtATip = 1.5;
+// The blur of a pixel's own aperture: a box one pixel wide.
+const double kPixelAperture = 1 / std::sqrt(12.0);
 
 // Profiles where no tube is seen, between seen lumens near the limit, hold a lumen too narrow for the blur
 // or too faint for the noise: the one nearest the narrowest station, or -1.
@@ -293,7 +295,10 @@ QcaMinimumVerdict QcaJudgeMinimum(const std::vector<QcaStation>& stations, const
     QcaMinimumVerdict verdict;
     verdict.width = at.width;
     verdict.station = lowest.station;
-    verdict.blur = std::sqrt(std::max(0.0, at.sigma * at.sigma - afterNoise * afterNoise));
+    // However much of the blur follows the noise, a pixel's aperture precedes it: the quanta are counted
+    // over the whole pixel.
+    verdict.blur =
+        std::max(kPixelAperture, std::sqrt(std::max(0.0, at.sigma * at.sigma - afterNoise * afterNoise)));
     verdict.limit = CQcaAnalysis::kResolvableSigmas * verdict.blur;
     // No lowest width fitted: nothing measured there.
     verdict.noisy = !std::isfinite(lowest.error);

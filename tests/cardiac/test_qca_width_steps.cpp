@@ -508,6 +508,11 @@ TEST(QcaWidthSteps, ALumenBelowTheBlursReachIsMeasuredByItsCrossSectionUnlessThe
     EXPECT_NEAR(afterNoise.limit, 4, 1e-12);
     EXPECT_FALSE(afterNoise.noisy);
     EXPECT_NEAR(afterNoise.width, kReference / 4, 0.05);
+    // A blur read as wholly after the noise leaves the pixel's aperture before it: the limit never falls to
+    // nothing, where any width would be printed.
+    const QcaMinimumVerdict allAfterNoise =
+        QcaJudgeMinimum(clear, choice, healthy, lowest, false, kReference, 40, 10, 2.5);
+    EXPECT_NEAR(allAfterNoise.limit, 2.5 / std::sqrt(12.0), 1e-12);
     // Healthy cross-sections scattering by a third leave the lumen to the noise.
     const std::vector<QcaStation> scattered = LumenBelowTheReach(kReference, 0.3);
     const QcaMinimumVerdict hidden =
