@@ -10,15 +10,6 @@
 
 namespace {
 
-// The cubic convolution's four weights at fraction f of a pixel.
-inline void Weights(double f, double w[4]) {
-    const double f2 = f * f, f3 = f2 * f;
-    w[0] = -0.5 * f3 + f2 - 0.5 * f;
-    w[1] = 1.5 * f3 - 2.5 * f2 + 1;
-    w[2] = -1.5 * f3 + 2 * f2 + 0.5 * f;
-    w[3] = 0.5 * f3 - 0.5 * f2;
-}
-
 #if defined(__SSE2__)
 // The sixteen samples from `p` (four rows `columns` apart) weighed at fractions (fx, fy), two rows to a pair
 // of vector lanes and the weights along x and y computed side by side: every lane takes the scalar
@@ -59,8 +50,8 @@ inline double Interior(const int16_t* p, std::ptrdiff_t columns, double fx, doub
 #else
 inline double Interior(const int16_t* p, std::ptrdiff_t columns, double fx, double fy) {
     double wx[4], wy[4];
-    Weights(fx, wx);
-    Weights(fy, wy);
+    QcaCubicWeights(fx, wx);
+    QcaCubicWeights(fy, wy);
     double value = 0;
     for (int j = 0; j < 4; ++j, p += columns)
         value += wy[j] * (wx[0] * p[0] + wx[1] * p[1] + wx[2] * p[2] + wx[3] * p[3]);
@@ -87,8 +78,8 @@ inline bool SampleAt(const QcaFrameView& frame, double x, double y, double& valu
                           static_cast<std::size_t>(std::clamp(column, 0, columns - 1))]);
     };
     double wx[4], wy[4];
-    Weights(x - x0, wx);
-    Weights(y - y0, wy);
+    QcaCubicWeights(x - x0, wx);
+    QcaCubicWeights(y - y0, wy);
     value = 0;
     for (int j = 0; j < 4; ++j) {
         const int row = y0 - 1 + j;

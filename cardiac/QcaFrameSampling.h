@@ -13,6 +13,16 @@ struct QcaFrameView {
     double rowScale = 1.0;
 };
 
+// The cubic convolution's four weights (a = -0.5) at fraction f of a pixel, for the samples one before to
+// two after.
+inline void QcaCubicWeights(double f, double w[4]) {
+    const double f2 = f * f, f3 = f2 * f;
+    w[0] = -0.5 * f3 + f2 - 0.5 * f;
+    w[1] = 1.5 * f3 - 2.5 * f2 + 1;
+    w[2] = -1.5 * f3 + 2 * f2 + 0.5 * f;
+    w[3] = 0.5 * f3 - 0.5 * f2;
+}
+
 // The frame at (x, y) by cubic convolution (a = -0.5): linear interpolation would make a profile's slope a
 // staircase whose steps pull every border onto the pixel grid. Beyond the frame's sides the side's samples
 // repeat. False for a position that is not finite, or an empty frame.

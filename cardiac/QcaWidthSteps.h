@@ -259,14 +259,21 @@ QcaLowest QcaMeasureLowestWidth(const QcaProfileSetting& setting, std::vector<Qc
 // Fewer than half the healthy vessel's stations saw a tube: the frame's noise hides the vessel.
 bool QcaHealthyUnseen(std::size_t seen, std::size_t stations);
 // The healthy vessel's profiles are too faint against their noise for a fit to tell its width from its
-// darkness: the widths read wide or narrow together, beyond what their scatter shows.
+// darkness: the widths read wide or narrow together, beyond what their scatter shows. Where the frame was
+// blurred by `afterNoise` frame pixels after its noise, the noise is counted as the white noise it was
+// blurred from: the blur keeps its power at the vessel's scale.
 bool QcaHealthyTooFaint(const std::vector<QcaStation>& stations, const QcaHealthyVessel& healthy,
-                        QcaVesselKind kind);
+                        QcaVesselKind kind, double afterNoise, double rowScale);
+// By how much the noise of one sample of the station's profile understates the white noise that holds as
+// much at the vessel's scale, through a Gaussian blur of `afterNoise` frame pixels after it: 1 without one.
+// Such a blur smooths the noise from sample to sample, and the fit's residuals take it for less.
+double QcaNoiseUnderstated(const QcaStation& st, double afterNoise, double rowScale);
 
 // The Gaussian blur (pixels) the frame went through after its noise, as a detector spreads its counts: the
 // correlation it leaves between neighbouring pixels of the background, read on the second differences at
 // one and two pixels of the pixels `clear` to `clear` + 8 column pixels each side of the stations' middles;
-// 0 for white noise (a correlation within two of its sampling errors of none), or where no noise is seen.
+// 0 for white noise (a correlation within two of its sampling errors of none), where no noise is seen, or
+// where the correlation is of shapes (wider than any detector's blur).
 double QcaBlurAfterNoise(const QcaFrameView& frame, const std::vector<QcaStation>& stations, double clear);
 
 // The minimum's verdict: the lowest width and its station, whether the noise hides it, and the narrowest

@@ -25,6 +25,8 @@ constexpr double kSureReductionErrors = 1.5;
 // A profile at a narrowing's tip holds the darkness of a tube up to about a third wider than the tip, from
 // the lines it averages along the vessel; a lowest width farther below its own profile's is no lumen's.
 constexpr double kWidestProfileAtATip = 1.5;
+// Pixels: beyond this a correlation of the background is its shapes', not a blur of its noise.
+constexpr double kWidestBlurAfterNoise = 3;
 // The blur of a pixel's own aperture: a box one pixel wide.
 const double kPixelAperture = 1 / std::sqrt(12.0);
 
@@ -260,10 +262,12 @@ double QcaBlurAfterNoise(const QcaFrameView& frame, const std::vector<QcaStation
     const double ratio = nearLevel / farLevel;
     if (!(ratio < 1 - kSureErrors * ratio * std::sqrt(4.0 / static_cast<double>(near.size()))))
         return 0;
-    // The blur whose ratio it is: the ratio falls as the blur widens.
-    double low = 0, high = 8;
+    // The blur whose ratio it is: the ratio falls as the blur widens. Smooth shapes the trimming kept (a
+    // diaphragm's edge along the vessel, a noise-free frame's) have second differences that grow as the
+    // lag's square, towards the ratio of a blur without end: no detector spreads its counts that far.
+    double low = 0, high = kWidestBlurAfterNoise;
     if (ratio <= SecondDifferenceRatio(high))
-        return high;
+        return 0;
     for (int i = 0; i < 40; ++i) {
         const double mid = (low + high) / 2;
         (SecondDifferenceRatio(mid) > ratio ? low : high) = mid;
@@ -275,14 +279,80 @@ bool QcaHealthyUnseen(std::size_t seen, std::size_t stations) {
     return seen < stations / 2;
 }
 
+double QcaNoiseUnderstated(const QcaStation& st, double afterNoise, double rowScale) {
+    if (!(afterNoise > 0))
+        return 1;
+    // White noise blurred by a Gaussian keeps its power at the vessel's scale and correlates pixels d apart
+    // by exp(-d^2 / 4 sigma^2): the share of the white noise's variance each pixel keeps is one over that
+    // correlation's sum over the pixels.
+    const int reach = static_cast<int>(std::ceil(6 * afterNoise));
+    double sum = 0;
+    for (int dr = -reach; dr <= reach; ++dr)
+        for (int dc = -reach; dc <= reach; ++dc)
+            sum += NoiseCorrelation(std::hypot(dc, dr), afterNoise);
+    // The frame pixels a profile sample reads, and their weights: the mean of its lines' cubic convolutions
+    // (QcaSampleProfile). Samples over a pixel about the profile's middle, which fall between the pixels
+    // differently.
+    struct Weighed {
+        int column, row;
+        double weight;
+    };
+    std::vector<Weighed> pixels;
+    const double px = st.at.ex, py = st.at.ey / rowScale, qx = -st.at.ey, qy = st.at.ex / rowScale;
+    double white = 0, blurred = 0;
+    for (int i = -2; i <= 2; ++i) {
+        pixels.clear();
+        for (int k = -kQcaProfileLines; k <= kQcaProfileLines; ++k) {
+            const double o = k * kQcaLineSpacing, t = i * kQcaSampleStep;
+            const double x = st.at.x + t * px + o * qx, y = st.at.y + t * py + o * qy;
+            const double x0 = std::floor(x), y0 = std::floor(y);
+            double wx[4], wy[4];
+            QcaCubicWeights(x - x0, wx);
+            QcaCubicWeights(y - y0, wy);
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c) {
+                    const Weighed p{static_cast<int>(x0) - 1 + c, static_cast<int>(y0) - 1 + r,
+                                    wx[c] * wy[r] / (2 * kQcaProfileLines + 1)};
+                    // Neighbouring lines read the same pixels.
+                    const auto same = std::find_if(pixels.begin(), pixels.end(), [&p](const Weighed& q) {
+                        return q.column == p.column && q.row == p.row;
+                    });
+                    if (same != pixels.end())
+                        same->weight += p.weight;
+                    else
+                        pixels.push_back(p);
+                }
+        }
+        for (const Weighed& a : pixels) {
+            white += a.weight * a.weight;
+            for (const Weighed& b : pixels)
+                blurred += a.weight * b.weight *
+                           NoiseCorrelation(std::hypot(a.column - b.column, a.row - b.row), afterNoise) / sum;
+        }
+    }
+    return blurred > 0 ? std::max(1.0, std::sqrt(white / blurred)) : 1;
+}
+
 bool QcaHealthyTooFaint(const std::vector<QcaStation>& stations, const QcaHealthyVessel& healthy,
-                        QcaVesselKind kind) {
+                        QcaVesselKind kind, double afterNoise, double rowScale) {
+    // The noise understated alike along the vessel: taken at a few of its stations.
+    constexpr std::size_t kStationsRead = 8;
+    double understated = 1;
+    if (afterNoise > 0 && !healthy.stations.empty()) {
+        const std::size_t every = std::max<std::size_t>(1, healthy.stations.size() / kStationsRead);
+        double sum = 0;
+        int read = 0;
+        for (std::size_t i = every / 2; i < healthy.stations.size(); i += every, ++read)
+            sum += QcaNoiseUnderstated(stations[static_cast<std::size_t>(healthy.stations[i])], afterNoise,
+                                       rowScale);
+        understated = sum / read;
+    }
     std::vector<double> contrast;
     for (int j : healthy.stations) {
         const QcaStation& st = stations[static_cast<std::size_t>(j)];
         if (QcaSeen(st) && st.fit.noise > 0)
             contrast.push_back(st.fit.darkness * QcaTubeDarkness(kind, 0, st.fit.width / 2, st.sigma) /
-                               st.fit.noise);
+                               (st.fit.noise * understated));
     }
     return !contrast.empty() && QcaMedian(contrast) < kFaintestProfile;
 }

@@ -117,8 +117,12 @@ void CQcaAnalysis::MeasureWidths() {
     const std::vector<double> healthyWidths = QcaHealthyWidths(stations, healthy);
     const double reference = healthyWidths.empty() ? expected : QcaMedian(healthyWidths);
     const QcaSmoothing smoothing = QcaChooseSmoothing(stations, healthy, reference);
-    const bool healthyHidden = QcaHealthyUnseen(healthyWidths.size(), healthy.stations.size()) ||
-                               QcaHealthyTooFaint(stations, healthy, choice.model.kind);
+    // The noise's own blur, read on the background beyond the vessel and its blur.
+    const double clear = reference / 2 + 3 * choice.sigma + 2 * std::max(1.0, m_rowScale) + 1;
+    const double blurAfterNoise = QcaBlurAfterNoise(stored, stations, clear);
+    const bool healthyHidden =
+        QcaHealthyUnseen(healthyWidths.size(), healthy.stations.size()) ||
+        QcaHealthyTooFaint(stations, healthy, choice.model.kind, blurAfterNoise, m_rowScale);
     m_tooNoisy = healthyHidden;
     m_narrowingMargin = std::isfinite(smoothing.spread) ? kNarrowedSpreads * smoothing.spread : 0;
     QcaSmoothWidths(stations, smoothing.half);
@@ -139,10 +143,8 @@ void CQcaAnalysis::MeasureWidths() {
         stations[static_cast<std::size_t>(lowest.station)].width >=
             reference - kNarrowedSpreads * smoothing.spread)
         lowest.error = smoothing.spread;
-    // The noise's own blur, read on the background beyond the vessel and its blur.
-    const QcaStation& tip = stations[static_cast<std::size_t>(lowest.station)];
-    const double clear = reference / 2 + 3 * choice.sigma + 2 * std::max(1.0, m_rowScale) + 1;
-    const double afterNoise = QcaAlongProfile(tip, QcaBlurAfterNoise(stored, stations, clear), m_rowScale);
+    const double afterNoise =
+        QcaAlongProfile(stations[static_cast<std::size_t>(lowest.station)], blurAfterNoise, m_rowScale);
     const QcaMinimumVerdict verdict = QcaJudgeMinimum(stations, choice, healthy, lowest, healthyHidden,
                                                       reference, setting.half, around, afterNoise);
     m_blurSigma = verdict.blur;

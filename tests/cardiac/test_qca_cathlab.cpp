@@ -560,6 +560,30 @@ TEST(QcaCathLab, ABlurAfterTheNoiseHidesNoLumenThatTheSameBlurBeforeItWould) {
     }
 }
 
+// A 2.0 mm vessel counted at 250 photons a pixel, a pixel of the detector's blur after the counting: its
+// contrast to noise is below fluoroscopy's faintest, though the blur smooths its profiles' noise into
+// looking slight. A 70 % narrowing is said too noisy in every frame, where its reduction was printed up to
+// 9 points short. Counted at 1,000, the same vessel's 50 % narrowing is measured and nothing is said.
+TEST(QcaCathLab, AVesselCountedFainterThanFluoroscopyIsSaidTooNoisyThoughItsBlurSmoothsTheNoise) {
+    const auto find = [](const std::vector<Case>& cases, const std::string& name) {
+        const auto c = std::find_if(cases.begin(), cases.end(), [&](const Case& k) { return k.name == name; });
+        EXPECT_NE(c, cases.end()) << name;
+        return c == cases.end() ? Case{} : *c;
+    };
+    const Case faint = find(MoreCases(), "2.0 mm, 0.15 mm pixels, N=250: V 70%");
+    const Case counted = find(Cases(), "2.0 mm, 0.15 mm pixels, N=1000: V 50%");
+    ASSERT_FALSE(faint.name.empty() || counted.name.empty());
+    const Phantom faintPhantom(faint.scene), countedPhantom(counted.scene);
+    for (uint32_t seed = 1; seed <= (kSanitized ? 1u : 3u); ++seed) {
+        const Read said = Analyse(faint.scene, faintPhantom.Draw(seed));
+        EXPECT_TRUE(SaysTooNoisy(said)) << seed << ": " << Describe(said, faintPhantom.GetTruth());
+        const Read measured = Analyse(counted.scene, countedPhantom.Draw(seed));
+        EXPECT_FALSE(SaysTooNoisy(measured)) << seed;
+        EXPECT_TRUE(FiguresRight(counted, countedPhantom.GetTruth(), measured))
+            << seed << ": " << Describe(measured, countedPhantom.GetTruth());
+    }
+}
+
 // A tight bend's narrowing, faint under photon noise, leaves the bend's inside the nearer way to the far
 // click: stepping there, the tracking wandered off the vessel in a third of the frames (the analysis
 // failed, or measured the background), and nodes far apart along it were smoothed into outline points

@@ -675,6 +675,54 @@ TEST(QcaWidthSteps, TheBlurAfterTheNoiseIsReadOnTheBackgroundsCorrelation) {
         slope[i] = static_cast<int16_t>(std::lround(1000 + 0.3 * static_cast<double>(i % 160)));
     const NoisyBackground b = NoiseBlurredBy(0);
     EXPECT_EQ(QcaBlurAfterNoise(QcaFrameView{slope.data(), 160, 90, 1.0}, b.stations, 12), 0);
+    // Nor is a smooth edge along the vessel (a diaphragm's), which the trimming of the largest tenth keeps
+    // where it fills the background read.
+    std::vector<int16_t> edge(160 * 90);
+    for (std::size_t i = 0; i < edge.size(); ++i)
+        edge[i] = static_cast<int16_t>(
+            std::lround(1000 + 300 * std::erf((static_cast<double>(i / 160) - 62) / (3 * std::sqrt(2.0)))));
+    EXPECT_EQ(QcaBlurAfterNoise(QcaFrameView{edge.data(), 160, 90, 1.0}, b.stations, 12), 0);
+}
+
+// A blur after the noise smooths it from one profile sample to the next and leaves its power at the
+// vessel's scale: the samples' noise understates, by the measured ratio, that of the white noise it was
+// blurred from. Profiles across the vessel and at a slant, read from the same noise white and blurred.
+TEST(QcaWidthSteps, TheNoiseABlurAfterItSmoothsIsTakenAtItsWhiteNoisesLevel) {
+    const NoisyBackground white = NoiseBlurredBy(0), blurred = NoiseBlurredBy(1.0);
+    struct Direction {
+        double ex, ey;
+    };
+    for (const Direction d : {Direction{0, 1}, Direction{0.6, 0.8}}) {
+        std::vector<double> w, b, values;
+        double understated = 0;
+        int stations = 0;
+        for (double y = 25.3; y < 70; y += 20)
+            for (double x = 20.7; x < 140; x += 1.3) {
+                QcaStation st;
+                st.at = QcaCentrePoint{x, y, d.ex, d.ey};
+                understated += QcaNoiseUnderstated(st, 1.0, 1.0);
+                ++stations;
+                for (const auto& [frame, read] : {std::pair{&white.frame, &w}, std::pair{&blurred.frame, &b}}) {
+                    ASSERT_TRUE(QcaSampleProfile(QcaFrameView{frame->data(), 160, 90, 1.0}, x, y, d.ex, d.ey,
+                                                 16, kQcaSampleStep, kQcaProfileLines, kQcaLineSpacing,
+                                                 values));
+                    read->insert(read->end(), values.begin(), values.end());
+                }
+            }
+        const auto variance = [](const std::vector<double>& v) {
+            const double mean = std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
+            double sum = 0;
+            for (double x : v)
+                sum += (x - mean) * (x - mean);
+            return sum / static_cast<double>(v.size() - 1);
+        };
+        const double measured = std::sqrt(variance(w) / variance(b));
+        EXPECT_NEAR(understated / stations, measured, 0.06 * measured) << d.ex;
+        EXPECT_GT(measured, 1.8) << d.ex;
+    }
+    QcaStation st;
+    st.at = QcaCentrePoint{80.4, 45.2, 0, 1};
+    EXPECT_EQ(QcaNoiseUnderstated(st, 0, 1.0), 1);
 }
 
 // Figures are withheld by their error in millimetres against what a reader needs (0.2 mm for a diameter,
