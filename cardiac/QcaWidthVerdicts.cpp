@@ -2,6 +2,7 @@
 // reduction in millimetres and points against what a reader needs, and below the blur's reach the darkness
 // a lumen adds up to across the vessel.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -290,44 +291,55 @@ double QcaNoiseUnderstated(const QcaStation& st, double afterNoise, double rowSc
     for (int dr = -reach; dr <= reach; ++dr)
         for (int dc = -reach; dc <= reach; ++dc)
             sum += NoiseCorrelation(std::hypot(dc, dr), afterNoise);
-    // The frame pixels a profile sample reads, and their weights: the mean of its lines' cubic convolutions
-    // (QcaSampleProfile). Samples over a pixel about the profile's middle, which fall between the pixels
-    // differently.
-    struct Weighed {
-        int column, row;
-        double weight;
-    };
-    std::vector<Weighed> pixels;
+    // The frame pixels a profile sample reads and their weights, the mean of its lines' cubic convolutions
+    // (QcaSampleProfile), over the box they lie in. Samples over a pixel about the profile's middle, which
+    // fall between the pixels differently.
+    constexpr int kLines = 2 * kQcaProfileLines + 1;
     const double px = st.at.ex, py = st.at.ey / rowScale, qx = -st.at.ey, qy = st.at.ex / rowScale;
+    std::vector<double> weights, correlation;
     double white = 0, blurred = 0;
     for (int i = -2; i <= 2; ++i) {
-        pixels.clear();
-        for (int k = -kQcaProfileLines; k <= kQcaProfileLines; ++k) {
-            const double o = k * kQcaLineSpacing, t = i * kQcaSampleStep;
-            const double x = st.at.x + t * px + o * qx, y = st.at.y + t * py + o * qy;
-            const double x0 = std::floor(x), y0 = std::floor(y);
-            double wx[4], wy[4];
-            QcaCubicWeights(x - x0, wx);
-            QcaCubicWeights(y - y0, wy);
-            for (int r = 0; r < 4; ++r)
-                for (int c = 0; c < 4; ++c) {
-                    const Weighed p{static_cast<int>(x0) - 1 + c, static_cast<int>(y0) - 1 + r,
-                                    wx[c] * wy[r] / (2 * kQcaProfileLines + 1)};
-                    // Neighbouring lines read the same pixels.
-                    const auto same = std::find_if(pixels.begin(), pixels.end(), [&p](const Weighed& q) {
-                        return q.column == p.column && q.row == p.row;
-                    });
-                    if (same != pixels.end())
-                        same->weight += p.weight;
-                    else
-                        pixels.push_back(p);
-                }
+        double x[kLines], y[kLines];
+        int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+        for (int k = 0; k < kLines; ++k) {
+            const double o = (k - kQcaProfileLines) * kQcaLineSpacing, t = i * kQcaSampleStep;
+            x[k] = st.at.x + t * px + o * qx;
+            y[k] = st.at.y + t * py + o * qy;
+            if (!(std::isfinite(x[k]) && std::isfinite(y[k])))
+                return 1;
+            left = std::min(left, static_cast<int>(std::floor(x[k])) - 1);
+            right = std::max(right, static_cast<int>(std::floor(x[k])) + 2);
+            top = std::min(top, static_cast<int>(std::floor(y[k])) - 1);
+            bottom = std::max(bottom, static_cast<int>(std::floor(y[k])) + 2);
         }
-        for (const Weighed& a : pixels) {
-            white += a.weight * a.weight;
-            for (const Weighed& b : pixels)
-                blurred += a.weight * b.weight *
-                           NoiseCorrelation(std::hypot(a.column - b.column, a.row - b.row), afterNoise) / sum;
+        const int columns = right - left + 1, rows = bottom - top + 1;
+        weights.assign(static_cast<std::size_t>(columns * rows), 0.0);
+        for (int k = 0; k < kLines; ++k) {
+            const double x0 = std::floor(x[k]), y0 = std::floor(y[k]);
+            double wx[4], wy[4];
+            QcaCubicWeights(x[k] - x0, wx);
+            QcaCubicWeights(y[k] - y0, wy);
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c)
+                    weights[static_cast<std::size_t>((static_cast<int>(y0) - 1 + r - top) * columns +
+                                                     static_cast<int>(x0) - 1 + c - left)] +=
+                        wx[c] * wy[r] / kLines;
+        }
+        // The correlation at each offset within the box, the same for every pair at that offset.
+        correlation.resize(weights.size());
+        for (int dr = 0; dr < rows; ++dr)
+            for (int dc = 0; dc < columns; ++dc)
+                correlation[static_cast<std::size_t>(dr * columns + dc)] =
+                    NoiseCorrelation(std::hypot(dc, dr), afterNoise) / sum;
+        for (int a = 0; a < columns * rows; ++a) {
+            const double wa = weights[static_cast<std::size_t>(a)];
+            if (wa == 0)
+                continue;
+            white += wa * wa;
+            for (int b = 0; b < columns * rows; ++b)
+                blurred += wa * weights[static_cast<std::size_t>(b)] *
+                           correlation[static_cast<std::size_t>(std::abs(a / columns - b / columns) * columns +
+                                                                std::abs(a % columns - b % columns))];
         }
     }
     return blurred > 0 ? std::max(1.0, std::sqrt(white / blurred)) : 1;
