@@ -2,7 +2,6 @@
 // reduction in millimetres and points against what a reader needs, and below the blur's reach the darkness
 // a lumen adds up to across the vessel.
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -243,10 +242,11 @@ double QcaBlurAfterNoise(const QcaFrameView& frame, const std::vector<QcaStation
     for (const QcaStation& st : stations)
         for (const double side : {-1.0, 1.0})
             for (double x = clear; x <= clear + kBeside; x += kLag) {
-                const int c = static_cast<int>(std::lround(st.at.x + side * x * st.at.ex));
-                const int r = static_cast<int>(std::lround(st.at.y + side * x * st.at.ey / frame.rowScale));
-                if (c < kLag || r < kLag || c + kLag >= columns || r + kLag >= rows)
+                const double cx = std::round(st.at.x + side * x * st.at.ex),
+                             ry = std::round(st.at.y + side * x * st.at.ey / frame.rowScale);
+                if (!(cx >= kLag && ry >= kLag && cx + kLag < columns && ry + kLag < rows))
                     continue;
+                const int c = static_cast<int>(cx), r = static_cast<int>(ry);
                 const double v = at(c, r);
                 for (const auto& [dc, dr] : {std::pair{1, 0}, std::pair{0, 1}}) {
                     const double one = at(c + dc, r + dr) - 2 * v + at(c - dc, r - dr);
@@ -284,62 +284,59 @@ double QcaNoiseUnderstated(const QcaStation& st, double afterNoise, double rowSc
     if (!(afterNoise > 0))
         return 1;
     // White noise blurred by a Gaussian keeps its power at the vessel's scale and correlates pixels d apart
-    // by exp(-d^2 / 4 sigma^2): the share of the white noise's variance each pixel keeps is one over that
-    // correlation's sum over the pixels.
+    // by exp(-d^2 / 4 sigma^2), as good as none beyond `reach`: the share of the white noise's variance each
+    // pixel keeps is one over that correlation's sum over the pixels.
     const int reach = static_cast<int>(std::ceil(6 * afterNoise));
+    std::vector<double> correlation(static_cast<std::size_t>((reach + 1) * (reach + 1)));
+    for (int dr = 0; dr <= reach; ++dr)
+        for (int dc = 0; dc <= reach; ++dc)
+            correlation[static_cast<std::size_t>(dr * (reach + 1) + dc)] =
+                NoiseCorrelation(std::hypot(dc, dr), afterNoise);
     double sum = 0;
     for (int dr = -reach; dr <= reach; ++dr)
         for (int dc = -reach; dc <= reach; ++dc)
-            sum += NoiseCorrelation(std::hypot(dc, dr), afterNoise);
-    // The frame pixels a profile sample reads and their weights, the mean of its lines' cubic convolutions
-    // (QcaSampleProfile), over the box they lie in. Samples over a pixel about the profile's middle, which
-    // fall between the pixels differently.
-    constexpr int kLines = 2 * kQcaProfileLines + 1;
+            sum += correlation[static_cast<std::size_t>(std::abs(dr) * (reach + 1) + std::abs(dc))];
+    // The frame pixels a profile sample reads and their weights: the mean of its lines' cubic convolutions
+    // (QcaSampleProfile). Samples over a pixel about the profile's middle, which fall between the pixels
+    // differently. However far apart the rows are, a sample reads at most 16 pixels a line.
+    struct Weighed {
+        double column, row, weight;
+    };
+    std::vector<Weighed> pixels;
     const double px = st.at.ex, py = st.at.ey / rowScale, qx = -st.at.ey, qy = st.at.ex / rowScale;
-    std::vector<double> weights, correlation;
     double white = 0, blurred = 0;
     for (int i = -2; i <= 2; ++i) {
-        double x[kLines], y[kLines];
-        int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
-        for (int k = 0; k < kLines; ++k) {
-            const double o = (k - kQcaProfileLines) * kQcaLineSpacing, t = i * kQcaSampleStep;
-            x[k] = st.at.x + t * px + o * qx;
-            y[k] = st.at.y + t * py + o * qy;
-            if (!(std::isfinite(x[k]) && std::isfinite(y[k])))
+        pixels.clear();
+        for (int k = -kQcaProfileLines; k <= kQcaProfileLines; ++k) {
+            const double o = k * kQcaLineSpacing, t = i * kQcaSampleStep;
+            const double x = st.at.x + t * px + o * qx, y = st.at.y + t * py + o * qy;
+            if (!(std::isfinite(x) && std::isfinite(y)))
                 return 1;
-            left = std::min(left, static_cast<int>(std::floor(x[k])) - 1);
-            right = std::max(right, static_cast<int>(std::floor(x[k])) + 2);
-            top = std::min(top, static_cast<int>(std::floor(y[k])) - 1);
-            bottom = std::max(bottom, static_cast<int>(std::floor(y[k])) + 2);
-        }
-        const int columns = right - left + 1, rows = bottom - top + 1;
-        weights.assign(static_cast<std::size_t>(columns * rows), 0.0);
-        for (int k = 0; k < kLines; ++k) {
-            const double x0 = std::floor(x[k]), y0 = std::floor(y[k]);
+            const double x0 = std::floor(x), y0 = std::floor(y);
             double wx[4], wy[4];
-            QcaCubicWeights(x[k] - x0, wx);
-            QcaCubicWeights(y[k] - y0, wy);
+            QcaCubicWeights(x - x0, wx);
+            QcaCubicWeights(y - y0, wy);
             for (int r = 0; r < 4; ++r)
-                for (int c = 0; c < 4; ++c)
-                    weights[static_cast<std::size_t>((static_cast<int>(y0) - 1 + r - top) * columns +
-                                                     static_cast<int>(x0) - 1 + c - left)] +=
-                        wx[c] * wy[r] / kLines;
+                for (int c = 0; c < 4; ++c) {
+                    const Weighed p{x0 - 1 + c, y0 - 1 + r, wx[c] * wy[r] / (2 * kQcaProfileLines + 1)};
+                    // Neighbouring lines read the same pixels.
+                    const auto same = std::find_if(pixels.begin(), pixels.end(), [&p](const Weighed& q) {
+                        return q.column == p.column && q.row == p.row;
+                    });
+                    if (same != pixels.end())
+                        same->weight += p.weight;
+                    else
+                        pixels.push_back(p);
+                }
         }
-        // The correlation at each offset within the box, the same for every pair at that offset.
-        correlation.resize(weights.size());
-        for (int dr = 0; dr < rows; ++dr)
-            for (int dc = 0; dc < columns; ++dc)
-                correlation[static_cast<std::size_t>(dr * columns + dc)] =
-                    NoiseCorrelation(std::hypot(dc, dr), afterNoise) / sum;
-        for (int a = 0; a < columns * rows; ++a) {
-            const double wa = weights[static_cast<std::size_t>(a)];
-            if (wa == 0)
-                continue;
-            white += wa * wa;
-            for (int b = 0; b < columns * rows; ++b)
-                blurred += wa * weights[static_cast<std::size_t>(b)] *
-                           correlation[static_cast<std::size_t>(std::abs(a / columns - b / columns) * columns +
-                                                                std::abs(a % columns - b % columns))];
+        for (const Weighed& a : pixels) {
+            white += a.weight * a.weight;
+            for (const Weighed& b : pixels) {
+                const double dc = std::fabs(a.column - b.column), dr = std::fabs(a.row - b.row);
+                if (dc <= reach && dr <= reach)
+                    blurred += a.weight * b.weight *
+                               correlation[static_cast<std::size_t>(dr * (reach + 1) + dc)] / sum;
+            }
         }
     }
     return blurred > 0 ? std::max(1.0, std::sqrt(white / blurred)) : 1;

@@ -723,6 +723,13 @@ TEST(QcaWidthSteps, TheNoiseABlurAfterItSmoothsIsTakenAtItsWhiteNoisesLevel) {
     QcaStation st;
     st.at = QcaCentrePoint{80.4, 45.2, 0, 1};
     EXPECT_EQ(QcaNoiseUnderstated(st, 0, 1.0), 1);
+    // Rows a file says lie a billionth of a column apart put the lines along a vessel running down the frame
+    // a world apart: the sample reads 80 pixels all the same, and its noise is understated by no more than a
+    // single pixel's, one over the square root of the correlation's sum (2 sqrt(pi) for a blur of 1).
+    st.at = QcaCentrePoint{80.4, 45.2, 1, 0};
+    const double apart = QcaNoiseUnderstated(st, 1.0, 1e-9);
+    EXPECT_GT(apart, 1);
+    EXPECT_LE(apart, 2 * std::sqrt(3.141592653589793));
 }
 
 // Figures are withheld by their error in millimetres against what a reader needs (0.2 mm for a diameter,
