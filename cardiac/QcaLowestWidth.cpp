@@ -18,6 +18,7 @@ constexpr double kFloorDepth = 0.1;     // of the reference: how far above a tip
 constexpr double kFloorLonger = 1.5;    // times the stations a tip's parabola keeps there: a floor
 constexpr double kFloorTwice = 2;       // times the stations of a tip's fit a floor keeps its widths
 constexpr double kStandsOut = 3;        // scatters of its floor a tip lies below it
+constexpr double kMeanErrors = 2;       // errors of a shallow tip's mean its widths' noise may put it off
 constexpr double kLowestSameWidth = 0.01; // pixels
 constexpr double kFlatterEvidence = 0.5;  // of the parabola's residual a flatter tip's must leave at most
 constexpr double kCornerEvidence = 0.5;   // of the parabola's residual a sharp tip's must leave at most
@@ -260,9 +261,11 @@ void FlatterTip(const std::vector<double>& j, const std::vector<double>& w, doub
 // curvature is no floor where they go on rising soon after: a floor keeps its widths far longer than the
 // tip's fit. Such a shallow tip is fitted again over twice the stations, where its curvature shows, and
 // its lowest width taken where it lies below the widths' mean by no more than a curvature the noise could
-// hide over the tip's stations would put it.
+// hide over the tip's stations would put it, give or take the noise of that mean: noise that hides the
+// curvature is noise that moved the mean. `shared`: stations that count as one independent width.
 void WidenShallowTip(const LowestWidths& widths, int narrowest, int stretch, double blurStations,
-                     double noise, double reference, const std::vector<double>& tip, QcaLowestFit& local) {
+                     double noise, double shared, double reference, const std::vector<double>& tip,
+                     QcaLowestFit& local) {
     const std::size_t fitted = tip.size();
     // The floor's stations about the narrowest: a station with no tube seen leaves it going on.
     const int count = static_cast<int>(widths.stations.size());
@@ -294,7 +297,9 @@ void WidenShallowTip(const LowestWidths& widths, int narrowest, int stretch, dou
         spread += ((j - narrowest) * (j - narrowest) - mean) * ((j - narrowest) * (j - narrowest) - mean);
     const double hidden =
         spread > 0 ? 2 * noise / std::sqrt(spread) * (mean + blurStations * blurStations) : 0;
-    if (wider.valid && !wider.flat && std::fabs(local.width - wider.width) <= hidden)
+    const double meanError = noise * std::sqrt(std::max(1.0, shared) / static_cast<double>(fitted));
+    if (wider.valid && !wider.flat &&
+        std::fabs(local.width - wider.width) <= hidden + kMeanErrors * meanError)
         local = wider;
 }
 
@@ -469,7 +474,8 @@ QcaLowest QcaMeasureLowestWidth(const QcaProfileSetting& setting, std::vector<Qc
     const double blurStations = std::sqrt(b * b + lines) / kQcaStationStep;
     QcaLowestFit local = QcaFitLowestWidth(js, ws, narrowest, blurStations, known.noise, fewest == 2);
     if (local.valid && local.flat)
-        WidenShallowTip(widths, narrowest, stretch, blurStations, known.noise, reference, js, local);
+        WidenShallowTip(widths, narrowest, stretch, blurStations, known.noise, widthNoise.shared, reference,
+                        js, local);
     if (local.valid && local.flat)
         MeasureWholeFloor(widths, narrowest, js.size(), known.noise, local);
     if (local.valid && !local.flat && local.curvature > 0)

@@ -449,6 +449,43 @@ TEST(QcaWidthSteps, AShallowTipWhoseCurvatureTheNoiseHidesIsNoFloor) {
     EXPECT_NEAR(stations[static_cast<std::size_t>(lowest.station)].width, kTip, 0.2);
 }
 
+TEST(QcaWidthSteps, TheNoiseThatHidesAShallowTipsCurvatureMovesItsMeanToo) {
+    // The widths about a 70 % V on a 2.0 mm vessel at 0.15 mm pixels (tip 4.0 pixels), as the run read them
+    // on a frame counted at 1,000 photons a pixel and blurred by the detector after the counting: the noise,
+    // shared by about 4 neighbouring stations, flattened the tip's 7 stations so that their curvature hides,
+    // and raised their mean 1 pixel above the tip. Over twice the stations the V shows; that mean is no
+    // floor, which would read it 0.17 mm (8 points of the reduction) wide.
+    const std::vector<double> read = {13.23, 13.17, 13.45, 13.49, 13.45, 13.26, 12.79, 12.04, 11.17,
+                                      10.29, 9.46,  8.44,  7.11,  5.90,  5.17,  4.75,  4.60,  4.74,
+                                      4.99,  5.19,  5.46,  6.07,  7.04,  8.23,  9.47,  10.59, 11.44,
+                                      11.96, 12.40, 12.87, 13.26, 13.12, 13.33};
+    constexpr int kCount = 120, kNarrowest = 60, kFirst = kNarrowest - 16;
+    constexpr double kSigma = 1.43, kTip = 4.0, kReference = 14.16;
+    std::vector<QcaStation> stations(kCount);
+    for (int j = 0; j < kCount; ++j) {
+        QcaStation& st = stations[static_cast<std::size_t>(j)];
+        const bool lesion = j >= kFirst && j < kFirst + static_cast<int>(read.size());
+        st.at.ex = 0;
+        st.at.ey = 1;
+        st.fit.valid = true;
+        st.fit.contrast = 20;
+        st.fit.width = st.width = lesion ? read[static_cast<std::size_t>(j - kFirst)] : 13.3;
+        st.sigma = kSigma;
+    }
+    QcaModelChoice choice;
+    choice.sigma = kSigma;
+    QcaWidthNoise noise;
+    noise.perStation = 0.51;
+    noise.shared = 4.1;
+    QcaProfileSetting setting;
+    setting.frame.rowScale = 1;
+    const QcaLowest lowest = QcaMeasureLowestWidth(setting, stations, choice, QcaFindHealthyVessel(kCount),
+                                                   noise, kNarrowest, kReference, 13);
+    ASSERT_GE(lowest.station, 0);
+    // Within 5 points of the reduction: 0.1 mm, 0.67 pixel.
+    EXPECT_NEAR(stations[static_cast<std::size_t>(lowest.station)].width, kTip, 0.67);
+}
+
 // Stations with profiles across a round vessel of `reference` pixels: the healthy ones darkened by `depth`
 // over the reference (their fits seeing it), stations 18 to 22 over a lumen whose cross-section is a
 // sixteenth of the healthy one, which no fit sees. `scatter` makes the healthy cross-sections alternate by
@@ -663,8 +700,7 @@ TEST(QcaWidthSteps, TheBlurAfterTheNoiseIsReadOnTheBackgroundsCorrelation) {
     struct Row {
         double blur, slope, read, tolerance;
     };
-    for (const Row& r :
-         {Row{0, 0, 0, 0}, Row{1, 0, 1, 0.12}, Row{1.5, 0, 1.5, 0.2}, Row{1, 0.3, 1, 0.12}}) {
+    for (const Row& r : {Row{0, 0, 0, 0}, Row{1, 0, 1, 0.12}, Row{1.5, 0, 1.5, 0.2}, Row{1, 0.3, 1, 0.12}}) {
         NoisyBackground b = NoiseBlurredBy(r.blur, r.slope);
         const QcaFrameView view{b.frame.data(), 160, 90, 1.0};
         EXPECT_NEAR(QcaBlurAfterNoise(view, b.stations, 12), r.read, r.tolerance) << r.blur;
@@ -702,7 +738,8 @@ TEST(QcaWidthSteps, TheNoiseABlurAfterItSmoothsIsTakenAtItsWhiteNoisesLevel) {
                 st.at = QcaCentrePoint{x, y, d.ex, d.ey};
                 understated += QcaNoiseUnderstated(st, 1.0, 1.0);
                 ++stations;
-                for (const auto& [frame, read] : {std::pair{&white.frame, &w}, std::pair{&blurred.frame, &b}}) {
+                for (const auto& [frame, read] :
+                     {std::pair{&white.frame, &w}, std::pair{&blurred.frame, &b}}) {
                     ASSERT_TRUE(QcaSampleProfile(QcaFrameView{frame->data(), 160, 90, 1.0}, x, y, d.ex, d.ey,
                                                  16, kQcaSampleStep, kQcaProfileLines, kQcaLineSpacing,
                                                  values));
