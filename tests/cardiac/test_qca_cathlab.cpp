@@ -566,7 +566,8 @@ TEST(QcaCathLab, ABlurAfterTheNoiseHidesNoLumenThatTheSameBlurBeforeItWould) {
 // 9 points short. Counted at 1,000, the same vessel's 50 % narrowing is measured and nothing is said.
 TEST(QcaCathLab, AVesselCountedFainterThanFluoroscopyIsSaidTooNoisyThoughItsBlurSmoothsTheNoise) {
     const auto find = [](const std::vector<Case>& cases, const std::string& name) {
-        const auto c = std::find_if(cases.begin(), cases.end(), [&](const Case& k) { return k.name == name; });
+        const auto c =
+            std::find_if(cases.begin(), cases.end(), [&](const Case& k) { return k.name == name; });
         EXPECT_NE(c, cases.end()) << name;
         return c == cases.end() ? Case{} : *c;
     };
@@ -581,6 +582,26 @@ TEST(QcaCathLab, AVesselCountedFainterThanFluoroscopyIsSaidTooNoisyThoughItsBlur
         EXPECT_FALSE(SaysTooNoisy(measured)) << seed;
         EXPECT_TRUE(FiguresRight(counted, countedPhantom.GetTruth(), measured))
             << seed << ": " << Describe(measured, countedPhantom.GetTruth());
+    }
+}
+
+// A 70 % V on a 2.0 mm vessel counted at 1,000 photons a pixel: in these frames the noise, which the detector
+// spread over neighbouring profiles, flattened the tip's few widths enough to hide their curvature, and their
+// mean was taken for a floor. It read the tip 0.18 and 0.16 mm wide (61 and 63 % for 70 %), and said the
+// first frame too noisy. Weighed with the noise that moved it, that mean is no floor: the V is read at its
+// tip.
+TEST(QcaCathLab, AVsTipWhoseNoiseHidItsCurvatureIsReadAtTheTip) {
+    const std::vector<Case> cases = CasesToMend();
+    const auto c = std::find_if(cases.begin(), cases.end(), [](const Case& k) {
+        return k.name == "2.0 mm, 0.15 mm pixels, N=1000: V 70%";
+    });
+    ASSERT_NE(c, cases.end());
+    const Phantom phantom(c->scene);
+    for (const uint32_t seed : {22u, 30u}) {
+        const Read read = Analyse(c->scene, phantom.Draw(seed));
+        EXPECT_FALSE(SaysTooNoisy(read)) << seed;
+        EXPECT_TRUE(FiguresRight(*c, phantom.GetTruth(), read))
+            << seed << ": " << Describe(read, phantom.GetTruth());
     }
 }
 
