@@ -43,6 +43,13 @@ Scene Bare(double pixel) {
     return s;
 }
 
+// The case of `cases` named `name`; one with no name where there is none.
+Case CaseNamed(const std::vector<Case>& cases, const std::string& name) {
+    const auto c = std::find_if(cases.begin(), cases.end(), [&](const Case& k) { return k.name == name; });
+    EXPECT_NE(c, cases.end()) << name;
+    return c == cases.end() ? Case{} : *c;
+}
+
 // Bilinear reading of the noise-free picture at a scene point.
 double CleanAt(const Phantom& p, double x, double y) {
     double c, r;
@@ -565,14 +572,8 @@ TEST(QcaCathLab, ABlurAfterTheNoiseHidesNoLumenThatTheSameBlurBeforeItWould) {
 // looking slight. A 70 % narrowing is said too noisy in every frame, where its reduction was printed up to
 // 9 points short. Counted at 1,000, the same vessel's 50 % narrowing is measured and nothing is said.
 TEST(QcaCathLab, AVesselCountedFainterThanFluoroscopyIsSaidTooNoisyThoughItsBlurSmoothsTheNoise) {
-    const auto find = [](const std::vector<Case>& cases, const std::string& name) {
-        const auto c =
-            std::find_if(cases.begin(), cases.end(), [&](const Case& k) { return k.name == name; });
-        EXPECT_NE(c, cases.end()) << name;
-        return c == cases.end() ? Case{} : *c;
-    };
-    const Case faint = find(MoreCases(), "2.0 mm, 0.15 mm pixels, N=250: V 70%");
-    const Case counted = find(Cases(), "2.0 mm, 0.15 mm pixels, N=1000: V 50%");
+    const Case faint = CaseNamed(MoreCases(), "2.0 mm, 0.15 mm pixels, N=250: V 70%");
+    const Case counted = CaseNamed(Cases(), "2.0 mm, 0.15 mm pixels, N=1000: V 50%");
     ASSERT_FALSE(faint.name.empty() || counted.name.empty());
     const Phantom faintPhantom(faint.scene), countedPhantom(counted.scene);
     for (uint32_t seed = 1; seed <= (kSanitized ? 1u : 3u); ++seed) {
@@ -591,16 +592,13 @@ TEST(QcaCathLab, AVesselCountedFainterThanFluoroscopyIsSaidTooNoisyThoughItsBlur
 // first frame too noisy. Weighed with the noise that moved it, that mean is no floor: the V is read at its
 // tip.
 TEST(QcaCathLab, AVsTipWhoseNoiseHidItsCurvatureIsReadAtTheTip) {
-    const std::vector<Case> cases = CasesToMend();
-    const auto c = std::find_if(cases.begin(), cases.end(), [](const Case& k) {
-        return k.name == "2.0 mm, 0.15 mm pixels, N=1000: V 70%";
-    });
-    ASSERT_NE(c, cases.end());
-    const Phantom phantom(c->scene);
+    const Case c = CaseNamed(CasesToMend(), "2.0 mm, 0.15 mm pixels, N=1000: V 70%");
+    ASSERT_FALSE(c.name.empty());
+    const Phantom phantom(c.scene);
     for (const uint32_t seed : {22u, 30u}) {
-        const Read read = Analyse(c->scene, phantom.Draw(seed));
+        const Read read = Analyse(c.scene, phantom.Draw(seed));
         EXPECT_FALSE(SaysTooNoisy(read)) << seed;
-        EXPECT_TRUE(FiguresRight(*c, phantom.GetTruth(), read))
+        EXPECT_TRUE(FiguresRight(c, phantom.GetTruth(), read))
             << seed << ": " << Describe(read, phantom.GetTruth());
     }
 }
@@ -611,20 +609,17 @@ TEST(QcaCathLab, AVsTipWhoseNoiseHidItsCurvatureIsReadAtTheTip) {
 // beyond the frame. Along the vessel's darkest course every frame reads its truth but for a rare one,
 // and no outline point leaves the frame.
 TEST(QcaCathLab, ATightBendsFaintNarrowingIsFollowedInEveryFrame) {
-    const std::vector<Case> cases = Cases();
-    const auto c = std::find_if(cases.begin(), cases.end(), [](const Case& k) {
-        return k.name == "arc 15 mm: 60% on 2.5 mm, white noise";
-    });
-    ASSERT_NE(c, cases.end());
-    const Phantom phantom(c->scene);
+    const Case c = CaseNamed(Cases(), "arc 15 mm: 60% on 2.5 mm, white noise");
+    ASSERT_FALSE(c.name.empty());
+    const Phantom phantom(c.scene);
     const int seeds = kSanitized ? 3 : 30;
     int passed = 0;
     std::string failures;
     for (int seed = 1; seed <= seeds; ++seed) {
         const Frame f = phantom.Draw(static_cast<uint32_t>(seed));
         std::vector<CPoint> outline;
-        const Read read = Analyse(c->scene, f, &outline);
-        const Verdict v = Judge(*c, phantom.GetTruth(), read);
+        const Read read = Analyse(c.scene, f, &outline);
+        const Verdict v = Judge(c, phantom.GetTruth(), read);
         passed += v.pass;
         if (!v.pass)
             failures += "\n  seed " + std::to_string(seed) + ": " + Describe(read, phantom.GetTruth()) +
