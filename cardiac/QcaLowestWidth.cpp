@@ -89,20 +89,6 @@ double HealthyDarkness(const QcaProfileSetting& setting, const std::vector<QcaSt
     return QcaMedian(darkness);
 }
 
-// The run of stations about `from` whose smoothed widths stay at or below `ceiling`.
-void RunBelow(const std::vector<QcaStation>& stations, int from, double ceiling, int& lo, int& hi) {
-    const int count = static_cast<int>(stations.size());
-    auto within = [&](int j) {
-        return j >= 0 && j < count && stations[static_cast<std::size_t>(j)].width > 0 &&
-               stations[static_cast<std::size_t>(j)].width <= ceiling;
-    };
-    lo = hi = from;
-    while (within(lo - 1))
-        --lo;
-    while (within(hi + 1))
-        ++hi;
-}
-
 double MeanOf(const std::vector<double>& v) {
     double sum = 0;
     for (double x : v)
@@ -149,14 +135,35 @@ struct LowestWidths {
         const double k = known[static_cast<std::size_t>(j)];
         return k > 0 ? k : stations[static_cast<std::size_t>(j)].fit.width;
     }
+    // How far a floor runs is read on the widths its tip was fitted to: a faint lumen's free fits trade its
+    // width against its darkness and wander far above the widths of its known darkness, smoothed or not.
+    // Without those, on the smoothed widths.
+    double Level(int j) const {
+        const double k = known[static_cast<std::size_t>(j)];
+        return k > 0 ? k : stations[static_cast<std::size_t>(j)].width;
+    }
 };
+
+// The run of stations about `from` whose widths stay at or below `ceiling`.
+void RunBelow(const LowestWidths& widths, int from, double ceiling, int& lo, int& hi) {
+    const int count = static_cast<int>(widths.stations.size());
+    auto within = [&](int j) {
+        return j >= 0 && j < count && widths.stations[static_cast<std::size_t>(j)].width > 0 &&
+               widths.Level(j) <= ceiling;
+    };
+    lo = hi = from;
+    while (within(lo - 1))
+        --lo;
+    while (within(hi + 1))
+        ++hi;
+}
 
 // A floor is measured over its whole length: around its narrowest profile alone its mean would take the
 // noise that made that profile the narrowest.
 void MeasureWholeFloor(const LowestWidths& widths, int narrowest, std::size_t fitted, double noise,
                        QcaLowestFit& local) {
     int lo, hi;
-    RunBelow(widths.stations, narrowest, local.width + 2 * noise, lo, hi);
+    RunBelow(widths, narrowest, local.width + 2 * noise, lo, hi);
     double sum = 0;
     int k = 0;
     for (int j = lo; j <= hi; ++j)
@@ -180,7 +187,7 @@ void TakeTipBackToFloor(const LowestWidths& widths, int stretch, double blurStat
     const double depth = std::max(kFloorDepth * reference, 3 * noise);
     const int from = std::clamp(static_cast<int>(std::lround(local.at)), 0, count - 1);
     int lo, hi;
-    RunBelow(widths.stations, from, local.width + depth, lo, hi);
+    RunBelow(widths, from, local.width + depth, lo, hi);
     std::vector<double> floor, beyond;
     for (int j = lo; j <= hi; ++j)
         if (QcaSeen(widths.stations[static_cast<std::size_t>(j)])) {

@@ -603,6 +603,23 @@ TEST(QcaCathLab, AVsTipWhoseNoiseHidItsCurvatureIsReadAtTheTip) {
     }
 }
 
+// A 6 mm plateau of 70 % on a 2.0 mm vessel counted at 1,000 photons a pixel: the faint lumen's free fits
+// trade its width against its darkness and wander far above the widths fitted with its darkness known. The
+// floor's run was read on those free fits, a few profiles long, so a tip the noise had dug into the floor
+// stood: one frame read 0.49 mm (76 %) for 0.60 mm (70 %); the other was said too noisy though its figures
+// were right. Read on the widths the tip was fitted to, the floor takes the tip back.
+TEST(QcaCathLab, ATipTheNoiseDugIntoAFaintFloorIsTakenBackToTheFloor) {
+    const Case c = CaseNamed(Cases(), "2.0 mm, 0.15 mm pixels, N=1000: plateau 70%");
+    ASSERT_FALSE(c.name.empty());
+    const Phantom phantom(c.scene);
+    for (const uint32_t seed : {19u, 24u}) {
+        const Read read = Analyse(c.scene, phantom.Draw(seed));
+        EXPECT_FALSE(SaysTooNoisy(read)) << seed;
+        EXPECT_TRUE(FiguresRight(c, phantom.GetTruth(), read))
+            << seed << ": " << Describe(read, phantom.GetTruth());
+    }
+}
+
 // A tight bend's narrowing, faint under photon noise, leaves the bend's inside the nearer way to the far
 // click: stepping there, the tracking wandered off the vessel in a third of the frames (the analysis
 // failed, or measured the background), and nodes far apart along it were smoothed into outline points
