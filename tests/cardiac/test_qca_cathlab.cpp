@@ -50,6 +50,18 @@ Case CaseNamed(const std::vector<Case>& cases, const std::string& name) {
     return c == cases.end() ? Case{} : *c;
 }
 
+// The case's frames at `seeds` are measured right, and nothing is said of them.
+void ExpectMeasuredRight(const Case& c, const std::vector<uint32_t>& seeds) {
+    ASSERT_FALSE(c.name.empty());
+    const Phantom phantom(c.scene);
+    for (const uint32_t seed : seeds) {
+        const Read read = Analyse(c.scene, phantom.Draw(seed));
+        EXPECT_FALSE(SaysTooNoisy(read)) << c.name << ", seed " << seed;
+        EXPECT_TRUE(FiguresRight(c, phantom.GetTruth(), read))
+            << c.name << ", seed " << seed << ": " << Describe(read, phantom.GetTruth());
+    }
+}
+
 // Bilinear reading of the noise-free picture at a scene point.
 double CleanAt(const Phantom& p, double x, double y) {
     double c, r;
@@ -572,18 +584,16 @@ TEST(QcaCathLab, ABlurAfterTheNoiseHidesNoLumenThatTheSameBlurBeforeItWould) {
 // looking slight. A 70 % narrowing is said too noisy in every frame, where its reduction was printed up to
 // 9 points short. Counted at 1,000, the same vessel's 50 % narrowing is measured and nothing is said.
 TEST(QcaCathLab, AVesselCountedFainterThanFluoroscopyIsSaidTooNoisyThoughItsBlurSmoothsTheNoise) {
+    const std::vector<uint32_t> seeds =
+        kSanitized ? std::vector<uint32_t>{1} : std::vector<uint32_t>{1, 2, 3};
     const Case faint = CaseNamed(MoreCases(), "2.0 mm, 0.15 mm pixels, N=250: V 70%");
-    const Case counted = CaseNamed(Cases(), "2.0 mm, 0.15 mm pixels, N=1000: V 50%");
-    ASSERT_FALSE(faint.name.empty() || counted.name.empty());
-    const Phantom faintPhantom(faint.scene), countedPhantom(counted.scene);
-    for (uint32_t seed = 1; seed <= (kSanitized ? 1u : 3u); ++seed) {
+    ASSERT_FALSE(faint.name.empty());
+    const Phantom faintPhantom(faint.scene);
+    for (const uint32_t seed : seeds) {
         const Read said = Analyse(faint.scene, faintPhantom.Draw(seed));
         EXPECT_TRUE(SaysTooNoisy(said)) << seed << ": " << Describe(said, faintPhantom.GetTruth());
-        const Read measured = Analyse(counted.scene, countedPhantom.Draw(seed));
-        EXPECT_FALSE(SaysTooNoisy(measured)) << seed;
-        EXPECT_TRUE(FiguresRight(counted, countedPhantom.GetTruth(), measured))
-            << seed << ": " << Describe(measured, countedPhantom.GetTruth());
     }
+    ExpectMeasuredRight(CaseNamed(Cases(), "2.0 mm, 0.15 mm pixels, N=1000: V 50%"), seeds);
 }
 
 // A 70 % V on a 2.0 mm vessel counted at 1,000 photons a pixel: in these frames the noise, which the detector
@@ -592,15 +602,7 @@ TEST(QcaCathLab, AVesselCountedFainterThanFluoroscopyIsSaidTooNoisyThoughItsBlur
 // first frame too noisy. Weighed with the noise that moved it, that mean is no floor: the V is read at its
 // tip.
 TEST(QcaCathLab, AVsTipWhoseNoiseHidItsCurvatureIsReadAtTheTip) {
-    const Case c = CaseNamed(CasesToMend(), "2.0 mm, 0.15 mm pixels, N=1000: V 70%");
-    ASSERT_FALSE(c.name.empty());
-    const Phantom phantom(c.scene);
-    for (const uint32_t seed : {22u, 30u}) {
-        const Read read = Analyse(c.scene, phantom.Draw(seed));
-        EXPECT_FALSE(SaysTooNoisy(read)) << seed;
-        EXPECT_TRUE(FiguresRight(c, phantom.GetTruth(), read))
-            << seed << ": " << Describe(read, phantom.GetTruth());
-    }
+    ExpectMeasuredRight(CaseNamed(CasesToMend(), "2.0 mm, 0.15 mm pixels, N=1000: V 70%"), {22, 30});
 }
 
 // A 6 mm plateau of 70 % on a 2.0 mm vessel counted at 1,000 photons a pixel: the faint lumen's free fits
@@ -609,15 +611,7 @@ TEST(QcaCathLab, AVsTipWhoseNoiseHidItsCurvatureIsReadAtTheTip) {
 // stood: one frame read 0.49 mm (76 %) for 0.60 mm (70 %); the other was said too noisy though its figures
 // were right. Read on the widths the tip was fitted to, the floor takes the tip back.
 TEST(QcaCathLab, ATipTheNoiseDugIntoAFaintFloorIsTakenBackToTheFloor) {
-    const Case c = CaseNamed(Cases(), "2.0 mm, 0.15 mm pixels, N=1000: plateau 70%");
-    ASSERT_FALSE(c.name.empty());
-    const Phantom phantom(c.scene);
-    for (const uint32_t seed : {19u, 24u}) {
-        const Read read = Analyse(c.scene, phantom.Draw(seed));
-        EXPECT_FALSE(SaysTooNoisy(read)) << seed;
-        EXPECT_TRUE(FiguresRight(c, phantom.GetTruth(), read))
-            << seed << ": " << Describe(read, phantom.GetTruth());
-    }
+    ExpectMeasuredRight(CaseNamed(Cases(), "2.0 mm, 0.15 mm pixels, N=1000: plateau 70%"), {19, 24});
 }
 
 // A tight bend's narrowing, faint under photon noise, leaves the bend's inside the nearer way to the far
