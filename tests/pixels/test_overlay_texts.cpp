@@ -388,6 +388,23 @@ TEST_F(OverlayTextTest, WindowLinesFromTheFileElseTheDisplayWindow) {
     EXPECT_STREQ(data.m_annotationTexts.m_windowWidthLine, "WW 214748");
 }
 
+// A dataset read again holds only the new file's texts: a field the new file lacks is empty, never the
+// earlier file's (another patient's) value. The frame line belongs to the display control and stays.
+TEST_F(OverlayTextTest, ADatasetReadAgainKeepsNoTextOfTheEarlierFile) {
+    FillCtSlice(data);
+    ASSERT_TRUE(BuildAnnotationTexts(data));
+    ASSERT_STREQ(data.m_annotationTexts.m_institution, "St. Mary");
+    std::strcpy(data.m_annotationTexts.m_frameLine, "Frame 3");
+    data.DeleteAllElts();
+    Text(data, 0x0008, 0x0060, "MR");
+    ASSERT_TRUE(BuildAnnotationTexts(data));
+    const AnnotationTextBlock& b = data.m_annotationTexts;
+    for (const char* field : {b.m_institution, b.m_patientName, b.m_sexAndId, b.m_date, b.m_time, b.m_imageLine,
+                              b.m_examLine, b.m_acquisitionLine1, b.m_sliceThicknessLine, b.m_lossyAlert})
+        EXPECT_STREQ(field, "");
+    EXPECT_STREQ(b.m_frameLine, "Frame 3");
+}
+
 TEST_F(OverlayTextTest, Alerts) {
     Text(data, 0x0018, 0x1600, "RECTANGULAR\\CIRCULAR");
     ASSERT_TRUE(BuildAnnotationTexts(data));
