@@ -156,17 +156,25 @@ int CFrameBufferList::Reserve(int position, bool clearLast) {
     return 1;
 }
 
+namespace {
+// The position of frame n: frames 0 and 1 both name the first; -1 for a number outside the list.
+int64_t PositionOfFrame(int frameNumber, std::size_t count) {
+    if (frameNumber < 0 || count == 0 || static_cast<uint64_t>(frameNumber) > count)
+        return -1;
+    return frameNumber == 0 ? 0 : int64_t{frameNumber} - 1;
+}
+} // namespace
+
 const BYTE* CFrameBufferList::ReadFrame(int frameNumber) const {
-    // Frame 0 is no frame: taking it for frame 1 hid callers' off-by-one errors.
-    if (frameNumber < 1 || static_cast<uint64_t>(frameNumber) > m_blocks.size())
-        return nullptr;
-    return m_blocks[static_cast<std::size_t>(frameNumber - 1)].get();
+    const int64_t position = PositionOfFrame(frameNumber, m_blocks.size());
+    return position < 0 ? nullptr : m_blocks[static_cast<std::size_t>(position)].get();
 }
 
 BYTE* CFrameBufferList::GetFrame(int frameNumber) {
-    if (frameNumber < 1 || static_cast<uint64_t>(frameNumber) > m_blocks.size())
+    const int64_t position = PositionOfFrame(frameNumber, m_blocks.size());
+    if (position < 0)
         return nullptr;
-    Block& block = m_blocks[static_cast<std::size_t>(frameNumber - 1)];
+    Block& block = m_blocks[static_cast<std::size_t>(position)];
     if (block && block.use_count() > 1) {
         Block own = AllocateBlock(false); // written whole below
         if (!own)

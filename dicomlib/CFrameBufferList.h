@@ -60,8 +60,8 @@ public:
     // of the same block size); the position stays, without a block. Null when it has none.
     // A lent or shared block is not given up (null).
     BYTE* ReleaseBlock(int position);
-    // The block of frame n (from 1) to write, or null for n outside 1 to the count or a position without a
-    // block. A block shared with another list is first copied into one of this list's own (null when no
+    // The block of frame n (from 1; 0 also names the first) to write, or null for n below 0 or above the
+    // count, or a position without a block. A block shared with another list is first copied into one of this list's own (null when no
     // memory is left for it; the shared block stays).
     BYTE* GetFrame(int frameNumber);
     // The block of frame n to read, shared or not; null as GetFrame.

@@ -130,8 +130,8 @@ public:
     // Draws the texts of the level (0 to 4) with the font: window values flag 1 forces the window texts.
     // Nothing without a DC or a font. The DC's font, background mode and mapping mode are restored.
     void DrawTexts(int level, CDC* dc, int windowValues, CFont* font);
-    // Where DrawTexts puts the texts of the level with the current font, with their one-pixel shadow ring:
-    // what labels drawn over the image keep clear of. Empty without a DC or a font.
+    // Where DrawTexts puts the texts of the level with the current font, a pixel around them and their
+    // shadow: what labels drawn over the image keep clear of. Empty without a DC or a font.
     std::vector<RECT> PlacedBoxes(int level, CDC* dc, int windowValues) const;
     // The two window texts only, with the current font.
     void DrawWindowLevel(CDC* dc);

@@ -375,10 +375,9 @@ CPoint CTextManager::DrawColoured(const char* text, int position, int line, CDC*
         return origin;
     const COLORREF oldColour = dc->GetTextColor();
     if (m_shadow) {
-        // A dark ring around the letters and the shadow below them: the text stays readable over white.
+        // The shadow, one pixel right and one down, keeps the letters readable over a bright image.
         dc->SetTextColor(kShadowColour);
-        for (const POINT step : {POINT{-1, 0}, POINT{1, 0}, POINT{0, -1}, POINT{0, 1}, POINT{1, 1}})
-            dc->TextOut(origin.x + step.x, origin.y + step.y, text, length);
+        dc->TextOut(origin.x + 1, origin.y + 1, text, length);
     }
     dc->SetTextColor(colour);
     dc->TextOut(origin.x, origin.y, text, length);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "dicomlib/CLangFile.h"
 #include "measure/MouseToolState.h"
@@ -317,6 +318,42 @@ TEST_F(MorvaneAnnot, SelectionRectangleCommands) {
     SetToolState(ToolState::Text);
     m_ctrl->CancelAnnotate();
     EXPECT_EQ(GetToolState(), ToolState::Select);
+}
+
+// The overlay texts over the white half of an image: each letter over its shadow, drawn in black one pixel
+// right and one down, the white of the image still meeting the letters on their left and top.
+TEST_F(MorvaneAnnot, TextsAreDrawnOverTheirShadowOnePixelRightAndDown) {
+    // A window of width 1 around 127 shows the left half (50) black and the right half (200) white.
+    Show(PutImage("shadow.dcm", "CT", "127", "1"));
+    m_ctrl->SetBaseAnnotKey(CMorvaneCtrl::kDiscViewerKey);
+    m_ctrl->Refresh();
+    PumpPending();
+    CRect client;
+    GetClientRect(Hwnd(), client);
+    // The right half's top corner: the patient's name and the lines below it.
+    const RECT area{client.Width() / 2, 0, client.right, client.Height() / 3};
+    const int width = area.right - area.left;
+    const std::vector<DWORD> pixels = uitest::GrabPixels(Hwnd(), area);
+    uitest::GrabToPng(Hwnd(), "overlay_texts_shadow");
+    const auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; };
+    // The letters' colour, RGB(255, 192, 0), and its smoothed edges.
+    const auto inked = [&](int x, int y) {
+        const DWORD c = at(x, y);
+        return GetRValue(c) > 200 && GetGValue(c) > 120 && GetBValue(c) < 100;
+    };
+    const DWORD white = RGB(255, 255, 255);
+    int letters = 0, whiteBelowRight = 0, whiteLeftOrAbove = 0;
+    for (int y = 1; y + 1 < area.bottom; ++y)
+        for (int x = 1; x + 1 < width; ++x) {
+            if (!inked(x, y))
+                continue;
+            ++letters;
+            whiteBelowRight += at(x + 1, y + 1) == white;
+            whiteLeftOrAbove += (at(x - 1, y) == white) + (at(x, y - 1) == white);
+        }
+    EXPECT_GT(letters, 20) << "the name is drawn over the white half";
+    EXPECT_EQ(whiteBelowRight, 0);
+    EXPECT_GT(whiteLeftOrAbove, 10);
 }
 
 // The VIP-viewing right: with it (a host that never sets it) the name shows whole, without it cut to its

@@ -220,7 +220,11 @@ TEST_F(DisplayBufferTest, SubtractionAppliesOnlyToAnEnabledEntryNamingOneMask) {
 TEST_F(DisplayBufferTest, MissingFrameOrMaskFrameGivesNoBuffer) {
     Monochrome(1, 2, {{1, 2}, {3, 4}});
     Window(127, 255);
-    EXPECT_EQ(PixelsOf(data).GetDisplayBuffer(0, 0, 0, 0, 0), nullptr);
+    // Frame 0 names the first frame, as frame 1 does; frame 3 is not there.
+    const std::vector<int> first = Bytes(PixelsOf(data).GetDisplayBuffer(1, 0, 0, 0, 0), 2);
+    ASSERT_EQ(first.size(), 2u);
+    ASSERT_NE(Bytes(PixelsOf(data).GetDisplayBuffer(2, 0, 0, 0, 0), 2), first);
+    EXPECT_EQ(Bytes(PixelsOf(data).GetDisplayBuffer(0, 0, 0, 0, 0), 2), first);
     EXPECT_EQ(PixelsOf(data).GetDisplayBuffer(3, 0, 0, 0, 0), nullptr);
     for (int32_t mask : {3, -1, 100000}) {
         Subtract(mask);

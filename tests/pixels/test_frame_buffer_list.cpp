@@ -60,17 +60,20 @@ TEST(FrameBufferList, ReserveInTurnGivesEveryFrameItsOwnBlock) {
     EXPECT_EQ(list.Reserve(-1), 0);
 }
 
+// Frames 0 and 1 both give the first block; a number below 0 or above the count gives none.
 TEST(FrameBufferList, GetFrameRefusesNumbersOutsideTheList) {
     CFrameBufferList list;
+    EXPECT_EQ(list.GetFrame(0), nullptr);
     EXPECT_EQ(list.GetFrame(1), nullptr);
     FillNumbered(list, 3);
     const struct {
         int frame;
         int mark; // 0: null
-    } cases[] = {{-1, 0}, {0, 0}, {1, 1}, {3, 3}, {4, 0}, {INT32_MAX, 0}};
+    } cases[] = {{-1, 0}, {0, 1}, {1, 1}, {3, 3}, {4, 0}, {INT32_MAX, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.frame);
         BYTE* frame = list.GetFrame(c.frame);
+        EXPECT_EQ(list.ReadFrame(c.frame), frame) << "read and written alike";
         if (c.mark == 0) {
             EXPECT_EQ(frame, nullptr);
         } else {

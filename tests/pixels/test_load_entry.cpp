@@ -126,8 +126,9 @@ TEST_F(LoadEntry, EveryAcceptedKindGivesItsStoredPixels) {
         EXPECT_EQ(colour ? Colours(slot, 1) : Samples(slot, 1), c.expected);
         EXPECT_EQ(PixelsOf(*slot).GetDisplayReady(), 1);
         EXPECT_NE(PixelsOf(*slot).GetDisplayBuffer(1, 1, 0, 0, 0), nullptr);
-        for (int n : {0, -1, 2})
+        for (int n : {-1, 2})
             EXPECT_EQ(PixelsOf(*slot).GetDisplayBuffer(n, 1, 0, 0, 0), nullptr) << "frame " << n << " of 1";
+        EXPECT_NE(PixelsOf(*slot).GetDisplayBuffer(0, 1, 0, 0, 0), nullptr) << "frame 0 names the first";
         EXPECT_TRUE(slot->GetRawFrames().IsEmpty());
         const CMemory* pixels = slot->GetOrgPixelMemory();
         EXPECT_TRUE(!pixels || pixels->GetLength() == 0)

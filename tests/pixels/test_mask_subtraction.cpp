@@ -169,6 +169,21 @@ TEST_F(MaskSubtraction, RangeIsHeldToTheFrames) {
         EXPECT_EQ(e.m_enabled, 1);
 }
 
+// Each item costs a pass over the frames: past 256 items the rest of the sequence is not read, and the log
+// says so.
+TEST_F(MaskSubtraction, ItemsBeyondTwoHundredAndFiftySixAreIgnored) {
+    std::vector<MaskItem> items(256, MaskItem{"AVG_SUB", {2, 2}, {1}, {}});
+    items.resize(300, MaskItem{"AVG_SUB", {2, 2}, {3}, {}});
+    ASSERT_NE(LoadShape(Subtracted(3, items, "SUB")), nullptr) << ::testing::PrintToString(log.Lines());
+    ASSERT_EQ(slot->m_maskEntries.size(), 3u);
+    EXPECT_EQ(slot->m_maskEntries[1].m_maskFrame, 1) << "the 257th item and later are not read";
+    bool logged = false;
+    for (const std::string& line : log.Lines())
+        logged = logged || line.find("Mask Subtraction Sequence : trop d'items, les suivants sont ignores") !=
+                               std::string::npos;
+    EXPECT_TRUE(logged) << ::testing::PrintToString(log.Lines());
+}
+
 // Sub-pixel shifts are kept; a shift that is not a finite number, or larger than the image, is held.
 TEST_F(MaskSubtraction, ShiftsAreKeptAndHeld) {
     const float infinity = std::numeric_limits<float>::infinity();

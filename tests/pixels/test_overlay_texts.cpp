@@ -388,6 +388,23 @@ TEST_F(OverlayTextTest, WindowLinesFromTheFileElseTheDisplayWindow) {
     EXPECT_STREQ(data.m_annotationTexts.m_windowWidthLine, "WW 214748");
 }
 
+// A dataset read again holds only the new file's texts: a field the new file lacks is empty, never the
+// earlier file's (another patient's) value. The frame line belongs to the display control and stays.
+TEST_F(OverlayTextTest, ADatasetReadAgainKeepsNoTextOfTheEarlierFile) {
+    FillCtSlice(data);
+    ASSERT_TRUE(BuildAnnotationTexts(data));
+    ASSERT_STREQ(data.m_annotationTexts.m_institution, "St. Mary");
+    std::strcpy(data.m_annotationTexts.m_frameLine, "Frame 3");
+    data.DeleteAllElts();
+    Text(data, 0x0008, 0x0060, "MR");
+    ASSERT_TRUE(BuildAnnotationTexts(data));
+    const AnnotationTextBlock& b = data.m_annotationTexts;
+    for (const char* field : {b.m_institution, b.m_patientName, b.m_sexAndId, b.m_date, b.m_time, b.m_imageLine,
+                              b.m_examLine, b.m_acquisitionLine1, b.m_sliceThicknessLine, b.m_lossyAlert})
+        EXPECT_STREQ(field, "");
+    EXPECT_STREQ(b.m_frameLine, "Frame 3");
+}
+
 TEST_F(OverlayTextTest, Alerts) {
     Text(data, 0x0018, 0x1600, "RECTANGULAR\\CIRCULAR");
     ASSERT_TRUE(BuildAnnotationTexts(data));
@@ -967,9 +984,9 @@ void ShowAllOn512(CTextManager& texts, TextCanvas& canvas, DcmData& data) {
     texts.SetViewRect(CRect(0, 0, 512, 512));
 }
 
-TEST(OverlayTextDrawing, TextsStayReadableOverAWhiteImage) {
-    // Over white, every pixel of a letter has a dark or lettered pixel on each side: a dark ring, not the
-    // white of the image, is what the eye meets around the letters.
+TEST(OverlayTextDrawing, TextsAreDrawnOverTheirShadowOnePixelRightAndDown) {
+    // Over white, the pixel one right and one down of every letter pixel is lettered or dark (the shadow);
+    // on the letters' left and top the white of the image still meets them: a shadow, not a ring.
     TextCanvas canvas(200, 60);
     canvas.dc.FillSolidRect(0, 0, 200, 60, RGB(255, 255, 255));
     CTextManager texts;
@@ -986,18 +1003,20 @@ TEST(OverlayTextDrawing, TextsStayReadableOverAWhiteImage) {
     canvas.dc.SetBkMode(TRANSPARENT);
     texts.DrawTextAt("HIM 120", 1, 1, &canvas.dc);
     canvas.dc.SelectObject(old);
-    canvas.Save("readable_over_white");
-    int letters = 0, besideWhite = 0;
+    canvas.Save("shadow_over_white");
+    int letters = 0, whiteBelowRight = 0, whiteLeftOrAbove = 0;
     for (int y = 1; y < 59; ++y)
         for (int x = 1; x < 199; ++x) {
             if (!inked(x, y))
                 continue;
             ++letters;
-            for (const POINT step : {POINT{-1, 0}, POINT{1, 0}, POINT{0, -1}, POINT{0, 1}})
-                besideWhite += canvas.At(x + step.x, y + step.y) == RGB(255, 255, 255);
+            whiteBelowRight += canvas.At(x + 1, y + 1) == RGB(255, 255, 255);
+            whiteLeftOrAbove += canvas.At(x - 1, y) == RGB(255, 255, 255);
+            whiteLeftOrAbove += canvas.At(x, y - 1) == RGB(255, 255, 255);
         }
     EXPECT_GT(letters, 30);
-    EXPECT_EQ(besideWhite, 0);
+    EXPECT_EQ(whiteBelowRight, 0);
+    EXPECT_GT(whiteLeftOrAbove, 10);
 }
 
 TEST(OverlayTextFonts, EighteenArialNarrowSizes) {
