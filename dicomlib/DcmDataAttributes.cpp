@@ -534,8 +534,8 @@ void CollectContext(const IOD* first, AcquisitionContext& out, int depth) {
 } // namespace
 
 bool DcmData::ReadAcquisitionContext() try {
-    // Exactly VL Photographic Image: the video photographic class extends the same UID.
-    if (std::strcmp(m_sopClassUID.GetText(), kVlPhotographicStorage) != 0)
+    // VL Photographic Image, and the classes whose UID extends it (video photographic).
+    if (!std::strstr(m_sopClassUID.GetText(), kVlPhotographicStorage))
         return true;
     const IOD* sequence = FindElt(tags::kAcquisitionContextSequence);
     if (!sequence || sequence->m_vr != VR_SQ)

@@ -175,11 +175,12 @@ ReadStep DcmData::ReadElt(ByteSource& cursor, ReadContext& context, const char* 
         return ReadStep::Failed;
     }
     if (e->m_length != IOD::kUndefinedLength && e->m_length > cursor.Available()) {
+        // The element does not fit: the caller loads more of the file when more can come; with the whole
+        // file there the read fails, as a header the file cuts short does.
         m_incompleteElement = 1;
         context.NeedUpTo(cursor, cursor.Tell() + e->m_length);
-        if (context.shortOfBytes)
-            return shortOfBytes();
-        // The whole file is there: the value is refused, and ReadAndFitData logs why.
+        shortOfBytes();
+        return context.shortOfBytes ? ReadStep::Short : ReadStep::Failed;
     }
     if (!ReadSubElt(cursor, context, e)) {
         if (context.shortOfBytes)
@@ -473,10 +474,8 @@ int DcmData::ReadDicomHeader(const char* path, cFMM* file, ProgressCallback call
             return 4;
         if (step == ReadStep::Short) {
             // An element reaching past the end of the file cannot be read whatever is loaded.
-            if (m_incompleteElement && context.wantedEnd > image.m_fileSize) {
-                Log("error in reading sub Elt 1");
+            if (m_incompleteElement && context.wantedEnd > image.m_fileSize)
                 return 4;
-            }
             if (!LoadMore(*file, std::max(context.wantedEnd, GrownEnd(cursor)), kFirstBlockSize))
                 return 4;
         }

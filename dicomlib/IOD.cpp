@@ -471,9 +471,17 @@ bool IOD::FitValue(BYTE byteOrder) {
 
 bool IOD::StoreLittleEndian(const void* bytes, DWORD length) {
     MemorySource source(static_cast<const BYTE*>(bytes), length);
+    const DWORD oldLength = m_length, oldLengthAsRead = m_lengthAsRead;
+    const BYTE* oldValue = m_value.get();
     m_length = length;
     m_lengthAsRead = length;
-    return ReadAndFitData(1, source, source.End(), false);
+    if (ReadAndFitData(1, source, std::min<uint64_t>(source.End(), kMaxSetValueLength), false))
+        return true;
+    // A value refused before it was stored leaves the element as it was; one lost on the way leaves it empty.
+    const bool untouched = m_value.get() == oldValue;
+    m_length = untouched ? oldLength : 0;
+    m_lengthAsRead = untouched ? oldLengthAsRead : 0;
+    return false;
 }
 
 bool IOD::SetValue(const char* text) {
@@ -506,7 +514,7 @@ bool IOD::SetValue(const char* text) {
         return StoreLittleEndian(text, m_vr == VR_FD ? 8 : (m_vr == VR_SS || m_vr == VR_US) ? 2 : 4);
     default: {
         std::size_t n = std::strlen(text);
-        if (n > kMaxValueLength)
+        if (n >= kUndefinedLength)
             return false;
         return StoreLittleEndian(text, static_cast<DWORD>(n));
     }

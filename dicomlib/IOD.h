@@ -24,6 +24,9 @@ public:
     static constexpr DWORD kUndefinedLength = 0xFFFFFFFFu;
     // A value longer than this is refused whatever the source holds.
     static constexpr DWORD kMaxValueLength = 300000000u;
+    // The most a value set in code (SetValue, SetValueBytes) may hold; a longer one is refused and logged as
+    // a value read from memory is.
+    static constexpr DWORD kMaxSetValueLength = 100000000u;
     // Deepest nesting of sequences the library reads, lists or measures; deeper content is refused.
     static constexpr int kMaxNestingDepth = 64;
 

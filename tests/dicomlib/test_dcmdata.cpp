@@ -608,10 +608,17 @@ TEST_F(DcmDataTest, AcquisitionContextOfVlPhotographicImages) {
     ASSERT_TRUE(photo.ReadAcquisitionContext()); // read again: the old list is replaced, not leaked
     EXPECT_NE(photo.m_acquisitionContext->m_next, nullptr);
 
+    // A class whose UID extends the VL Photographic one (video photographic) carries the same context; any
+    // other class is not read.
     DcmData video;
     build(video, "1.2.840.10008.5.1.4.1.1.77.1.4.1");
     ASSERT_TRUE(video.ReadAcquisitionContext());
-    EXPECT_EQ(video.m_acquisitionContext, nullptr);
+    ASSERT_NE(video.m_acquisitionContext, nullptr);
+    EXPECT_STREQ(video.m_acquisitionContext->m_numericValue, "0.25");
+    DcmData ct;
+    build(ct, "1.2.840.10008.5.1.4.1.1.2");
+    ASSERT_TRUE(ct.ReadAcquisitionContext());
+    EXPECT_EQ(ct.m_acquisitionContext, nullptr);
 }
 
 // Everything a dataset owns is released by DeleteAllElts and by its destructor (the sanitizer build checks

@@ -217,6 +217,27 @@ TEST_F(IODTest, SetValueBuildsSequencesRefusesAtAndNull) {
     EXPECT_EQ(us->m_value, nullptr);
 }
 
+// A value set in code may hold 100,000,000 bytes: one more is refused with the lines of a value read from
+// memory, the element left as it was.
+TEST_F(IODTest, ValuesSetInCodeStopAtAHundredMillionBytes) {
+    const std::string tooLong(IOD::kMaxSetValueLength + 1, 'A');
+    DcmData data;
+    ASSERT_TRUE(data.SetDataOfTag("KEPT", 0x0010, 0x0010, DcmData::kTextLength));
+    for (bool asText : {true, false}) {
+        SCOPED_TRACE(asText);
+        const std::size_t before = log.Lines().size();
+        const int32_t length = asText ? DcmData::kTextLength : static_cast<int32_t>(tooLong.size());
+        EXPECT_FALSE(data.SetDataOfTag(tooLong.c_str(), 0x0010, 0x0010, length));
+        const std::vector<std::string> lines = log.Lines();
+        ASSERT_EQ(lines.size() - before, 2u);
+        EXPECT_EQ(lines[before], "length 100000001 ,TotalAvailLength 100000000");
+        EXPECT_EQ(lines[before + 1], "Erreur if(length > TotalAvailLength) dans BYTE IOD::ReadAndFitData(BYTE "
+                                     "_Org_vr, char **buffer, INT32 TotalAvailLength, BYTE _IMPLICIT_VR)");
+        EXPECT_STREQ(static_cast<const char*>(data.GetDataFromTag(0x0010, 0x0010)), "KEPT");
+        EXPECT_EQ(data.FindElt(0x0010, 0x0010)->m_length, 4u);
+    }
+}
+
 TEST_F(IODTest, BigEndianOtherWordsAreHeldLittleEndian) {
     std::unique_ptr<IOD> ow(Read(0x0009, 0x1020, VR_OW, "\x12\x34\x56\x78"s, 2));
     EXPECT_EQ(Value(ow.get()), "\x34\x12\x78\x56"s);

@@ -25,9 +25,14 @@ struct Row {
     const char* name;
     std::string bytes; // the whole file
     int status;        // of ReadFromMemory and of the file form (1 read, 0 failed)
-    const char* memoryLine;
-    const char* fileLine; // null: the file form reads the bytes otherwise (no meta group to refuse)
+    const char* memoryLine; // "": the read fails without a line
+    const char* fileLine;   // the same; null: the file form reads the bytes otherwise (no meta group to refuse)
 };
+
+// The line the row names is logged, or, for "", nothing at all.
+bool Says(const LogCapture& log, const char* line) {
+    return *line ? log.Contains(line) : log.Lines().empty();
+}
 
 std::vector<Row> Rows() {
     const std::string truncated = Start().Header(0x0010, 0x0010, "PN", 20).Raw("DOE").bytes;
@@ -82,15 +87,9 @@ std::vector<Row> Rows() {
     const std::string cutMeta = DicomBytes::Part10("", kExplicit).substr(0, 170);
 
     return {
-        {"value cut by the end of the file", DicomBytes::Part10(truncated, kExplicit), 0,
-         "error in reading sub Elt 1", "error in reading sub Elt 2"},
-        {"huge declared length", DicomBytes::Part10(huge, kExplicit), 0,
-         "Erreur if(length > TotalAvailLength) dans BYTE IOD::ReadAndFitData(BYTE _Org_vr, char **buffer, "
-         "INT32 "
-         "TotalAvailLength, BYTE _IMPLICIT_VR)",
-         "Erreur if(length > TotalAvailLength) dans BYTE IOD::ReadAndFitData(BYTE _Org_vr, cFMM *org_file, "
-         "INT32 "
-         "TotalAvailLength, BYTE _IMPLICIT_VR)"},
+        // An element that does not fit in what the file holds fails the read without a line.
+        {"value cut by the end of the file", DicomBytes::Part10(truncated, kExplicit), 0, "", ""},
+        {"huge declared length", DicomBytes::Part10(huge, kExplicit), 0, "", ""},
         {"sequence never closed", DicomBytes::Part10(neverClosed, kExplicit), 0, "error in reading sub Elt 1",
          "error in reading sub Elt 2"},
         {"item never closed", DicomBytes::Part10(itemNeverClosed, kExplicit), 0, "error in reading sub Elt 1",
@@ -115,7 +114,7 @@ std::vector<Row> Rows() {
         {"header cut by the end of the file", DicomBytes::Part10(headerCut, kExplicit), 0,
          "error in reading Tag And Length 0", "error in reading Tag And Length"},
         {"garbage VR letters", DicomBytes::Part10(garbageVR, kExplicit), 0, "unkown VR in ReadTagAndLength()",
-         "error in reading sub Elt 2"},
+         "unkown VR in ReadTagAndLength()"},
         {"no SOP Instance UID",
          DicomBytes::Part10(DicomBytes().Image(2, 2, 8, 1, "abcd", nullptr).bytes, kExplicit), 0,
          "SOP Instance UID not found in the Dicom file", "SOP Instance UID not found in the Dicom file"},
@@ -141,7 +140,7 @@ TEST_F(ReaderTest, MalformedFilesGiveTheStatusAndLogLineOfTheirDefect) {
             LogCapture lines;
             DcmData data;
             EXPECT_EQ(ReadMemory(data, row.bytes), row.status);
-            EXPECT_TRUE(lines.Contains(row.memoryLine)) << testing::PrintToString(lines.Lines());
+            EXPECT_TRUE(Says(lines, row.memoryLine)) << testing::PrintToString(lines.Lines());
             EXPECT_TRUE(ListIsSound(data));
         }
         {
@@ -150,7 +149,7 @@ TEST_F(ReaderTest, MalformedFilesGiveTheStatusAndLogLineOfTheirDefect) {
             const int status = Load(data, path, File);
             if (row.fileLine) {
                 EXPECT_EQ(status, row.status);
-                EXPECT_TRUE(lines.Contains(row.fileLine)) << testing::PrintToString(lines.Lines());
+                EXPECT_TRUE(Says(lines, row.fileLine)) << testing::PrintToString(lines.Lines());
             }
             EXPECT_TRUE(ListIsSound(data));
         }
