@@ -23,6 +23,7 @@
 #include "platform/win32/sync.h"
 #include "tests/support/BuildPath.h"
 #include "viewer/app/CViewerApp.h"
+#include "viewer/shell/CIniFileReader.h"
 #include "viewer/shell/CSettings.h"
 
 extern char** environ;
@@ -221,6 +222,53 @@ TEST_F(ViewerStartTest, StartsThatCannotGoOnSayWhyAndEndNonZero) {
         } else {
             EXPECT_EQ(settings, m_settings);
         }
+        EXPECT_FALSE(fs::exists(m_root / "window.png"));
+    }
+}
+
+// A presets file that is there but gives no preset is said as such, not as a missing one, in the
+// interface's language; the start ends as without presets.
+TEST_F(ViewerStartTest, APresetsFileWithoutAPresetIsToldFromAMissingOne) {
+    std::string noPreset, countOnly;
+    CIniFileReader::AppendSection(noPreset, "CountVal");
+    CIniFileReader::AppendValue(noPreset, "CountVal", "0");
+    CIniFileReader::AppendSection(countOnly, "CountVal");
+    CIniFileReader::AppendValue(countOnly, "CountVal", "3"); // and no preset after it
+    enum class Presets { kMissing, kBytes, kFolder };
+    const struct {
+        const char* name;
+        const char* languageLine;
+        const char* languageFile;
+        Presets presets;
+        std::string bytes;
+        const char* key;   // the box's
+        const char* other; // the key whose text must not show
+    } rows[] = {
+        {"missing", "ENG", "EngLang.lang", Presets::kMissing, "", "MsgGaldric_PresetsNotFound",
+         "MsgGaldric_PresetsDamaged"},
+        {"empty", "FR", "FrLang.lang", Presets::kBytes, "", "MsgGaldric_PresetsDamaged",
+         "MsgGaldric_PresetsNotFound"},
+        {"no preset", "ENG", "EngLang.lang", Presets::kBytes, noPreset, "MsgGaldric_PresetsDamaged",
+         "MsgGaldric_PresetsNotFound"},
+        {"a count and no preset", "ESP", "EspLang.lang", Presets::kBytes, countOnly,
+         "MsgGaldric_PresetsDamaged", "MsgGaldric_PresetsNotFound"},
+        {"a folder", "FR", "FrLang.lang", Presets::kFolder, "", "MsgGaldric_PresetsDamaged",
+         "MsgGaldric_PresetsNotFound"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        SetUp();
+        WriteAll(m_program / "Language.lang", r.languageLine);
+        fs::remove(m_program / "Fenetrage.ini");
+        if (r.presets == Presets::kBytes)
+            WriteAll(m_program / "Fenetrage.ini", r.bytes);
+        else if (r.presets == Presets::kFolder)
+            fs::create_directory(m_program / "Fenetrage.ini");
+        const ProbeRun run = Start({});
+        EXPECT_EQ(run.status, kStartNoPresets);
+        EXPECT_NE(run.errors.find(": " + BoxText(r.languageFile, r.key) + "\n"), std::string::npos)
+            << run.errors;
+        EXPECT_EQ(run.errors.find(BoxText(r.languageFile, r.other)), std::string::npos) << run.errors;
         EXPECT_FALSE(fs::exists(m_root / "window.png"));
     }
 }
