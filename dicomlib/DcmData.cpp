@@ -257,9 +257,10 @@ bool DcmData::ResolveFrameCount() {
             text[--n] = '\0';
     }
     char line[160];
-    // A header read stops before Pixel Data: the length its element header gave counts the same.
+    // The length the element header gave, in every read (a header read stops before Pixel Data): the
+    // byte the reader pads an odd length with is no pixel, so it never completes a frame.
     const IOD* pixels = FindElt(tags::kPixelData);
-    const uint64_t length = pixels ? pixels->m_length : m_pixelLengthAhead;
+    const uint64_t length = pixels ? pixels->m_lengthAsRead : m_pixelLengthAhead;
     // Without Pixel Data there is nothing to count: the count as stated, or one frame, as before.
     if (!pixels && m_pixelLengthAhead == 0)
         return true;

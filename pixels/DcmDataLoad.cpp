@@ -198,7 +198,7 @@ BYTE* LoadForDisplay(DcmData& data, const char* path, int inMemory, ProgressCall
     const uint64_t total = data.m_totalPixelBytes;
     if (frames == 0 || frames > INT32_MAX || data.m_frameBytes == 0 || total / frames != data.m_frameBytes ||
         data.GetRawFrames().GetBlockSize() != static_cast<int64_t>(data.m_frameBytes) ||
-        native->GetLength() < total) {
+        NativePixelBytes(data, *native) < total) {
         gLogFile.LOG_fn_Write("erreur lors de la lecture des pixels data");
         data.GetRawFrames().Clear();
         data.DeleteAllElts();

@@ -1,6 +1,7 @@
 #include "pixels/NativePixels.h"
 #include "pixels/DcmDataPipeline.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "dicomlib/CLogFile.h"
@@ -19,4 +20,12 @@ CMemory* TakeNativePixelData(DcmData& data) {
         gLogFile.LOG_fn_Write(line);
     }
     return native;
+}
+
+uint64_t NativePixelBytes(const DcmData& data, const CMemory& native) {
+    const uint64_t held = native.GetLength();
+    const IOD* pixels = data.FindElt(tags::kPixelData);
+    if (data.m_srcSyntax.IsEncapsulated() || !pixels || pixels->m_lengthAsRead == IOD::kUndefinedLength)
+        return held;
+    return std::min<uint64_t>(held, pixels->m_lengthAsRead);
 }

@@ -8,3 +8,7 @@
 // of decoded data; null (logged) for a dataset without Pixel Data or whose compressed pixel data cannot be
 // decoded. The store belongs to the Pixel Data element.
 CMemory* TakeNativePixelData(DcmData& data);
+
+// Bytes of that store that are pixels: for native data, no more than the element's header gave, since the
+// reader pads an odd length with a byte of its own, which would otherwise stand as a frame's last sample.
+uint64_t NativePixelBytes(const DcmData& data, const CMemory& native);

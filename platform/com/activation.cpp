@@ -215,6 +215,11 @@ std::string ManifestPath() {
     return ec ? std::string("program.manifest") : exe.string() + ".manifest";
 }
 
+std::string ClassFileAtFault(REFCLSID clsid) {
+    std::string module;
+    return SUCCEEDED(FindModule(clsid, module)) ? module : ManifestPath();
+}
+
 HRESULT ClassIdFromName(const char* name, CLSID& clsid) {
     clsid = GUID_NULL;
     if (!name || !*name)

@@ -33,6 +33,11 @@ namespace com {
 PLATFORM_API HRESULT ClassIdFromName(const char* progIdOrClsid, CLSID& clsid);
 // The manifest the program reads, native form.
 PLATFORM_API std::string ManifestPath();
+// For a class that could not be created, the program file at fault, native form: the module the manifest
+// (or the registry) names for the class, which is then missing, does not load or does not make the object;
+// the manifest itself when it does not name the class (missing, damaged) or names a module outside its
+// folder.
+PLATFORM_API std::string ClassFileAtFault(REFCLSID clsid);
 // Modules loaded now (for checks of unloading).
 PLATFORM_API int LoadedModuleCount();
 

@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,9 +21,10 @@
 #include "platform/win32/handles.h"
 #include "platform/win32/paths.h"
 #include "platform/win32/sync.h"
-#include "viewer/app/CViewerApp.h"
-#include "viewer/shell/CSettings.h"
 #include "tests/support/BuildPath.h"
+#include "viewer/app/CViewerApp.h"
+#include "viewer/shell/CIniFileReader.h"
+#include "viewer/shell/CSettings.h"
 
 extern char** environ;
 
@@ -221,6 +223,113 @@ TEST_F(ViewerStartTest, StartsThatCannotGoOnSayWhyAndEndNonZero) {
             EXPECT_EQ(settings, m_settings);
         }
         EXPECT_FALSE(fs::exists(m_root / "window.png"));
+    }
+}
+
+// A presets file that is there but gives no preset is said as such, not as a missing one, in the
+// interface's language; the start ends as without presets.
+TEST_F(ViewerStartTest, APresetsFileWithoutAPresetIsToldFromAMissingOne) {
+    std::string noPreset, countOnly;
+    CIniFileReader::AppendSection(noPreset, "CountVal");
+    CIniFileReader::AppendValue(noPreset, "CountVal", "0");
+    CIniFileReader::AppendSection(countOnly, "CountVal");
+    CIniFileReader::AppendValue(countOnly, "CountVal", "3"); // and no preset after it
+    enum class Presets { kMissing, kBytes, kFolder };
+    const struct {
+        const char* name;
+        const char* languageLine;
+        const char* languageFile;
+        Presets presets;
+        std::string bytes;
+        const char* key;   // the box's
+        const char* other; // the key whose text must not show
+    } rows[] = {
+        {"missing", "ENG", "EngLang.lang", Presets::kMissing, "", "MsgGaldric_PresetsNotFound",
+         "MsgGaldric_PresetsDamaged"},
+        {"empty", "FR", "FrLang.lang", Presets::kBytes, "", "MsgGaldric_PresetsDamaged",
+         "MsgGaldric_PresetsNotFound"},
+        {"no preset", "ENG", "EngLang.lang", Presets::kBytes, noPreset, "MsgGaldric_PresetsDamaged",
+         "MsgGaldric_PresetsNotFound"},
+        {"a count and no preset", "ESP", "EspLang.lang", Presets::kBytes, countOnly,
+         "MsgGaldric_PresetsDamaged", "MsgGaldric_PresetsNotFound"},
+        {"a folder", "FR", "FrLang.lang", Presets::kFolder, "", "MsgGaldric_PresetsDamaged",
+         "MsgGaldric_PresetsNotFound"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        SetUp();
+        WriteAll(m_program / "Language.lang", r.languageLine);
+        fs::remove(m_program / "Fenetrage.ini");
+        if (r.presets == Presets::kBytes)
+            WriteAll(m_program / "Fenetrage.ini", r.bytes);
+        else if (r.presets == Presets::kFolder)
+            fs::create_directory(m_program / "Fenetrage.ini");
+        const ProbeRun run = Start({});
+        EXPECT_EQ(run.status, kStartNoPresets);
+        EXPECT_NE(run.errors.find(": " + BoxText(r.languageFile, r.key) + "\n"), std::string::npos)
+            << run.errors;
+        EXPECT_EQ(run.errors.find(BoxText(r.languageFile, r.other)), std::string::npos) << run.errors;
+        EXPECT_FALSE(fs::exists(m_root / "window.png"));
+    }
+}
+
+// A display control that cannot be made (its module or the manifest naming it damaged or missing) is said
+// in the interface's language with the file at fault: in a box at the start, and, once a series is opened
+// with a double click, over the grid where its images would be. The viewer itself goes on.
+TEST_F(ViewerStartTest, AControlThatCannotBeMadeIsSaidWithTheFileAtFault) {
+    const std::string manifest = ReadAll(VIEWER_MANIFEST);
+    ASSERT_NE(manifest.find("Morvane_R.ocx"), std::string::npos);
+    std::string damaged; // every line made a comment, as a damaged copy left it
+    for (std::size_t at = 0, end; at < manifest.size(); at = end + 1) {
+        end = manifest.find('\n', at);
+        if (end == std::string::npos)
+            end = manifest.size();
+        damaged += ";C" + manifest.substr(at, end - at) + "\n";
+    }
+    const struct {
+        const char* name;
+        const char* languageLine;
+        const char* languageFile;
+        std::string manifest;
+        const char* module; // the bytes of "Morvane_R.ocx" beside the manifest; null: none
+        const char* file;   // as the viewer names it
+    } rows[] = {
+        {"damaged manifest", "FR", "FrLang.lang", damaged, nullptr, "PELLIX\\VIEWER.EXE.manifest"},
+        {"missing module", "ENG", "EngLang.lang", manifest, nullptr, "PELLIX\\Morvane_R.ocx"},
+        {"damaged module", "FR", "FrLang.lang", manifest, "not a module", "PELLIX\\Morvane_R.ocx"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        SetUp();
+        // A copy, not a link: the viewer refuses images whose files lie outside the disc.
+        fs::copy(fs::path(SAMPLE_DICOMDIR).parent_path() / "DICOM", m_disc / "DICOM",
+                 fs::copy_options::recursive);
+        WriteAll(m_program / "Language.lang", r.languageLine);
+        WriteAll(m_program / "VIEWER.EXE.manifest", r.manifest);
+        if (r.module)
+            WriteAll(m_program / "Morvane_R.ocx", r.module);
+        const ProbeRun run = Start({}, {{"GALDRIC_PROBE_OPEN_SERIES", "1"},
+                                        {"PLATFORM_MANIFEST", (m_program / "VIEWER.EXE.manifest").string()}});
+        EXPECT_EQ(run.status, kStartOk) << run.errors;
+        std::string said = BoxText(r.languageFile, "MsgGaldricImageView_nocontrol");
+        said = said.substr(0, said.find('\n')) + "\n" + r.file;
+        EXPECT_NE(run.errors.find("viewer_probe: " + said + "\n"), std::string::npos) << run.errors;
+        // "grid <white pixels> <pixels>|<notice>" (Windows-1252): the notice's letters on the screen.
+        const std::string output = Cp1252ToUtf8(run.output);
+        const std::size_t at = output.find("grid ");
+        ASSERT_NE(at, std::string::npos) << output;
+        std::istringstream report(output.substr(at + 5));
+        std::size_t white = 0, pixels = 0;
+        report >> white >> pixels;
+        EXPECT_GT(white, 100u) << output;
+        EXPECT_EQ(output.find(said, at), output.find('|', at) + 1) << output;
+        // The screen as the person saw it, kept beside the test's folder.
+        std::string png = "no_control_" + std::string(r.name) + ".png";
+        std::replace(png.begin(), png.end(), ' ', '_');
+        std::error_code ec;
+        fs::copy_file(m_root / "window.png", m_root.parent_path() / png, fs::copy_options::overwrite_existing,
+                      ec);
+        EXPECT_FALSE(ec) << ec.message();
     }
 }
 

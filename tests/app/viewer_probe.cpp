@@ -8,7 +8,9 @@
 //   GALDRIC_PROBE_OPEN_SERIES  set: before the picture, the first series of the list is double-clicked as a
 //                           person would, and the picture shows the viewer layout with its images; the
 //                           probe prints what the first viewport holds and shows:
-//                           "viewport <dataset 0|1> <mid-grey pixels> <pixels> <path>|<notice>";
+//                           "viewport <dataset 0|1> <mid-grey pixels> <pixels> <path>|<notice>", or,
+//                           when the grid holds no control, what it says over its cells:
+//                           "grid <white pixels> <pixels>|<notice>";
 //   GALDRIC_PROBE_SHOWN     set: once the main window is up and presented, the probe prints
 //                           "shown <CLOCK_MONOTONIC in ns>" and ends at once (the start-up benchmark);
 //                           with GALDRIC_PROBE_OPEN_SERIES set too, it then double-clicks the first series
@@ -50,6 +52,7 @@ protected:
 
     void OpenFirstSeries();
     bool DoubleClickFirstSeries();
+    CImageView* Grid() const;
     CDicomView* FirstViewport() const;
     bool FirstViewportFilled() const {
         const CDicomView* view = FirstViewport();
@@ -119,9 +122,13 @@ bool ProbeApp::DoubleClickFirstSeries() {
     return true;
 }
 
-CDicomView* ProbeApp::FirstViewport() const {
+CImageView* ProbeApp::Grid() const {
     auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
-    auto* grid = frame ? dynamic_cast<CImageView*>(frame->ImageViewCommands()) : nullptr;
+    return frame ? dynamic_cast<CImageView*>(frame->ImageViewCommands()) : nullptr;
+}
+
+CDicomView* ProbeApp::FirstViewport() const {
+    CImageView* grid = Grid();
     return grid && grid->GetViewportCount() > 0 ? grid->GetViewport(0) : nullptr;
 }
 
@@ -133,6 +140,16 @@ void ProbeApp::OpenFirstSeries() {
     // What the first viewport holds, and how much of it shows mid greys: a grey image does, the empty
     // viewport's tinted background and a notice's black and white do not.
     CDicomView* view = FirstViewport();
+    if (CImageView* grid = Grid(); !view && grid && grid->m_hWnd) {
+        RECT area{};
+        grid->GetClientRect(&area);
+        const std::vector<DWORD> pixels = uitest::GrabPixels(grid->m_hWnd, area);
+        std::size_t white = 0;
+        for (DWORD c : pixels)
+            white += c != CLR_INVALID && GetRValue(c) > 200 && GetGValue(c) > 200 && GetBValue(c) > 200;
+        std::printf("grid %zu %zu|%s\n", white, pixels.size(), grid->GetNoticeText().c_str());
+        std::fflush(stdout);
+    }
     if (!view)
         return;
     RECT area{};

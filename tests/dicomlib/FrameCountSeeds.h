@@ -1,9 +1,9 @@
 #pragma once
 // Seed files for the readers' mutation tests and fuzz targets: small multi-frame images whose Number of
 // Frames is missing or says something no count should (0, negative, letters, trailing text, past 32 bits,
-// more frames than the data hold), over pixel data of whole frames or of frames and a half, so mutants reach
-// the frame count taken from the data's length in the whole read, the header read and the frame-by-frame
-// load; one is an RT dose of 32-bit samples.
+// more frames than the data hold), over pixel data of whole frames, of frames and a half, or one byte short
+// of their frames (an odd length the reader pads), so mutants reach the frame count taken from the data's
+// length in the whole read, the header read and the frame-by-frame load; one is an RT dose of 32-bit samples.
 #include <string>
 #include <vector>
 
@@ -36,6 +36,7 @@ inline std::vector<std::string> Files() {
         File("4294967297", 12), File(nullptr, 10), File("3", 10), File(nullptr, 6), // one frame and a little
                                                                                     // more
         File("40", 120), File("2147483647", 120), File("1A", 240, 32),              // 30 frames; 15 doses
+        File("3", 11), File(nullptr, 7, 16), File("2", 15, 16),                     // one byte short
     };
 }
 

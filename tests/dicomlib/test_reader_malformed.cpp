@@ -207,6 +207,15 @@ TEST_F(ReaderTest, AFrameCountThatCannotBeTrueComesFromWholeFramesOrRefusesTheFi
         {"1", 2, 120, 1, nullptr}, // fewer frames than the data hold: the count stands
         {"40", 2, 122, 0,
          "Number of Frames \"40\" is more than the pixel data hold and they do not hold whole frames"},
+        // A last frame one byte short, its odd length padded by the reader: the pad is no pixel.
+        {"3", 2, 11, 0,
+         "Number of Frames \"3\" is more than the pixel data hold and they do not hold whole frames"},
+        {nullptr, 2, 11, 0, "Number of Frames missing and the pixel data do not hold whole frames"},
+        {"2", 2, 15, 0,
+         "Number of Frames \"2\" is more than the pixel data hold and they do not hold whole frames", 16},
+        {"2", 3, 17, 0,
+         "Number of Frames \"2\" is more than the pixel data hold and they do not hold whole frames"},
+        {"2", 3, 18, 2, nullptr}, // two frames of 9 bytes
         // 15 whole frames of 10 x 10 32-bit doses behind a count with a letter after its digits.
         {"1A", 10, 6000, 15, "Number of Frames \"1A\": frame count 15 taken from the pixel data", 32},
         {"15", 10, 6000, 15, nullptr, 32},

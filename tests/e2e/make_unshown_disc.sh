@@ -11,6 +11,7 @@
 #   SE11: Window Center NaN, Window Width 0     SE14: RGB of Planar Configuration 7
 #   SE12: Bits Allocated 1 over 16-bit samples  SE15: Rescale Slope inf
 #   SE13: Bits Allocated 7 over 16-bit samples  SE16: Pixel Representation 2
+# and SE17, three 64 x 64 16-bit CT ramps, IM1's Pixel Data one byte short of its frame (8,191 bytes).
 # The other files are 64 x 64 8-bit grey ramps (RGB bars in SE6), explicit VR little endian.
 #   make_unshown_disc.sh DISC
 set -eu
@@ -25,13 +26,15 @@ raw() {
         for (y = 0; y < 64; ++y) for (x = 0; x < 64; ++x) {
             if (kind == "grey") printf "%c", x * 4;
             else if (kind == "rgb") printf "%c%c%c", (x < 32) * 255, (y < 32) * 255, 128;
+            else if (kind == "ct") printf "%c%c", (x * 64) % 256, int(x * 64 / 256);
             else for (i = 0; i < n; ++i) printf "%c", (x + i) % 256;
         }
     }' > "$1"
 }
 
 # image SERIES NUMBER PHOTOMETRIC SAMPLES BITS-ALLOCATED RAW-FILE [EXTRA-DUMP-LINES]
-# ($representation and $planar, when set, give Pixel Representation and Planar Configuration.)
+# ($representation and $planar, when set, give Pixel Representation and Planar Configuration; $sop and
+# $modality the SOP Class UID and the modality, secondary capture "OT" unless set.)
 image() {
     series=$1 number=$2 photometric=$3 samples=$4 bits=$5 pixels=$6 extra=${7:-}
     out=$disc/DICOM/P1/ST1/SE$series/IM$number
@@ -41,12 +44,12 @@ image() {
     stored=$bits
     cat > "$work/im.dump" <<EOF
 (0008,0008) CS [ORIGINAL\\PRIMARY]
-(0008,0016) UI [1.2.840.10008.5.1.4.1.1.7]
+(0008,0016) UI [${sop:-1.2.840.10008.5.1.4.1.1.7}]
 (0008,0018) UI [$root.3.1.1.$series.$number]
 (0008,0020) DA [20240115]
 (0008,0021) DA [20240115]
 (0008,0030) TM [101500]
-(0008,0060) CS [OT]
+(0008,0060) CS [${modality:-OT}]
 (0008,103e) LO [Unshown files $series]
 (0010,0010) PN [UNSHOWN^TEST]
 (0010,0020) LO [GALD0001]
@@ -79,6 +82,7 @@ raw "$work/rgb.raw" 3 rgb
 raw "$work/int32.raw" 4 other
 raw "$work/ybr422.raw" 2 other
 raw "$work/u16.raw" 2 other
+raw "$work/ct.raw" 2 ct
 head -c 512 "$work/grey.raw" > "$work/bit1.raw"
 
 for series in 1 2 3 4 5 7 8 9 10; do
@@ -112,6 +116,12 @@ image 16 1 MONOCHROME2 1 8 "$work/grey.raw"
 representation=0
 image 4 1 MONOCHROME2 1 32 "$work/int32.raw"
 image 5 1 MONOCHROME2 1 1 "$work/bit1.raw"
+sop=1.2.840.10008.5.1.4.1.1.2 modality=CT
+for number in 1 2 3; do
+    image 17 $number MONOCHROME2 1 16 "$work/ct.raw" "(0028,1052) DS [-1024]
+(0028,1053) DS [1]"
+done
+sop= modality=
 
 se=$disc/DICOM/P1/ST1
 dcmcrle -q "$se/SE1/IM1" "$work/rle" && mv "$work/rle" "$se/SE1/IM1"
@@ -125,6 +135,11 @@ dcmconv -q +td "$se/SE3/IM1" "$work/deflated" && mv "$work/deflated" "$se/SE3/IM
 size=$(wc -c < "$se/SE7/IM2")
 head -c $((size - 2000)) "$se/SE7/IM2" > "$work/cut" && mv "$work/cut" "$se/SE7/IM2"
 rm "$se/SE8/IM2"
+# Pixel Data one byte short of its frame, its length odd as such a writer leaves it: the last element of the
+# file, its 32-bit length just before its 8,192 bytes.
+size=$(wc -c < "$se/SE17/IM1")
+printf '\377\037\000\000' | dd of="$se/SE17/IM1" bs=1 seek=$((size - 8192 - 4)) conv=notrunc 2> /dev/null
+head -c $((size - 1)) "$se/SE17/IM1" > "$work/short" && mv "$work/short" "$se/SE17/IM1"
 # Entries of other kinds where the DICOMDIR names a file: a FIFO nobody writes to, a folder.
 rm "$se/SE9/IM2" && mkfifo "$se/SE9/IM2"
 rm "$se/SE10/IM2" && mkdir "$se/SE10/IM2"

@@ -140,6 +140,9 @@ TEST_F(UnshownFiles, EachSeriesOpensWithTheImagesItCanShowAndSaysWhyForTheOthers
         {"planar_configuration_7", 14, 1, "MsgGaldricImageView_unsupported"},
         {"rescale_slope_inf", 15, 1, "MsgGaldricImageView_unsupported"},
         {"pixel_representation_2", 16, 1, "MsgGaldricImageView_unsupported"},
+        // A CT whose Pixel Data is one byte short of its frame: damaged, not shown with a last pixel made up;
+        // its whole twins show.
+        {"ct_one_byte_short", 17, 1, "MsgGaldricImageView_damaged"},
     };
     ASSERT_TRUE(ChooseGrid(4));
     for (const Case& c : cases) {

@@ -1,7 +1,10 @@
 // The frame's settings: the cine values kept within the cine dialog's range, the annotation level taken
 // only from '0' and '1', defaults written back; and a start without stored presets says why it stops.
+#include <fstream>
+#include <iterator>
 #include <string>
 
+#include "dicomlib/CLangFile.h"
 #include "platform/win32/msgbox.h"
 #include "tests/frame/FrameFixture.h"
 #include "viewer/shell/CSettings.h"
@@ -89,25 +92,47 @@ int RecordMessage(HWND, LPCSTR text, LPCSTR, UINT) {
     return IDOK;
 }
 
+// Without a stored preset the frame is not made, and says why in the interface's language: no presets file,
+// or one that is there but holds no preset.
 TEST(FramePresets, WithoutStoredPresetsTheFrameSaysWhyAndIsNotMade) {
-    TempDir tmp;
-    tmp.RelocatePlatformFolders();
-    tmp.MakeCurrent(); // no "Fenetrage.ini" here
-    cDCMDir dir;
-    gDicomDirPatients = dir.LoadDicomDir(GALDRIC_DISC_DIR);
-    g_messages.clear();
-    const platform::MessageBoxPresenter previous = platform::SetMessageBoxPresenter(RecordMessage);
-    auto* frame = new CMainFrame;
-    CCreateContext context;
-    const BOOL made =
-        frame->Create(nullptr, "Galdric", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 600), nullptr, nullptr, 0, &context);
-    uitest::PumpPending();
-    platform::SetMessageBoxPresenter(previous);
-    gDicomDirPatients = nullptr;
-    EXPECT_FALSE(made);
-    ASSERT_EQ(g_messages.size(), 1u);
-    EXPECT_NE(g_messages[0].find("Fenetrage.ini"), std::string::npos);
-    EXPECT_EQ(gMainFrame, nullptr);
+    std::ifstream in(std::string(GALDRIC_SOURCE_DIR) + "/resources/FrLang.lang", std::ios::binary);
+    const std::string french((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(gLangFile.LoadFromMemory(french.data(), french.size()), 1);
+    std::string noPreset;
+    CIniFileReader::AppendSection(noPreset, "CountVal");
+    CIniFileReader::AppendValue(noPreset, "CountVal", "0");
+    const struct {
+        const char* name;
+        const std::string* presets; // the bytes of "Fenetrage.ini"; null: no such file
+        const char* key;
+    } rows[] = {
+        {"no presets file", nullptr, "MsgGaldric_PresetsNotFound"},
+        {"a presets file without a preset", &noPreset, "MsgGaldric_PresetsDamaged"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        TempDir tmp;
+        tmp.RelocatePlatformFolders();
+        tmp.MakeCurrent();
+        if (r.presets)
+            tmp.Write("Fenetrage.ini", *r.presets);
+        cDCMDir dir;
+        gDicomDirPatients = dir.LoadDicomDir(GALDRIC_DISC_DIR);
+        g_messages.clear();
+        const platform::MessageBoxPresenter previous = platform::SetMessageBoxPresenter(RecordMessage);
+        auto* frame = new CMainFrame;
+        CCreateContext context;
+        const BOOL made = frame->Create(nullptr, "Galdric", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 600),
+                                        nullptr, nullptr, 0, &context);
+        uitest::PumpPending();
+        platform::SetMessageBoxPresenter(previous);
+        gDicomDirPatients = nullptr;
+        EXPECT_FALSE(made);
+        ASSERT_EQ(g_messages.size(), 1u);
+        EXPECT_EQ(g_messages[0], static_cast<const char*>(gLangFile.GetText(r.key)));
+        EXPECT_NE(g_messages[0].find("Fenetrage.ini"), std::string::npos);
+        EXPECT_EQ(gMainFrame, nullptr);
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -308,16 +309,55 @@ TEST_F(LoadEntry, RunsPreparedWhereTheirPixelDataLies) {
     }
 }
 
-// Pixel data shorter than the frames it should hold is refused with its log line.
+// Pixel data shorter than the frames it should hold is refused with its log line, read into memory or from
+// the file: by one byte too, where the byte that pads an odd length would have become the last pixel. The
+// same images whole are shown.
 TEST_F(LoadEntry, ShortPixelDataIsRefused) {
-    ImageShape s = Grey(8, 0, Bytes8({1, 2, 3, 4, 5, 6}));
-    s.frames = 2;
-    EXPECT_EQ(LoadShape(s), nullptr);
-    EXPECT_TRUE(log.Contains("Number of Frames \"2\" is more than the pixel data hold and they do not hold "
-                             "whole frames"))
-        << ::testing::PrintToString(log.Lines());
-    ASSERT_NE(slot, nullptr);
-    EXPECT_EQ(slot->GetFirstElt(), nullptr);
+    const char kNotWhole[] = "Number of Frames \"%d\" is more than the pixel data hold and they do not hold "
+                             "whole frames";
+    const char kShort[] = "erreur lors de la lecture des pixels data";
+    const struct {
+        const char* name;
+        int bits, side, frames;
+        std::size_t missing; // bytes cut from the end of the pixel data
+        const char* line;    // logged; %d: the frames
+    } rows[] = {
+        {"8-bit, one frame and a half", 8, 2, 2, 2, kNotWhole},
+        {"16-bit, a frame's last byte missing", 16, 2, 1, 1, kShort},
+        {"16-bit 64 x 64, a frame's last byte missing", 16, 64, 1, 1, kShort},
+        {"16-bit, the third frame's last byte missing", 16, 2, 3, 1, kNotWhole},
+        {"8-bit 3 x 3, a frame's last byte missing", 8, 3, 1, 1, kShort},
+        {"8-bit 3 x 3, the second frame's last byte missing", 8, 3, 2, 1, kNotWhole},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::vector<int> values;
+        for (int i = 0; i < r.side * r.side * r.frames; ++i)
+            values.push_back(-1000 + i % 7);
+        ImageShape s = Grey(r.bits, 1, r.bits > 8 ? Words16(values) : Bytes8(values));
+        s.rows = s.columns = static_cast<WORD>(r.side);
+        s.frames = r.frames;
+        s.pixels.resize(s.pixels.size() - r.missing);
+        char line[160];
+        std::snprintf(line, sizeof line, r.line, r.frames);
+        for (const bool inMemory : {true, false}) {
+            SCOPED_TRACE(inMemory ? "read into memory" : "read from the file");
+            const std::size_t before = log.Lines().size();
+            EXPECT_EQ(
+                LoadDicomImage(Put("short.dcm", ImageFile(s)).c_str(), &slot, inMemory, nullptr, nullptr, 1),
+                nullptr);
+            const std::vector<std::string> lines = log.Lines();
+            EXPECT_NE(std::find(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end(), line),
+                      lines.end())
+                << ::testing::PrintToString(lines);
+            ASSERT_NE(slot, nullptr);
+            EXPECT_EQ(slot->GetFirstElt(), nullptr);
+        }
+        // Whole, the same image shows every frame.
+        s.pixels = r.bits > 8 ? Words16(values) : Bytes8(values);
+        ASSERT_NE(LoadShape(s), nullptr) << ::testing::PrintToString(log.Lines());
+        EXPECT_EQ(PixelsOf(*slot).StoredFrames().GetCount(), static_cast<uint32_t>(r.frames));
+    }
 }
 
 // Compressed pixel data that does not decode is refused, never shown half made.

@@ -109,6 +109,7 @@ TEST_F(LoadMutation, EveryMutantLoadsWithinItsFramesOrFailsCleanly) {
         {"a frame count with trailing text", framecountseeds::File("3abc", 12)},
         {"a frame count beyond the frames held", framecountseeds::File("40", 120)},
         {"an RT dose whose frame count has a letter", framecountseeds::File("1A", 240, 32)},
+        {"a last frame one byte short", framecountseeds::File("2", 15, 16)},
     };
     Mutator::Options options;
     options.interesting = std::string("\x00\x01\x02\x03\x08\x10\x28\x7F\xE0\xFE\xFF\xDD\x0D"

@@ -3,6 +3,7 @@
 // the file holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -58,6 +59,11 @@ TEST(IniMutation, MutantsReadWithinBounds) {
         ASSERT_LE(static_cast<std::size_t>(count), bytes.size());
         for (int p = 0; p < count; ++p)
             ASSERT_LE(read[p].name.size(), bytes.size());
+        // What a start makes of it: a file that is there is usable or without a preset, never missing.
+        const bool named =
+            std::any_of(read.get(), read.get() + count, [](const auto& p) { return !p.name.empty(); });
+        ASSERT_EQ(CIniFileReader::CheckPresets(path.c_str()),
+                  named ? CIniFileReader::PresetsState::kUsable : CIniFileReader::PresetsState::kNoPreset);
 
         CIniFileReader annotations;
         const std::vector<StoredAnnotationLayer> layers = annotations.ReadAnnotations(&count, path.c_str());

@@ -222,13 +222,10 @@ BOOL CViewerApp::InitInstance() {
     }
     gDicomDir.AddNonDicomFiles("NOTDICOM", m_discFolder.c_str());
 
-    // The main frame cannot be made without a window preset; say so rather than end without a word.
-    {
-        int presets = 0;
-        CIniFileReader reader;
-        if (!reader.ReadPresets(&presets, kPresetsName, 0, 1) || presets < 1)
-            return FailStart(kStartNoPresets, "MsgGaldric_PresetsNotFound");
-    }
+    // The main frame cannot be made without a window preset; say why (no file, or a file without one)
+    // rather than end without a word.
+    if (const char* key = CMainFrame::PresetsFaultKey(kPresetsName))
+        return FailStart(kStartNoPresets, key);
 
     CString key;
     key.Format("Viewer %s ", ProductName);

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "dicomlib/CLangFile.h"
 #include "dicomlib/CLogFile.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
@@ -111,20 +112,6 @@ const char* SettingsNotSavedText() {
                "changements de cette session sont perdus. Le support est peut-\xeatre plein ou prot\xe9g\xe9 "
                "en "
                "\xe9" "criture.";
-    }
-}
-
-const char* PresetsMissingText() {
-    switch (gUiLanguage) {
-    case 2:
-        return "The window presets file \"Fenetrage.ini\" is missing from the program's folder or holds no "
-               "preset. The viewer cannot start.";
-    case 3:
-        return "El archivo de ventanas \"Fenetrage.ini\" falta en la carpeta del programa o no contiene "
-               "ninguna ventana. El visor no puede iniciarse.";
-    default:
-        return "Le fichier des fen\xeatrages \"Fenetrage.ini\" est absent du dossier du programme ou ne "
-               "contient aucun fen\xeatrage. La visionneuse ne peut pas d\xe9marrer.";
     }
 }
 
@@ -401,9 +388,12 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     int count = 0;
     CIniFileReader reader;
     std::unique_ptr<WindowPreset[]> presets = reader.ReadPresets(&count, "Fenetrage.ini", 0, 1);
-    if (!presets || count <= 0) {
+    if (!std::any_of(presets.get(), presets.get() + (presets ? count : 0),
+                     [](const WindowPreset& p) { return !p.name.empty(); })) {
         // Without presets the viewer cannot start; say why rather than vanish.
-        AfxMessageBox(PresetsMissingText(), MB_OK | MB_ICONSTOP);
+        reader.Close();
+        const char* key = PresetsFaultKey("Fenetrage.ini");
+        AfxMessageBox(gLangFile.GetText(key ? key : "MsgGaldric_PresetsDamaged"), MB_OK | MB_ICONSTOP);
         return -1;
     }
     m_preContrast.AddStoredPresets(presets.get(), count);
@@ -433,6 +423,17 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     // The list layout shows no row, even when the measures and zoom rows could not be made.
     HideViewerToolbars();
     return 0;
+}
+
+const char* CMainFrame::PresetsFaultKey(const char* path) {
+    switch (CIniFileReader::CheckPresets(path)) {
+    case CIniFileReader::PresetsState::kUsable:
+        return nullptr;
+    case CIniFileReader::PresetsState::kNoPreset:
+        return "MsgGaldric_PresetsDamaged";
+    default:
+        return "MsgGaldric_PresetsNotFound";
+    }
 }
 
 void CMainFrame::SetCheckStyle(CImageToolBar& bar, UINT nID) {

@@ -66,6 +66,9 @@ public:
     ~CMainFrame() override;
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    // The language key that says why the presets file at `path` cannot serve a start (missing, or there
+    // without a preset); null when it holds one.
+    static const char* PresetsFaultKey(const char* path);
 
     // Layouts and settings.
     void ToggleViewerLayout() override;

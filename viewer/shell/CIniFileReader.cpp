@@ -8,6 +8,7 @@
 #include "dicomlib/cDir.h"
 #include "platform/hex.h"
 #include "platform/mfc/CFile.h"
+#include "platform/win32/paths.h"
 
 namespace {
 
@@ -272,6 +273,19 @@ std::unique_ptr<WindowPreset[]> CIniFileReader::ReadPresets(int* count, const ch
             presets[i].centre = numtext::ToInt(std::string_view(value).substr(bar + 1));
     }
     return presets;
+}
+
+CIniFileReader::PresetsState CIniFileReader::CheckPresets(const char* path) {
+    int count = 0;
+    CIniFileReader reader;
+    const std::unique_ptr<WindowPreset[]> presets = reader.ReadPresets(&count, path, 0, 1);
+    for (int i = 0; presets && i < count; ++i)
+        if (!presets[i].name.empty())
+            return PresetsState::kUsable;
+    reader.Close();
+    // Anything at that name is there, whatever it holds: a folder or a FIFO too.
+    return path && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES ? PresetsState::kNoPreset
+                                                                       : PresetsState::kMissing;
 }
 
 int CIniFileReader::WritePresets(const WindowPreset* presets, int count, const char* path) {

@@ -62,6 +62,10 @@ public:
     // Null, count 0, when the file is missing or is not a preset file. The count is capped by the file's
     // size, so a lying count never asks for more records than the file could describe.
     std::unique_ptr<WindowPreset[]> ReadPresets(int* count, const char* path, int create, int readOnly);
+    // What a presets file can give a start: a named preset at least; none from a file that is there (empty,
+    // damaged, no preset, or no regular file); or no file at all.
+    enum class PresetsState { kUsable, kNoPreset, kMissing };
+    static PresetsState CheckPresets(const char* path);
     // Replaces the file whole: a failed save leaves the former file as it was.
     int WritePresets(const WindowPreset* presets, int count, const char* path);
     // Empty, count 0, when the file is missing or has no section.

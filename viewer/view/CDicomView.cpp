@@ -5,6 +5,7 @@
 
 #include "dicomlib/CLangFile.h"
 #include "pixels/LoadDicomImage.h"
+#include "platform/com/objbase.h"
 #include "viewer/browser/BrowserFrame.h"
 #include "viewer/browser/BrowserKeys.h"
 #include "viewer/browser/CListTree.h"
@@ -59,6 +60,14 @@ CDicomView::CDicomView() = default;
 
 CDicomView::~CDicomView() {
     DestroyControl();
+}
+
+std::string CDicomView::NoticeText(const char* key) {
+    return Fill(gLangFile.GetText(key).GetString());
+}
+
+std::string CDicomView::ControlFileAtFault() {
+    return com::ClassFileAtFault(CLSID_MorvaneCtrl);
 }
 
 BOOL CDicomView::Create(LPCSTR, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,

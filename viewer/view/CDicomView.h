@@ -34,6 +34,12 @@ public:
     void ShowUnshownFile(int fileIndex, const char* path, HTREEITEM item, int fault);
     // No image, and the notice that the series holds none, above its label.
     void ShowSeriesWithoutImage(const char* label);
+    // A notice's text from the language table: its \n markers made line breaks, without the "%s" where the
+    // name goes.
+    static std::string NoticeText(const char* key);
+    // The program file that keeps the display control from being made (native form): its module, or the
+    // program's manifest that should name it.
+    static std::string ControlFileAtFault();
     // The notice of a file not shown, empty while the viewport shows an image or nothing.
     const std::string& GetNoticeText() const { return m_notice.GetText(); }
     // The notice laid out again after the viewport moved or changed size.

@@ -15,7 +15,9 @@
 #include "platform/win32/cp1252_literal.h"
 #include "platform/win32/paths.h"
 #include "viewer/browser/BrowserFrame.h"
+#include "viewer/browser/BrowserKeys.h"
 #include "viewer/browser/CListTree.h"
+#include "viewer/browser/cDCMDir.h"
 #include "viewer/shell/AnnotationLayers.h"
 #include "viewer/shell/CIniFileReader.h"
 #include "viewer/view/ImageViewFrame.h"
@@ -36,6 +38,14 @@ constexpr int kControlInset = 2;
 constexpr int kPinStrip = 10;
 constexpr COLORREF kGround = RGB(0, 0, 0); // the view's surface between the cells' frames
 constexpr const char* kBaseAnnotKey = "SOFTWARE\\Q7M\\PELLIX1.0";
+
+// A program file as the notices name disc files: from the disc's folder when it lies on the disc, else whole.
+std::string ProgramFileName(const std::string& nativePath) {
+    std::string disc = winpath::FullWinPath(gDicomDir.GetDiscFolder());
+    if (!disc.empty() && disc.back() != '\\')
+        disc += '\\';
+    return browser::DiscFileName(winpath::FromNative(nativePath), disc);
+}
 
 struct GridShape {
     int count, rows, columns;
@@ -223,6 +233,15 @@ void CImageView::OnSize(UINT nType, int cx, int cy) {
         PlaceControl(i, FALSE);
     ClearAroundControls();
     PaintFrames(TRUE);
+    PlaceGridNotice();
+}
+
+void CImageView::PlaceGridNotice() {
+    // Where the first viewport's control would lie: inside the cell's frame.
+    CRect area = m_rcCells[0];
+    area.DeflateRect(kControlInset, kControlInset);
+    m_notice.SetArea(area);
+    m_notice.Place();
 }
 
 void CImageView::OnPaint() {
@@ -261,6 +280,18 @@ BOOL CImageView::CreateViewport(int viewport) {
     view->SetIndexCurrent(static_cast<short>(viewport));
     view->SetAnnotateLevel(gAnnotApplyChoice == 1 ? gAnnotLevelOff : gAnnotLevel);
     return TRUE;
+}
+
+void CImageView::SayControlNotCreated() {
+    const std::string reason = CDicomView::NoticeText("MsgGaldricImageView_nocontrol");
+    const std::string file = ProgramFileName(CDicomView::ControlFileAtFault());
+    const bool anyControl = std::any_of(m_pViewports, m_pViewports + kMaxViewports,
+                                        [](const CDicomView* v) { return v && v->GetControlUnknown(); });
+    if (!anyControl && m_hWnd) {
+        PlaceGridNotice();
+        m_notice.Show(this, reason, file);
+    }
+    AfxMessageBox((reason + "\n" + file).c_str(), MB_OK | MB_ICONSTOP);
 }
 
 int CImageView::RemoveViewport(int viewport) {
@@ -346,11 +377,13 @@ int CImageView::SetViewportCount(int count) {
                 LayoutCells(m_rcClient.left, m_rcClient.top, m_rcClient.right, m_rcClient.bottom,
                             m_nViewportCount);
                 m_pSyncThread->Start();
+                SayControlNotCreated();
                 return 0;
             }
         }
         // New viewports are in the grid from here, so the loader can put files into them.
         m_nViewportCount = count;
+        m_notice.Hide();
         for (int i = old; i < count; ++i) {
             if (gMultiMode)
                 ApplyAccumulatedSync(0, i);
@@ -410,8 +443,7 @@ void CImageView::BindControls() {
     m_nViewportCount = 0;
     if (!SetViewportCount(count)) {
         m_nViewportCount = 1; // nothing was made; the table is empty and every operation finds no control
-        AfxMessageBox("impossible de charger l OCX", MB_OK);
-        return;
+        return;               // and the person has been told why
     }
     CDicomView* first = m_pViewports[0];
     first->SetBaseAnnotKey(kBaseAnnotKey);

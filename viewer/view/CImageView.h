@@ -3,6 +3,7 @@
 // window, with the cell frames, the focus frame and the strips of pinned viewports; the commands sent to
 // the controls; and the synchronisation of the viewports in multi-mode.
 #include <memory>
+#include <string>
 
 #include "platform/mfc/CBrush.h"
 #include "platform/mfc/CPen.h"
@@ -11,6 +12,7 @@
 #include "viewer/shell/ViewerSettingsValues.h"
 #include "viewer/view/CDicomView.h"
 #include "viewer/view/ImageViewCommands.h"
+#include "viewer/view/ViewportNotice.h"
 #include "viewer/view/ViewportSync.h"
 
 class DcmData;
@@ -67,6 +69,8 @@ public:
     HTREEITEM GetViewportItem(int viewport) const;
     BOOL IsPinned(int viewport) const;
     const CRect& GetCellRect(int viewport) const { return m_rcCells[viewport]; }
+    // What the grid says over its cells while it holds no control, empty otherwise.
+    const std::string& GetNoticeText() const { return m_notice.GetText(); }
 
     // ---- commands to the controls ----
     void SetToolDistance() override;
@@ -224,6 +228,11 @@ protected:
     void ClearAroundControls();
     // A new viewport's host and control; FALSE (logged, slot empty) when the control cannot be made.
     BOOL CreateViewport(int viewport);
+    // A control that cannot be made, said in the interface's language with the program file at fault: in a
+    // box, and over the grid while it holds no control.
+    void SayControlNotCreated();
+    // The grid's notice laid out over the first cell.
+    void PlaceGridNotice();
     // Takes a viewport out of the grid: its control-owned dataset freed, its pin removed, its host deleted.
     // Answers 1 when it showed an image that counts as shown from the series.
     int RemoveViewport(int viewport);
@@ -235,6 +244,7 @@ protected:
 
 private:
     std::unique_ptr<AThread> m_pSyncThread;
+    CViewportNotice m_notice; // why the grid shows no viewport
 };
 
 // The one image view, while it exists.

@@ -68,6 +68,8 @@ void CViewportNotice::Place() {
         return;
     CRect client;
     host->GetClientRect(&client);
+    if (m_area.right > m_area.left && m_area.bottom > m_area.top)
+        client.IntersectRect(&client, &m_area);
     const int height = FontHeight(client.Height());
     if (height != m_fontHeight) {
         m_font.DeleteObject();

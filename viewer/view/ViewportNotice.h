@@ -20,6 +20,9 @@ public:
     void Hide();
     // Laid out again over its host's client area (after the host moved or changed size).
     void Place();
+    // The part of its host's client area it is laid out over (empty: the whole of it), for a host that
+    // holds more than the one viewport it speaks for.
+    void SetArea(const RECT& area) { m_area = area; }
     // The text and the whole name, on two lines; empty while hidden.
     const std::string& GetText() const { return m_text; }
 
@@ -33,6 +36,7 @@ private:
     std::string m_text;
     std::string m_reason, m_name; // the text and the file's name as given
     std::string m_shown;          // what is drawn: the name shortened to the width
+    RECT m_area{};
     CFont m_font;
     int m_fontHeight = 0;
 };

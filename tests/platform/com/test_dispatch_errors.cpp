@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <cwctype>
 
@@ -165,18 +166,20 @@ struct ActivationCase {
     const char* name;   // a ProgID or a class id text
     HRESULT hr;         // of CoCreateInstance (or of the name's lookup)
     const char* logged; // part of the log line
+    const char* fault;  // the name of the file at fault, in lower case; null: the manifest
 };
 
 TEST_F(Activation, ClassesThatCannotBeHadGiveTheirCodeAndALogLine) {
     LogCapture log;
     std::ofstream(m_manifest, std::ios::app) << "[broken.ocx]\nclsid={not a guid}\n";
     const ActivationCase cases[] = {
-        {kMissingModule, CO_E_DLLNOTFOUND, "not found"},
-        {kNoExports, CO_E_ERRORINDLL, "DllGetClassObject"},
-        {kOutside, CO_E_DLLNOTFOUND, "outside"},
-        {kUnknown, REGDB_E_CLASSNOTREG, "nor registered"},
-        {"GALDRIC.Nobody.1", REGDB_E_CLASSNOTREG, "nor registered"},
-        {"{5B0E8A3C-1D2F-4E6A-9B7C-0D1E2F3A4B5D}", CLASS_E_CLASSNOTAVAILABLE, "no class object"},
+        {kMissingModule, CO_E_DLLNOTFOUND, "not found", "nosuchmodule.ocx"},
+        {kNoExports, CO_E_ERRORINDLL, "DllGetClassObject", "noexports.ocx"},
+        {kOutside, CO_E_DLLNOTFOUND, "outside", nullptr},
+        {kUnknown, REGDB_E_CLASSNOTREG, "nor registered", nullptr},
+        {"GALDRIC.Nobody.1", REGDB_E_CLASSNOTREG, "nor registered", nullptr},
+        {"{5B0E8A3C-1D2F-4E6A-9B7C-0D1E2F3A4B5D}", CLASS_E_CLASSNOTAVAILABLE, "no class object",
+         "testctl_r.ocx"},
     };
     for (const ActivationCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,6 +194,18 @@ TEST_F(Activation, ClassesThatCannotBeHadGiveTheirCodeAndALogLine) {
         }
         EXPECT_EQ(hr, c.hr);
         EXPECT_TRUE(LogCapture::Contains(c.logged));
+        // The file a host names to the person: the module named for the class, else the manifest.
+        if (SUCCEEDED(com::ClassIdFromName(c.name, clsid))) {
+            const std::string fault = com::ClassFileAtFault(clsid);
+            if (c.fault) {
+                std::string name = fault.substr(fault.rfind('/') + 1);
+                for (char& ch : name)
+                    ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+                EXPECT_EQ(name, c.fault) << fault;
+            } else {
+                EXPECT_EQ(fault, m_manifest);
+            }
+        }
         CWnd host;
         ASSERT_TRUE(MakeHost(host));
         CTestCtrlWrapper w;
