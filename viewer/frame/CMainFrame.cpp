@@ -203,7 +203,7 @@ ON_COMMAND(kConfigAnnotLevel, OnConfigAnnotLevel)
 ON_COMMAND(kConfigDisplay, OnConfigDisplay)
 ON_COMMAND(kPrintPage, OnPrintPage)
 ON_UPDATE_COMMAND_UI(kPrintPage, OnUpdatePrintPage)
-// The tool row commands whose work lies in the display control, always available; Invert shows its state.
+// The tool row commands whose work lies in the display control, always available.
 ON_UPDATE_COMMAND_UI(kTextOverlay, OnUpdateControlCommand)
 ON_UPDATE_COMMAND_UI_RANGE(kZoomOut, kUndoZoom, OnUpdateControlCommand)
 ON_UPDATE_COMMAND_UI(kZoomIn, OnUpdateControlCommand)
@@ -1190,11 +1190,6 @@ void CMainFrame::OnUpdateLaterCommand(CCmdUI* pCmdUI) {
 
 void CMainFrame::OnUpdateControlCommand(CCmdUI* pCmdUI) {
     pCmdUI->Enable(TRUE);
-    // The Invert button shows whether the selected image is inverted, whichever way it came to be.
-    if (pCmdUI->m_nID == kInvert) {
-        IImageViewCommands* view = ImageViewCommands();
-        pCmdUI->SetCheck(view && view->IsFocusedImageInverted() ? 1 : 0);
-    }
 }
 
 void CMainFrame::OnConfigCine() {

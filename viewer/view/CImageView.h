@@ -87,7 +87,6 @@ public:
     void RotateRight() override;
     void RotateLeft() override;
     void InvertImage() override;
-    BOOL IsFocusedImageInverted() override;
     void ZoomIn() override;
     void ZoomOut() override;
     void UndoZoom() override;
