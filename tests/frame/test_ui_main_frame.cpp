@@ -134,6 +134,38 @@ TEST_F(MainFrame, EveryStartHidesTheListsAndEachExamListClickTogglesThem) {
     }
 }
 
+// View > Toolbar shows and hides the grid row in either layout, as the frame's own toolbar item does; the
+// measures and zoom items are the ones greyed in the list layout.
+TEST_F(MainFrame, TheViewMenusToolbarItemShowsAndHidesTheGridRowInTheListLayout) {
+    m_frame->DestroyWindow();
+    uitest::PumpPending();
+    ResetGlobals();
+    m_frame = new CMainFrame;
+    m_frame->SetImageViewCommands(&m_grid);
+    CCreateContext context;
+    ASSERT_TRUE(m_frame->LoadFrameFrom(AfxGetResourceHandle(), kFrameTestMenu, WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                       nullptr, &context));
+    m_frame->MoveWindow(&m_frameRect);
+    m_frame->InitialUpdateFrame(nullptr, TRUE);
+    uitest::PumpPending();
+    auto* bar = static_cast<CFrameMenuBar*>(m_frame->GetControlBar(AFX_IDW_MENUBAR));
+    ASSERT_NE(bar, nullptr);
+    const CRect view = bar->GetItemRect(2);
+    ASSERT_FALSE(view.IsRectEmpty());
+    ASSERT_EQ(gViewerLayoutActive, 0);
+    for (const bool shown : {true, false}) {
+        const auto choice = uitest::ChooseFromNextMenu({"Barre d'&outils"});
+        uitest::MouseClick(bar->m_hWnd, view.CenterPoint());
+        EXPECT_TRUE(uitest::PumpUntil([&] { return choice->opened; }, 5000));
+        uitest::PumpPending();
+        EXPECT_TRUE(choice->chosen) << "the item is there to choose in the list layout";
+        EXPECT_EQ(Visible(m_frame->GridBar()), shown);
+        EXPECT_FALSE(Visible(m_frame->NavigationBar()));
+        if (shown)
+            uitest::GrabToPng(m_frame->m_hWnd, "frame_list_layout_grid_row");
+    }
+}
+
 enum Bar { kGridRow, kNavigationRow, kMeasuresRow, kZoomRow };
 
 struct CommandCase {
@@ -397,7 +429,7 @@ TEST_F(MainFrame, MenusGreyWhatIsNotOfferedAndLoseTheStatusAndEffectsBars) {
         EXPECT_EQ(grey(kCopy), layout == 0);
         EXPECT_EQ(grey(kConfigCine), layout == 0);
         EXPECT_EQ(grey(kMeasuresBar), layout == 0);
-        EXPECT_EQ(grey(kViewToolBar), layout == 0);
+        EXPECT_FALSE(grey(kViewToolBar));
         // In the viewer layout the rows are shown, and their items checked.
         EXPECT_EQ((menu.GetMenuState(kViewToolBar, MF_BYCOMMAND) & MF_CHECKED) != 0, layout == 1);
         menu.DestroyMenu();

@@ -191,9 +191,9 @@ ON_COMMAND(kLoupe, OnLoupe)
 ON_COMMAND(kRulers, OnRulers)
 ON_COMMAND_RANGE(kMeasuresBar, kZoomBar, OnToggleBar)
 ON_UPDATE_COMMAND_UI_RANGE(kMeasuresBar, kZoomBar, OnUpdateToggleBar)
-// Every row has the toolbar id: the View menu's toolbar item is the grid row's.
+// Every row has the toolbar id: the View menu's toolbar item is the grid row's, offered in either layout.
 ON_COMMAND_RANGE(kViewToolBar, kViewToolBar, OnToggleBar)
-ON_UPDATE_COMMAND_UI_RANGE(kViewToolBar, kViewToolBar, OnUpdateToggleBar)
+ON_UPDATE_COMMAND_UI(kViewToolBar, OnUpdateViewToolBar)
 ON_COMMAND(kEffectsBar, OnEffectsBar)
 ON_COMMAND(kConfigMeasures, OnConfigMeasures)
 ON_UPDATE_COMMAND_UI(kConfigMeasures, OnUpdateLaterCommand)
@@ -1176,6 +1176,11 @@ void CMainFrame::OnUpdateToggleBar(CCmdUI* pCmdUI) {
     CImageToolBar& bar = BarOfMenuItem(pCmdUI->m_nID);
     pCmdUI->Enable(gViewerLayoutActive && bar.m_hWnd != nullptr);
     pCmdUI->SetCheck(bar.m_hWnd && (bar.GetStyle() & WS_VISIBLE) ? 1 : 0);
+}
+
+void CMainFrame::OnUpdateViewToolBar(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_wndGridBar.m_hWnd != nullptr);
+    pCmdUI->SetCheck(m_wndGridBar.m_hWnd && (m_wndGridBar.GetStyle() & WS_VISIBLE) ? 1 : 0);
 }
 
 void CMainFrame::OnEffectsBar() {}
