@@ -181,13 +181,19 @@ const CommandCase kCommands[] = {
     {kGridRow, 32961, false, false, "EndManualCine(0) EndAutoCine(0) SetViewportCount(2) OnSize(4,0,0)"},
     {kGridRow, 32962, false, false, "EndManualCine(0) EndAutoCine(0) SetViewportCount(4) OnSize(4,0,0)"},
     {kGridRow, 32963, false, false, "EndManualCine(0) EndAutoCine(0) SetViewportCount(6) OnSize(4,0,0)"},
-    {kGridRow, 32964, false, false, "EndManualCine(0) EndAutoCine(0) SetViewportCount(9) OnSize(4,0,0)"},
+    // The nine-cell grid leaves the cine modes as they are.
+    {kGridRow, 32964, false, false, "SetViewportCount(9) OnSize(4,0,0)"},
     {kGridRow, 32965, false, false, "EndManualCine(0) EndAutoCine(0) SetViewportCount(12) OnSize(4,0,0)"},
     {kGridRow, 32966, false, false, "EndManualCine(0) EndAutoCine(0) SetViewportCount(16) OnSize(4,0,0)"},
     {kGridRow, 32967, false, false, "EndManualCine(0) EndAutoCine(0) SetViewportCount(20) OnSize(4,0,0)"},
-    // Every size waits for a playing image and for a running cine.
-    {kGridRow, 32967, true, false, ""},
+    // The sizes up to nine cells wait for a playing image; every size waits for a running cine.
+    {kGridRow, 32960, true, false, ""},
+    {kGridRow, 32963, true, false, ""},
+    {kGridRow, 32964, true, false, ""},
+    {kGridRow, 32965, true, false, "EndManualCine(0) EndAutoCine(0) SetViewportCount(12) OnSize(4,0,0)"},
+    {kGridRow, 32967, true, false, "EndManualCine(0) EndAutoCine(0) SetViewportCount(20) OnSize(4,0,0)"},
     {kGridRow, 32964, false, true, "EnableEffects(2)"},
+    {kGridRow, 32967, false, true, "EnableEffects(2)"},
     {kNavigationRow, kTextOverlay, false, false, "ToggleTextOverlay() RefreshAll()"},
     {kNavigationRow, kTextOverlay, true, false, ""},
     {kZoomRow, kZoomIn, false, false, "ZoomIn()"},

@@ -915,12 +915,14 @@ void CMainFrame::SetViewportGrid(UINT nID) {
     if (nID < kGrid1 || nID > kGrid20 || m_bEffect)
         return;
     IImageViewCommands* view = ImageViewCommands();
-    // Every size waits for a playing image: reshaping the grid under the player is not safe.
-    if (IsPlaying())
+    // Each size has its own rules: the sizes up to nine cells wait for a playing image, every size but nine
+    // cells ends the cine modes, and four cells and from nine on show the wait cursor.
+    const int cells = kGridCells[nID - kGrid1];
+    if (cells <= 9 && IsPlaying())
         return;
-    const bool wait = nID >= kGrid1 + 2 && nID != kGrid1 + 3;
+    const bool wait = cells == 4 || cells >= 9;
     HCURSOR previous = wait ? ::SetCursor(::LoadCursor(nullptr, IDC_WAIT)) : nullptr;
-    if (view) {
+    if (view && cells != 9) {
         view->EndManualCine(kCineEndRestoreGrid);
         view->EndAutoCine(kCineEndRestoreGrid);
     }
@@ -928,7 +930,7 @@ void CMainFrame::SetViewportGrid(UINT nID) {
         gCineDialog->CloseIfOpen();
     if (gActiveCineCommand)
         CheckButton(m_wndNavigationBar, gActiveCineCommand, FALSE);
-    if (view && view->SetViewportCount(kGridCells[nID - kGrid1]))
+    if (view && view->SetViewportCount(cells))
         view->OnSize(kRelayoutGrid, 0, 0);
     if (wait)
         ::SetCursor(previous);
