@@ -166,6 +166,31 @@ TEST_F(MainFrame, TheViewMenusToolbarItemShowsAndHidesTheGridRowInTheListLayout)
     }
 }
 
+// A greyed button of a row shows the row's own picture: the rows' disabled pictures are their normal ones.
+TEST_F(MainFrame, AGreyedButtonShowsItsNormalPicture) {
+    m_frame->ToggleViewerLayout();
+    uitest::PumpPending();
+    const struct {
+        CImageToolBar* bar;
+        UINT id;
+    } buttons[] = {{&m_frame->GridBar(), 32961},
+                   {&m_frame->NavigationBar(), kFirstImage},
+                   {&m_frame->MeasuresBar(), kCmdToolDistance},
+                   {&m_frame->ZoomBar(), kZoomIn}};
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.id);
+        RECT r{};
+        b.bar->GetItemRect(b.bar->CommandToIndex(b.id), &r);
+        const std::vector<DWORD> enabled = uitest::GrabPixels(b.bar->m_hWnd, r);
+        b.bar->GetToolBarCtrl().EnableButton(static_cast<int>(b.id), FALSE);
+        b.bar->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        const std::vector<DWORD> greyed = uitest::GrabPixels(b.bar->m_hWnd, r);
+        EXPECT_FALSE(b.bar->GetToolBarCtrl().IsButtonEnabled(static_cast<int>(b.id)));
+        EXPECT_EQ(greyed, enabled);
+        b.bar->GetToolBarCtrl().EnableButton(static_cast<int>(b.id), TRUE);
+    }
+}
+
 enum Bar { kGridRow, kNavigationRow, kMeasuresRow, kZoomRow };
 
 struct CommandCase {

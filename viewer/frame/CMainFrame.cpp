@@ -448,12 +448,10 @@ void CMainFrame::SetUpBarImages() {
     const int offsets4[10] = {4, 4, 4, 4, 4, 4, 4, 4, 4, 4};
     const int offsets0[13] = {};
     m_wndGridBar.SetBackground(kBarBackground, 38, 28, 8);
-    // The greyed pictures stand where the rows had their normal ones: a button is greyed while its command
-    // cannot be used.
-    m_wndGridBar.SetImageLists(251, kGridDisabledPicture, 251, 251, 251);
+    m_wndGridBar.SetImageLists(251, 251, 251, 251, 251);
     m_wndGridBar.SetButtonOffsets(offsets4, 8);
     m_wndNavigationBar.SetBackground(kBarBackground, 38, 28, 10);
-    m_wndNavigationBar.SetImageLists(246, kNavigationDisabledPicture, 247, 248, 247);
+    m_wndNavigationBar.SetImageLists(246, 246, 247, 248, 247);
     m_wndNavigationBar.SetButtonOffsets(offsets4, 10);
     const BarPictureIds m = MeasuresBarPictures(gUiLanguage);
     m_wndMeasuresBar.SetBackground(kBarBackground, 55, 50, 13);
