@@ -143,8 +143,8 @@ TEST_F(MainFrame, TheViewMenusToolbarItemShowsAndHidesTheGridRowInTheListLayout)
     m_frame = new CMainFrame;
     m_frame->SetImageViewCommands(&m_grid);
     CCreateContext context;
-    ASSERT_TRUE(m_frame->LoadFrameFrom(AfxGetResourceHandle(), kFrameTestMenu, WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                       nullptr, &context));
+    ASSERT_TRUE(m_frame->LoadFrameFrom(AfxGetResourceHandle(), kFrameTestMenu,
+                                       WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, &context));
     m_frame->MoveWindow(&m_frameRect);
     m_frame->InitialUpdateFrame(nullptr, TRUE);
     uitest::PumpPending();

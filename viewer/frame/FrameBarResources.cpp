@@ -46,8 +46,10 @@ const ToolBar kToolBars[] = {
 
 // Every language's ids of the measures and zoom rows name the same pictures: pictograms, read in any
 // language. A greyed button shows the row's normal picture.
-const BarPictureIds kMeasures[3] = {{307, 307, 304, 305, 306}, {228, 228, 229, 226, 227}, {238, 238, 239, 236, 237}};
-const BarPictureIds kZoom[3] = {{317, 317, 311, 315, 316}, {232, 232, 234, 230, 231}, {242, 242, 243, 240, 241}};
+const BarPictureIds kMeasures[3] = {
+    {307, 307, 304, 305, 306}, {228, 228, 229, 226, 227}, {238, 238, 239, 236, 237}};
+const BarPictureIds kZoom[3] = {
+    {317, 317, 311, 315, 316}, {232, 232, 234, 230, 231}, {242, 242, 243, 240, 241}};
 
 const Picture kPictures[] = {
     {kBarBackground, PictureKind::Bitmap, kFrameBackgroundPng},

@@ -142,7 +142,8 @@ INT_PTR CPathDialog::DoModal() {
                                        8,
                                        items};
     m_bGetSuccess = 0;
-    ::DialogBoxIndirectParamA(AfxGetInstanceHandle(), &dialog, m_hOwner, DialogProc, reinterpret_cast<LPARAM>(this));
+    ::DialogBoxIndirectParamA(AfxGetInstanceHandle(), &dialog, m_hOwner, DialogProc,
+                              reinterpret_cast<LPARAM>(this));
     m_hWnd = nullptr;
     return m_bGetSuccess ? 1 : -1;
 }

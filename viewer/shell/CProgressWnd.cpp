@@ -87,8 +87,8 @@ BOOL CProgressWnd::Create(CWnd* pParent, LPCSTR pszTitle, BOOL bSmooth) {
     const HWND parent = pParent ? pParent->GetSafeHwnd() : MainWindow();
     // The title given is the caption until the percentage first changes; then the caption is m_strTitle with
     // the percentage.
-    if (!CWnd::CreateEx(WS_EX_DLGMODALFRAME, cls, pszTitle ? pszTitle : "", WS_POPUP | WS_CAPTION, 0, 0, kTextWidth,
-                        130, parent, nullptr))
+    if (!CWnd::CreateEx(WS_EX_DLGMODALFRAME, cls, pszTitle ? pszTitle : "", WS_POPUP | WS_CAPTION, 0, 0,
+                        kTextWidth, 130, parent, nullptr))
         return FALSE;
     const CRect provisional(0, 0, 10, 10);
     if (!m_Text.Create("", WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX, provisional, this, kTextId) ||
