@@ -18,9 +18,8 @@ namespace {
 
 const QColor kKey(253, 251, 253); // becomes the button face when loaded
 const QColor kInk(27, 60, 120);
-const QColor kGreyInk(150, 150, 150); // a command that cannot be used now
 
-enum class State { Normal, Disabled, Hot, Checked, Pressed };
+enum class State { Normal, Hot, Checked, Pressed };
 
 // A pictogram drawn in a 24 x 24 box; the pen and brush colours are set by the caller.
 using Glyph = std::function<void(QPainter&)>;
@@ -309,7 +308,7 @@ QImage DrawRow(const Row& row, State state) {
         const QPointF shift = state == State::Pressed ? QPointF(1, 1) : QPointF(0, 0);
         p.translate(cell.center() + shift - QPointF(side / 2, side / 2));
         p.scale(scale, scale);
-        QPen pen(state == State::Disabled ? kGreyInk : kInk);
+        QPen pen(kInk);
         pen.setWidthF(1.7);
         pen.setCapStyle(Qt::RoundCap);
         pen.setJoinStyle(Qt::RoundJoin);
@@ -348,7 +347,6 @@ int main(int argc, char** argv) {
         {"zoom", 55, 50, ZoomGlyphs()},
     };
     const std::pair<State, const char*> states[] = {{State::Normal, "normal"},
-                                                    {State::Disabled, "disabled"},
                                                     {State::Hot, "hot"},
                                                     {State::Checked, "checked"},
                                                     {State::Pressed, "pressed"}};

@@ -192,7 +192,7 @@ TEST_F(JpegExport, CancelStopsAfterTheCurrentFileLeavingWholeFiles) {
         // Its caption carries the percentage done.
         HWND progress = nullptr;
         for (int percent = 0; percent <= 100 && !progress; ++percent)
-            progress = FindWindowA(nullptr, ("Export En Cours... [" + std::to_string(percent) + "%]").c_str());
+            progress = FindWindowA(nullptr, ("Progress [" + std::to_string(percent) + "%]").c_str());
         ASSERT_NE(progress, nullptr);
         const HWND cancel = GetDlgItem(progress, CProgressWnd::kCancelId);
         RECT r{};

@@ -861,12 +861,13 @@ TEST_F(WholeViewer, InvertAndAPresetActOnTheSelectedViewport) {
         << grey << " becomes " << Grey(Grab(kSelected).At(probe.x, probe.y));
     EXPECT_TRUE(Viewport(kSelected)->GetInvers());
     Grab(kSelected, "whole_viewer_inverted");
-    // The button shows the selected image's state: down while it is inverted, up once it is not.
+    // Invert is a plain button: it does not stay down while the image shows inverted.
     CToolBarCtrl& zoomBar = Frame()->ZoomBar().GetToolBarCtrl();
-    EXPECT_TRUE(PumpUntil([&] { return zoomBar.IsButtonChecked(int(frame_ids::kInvert)) != FALSE; }, 3000));
+    PumpUntil([] { return false; }, 300); // the frame's idle update of its buttons
+    EXPECT_FALSE(zoomBar.IsButtonChecked(int(frame_ids::kInvert)));
     ClickButton(Frame()->ZoomBar(), frame_ids::kInvert);
     ASSERT_TRUE(PumpUntil([&] { return std::abs(Grey(Grab(kSelected).At(probe.x, probe.y)) - grey) <= 2; }));
-    EXPECT_TRUE(PumpUntil([&] { return !zoomBar.IsButtonChecked(int(frame_ids::kInvert)); }, 3000));
+    EXPECT_FALSE(zoomBar.IsButtonChecked(int(frame_ids::kInvert)));
 
     // A wide window of the user's presets, chosen in the list as a person does: the keys move the choice.
     CPreContrast& panel = Frame()->PresetPanel();
@@ -896,7 +897,7 @@ TEST_F(WholeViewer, InvertAndAPresetActOnTheSelectedViewport) {
 }
 
 // An inversion made while a viewport is pinned goes with the pin: unpinned by a double click, the viewport
-// shows its image as the others show theirs, the Invert button up; the next Invert inverts all alike.
+// shows its image as the others show theirs; the next Invert inverts all alike.
 TEST_F(WholeViewer, UnpinningForgetsTheInversionMadeWhilePinned) {
     ASSERT_TRUE(OpenSeries(3, 1, 1));
     ASSERT_TRUE(ChooseGrid(4));
@@ -911,13 +912,11 @@ TEST_F(WholeViewer, UnpinningForgetsTheInversionMadeWhilePinned) {
     const POINT probe = MidGreyProbe(Grab(kPinned), MappingOf(kPinned, 512, 512));
     ASSERT_GE(probe.x, 0);
     const int grey = Grey(Grab(kPinned).At(probe.x, probe.y));
-    CToolBarCtrl& zoomBar = Frame()->ZoomBar().GetToolBarCtrl();
 
     uitest::MouseDoubleClick(control, free);
     ASSERT_TRUE(PumpUntil([] { return Viewport(kPinned)->GetLockingStat() != FALSE; }));
     ClickButton(Frame()->ZoomBar(), frame_ids::kInvert);
     ASSERT_TRUE(PumpUntil([] { return Viewport(kPinned)->GetInvers() != FALSE; }));
-    ASSERT_TRUE(PumpUntil([&] { return zoomBar.IsButtonChecked(int(frame_ids::kInvert)) != FALSE; }, 3000));
     EXPECT_FALSE(Viewport(0)->GetInvers()) << "a pinned viewport's inversion is its own";
 
     uitest::MouseDoubleClick(control, free);
@@ -930,8 +929,6 @@ TEST_F(WholeViewer, UnpinningForgetsTheInversionMadeWhilePinned) {
     // The grab is a frame away from the last paint: the picture is waited for, then checked.
     PumpUntil([&] { return std::abs(Grey(Grab(kPinned).At(probe.x, probe.y)) - grey) <= 2; }, 3000);
     EXPECT_LE(std::abs(Grey(Grab(kPinned, "whole_viewer_unpinned_uninverted").At(probe.x, probe.y)) - grey), 2);
-    EXPECT_TRUE(PumpUntil([&] { return !zoomBar.IsButtonChecked(int(frame_ids::kInvert)); }, 3000))
-        << "the button shows the unpinned image's state";
 
     ClickButton(Frame()->ZoomBar(), frame_ids::kInvert);
     for (int v = 0; v < 4; ++v)

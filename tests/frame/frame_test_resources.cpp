@@ -1,5 +1,6 @@
 // The frame tests' resource module: the series tree's pictures, as the program's table holds them, and the
-// title and menu of a frame of the program's shape (a popup, then the exam list as a command on the bar).
+// title and menu of a frame of the program's shape (a popup, the exam list as a command on the bar, then the
+// View popup with its toolbar item).
 #include "platform/ui/menus.h"
 #include "platform/ui/resource_module.h"
 #include "tests/frame/FrameTestResources.h"
@@ -20,6 +21,8 @@ constexpr MenuItem kFrameMenuItems[] = {
     {0, MF_POPUP, 0, "&Fichier"},
     {1, MF_STRING, 57665, "&Quitter"},
     {0, MF_STRING, frame_ids::kExamList, "&Liste des examens"},
+    {0, MF_POPUP, 0, "&Affichage"},
+    {1, MF_STRING, frame_ids::kViewToolBar, "Barre d'&outils"},
 };
 constexpr Menu kMenus[] = {{kFrameTestMenu, kFrameMenuItems}};
 constexpr String kStrings[] = {{kFrameTestMenu, "Galdric"}}; // the frame's title, as its document string

@@ -134,6 +134,63 @@ TEST_F(MainFrame, EveryStartHidesTheListsAndEachExamListClickTogglesThem) {
     }
 }
 
+// View > Toolbar shows and hides the grid row in either layout, as the frame's own toolbar item does; the
+// measures and zoom items are the ones greyed in the list layout.
+TEST_F(MainFrame, TheViewMenusToolbarItemShowsAndHidesTheGridRowInTheListLayout) {
+    m_frame->DestroyWindow();
+    uitest::PumpPending();
+    ResetGlobals();
+    m_frame = new CMainFrame;
+    m_frame->SetImageViewCommands(&m_grid);
+    CCreateContext context;
+    ASSERT_TRUE(m_frame->LoadFrameFrom(AfxGetResourceHandle(), kFrameTestMenu,
+                                       WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, &context));
+    m_frame->MoveWindow(&m_frameRect);
+    m_frame->InitialUpdateFrame(nullptr, TRUE);
+    uitest::PumpPending();
+    auto* bar = static_cast<CFrameMenuBar*>(m_frame->GetControlBar(AFX_IDW_MENUBAR));
+    ASSERT_NE(bar, nullptr);
+    const CRect view = bar->GetItemRect(2);
+    ASSERT_FALSE(view.IsRectEmpty());
+    ASSERT_EQ(gViewerLayoutActive, 0);
+    for (const bool shown : {true, false}) {
+        const auto choice = uitest::ChooseFromNextMenu({"Barre d'&outils"});
+        uitest::MouseClick(bar->m_hWnd, view.CenterPoint());
+        EXPECT_TRUE(uitest::PumpUntil([&] { return choice->opened; }, 5000));
+        uitest::PumpPending();
+        EXPECT_TRUE(choice->chosen) << "the item is there to choose in the list layout";
+        EXPECT_EQ(Visible(m_frame->GridBar()), shown);
+        EXPECT_FALSE(Visible(m_frame->NavigationBar()));
+        if (shown)
+            uitest::GrabToPng(m_frame->m_hWnd, "frame_list_layout_grid_row");
+    }
+}
+
+// A greyed button of a row shows the row's own picture: the rows' disabled pictures are their normal ones.
+TEST_F(MainFrame, AGreyedButtonShowsItsNormalPicture) {
+    m_frame->ToggleViewerLayout();
+    uitest::PumpPending();
+    const struct {
+        CImageToolBar* bar;
+        UINT id;
+    } buttons[] = {{&m_frame->GridBar(), 32961},
+                   {&m_frame->NavigationBar(), kFirstImage},
+                   {&m_frame->MeasuresBar(), kCmdToolDistance},
+                   {&m_frame->ZoomBar(), kZoomIn}};
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.id);
+        RECT r{};
+        b.bar->GetItemRect(b.bar->CommandToIndex(b.id), &r);
+        const std::vector<DWORD> enabled = uitest::GrabPixels(b.bar->m_hWnd, r);
+        b.bar->GetToolBarCtrl().EnableButton(static_cast<int>(b.id), FALSE);
+        b.bar->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        const std::vector<DWORD> greyed = uitest::GrabPixels(b.bar->m_hWnd, r);
+        EXPECT_FALSE(b.bar->GetToolBarCtrl().IsButtonEnabled(static_cast<int>(b.id)));
+        EXPECT_EQ(greyed, enabled);
+        b.bar->GetToolBarCtrl().EnableButton(static_cast<int>(b.id), TRUE);
+    }
+}
+
 enum Bar { kGridRow, kNavigationRow, kMeasuresRow, kZoomRow };
 
 struct CommandCase {
@@ -149,13 +206,19 @@ const CommandCase kCommands[] = {
     {kGridRow, 32961, false, false, "EndManualCine(0) EndAutoCine(0) SetViewportCount(2) OnSize(4,0,0)"},
     {kGridRow, 32962, false, false, "EndManualCine(0) EndAutoCine(0) SetViewportCount(4) OnSize(4,0,0)"},
     {kGridRow, 32963, false, false, "EndManualCine(0) EndAutoCine(0) SetViewportCount(6) OnSize(4,0,0)"},
-    {kGridRow, 32964, false, false, "EndManualCine(0) EndAutoCine(0) SetViewportCount(9) OnSize(4,0,0)"},
+    // The nine-cell grid leaves the cine modes as they are.
+    {kGridRow, 32964, false, false, "SetViewportCount(9) OnSize(4,0,0)"},
     {kGridRow, 32965, false, false, "EndManualCine(0) EndAutoCine(0) SetViewportCount(12) OnSize(4,0,0)"},
     {kGridRow, 32966, false, false, "EndManualCine(0) EndAutoCine(0) SetViewportCount(16) OnSize(4,0,0)"},
     {kGridRow, 32967, false, false, "EndManualCine(0) EndAutoCine(0) SetViewportCount(20) OnSize(4,0,0)"},
-    // Every size waits for a playing image and for a running cine.
-    {kGridRow, 32967, true, false, ""},
+    // The sizes up to nine cells wait for a playing image; every size waits for a running cine.
+    {kGridRow, 32960, true, false, ""},
+    {kGridRow, 32963, true, false, ""},
+    {kGridRow, 32964, true, false, ""},
+    {kGridRow, 32965, true, false, "EndManualCine(0) EndAutoCine(0) SetViewportCount(12) OnSize(4,0,0)"},
+    {kGridRow, 32967, true, false, "EndManualCine(0) EndAutoCine(0) SetViewportCount(20) OnSize(4,0,0)"},
     {kGridRow, 32964, false, true, "EnableEffects(2)"},
+    {kGridRow, 32967, false, true, "EnableEffects(2)"},
     {kNavigationRow, kTextOverlay, false, false, "ToggleTextOverlay() RefreshAll()"},
     {kNavigationRow, kTextOverlay, true, false, ""},
     {kZoomRow, kZoomIn, false, false, "ZoomIn()"},
@@ -397,7 +460,7 @@ TEST_F(MainFrame, MenusGreyWhatIsNotOfferedAndLoseTheStatusAndEffectsBars) {
         EXPECT_EQ(grey(kCopy), layout == 0);
         EXPECT_EQ(grey(kConfigCine), layout == 0);
         EXPECT_EQ(grey(kMeasuresBar), layout == 0);
-        EXPECT_EQ(grey(kViewToolBar), layout == 0);
+        EXPECT_FALSE(grey(kViewToolBar));
         // In the viewer layout the rows are shown, and their items checked.
         EXPECT_EQ((menu.GetMenuState(kViewToolBar, MF_BYCOMMAND) & MF_CHECKED) != 0, layout == 1);
         menu.DestroyMenu();

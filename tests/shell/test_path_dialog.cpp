@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/mfc/CWinApp.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/input.h"
 #include "platform/ui/treeview.h"
@@ -199,6 +200,30 @@ TEST_F(FolderChooser, TypingDrivesOkAndAMissingFolderIsOfferedForCreation) {
         EXPECT_TRUE(fs::is_directory(m_dir / folder));
         EXPECT_EQ(std::string(dlg.GetPathName()), Win("\\" + folder));
     }
+}
+
+// The export gives no parent: the program's main window owns the chooser and takes no input while it is open.
+TEST_F(FolderChooser, WithoutAParentTheMainWindowOwnsTheChooserAndWaitsForIt) {
+    CWinApp app("Galdric");
+    CWnd main;
+    ASSERT_TRUE(main.CreateEx(0, AfxRegisterWndClass(0), "main", WS_POPUP | WS_VISIBLE, 100, 100, 500, 400,
+                              nullptr, nullptr));
+    app.m_pMainWnd = &main;
+    const std::string initial = Win("");
+    CPathDialog dlg("R\xE9pertoire d'export", nullptr, initial.c_str(), nullptr);
+    const INT_PTR result = uitest::RunModal([&] { return dlg.DoModal(); },
+        {
+            [&](HWND hDlg) {
+                EXPECT_EQ(GetWindow(hDlg, GW_OWNER), main.m_hWnd);
+                EXPECT_FALSE(IsWindowEnabled(main.m_hWnd));
+                uitest::ClickDlgItem(hDlg, IDCANCEL);
+            },
+        });
+    EXPECT_EQ(result, -1);
+    EXPECT_TRUE(IsWindowEnabled(main.m_hWnd));
+    app.m_pMainWnd = nullptr;
+    main.DestroyWindow();
+    uitest::PumpPending();
 }
 
 std::string ItemText(HWND tree, HTREEITEM item) {

@@ -72,14 +72,15 @@ TEST_F(ProgressWindow, TheCaptionChangesOnlyWithThePercentage) {
         int pos;
         const char* caption;
     };
-    const Step steps[] = {{1, "Export JPEG"}, {100, "Export JPEG [50%]"}, {101, "Export JPEG [50%]"},
-                          {0, "Export JPEG [0%]"}};
+    // The first change of the percentage replaces the title given by "Progress" and the percentage.
+    const Step steps[] = {{1, "Export JPEG"}, {100, "Progress [50%]"}, {101, "Progress [50%]"},
+                          {0, "Progress [0%]"}};
     for (const Step& s : steps) {
         progress.SetPos(s.pos);
         EXPECT_EQ(Caption(progress), s.caption) << s.pos;
     }
     EXPECT_EQ(progress.StepIt(), 0);
-    EXPECT_EQ(Caption(progress), "Export JPEG [5%]");
+    EXPECT_EQ(Caption(progress), "Progress [5%]");
     progress.SetText("IMG00012.jpg");
     uitest::GrabToPng(progress.GetSafeHwnd(), "progress_window");
     // Text above, then the bar and the button on one row, every part inside the client area.

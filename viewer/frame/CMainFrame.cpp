@@ -178,9 +178,9 @@ ON_COMMAND(kLoupe, OnLoupe)
 ON_COMMAND(kRulers, OnRulers)
 ON_COMMAND_RANGE(kMeasuresBar, kZoomBar, OnToggleBar)
 ON_UPDATE_COMMAND_UI_RANGE(kMeasuresBar, kZoomBar, OnUpdateToggleBar)
-// Every row has the toolbar id: the View menu's toolbar item is the grid row's.
+// Every row has the toolbar id: the View menu's toolbar item is the grid row's, offered in either layout.
 ON_COMMAND_RANGE(kViewToolBar, kViewToolBar, OnToggleBar)
-ON_UPDATE_COMMAND_UI_RANGE(kViewToolBar, kViewToolBar, OnUpdateToggleBar)
+ON_UPDATE_COMMAND_UI(kViewToolBar, OnUpdateViewToolBar)
 ON_COMMAND(kEffectsBar, OnEffectsBar)
 ON_COMMAND(kConfigMeasures, OnConfigMeasures)
 ON_UPDATE_COMMAND_UI(kConfigMeasures, OnUpdateLaterCommand)
@@ -190,7 +190,7 @@ ON_COMMAND(kConfigAnnotLevel, OnConfigAnnotLevel)
 ON_COMMAND(kConfigDisplay, OnConfigDisplay)
 ON_COMMAND(kPrintPage, OnPrintPage)
 ON_UPDATE_COMMAND_UI(kPrintPage, OnUpdatePrintPage)
-// The tool row commands whose work lies in the display control, always available; Invert shows its state.
+// The tool row commands whose work lies in the display control, always available.
 ON_UPDATE_COMMAND_UI(kTextOverlay, OnUpdateControlCommand)
 ON_UPDATE_COMMAND_UI_RANGE(kZoomOut, kUndoZoom, OnUpdateControlCommand)
 ON_UPDATE_COMMAND_UI(kZoomIn, OnUpdateControlCommand)
@@ -449,12 +449,10 @@ void CMainFrame::SetUpBarImages() {
     const int offsets4[10] = {4, 4, 4, 4, 4, 4, 4, 4, 4, 4};
     const int offsets0[13] = {};
     m_wndGridBar.SetBackground(kBarBackground, 38, 28, 8);
-    // The greyed pictures stand where the rows had their normal ones: a button is greyed while its command
-    // cannot be used.
-    m_wndGridBar.SetImageLists(251, kGridDisabledPicture, 251, 251, 251);
+    m_wndGridBar.SetImageLists(251, 251, 251, 251, 251);
     m_wndGridBar.SetButtonOffsets(offsets4, 8);
     m_wndNavigationBar.SetBackground(kBarBackground, 38, 28, 10);
-    m_wndNavigationBar.SetImageLists(246, kNavigationDisabledPicture, 247, 248, 247);
+    m_wndNavigationBar.SetImageLists(246, 246, 247, 248, 247);
     m_wndNavigationBar.SetButtonOffsets(offsets4, 10);
     const BarPictureIds m = MeasuresBarPictures(gUiLanguage);
     m_wndMeasuresBar.SetBackground(kBarBackground, 55, 50, 13);
@@ -916,12 +914,14 @@ void CMainFrame::SetViewportGrid(UINT nID) {
     if (nID < kGrid1 || nID > kGrid20 || m_bEffect)
         return;
     IImageViewCommands* view = ImageViewCommands();
-    // Every size waits for a playing image: reshaping the grid under the player is not safe.
-    if (IsPlaying())
+    // Each size has its own rules: the sizes up to nine cells wait for a playing image, every size but nine
+    // cells ends the cine modes, and four cells and from nine on show the wait cursor.
+    const int cells = kGridCells[nID - kGrid1];
+    if (cells <= 9 && IsPlaying())
         return;
-    const bool wait = nID >= kGrid1 + 2 && nID != kGrid1 + 3;
+    const bool wait = cells == 4 || cells >= 9;
     HCURSOR previous = wait ? ::SetCursor(::LoadCursor(nullptr, IDC_WAIT)) : nullptr;
-    if (view) {
+    if (view && cells != 9) {
         view->EndManualCine(kCineEndRestoreGrid);
         view->EndAutoCine(kCineEndRestoreGrid);
     }
@@ -929,7 +929,7 @@ void CMainFrame::SetViewportGrid(UINT nID) {
         gCineDialog->CloseIfOpen();
     if (gActiveCineCommand)
         CheckButton(m_wndNavigationBar, gActiveCineCommand, FALSE);
-    if (view && view->SetViewportCount(kGridCells[nID - kGrid1]))
+    if (view && view->SetViewportCount(cells))
         view->OnSize(kRelayoutGrid, 0, 0);
     if (wait)
         ::SetCursor(previous);
@@ -1179,6 +1179,11 @@ void CMainFrame::OnUpdateToggleBar(CCmdUI* pCmdUI) {
     pCmdUI->SetCheck(bar.m_hWnd && (bar.GetStyle() & WS_VISIBLE) ? 1 : 0);
 }
 
+void CMainFrame::OnUpdateViewToolBar(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_wndGridBar.m_hWnd != nullptr);
+    pCmdUI->SetCheck(m_wndGridBar.m_hWnd && (m_wndGridBar.GetStyle() & WS_VISIBLE) ? 1 : 0);
+}
+
 void CMainFrame::OnEffectsBar() {}
 
 void CMainFrame::OnConfigMeasures() {
@@ -1191,11 +1196,6 @@ void CMainFrame::OnUpdateLaterCommand(CCmdUI* pCmdUI) {
 
 void CMainFrame::OnUpdateControlCommand(CCmdUI* pCmdUI) {
     pCmdUI->Enable(TRUE);
-    // The Invert button shows whether the selected image is inverted, whichever way it came to be.
-    if (pCmdUI->m_nID == kInvert) {
-        IImageViewCommands* view = ImageViewCommands();
-        pCmdUI->SetCheck(view && view->IsFocusedImageInverted() ? 1 : 0);
-    }
 }
 
 void CMainFrame::OnConfigCine() {

@@ -166,6 +166,7 @@ protected:
     afx_msg void OnRulers();
     afx_msg void OnToggleBar(UINT nID);
     afx_msg void OnUpdateToggleBar(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateViewToolBar(CCmdUI* pCmdUI);
     afx_msg void OnEffectsBar();
     afx_msg void OnConfigMeasures();
     afx_msg void OnConfigCine();

@@ -7,10 +7,6 @@
 #define FRAME_PICTURE(symbol) extern const std::span<const unsigned char> symbol;
 FRAME_PICTURE(kFrameBackgroundPng)
 FRAME_PICTURE(kFrameGridNormalPng)
-FRAME_PICTURE(kFrameGridDisabledPng)
-FRAME_PICTURE(kFrameNavigationDisabledPng)
-FRAME_PICTURE(kFrameMeasuresDisabledPng)
-FRAME_PICTURE(kFrameZoomDisabledPng)
 FRAME_PICTURE(kFrameNavigationNormalPng)
 FRAME_PICTURE(kFrameNavigationHotPng)
 FRAME_PICTURE(kFrameNavigationCheckedPng)
@@ -49,22 +45,16 @@ const ToolBar kToolBars[] = {
 };
 
 // Every language's ids of the measures and zoom rows name the same pictures: pictograms, read in any
-// language. A greyed button shows the row's greyed picture.
-const BarPictureIds kMeasures[3] = {{307, kMeasuresDisabledPicture, 304, 305, 306},
-                                    {228, kMeasuresDisabledPicture, 229, 226, 227},
-                                    {238, kMeasuresDisabledPicture, 239, 236, 237}};
-const BarPictureIds kZoom[3] = {{317, kZoomDisabledPicture, 311, 315, 316},
-                                {232, kZoomDisabledPicture, 234, 230, 231},
-                                {242, kZoomDisabledPicture, 243, 240, 241}};
+// language. A greyed button shows the row's normal picture.
+const BarPictureIds kMeasures[3] = {
+    {307, 307, 304, 305, 306}, {228, 228, 229, 226, 227}, {238, 238, 239, 236, 237}};
+const BarPictureIds kZoom[3] = {
+    {317, 317, 311, 315, 316}, {232, 232, 234, 230, 231}, {242, 242, 243, 240, 241}};
 
 const Picture kPictures[] = {
     {kBarBackground, PictureKind::Bitmap, kFrameBackgroundPng},
     {kGridBarResource, PictureKind::Bitmap, kFrameGridNormalPng},
     {251, PictureKind::Bitmap, kFrameGridNormalPng},
-    {kGridDisabledPicture, PictureKind::Bitmap, kFrameGridDisabledPng},
-    {kNavigationDisabledPicture, PictureKind::Bitmap, kFrameNavigationDisabledPng},
-    {kMeasuresDisabledPicture, PictureKind::Bitmap, kFrameMeasuresDisabledPng},
-    {kZoomDisabledPicture, PictureKind::Bitmap, kFrameZoomDisabledPng},
     {kNavigationBarResource, PictureKind::Bitmap, kFrameNavigationNormalPng},
     {246, PictureKind::Bitmap, kFrameNavigationNormalPng},
     {247, PictureKind::Bitmap, kFrameNavigationHotPng},

@@ -73,11 +73,6 @@ constexpr UINT kNavigationBarResource = 205;
 constexpr UINT kMeasuresBarResource = 308;
 constexpr UINT kZoomBarResource = 322;
 constexpr UINT kBarBackground = 310;
-// The rows' greyed pictures, for the buttons whose command cannot be used.
-constexpr UINT kGridDisabledPicture = 2510;
-constexpr UINT kNavigationDisabledPicture = 2460;
-constexpr UINT kMeasuresDisabledPicture = 3070;
-constexpr UINT kZoomDisabledPicture = 3170;
 constexpr UINT kCineDialogResource = 209;
 
 } // namespace frame_ids

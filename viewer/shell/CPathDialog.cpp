@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "UiLanguage.h"
+#include "platform/mfc/CWinApp.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/input.h"
@@ -64,6 +65,15 @@ HTREEITEM TreeInsert(HWND tree, HTREEITEM parent, const std::string& text) {
     return reinterpret_cast<HTREEITEM>(::SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
 }
 
+// The window that owns the chooser, and is disabled while it runs: a popup cannot be owned by a child.
+HWND SafeOwner(CWnd* pParent) {
+    CWnd* start = pParent ? pParent : AfxGetMainWnd();
+    HWND owner = start ? start->GetSafeHwnd() : nullptr;
+    for (int depth = 0; owner && (::GetWindowLongA(owner, GWL_STYLE) & WS_CHILD) && depth < 256; ++depth)
+        owner = ::GetParent(owner);
+    return owner;
+}
+
 } // namespace
 
 BEGIN_MESSAGE_MAP(CPathDialogSub, CWnd)
@@ -100,7 +110,7 @@ void CPathDialogSub::OnChangeEditPath() {
 
 CPathDialog::CPathDialog(LPCSTR lpszCaption, LPCSTR lpszTitle, LPCSTR lpszInitialPath, CWnd* pParent)
     : m_lpszCaption(lpszCaption), m_lpszTitle(lpszTitle), m_lpszInitialPath(lpszInitialPath),
-      m_pOwner(pParent) {
+      m_hOwner(SafeOwner(pParent)) {
     m_PathDialogSub.m_pPathDialog = this;
 }
 
@@ -132,8 +142,8 @@ INT_PTR CPathDialog::DoModal() {
                                        8,
                                        items};
     m_bGetSuccess = 0;
-    const HWND owner = m_pOwner ? m_pOwner->GetSafeHwnd() : nullptr;
-    ::DialogBoxIndirectParamA(AfxGetInstanceHandle(), &dialog, owner, DialogProc, reinterpret_cast<LPARAM>(this));
+    ::DialogBoxIndirectParamA(AfxGetInstanceHandle(), &dialog, m_hOwner, DialogProc,
+                              reinterpret_cast<LPARAM>(this));
     m_hWnd = nullptr;
     return m_bGetSuccess ? 1 : -1;
 }

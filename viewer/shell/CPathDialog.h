@@ -32,7 +32,8 @@ public:
     static constexpr int kPathDeclined = -1;
 
     // The texts are borrowed and must outlive DoModal. A null caption keeps the chooser's own; a null
-    // initial path selects the current folder.
+    // initial path selects the current folder. The owner is the parent's top-level window, or the program's
+    // main window without a parent.
     CPathDialog(LPCSTR lpszCaption = nullptr, LPCSTR lpszTitle = nullptr, LPCSTR lpszInitialPath = nullptr,
                 CWnd* pParent = nullptr);
     virtual ~CPathDialog();
@@ -73,7 +74,7 @@ private:
     LPCSTR m_lpszCaption;
     LPCSTR m_lpszTitle;
     LPCSTR m_lpszInitialPath;
-    CWnd* m_pOwner;
+    HWND m_hOwner;
     BOOL m_bGetSuccess = 0;
     CPathDialogSub m_PathDialogSub;
 };

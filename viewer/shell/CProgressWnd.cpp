@@ -85,10 +85,10 @@ BOOL CProgressWnd::Create(CWnd* pParent, LPCSTR pszTitle, BOOL bSmooth) {
     m_font.CreateFontIndirect(&lf);
 
     const HWND parent = pParent ? pParent->GetSafeHwnd() : MainWindow();
-    if (pszTitle && *pszTitle)
-        m_strTitle = pszTitle; // the caption keeps the job's name when the percentage is added
-    if (!CWnd::CreateEx(WS_EX_DLGMODALFRAME, cls, m_strTitle, WS_POPUP | WS_CAPTION, 0, 0, kTextWidth, 130, parent,
-                        nullptr))
+    // The title given is the caption until the percentage first changes; then the caption is m_strTitle with
+    // the percentage.
+    if (!CWnd::CreateEx(WS_EX_DLGMODALFRAME, cls, pszTitle ? pszTitle : "", WS_POPUP | WS_CAPTION, 0, 0,
+                        kTextWidth, 130, parent, nullptr))
         return FALSE;
     const CRect provisional(0, 0, 10, 10);
     if (!m_Text.Create("", WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX, provisional, this, kTextId) ||

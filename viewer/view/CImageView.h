@@ -91,7 +91,6 @@ public:
     void RotateRight() override;
     void RotateLeft() override;
     void InvertImage() override;
-    BOOL IsFocusedImageInverted() override;
     void ZoomIn() override;
     void ZoomOut() override;
     void UndoZoom() override;

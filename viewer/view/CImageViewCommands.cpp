@@ -127,10 +127,6 @@ void CImageView::RotateLeft() {
 void CImageView::InvertImage() {
     OnFocusedWithSync(*this, false, [](CDicomView& c) { c.InverserImage(1); });
 }
-BOOL CImageView::IsFocusedImageInverted() {
-    CDicomView* control = GetViewport(m_nFocused);
-    return control && control->GetControlUnknown() && control->GetInvers() ? TRUE : FALSE;
-}
 void CImageView::ZoomIn() {
     OnFocusedWithSync(*this, false, [](CDicomView& c) { c.ZoomIn(); });
 }

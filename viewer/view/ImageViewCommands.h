@@ -43,8 +43,6 @@ public:
     virtual void RotateRight() = 0;
     virtual void RotateLeft() = 0;
     virtual void InvertImage() = 0;
-    // The image of the focused viewport is shown inverted (the Invert button shows it).
-    virtual BOOL IsFocusedImageInverted() { return FALSE; }
     virtual void ZoomIn() = 0;
     virtual void ZoomOut() = 0;
     virtual void UndoZoom() = 0;
