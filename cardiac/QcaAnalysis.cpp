@@ -787,6 +787,7 @@ QcaFigures CQcaAnalysis::ComputeResults() {
     m_result.length = -1;
     m_result.resolution = m_blurSigma > 0 ? static_cast<float>(k * kResolvableSigmas * m_blurSigma) : 0;
     m_result.noisy = m_tooNoisy;
+    m_result.minimumError = std::isfinite(m_minimumError) ? static_cast<float>(k * m_minimumError) : 0;
     m_figures = figures;
     if (n == 0)
         return figures;

@@ -528,19 +528,18 @@ TEST(QcaBackgroundLevelling, ABandCrossingTheVesselIsTakenOutAndNothingElse) {
 // sanitizers see; the figures are held in the optimised build, whose floating point they were counted in.
 TEST(QcaCathLab, EveryCaseReadsItsDrawnTruth) {
     for (const Case& c : Cases()) {
-        const Phantom phantom(c.scene);
         const int used = kSanitized ? 1 : c.seeds;
         std::string failures, miscalibrated;
-        const Tally tally =
-            RunCase(c, phantom, used, [&](int seed, const Truth& truth, const Read& read, const Verdict& v) {
-                if (!v.pass)
-                    failures += "\n  seed " + std::to_string(seed) + ": " + Describe(read, truth) + " [" +
-                                v.why + "]";
-                if (c.scene.catheter && !CalibrationRight(read, truth))
-                    miscalibrated += "\n  seed " + std::to_string(seed) + ": " +
-                                     std::to_string(read.calibration) + " mm per pixel, drawn " +
-                                     std::to_string(truth.millimetresPerPixel);
-            });
+        const auto each = [&](int seed, const Case&, const Phantom&, const Truth& truth, const Read& read,
+                              const Verdict& v) {
+            if (!v.pass)
+                failures +=
+                    "\n  seed " + std::to_string(seed) + ": " + Describe(read, truth) + " [" + v.why + "]";
+            if (c.scene.catheter && !CalibrationRight(read, truth))
+                miscalibrated += "\n  seed " + std::to_string(seed) + ": " + std::to_string(read.calibration) +
+                                 " mm per pixel, drawn " + std::to_string(truth.millimetresPerPixel);
+        };
+        const Tally tally = RunCase(c, used, each);
         if (kSanitized)
             continue;
         EXPECT_GE(tally.passed, c.mustPass) << c.name << " (" << NoiseName(c.noise) << "): " << tally.passed
