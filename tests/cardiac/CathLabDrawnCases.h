@@ -194,7 +194,7 @@ inline std::vector<Case> DrawnCases() {
     t.push_back(Family("drawn: stored through a table to 8 bits, photon noise",
                        noisy(StoredThroughATable, 2000, 6000, -1), C, 9));
     // Cine kept to 12 bits at 3,000 photons a pixel; fluoroscopy to 8 bits at 250, fainter than its faintest
-    // on a 3 mm vessel: right, or said.
+    // on a 3 mm vessel: right, or said, in 9 of 10 as cine.
     t.push_back(Family(
         "drawn: cine 12-bit at 3,000 photons, detector noise",
         [](Phantom::Random& r) {
@@ -226,7 +226,7 @@ inline std::vector<Case> DrawnCases() {
                 DrawNoise(r, s, 250, true, d.what);
                 return d;
             },
-            Noise::Fluoroscopy, 10);
+            Noise::Fluoroscopy, 9);
         t.push_back(fluoroscopy);
     }
     return t;

@@ -42,12 +42,16 @@ struct Bias {
     Tally::Spread noisy, free;
     // Over the stated error: the error against the truth, and against the same frame's read without the
     // photon noise (what the noise alone moved).
-    double ratioSquares = 0, noiseRatioSquares = 0;
+    double ratioSquares = 0, noiseRatioSquares = 0, statedSquares = 0;
     int ratios = 0, noiseRatios = 0;
     bool Counted() const { return free.n > 0; }
     double Shift() const { return noisy.Mean() - free.Mean(); }
     double Rms() const { return ratios > 0 ? std::sqrt(ratioSquares / ratios) : 0; }
     double NoiseRms() const { return noiseRatios > 0 ? std::sqrt(noiseRatioSquares / noiseRatios) : 0; }
+    // The minimum's spread over the realisations against the root mean square of the errors stated.
+    double SpreadRatio() const {
+        return ratios > 1 && statedSquares > 0 ? noisy.Sd() / std::sqrt(statedSquares / ratios) : 0;
+    }
 };
 
 // One case: its reads (unless brief), its counts; a row of the summary table.
@@ -82,6 +86,7 @@ std::string Report(const Case& c, int seedOverride, bool brief, const char* list
                 if (quiet.points > 0 && quiet.resolved)
                     bias.free.Add(quiet.minimum - t.minimum);
                 if (r.minimumError > 0) {
+                    bias.statedSquares += r.minimumError * r.minimumError;
                     const double ratio = (r.minimum - t.minimum) / r.minimumError;
                     bias.ratioSquares += ratio * ratio;
                     ++bias.ratios;
@@ -141,9 +146,10 @@ std::string Report(const Case& c, int seedOverride, bool brief, const char* list
         minimum.c_str(), reference.c_str(), reduction.c_str(), length.c_str());
     if (bias.Counted()) {
         char line[256];
-        std::snprintf(line, sizeof line, "| %s | %+.3f (%d) | %+.3f (%d) | %+.3f | %.2f (%d) | %.2f (%d) |\n",
-                      c.name.c_str(), bias.noisy.Mean(), bias.noisy.n, bias.free.Mean(), bias.free.n,
-                      bias.Shift(), bias.Rms(), bias.ratios, bias.NoiseRms(), bias.noiseRatios);
+        std::snprintf(
+            line, sizeof line, "| %s | %+.3f (%d) | %+.3f (%d) | %+.3f | %.2f (%d) | %.2f (%d) | %.2f |\n",
+            c.name.c_str(), bias.noisy.Mean(), bias.noisy.n, bias.free.Mean(), bias.free.n, bias.Shift(),
+            bias.Rms(), bias.ratios, bias.NoiseRms(), bias.noiseRatios, bias.SpreadRatio());
         biases.push_back(line);
         std::printf(
             "  minimum under noise %+.3f mm, without the photon noise %+.3f mm: shift %+.3f mm; "
@@ -206,8 +212,8 @@ int main(int argc, char** argv) {
         "(figures right: within tolerance whatever the verdict; verdict: said too noisy or too narrow; "
         "errors: read minus truth over the reads that gave figures)\n\n%s\n"
         "| case | minimum error under noise (reads) | without the photon noise (reads) | shift | "
-        "error / stated error, rms (reads) | the same against the read without the photon noise |\n"
-        "|---|---|---|---|---|---|\n",
+        "error / stated error, rms (reads) | the same against the read without the photon noise | "
+        "spread / stated error |\n|---|---|---|---|---|---|---|\n",
         table.c_str());
     for (const std::string& b : biases)
         std::printf("%s", b.c_str());
