@@ -15,7 +15,6 @@
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmData.h"
 #include "pixels/DcmDataPipeline.h"
-#include "platform/gdi/detail/bands.h"
 #include "platform/win32/cp1252_literal.h"
 
 namespace {
@@ -264,18 +263,11 @@ BorderProfile CQcaAnalysis::PlaceBorders(AnalysisNode& node, const FlaggedPointF
         if (t > 0)
             directions[count++] = {-ty / t, tx / t};
     }
-    // The profiles are read side by side (the tracking's steps follow one another, its reading of a node
-    // need not), then taken in order.
-    BorderProfile profiles[2];
-    bool read[2] = {false, false};
-    wingdi::ForEachBand(count, 1, [&](int first, int end) {
-        for (int i = first; i < end; ++i)
-            read[i] = ProfileBorders(mx, my, directions[i].x, directions[i].y, reach, profiles[i]);
-    });
+    // Two profiles are too little work to hand to other threads: waking one costs more than reading one.
     for (int i = 0; i < count; ++i) {
-        if (!read[i])
+        BorderProfile p;
+        if (!ProfileBorders(mx, my, directions[i].x, directions[i].y, reach, p))
             continue;
-        const BorderProfile& p = profiles[i];
         if (chosen.valid && p.plus - p.minus >= chosen.plus - chosen.minus)
             continue;
         // Across a tracking that leaves the vessel the profile runs along it, with no darkness against its
@@ -787,6 +779,7 @@ QcaFigures CQcaAnalysis::ComputeResults() {
     m_result.length = -1;
     m_result.resolution = m_blurSigma > 0 ? static_cast<float>(k * kResolvableSigmas * m_blurSigma) : 0;
     m_result.noisy = m_tooNoisy;
+    m_result.minimumError = std::isfinite(m_minimumError) ? static_cast<float>(k * m_minimumError) : 0;
     m_figures = figures;
     if (n == 0)
         return figures;

@@ -60,6 +60,8 @@ struct QcaResult {
     float resolution = 0;
     // The frame's noise hides the narrowing: its figures are not measurements.
     bool noisy = false;
+    // mm: the error (one standard deviation) the run finds its minimum measured with; 0: not measured.
+    float minimumError = 0;
 };
 
 // The profile across the vessel at one node while tracking: through (mx, my) along the unit direction

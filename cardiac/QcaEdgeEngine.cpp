@@ -220,6 +220,30 @@ void Suppress(const std::vector<float>& gx, const std::vector<float>& gy, std::v
     });
 }
 
+// The neighbourhood of 2r + 1 rows `width` apart from `values` against the template `t`: four partial sums,
+// each taken term by term in its order, which a processor with wider vector lanes takes in one of them.
+// The processor's fused multiply-add is not used: the sums are the same to the last bit on every one.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__) &&                            \
+    !defined(__SANITIZE_THREAD__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+double
+Correlation(const double* values, std::size_t width, const double* t) {
+    constexpr int size = QcaEdgeEngine::kTemplateSize;
+    double partial[4] = {0, 0, 0, 0};
+    for (int j = 0; j < size; ++j) {
+        const double* line = values + static_cast<std::size_t>(j) * width;
+        const double* tl = t + j * size;
+        int m = 0;
+        for (; m + 4 <= size; m += 4)
+            for (int lane = 0; lane < 4; ++lane)
+                partial[lane] += line[m + lane] * tl[m + lane];
+        for (; m < size; ++m)
+            partial[0] += line[m] * tl[m];
+    }
+    return (partial[0] + partial[1]) + (partial[2] + partial[3]);
+}
+
 bool Strong(float q, float c) {
     const float s = c / kStrongA < q / kStrongB ? q - kStrongB : c - kStrongA;
     return s > 0;
@@ -367,6 +391,8 @@ std::unique_ptr<BYTE[]> QcaEdgeEngine::DetectEdges(const int16_t* frame, int col
         }
     }
     const double* templates = Templates().data();
+    // The samples are whole numbers: in double precision they are the same values, read without converting.
+    const std::vector<double> wide(values.begin(), values.end());
     std::vector<float> match(count, 0.0f);
     // Each row's matches depend on nothing but the maps before: rows in bands on several threads.
     constexpr int kMatchRows = 8;
@@ -409,20 +435,11 @@ std::unique_ptr<BYTE[]> QcaEdgeEngine::DetectEdges(const int16_t* frame, int col
                 const int k = std::clamp(static_cast<int>(folded + kAngleOffset), 0, kTemplateCount - 1);
                 const double* t = templates + static_cast<std::size_t>(k) * cells;
                 const double sum = box(alongSum, x), squares = box(alongSquares, x);
-                // Four partial sums the compiler can keep in vector lanes; they differ from one running sum
-                // only in the last bits, far below the single precision the match is kept in.
-                double partial[4] = {0, 0, 0, 0};
-                for (int j = -r; j <= r; ++j) {
-                    const float* line = values.data() + static_cast<std::size_t>(y + j) * width + (x - r);
-                    const double* tl = t + (j + r) * kTemplateSize;
-                    int m = 0;
-                    for (; m + 4 <= kTemplateSize; m += 4)
-                        for (int lane = 0; lane < 4; ++lane)
-                            partial[lane] += double{line[m + lane]} * tl[m + lane];
-                    for (; m < kTemplateSize; ++m)
-                        partial[0] += double{line[m]} * tl[m];
-                }
-                const double product = (partial[0] + partial[1]) + (partial[2] + partial[3]);
+                // Four partial sums; they differ from one running sum only in the last bits, far below the
+                // single precision the match is kept in.
+                const double product =
+                    Correlation(wide.data() + static_cast<std::size_t>(y - r) * width + (x - r),
+                                static_cast<std::size_t>(width), t);
                 const double variance = squares - sum * sum / cells;
                 if (variance > 0)
                     match[i] = static_cast<float>(std::fabs(product) / std::sqrt(variance));

@@ -19,6 +19,10 @@ constexpr double kFloorLonger = 1.5;    // times the stations a tip's parabola k
 constexpr double kFloorTwice = 2;       // times the stations of a tip's fit a floor keeps its widths
 constexpr double kStandsOut = 3;        // scatters of its floor a tip lies below it
 constexpr double kMeanErrors = 2;       // errors of a shallow tip's mean its widths' noise may put it off
+constexpr double kFloorReach = 2;       // noises about a floor's level its widths may stray and stay on it
+constexpr int kFloorPasses = 4;         // of a floor's level and stations, at most
+constexpr int kFloorScatterWidths = 5;  // a floor's widths its own scatter is read from, at least
+constexpr double kFloorLeastScatter = 0.02; // pixels: a noise-free floor's widths still differ
 constexpr double kLowestSameWidth = 0.01; // pixels
 constexpr double kFlatterEvidence = 0.5;  // of the parabola's residual a flatter tip's must leave at most
 constexpr double kCornerEvidence = 0.5;   // of the parabola's residual a sharp tip's must leave at most
@@ -80,9 +84,8 @@ double HealthyDarkness(const QcaProfileSetting& setting, const std::vector<QcaSt
         if (!QcaLogarithmOf(st.samples, values))
             continue;
         const QcaProfileSamples p{values.data(), static_cast<int>(values.size()), kQcaSampleStep};
-        const QcaProfileFit fit =
-            FitTubeProfile(p, choice.model.kind, st.sigma, setting.expected,
-                           std::max(2.0, 0.4 * setting.expected), setting.widthLimit, &st.fit);
+        const QcaProfileFit fit = FitTubeProfile(p, choice.model.kind, st.sigma, setting.expected,
+                                                 QcaCentreRange(setting), setting.widthLimit, &st.fit);
         if (fit.valid)
             darkness.push_back(fit.darkness);
     }
@@ -144,7 +147,8 @@ struct LowestWidths {
     }
 };
 
-// The run of stations about `from` whose widths stay at or below `ceiling`.
+// The run of stations about `from` whose widths stay at or below `ceiling`; one width above it is passed
+// over where the next is back below (the noise lifts one now and then), and left out by the callers.
 void RunBelow(const LowestWidths& widths, int from, double ceiling, int& lo, int& hi) {
     const int count = static_cast<int>(widths.stations.size());
     auto within = [&](int j) {
@@ -152,28 +156,54 @@ void RunBelow(const LowestWidths& widths, int from, double ceiling, int& lo, int
                widths.Level(j) <= ceiling;
     };
     lo = hi = from;
-    while (within(lo - 1))
-        --lo;
-    while (within(hi + 1))
-        ++hi;
+    while (within(lo - 1) || within(lo - 2))
+        lo -= within(lo - 1) ? 1 : 2;
+    while (within(hi + 1) || within(hi + 2))
+        hi += within(hi + 1) ? 1 : 2;
 }
 
 // A floor is measured over its whole length: around its narrowest profile alone its mean would take the
-// noise that made that profile the narrowest.
+// noise that made that profile the narrowest. Its stations are those whose widths stay within their scatter's
+// reach of its level either way: a ceiling drawn near the narrowest widths would leave out the floor's wider
+// half and read it low, one drawn far above them would take in its flanks and read it high. A station below
+// the reach is noise that dug into the floor, left out as the widest are. The level is the mean of the
+// stations kept and the reach twice their own scatter (at most the noise expected), taken again until they
+// settle. `shared`: stations that count as one independent width.
 void MeasureWholeFloor(const LowestWidths& widths, int narrowest, std::size_t fitted, double noise,
-                       QcaLowestFit& local) {
-    int lo, hi;
-    RunBelow(widths, narrowest, local.width + 2 * noise, lo, hi);
-    double sum = 0;
-    int k = 0;
-    for (int j = lo; j <= hi; ++j)
-        if (QcaSeen(widths.stations[static_cast<std::size_t>(j)])) {
-            sum += widths.At(j);
-            ++k;
+                       double shared, QcaLowestFit& local) {
+    double level = local.width, scatter = noise;
+    int lo = narrowest, hi = narrowest, kept = 0;
+    std::vector<double> values;
+    for (int pass = 0; pass < kFloorPasses; ++pass) {
+        int from, to;
+        RunBelow(widths, narrowest, level + kFloorReach * scatter, from, to);
+        values.clear();
+        for (int j = from; j <= to; ++j)
+            if (QcaSeen(widths.stations[static_cast<std::size_t>(j)]) &&
+                widths.Level(j) <= level + kFloorReach * scatter &&
+                widths.At(j) >= level - kFloorReach * scatter)
+                values.push_back(widths.At(j));
+        if (values.empty())
+            break;
+        const int k = static_cast<int>(values.size());
+        const bool settled = from == lo && to == hi && k == kept;
+        level = MeanOf(values);
+        lo = from;
+        hi = to;
+        kept = k;
+        if (settled)
+            break;
+        if (k >= kFloorScatterWidths) {
+            std::vector<double> deviations;
+            const double middle = QcaMedian(values);
+            for (double v : values)
+                deviations.push_back(std::fabs(v - middle));
+            scatter = std::min(noise, std::max(kFloorLeastScatter, 1.4826 * QcaMedian(deviations)));
         }
-    if (k > static_cast<int>(fitted)) {
-        local.width = sum / k;
-        local.error = noise / std::sqrt(static_cast<double>(k));
+    }
+    if (kept > static_cast<int>(fitted)) {
+        local.width = level;
+        local.error = scatter * std::sqrt(std::max(1.0, shared) / static_cast<double>(kept));
     }
 }
 
@@ -181,7 +211,7 @@ void MeasureWholeFloor(const LowestWidths& widths, int narrowest, std::size_t fi
 // than its parabola would keep them, and the tip does not stand out of the scatter of the floor beyond its
 // own reach. Such a tip becomes the floor's mean. The healthy vessel's noise can miss the floor's, whose
 // widths wander together over several profiles.
-void TakeTipBackToFloor(const LowestWidths& widths, int stretch, double blurStations, double noise,
+bool TakeTipBackToFloor(const LowestWidths& widths, int stretch, double blurStations, double noise,
                         double shared, double reference, QcaLowestFit& local) {
     const int count = static_cast<int>(widths.stations.size());
     const double depth = std::max(kFloorDepth * reference, 3 * noise);
@@ -190,7 +220,7 @@ void TakeTipBackToFloor(const LowestWidths& widths, int stretch, double blurStat
     RunBelow(widths, from, local.width + depth, lo, hi);
     std::vector<double> floor, beyond;
     for (int j = lo; j <= hi; ++j)
-        if (QcaSeen(widths.stations[static_cast<std::size_t>(j)])) {
+        if (QcaSeen(widths.stations[static_cast<std::size_t>(j)]) && widths.Level(j) <= local.width + depth) {
             floor.push_back(widths.At(j));
             if (std::abs(j - from) > stretch)
                 beyond.push_back(widths.At(j));
@@ -202,19 +232,22 @@ void TakeTipBackToFloor(const LowestWidths& widths, int stretch, double blurStat
             : 1 + 2 * std::sqrt(std::max(0.0, depth / local.curvature - blurStations * blurStations));
     constexpr std::size_t kFewest = 4; // widths beyond the tip for the floor's scatter
     if (!(static_cast<double>(floor.size()) > kFloorLonger * kept && beyond.size() >= kFewest))
-        return;
+        return false;
     const double level = MeanOf(beyond);
     double squares = 0;
     for (double v : beyond)
         squares += (v - level) * (v - level);
     const double scatter = std::sqrt(squares / static_cast<double>(beyond.size() - 1));
-    if (level - local.width < kStandsOut * scatter) {
+    if (!(level - local.width < kStandsOut * scatter))
+        return false;
+    {
         local.flat = true;
         local.width = MeanOf(floor);
         // No surer than the tip it replaces.
         local.error = std::max(local.error, std::max(noise, scatter * std::sqrt(shared)) /
                                                 std::sqrt(static_cast<double>(floor.size())));
     }
+    return true;
 }
 
 // Widths that differ by less than their scatter are one width: the first of them within `stretch` before
@@ -432,7 +465,7 @@ void QcaKnownDarknessWidths(const QcaProfileSetting& setting, const std::vector<
             known.steps = st.fit.steps;
             std::copy(st.fit.stepAt, st.fit.stepAt + kQcaMostSteps, known.stepAt);
             const QcaProfileFit fit =
-                FitTubeProfile(p, kind, st.sigma, setting.expected, std::max(2.0, 0.4 * setting.expected),
+                FitTubeProfile(p, kind, st.sigma, setting.expected, QcaCentreRange(setting),
                                setting.widthLimit, &st.fit, known);
             if (fit.valid)
                 widths[static_cast<std::size_t>(j)] = fit.width;
@@ -484,9 +517,15 @@ QcaLowest QcaMeasureLowestWidth(const QcaProfileSetting& setting, std::vector<Qc
         WidenShallowTip(widths, narrowest, stretch, blurStations, known.noise, widthNoise.shared, reference,
                         js, local);
     if (local.valid && local.flat)
-        MeasureWholeFloor(widths, narrowest, js.size(), known.noise, local);
-    if (local.valid && !local.flat && local.curvature > 0)
-        TakeTipBackToFloor(widths, stretch, blurStations, known.noise, widthNoise.shared, reference, local);
+        MeasureWholeFloor(widths, narrowest, js.size(), known.noise, widthNoise.shared, local);
+    if (const int tip = static_cast<int>(std::lround(local.at));
+        local.valid && !local.flat && local.curvature > 0 &&
+        TakeTipBackToFloor(widths, stretch, blurStations, known.noise, widthNoise.shared, reference, local)) {
+        // The floor it was dug into, over its whole length, no surer than the tip.
+        const double tipError = local.error;
+        MeasureWholeFloor(widths, std::clamp(tip, 0, count - 1), 0, known.noise, widthNoise.shared, local);
+        local.error = std::max(local.error, tipError);
+    }
     QcaLowest result;
     if (local.valid) {
         const int at = std::clamp(static_cast<int>(std::lround(local.at)), 0, count - 1);

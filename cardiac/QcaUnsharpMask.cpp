@@ -68,7 +68,7 @@ double MaskedResidual(const QcaProfileSetting& setting, const std::vector<Health
             QcaProfileKnown known;
             known.haloSigma = std::sqrt(s * s + r * r);
             const QcaProfileFit fit =
-                FitTubeProfile(p.Samples(), kind, s, setting.expected, std::max(2.0, 0.4 * setting.expected),
+                FitTubeProfile(p.Samples(), kind, s, setting.expected, QcaCentreRange(setting),
                                setting.widthLimit, &p.station->fit, known);
             if (fit.valid) {
                 residuals[static_cast<std::size_t>(h)] = fit.residual;

@@ -84,9 +84,8 @@ QcaProfileFit WithBackgroundSteps(const QcaProfileSetting& setting, const QcaPro
         known.steps = fit.steps + 1;
         std::copy(fit.stepAt, fit.stepAt + fit.steps, known.stepAt);
         known.stepAt[fit.steps] = step.at;
-        const QcaProfileFit refit =
-            FitTubeProfile(p, kind, sigma, setting.expected, std::max(2.0, 0.4 * setting.expected),
-                           setting.widthLimit, &fit, known);
+        const QcaProfileFit refit = FitTubeProfile(p, kind, sigma, setting.expected, QcaCentreRange(setting),
+                                                   setting.widthLimit, &fit, known);
         if (!(refit.valid && refit.residual < fit.residual))
             break;
         fit = refit;
@@ -225,7 +224,7 @@ void QcaFitStation(const QcaProfileSetting& setting, QcaStation& st, QcaWidthMod
     else if (!QcaLogarithmOf(st.samples, fitted))
         return;
     const QcaProfileSamples p{fitted.data(), static_cast<int>(fitted.size()), kQcaSampleStep};
-    st.fit = FitTubeProfile(p, model.kind, st.sigma, setting.expected, std::max(2.0, 0.4 * setting.expected),
+    st.fit = FitTubeProfile(p, model.kind, st.sigma, setting.expected, QcaCentreRange(setting),
                             setting.widthLimit, start);
     if (steps)
         st.fit = WithBackgroundSteps(setting, p, model.kind, st.sigma, st.fit);
@@ -246,8 +245,11 @@ void QcaFitAlong(const QcaProfileSetting& setting, std::vector<QcaStation>& stat
             for (int k = run * kRunLength; k < std::min(fits, (run + 1) * kRunLength); ++k) {
                 QcaStation& st = stations[static_cast<std::size_t>(k * stride)];
                 QcaFitStation(setting, st, model, sigma, before, steps);
+                // A fit held at the centre's bound was led off the vessel, by darkness beside it (a side
+                // branch's ostium): going on from it would carry it along the run.
                 if (before && !(st.fit.valid && st.fit.contrast >= kQcaMinimumContrast &&
-                                std::fabs(st.fit.width - before->width) <= kSteadyWidth * before->width)) {
+                                std::fabs(st.fit.width - before->width) <= kSteadyWidth * before->width &&
+                                std::fabs(st.fit.centre) < kAtBound * QcaCentreRange(setting))) {
                     const QcaProfileFit warm = st.fit;
                     QcaFitStation(setting, st, model, sigma, nullptr, steps);
                     if (warm.valid && (!st.fit.valid || warm.residual < st.fit.residual))

@@ -8,6 +8,7 @@
 //
 // Positions are in pixels with mirrored rows; widths and distances across the vessel in column pixels (rows
 // scaled by the frame's rowScale). Profiles, called stations, lie kQcaStationStep apart along the vessel.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -61,6 +62,11 @@ struct QcaProfileSetting {
 };
 
 // ---- Placing and fitting the profiles (QcaWidthFits.cpp) ----
+
+// How far from a profile's middle a fit may place the tube's centre (pixels).
+inline double QcaCentreRange(const QcaProfileSetting& setting) {
+    return std::max(2.0, 0.4 * setting.expected);
+}
 
 // A profile's values on the logarithm's scale; false when one is not positive (no intensity).
 bool QcaLogarithmOf(const std::vector<double>& samples, std::vector<double>& into);

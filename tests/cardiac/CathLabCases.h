@@ -3,7 +3,10 @@
 // analysed, and the judgement of one read against the drawn truth. Shared by the accuracy test
 // (test_qca_cathlab.cpp) and the tuning report (qca_cathlab_report.cpp), so both count passes alike.
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,9 +26,24 @@ enum class Noise { Free, White, Detector, Cine, Fluoroscopy };
 // bound on the reduction that holds); always not resolved; a healthy vessel (no stenosis, length irrelevant).
 enum class Expect { Measured, RightOrUnresolved, Unresolved, Healthy };
 
+// One realisation of a drawn family: its scene, noise included, and what was drawn, in words.
+struct Drawn {
+    Scene scene;
+    std::string what;
+};
+// Draws a realisation's scene from a random stream of its own, apart from the noise's and the clicks'.
+using SceneDraw = std::function<Drawn(Phantom::Random&)>;
+
 struct Case {
     std::string name;
-    Scene scene;
+    Scene scene; // a drawn family's: unused
+    // A drawn family (CathLabDrawnCases.h): each seed's scene is drawn anew; the truth is its own drawing's.
+    SceneDraw draw;
+    // No read's figures grossly wrong with nothing said (a minimum off by more than 0.3 mm, a reduction by
+    // more than 10 points), and no lumen wider than the limit said too narrow, in any realisation.
+    bool neverGrossUnsaid = false;
+    // Nothing may be said of a read whose figures are right (where only the 8-bit steps are noise).
+    bool silentOnRight = false;
     Noise noise = Noise::Free;
     Expect expect = Expect::Measured;
     int seeds = 3;
@@ -663,6 +681,7 @@ struct Read {
     double minimum = 0, reference = 0, reduction = 0, length = 0, atLeast = 0, resolution = 0;
     bool resolved = false;
     bool noisy = false;      // the analysis says the frame is too noisy to measure
+    double minimumError = 0; // mm: the error the analysis states its minimum with (0: none)
     double calibration = -1; // mm per pixel from the catheter, -1 without
 };
 
@@ -686,6 +705,7 @@ inline Read Analyse(const Scene& scene, const Frame& f, std::vector<CPoint>* out
         r.resolved = QcaMinimumResolved(q);
         r.atLeast = QcaReductionAtLeast(q);
         r.noisy = q.noisy;
+        r.minimumError = q.minimumError;
     }
     if (!f.catheterClicks.empty()) {
         CQcaAnalysis run;
@@ -759,11 +779,29 @@ inline bool JudgedAsFluoroscopy(const Case& c) {
            (c.noise == Noise::Cine && CountedCnr(c.scene) < kFaintestFluoroscopy);
 }
 
+// Figures printed with nothing said that a reader would be misled by: a minimum off by more than 0.3 mm
+// or a reduction by more than 10 points.
+constexpr double kGrossMinimum = 0.3;  // mm
+constexpr double kGrossReduction = 10; // points
+inline bool GrossUnsaid(const Case& c, const Truth& t, const Read& r) {
+    if (r.points <= 0 || VerdictSpoke(r))
+        return false;
+    return std::fabs(r.minimum - t.minimum) > kGrossMinimum ||
+           std::fabs(r.reduction - t.reduction) > kGrossReduction ||
+           (c.expect != Expect::Healthy && std::fabs(r.reference - t.reference) > kGrossMinimum);
+}
+// "Too narrow" said of a lumen the limit the analysis gives would have measured.
+inline bool FalselyNarrow(const Truth& t, const Read& r) {
+    return r.points > 0 && !r.resolved && !r.noisy && t.minimum > r.resolution;
+}
+
 // The judgement of one read against the drawn truth.
 inline Verdict Judge(const Case& c, const Truth& t, const Read& r) {
     const bool fluoroscopy = JudgedAsFluoroscopy(c);
     if (r.points <= 0)
         return {fluoroscopy, fluoroscopy ? "" : "the analysis failed"};
+    if (c.silentOnRight && VerdictSpoke(r) && FiguresRight(c, t, r))
+        return {false, "said on right figures"};
     // The analysis declines to measure: accepted on fluoroscopy frames only, and never on a healthy vessel
     // whose figures are right.
     if (SaysTooNoisy(r)) {
@@ -826,31 +864,72 @@ struct Tally {
         }
     };
     int used = 0, passed = 0, figuresRight = 0, verdicts = 0, noisy = 0, calibrated = 0;
+    int grossUnsaid = 0, falselyNarrow = 0;
     Spread minimum, reference, reduction, length;
+    // The largest errors (by size, with their signs) of the reads that gave figures.
+    double worstMinimum = 0, worstReference = 0, worstReduction = 0, worstLength = 0;
 };
 
-// Runs a case over seeds 1 to `used`, `each` seeing every read.
-template <typename Each> Tally RunCase(const Case& c, const Phantom& phantom, int used, Each&& each) {
+// The seed a drawn family's realisation is drawn from: its own, apart from the noise's and the clicks'.
+inline uint32_t DrawSeed(const std::string& name, uint32_t seed) {
+    uint32_t h = 2166136261u;
+    for (const unsigned char ch : name)
+        h = (h ^ ch) * 16777619u;
+    return h ^ (seed * 0x9E3779B9u + 0x2545F491u);
+}
+
+// The case as realisation `seed` meets it: a drawn family's scene drawn for that seed (`what` takes the
+// drawing in words), a fixed case as it is.
+inline Case Realised(const Case& c, uint32_t seed, std::string* what = nullptr) {
+    if (!c.draw)
+        return c;
+    Phantom::Random r(DrawSeed(c.name, seed));
+    Drawn d = c.draw(r);
+    Case k = c;
+    k.scene = std::move(d.scene);
+    if (what)
+        *what = std::move(d.what);
+    return k;
+}
+
+inline void KeepWorst(double& worst, double error) {
+    if (std::fabs(error) > std::fabs(worst))
+        worst = error;
+}
+
+// Runs a case over seeds 1 to `used`, `each` seeing every read (and the case as the seed realised it).
+template <typename Each> Tally RunCase(const Case& c, int used, Each&& each) {
     Tally tally;
     tally.used = used;
-    const Truth truth = TruthOf(c, phantom);
+    std::unique_ptr<Phantom> fixed = c.draw ? nullptr : std::make_unique<Phantom>(c.scene);
     for (int seed = 1; seed <= used; ++seed) {
+        const Case k = Realised(c, static_cast<uint32_t>(seed));
+        std::unique_ptr<Phantom> drawn = c.draw ? std::make_unique<Phantom>(k.scene) : nullptr;
+        const Phantom& phantom = c.draw ? *drawn : *fixed;
+        const Truth truth = TruthOf(k, phantom);
         const Frame f = phantom.Draw(static_cast<uint32_t>(seed));
-        const Read r = Analyse(c.scene, f);
-        const Verdict v = Judge(c, truth, r);
+        const Read r = Analyse(k.scene, f);
+        const Verdict v = Judge(k, truth, r);
         tally.passed += v.pass;
         tally.figuresRight += FiguresRight(c, truth, r);
         tally.verdicts += VerdictSpoke(r);
         tally.noisy += r.points > 0 && r.noisy;
         tally.calibrated += CalibrationRight(r, truth);
+        tally.grossUnsaid += GrossUnsaid(k, truth, r);
+        tally.falselyNarrow += FalselyNarrow(truth, r);
         if (r.points > 0) {
             tally.minimum.Add(r.minimum - truth.minimum);
             tally.reference.Add(r.reference - truth.reference);
             tally.reduction.Add(r.reduction - truth.reduction);
-            if (truth.length > 0 && r.length >= 0)
+            KeepWorst(tally.worstMinimum, r.minimum - truth.minimum);
+            KeepWorst(tally.worstReference, r.reference - truth.reference);
+            KeepWorst(tally.worstReduction, r.reduction - truth.reduction);
+            if (truth.length > 0 && r.length >= 0) {
                 tally.length.Add(r.length - truth.length);
+                KeepWorst(tally.worstLength, r.length - truth.length);
+            }
         }
-        each(seed, truth, r, v);
+        each(seed, k, phantom, truth, r, v);
     }
     return tally;
 }
@@ -869,7 +948,8 @@ inline bool VerdictsHold(const Case& c, const Tally& t) {
 // that are right.
 inline bool CaseHolds(const Case& c, const Tally& t) {
     return t.passed >= Required(c.mustPass, c.seeds, t.used) &&
-           (!c.scene.catheter || t.calibrated >= CalibrationRequired(t.used)) && VerdictsHold(c, t);
+           (!c.scene.catheter || t.calibrated >= CalibrationRequired(t.used)) && VerdictsHold(c, t) &&
+           (!c.neverGrossUnsaid || (t.grossUnsaid == 0 && t.falselyNarrow == 0));
 }
 
 } // namespace cathlab

@@ -238,8 +238,9 @@ public:
         y = m_sin * u + m_cos * v;
     }
 
-    // The frame a seed gives: photon noise, detector blur, quantisation, clicks placed by hand.
-    Frame Draw(uint32_t seed) const {
+    // The frame a seed gives: photon noise, detector blur, quantisation, clicks placed by hand. Not
+    // `counted`: the same frame and clicks without the photon noise, the quantisation its only noise.
+    Frame Draw(uint32_t seed, bool counted = true) const {
         Frame f;
         f.columns = m_columns;
         f.rows = m_rows;
@@ -247,7 +248,7 @@ public:
         for (std::size_t i = 0; i < m_scatter.size(); ++i)
             value[i] += m_scatter[i];
         Random noise(seed);
-        if (m_scene.photons > 0)
+        if (counted && m_scene.photons > 0)
             for (double& v : value)
                 v = noise.Poisson(m_scene.photons * v) / m_scene.photons;
         if (m_scene.detectorBlur > 0)

@@ -16,6 +16,7 @@
 #include "cardiac/QcaCourse.h"
 #include "dicomlib/CLangFile.h"
 #include "tests/cardiac/CathLabCases.h"
+#include "tests/cardiac/CathLabDrawnCases.h"
 #include "tests/cardiac/CathLabPhantom.h"
 #include "tests/cardiac/InterfaceLanguage.h"
 
@@ -528,19 +529,18 @@ TEST(QcaBackgroundLevelling, ABandCrossingTheVesselIsTakenOutAndNothingElse) {
 // sanitizers see; the figures are held in the optimised build, whose floating point they were counted in.
 TEST(QcaCathLab, EveryCaseReadsItsDrawnTruth) {
     for (const Case& c : Cases()) {
-        const Phantom phantom(c.scene);
         const int used = kSanitized ? 1 : c.seeds;
         std::string failures, miscalibrated;
-        const Tally tally =
-            RunCase(c, phantom, used, [&](int seed, const Truth& truth, const Read& read, const Verdict& v) {
-                if (!v.pass)
-                    failures += "\n  seed " + std::to_string(seed) + ": " + Describe(read, truth) + " [" +
-                                v.why + "]";
-                if (c.scene.catheter && !CalibrationRight(read, truth))
-                    miscalibrated += "\n  seed " + std::to_string(seed) + ": " +
-                                     std::to_string(read.calibration) + " mm per pixel, drawn " +
-                                     std::to_string(truth.millimetresPerPixel);
-            });
+        const auto each = [&](int seed, const Case&, const Phantom&, const Truth& truth, const Read& read,
+                              const Verdict& v) {
+            if (!v.pass)
+                failures +=
+                    "\n  seed " + std::to_string(seed) + ": " + Describe(read, truth) + " [" + v.why + "]";
+            if (c.scene.catheter && !CalibrationRight(read, truth))
+                miscalibrated += "\n  seed " + std::to_string(seed) + ": " + std::to_string(read.calibration) +
+                                 " mm per pixel, drawn " + std::to_string(truth.millimetresPerPixel);
+        };
+        const Tally tally = RunCase(c, used, each);
         if (kSanitized)
             continue;
         EXPECT_GE(tally.passed, c.mustPass) << c.name << " (" << NoiseName(c.noise) << "): " << tally.passed
@@ -553,6 +553,46 @@ TEST(QcaCathLab, EveryCaseReadsItsDrawnTruth) {
                 << " seeds" << miscalibrated;
         }
     }
+}
+
+// The drawn families against their truth, each realisation drawn anew (CathLabDrawnCases.h): enough reads
+// right, no verdict withholding figures that are right, and none printed grossly wrong, nor said too narrow
+// above the limit, with nothing said. Under the sanitizers each family runs one realisation.
+TEST(QcaCathLabDrawn, EveryFamilyReadsItsDrawnTruth) {
+    for (const Case& c : DrawnCases()) {
+        const int used = kSanitized ? 1 : c.seeds;
+        std::string failures;
+        const auto each = [&](int seed, const Case&, const Phantom&, const Truth& truth, const Read& read,
+                              const Verdict& v) {
+            std::string what;
+            Realised(c, static_cast<uint32_t>(seed), &what);
+            if (!v.pass || GrossUnsaid(c, truth, read) || FalselyNarrow(truth, read))
+                failures += "\n  seed " + std::to_string(seed) + " (" + what + "): " + Describe(read, truth) +
+                            " [" + v.why + "]";
+        };
+        const Tally tally = RunCase(c, used, each);
+        if (kSanitized)
+            continue;
+        EXPECT_GE(tally.passed, c.mustPass) << c.name << ": " << tally.passed << " of " << used << failures;
+        EXPECT_TRUE(VerdictsHold(c, tally)) << c.name << ": figures right in " << tally.figuresRight << " of "
+                                            << used << ", withheld in " << tally.verdicts << failures;
+        EXPECT_EQ(tally.grossUnsaid, 0) << c.name << failures;
+        EXPECT_EQ(tally.falselyNarrow, 0) << c.name << failures;
+    }
+}
+
+// A 50 % lesion of a 3.0 mm vessel (a floor of 2 mm between flanks of 1.5 mm) with a side branch 2.0 mm
+// wide leaving 2 mm before it at 40 degrees on its right, heading on alongside it, under white photon noise.
+// Across the ostium the tube fitted to the profile grew as wide as vessel and branch together, its centre
+// held at its bound, and each next profile went on from it: in these frames the lesion was read on that
+// tube (2.24 mm, 0.72 mm) and the frame said too noisy. Each profile led off so is fitted afresh: the
+// lesion is read on its own lumen and nothing is said.
+TEST(QcaCathLab, ALesionBesideASideBranchIsReadOnItsOwnLumen) {
+    Scene s = Plateau(50, 0.2, 3.0, 5, 1.5);
+    s.branches = {Branch{2.0, 2.0, 40, false, -1}};
+    const Case c =
+        Make("side branch 2.0 mm at -40 deg 2 mm before a 50% lesion, white noise", s, Noise::White);
+    ExpectMeasuredRight(c, kSanitized ? std::vector<uint32_t>{4} : std::vector<uint32_t>{4, 11, 18, 19});
 }
 
 // A 0.90 mm lumen at 0.3 mm pixels under a blur of 1.44 pixels, of which the limit of 2.5 blurs is 1.08 mm.

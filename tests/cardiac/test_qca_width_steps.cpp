@@ -486,6 +486,45 @@ TEST(QcaWidthSteps, TheNoiseThatHidesAShallowTipsCurvatureMovesItsMeanToo) {
     EXPECT_NEAR(stations[static_cast<std::size_t>(lowest.station)].width, kTip, 0.67);
 }
 
+// A floor's level is the mean of its widths, its noise either way: a plateau narrowed to 7.5 pixels over 21
+// stations between raised-cosine flanks of 8, its widths scattered by 0.4 pixel a station. Over many draws
+// its lowest width reads the floor within a fiftieth of a pixel; its stations taken up to a ceiling near
+// the narrowest widths read it a sixth of a pixel low.
+TEST(QcaWidthSteps, AFloorsLevelIsReadThroughItsNoiseWithoutBias) {
+    constexpr int kCount = 120, kFrom = 50, kTo = 70, kFlank = 8, kDraws = 400;
+    constexpr double kFloor = 7.5, kReference = 15, kNoise = 0.4;
+    Normal normal;
+    double sum = 0;
+    for (int draw = 0; draw < kDraws; ++draw) {
+        std::vector<QcaStation> stations(kCount);
+        for (int j = 0; j < kCount; ++j) {
+            const double d = std::max(0.0, std::max(kFrom - j, j - kTo) * 1.0);
+            const double drawn = d >= kFlank
+                                     ? kReference
+                                     : kFloor + (kReference - kFloor) * (1 - std::cos(M_PI * d / kFlank)) / 2;
+            QcaStation& st = stations[static_cast<std::size_t>(j)];
+            st.at.ex = 0;
+            st.at.ey = 1;
+            st.fit.valid = true;
+            st.fit.contrast = 20;
+            st.fit.width = st.width = drawn + kNoise * normal.Next();
+            st.sigma = 1.3;
+        }
+        QcaModelChoice choice;
+        choice.sigma = 1.3;
+        QcaWidthNoise noise;
+        noise.perStation = noise.healthy = kNoise;
+        QcaProfileSetting setting;
+        setting.frame.rowScale = 1;
+        const int narrowest = QcaNarrowestStation(stations);
+        const QcaLowest lowest = QcaMeasureLowestWidth(
+            setting, stations, choice, QcaFindHealthyVessel(kCount), noise, narrowest, kReference, 15);
+        ASSERT_GE(lowest.station, 0);
+        sum += stations[static_cast<std::size_t>(lowest.station)].width - kFloor;
+    }
+    EXPECT_NEAR(sum / kDraws, 0, 0.02);
+}
+
 // Stations with profiles across a round vessel of `reference` pixels: the healthy ones darkened by `depth`
 // over the reference (their fits seeing it), stations 18 to 22 over a lumen whose cross-section is a
 // sixteenth of the healthy one, which no fit sees. `scatter` makes the healthy cross-sections alternate by

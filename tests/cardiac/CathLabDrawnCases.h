@@ -1,0 +1,235 @@
+#pragma once
+// Families of catheterisation-laboratory frames whose geometry, storage and noise are drawn anew for each
+// realisation, from a seed of its own (DrawSeed), within the ranges a cath lab meets: side branches beside a
+// lesion, lesions on tight arcs, frames stored through a logarithm or gamma table to 8 bits with or without
+// edge enhancement, cine and fluoroscopy counted faint. The analysis is judged on what a drawing varies,
+// not on fixed rows it could be tuned to; each realisation's truth comes from its own drawing.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/cardiac/CathLabCases.h"
+
+namespace cathlab {
+
+namespace drawn {
+
+inline double Between(Phantom::Random& r, double low, double high) {
+    return low + (high - low) * r.Uniform();
+}
+inline int Side(Phantom::Random& r) {
+    return (r.Raw() & 1) ? 1 : -1;
+}
+inline bool Chance(Phantom::Random& r, double p) {
+    return r.Uniform() < p;
+}
+
+// Appends a formatted piece of the drawing's description.
+template <typename... Args> void Say(std::string& what, const char* format, Args... args) {
+    char text[160];
+    std::snprintf(text, sizeof text, format, args...);
+    if (!what.empty())
+        what += ", ";
+    what += text;
+}
+
+// A lesion of `low` to `high` percent at `at`: a plateau whose floor is 1 to 3 mm long between flanks of 1 to
+// 2 mm, or a V whose flanks are 1.5 to 2.5 mm; smooth flanks.
+inline Lesion DrawLesion(Phantom::Random& r, double low, double high, double at, std::string& what) {
+    Lesion l;
+    l.at = at;
+    l.reduction = Between(r, low, high);
+    if (Chance(r, 0.7)) {
+        l.shape = LesionShape::Plateau;
+        l.flank = Between(r, 1.0, 2.0);
+        l.length = Between(r, 1.0, 3.0) + 2 * l.flank;
+        Say(what, "plateau %.0f%% of %.1f mm (flanks %.1f mm) at %.1f mm", l.reduction, l.length, l.flank,
+            at);
+    } else {
+        l.shape = LesionShape::V;
+        l.flank = Between(r, 1.5, 2.5);
+        Say(what, "V %.0f%% (flanks %.1f mm) at %.1f mm", l.reduction, l.flank, at);
+    }
+    return l;
+}
+
+// The lesion's half-length along the vessel.
+inline double HalfLength(const Lesion& l) {
+    return l.shape == LesionShape::Plateau ? l.length / 2 : l.flank;
+}
+
+// Photon noise at `photons` a pixel, white or blurred a pixel by the detector after the counting.
+inline void DrawNoise(Phantom::Random& r, Scene& s, double photons, bool detector, std::string& what) {
+    s.photons = photons;
+    s.detectorBlur = detector ? 1.0 : 0.0;
+    Say(what, "%s noise at %.0f photons", detector ? "detector" : "white", photons);
+    (void)r;
+}
+
+// A straight 30 mm segment of a vessel 2.5 to 3.5 mm wide at any heading, 0.2 mm pixels, a lesion of 40 to
+// 65 % in its middle third, and a side branch 1.5 to 2.5 mm wide (no wider than the vessel) leaving at 30 to
+// 70 degrees on either side, its nearer wall 1 to 3 mm before or past the lesion's shoulder.
+inline Drawn BranchBesideALesion(Phantom::Random& r) {
+    Drawn d;
+    Scene& s = d.scene;
+    s.pieces = {Piece{30}};
+    s.heading = Between(r, 0, 180);
+    s.proximal = s.distal = Between(r, 2.5, 3.5);
+    s.rowSpacing = s.columnSpacing = 0.2;
+    Say(d.what, "%.2f mm vessel at %.0f deg", s.proximal, s.heading);
+    s.lesion = DrawLesion(r, 40, 65, Between(r, 12, 18), d.what);
+    Branch b;
+    b.diameter = Between(r, 1.5, std::min(2.5, s.proximal));
+    b.angle = Between(r, 30, 70);
+    b.side = Side(r);
+    b.gap = Between(r, 1, 3);
+    b.distal = Chance(r, 0.5);
+    s.branches = {b};
+    Say(d.what, "branch %.1f mm at %s%.0f deg %.1f mm %s", b.diameter, b.side > 0 ? "+" : "-", b.angle, b.gap,
+        b.distal ? "past" : "before");
+    return d;
+}
+
+// 5 mm straight, an arc of radius 15 to 30 mm turning 60 to 120 degrees either way, 5 mm straight; a
+// vessel 2.5 to 3.0 mm wide at 0.15 or 0.2 mm pixels with a lesion of 50 to 70 % about the arc's middle;
+// clicked at both ends, and in half the frames once more on the arc, away from the lesion.
+inline Drawn LesionOnAnArc(Phantom::Random& r) {
+    Drawn d;
+    Scene& s = d.scene;
+    const double radius = Between(r, 15, 30), turn = Between(r, 60, 120);
+    const double length = radius * turn * kPi / 180;
+    const int way = Side(r);
+    s.pieces = {Piece{5}, Piece{length, radius, way}, Piece{5}};
+    s.heading = Between(r, 0, 360);
+    s.proximal = s.distal = Between(r, 2.5, 3.0);
+    s.rowSpacing = s.columnSpacing = Chance(r, 0.5) ? 0.15 : 0.2;
+    Say(d.what, "arc of %.0f mm over %.0f deg turning %s, %.2f mm vessel, %.2f mm pixels", radius, turn,
+        way > 0 ? "left" : "right", s.proximal, s.columnSpacing);
+    s.lesion = DrawLesion(r, 50, 70, 5 + length / 2 + Between(r, -2, 2), d.what);
+    if (Chance(r, 0.5)) {
+        const double share = Chance(r, 0.5) ? Between(r, 0.1, 0.25) : Between(r, 0.75, 0.9);
+        s.middleClick = 5 + share * length;
+        Say(d.what, "middle click at %.1f mm", s.middleClick);
+    }
+    return d;
+}
+
+// A 30 mm segment of a vessel 2.5 to 3.5 mm wide with a lesion of 40 to 70 %, stored as cath-lab cine is:
+// through a logarithm (storing attenuations of 1.5 to 3 as 0) or a gamma table (0.4 to 0.7) to 8 bits, the
+// open field at 75 to 90 % of the range, and in two frames of three edge-enhanced by an unsharp mask of 2 to
+// 4 pixels added back 0.5 to 1.5 times.
+inline Drawn StoredThroughATable(Phantom::Random& r) {
+    Drawn d;
+    Scene& s = d.scene;
+    s.pieces = {Piece{30}};
+    s.heading = Between(r, 0, 180);
+    s.proximal = s.distal = Between(r, 2.5, 3.5);
+    s.rowSpacing = s.columnSpacing = 0.2;
+    Say(d.what, "%.2f mm vessel", s.proximal);
+    s.lesion = DrawLesion(r, 40, 70, Between(r, 13, 17), d.what);
+    s.bits = 8;
+    s.level = Between(r, 0.75, 0.9);
+    if (Chance(r, 0.5)) {
+        s.storage = Storage::Log;
+        s.logDepth = Between(r, 1.5, 3.0);
+        Say(d.what, "log table of depth %.2f", s.logDepth);
+    } else {
+        s.storage = Storage::Gamma;
+        s.gamma = Between(r, 0.4, 0.7);
+        Say(d.what, "gamma table %.2f", s.gamma);
+    }
+    Say(d.what, "level %.2f", s.level);
+    if (Chance(r, 2.0 / 3)) {
+        s.unsharpRadius = Between(r, 2, 4);
+        s.unsharpAmount = Between(r, 0.5, 1.5);
+        Say(d.what, "unsharp mask %.1f px x %.2f", s.unsharpRadius, s.unsharpAmount);
+    }
+    return d;
+}
+
+// A case of `seeds` realisations drawn by `draw`, `mustPass` of them right.
+inline Case Family(std::string name, SceneDraw draw, Noise noise, int mustPass, int seeds = 10) {
+    Case c;
+    c.name = std::move(name);
+    c.draw = std::move(draw);
+    c.noise = noise;
+    c.seeds = seeds;
+    c.mustPass = mustPass;
+    c.neverGrossUnsaid = true;
+    return c;
+}
+
+} // namespace drawn
+
+// The drawn families, each at ten realisations.
+inline std::vector<Case> DrawnCases() {
+    using namespace drawn;
+    std::vector<Case> t;
+    const auto noisy = [](SceneDraw draw, double low, double high, int detector) {
+        // detector: 0 white, 1 blurred by the detector, -1 either, drawn.
+        return [draw = std::move(draw), low, high, detector](Phantom::Random& r) {
+            Drawn d = draw(r);
+            const bool blurred = detector < 0 ? Chance(r, 0.5) : detector > 0;
+            DrawNoise(r, d.scene, low == high ? low : Between(r, low, high), blurred, d.what);
+            return d;
+        };
+    };
+    const Noise C = Noise::Cine;
+    t.push_back(Family("drawn: side branch beside a lesion", BranchBesideALesion, Noise::Free, 9));
+    t.push_back(Family("drawn: side branch beside a lesion, white noise",
+                       noisy(BranchBesideALesion, kWhitePhotons, kWhitePhotons, 0), C, 8));
+    t.push_back(Family("drawn: side branch beside a lesion, detector noise",
+                       noisy(BranchBesideALesion, kWhitePhotons, kWhitePhotons, 1), C, 9));
+    t.push_back(Family("drawn: lesion on an arc", LesionOnAnArc, Noise::Free, 9));
+    t.push_back(Family("drawn: lesion on an arc, white noise",
+                       noisy(LesionOnAnArc, kWhitePhotons, kWhitePhotons, 0), C, 9));
+    t.push_back(Family("drawn: lesion on an arc, detector noise",
+                       noisy(LesionOnAnArc, kWhitePhotons, kWhitePhotons, 1), C, 9));
+    {
+        Case quiet = Family("drawn: stored through a table to 8 bits, only its steps as noise",
+                            StoredThroughATable, Noise::Free, 10);
+        quiet.silentOnRight = true;
+        t.push_back(quiet);
+    }
+    t.push_back(Family("drawn: stored through a table to 8 bits, photon noise",
+                       noisy(StoredThroughATable, 2000, 6000, -1), C, 9));
+    // Cine kept to 12 bits at 3,000 photons a pixel; fluoroscopy to 8 bits at 250, fainter than its faintest
+    // on a 3 mm vessel: right, or said, in 9 of 10 as cine.
+    t.push_back(Family(
+        "drawn: cine 12-bit at 3,000 photons, detector noise",
+        [](Phantom::Random& r) {
+            Drawn d;
+            Scene& s = d.scene;
+            s.pieces = {Piece{30}};
+            s.heading = Between(r, 0, 180);
+            s.proximal = s.distal = Between(r, 2.5, 3.0);
+            s.rowSpacing = s.columnSpacing = Chance(r, 0.5) ? 0.15 : 0.2;
+            Say(d.what, "%.2f mm vessel, %.2f mm pixels", s.proximal, s.columnSpacing);
+            s.lesion = DrawLesion(r, 60, 75, Between(r, 13, 17), d.what);
+            s.bits = 12;
+            DrawNoise(r, s, 3000, true, d.what);
+            return d;
+        },
+        C, 9));
+    {
+        Case fluoroscopy = Family(
+            "drawn: fluoroscopy 8-bit at 250 photons, detector noise",
+            [](Phantom::Random& r) {
+                Drawn d;
+                Scene& s = d.scene;
+                s.pieces = {Piece{30}};
+                s.heading = Between(r, 0, 180);
+                s.proximal = s.distal = 3.0;
+                Say(d.what, "3.00 mm vessel");
+                s.lesion = DrawLesion(r, 40, 60, Between(r, 13, 17), d.what);
+                s.bits = 8;
+                DrawNoise(r, s, 250, true, d.what);
+                return d;
+            },
+            Noise::Fluoroscopy, 9);
+        t.push_back(fluoroscopy);
+    }
+    return t;
+}
+
+} // namespace cathlab
