@@ -852,6 +852,9 @@ private:
     // The window drag step of a move with the right button.
     void WindowDragStep(UINT flags, CPoint point);
     void RestoreOverlay();
+    // Whether the host hid the overlay texts (HideShowText): the print overlay flag off in a print cell, the
+    // process-wide texts-hidden flag elsewhere.
+    bool TextsHiddenByHost() const;
     // The end of any gesture: the texts back and the whole view drawn when the gesture left them off.
     void EndGestureDrawing();
     // The window now in force stored for the series or the image; a pinned engine's preset becomes -1.
