@@ -39,6 +39,7 @@ class PartZoomDlg;
 class CClientDC;
 class CMenu;
 class CHistoric;
+class CAnnotManager;
 class DcmData;
 struct ControlSharedState;
 
@@ -784,6 +785,11 @@ private:
     std::unique_ptr<CDrawManager> NewLayer();
     // The annotation layer, when there is one, measures on the new dataset.
     void LayerTakesDataset(DcmData* data);
+    // Outside dependent mode, the pan the person gave the image, when one was stored, becomes the engine's
+    // pan; in dependent mode the stored-pan mark is cleared. Runs under the store's lock.
+    void RestoreImagePan(CAnnotManager& store, const char* key, ControlSharedState& shared);
+    // After a reset of the view, the pan stored for the image's series, when one was stored.
+    void RestoreSeriesPan(const CDicomObject& identity);
     // What the roads of a dataset to the screen (a host's dataset, a run built for the cine, a file of the
     // loader) do differently; every one of them attaches through AttachDataset.
     struct DatasetAttach {
@@ -794,9 +800,9 @@ private:
             OutsideDependentModeOrOtherSeries,
         };
         enum class Fit {
-            None,            // the view as the last image left it
-            KeepingPan,      // the engine's client rectangle, moved by the pan
-            CentredInClient, // the window's client rectangle read afresh, centred
+            None,             // the view as the last image left it
+            KeepingPan,       // the engine's client rectangle, moved by the pan
+            WindowKeepingPan, // the window's client rectangle read afresh, moved by the pan
         };
         Reset reset;
         Fit fit;

@@ -201,11 +201,12 @@ void CMorvaneCtrl::PanStep(int dx, int dy, CDC* dc) {
         ShowCursor(IDC_MORVANE_PAN);
         m_engine->AddPan(dx, dy);
         m_engine->MoveImage(dx, dy, dc, 1);
+        // The image keeps its pan for when it is shown again; in dependent mode the series' views follow
+        // through the host instead.
         MorvaneModuleObjects* module = GetMorvaneModule();
         if (module && !IsDependentMode() && !m_state.m_printWindowMode) {
             const CPoint pan = m_engine->GetPan();
             module->m_annotManager.SetPan(m_state.m_imageStateKey, pan.x, pan.y);
-        } else if (module) {
             module->m_shared.m_panStored = true;
             module->m_shared.m_seriesPanStored = false;
         }

@@ -11,6 +11,7 @@
 #include "control/MorvaneModule.h"
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/cDir.h"
+#include "measure/CAnnotManager.h"
 #include "measure/CDrawManager.h"
 #include "pixels/PixelState.h"
 #include "platform/mfc/CClientDC.h"
@@ -87,7 +88,7 @@ BOOL CMorvaneCtrl::ShowDataset(DcmData* data, const char* path, BOOL draw) {
     identity.m_Path = path;
     const bool shown = AttachDataset(data, identity, path,
                                      {.reset = DatasetAttach::Reset::OutsideDependentModeOrOtherSeries,
-                                      .fit = DatasetAttach::Fit::CentredInClient,
+                                      .fit = DatasetAttach::Fit::WindowKeepingPan,
                                       .announceFocus = false,
                                       .invalidate = draw != FALSE});
     return shown ? TRUE : FALSE;
@@ -99,8 +100,11 @@ bool CMorvaneCtrl::AttachDataset(DcmData* data, const CDicomObject& identity, co
     // the record keeps for this image.
     const bool otherSeries = how.reset == DatasetAttach::Reset::OutsideDependentModeOrOtherSeries &&
                              !identity.IsSeries(m_state.m_seriesUid);
-    if (how.reset != DatasetAttach::Reset::Never && (!IsDependentMode() || otherSeries))
+    if (how.reset != DatasetAttach::Reset::Never && (!IsDependentMode() || otherSeries)) {
         ResetViewState();
+        if (how.reset == DatasetAttach::Reset::OutsideDependentModeOrOtherSeries)
+            RestoreSeriesPan(identity);
+    }
     // The record's automatic window is looked up on the new dataset.
     DcmData* previous = m_engine->GetDataset();
     // Points clicked on the former image are never measured on this one, even at the same address.
@@ -125,12 +129,12 @@ bool CMorvaneCtrl::AttachDataset(DcmData* data, const CDicomObject& identity, co
         case DatasetAttach::Fit::KeepingPan:
             m_engine->FitKeepingPan();
             break;
-        case DatasetAttach::Fit::CentredInClient: {
+        case DatasetAttach::Fit::WindowKeepingPan: {
             CRect client;
             if (m_hWnd)
                 GetClientRect(&client);
             m_engine->SetClientRect(client);
-            m_engine->FitAndCenter(client, FALSE);
+            m_engine->FitKeepingPan();
             break;
         }
         }
@@ -143,6 +147,18 @@ bool CMorvaneCtrl::AttachDataset(DcmData* data, const CDicomObject& identity, co
     LayerTakesDataset(data);
     NotePatient(data);
     return m_state.m_imageLoaded;
+}
+
+void CMorvaneCtrl::RestoreSeriesPan(const CDicomObject& identity) {
+    MorvaneModuleObjects* module = GetMorvaneModule();
+    if (!module || !module->m_shared.m_seriesPanStored || m_state.m_printWindowMode)
+        return;
+    int x = 0, y = 0;
+    {
+        CSingleLock lock(&module->m_storeLock, TRUE);
+        module->m_annotManager.GetSeriesPan(identity.m_SeriesUID, x, y);
+    }
+    m_engine->SetPan(CPoint(x, y));
 }
 
 void CMorvaneCtrl::SetFrameRange(int count, int position) {

@@ -445,6 +445,75 @@ TEST_F(MorvaneLoading, FreeBuffer32PixelFreesOnlyALiveDatasetsDisplayBuffers) {
     c.ClearBitmap();
 }
 
+// Outside dependent mode, the pan a person gives an image by a drag comes back when the image is shown again,
+// by the host's dataset and by a file, another image between. In dependent mode a series shown again on the
+// file road gets back the pan its viewports were moved by.
+TEST_F(MorvaneLoading, AnImageShownAgainGetsBackItsPan) {
+    MorvaneTestHost host;
+    ASSERT_TRUE(host.Create(1, 320, 320));
+    CMorvane_Wrapper& c = host.At(0);
+    // A CT and an MR for each road, so that no road finds the pan another left.
+    const std::string ct = DiscImage("DICOM/P1/ST1/SE1/IM1"), mr = DiscImage("DICOM/P1/ST2/SE1/IM1");
+    const std::string ct2 = DiscImage("DICOM/P1/ST1/SE1/IM2"), mr2 = DiscImage("DICOM/P1/ST2/SE1/IM2");
+    CMultiFrameLoader loaders[2];
+    ASSERT_TRUE(loaders[0].LoadFile(ct.c_str()));
+    ASSERT_TRUE(loaders[1].LoadFile(mr.c_str()));
+    const auto picture = [&] {
+        c.Refresh();
+        uitest::PumpPending();
+        RECT client{};
+        ::GetClientRect(c.m_hWnd, &client);
+        return uitest::GrabPixels(c.m_hWnd, client);
+    };
+    const auto byDataset = [&](int i) {
+        c.BuildBitmapFromDcmData(reinterpret_cast<LONGLONG>(loaders[i].GetDataset()), SHORT(0),
+                                 (i ? mr : ct).c_str());
+    };
+    const auto byFile = [&](const std::string& path) {
+        ASSERT_EQ(c.BuildBitmapFromFile(path.c_str(), TRUE, LONG(0), FALSE), 0) << path;
+    };
+    c.SetMultiMod(0);
+    for (const bool file : {false, true}) {
+        SCOPED_TRACE(file ? "a file" : "the host's dataset");
+        const auto show = [&](int i) { file ? byFile(i ? mr2 : ct2) : byDataset(i); };
+        show(0);
+        const std::vector<DWORD> centred = picture();
+        uitest::MousePress(c.m_hWnd, {150, 150});
+        uitest::MouseMove(c.m_hWnd, {160, 155}, MK_LBUTTON);
+        uitest::MouseMove(c.m_hWnd, {190, 170}, MK_LBUTTON);
+        uitest::MouseRelease(c.m_hWnd, {190, 170});
+        uitest::PumpPending();
+        const CPoint pan(c.DepX(), c.DepY()), corner(c.GetXPos(), c.GetYPos());
+        ASSERT_EQ(pan, CPoint(40, 20)) << "the drag panned";
+        const std::vector<DWORD> panned = picture();
+        ASSERT_NE(panned, centred);
+        show(1);
+        EXPECT_EQ(CPoint(c.DepX(), c.DepY()), CPoint(0, 0)) << "another image starts where it fits";
+        show(0);
+        EXPECT_EQ(CPoint(c.DepX(), c.DepY()), pan);
+        EXPECT_EQ(CPoint(c.GetXPos(), c.GetYPos()), corner);
+        EXPECT_EQ(picture(), panned);
+        ASSERT_FALSE(
+            uitest::GrabToPng(c.m_hWnd, file ? "morvane_pan_back_file" : "morvane_pan_back_dataset").empty());
+    }
+    // Dependent mode: the host moves the viewports of the CT's series as it follows a drag.
+    c.SetMultiMod(1);
+    byFile(mr);
+    byFile(ct);
+    const std::vector<DWORD> centred = picture();
+    ASSERT_EQ(c.MovImage(SHORT(-30), SHORT(10), SHORT(1)), 1);
+    const CPoint corner(c.GetXPos(), c.GetYPos());
+    const std::vector<DWORD> moved = picture();
+    ASSERT_NE(moved, centred);
+    byFile(mr);
+    EXPECT_EQ(CPoint(c.DepX(), c.DepY()), CPoint(0, 0)) << "another series starts where it fits";
+    byFile(ct);
+    EXPECT_EQ(CPoint(c.DepX(), c.DepY()), CPoint(-30, 10));
+    EXPECT_EQ(CPoint(c.GetXPos(), c.GetYPos()), corner);
+    EXPECT_EQ(picture(), moved);
+    c.ClearBitmap();
+}
+
 TEST_F(MorvaneLoading, PinningAndLoadAndPin) {
     MorvaneTestHost host;
     ASSERT_TRUE(host.Create(1));
