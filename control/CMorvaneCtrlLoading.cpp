@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <string>
 #include <utility>
@@ -49,24 +50,31 @@ void CMorvaneCtrl::BuildBitmapFromDcmData(LONGLONG dataset, SHORT index, LPCSTR 
     DcmData* data = reinterpret_cast<DcmData*>(static_cast<intptr_t>(dataset));
     if (index < 0 || !data)
         return;
-    CDicomObject identity;
-    identity.SetFromDcmData(data);
-    // The same image is shown once; a host that replaced the dataset behind the same instance gets it shown,
-    // so the control never keeps a dataset the host has freed.
-    if (data == m_dataset && identity.m_InstanceUID == m_state.m_sopUid)
+    // An address that is not a whole live dataset is never read.
+    if (!platform::IsLiveObject(data, platform::LiveKind::Dataset))
         return;
-    StopDisplayThread();
-    DropCardiacResults();
-    if (IsViewerMode())
-        data->SetReducedCompanion(false);
-    // Fitted, with the zoom steps and the pan kept. Left to the host, an image would start at zoom 1 from the
-    // top-left corner wherever the host asks for no fit (the viewer fits only the focused viewport after a
-    // load): most of a large image out of sight, a small one in a corner.
-    AttachDataset(data, identity, path,
-                  {.reset = DatasetAttach::Reset::OutsideDependentMode,
-                   .fit = DatasetAttach::Fit::KeepingPan,
-                   .announceFocus = true,
-                   .invalidate = false});
+    try {
+        CDicomObject identity;
+        identity.SetFromDcmData(data);
+        // The same image is shown once; a host that replaced the dataset behind the same instance gets it
+        // shown, so the control never keeps a dataset the host has freed.
+        if (data == m_dataset && identity.m_InstanceUID == m_state.m_sopUid)
+            return;
+        StopDisplayThread();
+        DropCardiacResults();
+        if (IsViewerMode())
+            data->SetReducedCompanion(false);
+        // Fitted, with the zoom steps and the pan kept. Left to the host, an image would start at zoom 1 from
+        // the top-left corner wherever the host asks for no fit (the viewer fits only the focused viewport
+        // after a load): most of a large image out of sight, a small one in a corner.
+        AttachDataset(data, identity, path,
+                      {.reset = DatasetAttach::Reset::OutsideDependentMode,
+                       .fit = DatasetAttach::Fit::KeepingPan,
+                       .announceFocus = true,
+                       .invalidate = false});
+    } catch (const std::exception&) {
+        m_state.m_imageLoaded = false;
+    }
 }
 
 void CMorvaneCtrl::LayerTakesDataset(DcmData* data) {

@@ -401,6 +401,34 @@ TEST_F(MorvaneLoading, AHostDatasetIsShownOnceUnlessTheHostReplacedIt) {
 // The host frees a dataset's display buffers through the control, the image staying shown; an address that
 // is not a live dataset (null, inside one, another object, a freed one, unmapped memory) is refused without
 // being read: a read would fault, or the sanitizer would see it.
+// A host's address that is not a live dataset (inside one, another object, a freed one, unmapped memory) is
+// refused without being read: the image shown stays.
+TEST_F(MorvaneLoading, OnlyALiveDatasetOfTheHostIsShown) {
+    MorvaneTestHost host;
+    ASSERT_TRUE(host.Create(1));
+    CMorvane_Wrapper& c = host.At(0);
+    const std::string ct = DiscImage("DICOM/P1/ST1/SE1/IM1");
+    CMultiFrameLoader loader;
+    ASSERT_TRUE(loader.LoadFile(ct.c_str()));
+    const auto address = [](const void* p) { return static_cast<LONGLONG>(reinterpret_cast<intptr_t>(p)); };
+    const LONGLONG shown = address(loader.GetDataset());
+    c.BuildBitmapFromDcmData(shown, SHORT(0), ct.c_str());
+    ASSERT_EQ(c.GetDcmData(), shown);
+    auto* freed = new DcmData;
+    const LONGLONG freedAddress = address(freed);
+    delete freed;
+    alignas(DcmData) unsigned char zeros[sizeof(DcmData)] = {};
+    const LONGLONG refused[] = {address(zeros), shown + 8, address(&loader),
+                                freedAddress,   0x10,      LONGLONG(0x7ffffffff000)};
+    for (LONGLONG a : refused) {
+        c.BuildBitmapFromDcmData(a, SHORT(0), "refused");
+        EXPECT_EQ(c.GetDcmData(), shown) << std::hex << a;
+        EXPECT_STREQ(c.GetModalityImage(), "CT") << std::hex << a;
+        EXPECT_STREQ(c.GetCurrentPath(), ct.c_str()) << std::hex << a;
+    }
+    c.ClearBitmap();
+}
+
 TEST_F(MorvaneLoading, FreeBuffer32PixelFreesOnlyALiveDatasetsDisplayBuffers) {
     MorvaneTestHost host;
     ASSERT_TRUE(host.Create(1));
