@@ -332,6 +332,7 @@ void CMorvaneCtrl::OnSize(UINT nType, int cx, int cy) {
     if (m_state.m_imageLoaded) {
         m_engine->FitKeepingPan();
         RebindLocalZoomWindows();
+        RefreshLoupe();
     }
 }
 

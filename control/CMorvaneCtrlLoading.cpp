@@ -152,6 +152,8 @@ bool CMorvaneCtrl::AttachDataset(DcmData* data, const CDicomObject& identity, co
         if (how.announceFocus && shared && shared->m_focusedIndex == m_state.m_index)
             FireNewFocus(m_state.m_index);
     }
+    // The loupe shows what lies under it: the new image.
+    RefreshLoupe();
     LayerTakesDataset(data);
     NotePatient(data);
     return m_state.m_imageLoaded;
