@@ -80,6 +80,10 @@ void CMorvaneCtrl::BuildBitmapFromDcmData(LONGLONG dataset, SHORT index, LPCSTR 
 void CMorvaneCtrl::LayerTakesDataset(DcmData* data) {
     if (CDrawManager* layer = m_engine->GetLayer()) {
         layer->SetDataset(data);
+        // The image may come back turned otherwise than its annotations were drawn (its series was turned
+        // meanwhile, a print cell copied them): they follow it. A new layer takes the orientation shown.
+        if (m_state.m_imageLoaded)
+            m_engine->LayerFollowsPicture();
         layer->UpdateAllMeasures();
     }
 }

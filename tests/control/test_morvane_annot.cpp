@@ -6,6 +6,7 @@
 
 #include "dicomlib/CLangFile.h"
 #include "measure/MouseToolState.h"
+#include "pixels/CMultiFrameLoader.h"
 #include "platform/win32/msgbox.h"
 #include "tests/control/CommandFixture.h"
 
@@ -331,6 +332,56 @@ TEST_F(MorvaneAnnot, TheVipRightShowsTheNameWholeOrCut) {
     EXPECT_EQ(Engine().GetDataset()->m_vipRight, 0);
     m_ctrl->SetDroitVoirVIP(TRUE);
     EXPECT_EQ(name(), "DOE JANE");
+}
+
+// In dependent mode an image shown again in the orientation its series was turned to meanwhile brings its
+// measurements turned with it, by a file and by the host's dataset: a line drawn across the lower left of the
+// CT (zoom 2), after a right turn, stands upright near the left edge.
+TEST_F(MorvaneAnnot, MeasurementsComeBackTurnedWithTheirImage) {
+    const std::string a = DiscImage("DICOM/P1/ST1/SE1/IM1"), b = DiscImage("DICOM/P1/ST1/SE1/IM2");
+    CMultiFrameLoader hosts[2];
+    ASSERT_TRUE(hosts[0].LoadFile(a.c_str()));
+    ASSERT_TRUE(hosts[1].LoadFile(b.c_str()));
+    const auto white = [this](int x0, int x1, int y) {
+        for (int x = x0; x <= x1; ++x)
+            if (uitest::GrabPixel(Hwnd(), x, y) == RGB(255, 255, 255))
+                return true;
+        return false;
+    };
+    m_ctrl->SetMultiMod(1);
+    for (const bool file : {true, false}) {
+        SCOPED_TRACE(file ? "a file" : "the host's dataset");
+        const auto show = [&](int i) {
+            if (file) {
+                Show(i ? b : a);
+            } else {
+                m_ctrl->BuildBitmapFromDcmData(reinterpret_cast<LONGLONG>(hosts[i].GetDataset()), 0,
+                                               (i ? b : a).c_str());
+                m_ctrl->Refresh(); // as the viewer does after handing a dataset over
+            }
+            PumpPending();
+        };
+        m_ctrl->ClearBitmap();
+        Store().RemoveAll();
+        show(0);
+        m_ctrl->SetAnnotType(1);
+        uitest::MousePress(Hwnd(), {40, 200});
+        uitest::MouseMove(Hwnd(), {80, 200}, kL);
+        uitest::MouseMove(Hwnd(), {120, 200}, kL);
+        uitest::MouseRelease(Hwnd(), {120, 200});
+        PumpPending();
+        SetToolState(ToolState::Select);
+        show(1);
+        SysFreeString(m_ctrl->ApplyOrientation(3));
+        show(0);
+        ASSERT_STREQ(Engine().GetDib().GetOrientation(), "BLTR") << "the series' turn";
+        for (const int y : {60, 80, 100})
+            EXPECT_TRUE(white(50, 58, y)) << "upright at " << y;
+        EXPECT_FALSE(white(45, 100, 200)) << "no longer across";
+        uitest::GrabToPng(Hwnd(), file ? "measure_turned_file" : "measure_turned_dataset");
+    }
+    m_ctrl->ClearBitmap();
+    Store().RemoveAll();
 }
 
 } // namespace
