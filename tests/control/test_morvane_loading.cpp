@@ -203,6 +203,36 @@ TEST_F(MorvaneLoading, AHostsRunStepsThroughTheFramesItHolds) {
     EXPECT_EQ(c.NextXAFrame(TRUE), 0) << "nothing to step once emptied";
 }
 
+// A control that gets the focus reports the frame it shows after NewFocus: a run at its third frame does,
+// a single image does not (the play kind is 0).
+TEST_F(MorvaneLoading, TheFocusedControlReportsTheFrameItShows) {
+    MorvaneTestHost host;
+    ASSERT_TRUE(host.Create(2, 640, 320));
+    ASSERT_EQ(host.At(0).BuildBitmapFromFile(DiscImage("DICOM/P1/ST1/SE1/IM1").c_str(), TRUE, LONG(0), FALSE),
+              0);
+    CMorvane_Wrapper& run = host.At(1);
+    ASSERT_EQ(run.BuildBitmapFromFile(DiscImage("DICOM/P2/ST1/SE1/IM1").c_str(), TRUE, LONG(0), FALSE), 0);
+    ASSERT_EQ(run.NextXAFrame(FALSE), 1);
+    ASSERT_EQ(run.NextXAFrame(FALSE), 1);
+    std::string frameText;
+    for (const EventRecord& e : host.TakeEvents())
+        if (e.slot == 1 && e.text.rfind("NewFrame", 0) == 0)
+            frameText = e.text;
+    ASSERT_EQ(frameText.rfind("NewFrame 1 Frame courant : 3/", 0), 0u) << frameText;
+    for (const int slot : {1, 0}) {
+        host.At(slot).SetFocusOLE();
+        uitest::PumpPending();
+    }
+    std::vector<std::string> focus0;
+    for (const std::string& text : Texts(host.TakeEvents()))
+        if (text.find("Focus") != std::string::npos || text.find("NewFrame") != std::string::npos)
+            focus0.push_back(text);
+    EXPECT_EQ(focus0, (std::vector<std::string>{"1: NewFocus 1", "1: " + frameText, "1: OnKillFocus 1",
+                                                "0: NewFocus 0"}));
+    host.At(0).ClearBitmap();
+    run.ClearBitmap();
+}
+
 // File CT, then a dataset of the host (an MR), then the CT file again: the CT is read and shown, never
 // taken for the image already on screen.
 TEST_F(MorvaneLoading, AlreadyShownComparesTheImageOnScreen) {
