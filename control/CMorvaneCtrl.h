@@ -785,6 +785,8 @@ private:
     std::unique_ptr<CDrawManager> NewLayer();
     // The annotation layer, when there is one, measures on the new dataset.
     void LayerTakesDataset(DcmData* data);
+    // The text being typed on the shown image committed to its layer and its editor closed.
+    void EndTextEditing();
     // Outside dependent mode, the pan the person gave the image, when one was stored, becomes the engine's
     // pan; in dependent mode the stored-pan mark is cleared. Runs under the store's lock.
     void RestoreImagePan(CAnnotManager& store, const char* key, ControlSharedState& shared);

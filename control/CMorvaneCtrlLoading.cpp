@@ -77,6 +77,12 @@ void CMorvaneCtrl::BuildBitmapFromDcmData(LONGLONG dataset, SHORT index, LPCSTR 
     }
 }
 
+void CMorvaneCtrl::EndTextEditing() {
+    // A text being typed is kept in its image's layer; its editor would otherwise stay over the next image.
+    if (CDrawManager* layer = m_engine->GetLayer())
+        layer->EndTextEdit();
+}
+
 void CMorvaneCtrl::LayerTakesDataset(DcmData* data) {
     if (CDrawManager* layer = m_engine->GetLayer()) {
         layer->SetDataset(data);
@@ -108,6 +114,7 @@ BOOL CMorvaneCtrl::ShowDataset(DcmData* data, const char* path, BOOL draw) {
 
 bool CMorvaneCtrl::AttachDataset(DcmData* data, const CDicomObject& identity, const char* path,
                                  const DatasetAttach& how) {
+    EndTextEditing();
     // Reset before the image's record is read: a reset after it would throw away the zoom and orientation
     // the record keeps for this image.
     const bool otherSeries = how.reset == DatasetAttach::Reset::OutsideDependentModeOrOtherSeries &&
@@ -200,6 +207,7 @@ SHORT CMorvaneCtrl::BuildBitmapFromFile(LPCSTR path, BOOL draw, LONG frame, BOOL
     const std::size_t length = std::strlen(path);
     if (length + (companion ? 4 : 0) > kLoadPathChars - 1u)
         return FailLoad(path);
+    EndTextEditing();
     char file[kLoadPathChars];
     const std::string companionPath = std::string(path) + ".std";
     cDir dir;
@@ -376,6 +384,7 @@ void CMorvaneCtrl::ClearBitmap() {
         CloseAllLocalZoomWindows();
     m_zoomSelectedPart = false;
     DropCardiacResults();
+    EndTextEditing();
     m_engine->Clear();
     m_engine->SetLayer(nullptr);
     m_engine->UseDataset(nullptr);

@@ -2,9 +2,13 @@
 // shown, the layer's upkeep, and the stored layers handed over by the host.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "dicomlib/CLangFile.h"
+#include "measure/CDrawManager.h"
+#include "measure/CDrawObj.h"
+#include "measure/CKXEdit.h"
 #include "measure/MouseToolState.h"
 #include "pixels/CMultiFrameLoader.h"
 #include "platform/win32/msgbox.h"
@@ -379,6 +383,50 @@ TEST_F(MorvaneAnnot, MeasurementsComeBackTurnedWithTheirImage) {
             EXPECT_TRUE(white(50, 58, y)) << "upright at " << y;
         EXPECT_FALSE(white(45, 100, 200)) << "no longer across";
         uitest::GrabToPng(Hwnd(), file ? "measure_turned_file" : "measure_turned_dataset");
+    }
+    m_ctrl->ClearBitmap();
+    Store().RemoveAll();
+}
+
+// A text being typed on an image is kept in it when the control shows another image, by a file or by the
+// host's dataset, or is emptied: the editor goes with its image and leaves nothing over the next one.
+TEST_F(MorvaneAnnot, ATextBeingTypedIsKeptWhenTheImageGoes) {
+    const std::string a = PutImage("a.dcm", "CT"), b = PutImage("b.dcm", "CT");
+    CMultiFrameLoader host;
+    ASSERT_TRUE(host.LoadFile(b.c_str()));
+    const struct {
+        const char* name;
+        std::function<void()> leave;
+    } roads[] = {
+        {"a file",
+         [&] { ASSERT_EQ(m_ctrl->BuildBitmapFromFile(b.c_str(), TRUE, 0, FALSE), CMorvaneCtrl::kShown); }},
+        {"the host's dataset",
+         [&] {
+             m_ctrl->BuildBitmapFromDcmData(reinterpret_cast<LONGLONG>(host.GetDataset()), 0, b.c_str());
+         }},
+        {"emptied", [&] { m_ctrl->ClearBitmap(); }},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        Store().RemoveAll();
+        Show(a);
+        m_ctrl->SetAnnotType(4);
+        uitest::MouseClick(Hwnd(), {100, 100});
+        PumpPending();
+        CDrawManager* layer = Engine().GetLayer();
+        ASSERT_TRUE(layer && layer->GetEditor());
+        const HWND editor = layer->GetEditor()->m_hWnd;
+        uitest::KeyClick(editor, 'A', 'A');
+        uitest::KeyClick(editor, 'B', 'B');
+        PumpPending();
+        road.leave();
+        PumpPending();
+        EXPECT_FALSE(::IsWindow(editor)) << "the editor goes with its image";
+        bool kept = false;
+        for (const CDrawObj* o : layer->GetObjects())
+            kept = kept || (o->m_nKind == KindText && o->m_strText == "AB");
+        EXPECT_TRUE(kept) << "the text typed stays on its image";
+        SetToolState(ToolState::Select);
     }
     m_ctrl->ClearBitmap();
     Store().RemoveAll();
