@@ -431,6 +431,14 @@ void CMorvaneCtrl::SetDroitVoirVIP(BOOL right) {
 
 void CMorvaneCtrl::SetLockingStat(BOOL pin) {
     SetModifiedFlag();
+    // An unpin switches the reference lines off: the image's own when it was pinned, all of them else.
+    if (MorvaneModuleObjects* module = GetMorvaneModule(); module && !pin) {
+        CCutLines& lines = module->m_cutLines;
+        if (!m_engine->IsPinned())
+            lines.DeactivateAll();
+        else if (lines.IsImageActive(m_state.m_sopUid))
+            lines.DeactivateImage(m_state.m_sopUid);
+    }
     m_engine->SetPinned(pin);
 }
 
