@@ -739,14 +739,12 @@ void CMorvaneCtrl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
         break;
     case VK_ADD:
         FireClickPlusMoins(SHORT(1));
-        if (m_engine->ZoomIn(nullptr, -1) && m_engine->GetPlayMode() == 0)
-            FireSenEvenZoom(m_state.m_index, SHORT(1));
+        OnZoomInCommand();
         Refresh();
         break;
     case VK_SUBTRACT:
         FireClickPlusMoins(SHORT(1));
-        if (m_engine->ZoomOut(nullptr, -1) && m_engine->GetPlayMode() == 0)
-            FireSenEvenZoom(m_state.m_index, SHORT(-1));
+        OnZoomOutCommand();
         Refresh();
         break;
     case VK_DELETE:

@@ -613,6 +613,29 @@ TEST_F(MorvaneInput, KeysFireTheirEventsAndRulersNeedAPositiveSpacing) {
     }
 }
 
+// The plus and minus keys of the number pad run the menu's zoom commands: nothing zooms without an image,
+// and a pinned image zooms without telling the host.
+TEST_F(MorvaneInput, TheNumberPadKeysRunTheMenusZoomCommands) {
+    ::SetFocus(Hwnd()); // the keys go to the focused control
+    uitest::PumpPending();
+    Events();
+    const float empty = Engine().GetZoom();
+    uitest::KeyClick(Hwnd(), VK_ADD);
+    EXPECT_EQ(Events(), (Strings{"ClickPlusMoins 1"}));
+    EXPECT_FLOAT_EQ(Engine().GetZoom(), empty) << "no image";
+    ShowCt();
+    m_ctrl->SetLockingStat(TRUE);
+    Events();
+    const float zoom = Engine().GetZoom();
+    uitest::KeyClick(Hwnd(), VK_ADD);
+    EXPECT_EQ(Events(), (Strings{"ClickPlusMoins 1"}));
+    EXPECT_FLOAT_EQ(Engine().GetZoom(), zoom + 0.1f);
+    uitest::KeyClick(Hwnd(), VK_SUBTRACT);
+    EXPECT_EQ(Events(), (Strings{"ClickPlusMoins 1"}));
+    EXPECT_FLOAT_EQ(Engine().GetZoom(), zoom);
+    m_ctrl->SetLockingStat(FALSE);
+}
+
 TEST_F(MorvaneInput, EscWithoutALayerIsHeardByNoOne) {
     ::SetFocus(Hwnd()); // the keys go to the focused control
     uitest::PumpPending();
