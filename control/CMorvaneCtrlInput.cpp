@@ -623,8 +623,7 @@ void CMorvaneCtrl::OnRButtonUp(UINT /*nFlags*/, CPoint point) {
         if (HoldsCapture())
             ReleaseCapture();
         // No press point is kept without an image: every release opens the menu of the empty viewport.
-        if (!m_menuOff)
-            OpenContextMenu(point);
+        OpenContextMenu(point);
         return;
     }
     const bool textless = m_engine->GetTextLevel() == 0;
@@ -644,9 +643,11 @@ void CMorvaneCtrl::OnRButtonUp(UINT /*nFlags*/, CPoint point) {
     if (HoldsCapture())
         ReleaseCapture();
     Default();
-    if (!m_menuOff && point == m_rightDownPoint && !m_engine->IsRealTimePlayback()) {
+    if (m_menuOff)
+        return;
+    if (point == m_rightDownPoint && !m_engine->IsRealTimePlayback()) {
         OpenContextMenu(point);
-    } else if (!m_menuOff && point != m_rightDownPoint) {
+    } else if (point != m_rightDownPoint) {
         // A window drag ended.
         if (m_state.m_printWindowMode)
             FireSendEvenContrast(m_state.m_index, static_cast<SHORT>(m_engine->GetCachedCentre()),
