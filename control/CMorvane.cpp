@@ -281,6 +281,8 @@ void CMorvane::SetRealTimePlayback(BOOL on) {
     m_drawMode = on ? DRAW_DRAWDIB : DRAW_OFFSCREEN;
     m_fullDrawing = on ? FALSE : TRUE;
     m_realTimePlayback = on ? TRUE : FALSE;
+    if (!on)
+        m_dib.ClearPrepared();
 }
 
 int CMorvane::GetShownFrame() const {

@@ -354,6 +354,10 @@ public:
     void SetZoomFromPrintPercent(BOOL on) { m_zoomFromPrintPercent = on; }
     BOOL IsZoomFromPrintPercent() const { return m_zoomFromPrintPercent; }
 
+    // The annotation layer turned from the orientation its objects were drawn in to the picture's; a layer
+    // without objects only takes the picture's orientation.
+    void LayerFollowsPicture();
+
 private:
     // Taken after the control's frame-cache and frame-loader locks, never before them.
     mutable CCriticalSection m_engineLock; // recursive

@@ -332,6 +332,7 @@ void CMorvaneCtrl::OnSize(UINT nType, int cx, int cy) {
     if (m_state.m_imageLoaded) {
         m_engine->FitKeepingPan();
         RebindLocalZoomWindows();
+        RefreshLoupe();
     }
 }
 
@@ -383,9 +384,12 @@ void CMorvaneCtrl::OnDestroy() {
 
 void CMorvaneCtrl::OnSetFocus(CWnd* pOldWnd) {
     COleControl::OnSetFocus(pOldWnd);
+    FireNewFocus(m_state.m_index);
     if (ControlSharedState* shared = Shared())
         shared->m_focusedIndex = m_state.m_index;
-    FireNewFocus(m_state.m_index);
+    // The host learns the frame of the viewport it now works in.
+    if (m_state.m_imageLoaded && (IsMultiFrame() || gPlayKind == 1))
+        FireFrameStatus(GetShownFrame());
 }
 
 void CMorvaneCtrl::OnKillFocus(CWnd* pNewWnd) {

@@ -39,6 +39,7 @@ class PartZoomDlg;
 class CClientDC;
 class CMenu;
 class CHistoric;
+class CAnnotManager;
 class DcmData;
 struct ControlSharedState;
 
@@ -784,6 +785,13 @@ private:
     std::unique_ptr<CDrawManager> NewLayer();
     // The annotation layer, when there is one, measures on the new dataset.
     void LayerTakesDataset(DcmData* data);
+    // The text being typed on the shown image committed to its layer and its editor closed.
+    void EndTextEditing();
+    // Outside dependent mode, the pan the person gave the image, when one was stored, becomes the engine's
+    // pan; in dependent mode the stored-pan mark is cleared. Runs under the store's lock.
+    void RestoreImagePan(CAnnotManager& store, const char* key, ControlSharedState& shared);
+    // After a reset of the view, the pan stored for the image's series, when one was stored.
+    void RestoreSeriesPan(const CDicomObject& identity);
     // What the roads of a dataset to the screen (a host's dataset, a run built for the cine, a file of the
     // loader) do differently; every one of them attaches through AttachDataset.
     struct DatasetAttach {
@@ -794,9 +802,9 @@ private:
             OutsideDependentModeOrOtherSeries,
         };
         enum class Fit {
-            None,            // the view as the last image left it
-            KeepingPan,      // the engine's client rectangle, moved by the pan
-            CentredInClient, // the window's client rectangle read afresh, centred
+            None,             // the view as the last image left it
+            KeepingPan,       // the engine's client rectangle, moved by the pan
+            WindowKeepingPan, // the window's client rectangle read afresh, moved by the pan
         };
         Reset reset;
         Fit fit;
@@ -852,6 +860,9 @@ private:
     // The window drag step of a move with the right button.
     void WindowDragStep(UINT flags, CPoint point);
     void RestoreOverlay();
+    // Whether the host hid the overlay texts (HideShowText): the print overlay flag off in a print cell, the
+    // process-wide texts-hidden flag elsewhere.
+    bool TextsHiddenByHost() const;
     // The end of any gesture: the texts back and the whole view drawn when the gesture left them off.
     void EndGestureDrawing();
     // The window now in force stored for the series or the image; a pinned engine's preset becomes -1.

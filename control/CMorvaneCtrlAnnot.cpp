@@ -113,6 +113,13 @@ void CMorvaneCtrl::SetHideShowText(LONG value) {
         shared->m_textsHidden = value != 0;
 }
 
+bool CMorvaneCtrl::TextsHiddenByHost() const {
+    if (m_state.m_printWindowMode)
+        return !m_printOverlay;
+    const ControlSharedState* shared = AnnotShared();
+    return shared && shared->m_textsHidden;
+}
+
 BSTR CMorvaneCtrl::GetAnnotateLevel() {
     return CString(m_engine->GetAnnotateLevel()).AllocSysString();
 }

@@ -222,13 +222,8 @@ void CMorvaneCtrl::AttachImageState(const CDicomObject& identity) {
                     layer->Unselect();
                 }
             }
-            if (IsDependentMode()) {
-                shared.m_panStored = false;
-            } else if (shared.m_panStored) {
-                int x = 0, y = 0;
-                if (store.GetPan(key, x, y))
-                    e.SetOrigin(CPoint(x, y));
-            }
+            if (!print)
+                RestoreImagePan(store, key, shared);
             if (!IsDependentMode() || identity.IsCR() || print)
                 ReadImageView(store, key, view);
             else
@@ -251,6 +246,18 @@ void CMorvaneCtrl::AttachImageState(const CDicomObject& identity) {
         }
     }
     TakeView(*m_engine, view);
+}
+
+void CMorvaneCtrl::RestoreImagePan(CAnnotManager& store, const char* key, ControlSharedState& shared) {
+    if (IsDependentMode()) {
+        shared.m_panStored = false;
+        return;
+    }
+    // The store keeps the pan, the shift from the fitted place, not the corner: the fit that follows the
+    // attach keeps it, at whatever size the viewport now has.
+    int x = 0, y = 0;
+    if (shared.m_panStored && store.GetPan(key, x, y))
+        m_engine->SetPan(CPoint(x, y));
 }
 
 void CMorvaneCtrl::CreateImageState(const CDicomObject& identity, CHistoric& record) {

@@ -201,11 +201,12 @@ void CMorvaneCtrl::PanStep(int dx, int dy, CDC* dc) {
         ShowCursor(IDC_MORVANE_PAN);
         m_engine->AddPan(dx, dy);
         m_engine->MoveImage(dx, dy, dc, 1);
+        // The image keeps its pan for when it is shown again; in dependent mode the series' views follow
+        // through the host instead.
         MorvaneModuleObjects* module = GetMorvaneModule();
         if (module && !IsDependentMode() && !m_state.m_printWindowMode) {
             const CPoint pan = m_engine->GetPan();
             module->m_annotManager.SetPan(m_state.m_imageStateKey, pan.x, pan.y);
-        } else if (module) {
             module->m_shared.m_panStored = true;
             module->m_shared.m_seriesPanStored = false;
         }
@@ -622,8 +623,7 @@ void CMorvaneCtrl::OnRButtonUp(UINT /*nFlags*/, CPoint point) {
         if (HoldsCapture())
             ReleaseCapture();
         // No press point is kept without an image: every release opens the menu of the empty viewport.
-        if (!m_menuOff)
-            OpenContextMenu(point);
+        OpenContextMenu(point);
         return;
     }
     const bool textless = m_engine->GetTextLevel() == 0;
@@ -643,9 +643,11 @@ void CMorvaneCtrl::OnRButtonUp(UINT /*nFlags*/, CPoint point) {
     if (HoldsCapture())
         ReleaseCapture();
     Default();
-    if (!m_menuOff && point == m_rightDownPoint && !m_engine->IsRealTimePlayback()) {
+    if (m_menuOff)
+        return;
+    if (point == m_rightDownPoint && !m_engine->IsRealTimePlayback()) {
         OpenContextMenu(point);
-    } else if (!m_menuOff && point != m_rightDownPoint) {
+    } else if (point != m_rightDownPoint) {
         // A window drag ended.
         if (m_state.m_printWindowMode)
             FireSendEvenContrast(m_state.m_index, static_cast<SHORT>(m_engine->GetCachedCentre()),
@@ -738,14 +740,12 @@ void CMorvaneCtrl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
         break;
     case VK_ADD:
         FireClickPlusMoins(SHORT(1));
-        if (m_engine->ZoomIn(nullptr, -1) && m_engine->GetPlayMode() == 0)
-            FireSenEvenZoom(m_state.m_index, SHORT(1));
+        OnZoomInCommand();
         Refresh();
         break;
     case VK_SUBTRACT:
         FireClickPlusMoins(SHORT(1));
-        if (m_engine->ZoomOut(nullptr, -1) && m_engine->GetPlayMode() == 0)
-            FireSenEvenZoom(m_state.m_index, SHORT(-1));
+        OnZoomOutCommand();
         Refresh();
         break;
     case VK_DELETE:

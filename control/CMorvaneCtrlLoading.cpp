@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "control/MorvaneModule.h"
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/cDir.h"
+#include "measure/CAnnotManager.h"
 #include "measure/CDrawManager.h"
 #include "pixels/PixelState.h"
 #include "platform/mfc/CClientDC.h"
@@ -48,29 +50,46 @@ void CMorvaneCtrl::BuildBitmapFromDcmData(LONGLONG dataset, SHORT index, LPCSTR 
     DcmData* data = reinterpret_cast<DcmData*>(static_cast<intptr_t>(dataset));
     if (index < 0 || !data)
         return;
-    CDicomObject identity;
-    identity.SetFromDcmData(data);
-    // The same image is shown once; a host that replaced the dataset behind the same instance gets it shown,
-    // so the control never keeps a dataset the host has freed.
-    if (data == m_dataset && identity.m_InstanceUID == m_state.m_sopUid)
+    // An address that is not a whole live dataset is never read.
+    if (!platform::IsLiveObject(data, platform::LiveKind::Dataset))
         return;
-    StopDisplayThread();
-    DropCardiacResults();
-    if (IsViewerMode())
-        data->SetReducedCompanion(false);
-    // Fitted, with the zoom steps and the pan kept. Left to the host, an image would start at zoom 1 from the
-    // top-left corner wherever the host asks for no fit (the viewer fits only the focused viewport after a
-    // load): most of a large image out of sight, a small one in a corner.
-    AttachDataset(data, identity, path,
-                  {.reset = DatasetAttach::Reset::OutsideDependentMode,
-                   .fit = DatasetAttach::Fit::KeepingPan,
-                   .announceFocus = true,
-                   .invalidate = false});
+    try {
+        CDicomObject identity;
+        identity.SetFromDcmData(data);
+        // The same image is shown once; a host that replaced the dataset behind the same instance gets it
+        // shown, so the control never keeps a dataset the host has freed.
+        if (data == m_dataset && identity.m_InstanceUID == m_state.m_sopUid)
+            return;
+        StopDisplayThread();
+        DropCardiacResults();
+        if (IsViewerMode())
+            data->SetReducedCompanion(false);
+        // Fitted, with the zoom steps and the pan kept. Left to the host, an image would start at zoom 1 from
+        // the top-left corner wherever the host asks for no fit (the viewer fits only the focused viewport
+        // after a load): most of a large image out of sight, a small one in a corner.
+        AttachDataset(data, identity, path,
+                      {.reset = DatasetAttach::Reset::OutsideDependentMode,
+                       .fit = DatasetAttach::Fit::KeepingPan,
+                       .announceFocus = true,
+                       .invalidate = false});
+    } catch (const std::exception&) {
+        m_state.m_imageLoaded = false;
+    }
+}
+
+void CMorvaneCtrl::EndTextEditing() {
+    // A text being typed is kept in its image's layer; its editor would otherwise stay over the next image.
+    if (CDrawManager* layer = m_engine->GetLayer())
+        layer->EndTextEdit();
 }
 
 void CMorvaneCtrl::LayerTakesDataset(DcmData* data) {
     if (CDrawManager* layer = m_engine->GetLayer()) {
         layer->SetDataset(data);
+        // The image may come back turned otherwise than its annotations were drawn (its series was turned
+        // meanwhile, a print cell copied them): they follow it. A new layer takes the orientation shown.
+        if (m_state.m_imageLoaded)
+            m_engine->LayerFollowsPicture();
         layer->UpdateAllMeasures();
     }
 }
@@ -87,7 +106,7 @@ BOOL CMorvaneCtrl::ShowDataset(DcmData* data, const char* path, BOOL draw) {
     identity.m_Path = path;
     const bool shown = AttachDataset(data, identity, path,
                                      {.reset = DatasetAttach::Reset::OutsideDependentModeOrOtherSeries,
-                                      .fit = DatasetAttach::Fit::CentredInClient,
+                                      .fit = DatasetAttach::Fit::WindowKeepingPan,
                                       .announceFocus = false,
                                       .invalidate = draw != FALSE});
     return shown ? TRUE : FALSE;
@@ -95,12 +114,16 @@ BOOL CMorvaneCtrl::ShowDataset(DcmData* data, const char* path, BOOL draw) {
 
 bool CMorvaneCtrl::AttachDataset(DcmData* data, const CDicomObject& identity, const char* path,
                                  const DatasetAttach& how) {
+    EndTextEditing();
     // Reset before the image's record is read: a reset after it would throw away the zoom and orientation
     // the record keeps for this image.
     const bool otherSeries = how.reset == DatasetAttach::Reset::OutsideDependentModeOrOtherSeries &&
                              !identity.IsSeries(m_state.m_seriesUid);
-    if (how.reset != DatasetAttach::Reset::Never && (!IsDependentMode() || otherSeries))
+    if (how.reset != DatasetAttach::Reset::Never && (!IsDependentMode() || otherSeries)) {
         ResetViewState();
+        if (how.reset == DatasetAttach::Reset::OutsideDependentModeOrOtherSeries)
+            RestoreSeriesPan(identity);
+    }
     // The record's automatic window is looked up on the new dataset.
     DcmData* previous = m_engine->GetDataset();
     // Points clicked on the former image are never measured on this one, even at the same address.
@@ -125,12 +148,12 @@ bool CMorvaneCtrl::AttachDataset(DcmData* data, const CDicomObject& identity, co
         case DatasetAttach::Fit::KeepingPan:
             m_engine->FitKeepingPan();
             break;
-        case DatasetAttach::Fit::CentredInClient: {
+        case DatasetAttach::Fit::WindowKeepingPan: {
             CRect client;
             if (m_hWnd)
                 GetClientRect(&client);
             m_engine->SetClientRect(client);
-            m_engine->FitAndCenter(client, FALSE);
+            m_engine->FitKeepingPan();
             break;
         }
         }
@@ -140,9 +163,23 @@ bool CMorvaneCtrl::AttachDataset(DcmData* data, const CDicomObject& identity, co
         if (how.announceFocus && shared && shared->m_focusedIndex == m_state.m_index)
             FireNewFocus(m_state.m_index);
     }
+    // The loupe shows what lies under it: the new image.
+    RefreshLoupe();
     LayerTakesDataset(data);
     NotePatient(data);
     return m_state.m_imageLoaded;
+}
+
+void CMorvaneCtrl::RestoreSeriesPan(const CDicomObject& identity) {
+    MorvaneModuleObjects* module = GetMorvaneModule();
+    if (!module || !module->m_shared.m_seriesPanStored || m_state.m_printWindowMode)
+        return;
+    int x = 0, y = 0;
+    {
+        CSingleLock lock(&module->m_storeLock, TRUE);
+        module->m_annotManager.GetSeriesPan(identity.m_SeriesUID, x, y);
+    }
+    m_engine->SetPan(CPoint(x, y));
 }
 
 void CMorvaneCtrl::SetFrameRange(int count, int position) {
@@ -170,6 +207,7 @@ SHORT CMorvaneCtrl::BuildBitmapFromFile(LPCSTR path, BOOL draw, LONG frame, BOOL
     const std::size_t length = std::strlen(path);
     if (length + (companion ? 4 : 0) > kLoadPathChars - 1u)
         return FailLoad(path);
+    EndTextEditing();
     char file[kLoadPathChars];
     const std::string companionPath = std::string(path) + ".std";
     cDir dir;
@@ -346,6 +384,7 @@ void CMorvaneCtrl::ClearBitmap() {
         CloseAllLocalZoomWindows();
     m_zoomSelectedPart = false;
     DropCardiacResults();
+    EndTextEditing();
     m_engine->Clear();
     m_engine->SetLayer(nullptr);
     m_engine->UseDataset(nullptr);
@@ -392,6 +431,14 @@ void CMorvaneCtrl::SetDroitVoirVIP(BOOL right) {
 
 void CMorvaneCtrl::SetLockingStat(BOOL pin) {
     SetModifiedFlag();
+    // An unpin switches the reference lines off: the image's own when it was pinned, all of them else.
+    if (MorvaneModuleObjects* module = GetMorvaneModule(); module && !pin) {
+        CCutLines& lines = module->m_cutLines;
+        if (!m_engine->IsPinned())
+            lines.DeactivateAll();
+        else if (lines.IsImageActive(m_state.m_sopUid))
+            lines.DeactivateImage(m_state.m_sopUid);
+    }
     m_engine->SetPinned(pin);
 }
 

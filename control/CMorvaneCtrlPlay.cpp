@@ -164,6 +164,8 @@ LONG CMorvaneCtrl::PlayRealTimeXA() {
     if (!IsMultiFrame() && gPlayKind == 0)
         return 0;
     m_engine->SetRealTimePlayback(TRUE);
+    // The frames change under them: the image's local zoom windows end with the run's start.
+    Refresh4LocalZoom(TRUE);
     m_runEnded = false;
     m_displayThread.SetControl(this);
     m_displayThread.m_notPlaying = 0;
@@ -185,6 +187,9 @@ void CMorvaneCtrl::EndDisplayThread() {
 
 void CMorvaneCtrl::ResetAfterPlay() {
     m_engine->SetRealTimePlayback(FALSE);
+    // A drag during the run hid the texts and its release left them hidden while frames went by.
+    if (!TextsHiddenByHost())
+        m_engine->SetTextLevel(1);
     MoveFrameScroll(GetShownFrame());
     if (m_hWnd)
         Invalidate(FALSE);

@@ -41,6 +41,13 @@ void CMorvane::LayerChangeOrientation(const char* from, const char* to) {
         m_layer->ChangeOrientation(from, to, m_zoom);
 }
 
+void CMorvane::LayerFollowsPicture() {
+    if (!m_layer)
+        return;
+    const OrientationState drawn(m_layer->m_szOrientation);
+    m_layer->ChangeOrientation(drawn, m_dib.GetOrientation(), m_zoom);
+}
+
 void CMorvane::LayerDraw(CDC* dc, int quality, CPoint origin, float zoom, bool print) {
     if (!m_layer || !dc)
         return;

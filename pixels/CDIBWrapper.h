@@ -45,6 +45,9 @@ public:
     // Switching off closes DrawDib; the same value again does nothing. 1.
     BOOL SetUseDrawDib(BOOL on);
     BOOL GetUseDrawDib() const { return m_useDrawDib; }
+    // Forgets what DrawDib was prepared for and that the GDI+ bitmap is current: both are made again at the
+    // next paint.
+    void ClearPrepared();
     // The view's overlay texts, whose orientation letters this bitmap puts in step with the pixels wherever
     // it turns them without being handed the texts: a pending view applied without a text manager (the
     // orientation carried over to a new image), the orientation reset, and a dataset turned by another
@@ -211,7 +214,6 @@ private:
     void ApplyStepToLayer(ViewStep step, AnnotationLayerTransforms* layer);
     // The letters of the given and of the linked texts as the dataset's pixels now are.
     void SyncLabels(CTextManager* texts);
-    void ClearPrepared();
     // Whether DrawDib can draw this picture, opening it on first use.
     bool DrawDibReady();
 

@@ -2,11 +2,16 @@
 // shown, the layer's upkeep, and the stored layers handed over by the host.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "dicomlib/CLangFile.h"
+#include "measure/CDrawManager.h"
+#include "measure/CDrawObj.h"
+#include "measure/CKXEdit.h"
 #include "measure/MouseToolState.h"
+#include "pixels/CMultiFrameLoader.h"
 #include "platform/win32/msgbox.h"
 #include "tests/control/CommandFixture.h"
 
@@ -368,6 +373,100 @@ TEST_F(MorvaneAnnot, TheVipRightShowsTheNameWholeOrCut) {
     EXPECT_EQ(Engine().GetDataset()->m_vipRight, 0);
     m_ctrl->SetDroitVoirVIP(TRUE);
     EXPECT_EQ(name(), "DOE JANE");
+}
+
+// In dependent mode an image shown again in the orientation its series was turned to meanwhile brings its
+// measurements turned with it, by a file and by the host's dataset: a line drawn across the lower left of the
+// CT (zoom 2), after a right turn, stands upright near the left edge.
+TEST_F(MorvaneAnnot, MeasurementsComeBackTurnedWithTheirImage) {
+    const std::string a = DiscImage("DICOM/P1/ST1/SE1/IM1"), b = DiscImage("DICOM/P1/ST1/SE1/IM2");
+    CMultiFrameLoader hosts[2];
+    ASSERT_TRUE(hosts[0].LoadFile(a.c_str()));
+    ASSERT_TRUE(hosts[1].LoadFile(b.c_str()));
+    const auto white = [this](int x0, int x1, int y) {
+        for (int x = x0; x <= x1; ++x)
+            if (uitest::GrabPixel(Hwnd(), x, y) == RGB(255, 255, 255))
+                return true;
+        return false;
+    };
+    m_ctrl->SetMultiMod(1);
+    for (const bool file : {true, false}) {
+        SCOPED_TRACE(file ? "a file" : "the host's dataset");
+        const auto show = [&](int i) {
+            if (file) {
+                Show(i ? b : a);
+            } else {
+                m_ctrl->BuildBitmapFromDcmData(reinterpret_cast<LONGLONG>(hosts[i].GetDataset()), 0,
+                                               (i ? b : a).c_str());
+                m_ctrl->Refresh(); // as the viewer does after handing a dataset over
+            }
+            PumpPending();
+        };
+        m_ctrl->ClearBitmap();
+        Store().RemoveAll();
+        show(0);
+        m_ctrl->SetAnnotType(1);
+        uitest::MousePress(Hwnd(), {40, 200});
+        uitest::MouseMove(Hwnd(), {80, 200}, kL);
+        uitest::MouseMove(Hwnd(), {120, 200}, kL);
+        uitest::MouseRelease(Hwnd(), {120, 200});
+        PumpPending();
+        SetToolState(ToolState::Select);
+        show(1);
+        SysFreeString(m_ctrl->ApplyOrientation(3));
+        show(0);
+        ASSERT_STREQ(Engine().GetDib().GetOrientation(), "BLTR") << "the series' turn";
+        for (const int y : {60, 80, 100})
+            EXPECT_TRUE(white(50, 58, y)) << "upright at " << y;
+        EXPECT_FALSE(white(45, 100, 200)) << "no longer across";
+        uitest::GrabToPng(Hwnd(), file ? "measure_turned_file" : "measure_turned_dataset");
+    }
+    m_ctrl->ClearBitmap();
+    Store().RemoveAll();
+}
+
+// A text being typed on an image is kept in it when the control shows another image, by a file or by the
+// host's dataset, or is emptied: the editor goes with its image and leaves nothing over the next one.
+TEST_F(MorvaneAnnot, ATextBeingTypedIsKeptWhenTheImageGoes) {
+    const std::string a = PutImage("a.dcm", "CT"), b = PutImage("b.dcm", "CT");
+    CMultiFrameLoader host;
+    ASSERT_TRUE(host.LoadFile(b.c_str()));
+    const struct {
+        const char* name;
+        std::function<void()> leave;
+    } roads[] = {
+        {"a file",
+         [&] { ASSERT_EQ(m_ctrl->BuildBitmapFromFile(b.c_str(), TRUE, 0, FALSE), CMorvaneCtrl::kShown); }},
+        {"the host's dataset",
+         [&] {
+             m_ctrl->BuildBitmapFromDcmData(reinterpret_cast<LONGLONG>(host.GetDataset()), 0, b.c_str());
+         }},
+        {"emptied", [&] { m_ctrl->ClearBitmap(); }},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        Store().RemoveAll();
+        Show(a);
+        m_ctrl->SetAnnotType(4);
+        uitest::MouseClick(Hwnd(), {100, 100});
+        PumpPending();
+        CDrawManager* layer = Engine().GetLayer();
+        ASSERT_TRUE(layer && layer->GetEditor());
+        const HWND editor = layer->GetEditor()->m_hWnd;
+        uitest::KeyClick(editor, 'A', 'A');
+        uitest::KeyClick(editor, 'B', 'B');
+        PumpPending();
+        road.leave();
+        PumpPending();
+        EXPECT_FALSE(::IsWindow(editor)) << "the editor goes with its image";
+        bool kept = false;
+        for (const CDrawObj* o : layer->GetObjects())
+            kept = kept || (o->m_nKind == KindText && o->m_strText == "AB");
+        EXPECT_TRUE(kept) << "the text typed stays on its image";
+        SetToolState(ToolState::Select);
+    }
+    m_ctrl->ClearBitmap();
+    Store().RemoveAll();
 }
 
 } // namespace

@@ -226,6 +226,30 @@ TEST_F(MorvaneCutLines, CommandsTellTheHost) {
 }
 
 // The folder of a path is cut with the path rules, whichever separator it uses.
+// Unpinning through LockingStat switches reference lines off: those of the image when it was pinned, every
+// one when it was not.
+TEST_F(MorvaneCutLines, UnpinningSwitchesTheLinesOff) {
+    MorvaneTestHost host;
+    ASSERT_TRUE(host.Create(1, 400, 400));
+    ShownCt ct(host);
+    for (const BOOL pinned : {TRUE, FALSE}) {
+        SCOPED_TRACE(pinned ? "pinned" : "not pinned");
+        {
+            // A series of its own for each row: each starts from a reference just handed over.
+            auto ref =
+                Reference(pinned ? kAxial : "1.2.826.0.1.3680043.10.5417.78", ct.uid.c_str(), {40, 48}, 1);
+            ct.c.SendProjections(reinterpret_cast<LONGLONG>(ref.get()));
+        }
+        if (pinned)
+            ct.c.SetLockingStat(TRUE);
+        ct.c.Refresh();
+        ASSERT_EQ(RowsOf(ct.hwnd, 200, kGrey).size(), 2u) << "the lines are on";
+        ct.c.SetLockingStat(FALSE);
+        ct.c.Refresh();
+        EXPECT_TRUE(RowsOf(ct.hwnd, 200, kGrey).empty());
+    }
+}
+
 TEST(MorvaneCutLinePaths, TheFolderOfAPath) {
     struct Case {
         const char* path;

@@ -613,6 +613,50 @@ TEST_F(MorvaneInput, KeysFireTheirEventsAndRulersNeedAPositiveSpacing) {
     }
 }
 
+// The plus and minus keys of the number pad run the menu's zoom commands: nothing zooms without an image,
+// and a pinned image zooms without telling the host.
+TEST_F(MorvaneInput, TheNumberPadKeysRunTheMenusZoomCommands) {
+    ::SetFocus(Hwnd()); // the keys go to the focused control
+    uitest::PumpPending();
+    Events();
+    const float empty = Engine().GetZoom();
+    uitest::KeyClick(Hwnd(), VK_ADD);
+    EXPECT_EQ(Events(), (Strings{"ClickPlusMoins 1"}));
+    EXPECT_FLOAT_EQ(Engine().GetZoom(), empty) << "no image";
+    ShowCt();
+    m_ctrl->SetLockingStat(TRUE);
+    Events();
+    const float zoom = Engine().GetZoom();
+    uitest::KeyClick(Hwnd(), VK_ADD);
+    EXPECT_EQ(Events(), (Strings{"ClickPlusMoins 1"}));
+    EXPECT_FLOAT_EQ(Engine().GetZoom(), zoom + 0.1f);
+    uitest::KeyClick(Hwnd(), VK_SUBTRACT);
+    EXPECT_EQ(Events(), (Strings{"ClickPlusMoins 1"}));
+    EXPECT_FLOAT_EQ(Engine().GetZoom(), zoom);
+    m_ctrl->SetLockingStat(FALSE);
+}
+
+// With the context menu switched off (EnableEffet 0) an empty viewport still offers its menu; a right click on
+// an image opens none and, in a print cell, ends without RButtonUp.
+TEST_F(MorvaneInput, TheMenuSwitchedOffLeavesTheEmptyViewportsMenu) {
+    m_ctrl->EnableEffet(0, 0);
+    const auto empty = uitest::ChooseFromNextMenu({});
+    uitest::MouseClick(Hwnd(), {50, 50}, uitest::Button::Right);
+    PumpPending();
+    EXPECT_TRUE(empty->opened) << "the empty viewport's menu";
+    ShowCt();
+    m_ctrl->SetWinPrint(TRUE);
+    Events();
+    const auto none = uitest::ChooseFromNextMenu({}, 500);
+    uitest::MouseClick(Hwnd(), {50, 50}, uitest::Button::Right);
+    PumpPending();
+    EXPECT_FALSE(none->opened);
+    for (const std::string& e : Events())
+        EXPECT_EQ(e.find("RButtonUp"), std::string::npos) << e;
+    m_ctrl->SetWinPrint(FALSE);
+    m_ctrl->EnableEffet(1, 0);
+}
+
 TEST_F(MorvaneInput, EscWithoutALayerIsHeardByNoOne) {
     ::SetFocus(Hwnd()); // the keys go to the focused control
     uitest::PumpPending();

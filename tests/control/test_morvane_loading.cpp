@@ -203,6 +203,36 @@ TEST_F(MorvaneLoading, AHostsRunStepsThroughTheFramesItHolds) {
     EXPECT_EQ(c.NextXAFrame(TRUE), 0) << "nothing to step once emptied";
 }
 
+// A control that gets the focus reports the frame it shows after NewFocus: a run at its third frame does,
+// a single image does not (the play kind is 0).
+TEST_F(MorvaneLoading, TheFocusedControlReportsTheFrameItShows) {
+    MorvaneTestHost host;
+    ASSERT_TRUE(host.Create(2, 640, 320));
+    ASSERT_EQ(host.At(0).BuildBitmapFromFile(DiscImage("DICOM/P1/ST1/SE1/IM1").c_str(), TRUE, LONG(0), FALSE),
+              0);
+    CMorvane_Wrapper& run = host.At(1);
+    ASSERT_EQ(run.BuildBitmapFromFile(DiscImage("DICOM/P2/ST1/SE1/IM1").c_str(), TRUE, LONG(0), FALSE), 0);
+    ASSERT_EQ(run.NextXAFrame(FALSE), 1);
+    ASSERT_EQ(run.NextXAFrame(FALSE), 1);
+    std::string frameText;
+    for (const EventRecord& e : host.TakeEvents())
+        if (e.slot == 1 && e.text.rfind("NewFrame", 0) == 0)
+            frameText = e.text;
+    ASSERT_EQ(frameText.rfind("NewFrame 1 Frame courant : 3/", 0), 0u) << frameText;
+    for (const int slot : {1, 0}) {
+        host.At(slot).SetFocusOLE();
+        uitest::PumpPending();
+    }
+    std::vector<std::string> focus0;
+    for (const std::string& text : Texts(host.TakeEvents()))
+        if (text.find("Focus") != std::string::npos || text.find("NewFrame") != std::string::npos)
+            focus0.push_back(text);
+    EXPECT_EQ(focus0, (std::vector<std::string>{"1: NewFocus 1", "1: " + frameText, "1: OnKillFocus 1",
+                                                "0: NewFocus 0"}));
+    host.At(0).ClearBitmap();
+    run.ClearBitmap();
+}
+
 // File CT, then a dataset of the host (an MR), then the CT file again: the CT is read and shown, never
 // taken for the image already on screen.
 TEST_F(MorvaneLoading, AlreadyShownComparesTheImageOnScreen) {
@@ -401,6 +431,34 @@ TEST_F(MorvaneLoading, AHostDatasetIsShownOnceUnlessTheHostReplacedIt) {
 // The host frees a dataset's display buffers through the control, the image staying shown; an address that
 // is not a live dataset (null, inside one, another object, a freed one, unmapped memory) is refused without
 // being read: a read would fault, or the sanitizer would see it.
+// A host's address that is not a live dataset (inside one, another object, a freed one, unmapped memory) is
+// refused without being read: the image shown stays.
+TEST_F(MorvaneLoading, OnlyALiveDatasetOfTheHostIsShown) {
+    MorvaneTestHost host;
+    ASSERT_TRUE(host.Create(1));
+    CMorvane_Wrapper& c = host.At(0);
+    const std::string ct = DiscImage("DICOM/P1/ST1/SE1/IM1");
+    CMultiFrameLoader loader;
+    ASSERT_TRUE(loader.LoadFile(ct.c_str()));
+    const auto address = [](const void* p) { return static_cast<LONGLONG>(reinterpret_cast<intptr_t>(p)); };
+    const LONGLONG shown = address(loader.GetDataset());
+    c.BuildBitmapFromDcmData(shown, SHORT(0), ct.c_str());
+    ASSERT_EQ(c.GetDcmData(), shown);
+    auto* freed = new DcmData;
+    const LONGLONG freedAddress = address(freed);
+    delete freed;
+    alignas(DcmData) unsigned char zeros[sizeof(DcmData)] = {};
+    const LONGLONG refused[] = {address(zeros), shown + 8, address(&loader),
+                                freedAddress,   0x10,      LONGLONG(0x7ffffffff000)};
+    for (LONGLONG a : refused) {
+        c.BuildBitmapFromDcmData(a, SHORT(0), "refused");
+        EXPECT_EQ(c.GetDcmData(), shown) << std::hex << a;
+        EXPECT_STREQ(c.GetModalityImage(), "CT") << std::hex << a;
+        EXPECT_STREQ(c.GetCurrentPath(), ct.c_str()) << std::hex << a;
+    }
+    c.ClearBitmap();
+}
+
 TEST_F(MorvaneLoading, FreeBuffer32PixelFreesOnlyALiveDatasetsDisplayBuffers) {
     MorvaneTestHost host;
     ASSERT_TRUE(host.Create(1));
@@ -442,6 +500,75 @@ TEST_F(MorvaneLoading, FreeBuffer32PixelFreesOnlyALiveDatasetsDisplayBuffers) {
     c.Refresh();
     uitest::PumpPending();
     EXPECT_EQ(uitest::GrabPixels(c.m_hWnd, client), before) << "windowed again as it was";
+    c.ClearBitmap();
+}
+
+// Outside dependent mode, the pan a person gives an image by a drag comes back when the image is shown again,
+// by the host's dataset and by a file, another image between. In dependent mode a series shown again on the
+// file road gets back the pan its viewports were moved by.
+TEST_F(MorvaneLoading, AnImageShownAgainGetsBackItsPan) {
+    MorvaneTestHost host;
+    ASSERT_TRUE(host.Create(1, 320, 320));
+    CMorvane_Wrapper& c = host.At(0);
+    // A CT and an MR for each road, so that no road finds the pan another left.
+    const std::string ct = DiscImage("DICOM/P1/ST1/SE1/IM1"), mr = DiscImage("DICOM/P1/ST2/SE1/IM1");
+    const std::string ct2 = DiscImage("DICOM/P1/ST1/SE1/IM2"), mr2 = DiscImage("DICOM/P1/ST2/SE1/IM2");
+    CMultiFrameLoader loaders[2];
+    ASSERT_TRUE(loaders[0].LoadFile(ct.c_str()));
+    ASSERT_TRUE(loaders[1].LoadFile(mr.c_str()));
+    const auto picture = [&] {
+        c.Refresh();
+        uitest::PumpPending();
+        RECT client{};
+        ::GetClientRect(c.m_hWnd, &client);
+        return uitest::GrabPixels(c.m_hWnd, client);
+    };
+    const auto byDataset = [&](int i) {
+        c.BuildBitmapFromDcmData(reinterpret_cast<LONGLONG>(loaders[i].GetDataset()), SHORT(0),
+                                 (i ? mr : ct).c_str());
+    };
+    const auto byFile = [&](const std::string& path) {
+        ASSERT_EQ(c.BuildBitmapFromFile(path.c_str(), TRUE, LONG(0), FALSE), 0) << path;
+    };
+    c.SetMultiMod(0);
+    for (const bool file : {false, true}) {
+        SCOPED_TRACE(file ? "a file" : "the host's dataset");
+        const auto show = [&](int i) { file ? byFile(i ? mr2 : ct2) : byDataset(i); };
+        show(0);
+        const std::vector<DWORD> centred = picture();
+        uitest::MousePress(c.m_hWnd, {150, 150});
+        uitest::MouseMove(c.m_hWnd, {160, 155}, MK_LBUTTON);
+        uitest::MouseMove(c.m_hWnd, {190, 170}, MK_LBUTTON);
+        uitest::MouseRelease(c.m_hWnd, {190, 170});
+        uitest::PumpPending();
+        const CPoint pan(c.DepX(), c.DepY()), corner(c.GetXPos(), c.GetYPos());
+        ASSERT_EQ(pan, CPoint(40, 20)) << "the drag panned";
+        const std::vector<DWORD> panned = picture();
+        ASSERT_NE(panned, centred);
+        show(1);
+        EXPECT_EQ(CPoint(c.DepX(), c.DepY()), CPoint(0, 0)) << "another image starts where it fits";
+        show(0);
+        EXPECT_EQ(CPoint(c.DepX(), c.DepY()), pan);
+        EXPECT_EQ(CPoint(c.GetXPos(), c.GetYPos()), corner);
+        EXPECT_EQ(picture(), panned);
+        ASSERT_FALSE(
+            uitest::GrabToPng(c.m_hWnd, file ? "morvane_pan_back_file" : "morvane_pan_back_dataset").empty());
+    }
+    // Dependent mode: the host moves the viewports of the CT's series as it follows a drag.
+    c.SetMultiMod(1);
+    byFile(mr);
+    byFile(ct);
+    const std::vector<DWORD> centred = picture();
+    ASSERT_EQ(c.MovImage(SHORT(-30), SHORT(10), SHORT(1)), 1);
+    const CPoint corner(c.GetXPos(), c.GetYPos());
+    const std::vector<DWORD> moved = picture();
+    ASSERT_NE(moved, centred);
+    byFile(mr);
+    EXPECT_EQ(CPoint(c.DepX(), c.DepY()), CPoint(0, 0)) << "another series starts where it fits";
+    byFile(ct);
+    EXPECT_EQ(CPoint(c.DepX(), c.DepY()), CPoint(-30, 10));
+    EXPECT_EQ(CPoint(c.GetXPos(), c.GetYPos()), corner);
+    EXPECT_EQ(picture(), moved);
     c.ClearBitmap();
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "measure/CDrawManager.h"
 #include "measure/MouseToolState.h"
 #include "platform/ui/controls.h"
+#include "platform/win32/threads.h"
 #include "tests/control/CommandFixture.h"
 #include "tests/support/ui_test_support.h"
 #include "tools/PartZoomDlg.h"
@@ -452,6 +454,40 @@ TEST_F(MorvaneLocalZoom, AnotherImageEndsTheWindowAndTheImageBackBringsItBack) {
     PumpPending();
     EXPECT_EQ(m_ctrl->LocalZoomWindowCount(), 1u);
     ExpectInsetShows("shown again");
+}
+
+// A run that starts playing ends the windows of its image: its frames change under them.
+TEST_F(MorvaneLocalZoom, ARunThatStartsPlayingEndsItsWindows) {
+    // The checkerboard in three frames, of a patient's series, so that the run has its annotation layer.
+    ImageShape s;
+    s.rows = s.columns = 64;
+    s.frames = 3;
+    for (int f = 0; f < s.frames; ++f)
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                s.pixels += char(40 + 120 * ((x / kBlock) % 2) + 60 * ((y / kBlock) % 2));
+    s.before = [](DicomBytes& d) {
+        d.Text(0x0008, 0x0060, "CS", "XA");
+        d.Text(0x0010, 0x0010, "PN", "DOE^JANE");
+        d.Text(0x0020, 0x000D, "UI", "1.2.826.0.1.3680043.10.5417.96", '\0');
+        d.Text(0x0020, 0x000E, "UI", "1.2.826.0.1.3680043.10.5417.96.1", '\0');
+    };
+    std::ofstream(m_temp / "run.dcm", std::ios::binary) << ImageFile(s);
+    Show(winpath::FromNative(m_temp / "run.dcm"));
+    MarkLocalZoom({40, 40}, {104, 72});
+    const HWND window = WindowHwnd();
+    ASSERT_NE(window, nullptr);
+    std::atomic<bool> release{false};
+    UseFakeTiming([&release](DWORD) {
+        while (!release)
+            ::Sleep(1);
+        return true;
+    });
+    ASSERT_EQ(m_ctrl->PlayRealTimeXA(), 1);
+    EXPECT_FALSE(::IsWindow(window));
+    EXPECT_EQ(m_ctrl->LocalZoomWindowCount(), 0u);
+    release = true;
+    m_ctrl->StopPlayImageMultiframe();
 }
 
 } // namespace

@@ -3,9 +3,11 @@
 // members that tune it and the events the control fires.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "pixels/CMultiFrameLoader.h"
 #include "platform/ui/controls.h"
 #include "tests/control/CommandFixture.h"
 #include "tests/support/ui_test_support.h"
@@ -117,6 +119,44 @@ TEST_F(MorvaneLoupe, MembersForwardToTheLoupeAndRefuseZoomsNotAboveZero) {
     m_ctrl->SetLoopZoom(0.5);
     EXPECT_FLOAT_EQ(Loupe().GetZoom(), 0.5f);
     EXPECT_EQ(m_ctrl->GetCurrentModLoupSetting("CT"), 0);
+}
+
+// The loupe is painted again when the control takes a new image, read from a file or handed over by the
+// host, and when the control's image is fitted to a new size: it shows what lies under it.
+TEST_F(MorvaneLoupe, TheLoupeIsPaintedAgainForANewImageAndANewSize) {
+    const std::string halves = m_ctrl->GetState().m_path;
+    const std::string checker = PutChecker("checker.dcm");
+    CMultiFrameLoader hostLoader;
+    ASSERT_TRUE(hostLoader.LoadFile(halves.c_str()));
+    m_ctrl->ShowGlass(1);
+    PlaceOver(60, 128);
+    PumpPending();
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } rows[] = {
+        {"a file", [&] { m_ctrl->BuildBitmapFromFile(checker.c_str(), TRUE, 0, FALSE); }},
+        {"the host's dataset",
+         [&] {
+             m_ctrl->BuildBitmapFromDcmData(reinterpret_cast<LONGLONG>(hostLoader.GetDataset()), 0,
+                                            halves.c_str());
+         }},
+        {"a new size",
+         [&] {
+             ::SetWindowPos(Hwnd(), nullptr, 0, 0, 256, 128, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+         }},
+    };
+    for (const auto& row : rows) {
+        uitest::MessageRecorder recorder;
+        recorder.Watch(Lens());
+        row.change();
+        PumpPending();
+        int paints = 0;
+        for (const platform::MessageRecord& r : recorder.Take())
+            paints += r.hwnd == Lens() && r.message == WM_PAINT;
+        EXPECT_GT(paints, 0) << row.name;
+    }
+    m_ctrl->ClearBitmap();
 }
 
 } // namespace

@@ -174,6 +174,54 @@ TEST_F(MorvanePlay, ScrollCodesMoveThroughTheFrames) {
     }
 }
 
+// A drag during a run hides the overlay texts, and its release leaves them hidden while the run goes on.
+// Whatever stops the run (the host, the end of a run played once, a load) brings them back, unless the host
+// hid them.
+TEST_F(MorvanePlay, WhateverStopsARunBringsBackTheTextsADragHid) {
+    const std::string run = PutRun("run.dcm", 5), other = PutRun("other.dcm", 3);
+    enum Stop { kHost, kRunEnd, kLoad };
+    const char* names[] = {"the host's stop", "the end of a run played once", "a load"};
+    for (const Stop stop : {kHost, kRunEnd, kLoad})
+        for (const bool hidden : {false, true}) {
+            SCOPED_TRACE(testing::Message() << names[stop] << (hidden ? ", texts hidden by the host" : ""));
+            m_ctrl->ClearBitmap();
+            ASSERT_EQ(m_ctrl->BuildBitmapFromFile(run.c_str(), TRUE, 0, FALSE), 0);
+            m_ctrl->SetHideShowText(hidden ? 1 : 0);
+            ASSERT_EQ(m_ctrl->GetHideShowText(), hidden ? 0 : 1);
+            std::atomic<bool> release{false};
+            UseFakeTiming([&release](DWORD) {
+                while (!release)
+                    ::Sleep(1);
+                return false;
+            });
+            m_ctrl->SetPlayKind(stop == kRunEnd ? 1 : 0);
+            ASSERT_EQ(m_ctrl->PlayRealTimeXA(), 1);
+            const HWND hwnd = m_ctrl->m_hWnd;
+            uitest::MousePress(hwnd, {100, 100});
+            uitest::MouseMove(hwnd, {110, 104}, MK_LBUTTON);
+            uitest::MouseMove(hwnd, {120, 108}, MK_LBUTTON);
+            uitest::MouseRelease(hwnd, {120, 108});
+            PumpPending();
+            EXPECT_EQ(m_ctrl->GetHideShowText(), 0) << "hidden while the run goes on";
+            release = true;
+            switch (stop) {
+            case kHost:
+                m_ctrl->StopPlayImageMultiframe();
+                break;
+            case kRunEnd:
+                ASSERT_TRUE(PumpUntilStopped());
+                break;
+            case kLoad:
+                ASSERT_EQ(m_ctrl->BuildBitmapFromFile(other.c_str(), TRUE, 0, FALSE), 0);
+                break;
+            }
+            EXPECT_FALSE(m_ctrl->IsPlaying());
+            EXPECT_EQ(m_ctrl->GetHideShowText(), hidden ? 0 : 1);
+        }
+    m_ctrl->SetHideShowText(0);
+    m_ctrl->ClearBitmap();
+}
+
 TEST_F(MorvanePlay, ASingleFramePlaysOnlyWhenThePlayKindIsNotZero) {
     ASSERT_EQ(m_ctrl->PlayRealTimeXA(), 0) << "no image";
     ASSERT_EQ(m_ctrl->BuildBitmapFromFile(PutRun("one.dcm", 1).c_str(), TRUE, 0, FALSE), 0);
