@@ -495,7 +495,11 @@ public:
                 if (auto* box = qobject_cast<QMessageBox*>(w);
                     box && box->isVisible() && box->objectName() != QStringLiteral("MessageBox")) {
                     m_texts.push_back(box->text().toStdString());
-                    box->done(answer);
+                    // Its button clicked, as the dialog reads the answer from the button.
+                    if (QAbstractButton* button = box->button(answer))
+                        button->click();
+                    else
+                        box->reject();
                 }
         });
         m_poll.start(5);
