@@ -108,6 +108,8 @@ int ErrnoOfWin32Error(DWORD code) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
         return ENOSPC;
+    case ERROR_FILE_TOO_LARGE:
+        return EFBIG;
     case ERROR_WRITE_PROTECT:
         return EROFS;
     case ERROR_ACCESS_DENIED:

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "platform/win32/errors.h"
 #include "platform/win32/output_file.h"
 #include "platform/win32/paths.h"
 #include "tests/support/OutputTargets.h"
@@ -191,8 +192,15 @@ TEST(OutputFile, SystemErrorsAreTheirCauses) {
                 {EISDIR, OutputFault::NotAFile},
                 {EIO, OutputFault::Other},
                 {0, OutputFault::None}};
-    for (const auto& row : rows)
+    for (const auto& row : rows) {
         EXPECT_EQ(winfile::FaultOfErrno(row.error), row.fault) << row.error;
+        // A writer that tells its failure as a Windows error (the video files) keeps the same cause.
+        if (row.fault != OutputFault::Other && row.fault != OutputFault::NotAFile) {
+            EXPECT_EQ(winfile::FaultOfErrno(winfile::ErrnoOfWin32Error(ErrnoToWin32Error(row.error))),
+                      row.fault)
+                << row.error;
+        }
+    }
 }
 
 } // namespace
