@@ -9,6 +9,7 @@
 #include "cardiac/ReportDrawing.h"
 #include "dicomlib/CLangFile.h"
 #include "dicomlib/CLogFile.h"
+#include "dicomlib/OutputFailureText.h"
 #include "platform/mfc/CPaintDC.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/input.h"
@@ -248,6 +249,8 @@ void CQcaLvaDlg::OnReport() {
     if (!m_owner)
         return;
     std::string path;
+    // A report the target refused is said with the file and the cause; one that could not be drawn, alone.
+    winfile::ClearLastOutputFailure();
     if (m_mode == kModeQca) {
         if (!m_qca)
             return;
@@ -264,8 +267,9 @@ void CQcaLvaDlg::OnReport() {
             return;
         }
         gLogFile.LOG_fn_Write("Failed when generating QCA repport");
-        MessageBoxA(m_hWnd, gLangFile.GetText("MsgQD_QcaLvaDlg_CantCreateStenoeRap"), "",
-                    MB_OK | MB_ICONERROR);
+        const std::string text =
+            OutputFailureText("MsgQD_QcaLvaDlg_CantCreateStenoeRap", winfile::LastOutputFailure());
+        MessageBoxA(m_hWnd, text.c_str(), "", MB_OK | MB_ICONERROR);
         return;
     }
     const char* failureKey = "MsgQD_QcaLvaDlg_CantCreateLVARap";
@@ -278,7 +282,8 @@ void CQcaLvaDlg::OnReport() {
         ReportWritten(path);
         return;
     }
-    MessageBoxA(m_hWnd, gLangFile.GetText(failureKey), "", MB_OK | MB_ICONERROR);
+    const std::string text = OutputFailureText(failureKey, winfile::LastOutputFailure());
+    MessageBoxA(m_hWnd, text.c_str(), "", MB_OK | MB_ICONERROR);
 }
 
 void CQcaLvaDlg::OnSaveInFile() {

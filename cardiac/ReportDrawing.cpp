@@ -1,10 +1,10 @@
 #include "cardiac/ReportDrawing.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +21,7 @@
 #include "platform/gdi/gdiplus.h"
 #include "platform/gdi/text.h"
 #include "platform/win32/codepage.h"
+#include "platform/win32/output_file.h"
 #include "platform/win32/paths.h"
 
 // GDI+'s default curve: Bezier segments whose inner control points are P[i] +- (P[i+1] - P[i-1]) / 6.
@@ -167,55 +168,28 @@ bool SavePng(const QcaPicture& page, const std::string& nativePath) {
     return saved;
 }
 
-// Whole when it ends with PNG's closing chunk: a write cut short (a full medium) does not.
-bool EndsWithPngEnd(const std::string& path) {
-    static const unsigned char kEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat info {};
-    unsigned char tail[sizeof kEnd] = {};
-    const bool whole = fstat(fd, &info) == 0 && info.st_size >= static_cast<off_t>(sizeof kEnd) &&
-                       pread(fd, tail, sizeof tail, info.st_size - static_cast<off_t>(sizeof tail)) ==
-                           static_cast<ssize_t>(sizeof tail) &&
-                       std::memcmp(tail, kEnd, sizeof kEnd) == 0 && fsync(fd) == 0;
-    close(fd);
-    return whole;
-}
-
-// The page written beside `path` and renamed over it once whole and on the medium: a failure leaves the
-// earlier report as it was. A report file the user may not write is left alone, as the folder check does.
-bool SavePngAside(const QcaPicture& page, const std::string& path) {
-    struct stat earlier {};
-    if (stat(path.c_str(), &earlier) == 0 &&
-        (!S_ISREG(earlier.st_mode) || (earlier.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0))
-        return false;
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0)
-        return false;
-    // As a file the encoder had made itself: the permissions of a new file.
-    const mode_t mask = umask(0);
-    umask(mask);
-    const bool opened = fchmod(fd, 0666 & ~mask) == 0;
-    close(fd);
-    if (opened && SavePng(page, temporary) && EndsWithPngEnd(temporary) &&
-        rename(temporary.c_str(), path.c_str()) == 0)
-        return true;
-    unlink(temporary.c_str());
-    return false;
-}
-
 } // namespace
 
 bool SaveReportPage(const QcaPicture& page, const char* folder, const char* name, std::string* savedPath) {
-    // The current folder is often the disc itself: then the temporary folder takes the report.
+    // The current folder is often the disc itself: then the temporary folder takes the report. The page goes
+    // through the outputs' one road (the PNG encoder writes it so): written aside and put in place whole,
+    // the earlier report kept on any failure, a link to a file written through.
     const std::string first = winpath::Resolve(folder ? folder : ".");
     for (const std::string& place : {first, winpath::TempFolderNative()}) {
         const std::string path = place + "/" + name;
-        if (!Writable(place))
+        if (!Writable(place)) {
+            winfile::SetLastOutputFailure({winfile::OutputFault::ReadOnly, EACCES, path});
             continue;
-        if (!SavePngAside(page, path)) {
+        }
+        // What is no file at the report's name is refused at once, unopened, and said: a report written
+        // elsewhere would be one the person does not find.
+        if (winfile::IsNoFileOutput(path)) {
+            winfile::SetLastOutputFailure({winfile::OutputFault::NotAFile, 0, path});
+            gLogFile.LOG_fn_Write(
+                ("SaveReportPage: " + path + " n'est pas un fichier, rien n'y est ecrit").c_str());
+            return false;
+        }
+        if (!SavePng(page, path)) {
             gLogFile.LOG_fn_Write(
                 ("SaveReportPage: le rapport " + path + " n'a pu etre ecrit, le fichier precedent est conserve")
                     .c_str());

@@ -36,5 +36,6 @@ void ReportFrame(HDC dc, int penStyle, int penWidth, COLORREF colour, int x, int
 // The picture stretched into (x, y, width, height); nothing for an empty or inconsistent picture.
 void ReportPicture(HDC dc, const QcaPicture& picture, int x, int y, int width, int height);
 // Saves the page as `name` in `folder` (Windows form; null: the current folder), or in the temporary
-// folder when that one cannot be written. True with the native path in *savedPath.
+// folder when that one cannot be written. True with the native path in *savedPath; false with the cause in
+// winfile::LastOutputFailure, at once when something that is no file stands at the report's name.
 bool SaveReportPage(const QcaPicture& page, const char* folder, const char* name, std::string* savedPath);

@@ -989,6 +989,7 @@ private:
     // The client area in image pixels at the engine's zoom, each coordinate truncated; false without a
     // window or a zoom.
     bool ViewRectInImage(CRect& view);
+    // "Cannot create the file", the file (native) and the cause of the thread's last failed output.
     void TellCannotOpen(const char* filename);
     LayerMaker m_layerMaker;
     // Engines whose layer the store no longer holds take the one their image's record holds now, or none.

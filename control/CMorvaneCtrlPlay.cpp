@@ -12,15 +12,14 @@
 #include <cstring>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
 #include "control/CMFramesDlg.h"
 #include "control/CMorvaneCtrl.h"
 #include "control/SaveDialogPlace.h"
 #include "dicomlib/CLangFile.h"
+#include "dicomlib/OutputFailureText.h"
 #include "pixels/PixelState.h"
 #include "platform/mfc/CClientDC.h"
-#include "platform/mfc/CFile.h"
 #include "platform/mfc/CFileDialog.h"
 #include "platform/win32/msgbox.h"
 #include "platform/win32/paths.h"
@@ -407,18 +406,12 @@ CString ProposedVideoName(const char* patient, const DcmData* data) {
     return CString((name + ".avi").c_str());
 }
 
-// Whether a file can be created beside `path`. A file of another name is created and deleted: the chosen
-// file, when it exists, is kept until the new video replaces it.
-bool CanCreateBeside(const CString& path) {
-    char suffix[48];
-    std::snprintf(suffix, sizeof suffix, ".%ld.probe", static_cast<long>(getpid()));
-    const CString probe = path + CString(suffix);
-    CFile file;
-    if (!file.Open(probe, CFile::modeCreate | CFile::modeWrite))
-        return false;
-    file.Close();
-    DeleteFileA(probe);
-    return true;
+// Whether the video can be written at `path` as the writer will write it: a file made aside in the folder
+// of the file it replaces, then removed; the chosen file, when it exists, is kept until the new video
+// replaces it.
+bool CanWriteVideoAt(const CString& path) {
+    winfile::OutputFile probe;
+    return probe.Open(path.GetString());
 }
 
 } // namespace
@@ -448,11 +441,11 @@ BOOL CMorvaneCtrl::CreateAVIFile() {
         if (answer != IDOK)
             return FALSE;
         path = dialog.GetPathName();
-        if (CanCreateBeside(path))
+        if (CanWriteVideoAt(path))
             break;
-        CString text = gLangFile.GetText("MsgQuenfor_cant_connect2DataBase");
-        text.Replace("\\n", "\n");
-        MessageBoxA(owner, text, caption, MB_OK);
+        const std::string text =
+            OutputFailureText("MsgQuenfor_cant_connect2DataBase", winfile::LastOutputFailure(), path);
+        MessageBoxA(owner, text.c_str(), caption, MB_OK);
     }
     CAVIGenDlg dialog(this);
     const int frames = m_engine->DatasetFrameCount().value_or(0);

@@ -26,6 +26,7 @@
 #include "platform/mfc/CClientDC.h"
 #include "platform/mfc/CCmdUI.h"
 #include "platform/mfc/CFileDialog.h"
+#include "platform/win32/output_file.h"
 #include "platform/win32/paths.h"
 
 namespace {
@@ -372,10 +373,12 @@ void CMorvaneCtrl::OnLoadImageForPrint() {
     if (!page || !::IsWindowVisible(page))
         return;
     if (const std::string current = printraster::CurrentFolder(); !current.empty()) {
-        const std::string param =
-            winpath::FromNative((std::filesystem::path(current) / kPrintParamFileName).string());
+        const std::string native = (std::filesystem::path(current) / kPrintParamFileName).string();
+        const std::string param = winpath::FromNative(native);
+        // Only a file of that name goes: what is no file there (a FIFO, a folder) stays, and the write that
+        // follows refuses it.
         cDir dir;
-        if (dir.FileExists(param.c_str()))
+        if (!winfile::IsNoFileOutput(native) && dir.FileExists(param.c_str()))
             dir.RemoveFile(param.c_str());
     }
     CString text;

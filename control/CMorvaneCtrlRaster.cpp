@@ -17,6 +17,7 @@
 #include "dicomlib/CLangFile.h"
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/DcmData.h"
+#include "dicomlib/OutputFailureText.h"
 #include "dicomlib/cDir.h"
 #include "measure/CDrawManager.h"
 #include "pixels/LoadDicomImage.h"
@@ -124,10 +125,9 @@ std::vector<BYTE> RenderOverlayMask(CMorvane& engine, CDC* controlDC, const CRec
 } // namespace
 
 void CMorvaneCtrl::TellCannotOpen(const char* filename) {
-    CString text;
-    text.Format("%s %s!!", static_cast<const char*>(gLangFile.GetText("MsgQD_MorvaneCtrl_CantopenFile")),
-                filename ? filename : "");
-    MessageBoxA(m_hWnd, text, gLangFile.GetText("MsgMorvaneCtrl_KX_Morvane"), MB_OK);
+    const std::string text =
+        OutputFailureText("MsgQD_MorvaneCtrl_CantopenFile", winfile::LastOutputFailure(), filename);
+    MessageBoxA(m_hWnd, text.c_str(), gLangFile.GetText("MsgMorvaneCtrl_KX_Morvane"), MB_OK);
 }
 
 // ---- the view at the image's resolution

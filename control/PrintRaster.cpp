@@ -6,12 +6,12 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "dicomlib/cDir.h"
 #include "pixels/ZoomResampler.h"
+#include "platform/win32/output_file.h"
 #include "platform/win32/paths.h"
 
 namespace printraster {
@@ -240,29 +240,10 @@ std::string ParentFolder(const char* filename) {
 }
 
 bool WriteWholeNative(const std::filesystem::path& target, const void* bytes, std::size_t size) {
-    namespace fs = std::filesystem;
     if (target.empty() || (!bytes && size))
         return false;
-    fs::path temporary = target;
-    temporary += ".tmp" + std::to_string(::getpid());
-    std::error_code error;
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
-        out.close();
-        if (!out) {
-            fs::remove(temporary, error);
-            return false;
-        }
-    }
-    fs::rename(temporary, target, error);
-    if (error) {
-        fs::remove(temporary, error);
-        return false;
-    }
-    return true;
+    winfile::OutputFile output;
+    return output.OpenNative(target.string()) && output.Write(bytes, size) && output.Commit();
 }
 
 bool WriteWholeFile(const char* filename, const std::vector<BYTE>& bytes) {

@@ -101,15 +101,16 @@ std::vector<BYTE> RasterFileBytes(int32_t width, int32_t height, int32_t bytesPe
 // ignored); empty when the name has none.
 std::string ParentFolder(const char* filename);
 
-// Writes the bytes as the native file, whole or not at all: a temporary file beside it renamed over it once
-// complete. False, nothing left behind, when it cannot be.
+// Writes the bytes as the native file through the outputs' one road (winfile::OutputFile): whole or not at
+// all, a link written through, a target that is no file refused unopened. False, nothing left behind and the
+// cause in winfile::LastOutputFailure, when it cannot be.
 bool WriteWholeNative(const std::filesystem::path& target, const void* bytes, std::size_t size);
 
 // The process's current folder (native); empty when it is gone (a folder removed under the program).
 std::string CurrentFolder();
 
-// Writes the bytes as the file, whole or not at all: a temporary file beside it renamed over it once
-// complete, the missing folders of its parent made first. False, nothing left behind, when it cannot be.
+// Writes the bytes as the file (Windows form) as WriteWholeNative does, the missing folders of its parent
+// made first.
 bool WriteWholeFile(const char* filename, const std::vector<BYTE>& bytes);
 
 } // namespace printraster

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -9,6 +10,7 @@
 
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/cFMM.h"
+#include "platform/win32/output_file.h"
 #include "platform/win32/paths.h"
 #include "platform/win32/threads.h"
 #include "platform/win32/timefn.h"
@@ -100,6 +102,12 @@ bool FileRewrite::Add(const char* path, const BYTE* bytes, uint64_t size) try {
 bool FileRewrite::CanReplace(const Target& target) const {
     if (target.file.empty())
         return false;
+    // What stands at the name, looked at as every output looks (nothing is opened): what is no file (a
+    // FIFO, a device, a folder) is never rewritten.
+    std::string file;
+    int error = 0;
+    if (winfile::LocateOutput(winpath::Resolve(target.path), file, error) != winfile::OutputFault::None)
+        return false;
     // A read-only file is refused as the system refuses to open it for writing, even where renaming over
     // it would be allowed (the folder is writable, or the process may write anything).
     const DWORD attributes = GetFileAttributesA(target.file.c_str());
@@ -121,13 +129,30 @@ bool FileRewrite::Fail(Step step) {
     return false;
 }
 
+void FileRewrite::RecordFailure(const Target& target, int error) const {
+    // The cause as the outputs tell it: what looking at the name finds, else the system's error of the write.
+    winfile::OutputFailure failure;
+    failure.path = winpath::Resolve(target.path);
+    std::string file;
+    int seen = 0;
+    failure.fault = winfile::LocateOutput(failure.path, file, seen);
+    failure.error = seen;
+    if (failure.fault == winfile::OutputFault::None) {
+        failure.error = error ? error : EIO;
+        failure.fault = winfile::FaultOfErrno(failure.error);
+    }
+    winfile::SetLastOutputFailure(failure);
+}
+
 bool FileRewrite::Commit() try {
     if (m_committed || m_targets.empty())
         return false;
     m_committed = true;
+    winfile::ClearLastOutputFailure();
     for (const Target& t : m_targets)
         if (!CanReplace(t)) {
             Log("cannot write the file %s", t.path);
+            RecordFailure(t, EACCES);
             return Fail(kOpen);
         }
     for (Target& t : m_targets) {
@@ -137,7 +162,9 @@ bool FileRewrite::Commit() try {
         if (failed == kNone && !winpath::CopyAccessRights(t.file, t.temporary))
             failed = kWrite;
         if (failed != kNone) {
+            const int error = errno;
             Log("error in writing the new content of %s", t.path);
+            RecordFailure(t, error);
             return Fail(failed);
         }
     }
@@ -147,12 +174,15 @@ bool FileRewrite::Commit() try {
         t.kept = UnusedSiblingName(t.file, "old");
         if (t.kept.empty() || !CopyWhole(t.file.c_str(), t.kept.c_str()) ||
             !winpath::CopyAccessRights(t.file, t.kept)) {
+            const int error = errno;
             Log("error in keeping a copy of %s", t.path);
+            RecordFailure(t, error);
             return Fail(kWrite);
         }
     }
     for (Target& t : m_targets) {
         if (!Replace(t.temporary.c_str(), t.file.c_str())) {
+            RecordFailure(t, errno);
             Log("error in replacing %s by %s", t.path, t.temporary);
             m_failedStep = kReplace;
             RestoreReplaced();

@@ -5,7 +5,9 @@
 // aside before the renames, so that a rename that fails puts the earlier targets back: all the files are
 // rewritten or none. A target the system may not write (read-only file or medium) fails before anything
 // is written. A replaced file keeps its permission bits, and a target named through a symbolic link has
-// the file the link points to rewritten: the link stays.
+// the file the link points to rewritten: the link stays. What stands at each name is looked at as every
+// output looks (platform/win32/output_file.h): what is no file (a FIFO, a device, a folder) is refused
+// unopened, and a failure leaves its cause in winfile::LastOutputFailure.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -55,6 +57,8 @@ private:
 
     bool CanReplace(const Target& target) const;
     bool Fail(Step step);
+    // The failure's cause for the person (winfile::LastOutputFailure), `error` the system's when it gave one.
+    void RecordFailure(const Target& target, int error) const;
     // Puts the former content back into every target already replaced; false when one could not be.
     bool RestoreReplaced();
     void RemoveLeftovers();

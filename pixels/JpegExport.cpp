@@ -22,6 +22,7 @@
 #include "pixels/StoredImageOrientation.h"
 #include "platform/mfc/CBitmap.h"
 #include "platform/mfc/CDC.h"
+#include "platform/win32/output_file.h"
 
 namespace {
 
@@ -143,8 +144,10 @@ int Export(const char* dicomPath, const char* jpegPath, bool burn, WORD frame) {
     return written;
 }
 
-// The writer's error of this thread is cleared before each export; without codecs there is none.
+// The writer's error of this thread is cleared before each export (without codecs there is none), and the
+// thread's last output failure with it: after a failed export it is the target's, or none.
 void ClearWriteError() {
+    winfile::ClearLastOutputFailure();
     if (const Codecs* codecs = GetCodecs())
         codecs->table->clearJpegWriteError();
 }

@@ -24,11 +24,12 @@ int ExportDicomToJpeg(const char* dicomPath, const char* jpegPath, int burnAnnot
 // Writes `pixels` (height rows from the top, each width x components interleaved 8-bit samples) as a JPEG
 // file of the quality (baseline tables), its colour space taken from colourType in the PhotometricCode
 // numbering (1, 2 grey; 4, 6 RGB, stored as R, G, B without conversion; 7 CMYK; 8 to 10 YCbCr; else
-// unknown), every component sampled 1 x 1. The file is written under a temporary name in the target's folder
-// and renamed over the target once complete, so a failure leaves no file (and an existing target as it
-// was). A target that cannot be opened for writing (missing or read-only folder, read-only file, a folder)
-// shows the box "JpegFile :\nCan't open <path>\n" and gives 0. Samples of more than 8 bits are refused (0).
-// 1 on success.
+// unknown), every component sampled 1 x 1. The file goes through the outputs' one road
+// (platform/win32/output_file.h): written aside in the folder of the file it replaces and put in place whole,
+// so a failure leaves no file (and an existing target as it was); a symbolic link to a file has that file
+// replaced; a target that is no file (a folder, a FIFO, a device) is refused unopened. Nothing is shown: a
+// target that refuses the file leaves its cause in winfile::LastOutputFailure for the caller to say. Samples
+// of more than 8 bits are refused (0). 1 on success.
 int WriteJpegFile(const BYTE* pixels, const char* path, int width, int height, int colourType, int quality,
                   int bits, int components);
 
@@ -42,8 +43,8 @@ void ClearJpegWriteError();
 // through the codec table.
 int JpegExportWriteError();
 
-// How the writer opens its file for writing ("wb"); tests replace it to make the medium refuse or run out
-// of room. nullptr restores the default.
+// How the writer opens the file aside (a native path) for writing ("wb"); tests replace it to make the medium
+// refuse or run out of room. nullptr restores the default.
 using JpegFileOpener = std::FILE* (*)(const char* path);
 JpegFileOpener SetJpegFileOpener(JpegFileOpener opener);
 

@@ -1,6 +1,7 @@
 // The JPEG file writer on the IJG library (libjpeg-turbo's 8-bit build). A fatal library error leaves the
 // compressor through longjmp, so the compression runs in functions that hold no object with a destructor;
-// the file is written under a temporary name and renamed over the target only once complete.
+// the file goes through the outputs' one road (written aside, put in place whole, a target that is no file
+// refused unopened).
 #include <atomic>
 #include <cerrno>
 #include <csetjmp>
@@ -13,18 +14,15 @@
 
 #include "dicomlib/PhotometricCode.h"
 #include "pixels/JpegExport.h"
-#include "platform/mfc/afxmsgbox.h"
-#include "platform/win32/crt.h"
-#include "platform/win32/paths.h"
-#include "platform/win32/threads.h"
-#include "platform/win32/timefn.h"
+#include "platform/win32/output_file.h"
 
 namespace {
 
 thread_local int tWriteError = 0;
 
+// The file aside that the output made (native), a regular file of this program's own.
 std::FILE* OpenForWriting(const char* path) {
-    return crt::fopen(path, "wb");
+    return std::fopen(path, "wbe");
 }
 
 std::atomic<JpegFileOpener> gOpener{&OpenForWriting};
@@ -103,38 +101,10 @@ bool Compress(std::FILE* file, const BYTE* pixels, int width, int height, int co
     return true;
 }
 
-void ShowCannotOpen(const char* path) {
-    std::string text = "JpegFile :\nCan't open ";
-    text += path;
-    text += "\n";
-    AfxMessageBox(text.c_str(), MB_OK);
-}
-
-// The target as fopen "wb" would take it: a file that does not exist yet (its folder is tried when the
-// temporary is opened), or one that may be written. A read-only file is refused even where renaming over it
-// would be allowed.
-bool TargetIsWritable(const char* path) {
-    const DWORD attributes = GetFileAttributesA(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        return true;
-    if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))
-        return false;
-    return crt::_access(path, 2) == 0;
-}
-
-// A name beside the target that no file has yet; the process id and a counter keep two exports apart.
-std::string TemporaryName(const char* path) {
-    static std::atomic<unsigned long> counter{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[64];
-        std::snprintf(suffix, sizeof suffix, ".jpgnew%lu_%lu_%lu",
-                      static_cast<unsigned long>(GetCurrentProcessId()),
-                      static_cast<unsigned long>(GetTickCount()), ++counter);
-        std::string name = std::string(path) + suffix;
-        if (GetFileAttributesA(name.c_str()) == INVALID_FILE_ATTRIBUTES)
-            return name;
-    }
-    return std::string();
+// What JpegWriteError tells of a failed output: its system error, or a refusal's for what was refused by
+// looking (no file at the name).
+int ErrorOf(const winfile::OutputFailure& failure) {
+    return failure.error ? failure.error : EACCES;
 }
 
 } // namespace
@@ -159,48 +129,39 @@ void JpegErrorExit(jpeg_common_struct* info) {
 
 int WriteJpegFile(const BYTE* pixels, const char* path, int width, int height, int colourType, int quality,
                   int bits, int components) {
-    std::string temporary;
     tWriteError = 0;
     try {
         // The library is an 8-bit build: deeper samples would be read as twice as many 8-bit ones.
         if (!pixels || !path || !*path || bits > 8)
             return 0;
-        if (!TargetIsWritable(path)) {
-            tWriteError = EACCES;
-            ShowCannotOpen(path);
+        winfile::OutputFile output;
+        if (!output.Open(path)) {
+            tWriteError = ErrorOf(output.Failure());
             return 0;
         }
-        temporary = TemporaryName(path);
         errno = 0;
-        std::FILE* file = temporary.empty() ? nullptr : gOpener.load()(temporary.c_str());
+        std::FILE* file = gOpener.load()(output.AsidePath().c_str());
         if (!file) {
-            tWriteError = WriteErrorOr(EACCES);
-            ShowCannotOpen(path);
+            output.Fail(WriteErrorOr(EACCES));
+            tWriteError = ErrorOf(output.Failure());
             return 0;
         }
         errno = 0;
         bool written = Compress(file, pixels, width, height, colourType, quality, components);
-        // A stream that could not take the rows says why; a library error of its own leaves no system error.
+        // A stream that could not take the rows says why; a library error of its own leaves no system error
+        // and is no fault of the target's.
         int error = written ? 0 : errno;
         if (std::fclose(file) != 0 && !error)
             error = WriteErrorOr(EIO);
-        written = written && !error;
-        if (!written) {
-            tWriteError = error;
-            DeleteFileA(temporary.c_str());
-            return 0;
-        }
-        errno = 0;
-        if (!MoveFileExA(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING)) {
-            tWriteError = WriteErrorOr(EIO);
-            DeleteFileA(temporary.c_str());
-            ShowCannotOpen(path);
+        if (error)
+            output.Fail(error);
+        if (!written || error || !output.Commit()) {
+            if (output.Failure().fault != winfile::OutputFault::None)
+                tWriteError = ErrorOf(output.Failure());
             return 0;
         }
         return 1;
     } catch (const std::exception&) {
-        if (!temporary.empty())
-            DeleteFileA(temporary.c_str());
         return 0;
     }
 }

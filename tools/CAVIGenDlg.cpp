@@ -13,6 +13,7 @@
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/CMyRegKey.h"
 #include "dicomlib/DcmData.h"
+#include "dicomlib/OutputFailureText.h"
 #include "pixels/ModuleLanguage.h"
 #include "platform/mfc/CDC.h"
 #include "platform/ui/controls.h"
@@ -360,6 +361,18 @@ void CAVIGenDlg::ShowInformation(const char* key) {
     MessageBoxA(m_hWnd, gLangFile.GetText(key), kMessageCaption, MB_OK | MB_ICONINFORMATION);
 }
 
+void CAVIGenDlg::ShowFailure() {
+    // A file the target refused is named, with the cause; a failure of the source or the compressor is not
+    // the file's.
+    const winfile::OutputFailure& failure = m_writer.GetFailure();
+    if (failure.fault == winfile::OutputFault::None) {
+        ShowInformation("MsgZT_AVIGenDlg_EchecOperation");
+        return;
+    }
+    const std::string text = OutputFailureText("MsgZT_AVIGenDlg_EchecOperation", failure);
+    MessageBoxA(m_hWnd, text.c_str(), kMessageCaption, MB_OK | MB_ICONINFORMATION);
+}
+
 void CAVIGenDlg::EnableInputs(BOOL enable) {
     for (int id : {static_cast<int>(IDOK), static_cast<int>(IDC_CLOSE), static_cast<int>(IDC_CONFIGURE),
                    static_cast<int>(IDC_ABOUT), static_cast<int>(IDC_CODEC), static_cast<int>(IDC_QUALITY),
@@ -414,7 +427,7 @@ void CAVIGenDlg::OnOK() {
     --gGenerating;
     m_loader.Close();
     if (!done) {
-        ShowInformation("MsgZT_AVIGenDlg_EchecOperation");
+        ShowFailure();
         CloseCompressor();
         EndDialog(IDCANCEL);
         return;

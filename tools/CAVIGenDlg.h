@@ -106,6 +106,8 @@ private:
     void CloseCompressor();
     // The message of the key, with the dialog's caption and the information icon.
     void ShowInformation(const char* key);
+    // "MsgZT_AVIGenDlg_EchecOperation", with the file and the cause when the target refused it.
+    void ShowFailure();
     // Enables or disables every control a person could change while frames are written.
     void EnableInputs(BOOL enable);
     int FieldValue(int id) const;

@@ -1,10 +1,9 @@
 #include "tools/CAviWriter.h"
 
+#include "platform/win32/errors.h"
+#include "platform/win32/paths.h"
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
-
-#include "platform/win32/paths.h"
 
 CAviWriter::CAviWriter() = default;
 
@@ -19,16 +18,23 @@ HRESULT CAviWriter::OpenFile() {
         return AVIERR_UNSUPPORTED;
     }
     Release();
+    m_writeError = ERROR_SUCCESS;
+    // The video is written aside, in the folder of the file it replaces; a target that is no file is refused
+    // before anything opens it.
+    if (!m_output.Open(m_fileName.GetString())) {
+        char text[600];
+        std::snprintf(text, sizeof text, "AVI Engine failed to initialize. Check filename %s.",
+                      m_fileName.GetString());
+        m_status = text;
+        return AVIERR_FILEOPEN;
+    }
     AVIFileInit();
     m_libraryOpen = true;
-    // Beside the target, so the final rename stays on one file system.
-    char aside[64];
-    std::snprintf(aside, sizeof aside, ".%ld.part", static_cast<long>(getpid()));
-    m_asidePath = m_fileName + aside;
-    const HRESULT result = AVIFileOpenA(&m_file, m_asidePath, OF_WRITE | OF_CREATE, nullptr);
+    const HRESULT result = AVIFileOpenA(&m_file, winpath::FromNative(m_output.AsidePath()).c_str(),
+                                        OF_WRITE | OF_CREATE, nullptr);
     if (result == AVIERR_OK)
         return result;
-    m_asidePath.Empty();
+    NoteWriteError(::GetLastError());
     char text[600];
     switch (result) {
     case REGDB_E_CLASSNOTREG:
@@ -87,6 +93,8 @@ HRESULT CAviWriter::CreateStream() {
     HRESULT result = AVIFileCreateStreamA(m_file, &m_stream, &info);
     if (result == AVIERR_OK)
         result = AVIStreamSetFormat(m_stream, 0, m_outputFormat.get(), static_cast<LONG>(m_outputFormatSize));
+    if (result == AVIERR_FILEWRITE)
+        NoteWriteError(::GetLastError());
     return result;
 }
 
@@ -101,8 +109,11 @@ HRESULT CAviWriter::CompressAndWrite(LONG frame, void* pixels, void* buffer, DWO
                    frame, frame == 0 ? 0xFFFFFF : 0, quality, nullptr, nullptr);
     if (compressed != static_cast<DWORD>(ICERR_OK) || out.biSizeImage == 0 || out.biSizeImage > bufferSize)
         return AVIERR_COMPRESSOR;
-    return AVIStreamWrite(m_stream, frame, 1, buffer, static_cast<LONG>(out.biSizeImage), AVIIF_KEYFRAME,
-                          nullptr, nullptr);
+    const HRESULT written = AVIStreamWrite(m_stream, frame, 1, buffer, static_cast<LONG>(out.biSizeImage),
+                                           AVIIF_KEYFRAME, nullptr, nullptr);
+    if (written == AVIERR_FILEWRITE)
+        NoteWriteError(::GetLastError());
+    return written;
 }
 
 bool CAviWriter::Finish() {
@@ -112,12 +123,18 @@ bool CAviWriter::Finish() {
         AVIStreamRelease(m_stream);
     m_stream = nullptr;
     const HRESULT finished = AVIFileFinish(m_file);
+    if (finished == AVIERR_FILEWRITE)
+        NoteWriteError(::GetLastError());
     AVIFileRelease(m_file);
     m_file = nullptr;
-    if (finished == AVIERR_OK && MoveFileExA(m_asidePath, m_fileName, MOVEFILE_REPLACE_EXISTING))
-        m_asidePath.Empty();
+    const bool placed = finished == AVIERR_OK && m_output.Commit();
     Release();
-    return m_asidePath.IsEmpty();
+    return placed;
+}
+
+void CAviWriter::NoteWriteError(DWORD code) {
+    DWORD none = ERROR_SUCCESS;
+    m_writeError.compare_exchange_strong(none, code == ERROR_SUCCESS ? ERROR_WRITE_FAULT : code);
 }
 
 void CAviWriter::Release() {
@@ -127,9 +144,10 @@ void CAviWriter::Release() {
     if (m_file)
         AVIFileRelease(m_file);
     m_file = nullptr;
-    if (!m_asidePath.IsEmpty())
-        DeleteFileA(m_asidePath);
-    m_asidePath.Empty();
+    // A write the medium refused is the output's failure; any other end leaves no file and no fault.
+    if (m_output.IsOpen() && m_writeError != ERROR_SUCCESS)
+        m_output.Fail(winfile::ErrnoOfWin32Error(m_writeError));
+    m_output.Abandon();
     if (m_libraryOpen)
         AVIFileExit();
     m_libraryOpen = false;

@@ -1,13 +1,16 @@
 #pragma once
 // The AVI writer of the video export: one compressed video stream written through the platform's AVI file
-// services. The file is written aside (a temporary file in the target's folder) and replaces the target
-// whole only once every frame and the index are on the medium, so an existing file of that name is kept
-// until then, and a failure at any step leaves no partial file.
+// services. The file goes through the outputs' one road (platform/win32/output_file.h): written aside in the
+// folder of the file it replaces, which it replaces whole only once every frame and the index are on the
+// medium (a link to a file has that file replaced), so an existing file of that name is kept until then, a
+// failure at any step leaves no partial file, and a target that is no file is refused unopened.
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 #include "platform/mfc/CString.h"
 #include "platform/vfw/vfw.h"
+#include "platform/win32/output_file.h"
 
 // A stream's rate as an AVI header states it: `rate` frames every `scale` seconds.
 struct VideoRate {
@@ -43,7 +46,8 @@ public:
     void SetCompressor(HIC compressor) { m_compressor = compressor; }
     HIC GetCompressor() const { return m_compressor; }
 
-    // Creates the file aside for writing; m_status says why it could not be.
+    // Creates the file aside for writing; m_status says why it could not be, GetFailure what the person is
+    // told of it.
     HRESULT OpenFile();
     // The compressor's output format for the input format, checked with a compress query.
     HRESULT GetOutputFormat();
@@ -61,8 +65,10 @@ public:
     // Frees the output format.
     void FreeOutputFormat();
     const CString& GetStatus() const { return m_status; }
-    // The temporary file while one is written; empty otherwise.
-    const CString& GetAsidePath() const { return m_asidePath; }
+    // The temporary file (native) while one is written; empty otherwise.
+    const std::string& GetAsidePath() const { return m_output.AsidePath(); }
+    // Why the last file was not written, when the fault was the target's (not a file, a full medium...).
+    const winfile::OutputFailure& GetFailure() const { return m_output.Failure(); }
 
 private:
     HIC m_compressor = nullptr;
@@ -73,7 +79,10 @@ private:
     int m_frameRate = kDefaultFrameRate;
     DWORD m_frameScale = 1;
     CString m_status;
-    CString m_asidePath;
+    // The first write the medium refused (a Windows error code), kept from whichever thread wrote.
+    void NoteWriteError(DWORD code);
+    std::atomic<DWORD> m_writeError{0};
+    winfile::OutputFile m_output;
     PAVIFILE m_file = nullptr;
     PAVISTREAM m_stream = nullptr;
     bool m_libraryOpen = false;

@@ -2,10 +2,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <cwchar>
@@ -16,6 +13,7 @@
 #include "platform/gdi/detail/gdiplus_objects.h"
 #include "platform/gdi/gdiplus.h"
 #include "platform/win32/codepage.h"
+#include "platform/win32/output_file.h"
 #include "platform/win32/paths.h"
 
 namespace {
@@ -37,23 +35,6 @@ std::size_t StringBytes() {
 
 bool SameGuid(const GUID& a, const GUID& b) {
     return std::memcmp(&a, &b, sizeof(GUID)) == 0;
-}
-
-// Creates or truncates the file and writes every byte; false when any write or the close fails.
-bool WriteWholeFile(const std::string& path, const char* bytes, std::size_t size) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    bool written = true;
-    for (std::size_t at = 0; written && at < size;) {
-        const ssize_t n = write(fd, bytes + at, size - at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        written = n > 0;
-        if (written)
-            at += static_cast<std::size_t>(n);
-    }
-    return close(fd) == 0 && written;
 }
 
 } // namespace
@@ -113,13 +94,20 @@ GpStatus GdipSaveImageToFile(GpImage* image, const WCHAR* filename, const CLSID*
         picture.setDotsPerMeterX(static_cast<int>(std::lround(b->dpiX / 0.0254)));
         picture.setDotsPerMeterY(static_cast<int>(std::lround(b->dpiY / 0.0254)));
         const std::string path = winpath::Resolve(WideToUtf8(filename, std::wcslen(filename)));
-        // Encoded in memory, then written by plain calls whose every failure is seen: the encoder's own file
-        // writes miss a failed close, and a write refused mid-image (a full medium) leaks its rows.
+        // Encoded in memory, then written through the outputs' one road, whose every failure is seen (the
+        // encoder's own file writes miss a failed close, and a write refused mid-image leaks its rows): whole
+        // or not at all, a link written through, what is no file refused unopened. The cause stays in
+        // winfile::LastOutputFailure.
         QByteArray bytes;
         QBuffer buffer(&bytes);
         if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG"))
             return Win32Error;
-        return WriteWholeFile(path, bytes.constData(), static_cast<std::size_t>(bytes.size())) ? Ok : Win32Error;
+        winfile::OutputFile output;
+        return output.OpenNative(path) &&
+                       output.Write(bytes.constData(), static_cast<std::size_t>(bytes.size())) &&
+                       output.Commit()
+                   ? Ok
+                   : Win32Error;
     } catch (const std::bad_alloc&) {
         return OutOfMemory;
     }

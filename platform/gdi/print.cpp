@@ -20,7 +20,6 @@ namespace wingdi {
 namespace {
 
 std::atomic<platform::PrintFault> s_fault{nullptr};
-std::atomic<platform::PrintFileFault> s_fileFault{nullptr};
 std::atomic<int> s_nextJob{1};
 
 // Resolutions a device mode may ask for; others keep the DC's.
@@ -191,10 +190,6 @@ PrintFault SetPrintFault(PrintFault fault) {
     return wingdi::s_fault.exchange(fault);
 }
 
-PrintFileFault SetPrintFileFault(PrintFileFault fault) {
-    return wingdi::s_fileFault.exchange(fault);
-}
-
 } // namespace platform
 
 int StartDocA(HDC hdc, const DOCINFOA* info) {
@@ -289,11 +284,12 @@ int EndDoc(HDC hdc) {
         return SP_ERROR;
     }
     bool fileFault = false;
-    const bool printed = !wingdi::Refused(platform::PrintStep::EndDoc) &&
-                         wingdi::WritePrintedPages(*p.job, wingdi::s_fileFault.load(), fileFault);
+    const bool printed =
+        !wingdi::Refused(platform::PrintStep::EndDoc) && wingdi::WritePrintedPages(*p.job, fileFault);
     Forget(*p.job);
     if (!printed) {
-        // A file that could not be written is told apart: the caller may say so.
+        // A file that could not be written is told apart: the caller may say so, with the cause that
+        // winfile::LastOutputFailure holds.
         SetLastError(fileFault ? ERROR_WRITE_FAULT : ERROR_INVALID_FUNCTION);
         return SP_ERROR;
     }

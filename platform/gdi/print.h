@@ -53,7 +53,9 @@ PLATFORM_API int StartDocA(HDC hdc, const DOCINFOA* info);
 PLATFORM_API int StartPage(HDC hdc);
 PLATFORM_API int EndPage(HDC hdc);
 // Prints the document's pages (a page still open is ended first); SP_ERROR when there is no document or the
-// printer or file refuses it, and then nothing is printed.
+// printer or file refuses it, and then nothing is printed. A PDF file goes through the outputs' one road
+// (platform/win32/output_file.h); one that could not be written leaves ERROR_WRITE_FAULT as the last error
+// and its cause in winfile::LastOutputFailure.
 PLATFORM_API int EndDoc(HDC hdc);
 // Forgets the document and its pages; SP_ERROR when none was started.
 PLATFORM_API int AbortDoc(HDC hdc);
@@ -81,10 +83,5 @@ enum class PrintStep { StartDoc, StartPage, EndPage, EndDoc };
 using PrintFault = bool (*)(PrintStep step);
 // Installs the fault seam for every later step, process-wide; returns the one it replaces.
 PLATFORM_API PrintFault SetPrintFault(PrintFault fault);
-// Runs on a PDF file once its pages are written aside, before it is checked and put in place: a test cuts it
-// as a full medium leaves it.
-using PrintFileFault = void (*)(const std::string& nativePath);
-// Installs the file seam, process-wide; returns the one it replaces.
-PLATFORM_API PrintFileFault SetPrintFileFault(PrintFileFault fault);
 
 } // namespace platform

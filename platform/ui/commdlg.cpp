@@ -8,17 +8,17 @@
 #include <cstring>
 #include <string>
 
-#include <sys/stat.h>
-
 #include "platform/gdi/dc.h"
 #include "platform/gdi/gdi_handles.h"
 #include "platform/gdi/pens_brushes.h"
 #include "platform/ui/detail/msgbox_qt.h"
+#include "platform/ui/detail/no_file_target.h"
 #include "platform/ui/ui_language.h"
 #include "platform/ui/window_paint.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/msgbox.h"
+#include "platform/win32/output_file.h"
 #include "platform/win32/paths.h"
 
 namespace {
@@ -86,14 +86,6 @@ std::vector<std::pair<std::string, std::string>> ParseFilters(LPCSTR filter) {
 
 bool Exists(const std::string& winPath) {
     return GetFileAttributesA(winPath.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// An entry that is neither a file nor a folder (a FIFO, a device, a socket): what is written there goes to
-// a reader that may never come, or to the device, and no file is made.
-bool IsNoFile(const std::string& winPath) {
-    struct stat st {};
-    return ::stat(winpath::Resolve(winPath).c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
-           !S_ISDIR(st.st_mode);
 }
 
 std::size_t NameOffset(const std::string& winPath) {
@@ -181,18 +173,21 @@ bool RunFileDialog(LPOPENFILENAMEA ofn, bool save) {
             first += "." + defExt;
         // The person reads the path as the dialog showed it: native.
         const std::string shown = Utf8ToCp1252(winpath::Resolve(first));
-        if (save && IsNoFile(first)) {
-            const std::string text = shown + texts.noFile;
-            MessageBoxA(ofn->hwndOwner, text.c_str(), caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
-        } else if (!save && (ofn->Flags & OFN_FILEMUSTEXIST) && !Exists(first)) {
-            const std::string text = shown + texts.notFound;
-            MessageBoxA(ofn->hwndOwner, text.c_str(), caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
-        } else if (save && (ofn->Flags & OFN_OVERWRITEPROMPT) && Exists(first)) {
-            const std::string text = shown + texts.replace;
-            if (MessageBoxA(ofn->hwndOwner, text.c_str(), caption.c_str(), MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
+        // What is no file (a FIFO, a device, a folder) takes no output: what is written there goes to a
+        // reader that may never come, or to the device, and no file is made.
+        if (!save ||
+            !platform::detail::RefuseNoFileTarget(ofn->hwndOwner, winpath::Resolve(first), caption)) {
+            if (!save && (ofn->Flags & OFN_FILEMUSTEXIST) && !Exists(first)) {
+                const std::string text = shown + texts.notFound;
+                MessageBoxA(ofn->hwndOwner, text.c_str(), caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
+            } else if (save && (ofn->Flags & OFN_OVERWRITEPROMPT) && Exists(first)) {
+                const std::string text = shown + texts.replace;
+                if (MessageBoxA(ofn->hwndOwner, text.c_str(), caption.c_str(),
+                                MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
+                    break;
+            } else {
                 break;
-        } else {
-            break;
+            }
         }
         // Asked again where the person was.
         request.initialFolder = winpath::Resolve(first.substr(0, NameOffset(first)));
@@ -259,6 +254,18 @@ constexpr char kPathItem[] = "path:";
 } // namespace
 
 namespace platform {
+
+namespace detail {
+
+bool RefuseNoFileTarget(HWND owner, const std::string& native, const std::string& caption) {
+    if (!winfile::IsNoFileOutput(native))
+        return false;
+    const std::string text = Utf8ToCp1252(native) + TextsOfLanguage().noFile;
+    MessageBoxA(owner, text.c_str(), caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
+    return true;
+}
+
+} // namespace detail
 
 FileDialogPresenter SetFileDialogPresenter(FileDialogPresenter presenter) {
     return s_file.exchange(presenter);

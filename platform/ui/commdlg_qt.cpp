@@ -29,6 +29,7 @@
 
 #include "platform/gdi/detail/qt_runtime.h"
 #include "platform/ui/commdlg.h"
+#include "platform/ui/detail/no_file_target.h"
 #include "platform/ui/detail/qt_gui_thread.h"
 #include "platform/ui/detail/ui_language_qt.h"
 
@@ -175,6 +176,30 @@ void BrowseForPrintFile(QWidget& printDialog, NameOnlyIconProvider& provider) {
     });
 }
 
+// The print dialog's own check of its output file opens the file to see that it may be written, and opening a
+// FIFO waits for a reader that may never come (the whole program with it), opening a device acts on it. Its
+// OK looks first: what is no file is refused as the file dialogs refuse it, unopened, and the dialog stays;
+// anything else goes on to the dialog's own check.
+void RefuseNoFileBeforeTheDialogsCheck(QPrintDialog& dialog, HWND owner) {
+    auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+    if (!buttons || !name ||
+        !QObject::disconnect(buttons, SIGNAL(accepted()), &dialog, SLOT(_q_checkFields())))
+        return;
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog, owner, name] {
+        if (name->isEnabled()) {
+            // As the dialog takes the name: a relative one from the user's own folder.
+            QString path = name->text();
+            if (QDir::isRelativePath(path))
+                path = QDir::homePath() + QDir::separator() + path;
+            if (platform::detail::RefuseNoFileTarget(owner, path.toStdString(),
+                                                     winui::FromQString(dialog.windowTitle())))
+                return;
+        }
+        QMetaObject::invokeMethod(&dialog, "_q_checkFields");
+    });
+}
+
 // A filter as Qt shows it: "JPEG (*.jpg)", the patterns in the brackets.
 QString NameFilter(const std::pair<std::string, std::string>& filter) {
     QString description = winui::ToQString(filter.first).trimmed();
@@ -311,6 +336,7 @@ bool QtPrintDialogPresenter(const PrintDialogRequest& request, PrintDialogAnswer
         // The output file's box completes paths as they are typed.
         NameFilesByNameOnly(dialog, provider);
         BrowseForPrintFile(dialog, provider);
+        RefuseNoFileBeforeTheDialogsCheck(dialog, request.owner);
         if (dialog.exec() != QDialog::Accepted)
             return false;
         if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {

@@ -14,6 +14,7 @@ extern "C" {
 
 #include "platform/vfw/live_set.h"
 #include "platform/vfw/vfw.h"
+#include "platform/win32/errors.h"
 #include "platform/win32/paths.h"
 
 struct AVISTREAM__ {
@@ -29,6 +30,7 @@ struct AVIFILE__ {
     bool hasStream = false;
     bool headerWritten = false;
     bool failed = false;
+    int error = 0; // the system's error of the first failed write (errno), 0 when it gave none
 
     ~AVIFILE__() {
         if (context) {
@@ -72,13 +74,27 @@ bool DescribeFormat(const BITMAPINFOHEADER& h, AVCodecParameters& p) {
     return p.codec_id != AV_CODEC_ID_NONE;
 }
 
+// Marks the file failed by a library result; a result that is a system error (AVERROR(errno)) is kept as
+// the cause, the first one only.
+void Failed(AVIFILE__& f, int result) {
+    f.failed = true;
+    if (!f.error && result < 0 && -result < 4096)
+        f.error = -result;
+}
+
 bool WriteFailed(AVIFILE__& f) {
     if (f.context && f.context->pb) {
         avio_flush(f.context->pb);
         if (f.context->pb->error < 0)
-            f.failed = true;
+            Failed(f, f.context->pb->error);
     }
     return f.failed;
+}
+
+// AVIERR_FILEWRITE, the cause left as the thread's last error, as a failed Windows write leaves it.
+HRESULT WriteFault(const AVIFILE__& f) {
+    SetLastError(f.error ? ErrnoToWin32Error(f.error) : ERROR_WRITE_FAULT);
+    return AVIERR_FILEWRITE;
 }
 
 } // namespace
@@ -110,7 +126,8 @@ HRESULT AVIFileOpenA(PAVIFILE* file, LPCSTR path, UINT mode, void*) {
         delete f;
         return AVIERR_MEMORY;
     }
-    if (avio_open(&f->context->pb, native.c_str(), AVIO_FLAG_WRITE) < 0) {
+    if (const int opened = avio_open(&f->context->pb, native.c_str(), AVIO_FLAG_WRITE); opened < 0) {
+        SetLastError(opened > -4096 ? ErrnoToWin32Error(-opened) : ERROR_WRITE_FAULT);
         delete f;
         return AVIERR_FILEOPEN;
     }
@@ -159,8 +176,10 @@ HRESULT AVIStreamSetFormat(PAVISTREAM stream, LONG position, LPVOID format, LONG
     av_dict_set(&options, "flipped_raw_rgb", "1", 0);
     const int written = avformat_write_header(f.context, &options);
     av_dict_free(&options);
-    if (written < 0 || WriteFailed(f))
-        return AVIERR_FILEWRITE;
+    if (written < 0)
+        Failed(f, written);
+    if (WriteFailed(f))
+        return WriteFault(f);
     f.headerWritten = true;
     stream->formatSet = true;
     return AVIERR_OK;
@@ -193,9 +212,9 @@ HRESULT AVIStreamWrite(PAVISTREAM stream, LONG start, LONG samples, LPVOID buffe
     const int result = av_write_frame(f.context, packet);
     av_packet_free(&packet);
     if (result < 0)
-        f.failed = true;
+        Failed(f, result);
     if (WriteFailed(f))
-        return AVIERR_FILEWRITE;
+        return WriteFault(f);
     if (samplesWritten)
         *samplesWritten = 1;
     if (bytesWritten)
@@ -213,12 +232,13 @@ HRESULT AVIFileFinish(PAVIFILE file) {
     if (!Files().Has(file))
         return AVIERR_BADHANDLE;
     if (!file->headerWritten || file->failed || !file->context->pb)
-        return AVIERR_FILEWRITE;
-    if (av_write_trailer(file->context) < 0)
-        file->failed = true;
-    if (!WriteFailed(*file) && avio_closep(&file->context->pb) < 0)
-        file->failed = true;
-    return file->failed ? AVIERR_FILEWRITE : AVIERR_OK;
+        return WriteFault(*file);
+    if (const int trailer = av_write_trailer(file->context); trailer < 0)
+        Failed(*file, trailer);
+    if (!WriteFailed(*file))
+        if (const int closed = avio_closep(&file->context->pb); closed < 0)
+            Failed(*file, closed);
+    return file->failed ? WriteFault(*file) : AVIERR_OK;
 }
 
 ULONG AVIFileRelease(PAVIFILE file) {

@@ -163,7 +163,8 @@ DWORD VideoForWindowsVersion();
 void AVIFileInit();
 void AVIFileExit();
 // Creates the file (Windows-form path) for writing: mode must hold OF_WRITE and OF_CREATE. AVIERR_FILEOPEN
-// when it cannot be created.
+// when it cannot be created. Every failed write or open leaves its cause as the thread's last error
+// (ERROR_DISK_FULL for a full medium...), as Windows writes do.
 HRESULT AVIFileOpenA(PAVIFILE* file, LPCSTR path, UINT mode, void* handler);
 // One video stream per file; its rate and scale give the frame rate (a rate or scale of 0 is refused).
 HRESULT AVIFileCreateStreamA(PAVIFILE file, PAVISTREAM* stream, AVISTREAMINFOA* info);

@@ -236,9 +236,9 @@ TEST_F(JpegExport, AFolderThatCannotBeWrittenSaysSo) {
     EXPECT_EQ(g_boxes[0], "The images cannot be written into the folder:\n" + locked.string());
 }
 
-// A target that refuses the files says why, naming the folder, and stops the export there: a full disk (the
-// writer's files open on /dev/full), a read-only medium (they cannot be opened: the writer's own box comes
-// first). Not "unreadable image", which blamed the source.
+// A target that refuses the files says why, naming the folder, once, and stops the export there: a full disk
+// (the writer's files open on /dev/full), a read-only medium (they cannot be opened). Not "unreadable image",
+// which blamed the source.
 TEST_F(JpegExport, AFullOrReadOnlyTargetSaysSo) {
     struct Case {
         const char* name;
@@ -260,7 +260,7 @@ TEST_F(JpegExport, AFullOrReadOnlyTargetSaysSo) {
              errno = EROFS;
              return nullptr;
          },
-         "Msgkx_export_folder_read_only", 2},
+         "Msgkx_export_folder_read_only", 1},
     };
     const std::string folder = winpath::FromNative(m_dir.path());
     const std::vector<std::string> paths = {"..\\DICOM\\P1\\ST1\\SE1\\IM1", "..\\DICOM\\P1\\ST1\\SE1\\IM2"};

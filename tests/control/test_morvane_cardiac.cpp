@@ -27,6 +27,7 @@
 #include "platform/win32/msgbox.h"
 #include "tests/cardiac/AngioFrame.h"
 #include "tests/control/EventRecordingFixture.h"
+#include "tests/support/OutputTargets.h"
 #include "tests/support/dialog_test_support.h"
 #include "tools/CPatientInfoDlg.h"
 
@@ -324,7 +325,72 @@ TEST_F(MorvaneCardiac, AReportThatCannotBeSavedIsSaidAndNotReportedAsMade) {
         ::unsetenv("TMPDIR");
     std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
     EXPECT_EQ(CardiacEvents(), Strings{});
-    EXPECT_EQ(gBoxes, Strings{Text("MsgQD_QcaLvaDlg_CantCreateStenoeRap")});
+    // The last place tried, the temporary folder, named with the cause.
+    EXPECT_EQ(gBoxes, Strings{Text("MsgQD_QcaLvaDlg_CantCreateStenoeRap") + "\n" +
+                              (locked / "RPRQCA.PNG").string() + "\n" + Text("MsgOutput_ReadOnly")});
+}
+
+// What is no file at the report's name where the control runs (a FIFO, a socket, a device, a folder, a
+// link to a FIFO) is refused at once, unopened and untouched, and said with the path and the cause, not
+// written elsewhere where the person would not find it; a link to an earlier report has the page written
+// through it, the link kept.
+TEST_F(MorvaneCardiac, AReportNameThatIsNoFileIsRefusedAndALinkIsWrittenThrough) {
+    Show(*m_ctrl, VesselFile(m_temp / "vessel", kColumns, kRows, kVesselRow, 1.5));
+    m_ctrl->StartQCAAnalisys(1);
+    Click(*m_ctrl, {20, kVesselRow});
+    DoubleClick(*m_ctrl, {kColumns - 20, kVesselRow});
+    ASSERT_EQ(CardiacEvents(), Strings{"SetQCAFormState 1 1"});
+    const std::filesystem::path before = std::filesystem::current_path();
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string savedTmp = tmp ? tmp : "";
+    const std::filesystem::path temporary = m_temp / "temporary";
+    std::filesystem::create_directories(temporary);
+    ::setenv("TMPDIR", temporary.c_str(), 1);
+    const std::string report = m_temp / kQcaReportName;
+    const std::vector<outputtest::NoFile> kinds = outputtest::MakeNoFiles(m_temp.path(), "kind", "");
+    ASSERT_EQ(kinds.size(), 4u);
+    std::vector<outputtest::NoFile> targets = kinds;
+    targets.push_back({"link to a FIFO", kinds[0].path});
+    outputtest::FifoGuard guard(kinds[0].path);
+    std::filesystem::current_path(m_temp.path());
+    for (const outputtest::NoFile& target : targets) {
+        SCOPED_TRACE(target.what);
+        // The kind stands at the report's name (the link, for the last one, leads to the FIFO).
+        if (target.what == "link to a FIFO")
+            ASSERT_EQ(::symlink(target.path.c_str(), report.c_str()), 0);
+        else
+            std::filesystem::rename(target.path, report);
+        const outputtest::Node stood = outputtest::NodeAt(report);
+        gBoxes.clear();
+        uitest::ClickDlgItem(Dialog(), CQcaLvaDlg::IDC_REPORT);
+        PumpPending();
+        EXPECT_EQ(CardiacEvents(), Strings{});
+        EXPECT_EQ(gBoxes, Strings{Text("MsgQD_QcaLvaDlg_CantCreateStenoeRap") + "\n" + report + "\n" +
+                                  Text("MsgOutput_NotAFile")});
+        EXPECT_EQ(outputtest::NodeAt(report), stood) << "what stood there is untouched";
+        EXPECT_TRUE(std::filesystem::is_empty(temporary)) << "no report written elsewhere";
+        if (target.what == "link to a FIFO")
+            std::filesystem::remove(report);
+        else
+            std::filesystem::rename(report, target.path);
+    }
+    EXPECT_FALSE(guard.Written());
+
+    std::ofstream(m_temp / "earlier.png") << "an earlier report";
+    ASSERT_EQ(::symlink((m_temp / "earlier.png").c_str(), report.c_str()), 0);
+    gBoxes.clear();
+    uitest::ClickDlgItem(Dialog(), CQcaLvaDlg::IDC_REPORT);
+    PumpPending();
+    std::filesystem::current_path(before);
+    if (tmp)
+        ::setenv("TMPDIR", savedTmp.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_EQ(CardiacEvents(), Strings{"SendQCAFinished 0"});
+    EXPECT_TRUE(std::filesystem::is_symlink(report));
+    EXPECT_EQ(PngSize(m_temp / "earlier.png"), std::make_pair(kQcaReportWidth, kQcaReportHeight));
+    ASSERT_EQ(gBoxes.size(), 1u);
+    EXPECT_NE(gBoxes[0].find(report), std::string::npos) << gBoxes[0];
 }
 
 TEST_F(MorvaneCardiac, FailedRunsRepeatedClicksAndRestartsFollowTheEntryRules) {

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "measure/CAnnotManager.h"
+#include "platform/win32/codepage.h"
 #include "tests/control/PrintFixture.h"
+#include "tests/support/OutputTargets.h"
 
 namespace playtest {
 namespace {
@@ -401,6 +403,22 @@ TEST_F(MorvanePrint, TheInsertKeyHandsTheImageToAVisiblePrintPage) {
     EXPECT_EQ(received, 0);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_NE(Boxes()[0].find("param"), std::string::npos) << Boxes()[0];
+    // A FIFO at its name is neither removed nor opened: refused, said with the file and the cause.
+    std::filesystem::remove_all(Param());
+    ASSERT_EQ(::mkfifo(Param().c_str(), 0666), 0);
+    outputtest::FifoGuard guard(Param().string());
+    press();
+    received = 0;
+    for (const platform::MessageRecord& r : recorder.Take())
+        received += r.message == loadToPrint;
+    EXPECT_EQ(received, 0);
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[1],
+              Cp1252ToUtf8(static_cast<const char*>(gLangFile.GetText("MsgQD_MorvaneCtrl_CantopenFile"))) +
+                  "\n" + Param().string() + "\n" +
+                  Cp1252ToUtf8(static_cast<const char*>(gLangFile.GetText("MsgOutput_NotAFile"))));
+    EXPECT_EQ(outputtest::NodeAt(Param().string()).type, static_cast<mode_t>(S_IFIFO));
+    EXPECT_FALSE(guard.Written());
 }
 
 } // namespace

@@ -180,8 +180,10 @@ TEST_F(MorvaneRasters, AViewThatCannotBeWrittenLeavesNoFile) {
     const std::string blocked = winpath::FromNative(m_temp / "blocker/view.raw");
     EXPECT_EQ(m_ctrl->WriteBitsInFile(blocked.c_str(), 0, 0, 0), 0);
     EXPECT_EQ(Real(blocked, 0, 8), 0);
-    // The whole text, once for the view and once for its description file.
-    const std::string said = "Impossible de créer le fichier " + blocked + "!!";
+    // The whole text, once for the view and once for its description file: the file as named, in native
+    // form, and the cause.
+    const std::string said =
+        "Impossible de créer le fichier\n" + m_temp / "blocker/view.raw" + "\nSon dossier n'existe pas.";
     EXPECT_EQ(Boxes(), (std::vector<std::string>{said, said}));
     // Sizes no buffer can hold are refused before anything is made.
     EXPECT_EQ(m_ctrl->WriteBitsInFile(Out("huge.raw").c_str(), 0, 0, 0x7FFFFFFF), 0);

@@ -264,9 +264,12 @@ TEST_F(VideoExportDialog, RefusedSizesAndAFailureAreSaid) {
                                          generate("16")(dlg);
                                      }});
     EXPECT_EQ(result, TRUE);
-    EXPECT_EQ(gBoxes,
-              (std::vector<Box>{Said("MsgZT_AVIGenDlg_fieldsNotNull"), Said("MsgZT_AVIGenDlg_sizeRefused"),
-                                Said("MsgZT_AVIGenDlg_EchecOperation")}));
+    // The failure names the file and the cause.
+    Box failed = Said("MsgZT_AVIGenDlg_EchecOperation");
+    failed.text += "\n" + (folder / "clip.avi").string() + "\n" +
+                   gLangFile.GetText("MsgOutput_MissingFolder").GetString();
+    EXPECT_EQ(gBoxes, (std::vector<Box>{Said("MsgZT_AVIGenDlg_fieldsNotNull"),
+                                        Said("MsgZT_AVIGenDlg_sizeRefused"), failed}));
     EXPECT_FALSE(fs::exists(folder));
     EXPECT_EQ(RegistryText("Vidéo Codec"_cp1252), "") << "written empty at the start, not on failure";
 }

@@ -2,7 +2,8 @@
 // CT, the tool rows (their pictures, tooltips and enabled buttons) and the settings dialogs. Every text on
 // the screen is the language's wherever the language table or the design gives one, the lists' columns
 // are wide enough for their texts, and each screen is kept as a PNG in the build's artifact folder. One
-// suite per language: each starts the viewer once, and ctest runs each suite in a process of its own.
+// suite per language: each starts the viewer once, and ctest runs each suite in a process of its own. A print
+// refused by its target is said in the language, with the file and the cause.
 #include "tests/e2e/WholeViewer.h"
 
 #include <algorithm>
@@ -26,6 +27,8 @@
 #include "platform/ui/treeview.h"
 #include "platform/win32/codepage.h"
 #include "tests/support/BuildPath.h"
+#include "tests/support/OutputTargets.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/dialog_test_support.h"
 #include "tests/support/msgbox_test_support.h"
 #include "tests/support/ui_test_support.h"
@@ -230,6 +233,13 @@ bool AnswerPrint(const platform::PrintDialogRequest&, platform::PrintDialogAnswe
 bool RefuseDocument(platform::PrintStep step) {
     return step == platform::PrintStep::StartDoc;
 }
+// The print dialog answered with a file where a FIFO stands.
+std::string gFifo;
+bool AnswerFifo(const platform::PrintDialogRequest&, platform::PrintDialogAnswer& answer) {
+    answer.target.outputFile = gFifo;
+    answer.dotsPerInch = 72;
+    return true;
+}
 
 class LanguageSuite : public ViewerSuite {
 protected:
@@ -377,6 +387,34 @@ protected:
         platform::SetPrintFault(fault);
     }
 
+    // A print to a file where a FIFO stands is refused unopened, and said in the language: the document's
+    // sentence, the file as chosen, the cause.
+    void PrintOntoWhatIsNoFileIsSaidInTheLanguage() {
+        ASSERT_TRUE(OpenSeries(1, 1, 1));
+        TempDir dir;
+        gFifo = dir / "page.pdf";
+        ASSERT_EQ(::mkfifo(gFifo.c_str(), 0666), 0);
+        outputtest::FifoGuard guard(gFifo);
+        const auto dialog = platform::SetPrintDialogPresenter(&AnswerFifo);
+        {
+            uitest::MessageBoxAnswers boxes({"OK"});
+            boxes.KeepPictures(Shot("print_onto_a_fifo"));
+            const HWND target = ::GetFocus() ? ::GetFocus() : Frame()->GetSafeHwnd();
+            uitest::KeyPress(target, VK_CONTROL, 0, MK_CONTROL);
+            uitest::KeyClick(target, 'P', 0, MK_CONTROL);
+            uitest::KeyRelease(target, VK_CONTROL);
+            Pump();
+            ASSERT_EQ(boxes.Seen().size(), 1u);
+            const std::string text = boxes.Seen()[0].text;
+            EXPECT_EQ(text, Cp1252ToUtf8(s_own["MsgGaldricMainFram_PrintFileNotWritten"]) + "\n" + gFifo +
+                                "\n" + Cp1252ToUtf8(s_own["MsgOutput_NotAFile"]));
+            EXPECT_EQ(ForeignTexts({{Utf8ToCp1252(text), "print onto a FIFO"}}), "");
+        }
+        platform::SetPrintDialogPresenter(dialog);
+        EXPECT_FALSE(guard.Written());
+        EXPECT_EQ(outputtest::NodeAt(gFifo).type, static_cast<mode_t>(S_IFIFO));
+    }
+
     void ViewerLayoutSpeaksTheLanguageAndEnablesEveryTool() {
         ASSERT_TRUE(OpenSeries(1, 1, 1));
         ASSERT_TRUE(ChooseGrid(1));
@@ -514,6 +552,9 @@ TEST_F(WholeViewerEnglish, ViewerLayoutSpeaksEnglishAndEnablesEveryTool) {
 TEST_F(WholeViewerEnglish, PrintFailureIsSaidInEnglish) {
     PrintFailureIsSaidInTheLanguage();
 }
+TEST_F(WholeViewerEnglish, PrintOntoAFifoIsSaidInEnglish) {
+    PrintOntoWhatIsNoFileIsSaidInTheLanguage();
+}
 TEST_F(WholeViewerEnglish, DialogsSpeakEnglish) {
     DialogsSpeakTheLanguage();
 }
@@ -530,6 +571,9 @@ TEST_F(WholeViewerSpanish, ViewerLayoutSpeaksSpanishAndEnablesEveryTool) {
 TEST_F(WholeViewerSpanish, PrintFailureIsSaidInSpanish) {
     PrintFailureIsSaidInTheLanguage();
 }
+TEST_F(WholeViewerSpanish, PrintOntoAFifoIsSaidInSpanish) {
+    PrintOntoWhatIsNoFileIsSaidInTheLanguage();
+}
 TEST_F(WholeViewerSpanish, DialogsSpeakSpanish) {
     DialogsSpeakTheLanguage();
 }
@@ -545,6 +589,9 @@ TEST_F(WholeViewerFrench, ViewerLayoutFitsAndEnablesEveryTool) {
 }
 TEST_F(WholeViewerFrench, PrintFailureIsSaidInFrench) {
     PrintFailureIsSaidInTheLanguage();
+}
+TEST_F(WholeViewerFrench, PrintOntoAFifoIsSaidInFrench) {
+    PrintOntoWhatIsNoFileIsSaidInTheLanguage();
 }
 TEST_F(WholeViewerFrench, DialogsFit) {
     DialogsSpeakTheLanguage();

@@ -1,7 +1,8 @@
 // The whole viewer printing: Ctrl+P on four viewports of the sample CT, the print dialog answered by the
 // test with a PDF file, the page turned into a picture by poppler and checked against what the viewports
-// show; a cancelled dialog prints nothing, a target lost after the dialog is said as a failure, and a path
-// typed into the real dialog opens none of the files it lists.
+// show; a cancelled dialog prints nothing, a target lost after the dialog is said as a failure with its path
+// and cause, a path typed into the real dialog opens none of the files it lists, and what is no file typed
+// there is refused unopened while a link to a file is printed through.
 #include "tests/e2e/WholeViewer.h"
 
 #include <QAbstractButton>
@@ -13,6 +14,7 @@
 #include <QFileSystemModel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QTimer>
 
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -34,7 +37,9 @@
 #include "platform/mfc/CRect.h"
 #include "platform/ui/commdlg.h"
 #include "platform/win32/codepage.h"
+#include "platform/win32/output_file.h"
 #include "tests/support/BuildPath.h"
+#include "tests/support/OutputTargets.h"
 #include "tests/support/PdfPages.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/msgbox_test_support.h"
@@ -228,15 +233,15 @@ TEST_F(WholeViewerPrint, ATargetLostAfterTheDialogIsSaidAsAFailure) {
             std::filesystem::remove_all(lostFolder);
             return true;
         }
-        static void Full(const std::string& path) { std::filesystem::resize_file(path, 4096); }
+        static int Full(const std::string&) { return ENOSPC; }
     };
     const struct {
         const char* what;
         bool removed;
-        const char* key;
+        const char* cause;
     } cases[] = {
-        {"folder removed", true, "MsgGaldricMainFram_PrintFileNotWritten"},
-        {"medium full", false, "MsgGaldricMainFram_PrintFileNotWritten"},
+        {"folder removed", true, "MsgOutput_MissingFolder"},
+        {"medium full", false, "MsgOutput_Full"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -245,13 +250,17 @@ TEST_F(WholeViewerPrint, ATargetLostAfterTheDialogIsSaidAsAFailure) {
         std::filesystem::create_directories(lostFolder);
         Dialog::pdf = (lostFolder / "page.pdf").string();
         platform::SetPrintDialogPresenter(c.removed ? &Lost::Answer : &Dialog::Answer);
-        const auto fault = platform::SetPrintFileFault(c.removed ? nullptr : &Lost::Full);
+        const auto fault = winfile::SetOutputCommitFault(c.removed ? nullptr : &Lost::Full);
         uitest::MessageBoxAnswers boxes({"OK"});
         PressCtrlP();
-        platform::SetPrintFileFault(fault);
+        winfile::SetOutputCommitFault(fault);
         ASSERT_EQ(boxes.Seen().size(), 1u);
         const std::string text = boxes.Seen()[0].text;
-        EXPECT_EQ(text, Cp1252ToUtf8(static_cast<const char*>(gLangFile.GetText(c.key))));
+        // The document's sentence, the file as it was chosen, the cause.
+        EXPECT_EQ(text, Cp1252ToUtf8(static_cast<const char*>(
+                            gLangFile.GetText("MsgGaldricMainFram_PrintFileNotWritten"))) +
+                            "\n" + Dialog::pdf + "\n" +
+                            Cp1252ToUtf8(static_cast<const char*>(gLangFile.GetText(c.cause))));
         std::string lower = text;
         std::transform(lower.begin(), lower.end(), lower.begin(),
                        [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
@@ -311,6 +320,19 @@ void OnceThePrintDialogShows(QTimer& poll, const std::function<void(QWidget*)>& 
         }
     });
     poll.start(5);
+}
+
+// The PDF file printer chosen in the real print dialog, the path typed into its output file, then Enter.
+void PrintToTypedFile(QWidget* dialog, const std::string& path) {
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+    QApplication::sendEvent(dialog, &release);
+    if (auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers")))
+        SendKey(printers, Qt::Key_End);
+    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename"))) {
+        SendKey(name, Qt::Key_A, QString(), Qt::ControlModifier);
+        SendKey(name, Qt::Key_unknown, QString::fromStdString(path));
+        SendKey(name, Qt::Key_Return);
+    }
 }
 
 // After the print dialog, left with Escape or printed to a file, a line drawn with the distance tool shows
@@ -461,6 +483,93 @@ TEST_F(WholeViewerPrint, APathTypedIntoThePrintDialogOpensNoFile) {
     EXPECT_EQ(whileBrowsing, std::set<std::string>{});
     EXPECT_TRUE(boxes.Seen().empty());
     EXPECT_EQ(Dialog::shown, 0);
+}
+
+// Answers the boxes Qt's own print dialog shows itself (never the program's, which the test's person
+// answers), with the button given, for as long as it lives.
+class QtBoxAnswers {
+public:
+    explicit QtBoxAnswers(QMessageBox::StandardButton answer) {
+        QObject::connect(&m_poll, &QTimer::timeout, [this, answer] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w);
+                    box && box->isVisible() && box->objectName() != QStringLiteral("MessageBox")) {
+                    m_texts.push_back(box->text().toStdString());
+                    // Its button clicked, as the dialog reads the answer from the button.
+                    if (QAbstractButton* button = box->button(answer))
+                        button->click();
+                    else
+                        box->reject();
+                }
+        });
+        m_poll.start(5);
+    }
+    const std::vector<std::string>& Texts() const { return m_texts; }
+
+private:
+    QTimer m_poll;
+    std::vector<std::string> m_texts;
+};
+
+// What is no file (a FIFO, a socket, a device, a folder, a link to a FIFO), typed as the print's output file
+// into the real print dialog, is refused at once by its OK with the file dialogs' words and the path, the
+// dialog staying open, before anything opens it: a FIFO no reader opens held the program in the dialog's own
+// check for good, and a device confirmed for overwriting was replaced. A link to a file prints through it:
+// the link stays, the file it leads to holds the document.
+TEST_F(WholeViewerPrint, ThePrintDialogRefusesWhatIsNoFileAndPrintsThroughALink) {
+    ASSERT_TRUE(OpenSeries(3, 1, 1));
+    TempDir dir;
+    std::vector<outputtest::NoFile> targets = outputtest::MakeNoFiles(dir.path(), "page", ".pdf");
+    ASSERT_EQ(targets.size(), 4u);
+    ASSERT_EQ(::symlink(targets[0].path.c_str(), (dir / "to_fifo.pdf").c_str()), 0);
+    targets.push_back({"link to a FIFO", dir / "to_fifo.pdf"});
+    outputtest::FifoGuard guard(targets[0].path);
+    platform::SetPrintDialogPresenter(&platform::QtPrintDialogPresenter);
+    for (const outputtest::NoFile& target : targets) {
+        SCOPED_TRACE(target.what);
+        const outputtest::Node before = outputtest::NodeAt(target.path);
+        bool stayed = false;
+        QTimer inside;
+        OnceThePrintDialogShows(inside, [&](QWidget* dialog) {
+            PrintToTypedFile(dialog, target.path);
+            stayed = dialog->isVisible();
+            SendKey(dialog, Qt::Key_Escape);
+        });
+        QtBoxAnswers qtBoxes(QMessageBox::No);
+        uitest::MessageBoxAnswers boxes({"OK"});
+        if (target.what == "FIFO")
+            boxes.KeepPictures("whole_viewer_print_refuses_a_fifo");
+        PressCtrlP();
+        inside.stop();
+        EXPECT_TRUE(stayed) << "the dialog stays for another name";
+        EXPECT_EQ(qtBoxes.Texts(), std::vector<std::string>{}) << "the dialog's own check never ran";
+        ASSERT_EQ(boxes.Seen().size(), 1u);
+        EXPECT_EQ(boxes.Seen()[0].text, target.path +
+                                            "\nCe n'est pas un fichier : rien ne peut y \xC3\xAAtre "
+                                            "enregistr\xC3\xA9.\nChoisissez un autre nom.");
+        EXPECT_EQ(outputtest::NodeAt(target.path), before) << "what stood there is untouched";
+    }
+    EXPECT_FALSE(guard.Written()) << "nothing opened the FIFO for writing";
+
+    dir.Write("kept.pdf", "an earlier document");
+    ASSERT_EQ(::symlink((dir / "kept.pdf").c_str(), (dir / "link.pdf").c_str()), 0);
+    QTimer inside;
+    OnceThePrintDialogShows(inside, [&](QWidget* dialog) { PrintToTypedFile(dialog, dir / "link.pdf"); });
+    QtBoxAnswers qtBoxes(QMessageBox::Yes); // "already exists: replace it?"
+    uitest::MessageBoxAnswers boxes({"OK"});
+    PressCtrlP();
+    inside.stop();
+    EXPECT_TRUE(boxes.Seen().empty());
+    EXPECT_EQ(qtBoxes.Texts().size(), 1u) << "the dialog asked before replacing";
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.pdf"));
+    EXPECT_EQ(pdftest::Info(dir / "kept.pdf", "Pages"), "1");
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"kept.pdf", "link.pdf", "page_device.pdf", "page_fifo.pdf",
+                                               "page_folder.pdf", "page_socket.pdf", "to_fifo.pdf"}))
+        << "nothing left beside them";
 }
 
 } // namespace

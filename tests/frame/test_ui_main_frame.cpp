@@ -2,6 +2,7 @@
 // reaching the grid, the cine modes, the exam list, the menus' greying, and the wheel.
 #include "tests/frame/FrameFixture.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "platform/ui/clipboard.h"
 #include "platform/ui/commdlg.h"
 #include "platform/win32/codepage.h"
+#include "platform/win32/output_file.h"
 #include "tests/frame/FrameTestResources.h"
 #include "tests/support/PdfPages.h"
 #include "tests/support/msgbox_test_support.h"
@@ -560,9 +562,9 @@ TEST_F(MainFrame, PrintPutsTheGridOnOneLandscapePageOrSaysWhyNot) {
     platform::SetPrintFault(previousFault);
 }
 
-// A PDF cut short as a full medium leaves it (Qt's PDF engine does not tell): the print says the file could
-// not be written, in the interface's language, and an earlier file of the name stays whole with nothing
-// beside it; a PDF written whole replaces it.
+// A medium that runs out while the PDF is written (the outputs' seam stands in for it): the print says the
+// file could not be written, with the file and the cause, in the interface's language, and an earlier file
+// of the name stays whole with nothing beside it; a PDF written whole replaces it.
 TEST_F(MainFrame, APdfThatCannotBeWrittenWholeIsSaidAndKeepsTheEarlierFile) {
     const std::filesystem::path folder = m_tmp / "pdfs";
     std::filesystem::create_directories(folder);
@@ -573,7 +575,7 @@ TEST_F(MainFrame, APdfThatCannotBeWrittenWholeIsSaidAndKeepsTheEarlierFile) {
     PrintSeams::refused = -1;
     const auto previousDialog = platform::SetPrintDialogPresenter(&PrintSeams::Answer);
     struct Medium {
-        static void Full(const std::string& path) { std::filesystem::resize_file(path, 4096); }
+        static int Full(const std::string&) { return ENOSPC; }
     };
     if (!gViewerLayoutActive)
         m_frame->ToggleViewerLayout();
@@ -581,11 +583,11 @@ TEST_F(MainFrame, APdfThatCannotBeWrittenWholeIsSaidAndKeepsTheEarlierFile) {
     for (const bool full : {true, false}) {
         SCOPED_TRACE(full ? "full medium" : "room enough");
         std::ofstream(pdf, std::ios::binary | std::ios::trunc) << "an earlier document";
-        const auto previousFile = platform::SetPrintFileFault(full ? &Medium::Full : nullptr);
+        const auto previousFile = winfile::SetOutputCommitFault(full ? &Medium::Full : nullptr);
         uitest::MessageBoxAnswers boxes({"OK"});
         m_frame->SendMessage(WM_COMMAND, kPrintPage, 0);
         uitest::PumpPending();
-        platform::SetPrintFileFault(previousFile);
+        winfile::SetOutputCommitFault(previousFile);
         std::vector<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator(folder))
             names.push_back(e.path().filename().string());
@@ -595,7 +597,9 @@ TEST_F(MainFrame, APdfThatCannotBeWrittenWholeIsSaidAndKeepsTheEarlierFile) {
         if (full) {
             ASSERT_EQ(boxes.Seen().size(), 1u);
             const CString text = gLangFile.GetText("MsgGaldricMainFram_PrintFileNotWritten");
-            EXPECT_EQ(boxes.Seen()[0].text, Cp1252ToUtf8(static_cast<const char*>(text)));
+            const CString cause = gLangFile.GetText("MsgOutput_Full");
+            EXPECT_EQ(boxes.Seen()[0].text, Cp1252ToUtf8(static_cast<const char*>(text)) + "\n" + pdf + "\n" +
+                                                Cp1252ToUtf8(static_cast<const char*>(cause)));
             EXPECT_EQ(kept, "an earlier document");
         } else {
             EXPECT_TRUE(boxes.Seen().empty());

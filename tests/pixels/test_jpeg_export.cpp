@@ -1,7 +1,7 @@
 // The JPEG file export: a frame written as the image first shows (its window, its mask subtracted, no
 // monitor correction), upright for grey and colour images, read back with the IJG decoder; what is refused;
-// the "Can't open" box for a target that cannot be written; and no file, not even a partial one, on any
-// failure, the library's own included.
+// the cause of a target that cannot be written, left for the caller to say; and no file, not even a partial
+// one, on any failure, the library's own included.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -25,6 +25,8 @@
 #include "pixels/PixelState.h"
 #include "platform/win32/cp1252_literal.h"
 #include "platform/win32/msgbox.h"
+#include "platform/win32/output_file.h"
+#include "platform/win32/paths.h"
 #include "tests/pixels/LoadFixture.h"
 
 namespace {
@@ -385,8 +387,9 @@ TEST_F(JpegExport, ACountTakenFromTheDataReachesTheLastFrame) {
     }
 }
 
-// A target that cannot be written shows "Can't open" with its path, gives 0 and leaves nothing behind.
-TEST_F(JpegExport, UnopenableTargetShowsTheBoxAndLeavesNoFile) {
+// A target that cannot be written gives 0, leaves nothing behind and shows nothing itself: its cause, with
+// the path as named in native form, is left for the one caller that tells the person.
+TEST_F(JpegExport, UnwritableTargetSaysWhyAndLeavesNoFile) {
     const std::string source = Put("ct.dcm", ImageFile(CtImage()));
     dir.Write("out/plain.txt", "text");
     dir.Write("out/ro.jpg", "old");
@@ -394,21 +397,36 @@ TEST_F(JpegExport, UnopenableTargetShowsTheBoxAndLeavesNoFile) {
     std::filesystem::create_directories(NativeOut("folder.jpg"));
     std::filesystem::create_directories(NativeOut("rofolder"));
     chmod(NativeOut("rofolder").c_str(), 0555);
-    std::vector<std::string> targets = {Out("missing/x.jpg"), Out("plain.txt/x.jpg"), Out("ro.jpg"),
-                                        Out("folder.jpg")};
+    struct Row {
+        std::string target;
+        winfile::OutputFault fault;
+    };
+    std::vector<Row> rows = {{Out("missing/x.jpg"), winfile::OutputFault::MissingFolder},
+                             {Out("plain.txt/x.jpg"), winfile::OutputFault::MissingFolder},
+                             {Out("ro.jpg"), winfile::OutputFault::ReadOnly},
+                             {Out("folder.jpg"), winfile::OutputFault::NotAFile},
+                             {"C:\\proc\\x.jpg", winfile::OutputFault::ReadOnly}};
     if (geteuid() != 0) // root writes into any folder
-        targets.push_back(Out("rofolder/x.jpg"));
+        rows.push_back({Out("rofolder/x.jpg"), winfile::OutputFault::ReadOnly});
     const std::set<std::string> before = OutEntries();
-    for (const std::string& target : targets) {
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.target);
         g_boxes.clear();
-        EXPECT_EQ(ExportDicomToJpeg(source.c_str(), target.c_str(), 1), 0) << target;
-        EXPECT_EQ(g_boxes, std::vector<std::string>{"JpegFile :\nCan't open " + target + "\n"});
-        EXPECT_EQ(OutEntries(), before) << target;
+        EXPECT_EQ(ExportDicomToJpeg(source.c_str(), row.target.c_str(), 1), 0);
+        EXPECT_TRUE(g_boxes.empty());
+        EXPECT_EQ(winfile::LastOutputFailure().fault, row.fault);
+        EXPECT_EQ(winfile::LastOutputFailure().path, winpath::Resolve(row.target));
+        EXPECT_NE(JpegWriteError(), 0);
+        EXPECT_EQ(OutEntries(), before);
         EXPECT_TRUE(Entries(NativeOut("rofolder")).empty());
         EXPECT_TRUE(Entries(NativeOut("folder.jpg")).empty());
     }
     EXPECT_EQ(dir.Read("out/ro.jpg"), "old");
     EXPECT_TRUE(log.Contains("error in exporting the jpeg file"));
+    // A source that cannot be read is no fault of the target's.
+    EXPECT_EQ(ExportDicomToJpeg(Out("nothing.dcm").c_str(), Out("x.jpg").c_str(), 1), 0);
+    EXPECT_EQ(winfile::LastOutputFailure().fault, winfile::OutputFault::None);
+    EXPECT_EQ(JpegWriteError(), 0);
 }
 
 // A library failure after the temporary file is open leaves no file, and an existing target as it was; a

@@ -18,6 +18,7 @@
 #include "pixels/CMultiFrameLoader.h"
 #include "pixels/PixelState.h"
 #include "platform/vfw/vfw.h"
+#include "platform/win32/output_file.h"
 #include "platform/win32/paths.h"
 #include "tests/pixels/LoadFixture.h"
 #include "tests/support/BuildPath.h"
@@ -95,8 +96,9 @@ std::vector<int> HuffmanSymbolsPerPicture(const std::string& bytes) {
 class VideoExport : public LoadTest {
 protected:
     // An export of the file at `size` with the compressor; true when GenerateVideo says it is done.
+    // `fault`: why the file was not written, when the target refused it.
     bool Export(const std::string& source, const std::string& output, DWORD handler, int width, int height,
-                std::function<bool(int)> progress = nullptr) {
+                std::function<bool(int)> progress = nullptr, winfile::OutputFault* fault = nullptr) {
         CMultiFrameLoader loader;
         if (!loader.OpenFile(source.c_str(), nullptr, nullptr))
             return false;
@@ -114,6 +116,8 @@ protected:
         settings.progress = std::move(progress);
         const bool done = GenerateVideo(loader, writer, settings);
         ICClose(hic);
+        if (fault)
+            *fault = writer.GetFailure().fault;
         return done;
     }
     // The names in the test's output folder.
@@ -429,12 +433,16 @@ TEST_F(VideoExport, AFailureLeavesNoPartialFileAndKeepsTheEarlierOne) {
     EXPECT_EQ(OutputFiles(), before);
     EXPECT_TRUE(dir.Read("videos/clip.avi") == earlier) << "the earlier video is kept";
 
-    // A file-size limit of 1 MB stands for a full disc: the 24 MB of uncompressed frames fail on the way.
+    // A file-size limit of 1 MB stands for a full disc: the 24 MB of uncompressed frames fail on the way, and
+    // the failure knows it for a full medium.
     EXPECT_EQ(InChild([&] {
                   signal(SIGXFSZ, SIG_IGN);
                   const rlimit limit{1 << 20, 1 << 20};
                   setrlimit(RLIMIT_FSIZE, &limit);
-                  return Export(kDiscRun, clip, mmioFOURCC('D', 'I', 'B', ' '), 512, 512) ? 1 : 0;
+                  winfile::OutputFault fault = winfile::OutputFault::None;
+                  if (Export(kDiscRun, clip, mmioFOURCC('D', 'I', 'B', ' '), 512, 512, nullptr, &fault))
+                      return 1;
+                  return fault == winfile::OutputFault::Full ? 0 : 3;
               }),
               0);
     EXPECT_EQ(OutputFiles(), before);
@@ -447,7 +455,10 @@ TEST_F(VideoExport, AFailureLeavesNoPartialFileAndKeepsTheEarlierOne) {
     EXPECT_EQ(InChild([&] {
                   if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
                       return 2;
-                  return Export(kDiscRun, clip, mmioFOURCC('M', 'J', 'P', 'G'), 512, 512) ? 1 : 0;
+                  winfile::OutputFault fault = winfile::OutputFault::None;
+                  if (Export(kDiscRun, clip, mmioFOURCC('M', 'J', 'P', 'G'), 512, 512, nullptr, &fault))
+                      return 1;
+                  return fault == winfile::OutputFault::ReadOnly ? 0 : 3;
               }),
               0);
     fs::permissions(out, fs::perms::owner_all);

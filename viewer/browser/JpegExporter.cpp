@@ -14,6 +14,8 @@
 #include "dicomlib/cDir.h"
 #include "pixels/JpegExport.h"
 #include "platform/mfc/afxmsgbox.h"
+#include "platform/win32/codepage.h"
+#include "platform/win32/output_file.h"
 #include "platform/win32/paths.h"
 #include "viewer/browser/BrowserKeys.h"
 #include "viewer/browser/CListTree.h"
@@ -50,6 +52,11 @@ bool FileNameSafe(unsigned char c) {
     default:
         return true;
     }
+}
+
+// A path as the choosers show it: native, in the interface's Windows-1252 text.
+std::string Shown(const std::string& windowsPath) {
+    return Utf8ToCp1252(winpath::Resolve(windowsPath));
 }
 
 bool Exists(const std::string& path) {
@@ -162,7 +169,7 @@ int JpegExporter::ExportFiles(std::span<const std::string> paths, const std::str
     if (paths.empty() || folder.empty())
         return 0;
     if (::access(winpath::Resolve(folder).c_str(), W_OK) != 0) {
-        AfxMessageBox(Format(gLangFile.GetText("Msgkx_export_read_only").GetString(), winpath::ToNativeLexical(folder)).c_str(),
+        AfxMessageBox(Format(gLangFile.GetText("Msgkx_export_read_only").GetString(), Shown(folder)).c_str(),
                       MB_OK | MB_ICONWARNING);
         return 0;
     }
@@ -181,10 +188,11 @@ int JpegExporter::ExportFiles(std::span<const std::string> paths, const std::str
             }
             if (!failures++) {
                 cDir dir;
-                firstFailure = Format(gLangFile.GetText(dir.FileExists(path.c_str()) ? "Msgkx_export_unreadable"
-                                                                                     : "Msgkx_export_missing")
+                firstFailure = Format(gLangFile
+                                          .GetText(dir.FileExists(path.c_str()) ? "Msgkx_export_unreadable"
+                                                                                : "Msgkx_export_missing")
                                           .GetString(),
-                                      winpath::ToNativeLexical(winpath::FullWinPath(path)));
+                                      Shown(winpath::FullWinPath(path)));
             }
         }
         m_progress.StepIt();
@@ -203,11 +211,13 @@ int JpegExporter::ExportFiles(std::span<const std::string> paths, const std::str
 }
 
 void JpegExporter::ShowTargetFailure(int error, const std::string& folder) {
-    const std::string native = winpath::ToNativeLexical(folder);
+    const std::string native = Shown(folder);
     std::string text;
-    if (error == ENOSPC || error == EDQUOT || error == EFBIG)
+    // The causes every output tells apart, the folder named as the chooser showed it.
+    const winfile::OutputFault fault = winfile::FaultOfErrno(error);
+    if (fault == winfile::OutputFault::Full)
         text = Format(gLangFile.GetText("Msgkx_export_disk_full").GetString(), native);
-    else if (error == EROFS || error == EACCES || error == EPERM)
+    else if (fault == winfile::OutputFault::ReadOnly)
         text = Format(gLangFile.GetText("Msgkx_export_folder_read_only").GetString(), native);
     else
         text =

@@ -3,6 +3,7 @@
 
 #include "CMainFrame.h"
 #include "dicomlib/CLangFile.h"
+#include "dicomlib/OutputFailureText.h"
 #include "platform/mfc/CCmdUI.h"
 #include "platform/mfc/CDC.h"
 #include "platform/mfc/CPrintInfo.h"
@@ -84,7 +85,8 @@ void CMainFrame::PrintCurrentPage() {
         }
     }
     view->OnEndPrinting(&dc, &info);
-    // A file that could not be written (full or protected medium) is said as such: the earlier file is kept.
+    // A file that could not be written is said as such, with its path and the cause: the earlier file is
+    // kept.
     bool fileNotWritten = false;
     if (printed) {
         printed = dc.EndDoc() > 0;
@@ -93,7 +95,11 @@ void CMainFrame::PrintCurrentPage() {
     dc.Detach(); // the dialog's result deletes it
     if (!printed) {
         ::AbortDoc(dialog.pd.hDC);
-        AfxMessageBox(gLangFile.GetText(fileNotWritten ? "MsgGaldricMainFram_PrintFileNotWritten"
-                                                       : "MsgGaldricMainFram_ImpCanceled"));
+        if (fileNotWritten)
+            AfxMessageBox(
+                OutputFailureText("MsgGaldricMainFram_PrintFileNotWritten", winfile::LastOutputFailure())
+                    .c_str());
+        else
+            AfxMessageBox(gLangFile.GetText("MsgGaldricMainFram_ImpCanceled"));
     }
 }

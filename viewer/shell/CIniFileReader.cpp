@@ -1,6 +1,7 @@
 #include "viewer/shell/CIniFileReader.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 
 #include "dicomlib/CLogFile.h"
@@ -8,6 +9,7 @@
 #include "dicomlib/cDir.h"
 #include "platform/hex.h"
 #include "platform/mfc/CFile.h"
+#include "platform/win32/output_file.h"
 #include "platform/win32/paths.h"
 
 namespace {
@@ -299,10 +301,22 @@ int CIniFileReader::WritePresets(const WindowPreset* presets, int count, const c
         AppendValue(bytes, EscapeKey(presets[i].name),
                     std::to_string(presets[i].width) + "|" + std::to_string(presets[i].centre));
     Close();
+    // What stands at the name is looked at first, as every output looks: nothing is made, opened or
+    // replaced where a FIFO, a device or a folder stands, and the cause is kept for the person.
+    winfile::OutputFailure refused;
+    refused.path = winpath::Resolve(path);
+    std::string file;
+    refused.fault = winfile::LocateOutput(refused.path, file, refused.error);
+    if (refused.fault != winfile::OutputFault::None) {
+        winfile::SetLastOutputFailure(refused);
+        return 0;
+    }
     // The rewrite replaces a file: a first save makes it, empty, without touching one that exists.
     cFMM target;
-    if (!target.OpenWriteNoTruncate(path))
+    if (!target.OpenWriteNoTruncate(path)) {
+        winfile::SetLastOutputFailure({winfile::OutputFault::ReadOnly, EACCES, refused.path});
         return 0;
+    }
     target.Close();
     return ReplaceWhole(path, bytes, m_rewriteFactory) ? 1 : 0;
 }

@@ -8,6 +8,7 @@
 
 #include "dicomlib/CLangFile.h"
 #include "dicomlib/CLogFile.h"
+#include "dicomlib/OutputFailureText.h"
 #include "dicomlib/cDir.h"
 #include "platform/mfc/afxmsgbox.h"
 #include "platform/ui/sysinfo.h"
@@ -429,8 +430,9 @@ int CPreContrast::RemoveSelected() {
     m_presets.erase(m_presets.begin() + selection);
     const int count = m_list.GetCount();
     m_list.SetCurSel(count > 0 ? selection % count : -1);
+    winfile::ClearLastOutputFailure();
     if (!SavePresets()) {
-        AfxMessageBox(gLangFile.GetText("MsgZandrel"));
+        AfxMessageBox(OutputFailureText("MsgZandrel", winfile::LastOutputFailure()).c_str());
         return 0;
     }
     return 1;

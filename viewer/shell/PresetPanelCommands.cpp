@@ -1,6 +1,7 @@
 #include "PresetPanelCommands.h"
 
 #include "dicomlib/CLangFile.h"
+#include "dicomlib/OutputFailureText.h"
 #include "platform/mfc/afxmsgbox.h"
 #include "viewer/shell/CSaveContrast.h"
 #include "viewer/shell/ExtendedMessageBox.h"
@@ -53,8 +54,10 @@ void PresetPanelCommands::SavePreset() {
         AfxMessageBox(gLangFile.GetText("MsgGaldricMainFram_ErrorSaveNewWind"));
         return;
     }
+    winfile::ClearLastOutputFailure();
     if (!m_panel.SavePresets())
-        AfxMessageBox(gLangFile.GetText("MsgGaldricMainFram_ErrorSaveNewWind"));
+        AfxMessageBox(
+            OutputFailureText("MsgGaldricMainFram_ErrorSaveNewWind", winfile::LastOutputFailure()).c_str());
     ApplySelectedPreset();
 }
 

@@ -45,8 +45,9 @@ int DeviceCaps(const DeviceTraits& device, int index);
 // The device capability of a printer DC (GetDeviceCaps).
 int PrinterCaps(PrinterJob& job, int index);
 // Prints the job's pages through the system's print service (print_qt.cpp); false when it refuses. A PDF
-// file is written aside and put in place only once complete (fileFault: it could not be, and any earlier
-// file of that name is kept); `cut` runs on the file written aside first.
-bool WritePrintedPages(const PrinterJob& job, platform::PrintFileFault cut, bool& fileFault);
+// file goes through the outputs' one road (winfile::OutputFile): put in place only once complete, a target
+// that is no file refused unopened (fileFault: the file could not be written, any earlier file of that name
+// is kept, and winfile::LastOutputFailure says why).
+bool WritePrintedPages(const PrinterJob& job, bool& fileFault);
 
 } // namespace wingdi

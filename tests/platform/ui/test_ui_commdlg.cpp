@@ -12,6 +12,7 @@
 #include "platform/win32/msgbox.h"
 #include "platform/win32/paths.h"
 #include "tests/platform/ui/ui_fixture.h"
+#include "tests/support/OutputTargets.h"
 #include "tests/support/TempDir.h"
 
 namespace uitest {
@@ -111,22 +112,32 @@ TEST_F(UiCommonDialogs, ReplacingAFileIsAskedFirst) {
     }
 }
 
-// A name that is no file (here a FIFO) is refused: writing there would wait for a reader that never
-// comes, or go to the device. The person is told, with the path as the dialog showed it, and asked again
-// in the same folder.
+// A name that is no file (a FIFO, a socket, a device, a folder, a link to one) is refused, found without
+// opening it: writing there would wait for a reader that never comes, go to the device, or replace what
+// stands there. The person is told, with the path as the dialog showed it, and asked again in the same
+// folder.
 TEST_F(UiCommonDialogs, SavingOntoSomethingThatIsNoFileIsAskedAgain) {
-    ASSERT_EQ(::mkfifo((m_dir / "pipe.avi").c_str(), 0600), 0);
-    const std::string taken = m_dir / "pipe.avi";
-    m_person.answers = {{taken}, {m_dir / "film.avi"}};
-    CFileDialog dlg(FALSE, "avi", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "AVI (*.avi)|*.avi||");
-    ASSERT_EQ(dlg.DoModal(), IDOK);
-    ASSERT_EQ(m_person.asked.size(), 2u);
-    EXPECT_EQ(m_person.asked[1].initialFolder + "/", m_dir / "");
-    EXPECT_EQ(m_person.asked[1].fileName, "pipe.avi");
-    ASSERT_EQ(m_person.boxes.size(), 1u);
-    EXPECT_EQ(m_person.boxes[0],
-              taken + "\nThis is not a file: nothing can be saved there.\nChoose another name.");
-    EXPECT_EQ(std::string(dlg.GetFileName()), "film.avi");
+    std::vector<outputtest::NoFile> noFiles = outputtest::MakeNoFiles(m_dir.path(), "pipe", ".avi");
+    ASSERT_EQ(noFiles.size(), 4u);
+    ASSERT_EQ(::symlink(noFiles[0].path.c_str(), (m_dir / "link.avi").c_str()), 0);
+    noFiles.push_back({"link to a FIFO", m_dir / "link.avi"});
+    outputtest::FifoGuard guard(noFiles[0].path);
+    for (const outputtest::NoFile& taken : noFiles) {
+        SCOPED_TRACE(taken.what);
+        m_person.asked.clear();
+        m_person.boxes.clear();
+        m_person.answers = {{taken.path}, {m_dir / "film.avi"}};
+        CFileDialog dlg(FALSE, "avi", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "AVI (*.avi)|*.avi||");
+        ASSERT_EQ(dlg.DoModal(), IDOK);
+        ASSERT_EQ(m_person.asked.size(), 2u);
+        EXPECT_EQ(m_person.asked[1].initialFolder + "/", m_dir / "");
+        EXPECT_EQ(m_person.asked[1].fileName, std::filesystem::path(taken.path).filename().string());
+        ASSERT_EQ(m_person.boxes.size(), 1u);
+        EXPECT_EQ(m_person.boxes[0],
+                  taken.path + "\nThis is not a file: nothing can be saved there.\nChoose another name.");
+        EXPECT_EQ(std::string(dlg.GetFileName()), "film.avi");
+    }
+    EXPECT_FALSE(guard.Written());
 }
 
 TEST_F(UiCommonDialogs, OpenRefusesAMissingFileAndGivesSeveralFilesAsAList) {
