@@ -21,21 +21,22 @@ namespace {
 
 // What a person does, one action a step.
 enum class Act {
-    Grid,     // a: cells, the grid row's button
-    Series,   // a, b, c: patient, study, series, chosen in the tree or the lists
-    Exam,     // a, b: patient, study, a double click on the study's row in the lists on screen
-    Click,    // a: viewport, a left click on its image
-    Width,    // text typed into the width
-    Centre,   // text typed into the centre
-    Preset,   // text: the preset list's item of that name, reached with the keys
-    Drag,     // a: viewport, a right drag on its image
-    Next,     // the navigation row's Next
-    Last,     // the navigation row's Last
-    Cine,     // the automatic cine started by its button, a few images played
-    CineEnd,  // the automatic cine's button again: the cine stops
-    Manual,   // the manual cine's button (it ends the automatic cine, or starts or stops the manual one)
-    Pin,      // a: viewport, a double click on its image (pins or unpins it)
-    Distance, // a: viewport, a line drawn there with the distance tool, then deleted with its key
+    Grid,      // a: cells, the grid row's button
+    Series,    // a, b, c: patient, study, series, chosen in the tree or the lists
+    Exam,      // a, b: patient, study, a double click on the study's row in the lists on screen
+    Click,     // a: viewport, a left click on its image
+    Width,     // text typed into the width
+    Centre,    // text typed into the centre
+    Preset,    // text: the preset list's item of that name, reached with the keys
+    Drag,      // a: viewport, a right drag on its image
+    DragClick, // a right drag on viewport a, then at once a click on viewport b, the others still following
+    Next,      // the navigation row's Next
+    Last,      // the navigation row's Last
+    Cine,      // the automatic cine started by its button, a few images played
+    CineEnd,   // the automatic cine's button again: the cine stops
+    Manual,    // the manual cine's button (it ends the automatic cine, or starts or stops the manual one)
+    Pin,       // a: viewport, a double click on its image (pins or unpins it)
+    Distance,  // a: viewport, a line drawn there with the distance tool, then deleted with its key
 };
 
 struct Step {
@@ -68,6 +69,9 @@ Step PresetChosen(const char* name) {
 }
 Step DragOn(int viewport) {
     return {Act::Drag, viewport};
+}
+Step DragThenClick(int dragged, int clicked) {
+    return {Act::DragClick, dragged, clicked};
 }
 Step NextPage() {
     return {Act::Next};
@@ -267,6 +271,9 @@ protected:
             RightDrag(Viewport(step.a)->m_hWnd);
             Pump();
             return ::testing::AssertionSuccess();
+        case Act::DragClick:
+            RightDrag(Viewport(step.a)->m_hWnd);
+            return Do(ClickOn(step.b));
         case Act::Next:
             ClickButton(Frame()->NavigationBar(), frame_ids::kNextImage);
             return ::testing::AssertionSuccess();
@@ -309,9 +316,9 @@ protected:
 };
 
 const char* ActName(Act act) {
-    static const char* const kNames[] = {"grid",   "series",   "exam",   "click", "width",
-                                         "centre", "preset",   "drag",   "next",  "last",
-                                         "cine",   "cine end", "manual", "pin",   "distance"};
+    static const char* const kNames[] = {
+        "grid",           "series", "exam", "click", "width",    "centre", "preset", "drag",
+        "drag and click", "next",   "last", "cine",  "cine end", "manual", "pin",    "distance"};
     static_assert(std::size(kNames) == static_cast<std::size_t>(Act::Distance) + 1);
     return kNames[static_cast<int>(act)];
 }
@@ -338,6 +345,8 @@ TEST_F(WindowBar, DescribesTheFocusedImageAfterEachStep) {
         {"pins and unpins",
          {Cells(4), ClickOn(2), DragOn(2), PinOn(3), DragOn(3), PinOn(3), ClickOn(1), PinOn(1), NextPage(),
           PinOn(1)}},
+        {"window drags, the next viewport chosen at once",
+         {Cells(4), ClickOn(3), DragThenClick(3, 1), DragThenClick(1, 2), PinOn(2), DragThenClick(2, 0)}},
         {"presets and typed values",
          {Cells(4), ClickOn(2), PresetChosen("CT Poumon"), ClickOn(1), CentreTyped("60"),
           PresetChosen("CT Abdomen"), Cells(1)}},

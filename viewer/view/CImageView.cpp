@@ -28,6 +28,7 @@ ON_WM_PAINT()
 ON_WM_SETFOCUS()
 ON_WM_ERASEBKGND()
 ON_WM_DESTROY()
+ON_MESSAGE(CImageView::kWindowSyncedMessage, OnWindowSynced)
 END_MESSAGE_MAP()
 
 namespace {

@@ -186,6 +186,9 @@ public:
     afx_msg void OnSetFocus(CWnd* pOldWnd);
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     afx_msg void OnDestroy();
+    // Posted by a synchronisation pass that has applied a window to a viewport (wParam).
+    static constexpr UINT kWindowSyncedMessage = WM_APP + 0x45;
+    afx_msg LRESULT OnWindowSynced(WPARAM viewport, LPARAM);
     void OnInitialUpdate() override;
     void OnDraw(CDC* pDC) override;
     // ---- printing (CImageViewPrint.cpp) ----
