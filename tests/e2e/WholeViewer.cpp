@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <iterator>
 
+#include "platform/mfc/CFrameMenuBar.h"
 #include "platform/mfc/CRect.h"
+#include "platform/ui/menus.h"
 #include "platform/win32/paths.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ui_test_support.h"
@@ -279,6 +281,40 @@ bool ViewerSuite::Shows(int viewport, int patient, int study, int series, int im
     if (auto r = ClickRow(gListSerie[layout], 4, seriesUid, true); !r)
         return r << " (series)";
     if (!PumpUntil(shown))
+        return ::testing::AssertionFailure() << "viewport 0 shows \"" << ShownPath(0) << "\", not " << folder;
+    Pump();
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult ViewerSuite::OpenStudy(int patient, int study) {
+    const std::string p = std::to_string(patient), s = std::to_string(study);
+    const std::string studyUid = std::string(kUidRoot) + ".1." + p + "." + s;
+    const std::string folder = "DICOM\\P" + p + "\\ST" + s + "\\";
+    const int layout = gViewerLayoutActive.load() ? kViewerLayout : kListLayout;
+    if (layout == kViewerLayout && !gExamListShown) {
+        // The viewer layout's lists show once "Liste des examens" is chosen in the menu bar.
+        auto* bar = static_cast<CFrameMenuBar*>(Frame()->GetControlBar(AFX_IDW_MENUBAR));
+        const HMENU menu = bar ? bar->GetMenu() : nullptr;
+        for (int i = 0; menu && i < ::GetMenuItemCount(menu); ++i)
+            if (::GetMenuItemID(menu, i) == frame_ids::kExamList)
+                uitest::MouseClick(bar->m_hWnd, bar->GetItemRect(i).CenterPoint());
+        if (!PumpUntil([] { return gExamListShown != 0; }))
+            return ::testing::AssertionFailure() << "the viewer layout keeps its exam list hidden";
+        Pump();
+    }
+    char patientId[16];
+    std::snprintf(patientId, sizeof patientId, "GALD%04d", patient);
+    CListPatient* patients = gListPatient[layout];
+    if (patients && patients->m_hWnd && ::IsWindowVisible(patients->m_hWnd)) {
+        if (auto r = ClickRow(patients, 0, patientId, false); !r)
+            return r << " (patients)";
+        if (auto r = ClickRow(gListStudy[layout], 1, studyUid, true); !r)
+            return r << " (studies)";
+    } else if (auto r = ClickRow(gListStudyRoot[layout], 10, studyUid, true); !r) {
+        return r << " (studies of all patients)";
+    }
+    if (!PumpUntil(
+            [&] { return gViewerLayoutActive.load() && ShownPath(0).find(folder) != std::string::npos; }))
         return ::testing::AssertionFailure() << "viewport 0 shows \"" << ShownPath(0) << "\", not " << folder;
     Pump();
     return ::testing::AssertionSuccess();

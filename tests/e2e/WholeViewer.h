@@ -94,6 +94,10 @@ public:
     // lists show patients) and a double-click on the series. True once the viewer layout shows the series in
     // viewport 0.
     static ::testing::AssertionResult OpenSeries(int patient, int study, int series);
+    // The study (its first series) chosen as a person does from the lists of the layout on screen, the viewer
+    // layout's own lists included: a click on its patient where the lists show patients, a double click on
+    // the study. True once viewport 0 shows an image of the study.
+    static ::testing::AssertionResult OpenStudy(int patient, int study);
     // The folder part of a file ID every image of that series starts with ("DICOM\P1\ST1\SE1\").
     static std::string SeriesFolder(int patient, int study, int series);
     // The file shown in the viewport (its path as the viewer keeps it), or "".

@@ -30,6 +30,7 @@ ON_WM_PAINT()
 ON_WM_SETFOCUS()
 ON_WM_ERASEBKGND()
 ON_WM_DESTROY()
+ON_MESSAGE(CImageView::kWindowSyncedMessage, OnWindowSynced)
 END_MESSAGE_MAP()
 
 namespace {
@@ -341,6 +342,8 @@ int CImageView::SetViewportCount(int count) {
     StopCineThread();
     if (count == m_nViewportCount)
         return 0;
+    const SHORT focused = m_nFocused;
+    const unsigned readbacks = m_nFocusReadbacks;
     // The files shown into the grid and shown again from the series' first image are painted once, when
     // the grid is laid out: painted as they came, each new viewport was drawn three times.
     struct ChangingGrid {
@@ -405,6 +408,10 @@ int CImageView::SetViewportCount(int count) {
     m_nViewportCount = count;
     m_pSyncThread->Start();
     ShowSeriesAgain();
+    // The focus went with its viewport: the frame describes the viewport that has it now, unless showing
+    // the series again has just read it back.
+    if (m_nFocused != focused && m_nFocusReadbacks == readbacks)
+        ReadBackFocused();
     ReleaseCapture();
     return 1;
 }

@@ -148,6 +148,8 @@ public:
     void OnMouseDownCtrl(short button, short index, LONG x, LONG y);
     void OnMouseUpCtrl(short button, short index, LONG x, LONG y);
     void OnNewFocus(short viewport);
+    // The frame's window bar and readouts read back from the focused viewport, the focus unchanged.
+    void ReadBackFocused();
     void OnSendFixedParam(short viewport, short controlState, LPCSTR name, short action);
     void OnSendArrangement(short a, short b, short c);
     void OnUpdateCheckedPoint(short viewport, short group);
@@ -187,6 +189,9 @@ public:
     afx_msg void OnSetFocus(CWnd* pOldWnd);
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     afx_msg void OnDestroy();
+    // Posted by a synchronisation pass that has applied a window to a viewport (wParam).
+    static constexpr UINT kWindowSyncedMessage = WM_APP + 0x45;
+    afx_msg LRESULT OnWindowSynced(WPARAM viewport, LPARAM);
     void OnInitialUpdate() override;
     void OnDraw(CDC* pDC) override;
     // ---- printing (CImageViewPrint.cpp) ----
@@ -202,6 +207,10 @@ public:
     CPen m_penFocus;   // red, 2 pixels: the focused cell
     CBrush m_brushPin; // yellow: the strip of a pinned viewport
     SHORT m_nFocused = 0;
+    // Counts the read-backs of the focused viewport, so that the view, having shown something in it, can
+    // tell whether its control announced the change (it does so only while it holds the controls' own
+    // focus, which the view's own moves of the focus do not carry).
+    unsigned m_nFocusReadbacks = 0;
     int m_bTextShown = 1;
     int m_bManualCine = 0;
     int m_nSavedViewportCount = -1;

@@ -110,6 +110,8 @@ void CImageView::StopCineThread() {
         gImageViewFrame->SetAutoCineActive(0);
     if (CDicomView* control = FirstControl(*this))
         control->EnableEffet(1, 0);
+    // Nothing was read back while the cine ran: the frame describes the image it stopped on.
+    ReadBackFocused();
 }
 
 void CImageView::EndAutoCine(int mode) {

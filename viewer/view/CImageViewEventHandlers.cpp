@@ -48,43 +48,48 @@ void CImageView::OnNewFocus(short viewport) {
     if (viewport < 0 || viewport >= GetViewportCount())
         return;
     m_nFocused = viewport;
-    CDicomView* control = ControlOf(*this, viewport);
-    IImageViewFrame* frame = gImageViewFrame;
-    if (control && frame) {
-        frame->SetMultiFrameFlag(control->IsMultiFrame() ? 1 : 0);
-        if (!frame->IsAutoCineActive()) {
-            const BOOL ct = control->IsImageCT();
-            frame->ShowPresetControls(ct ? 1 : 0);
-            const short type = control->CurAnnType();
-            if (ct)
-                frame->ShowDensity(type, control->CurAnnDens());
-            else
-                frame->ShowDensity(255, 0.0);
-            frame->ShowSurface(type, control->CurAnnSurf());
-            if (ct) {
-                const int count = std::clamp<int>(control->GetSize(), 0, DcmData::kMaxWindows);
-                if (count > 0) {
-                    std::vector<double> widths(count, 0.0), centres(count, 0.0);
-                    widths[0] = control->GetOrgWidth();
-                    centres[0] = control->GetOrgCenter();
-                    if (count > 1) {
-                        CopyControlArray(control->GetOrgWidths(), widths.data() + 1, count - 1);
-                        CopyControlArray(control->GetOrgCenters(), centres.data() + 1, count - 1);
-                    }
-                    frame->SetImagePresets(widths.data(), centres.data(), count, ct);
-                }
-                const int preset = control->GetCurContrastSelected();
-                if (preset == -1 || preset == frame->GetPresetCount())
-                    frame->ShowUserContrast(control->GetCurWidth(), control->GetCurCenter());
-                else if (preset == 0)
-                    frame->SetOriginContrast(control->GetOrgWidth(), control->GetOrgCenter());
-                else
-                    frame->SelectContrastPreset(preset);
-            }
-        }
-    }
+    ReadBackFocused();
     // The other cells get their white frames back, so the cell that had the focus keeps no red frame.
     PaintFrames(FALSE);
+}
+
+void CImageView::ReadBackFocused() {
+    ++m_nFocusReadbacks;
+    CDicomView* control = ControlOf(*this, m_nFocused);
+    IImageViewFrame* frame = gImageViewFrame;
+    if (!control || !frame)
+        return;
+    frame->SetMultiFrameFlag(control->IsMultiFrame() ? 1 : 0);
+    if (frame->IsAutoCineActive())
+        return;
+    const BOOL ct = control->IsImageCT();
+    frame->ShowPresetControls(ct ? 1 : 0);
+    const short type = control->CurAnnType();
+    if (ct)
+        frame->ShowDensity(type, control->CurAnnDens());
+    else
+        frame->ShowDensity(255, 0.0);
+    frame->ShowSurface(type, control->CurAnnSurf());
+    if (!ct)
+        return;
+    const int count = std::clamp<int>(control->GetSize(), 0, DcmData::kMaxWindows);
+    if (count > 0) {
+        std::vector<double> widths(count, 0.0), centres(count, 0.0);
+        widths[0] = control->GetOrgWidth();
+        centres[0] = control->GetOrgCenter();
+        if (count > 1) {
+            CopyControlArray(control->GetOrgWidths(), widths.data() + 1, count - 1);
+            CopyControlArray(control->GetOrgCenters(), centres.data() + 1, count - 1);
+        }
+        frame->SetImagePresets(widths.data(), centres.data(), count, ct);
+    }
+    const int preset = control->GetCurContrastSelected();
+    if (preset == -1 || preset == frame->GetPresetCount())
+        frame->ShowUserContrast(control->GetCurWidth(), control->GetCurCenter());
+    else if (preset == 0)
+        frame->SetOriginContrast(control->GetOrgWidth(), control->GetOrgCenter());
+    else
+        frame->SelectContrastPreset(preset);
 }
 
 void CImageView::OnMouseDownCtrl(short, short index, LONG x, LONG y) {

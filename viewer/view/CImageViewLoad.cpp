@@ -40,7 +40,7 @@ public:
     }
     void ShowDataset(int j, DcmData* data, int file, const char* path, HTREEITEM item) override {
         if (CDicomView* v = Control(j))
-            v->ShowDataset(data, file, path, item);
+            Showing(j, [&] { v->ShowDataset(data, file, path, item); });
     }
     void RefreshViewport(int j) override {
         if (Control(j))
@@ -49,19 +49,19 @@ public:
     void ShowFile(int j, const char* patientName, const char* studyUid, const char* path, int file,
                   HTREEITEM item) override {
         if (CDicomView* v = Control(j))
-            v->ShowFile(patientName, studyUid, path, file, item);
+            Showing(j, [&] { v->ShowFile(patientName, studyUid, path, file, item); });
     }
     void ShowUnshownFile(int j, int file, const char* path, HTREEITEM item, int fault) override {
         if (CDicomView* v = Control(j))
-            v->ShowUnshownFile(file, path, item, fault);
+            Showing(j, [&] { v->ShowUnshownFile(file, path, item, fault); });
     }
     void ShowSeriesWithoutImage(int j, const char* label) override {
         if (CDicomView* v = Control(j))
-            v->ShowSeriesWithoutImage(label);
+            Showing(j, [&] { v->ShowSeriesWithoutImage(label); });
     }
     void ClearViewport(int j) override {
         if (CDicomView* v = At(j))
-            v->ClearImage();
+            Showing(j, [&] { v->ClearImage(); });
     }
     DcmData* GetViewportDataset(int j) override { return At(j) ? At(j)->m_pDataset : nullptr; }
     HTREEITEM GetViewportItem(int j) override { return At(j) ? At(j)->m_hTreeItem : nullptr; }
@@ -134,6 +134,17 @@ public:
     }
 
 private:
+    // Shows something new in viewport j. Its control announces the image only while it holds the
+    // controls' own focus, which the view's own moves of the focus do not carry: when j has the view's
+    // focus and nothing was read back meanwhile, the frame's window bar and readouts follow it here.
+    template <class Show> void Showing(int j, Show show) {
+        CImageView* view = View();
+        const unsigned readbacks = view->m_nFocusReadbacks;
+        show();
+        if (j == view->m_nFocused && view->m_nFocusReadbacks == readbacks)
+            view->ReadBackFocused();
+    }
+
     HCURSOR m_cursor = nullptr;
 };
 

@@ -181,9 +181,19 @@ void CImageView::ApplyPendingSync(int viewport) {
     if (taken.windowCentre || taken.windowWidth) {
         control->AppliContrast(taken.windowCentre, taken.windowWidth, 0, 0);
         sent = true;
+        // The viewport may have taken the focus since the window was queued, and the frame read it back
+        // before this window came: the frame's thread reads it again.
+        if (m_hWnd)
+            ::PostMessage(m_hWnd, kWindowSyncedMessage, static_cast<WPARAM>(viewport), 0);
     }
     if (sent)
         control->Refresh();
+}
+
+LRESULT CImageView::OnWindowSynced(WPARAM viewport, LPARAM) {
+    if (static_cast<int>(viewport) == m_nFocused)
+        ReadBackFocused();
+    return 0;
 }
 
 // ---- queues ----
