@@ -3,12 +3,16 @@
 #include "tests/e2e/WholeViewer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "measure/DrawObjKind.h"
 #include "platform/ui/input.h"
 #include "tests/support/BuildPath.h"
 #include "tests/support/TempDir.h"
@@ -152,68 +156,159 @@ TEST_F(ViewerAnnotations, AWaitingRectangleDrawsNoLabelOverTheWindowValues) {
     Pump();
 }
 
-// While a rectangle, an ellipse or a freehand line waits for its next point, the view's texts stay as they
-// were: the corner's name and date were drawn over by a repaint of the window's corner, where the object's
-// hidden label waited. (The view around the waiting object is drawn the quick way, without texts, as the
-// control draws it while a creation is under way.) Finished, the view is whole again; Delete removes it.
+// How a person draws with one tool: how it is armed, the presses that leave the object waiting for its
+// next one, and the presses or keys that finish it.
+struct ToolGesture {
+    const char* name;
+    std::function<void(HWND control, POINT at)> arm;
+    int waitingPresses; // presses placed before the object waits (each followed by moves)
+    enum class End { Press, DoubleClick, Typing } end;
+};
+
+// The tool's button on the measures row.
+std::function<void(HWND, POINT)> FromTheBar(UINT id) {
+    return [id](HWND, POINT) { ViewerSuite::ClickButton(ViewerSuite::Frame()->MeasuresBar(), id); };
+}
+
+// The tools the viewer offers no button for, armed by the host's annotation type.
+std::function<void(HWND, POINT)> FromTheHost(DrawObjKind kind) {
+    return [kind](HWND, POINT) { ViewerSuite::Viewport(0)->SetAnnotType(TraitsOf(kind)->annotType); };
+}
+
+// Every drawing tool of the viewport: the measures row's, and the host's local zoom and stitch pair.
+std::vector<ToolGesture> DrawingTools() {
+    using End = ToolGesture::End;
+    return {
+        {"line", FromTheBar(frame_ids::kCmdToolDistance), 1, End::Press},
+        {"rectangle", FromTheBar(frame_ids::kCmdToolRectangle), 1, End::Press},
+        {"ellipse", FromTheBar(frame_ids::kCmdToolEllipse), 1, End::Press},
+        {"arrow", FromTheBar(frame_ids::kCmdToolArrow), 1, End::Press},
+        {"angle", FromTheBar(frame_ids::kCmdToolAngle), 2, End::Press},
+        {"cobb", FromTheBar(frame_ids::kCmdToolCobbAngle), 3, End::Press},
+        {"parallel_lines", FromTheBar(frame_ids::kCmdToolDistanceLines), 2, End::Press},
+        {"freehand", FromTheBar(frame_ids::kCmdToolFreehand), 3, End::DoubleClick},
+        {"selection", FromTheBar(frame_ids::kCmdToolSelectPart), 1, End::Press},
+        {"text", FromTheBar(frame_ids::kCmdToolText), 1, End::Typing},
+        {"local_zoom", FromTheHost(KindLocalZoom), 1, End::Press},
+        {"stitch_pair", FromTheHost(KindStitchPoints), 1, End::Press},
+    };
+}
+
+// Types into the focused window (the text editor) as a person does, Enter last when asked.
+void TypeIntoFocus(const char* text, bool enter) {
+    for (const char* c = text; *c; ++c)
+        if (const HWND focus = ::GetFocus())
+            uitest::KeyClick(focus, std::toupper(static_cast<unsigned char>(*c)), *c);
+    if (enter)
+        if (const HWND focus = ::GetFocus())
+            uitest::KeyClick(focus, VK_RETURN, '\r');
+    ViewerSuite::Pump();
+}
+
+// The control's child windows (a local zoom's window) in the control's coordinates.
+std::vector<RECT> ChildWindows(HWND control) {
+    std::vector<RECT> windows;
+    for (HWND child = ::GetWindow(control, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        if (::IsWindowVisible(child))
+            windows.push_back(uitest::RectInParent(child));
+    return windows;
+}
+
+// While any drawing tool's object waits for its next press (or its text for Enter), the view's texts stay
+// as they were, pixel for pixel: the corner's name, exam and image lines and the orientation letters were
+// cut where the waiting object's surroundings were painted again, the quick way without texts. Finished,
+// the view's texts are whole (where no window of the object covers them); Delete removes the object and the
+// viewport is as it was. In one viewport and in a grid of six on a person's screen, the object drawn below
+// the top-left texts.
 TEST_F(ViewerAnnotations, AWaitingObjectLeavesTheViewsTextsAsTheyWere) {
-    HWND control = Viewport(0)->m_hWnd;
-    RECT client{};
-    ::GetClientRect(control, &client);
-    const POINT first{client.right / 2, client.bottom / 2};
-    uitest::MouseMove(control, first);
-    Pump();
-    const Picture before = Grab(0, "whole_viewer_rectangle_before");
     const auto overlayInk = [](DWORD c) {
         return GetRValue(c) > 220 && GetGValue(c) > 150 && GetGValue(c) + 25 < GetRValue(c) &&
                GetBValue(c) < 60;
     };
-    // The overlay's text pixels of the picture before that another picture has not.
-    const auto textsLost = [&](const Picture& picture) {
-        int lost = 0, texts = 0;
-        for (int y = 0; y < before.height; ++y)
-            for (int x = 0; x < before.width; ++x)
-                if (overlayInk(before.At(x, y))) {
-                    ++texts;
-                    lost += picture.At(x, y) != before.At(x, y);
+    RECT frame{};
+    ::GetWindowRect(Frame()->m_hWnd, &frame);
+    ::MoveWindow(Frame()->m_hWnd, 0, 0, 1600, 1000, TRUE);
+    Pump();
+    for (const int grid : {1, 6}) {
+        SCOPED_TRACE(grid);
+        ASSERT_TRUE(ChooseGrid(grid));
+        ASSERT_TRUE(OpenSeries(1, 1, 1));
+        HWND control = Viewport(0)->m_hWnd;
+        RECT client{};
+        ::GetClientRect(control, &client);
+        const POINT first{client.right / 4, client.bottom / 4};
+        uitest::MouseMove(control, first);
+        Pump();
+        const Picture before = Grab(0, "whole_viewer_texts_before_" + std::to_string(grid));
+        // The overlay's text pixels of the picture before that another picture has not, outside the windows.
+        const auto textsLost = [&](const Picture& picture, const std::vector<RECT>& windows = {}) {
+            int lost = 0, texts = 0;
+            for (int y = 0; y < before.height; ++y)
+                for (int x = 0; x < before.width; ++x)
+                    if (overlayInk(before.At(x, y)) &&
+                        std::none_of(windows.begin(), windows.end(), [&](const RECT& w) {
+                            return x >= w.left && x < w.right && y >= w.top && y < w.bottom;
+                        })) {
+                        ++texts;
+                        lost += picture.At(x, y) != before.At(x, y);
+                    }
+            EXPECT_GT(texts, 300) << "the view shows its texts";
+            return lost;
+        };
+        for (const ToolGesture& tool : DrawingTools()) {
+            SCOPED_TRACE(tool.name);
+            const std::string name = std::to_string(grid) + "_" + tool.name;
+            // Each press and step painted before the next, as a person's moves are.
+            POINT at = first;
+            const auto moveBy = [&](int dx, int dy) {
+                for (int step = 0; step < 2; ++step) {
+                    at = POINT{at.x + dx / 2, at.y + dy / 2};
+                    uitest::MouseMove(control, at);
+                    Pump();
                 }
-        EXPECT_GT(texts, 500) << "the view shows its texts";
-        return lost;
-    };
-    const struct {
-        const char* name;
-        UINT tool;
-        bool freehand; // points by clicks, ended by a double click
-    } tools[] = {{"rectangle", frame_ids::kCmdToolRectangle, false},
-                 {"ellipse", frame_ids::kCmdToolEllipse, false},
-                 {"freehand", frame_ids::kCmdToolFreehand, true}};
-    for (const auto& tool : tools) {
-        SCOPED_TRACE(tool.name);
-        const POINT last{first.x + 40, first.y + 32};
-        ClickButton(Frame()->MeasuresBar(), tool.tool);
-        uitest::MouseClick(control, first);
-        Pump();
-        // Each step painted before the next, as a person's moves are.
-        for (int step = 1; step <= 4; ++step) {
-            uitest::MouseMove(control, {first.x + 10 * step, first.y + 8 * step});
+            };
+            tool.arm(control, first);
+            const POINT steps[] = {{40, 32}, {30, -20}, {-10, 40}};
+            for (int press = 0; press < tool.waitingPresses; ++press) {
+                uitest::MouseClick(control, at);
+                Pump();
+                if (tool.end != ToolGesture::End::Typing)
+                    moveBy(steps[press].x, steps[press].y);
+            }
+            if (tool.end == ToolGesture::End::Typing)
+                TypeIntoFocus("Genou", false);
+            EXPECT_EQ(textsLost(Grab(0, "whole_viewer_waiting_" + name)), 0) << "while it waits";
+            switch (tool.end) {
+            case ToolGesture::End::Press:
+                uitest::MouseClick(control, at);
+                break;
+            case ToolGesture::End::DoubleClick:
+                uitest::MouseClick(control, at);
+                uitest::MouseDoubleClick(control, at);
+                break;
+            case ToolGesture::End::Typing:
+                TypeIntoFocus("", true);
+                break;
+            }
             Pump();
+            // A finished arrow asks for its text: none is typed.
+            if (std::string(tool.name) == "arrow")
+                TypeIntoFocus("", true);
+            // The pointer back on the object's first point selects it, for Delete. (A stitch cross is found
+            // within its square, which at a high zoom stops short of its own pixel's lower right.)
+            const int pixel = static_cast<int>(MappingOf(0, kPhantomSize, kPhantomSize).scale);
+            const bool stitch = std::string(tool.name) == "stitch_pair";
+            uitest::MouseMove(control, stitch ? POINT{first.x - pixel, first.y - pixel} : first);
+            Pump();
+            EXPECT_EQ(textsLost(Grab(0), ChildWindows(control)), 0) << "finished";
+            uitest::KeyClick(control, VK_DELETE);
+            Pump();
+            EXPECT_EQ(Differing(Grab(0), before, 0), 0) << "deleted, the viewport is as it was";
         }
-        if (tool.freehand)
-            uitest::MouseClick(control, {first.x + 40, first.y});
-        Pump();
-        EXPECT_EQ(textsLost(Grab(0, std::string("whole_viewer_waiting_") + tool.name)), 0);
-        if (tool.freehand) {
-            uitest::MouseClick(control, last);
-            uitest::MouseDoubleClick(control, last);
-        } else {
-            uitest::MouseClick(control, last);
-        }
-        Pump();
-        EXPECT_EQ(textsLost(Grab(0, std::string("whole_viewer_finished_") + tool.name)), 0);
-        uitest::KeyClick(control, VK_DELETE);
-        Pump();
-        EXPECT_EQ(Differing(Grab(0), before, 0), 0) << "deleted, the viewport is as it was";
     }
+    ::MoveWindow(Frame()->m_hWnd, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
+                 TRUE);
+    ASSERT_TRUE(ChooseGrid(1));
 }
 
 // In a grid of six the phantom's stored annotations stay apart from what they share the viewport with: the
