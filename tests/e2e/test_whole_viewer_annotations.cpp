@@ -311,6 +311,84 @@ TEST_F(ViewerAnnotations, AWaitingObjectLeavesTheViewsTextsAsTheyWere) {
     ASSERT_TRUE(ChooseGrid(1));
 }
 
+// An arrow's text follows the labels' rule: drawn with its tail in the viewport's bottom-right corner, beside
+// "WC 40", and "lesion" typed, the text stays whole on the viewport and leaves the window values' pixels as
+// they were, where it ran off the viewport over "WC 40" before; the same text at the view's middle shows as
+// many pixels. The arrow is drawn as a person draws it: the tool's button, a press at its tip, a move, a
+// press at its tail, the text typed and Enter.
+TEST_F(ViewerAnnotations, AnArrowsTextStaysWholeOnTheViewportClearOfItsTexts) {
+    HWND control = Viewport(0)->m_hWnd;
+    RECT client{};
+    ::GetClientRect(control, &client);
+    uitest::MouseMove(control, {client.right / 2, 40});
+    Pump();
+    const Picture before = Grab(0, "whole_viewer_arrow_before");
+    const auto overlayInk = [](DWORD c) {
+        return GetRValue(c) > 220 && GetGValue(c) > 150 && GetGValue(c) + 25 < GetRValue(c) &&
+               GetBValue(c) < 60;
+    };
+    // The text's white pixels: white where the view before had none.
+    const auto textInk = [&](const Picture& picture) {
+        int ink = 0;
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x)
+                ink += picture.At(x, y) == kWhite && before.At(x, y) != kWhite;
+        return ink;
+    };
+    // An arrow with its text, pointing from its tail left to its tip.
+    const auto drawArrow = [&](POINT tail) {
+        const POINT tip{tail.x - 160, tail.y};
+        ClickButton(Frame()->MeasuresBar(), frame_ids::kCmdToolArrow);
+        uitest::MouseClick(control, tip);
+        uitest::MouseMove(control, {tip.x + 80, tip.y});
+        uitest::MouseMove(control, tail);
+        uitest::MouseClick(control, tail);
+        Pump();
+        TypeIntoFocus("lesion", true);
+    };
+    const auto deleteArrow = [&](POINT tail) {
+        uitest::MouseMove(control, {tail.x - 80, tail.y});
+        Pump();
+        uitest::KeyClick(control, VK_DELETE);
+        Pump();
+        EXPECT_EQ(Differing(Grab(0), before, 0), 0) << "deleted, the viewport is as it was";
+    };
+
+    const POINT middle{client.right / 2, client.bottom / 2};
+    drawArrow(middle);
+    const int whole = textInk(Grab(0, "whole_viewer_arrow_middle"));
+    EXPECT_GT(whole, 60) << "the text shows";
+    deleteArrow(middle);
+
+    // The tail just above and left of the corner's last text, "WC 40": its rows from the bottom up to the
+    // first row without ink, its left from those rows.
+    const auto inkInRow = [&](int y, int& left) {
+        bool any = false;
+        for (int x = before.width * 3 / 4; x < before.width; ++x)
+            if (overlayInk(before.At(x, y))) {
+                left = std::min(left, x);
+                any = true;
+            }
+        return any;
+    };
+    int y = before.height - 1, left = before.width;
+    while (y > 0 && !inkInRow(y, left))
+        --y;
+    while (y > 0 && inkInRow(y, left))
+        --y;
+    ASSERT_GT(left, before.width * 3 / 4) << "the window values in the corner";
+    const POINT corner{left - 6, y - 1};
+    drawArrow(corner);
+    const Picture shown = Grab(0, "whole_viewer_arrow_corner");
+    EXPECT_EQ(textInk(shown), whole) << "the whole text on the viewport";
+    int covered = 0;
+    for (int y = 0; y < before.height; ++y)
+        for (int x = 0; x < before.width; ++x)
+            covered += overlayInk(before.At(x, y)) && shown.At(x, y) != before.At(x, y);
+    EXPECT_EQ(covered, 0) << "the window values as they were";
+    deleteArrow(corner);
+}
+
 // In a grid of six the phantom's stored annotations stay apart from what they share the viewport with: the
 // ellipse's label, pulled back into the viewport at its right edge, does not sit across the ellipse. The
 // 20 mm line is drawn where it lies, through the corner's text ("kV 120") too: no part of a measurement
