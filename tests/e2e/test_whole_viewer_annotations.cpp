@@ -160,38 +160,56 @@ TEST_F(ViewerAnnotations, AWaitingRectangleDrawsNoLabelOverTheWindowValues) {
 // next one, and the presses or keys that finish it.
 struct ToolGesture {
     const char* name;
-    std::function<void(HWND control, POINT at)> arm;
+    UINT button;        // its button on the measures row; 0 for a tool the host arms
+    DrawObjKind kind;   // what the tool draws
     int waitingPresses; // presses placed before the object waits (each followed by moves)
     enum class End { Press, DoubleClick, Typing } end;
+
+    // Armed as a person does (the button), or as the host does (the annotation type).
+    void Arm() const {
+        if (button)
+            ViewerSuite::ClickButton(ViewerSuite::Frame()->MeasuresBar(), button);
+        else
+            ViewerSuite::Viewport(0)->SetAnnotType(TraitsOf(kind)->annotType);
+    }
 };
-
-// The tool's button on the measures row.
-std::function<void(HWND, POINT)> FromTheBar(UINT id) {
-    return [id](HWND, POINT) { ViewerSuite::ClickButton(ViewerSuite::Frame()->MeasuresBar(), id); };
-}
-
-// The tools the viewer offers no button for, armed by the host's annotation type.
-std::function<void(HWND, POINT)> FromTheHost(DrawObjKind kind) {
-    return [kind](HWND, POINT) { ViewerSuite::Viewport(0)->SetAnnotType(TraitsOf(kind)->annotType); };
-}
 
 // Every drawing tool of the viewport: the measures row's, and the host's local zoom and stitch pair.
 std::vector<ToolGesture> DrawingTools() {
     using End = ToolGesture::End;
     return {
-        {"line", FromTheBar(frame_ids::kCmdToolDistance), 1, End::Press},
-        {"rectangle", FromTheBar(frame_ids::kCmdToolRectangle), 1, End::Press},
-        {"ellipse", FromTheBar(frame_ids::kCmdToolEllipse), 1, End::Press},
-        {"arrow", FromTheBar(frame_ids::kCmdToolArrow), 1, End::Press},
-        {"angle", FromTheBar(frame_ids::kCmdToolAngle), 2, End::Press},
-        {"cobb", FromTheBar(frame_ids::kCmdToolCobbAngle), 3, End::Press},
-        {"parallel_lines", FromTheBar(frame_ids::kCmdToolDistanceLines), 2, End::Press},
-        {"freehand", FromTheBar(frame_ids::kCmdToolFreehand), 3, End::DoubleClick},
-        {"selection", FromTheBar(frame_ids::kCmdToolSelectPart), 1, End::Press},
-        {"text", FromTheBar(frame_ids::kCmdToolText), 1, End::Typing},
-        {"local_zoom", FromTheHost(KindLocalZoom), 1, End::Press},
-        {"stitch_pair", FromTheHost(KindStitchPoints), 1, End::Press},
+        {"line", frame_ids::kCmdToolDistance, KindLine, 1, End::Press},
+        {"rectangle", frame_ids::kCmdToolRectangle, KindRectangle, 1, End::Press},
+        {"ellipse", frame_ids::kCmdToolEllipse, KindEllipse, 1, End::Press},
+        {"arrow", frame_ids::kCmdToolArrow, KindArrow, 1, End::Press},
+        {"angle", frame_ids::kCmdToolAngle, KindAngle, 2, End::Press},
+        {"cobb", frame_ids::kCmdToolCobbAngle, KindCobbAngle, 3, End::Press},
+        {"parallel_lines", frame_ids::kCmdToolDistanceLines, KindParallelLines, 2, End::Press},
+        {"freehand", frame_ids::kCmdToolFreehand, KindFreehand, 3, End::DoubleClick},
+        {"selection", frame_ids::kCmdToolSelectPart, KindSelectRect, 1, End::Press},
+        {"text", frame_ids::kCmdToolText, KindText, 1, End::Typing},
+        {"local_zoom", 0, KindLocalZoom, 1, End::Press},
+        {"stitch_pair", 0, KindStitchPoints, 1, End::Press},
     };
+}
+
+// The presses that leave the tool's object waiting for its next one, from the first point on, each followed
+// by moves painted one at a time as a person's are; where the pointer ends.
+POINT PlaceUntilItWaits(HWND control, const ToolGesture& tool, POINT first) {
+    const POINT steps[] = {{40, 32}, {30, -20}, {-10, 40}};
+    POINT at = first;
+    for (int press = 0; press < tool.waitingPresses; ++press) {
+        uitest::MouseClick(control, at);
+        ViewerSuite::Pump();
+        if (tool.end == ToolGesture::End::Typing)
+            continue;
+        for (int step = 0; step < 2; ++step) {
+            at = POINT{at.x + steps[press].x / 2, at.y + steps[press].y / 2};
+            uitest::MouseMove(control, at);
+            ViewerSuite::Pump();
+        }
+    }
+    return at;
 }
 
 // Types into the focused window (the text editor) as a person does, Enter last when asked.
@@ -258,23 +276,8 @@ TEST_F(ViewerAnnotations, AWaitingObjectLeavesTheViewsTextsAsTheyWere) {
         for (const ToolGesture& tool : DrawingTools()) {
             SCOPED_TRACE(tool.name);
             const std::string name = std::to_string(grid) + "_" + tool.name;
-            // Each press and step painted before the next, as a person's moves are.
-            POINT at = first;
-            const auto moveBy = [&](int dx, int dy) {
-                for (int step = 0; step < 2; ++step) {
-                    at = POINT{at.x + dx / 2, at.y + dy / 2};
-                    uitest::MouseMove(control, at);
-                    Pump();
-                }
-            };
-            tool.arm(control, first);
-            const POINT steps[] = {{40, 32}, {30, -20}, {-10, 40}};
-            for (int press = 0; press < tool.waitingPresses; ++press) {
-                uitest::MouseClick(control, at);
-                Pump();
-                if (tool.end != ToolGesture::End::Typing)
-                    moveBy(steps[press].x, steps[press].y);
-            }
+            tool.Arm();
+            const POINT at = PlaceUntilItWaits(control, tool, first);
             if (tool.end == ToolGesture::End::Typing)
                 TypeIntoFocus("Genou", false);
             EXPECT_EQ(textsLost(Grab(0, "whole_viewer_waiting_" + name)), 0) << "while it waits";
@@ -292,12 +295,12 @@ TEST_F(ViewerAnnotations, AWaitingObjectLeavesTheViewsTextsAsTheyWere) {
             }
             Pump();
             // A finished arrow asks for its text: none is typed.
-            if (std::string(tool.name) == "arrow")
+            if (tool.kind == KindArrow)
                 TypeIntoFocus("", true);
             // The pointer back on the object's first point selects it, for Delete. (A stitch cross is found
             // within its square, which at a high zoom stops short of its own pixel's lower right.)
             const int pixel = static_cast<int>(MappingOf(0, kPhantomSize, kPhantomSize).scale);
-            const bool stitch = std::string(tool.name) == "stitch_pair";
+            const bool stitch = tool.kind == KindStitchPoints;
             uitest::MouseMove(control, stitch ? POINT{first.x - pixel, first.y - pixel} : first);
             Pump();
             EXPECT_EQ(textsLost(Grab(0), ChildWindows(control)), 0) << "finished";
@@ -308,6 +311,68 @@ TEST_F(ViewerAnnotations, AWaitingObjectLeavesTheViewsTextsAsTheyWere) {
     }
     ::MoveWindow(Frame()->m_hWnd, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
                  TRUE);
+    ASSERT_TRUE(ChooseGrid(1));
+}
+
+// Escape drops the object waiting for its next press whatever the tool: a freehand line after three clicked
+// points as a line after one, an angle after two, a Cobb angle after three. The viewport comes back as it
+// was before the first press, no point, stroke or label left; a move and a click afterwards bring nothing
+// back; the tool's button is released. (The text tool's object waits in its editor, which takes the keys.)
+TEST_F(ViewerAnnotations, EscapeDropsTheWholeWaitingObjectWhateverTheTool) {
+    HWND control = Viewport(0)->m_hWnd;
+    RECT client{};
+    ::GetClientRect(control, &client);
+    const POINT first{client.right / 3, client.bottom / 3};
+    uitest::MouseMove(control, first);
+    Pump();
+    const Picture before = Grab(0);
+    CToolBarCtrl& bar = Frame()->MeasuresBar().GetToolBarCtrl();
+    for (const ToolGesture& tool : DrawingTools()) {
+        if (tool.end == ToolGesture::End::Typing)
+            continue;
+        SCOPED_TRACE(tool.name);
+        tool.Arm();
+        const POINT at = PlaceUntilItWaits(control, tool, first);
+        uitest::KeyClick(control, VK_ESCAPE);
+        Pump();
+        EXPECT_EQ(Differing(Grab(0, std::string("whole_viewer_escaped_") + tool.name), before, 0), 0)
+            << "dropped, the viewport is as it was";
+        const POINT elsewhere{at.x + 30, at.y + 30};
+        uitest::MouseMove(control, elsewhere);
+        Pump();
+        uitest::MouseClick(control, elsewhere);
+        Pump();
+        uitest::MouseMove(control, first);
+        Pump();
+        EXPECT_EQ(Differing(Grab(0), before, 0), 0) << "nothing follows the pointer or comes back";
+        if (tool.button)
+            EXPECT_FALSE(bar.IsButtonChecked(int(tool.button))) << "the tool's button released";
+    }
+}
+
+// Another tool's button drops a freehand line still taking points, in whichever viewport it is drawn: in a
+// grid of two, drawn in the second viewport after the first was told of the new tool, it goes too, and the
+// second viewport is as it was before its first point.
+TEST_F(ViewerAnnotations, AnotherToolDropsAFreehandLineInAnyViewport) {
+    ASSERT_TRUE(ChooseGrid(2));
+    ASSERT_TRUE(OpenSeries(1, 1, 1));
+    HWND control = Viewport(1)->m_hWnd;
+    RECT client{};
+    ::GetClientRect(control, &client);
+    const POINT first{client.right / 3, client.bottom / 3};
+    uitest::MouseMove(control, first);
+    Pump();
+    const Picture before = Grab(1);
+    const ToolGesture freehand{"freehand", frame_ids::kCmdToolFreehand, KindFreehand, 3,
+                               ToolGesture::End::DoubleClick};
+    freehand.Arm();
+    PlaceUntilItWaits(control, freehand, first);
+    ClickButton(Frame()->MeasuresBar(), frame_ids::kCmdToolDistance);
+    Pump();
+    EXPECT_EQ(Differing(Grab(1, "whole_viewer_freehand_dropped_by_a_tool"), before, 0), 0);
+    if (Frame()->MeasuresBar().GetToolBarCtrl().IsButtonChecked(int(frame_ids::kCmdToolDistance)))
+        ClickButton(Frame()->MeasuresBar(), frame_ids::kCmdToolDistance);
+    Pump();
     ASSERT_TRUE(ChooseGrid(1));
 }
 
