@@ -104,7 +104,7 @@ void CMorvane::PaintView(CDC* dc) {
     CSingleLock lock(&m_engineLock, TRUE);
     // The quick drawing leaves the texts out: made in a paint, it cut them where the paint fell (around a
     // line, an angle, a Cobb angle waiting for its next press) until the next whole drawing. It serves the
-    // drag steps that draw straight onto the window; a paint lasts until something else is drawn there.
+    // drag steps that draw straight onto the window.
     const BOOL full = m_fullDrawing;
     if (!m_playMode && !m_realTimePlayback)
         m_fullDrawing = TRUE;

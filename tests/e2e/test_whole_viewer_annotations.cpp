@@ -345,8 +345,9 @@ TEST_F(ViewerAnnotations, EscapeDropsTheWholeWaitingObjectWhateverTheTool) {
         uitest::MouseMove(control, first);
         Pump();
         EXPECT_EQ(Differing(Grab(0), before, 0), 0) << "nothing follows the pointer or comes back";
-        if (tool.button)
+        if (tool.button) {
             EXPECT_FALSE(bar.IsButtonChecked(int(tool.button))) << "the tool's button released";
+        }
     }
 }
 
