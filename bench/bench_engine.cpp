@@ -140,6 +140,40 @@ void FullRepaintBilinear(benchmark::State& state) {
     Repaint(state, "repaint-ours-bilinear.png");
 }
 
+// The paint of a waiting object's surroundings: while a line waits for its second press, a move makes the
+// window paint the part around it (here 240 x 160) again. The paint draws that part whole, texts included;
+// beside it the quick drawing a creation's paints made before (no texts), for the cost of the difference.
+void WaitingObjectPaint(benchmark::State& state, bool whole) {
+    View view(bench::kCt512);
+    CDrawManager layer(nullptr);
+    AddObjects(layer);
+    view.engine.SetLayer(&layer);
+    if (!view.ok)
+        state.SkipWithError("no view");
+    CDC* dc = view.surface.dc();
+    view.engine.DrawView(dc);
+    view.engine.SetFullDrawing(FALSE);
+    for (auto _ : state) {
+        dc->IntersectClipRect(400, 300, 640, 460);
+        if (whole)
+            view.engine.PaintView(dc);
+        else
+            view.engine.DrawView(dc);
+        dc->SelectClipRgn(nullptr);
+    }
+    view.engine.SetFullDrawing(TRUE);
+    view.engine.SetLayer(nullptr);
+    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void WaitingObjectPaintWhole(benchmark::State& state) {
+    WaitingObjectPaint(state, true);
+}
+
+void WaitingObjectPaintQuick(benchmark::State& state) {
+    WaitingObjectPaint(state, false);
+}
+
 // Everything the Qt reference draws besides the picture, laid out once as a Qt viewer would hold it.
 struct QtScene {
     QFont font;
@@ -290,6 +324,8 @@ void WindowDragStep(benchmark::State& state) {
 
 BENCHMARK(FullRepaint)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(FullRepaintBilinear)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(WaitingObjectPaintWhole)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(WaitingObjectPaintQuick)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(WindowDragStep)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(QtReference)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 

@@ -159,6 +159,10 @@ public:
 
     // ---- drawing
     void DrawView(CDC* dc);
+    // The paint of a part of the window made invalid (an object's surroundings while it is drawn or waits,
+    // an area uncovered): the whole view, its texts too, whatever quick drawing a gesture chose for its
+    // own steps; frames being played keep their drawing.
+    void PaintView(CDC* dc);
     void DrawCore(CDC* dc, const CRect& imageRect);
     void PaintBorder(CDC* dc);
     void DrawAnnotationLayer(CDC* dc);

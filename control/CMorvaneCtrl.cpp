@@ -340,7 +340,7 @@ void CMorvaneCtrl::OnPaint() {
     CPaintDC dc(this);
     m_engine->CreatePens(&dc);
     if (m_state.m_imageLoaded)
-        m_engine->DrawView(&dc);
+        m_engine->PaintView(&dc);
     else
         DrawBackground(&dc);
 }

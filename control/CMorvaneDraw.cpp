@@ -38,6 +38,19 @@ double SpacingOf(const DcmData& data, int which) {
     return GetPixelSpacing(data, which);
 }
 
+// The off-screen surface clipped to the box the target lets through, when that is less than the whole view;
+// true when a clip was set.
+bool ClipToTargetsPart(CDC* target, CDC* offscreen, const CRect& area) {
+    CRect box;
+    if (target->GetClipBox(&box) == RGN_ERROR)
+        return false;
+    box.IntersectRect(box, CRect(0, 0, area.Width(), area.Height()));
+    if (box == CRect(0, 0, area.Width(), area.Height()))
+        return false;
+    offscreen->IntersectClipRect(&box);
+    return true;
+}
+
 } // namespace
 
 CMorvane::Offscreen::~Offscreen() {
@@ -87,6 +100,18 @@ void CMorvane::DrawView(CDC* dc) {
     }
 }
 
+void CMorvane::PaintView(CDC* dc) {
+    CSingleLock lock(&m_engineLock, TRUE);
+    // The quick drawing leaves the texts out: made in a paint, it cut them where the paint fell (around a
+    // line, an angle, a Cobb angle waiting for its next press) until the next whole drawing. It serves the
+    // drag steps that draw straight onto the window.
+    const BOOL full = m_fullDrawing;
+    if (!m_playMode && !m_realTimePlayback)
+        m_fullDrawing = TRUE;
+    DrawView(dc);
+    m_fullDrawing = full;
+}
+
 void CMorvane::PaintBitmapDrawDib(CDC* dc) {
     CSingleLock lock(&m_engineLock, TRUE);
     m_dib.Paint(dc, m_imageRect.left, m_imageRect.top, m_imageRect.right, m_imageRect.bottom);
@@ -129,6 +154,9 @@ void CMorvane::DrawCore(CDC* dc, const CRect& imageRect) {
                 // Drawn straight onto the target rather than lost.
                 target = dc;
             }
+            // Only the part the target lets through is made: a paint of a waiting object's surroundings
+            // resamples those, not the whole image. The copy below is held to the same part.
+            const bool part = target != dc && ClipToTargetsPart(dc, target, area);
             m_dib.DrawGdiplus(target, imageRect.left, imageRect.top, imageRect.Width(), imageRect.Height());
             DrawAnnotationLayer(target);
             m_texts.Draw(m_textLevel, target, m_textDrawState);
@@ -140,6 +168,8 @@ void CMorvane::DrawCore(CDC* dc, const CRect& imageRect) {
                 target->SetBkColor(1);
                 target->DrawText(text, -1, box, DT_LEFT | DT_TOP | DT_SINGLELINE);
             }
+            if (part)
+                target->SelectClipRgn(nullptr);
             if (target != dc)
                 dc->BitBlt(0, 0, area.Width(), area.Height(), target, 0, 0, SRCCOPY);
         }

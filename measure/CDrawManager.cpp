@@ -86,6 +86,7 @@ void CDrawManager::RemoveAll() {
     m_pEditor.reset();
     m_pRetiredEditor.reset();
     m_pCurrent = nullptr;
+    m_pPlacing = nullptr;
     m_creationOrder.clear();
     m_objects.clear();
     m_nDeferredFrom = 0;
@@ -220,6 +221,8 @@ std::unique_ptr<CDrawObj> CDrawManager::Detach(CDrawObj* object) {
     std::erase(m_creationOrder, object);
     if (m_pCurrent == object)
         m_pCurrent = nullptr;
+    if (m_pPlacing == object)
+        m_pPlacing = nullptr;
     // An editor writing into the object goes with it, its text unused.
     if (m_pEditor && m_pEditor->m_pObject == object) {
         m_pEditor->m_pObject = nullptr;

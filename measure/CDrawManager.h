@@ -148,7 +148,8 @@ public:
     void UpdateCursor();
     // 1 when a guided tool was cancelled, else 0.
     int CancelGuidedTool();
-    // Drops an object whose creation waits for a later press (Escape, another tool chosen): 1 when one went.
+    // Drops the object under way that no press has finished yet, with its label: a two-click creation's, or a
+    // freehand line's or contour's still taking points (Escape, another tool chosen). 1 when one went.
     int CancelPendingCreation();
 
     // ---- creation operations; each returns the object, owned by the layer
@@ -268,6 +269,8 @@ public:
     char m_szOrientation[5] = "LTRB";
     int m_bCreating = 0;
     CreationPhase m_creationPhase = CreationPhase::kFirst;
+    // The freehand line or contour whose points are still being placed (one of the objects), or null.
+    CDrawObj* m_pPlacing = nullptr;
     int m_bFullRedraw = 0;
     AnnotationLayerView* m_pControl = nullptr; // borrowed
     BYTE m_bToolFinished = 0;

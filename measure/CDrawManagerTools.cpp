@@ -186,9 +186,18 @@ void CDrawManager::FinishTwoClickObject(CDrawObj* o) {
 }
 
 int CDrawManager::CancelPendingCreation() {
-    if (!m_bCreating)
+    // A freehand line's points placed so far make no finished object either: the polygon was left closed,
+    // its measure hidden.
+    CDrawObj* placing = m_pPlacing;
+    if (!m_bCreating && !placing)
         return 0;
-    if (m_pCurrent && Contains(m_pCurrent))
+    if (placing) {
+        RemoveObject(placing);
+        const ToolState state = GetToolState();
+        if (state == ToolState::FreehandAdding || state == ToolState::ContourAdding)
+            SetToolState(ToolState::Select);
+    }
+    if (m_bCreating && m_pCurrent && Contains(m_pCurrent))
         RemoveObject(m_pCurrent);
     m_pCurrent = nullptr;
     m_bCreating = 0;
@@ -494,11 +503,14 @@ void CDrawManager::OnLButtonDown(UINT flags, CPoint p) {
         }
     } else {
         EndTextEdit();
-        CreateForTool(state, p);
+        CDrawObj* built = CreateForTool(state, p);
         const std::optional<DrawObjKind> kind = KindArmedBy(state);
         if (kind && TraitsOf(*kind)->pressEndsTool)
             m_bToolFinished = 1;
-        SetToolState(kind ? TraitsOf(*kind)->afterPress : ToolState::Select);
+        const ToolState after = kind ? TraitsOf(*kind)->afterPress : ToolState::Select;
+        SetToolState(after);
+        if (built && (after == ToolState::FreehandAdding || after == ToolState::ContourAdding))
+            m_pPlacing = built;
     }
 
     SetToolAxisLock(0);
@@ -556,6 +568,7 @@ void CDrawManager::OnLButtonUp(UINT, CPoint p, int& labelSizeChanged) {
     }
     if (state == ToolState::ContourAdding && m_pCurrent) {
         CDrawObj* o = m_pCurrent;
+        m_pPlacing = nullptr;
         if (o->m_nPoints > 3)
             --o->m_nPoints;
         o->m_bTextVisible = 1;
@@ -647,6 +660,7 @@ BOOL CDrawManager::OnLButtonDblClk(UINT, CPoint) {
     CDrawObj* o = m_pCurrent;
     if (GetToolState() != ToolState::FreehandAdding || !o || o->m_nKind != KindFreehand)
         return FALSE;
+    m_pPlacing = nullptr;
     // The double click's first press appended a point of its own.
     if (o->m_nPoints > 3)
         --o->m_nPoints;

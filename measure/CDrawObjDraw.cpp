@@ -334,37 +334,6 @@ void CDrawObj::DrawTextObject(CDC* dc, bool shadow, COLORREF shadowColour, COLOR
     texts(0);
 }
 
-namespace {
-// The top of a label of w x h at (x, y) moved up or down past the boxes it would cover with its one-pixel
-// shadow: first away from the centre of the box it meets, else the other way; where neither way ends clear
-// within the bounds, y as it was.
-int64_t ClearOfBoxes(int64_t x, int64_t y, int64_t w, int64_t h, const std::vector<RECT>& boxes, const CRect& bounds) {
-    const auto covered = [&](int64_t top) -> const RECT* {
-        for (const RECT& b : boxes)
-            if (x < b.right && b.left < x + w + 1 && top < b.bottom && b.top < top + h + 1)
-                return &b;
-        return nullptr;
-    };
-    const RECT* first = covered(y);
-    if (!first)
-        return y;
-    const bool upFirst = 2 * y + h < int64_t{first->top} + first->bottom;
-    for (const bool up : {upFirst, !upFirst}) {
-        int64_t top = y;
-        // Each step passes one box for good, so the boxes' count bounds the walk.
-        for (std::size_t step = 0; step <= boxes.size(); ++step) {
-            const RECT* box = covered(top);
-            if (!box)
-                return top;
-            top = up ? int64_t{box->top} - h - 1 : int64_t{box->bottom};
-            if (top < bounds.top || top + h + 1 > bounds.bottom)
-                break;
-        }
-    }
-    return y;
-}
-} // namespace
-
 void CDrawObj::LayoutMeasureLabel(CDC* dc, CPoint& measurePoint, CPoint& densityPoint) {
     if (m_nKind == KindLine)
         m_bShowDensity = 0;

@@ -107,6 +107,12 @@ struct MeasureDC {
     }
 };
 
+// A label's start along one axis moved back within [low, high) with the pixel of its shadow; at low when
+// it is wider than that.
+int64_t KeptWithin(int64_t start, int64_t size, int64_t low, int64_t high) {
+    return std::max(low, std::min(start, high - size - 1));
+}
+
 } // namespace
 
 CString OneDecimal(double value) {
@@ -133,6 +139,36 @@ CRect LabelBounds(CDC* dc) {
     if (dc->GetClipBox(&clip) != 0 && clip.right > clip.left && clip.bottom > clip.top)
         return CRect(0, 0, clip.right, clip.bottom);
     return CRect(0, 0, dc->GetDeviceCaps(HORZRES), dc->GetDeviceCaps(VERTRES));
+}
+
+// The top of a label of w x h at (x, y) moved up or down past the boxes it would cover with its one-pixel
+// shadow: first away from the centre of the box it meets, else the other way; where neither way ends clear
+// within the bounds, y as it was.
+int64_t ClearOfBoxes(int64_t x, int64_t y, int64_t w, int64_t h, const std::vector<RECT>& boxes,
+                     const CRect& bounds) {
+    const auto covered = [&](int64_t top) -> const RECT* {
+        for (const RECT& b : boxes)
+            if (x < b.right && b.left < x + w + 1 && top < b.bottom && b.top < top + h + 1)
+                return &b;
+        return nullptr;
+    };
+    const RECT* first = covered(y);
+    if (!first)
+        return y;
+    const bool upFirst = 2 * y + h < int64_t{first->top} + first->bottom;
+    for (const bool up : {upFirst, !upFirst}) {
+        int64_t top = y;
+        // Each step passes one box for good, so the boxes' count bounds the walk.
+        for (std::size_t step = 0; step <= boxes.size(); ++step) {
+            const RECT* box = covered(top);
+            if (!box)
+                return top;
+            top = up ? int64_t{box->top} - h - 1 : int64_t{box->bottom};
+            if (top < bounds.top || top + h + 1 > bounds.bottom)
+                break;
+        }
+    }
+    return y;
 }
 
 float CDrawObj::AngleRule(CDoublePoint v, CDoublePoint p, CDoublePoint q, double sx, double sy) {
@@ -384,8 +420,17 @@ void CDrawObj::PlaceArrowLabel(CDC* dc, CPoint& position) {
     } else {
         extent = CSize(30, 30);
     }
-    const int x = Saturate(int64_t{tail.x} - extent.cx / 2);
-    const int y = Saturate(tail.y < tip.y ? int64_t{tail.y} - extent.cy - 3 : int64_t{tail.y} + 3);
+    int64_t left = int64_t{tail.x} - extent.cx / 2;
+    int64_t top = tail.y < tip.y ? int64_t{tail.y} - extent.cy - 3 : int64_t{tail.y} + 3;
+    // Kept on the canvas and off the view's texts, as the measurement labels are: at a tail in the
+    // viewport's corner the text ran off it, over the window values.
+    const CRect bounds = LabelBounds(dc);
+    left = KeptWithin(left, extent.cx, bounds.left, bounds.right);
+    top = KeptWithin(top, extent.cy, bounds.top, bounds.bottom);
+    if (m_pManager)
+        top = ClearOfBoxes(left, top, extent.cx, extent.cy, m_pManager->GetKeepClear(), bounds);
+    const int x = Saturate(left);
+    const int y = Saturate(top);
     // A layer never shown has no zoom yet; the label then sits in image pixels.
     const float zoom = m_fZoom > 0 ? m_fZoom : 1.0f;
     m_pt3.Set(TruncInt((static_cast<double>(x) - m_ptOffset.x) / zoom),

@@ -119,6 +119,53 @@ TEST_P(EngineModes, DrawImageBorderTextsAndSelectionLast) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, EngineModes, ::testing::ValuesIn(kModeCases));
 
+// The paint of a part of the window, made while a creation has the quick drawing chosen (the surroundings
+// of an object waiting for its next press), draws that part as the whole view has it, its texts and layer
+// included, and nothing beyond it; with the nearest, bilinear and default bicubic resampling, at a zoom
+// that is no whole number. The gesture's own steps keep their quick drawing; frames being played keep
+// theirs.
+TEST_F(EngineDraw, APaintOfAPartDrawsItAsTheWholeViewHasIt) {
+    ASSERT_TRUE(Show(Keep(dibtest::GreyImage(23, 37, 1))));
+    CDrawManager layer(nullptr);
+    engine.SetLayer(&layer);
+    ASSERT_NE(layer.AddLine(CPoint(2, 20), CPoint(35, 14), TRUE), nullptr);
+    // Across the image's lower right, the line and the window texts below it.
+    const RECT part{90, 110, 200, 200};
+    for (const int quality : {5, 3, -1}) {
+        SCOPED_TRACE(quality);
+        QualityDraw.store(quality);
+        Canvas whole(200, 200, kRed);
+        Paint(whole);
+        engine.SetFullDrawing(FALSE);
+        Canvas painted(200, 200, kRed);
+        CDC* dc = CDC::FromHandle(painted.dc());
+        dc->IntersectClipRect(&part);
+        engine.PaintView(dc);
+        dc->SelectClipRgn(nullptr);
+        EXPECT_FALSE(engine.IsFullDrawing()) << "the gesture draws its own steps the quick way";
+        engine.SetFullDrawing(TRUE);
+        painted.Save("paint_of_a_part_" + std::to_string(quality));
+        int differing = 0, outside = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const bool in = x >= part.left && x < part.right && y >= part.top && y < part.bottom;
+                differing += in && painted.At(x, y) != whole.At(x, y);
+                outside += !in && painted.At(x, y) != kRed;
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(outside, 0);
+        EXPECT_GT(LitIn(painted, RECT{130, 155, 200, 200}), 0) << "the window texts";
+    }
+    QualityDraw.store(5);
+    // Frames played: the paint is their quick drawing, without texts.
+    engine.SetPlayMode(1);
+    Canvas played(200, 200, kRed);
+    engine.PaintView(CDC::FromHandle(played.dc()));
+    engine.SetPlayMode(0);
+    EXPECT_EQ(LitIn(played, RECT{130, 185, 200, 200}), 0) << "no texts below the image";
+    engine.SetLayer(nullptr);
+}
+
 TEST_F(EngineDraw, PrintWindowMarks) {
     ShowWhite();
     host.printWindow = TRUE;

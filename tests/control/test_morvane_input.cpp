@@ -420,13 +420,18 @@ TEST_F(MorvaneInput, ADraggedOrTwoClickMeasurementStaysAsFinished) {
     }
 }
 
-// Escape, or another tool chosen, drops a measurement whose second point was never placed; the host hears
-// that the tool is done, and a later press does not move the dropped object's end there.
+// Escape, or another tool chosen, drops a measurement whose last point was never placed, with its label: a
+// line after its first press, a freehand line after three; the host hears that the tool is done, and a later
+// press does not move the dropped object's end there.
 TEST_F(MorvaneInput, EscapeOrAnotherToolDropsAPendingMeasurement) {
-    for (const bool escape : {true, false}) {
+    const struct {
+        bool escape, freehand;
+    } cases[] = {{true, false}, {false, false}, {true, true}, {false, true}};
+    for (const auto& [escape, freehand] : cases) {
         SCOPED_TRACE(escape ? "escape" : "another tool");
+        SCOPED_TRACE(freehand ? "freehand" : "line");
         ShowCt();
-        m_ctrl->SetAnnotType(1); // line
+        m_ctrl->SetAnnotType(freehand ? 5 : 1);
         CDrawManager* layer = Engine().GetLayer();
         ASSERT_NE(layer, nullptr);
         ClearLayer(*layer);
@@ -438,8 +443,14 @@ TEST_F(MorvaneInput, EscapeOrAnotherToolDropsAPendingMeasurement) {
         };
         uitest::MouseClick(Hwnd(), {100, 100});
         uitest::MouseMove(Hwnd(), {130, 120});
+        if (freehand) {
+            uitest::MouseClick(Hwnd(), {130, 120});
+            uitest::MouseClick(Hwnd(), {110, 140});
+            uitest::MouseMove(Hwnd(), {90, 130});
+        }
         PumpPending();
-        ASSERT_TRUE(layer->m_bCreating);
+        ASSERT_EQ(layer->m_bCreating, freehand ? 0 : 1);
+        ASSERT_EQ(layer->GetObjects().size(), 2u) << "the object and its label";
         Events();
         if (escape) {
             uitest::KeyClick(Hwnd(), VK_ESCAPE);
@@ -453,7 +464,8 @@ TEST_F(MorvaneInput, EscapeOrAnotherToolDropsAPendingMeasurement) {
             PumpPending();
         }
         EXPECT_FALSE(layer->m_bCreating);
-        EXPECT_EQ(added(KindLine), 0) << "the line never got its second point";
+        EXPECT_EQ(added(freehand ? KindFreehand : KindLine), 0) << "the object was never finished";
+        EXPECT_EQ(added(KindText), escape ? 0 : 1) << "no label left but the new object's";
         if (!escape) {
             EXPECT_EQ(added(KindRectangle), 1) << "the new tool's object is drawn as usual";
         }

@@ -3,12 +3,16 @@
 #include "tests/e2e/WholeViewer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "measure/DrawObjKind.h"
 #include "platform/ui/input.h"
 #include "tests/support/BuildPath.h"
 #include "tests/support/TempDir.h"
@@ -152,68 +156,303 @@ TEST_F(ViewerAnnotations, AWaitingRectangleDrawsNoLabelOverTheWindowValues) {
     Pump();
 }
 
-// While a rectangle, an ellipse or a freehand line waits for its next point, the view's texts stay as they
-// were: the corner's name and date were drawn over by a repaint of the window's corner, where the object's
-// hidden label waited. (The view around the waiting object is drawn the quick way, without texts, as the
-// control draws it while a creation is under way.) Finished, the view is whole again; Delete removes it.
+// How a person draws with one tool: how it is armed, the presses that leave the object waiting for its
+// next one, and the presses or keys that finish it.
+struct ToolGesture {
+    const char* name;
+    UINT button;        // its button on the measures row; 0 for a tool the host arms
+    DrawObjKind kind;   // what the tool draws
+    int waitingPresses; // presses placed before the object waits (each followed by moves)
+    enum class End { Press, DoubleClick, Typing } end;
+
+    // Armed as a person does (the button), or as the host does (the annotation type).
+    void Arm() const {
+        if (button)
+            ViewerSuite::ClickButton(ViewerSuite::Frame()->MeasuresBar(), button);
+        else
+            ViewerSuite::Viewport(0)->SetAnnotType(TraitsOf(kind)->annotType);
+    }
+};
+
+// Every drawing tool of the viewport: the measures row's, and the host's local zoom and stitch pair.
+std::vector<ToolGesture> DrawingTools() {
+    using End = ToolGesture::End;
+    return {
+        {"line", frame_ids::kCmdToolDistance, KindLine, 1, End::Press},
+        {"rectangle", frame_ids::kCmdToolRectangle, KindRectangle, 1, End::Press},
+        {"ellipse", frame_ids::kCmdToolEllipse, KindEllipse, 1, End::Press},
+        {"arrow", frame_ids::kCmdToolArrow, KindArrow, 1, End::Press},
+        {"angle", frame_ids::kCmdToolAngle, KindAngle, 2, End::Press},
+        {"cobb", frame_ids::kCmdToolCobbAngle, KindCobbAngle, 3, End::Press},
+        {"parallel_lines", frame_ids::kCmdToolDistanceLines, KindParallelLines, 2, End::Press},
+        {"freehand", frame_ids::kCmdToolFreehand, KindFreehand, 3, End::DoubleClick},
+        {"selection", frame_ids::kCmdToolSelectPart, KindSelectRect, 1, End::Press},
+        {"text", frame_ids::kCmdToolText, KindText, 1, End::Typing},
+        {"local_zoom", 0, KindLocalZoom, 1, End::Press},
+        {"stitch_pair", 0, KindStitchPoints, 1, End::Press},
+    };
+}
+
+// The presses that leave the tool's object waiting for its next one, from the first point on, each followed
+// by moves painted one at a time as a person's are; where the pointer ends.
+POINT PlaceUntilItWaits(HWND control, const ToolGesture& tool, POINT first) {
+    const POINT steps[] = {{40, 32}, {30, -20}, {-10, 40}};
+    POINT at = first;
+    for (int press = 0; press < tool.waitingPresses; ++press) {
+        uitest::MouseClick(control, at);
+        ViewerSuite::Pump();
+        if (tool.end == ToolGesture::End::Typing)
+            continue;
+        for (int step = 0; step < 2; ++step) {
+            at = POINT{at.x + steps[press].x / 2, at.y + steps[press].y / 2};
+            uitest::MouseMove(control, at);
+            ViewerSuite::Pump();
+        }
+    }
+    return at;
+}
+
+// Types into the focused window (the text editor) as a person does, Enter last when asked.
+void TypeIntoFocus(const char* text, bool enter) {
+    for (const char* c = text; *c; ++c)
+        if (const HWND focus = ::GetFocus())
+            uitest::KeyClick(focus, std::toupper(static_cast<unsigned char>(*c)), *c);
+    if (enter)
+        if (const HWND focus = ::GetFocus())
+            uitest::KeyClick(focus, VK_RETURN, '\r');
+    ViewerSuite::Pump();
+}
+
+// The control's child windows (a local zoom's window) in the control's coordinates.
+std::vector<RECT> ChildWindows(HWND control) {
+    std::vector<RECT> windows;
+    for (HWND child = ::GetWindow(control, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        if (::IsWindowVisible(child))
+            windows.push_back(uitest::RectInParent(child));
+    return windows;
+}
+
+// While any drawing tool's object waits for its next press (or its text for Enter), the view's texts stay
+// as they were, pixel for pixel: the corner's name, exam and image lines and the orientation letters were
+// cut where the waiting object's surroundings were painted again, the quick way without texts. Finished,
+// the view's texts are whole (where no window of the object covers them); Delete removes the object and the
+// viewport is as it was. In one viewport and in a grid of six on a person's screen, the object drawn below
+// the top-left texts.
 TEST_F(ViewerAnnotations, AWaitingObjectLeavesTheViewsTextsAsTheyWere) {
-    HWND control = Viewport(0)->m_hWnd;
-    RECT client{};
-    ::GetClientRect(control, &client);
-    const POINT first{client.right / 2, client.bottom / 2};
-    uitest::MouseMove(control, first);
-    Pump();
-    const Picture before = Grab(0, "whole_viewer_rectangle_before");
     const auto overlayInk = [](DWORD c) {
         return GetRValue(c) > 220 && GetGValue(c) > 150 && GetGValue(c) + 25 < GetRValue(c) &&
                GetBValue(c) < 60;
     };
-    // The overlay's text pixels of the picture before that another picture has not.
-    const auto textsLost = [&](const Picture& picture) {
-        int lost = 0, texts = 0;
-        for (int y = 0; y < before.height; ++y)
-            for (int x = 0; x < before.width; ++x)
-                if (overlayInk(before.At(x, y))) {
-                    ++texts;
-                    lost += picture.At(x, y) != before.At(x, y);
-                }
-        EXPECT_GT(texts, 500) << "the view shows its texts";
-        return lost;
-    };
-    const struct {
-        const char* name;
-        UINT tool;
-        bool freehand; // points by clicks, ended by a double click
-    } tools[] = {{"rectangle", frame_ids::kCmdToolRectangle, false},
-                 {"ellipse", frame_ids::kCmdToolEllipse, false},
-                 {"freehand", frame_ids::kCmdToolFreehand, true}};
-    for (const auto& tool : tools) {
-        SCOPED_TRACE(tool.name);
-        const POINT last{first.x + 40, first.y + 32};
-        ClickButton(Frame()->MeasuresBar(), tool.tool);
-        uitest::MouseClick(control, first);
+    RECT frame{};
+    ::GetWindowRect(Frame()->m_hWnd, &frame);
+    ::MoveWindow(Frame()->m_hWnd, 0, 0, 1600, 1000, TRUE);
+    Pump();
+    for (const int grid : {1, 6}) {
+        SCOPED_TRACE(grid);
+        ASSERT_TRUE(ChooseGrid(grid));
+        ASSERT_TRUE(OpenSeries(1, 1, 1));
+        HWND control = Viewport(0)->m_hWnd;
+        RECT client{};
+        ::GetClientRect(control, &client);
+        const POINT first{client.right / 4, client.bottom / 4};
+        uitest::MouseMove(control, first);
         Pump();
-        // Each step painted before the next, as a person's moves are.
-        for (int step = 1; step <= 4; ++step) {
-            uitest::MouseMove(control, {first.x + 10 * step, first.y + 8 * step});
+        const Picture before = Grab(0, "whole_viewer_texts_before_" + std::to_string(grid));
+        // The overlay's text pixels of the picture before that another picture has not, outside the windows.
+        const auto textsLost = [&](const Picture& picture, const std::vector<RECT>& windows = {}) {
+            int lost = 0, texts = 0;
+            for (int y = 0; y < before.height; ++y)
+                for (int x = 0; x < before.width; ++x)
+                    if (overlayInk(before.At(x, y)) &&
+                        std::none_of(windows.begin(), windows.end(), [&](const RECT& w) {
+                            return x >= w.left && x < w.right && y >= w.top && y < w.bottom;
+                        })) {
+                        ++texts;
+                        lost += picture.At(x, y) != before.At(x, y);
+                    }
+            EXPECT_GT(texts, 300) << "the view shows its texts";
+            return lost;
+        };
+        for (const ToolGesture& tool : DrawingTools()) {
+            SCOPED_TRACE(tool.name);
+            const std::string name = std::to_string(grid) + "_" + tool.name;
+            tool.Arm();
+            const POINT at = PlaceUntilItWaits(control, tool, first);
+            if (tool.end == ToolGesture::End::Typing)
+                TypeIntoFocus("Genou", false);
+            EXPECT_EQ(textsLost(Grab(0, "whole_viewer_waiting_" + name)), 0) << "while it waits";
+            switch (tool.end) {
+            case ToolGesture::End::Press:
+                uitest::MouseClick(control, at);
+                break;
+            case ToolGesture::End::DoubleClick:
+                uitest::MouseClick(control, at);
+                uitest::MouseDoubleClick(control, at);
+                break;
+            case ToolGesture::End::Typing:
+                TypeIntoFocus("", true);
+                break;
+            }
             Pump();
+            // A finished arrow asks for its text: none is typed.
+            if (tool.kind == KindArrow)
+                TypeIntoFocus("", true);
+            // The pointer back on the object's first point selects it, for Delete. (A stitch cross is found
+            // within its square, which at a high zoom stops short of its own pixel's lower right.)
+            const int pixel = static_cast<int>(MappingOf(0, kPhantomSize, kPhantomSize).scale);
+            const bool stitch = tool.kind == KindStitchPoints;
+            uitest::MouseMove(control, stitch ? POINT{first.x - pixel, first.y - pixel} : first);
+            Pump();
+            EXPECT_EQ(textsLost(Grab(0), ChildWindows(control)), 0) << "finished";
+            uitest::KeyClick(control, VK_DELETE);
+            Pump();
+            EXPECT_EQ(Differing(Grab(0), before, 0), 0) << "deleted, the viewport is as it was";
         }
-        if (tool.freehand)
-            uitest::MouseClick(control, {first.x + 40, first.y});
+    }
+    ::MoveWindow(Frame()->m_hWnd, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
+                 TRUE);
+    ASSERT_TRUE(ChooseGrid(1));
+}
+
+// Escape drops the object waiting for its next press whatever the tool: a freehand line after three clicked
+// points as a line after one, an angle after two, a Cobb angle after three. The viewport comes back as it
+// was before the first press, no point, stroke or label left; a move and a click afterwards bring nothing
+// back; the tool's button is released. (The text tool's object waits in its editor, which takes the keys.)
+TEST_F(ViewerAnnotations, EscapeDropsTheWholeWaitingObjectWhateverTheTool) {
+    HWND control = Viewport(0)->m_hWnd;
+    RECT client{};
+    ::GetClientRect(control, &client);
+    const POINT first{client.right / 3, client.bottom / 3};
+    uitest::MouseMove(control, first);
+    Pump();
+    const Picture before = Grab(0);
+    CToolBarCtrl& bar = Frame()->MeasuresBar().GetToolBarCtrl();
+    for (const ToolGesture& tool : DrawingTools()) {
+        if (tool.end == ToolGesture::End::Typing)
+            continue;
+        SCOPED_TRACE(tool.name);
+        tool.Arm();
+        const POINT at = PlaceUntilItWaits(control, tool, first);
+        uitest::KeyClick(control, VK_ESCAPE);
         Pump();
-        EXPECT_EQ(textsLost(Grab(0, std::string("whole_viewer_waiting_") + tool.name)), 0);
-        if (tool.freehand) {
-            uitest::MouseClick(control, last);
-            uitest::MouseDoubleClick(control, last);
-        } else {
-            uitest::MouseClick(control, last);
+        EXPECT_EQ(Differing(Grab(0, std::string("whole_viewer_escaped_") + tool.name), before, 0), 0)
+            << "dropped, the viewport is as it was";
+        const POINT elsewhere{at.x + 30, at.y + 30};
+        uitest::MouseMove(control, elsewhere);
+        Pump();
+        uitest::MouseClick(control, elsewhere);
+        Pump();
+        uitest::MouseMove(control, first);
+        Pump();
+        EXPECT_EQ(Differing(Grab(0), before, 0), 0) << "nothing follows the pointer or comes back";
+        if (tool.button) {
+            EXPECT_FALSE(bar.IsButtonChecked(int(tool.button))) << "the tool's button released";
         }
+    }
+}
+
+// Another tool's button drops a freehand line still taking points, in whichever viewport it is drawn: in a
+// grid of two, drawn in the second viewport after the first was told of the new tool, it goes too, and the
+// second viewport is as it was before its first point.
+TEST_F(ViewerAnnotations, AnotherToolDropsAFreehandLineInAnyViewport) {
+    ASSERT_TRUE(ChooseGrid(2));
+    ASSERT_TRUE(OpenSeries(1, 1, 1));
+    HWND control = Viewport(1)->m_hWnd;
+    RECT client{};
+    ::GetClientRect(control, &client);
+    const POINT first{client.right / 3, client.bottom / 3};
+    uitest::MouseMove(control, first);
+    Pump();
+    const Picture before = Grab(1);
+    const ToolGesture freehand{"freehand", frame_ids::kCmdToolFreehand, KindFreehand, 3,
+                               ToolGesture::End::DoubleClick};
+    freehand.Arm();
+    PlaceUntilItWaits(control, freehand, first);
+    ClickButton(Frame()->MeasuresBar(), frame_ids::kCmdToolDistance);
+    Pump();
+    EXPECT_EQ(Differing(Grab(1, "whole_viewer_freehand_dropped_by_a_tool"), before, 0), 0);
+    if (Frame()->MeasuresBar().GetToolBarCtrl().IsButtonChecked(int(frame_ids::kCmdToolDistance)))
+        ClickButton(Frame()->MeasuresBar(), frame_ids::kCmdToolDistance);
+    Pump();
+    ASSERT_TRUE(ChooseGrid(1));
+}
+
+// An arrow's text follows the labels' rule: drawn with its tail in the viewport's bottom-right corner, beside
+// "WC 40", and "lesion" typed, the text stays whole on the viewport and leaves the window values' pixels as
+// they were, where it ran off the viewport over "WC 40" before; the same text at the view's middle shows as
+// many pixels. The arrow is drawn as a person draws it: the tool's button, a press at its tip, a move, a
+// press at its tail, the text typed and Enter.
+TEST_F(ViewerAnnotations, AnArrowsTextStaysWholeOnTheViewportClearOfItsTexts) {
+    HWND control = Viewport(0)->m_hWnd;
+    RECT client{};
+    ::GetClientRect(control, &client);
+    uitest::MouseMove(control, {client.right / 2, 40});
+    Pump();
+    const Picture before = Grab(0, "whole_viewer_arrow_before");
+    const auto overlayInk = [](DWORD c) {
+        return GetRValue(c) > 220 && GetGValue(c) > 150 && GetGValue(c) + 25 < GetRValue(c) &&
+               GetBValue(c) < 60;
+    };
+    // The text's white pixels: white where the view before had none.
+    const auto textInk = [&](const Picture& picture) {
+        int ink = 0;
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x)
+                ink += picture.At(x, y) == kWhite && before.At(x, y) != kWhite;
+        return ink;
+    };
+    // An arrow with its text, pointing from its tail left to its tip.
+    const auto drawArrow = [&](POINT tail) {
+        const POINT tip{tail.x - 160, tail.y};
+        ClickButton(Frame()->MeasuresBar(), frame_ids::kCmdToolArrow);
+        uitest::MouseClick(control, tip);
+        uitest::MouseMove(control, {tip.x + 80, tip.y});
+        uitest::MouseMove(control, tail);
+        uitest::MouseClick(control, tail);
         Pump();
-        EXPECT_EQ(textsLost(Grab(0, std::string("whole_viewer_finished_") + tool.name)), 0);
+        TypeIntoFocus("lesion", true);
+    };
+    const auto deleteArrow = [&](POINT tail) {
+        uitest::MouseMove(control, {tail.x - 80, tail.y});
+        Pump();
         uitest::KeyClick(control, VK_DELETE);
         Pump();
         EXPECT_EQ(Differing(Grab(0), before, 0), 0) << "deleted, the viewport is as it was";
-    }
+    };
+
+    const POINT middle{client.right / 2, client.bottom / 2};
+    drawArrow(middle);
+    const int whole = textInk(Grab(0, "whole_viewer_arrow_middle"));
+    EXPECT_GT(whole, 60) << "the text shows";
+    deleteArrow(middle);
+
+    // The tail just above and left of the corner's last text, "WC 40": its rows from the bottom up to the
+    // first row without ink, its left from those rows.
+    const auto inkInRow = [&](int y, int& left) {
+        bool any = false;
+        for (int x = before.width * 3 / 4; x < before.width; ++x)
+            if (overlayInk(before.At(x, y))) {
+                left = std::min(left, x);
+                any = true;
+            }
+        return any;
+    };
+    int y = before.height - 1, left = before.width;
+    while (y > 0 && !inkInRow(y, left))
+        --y;
+    while (y > 0 && inkInRow(y, left))
+        --y;
+    ASSERT_GT(left, before.width * 3 / 4) << "the window values in the corner";
+    const POINT corner{left - 6, y - 1};
+    drawArrow(corner);
+    const Picture shown = Grab(0, "whole_viewer_arrow_corner");
+    EXPECT_EQ(textInk(shown), whole) << "the whole text on the viewport";
+    int covered = 0;
+    for (int y = 0; y < before.height; ++y)
+        for (int x = 0; x < before.width; ++x)
+            covered += overlayInk(before.At(x, y)) && shown.At(x, y) != before.At(x, y);
+    EXPECT_EQ(covered, 0) << "the window values as they were";
+    deleteArrow(corner);
 }
 
 // In a grid of six the phantom's stored annotations stay apart from what they share the viewport with: the

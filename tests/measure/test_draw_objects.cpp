@@ -224,13 +224,13 @@ TEST(DrawObjects, MeasurementLabelPlacement) {
 
 // The view's own texts (window values, orientation letters) are drawn over the layer: a label that would
 // fall on one of their boxes moves clear of them, up or down, and of the shape it measures, and stays on the
-// canvas; a label clear of them stays where it was.
+// canvas; a label clear of them stays where it was. An arrow's text too, kept on the canvas at its edge.
 TEST(DrawObjects, MeasurementLabelsKeepClearOfTheViewTexts) {
     // Two stacked text lines in the bottom right corner and one in the top right corner of a 128 x 128 view.
     const std::vector<RECT> texts = {{70, 100, 128, 114}, {70, 113, 128, 127}, {60, 0, 128, 14}};
     struct Case {
         const char* name;
-        int kind; // 0 line, 1 rectangle, 2 ellipse
+        int kind; // 0 line, 1 rectangle, 2 ellipse, 3 arrow from its tail a to its tip b
         CPoint a, b;
         bool moves;
     } cases[] = {
@@ -238,10 +238,16 @@ TEST(DrawObjects, MeasurementLabelsKeepClearOfTheViewTexts) {
         {"rectangle by the bottom texts", 1, {60, 70}, {100, 104}, true},
         {"line under the top text", 0, {20, 30}, {100, 12}, true},
         {"ellipse clear of the texts", 2, {20, 40}, {50, 60}, false},
+        {"arrow's text by the bottom texts", 3, {110, 104}, {60, 90}, true},
+        {"arrow's text at the right edge", 3, {124, 50}, {90, 40}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto add = [&](Scene& scene, bool label = true) {
+            if (c.kind == 3) {
+                CDrawObj* arrow = scene.layer.AddArrow(c.a, c.b, label ? "lesion" : "", 16, TRUE);
+                return label ? arrow->m_pLabel : arrow;
+            }
             CDrawObj* object = c.kind == 0   ? scene.layer.AddLine(c.a, c.b, TRUE)
                                : c.kind == 1 ? scene.layer.AddRectangle(CRect(c.a, c.b), TRUE)
                                              : scene.layer.AddEllipse(CRect(c.a, c.b), TRUE);
@@ -263,7 +269,7 @@ TEST(DrawObjects, MeasurementLabelsKeepClearOfTheViewTexts) {
         const CRect before = alone->m_rcText, r = object->m_rcText;
         ASSERT_FALSE(r.IsRectEmpty());
         EXPECT_EQ(r != before, c.moves);
-        if (c.kind != 0 && c.moves) {
+        if ((c.kind == 1 || c.kind == 2) && c.moves) {
             // Moved, it keeps off the shape it measures as well.
             const CRect shape = CRect(c.a, c.b);
             EXPECT_FALSE(r.left < shape.right + 2 && shape.left - 1 < r.right + 1 &&
@@ -272,6 +278,8 @@ TEST(DrawObjects, MeasurementLabelsKeepClearOfTheViewTexts) {
         }
         EXPECT_GE(r.top, 0);
         EXPECT_LE(r.bottom + 1, 128);
+        EXPECT_GE(r.left, 0);
+        EXPECT_LE(r.right + 1, 128);
         for (const RECT& t : texts) {
             // The label with its shadow, one pixel right and down.
             EXPECT_FALSE(r.left < t.right && t.left < r.right + 1 && r.top < t.bottom && t.top < r.bottom + 1)
