@@ -153,6 +153,41 @@ TEST_F(BrowserLists, TheSortedColumnsHeaderShowsTheArrowOfItsOrder) {
     EXPECT_EQ(ShownArrow(list, 1), -1);
 }
 
+// The cells of the sort column are tinted (235, 235, 255) and the others white; the tint follows a header
+// click to the column sorted.
+TEST_F(BrowserLists, TheSortColumnsCellsAreTinted) {
+    CListPatient* list = m_patient[kListLayout];
+    const CListCtrl& ctrl = list->GetListCtrl();
+    ASSERT_TRUE(SelectedRows(ctrl).empty()) << "a selected row keeps the selection's colours";
+    // The share of a cell's pixels (inside its grid lines, text included) that have the colour.
+    const auto share = [&](int row, int column, COLORREF colour) {
+        RECT cell{};
+        ctrl.GetItemRect(row, &cell, LVIR_BOUNDS);
+        for (int i = 0; i < column; ++i)
+            cell.left += ctrl.GetColumnWidth(i);
+        cell.right = cell.left + ctrl.GetColumnWidth(column);
+        const RECT inside{cell.left + 2, cell.top + 2, cell.right - 2, cell.bottom - 2};
+        const std::vector<DWORD> pixels = uitest::GrabPixels(list->m_hWnd, inside);
+        const auto n = std::count(pixels.begin(), pixels.end(), static_cast<DWORD>(colour));
+        return pixels.empty() ? 0.0 : static_cast<double>(n) / static_cast<double>(pixels.size());
+    };
+    const COLORREF tint = RGB(235, 235, 255), white = RGB(255, 255, 255);
+    uitest::GrabToPng(list->m_hWnd, "browser_sort_column_tint_0");
+    for (int row = 0; row < ctrl.GetItemCount(); ++row) {
+        EXPECT_GT(share(row, 0, tint), 0.5) << "row " << row << ": column 0 is sorted";
+        EXPECT_GT(share(row, 1, white), 0.5) << "row " << row;
+    }
+    ClickHeader(list, 1);
+    uitest::GrabToPng(list->m_hWnd, "browser_sort_column_tint_1");
+    const std::vector<int> selected = SelectedRows(ctrl); // the sort selects its first row again
+    for (int row = 0; row < ctrl.GetItemCount(); ++row) {
+        if (std::count(selected.begin(), selected.end(), row))
+            continue;
+        EXPECT_GT(share(row, 1, tint), 0.5) << "row " << row << ": column 1 is sorted";
+        EXPECT_GT(share(row, 0, white), 0.5) << "row " << row;
+    }
+}
+
 // A person widens a column by dragging the divider at its right end in the header, and narrows it back; a
 // column widened stays so when the list is filled again (another patient's studies).
 TEST_F(BrowserLists, DraggingAHeaderDividerResizesItsColumn) {

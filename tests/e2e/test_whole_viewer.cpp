@@ -746,7 +746,8 @@ TEST_F(WholeViewer, TheTreesMenuEmptiesTheListAndDeletesAnEntry) {
     EXPECT_TRUE(Tree()->GetNodes().empty());
 }
 
-TEST_F(WholeViewer, OpeningASeriesFromTheTreeClosesTheOneLeft) {
+// Opening a series from the tree selects it there, open; the series left stays open as the person left it.
+TEST_F(WholeViewer, OpeningASeriesFromTheTreeLeavesTheOneLeftAsItWas) {
     ASSERT_TRUE(OpenSeries(3, 1, 1));
     ASSERT_TRUE(OpenSeries(3, 1, 2));
     CTreeCtrl& tree = Tree()->GetTreeCtrl();
@@ -762,8 +763,8 @@ TEST_F(WholeViewer, OpeningASeriesFromTheTreeClosesTheOneLeft) {
     const HTREEITEM first = seriesItem(1), second = seriesItem(2);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
-    EXPECT_TRUE(PumpUntil([&] { return (tree.GetItemState(first, TVIS_EXPANDED) & TVIS_EXPANDED) == 0; }, 3000))
-        << "the series left is closed";
+    Pump();
+    EXPECT_NE(tree.GetItemState(first, TVIS_EXPANDED) & TVIS_EXPANDED, 0u) << "the series left stays open";
     EXPECT_NE(tree.GetItemState(second, TVIS_EXPANDED) & TVIS_EXPANDED, 0u);
     HTREEITEM selected = tree.GetSelectedItem();
     ASSERT_NE(selected, nullptr);

@@ -17,6 +17,8 @@ struct RecordingLog {
     std::map<std::string, std::string> answers;
     // The thread each call ran on, parallel to calls.
     std::vector<unsigned long> threads;
+    // How many more controls can be made; -1 without limit. A control refused fails its creation.
+    int controlsLeft = -1;
 };
 
 // The module's export.

@@ -52,6 +52,7 @@ protected:
             m_log = logOf();
             std::lock_guard<std::mutex> guard(m_log->lock);
             m_log->answers.clear();
+            m_log->controlsLeft = -1;
         }
     }
 

@@ -49,6 +49,23 @@ std::string ArgText(const VARIANT& v) {
 
 class RecordingControl : public COleControl {
 public:
+    // The container's first question about a new control: it is refused when the test allows no more.
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+        if (!m_asked) {
+            m_asked = true;
+            std::lock_guard<std::mutex> guard(s_log.lock);
+            m_refused = s_log.controlsLeft == 0;
+            if (s_log.controlsLeft > 0)
+                --s_log.controlsLeft;
+        }
+        if (m_refused) {
+            if (ppv)
+                *ppv = nullptr;
+            return E_NOINTERFACE;
+        }
+        return COleControl::QueryInterface(riid, ppv);
+    }
+
     const com::DispEntry* GetDispatchMap(UINT& count) const override;
     const IID& GetEventIID() const override { return DIID__DMorvaneEvents; }
     const com::DispMember* GetEventMap(UINT& count) const override {
@@ -132,6 +149,7 @@ private:
     }
 
     short m_index = -1;
+    bool m_asked = false, m_refused = false;
 };
 
 template <DISPID Id, bool Put> HRESULT Thunk(void* self, const VARIANT* args, VARIANT* result) {

@@ -3,6 +3,7 @@
 // pinned.
 #include <functional>
 
+#include "tests/support/msgbox_test_support.h"
 #include "tests/view/ViewFixture.h"
 #include "viewer/view/ImageViewFrame.h"
 
@@ -302,6 +303,30 @@ TEST_F(FirstUpdate, BindsTheControlsOnce) {
     EXPECT_EQ(binding, (Calls{"0:IndexCurrent=0", "0:AnnotateLevel=\"0000\"",
                               "0:SetBaseAnnotKey(\"SOFTWARE\\Q7M\\PELLIX1.0\")", "0:AnnotateLevel=\"1111\"",
                               "0:MultiMod=1"}));
+}
+
+// A grid change that cannot make all its controls leaves the grid as it was: the controls it had made go
+// again, and the person is told which program file is at fault.
+TEST_F(FirstUpdate, AGridThatCannotMakeItsControlsTakesBackThoseItMade) {
+    Grid(1);
+    {
+        std::lock_guard<std::mutex> guard(m_log->lock);
+        m_log->controlsLeft = 2; // viewports 1 and 2 are made, viewport 3 cannot be
+    }
+    uitest::MessageBoxAnswers boxes({"OK"});
+    EXPECT_EQ(m_view->SetViewportCount(6), 0);
+    EXPECT_EQ(m_view->GetViewportCount(), 1);
+    ASSERT_NE(m_view->m_pViewports[0], nullptr);
+    for (int i = 1; i < kMaxViewports; ++i)
+        EXPECT_EQ(m_view->m_pViewports[i], nullptr) << "viewport " << i;
+    int controls = 0;
+    for (HWND child = ::GetWindow(m_view->m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        ++controls;
+    EXPECT_EQ(controls, 1) << "only the first viewport's control stays in the view";
+    EXPECT_TRUE(m_view->GetCellRect(1).IsRectEmpty()) << "the cells are those of one viewport";
+    ASSERT_EQ(boxes.Seen().size(), 1u);
+    EXPECT_NE(boxes.Seen()[0].text.find("recording_morvane.ocx"), std::string::npos) << boxes.Seen()[0].text;
+    EXPECT_EQ(m_view->GetNoticeText(), "") << "the grid still holds a control";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // shrinks the grid to one viewport and gives it back.
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "tests/view/DiscTreeFixture.h"
 #include "viewer/browser/CThreadPlayer.h"
@@ -108,6 +109,23 @@ TEST_F(ViewEvents, AutomaticCineRunsOnOneViewportAndGivesTheGridBack) {
     EXPECT_EQ(gCinePlayer, nullptr);
     EXPECT_EQ(m_view->GetViewportCount(), 4);
     EXPECT_EQ(m_view->m_nSavedViewportCount, -1);
+    tree->DestroyWindow();
+}
+
+// The view taken down while its automatic cine runs takes the cine with it: no player stepping a tree into
+// viewports that are gone.
+TEST_F(ViewEvents, TheCineEndsWithTheView) {
+    Grid(4);
+    auto* tree = new CListTree;
+    ASSERT_TRUE(
+        tree->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW, CRect(0, 0, 100, 100), m_window, 901, nullptr));
+    m_view->StartAutoCine();
+    ASSERT_TRUE(m_view->IsCineRunning());
+    m_view->DestroyWindow(); // the pane goes, and with it the view
+    m_view = nullptr;
+    EXPECT_EQ(gCinePlayer, nullptr);
+    EXPECT_FALSE(IsCineRunning());
+    delete std::exchange(gCinePlayer, nullptr); // before the mend the player outlived the view
     tree->DestroyWindow();
 }
 

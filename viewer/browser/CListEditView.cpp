@@ -14,6 +14,7 @@ IMPLEMENT_DYNCREATE(CListEditView, CListView)
 BEGIN_MESSAGE_MAP(CListEditView, CListView)
 ON_WM_CREATE()
 ON_NOTIFY_REFLECT(LVN_COLUMNCLICK, OnColumnClick)
+ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, OnCustomDraw)
 ON_WM_CHAR()
 ON_WM_KEYDOWN()
 END_MESSAGE_MAP()
@@ -22,6 +23,11 @@ namespace {
 
 // Cell texts are read up to this many characters, as the sort always did.
 constexpr int kCellChars = 255;
+
+// The cells of the sort column are tinted; every other cell is white, every text black.
+constexpr COLORREF kSortColumnTint = RGB(235, 235, 255);
+constexpr COLORREF kCellWhite = RGB(255, 255, 255);
+constexpr COLORREF kCellText = RGB(0, 0, 0);
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -272,6 +278,26 @@ void CListEditView::OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult) {
     (void)vertical; // the vertical position follows the selected row made visible
     if (pResult)
         *pResult = 0;
+}
+
+void CListEditView::OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult) {
+    auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(pNMHDR);
+    switch (draw->nmcd.dwDrawStage) {
+    case CDDS_PREPAINT:
+        *pResult = CDRF_NOTIFYITEMDRAW;
+        return;
+    case CDDS_ITEMPREPAINT:
+        *pResult = CDRF_NOTIFYSUBITEMDRAW;
+        return;
+    case CDDS_ITEMPREPAINT | CDDS_SUBITEM:
+        draw->clrText = kCellText;
+        draw->clrTextBk = draw->iSubItem == m_sortColumn ? kSortColumnTint : kCellWhite;
+        *pResult = CDRF_DODEFAULT;
+        return;
+    default:
+        *pResult = CDRF_DODEFAULT;
+        return;
+    }
 }
 
 int CListEditView::CompareTexts(const std::string& a, const std::string& b) {

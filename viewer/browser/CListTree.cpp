@@ -24,7 +24,7 @@ ON_WM_LBUTTONDOWN()
 ON_NOTIFY_REFLECT(TVN_SELCHANGED, OnSelChanged)
 ON_NOTIFY_REFLECT(TVN_SELCHANGING, OnNothing)
 ON_NOTIFY_REFLECT(TVN_ITEMEXPANDING, OnNothing)
-ON_NOTIFY_REFLECT(TVN_ITEMEXPANDED, OnItemExpanded)
+ON_NOTIFY_REFLECT(TVN_ITEMEXPANDED, OnNothing)
 ON_NOTIFY_REFLECT(NM_CLICK, OnNothing)
 ON_MESSAGE(CThreadPlayer::kStepMessage, OnCineStep)
 ON_COMMAND(32774, OnDeleteItem)
@@ -321,9 +321,6 @@ void CListTree::OnSelChanged(NMHDR*, LRESULT* pResult) {
     m_currentItem = GetTreeCtrl().GetSelectedItem();
     if (!m_currentItem)
         return;
-    // The selection opened the series that holds it.
-    if (GetLevel(m_currentItem) == kLevelImage)
-        m_openedSeries.insert(GetTreeCtrl().GetParentItem(m_currentItem));
     if (s_suppressSelection) {
         s_suppressSelection = 0;
         return;
@@ -348,35 +345,10 @@ void CListTree::OnSelChanged(NMHDR*, LRESULT* pResult) {
     m_relink = 0;
     gBrowserFrame->LoadItemIntoViewports(m_currentItem);
     MarkDisplayedImages();
-    CloseSeriesLeft(m_currentItem);
-}
-
-void CListTree::CloseSeriesLeft(HTREEITEM shown) {
-    CTreeCtrl& tree = GetTreeCtrl();
-    HTREEITEM series = shown;
-    while (series && GetLevel(series) == kLevelImage)
-        series = tree.GetParentItem(series);
-    if (!series || GetLevel(series) != kLevelSeries)
-        return;
-    // Only the series on show stays open: a tree with every series opened before grows past the pane. Only
-    // those opened since the last closing can be open, so a study of thousands costs no more than one.
-    for (HTREEITEM other : m_openedSeries)
-        if (other != series && GetLevel(other) == kLevelSeries &&
-            (tree.GetItemState(other, TVIS_EXPANDED) & TVIS_EXPANDED))
-            tree.Expand(other, TVE_COLLAPSE);
-    m_openedSeries.clear();
-    m_openedSeries.insert(series);
 }
 
 void CListTree::OnNothing(NMHDR*, LRESULT* pResult) {
     *pResult = 0;
-}
-
-void CListTree::OnItemExpanded(NMHDR* pNMHDR, LRESULT* pResult) {
-    *pResult = 0;
-    const auto* nm = reinterpret_cast<const NMTREEVIEWA*>(pNMHDR);
-    if (nm && nm->action == TVE_EXPAND && GetLevel(nm->itemNew.hItem) == kLevelSeries)
-        m_openedSeries.insert(nm->itemNew.hItem);
 }
 
 LRESULT CListTree::OnCineStep(WPARAM direction, LPARAM) {
@@ -551,7 +523,6 @@ void CListTree::DeleteAllItems() {
     s_suppressSelection = 0;
     m_imagePositions.clear();
     m_seriesOfItemValid = false;
-    m_openedSeries.clear();
     m_relink = 1;
     std::fill(std::begin(m_marked), std::end(m_marked), nullptr);
     m_currentItem = nullptr;

@@ -80,8 +80,6 @@ public:
     int SelectNthImage(HTREEITEM parent, int n, int suppress);
     void SelectImageAtCount();
     void MarkDisplayedImages();
-    // Closes every series item but the one of the item shown (a series or one of its images).
-    void CloseSeriesLeft(HTREEITEM shown);
     HTREEITEM FindItemOfPath(std::string_view path) const;
     // The item of each path the nodes hold, as FindItemOfPath gives it; valid while the nodes stay.
     std::unordered_map<std::string_view, HTREEITEM> ItemsByPath() const;
@@ -129,7 +127,6 @@ protected:
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnNothing(NMHDR* pNMHDR, LRESULT* pResult);
-    afx_msg void OnItemExpanded(NMHDR* pNMHDR, LRESULT* pResult);
     // One step of the automatic cine, posted by its worker.
     afx_msg LRESULT OnCineStep(WPARAM direction, LPARAM);
 
@@ -189,8 +186,6 @@ private:
     };
     mutable std::unordered_map<HTREEITEM, SeriesPlace> m_seriesOfItem;
     mutable bool m_seriesOfItemValid = false;
-    // The series items that may be open: those a selection or a person opened since the last closing.
-    std::unordered_set<HTREEITEM> m_openedSeries;
     // The series on screen: its keys, and where the last page started and ended.
     std::string m_loadedSeriesUid, m_loadedStudyKey;
     HTREEITEM m_loadedSeriesItem = nullptr;

@@ -17,6 +17,7 @@
 #include "viewer/browser/BrowserFrame.h"
 #include "viewer/browser/BrowserKeys.h"
 #include "viewer/browser/CListTree.h"
+#include "viewer/browser/CThreadPlayer.h"
 #include "viewer/browser/cDCMDir.h"
 #include "viewer/shell/AnnotationLayers.h"
 #include "viewer/shell/CIniFileReader.h"
@@ -95,6 +96,9 @@ CImageView::CImageView()
 
 CImageView::~CImageView() {
     m_pSyncThread->Stop();
+    // A view that never had its window still takes a running cine with it.
+    delete gCinePlayer;
+    gCinePlayer = nullptr;
     RemoveAllViewports();
     delete[] m_pViewports;
     m_pViewports = nullptr;
@@ -105,8 +109,9 @@ CImageView::~CImageView() {
 }
 
 void CImageView::OnDestroy() {
-    // The controls are taken down while their parent still exists, so each can still be asked who owns
-    // the dataset it shows.
+    // The cine steps the tree into these viewports: it ends with them. The controls are taken down while
+    // their parent still exists, so each can still be asked who owns the dataset it shows.
+    StopCineThread();
     m_pSyncThread->Stop();
     RemoveAllViewports();
     CView::OnDestroy();
