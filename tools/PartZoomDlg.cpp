@@ -9,6 +9,7 @@
 #include "platform/mfc/CClientDC.h"
 #include "platform/mfc/CPaintDC.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/resources.h"
 #include "tools/ToolsResources.h"
 
 namespace {
@@ -82,7 +83,10 @@ BOOL PartZoomDlg::OnInitDialog() {
         // The picture of an earlier window of this object went with its button.
         if (m_closePicture)
             DeleteObject(m_closePicture);
-        m_closePicture = LoadBitmapA(ToolsDialogModule(), MAKEINTRESOURCE(kClosePicture));
+        // Its grey takes the button face, and so does its first pixel's colour.
+        m_closePicture =
+            static_cast<HBITMAP>(::LoadImageA(ToolsDialogModule(), MAKEINTRESOURCE(kClosePicture),
+                                              IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS | LR_LOADTRANSPARENT));
         close->SendMessage(BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_closePicture));
     }
     m_viewers.SetLensWindow(m_hWnd);

@@ -14,6 +14,7 @@
 #include "measure/CDrawManager.h"
 #include "measure/MouseToolState.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/sysinfo.h"
 #include "tests/control/CommandFixture.h"
 #include "tests/support/ui_test_support.h"
 #include "tools/PartZoomDlg.h"
@@ -390,8 +391,9 @@ TEST_F(MorvaneLocalZoom, ClosingEndsTheWindowTheCloseButtonAlsoTheObject) {
     EXPECT_EQ(m_ctrl->LocalZoomWindowCount(), 0u);
 }
 
-// The close button shows its picture (bitmap 249 of the tools' resources) and, once the pointer has left
-// the top band, hides on the window's timer, never before its 800 ms are up.
+// The close button shows its picture (bitmap 249 of the tools' resources) loaded with the 3-D colours mapped
+// and its first pixel's colour transparent: its grey background becomes the button face, the cross stays.
+// Once the pointer has left the top band, it hides on the window's timer, never before its 800 ms are up.
 TEST_F(MorvaneLocalZoom, TheCloseButtonShowsItsPictureAndHides800MsAfterThePointerLeaves) {
     MarkLocalZoom({40, 40}, {104, 72});
     HWND w = WindowHwnd();
@@ -400,7 +402,7 @@ TEST_F(MorvaneLocalZoom, TheCloseButtonShowsItsPictureAndHides800MsAfterThePoint
     uitest::MouseMove(w, {40, 5});
     PumpPending();
     ASSERT_TRUE(IsWindowVisible(close));
-    // The picture, 16 pixels square, centred in the 20-pixel button, pixel for pixel.
+    // The picture as stored, 16 pixels square, centred in the 20-pixel button.
     const HBITMAP picture = LoadBitmapA(ToolsDialogModule(), MAKEINTRESOURCE(PartZoomDlg::kClosePicture));
     ASSERT_NE(picture, nullptr);
     BITMAPINFO info{};
@@ -415,16 +417,22 @@ TEST_F(MorvaneLocalZoom, TheCloseButtonShowsItsPictureAndHides800MsAfterThePoint
     ASSERT_EQ(GetDIBits(screen, picture, 0, 16, pixels.data(), &info, DIB_RGB_COLORS), 16);
     ReleaseDC(nullptr, screen);
     DeleteObject(picture);
-    int differ = 0, dark = 0;
+    const uint32_t first = pixels[0] & 0xFFFFFF;
+    const DWORD face = GetSysColor(COLOR_3DFACE);
+    ASSERT_NE(RGB((first >> 16) & 0xFF, (first >> 8) & 0xFF, first & 0xFF), face) << "a colour to map";
+    int differ = 0, dark = 0, background = 0;
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) {
-            const uint32_t p = pixels[static_cast<std::size_t>(y * 16 + x)];
-            const DWORD want = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+            const uint32_t p = pixels[static_cast<std::size_t>(y * 16 + x)] & 0xFFFFFF;
+            const DWORD stored = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+            const DWORD want = p == first ? face : stored;
             differ += uitest::GrabClientPixel(close, x + 2, y + 2) != want;
             dark += GetRValue(want) < 100;
+            background += p == first;
         }
     EXPECT_EQ(differ, 0);
     EXPECT_GT(dark, 10) << "a picture to see";
+    EXPECT_GT(background, 100);
     uitest::GrabToPng(w, "local_zoom_close_button");
 
     uitest::MessageRecorder recorder;
