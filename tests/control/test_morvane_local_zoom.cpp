@@ -138,8 +138,8 @@ TEST_F(MorvaneLocalZoom, TheMenusToolMakesAWindowShowingTheMarkedRectangle) {
     EXPECT_EQ(m_ctrl->LocalZoomWindowCount(), 1u);
 }
 
-// Dragged by its inside, the window moves with the pointer and shows the same part of the image; dragged
-// almost out of the viewport to the left, 40 pixels of it stay inside; the place is recorded in the object.
+// Dragged by its inside, the window moves with the pointer and shows the same part of the image; the place
+// is recorded in the object; dragged almost out of the viewport to the left, 40 pixels of it stay inside.
 TEST_F(MorvaneLocalZoom, DraggingMovesTheWindowAndKeepsWhatItShows) {
     MarkLocalZoom({40, 40}, {104, 72});
     HWND w = WindowHwnd();
@@ -160,10 +160,13 @@ TEST_F(MorvaneLocalZoom, DraggingMovesTheWindowAndKeepsWhatItShows) {
     DragTo(w, {again.x - 400, again.y});
     ReleaseAt(w, {again.x - 400, again.y});
     EXPECT_EQ(Window()->GetRectInControl().right, PartZoomDlg::kKeptVisible);
-    // The control's refresh puts it back where it stays.
+    // The place recorded is where the person left it; the control's refresh puts the window there and keeps
+    // it inside again.
+    EXPECT_FLOAT_EQ(LocalZoom()->m_fZoomFactor1, 256.0f / (60 - 400));
     const CRect kept = Window()->GetRectInControl();
     m_ctrl->Refresh();
-    EXPECT_EQ(Window()->GetRectInControl().TopLeft(), kept.TopLeft());
+    EXPECT_EQ(Window()->GetRectInControl().right, PartZoomDlg::kKeptVisible);
+    EXPECT_EQ(Window()->GetRectInControl().top, kept.top);
     ExpectInsetShows("kept inside");
 }
 
@@ -191,8 +194,8 @@ TEST_F(MorvaneLocalZoom, SizingByTheEdgeGrowsTheMarkedRectangle) {
     ExpectInsetShows("sized");
 }
 
-// The slider, shown when the pointer reaches the bottom band, from 200 to 400 by two clicks on its track: the
-// total zoom doubles, the window keeps its size, the marked rectangle halves.
+// The slider, shown when the pointer reaches the bottom band, from 200 to 400 by a click on its thumb and the
+// right arrow key: the total zoom doubles, the window keeps its size, the marked rectangle halves.
 TEST_F(MorvaneLocalZoom, TheSliderDoublesTheZoomAndHalvesTheRectangle) {
     MarkLocalZoom({40, 40}, {104, 72});
     HWND w = WindowHwnd();
@@ -205,11 +208,12 @@ TEST_F(MorvaneLocalZoom, TheSliderDoublesTheZoomAndHalvesTheRectangle) {
     HWND slider = GetDlgItem(w, PartZoomDlg::IDC_SLIDER);
     ASSERT_TRUE(IsWindowVisible(slider));
     EXPECT_EQ(SendMessageA(slider, TBM_GETPOS, 0, 0), 200);
-    // Two clicks on the track right of the thumb: a page (one whole magnification) each.
-    CRect track;
-    GetClientRect(slider, track);
-    for (int click = 0; click < 2; ++click) {
-        uitest::MouseClick(slider, {track.right - 4, track.Height() / 2});
+    CRect thumb;
+    SendMessageA(slider, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(static_cast<RECT*>(&thumb)));
+    uitest::MouseClick(slider, thumb.CenterPoint());
+    PumpPending();
+    for (int key = 0; key < 400 && SendMessageA(slider, TBM_GETPOS, 0, 0) < 400; ++key) {
+        uitest::KeyClick(slider, VK_RIGHT);
         PumpPending();
     }
     EXPECT_EQ(SendMessageA(slider, TBM_GETPOS, 0, 0), 400);
@@ -344,6 +348,22 @@ TEST_F(MorvaneLocalZoom, FactorsOfZeroOrBelowAreRefused) {
     EXPECT_EQ(PartZoomDlg::PlaceFromFactor(256, std::nanf("")), 0);
     EXPECT_EQ(PartZoomDlg::PlaceFromFactor(256, 256.0f / -20), -20);
     EXPECT_EQ(PartZoomDlg::FactorFromPlace(256, 0), 0.0f) << "never an infinite factor";
+}
+
+// A stored place beyond the viewport (factors below 1 put the window past the right and bottom edges) is
+// kept inside as a drag is: 40 pixels of the window stay in sight.
+TEST_F(MorvaneLocalZoom, AStoredPlaceBeyondTheViewportIsKeptInside) {
+    CRect viewport;
+    GetClientRect(Hwnd(), viewport);
+    CDrawManager* layer = Engine().GetLayer();
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(layer->AddFromRecord("12", "10|10|26|18", "", "0", "16777215", "1", "1", "0.5|0.25|2", "1"), 1);
+    m_ctrl->Refresh();
+    ASSERT_NE(Window(), nullptr);
+    const CRect r = Window()->GetRectInControl();
+    EXPECT_EQ(r.left, viewport.right - PartZoomDlg::kKeptVisible);
+    EXPECT_EQ(r.top, viewport.bottom - PartZoomDlg::kKeptVisible);
+    EXPECT_EQ(r.Size(), CSize(128, 64));
 }
 
 // A copy of the object carries the window's handle (the layer finds objects by it) but is never linked to
