@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "measure/CAnnotManager.h"
+#include "platform/ui/commdlg.h"
 #include "tests/control/PrintFixture.h"
 #include "tests/support/ui_test_support.h"
 
@@ -381,6 +382,35 @@ TEST_F(MorvanePrint, AMovedImageWithAPaddedNameTakesItsMeasurements) {
     m_ctrl->ChangeNumPageAndIndex4Mesure(path.c_str(), 2, 5, 3, 0);
     EXPECT_EQ(Store().Find(key.c_str()), nullptr);
     EXPECT_NE(Store().Find(("WINPRINT|5|0|" + key.substr(std::string("WINPRINT|2|3|").size())).c_str()), nullptr);
+}
+
+// "Exporter JPG" writes the frame shown where the person chose; a file that cannot be written there is
+// said with the cannot-open message, never left as if it had been made.
+std::string g_jpegTarget;
+TEST_F(MorvanePrint, ExportingAJpegSaysAFileThatCannotBeWritten) {
+    Show(SampleCt());
+    const platform::FileDialogPresenter previous = platform::SetFileDialogPresenter(
+        [](const platform::FileDialogRequest&, platform::FileDialogAnswer& answer) {
+            answer.paths = {g_jpegTarget};
+            return true;
+        });
+    const std::filesystem::path written = std::filesystem::path(m_temp / "out.jpg");
+    const std::filesystem::path nowhere = std::filesystem::path(m_temp / "no") / "such" / "out.jpg";
+    for (const std::filesystem::path& target : {written, nowhere}) {
+        SCOPED_TRACE(target.string());
+        Boxes().clear();
+        g_jpegTarget = target.string();
+        Command(CMorvaneCtrl::kCmdExportJpeg);
+        const bool made = target == written;
+        EXPECT_EQ(std::filesystem::exists(target), made);
+        EXPECT_EQ(Boxes().empty(), made);
+        if (!made)
+            EXPECT_EQ(Boxes().back().rfind(
+                          Cp1252ToUtf8(gLangFile.GetText("MsgQD_MorvaneCtrl_CantopenFile").GetString()), 0),
+                      0u)
+                << Boxes().back();
+    }
+    platform::SetFileDialogPresenter(previous);
 }
 
 TEST_F(MorvanePrint, TheFullHandOverWritesParamAndTellsThisProcessOnly) {
