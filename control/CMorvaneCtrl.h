@@ -61,6 +61,8 @@ struct ControlState {
     bool m_addImageMode = false;
     bool m_stitchingMode = false;
     bool m_dicomPrintMode = false;
+    bool m_livret = false;       // booklet mode
+    bool m_printWindows = false; // the print layout shows its windows: no print-scale popup
     bool m_imageLoaded = false;
     CString m_modality;
 };

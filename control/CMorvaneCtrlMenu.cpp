@@ -471,9 +471,9 @@ ContextMenuCase CMorvaneCtrl::GetContextMenuCase() const {
     c.addImage = m_state.m_addImageMode;
     c.stitching = m_state.m_stitchingMode;
     c.discViewer = IsViewerMode() != FALSE;
+    c.booklet = m_state.m_livret;
+    c.printWindows = m_state.m_printWindows;
     if (module) {
-        c.booklet = module->m_printLayout.m_livret != 0;
-        c.printWindows = module->m_printLayout.m_printWindows != 0;
         c.nothingToPaste = module->m_printLayout.m_nothingToPaste != 0;
         c.appMode = module->m_shared.m_appMode;
     }
@@ -574,13 +574,11 @@ void CMorvaneCtrl::SetWinPrint(BOOL on) {
 }
 
 void CMorvaneCtrl::SetLivret(BOOL on) {
-    if (MorvaneModuleObjects* module = GetMorvaneModule())
-        module->m_printLayout.m_livret = on ? 1 : 0;
+    m_state.m_livret = on != FALSE;
 }
 
 void CMorvaneCtrl::SetPrintWindows(BOOL on) {
-    if (MorvaneModuleObjects* module = GetMorvaneModule())
-        module->m_printLayout.m_printWindows = on ? 1 : 0;
+    m_state.m_printWindows = on != FALSE;
     if (!on)
         return;
     m_engine->SetPrintPercent(0);

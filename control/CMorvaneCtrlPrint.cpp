@@ -180,7 +180,7 @@ void CMorvaneCtrl::OnDeletePrintImage() {
         RebindEngineLayers();
         FiresendEvenClear(index);
     }
-    if (module && module->m_printLayout.m_livret)
+    if (m_state.m_livret)
         FireSendEvenDeleteImage(index);
 }
 

@@ -15,13 +15,16 @@
 #include "dicomlib/DcmData.h"
 #include "dicomlib/OutputFailureText.h"
 #include "pixels/ModuleLanguage.h"
+#include "platform/mfc/CBitmap.h"
 #include "platform/mfc/CDC.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/resource_module.h"
+#include "platform/ui/resources.h"
 #include "platform/ui/winuser.h"
 #include "platform/win32/cp1252_literal.h"
 #include "platform/win32/msgbox.h"
+#include "tools/ToolsResources.h"
 #include "tools/VideoGeneration.h"
 
 namespace {
@@ -36,7 +39,6 @@ constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kPush = kChild | WS_TABSTOP | BS_PUSHBUTTON;
 constexpr DWORD kEdit = kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
 constexpr COLORREF kTextColour = 0xC7601B;
-constexpr COLORREF kDialogBackground = RGB(242, 238, 230);
 constexpr COLORREF kButtonFace = 0xD2BEAA;
 constexpr int kSliderMax = 100;
 
@@ -178,7 +180,10 @@ bool CAVIGenDlg::IsGenerating() {
 
 BOOL CAVIGenDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    m_brush.CreateSolidBrush(kDialogBackground);
+    // The brush keeps its own copy of the picture.
+    CBitmap pattern;
+    if (pattern.Attach(::LoadBitmapA(ToolsDialogModule(), MAKEINTRESOURCE(kDialogPatternPicture))))
+        m_brush.CreatePatternBrush(&pattern);
     const int buttons[4] = {IDOK, IDC_CLOSE, IDC_CONFIGURE, IDC_ABOUT};
     for (int i = 0; i < 4; ++i) {
         if (m_buttons[i].SubclassDlgItem(buttons[i], this)) {

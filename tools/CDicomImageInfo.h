@@ -1,8 +1,10 @@
 #pragma once
 // The DICOM header dialog: the element listing of one image in a read-only text box, shown modally. The
-// caller fills the text and the dataset before running it.
+// caller fills the text and the dataset before running it. The dialog and every control, the text box
+// included, are painted with the pattern of bitmap 253 under transparent texts.
 #include <cstdint>
 
+#include "platform/mfc/CBrush.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CString.h"
 
@@ -24,7 +26,11 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
+    afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
     // The hidden "Génerer RAW Image" button does nothing.
     afx_msg void OnRawImage() {}
     DECLARE_MESSAGE_MAP()
+
+private:
+    CBrush m_brush; // the pattern of bitmap 253
 };

@@ -1,10 +1,9 @@
 #pragma once
 // The patient data the ventricle analysis needs: weight, height and heart rate (and a hidden comment),
-// entered as text and checked on OK against physical ranges, decimals included: weight 2 to 300 kg,
-// height 30 to 250 cm, heart rate 10 to 300 beats per minute. A value outside its range, or not a number,
-// keeps the dialog open with the message of the first failing field.
+// entered as text and checked on OK by the whole number of their leading digits: weight 2 to 300 kg,
+// height 30 to 250 cm, heart rate 10 to 300 beats per minute. A value outside its range keeps the dialog
+// open with the message of the first failing field; the texts stay as typed for the caller.
 #include "platform/mfc/CDialog.h"
-#include "platform/mfc/CEdit.h"
 #include "platform/mfc/CString.h"
 
 class CPatientInfoDlg : public CDialog {
@@ -16,19 +15,6 @@ public:
         IDC_HEART_RATE = 58,
         IDC_COMMENT = 59,
         IDC_COMMENT_LABEL = 60
-    };
-
-    // A numeric field: ASCII letters are dropped, typed or pasted.
-    class CValueEdit : public CEdit {
-    public:
-        static bool Refuses(UINT nChar) {
-            return (nChar >= 'A' && nChar <= 'Z') || (nChar >= 'a' && nChar <= 'z');
-        }
-
-    protected:
-        afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
-        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-        DECLARE_MESSAGE_MAP()
     };
 
     struct Range {
@@ -47,8 +33,6 @@ public:
     // are acceptable.
     static const char* Check(const char* weight, const char* height, const char* heartRate);
 
-    BOOL OnInitDialog() override;
-
     CString m_weight;
     CString m_height;
     CString m_heartRate;
@@ -58,9 +42,4 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     void OnOK() override;
     void OnCancel() override;
-
-private:
-    CValueEdit m_weightEdit;
-    CValueEdit m_heightEdit;
-    CValueEdit m_heartRateEdit;
 };

@@ -9,6 +9,7 @@
 #include "platform/mfc/CClientDC.h"
 #include "platform/mfc/CPaintDC.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/resources.h"
 #include "tools/ToolsResources.h"
 
 namespace {
@@ -32,6 +33,7 @@ BEGIN_MESSAGE_MAP(PartZoomDlg, CDialog)
 ON_WM_PAINT()
 ON_WM_ERASEBKGND()
 ON_WM_SIZE()
+ON_WM_MOVE()
 ON_WM_LBUTTONDOWN()
 ON_WM_MOUSEMOVE()
 ON_WM_LBUTTONUP()
@@ -82,7 +84,10 @@ BOOL PartZoomDlg::OnInitDialog() {
         // The picture of an earlier window of this object went with its button.
         if (m_closePicture)
             DeleteObject(m_closePicture);
-        m_closePicture = LoadBitmapA(ToolsDialogModule(), MAKEINTRESOURCE(kClosePicture));
+        // Its grey takes the button face, and so does its first pixel's colour.
+        m_closePicture =
+            static_cast<HBITMAP>(::LoadImageA(ToolsDialogModule(), MAKEINTRESOURCE(kClosePicture),
+                                              IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS | LR_LOADTRANSPARENT));
         close->SendMessage(BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_closePicture));
     }
     m_viewers.SetLensWindow(m_hWnd);
@@ -90,8 +95,6 @@ BOOL PartZoomDlg::OnInitDialog() {
         slider->ShowWindow(SW_HIDE);
     SendDlgItemMessage(IDC_SLIDER, TBM_SETRANGEMIN, FALSE, kSliderMin);
     SendDlgItemMessage(IDC_SLIDER, TBM_SETRANGEMAX, FALSE, kSliderMax);
-    // A page of the slider is one whole magnification step.
-    SendDlgItemMessage(IDC_SLIDER, TBM_SETPAGESIZE, 0, 100);
     SendDlgItemMessage(IDC_SLIDER, TBM_SETPOS, TRUE, Truncate(m_ownFactor * 100.0));
     GetClientRect(&m_clientRect);
     return TRUE;
@@ -278,6 +281,14 @@ void PartZoomDlg::OnSize(UINT nType, int cx, int cy) {
     GetClientRect(&m_clientRect);
 }
 
+// Wherever the control puts the window (a stored place may lie beyond the viewport), part of it stays
+// inside; a drag is kept inside once it ends.
+void PartZoomDlg::OnMove(int x, int y) {
+    CDialog::OnMove(x, y);
+    if (!m_dragging)
+        KeepInsideControl();
+}
+
 // ---- the close button and the slider shown on demand
 
 void PartZoomDlg::ShowSmallControls(CPoint point) {
@@ -380,8 +391,10 @@ void PartZoomDlg::OnLButtonUp(UINT nFlags, CPoint point) {
     }
     if (m_dragging) {
         m_dragging = FALSE;
-        KeepInsideControl();
+        RedrawWindow(nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+        // The place where the person left it; the control keeps it inside wherever it puts it again.
         RecordPosition();
+        KeepInsideControl();
         Invalidate(FALSE);
         ControlPaintsDirect(FALSE);
         ReleaseCapture();
@@ -390,8 +403,8 @@ void PartZoomDlg::OnLButtonUp(UINT nFlags, CPoint point) {
     CDialog::OnLButtonUp(nFlags, point);
 }
 
-// The place is recorded where the window stays, after it was kept inside: a window put back at the edge by
-// the next refresh must land where the user saw it.
+// The factors the control places the window from again: its client size over the window's place. A window
+// at the left or top edge records 0 there, never an infinite factor, which a stored record could not hold.
 void PartZoomDlg::RecordPosition() {
     CDrawObj* own = SelectOwnObject() ? OwnObject() : nullptr;
     ViewerWindow* viewer = Viewer();

@@ -1,12 +1,10 @@
 #pragma once
-// The print-layout state every control of the process shares. The print-window flag itself is each
-// control's own (one state, read and set through the control), so it is not kept here. Worker threads
+// The print-layout state every control of the process shares. The print modes themselves (print window,
+// booklet, the print layout's windows) are each control's own, so they are not kept here. Worker threads
 // paint for print too, so each value is atomic.
 #include <atomic>
 
 struct PrintLayoutState {
-    std::atomic<int> m_printWindows{0};
-    std::atomic<int> m_livret{0};
     // 1 at start; cleared by cut or copy, set when an image is loaded for print and after a cut image was
     // pasted (a cut image is pasted once, a copied one any number of times).
     std::atomic<int> m_nothingToPaste{1};

@@ -10,6 +10,7 @@
 #include "tools/PartZoomDlg.h"
 
 extern const std::span<const unsigned char> kClose249Png;
+extern const std::span<const unsigned char> kPattern253Png;
 
 namespace {
 
@@ -66,6 +67,7 @@ constexpr Dialog kDialogs[] = {
 
 const platform::res::Picture kPictures[] = {
     {PartZoomDlg::kClosePicture, platform::res::PictureKind::Bitmap, kClose249Png},
+    {kDialogPatternPicture, platform::res::PictureKind::Bitmap, kPattern253Png},
 };
 
 const platform::res::ModuleResources kResources{"tools dialogs", {}, {}, {}, kDialogs, {}, kPictures};

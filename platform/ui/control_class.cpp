@@ -6,27 +6,31 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QPixmap>
 #include <QPointer>
 #include <QPointingDevice>
 #include <QWheelEvent>
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/detail/bitmap_object.h"
 #include "platform/gdi/detail/font_engine.h"
+#include "platform/gdi/detail/pen_brush_objects.h"
 #include "platform/gdi/fonts.h"
 #include "platform/gdi/gdi_handles.h"
 #include "platform/gdi/pens_brushes.h"
-#include "platform/ui/detail/dlg_codes.h"
-#include "platform/ui/dialogs.h"
 #include "platform/ui/detail/control_class.h"
+#include "platform/ui/detail/dlg_codes.h"
 #include "platform/ui/detail/qt_widget.h"
 #include "platform/ui/detail/ui_state.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/input.h"
 #include "platform/ui/window_paint.h"
 #include "platform/win32/codepage.h"
@@ -58,6 +62,7 @@ struct Attached {
     bool coloured = false;  // the palette carries a parent's colours
     COLORREF text = 0;
     COLORREF back = 0;
+    HBRUSH pattern = nullptr; // the parent's pattern brush shown
     bool transparent = false;
     bool autoFill = false;  // as the class made the widget
 };
@@ -235,6 +240,26 @@ void ReplayKey(Attached& a, UINT msg, WPARAM wParam) {
     QApplication::sendEvent(target, &event);
 }
 
+// The tile of a pattern brush as Qt paints it; a monochrome pattern in the DC's text colour (0 bits) and
+// background colour (1 bits). Null for a brush that is no pattern.
+QImage PatternTile(HBRUSH brush, COLORREF text, COLORREF back) {
+    const std::shared_ptr<wingdi::BrushObject> object = wingdi::ResolveBrush(brush);
+    if (!object || object->Pattern().pixels.empty())
+        return {};
+    const wingdi::BrushPattern& pattern = object->Pattern();
+    QImage tile(pattern.width, pattern.height, QImage::Format_RGB32);
+    if (tile.isNull())
+        return {};
+    const auto rgb = [](COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); };
+    std::size_t i = 0;
+    for (int y = 0; y < pattern.height; ++y)
+        for (int x = 0; x < pattern.width; ++x, ++i) {
+            const std::uint32_t p = pattern.pixels[i];
+            tile.setPixel(x, y, pattern.monochrome ? rgb(p ? back : text) : (0xFF000000u | p));
+        }
+    return tile;
+}
+
 // Asks the parent for the control's colours and shows them.
 void ApplyColours(HWND hwnd, Attached& a) {
     UINT_PTR id = 0;
@@ -249,6 +274,7 @@ void ApplyColours(HWND hwnd, Attached& a) {
     const auto brush = reinterpret_cast<HBRUSH>(
         SendMessageA(parent, ask, reinterpret_cast<WPARAM>(hdc), reinterpret_cast<LPARAM>(hwnd)));
     const COLORREF text = GetTextColor(hdc);
+    const COLORREF textBack = GetBkColor(hdc);
     const bool transparentText = GetBkMode(hdc) == TRANSPARENT;
     ReleaseDC(hwnd, hdc);
     if (!a.widget)
@@ -263,12 +289,16 @@ void ApplyColours(HWND hwnd, Attached& a) {
     const COLORREF standardText = GetTextColor(probe);
     ReleaseDC(hwnd, probe);
     const bool coloured = brush && (brush != standard || text != standardText);
-    if (coloured == a.coloured && (!coloured || (a.text == text && a.back == lb.lbColor &&
-                                                 a.transparent == (hollow || transparentText))))
+    // A pattern is told by its brush (a parent keeps one); other brushes by their colour.
+    const HBRUSH pattern = brush && lb.lbStyle == BS_PATTERN ? brush : nullptr;
+    if (coloured == a.coloured &&
+        (!coloured || (a.text == text && a.back == lb.lbColor && a.pattern == pattern &&
+                       a.transparent == (hollow || transparentText))))
         return;
     a.coloured = coloured;
     a.text = text;
     a.back = lb.lbColor;
+    a.pattern = pattern;
     a.transparent = hollow || transparentText;
     if (!coloured) {
         a.widget->setPalette(QPalette());
@@ -279,13 +309,20 @@ void ApplyColours(HWND hwnd, Attached& a) {
     const QColor ink(GetRValue(text), GetGValue(text), GetBValue(text));
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         palette.setColor(QPalette::Active, role, ink), palette.setColor(QPalette::Inactive, role, ink);
+    const QImage tile = pattern ? PatternTile(pattern, text, textBack) : QImage();
     if (solid) {
         const QColor fill(GetRValue(lb.lbColor), GetGValue(lb.lbColor), GetBValue(lb.lbColor));
         for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
             palette.setColor(role, fill);
+    } else if (!tile.isNull()) {
+        // A pattern brush fills as GDI fills it: the tile repeated from the control's top-left corner. Parts
+        // a style paints in one colour (a scroll bar's groove) take the tile's first pixel.
+        const QBrush pattern(QColor::fromRgb(tile.pixel(0, 0)), QPixmap::fromImage(tile));
+        for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+            palette.setBrush(role, pattern);
     }
     a.widget->setPalette(palette);
-    a.widget->setAutoFillBackground(solid && !hollow);
+    a.widget->setAutoFillBackground((solid && !hollow) || !tile.isNull());
 }
 
 // Shows the widget in the window's font (WM_SETFONT), sized in pixels as GDI sizes it.

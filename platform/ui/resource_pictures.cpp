@@ -13,6 +13,7 @@
 #include <new>
 #include <span>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -29,6 +30,7 @@
 #include "platform/ui/detail/ui_log.h"
 #include "platform/ui/resource_module.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/sysinfo.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/paths.h"
 
@@ -233,18 +235,51 @@ HBITMAP MakeBitmap(const QImage& image, bool dibSection) {
     return bitmap;
 }
 
-HBITMAP LoadResourceBitmap(HINSTANCE module, UINT id, int cx, int cy, bool dibSection, const char* call) {
+// LR_LOADTRANSPARENT and LR_LOADMAP3DCOLORS. The embedded pictures stand in for the palette bitmaps of the
+// original resources: what the loader did to an entry of the colour table it does here to every pixel of that
+// colour. Transparency gives the colour of the first pixel the window colour, or the 3-D face colour when the
+// 3-D colours are asked too; the 3-D mapping turns the three greys of a drawn button into the scheme's.
+void MapLoadColours(QImage& image, UINT flags) {
+    const auto rgb = [](COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); };
+    std::vector<std::pair<QRgb, QRgb>> mapping;
+    if ((flags & LR_LOADTRANSPARENT) && image.width() > 0 && image.height() > 0)
+        mapping.emplace_back(image.pixel(0, 0) | 0xFF000000u,
+                             rgb(GetSysColor((flags & LR_LOADMAP3DCOLORS) ? COLOR_3DFACE : COLOR_WINDOW)));
+    if (flags & LR_LOADMAP3DCOLORS) {
+        mapping.emplace_back(qRgb(128, 128, 128), rgb(GetSysColor(COLOR_3DSHADOW)));
+        mapping.emplace_back(qRgb(192, 192, 192), rgb(GetSysColor(COLOR_3DFACE)));
+        mapping.emplace_back(qRgb(223, 223, 223), rgb(GetSysColor(COLOR_3DLIGHT)));
+    }
+    if (mapping.empty())
+        return;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            for (const auto& [from, to] : mapping)
+                if ((row[x] | 0xFF000000u) == from) {
+                    row[x] = to; // the first rule that holds: transparency comes before the 3-D greys
+                    break;
+                }
+    }
+}
+
+HBITMAP LoadResourceBitmap(HINSTANCE module, UINT id, int cx, int cy, UINT flags, const char* call) {
     const Picture* picture = FindPicture(module, PictureKind::Bitmap, id, call);
     if (!picture)
         return nullptr;
+    const bool dibSection = (flags & LR_CREATEDIBSECTION) != 0;
+    const bool mapped = (flags & (LR_LOADTRANSPARENT | LR_LOADMAP3DCOLORS)) != 0;
     try {
-        if (!dibSection) {
+        if (!dibSection && !mapped) {
             wingdi::EnsureQtGui(); // as the decode below would
             if (HBITMAP bitmap = RunsDeviceBitmap(*picture, cx, cy))
                 return bitmap;
         }
-        const QImage image = Decode(*picture, cx, cy, call);
-        return image.isNull() ? nullptr : MakeBitmap(image, dibSection);
+        QImage image = Decode(*picture, cx, cy, call);
+        if (image.isNull())
+            return nullptr;
+        MapLoadColours(image, flags);
+        return MakeBitmap(image, dibSection);
     } catch (const std::bad_alloc&) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
@@ -392,7 +427,7 @@ HBITMAP LoadBitmapA(HINSTANCE module, LPCSTR name) {
     UINT id = 0;
     if (!winui::NamedResourceId(name, id, "LoadBitmap"))
         return nullptr;
-    return LoadResourceBitmap(module, id, 0, 0, false, "LoadBitmap");
+    return LoadResourceBitmap(module, id, 0, 0, 0, "LoadBitmap");
 }
 
 HCURSOR LoadCursorA(HINSTANCE module, LPCSTR name) {
@@ -434,7 +469,7 @@ HANDLE LoadImageA(HINSTANCE module, LPCSTR name, UINT type, int cx, int cy, UINT
         return nullptr;
     switch (type) {
     case IMAGE_BITMAP:
-        return LoadResourceBitmap(module, id, cx, cy, (flags & LR_CREATEDIBSECTION) != 0, "LoadImage");
+        return LoadResourceBitmap(module, id, cx, cy, flags, "LoadImage");
     case IMAGE_CURSOR:
         return LoadCursorA(module, name);
     case IMAGE_ICON:

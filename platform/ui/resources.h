@@ -30,6 +30,7 @@ typedef struct tagACCEL {
 #define LR_LOADFROMFILE 0x0010u
 #define LR_LOADTRANSPARENT 0x0020u
 #define LR_DEFAULTSIZE 0x0040u
+#define LR_LOADMAP3DCOLORS 0x1000u
 #define LR_CREATEDIBSECTION 0x2000u
 #define LR_SHARED 0x8000u
 
@@ -77,7 +78,9 @@ PLATFORM_API HCURSOR LoadCursorA(HINSTANCE module, LPCSTR name);
 PLATFORM_API HICON LoadIconA(HINSTANCE module, LPCSTR name);
 // A bitmap, cursor or icon of the module; with LR_LOADFROMFILE a BMP file (IMAGE_BITMAP only), name being
 // its path. A bitmap comes as a DIB section with LR_CREATEDIBSECTION (of the picture's own depth), else as
-// a 32-bit device bitmap. A resource picture is scaled to (cx, cy) when they are not 0. nullptr with
+// a 32-bit device bitmap. A resource picture is scaled to (cx, cy) when they are not 0; LR_LOADTRANSPARENT
+// gives every pixel of its first pixel's colour the window colour (the 3-D face with LR_LOADMAP3DCOLORS too),
+// LR_LOADMAP3DCOLORS maps the greys 128, 192 and 223 to the 3-D shadow, face and light. nullptr with
 // ERROR_FILE_NOT_FOUND for a missing file, ERROR_INVALID_DATA or ERROR_BAD_FORMAT for a file that is not a
 // BMP we read, ERROR_NOT_ENOUGH_MEMORY for one too large.
 PLATFORM_API HANDLE LoadImageA(HINSTANCE module, LPCSTR name, UINT type, int cx, int cy, UINT flags);

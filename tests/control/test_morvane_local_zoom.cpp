@@ -15,6 +15,7 @@
 #include "measure/CDrawManager.h"
 #include "measure/MouseToolState.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/sysinfo.h"
 #include "platform/win32/threads.h"
 #include "tests/control/CommandFixture.h"
 #include "tests/support/ui_test_support.h"
@@ -139,8 +140,8 @@ TEST_F(MorvaneLocalZoom, TheMenusToolMakesAWindowShowingTheMarkedRectangle) {
     EXPECT_EQ(m_ctrl->LocalZoomWindowCount(), 1u);
 }
 
-// Dragged by its inside, the window moves with the pointer and shows the same part of the image; dragged
-// almost out of the viewport to the left, 40 pixels of it stay inside; the place is recorded in the object.
+// Dragged by its inside, the window moves with the pointer and shows the same part of the image; the place
+// is recorded in the object; dragged almost out of the viewport to the left, 40 pixels of it stay inside.
 TEST_F(MorvaneLocalZoom, DraggingMovesTheWindowAndKeepsWhatItShows) {
     MarkLocalZoom({40, 40}, {104, 72});
     HWND w = WindowHwnd();
@@ -161,10 +162,13 @@ TEST_F(MorvaneLocalZoom, DraggingMovesTheWindowAndKeepsWhatItShows) {
     DragTo(w, {again.x - 400, again.y});
     ReleaseAt(w, {again.x - 400, again.y});
     EXPECT_EQ(Window()->GetRectInControl().right, PartZoomDlg::kKeptVisible);
-    // The control's refresh puts it back where it stays.
+    // The place recorded is where the person left it; the control's refresh puts the window there and keeps
+    // it inside again.
+    EXPECT_FLOAT_EQ(LocalZoom()->m_fZoomFactor1, 256.0f / (60 - 400));
     const CRect kept = Window()->GetRectInControl();
     m_ctrl->Refresh();
-    EXPECT_EQ(Window()->GetRectInControl().TopLeft(), kept.TopLeft());
+    EXPECT_EQ(Window()->GetRectInControl().right, PartZoomDlg::kKeptVisible);
+    EXPECT_EQ(Window()->GetRectInControl().top, kept.top);
     ExpectInsetShows("kept inside");
 }
 
@@ -192,8 +196,8 @@ TEST_F(MorvaneLocalZoom, SizingByTheEdgeGrowsTheMarkedRectangle) {
     ExpectInsetShows("sized");
 }
 
-// The slider, shown when the pointer reaches the bottom band, from 200 to 400 by two clicks on its track: the
-// total zoom doubles, the window keeps its size, the marked rectangle halves.
+// The slider, shown when the pointer reaches the bottom band, from 200 to 400 by a click on its thumb and the
+// right arrow key: the total zoom doubles, the window keeps its size, the marked rectangle halves.
 TEST_F(MorvaneLocalZoom, TheSliderDoublesTheZoomAndHalvesTheRectangle) {
     MarkLocalZoom({40, 40}, {104, 72});
     HWND w = WindowHwnd();
@@ -206,11 +210,12 @@ TEST_F(MorvaneLocalZoom, TheSliderDoublesTheZoomAndHalvesTheRectangle) {
     HWND slider = GetDlgItem(w, PartZoomDlg::IDC_SLIDER);
     ASSERT_TRUE(IsWindowVisible(slider));
     EXPECT_EQ(SendMessageA(slider, TBM_GETPOS, 0, 0), 200);
-    // Two clicks on the track right of the thumb: a page (one whole magnification) each.
-    CRect track;
-    GetClientRect(slider, track);
-    for (int click = 0; click < 2; ++click) {
-        uitest::MouseClick(slider, {track.right - 4, track.Height() / 2});
+    CRect thumb;
+    SendMessageA(slider, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(static_cast<RECT*>(&thumb)));
+    uitest::MouseClick(slider, thumb.CenterPoint());
+    PumpPending();
+    for (int key = 0; key < 400 && SendMessageA(slider, TBM_GETPOS, 0, 0) < 400; ++key) {
+        uitest::KeyClick(slider, VK_RIGHT);
         PumpPending();
     }
     EXPECT_EQ(SendMessageA(slider, TBM_GETPOS, 0, 0), 400);
@@ -347,6 +352,22 @@ TEST_F(MorvaneLocalZoom, FactorsOfZeroOrBelowAreRefused) {
     EXPECT_EQ(PartZoomDlg::FactorFromPlace(256, 0), 0.0f) << "never an infinite factor";
 }
 
+// A stored place beyond the viewport (factors below 1 put the window past the right and bottom edges) is
+// kept inside as a drag is: 40 pixels of the window stay in sight.
+TEST_F(MorvaneLocalZoom, AStoredPlaceBeyondTheViewportIsKeptInside) {
+    CRect viewport;
+    GetClientRect(Hwnd(), viewport);
+    CDrawManager* layer = Engine().GetLayer();
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(layer->AddFromRecord("12", "10|10|26|18", "", "0", "16777215", "1", "1", "0.5|0.25|2", "1"), 1);
+    m_ctrl->Refresh();
+    ASSERT_NE(Window(), nullptr);
+    const CRect r = Window()->GetRectInControl();
+    EXPECT_EQ(r.left, viewport.right - PartZoomDlg::kKeptVisible);
+    EXPECT_EQ(r.top, viewport.bottom - PartZoomDlg::kKeptVisible);
+    EXPECT_EQ(r.Size(), CSize(128, 64));
+}
+
 // A copy of the object carries the window's handle (the layer finds objects by it) but is never linked to
 // the window: only the object it was made for reaches it.
 TEST_F(MorvaneLocalZoom, ACopyOfTheObjectDoesNotReachItsWindow) {
@@ -392,8 +413,9 @@ TEST_F(MorvaneLocalZoom, ClosingEndsTheWindowTheCloseButtonAlsoTheObject) {
     EXPECT_EQ(m_ctrl->LocalZoomWindowCount(), 0u);
 }
 
-// The close button shows its picture (bitmap 249 of the tools' resources) and, once the pointer has left
-// the top band, hides on the window's timer, never before its 800 ms are up.
+// The close button shows its picture (bitmap 249 of the tools' resources) loaded with the 3-D colours mapped
+// and its first pixel's colour transparent: its grey background becomes the button face, the cross stays.
+// Once the pointer has left the top band, it hides on the window's timer, never before its 800 ms are up.
 TEST_F(MorvaneLocalZoom, TheCloseButtonShowsItsPictureAndHides800MsAfterThePointerLeaves) {
     MarkLocalZoom({40, 40}, {104, 72});
     HWND w = WindowHwnd();
@@ -402,7 +424,7 @@ TEST_F(MorvaneLocalZoom, TheCloseButtonShowsItsPictureAndHides800MsAfterThePoint
     uitest::MouseMove(w, {40, 5});
     PumpPending();
     ASSERT_TRUE(IsWindowVisible(close));
-    // The picture, 16 pixels square, centred in the 20-pixel button, pixel for pixel.
+    // The picture as stored, 16 pixels square, centred in the 20-pixel button.
     const HBITMAP picture = LoadBitmapA(ToolsDialogModule(), MAKEINTRESOURCE(PartZoomDlg::kClosePicture));
     ASSERT_NE(picture, nullptr);
     BITMAPINFO info{};
@@ -417,16 +439,22 @@ TEST_F(MorvaneLocalZoom, TheCloseButtonShowsItsPictureAndHides800MsAfterThePoint
     ASSERT_EQ(GetDIBits(screen, picture, 0, 16, pixels.data(), &info, DIB_RGB_COLORS), 16);
     ReleaseDC(nullptr, screen);
     DeleteObject(picture);
-    int differ = 0, dark = 0;
+    const uint32_t first = pixels[0] & 0xFFFFFF;
+    const DWORD face = GetSysColor(COLOR_3DFACE);
+    ASSERT_NE(RGB((first >> 16) & 0xFF, (first >> 8) & 0xFF, first & 0xFF), face) << "a colour to map";
+    int differ = 0, dark = 0, background = 0;
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) {
-            const uint32_t p = pixels[static_cast<std::size_t>(y * 16 + x)];
-            const DWORD want = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+            const uint32_t p = pixels[static_cast<std::size_t>(y * 16 + x)] & 0xFFFFFF;
+            const DWORD stored = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+            const DWORD want = p == first ? face : stored;
             differ += uitest::GrabClientPixel(close, x + 2, y + 2) != want;
             dark += GetRValue(want) < 100;
+            background += p == first;
         }
     EXPECT_EQ(differ, 0);
     EXPECT_GT(dark, 10) << "a picture to see";
+    EXPECT_GT(background, 100);
     uitest::GrabToPng(w, "local_zoom_close_button");
 
     uitest::MessageRecorder recorder;

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "measure/CAnnotManager.h"
+#include "platform/ui/commdlg.h"
 #include "platform/win32/codepage.h"
 #include "tests/control/PrintFixture.h"
 #include "tests/support/OutputTargets.h"
+#include "tests/support/ui_test_support.h"
 
 namespace playtest {
 namespace {
@@ -204,6 +206,47 @@ TEST_F(MorvanePrint, DeletingAnImageClearsTheCellAndTellsTheHost) {
     m_ctrl->SetLivret(FALSE);
 }
 
+// The booklet mode and the print layout's windows are each cell's own: set through the dispatch map on
+// another control of the page, they leave this cell's delete and its print-scale popup as they were.
+TEST_F(MorvanePrint, BookletAndPrintWindowsBelongToTheControlTheyAreSetOn) {
+    CMorvaneCtrl* other = new CMorvaneCtrl;
+    const RECT rect{256, 0, 320, 64};
+    HWND otherHwnd = nullptr;
+    ASSERT_EQ(other->CreateControlWindow(m_host.m_hWnd, &rect, 2, WS_VISIBLE, &otherHwnd), S_OK);
+    for (DISPID id : {DISPID(190) /* SetLivret */, DISPID(139) /* SetPrintWindows */}) {
+        VARIANT arg;
+        VariantInit(&arg);
+        arg.vt = VT_BOOL;
+        arg.boolVal = VARIANT_TRUE;
+        DISPPARAMS params{&arg, nullptr, 1, 0};
+        EXPECT_EQ(static_cast<IDispatch*>(other)->Invoke(id, GUID_NULL, 0, DISPATCH_METHOD, &params, nullptr,
+                                                         nullptr, nullptr),
+                  S_OK)
+            << id;
+    }
+    Show(SampleCt());
+    m_ctrl->SetWinPrint(TRUE);
+    m_ctrl->SetVarFromContener(3);
+    m_ctrl->SetIndexCurrent(1);
+    m_ctrl->SetPrintReelSize(100);
+    m_ctrl->GetEngine().SetZoomFromPrintPercent(TRUE); // as the host's zoom to a print percentage leaves it
+    m_texts.clear();
+    const auto choice = uitest::ChooseFromNextMenu({"Echelle de l'impression", "200 %"});
+    uitest::MousePress(Hwnd(), {100, 100}, uitest::Button::Right);
+    uitest::MouseRelease(Hwnd(), {100, 100}, uitest::Button::Right);
+    PumpPending();
+    EXPECT_TRUE(choice->chosen) << "the print-scale popup is offered";
+    Strings scales;
+    for (const std::string& e : CountedEvents())
+        if (e.rfind("SendEventPrintReelSize", 0) == 0)
+            scales.push_back(e);
+    EXPECT_EQ(scales, Strings{"SendEventPrintReelSize 1 200"});
+    Command(CMorvaneCtrl::kCmdDeletePrintImage);
+    EXPECT_EQ(CountedEvents(), (Strings{"SetCurrentPageNbr", "sendEvenClear 1"})) << "no booklet event";
+    other->DestroyControlWindow();
+    other->Release();
+}
+
 TEST_F(MorvanePrint, ThePrintScaleChosenTwiceReturnsToAutomatic) {
     Show(SampleCt());
     m_ctrl->SetWinPrint(TRUE);
@@ -316,6 +359,61 @@ TEST_F(MorvanePrint, AMovedImageTakesItsMeasurementsToTheNewCell) {
 }
 
 // ---- the hand-over to the print program
+
+// A name of odd length is stored with its padding blank ("DOE^JON "); the moved image is found under the key
+// its cell made, which drops that blank, and takes its measurements along.
+TEST_F(MorvanePrint, AMovedImageWithAPaddedNameTakesItsMeasurements) {
+    ImageShape shape;
+    shape.rows = shape.columns = 16;
+    shape.pixels = std::string(16 * 16, char(90));
+    shape.before = [](DicomBytes& d) {
+        d.Text(0x0008, 0x0060, "CS", "CT");
+        d.Text(0x0010, 0x0010, "PN", "DOE^JON");
+        d.Text(0x0020, 0x000D, "UI", "1.2.826.0.1.3680043.10.5417.97", '\0');
+        d.Text(0x0020, 0x000E, "UI", "1.2.826.0.1.3680043.10.5417.97.1", '\0');
+    };
+    std::ofstream(m_temp / "padded.dcm", std::ios::binary) << ImageFile(shape);
+    const std::string path = winpath::FromNative(m_temp / "padded.dcm");
+    m_ctrl->SetWinPrint(TRUE);
+    m_ctrl->SetVarFromContener(2);
+    m_ctrl->SetIndexCurrent(3);
+    Show(path);
+    const std::string key = m_ctrl->GetState().m_imageStateKey;
+    ASSERT_EQ(key.rfind("WINPRINT|2|3|DOE^JON|", 0), 0u) << key;
+    ASSERT_NE(Store().Find(key.c_str()), nullptr);
+    m_ctrl->ChangeNumPageAndIndex4Mesure(path.c_str(), 2, 5, 3, 0);
+    EXPECT_EQ(Store().Find(key.c_str()), nullptr);
+    EXPECT_NE(Store().Find(("WINPRINT|5|0|" + key.substr(std::string("WINPRINT|2|3|").size())).c_str()), nullptr);
+}
+
+// "Exporter JPG" writes the frame shown where the person chose; a file that cannot be written there is
+// said with the cannot-open message, never left as if it had been made.
+std::string g_jpegTarget;
+TEST_F(MorvanePrint, ExportingAJpegSaysAFileThatCannotBeWritten) {
+    Show(SampleCt());
+    const platform::FileDialogPresenter previous = platform::SetFileDialogPresenter(
+        [](const platform::FileDialogRequest&, platform::FileDialogAnswer& answer) {
+            answer.paths = {g_jpegTarget};
+            return true;
+        });
+    const std::filesystem::path written = std::filesystem::path(m_temp / "out.jpg");
+    const std::filesystem::path nowhere = std::filesystem::path(m_temp / "no") / "such" / "out.jpg";
+    for (const std::filesystem::path& target : {written, nowhere}) {
+        SCOPED_TRACE(target.string());
+        Boxes().clear();
+        g_jpegTarget = target.string();
+        Command(CMorvaneCtrl::kCmdExportJpeg);
+        const bool made = target == written;
+        EXPECT_EQ(std::filesystem::exists(target), made);
+        EXPECT_EQ(Boxes().empty(), made);
+        if (!made)
+            EXPECT_EQ(Boxes().back().rfind(
+                          Cp1252ToUtf8(gLangFile.GetText("MsgQD_MorvaneCtrl_CantopenFile").GetString()), 0),
+                      0u)
+                << Boxes().back();
+    }
+    platform::SetFileDialogPresenter(previous);
+}
 
 TEST_F(MorvanePrint, TheFullHandOverWritesParamAndTellsThisProcessOnly) {
     Show(SampleCt());

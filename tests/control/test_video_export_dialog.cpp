@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "platform/win32/msgbox.h"
 #include "tests/control/PlayFixture.h"
 #include "tests/support/dialog_test_support.h"
+#include "tests/tools/PictureColours.h"
 #include "tests/tools/VideoCheck.h"
 #include "tools/CAVIGenDlg.h"
 
@@ -292,6 +294,49 @@ TEST_F(VideoExportDialog, TheDialogSpeaksTheLanguageOfTheDisc) {
                  ClickDlgItem(dlg, CAVIGenDlg::IDC_CLOSE);
              }});
     EXPECT_TRUE(gBoxes.empty());
+}
+
+// The dialog and its texts are painted on the pattern of bitmap 253, the texts in their blue with no
+// background of their own; the edit fields keep their own colours.
+TEST_F(VideoExportDialog, TheDialogIsPaintedWithThePatternOfItsPicture) {
+    const std::set<DWORD> tile = PictureColours(kDialogPatternPicture);
+    ASSERT_GE(tile.size(), 2u);
+    ASSERT_EQ(m_ctrl->BuildBitmapFromFile(PutRun("run.dcm", 5).c_str(), TRUE, 0, FALSE), 0);
+    gChosen = (fs::path(m_temp.path()) / "clip.avi").string();
+    RunModal([&] { return m_ctrl->CreateAVIFile(); }, {[&](HWND dlg) {
+                 uitest::GrabToPng(dlg, "video_export_dialog_pattern");
+                 // The margin left of the controls, and a label: the picture's colours, and the label's
+                 // letters in 0xC7601B blended into them.
+                 const RECT label = uitest::RectInParent(::GetDlgItem(dlg, CAVIGenDlg::IDC_WIDTH_LABEL));
+                 std::set<DWORD> margin;
+                 int outside = 0;
+                 for (DWORD c : uitest::GrabPixels(dlg, {0, 0, label.left, label.bottom})) {
+                     margin.insert(c);
+                     outside += !tile.count(c);
+                 }
+                 EXPECT_EQ(outside, 0) << "the margin shows the picture's colours only";
+                 EXPECT_GE(margin.size(), 2u) << "a pattern, not a plain fill";
+                 const HWND labelHwnd = ::GetDlgItem(dlg, CAVIGenDlg::IDC_WIDTH_LABEL);
+                 RECT inLabel;
+                 ::GetClientRect(labelHwnd, &inLabel);
+                 int blue = 0;
+                 for (DWORD c : uitest::GrabPixels(labelHwnd, inLabel))
+                     blue += !tile.count(c) && GetBValue(c) > GetRValue(c) + 60;
+                 EXPECT_GT(blue, 10) << "the letters";
+                 // Past the end of its text the label shows the pattern: no field of its own.
+                 outside = 0;
+                 for (DWORD c :
+                      uitest::GrabPixels(labelHwnd, {inLabel.right - 3, 0, inLabel.right, inLabel.bottom}))
+                     outside += !tile.count(c);
+                 EXPECT_EQ(outside, 0) << "no background of the label's own";
+                 RECT field;
+                 ::GetClientRect(::GetDlgItem(dlg, CAVIGenDlg::IDC_WIDTH), &field);
+                 EXPECT_EQ(uitest::GrabClientPixel(::GetDlgItem(dlg, CAVIGenDlg::IDC_WIDTH), field.right - 3,
+                                                   field.bottom / 2),
+                           RGB(255, 255, 255))
+                     << "an edit field keeps its colours";
+                 ClickDlgItem(dlg, CAVIGenDlg::IDC_CLOSE);
+             }});
 }
 
 // Each button of the video dialog shows its whole caption, in each of the three languages.

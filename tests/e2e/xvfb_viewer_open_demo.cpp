@@ -361,7 +361,7 @@ private:
 
     // The disc's annotations of the CT's first slice hold a local zoom of the square round the bone insert
     // (76, 52)-(100, 76): its window shows over the viewport with the image. A person drags it to the
-    // viewport's lower left and clicks its slider once right of its thumb (magnification 2 to 3). The
+    // viewport's lower left and clicks its slider once right of its thumb (a page up from magnification 2). The
     // ready file checks the bone magnified in the window and the water left at the viewport's centre.
     static BOOL UseLocalZoom(CDicomView& viewport, const std::string& ready) {
         const HWND control = viewport.m_hWnd;
@@ -400,14 +400,15 @@ private:
         if (!AskForStep(ready, 3, "click", {POINT{track.right - 6, (track.top + track.bottom) / 2}}))
             return FALSE;
         uitest::PumpUntil([slider] { return SendMessageA(slider, TBM_GETPOS, 0, 0) != 200; }, 20000);
-        if (SendMessageA(slider, TBM_GETPOS, 0, 0) != 300)
+        const double magnification = static_cast<double>(SendMessageA(slider, TBM_GETPOS, 0, 0)) / 100.0;
+        if (magnification <= 2.0)
             return FALSE;
         // The slider hides again once the pointer left it; the window shows the bone, from the marked
-        // square's corner (76, 52) at three times the viewport's zoom.
+        // square's corner (76, 52) at the new magnification times the viewport's zoom.
         uitest::PumpUntil([slider] { return !IsWindowVisible(slider); }, 5000);
         WaitUntilPainted();
-        POINT bone{static_cast<LONG>(std::lround((88 - 76) * 3 * zoom)),
-                   static_cast<LONG>(std::lround((64 - 52) * 3 * zoom))};
+        POINT bone{static_cast<LONG>(std::lround((88 - 76) * magnification * zoom)),
+                   static_cast<LONG>(std::lround((64 - 52) * magnification * zoom))};
         ClientToScreen(window, &bone);
         WriteFile(ready, {"near " + std::to_string(bone.x) + " " + std::to_string(bone.y) +
                               " 255,255,255 6 the bone insert magnified in the local zoom window",

@@ -15,6 +15,7 @@
 #include "platform/ui/menus.h"
 #include "platform/ui/resource_module.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/sysinfo.h"
 #include "platform/win32/errors.h"
 #include "tests/platform/last_error.h"
 #include "tests/platform/resources/test_resource_ids.h"
@@ -230,6 +231,40 @@ TEST(Resources, BitmapsComeFromTheEmbeddedPictures) {
         EXPECT_EQ(LoadBitmapA(Module(), MAKEINTRESOURCE(id)), nullptr) << id;
         EXPECT_NE(GetLastError(), kSentinel);
     }
+}
+
+// A picture loaded with LR_LOADTRANSPARENT gives its first pixel's colour (here the grey 192 of the toolbar's
+// background) the window colour, or the 3-D face colour with LR_LOADMAP3DCOLORS too; LR_LOADMAP3DCOLORS alone
+// maps the grey 192 to the face. The other colours stay, in device bitmaps and DIB sections alike.
+TEST(Resources, LoadImageMapsTheTransparentAndTheThreeDColours) {
+    const auto shown = [](int index) { // 0x00RRGGBB as PixelOf reads it
+        const COLORREF c = GetSysColor(index);
+        return (DWORD{GetRValue(c)} << 16) | (DWORD{GetGValue(c)} << 8) | GetBValue(c);
+    };
+    ASSERT_NE(shown(COLOR_WINDOW), shown(COLOR_3DFACE));
+    ASSERT_NE(shown(COLOR_3DFACE), 0xC0C0C0u);
+    struct Row {
+        UINT flags;
+        DWORD background;
+    };
+    const Row rows[] = {
+        {0, 0xC0C0C0u},
+        {LR_LOADTRANSPARENT, shown(COLOR_WINDOW)},
+        {LR_LOADMAP3DCOLORS, shown(COLOR_3DFACE)},
+        {LR_LOADTRANSPARENT | LR_LOADMAP3DCOLORS, shown(COLOR_3DFACE)},
+    };
+    for (const Row& row : rows)
+        for (UINT dib : {0u, static_cast<UINT>(LR_CREATEDIBSECTION)}) {
+            SCOPED_TRACE(testing::Message() << "flags " << std::hex << (row.flags | dib));
+            const auto bitmap = static_cast<HBITMAP>(
+                LoadImageA(Module(), MAKEINTRESOURCE(IDB_TOOLBAR), IMAGE_BITMAP, 0, 0, row.flags | dib));
+            ASSERT_NE(bitmap, nullptr);
+            EXPECT_EQ(PixelOf(bitmap, 0, 0), row.background);
+            EXPECT_EQ(PixelOf(bitmap, 47, 15), row.background);
+            EXPECT_EQ(PixelOf(bitmap, 8, 8), 0xFF0000u);
+            EXPECT_EQ(PixelOf(bitmap, 40, 10), 0x0000FFu);
+            EXPECT_TRUE(DeleteObject(bitmap));
+        }
 }
 
 // The build stores pictures as runs of pixels; a PNG is still read. Runs that do not make exactly the picture
