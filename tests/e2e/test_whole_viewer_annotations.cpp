@@ -3,6 +3,7 @@
 #include "tests/e2e/WholeViewer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -447,10 +448,17 @@ TEST_F(ViewerAnnotations, AnArrowsTextStaysWholeOnTheViewportClearOfItsTexts) {
     drawArrow(corner);
     const Picture shown = Grab(0, "whole_viewer_arrow_corner");
     EXPECT_EQ(textInk(shown), whole) << "the whole text on the viewport";
+    // A text's edge pixel drawn again over itself comes out a few levels brighter; covered is what the
+    // label or the arrow changed beyond that.
+    const auto changed = [](DWORD a, DWORD b) {
+        return std::abs(int(GetRValue(a)) - int(GetRValue(b))) > 24 ||
+               std::abs(int(GetGValue(a)) - int(GetGValue(b))) > 24 ||
+               std::abs(int(GetBValue(a)) - int(GetBValue(b))) > 24;
+    };
     int covered = 0;
     for (int y = 0; y < before.height; ++y)
         for (int x = 0; x < before.width; ++x)
-            covered += overlayInk(before.At(x, y)) && shown.At(x, y) != before.At(x, y);
+            covered += overlayInk(before.At(x, y)) && changed(shown.At(x, y), before.At(x, y));
     EXPECT_EQ(covered, 0) << "the window values as they were";
     deleteArrow(corner);
 }
