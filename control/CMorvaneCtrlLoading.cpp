@@ -79,7 +79,8 @@ void CMorvaneCtrl::BuildBitmapFromDcmData(LONGLONG dataset, SHORT index, LPCSTR 
 
 void CMorvaneCtrl::EndTextEditing() {
     // A text being typed is kept in its image's layer; its editor would otherwise stay over the next image.
-    if (CDrawManager* layer = m_engine->GetLayer())
+    // The host may have emptied the store through its pointer: a layer freed with its record is not touched.
+    if (CDrawManager* layer = m_engine->GetLayer(); layer && IsHeldLayer(layer))
         layer->EndTextEdit();
 }
 

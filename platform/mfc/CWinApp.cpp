@@ -71,8 +71,8 @@ CWinApp::~CWinApp() {
     for (CDocTemplate* tmpl : m_templates)
         delete tmpl;
     m_templates.clear();
-    if (platform::detail::ThisModuleApp() == this)
-        platform::detail::ThisModuleApp() = nullptr;
+    if (m_moduleApp && *m_moduleApp == this)
+        *m_moduleApp = nullptr;
     platform::NoteApp(this, false);
 }
 

@@ -51,7 +51,8 @@ class PLATFORM_API CWinApp : public CCmdTarget {
 
 public:
     explicit CWinApp(LPCSTR lpszAppName = nullptr) : m_strAppName(lpszAppName ? lpszAppName : "") {
-        platform::detail::ThisModuleApp() = this;
+        m_moduleApp = &platform::detail::ThisModuleApp();
+        *m_moduleApp = this;
         platform::NoteApp(this, true);
         m_hInstance = AfxGetInstanceHandle();
         m_pszAppName = m_strAppName.IsEmpty() ? nullptr : static_cast<LPCSTR>(m_strAppName);
@@ -115,6 +116,10 @@ protected:
     CString m_strAppName;
     CString m_strRegistryKey;
     std::vector<CDocTemplate*> m_templates;
+
+private:
+    // The making module's own slot: the destructor runs in the library, whose slot is another.
+    CWinApp** m_moduleApp = nullptr;
 
     DECLARE_MESSAGE_MAP()
 };
