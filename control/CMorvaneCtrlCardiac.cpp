@@ -130,7 +130,7 @@ void CMorvaneCtrl::SwitchQcaEntry(LONG on, bool calibration) {
         layer->RemoveAnalysisObjects();
         ShowCursor(IDC_MORVANE_ARROW);
         if (calibration)
-            m_qcaDlg->HideAndDestroy();
+            m_qcaDlg->HideAndDestroyShown();
     }
     Refresh();
 }
@@ -181,7 +181,7 @@ void CMorvaneCtrl::ShowQcaLvaDlg(LONG show) {
         return;
     QcaWaitCursor wait;
     if (!show) {
-        m_qcaDlg->HideAndDestroy();
+        m_qcaDlg->HideAndDestroyShown();
         return;
     }
     m_qcaDlg->SetPointers(&m_cardiacOwner, m_qca.get(), m_lva.get());

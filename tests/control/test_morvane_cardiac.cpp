@@ -16,6 +16,8 @@
 
 #include "cardiac/LvaReport.h"
 #include "cardiac/QcaCalibration.h"
+#include "cardiac/QcaCanvas.h"
+#include "cardiac/ReportDrawing.h"
 #include "control/MorvaneModule.h"
 #include "dicomlib/CLangFile.h"
 #include "measure/CDrawManager.h"
@@ -503,6 +505,74 @@ TEST_F(MorvaneCardiac, ADoubleClickInAnotherViewportDoesNotMixTheImages) {
     other->DestroyControlWindow();
     other->Release();
     EXPECT_EQ(Module().m_analysisPoints.GetCount(), 0);
+}
+
+// The host hides the dialog the person had already closed: it stays where the person put it, and comes
+// back there when the host shows the results again.
+TEST_F(MorvaneCardiac, AClosedDialogComesBackWhereThePersonPutIt) {
+    HostCalls host(*m_ctrl);
+    Show(*m_ctrl, VesselFile(m_temp / "vessel", kColumns, kRows, kVesselRow, 1.5));
+    host.StartQCAAnalisys(LONG(1));
+    Click(*m_ctrl, {20, kVesselRow});
+    DoubleClick(*m_ctrl, {kColumns - 20, kVesselRow});
+    ASSERT_EQ(CardiacEvents(), Strings{"SetQCAFormState 1 1"});
+    ASSERT_NE(Dialog(), nullptr);
+    // Moved by the person, as the window manager moves it, then closed.
+    ::SetWindowPos(Dialog(), nullptr, 37, 423, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    PumpPending();
+    RECT moved{};
+    ::GetWindowRect(Dialog(), &moved);
+    uitest::PressCloseBox(Dialog());
+    PumpPending();
+    EXPECT_EQ(CardiacEvents(), Strings{"SetQCAFormState 1 0"});
+    host.ShowQcaLvaDlg(LONG(0));
+    EXPECT_EQ(CardiacEvents(), Strings{});
+    host.ShowQcaLvaDlg(LONG(1));
+    EXPECT_EQ(CardiacEvents(), Strings{"SetQCAFormState 1 1"});
+    ASSERT_NE(Dialog(), nullptr);
+    EXPECT_TRUE(::IsWindowVisible(Dialog()));
+    RECT shown{};
+    ::GetWindowRect(Dialog(), &shown);
+    EXPECT_EQ(shown.left, moved.left);
+    EXPECT_EQ(shown.top, moved.top);
+    // A visible dialog the host hides goes.
+    host.ShowQcaLvaDlg(LONG(0));
+    EXPECT_EQ(Dialog(), nullptr);
+}
+
+// The dialog shows the schema's own area, the size the drawing gave back, in its 247 x 66 pixels.
+TEST_F(MorvaneCardiac, TheDialogShowsTheSchemasOwnArea) {
+    Show(*m_ctrl, VesselFile(m_temp / "vessel", kColumns, kRows, kVesselRow, 1.5));
+    m_ctrl->StartQCAAnalisys(1);
+    Click(*m_ctrl, {20, kVesselRow});
+    DoubleClick(*m_ctrl, {kColumns - 20, kVesselRow});
+    ASSERT_EQ(CardiacEvents(), Strings{"SetQCAFormState 1 1"});
+    const QcaSchema& schema = m_ctrl->GetQcaAnalysis().GetSchema();
+    // The picture holds a 2-pixel margin beyond the width and height the drawing gave back.
+    const int width = schema.width - 2, height = schema.height - 2;
+    ASSERT_GT(width, 0);
+    ASSERT_GT(height, 0);
+    QcaPicture area{width, height, {}};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            area.pixels.push_back(schema.grey[static_cast<std::size_t>(y) * schema.width + x] * 0x010101u);
+    constexpr int w = CQcaLvaDlg::kSchemaShownWidth, h = CQcaLvaDlg::kSchemaShownHeight;
+    QcaCanvas expected(w, h, kQcaWhite);
+    ASSERT_TRUE(expected.Ok());
+    ReportPicture(expected.Dc(), area, 0, 0, w, h);
+    uitest::GrabToPng(Dialog(), "qca_dialog_schema");
+    RECT window{};
+    ::GetWindowRect(Dialog(), &window);
+    POINT origin{CQcaLvaDlg::kSchemaLeft, CQcaLvaDlg::kSchemaTop};
+    ::ClientToScreen(Dialog(), &origin);
+    const RECT shown{origin.x - window.left, origin.y - window.top, origin.x - window.left + w,
+                     origin.y - window.top + h};
+    const std::vector<DWORD> pixels = uitest::GrabPixels(Dialog(), shown);
+    const uint32_t* want = expected.Bits();
+    int differ = 0;
+    for (int i = 0; i < w * h; ++i) // grey: the byte orders agree
+        differ += (pixels[static_cast<std::size_t>(i)] & 0xFFFFFFu) != (want[i] & 0xFFFFFFu);
+    EXPECT_EQ(differ, 0);
 }
 
 // A ventricle of half-axes 60 (down) and 44 (across) round (80, 120), clicked every 10 degrees from 30 to 330
