@@ -503,6 +503,24 @@ TEST_F(MorvaneCardiac, CalibrationRunHandsTheHostTheWidthAndItsDialogAnswers) {
     EXPECT_EQ(Dialog(), nullptr);
 }
 
+// A calibration run hands the host the mean of every node's width: along a catheter whose width varies (here
+// a narrowed vessel clicked as one), each node counts.
+TEST_F(MorvaneCardiac, ACalibrationRunHandsTheMeanOfEveryNodesWidth) {
+    HostCalls host(*m_ctrl);
+    Show(*m_ctrl, VesselFile(m_temp / "narrowed", kColumns, kRows, kVesselRow, 1.5));
+    host.StartQCACalibrage(LONG(1));
+    Click(*m_ctrl, {20, kVesselRow});
+    DoubleClick(*m_ctrl, {kColumns - 20, kVesselRow});
+    ASSERT_EQ(CardiacEvents(), (Strings{"SendQCAFinished -1", "SetQCAFormState 1 1"}));
+    const std::vector<AnalysisNode>& nodes = m_ctrl->GetQcaAnalysis().GetNodes();
+    ASSERT_GT(nodes.size(), 10u);
+    double sum = 0;
+    for (const AnalysisNode& node : nodes)
+        sum += node.diameter;
+    EXPECT_NEAR(host.GetQCACaliber(), std::trunc(sum / static_cast<double>(nodes.size()) * 100000), 1);
+    host.StartQCACalibrage(LONG(0));
+}
+
 // Points clicked in one viewport are never measured on another's image: the other's double click starts
 // its own points.
 TEST_F(MorvaneCardiac, ADoubleClickInAnotherViewportDoesNotMixTheImages) {
