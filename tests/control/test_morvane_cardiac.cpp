@@ -641,7 +641,8 @@ TEST_F(MorvaneCardiac, TheDialogShowsTheSchemasOwnArea) {
 }
 
 // A half-size companion on show is calibrated in its own pixels: the pixel size goes into it, the full-size
-// file is left as it was, and the companion is shown again.
+// file is left as it was, and the companion is shown again. A full-size image on show is read again as it
+// was shown.
 TEST_F(MorvaneCardiac, CalibratingACompanionWritesTheFileShown) {
     HostCalls host(*m_ctrl);
     const std::string full = VesselFile(m_temp / "IM", 2 * kColumns, 2 * kRows, 2 * kVesselRow, 1.5);
@@ -663,6 +664,20 @@ TEST_F(MorvaneCardiac, CalibratingACompanionWritesTheFileShown) {
     EXPECT_EQ(shown->m_reducedCompanion, 1);
     EXPECT_EQ(shown->m_columns, kColumns);
     EXPECT_DOUBLE_EQ(GetPixelSpacing(*shown, 1), 0.4);
+    // The full-size image on show takes the size and is shown again, not swapped for its companion.
+    host.ClearBitmap();
+    ASSERT_EQ(host.BuildBitmapFromFile(full.c_str(), TRUE, LONG(0), FALSE), CMorvaneCtrl::kShown);
+    PumpPending();
+    EXPECT_EQ(host.CaliberImage(0.2f, 0.25f), 1);
+    shown = m_ctrl->GetEngine().GetDataset();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->m_reducedCompanion, 0);
+    EXPECT_EQ(shown->m_columns, 2 * kColumns);
+    EXPECT_DOUBLE_EQ(GetPixelSpacing(*shown, 0), 0.25);
+    EXPECT_DOUBLE_EQ(GetPixelSpacing(*shown, 1), 0.2);
+    DcmData again;
+    ASSERT_TRUE(again.LoadFile(winpath::FromNative(m_temp / "IM.std").c_str(), true, false));
+    EXPECT_DOUBLE_EQ(GetPixelSpacing(again, 1), 0.4) << "the companion keeps its own";
 }
 
 // A ventricle of half-axes 60 (down) and 44 (across) round (80, 120), clicked every 10 degrees from 30 to 330
