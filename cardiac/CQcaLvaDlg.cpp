@@ -1,5 +1,6 @@
 #include "cardiac/CQcaLvaDlg.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <span>
 #include <vector>
@@ -116,6 +117,11 @@ void CQcaLvaDlg::HideAndDestroy() {
     DestroyWindow();
 }
 
+void CQcaLvaDlg::HideAndDestroyShown() {
+    if (m_hWnd && IsWindowVisible())
+        HideAndDestroy();
+}
+
 void CQcaLvaDlg::ShowItems(std::initializer_list<int> ids, bool visible) {
     if (!m_hWnd)
         return;
@@ -214,12 +220,16 @@ void CQcaLvaDlg::OnPaint() {
     if (schema.width <= 0 || schema.height <= 0 ||
         schema.grey.size() < static_cast<std::size_t>(schema.width) * schema.height)
         return;
+    // The schema's own area, its size as the drawing gave it back: the picture's margin is left out.
     QcaPicture picture;
-    picture.width = schema.width;
-    picture.height = schema.height;
-    picture.pixels.resize(static_cast<std::size_t>(schema.width) * schema.height);
-    for (std::size_t i = 0; i < picture.pixels.size(); ++i)
-        picture.pixels[i] = schema.grey[i] * 0x010101u;
+    picture.width = std::min(m_schemaWidth, schema.width);
+    picture.height = std::min(m_schemaHeight, schema.height);
+    if (picture.width <= 0 || picture.height <= 0)
+        return;
+    picture.pixels.reserve(static_cast<std::size_t>(picture.width) * picture.height);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            picture.pixels.push_back(schema.grey[static_cast<std::size_t>(y) * schema.width + x] * 0x010101u);
     ReportPicture(dc.GetSafeHdc(), picture, kSchemaLeft, kSchemaTop, kSchemaShownWidth, kSchemaShownHeight);
 }
 

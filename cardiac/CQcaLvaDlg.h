@@ -87,6 +87,8 @@ public:
     void SetResultsVisible(bool visible);
     // Hides the window and destroys it, when there is one.
     void HideAndDestroy();
+    // The same for a window on the screen only: a hidden one is kept, where the person left it.
+    void HideAndDestroyShown();
 
     int GetMode() const { return m_mode; }
     bool HasValidResults() const { return m_valid; }

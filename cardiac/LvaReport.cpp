@@ -234,10 +234,9 @@ bool DrawLvaReportPage(CLvaAnalysis& lva, LvaHost& host, QcaPicture& page) {
 
 int GenererRapportLVA(LvaHost& host, CLvaAnalysis& lva, const char* folder, std::string* savedPath) {
     QcaPicture page;
-    if (!DrawLvaReportPage(lva, host, page)) {
-        gLogFile.LOG_fn_Write("Failed when generating LVA GenererRapportLVA");
+    // A page that cannot be drawn is logged by the caller, which says it.
+    if (!DrawLvaReportPage(lva, host, page))
         return 0;
-    }
     if (SaveReportPage(page, folder, kLvaReportName, savedPath))
         return 1;
     gLogFile.LOG_fn_Write("GenererRapportLVA: impossible d'enregistrer le rapport");

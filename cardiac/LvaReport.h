@@ -30,5 +30,6 @@ bool DrawLvaReportPage(CLvaAnalysis& lva, LvaHost& host, QcaPicture& page);
 
 // Draws the page and saves it as RPRLVA.png in `folder` (Windows form; null: the current folder), in the
 // temporary folder when that one cannot be written. 1 with the native path in *savedPath; 0 when the page
-// could not be drawn or saved (logged): the caller shows "MsgQD_QcaLvaDlg_CantCreateLVARap".
+// could not be drawn or saved (a failed save logged): the caller logs the failure and shows
+// "MsgQD_QcaLvaDlg_CantCreateLVARap".
 int GenererRapportLVA(LvaHost& host, CLvaAnalysis& lva, const char* folder, std::string* savedPath);

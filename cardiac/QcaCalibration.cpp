@@ -47,17 +47,11 @@ bool CalibrateOnCatheter(const CQcaAnalysis& run, int catheterFrench, QcaCathete
         gLogFile.LOG_fn_Write("Calibrage impossible, essayez de nouveau avec d'autres points ou autre frame");
         return false;
     }
-    // The mean of the middle half of the widths: a node misled by the noise or by a vessel crossing the
-    // catheter does not move the millimetre that every later figure is measured in.
-    std::vector<double> widths;
-    for (const AnalysisNode& node : nodes)
-        widths.push_back(node.diameter);
-    std::sort(widths.begin(), widths.end());
-    const std::size_t from = widths.size() / 4, to = widths.size() - widths.size() / 4;
     double sum = 0;
-    for (std::size_t i = from; i < to; ++i)
-        sum += widths[i];
-    const double mean = sum / static_cast<double>(to - from);
+    for (const AnalysisNode& node : nodes)
+        sum += node.diameter;
+    const double mean = sum / static_cast<double>(nodes.size());
+    // No node that found the catheter: a width of 0 is no calibration.
     if (!(mean > 0)) {
         gLogFile.LOG_fn_Write("Calibrage impossible, essayez de nouveau avec d'autres points ou autre frame");
         return false;

@@ -31,11 +31,10 @@ struct QcaCatheterCalibration {
     int32_t calibration = kQcaNoCalibration; // mm per pixel x 100000 from the catheter size, -1 without
 };
 
-// After a run of the analysis along the catheter: the mean of the middle half of the node widths becomes
-// the container's value and, with the catheter's size in French units (1 F = 1/3 mm), the analysis's
-// millimetres per pixel.
-// Without nodes the value becomes -1 and false is returned; without a catheter size the width alone is
-// stored (the analysis then uses the image's spacing) and false is returned.
+// After a run of the analysis along the catheter: the mean of the node widths becomes the container's value
+// and, with the catheter's size in French units (1 F = 1/3 mm), the analysis's millimetres per pixel.
+// Without nodes (or with no width among them) the value becomes -1 and false is returned; without a catheter
+// size the width alone is stored (the analysis then uses the image's spacing) and false is returned.
 bool CalibrateOnCatheter(const CQcaAnalysis& run, int catheterFrench, QcaCatheterCalibration& result);
 
 // Writes the pixel size into the image file: x across (the column spacing), y down (the row spacing), as

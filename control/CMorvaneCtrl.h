@@ -370,8 +370,9 @@ protected:
     afx_msg void OnRemoveShutter();
 
 private:
-    // The shown image emptied and read again from its file, a companion as a companion.
-    void RebuildFromFile();
+    // The shown image emptied and read again from its file, a companion as a companion: what
+    // BuildBitmapFromFile answered.
+    SHORT RebuildFromFile();
     void TellShutterFailure(const char* key);
 
 public:
@@ -618,12 +619,14 @@ private:
     // The image on show is leaving (another image, emptied, reloaded): the analyses let go of its dataset
     // before it can be freed, and the results dialog and the layer's outline go with it.
     void DropCardiacResults();
-    // The QCA calibration run's end: the mean width measured, the calibration stored; false (said and
-    // told) when there was nothing to measure.
+    // The QCA calibration run's end: the mean width measured, the calibration stored; false, the host told
+    // (event 3), when there was nothing to measure: the caller says it once its wait cursor is gone.
     bool FinishCalibration();
     void FailCalibration();
     // The outline on the layer, with the minimum line unless calibrating.
     void ShowOutline(bool withLine);
+    // What the calibration dialog shows: the process-wide value / 100000, the run's width or the host's.
+    static float CalibrationShown();
     void ShowDialog();
     void CardiacMessage(const char* key);
     afx_msg void OnCalibrateCommand();
@@ -647,8 +650,6 @@ private:
     std::unique_ptr<CLvaAnalysis> m_lva = std::make_unique<CLvaAnalysis>();
     std::unique_ptr<CQcaLvaDlg> m_qcaDlg = std::make_unique<CQcaLvaDlg>();
     CardiacDlgOwner m_cardiacOwner{*this};
-    // The catheter's mean width in pixels x 100000 of the last calibration run, -1 without one.
-    int32_t m_qcaCalibrationWidth = -1;
 
 public:
     GALDRIC_DISPATCH_MAP(CMorvaneCtrl, MORVANE_DISPATCH)

@@ -130,7 +130,7 @@ void CMorvaneCtrl::SwitchQcaEntry(LONG on, bool calibration) {
         layer->RemoveAnalysisObjects();
         ShowCursor(IDC_MORVANE_ARROW);
         if (calibration)
-            m_qcaDlg->HideAndDestroy();
+            m_qcaDlg->HideAndDestroyShown();
     }
     Refresh();
 }
@@ -181,7 +181,7 @@ void CMorvaneCtrl::ShowQcaLvaDlg(LONG show) {
         return;
     QcaWaitCursor wait;
     if (!show) {
-        m_qcaDlg->HideAndDestroy();
+        m_qcaDlg->HideAndDestroyShown();
         return;
     }
     m_qcaDlg->SetPointers(&m_cardiacOwner, m_qca.get(), m_lva.get());
@@ -189,7 +189,7 @@ void CMorvaneCtrl::ShowQcaLvaDlg(LONG show) {
         return;
     BOOL shown = FALSE;
     if (module->m_qcaCalibrating)
-        shown = m_qcaDlg->ShowCalibration(static_cast<float>(m_qcaCalibrationWidth / kQcaCalibrationScale));
+        shown = m_qcaDlg->ShowCalibration(CalibrationShown());
     else if (module->m_qcaEntryState != 0)
         shown = m_qcaDlg->ShowStenosis();
     else if (module->m_lvaMode == kLvaDone && CheckLvaContours())
@@ -208,22 +208,20 @@ void CMorvaneCtrl::ShowQcaLvaDlg(LONG show) {
 LONG CMorvaneCtrl::CaliberImage(FLOAT x, FLOAT y) {
     if (!m_engine->BindLayer() || !m_state.m_imageLoaded || !m_dataset)
         return 0;
-    QcaWaitCursor wait;
-    StopDisplayThread();
-    m_loader.CloseFile();
-    // A reduced companion on show is not rewritten: the full-size file takes the spacing and is shown, so
-    // the image on screen carries the spacing written.
-    std::string path = m_state.m_path;
-    if (m_dataset->m_reducedCompanion && path.size() > 4 && path.compare(path.size() - 4, 4, ".std") == 0)
-        path.resize(path.size() - 4);
-    if (!CaliberImageFile(path.c_str(), x, y)) {
-        CardiacMessage("MsgQD_MorvaneCtrl_CantSaveCalib");
-        return 0;
+    {
+        QcaWaitCursor wait;
+        StopDisplayThread();
+        m_loader.CloseFile();
+        // The file shown takes the spacing, a half-size companion too: the lengths the host calibrated with
+        // were measured in its pixels.
+        if (CaliberImageFile(m_state.m_path, x, y)) {
+            // Emptied before the loader frees the dataset: the engine and the analyses let go of it first.
+            m_state.m_imageLoaded = true; // so that ClearBitmap empties everything
+            return RebuildFromFile() == kShown ? 1 : 0;
+        }
     }
-    // Emptied before the loader frees the dataset: the engine and the analyses let go of it first.
-    m_state.m_imageLoaded = true; // so that ClearBitmap empties everything
-    ClearBitmap();
-    return BuildBitmapFromFile(path.c_str(), TRUE, 0, FALSE) == kShown ? 1 : 0;
+    CardiacMessage("MsgQD_MorvaneCtrl_CantSaveCalib");
+    return 0;
 }
 
 void CMorvaneCtrl::SetPatientInfo() {
@@ -256,6 +254,10 @@ void CMorvaneCtrl::ShowOutline(bool withLine) {
         layer->ShowQcaOutline(static_cast<int>(outline.size()), outline.data(), nullptr, nullptr);
 }
 
+float CMorvaneCtrl::CalibrationShown() {
+    return static_cast<float>(::GetQCACaliber() / kQcaCalibrationScale);
+}
+
 void CMorvaneCtrl::ShowDialog() {
     m_qcaDlg->ShowWindow(SW_SHOW);
 }
@@ -268,7 +270,6 @@ void CMorvaneCtrl::FailCalibration() {
         module->m_analysisPoints.Clear();
     }
     ::SetQCACaliber(kQcaNoCalibration);
-    m_qcaCalibrationWidth = kQcaNoCalibration;
     FireSendQCAFinished(SHORT(3));
 }
 
@@ -276,14 +277,10 @@ bool CMorvaneCtrl::FinishCalibration() {
     MorvaneModuleObjects* module = Module();
     QcaCatheterCalibration calibration;
     CalibrateOnCatheter(*m_qca, module ? module->m_catheterFrench : 0, calibration);
-    m_qcaCalibrationWidth = calibration.meanWidth;
-    if (calibration.meanWidth == kQcaNoCalibration) {
-        FailCalibration();
-        CardiacMessage("MsgQD_MorvaneCtrl_CalibrageImpossible");
-        return false;
-    }
-    FireSendQCAFinished(SHORT(-1));
-    return true;
+    if (calibration.meanWidth != kQcaNoCalibration)
+        return true;
+    FailCalibration();
+    return false;
 }
 
 int CMorvaneCtrl::ComputeStenosis() {
@@ -328,29 +325,37 @@ int CMorvaneCtrl::ComputeStenosis() {
         return 0;
     }
     BOOL valid = FALSE;
+    bool measured = true;
     {
         QcaWaitCursor wait;
-        if (calibrating) {
-            if (!FinishCalibration())
-                return 0;
+        measured = !calibrating || FinishCalibration();
+        if (measured && calibrating) {
             ShowOutline(false);
+            FireSendQCAFinished(SHORT(-1));
             if (m_qcaDlg->CreateIfMissing(this))
-                valid = m_qcaDlg->ShowCalibration(
-                    static_cast<float>(m_qcaCalibrationWidth / kQcaCalibrationScale));
-        } else {
+                valid = m_qcaDlg->ShowCalibration(CalibrationShown());
+        } else if (measured) {
             ShowOutline(true);
             if (m_qcaDlg->CreateIfMissing(this))
                 valid = m_qcaDlg->ShowStenosis();
         }
-        const SHORT c = valid ? 1 : 0;
-        m_qcaDlg->SetResultsVisible(valid != FALSE);
-        FireSetQCAFormState(c, c);
-        // A run that left nothing to show (points beside the vessel) is said, not shown as a blank dialog.
-        if (valid)
-            ShowDialog();
-        else if (m_qcaDlg->m_hWnd)
-            m_qcaDlg->ShowWindow(SW_HIDE);
-        Refresh();
+        if (measured) {
+            const SHORT c = valid ? 1 : 0;
+            m_qcaDlg->SetResultsVisible(valid != FALSE);
+            FireSetQCAFormState(c, c);
+            // A run that left nothing to show (points beside the vessel) is said, not shown as a blank
+            // dialog.
+            if (valid)
+                ShowDialog();
+            else if (m_qcaDlg->m_hWnd)
+                m_qcaDlg->ShowWindow(SW_HIDE);
+            Refresh();
+        }
+    }
+    // Failures are said once the wait cursor is gone.
+    if (!measured) {
+        CardiacMessage("MsgQD_MorvaneCtrl_CalibrageImpossible");
+        return 0;
     }
     if (!valid)
         CardiacMessage(calibrating ? "MsgQD_MorvaneCtrl_CalibrageError" : "MsgQD_MorvaneCtrl_ErrorCalculStenose");
@@ -366,37 +371,39 @@ void CMorvaneCtrl::RecomputeStenosis() {
     const CPoint* outline = layer->GetAnalysisPolyline(count);
     if (!outline)
         return;
-    QcaWaitCursor wait;
-    if (!m_qca->RecomputeDiameters(outline, count)) {
-        CardiacMessage("MsgQD_MorvaneCtrl_ErrorCalculStenose");
-        return;
-    }
-    m_qcaDlg->SetPointers(&m_cardiacOwner, m_qca.get(), m_lva.get());
-    const bool visible = m_qcaDlg->m_hWnd && m_qcaDlg->IsWindowVisible();
-    int refill = -1; // -1 none, else whether the refill succeeded
-    if (module->m_qcaCalibrating) {
-        if (!FinishCalibration())
-            return;
-        if (visible)
-            refill =
-                m_qcaDlg->ShowCalibration(static_cast<float>(m_qcaCalibrationWidth / kQcaCalibrationScale))
-                    ? 1
-                    : 0;
-    } else {
-        CPoint a, b;
-        if (m_qca->GetMinimumLine(a, b)) {
+    // The measurement under the wait cursor; what failed, said once the cursor is gone.
+    const char* failure = [&]() -> const char* {
+        QcaWaitCursor wait;
+        if (!m_qca->RecomputeDiameters(outline, count))
+            return "MsgQD_MorvaneCtrl_ErrorCalculStenose";
+        m_qcaDlg->SetPointers(&m_cardiacOwner, m_qca.get(), m_lva.get());
+        const bool visible = m_qcaDlg->m_hWnd && m_qcaDlg->IsWindowVisible();
+        int refill = -1; // -1 none, else whether the refill succeeded
+        if (module->m_qcaCalibrating) {
+            if (!FinishCalibration())
+                return "MsgQD_MorvaneCtrl_CalibrageImpossible";
+            FireSendQCAFinished(SHORT(-1));
             if (visible)
-                refill = m_qcaDlg->ShowStenosis() ? 1 : 0;
-            layer->SetAnalysisLine(&a, &b);
+                refill = m_qcaDlg->ShowCalibration(CalibrationShown()) ? 1 : 0;
+        } else {
+            CPoint a, b;
+            if (m_qca->GetMinimumLine(a, b)) {
+                if (visible)
+                    refill = m_qcaDlg->ShowStenosis() ? 1 : 0;
+                layer->SetAnalysisLine(&a, &b);
+            }
         }
-    }
-    if (refill >= 0) {
-        m_qcaDlg->SetResultsVisible(refill == 1);
-        if (refill == 1)
-            ShowDialog();
-        FireSetQCAFormState(SHORT(refill), SHORT(refill));
-    }
-    Refresh();
+        if (refill >= 0) {
+            m_qcaDlg->SetResultsVisible(refill == 1);
+            if (refill == 1)
+                ShowDialog();
+            FireSetQCAFormState(SHORT(refill), SHORT(refill));
+        }
+        Refresh();
+        return nullptr;
+    }();
+    if (failure)
+        CardiacMessage(failure);
 }
 
 void CMorvaneCtrl::SetLvaContour() {

@@ -107,7 +107,7 @@ void CMorvaneCtrl::OnRemoveShutter() {
         TellShutterFailure(kNotRemovedKey);
 }
 
-void CMorvaneCtrl::RebuildFromFile() {
+SHORT CMorvaneCtrl::RebuildFromFile() {
     // The dataset in memory holds the change even when the files could not take it: the image is read
     // again from the file, never shown from memory.
     const bool companion = m_dataset && m_dataset->m_reducedCompanion;
@@ -116,7 +116,7 @@ void CMorvaneCtrl::RebuildFromFile() {
     // goes into both files.
     const std::string path = companion ? FullSizePath(shown) : shown;
     ClearBitmap();
-    BuildBitmapFromFile(path.c_str(), TRUE, 0, companion ? TRUE : FALSE);
+    return BuildBitmapFromFile(path.c_str(), TRUE, 0, companion ? TRUE : FALSE);
 }
 
 void CMorvaneCtrl::TellShutterFailure(const char* key) {

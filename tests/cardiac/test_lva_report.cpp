@@ -146,6 +146,19 @@ TEST_F(LvaReportTest, AReportThatCannotBeSavedIsReported) {
     chmod(disc.path().c_str(), 0755);
 }
 
+// A page whose frames cannot be pictured is not logged here: the dialog's button, its caller, logs the
+// failure once and says it.
+TEST_F(LvaReportTest, APageThatCannotBeDrawnIsLoggedOnceByTheCaller) {
+    LogCapture log;
+    Image(512, 512);
+    TestHost host(layer, CSize(0, 0));
+    TempDir dir;
+    std::string saved;
+    EXPECT_EQ(GenererRapportLVA(host, lva, dir.path().c_str(), &saved), 0);
+    EXPECT_TRUE(saved.empty());
+    EXPECT_FALSE(log.Contains("Failed when generating LVA GenererRapportLVA"));
+}
+
 // A cell of the page: a text in 8-point bold black drawn at (x, y), alone in the w x h box there.
 struct PageCell {
     int x, y, w, h;

@@ -16,13 +16,17 @@
 
 #include "cardiac/LvaReport.h"
 #include "cardiac/QcaCalibration.h"
+#include "cardiac/QcaCanvas.h"
+#include "cardiac/ReportDrawing.h"
 #include "control/MorvaneModule.h"
 #include "dicomlib/CLangFile.h"
+#include "dicomlib/DcmData.h"
 #include "measure/CDrawManager.h"
 #include "measure/CDrawObj.h"
 #include "measure/DrawObjKind.h"
 #include "measure/MouseToolState.h"
 #include "pixels/CMultiFrameLoader.h"
+#include "pixels/DcmDataPipeline.h"
 #include "platform/com/dispatch_table.h"
 #include "platform/win32/msgbox.h"
 #include "tests/cardiac/AngioFrame.h"
@@ -37,9 +41,12 @@ namespace {
 constexpr double kSpacing = 0.2; // mm
 
 std::vector<std::string> gBoxes;
+// The cursor each box was shown under.
+std::vector<HCURSOR> gBoxCursors;
 
 int RecordBox(HWND, LPCSTR text, LPCSTR, UINT) {
     gBoxes.push_back(text ? text : "");
+    gBoxCursors.push_back(::GetCursor());
     return IDOK;
 }
 
@@ -107,6 +114,7 @@ protected:
         const std::string english = ReadAll(std::filesystem::path(GALDRIC_RESOURCES_DIR) / "EngLang.lang");
         ASSERT_EQ(gLangFile.LoadFromMemory(english.data(), english.size()), 1);
         gBoxes.clear();
+        gBoxCursors.clear();
         m_previousPresenter = platform::SetMessageBoxPresenter(&RecordBox);
         SetToolState(ToolState::Select);
         ResetEntry();
@@ -457,10 +465,21 @@ TEST_F(MorvaneCardiac, CalibrationRunHandsTheHostTheWidthAndItsDialogAnswers) {
     m_ctrl->SetVarFromContener(9 * CMorvaneCtrl::kCatheterValueFloor);
     EXPECT_EQ(Module().m_catheterFrench, 9);
     EXPECT_EQ(Module().m_shared.m_containerValue, 2);
+    // The host hears the run's end with the catheter's outline already shown.
+    CComPtr<CEventSink> sink;
+    sink.Attach(CEventSink::Create(DIID__DMorvaneEvents));
+    std::vector<bool> outlined;
+    sink->On<MorvaneEvents::SendQCAFinished>([&](SHORT) {
+        int n = 0;
+        outlined.push_back(m_ctrl->GetEngine().GetLayer()->GetAnalysisPolyline(n) != nullptr);
+    });
+    ASSERT_EQ(sink->Connect(static_cast<IDispatch*>(m_ctrl)), S_OK);
     m_ctrl->StartQCACalibrage(1);
     Click(*m_ctrl, {20, kVesselRow});
     DoubleClick(*m_ctrl, {kColumns - 20, kVesselRow});
     EXPECT_EQ(CardiacEvents(), (Strings{"SendQCAFinished -1", "SetQCAFormState 1 1"}));
+    sink->Disconnect();
+    EXPECT_EQ(outlined, std::vector<bool>{true});
     EXPECT_NEAR(m_ctrl->GetQCACaliber(), 1500000, 75000);
     EXPECT_EQ(m_ctrl->GetQcaLvaDlg().GetMode(), CQcaLvaDlg::kModeCalibration);
     const std::string shown = DialogText(CQcaLvaDlg::IDC_TEXT_57);
@@ -474,8 +493,32 @@ TEST_F(MorvaneCardiac, CalibrationRunHandsTheHostTheWidthAndItsDialogAnswers) {
     uitest::ClickDlgItem(Dialog(), CQcaLvaDlg::IDC_SAVE_IN_FILE);
     PumpPending();
     EXPECT_EQ(CardiacEvents(), (Strings{"SendQCAFinished 1", "SendQCAFinished 2"}));
+    // The host turns the width into its pixel size and shows the dialog again: the size it set is shown.
+    HostCalls host(*m_ctrl);
+    host.SetQCACaliber(LONG(20000));
+    host.ShowQcaLvaDlg(LONG(1));
+    EXPECT_EQ(CardiacEvents(), Strings{"SetQCAFormState 1 1"});
+    EXPECT_EQ(DialogText(CQcaLvaDlg::IDC_TEXT_57), "0.200 / 0.200");
     m_ctrl->StartQCACalibrage(0);
     EXPECT_EQ(Dialog(), nullptr);
+}
+
+// A calibration run hands the host the mean of every node's width: along a catheter whose width varies (here
+// a narrowed vessel clicked as one), each node counts.
+TEST_F(MorvaneCardiac, ACalibrationRunHandsTheMeanOfEveryNodesWidth) {
+    HostCalls host(*m_ctrl);
+    Show(*m_ctrl, VesselFile(m_temp / "narrowed", kColumns, kRows, kVesselRow, 1.5));
+    host.StartQCACalibrage(LONG(1));
+    Click(*m_ctrl, {20, kVesselRow});
+    DoubleClick(*m_ctrl, {kColumns - 20, kVesselRow});
+    ASSERT_EQ(CardiacEvents(), (Strings{"SendQCAFinished -1", "SetQCAFormState 1 1"}));
+    const std::vector<AnalysisNode>& nodes = m_ctrl->GetQcaAnalysis().GetNodes();
+    ASSERT_GT(nodes.size(), 10u);
+    double sum = 0;
+    for (const AnalysisNode& node : nodes)
+        sum += node.diameter;
+    EXPECT_NEAR(host.GetQCACaliber(), std::trunc(sum / static_cast<double>(nodes.size()) * 100000), 1);
+    host.StartQCACalibrage(LONG(0));
 }
 
 // Points clicked in one viewport are never measured on another's image: the other's double click starts
@@ -503,6 +546,138 @@ TEST_F(MorvaneCardiac, ADoubleClickInAnotherViewportDoesNotMixTheImages) {
     other->DestroyControlWindow();
     other->Release();
     EXPECT_EQ(Module().m_analysisPoints.GetCount(), 0);
+}
+
+// Every failure of a run or of the file's calibration is said with the wait cursor gone.
+TEST_F(MorvaneCardiac, FailuresAreSaidWithoutTheWaitCursor) {
+    HostCalls host(*m_ctrl);
+    const HCURSOR wait = ::LoadCursorA(nullptr, IDC_WAIT);
+    ASSERT_NE(wait, nullptr);
+    // A calibration run on a flat part of a clean frame: no width to average.
+    Show(*m_ctrl, VesselFile(m_temp / "clean", kColumns, kRows, kVesselRow, 1.5, "DOE^JANE", 0));
+    host.StartQCACalibrage(LONG(1));
+    Click(*m_ctrl, {40, 30});
+    DoubleClick(*m_ctrl, {120, 30});
+    EXPECT_EQ(gBoxes, Strings{Text("MsgQD_MorvaneCtrl_CalibrageImpossible")});
+    // The pixel size written into a file that is gone.
+    const std::string gone = VesselFile(m_temp / "gone", kColumns, kRows, kVesselRow, 1.5);
+    Show(*m_ctrl, gone);
+    std::filesystem::remove(m_temp / "gone");
+    gBoxes.clear();
+    EXPECT_EQ(host.CaliberImage(0.2f, 0.2f), 0);
+    EXPECT_EQ(gBoxes, Strings{Text("MsgQD_MorvaneCtrl_CantSaveCalib")});
+    ASSERT_EQ(gBoxCursors.size(), 2u);
+    for (HCURSOR cursor : gBoxCursors)
+        EXPECT_NE(cursor, wait);
+    EXPECT_NE(::GetCursor(), wait);
+}
+
+// The host hides the dialog the person had already closed: it stays where the person put it, and comes
+// back there when the host shows the results again.
+TEST_F(MorvaneCardiac, AClosedDialogComesBackWhereThePersonPutIt) {
+    HostCalls host(*m_ctrl);
+    Show(*m_ctrl, VesselFile(m_temp / "vessel", kColumns, kRows, kVesselRow, 1.5));
+    host.StartQCAAnalisys(LONG(1));
+    Click(*m_ctrl, {20, kVesselRow});
+    DoubleClick(*m_ctrl, {kColumns - 20, kVesselRow});
+    ASSERT_EQ(CardiacEvents(), Strings{"SetQCAFormState 1 1"});
+    ASSERT_NE(Dialog(), nullptr);
+    // Moved by the person, as the window manager moves it, then closed.
+    ::SetWindowPos(Dialog(), nullptr, 37, 423, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    PumpPending();
+    RECT moved{};
+    ::GetWindowRect(Dialog(), &moved);
+    uitest::PressCloseBox(Dialog());
+    PumpPending();
+    EXPECT_EQ(CardiacEvents(), Strings{"SetQCAFormState 1 0"});
+    host.ShowQcaLvaDlg(LONG(0));
+    EXPECT_EQ(CardiacEvents(), Strings{});
+    host.ShowQcaLvaDlg(LONG(1));
+    EXPECT_EQ(CardiacEvents(), Strings{"SetQCAFormState 1 1"});
+    ASSERT_NE(Dialog(), nullptr);
+    EXPECT_TRUE(::IsWindowVisible(Dialog()));
+    RECT shown{};
+    ::GetWindowRect(Dialog(), &shown);
+    EXPECT_EQ(shown.left, moved.left);
+    EXPECT_EQ(shown.top, moved.top);
+    // A visible dialog the host hides goes.
+    host.ShowQcaLvaDlg(LONG(0));
+    EXPECT_EQ(Dialog(), nullptr);
+}
+
+// The dialog shows the schema's own area, the size the drawing gave back, in its 247 x 66 pixels.
+TEST_F(MorvaneCardiac, TheDialogShowsTheSchemasOwnArea) {
+    Show(*m_ctrl, VesselFile(m_temp / "vessel", kColumns, kRows, kVesselRow, 1.5));
+    m_ctrl->StartQCAAnalisys(1);
+    Click(*m_ctrl, {20, kVesselRow});
+    DoubleClick(*m_ctrl, {kColumns - 20, kVesselRow});
+    ASSERT_EQ(CardiacEvents(), Strings{"SetQCAFormState 1 1"});
+    const QcaSchema& schema = m_ctrl->GetQcaAnalysis().GetSchema();
+    // The picture holds a 2-pixel margin beyond the width and height the drawing gave back.
+    const int width = schema.width - 2, height = schema.height - 2;
+    ASSERT_GT(width, 0);
+    ASSERT_GT(height, 0);
+    QcaPicture area{width, height, {}};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            area.pixels.push_back(schema.grey[static_cast<std::size_t>(y) * schema.width + x] * 0x010101u);
+    constexpr int w = CQcaLvaDlg::kSchemaShownWidth, h = CQcaLvaDlg::kSchemaShownHeight;
+    QcaCanvas expected(w, h, kQcaWhite);
+    ASSERT_TRUE(expected.Ok());
+    ReportPicture(expected.Dc(), area, 0, 0, w, h);
+    uitest::GrabToPng(Dialog(), "qca_dialog_schema");
+    RECT window{};
+    ::GetWindowRect(Dialog(), &window);
+    POINT origin{CQcaLvaDlg::kSchemaLeft, CQcaLvaDlg::kSchemaTop};
+    ::ClientToScreen(Dialog(), &origin);
+    const RECT shown{origin.x - window.left, origin.y - window.top, origin.x - window.left + w,
+                     origin.y - window.top + h};
+    const std::vector<DWORD> pixels = uitest::GrabPixels(Dialog(), shown);
+    const uint32_t* want = expected.Bits();
+    int differ = 0;
+    for (int i = 0; i < w * h; ++i) // grey: the byte orders agree
+        differ += (pixels[static_cast<std::size_t>(i)] & 0xFFFFFFu) != (want[i] & 0xFFFFFFu);
+    EXPECT_EQ(differ, 0);
+}
+
+// A half-size companion on show is calibrated in its own pixels: the pixel size goes into it, the full-size
+// file is left as it was, and the companion is shown again. A full-size image on show is read again as it
+// was shown.
+TEST_F(MorvaneCardiac, CalibratingACompanionWritesTheFileShown) {
+    HostCalls host(*m_ctrl);
+    const std::string full = VesselFile(m_temp / "IM", 2 * kColumns, 2 * kRows, 2 * kVesselRow, 1.5);
+    VesselFile(m_temp / "IM.std", kColumns, kRows, kVesselRow, 1.5);
+    const std::string fullBytes = ReadAll(m_temp / "IM");
+    ASSERT_EQ(host.BuildBitmapFromFile(full.c_str(), TRUE, LONG(0), TRUE), CMorvaneCtrl::kShown);
+    PumpPending();
+    ASSERT_EQ(m_ctrl->GetEngine().GetDataset()->m_reducedCompanion, 1);
+    EXPECT_EQ(host.CaliberImage(0.4f, 0.5f), 1);
+    EXPECT_TRUE(gBoxes.empty());
+    EXPECT_TRUE(ReadAll(m_temp / "IM") == fullBytes);
+    DcmData companion;
+    ASSERT_TRUE(companion.LoadFile(winpath::FromNative(m_temp / "IM.std").c_str(), true, false));
+    EXPECT_DOUBLE_EQ(GetPixelSpacing(companion, 0), 0.5); // row, then column
+    EXPECT_DOUBLE_EQ(GetPixelSpacing(companion, 1), 0.4);
+    ASSERT_EQ(m_ctrl->IsImageLoaded(), TRUE);
+    const DcmData* shown = m_ctrl->GetEngine().GetDataset();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->m_reducedCompanion, 1);
+    EXPECT_EQ(shown->m_columns, kColumns);
+    EXPECT_DOUBLE_EQ(GetPixelSpacing(*shown, 1), 0.4);
+    // The full-size image on show takes the size and is shown again, not swapped for its companion.
+    host.ClearBitmap();
+    ASSERT_EQ(host.BuildBitmapFromFile(full.c_str(), TRUE, LONG(0), FALSE), CMorvaneCtrl::kShown);
+    PumpPending();
+    EXPECT_EQ(host.CaliberImage(0.2f, 0.25f), 1);
+    shown = m_ctrl->GetEngine().GetDataset();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->m_reducedCompanion, 0);
+    EXPECT_EQ(shown->m_columns, 2 * kColumns);
+    EXPECT_DOUBLE_EQ(GetPixelSpacing(*shown, 0), 0.25);
+    EXPECT_DOUBLE_EQ(GetPixelSpacing(*shown, 1), 0.2);
+    DcmData again;
+    ASSERT_TRUE(again.LoadFile(winpath::FromNative(m_temp / "IM.std").c_str(), true, false));
+    EXPECT_DOUBLE_EQ(GetPixelSpacing(again, 1), 0.4) << "the companion keeps its own";
 }
 
 // A ventricle of half-axes 60 (down) and 44 (across) round (80, 120), clicked every 10 degrees from 30 to 330
