@@ -262,10 +262,9 @@ void CDrawManager::SortObjects() {
 
 void CDrawManager::UndoLast() {
     EndTextEdit();
-    // A selection rectangle drawn last is what the undo takes back: the annotation before it stays.
-    const bool selectionWasLast = !m_creationOrder.empty() && m_creationOrder.back()->m_nKind == KindSelectRect;
+    // The selection is not an annotation: it goes, and the last annotation is what the undo takes back.
     RemoveSelectRect();
-    if (!selectionWasLast && !m_creationOrder.empty())
+    if (!m_creationOrder.empty())
         RemoveObject(m_creationOrder.back());
 }
 

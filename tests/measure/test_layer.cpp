@@ -62,16 +62,14 @@ TEST(Layer, UndoTakesBackTheLastCreation) {
     EXPECT_EQ(layer.GetObjects().size(), 2u) << "the text went, the line and its label stay";
     EXPECT_TRUE(layer.Contains(line));
 
-    // A selection rectangle drawn last is all that an undo takes back.
+    // A selection rectangle drawn last goes with the last annotation.
     auto selection = std::make_unique<CDrawObj>();
     selection->m_nKind = KindSelectRect;
     selection->m_rect = CDoubleRect(1, 1, 4, 4);
     layer.AddObject(std::move(selection), TRUE);
     layer.UndoLast();
-    EXPECT_EQ(layer.GetObjects().size(), 2u);
-    EXPECT_TRUE(layer.Contains(line));
-    layer.UndoLast();
     EXPECT_TRUE(layer.GetObjects().empty());
+    EXPECT_TRUE(layer.GetCreationOrder().empty());
 }
 
 TEST(Layer, CopiesAreDeepAndHaveNoCreationOrder) {
