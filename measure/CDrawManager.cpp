@@ -388,9 +388,6 @@ CDrawObj* CDrawManager::HitTest(CPoint windowPoint) const {
             continue;
         if (object->m_bAnalysis && object->m_nKind != KindFreehand)
             continue;
-        // An object not drawn on this page or index cannot be hit either.
-        if ((object->m_nPage != m_nPage && object->m_nPage != -1) || object->m_nIndex != m_nIndex)
-            continue;
         const int x = TruncInt((static_cast<double>(windowPoint.x) - object->m_ptOffset.x) / object->m_fZoom);
         const int y = TruncInt((static_cast<double>(windowPoint.y) - object->m_ptOffset.y) / object->m_fZoom);
         if (object->HitTest(x, y))
