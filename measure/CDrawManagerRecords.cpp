@@ -137,9 +137,6 @@ int CDrawManager::AddFromRecord(const char* type, const char* points, const char
         object = ToggleRuler(p[0].x, p[0].y, 0);
         break;
     case KindLocalZoom: {
-        // The marked part of the image is stored top-left first: an inverted or empty one marks nothing.
-        if (p[0].x >= p[1].x || p[0].y >= p[1].y)
-            return 0;
         object = AddLocalZoom(box, FALSE);
         if (object) {
             // Three factors "%f|%f|%f"; a missing one is 0.
