@@ -687,9 +687,8 @@ CDrawObj* CDrawManager::ShowRuler(int x, int y, BOOL show, int direction) {
     const bool horizontal = direction == 1;
     auto ruler = std::make_unique<CDrawObj>(x, y);
     ruler->m_bTextVisible = 0;
-    // Each ruler takes the scale-bar step of its own axis, as its drawing does.
-    ruler->m_nRulerLength =
-        horizontal ? GetScaleBarStepHorizontal(*m_pDataset) : GetScaleBarStepVertical(*m_pDataset);
+    // Both rulers start at the step of the image's height, the length the control centres them by.
+    ruler->m_nRulerLength = GetScaleBarStepVertical(*m_pDataset);
     ruler->m_nKind = horizontal ? KindHorizontalRuler : KindVerticalRuler;
     ruler->m_nRulerOrientation = horizontal ? 1 : 0;
     ruler->m_pDataset = m_pDataset;
