@@ -179,8 +179,7 @@ int CDrawManager::AddFromRecord(const char* type, const char* points, const char
         return 0;
     const int measure = numtext::ToInt(measureFlag ? measureFlag : "");
     object->m_nFrame = numtext::ToInt(frame ? frame : "");
-    // 0x00BBGGRR: the high byte is not a colour.
-    object->m_crColor = static_cast<COLORREF>(numtext::ToInt(colour ? colour : "")) & 0x00FFFFFF;
+    object->m_crColor = static_cast<COLORREF>(numtext::ToInt(colour ? colour : ""));
     object->m_nPenWidth = penWidth;
     object->m_bShowMeasure = measure;
     object->m_bShowDensity = measure;

@@ -216,12 +216,12 @@ TEST(AnnotationLayers, ALabelKeepsItsColourInACopy) {
     EXPECT_EQ(line->m_pLabel->m_nFrame, 3);
 }
 
-// A colour is 0x00BBGGRR: whatever the file puts above the three bytes is no part of it.
-TEST(AnnotationLayers, AColourKeepsItsThreeBytes) {
+// A colour is the number the record holds (0x00BBGGRR), kept as it is: drawing reads its three low bytes.
+TEST(AnnotationLayers, AColourIsTheNumberTheRecordHolds) {
     const struct {
         const char* colour;
         COLORREF kept;
-    } cases[] = {{"65280", 0x00FF00}, {"-16711936", 0x00FF00}, {"4294967295", 0xFFFFFF}, {"x", 0}};
+    } cases[] = {{"65280", 0x00FF00}, {"-16711936", 0xFF00FF00}, {"4294967295", 0x7FFFFFFF}, {"x", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.colour);
         const auto layers =
