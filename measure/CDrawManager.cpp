@@ -265,10 +265,9 @@ void CDrawManager::SortObjects() {
 
 void CDrawManager::UndoLast() {
     EndTextEdit();
-    // A selection rectangle drawn last is what the undo takes back: the annotation before it stays.
-    const bool selectionWasLast = !m_creationOrder.empty() && m_creationOrder.back()->m_nKind == KindSelectRect;
+    // The selection is not an annotation: it goes, and the last annotation is what the undo takes back.
     RemoveSelectRect();
-    if (!selectionWasLast && !m_creationOrder.empty())
+    if (!m_creationOrder.empty())
         RemoveObject(m_creationOrder.back());
 }
 
@@ -391,9 +390,6 @@ CDrawObj* CDrawManager::HitTest(CPoint windowPoint) const {
         if (object->m_fZoom == 0 || object->m_nFrame != m_nFrame)
             continue;
         if (object->m_bAnalysis && object->m_nKind != KindFreehand)
-            continue;
-        // An object not drawn on this page or index cannot be hit either.
-        if ((object->m_nPage != m_nPage && object->m_nPage != -1) || object->m_nIndex != m_nIndex)
             continue;
         const int x = TruncInt((static_cast<double>(windowPoint.x) - object->m_ptOffset.x) / object->m_fZoom);
         const int y = TruncInt((static_cast<double>(windowPoint.y) - object->m_ptOffset.y) / object->m_fZoom);
@@ -694,9 +690,8 @@ CDrawObj* CDrawManager::ShowRuler(int x, int y, BOOL show, int direction) {
     const bool horizontal = direction == 1;
     auto ruler = std::make_unique<CDrawObj>(x, y);
     ruler->m_bTextVisible = 0;
-    // Each ruler takes the scale-bar step of its own axis, as its drawing does.
-    ruler->m_nRulerLength =
-        horizontal ? GetScaleBarStepHorizontal(*m_pDataset) : GetScaleBarStepVertical(*m_pDataset);
+    // Both rulers start at the step of the image's height, the length the control centres them by.
+    ruler->m_nRulerLength = GetScaleBarStepVertical(*m_pDataset);
     ruler->m_nKind = horizontal ? KindHorizontalRuler : KindVerticalRuler;
     ruler->m_nRulerOrientation = horizontal ? 1 : 0;
     ruler->m_pDataset = m_pDataset;

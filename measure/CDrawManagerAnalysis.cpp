@@ -82,7 +82,8 @@ int CDrawManager::AddAnalysisPoint(int x, int y) {
         AddEllipse(CRect(Saturate(left), Saturate(top), Saturate(right), Saturate(bottom)), FALSE);
     if (!marker)
         return 0;
-    MarkAnalysis(marker, kOutlineColour, TRUE);
+    // A marker keeps the colour every object starts with.
+    MarkAnalysis(marker, marker->m_crColor, TRUE);
     InvalidateObject(marker);
     return 1;
 }

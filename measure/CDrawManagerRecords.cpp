@@ -137,9 +137,6 @@ int CDrawManager::AddFromRecord(const char* type, const char* points, const char
         object = ToggleRuler(p[0].x, p[0].y, 0);
         break;
     case KindLocalZoom: {
-        // The marked part of the image is stored top-left first: an inverted or empty one marks nothing.
-        if (p[0].x >= p[1].x || p[0].y >= p[1].y)
-            return 0;
         object = AddLocalZoom(box, FALSE);
         if (object) {
             // Three factors "%f|%f|%f"; a missing one is 0.
@@ -182,8 +179,7 @@ int CDrawManager::AddFromRecord(const char* type, const char* points, const char
         return 0;
     const int measure = numtext::ToInt(measureFlag ? measureFlag : "");
     object->m_nFrame = numtext::ToInt(frame ? frame : "");
-    // 0x00BBGGRR: the high byte is not a colour.
-    object->m_crColor = static_cast<COLORREF>(numtext::ToInt(colour ? colour : "")) & 0x00FFFFFF;
+    object->m_crColor = static_cast<COLORREF>(numtext::ToInt(colour ? colour : ""));
     object->m_nPenWidth = penWidth;
     object->m_bShowMeasure = measure;
     object->m_bShowDensity = measure;

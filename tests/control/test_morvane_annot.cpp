@@ -325,6 +325,48 @@ TEST_F(MorvaneAnnot, SelectionRectangleCommands) {
     EXPECT_EQ(GetToolState(), ToolState::Select);
 }
 
+// The host's undo takes back the last annotation: a selection rectangle drawn after it goes as well, it does
+// not stand in for the annotation.
+TEST_F(MorvaneAnnot, UndoTakesBackTheLastAnnotationPastASelectionRectangle) {
+    Show(PutImage("undo.dcm", "CT", "40", "400"));
+    CDrawManager* layer = Engine().GetLayer();
+    ASSERT_NE(layer, nullptr);
+    const auto view = [layer](int x, int y) {
+        return POINT{layer->m_nOffsetX + static_cast<int>(x * layer->m_fZoom),
+                     layer->m_nOffsetY + static_cast<int>(y * layer->m_fZoom)};
+    };
+    const auto clicks = [this](POINT from, POINT to) {
+        uitest::MouseClick(Hwnd(), from);
+        uitest::MouseMove(Hwnd(), to);
+        uitest::MouseClick(Hwnd(), to);
+        PumpPending();
+    };
+    m_ctrl->SetAnnotType(1);
+    clicks(view(4, 40), view(28, 40));
+    m_ctrl->SetAnnotType(7);
+    clicks(view(36, 8), view(60, 24));
+    const auto count = [layer](DrawObjKind kind) {
+        int n = 0;
+        for (const CDrawObj* o : layer->GetObjects())
+            n += o->m_nKind == kind;
+        return n;
+    };
+    ASSERT_EQ(count(KindLine), 1);
+    ASSERT_EQ(count(KindSelectRect), 1);
+    const POINT middle = view(16, 40);
+    m_ctrl->Refresh();
+    PumpPending();
+    ASSERT_EQ(uitest::GrabClientPixel(Hwnd(), middle.x, middle.y), RGB(255, 255, 255)) << "the line is drawn";
+
+    m_ctrl->UndoLastAnnotate();
+    m_ctrl->Refresh();
+    PumpPending();
+    uitest::GrabToPng(Hwnd(), "undo_past_selection");
+    EXPECT_TRUE(layer->GetObjects().empty()) << "the line, its label and the selection went";
+    EXPECT_NE(uitest::GrabClientPixel(Hwnd(), middle.x, middle.y), RGB(255, 255, 255));
+    EXPECT_EQ(GetToolState(), ToolState::Select);
+}
+
 // The overlay texts over the white half of an image: each letter over its shadow, drawn in black one pixel
 // right and one down, the white of the image still meeting the letters on their left and top.
 TEST_F(MorvaneAnnot, TextsAreDrawnOverTheirShadowOnePixelRightAndDown) {

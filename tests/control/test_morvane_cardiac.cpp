@@ -457,6 +457,30 @@ TEST_F(MorvaneCardiac, FailedRunsRepeatedClicksAndRestartsFollowTheEntryRules) {
     EXPECT_EQ(Module().m_analysisPoints.GetCount(), AnalysisPointList::kCapacity);
 }
 
+// A point clicked during the entry is marked on the image in the colour objects start with, white.
+TEST_F(MorvaneCardiac, AnEntryPointIsMarkedInWhite) {
+    Show(*m_ctrl, VesselFile(m_temp / "marked", kColumns, kRows, kVesselRow, 1.5));
+    m_ctrl->StartQCAAnalisys(1);
+    Click(*m_ctrl, {40, kVesselRow + 20});
+    m_ctrl->Refresh();
+    PumpPending();
+    const CDrawManager* layer = m_ctrl->GetEngine().GetLayer();
+    const CDrawObj* marker = nullptr;
+    for (const CDrawObj* o : layer->GetObjects())
+        if (o->m_bAnalysis)
+            marker = o;
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(marker->m_crColor, RGB(255, 255, 255));
+    // The centre of its cross, where the marker's stroke lies over its shadow.
+    const auto view = [layer](double v, int offset) { return offset + static_cast<int>(v * layer->m_fZoom); };
+    const int cx =
+        (view(marker->m_rect.left, layer->m_nOffsetX) + view(marker->m_rect.right, layer->m_nOffsetX)) / 2;
+    const int cy =
+        (view(marker->m_rect.top, layer->m_nOffsetY) + view(marker->m_rect.bottom, layer->m_nOffsetY)) / 2;
+    uitest::GrabToPng(m_ctrl->m_hWnd, "cardiac_entry_marker");
+    EXPECT_EQ(uitest::GrabClientPixel(m_ctrl->m_hWnd, cx, cy), RGB(255, 255, 255));
+}
+
 // A catheter of 3 mm (9 F) 15 pixels wide: the width goes to the dialog and to the host.
 TEST_F(MorvaneCardiac, CalibrationRunHandsTheHostTheWidthAndItsDialogAnswers) {
     Show(*m_ctrl, VesselFile(m_temp / "catheter", kColumns, kRows, kVesselRow, 3.0));

@@ -669,6 +669,27 @@ TEST_F(MorvaneInput, TheMenuSwitchedOffLeavesTheEmptyViewportsMenu) {
     m_ctrl->EnableEffet(1, 0);
 }
 
+// A ruler shown by its key is as long as the scale-bar step of the image's height, across as well as down: on
+// 64 x 64 pixels of 1 mm rows and 0.5 mm columns, 30 mm (the width alone would give 20 mm).
+TEST_F(MorvaneInput, KeyRulersTakeTheStepOfTheImagesHeight) {
+    for (const int key : {VK_F5, VK_F11}) {
+        SCOPED_TRACE(key);
+        Show(PutSpacedImage("ruler" + std::to_string(key), "1\\0.5", key));
+        uitest::KeyClick(Hwnd(), key);
+        m_ctrl->Refresh();
+        PumpPending();
+        ASSERT_EQ(Engine().GetLayer()->GetObjects().size(), 1u);
+        const CDrawObj* ruler = Engine().GetLayer()->GetObjects().front();
+        EXPECT_EQ(ruler->m_nKind, key == VK_F5 ? KindHorizontalRuler : KindVerticalRuler);
+        EXPECT_EQ(ruler->m_nRulerLength, 30);
+        // Drawn: its far end 30 mm from its start, in the spacing of its own axis.
+        const double mm =
+            key == VK_F5 ? (ruler->m_pt2.x - ruler->m_pt1.x) * 0.5 : ruler->m_pt2.y - ruler->m_pt1.y;
+        EXPECT_NEAR(mm, 30, 1);
+        m_ctrl->ClearBitmap();
+    }
+}
+
 TEST_F(MorvaneInput, EscWithoutALayerIsHeardByNoOne) {
     ::SetFocus(Hwnd()); // the keys go to the focused control
     uitest::PumpPending();

@@ -62,16 +62,14 @@ TEST(Layer, UndoTakesBackTheLastCreation) {
     EXPECT_EQ(layer.GetObjects().size(), 2u) << "the text went, the line and its label stay";
     EXPECT_TRUE(layer.Contains(line));
 
-    // A selection rectangle drawn last is all that an undo takes back.
+    // A selection rectangle drawn last goes with the last annotation.
     auto selection = std::make_unique<CDrawObj>();
     selection->m_nKind = KindSelectRect;
     selection->m_rect = CDoubleRect(1, 1, 4, 4);
     layer.AddObject(std::move(selection), TRUE);
     layer.UndoLast();
-    EXPECT_EQ(layer.GetObjects().size(), 2u);
-    EXPECT_TRUE(layer.Contains(line));
-    layer.UndoLast();
     EXPECT_TRUE(layer.GetObjects().empty());
+    EXPECT_TRUE(layer.GetCreationOrder().empty());
 }
 
 TEST(Layer, CopiesAreDeepAndHaveNoCreationOrder) {
@@ -141,8 +139,8 @@ TEST(Layer, DrawingAndHittingFollowTheFilters) {
     for (const Placed& p : placed) {
         SCOPED_TRACE(p.x);
         EXPECT_EQ(canvas.At(p.x + 5, 5) == gditest::kWhite, p.shown);
-        // What is not drawn cannot be hit either.
-        EXPECT_EQ(layer.HitTest(CPoint(p.x, 10)) != nullptr, p.shown);
+        // The hit test asks the frame only: pages and indexes are the drawing's.
+        EXPECT_NE(layer.HitTest(CPoint(p.x, 10)), nullptr);
     }
     layer.m_nFrame = 2;
     EXPECT_EQ(layer.HitTest(CPoint(25, 10)), nullptr) << "another frame";

@@ -41,8 +41,15 @@ const RecordCase kRecords[] = {
     {"points cut short", {"0", "10|20|110", "", "0", "0", "1", "1"}, false, 0, 0, 0, 0, 0},
     {"no points", {"1", "", "", "", "", "", ""}, false, 0, 0, 0, 0, 0},
     {"local zoom", {"12", "10|10|40|30", "", "0", "1", "1", "1"}, true, KindLocalZoom, -1, 0, 1, 1},
-    {"local zoom inverted", {"12", "100|100|10|10", "", "0", "1", "1", "1"}, false, 0, 0, 0, 0, 0},
-    {"local zoom empty", {"12", "10|10|10|40", "", "0", "1", "1", "1"}, false, 0, 0, 0, 0, 0},
+    {"local zoom inverted",
+     {"12", "100|100|10|10", "", "0", "1", "1", "1"},
+     true,
+     KindLocalZoom,
+     -1,
+     0,
+     1,
+     1},
+    {"local zoom empty", {"12", "10|10|10|40", "", "0", "1", "1", "1"}, true, KindLocalZoom, -1, 0, 1, 1},
 };
 
 TEST(AnnotationLayers, EachRecordBuildsItsObjectOrNothing) {
@@ -78,6 +85,26 @@ TEST(AnnotationLayers, EachRecordBuildsItsObjectOrNothing) {
             EXPECT_STREQ(static_cast<const char*>(object->m_strText), "Note");
             EXPECT_EQ(object->m_nFontHeight, 14);
         }
+    }
+}
+
+// A stored local zoom marks the rectangle of its two points, in whichever order they come; one of no width
+// is kept as it is (no window is made for it).
+TEST(AnnotationLayers, AStoredLocalZoomMarksTheRectangleOfItsPoints) {
+    const struct {
+        const char* points;
+        CRect marked;
+    } cases[] = {{"100|100|10|10", CRect(10, 10, 100, 100)}, {"10|40|60|5", CRect(10, 5, 60, 40)},
+                 {"10|10|10|40", CRect(10, 10, 10, 40)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.points);
+        const auto layers =
+            MakeAnnotationLayers({{"P|1.2|1.2.3|1.2.3.4", {{"12", c.points, "", "0", "1", "1", "1"}}}});
+        ASSERT_EQ(layers.size(), 1u);
+        const std::vector<CDrawObj*> objects = layers[0]->GetObjects();
+        ASSERT_EQ(objects.size(), 1u);
+        EXPECT_EQ(objects[0]->m_nKind, KindLocalZoom);
+        EXPECT_EQ(objects[0]->m_rect.ToRect(), c.marked);
     }
 }
 
@@ -189,12 +216,12 @@ TEST(AnnotationLayers, ALabelKeepsItsColourInACopy) {
     EXPECT_EQ(line->m_pLabel->m_nFrame, 3);
 }
 
-// A colour is 0x00BBGGRR: whatever the file puts above the three bytes is no part of it.
-TEST(AnnotationLayers, AColourKeepsItsThreeBytes) {
+// A colour is the number the record holds (0x00BBGGRR), kept as it is: drawing reads its three low bytes.
+TEST(AnnotationLayers, AColourIsTheNumberTheRecordHolds) {
     const struct {
         const char* colour;
         COLORREF kept;
-    } cases[] = {{"65280", 0x00FF00}, {"-16711936", 0x00FF00}, {"4294967295", 0xFFFFFF}, {"x", 0}};
+    } cases[] = {{"65280", 0x00FF00}, {"-16711936", 0xFF00FF00}, {"4294967295", 0x7FFFFFFF}, {"x", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.colour);
         const auto layers =
