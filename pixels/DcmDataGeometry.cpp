@@ -16,9 +16,14 @@ namespace {
 const char kVlPhotographicStorage[] = "1.2.840.10008.5.1.4.1.1.77.1.4";
 const char kRtImageStorage[] = "1.2.840.10008.5.1.4.1.1.481.1";
 
-// Exact class match: the video photographic class extends the VL photographic UID.
 bool IsSopClass(const DcmData& data, const char* uid) {
     return std::strcmp(data.m_sopClassUID.GetText(), uid) == 0;
+}
+
+// Every class whose UID holds the VL photographic one (video photographic too) takes its pixel size from the
+// acquisition context, as the reader keeps that context for them all and the calibration writes none there.
+bool IsVlPhotographic(const DcmData& data) {
+    return std::strstr(data.m_sopClassUID.GetText(), kVlPhotographicStorage) != nullptr;
 }
 
 // The first acquisition context item whose code value names the pixel width (which 1) or height (which 0).
@@ -109,7 +114,7 @@ LONG Saturate(int64_t v) {
 
 double GetPixelSpacing(const DcmData& data, int which) {
     double spacing = 1.0;
-    if (IsSopClass(data, kVlPhotographicStorage)) {
+    if (IsVlPhotographic(data)) {
         const AcquisitionContext* context = FindSpacingContext(data, which);
         if (context && context->m_textValue)
             ReadSpacing(context->m_textValue.get(), spacing);
@@ -134,7 +139,7 @@ double GetPixelSpacing(const DcmData& data, int which) {
 }
 
 bool HasPixelSpacing(const DcmData& data) {
-    if (IsSopClass(data, kVlPhotographicStorage))
+    if (IsVlPhotographic(data))
         return FindSpacingContext(data, 1) != nullptr;
     const IOD* value = data.FindElt(tags::kPixelSpacing);
     return value && numtext::ElementText(value).find('\\') != std::string_view::npos;
