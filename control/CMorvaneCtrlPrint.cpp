@@ -26,6 +26,7 @@
 #include "platform/mfc/CClientDC.h"
 #include "platform/mfc/CCmdUI.h"
 #include "platform/mfc/CFileDialog.h"
+#include "platform/win32/codepage.h"
 #include "platform/win32/output_file.h"
 #include "platform/win32/paths.h"
 
@@ -411,6 +412,16 @@ void CMorvaneCtrl::OnExportJpeg() {
     if (chosen.IsEmpty())
         return;
     const WORD frame = static_cast<WORD>(std::max(1, m_engine->GetDib().GetCurrentFrame()));
-    if (!ExportDicomToJpeg(m_state.m_path, chosen, 0, nullptr, frame))
+    if (ExportDicomToJpeg(m_state.m_path, chosen, 0, nullptr, frame))
+        return;
+    // The target said nothing against the file: the shown image's own file could not be read again (the disc
+    // taken out, the file changed), and the target is not to be blamed.
+    if (winfile::LastOutputFailure().fault != winfile::OutputFault::None) {
         TellCannotOpen(chosen);
+        return;
+    }
+    const char* key = cDir().FileExists(m_state.m_path) ? "Msgkx_export_unreadable" : "Msgkx_export_missing";
+    CString text;
+    text.Format(gLangFile.GetText(key), Utf8ToCp1252(winpath::Resolve(m_state.m_path)).c_str());
+    MessageBoxA(m_hWnd, text, gLangFile.GetText("MsgMorvaneCtrl_KX_Morvane"), MB_OK);
 }

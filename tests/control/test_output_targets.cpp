@@ -201,6 +201,25 @@ TEST_F(OutputTargets, AJpegTheTargetRefusesIsSaidOnceWithThePathAndTheCause) {
     EXPECT_EQ(gBoxes[0].find("C:\\"), std::string::npos) << "the native path, never the Windows form";
 }
 
+// The shown image's file gone or damaged since it was shown: the export says so with that file, and does not
+// blame the target, which refused nothing.
+TEST_F(OutputTargets, AJpegOfAnImageWhoseFileWentIsSaidWithThatFile) {
+    const std::string shown = m_temp / "run.dcm";
+    for (const bool damaged : {true, false}) {
+        SCOPED_TRACE(damaged ? "damaged" : "gone");
+        fs::remove(shown);
+        if (damaged)
+            std::ofstream(shown) << "no longer an image";
+        gBoxes.clear();
+        gAnswers = {m_temp / "out.jpg"};
+        gAsked = 0;
+        ChooseFromMenu("Msgkx_Export_jpg");
+        const std::string text = Text(damaged ? "Msgkx_export_unreadable" : "Msgkx_export_missing");
+        EXPECT_EQ(gBoxes, std::vector<std::string>{text.substr(0, text.find("%s")) + shown});
+        EXPECT_FALSE(fs::exists(m_temp / "out.jpg"));
+    }
+}
+
 // "Create video" onto what is no file is refused by its save dialog; onto a link, the video is written
 // through it; a medium that runs out while the video is written is said with the file and the cause.
 TEST_F(OutputTargets, TheVideoExportRefusesWhatIsNoFileAndWritesThroughALink) {
