@@ -71,6 +71,7 @@ bool DcmData::DeleteAllElts() {
                 ok = false;
         m_elts.Clear();
         m_framesFromPixels = 0;
+        m_pixelDataMisfit = false;
         m_pixelLengthAhead = 0;
         m_rawFrames.Clear();
         if (DatasetPixels* pixels = GetPixels())
@@ -246,6 +247,7 @@ bool DcmData::GetCountedFrameBytes(uint64_t& bytes) const {
 
 bool DcmData::ResolveFrameCount() {
     m_framesFromPixels = 0;
+    m_pixelDataMisfit = false;
     const IOD* count = FindElt(tags::kNumberOfFrames);
     const bool stated = count && count->m_value && count->m_length > 0;
     const int32_t number = StatedFrameCount(count);
@@ -285,10 +287,14 @@ bool DcmData::ResolveFrameCount() {
         }
     }
     if (number > 0) {
-        // A count the data hold stands (bytes after its frames are not read), and so does one the data
-        // cannot even hold one frame of: the loads refuse that file for its pixel data, as before.
-        if (!sized || uint64_t(number) * frame <= length || length < frame)
+        // A count the data hold stands (bytes after its frames are not read, but said), and so does one the
+        // data cannot even hold one frame of: the loads refuse that file for its pixel data, as before.
+        if (!sized || length < frame)
             return true;
+        if (const uint64_t counted = uint64_t(number) * frame; counted <= length) {
+            m_pixelDataMisfit = length - counted > (counted & 1);
+            return true;
+        }
         // More frames than the data hold: the frames they hold, as other readers show them.
         if (frames == 0) {
             std::snprintf(
@@ -299,6 +305,7 @@ bool DcmData::ResolveFrameCount() {
             gLogFile.LOG_fn_Write(line);
             return false;
         }
+        m_pixelDataMisfit = true;
     } else {
         // Without a count, data of one frame and a little more is the single frame it always was; beyond,
         // the frames cannot be told.
@@ -307,8 +314,11 @@ bool DcmData::ResolveFrameCount() {
             return false;
         }
         if (frames == 0) {
-            if (!stated)
+            if (!stated) {
+                // One frame and a little more shows its frame; the bytes after it are said.
+                m_pixelDataMisfit = sized && length > frame + (frame & 1);
                 return true;
+            }
             std::snprintf(
                 line, sizeof line,
                 "Number of Frames \"%s\" is not a number of frames and the pixel data do not tell it", text);

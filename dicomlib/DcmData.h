@@ -298,6 +298,9 @@ public:
     WORD m_bytesPerSample = 0;
     DWORD m_framesLoaded = 0;
     int32_t m_framesFromPixels = 0; // the frames the pixel data hold, when Number of Frames cannot tell
+    // Native Pixel Data longer than the stated frames (past an odd length's pad), or holding fewer whole frames
+    // than stated: the image shows what it holds with an alert on its overlay.
+    bool m_pixelDataMisfit = false;
     // The length of the Pixel Data element a header read stopped at (IOD::kUndefinedLength when
     // encapsulated); 0 when none was seen.
     uint64_t m_pixelLengthAhead = 0;

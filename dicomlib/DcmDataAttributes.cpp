@@ -249,6 +249,7 @@ bool DcmData::SetDataOfTag(const void* value, WORD group, WORD element, int32_t 
                 frames = 0;
             m_framesLoaded = static_cast<DWORD>(frames);
             m_framesFromPixels = 0;
+            m_pixelDataMisfit = false;
             break;
         }
         case tags::kBitsAllocated.element: {

@@ -176,8 +176,13 @@ bool BuildAnnotationTexts(DcmData& data) try {
     if (ContainsNoCase(data.m_filePath, sizeof data.m_filePath, ".std") ||
         ContainsNoCase(data.m_headerPath, sizeof data.m_headerPath, ".std"))
         Put(b.m_reducedFileAlert, LanguageText("MsgDcmData_Alerte_Taille_Img_STD"));
+    // The dataset's own alerts share one line after the slots'.
+    std::string own;
     if (data.m_fileWindowUnusable)
-        Put(b.m_windowAlert, LanguageText("MsgDcmData_Alerte_Fenetre_Inutilisable"));
+        own = LanguageText("MsgDcmData_Alerte_Fenetre_Inutilisable");
+    if (data.m_pixelDataMisfit)
+        own += (own.empty() ? "" : " - ") + std::string(LanguageText("MsgDcmData_Alerte_Taille_Pixels"));
+    Put(b.m_windowAlert, own);
 
     Put(b.m_studyDescription, Shown(TextOf(data, tags::kStudyDescription), utf8));
     if (const IOD* thickness = data.FindElt(tags::kSliceThickness))

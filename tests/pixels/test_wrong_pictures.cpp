@@ -11,6 +11,7 @@
 #include "pixels/DcmDataPipeline.h"
 #include "pixels/LoadDicomImage.h"
 #include "pixels/PixelState.h"
+#include "tests/dicomlib/FrameCountSeeds.h"
 #include "tests/dicomlib/LogCapture.h"
 #include "tests/pixels/LoadFixture.h"
 #include "tests/pixels/WrongPictureSeeds.h"
@@ -76,3 +77,25 @@ TEST_F(WrongPictures, MutantsLoadWithinTheirFramesOrFailCleanly) {
 }
 
 } // namespace
+
+// Native Pixel Data longer than the stated frames, or holding fewer whole frames than stated, show what they
+// hold with an alert on the overlay; data that fit, or a count only the data can tell, show none.
+TEST_F(WrongPictures, PixelDataThatDoNotFitTheImageShowWithTheirAlert) {
+    const struct {
+        const char* count; // null: no Number of Frames
+        std::size_t bytes; // 4 a frame
+        int frames;
+        bool alert;
+    } rows[] = {
+        {"3", 12, 3, false}, {nullptr, 4, 1, false}, {"0", 12, 3, false}, // fit, or told by the data
+        {"3", 14, 3, true},  {"3", 16, 3, true},     {nullptr, 6, 1, true}, // longer
+        {"3", 8, 2, true},                                                  // fewer whole frames
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.count ? r.count : "none") + " over " + std::to_string(r.bytes));
+        Forget(slot);
+        ASSERT_NE(Load(Put("misfit.dcm", framecountseeds::File(r.count, r.bytes))), nullptr);
+        EXPECT_EQ(slot->GetNumberOfFrames(), r.frames);
+        EXPECT_EQ(slot->m_annotationTexts.m_windowAlert[0] != '\0', r.alert);
+    }
+}
