@@ -477,6 +477,17 @@ inline __m128i NarrowMask(__m256d mask) {
         _mm_shuffle_ps(_mm256_castps256_ps128(m), _mm256_extractf128_ps(m, 1), _MM_SHUFFLE(2, 0, 2, 0)));
 }
 
+// table[index] for each lane's index, read one by one: gathers cost more on the processors at hand.
+inline __m256d Read(const double* table, __m128i index) {
+    return _mm256_setr_pd(table[_mm_cvtsi128_si32(index)], table[_mm_extract_epi32(index, 1)],
+                          table[_mm_extract_epi32(index, 2)], table[_mm_extract_epi32(index, 3)]);
+}
+inline __m256d Read(const float* table, __m128i index) {
+    return _mm256_cvtps_pd(_mm_setr_ps(table[_mm_cvtsi128_si32(index)], table[_mm_extract_epi32(index, 1)],
+                                       table[_mm_extract_epi32(index, 2)],
+                                       table[_mm_extract_epi32(index, 3)]));
+}
+
 inline __m256d Magnitude(__m256d v) {
     return _mm256_and_pd(v, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF)));
 }
@@ -485,11 +496,10 @@ inline __m256d Magnitude(__m256d v) {
 struct TabledLanes {
     TubeShape::TabledRows t;
 
-    // (1 - u) row[j] + u row[j + 1] where `valid`, else 0.
-    static __m256d Between(const float* row, __m128i j, __m128i j1, __m256d u, __m128i valid) {
-        const __m128 mask = _mm_castsi128_ps(valid), zero = _mm_setzero_ps();
-        const __m256d a = _mm256_cvtps_pd(_mm_mask_i32gather_ps(zero, row, j, mask, 4));
-        const __m256d b = _mm256_cvtps_pd(_mm_mask_i32gather_ps(zero, row, j1, mask, 4));
+    // (1 - u) row[j] + u row[j + 1] where `valid`, else 0 (those lanes read the row's first two values).
+    static __m256d Between(const float* row, __m128i j, __m256d u, __m128i valid) {
+        const __m128i at = _mm_and_si128(j, valid);
+        const __m256d a = Read(row, at), b = Read(row + 1, at);
         const __m256d value =
             _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(_mm256_set1_pd(1.0), u), a), _mm256_mul_pd(u, b));
         return _mm256_and_pd(value, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(valid)));
@@ -507,7 +517,7 @@ struct TabledLanes {
             _mm_and_si128(inside32, _mm_cmplt_epi32(j1, _mm_set1_epi32(static_cast<int>(t.length0))));
         const __m128i valid1 =
             _mm_and_si128(inside32, _mm_cmplt_epi32(j1, _mm_set1_epi32(static_cast<int>(t.length1))));
-        const __m256d a0 = Between(t.row0, j, j1, u, valid0), a1 = Between(t.row1, j, j1, u, valid1);
+        const __m256d a0 = Between(t.row0, j, u, valid0), a1 = Between(t.row1, j, u, valid1);
         const __m256d mixed =
             _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(1 - t.t), a0), _mm256_mul_pd(_mm256_set1_pd(t.t), a1));
         return _mm256_and_pd(_mm256_mul_pd(_mm256_set1_pd(t.sigma), mixed), inside);
@@ -522,9 +532,8 @@ struct EvenLanes {
         const __m256d a = _mm256_div_pd(Magnitude(z), _mm256_set1_pd(kErfStep));
         const __m256d inside = _mm256_cmp_pd(a, _mm256_set1_pd(kErfEnd / kErfStep), _CMP_LT_OQ);
         const __m128i i = _mm_and_si128(_mm256_cvttpd_epi32(a), NarrowMask(inside));
-        const __m256d low = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), e.erf, i, inside, 8);
-        const __m256d high =
-            _mm256_mask_i32gather_pd(_mm256_setzero_pd(), e.erf + 1, i, inside, 8);
+        // Lanes beyond the table read its first values, then take 1.
+        const __m256d low = Read(e.erf, i), high = Read(e.erf + 1, i);
         const __m256d f = _mm256_sub_pd(a, _mm256_cvtepi32_pd(i));
         const __m256d v = _mm256_blendv_pd(_mm256_set1_pd(1.0),
                                            _mm256_add_pd(low, _mm256_mul_pd(f, _mm256_sub_pd(high, low))), inside);
