@@ -127,9 +127,11 @@ TEST(QcaFrameSampling, ReadingsAndFitsInVectorLanesAreTheBaselinesToTheLastBit) 
         ASSERT_EQ(lanes[n].samples.size(), baseline[n].samples.size());
         for (std::size_t i = 0; i < baseline[n].samples.size(); ++i)
             ASSERT_EQ(lanes[n].samples[i], baseline[n].samples[i]) << "sample " << i;
-        for (std::size_t i = 0; i < baseline[n].fits.size(); ++i)
-            if (!std::isnan(baseline[n].fits[i]))
+        for (std::size_t i = 0; i < baseline[n].fits.size(); ++i) {
+            if (!std::isnan(baseline[n].fits[i])) {
                 ASSERT_EQ(lanes[n].fits[i], baseline[n].fits[i]) << "fit figure " << i;
+            }
+        }
     }
     EXPECT_GT(inside, 100);
 }
