@@ -11,6 +11,7 @@
 #include "pixels/PixelState.h"
 #include "pixels/StoredImageOrientation.h"
 #include "platform/gdi/detail/bands.h"
+#include "platform/gdi/vector_state.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -69,10 +70,38 @@ double PositiveArea(double x, double y, double s, double c) {
 
 // out[i] = Σk from[k·step + i] K[k], k over the kernel's taps in order, for i in [0, count): each output
 // one running sum taken term by term, as the definition reads. Neighbouring outputs are independent and go
-// two to a vector lane, eight at a time.
+// two to a vector lane, eight at a time, or four to a lane of the wider ones, sixteen at a time.
+#if defined(__x86_64__)
+GALDRIC_BEGIN_AVX2
+// CorrelateSpan's outputs sixteen at a time, four to a vector of the wider lanes; the next output to take.
+int CorrelateSpanInLanes(const float* from, std::ptrdiff_t step, const double* kernel, int count,
+                         float* out) {
+    constexpr int taps = QcaEdgeEngine::kTemplateSize;
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        __m256d sum[4] = {_mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd()};
+        const float* at = from + i;
+        for (int k = 0; k < taps; ++k, at += step) {
+            const __m256d weight = _mm256_set1_pd(kernel[k]);
+            for (int q = 0; q < 4; ++q)
+                sum[q] =
+                    _mm256_add_pd(sum[q], _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(at + 4 * q)), weight));
+        }
+        for (int q = 0; q < 4; ++q)
+            _mm_storeu_ps(out + i + 4 * q, _mm256_cvtpd_ps(sum[q]));
+    }
+    return i;
+}
+GALDRIC_END_AVX2
+#endif
+
 void CorrelateSpan(const float* from, std::ptrdiff_t step, const double* kernel, int count, float* out) {
     constexpr int taps = QcaEdgeEngine::kTemplateSize;
     int i = 0;
+#if defined(__x86_64__)
+    if (wingdi::UseAvx2Kernels())
+        i = CorrelateSpanInLanes(from, step, kernel, count, out);
+#endif
 #if defined(__SSE2__)
     for (; i + 8 <= count; i += 8) {
         __m128d sum[4] = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
@@ -244,6 +273,40 @@ Correlation(const double* values, std::size_t width, const double* t) {
     return (partial[0] + partial[1]) + (partial[2] + partial[3]);
 }
 
+#if defined(__x86_64__)
+GALDRIC_BEGIN_AVX2
+// Correlation of four neighbourhoods against their templates at once, each neighbourhood's four partial
+// sums the lanes of one vector: the same sums in the same order, the four taken side by side so that none
+// waits on its own last addition.
+void CorrelationInLanes(const double* const values[4], std::size_t width, const double* const t[4],
+                        double out[4]) {
+    constexpr int size = QcaEdgeEngine::kTemplateSize;
+    // The last column's term goes to the first partial sum alone: -0 added leaves every value as it is.
+    const __m256d others = _mm256_set1_pd(-0.0);
+    __m256d partial[4] = {_mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd()};
+    for (int j = 0; j < size; ++j) {
+        const std::size_t row = static_cast<std::size_t>(j) * width;
+        const int tRow = j * size;
+        int m = 0;
+        for (; m + 4 <= size; m += 4)
+            for (int p = 0; p < 4; ++p)
+                partial[p] = _mm256_add_pd(partial[p], _mm256_mul_pd(_mm256_loadu_pd(values[p] + row + m),
+                                                                     _mm256_loadu_pd(t[p] + tRow + m)));
+        for (; m < size; ++m)
+            for (int p = 0; p < 4; ++p)
+                partial[p] = _mm256_add_pd(
+                    partial[p],
+                    _mm256_blend_pd(others, _mm256_set1_pd(values[p][row + m] * t[p][tRow + m]), 1));
+    }
+    for (int p = 0; p < 4; ++p) {
+        alignas(32) double lane[4];
+        _mm256_store_pd(lane, partial[p]);
+        out[p] = (lane[0] + lane[1]) + (lane[2] + lane[3]);
+    }
+}
+GALDRIC_END_AVX2
+#endif
+
 bool Strong(float q, float c) {
     const float s = c / kStrongA < q / kStrongB ? q - kStrongB : c - kStrongA;
     return s > 0;
@@ -394,6 +457,7 @@ std::unique_ptr<BYTE[]> QcaEdgeEngine::DetectEdges(const int16_t* frame, int col
     // The samples are whole numbers: in double precision they are the same values, read without converting.
     const std::vector<double> wide(values.begin(), values.end());
     std::vector<float> match(count, 0.0f);
+    const bool lanes = wingdi::UseAvx2Kernels();
     // Each row's matches depend on nothing but the maps before: rows in bands on several threads.
     constexpr int kMatchRows = 8;
     wingdi::ForEachBand(height - 2 * r, kMatchRows, [&](int firstRow, int endRow) {
@@ -426,6 +490,19 @@ std::unique_ptr<BYTE[]> QcaEdgeEngine::DetectEdges(const int16_t* frame, int col
                 return static_cast<double>(along[static_cast<std::size_t>(x + r) + 1] -
                                            along[static_cast<std::size_t>(x - r)]);
             };
+            // The pixels whose matches are wanted, four at a time where the processor has the wider lanes.
+            struct Pending {
+                std::size_t i;
+                const double* values;
+                const double* t;
+                double sum, squares;
+            } pending[4];
+            int waiting = 0;
+            auto finish = [&](const Pending& p, double product) {
+                const double variance = p.squares - p.sum * p.sum / cells;
+                if (variance > 0)
+                    match[p.i] = static_cast<float>(std::fabs(product) / std::sqrt(variance));
+            };
             for (int x = std::max(r, spanFrom[static_cast<std::size_t>(y)]);
                  x <= std::min(width - r - 1, spanTo[static_cast<std::size_t>(y)]); ++x) {
                 const std::size_t i = static_cast<std::size_t>(y) * width + x;
@@ -433,17 +510,33 @@ std::unique_ptr<BYTE[]> QcaEdgeEngine::DetectEdges(const int16_t* frame, int col
                     continue;
                 const float folded = -std::atan2(gx[i], gy[i]) * 180.0f / kPiSingle;
                 const int k = std::clamp(static_cast<int>(folded + kAngleOffset), 0, kTemplateCount - 1);
-                const double* t = templates + static_cast<std::size_t>(k) * cells;
-                const double sum = box(alongSum, x), squares = box(alongSquares, x);
                 // Four partial sums; they differ from one running sum only in the last bits, far below the
                 // single precision the match is kept in.
-                const double product =
-                    Correlation(wide.data() + static_cast<std::size_t>(y - r) * width + (x - r),
-                                static_cast<std::size_t>(width), t);
-                const double variance = squares - sum * sum / cells;
-                if (variance > 0)
-                    match[i] = static_cast<float>(std::fabs(product) / std::sqrt(variance));
+                pending[waiting++] = {i, wide.data() + static_cast<std::size_t>(y - r) * width + (x - r),
+                                      templates + static_cast<std::size_t>(k) * cells, box(alongSum, x),
+                                      box(alongSquares, x)};
+#if defined(__x86_64__)
+                if (waiting == 4 && lanes) {
+                    const double* const windows[4] = {pending[0].values, pending[1].values, pending[2].values,
+                                                      pending[3].values};
+                    const double* const ts[4] = {pending[0].t, pending[1].t, pending[2].t, pending[3].t};
+                    double products[4];
+                    CorrelationInLanes(windows, static_cast<std::size_t>(width), ts, products);
+                    for (int p = 0; p < 4; ++p)
+                        finish(pending[p], products[p]);
+                    waiting = 0;
+                }
+#endif
+                if (waiting == 4 || !lanes) {
+                    for (int p = 0; p < waiting; ++p)
+                        finish(pending[p],
+                               Correlation(pending[p].values, static_cast<std::size_t>(width), pending[p].t));
+                    waiting = 0;
+                }
             }
+            for (int p = 0; p < waiting; ++p)
+                finish(pending[p],
+                       Correlation(pending[p].values, static_cast<std::size_t>(width), pending[p].t));
         }
     });
 
