@@ -143,12 +143,12 @@ void Gradient(const std::vector<float>& region, int width, int height, const dou
 
 // Ranks of the magnitudes in ascending order, divided by the last rank given; equal magnitudes keep the
 // order of their pixels.
-std::vector<float> Rank(const std::vector<float>& magnitude) {
+std::vector<float> Rank(const float* magnitude, std::size_t n) {
     // A magnitude is never negative, so its bits order as the value does. Two stable counting passes over
     // the bits, sixteen at a time, order the pixels by value and then by pixel: the sort is on the path of
     // every analysis, and a comparison sort of the region's pixels took several times as long.
-    const std::size_t n = magnitude.size();
-    std::vector<uint32_t> first(n), order(n);
+    // Every place is written by its pass: not cleared first (a pass over megabytes on the analysis's path).
+    const std::unique_ptr<uint32_t[]> first(new uint32_t[n]), order(new uint32_t[n]);
     auto bits = [&](uint32_t i) {
         const float v = magnitude[i] > 0 ? magnitude[i] : 0.0f;
         uint32_t b;
@@ -156,7 +156,7 @@ std::vector<float> Rank(const std::vector<float>& magnitude) {
         return b;
     };
     std::vector<uint32_t> start(std::size_t{1} << 16);
-    auto pass = [&](const auto& from, std::vector<uint32_t>& to, int shift) {
+    auto pass = [&](const auto& from, uint32_t* to, int shift) {
         std::fill(start.begin(), start.end(), 0u);
         for (std::size_t k = 0; k < n; ++k)
             ++start[(bits(from(k)) >> shift) & 0xFFFFu];
@@ -168,11 +168,11 @@ std::vector<float> Rank(const std::vector<float>& magnitude) {
             to[start[(bits(i) >> shift) & 0xFFFFu]++] = i;
         }
     };
-    pass([](std::size_t k) { return static_cast<uint32_t>(k); }, first, 0);
-    pass([&](std::size_t k) { return first[k]; }, order, 16);
-    std::vector<float> rank(magnitude.size(), 0.0f);
+    pass([](std::size_t k) { return static_cast<uint32_t>(k); }, first.get(), 0);
+    pass([&](std::size_t k) { return first[k]; }, order.get(), 16);
+    std::vector<float> rank(n, 0.0f);
     int64_t counter = 1;
-    for (std::size_t i = 1; i < order.size(); ++i) {
+    for (std::size_t i = 1; i < n; ++i) {
         const float v = magnitude[order[i]];
         if (v > kRankFloor) {
             rank[order[i]] = static_cast<float>(counter);
@@ -455,11 +455,17 @@ std::unique_ptr<BYTE[]> QcaEdgeEngine::DetectEdges(const int16_t* frame, int col
     }
     const double* templates = Templates().data();
     // The samples are whole numbers: in double precision they are the same values, read without converting.
-    const std::vector<double> wide(values.begin(), values.end());
+    // Filled in bands, so that its pages are first touched on several threads.
+    constexpr int kMatchRows = 8;
+    const std::unique_ptr<double[]> wide(new double[count]);
+    wingdi::ForEachBand(height, kMatchRows, [&](int firstRow, int endRow) {
+        std::copy(values.begin() + static_cast<std::ptrdiff_t>(firstRow) * width,
+                  values.begin() + static_cast<std::ptrdiff_t>(endRow) * width,
+                  wide.get() + static_cast<std::size_t>(firstRow) * width);
+    });
     std::vector<float> match(count, 0.0f);
     const bool lanes = wingdi::UseAvx2Kernels();
     // Each row's matches depend on nothing but the maps before: rows in bands on several threads.
-    constexpr int kMatchRows = 8;
     wingdi::ForEachBand(height - 2 * r, kMatchRows, [&](int firstRow, int endRow) {
         // Every neighbourhood's sum and sum of squares: each column's over the 2r + 1 rows about the row,
         // slid down the band, then added along the row. The samples are whole numbers, so the sums are
@@ -512,7 +518,7 @@ std::unique_ptr<BYTE[]> QcaEdgeEngine::DetectEdges(const int16_t* frame, int col
                 const int k = std::clamp(static_cast<int>(folded + kAngleOffset), 0, kTemplateCount - 1);
                 // Four partial sums; they differ from one running sum only in the last bits, far below the
                 // single precision the match is kept in.
-                pending[waiting++] = {i, wide.data() + static_cast<std::size_t>(y - r) * width + (x - r),
+                pending[waiting++] = {i, wide.get() + static_cast<std::size_t>(y - r) * width + (x - r),
                                       templates + static_cast<std::size_t>(k) * cells, box(alongSum, x),
                                       box(alongSquares, x)};
 #if defined(__x86_64__)
@@ -540,14 +546,15 @@ std::unique_ptr<BYTE[]> QcaEdgeEngine::DetectEdges(const int16_t* frame, int col
         }
     });
 
-    std::vector<float> magnitude(count);
+    // Written whole by the bands: not cleared first, so that its pages are first touched there.
+    std::unique_ptr<float[]> magnitude(new float[count]);
     wingdi::ForEachBand(height, kMatchRows, [&](int firstRow, int endRow) {
         for (std::size_t i = static_cast<std::size_t>(firstRow) * width;
              i < static_cast<std::size_t>(endRow) * width; ++i)
             magnitude[i] = std::sqrt(gx[i] * gx[i] + gy[i] * gy[i]);
     });
-    std::vector<float> rank = Rank(magnitude);
-    magnitude = {};
+    std::vector<float> rank = Rank(magnitude.get(), count);
+    magnitude.reset();
 
     std::vector<float> maxRank, maxMatch;
     Suppress(gx, gy, rank, match, width, height, maxRank, maxMatch);
