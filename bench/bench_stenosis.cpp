@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cardiac/QcaAnalysis.h"
+#include "platform/gdi/vector_state.h"
 #include "tests/cardiac/AngioFrame.h"
 #include "tests/cardiac/CathLabCases.h"
 
@@ -71,6 +72,18 @@ void BM_StenosisAnalysis512Segment60(benchmark::State& state) {
     Run(state, c);
 }
 BENCHMARK(BM_StenosisAnalysis512Segment60)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
+// The same with the baseline loops a processor without AVX2 runs: the same figures, the vector lanes' gain.
+void BM_StenosisAnalysis512Segment60BaselineLoops(benchmark::State& state) {
+    static const Case c = Angio(512, 45, 4, 4, 60);
+    wingdi::UseBaselineKernelsOnly(true);
+    Run(state, c);
+    wingdi::UseBaselineKernelsOnly(false);
+}
+BENCHMARK(BM_StenosisAnalysis512Segment60BaselineLoops)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();

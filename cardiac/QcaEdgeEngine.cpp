@@ -11,6 +11,7 @@
 #include "pixels/PixelState.h"
 #include "pixels/StoredImageOrientation.h"
 #include "platform/gdi/detail/bands.h"
+#include "platform/gdi/vector_state.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -69,10 +70,38 @@ double PositiveArea(double x, double y, double s, double c) {
 
 // out[i] = Σk from[k·step + i] K[k], k over the kernel's taps in order, for i in [0, count): each output
 // one running sum taken term by term, as the definition reads. Neighbouring outputs are independent and go
-// two to a vector lane, eight at a time.
+// two to a vector lane, eight at a time, or four to a lane of the wider ones, sixteen at a time.
+#if defined(__x86_64__)
+GALDRIC_BEGIN_AVX2
+// CorrelateSpan's outputs sixteen at a time, four to a vector of the wider lanes; the next output to take.
+int CorrelateSpanInLanes(const float* from, std::ptrdiff_t step, const double* kernel, int count,
+                         float* out) {
+    constexpr int taps = QcaEdgeEngine::kTemplateSize;
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        __m256d sum[4] = {_mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd()};
+        const float* at = from + i;
+        for (int k = 0; k < taps; ++k, at += step) {
+            const __m256d weight = _mm256_set1_pd(kernel[k]);
+            for (int q = 0; q < 4; ++q)
+                sum[q] =
+                    _mm256_add_pd(sum[q], _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(at + 4 * q)), weight));
+        }
+        for (int q = 0; q < 4; ++q)
+            _mm_storeu_ps(out + i + 4 * q, _mm256_cvtpd_ps(sum[q]));
+    }
+    return i;
+}
+GALDRIC_END_AVX2
+#endif
+
 void CorrelateSpan(const float* from, std::ptrdiff_t step, const double* kernel, int count, float* out) {
     constexpr int taps = QcaEdgeEngine::kTemplateSize;
     int i = 0;
+#if defined(__x86_64__)
+    if (wingdi::UseAvx2Kernels())
+        i = CorrelateSpanInLanes(from, step, kernel, count, out);
+#endif
 #if defined(__SSE2__)
     for (; i + 8 <= count; i += 8) {
         __m128d sum[4] = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
@@ -114,12 +143,12 @@ void Gradient(const std::vector<float>& region, int width, int height, const dou
 
 // Ranks of the magnitudes in ascending order, divided by the last rank given; equal magnitudes keep the
 // order of their pixels.
-std::vector<float> Rank(const std::vector<float>& magnitude) {
+std::vector<float> Rank(const float* magnitude, std::size_t n) {
     // A magnitude is never negative, so its bits order as the value does. Two stable counting passes over
     // the bits, sixteen at a time, order the pixels by value and then by pixel: the sort is on the path of
     // every analysis, and a comparison sort of the region's pixels took several times as long.
-    const std::size_t n = magnitude.size();
-    std::vector<uint32_t> first(n), order(n);
+    // Every place is written by its pass: not cleared first (a pass over megabytes on the analysis's path).
+    const std::unique_ptr<uint32_t[]> first(new uint32_t[n]), order(new uint32_t[n]);
     auto bits = [&](uint32_t i) {
         const float v = magnitude[i] > 0 ? magnitude[i] : 0.0f;
         uint32_t b;
@@ -127,7 +156,7 @@ std::vector<float> Rank(const std::vector<float>& magnitude) {
         return b;
     };
     std::vector<uint32_t> start(std::size_t{1} << 16);
-    auto pass = [&](const auto& from, std::vector<uint32_t>& to, int shift) {
+    auto pass = [&](const auto& from, uint32_t* to, int shift) {
         std::fill(start.begin(), start.end(), 0u);
         for (std::size_t k = 0; k < n; ++k)
             ++start[(bits(from(k)) >> shift) & 0xFFFFu];
@@ -139,11 +168,11 @@ std::vector<float> Rank(const std::vector<float>& magnitude) {
             to[start[(bits(i) >> shift) & 0xFFFFu]++] = i;
         }
     };
-    pass([](std::size_t k) { return static_cast<uint32_t>(k); }, first, 0);
-    pass([&](std::size_t k) { return first[k]; }, order, 16);
-    std::vector<float> rank(magnitude.size(), 0.0f);
+    pass([](std::size_t k) { return static_cast<uint32_t>(k); }, first.get(), 0);
+    pass([&](std::size_t k) { return first[k]; }, order.get(), 16);
+    std::vector<float> rank(n, 0.0f);
     int64_t counter = 1;
-    for (std::size_t i = 1; i < order.size(); ++i) {
+    for (std::size_t i = 1; i < n; ++i) {
         const float v = magnitude[order[i]];
         if (v > kRankFloor) {
             rank[order[i]] = static_cast<float>(counter);
@@ -243,6 +272,40 @@ Correlation(const double* values, std::size_t width, const double* t) {
     }
     return (partial[0] + partial[1]) + (partial[2] + partial[3]);
 }
+
+#if defined(__x86_64__)
+GALDRIC_BEGIN_AVX2
+// Correlation of four neighbourhoods against their templates at once, each neighbourhood's four partial
+// sums the lanes of one vector: the same sums in the same order, the four taken side by side so that none
+// waits on its own last addition.
+void CorrelationInLanes(const double* const values[4], std::size_t width, const double* const t[4],
+                        double out[4]) {
+    constexpr int size = QcaEdgeEngine::kTemplateSize;
+    // The last column's term goes to the first partial sum alone: -0 added leaves every value as it is.
+    const __m256d others = _mm256_set1_pd(-0.0);
+    __m256d partial[4] = {_mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd()};
+    for (int j = 0; j < size; ++j) {
+        const std::size_t row = static_cast<std::size_t>(j) * width;
+        const int tRow = j * size;
+        int m = 0;
+        for (; m + 4 <= size; m += 4)
+            for (int p = 0; p < 4; ++p)
+                partial[p] = _mm256_add_pd(partial[p], _mm256_mul_pd(_mm256_loadu_pd(values[p] + row + m),
+                                                                     _mm256_loadu_pd(t[p] + tRow + m)));
+        for (; m < size; ++m)
+            for (int p = 0; p < 4; ++p)
+                partial[p] = _mm256_add_pd(
+                    partial[p],
+                    _mm256_blend_pd(others, _mm256_set1_pd(values[p][row + m] * t[p][tRow + m]), 1));
+    }
+    for (int p = 0; p < 4; ++p) {
+        alignas(32) double lane[4];
+        _mm256_store_pd(lane, partial[p]);
+        out[p] = (lane[0] + lane[1]) + (lane[2] + lane[3]);
+    }
+}
+GALDRIC_END_AVX2
+#endif
 
 bool Strong(float q, float c) {
     const float s = c / kStrongA < q / kStrongB ? q - kStrongB : c - kStrongA;
@@ -392,10 +455,17 @@ std::unique_ptr<BYTE[]> QcaEdgeEngine::DetectEdges(const int16_t* frame, int col
     }
     const double* templates = Templates().data();
     // The samples are whole numbers: in double precision they are the same values, read without converting.
-    const std::vector<double> wide(values.begin(), values.end());
-    std::vector<float> match(count, 0.0f);
-    // Each row's matches depend on nothing but the maps before: rows in bands on several threads.
+    // Filled in bands, so that its pages are first touched on several threads.
     constexpr int kMatchRows = 8;
+    const std::unique_ptr<double[]> wide(new double[count]);
+    wingdi::ForEachBand(height, kMatchRows, [&](int firstRow, int endRow) {
+        std::copy(values.begin() + static_cast<std::ptrdiff_t>(firstRow) * width,
+                  values.begin() + static_cast<std::ptrdiff_t>(endRow) * width,
+                  wide.get() + static_cast<std::size_t>(firstRow) * width);
+    });
+    std::vector<float> match(count, 0.0f);
+    const bool lanes = wingdi::UseAvx2Kernels();
+    // Each row's matches depend on nothing but the maps before: rows in bands on several threads.
     wingdi::ForEachBand(height - 2 * r, kMatchRows, [&](int firstRow, int endRow) {
         // Every neighbourhood's sum and sum of squares: each column's over the 2r + 1 rows about the row,
         // slid down the band, then added along the row. The samples are whole numbers, so the sums are
@@ -426,6 +496,19 @@ std::unique_ptr<BYTE[]> QcaEdgeEngine::DetectEdges(const int16_t* frame, int col
                 return static_cast<double>(along[static_cast<std::size_t>(x + r) + 1] -
                                            along[static_cast<std::size_t>(x - r)]);
             };
+            // The pixels whose matches are wanted, four at a time where the processor has the wider lanes.
+            struct Pending {
+                std::size_t i;
+                const double* values;
+                const double* t;
+                double sum, squares;
+            } pending[4];
+            int waiting = 0;
+            auto finish = [&](const Pending& p, double product) {
+                const double variance = p.squares - p.sum * p.sum / cells;
+                if (variance > 0)
+                    match[p.i] = static_cast<float>(std::fabs(product) / std::sqrt(variance));
+            };
             for (int x = std::max(r, spanFrom[static_cast<std::size_t>(y)]);
                  x <= std::min(width - r - 1, spanTo[static_cast<std::size_t>(y)]); ++x) {
                 const std::size_t i = static_cast<std::size_t>(y) * width + x;
@@ -433,28 +516,45 @@ std::unique_ptr<BYTE[]> QcaEdgeEngine::DetectEdges(const int16_t* frame, int col
                     continue;
                 const float folded = -std::atan2(gx[i], gy[i]) * 180.0f / kPiSingle;
                 const int k = std::clamp(static_cast<int>(folded + kAngleOffset), 0, kTemplateCount - 1);
-                const double* t = templates + static_cast<std::size_t>(k) * cells;
-                const double sum = box(alongSum, x), squares = box(alongSquares, x);
                 // Four partial sums; they differ from one running sum only in the last bits, far below the
                 // single precision the match is kept in.
-                const double product =
-                    Correlation(wide.data() + static_cast<std::size_t>(y - r) * width + (x - r),
-                                static_cast<std::size_t>(width), t);
-                const double variance = squares - sum * sum / cells;
-                if (variance > 0)
-                    match[i] = static_cast<float>(std::fabs(product) / std::sqrt(variance));
+                pending[waiting++] = {i, wide.get() + static_cast<std::size_t>(y - r) * width + (x - r),
+                                      templates + static_cast<std::size_t>(k) * cells, box(alongSum, x),
+                                      box(alongSquares, x)};
+#if defined(__x86_64__)
+                if (waiting == 4 && lanes) {
+                    const double* const windows[4] = {pending[0].values, pending[1].values, pending[2].values,
+                                                      pending[3].values};
+                    const double* const ts[4] = {pending[0].t, pending[1].t, pending[2].t, pending[3].t};
+                    double products[4];
+                    CorrelationInLanes(windows, static_cast<std::size_t>(width), ts, products);
+                    for (int p = 0; p < 4; ++p)
+                        finish(pending[p], products[p]);
+                    waiting = 0;
+                }
+#endif
+                if (waiting == 4 || !lanes) {
+                    for (int p = 0; p < waiting; ++p)
+                        finish(pending[p],
+                               Correlation(pending[p].values, static_cast<std::size_t>(width), pending[p].t));
+                    waiting = 0;
+                }
             }
+            for (int p = 0; p < waiting; ++p)
+                finish(pending[p],
+                       Correlation(pending[p].values, static_cast<std::size_t>(width), pending[p].t));
         }
     });
 
-    std::vector<float> magnitude(count);
+    // Written whole by the bands: not cleared first, so that its pages are first touched there.
+    std::unique_ptr<float[]> magnitude(new float[count]);
     wingdi::ForEachBand(height, kMatchRows, [&](int firstRow, int endRow) {
         for (std::size_t i = static_cast<std::size_t>(firstRow) * width;
              i < static_cast<std::size_t>(endRow) * width; ++i)
             magnitude[i] = std::sqrt(gx[i] * gx[i] + gy[i] * gy[i]);
     });
-    std::vector<float> rank = Rank(magnitude);
-    magnitude = {};
+    std::vector<float> rank = Rank(magnitude.get(), count);
+    magnitude.reset();
 
     std::vector<float> maxRank, maxMatch;
     Suppress(gx, gy, rank, match, width, height, maxRank, maxMatch);

@@ -8,6 +8,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/gdi/vector_state.h"
+
 namespace {
 
 #if defined(__SSE2__)
@@ -89,6 +91,109 @@ inline bool SampleAt(const QcaFrameView& frame, double x, double y, double& valu
     return true;
 }
 
+#if defined(__x86_64__)
+GALDRIC_BEGIN_AVX2
+// Four readings at once, one to a vector lane, each taking SampleAt's operations for a position whose 4 x 4
+// samples lie inside the frame in their order, without fused multiply-adds: every lane's value is
+// SampleAt's to the last bit.
+
+// QcaCubicWeights, in lanes.
+inline void CubicWeightLanes(__m256d f, __m256d w[4]) {
+    const __m256d f2 = _mm256_mul_pd(f, f), f3 = _mm256_mul_pd(f2, f), half = _mm256_set1_pd(0.5);
+    w[0] = _mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(-0.5), f3), f2), _mm256_mul_pd(half, f));
+    w[1] = _mm256_add_pd(
+        _mm256_sub_pd(_mm256_mul_pd(_mm256_set1_pd(1.5), f3), _mm256_mul_pd(_mm256_set1_pd(2.5), f2)),
+        _mm256_set1_pd(1));
+    w[2] = _mm256_add_pd(
+        _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(-1.5), f3), _mm256_mul_pd(_mm256_set1_pd(2), f2)),
+        _mm256_mul_pd(half, f));
+    w[3] = _mm256_sub_pd(_mm256_mul_pd(half, f3), _mm256_mul_pd(half, f2));
+}
+
+// The frame at four positions (x, y); false, with nothing read, where one is not finite or its samples do
+// not all lie inside the frame (SampleAt reads those).
+inline bool InteriorLanes(const QcaFrameView& frame, __m256d x, __m256d y, __m256d& value) {
+    const __m256d infinite = _mm256_set1_pd(HUGE_VAL);
+    const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    const __m256d finite = _mm256_and_pd(_mm256_cmp_pd(_mm256_and_pd(x, magnitude), infinite, _CMP_LT_OQ),
+                                         _mm256_cmp_pd(_mm256_and_pd(y, magnitude), infinite, _CMP_LT_OQ));
+    if (_mm256_movemask_pd(finite) != 0xF)
+        return false;
+    // std::clamp(v, lo, hi): v < lo ? lo : (hi < v ? hi : v).
+    x = _mm256_min_pd(_mm256_set1_pd(frame.columns - 1.0), _mm256_max_pd(_mm256_setzero_pd(), x));
+    y = _mm256_min_pd(_mm256_set1_pd(frame.rows - 1.0), _mm256_max_pd(_mm256_setzero_pd(), y));
+    const __m128i x0 = _mm256_cvttpd_epi32(x), y0 = _mm256_cvttpd_epi32(y);
+    const __m128i one = _mm_set1_epi32(1);
+    const __m128i inside = _mm_and_si128(
+        _mm_and_si128(_mm_cmpgt_epi32(x0, _mm_setzero_si128()), _mm_cmpgt_epi32(y0, _mm_setzero_si128())),
+        _mm_and_si128(_mm_cmplt_epi32(_mm_add_epi32(x0, _mm_set1_epi32(2)), _mm_set1_epi32(frame.columns)),
+                      _mm_cmplt_epi32(_mm_add_epi32(y0, _mm_set1_epi32(2)), _mm_set1_epi32(frame.rows))));
+    if (_mm_movemask_ps(_mm_castsi128_ps(inside)) != 0xF)
+        return false;
+    __m256d wx[4], wy[4];
+    CubicWeightLanes(_mm256_sub_pd(x, _mm256_cvtepi32_pd(x0)), wx);
+    CubicWeightLanes(_mm256_sub_pd(y, _mm256_cvtepi32_pd(y0)), wy);
+    // Each lane's four samples of a row, one 64-bit read; the taps then ordered tap by tap across the lanes.
+    const __m256i order = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9,
+                                           2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+    const __m256i spread = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    // Each lane's rows read one by one: gathers cost more on the processors at hand.
+    alignas(16) int column[4], row0[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(column), _mm_sub_epi32(x0, one));
+    _mm_store_si128(reinterpret_cast<__m128i*>(row0), _mm_sub_epi32(y0, one));
+    const std::ptrdiff_t stride = frame.columns;
+    const int16_t* p[4];
+    for (int lane = 0; lane < 4; ++lane)
+        p[lane] = frame.samples + row0[lane] * stride + column[lane];
+    __m256d sum = _mm256_setzero_pd();
+    for (int row = 0; row < 4; ++row) {
+        auto four = [&](int lane) {
+            return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p[lane] + row * stride));
+        };
+        const __m256i lanes =
+            _mm256_set_m128i(_mm_unpacklo_epi64(four(2), four(3)), _mm_unpacklo_epi64(four(0), four(1)));
+        const __m256i taps = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(lanes, order), spread);
+        const __m256i low = _mm256_cvtepi16_epi32(_mm256_castsi256_si128(taps));
+        const __m256i high = _mm256_cvtepi16_epi32(_mm256_extracti128_si256(taps, 1));
+        const __m256d t0 = _mm256_cvtepi32_pd(_mm256_castsi256_si128(low));
+        const __m256d t1 = _mm256_cvtepi32_pd(_mm256_extracti128_si256(low, 1));
+        const __m256d t2 = _mm256_cvtepi32_pd(_mm256_castsi256_si128(high));
+        const __m256d t3 = _mm256_cvtepi32_pd(_mm256_extracti128_si256(high, 1));
+        const __m256d across =
+            _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(wx[0], t0), _mm256_mul_pd(wx[1], t1)),
+                                        _mm256_mul_pd(wx[2], t2)),
+                          _mm256_mul_pd(wx[3], t3));
+        sum = _mm256_add_pd(sum, _mm256_mul_pd(wy[row], across));
+    }
+    value = sum;
+    return true;
+}
+
+// Samples `i` to `i` + 3 of QcaSampleProfile's profile, their lines summed in order lane by lane; false,
+// with nothing written, where a reading is not all inside the frame.
+inline bool ProfileLanes(const QcaFrameView& frame, double mx, double my, double px, double py, double qx,
+                         double qy, int i, int half, double step, int lines, double lineSpacing,
+                         double* out) {
+    const __m256d t =
+        _mm256_mul_pd(_mm256_add_pd(_mm256_set1_pd(static_cast<double>(i)), _mm256_setr_pd(0, 1, 2, 3)),
+                      _mm256_set1_pd(step));
+    const __m256d bx = _mm256_add_pd(_mm256_set1_pd(mx), _mm256_mul_pd(t, _mm256_set1_pd(px)));
+    const __m256d by = _mm256_add_pd(_mm256_set1_pd(my), _mm256_mul_pd(t, _mm256_set1_pd(py)));
+    __m256d sum = _mm256_setzero_pd();
+    for (int k = -lines; k <= lines; ++k) {
+        const double o = k * lineSpacing;
+        __m256d v;
+        if (!InteriorLanes(frame, _mm256_add_pd(bx, _mm256_set1_pd(o * qx)),
+                           _mm256_add_pd(by, _mm256_set1_pd(o * qy)), v))
+            return false;
+        sum = _mm256_add_pd(sum, v);
+    }
+    _mm256_storeu_pd(out + i + half, _mm256_div_pd(sum, _mm256_set1_pd(2 * lines + 1)));
+    return true;
+}
+GALDRIC_END_AVX2
+#endif
+
 } // namespace
 
 bool QcaSampleAt(const QcaFrameView& frame, double x, double y, double& value) {
@@ -100,7 +205,7 @@ bool QcaSampleProfile(const QcaFrameView& frame, double mx, double my, double ex
     values.assign(static_cast<std::size_t>(2 * half + 1), 0);
     // Pixel offsets of one column pixel along the profile and across it.
     const double px = ex, py = ey / frame.rowScale, qx = -ey, qy = ex / frame.rowScale;
-    for (int i = -half; i <= half; ++i) {
+    auto sample = [&](int i) {
         const double t = i * step;
         double sum = 0;
         for (int k = -lines; k <= lines; ++k) {
@@ -111,6 +216,21 @@ bool QcaSampleProfile(const QcaFrameView& frame, double mx, double my, double ex
             sum += v;
         }
         values[static_cast<std::size_t>(i + half)] = sum / (2 * lines + 1);
-    }
+        return true;
+    };
+    int i = -half;
+#if defined(__x86_64__)
+    // Four samples at once where their readings lie inside the frame, the others one by one.
+    if (frame.samples && wingdi::UseAvx2Kernels())
+        for (; i + 3 <= half; i += 4)
+            if (!ProfileLanes(frame, mx, my, px, py, qx, qy, i, half, step, lines, lineSpacing,
+                              values.data()))
+                for (int j = i; j < i + 4; ++j)
+                    if (!sample(j))
+                        return false;
+#endif
+    for (; i <= half; ++i)
+        if (!sample(i))
+            return false;
     return true;
 }

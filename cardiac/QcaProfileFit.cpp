@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/gdi/detail/bands.h"
+#include "platform/gdi/vector_state.h"
 
 namespace {
 
@@ -196,6 +197,20 @@ public:
         return m_sigma * ((1 - m_t) * at(m_row0, m_length0) + m_t * at(m_row1, m_length1));
     }
 
+    // What a tabled or an even reading reads, for readings in vector lanes (SumInLanes).
+    struct TabledRows {
+        const float* row0;
+        const float* row1;
+        std::size_t length0, length1;
+        double t, scale, sigma;
+    };
+    TabledRows Rows() const { return {m_row0, m_row1, m_length0, m_length1, m_t, m_scale, m_sigma}; }
+    struct EvenReading {
+        const double* erf;
+        double r, erfScale;
+    };
+    EvenReading Erfs() const { return {m_erf, m_r, m_erfScale}; }
+
 private:
     Form m_form = Form::None;
     double m_r, m_sigma, m_rho = 0, m_t = 0, m_scale = 0, m_erfScale = 0;
@@ -218,6 +233,7 @@ struct Context {
     double darkness; // known, or 0: fitted
     int steps;       // known steps of the background
     double haloSigma; // an unsharp mask's halo, or 0
+    bool lanes = wingdi::UseAvx2Kernels(); // the tube's sums read four samples at once
     double stepAt[kQcaMostSteps] = {};
     double middle;
     double n = 0, sx = 0, sxx = 0, sy = 0, sxy = 0, syy = 0;
@@ -433,47 +449,183 @@ double HaloResidual(const Context& c, double centre, double width, QcaProfileFit
     return darkness > 0 ? residual : c.syy + 1;
 }
 
+// The tube's sums with 1, x, itself, the values and the steps over a profile's samples.
+struct TubeSums {
+    double sk = 0, sxk = 0, skk = 0, syk = 0;
+    double sks[kQcaMostSteps] = {};
+
+    void Add(const Context& c, int i, double x, double k) {
+        sk += k;
+        sxk += x * k;
+        skk += k * k;
+        syk += c.profile.values[i] * k;
+        for (int a = 0; a < c.steps; ++a)
+            sks[a] += k * c.step[a][static_cast<std::size_t>(i)];
+    }
+};
+
+#if defined(__x86_64__)
+GALDRIC_BEGIN_AVX2
+// The tube's readings four offsets at a time, one to a vector lane: each lane takes the scalar reading's
+// operations in their order, without fused multiply-adds, so every lane's value is the scalar one to the
+// last bit.
+
+// The low halves of four 64-bit lane masks, as four 32-bit ones.
+inline __m128i NarrowMask(__m256d mask) {
+    const __m256 m = _mm256_castpd_ps(mask);
+    return _mm_castps_si128(
+        _mm_shuffle_ps(_mm256_castps256_ps128(m), _mm256_extractf128_ps(m, 1), _MM_SHUFFLE(2, 0, 2, 0)));
+}
+
+// table[index] for each lane's index, read one by one: gathers cost more on the processors at hand.
+inline __m256d Read(const double* table, __m128i index) {
+    return _mm256_setr_pd(table[_mm_cvtsi128_si32(index)], table[_mm_extract_epi32(index, 1)],
+                          table[_mm_extract_epi32(index, 2)], table[_mm_extract_epi32(index, 3)]);
+}
+inline __m256d Read(const float* table, __m128i index) {
+    return _mm256_cvtps_pd(_mm_setr_ps(table[_mm_cvtsi128_si32(index)], table[_mm_extract_epi32(index, 1)],
+                                       table[_mm_extract_epi32(index, 2)],
+                                       table[_mm_extract_epi32(index, 3)]));
+}
+
+inline __m256d Magnitude(__m256d v) {
+    return _mm256_and_pd(v, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF)));
+}
+
+// TubeShape::Tabled.
+struct TabledLanes {
+    TubeShape::TabledRows t;
+
+    // (1 - u) row[j] + u row[j + 1] where `valid`, else 0 (those lanes read the row's first two values).
+    static __m256d Between(const float* row, __m128i j, __m256d u, __m128i valid) {
+        const __m128i at = _mm_and_si128(j, valid);
+        const __m256d a = Read(row, at), b = Read(row + 1, at);
+        const __m256d value =
+            _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(_mm256_set1_pd(1.0), u), a), _mm256_mul_pd(u, b));
+        return _mm256_and_pd(value, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(valid)));
+    }
+
+    __m256d operator()(__m256d x) const {
+        const __m256d fj = _mm256_mul_pd(Magnitude(x), _mm256_set1_pd(t.scale));
+        // Beyond the row's end (or not a number) the tube darkens nothing: those lanes read index 0.
+        const __m256d inside = _mm256_cmp_pd(fj, _mm256_set1_pd(static_cast<double>(t.length0)), _CMP_LT_OQ);
+        const __m128i inside32 = NarrowMask(inside);
+        const __m128i j = _mm_and_si128(_mm256_cvttpd_epi32(fj), inside32);
+        const __m128i j1 = _mm_add_epi32(j, _mm_set1_epi32(1));
+        const __m256d u = _mm256_sub_pd(fj, _mm256_cvtepi32_pd(j));
+        const __m128i valid0 =
+            _mm_and_si128(inside32, _mm_cmplt_epi32(j1, _mm_set1_epi32(static_cast<int>(t.length0))));
+        const __m128i valid1 =
+            _mm_and_si128(inside32, _mm_cmplt_epi32(j1, _mm_set1_epi32(static_cast<int>(t.length1))));
+        const __m256d a0 = Between(t.row0, j, u, valid0), a1 = Between(t.row1, j, u, valid1);
+        const __m256d mixed =
+            _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(1 - t.t), a0), _mm256_mul_pd(_mm256_set1_pd(t.t), a1));
+        return _mm256_and_pd(_mm256_mul_pd(_mm256_set1_pd(t.sigma), mixed), inside);
+    }
+};
+
+// TubeShape::Even, through TabledErf.
+struct EvenLanes {
+    TubeShape::EvenReading e;
+
+    __m256d Erf(__m256d z) const {
+        const __m256d a = _mm256_div_pd(Magnitude(z), _mm256_set1_pd(kErfStep));
+        const __m256d inside = _mm256_cmp_pd(a, _mm256_set1_pd(kErfEnd / kErfStep), _CMP_LT_OQ);
+        const __m128i i = _mm_and_si128(_mm256_cvttpd_epi32(a), NarrowMask(inside));
+        // Lanes beyond the table read its first values, then take 1.
+        const __m256d low = Read(e.erf, i), high = Read(e.erf + 1, i);
+        const __m256d f = _mm256_sub_pd(a, _mm256_cvtepi32_pd(i));
+        const __m256d v = _mm256_blendv_pd(_mm256_set1_pd(1.0),
+                                           _mm256_add_pd(low, _mm256_mul_pd(f, _mm256_sub_pd(high, low))), inside);
+        const __m256d negative = _mm256_cmp_pd(z, _mm256_setzero_pd(), _CMP_LT_OQ);
+        return _mm256_xor_pd(v, _mm256_and_pd(negative, _mm256_set1_pd(-0.0)));
+    }
+
+    __m256d operator()(__m256d x) const {
+        const __m256d r = _mm256_set1_pd(e.r), scale = _mm256_set1_pd(e.erfScale);
+        return _mm256_mul_pd(_mm256_set1_pd(0.5), _mm256_sub_pd(Erf(_mm256_mul_pd(_mm256_add_pd(x, r), scale)),
+                                                                Erf(_mm256_mul_pd(_mm256_sub_pd(x, r), scale))));
+    }
+};
+
+// The tube's sums over samples `first` to `last`, four samples to the vector lanes as far as whole fours go,
+// the sums taking the lanes one after the other: they are those of the samples read one by one to the last
+// bit. The next sample to sum comes back.
+template <typename Lanes>
+int SumInLanes(const Context& c, const Lanes& darkness, double centre, int first, int last, TubeSums& sums) {
+    const __m256d middle = _mm256_set1_pd(c.middle), step = _mm256_set1_pd(c.profile.step);
+    const __m256d at = _mm256_set1_pd(centre), offsets = _mm256_set_pd(3, 2, 1, 0);
+    alignas(32) double k[4], xk[4], kk[4], yk[4];
+    int i = first;
+    for (; i + 3 <= last; i += 4) {
+        const __m256d index = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(i)), offsets);
+        const __m256d x = _mm256_mul_pd(_mm256_sub_pd(index, middle), step);
+        const __m256d value = darkness(_mm256_sub_pd(x, at));
+        _mm256_store_pd(k, value);
+        _mm256_store_pd(xk, _mm256_mul_pd(x, value));
+        _mm256_store_pd(kk, _mm256_mul_pd(value, value));
+        _mm256_store_pd(yk, _mm256_mul_pd(_mm256_loadu_pd(c.profile.values + i), value));
+        for (int lane = 0; lane < 4; ++lane) {
+            sums.sk += k[lane];
+            sums.sxk += xk[lane];
+            sums.skk += kk[lane];
+            sums.syk += yk[lane];
+            for (int a = 0; a < c.steps; ++a)
+                sums.sks[a] += k[lane] * c.step[a][static_cast<std::size_t>(i + lane)];
+        }
+    }
+    return i;
+}
+GALDRIC_END_AVX2
+#endif
+
 double Residual(const Context& c, double centre, double width, QcaProfileFit* fit) {
     if (c.haloSigma > 0)
         return HaloResidual(c, centre, width, fit);
     const double r = std::max(0.0, width / 2);
-    double sk = 0, sxk = 0, skk = 0, syk = 0;
     // The tube darkens nothing beyond its blur's reach.
     const double reach = r + kGaussianReach * c.sigma;
     const int first = std::max(0, static_cast<int>(std::floor((centre - reach) / c.profile.step + c.middle)));
     const int last = std::min(c.profile.count - 1,
                               static_cast<int>(std::ceil((centre + reach) / c.profile.step + c.middle)));
     const TubeShape shape(c.kind, r, c.sigma);
-    double sks[kQcaMostSteps] = {};
+    TubeSums sums;
     // The tube's sums with 1, x, itself, the values and the steps, the shape read in one form throughout.
-    auto sum = [&](auto darkness) {
-        for (int i = first; i <= last; ++i) {
+    auto sum = [&](auto darkness, int from) {
+        for (int i = from; i <= last; ++i) {
             const double x = c.X(i);
-            const double k = darkness(x - centre);
-            sk += k;
-            sxk += x * k;
-            skk += k * k;
-            syk += c.profile.values[i] * k;
-            for (int a = 0; a < c.steps; ++a)
-                sks[a] += k * c.step[a][static_cast<std::size_t>(i)];
+            sums.Add(c, i, x, darkness(x - centre));
         }
     };
     switch (shape.GetForm()) {
-    case TubeShape::Form::Tabled:
-        sum([&](double x) { return shape.Tabled(x); });
-        break;
-    case TubeShape::Form::Even:
-        sum([&](double x) { return shape.Even(x); });
-        break;
-    case TubeShape::Form::Direct:
-        sum([&](double x) { return shape.Direct(x); });
-        break;
-    case TubeShape::Form::None:
-        sum([](double) { return 0.0; });
+    case TubeShape::Form::Tabled: {
+        int from = first;
+#if defined(__x86_64__)
+        if (c.lanes)
+            from = SumInLanes(c, TabledLanes{shape.Rows()}, centre, first, last, sums);
+#endif
+        sum([&](double x) { return shape.Tabled(x); }, from);
         break;
     }
+    case TubeShape::Form::Even: {
+        int from = first;
+#if defined(__x86_64__)
+        if (c.lanes)
+            from = SumInLanes(c, EvenLanes{shape.Erfs()}, centre, first, last, sums);
+#endif
+        sum([&](double x) { return shape.Even(x); }, from);
+        break;
+    }
+    case TubeShape::Form::Direct:
+        sum([&](double x) { return shape.Direct(x); }, first);
+        break;
+    case TubeShape::Form::None:
+        sum([](double) { return 0.0; }, first);
+        break;
+    }
+    const double sk = sums.sk, sxk = sums.sxk, skk = sums.skk, syk = sums.syk;
     if (c.steps > 0 || c.darkness > 0)
-        return SteppedResidual(c, r, centre, sk, sxk, skk, syk, sks, fit);
+        return SteppedResidual(c, r, centre, sk, sxk, skk, syk, sums.sks, fit);
     // The background b0 + b1 x, less the amplitude a times the tube.
     double m[3][3] = {{c.n, c.sx, -sk}, {c.sx, c.sxx, -sxk}, {-sk, -sxk, skk}};
     const double rhs[3] = {c.sy, c.sxy, -syk};

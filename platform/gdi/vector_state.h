@@ -37,10 +37,10 @@ inline void ClearUpperVectorState() {
 #endif
 }
 
-// Whether the resamplers run their VEX-encoded (AVX2) loops: where the processor has AVX2, unless the
-// baseline loops were asked for.
+// Whether the resamplers and the stenosis analysis run their VEX-encoded (AVX2) loops: where the processor
+// has AVX2, unless the baseline loops were asked for.
 PLATFORM_API bool UseAvx2Kernels();
-// On, the resamplers run their baseline loops everywhere (the tests compare the two).
+// On, those run their baseline loops everywhere (the tests compare the two).
 PLATFORM_API void UseBaselineKernelsOnly(bool on);
 
 } // namespace wingdi

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cardiac/QcaEdgeEngine.h"
+#include "platform/gdi/vector_state.h"
 #include "tests/cardiac/AngioFrame.h"
 
 namespace {
@@ -44,8 +45,9 @@ TEST(QcaEdgeEngine, KernelsAndTemplatesAreNormalisedAndTheMinus90TemplateIsBrigh
     EXPECT_EQ(engine.GetTemplate(181), nullptr);
 }
 
-// The gradient's passes, done eight outputs to a vector and in bands of rows, give each output the running
-// sum of the definition to the last bit, along rows and down columns, on widths that leave a remainder.
+// The gradient's passes, done eight or sixteen outputs at a time in vector lanes and in bands of rows, give
+// each output the running sum of the definition to the last bit, along rows and down columns, on widths
+// that leave a remainder.
 TEST(QcaEdgeEngine, GradientPassesAreTheDefinitionsRunningSums) {
     QcaEdgeEngine engine;
     const double* kernel = engine.GetDerivativeKernel().data();
@@ -281,6 +283,27 @@ TEST(QcaEdgeEngine, VesselEdgesLieWithinOnePixelOfTheTrueBorder) {
         EXPECT_LE(atCorner, 4 * 2 * 3) << body; // at most 3 pixels per corner and side
         EXPECT_EQ(stray, 0);
     }
+}
+
+// Where the processor has the wider vector lanes, the template match takes four pixels at once and the
+// gradient sixteen outputs: on noisy vessels, with ranks and matches near every threshold, the edges are
+// those of the baseline loops pixel by pixel.
+TEST(QcaEdgeEngine, EdgesInVectorLanesAreTheBaselinesEdges) {
+    AngioVessel v;
+    v.angle = 25;
+    v.bend = 30;
+    v.x0 = 2;
+    v.y0 = 6;
+    v.length = 25;
+    const AngioFrame f = MakeAngioFrame(v, 300, 300, 0.1, 0.1, 300, 20, 7);
+    QcaEdgeEngine engine;
+    wingdi::UseBaselineKernelsOnly(true);
+    const auto baseline = engine.DetectEdges(f.stored.data(), f.columns, f.rows, nullptr);
+    wingdi::UseBaselineKernelsOnly(false);
+    const auto lanes = engine.DetectEdges(f.stored.data(), f.columns, f.rows, nullptr);
+    ASSERT_TRUE(baseline && lanes);
+    EXPECT_GT(EdgeCount(baseline.get(), f.columns, f.rows), 500);
+    EXPECT_EQ(std::memcmp(baseline.get(), lanes.get(), static_cast<std::size_t>(f.columns) * f.rows), 0);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "dicomlib/DcmData.h"
 #include "pixels/PixelState.h"
 #include "platform/gdi/detail/bands.h"
+#include "platform/gdi/vector_state.h"
 #include "platform/win32/cp1252_literal.h"
 #include "tests/cardiac/AngioFrame.h"
 #include "tests/cardiac/CathLabCases.h"
@@ -182,12 +183,16 @@ std::vector<float> FiguresOf(const StoredRun& run) {
     return all;
 }
 
-// One thread, every processor, and the two processors a process held to two may use: the same figures.
+// One thread, every processor, the two processors a process held to two may use, and the baseline loops in
+// place of the wider vector lanes: the same figures.
 void ExpectTheSameWhateverTheThreads(const StoredRun& run) {
     wingdi::LimitBands(1);
     const std::vector<float> one = FiguresOf(run);
     wingdi::LimitBands(0);
     EXPECT_EQ(FiguresOf(run), one) << "every processor";
+    wingdi::UseBaselineKernelsOnly(true);
+    EXPECT_EQ(FiguresOf(run), one) << "baseline loops";
+    wingdi::UseBaselineKernelsOnly(false);
 #if defined(__linux__)
     cpu_set_t all;
     ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
@@ -209,7 +214,9 @@ void ExpectTheSameWhateverTheThreads(const StoredRun& run) {
 
 // The edges, the levelling, the profiles' fits and an unsharp mask's search and undoing run in bands on
 // several threads, cut so that the figures do not depend on how many: one thread, every processor, and the
-// two processors a process held to two may use give the same figures to the last bit.
+// two processors a process held to two may use give the same figures to the last bit. The profiles' readings
+// and fits take four samples to the vector lanes where the processor has them, each lane as the baseline
+// loop reads it: the same figures again.
 TEST(QcaStenosis, FiguresAreTheSameWhateverTheThreads) {
     const Generated banded = BandAcrossTheNarrowing(RoundAt20Degrees(), 0.2, 45); // the levelling runs too
     // Stored through a log table and an unsharp mask: the mask is measured and undone in bands too.

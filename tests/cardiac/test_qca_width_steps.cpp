@@ -20,6 +20,7 @@
 
 #include "cardiac/QcaAnalysis.h"
 #include "cardiac/QcaWidthSteps.h"
+#include "platform/gdi/vector_state.h"
 
 namespace {
 
@@ -66,6 +67,73 @@ TEST(QcaFrameSampling, TheReadingIsTheCubicConvolutionsTermByTerm) {
     }
     double value;
     EXPECT_FALSE(QcaSampleAt(view, NAN, 3, value));
+}
+
+// Where the processor has wider vector lanes, a profile is read four samples at a time and a tube's fit
+// sums four samples at a time: each the same, to the last bit, as the baseline loops' one by one, for
+// profiles inside the frame and leaving it, tubes round and even, narrower and wider than the blur, on a
+// background that steps or not.
+TEST(QcaFrameSampling, ReadingsAndFitsInVectorLanesAreTheBaselinesToTheLastBit) {
+    constexpr int kColumns = 90, kRows = 70;
+    std::vector<int16_t> frame(static_cast<std::size_t>(kColumns) * kRows);
+    uint32_t seed = 11;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    auto uniform = [&](double low, double high) { return low + (high - low) * (next() % 100000) / 100000.0; };
+    for (int16_t& v : frame)
+        v = static_cast<int16_t>(static_cast<int>(next() % 4000) + 1000);
+    const QcaFrameView view{frame.data(), kColumns, kRows, 1.25};
+    struct Read {
+        bool read = false;
+        std::vector<double> samples;
+        std::vector<double> fits; // residual, centre, width, darkness, background, slope, noise, contrast
+    };
+    auto readAll = [&](bool baseline) {
+        wingdi::UseBaselineKernelsOnly(baseline);
+        seed = 23;
+        std::vector<Read> reads;
+        for (int n = 0; n < 300; ++n) {
+            Read r;
+            const double angle = uniform(0, 2 * M_PI);
+            // Some profiles run off the frame's sides.
+            r.read = QcaSampleProfile(view, uniform(-5, kColumns + 5), uniform(-5, kRows + 5), std::cos(angle),
+                                      std::sin(angle), static_cast<int>(uniform(4, 60)), uniform(0.2, 0.6),
+                                      static_cast<int>(uniform(0, 4)), 0.5, r.samples);
+            const QcaProfileSamples p{r.samples.data(), static_cast<int>(r.samples.size()), 0.5};
+            for (const QcaVesselKind kind : {QcaVesselKind::Round, QcaVesselKind::Even}) {
+                QcaProfileKnown known;
+                known.steps = static_cast<int>(next() % 3);
+                for (int k = 0; k < known.steps; ++k)
+                    known.stepAt[k] = uniform(-10, 10);
+                QcaProfileFit fit;
+                r.fits.push_back(TubeResidual(p, kind, uniform(0.4, 3), uniform(-3, 3), uniform(0.05, 30), &fit,
+                                              known));
+                r.fits.insert(r.fits.end(), {fit.centre, fit.width, fit.darkness, fit.background, fit.slope,
+                                             fit.noise, fit.contrast, fit.step[0], fit.step[1]});
+            }
+            reads.push_back(std::move(r));
+        }
+        wingdi::UseBaselineKernelsOnly(false);
+        return reads;
+    };
+    const std::vector<Read> baseline = readAll(true), lanes = readAll(false);
+    int inside = 0;
+    for (std::size_t n = 0; n < baseline.size(); ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_EQ(lanes[n].read, baseline[n].read);
+        inside += baseline[n].read;
+        ASSERT_EQ(lanes[n].samples.size(), baseline[n].samples.size());
+        for (std::size_t i = 0; i < baseline[n].samples.size(); ++i)
+            ASSERT_EQ(lanes[n].samples[i], baseline[n].samples[i]) << "sample " << i;
+        for (std::size_t i = 0; i < baseline[n].fits.size(); ++i) {
+            if (!std::isnan(baseline[n].fits[i])) {
+                ASSERT_EQ(lanes[n].fits[i], baseline[n].fits[i]) << "fit figure " << i;
+            }
+        }
+    }
+    EXPECT_GT(inside, 100);
 }
 
 // A horizontal vessel `diameter` pixels wide along stored row `centre`, blurred across by a Gaussian of
