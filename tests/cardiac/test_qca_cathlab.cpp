@@ -51,15 +51,18 @@ Case CaseNamed(const std::vector<Case>& cases, const std::string& name) {
     return c == cases.end() ? Case{} : *c;
 }
 
-// The case's frames at `seeds` are measured right, and nothing is said of them.
+// The case's frames at `seeds` (a drawn family's realisations) are measured right, and nothing is said of
+// them.
 void ExpectMeasuredRight(const Case& c, const std::vector<uint32_t>& seeds) {
     ASSERT_FALSE(c.name.empty());
-    const Phantom phantom(c.scene);
     for (const uint32_t seed : seeds) {
-        const Read read = Analyse(c.scene, phantom.Draw(seed));
-        EXPECT_FALSE(SaysTooNoisy(read)) << c.name << ", seed " << seed;
-        EXPECT_TRUE(FiguresRight(c, phantom.GetTruth(), read))
-            << c.name << ", seed " << seed << ": " << Describe(read, phantom.GetTruth());
+        std::string what;
+        const Case k = Realised(c, seed, &what);
+        const Phantom phantom(k.scene);
+        const Read read = Analyse(k.scene, phantom.Draw(seed));
+        EXPECT_FALSE(VerdictSpoke(read)) << c.name << ", seed " << seed << " " << what;
+        EXPECT_TRUE(FiguresRight(k, phantom.GetTruth(), read))
+            << c.name << ", seed " << seed << " " << what << ": " << Describe(read, phantom.GetTruth());
     }
 }
 
@@ -593,6 +596,25 @@ TEST(QcaCathLab, ALesionBesideASideBranchIsReadOnItsOwnLumen) {
     const Case c =
         Make("side branch 2.0 mm at -40 deg 2 mm before a 50% lesion, white noise", s, Noise::White);
     ExpectMeasuredRight(c, kSanitized ? std::vector<uint32_t>{4} : std::vector<uint32_t>{4, 11, 18, 19});
+}
+
+// A 3.5 mm vessel with a 59 % plateau and a 2.3 mm branch leaving at 36 degrees 2.1 mm before it, under white
+// noise. Across the branch's ostium three first-look fits took in vessel and branch, as steady as the vessel
+// and far wider: the healthy vessel was sought there, its blur read as twice the frame's, and every width
+// came out narrow: the 1.41 mm lumen as 0.72 mm, said too narrow under a limit of 0.99 mm. The healthy level
+// is the one many steady runs share, found at the click.
+TEST(QcaCathLab, ABranchsOstiumIsNotTakenForTheHealthyVessel) {
+    ExpectMeasuredRight(CaseNamed(DrawnCases(), "drawn: side branch beside a lesion, white noise"), {27});
+}
+
+// Lesions on arcs turning 101 to 118 degrees, clicked at both ends only: the arc bulges beyond the clicks'
+// region grown by its margin, where no edges were looked for. The tracking left the vessel, and its second
+// try along the straight lines between the clicks measured the background (4.0 mm for a 2.7 mm vessel,
+// said too noisy), lost the lumen, or joined the two ends over the lesion (a length of 33 mm). The course
+// is looked for in a region that holds the bend, and the vessel is measured along it.
+TEST(QcaCathLab, ALesionOnABendBulgingBeyondTheClicksRegionIsFollowedAlongTheBend) {
+    ExpectMeasuredRight(CaseNamed(DrawnCases(), "drawn: lesion on an arc"),
+                        kSanitized ? std::vector<uint32_t>{7} : std::vector<uint32_t>{7, 17, 23});
 }
 
 // A 0.90 mm lumen at 0.3 mm pixels under a blur of 1.44 pixels, of which the limit of 2.5 blurs is 1.08 mm.
