@@ -112,7 +112,7 @@ void CQcaAnalysis::FreeRun() {
     m_blurSigma = 0;
     m_narrowingMargin = 0;
     m_tooNoisy = false;
-    m_minimumError = m_referenceError = m_profileError = 0;
+    m_minimumError = m_statedMinimumError = m_referenceError = m_profileError = 0;
     m_measuredMinimum = -1;
     m_outline.clear();
     m_minimum = -1;
@@ -827,7 +827,8 @@ QcaFigures CQcaAnalysis::ComputeResults() {
     m_result.length = -1;
     m_result.resolution = m_blurSigma > 0 ? static_cast<float>(k * kResolvableSigmas * m_blurSigma) : 0;
     m_result.noisy = m_tooNoisy;
-    m_result.minimumError = std::isfinite(m_minimumError) ? static_cast<float>(k * m_minimumError) : 0;
+    m_result.minimumError =
+        std::isfinite(m_statedMinimumError) ? static_cast<float>(k * m_statedMinimumError) : 0;
     m_figures = figures;
     if (n == 0)
         return figures;

@@ -607,6 +607,33 @@ TEST(QcaCathLab, ABranchsOstiumIsNotTakenForTheHealthyVessel) {
     ExpectMeasuredRight(CaseNamed(DrawnCases(), "drawn: side branch beside a lesion, white noise"), {27});
 }
 
+// The error stated with the minimum is one standard deviation of its spread over realisations of the noise.
+// On a healthy vessel the lowest width is wherever the noise dug deepest, and the mean of a floor over the
+// whole vessel was stated as its error: a tenth of a pixel where the minimum spread 3.2 times as far. A
+// lesion's tip keeps the error its fit gives it.
+TEST(QcaCathLab, TheMinimumsStatedErrorMatchesItsSpread) {
+    const std::vector<Case> cases = Cases();
+    for (const char* name : {"healthy 3.0 mm, detector noise", "V 70%, white noise"}) {
+        const Case c = CaseNamed(cases, name);
+        ASSERT_FALSE(c.name.empty()) << name;
+        Tally::Spread errors;
+        double statedSquares = 0;
+        RunCase(c, kSanitized ? 1 : 10,
+                [&](int, const Case&, const Phantom&, const Truth& truth, const Read& read, const Verdict&) {
+                    if (read.points > 0 && read.resolved && read.minimumError > 0) {
+                        errors.Add(read.minimum - truth.minimum);
+                        statedSquares += read.minimumError * read.minimumError;
+                    }
+                });
+        if (kSanitized)
+            continue;
+        ASSERT_GE(errors.n, 8) << name;
+        const double ratio = errors.Sd() / std::sqrt(statedSquares / errors.n);
+        EXPECT_GT(ratio, 0.6) << name;
+        EXPECT_LT(ratio, 1.6) << name;
+    }
+}
+
 // Lesions on arcs turning 101 to 118 degrees, clicked at both ends only: the arc bulges beyond the clicks'
 // region grown by its margin, where no edges were looked for. The tracking left the vessel, and its second
 // try along the straight lines between the clicks measured the background (4.0 mm for a 2.7 mm vessel,
