@@ -552,7 +552,7 @@ double CQcaAnalysis::TrackedWidth() const {
 }
 
 std::vector<std::vector<QcaPoint>> CQcaAnalysis::CoursesBetween(const std::vector<CPoint>& points,
-                                                                 const CRect& region, double width) const {
+                                                                const CRect& region, double width) const {
     std::vector<std::vector<QcaPoint>> courses;
     for (std::size_t d = 1; d < points.size(); ++d) {
         courses.push_back(QcaDarkestCourse(m_samples.data(), m_columns, m_rows, m_rowScale, region.left,
@@ -607,8 +607,8 @@ int CQcaAnalysis::TrackAlongCourse(QcaEdgeEngine& engine, const std::vector<CPoi
     }
     const CRect region = bulges ? RegionOfInterest(path, m_columns, m_rows) : m_region;
     CRect searched = region;
-    std::unique_ptr<BYTE[]> edges =
-        engine.DetectEdges(m_samples.data(), m_columns, m_rows, &searched, bulges ? &path : &points, kEdgeReach);
+    std::unique_ptr<BYTE[]> edges = engine.DetectEdges(m_samples.data(), m_columns, m_rows, &searched,
+                                                       bulges ? &path : &points, kEdgeReach);
     if (!edges)
         return 0;
     const CRect clicked = std::exchange(m_region, region);

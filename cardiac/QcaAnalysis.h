@@ -189,8 +189,8 @@ private:
     // The tracking's clearing of edge pixels inside the vessel about a new node's centre.
     void ClearInside(FlaggedPointF centre, float lastDiameter);
     // After a tracking that did not reach the last click: the same on the frame with its background levelled
-    // about the straight lines between the clicks, kept only where it stays on them and goes not astray. 0 when
-    // it fails too.
+    // about the straight lines between the clicks, kept only where it stays on them and goes not astray. 0
+    // when it fails too.
     int TrackOnLevelled(QcaEdgeEngine& engine, const std::vector<CPoint>& points);
     bool InImage(float x, float y) const;
     // The chord through the node from the edge map. While tracking (`travel`: the direction of tracking),
