@@ -612,21 +612,22 @@ TEST(QcaCathLab, ABranchsOstiumIsNotTakenForTheHealthyVessel) {
 // whole vessel was stated as its error: a tenth of a pixel where the minimum spread 3.2 times as far. A
 // lesion's tip keeps the error its fit gives it.
 TEST(QcaCathLab, TheMinimumsStatedErrorMatchesItsSpread) {
+    // The same reads as every case's, held in the optimised build only.
+    if (kSanitized)
+        GTEST_SKIP() << "a spread over realisations, counted in the optimised build";
     const std::vector<Case> cases = Cases();
     for (const char* name : {"healthy 3.0 mm, detector noise", "V 70%, white noise"}) {
         const Case c = CaseNamed(cases, name);
         ASSERT_FALSE(c.name.empty()) << name;
         Tally::Spread errors;
         double statedSquares = 0;
-        RunCase(c, kSanitized ? 1 : 10,
+        RunCase(c, 10,
                 [&](int, const Case&, const Phantom&, const Truth& truth, const Read& read, const Verdict&) {
                     if (read.points > 0 && read.resolved && read.minimumError > 0) {
                         errors.Add(read.minimum - truth.minimum);
                         statedSquares += read.minimumError * read.minimumError;
                     }
                 });
-        if (kSanitized)
-            continue;
         ASSERT_GE(errors.n, 8) << name;
         const double ratio = errors.Sd() / std::sqrt(statedSquares / errors.n);
         EXPECT_GT(ratio, 0.6) << name;
