@@ -57,7 +57,8 @@ void LogText(const char* text) {
 }
 
 // The clicked points' bounding box grown by the margin on each side, held within the image.
-CRect RegionOfInterest(const std::vector<CPoint>& points, int columns, int rows) {
+CRect RegionOfInterest(const std::vector<CPoint>& points, int columns, int rows,
+                       int64_t margin = CQcaAnalysis::kRegionMargin) {
     int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN;
     for (const CPoint& p : points) {
         left = std::min<int64_t>(left, p.x);
@@ -66,9 +67,32 @@ CRect RegionOfInterest(const std::vector<CPoint>& points, int columns, int rows)
         bottom = std::max<int64_t>(bottom, p.y);
     }
     auto held = [](int64_t v, int64_t extent) { return static_cast<int>(std::clamp<int64_t>(v, 0, extent)); };
-    constexpr int64_t margin = CQcaAnalysis::kRegionMargin;
     return CRect(held(left - margin, columns), held(top - margin, rows), held(right + margin, columns),
                  held(bottom + margin, rows));
+}
+
+// A margin about the clicks that holds a bend between them: an arc bulges from its chord by at most half
+// the chord.
+int64_t CourseMargin(const std::vector<CPoint>& points) {
+    double longest = 0;
+    for (std::size_t i = 1; i < points.size(); ++i)
+        longest = std::max(longest, std::hypot(double(points[i].x) - points[i - 1].x,
+                                               double(points[i].y) - points[i - 1].y));
+    return CQcaAnalysis::kRegionMargin + static_cast<int64_t>(std::ceil(longest / 2));
+}
+
+// Whether a course runs along a side of the region that lies inside the image: the vessel goes on beyond it.
+bool CourseAtRegionBorder(const std::vector<std::vector<QcaPoint>>& courses, const CRect& region, int columns,
+                          int rows) {
+    constexpr double kAlong = 2; // pixels from the side
+    for (const std::vector<QcaPoint>& course : courses)
+        for (const QcaPoint& p : course)
+            if ((region.left > 0 && p.x < region.left + kAlong) ||
+                (region.top > 0 && p.y < region.top + kAlong) ||
+                (region.right < columns && p.x > region.right - 1 - kAlong) ||
+                (region.bottom < rows && p.y > region.bottom - 1 - kAlong))
+                return true;
+    return false;
 }
 
 int Round(float v) {
@@ -88,7 +112,7 @@ void CQcaAnalysis::FreeRun() {
     m_blurSigma = 0;
     m_narrowingMargin = 0;
     m_tooNoisy = false;
-    m_minimumError = m_referenceError = m_profileError = 0;
+    m_minimumError = m_statedMinimumError = m_referenceError = m_profileError = 0;
     m_measuredMinimum = -1;
     m_outline.clear();
     m_minimum = -1;
@@ -462,10 +486,6 @@ int CQcaAnalysis::Prepare(const CPoint* points, int count, std::vector<CPoint>& 
     return 1;
 }
 
-int CQcaAnalysis::Track(const std::vector<CPoint>& points) {
-    return FollowClicks(points) ? MeasureFollowed() : 0;
-}
-
 bool CQcaAnalysis::FollowClicks(const std::vector<CPoint>& points) {
     if (!m_edges) {
         LogText("Erreur Fatale in QCA_CalculateStenosis EdgeCalculating return NULL");
@@ -531,22 +551,45 @@ double CQcaAnalysis::TrackedWidth() const {
     return widths[widths.size() / 2];
 }
 
+std::vector<std::vector<QcaPoint>> CQcaAnalysis::CoursesBetween(const std::vector<CPoint>& points,
+                                                                const CRect& region, double width) const {
+    std::vector<std::vector<QcaPoint>> courses;
+    for (std::size_t d = 1; d < points.size(); ++d) {
+        courses.push_back(QcaDarkestCourse(m_samples.data(), m_columns, m_rows, m_rowScale, region.left,
+                                           region.top, region.right, region.bottom,
+                                           QcaPoint{double(points[d - 1].x), double(points[d - 1].y)},
+                                           QcaPoint{double(points[d].x), double(points[d].y)}, width));
+        if (courses.back().size() < 2)
+            return {};
+    }
+    return courses;
+}
+
 int CQcaAnalysis::TrackAlongCourse(QcaEdgeEngine& engine, const std::vector<CPoint>& points, bool followed) {
     // The course is searched for a vessel as wide as the tracking found it.
     const double width = TrackedWidth();
     if (!(width > 0) || m_samples.empty())
         return 0;
-    std::vector<std::vector<QcaPoint>> courses;
-    for (std::size_t d = 1; d < points.size(); ++d) {
-        courses.push_back(QcaDarkestCourse(m_samples.data(), m_columns, m_rows, m_rowScale, m_region.left,
-                                           m_region.top, m_region.right, m_region.bottom,
-                                           QcaPoint{double(points[d - 1].x), double(points[d - 1].y)},
-                                           QcaPoint{double(points[d].x), double(points[d].y)}, width));
-        if (courses.back().size() < 2) {
-            LogText("QCA: no course of the vessel between the points");
-            return 0;
-        }
+    std::vector<std::vector<QcaPoint>> courses = CoursesBetween(points, m_region, width);
+    // A bend that bulges beyond the clicks' region leaves the course no way but along the region's border,
+    // or none: the course is looked for again in a region grown by half the clicks' distance, and the
+    // edges are then found in the region about the course.
+    const bool bulges = courses.empty() || CourseAtRegionBorder(courses, m_region, m_columns, m_rows);
+    if (bulges) {
+        std::vector<std::vector<QcaPoint>> wider =
+            CoursesBetween(points, RegionOfInterest(points, m_columns, m_rows, CourseMargin(points)), width);
+        if (!wider.empty())
+            courses = std::move(wider);
     }
+    if (courses.empty()) {
+        LogText("QCA: no course of the vessel between the points");
+        return 0;
+    }
+    std::vector<CPoint> path;
+    for (const std::vector<QcaPoint>& course : courses)
+        for (const QcaPoint& p : course)
+            if (path.empty() || std::hypot(p.x - path.back().x, p.y - path.back().y) >= kStep)
+                path.emplace_back(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
     const float held = static_cast<float>(0.5 * width + kCourseSlack);
     // A tracking that reached the last click, lost the edges on the way but not the vessel, is kept.
     if (followed) {
@@ -562,10 +605,13 @@ int CQcaAnalysis::TrackAlongCourse(QcaEdgeEngine& engine, const std::vector<CPoi
         if (on)
             return MeasureFollowed();
     }
-    std::unique_ptr<BYTE[]> edges =
-        engine.DetectEdges(m_samples.data(), m_columns, m_rows, &m_region, &points, kEdgeReach);
+    const CRect region = bulges ? RegionOfInterest(path, m_columns, m_rows) : m_region;
+    CRect searched = region;
+    std::unique_ptr<BYTE[]> edges = engine.DetectEdges(m_samples.data(), m_columns, m_rows, &searched,
+                                                       bulges ? &path : &points, kEdgeReach);
     if (!edges)
         return 0;
+    const CRect clicked = std::exchange(m_region, region);
     std::vector<AnalysisNode> before = std::exchange(m_nodes, {});
     m_edges = std::move(edges);
     for (const std::vector<QcaPoint>& course : courses) {
@@ -613,6 +659,7 @@ int CQcaAnalysis::TrackAlongCourse(QcaEdgeEngine& engine, const std::vector<CPoi
     const int outline = MeasureFollowed();
     if (outline == 0) {
         m_nodes = std::move(before);
+        m_region = clicked;
         LogText("QCA: the vessel was not measured along its course either");
     }
     return outline;
@@ -648,7 +695,8 @@ int CQcaAnalysis::TrackOnLevelled(QcaEdgeEngine& engine, const std::vector<CPoin
     const std::vector<int16_t> original = std::exchange(m_samples, std::move(levelled));
     const std::vector<AnalysisNode> failed = std::exchange(m_nodes, {});
     m_edges = engine.DetectEdges(m_samples.data(), m_columns, m_rows, &m_region, &points, kEdgeReach);
-    int outline = m_edges ? Track(points) : 0;
+    // A tracking that went astray there followed no vessel along the chords (a bend away from them).
+    int outline = m_edges && FollowClicks(points) && !WentAstray(points) ? MeasureFollowed() : 0;
     // Levelled only within `radius` of the chords, the frame tells nothing of a vessel tracked beyond them.
     for (const AnalysisNode& node : m_nodes) {
         double nearest = HUGE_VAL;
@@ -779,7 +827,8 @@ QcaFigures CQcaAnalysis::ComputeResults() {
     m_result.length = -1;
     m_result.resolution = m_blurSigma > 0 ? static_cast<float>(k * kResolvableSigmas * m_blurSigma) : 0;
     m_result.noisy = m_tooNoisy;
-    m_result.minimumError = std::isfinite(m_minimumError) ? static_cast<float>(k * m_minimumError) : 0;
+    m_result.minimumError =
+        std::isfinite(m_statedMinimumError) ? static_cast<float>(k * m_statedMinimumError) : 0;
     m_figures = figures;
     if (n == 0)
         return figures;

@@ -25,6 +25,7 @@
 
 class DcmData;
 class QcaEdgeEngine;
+struct QcaPoint;
 struct QcaStation;
 
 inline int QcaMirroredRow(int rows, int y) {
@@ -166,8 +167,6 @@ private:
     int Run(const CPoint* points, int count, const EdgeDetection& detect);
     void FreeRun();
     int Prepare(const CPoint* points, int count, std::vector<CPoint>& distinct);
-    // Follows the vessel from click to click, then measures the nodes: the outline's size, 0 on failure.
-    int Track(const std::vector<CPoint>& points);
     // Appends the nodes from click to click: false when a segment was not followed.
     bool FollowClicks(const std::vector<CPoint>& points);
     // The widths, the borders' lines and the outline of the nodes followed: the outline's size, 0 without.
@@ -179,13 +178,19 @@ private:
     // pair of clicks, each measured and re-centred as the tracking's are but held within the vessel's
     // half-width of the course; a tracking that reached the last click (`followed`) and stayed that near
     // the course is measured as it is. 0, with the nodes before kept, when no course is found.
+    // A bend bulging beyond the clicks' region is looked for in a region grown to hold it, and its edges
+    // found about the course.
     int TrackAlongCourse(QcaEdgeEngine& engine, const std::vector<CPoint>& points, bool followed);
+    // The darkest course between each pair of clicks within `region`; empty when one is not found.
+    std::vector<std::vector<QcaPoint>> CoursesBetween(const std::vector<CPoint>& points, const CRect& region,
+                                                      double width) const;
     // The median width of the nodes that found a chord: 0 without one.
     double TrackedWidth() const;
     // The tracking's clearing of edge pixels inside the vessel about a new node's centre.
     void ClearInside(FlaggedPointF centre, float lastDiameter);
     // After a tracking that did not reach the last click: the same on the frame with its background levelled
-    // about the straight lines between the clicks, kept only where it stays on them. 0 when it fails too.
+    // about the straight lines between the clicks, kept only where it stays on them and goes not astray. 0
+    // when it fails too.
     int TrackOnLevelled(QcaEdgeEngine& engine, const std::vector<CPoint>& points);
     bool InImage(float x, float y) const;
     // The chord through the node from the edge map. While tracking (`travel`: the direction of tracking),
@@ -225,6 +230,7 @@ private:
     // Column pixels: the errors of the minimum and the reference the widths' measurement leaves, and the
     // scatter of one profile's width, judged against what a reader needs once the calibration is known.
     double m_minimumError = 0;
+    double m_statedMinimumError = 0; // the minimum's, as stated with it
     double m_referenceError = 0;
     double m_profileError = 0;
     int m_measuredMinimum = -1; // the minimum node the widths' measurement found, -1: the narrowest node

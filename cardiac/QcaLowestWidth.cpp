@@ -24,6 +24,10 @@ constexpr int kFloorPasses = 4;         // of a floor's level and stations, at m
 constexpr int kFloorScatterWidths = 5;  // a floor's widths its own scatter is read from, at least
 constexpr double kFloorLeastScatter = 0.02; // pixels: a noise-free floor's widths still differ
 constexpr double kLowestSameWidth = 0.01; // pixels
+// The narrowest station is where the noise narrowed the widths most, and the fit about it is chosen among
+// shapes: the lowest widths spread about a tenth more than their fits' errors over the realisations of the
+// cath-lab cases.
+constexpr double kSearchedSpread = 1.1;
 constexpr double kFlatterEvidence = 0.5;  // of the parabola's residual a flatter tip's must leave at most
 constexpr double kCornerEvidence = 0.5;   // of the parabola's residual a sharp tip's must leave at most
 constexpr double kCornerNoises = 9;       // squared noises more that the parabola must leave than a corner
@@ -533,6 +537,14 @@ QcaLowest QcaMeasureLowestWidth(const QcaProfileSetting& setting, std::vector<Qc
             narrowest = at;
             stations[static_cast<std::size_t>(at)].width = std::max(0.05, local.width);
             result.error = local.error;
+            // Where nothing narrows the vessel, its lowest width is wherever the noise dug deepest, however
+            // many widths a floor's mean then takes in: no surer than the mean of those its fit began from.
+            const double meanError = js.empty() ? 0.0
+                                                : known.noise * std::sqrt(std::max(1.0, widthNoise.shared) /
+                                                                          static_cast<double>(js.size()));
+            result.stated = kSearchedSpread * (reference - local.width < kFloorDepth * reference
+                                                   ? std::max(local.error, meanError)
+                                                   : local.error);
         }
     }
     result.station = FirstOfSameWidth(stations, narrowest, stretch, result.error);

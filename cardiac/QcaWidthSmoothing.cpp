@@ -15,6 +15,7 @@ constexpr double kSteadySpreads = 3;      // of the widths' scatter: how far a s
 constexpr double kSteadyShare = 0.05;     // of its level, at least (the scatter of a noise-free frame is 0)
 constexpr double kNarrowedLevel = 0.1;    // of the widest steady level: further below it, a narrowing's
 constexpr int kSteadyRun = 3;             // widths in a row that begin a steady stretch
+constexpr int kSharedRuns = 3;            // steady runs of one level (itself one) that make it the vessel's
 constexpr int kFollowedWidths = 4;        // the last widths whose median a stretch's level follows (a taper)
 constexpr double kSpreadTarget = 0.012;   // of the reference: the widths' scatter smoothing aims at
 constexpr double kLongestSmoothing = 0.2; // of the reference width: smoothing's half-length at most
@@ -73,7 +74,19 @@ int SteadyRunNearestTheClick(const std::vector<double>& walked, const SteadyBand
     }
     if (starts.empty())
         return -1;
-    const double widest = *std::max_element(levels.begin(), levels.end());
+    // The widest level that other runs share: a branch leaving the vessel widens a few widths together into
+    // a run of its own, far wider than the vessel and steady by chance under noise.
+    double widest = 0, widestAlone = 0;
+    for (const double level : levels) {
+        widestAlone = std::max(widestAlone, level);
+        const auto near = std::count_if(levels.begin(), levels.end(), [&](double other) {
+            return std::fabs(other - level) <= band(level);
+        });
+        if (near >= kSharedRuns)
+            widest = std::max(widest, level);
+    }
+    if (!(widest > 0))
+        widest = widestAlone;
     std::size_t chosen = 0;
     while (levels[chosen] < widest - std::max(band(widest), kNarrowedLevel * widest))
         ++chosen;

@@ -255,6 +255,10 @@ void QcaKnownDarknessWidths(const QcaProfileSetting& setting, const std::vector<
 struct QcaLowest {
     int station = -1;
     double error = HUGE_VAL;
+    // The error stated with the lowest width, matching its spread: a healthy vessel's lowest width is no
+    // surer than the mean of the widths its fit began from (the verdicts keep `error`, against which their
+    // margins are set).
+    double stated = HUGE_VAL;
 };
 QcaLowest QcaMeasureLowestWidth(const QcaProfileSetting& setting, std::vector<QcaStation>& stations,
                                 const QcaModelChoice& choice, const QcaHealthyVessel& healthy,

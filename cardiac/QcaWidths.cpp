@@ -42,7 +42,7 @@ bool CQcaAnalysis::SampleProfile(double mx, double my, double ex, double ey, int
 void CQcaAnalysis::MeasureWidths() {
     const std::size_t n = m_nodes.size();
     m_tooNoisy = false;
-    m_minimumError = m_referenceError = m_profileError = 0;
+    m_minimumError = m_statedMinimumError = m_referenceError = m_profileError = 0;
     m_narrowingMargin = 0;
     m_measuredMinimum = -1;
     if (n < 2 || m_samples.empty())
@@ -142,7 +142,7 @@ void CQcaAnalysis::MeasureWidths() {
     if (!std::isfinite(lowest.error) && std::isfinite(smoothing.spread) &&
         stations[static_cast<std::size_t>(lowest.station)].width >=
             reference - kNarrowedSpreads * smoothing.spread)
-        lowest.error = smoothing.spread;
+        lowest.error = lowest.stated = smoothing.spread;
     const double afterNoise =
         QcaAlongProfile(stations[static_cast<std::size_t>(lowest.station)], blurAfterNoise, m_rowScale);
     const QcaMinimumVerdict verdict = QcaJudgeMinimum(stations, choice, healthy, lowest, healthyHidden,
@@ -152,6 +152,7 @@ void CQcaAnalysis::MeasureWidths() {
     // The errors of the figures printed: the lowest width's, and the reference's over the stations of the
     // first three nodes that have a successor and of the last three.
     m_minimumError = lowest.error;
+    m_statedMinimumError = lowest.stated;
     m_profileError = noise.healthy;
     std::vector<int> ends[2];
     auto stationOf = [&](std::size_t i) {

@@ -51,15 +51,18 @@ Case CaseNamed(const std::vector<Case>& cases, const std::string& name) {
     return c == cases.end() ? Case{} : *c;
 }
 
-// The case's frames at `seeds` are measured right, and nothing is said of them.
+// The case's frames at `seeds` (a drawn family's realisations) are measured right, and nothing is said of
+// them.
 void ExpectMeasuredRight(const Case& c, const std::vector<uint32_t>& seeds) {
     ASSERT_FALSE(c.name.empty());
-    const Phantom phantom(c.scene);
     for (const uint32_t seed : seeds) {
-        const Read read = Analyse(c.scene, phantom.Draw(seed));
-        EXPECT_FALSE(SaysTooNoisy(read)) << c.name << ", seed " << seed;
-        EXPECT_TRUE(FiguresRight(c, phantom.GetTruth(), read))
-            << c.name << ", seed " << seed << ": " << Describe(read, phantom.GetTruth());
+        std::string what;
+        const Case k = Realised(c, seed, &what);
+        const Phantom phantom(k.scene);
+        const Read read = Analyse(k.scene, phantom.Draw(seed));
+        EXPECT_FALSE(VerdictSpoke(read)) << c.name << ", seed " << seed << " " << what;
+        EXPECT_TRUE(FiguresRight(k, phantom.GetTruth(), read))
+            << c.name << ", seed " << seed << " " << what << ": " << Describe(read, phantom.GetTruth());
     }
 }
 
@@ -593,6 +596,53 @@ TEST(QcaCathLab, ALesionBesideASideBranchIsReadOnItsOwnLumen) {
     const Case c =
         Make("side branch 2.0 mm at -40 deg 2 mm before a 50% lesion, white noise", s, Noise::White);
     ExpectMeasuredRight(c, kSanitized ? std::vector<uint32_t>{4} : std::vector<uint32_t>{4, 11, 18, 19});
+}
+
+// A 3.5 mm vessel with a 59 % plateau and a 2.3 mm branch leaving at 36 degrees 2.1 mm before it, under white
+// noise. Across the branch's ostium three first-look fits took in vessel and branch, as steady as the vessel
+// and far wider: the healthy vessel was sought there, its blur read as twice the frame's, and every width
+// came out narrow: the 1.41 mm lumen as 0.72 mm, said too narrow under a limit of 0.99 mm. The healthy level
+// is the one many steady runs share, found at the click.
+TEST(QcaCathLab, ABranchsOstiumIsNotTakenForTheHealthyVessel) {
+    ExpectMeasuredRight(CaseNamed(DrawnCases(), "drawn: side branch beside a lesion, white noise"), {27});
+}
+
+// The error stated with the minimum is one standard deviation of its spread over realisations of the noise.
+// On a healthy vessel the lowest width is wherever the noise dug deepest, and the mean of a floor over the
+// whole vessel was stated as its error: a tenth of a pixel where the minimum spread 3.2 times as far. A
+// lesion's tip keeps the error its fit gives it.
+TEST(QcaCathLab, TheMinimumsStatedErrorMatchesItsSpread) {
+    // The same reads as every case's, held in the optimised build only.
+    if (kSanitized)
+        GTEST_SKIP() << "a spread over realisations, counted in the optimised build";
+    const std::vector<Case> cases = Cases();
+    for (const char* name : {"healthy 3.0 mm, detector noise", "V 70%, white noise"}) {
+        const Case c = CaseNamed(cases, name);
+        ASSERT_FALSE(c.name.empty()) << name;
+        Tally::Spread errors;
+        double statedSquares = 0;
+        RunCase(c, 10,
+                [&](int, const Case&, const Phantom&, const Truth& truth, const Read& read, const Verdict&) {
+                    if (read.points > 0 && read.resolved && read.minimumError > 0) {
+                        errors.Add(read.minimum - truth.minimum);
+                        statedSquares += read.minimumError * read.minimumError;
+                    }
+                });
+        ASSERT_GE(errors.n, 8) << name;
+        const double ratio = errors.Sd() / std::sqrt(statedSquares / errors.n);
+        EXPECT_GT(ratio, 0.6) << name;
+        EXPECT_LT(ratio, 1.6) << name;
+    }
+}
+
+// Lesions on arcs turning 101 to 118 degrees, clicked at both ends only: the arc bulges beyond the clicks'
+// region grown by its margin, where no edges were looked for. The tracking left the vessel, and its second
+// try along the straight lines between the clicks measured the background (4.0 mm for a 2.7 mm vessel,
+// said too noisy), lost the lumen, or joined the two ends over the lesion (a length of 33 mm). The course
+// is looked for in a region that holds the bend, and the vessel is measured along it.
+TEST(QcaCathLab, ALesionOnABendBulgingBeyondTheClicksRegionIsFollowedAlongTheBend) {
+    ExpectMeasuredRight(CaseNamed(DrawnCases(), "drawn: lesion on an arc"),
+                        kSanitized ? std::vector<uint32_t>{7} : std::vector<uint32_t>{7, 17, 23});
 }
 
 // A 0.90 mm lumen at 0.3 mm pixels under a blur of 1.44 pixels, of which the limit of 2.5 blurs is 1.08 mm.

@@ -282,19 +282,25 @@ TEST(QcaWidthSteps, TheHealthyVesselIsWhereTheWidthsAreSteadyAtTheirHealthyLevel
     }
     // A narrowing whose flank begins 4 widths (12 stations) after the first click: the first end stops
     // before it, the other keeps its share. Then the same narrowing reaching the click, and fits gone astray
-    // on the first three profiles: the healthy vessel is found beyond them, at the vessel's level.
+    // on the first three profiles: the healthy vessel is found beyond them, at the vessel's level. Last, a
+    // branch's ostium: the first end stops before it.
     const std::vector<double> nearTheClick = FirstLookWidths(
         0.5, {{4, 17}, {5, 14}, {6, 11}, {7, 10}, {8, 10}, {9, 10}, {10, 10}, {11, 11}, {12, 14}, {13, 18}});
     const std::vector<double> fromTheClick =
         FirstLookWidths(0.5, {{0, 10}, {1, 10}, {2, 10}, {3, 10}, {4, 11}, {5, 14}, {6, 18}});
     const std::vector<double> astray = FirstLookWidths(0.5, {{0, 28}, {1, 25}, {2, 23}});
+    // A side branch leaving 11 widths after the click: the fits across its ostium take in vessel and branch,
+    // three of them as steady as the vessel, far wider. The vessel's level is the one many runs share.
+    const std::vector<double> ostium =
+        FirstLookWidths(0.5, {{11, 24}, {12, 29}, {13, 29}, {14, 29}, {15, 16}, {16, 17}});
     struct Row {
         const char* name;
         const std::vector<double>& widths;
         int first, last; // of the first end's stretch, in stations
     };
     for (const Row& r : {Row{"near the click", nearTheClick, 0, 9},
-                         Row{"from the click", fromTheClick, 21, 79}, Row{"astray", astray, 9, 67}}) {
+                         Row{"from the click", fromTheClick, 21, 79}, Row{"astray", astray, 9, 67},
+                         Row{"beside a branch's ostium", ostium, 0, 30}}) {
         SCOPED_TRACE(r.name);
         const QcaHealthyVessel healthy = QcaFindHealthyVessel(r.widths, kStride, kCount);
         ASSERT_EQ(healthy.stretches.size(), 2u);
