@@ -420,9 +420,11 @@ void CDrawManager::InvalidateObject(CDrawObj* object) {
     CRect bounds;
     object->GetViewBounds(bounds);
     const int64_t ruler = IsRuler(object) ? 15 : 0;
-    InvalidateWindow(grown(bounds, 5 * int64_t{a} + ruler, 5 * int64_t{a} + ruler, 4 * int64_t{a} + 100,
-                           4 * int64_t{a}),
-                     FALSE);
+    // An angle's arc reaches past its points' bounds by its radius, its pen and its shadow, at any zoom: a
+    // smaller margin left pieces of the arc where the pointer had been.
+    const int64_t arc = object->m_nKind == KindAngle ? CDrawObj::kAngleArcRadius + 2 * int64_t{a} : 0;
+    const int64_t side = std::max(5 * int64_t{a} + ruler, arc), below = std::max(4 * int64_t{a}, arc);
+    InvalidateWindow(grown(bounds, side, side, 4 * int64_t{a} + 100, below), FALSE);
     if (object->m_bShowMeasure)
         InvalidateWindow(object->m_rcText, FALSE);
     for (CDrawObj* linked : {object->m_pLabel, object->m_pOwner}) {

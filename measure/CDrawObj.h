@@ -41,6 +41,8 @@ public:
     // Every arrow's head: 8 pixels wide, 8 / tan 0.5 long.
     static constexpr int kArrowWidth = 8;
     static constexpr float kArrowAngle = 0.5f;
+    // An angle's arc: this many pixels round its vertex, whatever the zoom.
+    static constexpr int kAngleArcRadius = 10;
 
     CDrawObj();                                               // a text object with measurement flags set
     CDrawObj(int x, int y);                                   // a text at (x, y), bold, "Texte Size"

@@ -83,11 +83,12 @@ void Cross(CDC* dc, POINT p) {
     dc->LineTo(p.x, Saturate(int64_t{p.y} + 5));
 }
 
-// The arc of an angle: radius 10 around the vertex, from the second arm to the first below 180 degrees,
-// from the first to the second above.
+// The arc of an angle round the vertex, from the second arm to the first below 180 degrees, from the first
+// to the second above.
 void AngleArc(CDC* dc, POINT first, POINT vertex, POINT second, float angle) {
-    const RECT square{Saturate(int64_t{vertex.x} - 10), Saturate(int64_t{vertex.y} - 10),
-                      Saturate(int64_t{vertex.x} + 10), Saturate(int64_t{vertex.y} + 10)};
+    constexpr int r = CDrawObj::kAngleArcRadius;
+    const RECT square{Saturate(int64_t{vertex.x} - r), Saturate(int64_t{vertex.y} - r),
+                      Saturate(int64_t{vertex.x} + r), Saturate(int64_t{vertex.y} + r)};
     if (angle < 180)
         dc->Arc(&square, second, first);
     else

@@ -352,6 +352,48 @@ TEST_F(ViewerAnnotations, EscapeDropsTheWholeWaitingObjectWhateverTheTool) {
     }
 }
 
+// An angle waiting for its second point draws its arc round the pointer. In a grid of six on a person's
+// screen the large CT is shown below zoom 1; the pointer led from the first point up to the top-left corner
+// texts and back out to the right (the path of a person's run), the arc goes with it: the arc's rim reached
+// past the part painted again at each move, and pieces of it stayed over the image until the angle was done.
+TEST_F(ViewerAnnotations, AWaitingAngleLeavesNoArcWhereThePointerWas) {
+    RECT frame{};
+    ::GetWindowRect(Frame()->m_hWnd, &frame);
+    ::MoveWindow(Frame()->m_hWnd, 0, 0, 1600, 1000, TRUE);
+    Pump();
+    ASSERT_TRUE(OpenSeries(3, 1, 1));
+    ASSERT_TRUE(ChooseGrid(6));
+    HWND control = Viewport(0)->m_hWnd;
+    ASSERT_LT(MappingOf(0, 512, 512).scale, 1) << "the CT shown below zoom 1";
+    const POINT first{196, 265};
+    uitest::MouseMove(control, first);
+    Pump();
+    const Picture before = Grab(0);
+
+    ClickButton(Frame()->MeasuresBar(), frame_ids::kCmdToolAngle);
+    uitest::MouseClick(control, first);
+    Pump();
+    const POINT path[] = {{138, 150}, {81, 92}, {35, 46}, {23, 23}, {81, 46}, {311, 69}};
+    for (const POINT at : path) {
+        uitest::MouseMove(control, at);
+        Pump();
+    }
+    // The waiting angle now lies right of the first point: left of it and above, nothing has changed.
+    const Picture waiting = Grab(0, "whole_viewer_angle_waiting_moved_away");
+    int changed = 0;
+    for (int y = 0; y < first.y - 15; ++y)
+        for (int x = 0; x < first.x - 15; ++x)
+            changed += waiting.At(x, y) != before.At(x, y);
+    EXPECT_EQ(changed, 0) << "pixels left where the pointer was";
+
+    uitest::KeyClick(control, VK_ESCAPE);
+    Pump();
+    EXPECT_EQ(Differing(Grab(0), before, 0), 0) << "dropped, the viewport is as it was";
+    ::MoveWindow(Frame()->m_hWnd, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
+                 TRUE);
+    ASSERT_TRUE(ChooseGrid(1));
+}
+
 // Another tool's button drops a freehand line still taking points, in whichever viewport it is drawn: in a
 // grid of two, drawn in the second viewport after the first was told of the new tool, it goes too, and the
 // second viewport is as it was before its first point.
