@@ -650,9 +650,10 @@ void CDrawManager::OnLButtonUp(UINT, CPoint p, int& labelSizeChanged) {
     if (o && o->m_nKind == KindArrow && !o->m_bArrowHasLabel && !m_bCreating) {
         if (o->m_pt1 == o->m_pt2)
             o->m_pt2.Offset(-50, -50);
+        // Only the editor opens: the arrow's own text stays hidden and its other flags as drawn.
         o->m_nPage = m_nPage;
         o->m_nIndex = m_nIndex;
-        EditArrowText(o);
+        OpenArrowEditor(o);
     }
 }
 

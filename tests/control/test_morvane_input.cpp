@@ -12,6 +12,7 @@
 #include "dicomlib/DcmData.h"
 #include "measure/CDrawManager.h"
 #include "measure/CDrawObj.h"
+#include "measure/CKXEdit.h"
 #include "measure/DrawObjKind.h"
 #include "measure/MouseToolState.h"
 #include "pixels/PixelState.h"
@@ -417,6 +418,54 @@ TEST_F(MorvaneInput, ADraggedOrTwoClickMeasurementStaysAsFinished) {
             EXPECT_EQ(geometry(*made), finished) << "it does not follow the mouse once finished";
             m_ctrl->ClearBitmap();
         }
+    }
+}
+
+// A new arrow opens the editor of its text at its release, its own text hidden and its other flags as
+// drawn; a click without movement gives it a length first. The text typed becomes its label.
+TEST_F(MorvaneInput, ANewArrowOpensItsTextEditorAtItsRelease) {
+    for (const bool dragged : {true, false}) {
+        SCOPED_TRACE(dragged ? "dragged" : "clicked twice at one point");
+        ShowCt();
+        m_ctrl->SetAnnotType(6);
+        CDrawManager* layer = Engine().GetLayer();
+        ASSERT_NE(layer, nullptr);
+        ClearLayer(*layer);
+        if (dragged) {
+            uitest::MousePress(Hwnd(), {100, 100});
+            uitest::MouseMove(Hwnd(), {120, 115}, kL);
+            uitest::MouseMove(Hwnd(), {140, 130}, kL);
+            uitest::MouseRelease(Hwnd(), {140, 130});
+        } else {
+            uitest::MouseClick(Hwnd(), {140, 130});
+            PumpPending();
+            uitest::MouseClick(Hwnd(), {140, 130});
+        }
+        PumpPending();
+        ASSERT_EQ(layer->GetObjects().size(), 1u);
+        CDrawObj* arrow = layer->GetObjects().front();
+        ASSERT_EQ(arrow->m_nKind, KindArrow);
+        ASSERT_NE(layer->GetEditor(), nullptr) << "the editor opens at the release";
+        EXPECT_EQ(arrow->m_bArrowHasLabel, 1);
+        EXPECT_EQ(arrow->m_bTextVisible, 0) << "its own text stays hidden";
+        EXPECT_EQ(arrow->m_bLabelsOn, 1);
+        EXPECT_EQ(arrow->m_nPage, layer->m_nPage);
+        EXPECT_EQ(arrow->m_nIndex, layer->m_nIndex);
+        if (!dragged) {
+            EXPECT_EQ(arrow->m_pt2, CDoublePoint(arrow->m_pt1.x - 50, arrow->m_pt1.y - 50));
+        }
+        const HWND editor = layer->GetEditor()->m_hWnd;
+        uitest::KeyClick(editor, 'A', 'A');
+        uitest::KeyClick(editor, 'B', 'B');
+        uitest::KeyClick(editor, VK_RETURN, '\r');
+        PumpPending();
+        EXPECT_EQ(layer->GetEditor(), nullptr);
+        ASSERT_NE(arrow->m_pLabel, nullptr);
+        EXPECT_EQ(arrow->m_pLabel->m_strText, CString("AB"));
+        EXPECT_EQ(arrow->m_bTextVisible, 0);
+        uitest::GrabToPng(Hwnd(), dragged ? "arrow_labelled_dragged" : "arrow_labelled_clicked");
+        SetToolState(ToolState::Select);
+        m_ctrl->ClearBitmap();
     }
 }
 
