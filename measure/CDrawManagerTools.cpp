@@ -170,11 +170,9 @@ void CDrawManager::EndCreation() {
 }
 
 void CDrawManager::FinishTwoClickObject(CDrawObj* o) {
-    // A box drawn up or left has its corners the other way round; the finished one is kept as a press on it
-    // would leave it.
+    // A box keeps its corners as drawn: whatever reads it orders them, and the press on a handle puts them
+    // in order for its drag.
     const DrawObjKindTraits* row = TraitsOf(o->m_nKind);
-    if (row && row->box)
-        o->m_rect.Normalize();
     // A box with a density shows its measure and density once finished.
     if (row && row->box && row->densityText && o->m_bLabelsOn) {
         o->m_bShowMeasure = 1;
