@@ -171,8 +171,11 @@ void CDrawManager::EndCreation() {
 
 void CDrawManager::FinishTwoClickObject(CDrawObj* o) {
     // A box keeps its corners as drawn: whatever reads it orders them, and the press on a handle puts them
-    // in order for its drag.
+    // in order for its drag. A local zoom's are put in order now: its window grows it by the bottom-right
+    // handle with no press on it.
     const DrawObjKindTraits* row = TraitsOf(o->m_nKind);
+    if (o->m_nKind == KindLocalZoom)
+        o->m_rect.Normalize();
     // A box with a density shows its measure and density once finished.
     if (row && row->box && row->densityText && o->m_bLabelsOn) {
         o->m_bShowMeasure = 1;
