@@ -240,10 +240,8 @@ QcaDialogLines QcaResultLines(const QcaResult& result) {
 int GenererRapportQCA(CQcaAnalysis& analysis, const QcaPicture* snapshot, const char* folder,
                       std::string* savedPath) {
     QcaPicture page;
-    if (!DrawQcaReportPage(analysis, snapshot, page)) {
-        gLogFile.LOG_fn_Write("GenererRapportQCA: la page du rapport n'a pu être dessinée"_cp1252);
+    if (!DrawQcaReportPage(analysis, snapshot, page))
         return 0;
-    }
     if (SaveReportPage(page, folder, kQcaReportName, savedPath))
         return 1;
     gLogFile.LOG_fn_Write("GenererRapportQCA: impossible d'enregistrer le rapport");

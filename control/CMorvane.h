@@ -168,6 +168,8 @@ public:
     void DrawAnnotationLayer(CDC* dc);
     BOOL DrawSelectionDrag(CDC* dc, int x, int y, CWnd* captureWindow);
     void CreatePens(CDC* dc);
+    // The selection rectangle's pen (null before the first paint).
+    HGDIOBJ GetSelectionPen() const { return m_selectionPen ? m_selectionPen->m_hObject : nullptr; }
     BOOL DrawStretch(int sourceLeft, int sourceTop, int sourceRight, int sourceBottom, int left, int top,
                      int right, int bottom, CDC* dc);
     void RenderToRect(CDC* dc, int left, int top, int right, int bottom);

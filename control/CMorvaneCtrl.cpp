@@ -338,7 +338,11 @@ void CMorvaneCtrl::OnSize(UINT nType, int cx, int cy) {
 
 void CMorvaneCtrl::OnPaint() {
     CPaintDC dc(this);
-    m_engine->CreatePens(&dc);
+    // The pens never change colour: made once, by the first paint.
+    if (!m_pensMade) {
+        m_engine->CreatePens(&dc);
+        m_pensMade = true;
+    }
     if (m_state.m_imageLoaded)
         m_engine->PaintView(&dc);
     else

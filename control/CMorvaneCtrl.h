@@ -917,6 +917,7 @@ private:
     std::array<CBitmap, kSpinnerSteps> m_spinnerBitmaps;
     std::array<CDC, kSpinnerSteps> m_spinnerDCs;
     bool m_spinnerLoaded = false;
+    bool m_pensMade = false; // by the first paint
     ProgressCallback m_progressObserver = nullptr;
     void* m_progressDatum = nullptr;
     // Playback: the display thread, the lock of the frame switch, the lock of the loader's frame reads and

@@ -748,12 +748,6 @@ void CMorvaneCtrl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
         OnZoomOutCommand();
         Refresh();
         break;
-    case VK_DELETE:
-        // The key does what the selected object's menu item "Delete" does; the host still hears it.
-        if (CDrawManager* layer = m_engine->BindLayer(); layer && layer->GetSelected())
-            OnDeleteObject();
-        FireKeyDownInOcx(static_cast<LONG>(nChar), static_cast<LONG>(nRepCnt), static_cast<LONG>(nFlags));
-        break;
     case VK_F5:
     case VK_F11:
         ToggleRulerByKey(nChar == VK_F5);

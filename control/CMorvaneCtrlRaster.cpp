@@ -88,8 +88,9 @@ int StoredFrameFor(const DcmData& data, int frame) {
     return frame >= 1 && static_cast<uint32_t>(frame) <= count ? frame : 1;
 }
 
-// The overlay of the view as a mask of the raster's size: the renderer's drawing over black, each pixel
-// kept as white or black by the nearer of the two. Empty when a step fails.
+// The overlay of the view as a mask of the raster's size: the renderer's drawing over black into a
+// two-colour bitmap, which keeps each drawn pixel as white or black by the nearer palette colour. Empty when
+// a step fails.
 std::vector<BYTE> RenderOverlayMask(CMorvane& engine, CDC* controlDC, const CRect& view, int width,
                                     int height, float scale, BOOL keepResolution,
                                     const PrintMeasures& measures) {
@@ -97,9 +98,14 @@ std::vector<BYTE> RenderOverlayMask(CMorvane& engine, CDC* controlDC, const CRec
     CDC memory;
     if (!memory.CreateCompatibleDC(controlDC))
         return mask;
-    const BITMAPINFO info = TopDownHeader(width, height, 32);
+    // The header and its palette: black (index 0), white (index 1).
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[2];
+    } info{TopDownHeader(width, height, 1).bmiHeader, {{0, 0, 0, 0}, {255, 255, 255, 0}}};
     void* bits = nullptr;
-    HBITMAP section = ::CreateDIBSection(memory.m_hDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP section = ::CreateDIBSection(memory.m_hDC, reinterpret_cast<const BITMAPINFO*>(&info),
+                                         DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!section || !bits)
         return mask;
     HGDIOBJ previous = ::SelectObject(memory.m_hDC, section);
@@ -107,14 +113,14 @@ std::vector<BYTE> RenderOverlayMask(CMorvane& engine, CDC* controlDC, const CRec
     ::GdiFlush();
     DIBSECTION described{};
     if (::GetObjectA(section, sizeof described, &described) == sizeof described &&
-        described.dsBm.bmBitsPixel == 32) {
+        described.dsBm.bmBitsPixel == 1) {
         const auto* pixels = static_cast<const BYTE*>(bits);
         const std::size_t stride = static_cast<std::size_t>(described.dsBm.bmWidthBytes);
         mask.assign(std::size_t(width) * height, 0);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
-                const BYTE* p = pixels + stride * y + std::size_t(x) * 4;
-                mask[std::size_t(y) * width + x] = printraster::NearerWhite(p[0], p[1], p[2]) ? 1 : 0;
+                const BYTE byte = pixels[stride * y + std::size_t(x) / 8];
+                mask[std::size_t(y) * width + x] = (byte >> (7 - x % 8)) & 1;
             }
     }
     ::SelectObject(memory.m_hDC, previous);

@@ -76,7 +76,7 @@ CDC* CMorvane::OffscreenFor(CDC* target, int width, int height) {
 }
 
 void CMorvane::CreatePens(CDC* /*dc*/) {
-    // The display thread draws with them while the control's own paint makes them again.
+    // The display thread may draw with them while the control's first paint makes them.
     CSingleLock lock(&m_engineLock, TRUE);
     m_selectionPen = std::make_unique<CPen>();
     m_selectionPen->CreatePen(PS_DASH, 1, kSelectionColour);

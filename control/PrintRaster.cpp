@@ -104,13 +104,6 @@ BYTE GreyOfDisplayPixel(BYTE b0, BYTE b1, BYTE b2) {
     return static_cast<BYTE>(0.29 * b2 + 0.7 * b1 + 0.01 * b0);
 }
 
-bool NearerWhite(BYTE blue, BYTE green, BYTE red) {
-    const auto sq = [](int v) { return v * v; };
-    const int toBlack = sq(blue) + sq(green) + sq(red);
-    const int toWhite = sq(255 - blue) + sq(255 - green) + sq(255 - red);
-    return toWhite < toBlack;
-}
-
 namespace {
 
 // Every sample of raster pixel (x, y) takes the value (16-bit words low byte first in a deep raster).

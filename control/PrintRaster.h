@@ -51,9 +51,6 @@ void CopyRegion(const BYTE* image, int cols, int rows, BYTE* raster, int width, 
 // The grey byte of a display-order pixel (blue, green, red): 0.29 red + 0.7 green + 0.01 blue, truncated.
 BYTE GreyOfDisplayPixel(BYTE b0, BYTE b1, BYTE b2);
 
-// Whether a drawn pixel is nearer to white than to black (the two-colour overlay keeps it white).
-bool NearerWhite(BYTE blue, BYTE green, BYTE red);
-
 // Burns a top-first overlay mask (one byte per pixel, non-zero where drawn) of the raster's size into the
 // raster: for x, y below the last column and row, a drawn pixel makes raster (x + 1, y + 1) black and then
 // raster (x, y) white. samples: samples per pixel; deep: 16-bit words (low byte first), white is the

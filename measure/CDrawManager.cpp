@@ -609,28 +609,32 @@ int CDrawManager::EndTextEdit() {
     return 1;
 }
 
+void CDrawManager::OpenArrowEditor(CDrawObj* arrow) {
+    if (arrow->m_nKind != KindArrow || !m_pOwner || !m_pOwner->GetSafeHwnd())
+        return;
+    EndTextEdit();
+    arrow->m_bArrowHasLabel = 1;
+    arrow->m_fZoom = m_fZoom;
+    arrow->m_bTextVisible = 0;
+    arrow->m_nFontHeight = TruncInt(arrow->m_nFontHeight / UsableZoom(m_fZoom));
+    CPoint at;
+    if (CDC* dc = m_pOwner->GetDC()) {
+        arrow->PlaceArrowLabel(dc, at);
+        m_pOwner->ReleaseDC(dc);
+    }
+    auto editor = std::make_unique<CKXEdit>();
+    if (editor->Create(CRect(at.x, at.y, at.x + 30, at.y + 16), m_pOwner, this)) {
+        editor->m_pObject = arrow;
+        m_pEditor = std::move(editor);
+        m_pEditor->SetFocus();
+        m_pEditor->FitWidth();
+    }
+}
+
 void CDrawManager::EditArrowText(CDrawObj* object) {
     if (!Contains(object))
         return;
-    if (object->m_nKind == KindArrow && m_pOwner && m_pOwner->GetSafeHwnd()) {
-        EndTextEdit();
-        object->m_bArrowHasLabel = 1;
-        object->m_fZoom = m_fZoom;
-        object->m_bTextVisible = 0;
-        object->m_nFontHeight = TruncInt(object->m_nFontHeight / UsableZoom(m_fZoom));
-        CPoint at;
-        if (CDC* dc = m_pOwner->GetDC()) {
-            object->PlaceArrowLabel(dc, at);
-            m_pOwner->ReleaseDC(dc);
-        }
-        auto editor = std::make_unique<CKXEdit>();
-        if (editor->Create(CRect(at.x, at.y, at.x + 30, at.y + 16), m_pOwner, this)) {
-            editor->m_pObject = object;
-            m_pEditor = std::move(editor);
-            m_pEditor->SetFocus();
-            m_pEditor->FitWidth();
-        }
-    }
+    OpenArrowEditor(object);
     object->m_bLabelsOn = 1;
     object->m_bTextVisible = 1;
     object->m_bShowMeasure = 1;

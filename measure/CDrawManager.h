@@ -313,6 +313,8 @@ private:
     // Applies the Shift constraints of a handle drag; true when the handle is already where it goes.
     bool ConstrainHandle(CDrawObj* object, UINT flags, CPoint windowPoint, int& dx, int& dy);
     void OpenTextEditor(CDrawObj* text);
+    // Commits an open edit, then opens the editor at the arrow's label point, the arrow's own text hidden.
+    void OpenArrowEditor(CDrawObj* arrow);
 
     std::vector<std::unique_ptr<CDrawObj>> m_objects; // drawing order
     std::vector<CDrawObj*> m_creationOrder;           // subset of m_objects, for undo

@@ -170,10 +170,11 @@ void CDrawManager::EndCreation() {
 }
 
 void CDrawManager::FinishTwoClickObject(CDrawObj* o) {
-    // A box drawn up or left has its corners the other way round; the finished one is kept as a press on it
-    // would leave it.
+    // A box keeps its corners as drawn: whatever reads it orders them, and the press on a handle puts them
+    // in order for its drag. A local zoom's are put in order now: its window grows it by the bottom-right
+    // handle with no press on it.
     const DrawObjKindTraits* row = TraitsOf(o->m_nKind);
-    if (row && row->box)
+    if (o->m_nKind == KindLocalZoom)
         o->m_rect.Normalize();
     // A box with a density shows its measure and density once finished.
     if (row && row->box && row->densityText && o->m_bLabelsOn) {
@@ -650,9 +651,10 @@ void CDrawManager::OnLButtonUp(UINT, CPoint p, int& labelSizeChanged) {
     if (o && o->m_nKind == KindArrow && !o->m_bArrowHasLabel && !m_bCreating) {
         if (o->m_pt1 == o->m_pt2)
             o->m_pt2.Offset(-50, -50);
+        // Only the editor opens: the arrow's own text stays hidden and its other flags as drawn.
         o->m_nPage = m_nPage;
         o->m_nIndex = m_nIndex;
-        EditArrowText(o);
+        OpenArrowEditor(o);
     }
 }
 

@@ -162,9 +162,10 @@ void CDrawObj::DrawGonometry(int, int, CDC* dc) {
         s = m_pDataset->m_rows / 512;
     auto view = [this](CPoint p) { return ViewOf(CDoublePoint(p.x, p.y), m_fZoom, m_ptOffset); };
     CPoint* g = m_ptGono;
-    // Until the ankle is placed the three angle points coincide (the angle reads 0); they stay in image
-    // pixels, as the finished construction's.
-    m_pt1.Set(g[0].x, g[0].y);
+    // Until the ankle is placed the three angle points coincide at the femoral centre's view point (the
+    // angle reads 0); the finished construction puts them in image pixels.
+    const POINT s0 = view(g[0]);
+    m_pt1.Set(s0.x, s0.y);
     m_pt2 = m_pt1;
     m_pt3 = m_pt1;
     if (g[0].x == g[2].x) {
@@ -174,7 +175,6 @@ void CDrawObj::DrawGonometry(int, int, CDC* dc) {
         g[3] = CPoint(Saturate(g[0].x + b), Saturate(g[0].y + b));
         g[4] = CPoint(Saturate(g[0].x + b), Saturate(g[0].y - b));
     }
-    const POINT s0 = view(g[0]);
     POINT m1{0, 0}, k1{0, 0};
     for (int i = 0; i < n; i = i == 0 ? 5 : i + 1) {
         const POINT at = view(g[i]);
@@ -199,6 +199,7 @@ void CDrawObj::DrawGonometry(int, int, CDC* dc) {
             Stroke(dc, k1, m2);
             const CPoint knee = FootOfPerpendicular(Midpoint(g[5], g[6]), g[7], g[8]);
             const CPoint ankle = Midpoint(g[9], g[10]);
+            m_pt1.Set(g[0].x, g[0].y);
             m_pt2.Set(knee.x, knee.y);
             m_pt3.Set(ankle.x, ankle.y);
         }

@@ -378,12 +378,13 @@ void CAVIGenDlg::ShowFailure() {
     MessageBoxA(m_hWnd, text.c_str(), kMessageCaption, MB_OK | MB_ICONINFORMATION);
 }
 
-void CAVIGenDlg::EnableInputs(BOOL enable) {
-    for (int id : {static_cast<int>(IDOK), static_cast<int>(IDC_CLOSE), static_cast<int>(IDC_CONFIGURE),
-                   static_cast<int>(IDC_ABOUT), static_cast<int>(IDC_CODEC), static_cast<int>(IDC_QUALITY),
-                   static_cast<int>(IDC_WIDTH), static_cast<int>(IDC_HEIGHT)})
+void CAVIGenDlg::DisableDuringGeneration() {
+    // Another compressor chosen, or this one configured, meanwhile would close or change the compressor the
+    // frames are being written with. The size and quality were read before the first frame.
+    for (int id : {static_cast<int>(IDOK), static_cast<int>(IDC_CLOSE), static_cast<int>(IDC_CODEC),
+                   static_cast<int>(IDC_CONFIGURE)})
         if (CWnd* control = GetDlgItem(id))
-            control->EnableWindow(enable);
+            control->EnableWindow(FALSE);
 }
 
 void CAVIGenDlg::OnOK() {
@@ -404,7 +405,7 @@ void CAVIGenDlg::OnOK() {
         ShowInformation("MsgZT_AVIGenDlg_sizeRefused");
         return;
     }
-    EnableInputs(FALSE);
+    DisableDuringGeneration();
     CWnd* progress = GetDlgItem(IDC_PROGRESS);
     progress->ShowWindow(SW_SHOW);
     SendDlgItemMessage(IDC_PROGRESS, PBM_SETRANGE32, 0, m_loader.GetFrameCount());
@@ -419,7 +420,7 @@ void CAVIGenDlg::OnOK() {
     settings.quality = quality ? static_cast<DWORD>(position) * 100 : 0;
     settings.progress = [this](int) {
         SendDlgItemMessage(IDC_PROGRESS, PBM_STEPIT, 0, 0);
-        // The bar is drawn as it moves; every input of the dialog is disabled meanwhile.
+        // The bar is drawn as it moves; the inputs that could change the generation are disabled meanwhile.
         MSG msg;
         while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);

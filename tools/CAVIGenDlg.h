@@ -108,8 +108,9 @@ private:
     void ShowInformation(const char* key);
     // "MsgZT_AVIGenDlg_EchecOperation", with the file and the cause when the target refused it.
     void ShowFailure();
-    // Enables or disables every control a person could change while frames are written.
-    void EnableInputs(BOOL enable);
+    // Disables, while frames are written, the two buttons that wait for the end and the controls that would
+    // change the compressor being written with.
+    void DisableDuringGeneration();
     int FieldValue(int id) const;
     void SetCoupled(int id, int value, bool empty);
 

@@ -5,7 +5,9 @@
 #include <cctype>
 #include <memory>
 
+#include "platform/ui/resource_module.h"
 #include "tests/browser/BrowserFixture.h"
+#include "tests/dicomlib/LogCapture.h"
 
 namespace browsertest {
 namespace {
@@ -421,6 +423,25 @@ TEST_F(SeriesTree, AStudyOfThousandsOfSeriesIsShownOnceInTextOrderAndPagedWithou
     EXPECT_EQ(uitest::ViewShowings(m_tree->m_hWnd, [&] { uitest::KeyClick(m_tree->m_hWnd, VK_DOWN); }), 0);
     EXPECT_EQ(Caret(), "Image n\xB0 - 2");
     uitest::GrabToPng(m_tree->m_hWnd, "tree_many_series");
+}
+
+// A tree whose pictures cannot be had is not made, and the log says why; with them it is.
+TEST_F(SeriesTree, WithoutItsPicturesTheTreeIsNotCreated) {
+    const platform::res::ModuleResources bare{"bare", {}, {}, {}, {}, {}, {}};
+    const HINSTANCE without = platform::RegisterResourceModule(&bare);
+    ASSERT_NE(without, nullptr);
+    const HINSTANCE own = AfxGetResourceHandle();
+    LogCapture log;
+    AfxSetResourceHandle(without);
+    auto* tree = new CListTree; // a failed creation deletes the view, as a destroyed one
+    const BOOL made = tree->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW, CRect(0, 0, 100, 100), m_window, 901,
+                                   nullptr);
+    AfxSetResourceHandle(own);
+    platform::UnregisterResourceModule(without);
+    EXPECT_FALSE(made);
+    EXPECT_EQ(::GetDlgItem(m_window->m_hWnd, 901), nullptr);
+    EXPECT_TRUE(log.Contains("Cannot create tree image list in CListTree")) << testing::PrintToString(log.Lines());
+    EXPECT_NE(Tree().GetImageList(TVSIL_NORMAL), nullptr) << "the fixture's tree, made with its pictures";
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "dicomlib/DcmData.h"
 #include "measure/CDrawManager.h"
 #include "measure/CDrawObj.h"
+#include "measure/CKXEdit.h"
 #include "measure/DrawObjKind.h"
 #include "measure/MouseToolState.h"
 #include "pixels/PixelState.h"
@@ -417,6 +418,139 @@ TEST_F(MorvaneInput, ADraggedOrTwoClickMeasurementStaysAsFinished) {
             EXPECT_EQ(geometry(*made), finished) << "it does not follow the mouse once finished";
             m_ctrl->ClearBitmap();
         }
+    }
+}
+
+// A box drawn from its bottom-right corner to its top-left one keeps its corners as drawn, and reads as the
+// same box drawn the other way: its measure, density and label, its pixels and its hit test. A press on its
+// corner puts the corners in order for the drag.
+TEST_F(MorvaneInput, ABoxDrawnEitherWayReadsTheSame) {
+    for (const SHORT tool : {SHORT(2), SHORT(3)}) {
+        SCOPED_TRACE(tool == 2 ? "rectangle" : "ellipse");
+        struct Drawn {
+            CDoubleRect rect;
+            std::string measure, density;
+            CRect label;
+            std::vector<DWORD> pixels;
+        };
+        const POINT topLeft{80, 90}, bottomRight{150, 140};
+        const auto draw = [&](POINT from, POINT to) {
+            m_ctrl->ClearBitmap();
+            ShowCt();
+            m_ctrl->SetAnnotType(tool);
+            CDrawManager* layer = Engine().GetLayer();
+            ClearLayer(*layer);
+            uitest::MousePress(Hwnd(), from);
+            uitest::MouseMove(Hwnd(), {(from.x + to.x) / 2, (from.y + to.y) / 2}, kL);
+            uitest::MouseMove(Hwnd(), to, kL);
+            uitest::MouseRelease(Hwnd(), to);
+            uitest::MouseMove(Hwnd(), {20, 240});
+            PumpPending();
+            Drawn d;
+            CDrawObj* box = nullptr;
+            for (CDrawObj* o : layer->GetObjects())
+                if (o->m_nKind == (tool == 2 ? KindRectangle : KindEllipse))
+                    box = o;
+            EXPECT_NE(box, nullptr);
+            if (!box)
+                return d;
+            d.pixels = uitest::GrabPixels(Hwnd(), RECT{0, 0, 256, 256});
+            d.rect = box->m_rect;
+            d.measure = box->m_strMeasure.GetString();
+            d.density = box->m_strDensity.GetString();
+            d.label = box->m_pLabel ? box->m_pLabel->m_rcText : CRect();
+            return d;
+        };
+        const Drawn forward = draw(topLeft, bottomRight);
+        const Drawn backward = draw(bottomRight, topLeft);
+        CDrawManager* layer = Engine().GetLayer();
+        EXPECT_EQ(backward.rect.left > backward.rect.right, forward.rect.left < forward.rect.right)
+            << "one of the two is kept as drawn, its corners the other way round";
+        EXPECT_EQ(backward.rect.Normalized(), forward.rect.Normalized());
+        EXPECT_FALSE(forward.measure.empty());
+        EXPECT_EQ(backward.measure, forward.measure);
+        EXPECT_FALSE(forward.density.empty()) << "a CT box shows its density";
+        EXPECT_EQ(backward.density, forward.density);
+        EXPECT_EQ(backward.label, forward.label);
+        EXPECT_TRUE(backward.pixels == forward.pixels) << "the same pixels";
+        uitest::GrabToPng(Hwnd(), tool == 2 ? "rectangle_drawn_backward" : "ellipse_drawn_backward");
+        // The box drawn last, with its corners as drawn: hovered at the middle of an edge, it is hit.
+        CDrawObj* box = nullptr;
+        for (CDrawObj* o : layer->GetObjects())
+            if (o->m_nKind == (tool == 2 ? KindRectangle : KindEllipse))
+                box = o;
+        ASSERT_NE(box, nullptr);
+        ASSERT_EQ(box->m_rect, backward.rect);
+        const LONG midX = (topLeft.x + bottomRight.x) / 2;
+        uitest::MouseMove(Hwnd(), {midX, topLeft.y});
+        PumpPending();
+        EXPECT_EQ(layer->GetSelected(), box) << "its top edge is hit";
+        // Its right edge, a pixel inside, where the box is drawn.
+        const CDoubleRect r = backward.rect.Normalized();
+        const auto view = [&](double v, int offset) { return LONG(TruncInt(v * layer->m_fZoom) + offset); };
+        uitest::MouseMove(Hwnd(), {view(r.right, layer->m_nOffsetX) - 1,
+                                   (view(r.top, layer->m_nOffsetY) + view(r.bottom, layer->m_nOffsetY)) / 2});
+        PumpPending();
+        EXPECT_EQ(layer->GetSelected(), box) << "its right edge is hit";
+        uitest::MouseMove(Hwnd(), {20, 240});
+        PumpPending();
+        EXPECT_EQ(layer->GetSelected(), nullptr);
+        // A press on its top-left corner, released where it was.
+        uitest::MouseMove(Hwnd(), topLeft);
+        uitest::MousePress(Hwnd(), topLeft);
+        uitest::MouseRelease(Hwnd(), topLeft);
+        PumpPending();
+        EXPECT_EQ(box->m_rect, forward.rect.Normalized()) << "put in order by the press on its handle";
+        SetToolState(ToolState::Select);
+        m_ctrl->ClearBitmap();
+    }
+}
+
+// A new arrow opens the editor of its text at its release, its own text hidden and its other flags as
+// drawn; a click without movement gives it a length first. The text typed becomes its label.
+TEST_F(MorvaneInput, ANewArrowOpensItsTextEditorAtItsRelease) {
+    for (const bool dragged : {true, false}) {
+        SCOPED_TRACE(dragged ? "dragged" : "clicked twice at one point");
+        ShowCt();
+        m_ctrl->SetAnnotType(6);
+        CDrawManager* layer = Engine().GetLayer();
+        ASSERT_NE(layer, nullptr);
+        ClearLayer(*layer);
+        if (dragged) {
+            uitest::MousePress(Hwnd(), {100, 100});
+            uitest::MouseMove(Hwnd(), {120, 115}, kL);
+            uitest::MouseMove(Hwnd(), {140, 130}, kL);
+            uitest::MouseRelease(Hwnd(), {140, 130});
+        } else {
+            uitest::MouseClick(Hwnd(), {140, 130});
+            PumpPending();
+            uitest::MouseClick(Hwnd(), {140, 130});
+        }
+        PumpPending();
+        ASSERT_EQ(layer->GetObjects().size(), 1u);
+        CDrawObj* arrow = layer->GetObjects().front();
+        ASSERT_EQ(arrow->m_nKind, KindArrow);
+        ASSERT_NE(layer->GetEditor(), nullptr) << "the editor opens at the release";
+        EXPECT_EQ(arrow->m_bArrowHasLabel, 1);
+        EXPECT_EQ(arrow->m_bTextVisible, 0) << "its own text stays hidden";
+        EXPECT_EQ(arrow->m_bLabelsOn, 1);
+        EXPECT_EQ(arrow->m_nPage, layer->m_nPage);
+        EXPECT_EQ(arrow->m_nIndex, layer->m_nIndex);
+        if (!dragged) {
+            EXPECT_EQ(arrow->m_pt2, CDoublePoint(arrow->m_pt1.x - 50, arrow->m_pt1.y - 50));
+        }
+        const HWND editor = layer->GetEditor()->m_hWnd;
+        uitest::KeyClick(editor, 'A', 'A');
+        uitest::KeyClick(editor, 'B', 'B');
+        uitest::KeyClick(editor, VK_RETURN, '\r');
+        PumpPending();
+        EXPECT_EQ(layer->GetEditor(), nullptr);
+        ASSERT_NE(arrow->m_pLabel, nullptr);
+        EXPECT_EQ(arrow->m_pLabel->m_strText, CString("AB"));
+        EXPECT_EQ(arrow->m_bTextVisible, 0);
+        uitest::GrabToPng(Hwnd(), dragged ? "arrow_labelled_dragged" : "arrow_labelled_clicked");
+        SetToolState(ToolState::Select);
+        m_ctrl->ClearBitmap();
     }
 }
 

@@ -256,6 +256,36 @@ TEST_F(MorvaneRasters, TheCtsRasterHoldsItsDisplayValues) {
     EXPECT_EQ(DisplayValue(88, 64), 255);
 }
 
+// The pieces of white the area of the raster holds, pixels touching by a side or a corner.
+int WhitePieces(const RealRaster& raster, int white, const CRect& area) {
+    std::vector<char> seen(std::size_t(raster.width) * raster.height, 0);
+    int pieces = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) {
+            if (seen[std::size_t(y) * raster.width + x] || raster.Sample(x, y) != white)
+                continue;
+            ++pieces;
+            std::vector<POINT> stack{{x, y}};
+            seen[std::size_t(y) * raster.width + x] = 1;
+            while (!stack.empty()) {
+                const POINT p = stack.back();
+                stack.pop_back();
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = p.x + dx, ny = p.y + dy;
+                        if (nx < area.left || nx >= area.right || ny < area.top || ny >= area.bottom)
+                            continue;
+                        char& mark = seen[std::size_t(ny) * raster.width + nx];
+                        if (!mark && raster.Sample(nx, ny) == white) {
+                            mark = 1;
+                            stack.push_back({nx, ny});
+                        }
+                    }
+            }
+        }
+    return pieces;
+}
+
 TEST_F(MorvaneRasters, ThePrintScaleAndTheBurnedTextsGoWithTheRaster) {
     Show(Disc("P1/ST1/SE1/IM1"));
     m_ctrl->SetHideShowText(0);
@@ -278,6 +308,9 @@ TEST_F(MorvaneRasters, ThePrintScaleAndTheBurnedTextsGoWithTheRaster) {
                 }
         EXPECT_GT(drawn, 10) << bits;
         EXPECT_EQ(shadowed, drawn) << bits;
+        // The patient's name "DOE JOHN" at the top right, burned whole: one white piece a letter, the
+        // curves and diagonals of the drawing kept, none broken into dots.
+        EXPECT_EQ(WhitePieces(raster, white, CRect(60, 16, 128, 28)), 7) << bits;
     }
 }
 

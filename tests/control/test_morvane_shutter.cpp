@@ -321,9 +321,11 @@ TEST_F(MorvaneShutter, OtherObjectsChangeNothing) {
     EXPECT_EQ(gBoxes, std::vector<std::string>{});
 }
 
-// Delete on a selected object takes it off as its menu's "Delete" does; with nothing selected it takes
-// nothing.
-TEST_F(MorvaneShutter, TheDeleteKeyTakesOffTheSelectedObject) {
+// The Delete key goes to the host, as any key the control has no use for, and takes no object off; the
+// selected object's menu item "Delete" takes it off, and it alone.
+TEST_F(MorvaneShutter, TheDeleteKeyGoesToTheHostAndTheMenuTakesTheObjectOff) {
+    std::vector<LONG> keys;
+    m_sink->On<MorvaneEvents::KeyDownInOcx>([&](LONG key, LONG, LONG) { keys.push_back(key); });
     Show(Put("im.dcm", ImageBytes()));
     ASSERT_NE(Layer(), nullptr);
     Drag(KindLine, At(2, 2), At(12, 12));
@@ -333,13 +335,19 @@ TEST_F(MorvaneShutter, TheDeleteKeyTakesOffTheSelectedObject) {
     const CDrawObj* ellipse = Layer()->GetSelected();
     ASSERT_NE(ellipse, nullptr);
     ASSERT_EQ(ellipse->m_nKind, KindEllipse);
-    for (int press = 0; press < 2; ++press) {
-        uitest::KeyClick(Hwnd(), VK_DELETE);
-        PumpPending();
-        EXPECT_EQ(Layer()->GetSelected(), nullptr);
-        EXPECT_FALSE(Layer()->Contains(ellipse));
-        EXPECT_TRUE(Layer()->Contains(line)) << "not selected: stays";
-    }
+    uitest::KeyClick(Hwnd(), VK_DELETE);
+    PumpPending();
+    EXPECT_EQ(keys, std::vector<LONG>{VK_DELETE});
+    EXPECT_TRUE(Layer()->Contains(ellipse)) << "the key alone takes nothing off";
+    EXPECT_EQ(Layer()->GetSelected(), ellipse);
+    const auto remove = uitest::ChooseFromNextMenu({"Delete"});
+    uitest::MouseClick(Hwnd(), At(15, 8), uitest::Button::Right);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return remove->chosen; }))
+        << "the object's menu offers it: " << testing::PrintToString(remove->seen);
+    PumpPending();
+    EXPECT_EQ(Layer()->GetSelected(), nullptr);
+    EXPECT_FALSE(Layer()->Contains(ellipse));
+    EXPECT_TRUE(Layer()->Contains(line)) << "not selected: stays";
 }
 
 // A file that may not be written (a read-only disc): the user is told, the file is byte-identical and the

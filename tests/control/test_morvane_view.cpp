@@ -484,5 +484,33 @@ TEST_F(MorvaneView, RulersNeedAPositiveSpacing) {
     }
 }
 
+// The engine's pens are made by the control's first paint and kept through later paints and a resize: their
+// colours never change.
+TEST_F(MorvaneView, ThePensAreMadeByTheFirstPaintOnly) {
+    const HWND hwnd = m_ctrl->m_hWnd;
+    uitest::MessageRecorder recorder;
+    recorder.Watch(hwnd);
+    const auto paints = [&] {
+        int count = 0;
+        for (const platform::MessageRecord& r : recorder.Take())
+            count += r.message == WM_PAINT;
+        return count;
+    };
+    InvalidateRect(hwnd, nullptr, FALSE);
+    UpdateWindow(hwnd);
+    ASSERT_GT(paints(), 0);
+    const HGDIOBJ pen = Engine().GetSelectionPen();
+    ASSERT_NE(pen, nullptr) << "made by the first paint";
+    Show(Ct(1));
+    InvalidateRect(hwnd, nullptr, FALSE);
+    UpdateWindow(hwnd);
+    ::MoveWindow(hwnd, 0, 0, 200, 180, TRUE);
+    InvalidateRect(hwnd, nullptr, FALSE);
+    UpdateWindow(hwnd);
+    PumpPending();
+    EXPECT_GE(paints(), 2);
+    EXPECT_EQ(Engine().GetSelectionPen(), pen) << "the same pen after later paints";
+}
+
 } // namespace
 } // namespace playtest

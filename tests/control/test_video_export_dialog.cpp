@@ -16,6 +16,7 @@
 #include "pixels/ModuleLanguage.h"
 #include "platform/ui/commdlg.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/message_hook.h"
 #include "platform/ui/winuser.h"
 #include "platform/win32/cp1252_literal.h"
 #include "platform/win32/msgbox.h"
@@ -234,6 +235,54 @@ TEST_F(VideoExportDialog, TheSampleRunExportedAtAChosenSizeAndCompressor) {
                  ClickDlgItem(dlg, CAVIGenDlg::IDC_CLOSE);
              }});
     EXPECT_FALSE(fs::exists(gChosen)) << "closed without generating";
+}
+
+// While the frames are written the bar shows and only "Generate" and "Close" wait for the end, with the
+// compressor list and its settings (closing or changing that compressor would break the file); the size,
+// the quality and "About" stay open to the person.
+TEST_F(VideoExportDialog, OnlyTheButtonsAndTheCompressorWaitDuringGeneration) {
+    ASSERT_EQ(m_ctrl->BuildBitmapFromFile(PutRun("run.dcm", 5).c_str(), TRUE, 0, FALSE), 0);
+    gChosen = (fs::path(m_temp.path()) / "clip.avi").string();
+    struct During {
+        HWND progress = nullptr;
+        HWND dlg = nullptr;
+        std::vector<std::pair<int, bool>> enabled; // at the first step of the bar
+        bool barShown = false;
+    } during;
+    const int hook = platform::AddMessageHook(
+        [](void* context, const platform::MessageRecord& r) {
+            auto& d = *static_cast<During*>(context);
+            if (r.message != PBM_STEPIT || r.hwnd != d.progress || !d.enabled.empty())
+                return;
+            d.barShown = IsWindowVisible(d.progress);
+            for (int id : {int(IDOK), int(CAVIGenDlg::IDC_CLOSE), int(CAVIGenDlg::IDC_CODEC),
+                           int(CAVIGenDlg::IDC_CONFIGURE), int(CAVIGenDlg::IDC_WIDTH), int(CAVIGenDlg::IDC_HEIGHT),
+                           int(CAVIGenDlg::IDC_QUALITY), int(CAVIGenDlg::IDC_ABOUT)})
+                d.enabled.emplace_back(id, IsWindowEnabled(GetDlgItem(d.dlg, id)) != FALSE);
+        },
+        &during);
+    ASSERT_NE(hook, 0);
+    RunModal([&] { return m_ctrl->CreateAVIFile(); },
+             {[&](HWND dlg) { ClickDlgItem(dlg, CAVIGenDlg::IDC_CODEC); },
+              [&](HWND dlg) { PressKey(dlg, VK_DOWN); },
+              [&](HWND dlg) {
+                  ASSERT_TRUE(IsWindowEnabled(GetDlgItem(dlg, CAVIGenDlg::IDC_QUALITY))) << "Motion-JPEG";
+                  during.dlg = dlg;
+                  during.progress = GetDlgItem(dlg, CAVIGenDlg::IDC_PROGRESS);
+                  EXPECT_FALSE(IsWindowVisible(during.progress));
+                  ClickDlgItem(dlg, IDOK);
+              }});
+    platform::RemoveMessageHook(hook);
+    EXPECT_EQ(gBoxes, (std::vector<Box>{Said("MsgZT_AVIGenDlg_WithSucces")}));
+    EXPECT_TRUE(during.barShown);
+    EXPECT_EQ(during.enabled, (std::vector<std::pair<int, bool>>{{IDOK, false},
+                                                                  {CAVIGenDlg::IDC_CLOSE, false},
+                                                                  {CAVIGenDlg::IDC_CODEC, false},
+                                                                  {CAVIGenDlg::IDC_CONFIGURE, false},
+                                                                  {CAVIGenDlg::IDC_WIDTH, true},
+                                                                  {CAVIGenDlg::IDC_HEIGHT, true},
+                                                                  {CAVIGenDlg::IDC_QUALITY, true},
+                                                                  {CAVIGenDlg::IDC_ABOUT, true}}));
 }
 
 // Sizes that make no frame or that the compressor refuses keep the dialog open with a message; a file that

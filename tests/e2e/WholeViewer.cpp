@@ -212,6 +212,15 @@ bool ViewerSuite::PumpUntil(const std::function<bool()>& condition, int timeoutM
     return uitest::PumpUntil(condition, timeoutMs, Pump);
 }
 
+::testing::AssertionResult ViewerSuite::DeleteFromItsMenu(HWND control, POINT at) {
+    const auto remove = uitest::ChooseFromNextMenu({"Supprimer"});
+    uitest::MouseClick(control, at, uitest::Button::Right);
+    if (!PumpUntil([&] { return remove->chosen; }))
+        return ::testing::AssertionFailure() << "the object's menu offers no \"Supprimer\"";
+    Pump();
+    return ::testing::AssertionSuccess();
+}
+
 std::string ViewerSuite::SeriesFolder(int patient, int study, int series) {
     return "DICOM\\P" + std::to_string(patient) + "\\ST" + std::to_string(study) + "\\SE" +
            std::to_string(series) + "\\";

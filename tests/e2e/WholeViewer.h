@@ -105,6 +105,9 @@ public:
     // True when the viewport shows image number `image` (1-based file ID IM<image>) of the series.
     static bool Shows(int viewport, int patient, int study, int series, int image);
 
+    // The annotation under the pointer deleted as a person does: "Supprimer" of the menu of a right click at
+    // `at`, where the pointer rests.
+    static ::testing::AssertionResult DeleteFromItsMenu(HWND control, POINT at);
     // Clicks a tool button as a person does.
     static void ClickButton(CImageToolBar& bar, UINT id);
     // The grid made of `count` viewports through the grid toolbar.

@@ -298,15 +298,16 @@ TEST_F(ViewerAnnotations, AWaitingObjectLeavesTheViewsTextsAsTheyWere) {
             // A finished arrow asks for its text: none is typed.
             if (tool.kind == KindArrow)
                 TypeIntoFocus("", true);
-            // The pointer back on the object's first point selects it, for Delete. (A stitch cross is found
-            // within its square, which at a high zoom stops short of its own pixel's lower right.)
+            // The pointer back on the object's first point selects it, for its menu's "Supprimer". (A stitch
+            // cross is found within its square, which at a high zoom stops short of its own pixel's lower
+            // right.)
             const int pixel = static_cast<int>(MappingOf(0, kPhantomSize, kPhantomSize).scale);
             const bool stitch = tool.kind == KindStitchPoints;
-            uitest::MouseMove(control, stitch ? POINT{first.x - pixel, first.y - pixel} : first);
+            const POINT on = stitch ? POINT{first.x - pixel, first.y - pixel} : first;
+            uitest::MouseMove(control, on);
             Pump();
             EXPECT_EQ(textsLost(Grab(0), ChildWindows(control)), 0) << "finished";
-            uitest::KeyClick(control, VK_DELETE);
-            Pump();
+            EXPECT_TRUE(DeleteFromItsMenu(control, on));
             EXPECT_EQ(Differing(Grab(0), before, 0), 0) << "deleted, the viewport is as it was";
         }
     }
@@ -458,8 +459,7 @@ TEST_F(ViewerAnnotations, AnArrowsTextStaysWholeOnTheViewportClearOfItsTexts) {
     const auto deleteArrow = [&](POINT tail) {
         uitest::MouseMove(control, {tail.x - 80, tail.y});
         Pump();
-        uitest::KeyClick(control, VK_DELETE);
-        Pump();
+        EXPECT_TRUE(DeleteFromItsMenu(control, {tail.x - 80, tail.y}));
         EXPECT_EQ(Differing(Grab(0), before, 0), 0) << "deleted, the viewport is as it was";
     };
 

@@ -360,8 +360,7 @@ TEST_F(WholeViewerPrint, ALineDrawnAfterThePrintDialogShowsItsLength) {
         for (int y = 0; y < after.height; ++y)
             for (int x = 0; x < after.width; ++x)
                 ink += light(after.At(x, y)) && !light(before.At(x, y));
-        uitest::KeyClick(control, VK_DELETE);
-        Pump();
+        EXPECT_TRUE(DeleteFromItsMenu(control, to));
         return ink;
     };
     EXPECT_GT(labelInk("whole_viewer_line_before_print"), 40) << "the length shows";

@@ -301,8 +301,8 @@ protected:
                 uitest::MouseMove(control, {70 + 10 * i, 70 + 8 * i}, MK_LBUTTON);
             uitest::MouseRelease(control, {120, 110});
             Pump();
-            uitest::KeyClick(control, VK_DELETE);
-            Pump();
+            if (::testing::AssertionResult deleted = DeleteFromItsMenu(control, {120, 110}); !deleted)
+                return deleted;
             // The line finished, the tool's button is up again: the next click selects as before.
             if (Frame()->MeasuresBar().GetToolBarCtrl().IsButtonChecked(int(frame_ids::kCmdToolDistance)))
                 return ::testing::AssertionFailure() << "the distance tool stays armed";

@@ -88,13 +88,17 @@ TEST_F(GonometryTest, KneeAngleAndLengthFromTheClickedPoints) {
     g->UpdateMeasure();
     EXPECT_EQ(std::string(g->m_strMeasure.GetString()), " Longueur: 219.3 U, Angle: 45.0\xB0");
 
-    // Until the ankle is placed the angle points coincide, in image pixels.
+    // Until the ankle is placed the angle points coincide at the femoral centre's view point, and the angle
+    // reads 0.
     g->m_nPoints = 9;
     layer.SetViewTransform(CRect(0, 0, 500, 500), 30, 40, 2.0f);
     g->DrawGonometry(0, 0, nullptr);
-    EXPECT_EQ(g->m_pt1, CDoublePoint(100, 0));
+    EXPECT_EQ(g->m_pt1, CDoublePoint(230, 40));
     EXPECT_EQ(g->m_pt2, g->m_pt1);
     EXPECT_EQ(g->m_pt3, g->m_pt1);
+    g->UpdateMeasure();
+    EXPECT_NE(std::string(g->m_strMeasure.GetString()).find(", Angle: 0\xB0"), std::string::npos)
+        << g->m_strMeasure.GetString();
 }
 
 // The hip of the reading notes: the right side of the image mirrored about x = 250.

@@ -362,6 +362,27 @@ TEST_F(PresetPanel, NamesWithTheFileDialectsCharactersComeBackWhole) {
     EXPECT_TRUE(Mirrors());
 }
 
+// The user entry's bit selects item n and changes nothing else: without the user entry the list then shows
+// no choice, the edits and buttons as they were.
+TEST_F(PresetPanel, TheUserEntryBitSelectsItemNOnly) {
+    const double widths[] = {400, 1500}, centres[] = {40, -600};
+    ASSERT_EQ(m_panel->SetImagePresets(widths, centres, 2, 0), 1);
+    ASSERT_EQ(m_panel->SetOriginValues(400, 40), 1);
+    ASSERT_EQ(m_panel->SelectPreset(1), 1);
+    ASSERT_FALSE(m_panel->HasUserEntry());
+    EXPECT_EQ(m_panel->SelectPreset(5 | CPreContrast::kUserEntryBit), 1);
+    EXPECT_EQ(m_panel->GetCurSel(), -1) << "no item n to choose";
+    EXPECT_EQ(EditText(m_panel->WidthEdit()), "1500");
+    EXPECT_FALSE(m_panel->SaveButton().IsWindowVisible());
+
+    ASSERT_EQ(m_panel->ShowUserValues(123, 45), 1);
+    ASSERT_EQ(m_panel->SelectPreset(0), 1);
+    EXPECT_EQ(m_panel->SelectPreset(CPreContrast::kUserEntryBit), 1);
+    EXPECT_EQ(m_panel->GetCurSel(), 2) << "the user entry";
+    EXPECT_EQ(EditText(m_panel->WidthEdit()), "400") << "the edits stay";
+    EXPECT_TRUE(Mirrors());
+}
+
 TEST_F(PresetPanel, AUserPresetNamedLikeTheUserEntryIsNotTakenForIt) {
     gUiLanguage = 2;
     const double widths[] = {400}, centres[] = {40};

@@ -104,8 +104,7 @@ CListTree::~CListTree() {
 int CListTree::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (CTreeView::OnCreate(lpCreateStruct) == -1)
         return -1;
-    if (!m_images.Create(IDB_TREE_PICTURES, 18, 0, RGB(239, 239, 237)) &&
-        !m_images.Create(18, 17, ILC_COLOR24 | ILC_MASK, 5, 0)) {
+    if (!m_images.Create(IDB_TREE_PICTURES, 18, 0, RGB(239, 239, 237))) {
         gLogFile.LOG_fn_Write("Cannot create tree image list in CListTree");
         return -1;
     }

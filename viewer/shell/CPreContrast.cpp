@@ -273,8 +273,8 @@ int CPreContrast::SelectPreset(int index) {
     if (!m_bActive || !m_bControlsShown || !m_list.GetSafeHwnd())
         return 0;
     if (index & kUserEntryBit) {
-        if (m_bUserEntry)
-            m_list.SetCurSel(GetPresetCount());
+        // Item n, nothing else: without the user entry no item is chosen.
+        m_list.SetCurSel(GetPresetCount());
         return 1;
     }
     if (index >= 0 && index < GetPresetCount()) {
