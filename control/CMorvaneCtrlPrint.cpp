@@ -411,6 +411,6 @@ void CMorvaneCtrl::OnExportJpeg() {
     if (chosen.IsEmpty())
         return;
     const WORD frame = static_cast<WORD>(std::max(1, m_engine->GetDib().GetCurrentFrame()));
-    if (!ExportDicomToJpeg(m_state.m_path, chosen, 0, nullptr, frame))
+    if (!ExportDicomToJpeg(m_state.m_path, chosen, frame))
         TellCannotOpen(chosen);
 }
