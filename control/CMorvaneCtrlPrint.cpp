@@ -412,7 +412,7 @@ void CMorvaneCtrl::OnExportJpeg() {
     if (chosen.IsEmpty())
         return;
     const WORD frame = static_cast<WORD>(std::max(1, m_engine->GetDib().GetCurrentFrame()));
-    if (ExportDicomToJpeg(m_state.m_path, chosen, 0, nullptr, frame))
+    if (ExportDicomToJpeg(m_state.m_path, chosen, frame))
         return;
     // The target said nothing against the file: the shown image's own file could not be read again (the disc
     // taken out, the file changed), and the target is not to be blamed.

@@ -86,13 +86,11 @@ struct TargetFile {
 
 bool TargetFiles(const DcmData& shown, std::vector<TargetFile>& files, const char* function) {
     const std::string path = shown.m_filePath;
-    if (path.empty()) {
-        Log("no file to rewrite in %s fct", function);
-        return false;
-    }
     files.push_back({path, 1});
     if (!shown.m_reducedCompanion)
         return true;
+    // Only a name ending in ".std" leads to its full-size file: cutting another name anywhere would name some
+    // other file, or this one again, and write doubled coordinates into it.
     const std::size_t n = sizeof kCompanionSuffix - 1;
     bool named = path.size() > n;
     for (std::size_t i = 0; named && i < n; ++i)
@@ -119,12 +117,12 @@ bool Serialise(DcmData& data, std::vector<std::unique_ptr<Buffer>>& buffers, con
     return false;
 }
 
+// A write or replacement that fails is logged by the rewrite itself; only the open has a line of its own.
 bool Commit(FileRewrite& rewrite, const char* function) {
     if (rewrite.Commit())
         return true;
-    Log(rewrite.GetFailedStep() == FileRewrite::kOpen ? "error in opening file in %s fct"
-                                                      : "error in writing file in %s fct",
-        function);
+    if (rewrite.GetFailedStep() == FileRewrite::kOpen)
+        Log("error in opening file in %s fct", function);
     return false;
 }
 
@@ -137,11 +135,9 @@ bool RewriteFiles(const DcmData& shown, const std::vector<TargetFile>& files, co
     FileRewrite& rewrite = made ? *made : plain;
     for (const TargetFile& target : files) {
         DcmData file;
-        if (!file.LoadFile(target.path.c_str(), true, false)) {
-            Log("error in reading file in %s fct", function);
-            return false;
-        }
-        if (!change(file, target.scale) || !Serialise(file, buffers, function) ||
+        // A file that cannot be read is logged by the reader.
+        if (!file.LoadFile(target.path.c_str(), true, false) || !change(file, target.scale) ||
+            !Serialise(file, buffers, function) ||
             !rewrite.Add(target.path.c_str(), buffers.back()->GetData(), buffers.back()->GetLength()))
             return false;
     }

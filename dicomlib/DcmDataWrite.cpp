@@ -401,12 +401,9 @@ bool DcmData::WriteDicomFile(Buffer& buffer, bool withMeta, bool updateGroupLeng
                 return Fail("error in writing pixel data");
         }
     if (updateGroupLengths) {
-        // Group lengths are retired: one the dataset did not have is not added to the file.
-        const bool pixelGroupLength = FindElt(tags::kPixelDataGroupLength) != nullptr;
+        // A native destination gets (7FE0,0000) even where the file had none; an encapsulated one loses it.
         if (!UpdateGroupLengths())
             return Fail("error in updating group lengths");
-        if (!pixelGroupLength)
-            DeleteElt(tags::kPixelDataGroupLength);
         // Every group again, those before 0008 and after Pixel Data too, with the sizes the writer writes;
         // a group whose elements are not together in the list is counted whole.
         const bool explicitVR = m_dstSyntax.GetVRMode() == XferSyntax::ExplicitVR;

@@ -45,7 +45,7 @@ cFMM::~cFMM() {
     m_fullyBuffered = 0;
 }
 
-void cFMM::Log(const char* format, const char* name) {
+void cFMM::Log(const char* format, const char* name) try {
     if (m_isLogFile)
         return;
     std::string text(format);
@@ -53,6 +53,8 @@ void cFMM::Log(const char* format, const char* name) {
     if (at != std::string::npos)
         text.replace(at, 2, name ? name : m_name.c_str());
     gLogFile.LOG_fn_Write(text.c_str());
+} catch (const std::bad_alloc&) {
+    // Out of memory the line is dropped, as the log drops a line it cannot write.
 }
 
 bool cFMM::SetName(const char* path) try {
@@ -135,8 +137,16 @@ int cFMM::OpenWriteOnly(const char* path) {
 }
 
 int cFMM::OpenWriteNoTruncate(const char* path) {
-    if (FMM_fn_bOpenFile(path, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite |
-                                   CFile::shareExclusive | CFile::typeBinary)) {
+    int opened = 0;
+    // Unlike the other opens, nothing thrown here leaves: memory running out while the folders are made is
+    // this open's failure like any other.
+    try {
+        opened = FMM_fn_bOpenFile(path, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite |
+                                            CFile::shareExclusive | CFile::typeBinary);
+    } catch (...) {
+        opened = 0;
+    }
+    if (opened) {
         m_error = 0;
         return 1;
     }

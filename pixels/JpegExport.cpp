@@ -15,13 +15,10 @@
 #include "dicomlib/DcmData.h"
 #include "dicomlib/cFMM.h"
 #include "pixels/BitmapRows.h"
-#include "pixels/CTextManager.h"
 #include "pixels/CodecLock.h"
 #include "pixels/CodecModule.h"
 #include "pixels/PixelState.h"
 #include "pixels/StoredImageOrientation.h"
-#include "platform/mfc/CBitmap.h"
-#include "platform/mfc/CDC.h"
 #include "platform/win32/output_file.h"
 
 namespace {
@@ -50,27 +47,9 @@ bool LoadFrames(DcmData& data, cFMM& file, int frame) {
     return !entry || LoadFrame(data, entry->m_maskFrame, &file, nullptr, nullptr, 1) == 1;
 }
 
-// Burns the overlay texts into a picture of bottom-up rows. The burn wants a reference DC whose compatible
-// bitmaps are in colour, which a memory DC is once a colour bitmap is selected into it.
-bool BurnTexts(DcmData& data, BYTE* pixels, int bytesPerPixel) {
-    CBitmap colour;
-    CDC reference;
-    if (!colour.CreateBitmap(1, 1, 1, 32, nullptr) || !reference.CreateCompatibleDC(nullptr))
-        return false;
-    CBitmap* previous = reference.SelectObject(&colour);
-    const uint64_t bytes = uint64_t{data.m_rows} * data.m_columns * static_cast<uint64_t>(bytesPerPixel);
-    const PixelState& state = PixelsOf(data);
-    const int burned =
-        BurnAnnotations(data, &reference, 2, data.m_columns, data.m_rows, bytesPerPixel, pixels, bytes, &data,
-                        state.GetDisplayCenter(), state.GetDisplayWidth(), 0);
-    if (previous)
-        reference.SelectObject(previous);
-    return burned == 1;
-}
-
 // The picture of the frame as the JPEG file takes it: R, G, B, top row first. The monitor correction of this
 // workstation stays out of it, as it does for printing: the file is the same on any machine.
-bool BuildPicture(DcmData& data, int frame, bool burn, std::vector<BYTE>& rgb) {
+bool BuildPicture(DcmData& data, int frame, std::vector<BYTE>& rgb) {
     data.m_printMark = 1;
     const BYTE* display = PixelsOf(data).GetDisplayBuffer(frame, 1, 0, 0, 0);
     const uint64_t columns = data.m_columns;
@@ -88,23 +67,12 @@ bool BuildPicture(DcmData& data, int frame, bool burn, std::vector<BYTE>& rgb) {
         std::memcpy(rgb.data(), display, rgb.size());
         if (IsStoredFrameInBitmapOrder(data, frame))
             ConvertColourRows(rgb.data(), columns, rows, 3);
-        if (burn) {
-            FlipPixelRows(rgb.data(), columns, rows, 3);
-            const bool burned = BurnTexts(data, rgb.data(), 3);
-            FlipPixelRows(rgb.data(), columns, rows, 3);
-            return burned;
-        }
         return true;
     }
 
-    // Grey display buffers hold the bottom row first. The texts are burned into a copy: the display buffer
-    // is the dataset's.
-    std::vector<BYTE> grey8(display, display + pixels);
-    if (burn && !BurnTexts(data, grey8.data(), 1))
-        return false;
-    const BYTE* source = grey8.data();
+    // Grey display buffers hold the bottom row first.
     for (uint64_t r = 0; r < rows; ++r) {
-        const BYTE* in = source + (rows - 1 - r) * columns;
+        const BYTE* in = display + (rows - 1 - r) * columns;
         BYTE* out = rgb.data() + r * columns * 3;
         for (uint64_t c = 0; c < columns; ++c, out += 3)
             out[0] = out[1] = out[2] = in[c];
@@ -112,7 +80,7 @@ bool BuildPicture(DcmData& data, int frame, bool burn, std::vector<BYTE>& rgb) {
     return true;
 }
 
-int Export(const char* dicomPath, const char* jpegPath, bool burn, WORD frame) {
+int Export(const char* dicomPath, const char* jpegPath, WORD frame) {
     if (!dicomPath || !*dicomPath || !jpegPath || !*jpegPath || frame == 0)
         return 0;
     std::vector<BYTE> rgb;
@@ -126,7 +94,7 @@ int Export(const char* dicomPath, const char* jpegPath, bool burn, WORD frame) {
             return 0;
         file->Close();
         file.reset();
-        if (!BuildPicture(*data, frame, burn, rgb))
+        if (!BuildPicture(*data, frame, rgb))
             return 0;
         columns = data->m_columns;
         rows = data->m_rows;
@@ -162,20 +130,9 @@ int JpegExportWriteError() {
 int ExportDicomToJpeg(const char* dicomPath, const char* jpegPath, WORD frame) {
     ClearWriteError();
     try {
-        return Export(dicomPath, jpegPath, false, frame);
-    } catch (const std::exception&) {
-        gLogFile.LOG_fn_Write("Exeption catcher dans ExportDicomToJpeg");
-        return 0;
-    }
-}
-
-int ExportDicomToJpeg(const char* dicomPath, const char* jpegPath, int burnAnnotations, CTextManager* layer,
-                      WORD frame) {
-    ClearWriteError();
-    try {
         // Recursive: the decode of an encapsulated frame takes the same lock again on this thread.
         CSingleLock lock(&sl_jpeg_compression, TRUE);
-        return Export(dicomPath, jpegPath, burnAnnotations != 0 && layer != nullptr, frame);
+        return Export(dicomPath, jpegPath, frame);
     } catch (const std::exception&) {
         gLogFile.LOG_fn_Write("Exeption catcher dans ExportDicomToJpeg");
         return 0;

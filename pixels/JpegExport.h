@@ -5,21 +5,15 @@
 
 #include "platform/win32/wintypes.h"
 
-class CTextManager;
 struct jpeg_common_struct;
 
 // Reads the file, loads frame `frame` (from 1) and its mask frame on demand, builds the 8-bit display buffer
 // with the image's own window, makes it RGB top row first, and writes it as a quality-90 JPEG file: 1 when
 // the file was written, 0 otherwise (an empty path, an unreadable file or frame, a frame 0 or beyond the
 // frames, a palette colour image, a write failure: no file is left then). The monitor correction of this
-// workstation is not applied: the file is the same on every machine. Takes no lock.
+// workstation is not applied: the file is the same on every machine. Runs under the module's codec lock,
+// which it takes itself.
 int ExportDicomToJpeg(const char* dicomPath, const char* jpegPath, WORD frame);
-
-// The same under the module's codec lock, for the viewer and the control. With burnAnnotations set and a
-// text layer given, the overlay texts of the image are burned into the picture before it is written; the
-// layer only asks for the burn, the texts being laid out from the dataset as the other burned outputs are.
-int ExportDicomToJpeg(const char* dicomPath, const char* jpegPath, int burnAnnotations, CTextManager* layer,
-                      WORD frame);
 
 // Writes `pixels` (height rows from the top, each width x components interleaved 8-bit samples) as a JPEG
 // file of the quality (baseline tables), its colour space taken from colourType in the PhotometricCode

@@ -15,10 +15,12 @@ Wide CeilDiv(Wide n, Wide d) { // d > 0
     return q;
 }
 
-bool OnSegment(const DcmData::ShutterVertex& a, const DcmData::ShutterVertex& b, int64_t x, int64_t y) {
-    const Wide cross = Wide{int64_t{b.x} - a.x} * (y - a.y) - Wide{int64_t{b.y} - a.y} * (x - a.x);
-    return cross == 0 && x >= std::min(a.x, b.x) && x <= std::max(a.x, b.x) && y >= std::min(a.y, b.y) &&
-           y <= std::max(a.y, b.y);
+// The first column whose pixel centre lies at or right of the edge's crossing with the centre line of row
+// y (xLow + (y + 1/2 - yLow) dx / dy): x + 1/2 >= that, in whole numbers.
+Wide FirstColumnRightOf(int64_t xLow, int64_t yLow, int64_t xHigh, int64_t yHigh, int64_t y) {
+    const Wide dy = Wide{yHigh} - yLow;
+    const Wide dx = Wide{xHigh} - xLow;
+    return xLow + CeilDiv((2 * (Wide{y} - yLow) + 1) * dx - dy, 2 * dy);
 }
 
 } // namespace
@@ -30,18 +32,16 @@ bool PointInShutterPolygon(const DcmData::ShutterVertex* vertices, std::size_t c
     for (std::size_t i = 0; i < count; ++i) {
         const DcmData::ShutterVertex& p = vertices[i];
         const DcmData::ShutterVertex& q = vertices[(i + 1) % count];
-        if (OnSegment(p, q, x, y))
-            return true;
         if (p.y == q.y)
             continue;
         const DcmData::ShutterVertex& low = p.y < q.y ? p : q;
         const DcmData::ShutterVertex& high = p.y < q.y ? q : p;
-        // Each edge counts for the rows from its lower end up to, not including, its upper end, so a ray
-        // through a vertex is counted once.
+        // The edge spans the centre line of rows low.y to high.y - 1.
         if (y < low.y || y >= high.y)
             continue;
-        // The point lies left of the edge's crossing of its row: the ray toward larger columns crosses it.
-        if (Wide{x - low.x} * (int64_t{high.y} - low.y) < Wide{int64_t{high.x} - low.x} * (y - low.y))
+        // Crossings at or left of the pixel's centre are counted: a ray from the centre toward smaller
+        // columns meets them.
+        if (x >= FirstColumnRightOf(low.x, low.y, high.x, high.y, y))
             winding += p.y < q.y ? 1 : -1;
     }
     return winding != 0;
@@ -63,15 +63,13 @@ bool ShutterPolygonRaster::Init(const DcmData::ShutterVertex* vertices, std::siz
         for (std::size_t i = 0; i < count; ++i) {
             const DcmData::ShutterVertex& p = vertices[i];
             const DcmData::ShutterVertex& q = vertices[(i + 1) % count];
-            Edge e;
-            const bool up = p.y <= q.y;
-            e.xLow = up ? p.x : q.x;
-            e.yLow = up ? p.y : q.y;
-            e.xHigh = up ? q.x : p.x;
-            e.yHigh = up ? q.y : p.y;
-            e.dir = p.y == q.y ? 0 : (p.y < q.y ? 1 : -1);
+            if (p.y == q.y)
+                continue; // a horizontal edge spans no row's centre line
+            const bool down = p.y < q.y;
+            const Edge e{down ? p.x : q.x, down ? p.y : q.y, down ? q.x : p.x, down ? q.y : p.y,
+                         down ? 1 : -1};
             const int64_t first = std::max<int64_t>(e.yLow, 0);
-            const int64_t last = std::min<int64_t>(e.yHigh, int64_t{rows} - 1);
+            const int64_t last = std::min<int64_t>(e.yHigh - 1, int64_t{rows} - 1);
             if (last >= first)
                 cost += static_cast<uint64_t>(last - first + 1);
             if (cost > budget)
@@ -81,8 +79,7 @@ bool ShutterPolygonRaster::Init(const DcmData::ShutterVertex* vertices, std::siz
         std::sort(m_edges.begin(), m_edges.end(),
                   [](const Edge& a, const Edge& b) { return a.yLow < b.yLow; });
         m_winding.assign(std::size_t{columns} + 1, 0);
-        m_boundary.assign(std::size_t{columns} + 1, 0);
-        m_active.reserve(std::min<std::size_t>(count, 1024));
+        m_active.reserve(std::min<std::size_t>(m_edges.size(), 1024));
         return true;
     } catch (const std::bad_alloc&) {
         m_edges.clear();
@@ -95,40 +92,21 @@ void ShutterPolygonRaster::Row(uint32_t y, uint8_t* inside) {
     const int64_t lastColumn = int64_t{m_columns} - 1;
     while (m_nextEdge < m_edges.size() && m_edges[m_nextEdge].yLow <= row)
         m_active.push_back(static_cast<uint32_t>(m_nextEdge++));
-    std::erase_if(m_active, [&](uint32_t i) { return m_edges[i].yHigh < row; });
+    std::erase_if(m_active, [&](uint32_t i) { return m_edges[i].yHigh <= row; });
     std::fill(m_winding.begin(), m_winding.end(), 0);
-    std::fill(m_boundary.begin(), m_boundary.end(), 0);
 
-    auto markBoundary = [&](Wide from, Wide to) {
-        if (to < 0 || from > lastColumn)
-            return;
-        ++m_boundary[static_cast<std::size_t>(std::max<Wide>(from, 0))];
-        --m_boundary[static_cast<std::size_t>(std::min<Wide>(to, lastColumn)) + 1];
-    };
+    // Each crossing counts from the first column whose centre lies at or right of it, as in
+    // PointInShutterPolygon.
     for (uint32_t i : m_active) {
         const Edge& e = m_edges[i];
-        if (e.dir == 0) {
-            markBoundary(std::min(e.xLow, e.xHigh), std::max(e.xLow, e.xHigh));
+        const Wide first = FirstColumnRightOf(e.xLow, e.yLow, e.xHigh, e.yHigh, row);
+        if (first > lastColumn)
             continue;
-        }
-        // The edge crosses this row at column xLow + n / d.
-        const Wide d = e.yHigh - e.yLow;
-        const Wide n = Wide{e.xHigh - e.xLow} * (row - e.yLow);
-        if (n % d == 0)
-            markBoundary(e.xLow + n / d, e.xLow + n / d);
-        if (row >= e.yHigh)
-            continue;
-        // Columns left of the crossing, as in PointInShutterPolygon: x - xLow < n / d.
-        const Wide last = e.xLow + CeilDiv(n, d) - 1;
-        if (last < 0)
-            continue;
-        m_winding[0] += e.dir;
-        m_winding[static_cast<std::size_t>(std::min<Wide>(last, lastColumn)) + 1] -= e.dir;
+        m_winding[static_cast<std::size_t>(std::max<Wide>(first, 0))] += e.dir;
     }
-    int64_t winding = 0, boundary = 0;
+    int64_t winding = 0;
     for (uint32_t x = 0; x < m_columns; ++x) {
         winding += m_winding[x];
-        boundary += m_boundary[x];
-        inside[x] = winding != 0 || boundary != 0 ? 1 : 0;
+        inside[x] = winding != 0 ? 1 : 0;
     }
 }

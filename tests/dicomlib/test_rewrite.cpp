@@ -361,6 +361,46 @@ TEST_F(RewriteTest, AReadOnlyTargetFailsAtTheOpenStepWithEveryFileUnchanged) {
     EXPECT_TRUE(dir.Read("calibrated.dcm") == full);
 }
 
+// A file that cannot be read, or a dataset that names none, fails the rewrite with the reader's own line and
+// nothing more.
+TEST_F(RewriteTest, AFileThatCannotBeReadFailsWithTheReadersLineAlone) {
+    Put("gone.dcm", ImageFile(8, 8));
+    DcmData shown;
+    ASSERT_TRUE(Shown(shown, "gone.dcm"));
+    ASSERT_TRUE(std::filesystem::remove(dir / "gone.dcm"));
+    Put("image.dcm", ImageFile(8, 8));
+    DcmData unnamed;
+    ASSERT_TRUE(Shown(unnamed, "image.dcm"));
+    unnamed.m_filePath[0] = '\0';
+    const std::string image = dir.Read("image.dcm");
+
+    const std::string gone = "Impossible d'ouvrir le fichier " + Path("gone.dcm") + " en lecture seule";
+    const std::string none = "Impossible d'ouvrir le fichier  en lecture seule";
+    const struct {
+        const char* name;
+        std::function<bool()> rewrite;
+        std::string line;
+    } cases[] = {
+        {"shutter on a file gone",
+         [&] {
+             return shown.SaveValuesOfRectangularShutterInFile({1, 1, 3, 3}, "LTRB");
+         },
+         gone},
+        {"removal on a file gone", [&] { return shown.DisableShutting(); }, gone},
+        {"removal on a dataset without file", [&] { return unnamed.DisableShutting(); }, none},
+        {"circle on a dataset without file",
+         [&] { return unnamed.SaveValuesOfCircularShutterInFile(2, 4, 4, "LTRB"); }, none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture fresh;
+        EXPECT_FALSE(c.rewrite());
+        EXPECT_EQ(fresh.Lines(), std::vector<std::string>{c.line});
+    }
+    EXPECT_TRUE(dir.Read("image.dcm") == image);
+    EXPECT_EQ(Files(), (std::set<std::string>{"dicom.dic", "image.dcm"}));
+}
+
 // A file size limit for the process, as a full disc: writes past it fail (the signal it raises is
 // ignored), and it is lifted again when the scope ends.
 class FileSizeLimit {
@@ -405,7 +445,10 @@ TEST_F(RewriteTest, AWriteThatFailsHalfWayLeavesEveryOriginalByteIdentical) {
     EXPECT_FALSE(pair);
     EXPECT_FALSE(alone);
     EXPECT_EQ(calibrated, 0);
-    EXPECT_TRUE(log.Contains("error in writing file in SaveValuesOfRectangularShutterInFile fct"));
+    // The rewrite names the file it could not write; the shutter and calibration add no line of their own.
+    EXPECT_TRUE(log.Contains("error in writing the new content of " + Path("IM")));
+    for (const char* function : {"SaveValuesOfRectangularShutterInFile", "DisableShutting", "Calibrate"})
+        EXPECT_FALSE(log.Contains(std::string("error in writing file in ") + function + " fct"));
     EXPECT_TRUE(dir.Read("IM") == full);
     EXPECT_TRUE(dir.Read("IM.std") == companion);
     EXPECT_EQ(Files(), (std::set<std::string>{"dicom.dic", "IM", "IM.std"}));

@@ -192,14 +192,44 @@ TEST_F(ReaderTest, MetaGroupIsMadeAnewWithItsSixElements) {
         }
     }
 
-    // No group length is added where the file had none.
-    EXPECT_TRUE(bytes.substr(written::DatasetOffset(bytes)) == dataset);
+    // Nothing is added where the file had none but the pixel group's length, which a native syntax gets.
+    std::string withPixelLength = dataset;
+    const std::size_t pixelElement = dataset.size() - (12 + 4);
+    withPixelLength.insert(
+        pixelElement, DicomBytes().Element(0x7FE0, 0x0000, "UL", U32Value(DicomBytes::ExplicitLE, 16)).bytes);
+    EXPECT_TRUE(bytes.substr(written::DatasetOffset(bytes)) == withPixelLength);
 
     // Another object: the group names it.
     ASSERT_TRUE(data.SetDataOfTag("1.2.3.4.6", 0x0008, 0x0018, DcmData::kTextLength));
     meta = metaOf(written::Write(data));
     ASSERT_EQ(meta.size(), 6u);
     EXPECT_EQ(meta[3].value, std::string("1.2.3.4.6\0", 10));
+}
+
+// A native syntax gives the pixel group its length even where the file had none: Pixel Data's value length
+// and its header (8 bytes, 12 in explicit VR).
+TEST_F(ReaderTest, ANativeSyntaxWritesThePixelGroupLengthTheFileLacked) {
+    for (Syntax s : kSyntaxes) {
+        SCOPED_TRACE(DicomBytes::Uid(s));
+        DicomBytes d(s);
+        d.Text(0x0008, 0x0016, "UI", "1.2.840.10008.5.1.4.1.1.7", '\0')
+            .Text(0x0008, 0x0018, "UI", "1.2.3", '\0');
+        d.Raw(Pixels(s));
+        DcmData data;
+        ASSERT_EQ(ReadMemory(data, DicomBytes::Part10(d.bytes, DicomBytes::Uid(s))), 1);
+        ASSERT_EQ(data.FindElt(0x7FE0, 0x0000), nullptr);
+        const std::string bytes = written::Write(data);
+        ASSERT_EQ(written::Check(bytes, s != DicomBytes::ImplicitLE, s == DicomBytes::ExplicitBE), "");
+
+        const uint32_t expected = 4 + (s == DicomBytes::ImplicitLE ? 8 : 12);
+        const std::string pixels = DicomBytes(s).Element(0x7FE0, 0x0010, "OB", "abcd").bytes;
+        EXPECT_TRUE(
+            Has(bytes, DicomBytes(s).Element(0x7FE0, 0x0000, "UL", U32Value(s, expected)).bytes + pixels));
+        DcmData back;
+        ASSERT_EQ(ReadMemory(back, bytes), 1);
+        ASSERT_NE(back.FindElt(0x7FE0, 0x0000), nullptr);
+        EXPECT_EQ(back.FindElt(0x7FE0, 0x0000)->m_ul, expected);
+    }
 }
 
 TEST_F(ReaderTest, UndefinedSequenceAndItemsAreWrittenWithDefinedLengths) {

@@ -11,6 +11,8 @@
 #include "dicomlib/ShutterKind.h"
 #include "pixels/PixelState.h"
 #include "pixels/ShutterPolygon.h"
+#include "platform/gdi/gdi_handles.h"
+#include "platform/gdi/regions.h"
 #include "tests/pixels/ImageDatasetFixture.h"
 #include "tests/support/DcmDataTestAccess.h"
 
@@ -43,6 +45,15 @@ protected:
         return reinterpret_cast<int16_t*>(PixelsOf(data).StoredFrames().GetFrame(frame))[index];
     }
 };
+
+// Whether the pixel belongs to the GDI polygon region of the points under the WINDING fill mode.
+bool InGdiWindingRegion(const POINT* points, int count, int x, int y) {
+    HRGN region = CreatePolygonRgn(points, count, WINDING);
+    EXPECT_NE(region, nullptr);
+    const bool inside = region && PtInRegion(region, x, y);
+    DeleteObject(region);
+    return inside;
+}
 
 struct MaskCase {
     const char* name;
@@ -91,12 +102,31 @@ const MaskCase kMaskCases[] = {
       {0x1612, "3"}},
      SHUTTER_CIRCULAR,
      [](int64_t x, int64_t y) { return (x - 10) * (x - 10) + (y - 10) * (y - 10) <= 9; }},
+    // Polygon pixels are in when their centre (x + 1/2, y + 1/2) is: on the left edge in, on the right out.
     {"triangle (0,0) (100,0) (50,80) as column, row",
      90,
      110,
      {{0x1600, "POLYGONAL"}, {0x1620, "0\\0\\0\\100\\80\\50"}},
      SHUTTER_POLYGONAL,
-     [](int64_t x, int64_t y) { return y >= 0 && y <= 80 && 8 * x >= 5 * y && 8 * (100 - x) >= 5 * y; }},
+     [](int64_t x, int64_t y) {
+         return y >= 0 && y < 80 && 16 * x + 8 >= 5 * (2 * y + 1) && 16 * x + 8 < 1600 - 5 * (2 * y + 1);
+     }},
+    {"polygon (2,1) (7,1) (7,5) (2,5) hides its right column and bottom row",
+     8,
+     10,
+     {{0x1600, "POLYGONAL"}, {0x1620, "1\\2\\1\\7\\5\\7\\5\\2"}},
+     SHUTTER_POLYGONAL,
+     [](int64_t x, int64_t y) { return x >= 2 && x < 7 && y >= 1 && y < 5; }},
+    // Self-crossing: its middle is wound twice, so it is in under the winding rule.
+    {"pentagram as a GDI winding region",
+     24,
+     24,
+     {{0x1600, "POLYGONAL"}, {0x1620, "1\\12\\22\\19\\8\\1\\8\\23\\22\\5"}},
+     SHUTTER_POLYGONAL,
+     [](int64_t x, int64_t y) {
+         const POINT star[] = {{12, 1}, {19, 22}, {1, 8}, {23, 8}, {5, 22}};
+         return InGdiWindingRegion(star, 5, static_cast<int>(x), static_cast<int>(y));
+     }},
     {"polygon far around the image",
      5,
      5,
@@ -155,8 +185,11 @@ TEST_F(DisplayShutterTest, PolygonVerticesAreRowColumnPairsAndAnOddValueIsDroppe
         EXPECT_EQ(PixelsOf(data).GetShutterPolygon()[i].x, columnRow[i].first);
         EXPECT_EQ(PixelsOf(data).GetShutterPolygon()[i].y, columnRow[i].second);
     }
-    EXPECT_EQ(MaskAt(9, 0), 255);
-    EXPECT_EQ(MaskAt(0, 9), 255);
+    // The pixels whose centres lie on the long edge, the triangle's right edge, are out.
+    EXPECT_EQ(MaskAt(7, 0), 255);
+    EXPECT_EQ(MaskAt(8, 0), 0);
+    EXPECT_EQ(MaskAt(0, 7), 255);
+    EXPECT_EQ(MaskAt(0, 8), 0);
     EXPECT_EQ(MaskAt(9, 9), 0);
 }
 
@@ -264,40 +297,57 @@ TEST_F(DisplayShutterTest, ZigzagPolygonTooCostlyToTraceIsRefused) {
     EXPECT_TRUE(PixelsOf(data).GetShutterMask().empty());
 }
 
-// The row rasteriser and the point test agree on every pixel, boundaries included.
+// The row rasteriser, the point test and the GDI region agree on every pixel, edges included.
 struct PolygonCase {
     const char* name;
     std::vector<DcmData::ShutterVertex> vertices; // (column, row)
+    bool gdi;                                     // within the coordinates a GDI region takes
 };
 
 const PolygonCase kPolygons[] = {
-    {"pentagram", {{12, 1}, {19, 22}, {1, 8}, {23, 8}, {5, 22}}},
-    {"clockwise square", {{3, 3}, {3, 15}, {15, 15}, {15, 3}}},
-    {"collinear and horizontal edges", {{2, 2}, {8, 2}, {14, 2}, {14, 9}, {14, 18}, {2, 18}, {2, 10}}},
-    {"thin sliver", {{0, 0}, {23, 1}, {0, 2}}},
-    {"bow tie", {{2, 2}, {20, 20}, {20, 2}, {2, 20}}},
-    {"doubly wound square", {{4, 4}, {16, 4}, {16, 16}, {4, 16}, {4, 4}, {16, 4}, {16, 16}, {4, 16}}},
-    {"vertices off the image", {{-30, 5}, {40, 0}, {12, 60}}},
-    {"extreme vertices", {{INT32_MIN, 11}, {INT32_MAX, 3}, {7, INT32_MAX}, {INT32_MIN, INT32_MIN}}},
+    {"pentagram", {{12, 1}, {19, 22}, {1, 8}, {23, 8}, {5, 22}}, true},
+    {"clockwise square", {{3, 3}, {3, 15}, {15, 15}, {15, 3}}, true},
+    {"collinear and horizontal edges", {{2, 2}, {8, 2}, {14, 2}, {14, 9}, {14, 18}, {2, 18}, {2, 10}}, true},
+    {"thin sliver", {{0, 0}, {23, 1}, {0, 2}}, true},
+    {"bow tie", {{2, 2}, {20, 20}, {20, 2}, {2, 20}}, true},
+    {"doubly wound square", {{4, 4}, {16, 4}, {16, 16}, {4, 16}, {4, 4}, {16, 4}, {16, 16}, {4, 16}}, true},
+    {"opposite windings cancelling",
+     {{2, 2}, {14, 2}, {14, 14}, {2, 14}, {2, 2}, {2, 14}, {14, 14}, {14, 2}},
+     true},
+    {"edges through pixel centres", {{1, 1}, {4, 10}, {13, 7}, {22, 22}, {0, 19}}, true},
+    {"vertices off the image", {{-30, 5}, {40, 0}, {12, 60}}, true},
+    {"extreme vertices", {{INT32_MIN, 11}, {INT32_MAX, 3}, {7, INT32_MAX}, {INT32_MIN, INT32_MIN}}, false},
 };
 
-TEST(ShutterPolygon, RasterAgreesWithThePointTest) {
+TEST(ShutterPolygon, RasterAgreesWithThePointTestAndTheGdiRegion) {
     constexpr uint32_t kRows = 24, kColumns = 24;
     for (const PolygonCase& c : kPolygons) {
         SCOPED_TRACE(c.name);
         ShutterPolygonRaster raster;
         ASSERT_TRUE(raster.Init(c.vertices.data(), c.vertices.size(), kRows, kColumns));
+        std::vector<POINT> points;
+        for (const DcmData::ShutterVertex& v : c.vertices)
+            points.push_back({v.x, v.y});
+        HRGN region =
+            c.gdi ? CreatePolygonRgn(points.data(), static_cast<int>(points.size()), WINDING) : nullptr;
+        ASSERT_EQ(region != nullptr, c.gdi);
         uint8_t row[kColumns];
         for (uint32_t y = 0; y < kRows; ++y) {
             raster.Row(y, row);
-            for (uint32_t x = 0; x < kColumns; ++x)
+            for (uint32_t x = 0; x < kColumns; ++x) {
                 ASSERT_EQ(row[x] != 0, PointInShutterPolygon(c.vertices.data(), c.vertices.size(), x, y))
                     << "column " << x << " row " << y;
+                if (region) {
+                    ASSERT_EQ(row[x] != 0, PtInRegion(region, static_cast<int>(x), static_cast<int>(y)) != 0)
+                        << "column " << x << " row " << y;
+                }
+            }
         }
+        DeleteObject(region);
     }
 }
 
-TEST(ShutterPolygon, NonzeroWindingWithItsBoundaryInside) {
+TEST(ShutterPolygon, WindingRuleWithTheRegionsRightAndBottomEdgesOut) {
     const auto& star = kPolygons[0].vertices;
     const auto& square = kPolygons[5].vertices;
     const struct {
@@ -305,14 +355,17 @@ TEST(ShutterPolygon, NonzeroWindingWithItsBoundaryInside) {
         int x, y;
         bool inside;
     } cases[] = {
-        {star, 12, 12, true},                          // wound twice: nonzero keeps it, even-odd would not
-        {star, 12, 3, true},                           // in the top point
-        {star, 12, 1, true},                           // the top vertex itself
-        {star, 12, 0, false},                          // just above it
-        {star, 2, 20, false},                          // between the lower points
-        {square, 10, 10, true},                        // wound twice
-        {square, 16, 9, true},                         // on the right edge
-        {square, 17, 9, false}, {square, 4, 16, true}, // a corner
+        {star, 12, 12, true},   // wound twice: the winding rule keeps it, the alternate rule would not
+        {star, 12, 3, true},    // in the top point
+        {star, 12, 1, false},   // the top vertex's pixel: its centre lies right of the point
+        {star, 12, 0, false},   // above it
+        {star, 2, 20, false},   // between the lower points
+        {square, 10, 10, true}, // wound twice
+        {square, 4, 4, true},   // the top left corner
+        {square, 4, 15, true},  // the left column
+        {square, 15, 9, true},  // the last column in
+        {square, 16, 9, false}, // the right edge's column
+        {square, 4, 16, false}, // the bottom edge's row
     };
     for (const auto& c : cases)
         EXPECT_EQ(PointInShutterPolygon(c.polygon.data(), c.polygon.size(), c.x, c.y), c.inside)

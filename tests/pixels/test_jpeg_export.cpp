@@ -7,19 +7,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <jpeglib.h>
 
 #include "dicomlib/CKXRegKey.h"
 #include "dicomlib/CMyRegKey.h"
-#include "pixels/CTextManager.h"
+#include "pixels/CodecLock.h"
 #include "pixels/JpegExport.h"
 #include "pixels/MonitorCorrection.h"
 #include "pixels/PixelState.h"
@@ -519,45 +522,29 @@ TEST_F(JpegExport, TruncatedInputGivesNoFile) {
     EXPECT_EQ(ExportDicomToJpeg(Put("cut.dcm", whole).c_str(), Out("x.jpg").c_str(), 1), 1);
 }
 
-// The viewer's form: the same file without a burn, the overlay texts burned in when asked with a layer.
-TEST_F(JpegExport, ViewerFormBurnsTextsOnlyWhenAskedWithALayer) {
+// The export takes the codec lock itself: while another thread holds it, the export waits for it.
+TEST_F(JpegExport, TheExportRunsUnderTheCodecLock) {
     ImageShape s;
-    s.rows = s.columns = 128;
-    std::vector<int> values(128 * 128, 0);
-    values.back() = 255; // a range, so the window puts the rest at black
-    s.pixels = Bytes8(values);
-    s.before = [](DicomBytes& d) {
-        d.Text(0x0008, 0x0080, "LO", "HOPITAL UNIVERSITAIRE");
-        d.Text(0x0010, 0x0010, "PN", "BURNED^OVERLAY^TEXTS");
-    };
-    const std::string source = Put("texts.dcm", ImageFile(s));
-    CTextManager layer;
-    ASSERT_EQ(ExportDicomToJpeg(source.c_str(), Out("plain.jpg").c_str(), 1), 1);
-    ASSERT_EQ(ExportDicomToJpeg(source.c_str(), Out("unburned.jpg").c_str(), 0, &layer, 1), 1);
-    ASSERT_EQ(ExportDicomToJpeg(source.c_str(), Out("nolayer.jpg").c_str(), 1, nullptr, 1), 1);
-    ASSERT_EQ(ExportDicomToJpeg(source.c_str(), Out("burned.jpg").c_str(), 1, &layer, 1), 1);
-    EXPECT_EQ(dir.Read("out/unburned.jpg"), dir.Read("out/plain.jpg"));
-    EXPECT_EQ(dir.Read("out/nolayer.jpg"), dir.Read("out/plain.jpg"));
-
-    auto bright = [&](const std::string& name, int fromRow, int toRow) {
-        Decoded d;
-        EXPECT_TRUE(Decode(NativeOut(name), d));
-        int n = 0;
-        for (int r = fromRow; r < toRow && r < d.height; ++r)
-            for (int c = 0; c < d.width; ++c)
-                n += d.At(r, c)[0] > 128;
-        return n;
-    };
-    EXPECT_LT(bright("plain.jpg", 0, 128), 10);
-    // The institution and the patient's name, long, stand at the top of the picture; the two short window
-    // texts at the bottom. Upside down, the bottom would hold more.
-    const int top = bright("burned.jpg", 0, 40), bottom = bright("burned.jpg", 88, 128);
-    EXPECT_GT(top, 50);
-    EXPECT_GT(top, 2 * bottom) << top << " at the top, " << bottom << " at the bottom";
+    s.rows = s.columns = 8;
+    s.pixels = Bytes8(std::vector<int>(64, 90));
+    const std::string source = Put("small.dcm", ImageFile(s));
+    std::promise<void> held, release;
+    std::thread holder([&] {
+        CSingleLock lock(&sl_jpeg_compression, TRUE);
+        held.set_value();
+        release.get_future().wait();
+    });
+    held.get_future().wait();
+    std::future<int> exported = std::async(
+        std::launch::async, [&] { return ExportDicomToJpeg(source.c_str(), Out("small.jpg").c_str(), 1); });
+    EXPECT_EQ(exported.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    release.set_value();
+    holder.join();
+    EXPECT_EQ(exported.get(), 1);
 }
 
-// An encapsulated JPEG image: its decode, which takes the codec lock, runs under the lock the viewer's form
-// holds, on the same thread.
+// An encapsulated JPEG image: its decode, which takes the codec lock, runs under the lock the export holds,
+// on the same thread.
 TEST_F(JpegExport, EncapsulatedImageExportsUnderTheCodecLock) {
     std::vector<BYTE> grey(static_cast<std::size_t>(kSize) * kSize, 20);
     for (int r = 0; r < kSize / 2; ++r)
@@ -581,7 +568,7 @@ TEST_F(JpegExport, EncapsulatedImageExportsUnderTheCodecLock) {
     d.Item(static_cast<uint32_t>(stream.size())).Raw(stream).SequenceEnd();
     const std::string source = Put("jpeg.dcm", DicomBytes::Part10(d.bytes, "1.2.840.10008.1.2.4.50"));
 
-    ASSERT_EQ(ExportDicomToJpeg(source.c_str(), Out("x.jpg").c_str(), 0, nullptr, 1), 1)
+    ASSERT_EQ(ExportDicomToJpeg(source.c_str(), Out("x.jpg").c_str(), 1), 1)
         << ::testing::PrintToString(log.Lines());
     Decoded out;
     ASSERT_TRUE(Decode(NativeOut("x.jpg"), out));

@@ -178,7 +178,7 @@ int JpegExporter::ExportFiles(std::span<const std::string> paths, const std::str
     std::string firstFailure;
     for (const std::string& path : paths) {
         const std::string target = UniqueTarget(folder);
-        if (!ExportDicomToJpeg(path.c_str(), target.c_str(), 0, nullptr, 1)) {
+        if (!ExportDicomToJpeg(path.c_str(), target.c_str(), 1)) {
             gLogFile.LOG_fn_Write("error in exporting dicom to JPEG format");
             // The target refused the file: every file after it would fail the same way, and the fault is
             // the folder's, not the image's.

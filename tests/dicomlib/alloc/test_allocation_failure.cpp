@@ -9,10 +9,13 @@
 #include <future>
 #include <memory>
 #include <new>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "dicomlib/CLogFile.h"
 #include "dicomlib/CMemory.h"
+#include "dicomlib/cFMM.h"
 #include "platform/win32/paths.h"
 #include "tests/dicomlib/LogCapture.h"
 #include "tests/support/TempDir.h"
@@ -24,6 +27,7 @@
 namespace {
 
 thread_local bool tFailAllocations = false;
+thread_local int tAllocationsLeftToFail = 0;
 
 // Allocations of this thread fail from construction to destruction.
 class FailingAllocations {
@@ -34,9 +38,22 @@ public:
     FailingAllocations& operator=(const FailingAllocations&) = delete;
 };
 
+// The next allocation of this thread fails, the later ones succeed: memory short for a moment only.
+class FailingNextAllocation {
+public:
+    FailingNextAllocation() { tAllocationsLeftToFail = 1; }
+    ~FailingNextAllocation() { tAllocationsLeftToFail = 0; }
+    FailingNextAllocation(const FailingNextAllocation&) = delete;
+    FailingNextAllocation& operator=(const FailingNextAllocation&) = delete;
+};
+
 } // namespace
 
 void* operator new(std::size_t size) {
+    if (tAllocationsLeftToFail > 0) {
+        --tAllocationsLeftToFail;
+        throw std::bad_alloc();
+    }
     if (!tFailAllocations)
         if (void* p = std::malloc(size ? size : 1))
             return p;
@@ -138,6 +155,39 @@ TEST_F(AllocationFailure, AFileStoreEndsWithoutThrowing) {
     ASSERT_EQ(store.AllocMemory(0), 1);
     EXPECT_EQ(store.Write("again", 5), 1);
     EXPECT_EQ(store.clear(), 1);
+}
+
+// Whatever the open without truncation meets, memory running out included, it fails with its line and the
+// file is left as it was; with no memory at all the line is dropped, and still nothing is thrown.
+TEST_F(AllocationFailure, AnOpenWithoutTruncationThatRunsOutOfMemoryFailsWithItsLine) {
+    LogCapture log;
+    dir.Write("PELLIX/kept.dcm", "kept");
+    const std::string path = Win("PELLIX/kept.dcm"); // long enough to be copied on the heap
+    for (bool lasting : {false, true}) {
+        SCOPED_TRACE(lasting ? "no memory at all" : "memory short for one allocation");
+        cFMM file;
+        int opened = -1;
+        try {
+            if (lasting) {
+                FailingAllocations failing;
+                opened = file.OpenWriteNoTruncate(path.c_str());
+            } else {
+                FailingNextAllocation failing;
+                opened = file.OpenWriteNoTruncate(path.c_str());
+            }
+        } catch (...) {
+            opened = -2;
+        }
+        EXPECT_EQ(opened, 0);
+        EXPECT_TRUE(file.HasError());
+        EXPECT_EQ(dir.Read("PELLIX/kept.dcm"), "kept");
+    }
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"Impossible d'ouvrir le fichier " + path +
+                                                    " en \xe9"
+                                                    "criture seule no truncate"});
+    // Memory back, the file opens.
+    cFMM file;
+    EXPECT_EQ(file.OpenWriteNoTruncate(path.c_str()), 1);
 }
 
 TEST_F(AllocationFailure, ALogLineOrRotationThatCannotAllocateIsDroppedAndTheLogGoesOn) {
