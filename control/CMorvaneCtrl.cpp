@@ -329,6 +329,9 @@ void CMorvaneCtrl::OnSize(UINT nType, int cx, int cy) {
     CRect client;
     GetClientRect(&client);
     m_engine->SetClientRect(client);
+    // The first size makes the pens, as the first paint does: the pens never change colour.
+    if (!std::exchange(m_sizedOnce, true))
+        m_engine->CreatePens(nullptr);
     if (m_state.m_imageLoaded) {
         m_engine->FitKeepingPan();
         RebindLocalZoomWindows();
@@ -338,7 +341,7 @@ void CMorvaneCtrl::OnSize(UINT nType, int cx, int cy) {
 
 void CMorvaneCtrl::OnPaint() {
     CPaintDC dc(this);
-    // The pens never change colour: made once, by the first paint.
+    // The pens never change colour: made again only by the first paint.
     if (!m_pensMade) {
         m_engine->CreatePens(&dc);
         m_pensMade = true;

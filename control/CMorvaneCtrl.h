@@ -918,6 +918,7 @@ private:
     std::array<CDC, kSpinnerSteps> m_spinnerDCs;
     bool m_spinnerLoaded = false;
     bool m_pensMade = false; // by the first paint
+    bool m_sizedOnce = false; // the first size made the pens too
     ProgressCallback m_progressObserver = nullptr;
     void* m_progressDatum = nullptr;
     // Playback: the display thread, the lock of the frame switch, the lock of the loader's frame reads and

@@ -406,11 +406,12 @@ TEST_F(MorvanePrint, ExportingAJpegSaysAFileThatCannotBeWritten) {
         const bool made = target == written;
         EXPECT_EQ(std::filesystem::exists(target), made);
         EXPECT_EQ(Boxes().empty(), made);
-        if (!made)
+        if (!made) {
             EXPECT_EQ(Boxes().back().rfind(
                           Cp1252ToUtf8(gLangFile.GetText("MsgQD_MorvaneCtrl_CantopenFile").GetString()), 0),
                       0u)
                 << Boxes().back();
+        }
     }
     platform::SetFileDialogPresenter(previous);
 }

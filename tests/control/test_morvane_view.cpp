@@ -484,10 +484,11 @@ TEST_F(MorvaneView, RulersNeedAPositiveSpacing) {
     }
 }
 
-// The engine's pens are made by the control's first paint and kept through later paints and a resize: their
-// colours never change.
-TEST_F(MorvaneView, ThePensAreMadeByTheFirstPaintOnly) {
+// The engine's pens are made by the control's first size and its first paint, and kept through later paints
+// and a resize: their colours never change.
+TEST_F(MorvaneView, ThePensAreMadeByTheFirstSizeAndTheFirstPaintOnly) {
     const HWND hwnd = m_ctrl->m_hWnd;
+    ASSERT_NE(Engine().GetSelectionPen(), nullptr) << "made by the first size, before any paint";
     uitest::MessageRecorder recorder;
     recorder.Watch(hwnd);
     const auto paints = [&] {

@@ -67,7 +67,8 @@ add_test(NAME e2e_xvfb_viewer
                  ${CMAKE_CURRENT_BINARY_DIR}/xvfb_viewer)
 set_tests_properties(e2e_xvfb_viewer PROPERTIES LABELS "e2e;gui" SKIP_RETURN_CODE 77 TIMEOUT 120)
 # The main frame's viewer layout on the sample disc, on a real X server.
-add_executable(xvfb_frame_demo xvfb_frame_demo.cpp ${PROJECT_SOURCE_DIR}/tests/frame/FakeGridPane.cpp)
+add_executable(xvfb_frame_demo xvfb_frame_demo.cpp ${PROJECT_SOURCE_DIR}/tests/frame/FakeGridPane.cpp
+                               ${PROJECT_SOURCE_DIR}/tests/view/view_test_resources.cpp)
 target_include_directories(xvfb_frame_demo PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(xvfb_frame_demo PRIVATE frame platform)
 target_compile_options(xvfb_frame_demo PRIVATE ${GALDRIC_WARNINGS})
