@@ -5,6 +5,8 @@
 //
 //   qca_outside_report [filter] [realisations]     filter: part of a case's name; "check": the generator's
 //                                                  own checks
+//   OUTSIDE_VERBOSE=1: every run's figures and verdicts; OUTSIDE_PICTURES=<folder>: each case's first frame
+//   written there as a PGM picture, the clicks marked.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -353,7 +355,9 @@ std::string FileName(std::string name) {
     return name;
 }
 
-std::string g_picturePath; // set: the first realisation's frame of each case run is written there
+std::string g_picturePath;
+bool g_verbose = false; // every run's figures and verdicts // set: the first realisation's frame of each case
+                        // run is written there
 
 CaseOutcome RunCase(const Case& c, int realisations, Truth& truth) {
     const int columns = static_cast<int>(std::lround(c.field / c.sx));
@@ -392,6 +396,13 @@ CaseOutcome RunCase(const Case& c, int realisations, Truth& truth) {
             continue;
         }
         const Errors e = ErrorsOf(r, truth);
+        if (g_verbose)
+            std::printf(
+                "  %s #%d: reference %.3f minimum %.3f (stated +/- %.3f, limit %.3f) reduction %.1f length "
+                "%.2f%s%s%s\n",
+                c.name.c_str(), k, r.result.reference, r.result.minimum, r.result.minimumError,
+                r.result.resolution, r.reduction, r.result.length, r.noisy ? " [too noisy]" : "",
+                r.unresolved ? " [too narrow]" : "", r.noLength ? " [no length]" : "");
         out.reference.Add(e.reference);
         out.minimum.Add(e.minimum);
         out.reduction.Add(e.reduction);
@@ -553,6 +564,7 @@ int main(int argc, char** argv) {
     const int realisations = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
     if (const char* pictures = std::getenv("OUTSIDE_PICTURES"))
         g_picturePath = pictures;
+    g_verbose = std::getenv("OUTSIDE_VERBOSE") != nullptr;
     if (filter == "check") {
         Checks();
         return 0;
