@@ -79,16 +79,21 @@ int CorrelateSpanInLanes(const float* from, std::ptrdiff_t step, const double* k
     constexpr int taps = QcaEdgeEngine::kTemplateSize;
     int i = 0;
     for (; i + 16 <= count; i += 16) {
-        __m256d sum[4] = {_mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd()};
+        // Four sums named apart, so that they stay in registers.
+        __m256d s0 = _mm256_setzero_pd(), s1 = _mm256_setzero_pd(), s2 = _mm256_setzero_pd(),
+                s3 = _mm256_setzero_pd();
         const float* at = from + i;
         for (int k = 0; k < taps; ++k, at += step) {
             const __m256d weight = _mm256_set1_pd(kernel[k]);
-            for (int q = 0; q < 4; ++q)
-                sum[q] =
-                    _mm256_add_pd(sum[q], _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(at + 4 * q)), weight));
+            s0 = _mm256_add_pd(s0, _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(at)), weight));
+            s1 = _mm256_add_pd(s1, _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(at + 4)), weight));
+            s2 = _mm256_add_pd(s2, _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(at + 8)), weight));
+            s3 = _mm256_add_pd(s3, _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(at + 12)), weight));
         }
-        for (int q = 0; q < 4; ++q)
-            _mm_storeu_ps(out + i + 4 * q, _mm256_cvtpd_ps(sum[q]));
+        _mm_storeu_ps(out + i, _mm256_cvtpd_ps(s0));
+        _mm_storeu_ps(out + i + 4, _mm256_cvtpd_ps(s1));
+        _mm_storeu_ps(out + i + 8, _mm256_cvtpd_ps(s2));
+        _mm_storeu_ps(out + i + 12, _mm256_cvtpd_ps(s3));
     }
     return i;
 }
@@ -283,21 +288,35 @@ void CorrelationInLanes(const double* const values[4], std::size_t width, const 
     constexpr int size = QcaEdgeEngine::kTemplateSize;
     // The last column's term goes to the first partial sum alone: -0 added leaves every value as it is.
     const __m256d others = _mm256_set1_pd(-0.0);
-    __m256d partial[4] = {_mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd()};
-    for (int j = 0; j < size; ++j) {
-        const std::size_t row = static_cast<std::size_t>(j) * width;
-        const int tRow = j * size;
+    // Each neighbourhood's sums named apart, so that they stay in registers: an array of them indexed in a
+    // loop went through memory at every addition.
+    __m256d p0 = _mm256_setzero_pd(), p1 = _mm256_setzero_pd(), p2 = _mm256_setzero_pd(),
+            p3 = _mm256_setzero_pd();
+    const double *v0 = values[0], *v1 = values[1], *v2 = values[2], *v3 = values[3];
+    const double *t0 = t[0], *t1 = t[1], *t2 = t[2], *t3 = t[3];
+    auto term = [](const double* v, const double* w) {
+        return _mm256_mul_pd(_mm256_loadu_pd(v), _mm256_loadu_pd(w));
+    };
+    auto last = [&](const double* v, const double* w) {
+        return _mm256_blend_pd(others, _mm256_set1_pd(*v * *w), 1);
+    };
+    for (int j = 0; j < size; ++j, v0 += width, v1 += width, v2 += width, v3 += width, t0 += size, t1 += size,
+             t2 += size, t3 += size) {
         int m = 0;
-        for (; m + 4 <= size; m += 4)
-            for (int p = 0; p < 4; ++p)
-                partial[p] = _mm256_add_pd(partial[p], _mm256_mul_pd(_mm256_loadu_pd(values[p] + row + m),
-                                                                     _mm256_loadu_pd(t[p] + tRow + m)));
-        for (; m < size; ++m)
-            for (int p = 0; p < 4; ++p)
-                partial[p] = _mm256_add_pd(
-                    partial[p],
-                    _mm256_blend_pd(others, _mm256_set1_pd(values[p][row + m] * t[p][tRow + m]), 1));
+        for (; m + 4 <= size; m += 4) {
+            p0 = _mm256_add_pd(p0, term(v0 + m, t0 + m));
+            p1 = _mm256_add_pd(p1, term(v1 + m, t1 + m));
+            p2 = _mm256_add_pd(p2, term(v2 + m, t2 + m));
+            p3 = _mm256_add_pd(p3, term(v3 + m, t3 + m));
+        }
+        for (; m < size; ++m) {
+            p0 = _mm256_add_pd(p0, last(v0 + m, t0 + m));
+            p1 = _mm256_add_pd(p1, last(v1 + m, t1 + m));
+            p2 = _mm256_add_pd(p2, last(v2 + m, t2 + m));
+            p3 = _mm256_add_pd(p3, last(v3 + m, t3 + m));
+        }
     }
+    const __m256d partial[4] = {p0, p1, p2, p3};
     for (int p = 0; p < 4; ++p) {
         alignas(32) double lane[4];
         _mm256_store_pd(lane, partial[p]);
