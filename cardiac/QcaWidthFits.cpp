@@ -199,11 +199,15 @@ bool QcaLogarithmOf(const std::vector<double>& samples, std::vector<double>& int
 void QcaPlaceStations(std::vector<QcaStation>& stations, const std::vector<double>& s,
                       const std::vector<double>& x, const std::vector<double>& y, double scale,
                       double rowScale) {
-    for (std::size_t j = 0; j < stations.size(); ++j) {
-        QcaStation& st = stations[j];
-        st.at = SmoothedAt(s, x, y, static_cast<int>(j) * kQcaStationStep, scale, rowScale);
-        st.sampled = false;
-    }
+    // Each station is placed apart from the others: stations in bands on several threads.
+    constexpr int kStationsPerBand = 32;
+    wingdi::ForEachBand(static_cast<int>(stations.size()), kStationsPerBand, [&](int first, int end) {
+        for (int j = first; j < end; ++j) {
+            QcaStation& st = stations[static_cast<std::size_t>(j)];
+            st.at = SmoothedAt(s, x, y, j * kQcaStationStep, scale, rowScale);
+            st.sampled = false;
+        }
+    });
 }
 
 void QcaFitStation(const QcaProfileSetting& setting, QcaStation& st, QcaWidthModel model, double sigma,
@@ -305,13 +309,18 @@ QcaModelChoice QcaChooseModel(const QcaProfileSetting& setting, std::vector<QcaS
         search.interpolated = unmasked;
         // Each healthy profile starts from the first look's nearest fit, centred: the profiles now cross
         // the centreline those fits drew.
-        for (int j : healthy.stations) {
-            QcaProfileFit near = firstLook[static_cast<std::size_t>(j / kQcaFirstStride)];
-            near.centre = 0;
-            QcaFitStation(setting, stations[static_cast<std::size_t>(j)], model, kQcaFirstSigma,
-                          near.valid ? &near : nullptr);
-            search.starts.push_back(stations[static_cast<std::size_t>(j)].fit);
-        }
+        // Each healthy profile on its own thread, as the blurs tried next are.
+        search.starts.resize(healthy.stations.size());
+        wingdi::ForEachBand(static_cast<int>(healthy.stations.size()), 1, [&](int first, int end) {
+            for (int h = first; h < end; ++h) {
+                const int j = healthy.stations[static_cast<std::size_t>(h)];
+                QcaProfileFit near = firstLook[static_cast<std::size_t>(j / kQcaFirstStride)];
+                near.centre = 0;
+                QcaFitStation(setting, stations[static_cast<std::size_t>(j)], model, kQcaFirstSigma,
+                              near.valid ? &near : nullptr);
+                search.starts[static_cast<std::size_t>(h)] = stations[static_cast<std::size_t>(j)].fit;
+            }
+        });
         search.c = search.b - golden * (search.b - search.a);
         search.d = search.a + golden * (search.b - search.a);
         search.fc = Unexplained(setting, stations, healthy, search, search.c);
