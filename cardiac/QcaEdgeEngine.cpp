@@ -294,26 +294,20 @@ void CorrelationInLanes(const double* const values[4], std::size_t width, const 
             p3 = _mm256_setzero_pd();
     const double *v0 = values[0], *v1 = values[1], *v2 = values[2], *v3 = values[3];
     const double *t0 = t[0], *t1 = t[1], *t2 = t[2], *t3 = t[3];
-    auto term = [](const double* v, const double* w) {
-        return _mm256_mul_pd(_mm256_loadu_pd(v), _mm256_loadu_pd(w));
-    };
-    auto last = [&](const double* v, const double* w) {
-        return _mm256_blend_pd(others, _mm256_set1_pd(*v * *w), 1);
-    };
     for (int j = 0; j < size; ++j, v0 += width, v1 += width, v2 += width, v3 += width, t0 += size, t1 += size,
              t2 += size, t3 += size) {
         int m = 0;
         for (; m + 4 <= size; m += 4) {
-            p0 = _mm256_add_pd(p0, term(v0 + m, t0 + m));
-            p1 = _mm256_add_pd(p1, term(v1 + m, t1 + m));
-            p2 = _mm256_add_pd(p2, term(v2 + m, t2 + m));
-            p3 = _mm256_add_pd(p3, term(v3 + m, t3 + m));
+            p0 = _mm256_add_pd(p0, _mm256_mul_pd(_mm256_loadu_pd(v0 + m), _mm256_loadu_pd(t0 + m)));
+            p1 = _mm256_add_pd(p1, _mm256_mul_pd(_mm256_loadu_pd(v1 + m), _mm256_loadu_pd(t1 + m)));
+            p2 = _mm256_add_pd(p2, _mm256_mul_pd(_mm256_loadu_pd(v2 + m), _mm256_loadu_pd(t2 + m)));
+            p3 = _mm256_add_pd(p3, _mm256_mul_pd(_mm256_loadu_pd(v3 + m), _mm256_loadu_pd(t3 + m)));
         }
         for (; m < size; ++m) {
-            p0 = _mm256_add_pd(p0, last(v0 + m, t0 + m));
-            p1 = _mm256_add_pd(p1, last(v1 + m, t1 + m));
-            p2 = _mm256_add_pd(p2, last(v2 + m, t2 + m));
-            p3 = _mm256_add_pd(p3, last(v3 + m, t3 + m));
+            p0 = _mm256_add_pd(p0, _mm256_blend_pd(others, _mm256_set1_pd(v0[m] * t0[m]), 1));
+            p1 = _mm256_add_pd(p1, _mm256_blend_pd(others, _mm256_set1_pd(v1[m] * t1[m]), 1));
+            p2 = _mm256_add_pd(p2, _mm256_blend_pd(others, _mm256_set1_pd(v2[m] * t2[m]), 1));
+            p3 = _mm256_add_pd(p3, _mm256_blend_pd(others, _mm256_set1_pd(v3[m] * t3[m]), 1));
         }
     }
     const __m256d partial[4] = {p0, p1, p2, p3};
