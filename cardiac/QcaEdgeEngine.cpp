@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <numeric>
 #include <utility>
@@ -27,6 +28,15 @@ constexpr double kAngleOffset = 180.49;
 constexpr float kSuppressA = 0.5f, kSuppressB = 0.5f;
 constexpr float kStrongA = 0.96f, kStrongB = 0.93f;
 constexpr float kWeakA = 0.91f, kWeakB = 0.99f;
+
+// Rows [0, count) in pieces of `rows`, each taken by whichever band thread is free first: on processors
+// shared with other work a thread may wait its turn, and equal bands would keep the others waiting for it.
+void ForEachRowPiece(int count, int rows, const std::function<void(int, int)>& work) {
+    if (count <= 0)
+        return;
+    wingdi::ForEachPiece((count + rows - 1) / rows,
+                         [&](int piece) { work(piece * rows, std::min(count, (piece + 1) * rows)); });
+}
 
 // Area of the unit square centred on (x, y) where -s X + c Y > 0: the square clipped by the half plane,
 // then the shoelace formula. Corners within the epsilon of the line count as on it.
@@ -209,7 +219,7 @@ void Suppress(const std::vector<float>& gx, const std::vector<float>& gy, std::v
     const double a2 = double{kSuppressA} * kSuppressA, b2 = double{kSuppressB} * kSuppressB;
     // Each row's maxima read the maps and write that row only: rows in bands on several threads.
     constexpr int kRowsPerBand = 16;
-    wingdi::ForEachBand(std::max(0, height - 2), kRowsPerBand, [&](int firstRow, int endRow) {
+    ForEachRowPiece(std::max(0, height - 2), kRowsPerBand, [&](int firstRow, int endRow) {
         for (int y = 1 + firstRow; y < 1 + endRow; ++y)
             for (int x = 1; x < width - 1; ++x) {
                 const std::size_t i = static_cast<std::size_t>(y) * width + x;
@@ -338,7 +348,7 @@ void QcaEdgeEngine::Correlate(const std::vector<float>& in, int width, int heigh
     const int first = alongRows ? 0 : r, end = alongRows ? height : height - r;
     if (end <= first || (alongRows && width <= 2 * r))
         return;
-    wingdi::ForEachBand(end - first, kRowsPerBand, [&](int from, int to) {
+    ForEachRowPiece(end - first, kRowsPerBand, [&](int from, int to) {
         for (int y = first + from; y < first + to; ++y) {
             float* row = out.data() + static_cast<std::ptrdiff_t>(y) * width;
             if (alongRows)
@@ -478,8 +488,8 @@ std::unique_ptr<BYTE[]> QcaEdgeEngine::DetectEdges(const int16_t* frame, int col
     });
     std::vector<float> match(count, 0.0f);
     const bool lanes = wingdi::UseAvx2Kernels();
-    // Each row's matches depend on nothing but the maps before: rows in bands on several threads.
-    wingdi::ForEachBand(height - 2 * r, kMatchRows, [&](int firstRow, int endRow) {
+    // Each row's matches depend on nothing but the maps before: rows in pieces on several threads.
+    ForEachRowPiece(height - 2 * r, 2 * kMatchRows, [&](int firstRow, int endRow) {
         // Every neighbourhood's sum and sum of squares: each column's over the 2r + 1 rows about the row,
         // slid down the band, then added along the row. The samples are whole numbers, so the sums are
         // exact in 64-bit integers, and in double precision: they equal the sums taken pixel by pixel.
