@@ -201,6 +201,15 @@ std::vector<float> Rank(const float* magnitude, std::size_t n) {
     return rank;
 }
 
+bool Strong(float q, float c) {
+    const float s = c / kStrongA < q / kStrongB ? q - kStrongB : c - kStrongA;
+    return s > 0;
+}
+
+bool Weak(float q, float c) {
+    return q * q / (kWeakB * kWeakB) + c * c / (kWeakA * kWeakA) - 1 > 0;
+}
+
 // Local maxima across the edge of the elliptic (rank, match) measure.
 void Suppress(const std::vector<float>& gx, const std::vector<float>& gy, std::vector<float>& rank,
               std::vector<float>& match, int width, int height, std::vector<float>& maxRank,
@@ -225,6 +234,9 @@ void Suppress(const std::vector<float>& gx, const std::vector<float>& gy, std::v
                 const std::size_t i = static_cast<std::size_t>(y) * width + x;
                 const double q = rank[i], c = match[i];
                 if (q <= 0 || c <= 0)
+                    continue;
+                // A pixel the chains take neither as strong nor as weak adds no edge, a maximum or not.
+                if (!Strong(rank[i], match[i]) && !Weak(rank[i], match[i]))
                     continue;
                 double h = std::atan2(gy[i], gx[i]);
                 if (h < 0)
@@ -329,15 +341,6 @@ void CorrelationInLanes(const double* const values[4], std::size_t width, const 
 }
 GALDRIC_END_AVX2
 #endif
-
-bool Strong(float q, float c) {
-    const float s = c / kStrongA < q / kStrongB ? q - kStrongB : c - kStrongA;
-    return s > 0;
-}
-
-bool Weak(float q, float c) {
-    return q * q / (kWeakB * kWeakB) + c * c / (kWeakA * kWeakA) - 1 > 0;
-}
 
 } // namespace
 
