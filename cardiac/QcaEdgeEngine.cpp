@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <numeric>
 #include <utility>
@@ -27,6 +28,15 @@ constexpr double kAngleOffset = 180.49;
 constexpr float kSuppressA = 0.5f, kSuppressB = 0.5f;
 constexpr float kStrongA = 0.96f, kStrongB = 0.93f;
 constexpr float kWeakA = 0.91f, kWeakB = 0.99f;
+
+// Rows [0, count) in pieces of `rows`, each taken by whichever band thread is free first: on processors
+// shared with other work a thread may wait its turn, and equal bands would keep the others waiting for it.
+void ForEachRowPiece(int count, int rows, const std::function<void(int, int)>& work) {
+    if (count <= 0)
+        return;
+    wingdi::ForEachPiece((count + rows - 1) / rows,
+                         [&](int piece) { work(piece * rows, std::min(count, (piece + 1) * rows)); });
+}
 
 // Area of the unit square centred on (x, y) where -s X + c Y > 0: the square clipped by the half plane,
 // then the shoelace formula. Corners within the epsilon of the line count as on it.
@@ -79,16 +89,21 @@ int CorrelateSpanInLanes(const float* from, std::ptrdiff_t step, const double* k
     constexpr int taps = QcaEdgeEngine::kTemplateSize;
     int i = 0;
     for (; i + 16 <= count; i += 16) {
-        __m256d sum[4] = {_mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd()};
+        // Four sums named apart, so that they stay in registers.
+        __m256d s0 = _mm256_setzero_pd(), s1 = _mm256_setzero_pd(), s2 = _mm256_setzero_pd(),
+                s3 = _mm256_setzero_pd();
         const float* at = from + i;
         for (int k = 0; k < taps; ++k, at += step) {
             const __m256d weight = _mm256_set1_pd(kernel[k]);
-            for (int q = 0; q < 4; ++q)
-                sum[q] =
-                    _mm256_add_pd(sum[q], _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(at + 4 * q)), weight));
+            s0 = _mm256_add_pd(s0, _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(at)), weight));
+            s1 = _mm256_add_pd(s1, _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(at + 4)), weight));
+            s2 = _mm256_add_pd(s2, _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(at + 8)), weight));
+            s3 = _mm256_add_pd(s3, _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(at + 12)), weight));
         }
-        for (int q = 0; q < 4; ++q)
-            _mm_storeu_ps(out + i + 4 * q, _mm256_cvtpd_ps(sum[q]));
+        _mm_storeu_ps(out + i, _mm256_cvtpd_ps(s0));
+        _mm_storeu_ps(out + i + 4, _mm256_cvtpd_ps(s1));
+        _mm_storeu_ps(out + i + 8, _mm256_cvtpd_ps(s2));
+        _mm_storeu_ps(out + i + 12, _mm256_cvtpd_ps(s3));
     }
     return i;
 }
@@ -186,6 +201,15 @@ std::vector<float> Rank(const float* magnitude, std::size_t n) {
     return rank;
 }
 
+bool Strong(float q, float c) {
+    const float s = c / kStrongA < q / kStrongB ? q - kStrongB : c - kStrongA;
+    return s > 0;
+}
+
+bool Weak(float q, float c) {
+    return q * q / (kWeakB * kWeakB) + c * c / (kWeakA * kWeakA) - 1 > 0;
+}
+
 // Local maxima across the edge of the elliptic (rank, match) measure.
 void Suppress(const std::vector<float>& gx, const std::vector<float>& gy, std::vector<float>& rank,
               std::vector<float>& match, int width, int height, std::vector<float>& maxRank,
@@ -204,12 +228,15 @@ void Suppress(const std::vector<float>& gx, const std::vector<float>& gy, std::v
     const double a2 = double{kSuppressA} * kSuppressA, b2 = double{kSuppressB} * kSuppressB;
     // Each row's maxima read the maps and write that row only: rows in bands on several threads.
     constexpr int kRowsPerBand = 16;
-    wingdi::ForEachBand(std::max(0, height - 2), kRowsPerBand, [&](int firstRow, int endRow) {
+    ForEachRowPiece(std::max(0, height - 2), kRowsPerBand, [&](int firstRow, int endRow) {
         for (int y = 1 + firstRow; y < 1 + endRow; ++y)
             for (int x = 1; x < width - 1; ++x) {
                 const std::size_t i = static_cast<std::size_t>(y) * width + x;
                 const double q = rank[i], c = match[i];
                 if (q <= 0 || c <= 0)
+                    continue;
+                // A pixel the chains take neither as strong nor as weak adds no edge, a maximum or not.
+                if (!Strong(rank[i], match[i]) && !Weak(rank[i], match[i]))
                     continue;
                 double h = std::atan2(gy[i], gx[i]);
                 if (h < 0)
@@ -283,21 +310,29 @@ void CorrelationInLanes(const double* const values[4], std::size_t width, const 
     constexpr int size = QcaEdgeEngine::kTemplateSize;
     // The last column's term goes to the first partial sum alone: -0 added leaves every value as it is.
     const __m256d others = _mm256_set1_pd(-0.0);
-    __m256d partial[4] = {_mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd()};
-    for (int j = 0; j < size; ++j) {
-        const std::size_t row = static_cast<std::size_t>(j) * width;
-        const int tRow = j * size;
+    // Each neighbourhood's sums named apart, so that they stay in registers: an array of them indexed in a
+    // loop went through memory at every addition.
+    __m256d p0 = _mm256_setzero_pd(), p1 = _mm256_setzero_pd(), p2 = _mm256_setzero_pd(),
+            p3 = _mm256_setzero_pd();
+    const double *v0 = values[0], *v1 = values[1], *v2 = values[2], *v3 = values[3];
+    const double *t0 = t[0], *t1 = t[1], *t2 = t[2], *t3 = t[3];
+    for (int j = 0; j < size; ++j, v0 += width, v1 += width, v2 += width, v3 += width, t0 += size, t1 += size,
+             t2 += size, t3 += size) {
         int m = 0;
-        for (; m + 4 <= size; m += 4)
-            for (int p = 0; p < 4; ++p)
-                partial[p] = _mm256_add_pd(partial[p], _mm256_mul_pd(_mm256_loadu_pd(values[p] + row + m),
-                                                                     _mm256_loadu_pd(t[p] + tRow + m)));
-        for (; m < size; ++m)
-            for (int p = 0; p < 4; ++p)
-                partial[p] = _mm256_add_pd(
-                    partial[p],
-                    _mm256_blend_pd(others, _mm256_set1_pd(values[p][row + m] * t[p][tRow + m]), 1));
+        for (; m + 4 <= size; m += 4) {
+            p0 = _mm256_add_pd(p0, _mm256_mul_pd(_mm256_loadu_pd(v0 + m), _mm256_loadu_pd(t0 + m)));
+            p1 = _mm256_add_pd(p1, _mm256_mul_pd(_mm256_loadu_pd(v1 + m), _mm256_loadu_pd(t1 + m)));
+            p2 = _mm256_add_pd(p2, _mm256_mul_pd(_mm256_loadu_pd(v2 + m), _mm256_loadu_pd(t2 + m)));
+            p3 = _mm256_add_pd(p3, _mm256_mul_pd(_mm256_loadu_pd(v3 + m), _mm256_loadu_pd(t3 + m)));
+        }
+        for (; m < size; ++m) {
+            p0 = _mm256_add_pd(p0, _mm256_blend_pd(others, _mm256_set1_pd(v0[m] * t0[m]), 1));
+            p1 = _mm256_add_pd(p1, _mm256_blend_pd(others, _mm256_set1_pd(v1[m] * t1[m]), 1));
+            p2 = _mm256_add_pd(p2, _mm256_blend_pd(others, _mm256_set1_pd(v2[m] * t2[m]), 1));
+            p3 = _mm256_add_pd(p3, _mm256_blend_pd(others, _mm256_set1_pd(v3[m] * t3[m]), 1));
+        }
     }
+    const __m256d partial[4] = {p0, p1, p2, p3};
     for (int p = 0; p < 4; ++p) {
         alignas(32) double lane[4];
         _mm256_store_pd(lane, partial[p]);
@@ -306,15 +341,6 @@ void CorrelationInLanes(const double* const values[4], std::size_t width, const 
 }
 GALDRIC_END_AVX2
 #endif
-
-bool Strong(float q, float c) {
-    const float s = c / kStrongA < q / kStrongB ? q - kStrongB : c - kStrongA;
-    return s > 0;
-}
-
-bool Weak(float q, float c) {
-    return q * q / (kWeakB * kWeakB) + c * c / (kWeakA * kWeakA) - 1 > 0;
-}
 
 } // namespace
 
@@ -325,7 +351,7 @@ void QcaEdgeEngine::Correlate(const std::vector<float>& in, int width, int heigh
     const int first = alongRows ? 0 : r, end = alongRows ? height : height - r;
     if (end <= first || (alongRows && width <= 2 * r))
         return;
-    wingdi::ForEachBand(end - first, kRowsPerBand, [&](int from, int to) {
+    ForEachRowPiece(end - first, kRowsPerBand, [&](int from, int to) {
         for (int y = first + from; y < first + to; ++y) {
             float* row = out.data() + static_cast<std::ptrdiff_t>(y) * width;
             if (alongRows)
@@ -465,8 +491,8 @@ std::unique_ptr<BYTE[]> QcaEdgeEngine::DetectEdges(const int16_t* frame, int col
     });
     std::vector<float> match(count, 0.0f);
     const bool lanes = wingdi::UseAvx2Kernels();
-    // Each row's matches depend on nothing but the maps before: rows in bands on several threads.
-    wingdi::ForEachBand(height - 2 * r, kMatchRows, [&](int firstRow, int endRow) {
+    // Each row's matches depend on nothing but the maps before: rows in pieces on several threads.
+    ForEachRowPiece(height - 2 * r, 2 * kMatchRows, [&](int firstRow, int endRow) {
         // Every neighbourhood's sum and sum of squares: each column's over the 2r + 1 rows about the row,
         // slid down the band, then added along the row. The samples are whole numbers, so the sums are
         // exact in 64-bit integers, and in double precision: they equal the sums taken pixel by pixel.

@@ -477,15 +477,22 @@ inline __m128i NarrowMask(__m256d mask) {
         _mm_shuffle_ps(_mm256_castps256_ps128(m), _mm256_extractf128_ps(m, 1), _MM_SHUFFLE(2, 0, 2, 0)));
 }
 
-// table[index] for each lane's index, read one by one: gathers cost more on the processors at hand.
-inline __m256d Read(const double* table, __m128i index) {
-    return _mm256_setr_pd(table[_mm_cvtsi128_si32(index)], table[_mm_extract_epi32(index, 1)],
-                          table[_mm_extract_epi32(index, 2)], table[_mm_extract_epi32(index, 3)]);
+// table[index] and table[index + 1] for each lane's index, each pair in one read: gathers cost more on the
+// processors at hand.
+inline void ReadPairs(const double* table, __m128i index, __m256d& at, __m256d& next) {
+    const __m128d p0 = _mm_loadu_pd(table + _mm_cvtsi128_si32(index)),
+                  p1 = _mm_loadu_pd(table + _mm_extract_epi32(index, 1)),
+                  p2 = _mm_loadu_pd(table + _mm_extract_epi32(index, 2)),
+                  p3 = _mm_loadu_pd(table + _mm_extract_epi32(index, 3));
+    at = _mm256_set_m128d(_mm_unpacklo_pd(p2, p3), _mm_unpacklo_pd(p0, p1));
+    next = _mm256_set_m128d(_mm_unpackhi_pd(p2, p3), _mm_unpackhi_pd(p0, p1));
 }
-inline __m256d Read(const float* table, __m128i index) {
-    return _mm256_cvtps_pd(_mm_setr_ps(table[_mm_cvtsi128_si32(index)], table[_mm_extract_epi32(index, 1)],
-                                       table[_mm_extract_epi32(index, 2)],
-                                       table[_mm_extract_epi32(index, 3)]));
+inline void ReadPairs(const float* table, __m128i index, __m256d& at, __m256d& next) {
+    auto pair = [&](int i) { return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(table + i))); };
+    const __m128 p01 = _mm_movelh_ps(pair(_mm_cvtsi128_si32(index)), pair(_mm_extract_epi32(index, 1)));
+    const __m128 p23 = _mm_movelh_ps(pair(_mm_extract_epi32(index, 2)), pair(_mm_extract_epi32(index, 3)));
+    at = _mm256_cvtps_pd(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(2, 0, 2, 0)));
+    next = _mm256_cvtps_pd(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
 inline __m256d Magnitude(__m256d v) {
@@ -499,7 +506,8 @@ struct TabledLanes {
     // (1 - u) row[j] + u row[j + 1] where `valid`, else 0 (those lanes read the row's first two values).
     static __m256d Between(const float* row, __m128i j, __m256d u, __m128i valid) {
         const __m128i at = _mm_and_si128(j, valid);
-        const __m256d a = Read(row, at), b = Read(row + 1, at);
+        __m256d a, b;
+        ReadPairs(row, at, a, b);
         const __m256d value =
             _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(_mm256_set1_pd(1.0), u), a), _mm256_mul_pd(u, b));
         return _mm256_and_pd(value, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(valid)));
@@ -533,7 +541,8 @@ struct EvenLanes {
         const __m256d inside = _mm256_cmp_pd(a, _mm256_set1_pd(kErfEnd / kErfStep), _CMP_LT_OQ);
         const __m128i i = _mm_and_si128(_mm256_cvttpd_epi32(a), NarrowMask(inside));
         // Lanes beyond the table read its first values, then take 1.
-        const __m256d low = Read(e.erf, i), high = Read(e.erf + 1, i);
+        __m256d low, high;
+        ReadPairs(e.erf, i, low, high);
         const __m256d f = _mm256_sub_pd(a, _mm256_cvtepi32_pd(i));
         const __m256d v = _mm256_blendv_pd(_mm256_set1_pd(1.0),
                                            _mm256_add_pd(low, _mm256_mul_pd(f, _mm256_sub_pd(high, low))), inside);
@@ -556,6 +565,10 @@ int SumInLanes(const Context& c, const Lanes& darkness, double centre, int first
     const __m256d middle = _mm256_set1_pd(c.middle), step = _mm256_set1_pd(c.profile.step);
     const __m256d at = _mm256_set1_pd(centre), offsets = _mm256_set_pd(3, 2, 1, 0);
     alignas(32) double k[4], xk[4], kk[4], yk[4];
+    // The sums are kept here while the samples are read: held in the caller's sums, every addition went
+    // through memory.
+    double sk = sums.sk, sxk = sums.sxk, skk = sums.skk, syk = sums.syk;
+    const int steps = c.steps;
     int i = first;
     for (; i + 3 <= last; i += 4) {
         const __m256d index = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(i)), offsets);
@@ -566,14 +579,19 @@ int SumInLanes(const Context& c, const Lanes& darkness, double centre, int first
         _mm256_store_pd(kk, _mm256_mul_pd(value, value));
         _mm256_store_pd(yk, _mm256_mul_pd(_mm256_loadu_pd(c.profile.values + i), value));
         for (int lane = 0; lane < 4; ++lane) {
-            sums.sk += k[lane];
-            sums.sxk += xk[lane];
-            sums.skk += kk[lane];
-            sums.syk += yk[lane];
-            for (int a = 0; a < c.steps; ++a)
-                sums.sks[a] += k[lane] * c.step[a][static_cast<std::size_t>(i + lane)];
+            sk += k[lane];
+            sxk += xk[lane];
+            skk += kk[lane];
+            syk += yk[lane];
         }
+        for (int a = 0; a < steps; ++a)
+            for (int lane = 0; lane < 4; ++lane)
+                sums.sks[a] += k[lane] * c.step[a][static_cast<std::size_t>(i + lane)];
     }
+    sums.sk = sk;
+    sums.sxk = sxk;
+    sums.skk = skk;
+    sums.syk = syk;
     return i;
 }
 GALDRIC_END_AVX2

@@ -108,25 +108,22 @@ double Unexplained(const QcaProfileSetting& setting, std::vector<QcaStation>& st
                    const QcaHealthyVessel& healthy, const BlurSearch& search, double sigma) {
     // Each healthy profile on its own thread; the sum is taken in their order, whatever the threads.
     std::vector<double> residuals(healthy.stations.size(), HUGE_VAL);
-    wingdi::ForEachBand(static_cast<int>(healthy.stations.size()), 1, [&](int first, int end) {
-        for (int h = first; h < end; ++h) {
-            QcaStation& st =
-                stations[static_cast<std::size_t>(healthy.stations[static_cast<std::size_t>(h)])];
-            // Each blur tried goes on from the first look's fit: a fit gone astray at one blur would lead
-            // the next ones astray.
-            const QcaProfileFit& start = search.starts[static_cast<std::size_t>(h)];
-            QcaFitStation(setting, st, search.model, sigma, start.valid ? &start : nullptr);
-            if (!st.fit.valid)
-                continue;
-            double residual = 0;
-            for (std::size_t i = 0; i < st.samples.size(); ++i) {
-                const double x = (static_cast<double>(i) - setting.half) * kQcaSampleStep;
-                const double m = QcaTubeModel(st.fit, search.model.kind, st.sigma, x);
-                const double e = st.samples[i] - (search.model.logarithm ? std::exp(m) : m);
-                residual += e * e;
-            }
-            residuals[static_cast<std::size_t>(h)] = residual;
+    wingdi::ForEachPiece(static_cast<int>(healthy.stations.size()), [&](int h) {
+        QcaStation& st = stations[static_cast<std::size_t>(healthy.stations[static_cast<std::size_t>(h)])];
+        // Each blur tried goes on from the first look's fit: a fit gone astray at one blur would lead
+        // the next ones astray.
+        const QcaProfileFit& start = search.starts[static_cast<std::size_t>(h)];
+        QcaFitStation(setting, st, search.model, sigma, start.valid ? &start : nullptr);
+        if (!st.fit.valid)
+            return;
+        double residual = 0;
+        for (std::size_t i = 0; i < st.samples.size(); ++i) {
+            const double x = (static_cast<double>(i) - setting.half) * kQcaSampleStep;
+            const double m = QcaTubeModel(st.fit, search.model.kind, st.sigma, x);
+            const double e = st.samples[i] - (search.model.logarithm ? std::exp(m) : m);
+            residual += e * e;
         }
+        residuals[static_cast<std::size_t>(h)] = residual;
     });
     // Every healthy profile must be fitted: fewer would leave less unexplained.
     double total = 0;
@@ -199,11 +196,15 @@ bool QcaLogarithmOf(const std::vector<double>& samples, std::vector<double>& int
 void QcaPlaceStations(std::vector<QcaStation>& stations, const std::vector<double>& s,
                       const std::vector<double>& x, const std::vector<double>& y, double scale,
                       double rowScale) {
-    for (std::size_t j = 0; j < stations.size(); ++j) {
-        QcaStation& st = stations[j];
-        st.at = SmoothedAt(s, x, y, static_cast<int>(j) * kQcaStationStep, scale, rowScale);
-        st.sampled = false;
-    }
+    // Each station is placed apart from the others: stations in bands on several threads.
+    constexpr int kStationsPerBand = 32;
+    wingdi::ForEachBand(static_cast<int>(stations.size()), kStationsPerBand, [&](int first, int end) {
+        for (int j = first; j < end; ++j) {
+            QcaStation& st = stations[static_cast<std::size_t>(j)];
+            st.at = SmoothedAt(s, x, y, j * kQcaStationStep, scale, rowScale);
+            st.sampled = false;
+        }
+    });
 }
 
 void QcaFitStation(const QcaProfileSetting& setting, QcaStation& st, QcaWidthModel model, double sigma,
@@ -239,24 +240,23 @@ void QcaFitAlong(const QcaProfileSetting& setting, std::vector<QcaStation>& stat
     const int count = static_cast<int>(stations.size());
     const int fits = (count + stride - 1) / stride;
     const int runs = (fits + kRunLength - 1) / kRunLength;
-    wingdi::ForEachBand(runs, 1, [&](int firstRun, int endRun) {
-        for (int run = firstRun; run < endRun; ++run) {
-            const QcaProfileFit* before = nullptr;
-            for (int k = run * kRunLength; k < std::min(fits, (run + 1) * kRunLength); ++k) {
-                QcaStation& st = stations[static_cast<std::size_t>(k * stride)];
-                QcaFitStation(setting, st, model, sigma, before, steps);
-                // A fit held at the centre's bound was led off the vessel, by darkness beside it (a side
-                // branch's ostium): going on from it would carry it along the run.
-                if (before && !(st.fit.valid && st.fit.contrast >= kQcaMinimumContrast &&
-                                std::fabs(st.fit.width - before->width) <= kSteadyWidth * before->width &&
-                                std::fabs(st.fit.centre) < kAtBound * QcaCentreRange(setting))) {
-                    const QcaProfileFit warm = st.fit;
-                    QcaFitStation(setting, st, model, sigma, nullptr, steps);
-                    if (warm.valid && (!st.fit.valid || warm.residual < st.fit.residual))
-                        st.fit = warm;
-                }
-                before = st.fit.valid ? &st.fit : nullptr;
+    // Runs of uneven work (a fit gone astray is fitted again): each taken by whichever thread is free.
+    wingdi::ForEachPiece(runs, [&](int run) {
+        const QcaProfileFit* before = nullptr;
+        for (int k = run * kRunLength; k < std::min(fits, (run + 1) * kRunLength); ++k) {
+            QcaStation& st = stations[static_cast<std::size_t>(k * stride)];
+            QcaFitStation(setting, st, model, sigma, before, steps);
+            // A fit held at the centre's bound was led off the vessel, by darkness beside it (a side
+            // branch's ostium): going on from it would carry it along the run.
+            if (before && !(st.fit.valid && st.fit.contrast >= kQcaMinimumContrast &&
+                            std::fabs(st.fit.width - before->width) <= kSteadyWidth * before->width &&
+                            std::fabs(st.fit.centre) < kAtBound * QcaCentreRange(setting))) {
+                const QcaProfileFit warm = st.fit;
+                QcaFitStation(setting, st, model, sigma, nullptr, steps);
+                if (warm.valid && (!st.fit.valid || warm.residual < st.fit.residual))
+                    st.fit = warm;
             }
+            before = st.fit.valid ? &st.fit : nullptr;
         }
     });
 }
@@ -305,13 +305,16 @@ QcaModelChoice QcaChooseModel(const QcaProfileSetting& setting, std::vector<QcaS
         search.interpolated = unmasked;
         // Each healthy profile starts from the first look's nearest fit, centred: the profiles now cross
         // the centreline those fits drew.
-        for (int j : healthy.stations) {
+        // Each healthy profile on its own thread, as the blurs tried next are.
+        search.starts.resize(healthy.stations.size());
+        wingdi::ForEachPiece(static_cast<int>(healthy.stations.size()), [&](int h) {
+            const int j = healthy.stations[static_cast<std::size_t>(h)];
             QcaProfileFit near = firstLook[static_cast<std::size_t>(j / kQcaFirstStride)];
             near.centre = 0;
             QcaFitStation(setting, stations[static_cast<std::size_t>(j)], model, kQcaFirstSigma,
                           near.valid ? &near : nullptr);
-            search.starts.push_back(stations[static_cast<std::size_t>(j)].fit);
-        }
+            search.starts[static_cast<std::size_t>(h)] = stations[static_cast<std::size_t>(j)].fit;
+        });
         search.c = search.b - golden * (search.b - search.a);
         search.d = search.a + golden * (search.b - search.a);
         search.fc = Unexplained(setting, stations, healthy, search, search.c);

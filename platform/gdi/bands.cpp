@@ -95,7 +95,7 @@ public:
         }
         // One thread for each band the caller leaves: the others sleep on (a thread busy elsewhere finds the
         // job when it comes back to the queue).
-        for (int band = 1; band < job->bands; ++band)
+        for (int band = 1; band < std::min(job->bands, Threads()); ++band)
             m_wake.notify_one();
         job->TakeBands();
         {
@@ -167,6 +167,27 @@ void ForEachBand(int count, int minRows, const std::function<void(int, int)>& wo
     job->work = &work;
     job->count = count;
     job->bands = bands;
+    Pool::Get().Run(job);
+    if (job->error)
+        std::rethrow_exception(job->error);
+}
+
+void ForEachPiece(int count, const std::function<void(int)>& work) {
+    if (count <= 0)
+        return;
+    const std::function<void(int, int)> pieces = [&](int first, int end) {
+        for (int piece = first; piece < end; ++piece)
+            work(piece);
+    };
+    if (tInBand || count == 1 || BandThreads() == 1 || gMostBands.load(std::memory_order_relaxed) == 1) {
+        pieces(0, count);
+        return;
+    }
+    // Every piece a band of its own: the threads take them one at a time until none is left.
+    auto job = std::make_shared<Job>();
+    job->work = &pieces;
+    job->count = count;
+    job->bands = count;
     Pool::Get().Run(job);
     if (job->error)
         std::rethrow_exception(job->error);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <stdexcept>
@@ -123,6 +124,59 @@ TEST(GdiBands, AnExceptionReachesTheCallerOnceTheOtherBandsAreDone) {
                  std::runtime_error);
     const std::vector<std::pair<int, int>> bands = BandsOf(1000, 10);
     EXPECT_EQ(rows.load(), 1000 - bands.front().second);
+}
+
+// Pieces taken one at a time by whichever thread is free: every piece once whatever their count and however
+// long each takes, all of them on the caller's thread when bands are limited to one or inside a band, and an
+// exception reaching the caller once the others are done.
+TEST(GdiBands, EveryPieceOnceOnWhicheverThreadIsFree) {
+    for (const int count : {1, 2, 7, 100}) {
+        std::vector<std::atomic<int>> taken(static_cast<std::size_t>(count));
+        std::mutex mutex;
+        std::vector<std::thread::id> threads;
+        wingdi::ForEachPiece(count, [&](int piece) {
+            // Uneven pieces: the first ones long, so that a thread done early takes more.
+            if (piece < 2)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            ++taken[static_cast<std::size_t>(piece)];
+            std::lock_guard<std::mutex> guard(mutex);
+            if (std::find(threads.begin(), threads.end(), std::this_thread::get_id()) == threads.end())
+                threads.push_back(std::this_thread::get_id());
+        });
+        for (int piece = 0; piece < count; ++piece)
+            EXPECT_EQ(taken[static_cast<std::size_t>(piece)].load(), 1)
+                << count << " pieces, piece " << piece;
+        EXPECT_LE(static_cast<int>(threads.size()), std::min(count, wingdi::BandThreads()))
+            << count << " pieces";
+    }
+    EXPECT_NO_THROW(wingdi::ForEachPiece(0, [](int) { throw std::runtime_error("no piece"); }));
+}
+
+TEST(GdiBands, PiecesRunOnTheCallersThreadWhenLimitedOrInsideABandAndPassOnAnException) {
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> elsewhere{0}, pieces{0};
+    wingdi::LimitBands(1);
+    wingdi::ForEachPiece(50, [&](int) { elsewhere += std::this_thread::get_id() != caller; });
+    wingdi::LimitBands(0);
+    EXPECT_EQ(elsewhere.load(), 0) << "limited to one band";
+    wingdi::ForEachBand(400, 50, [&](int, int) {
+        const std::thread::id band = std::this_thread::get_id();
+        wingdi::ForEachPiece(10, [&](int) {
+            ++pieces;
+            elsewhere += std::this_thread::get_id() != band;
+        });
+    });
+    EXPECT_EQ(pieces.load(), 10 * static_cast<int>(BandsOf(400, 50).size()));
+    EXPECT_EQ(elsewhere.load(), 0) << "inside a band";
+    std::atomic<int> done{0};
+    EXPECT_THROW(wingdi::ForEachPiece(100,
+                                      [&](int piece) {
+                                          if (piece == 0)
+                                              throw std::runtime_error("piece");
+                                          ++done;
+                                      }),
+                 std::runtime_error);
+    EXPECT_EQ(done.load(), 99);
 }
 
 // A picture of random pixels, bottom-up, in the given depth (8: a grey palette).

@@ -14,6 +14,13 @@ namespace wingdi {
 // others are done.
 PLATFORM_API void ForEachBand(int count, int minRows, const std::function<void(int, int)>& work);
 
+// Calls work(piece) for every piece in [0, count), each taken by whichever of the band threads and the
+// calling one is free first, and returns when every piece is done: for pieces whose work is uneven or
+// cannot be foreseen, where equal bands would leave the threads done first waiting for the others, as they
+// do when the processors are shared and a thread waits its turn. A piece that calls this or ForEachBand
+// runs their work itself; with LimitBands(1) the caller takes every piece. Exceptions as ForEachBand.
+PLATFORM_API void ForEachPiece(int count, const std::function<void(int)>& work);
+
 // How many threads take bands of a call from this thread, the caller's included: at most the processors the
 // thread may run on (its affinity), 1 where that is one.
 PLATFORM_API int BandThreads();
