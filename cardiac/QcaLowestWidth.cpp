@@ -23,10 +23,10 @@ constexpr double kFloorReach = 2;       // noises about a floor's level its widt
 constexpr int kFloorPasses = 4;         // of a floor's level and stations, at most
 constexpr int kFloorScatterWidths = 5;  // a floor's widths its own scatter is read from, at least
 constexpr double kFloorLeastScatter = 0.02; // pixels: a noise-free floor's widths still differ
-constexpr double kLowestSameWidth = 0.01; // pixels
-constexpr double kFlatterEvidence = 0.5;  // of the parabola's residual a flatter tip's must leave at most
-constexpr double kCornerEvidence = 0.5;   // of the parabola's residual a sharp tip's must leave at most
-constexpr double kCornerNoises = 9;       // squared noises more that the parabola must leave than a corner
+constexpr double kLowestSameWidth = 0.01;   // pixels
+constexpr double kFlatterEvidence = 0.5;    // of the parabola's residual a flatter tip's must leave at most
+constexpr double kCornerEvidence = 0.5;     // of the parabola's residual a sharp tip's must leave at most
+constexpr double kCornerNoises = 9;         // squared noises more that the parabola must leave than a corner
 constexpr double kCornerReach =
     2; // stations each side of the parabola's lowest point a corner or a flatter tip's is sought
 constexpr double kCornerSteps[] = {0.25, 0.05, 0.01}; // stations: the corner's search, then about its best
