@@ -23,14 +23,10 @@ constexpr double kFloorReach = 2;       // noises about a floor's level its widt
 constexpr int kFloorPasses = 4;         // of a floor's level and stations, at most
 constexpr int kFloorScatterWidths = 5;  // a floor's widths its own scatter is read from, at least
 constexpr double kFloorLeastScatter = 0.02; // pixels: a noise-free floor's widths still differ
-constexpr double kLowestSameWidth = 0.01; // pixels
-// The narrowest station is where the noise narrowed the widths most, and the fit about it is chosen among
-// shapes: the lowest widths spread about a tenth more than their fits' errors over the realisations of the
-// cath-lab cases.
-constexpr double kSearchedSpread = 1.1;
-constexpr double kFlatterEvidence = 0.5;  // of the parabola's residual a flatter tip's must leave at most
-constexpr double kCornerEvidence = 0.5;   // of the parabola's residual a sharp tip's must leave at most
-constexpr double kCornerNoises = 9;       // squared noises more that the parabola must leave than a corner
+constexpr double kLowestSameWidth = 0.01;   // pixels
+constexpr double kFlatterEvidence = 0.5;    // of the parabola's residual a flatter tip's must leave at most
+constexpr double kCornerEvidence = 0.5;     // of the parabola's residual a sharp tip's must leave at most
+constexpr double kCornerNoises = 9;         // squared noises more that the parabola must leave than a corner
 constexpr double kCornerReach =
     2; // stations each side of the parabola's lowest point a corner or a flatter tip's is sought
 constexpr double kCornerSteps[] = {0.25, 0.05, 0.01}; // stations: the corner's search, then about its best
@@ -73,9 +69,13 @@ double CornerFit(const std::vector<double>& j, const std::vector<double>& w, dou
 }
 
 // The healthy vessel's darkness on the logarithm's scale: its own fits' on that scale, or its profiles
-// fitted on it.
-double HealthyDarkness(const QcaProfileSetting& setting, const std::vector<QcaStation>& stations,
-                       const QcaModelChoice& choice, const QcaHealthyVessel& healthy) {
+// fitted on it; and the error of that level, from the fits' scatter over the independent ones among them
+// (`shared` neighbouring stations count as one).
+struct HealthyLevel {
+    double darkness = 0, error = 0;
+};
+HealthyLevel HealthyDarkness(const QcaProfileSetting& setting, const std::vector<QcaStation>& stations,
+                             const QcaModelChoice& choice, const QcaHealthyVessel& healthy, double shared) {
     std::vector<double> darkness, values;
     for (int j : healthy.stations) {
         const QcaStation& st = stations[static_cast<std::size_t>(j)];
@@ -93,7 +93,17 @@ double HealthyDarkness(const QcaProfileSetting& setting, const std::vector<QcaSt
         if (fit.valid)
             darkness.push_back(fit.darkness);
     }
-    return QcaMedian(darkness);
+    HealthyLevel level;
+    level.darkness = QcaMedian(darkness);
+    if (darkness.size() >= 3) {
+        std::vector<double> deviations;
+        for (double d : darkness)
+            deviations.push_back(std::fabs(d - level.darkness));
+        // The median's error is about 1.25 times the mean's.
+        level.error = 1.25 * 1.4826 * QcaMedian(deviations) *
+                      std::sqrt(std::max(1.0, shared) / static_cast<double>(darkness.size()));
+    }
+    return level;
 }
 
 double MeanOf(const std::vector<double>& v) {
@@ -109,15 +119,17 @@ double MeanOf(const std::vector<double>& v) {
 struct KnownWidths {
     std::vector<double> widths;
     double noise = 0;
+    HealthyLevel darkness;
 };
 KnownWidths WidthsOfKnownDarkness(const QcaProfileSetting& setting, const std::vector<QcaStation>& stations,
                                   const QcaModelChoice& choice, const QcaHealthyVessel& healthy,
-                                  double perStation, int narrowest, int around) {
+                                  double perStation, double shared, int narrowest, int around) {
     const int count = static_cast<int>(stations.size());
     KnownWidths known{std::vector<double>(static_cast<std::size_t>(count), 0.0), perStation};
-    const double healthyDarkness = HealthyDarkness(setting, stations, choice, healthy);
+    known.darkness = HealthyDarkness(setting, stations, choice, healthy, shared);
     const int from = std::max(0, narrowest - around), to = std::min(count - 1, narrowest + around);
-    QcaKnownDarknessWidths(setting, stations, from, to, choice.model.kind, healthyDarkness, known.widths);
+    QcaKnownDarknessWidths(setting, stations, from, to, choice.model.kind, known.darkness.darkness,
+                           known.widths);
     std::vector<double> freeRough, knownRough;
     for (int j = from + 2; j + 2 <= to; ++j) {
         const double* k = &known.widths[static_cast<std::size_t>(j - 2)];
@@ -132,6 +144,25 @@ KnownWidths WidthsOfKnownDarkness(const QcaProfileSetting& setting, const std::v
         known.noise =
             perStation * std::clamp(QcaMedian(knownRough) / QcaMedian(freeRough), kQuieterAtMost, 1.0);
     return known;
+}
+
+// What the known darkness's own error moves every width fitted with it by, together, at stations `js`: the
+// median change of their widths refitted with the darkness one error darker. Noise of the widths averages
+// out over the stations a lowest width is read from; this does not.
+double DarknessShift(const QcaProfileSetting& setting, const std::vector<QcaStation>& stations,
+                     const QcaModelChoice& choice, const KnownWidths& known, const std::vector<double>& js) {
+    if (js.empty() || !(known.darkness.error > 0))
+        return 0;
+    const int from = static_cast<int>(js.front()), to = static_cast<int>(js.back());
+    std::vector<double> darker(stations.size(), 0.0), shifts;
+    QcaKnownDarknessWidths(setting, stations, from, to, choice.model.kind,
+                           known.darkness.darkness + known.darkness.error, darker);
+    for (double j : js) {
+        const std::size_t i = static_cast<std::size_t>(j);
+        if (known.widths[i] > 0 && darker[i] > 0)
+            shifts.push_back(darker[i] - known.widths[i]);
+    }
+    return shifts.empty() ? 0 : std::fabs(QcaMedian(shifts));
 }
 
 // The widths the lowest width is fitted to: the known darkness's where there is one, else the free fit's.
@@ -497,8 +528,8 @@ QcaLowest QcaMeasureLowestWidth(const QcaProfileSetting& setting, std::vector<Qc
                                 tried.unexplained <= kLogEvidence * choice.unexplained);
     const KnownWidths known =
         logScale
-            ? WidthsOfKnownDarkness(setting, stations, choice, healthy, widthNoise.perStation, narrowest,
-                                    around)
+            ? WidthsOfKnownDarkness(setting, stations, choice, healthy, widthNoise.perStation,
+                                    widthNoise.shared, narrowest, around)
             : KnownWidths{std::vector<double>(static_cast<std::size_t>(count), 0.0), widthNoise.perStation};
     const LowestWidths widths{stations, known.widths};
     std::vector<double> js, ws;
@@ -542,9 +573,10 @@ QcaLowest QcaMeasureLowestWidth(const QcaProfileSetting& setting, std::vector<Qc
             const double meanError = js.empty() ? 0.0
                                                 : known.noise * std::sqrt(std::max(1.0, widthNoise.shared) /
                                                                           static_cast<double>(js.size()));
-            result.stated = kSearchedSpread * (reference - local.width < kFloorDepth * reference
-                                                   ? std::max(local.error, meanError)
-                                                   : local.error);
+            const double statistical = reference - local.width < kFloorDepth * reference
+                                           ? std::max(local.error, meanError)
+                                           : local.error;
+            result.stated = std::hypot(statistical, DarknessShift(setting, stations, choice, known, js));
         }
     }
     result.station = FirstOfSameWidth(stations, narrowest, stretch, result.error);

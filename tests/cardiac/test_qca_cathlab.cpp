@@ -635,6 +635,40 @@ TEST(QcaCathLab, TheMinimumsStatedErrorMatchesItsSpread) {
     }
 }
 
+// A faint lumen is fitted on the logarithm with the healthy vessel's darkness, whose own error moves every
+// width of the lumen together: no mean over its stations lessens it. Stated without it, the minimum's error
+// was up to 3.3 times smaller than its errors against the truth over these reads. With it, their root mean
+// square over the errors stated stays within 1.25, stretched by what ten reads' root mean square may stray
+// (a factor 1 + 1/sqrt(2 n)); the figures read right carry no verdict.
+TEST(QcaCathLab, AFaintLumensStatedErrorHoldsTheErrorOfTheDarknessItWasFittedWith) {
+    if (kSanitized)
+        GTEST_SKIP() << "errors over realisations, counted in the optimised build";
+    const std::vector<Case> cases = Cases(), more = MoreCases();
+    for (const auto& [list, name] :
+         {std::pair{&cases, "2.0 mm, 0.15 mm pixels, N=1000: plateau 50%"},
+          std::pair{&more, "plateau 50% 3.0 mm, 0.15 mm pixels, N=1000"},
+          std::pair{&more, "ostial 50% ending 2 mm before the last click, N=1000"}}) {
+        const Case c = CaseNamed(*list, name);
+        ASSERT_FALSE(c.name.empty()) << name;
+        constexpr int kReads = 10;
+        double squares = 0;
+        int stated = 0;
+        const Tally tally = RunCase(
+            c, kReads,
+            [&](int, const Case&, const Phantom&, const Truth& truth, const Read& read, const Verdict&) {
+                if (read.points > 0 && read.resolved && read.minimumError > 0) {
+                    const double z = (read.minimum - truth.minimum) / read.minimumError;
+                    squares += z * z;
+                    ++stated;
+                }
+            });
+        ASSERT_GE(stated, kReads - 1) << name;
+        EXPECT_LT(std::sqrt(squares / stated), 1.25 * (1 + 1 / std::sqrt(2.0 * stated))) << name;
+        EXPECT_TRUE(VerdictsHold(c, tally))
+            << name << ": figures right in " << tally.figuresRight << ", withheld in " << tally.verdicts;
+    }
+}
+
 // Lesions on arcs turning 101 to 118 degrees, clicked at both ends only: the arc bulges beyond the clicks'
 // region grown by its margin, where no edges were looked for. The tracking left the vessel, and its second
 // try along the straight lines between the clicks measured the background (4.0 mm for a 2.7 mm vessel,
