@@ -445,6 +445,34 @@ TEST(CathLabPhantom, EveryCasesClicksLieOnItsVessel) {
     }
 }
 
+// A branch's ostium flares: a branch 2 mm wide leaving at right angles 2 mm past a lesion on the left of a
+// vessel running along x is 30 % wider where its axis crosses the main vessel's wall, 1.5 mm off the
+// centreline, and as drawn a branch diameter beyond; and the clicks a person makes beside the lesion lie on
+// the vessel the stated distances outside its ends.
+TEST(CathLabPhantom, ABranchsOstiumFlaresAndTheClicksGoBesideTheLesion) {
+    Scene s = Plateau(50, 0.2, 3.0, 5, 1.5);
+    s.lesion.at = 15;
+    s.branches = {Branch{2.0, 2.0, 90, true, 1, 0.3}};
+    s.clickBefore = 3;
+    s.clickPast = 4;
+    const Phantom p(s);
+    const double axis = 15 + 2.5 + 2.0 + 1.0; // the lesion's end, the gap, the branch's radius
+    EXPECT_NEAR(p.Path(axis, 1.5), 2.6, 1e-9);
+    EXPECT_NEAR(p.Path(axis, 4.0), 2.0, 1e-9);
+    EXPECT_NEAR(p.Path(axis, -1.6), 0.0, 1e-9);
+    const Frame f = p.Draw(3);
+    ASSERT_EQ(f.clicks.size(), 2u);
+    const double expected[2] = {15 - 2.5 - 3, 15 + 2.5 + 4};
+    for (int k = 0; k < 2; ++k) {
+        double x, y, along, across, distance;
+        p.ToScene(f.clicks[static_cast<std::size_t>(k)].x,
+                  f.rows - 1 - f.clicks[static_cast<std::size_t>(k)].y, x, y);
+        p.Nearest(x, y, along, across, distance);
+        EXPECT_NEAR(along, expected[k], 0.3) << k;
+        EXPECT_LT(distance, 0.5) << k;
+    }
+}
+
 // The drawn centreline in the stored frame's rows, a column pixel apart, with the direction across it.
 std::vector<QcaCentrePoint> StoredCentreline(const Phantom& p) {
     const double step = p.GetScene().columnSpacing;
