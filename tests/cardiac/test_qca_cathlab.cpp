@@ -451,7 +451,7 @@ TEST(CathLabPhantom, EveryCasesClicksLieOnItsVessel) {
 // the vessel the stated distances outside its ends.
 TEST(CathLabPhantom, ABranchsOstiumFlaresAndTheClicksGoBesideTheLesion) {
     Scene s = Plateau(50, 0.2, 3.0, 5, 1.5);
-    s.lesion.at = 15;
+    s.heading = 0;
     s.branches = {Branch{2.0, 2.0, 90, true, 1, 0.3}};
     s.clickBefore = 3;
     s.clickPast = 4;
@@ -633,6 +633,19 @@ TEST(QcaCathLab, ALesionBesideASideBranchIsReadOnItsOwnLumen) {
 // is the one many steady runs share, found at the click.
 TEST(QcaCathLab, ABranchsOstiumIsNotTakenForTheHealthyVessel) {
     ExpectMeasuredRight(CaseNamed(DrawnCases(), "drawn: side branch beside a lesion, white noise"), {27});
+}
+
+// A lesion clicked as a person clicks beside it, 3 to 5 mm outside its ends, with a side branch whose flared
+// ostium leaves 1.6 to 2.4 mm before or past it, under detector noise: a click lands on or beside the
+// ostium. Its profiles took in vessel and branch, and near the click the centreline was drawn into the
+// branch and its profiles turned along a slant: the reference read the ostium, 0.3 to 0.8 mm too wide, the
+// length ran on to the click or was not found, and every frame was said too noisy. The ostium's stations,
+// one border standing out of its course alone or a profile turned off the vessel's course, are kept out of
+// the healthy vessel, the reference and the lesion's extent.
+TEST(QcaCathLab, ABranchsOstiumAtAClickIsKeptOutOfTheReferenceAndTheLength) {
+    ExpectMeasuredRight(
+        CaseNamed(DrawnCases(), "drawn: side branch at the clicks beside a lesion, detector noise"),
+        kSanitized ? std::vector<uint32_t>{1} : std::vector<uint32_t>{1, 4, 8, 10});
 }
 
 // The error stated with the minimum is one standard deviation of its spread over realisations of the noise.
