@@ -114,6 +114,8 @@ void CQcaAnalysis::FreeRun() {
     m_tooNoisy = false;
     m_minimumError = m_statedMinimumError = m_referenceError = m_profileError = 0;
     m_measuredMinimum = -1;
+    m_branchNodes.clear();
+    m_referenceNodes.clear();
     m_outline.clear();
     m_minimum = -1;
     m_split = 0;
@@ -808,6 +810,8 @@ int CQcaAnalysis::RecomputeDiameters(const CPoint* outline, int count) try {
     m_outline = std::move(mirrored);
     m_narrowingMargin = kChordScatter;
     m_measuredMinimum = -1;
+    m_branchNodes.clear();
+    m_referenceNodes.clear();
     for (AnalysisNode& node : m_nodes)
         Measure(node);
     FindMinimum();
@@ -838,11 +842,25 @@ QcaFigures CQcaAnalysis::ComputeResults() {
     // The first three nodes that have a successor and the last three; short runs count nodes twice.
     double sum = 0;
     int terms = 0;
-    for (int i = 0; i < std::min(3, n - 1); ++i, ++terms)
-        sum += diameter(i);
-    for (int i = n - 1; i >= std::max(0, n - 3); --i, ++terms)
-        sum += diameter(i);
-    figures.reference = static_cast<float>(sum / terms);
+    if (!m_referenceNodes.empty()) {
+        // The ends beside a branch: the nodes of the healthy vessel nearest the clicks.
+        for (int i : m_referenceNodes)
+            if (i < n) {
+                sum += diameter(i);
+                ++terms;
+            }
+    } else {
+        for (int i = 0; i < std::min(3, n - 1); ++i, ++terms)
+            sum += diameter(i);
+        for (int i = n - 1; i >= std::max(0, n - 3); --i, ++terms)
+            sum += diameter(i);
+    }
+    figures.reference = static_cast<float>(terms > 0 ? sum / terms : 0);
+    // A node beside a branch's ostium is no part of the lesion: its extent stops there.
+    auto besideBranch = [&](int i) {
+        return static_cast<std::size_t>(i) < m_branchNodes.size() &&
+               m_branchNodes[static_cast<std::size_t>(i)];
+    };
     figures.minimum = m_minimum;
     // Widths scatter about the mean, by what the run measured along the healthy vessel or by a pixel on an
     // edited outline: a node counts as narrowed only when it is more than that, and more than a share of
@@ -852,18 +870,18 @@ QcaFigures CQcaAnalysis::ComputeResults() {
                                                         kWidthScatterShare * figures.reference);
     if (m_minimum >= 0) {
         for (int i = 0; i <= m_minimum; ++i) {
-            if (diameter(i) >= narrowed)
+            if (diameter(i) >= narrowed || besideBranch(i))
                 continue;
             bool atReference = false;
             for (int j = i + 1; j < m_minimum && !atReference; ++j)
-                atReference = diameter(j) >= narrowed;
+                atReference = diameter(j) >= narrowed || besideBranch(j);
             if (!atReference) {
                 figures.start = i;
                 break;
             }
         }
         for (int i = m_minimum; i < n - 1; ++i)
-            if (diameter(i) >= narrowed) {
+            if (diameter(i) >= narrowed || besideBranch(i)) {
                 figures.end = i;
                 break;
             }
@@ -920,7 +938,7 @@ QcaFigures CQcaAnalysis::ComputeResults() {
             place = FlaggedPointF{outer.x + extend * (outer.x - inner.x),
                                   outer.y + extend * (outer.y - inner.y), 0};
             for (int i = from - step; i >= 0 && i < n; i -= step)
-                if (diameter(i) >= figures.reference) {
+                if (diameter(i) >= figures.reference || besideBranch(i)) {
                     const FlaggedPointF& healthy = m_nodes[static_cast<std::size_t>(i)].centre;
                     if (Distance(inner, healthy) < Distance(inner, place))
                         place = healthy;

@@ -234,6 +234,10 @@ private:
     double m_referenceError = 0;
     double m_profileError = 0;
     int m_measuredMinimum = -1; // the minimum node the widths' measurement found, -1: the narrowest node
+    // The nodes beside a side branch's ostium, and the nodes the reference is read at where the ends' lie
+    // beside one (empty: the first three and the last three).
+    std::vector<bool> m_branchNodes;
+    std::vector<int> m_referenceNodes;
     std::vector<CPoint> m_outline;   // mirrored rows
     CRect m_region;
     int m_frame = 0;

@@ -164,6 +164,29 @@ QcaHealthyVessel QcaFindHealthyVessel(const std::vector<double>& widths, int str
     return healthy;
 }
 
+QcaHealthyVessel QcaKeepOutBranches(const QcaHealthyVessel& healthy, const std::vector<bool>& branch) {
+    const auto marked = [&](int j) { return branch[static_cast<std::size_t>(j)]; };
+    bool any = false;
+    for (const QcaHealthyVessel::Stretch& stretch : healthy.stretches)
+        for (int j = std::min(stretch.from, stretch.to); j <= std::max(stretch.from, stretch.to); ++j)
+            any = any || marked(j);
+    if (!any)
+        return healthy;
+    QcaHealthyVessel kept;
+    for (const QcaHealthyVessel::Stretch& stretch : healthy.stretches) {
+        const int way = stretch.to >= stretch.from ? 1 : -1;
+        int from = stretch.from;
+        while (from != stretch.to && marked(from))
+            from += way;
+        int to = from;
+        while (to != stretch.to && !marked(to + way))
+            to += way;
+        if (!marked(from) && std::abs(to - from) + 1 >= kSteadyRun)
+            AddEnd(kept, from, to);
+    }
+    return kept;
+}
+
 std::vector<double> QcaHealthyWidths(const std::vector<QcaStation>& stations,
                                      const QcaHealthyVessel& healthy) {
     std::vector<double> widths;

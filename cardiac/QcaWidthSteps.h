@@ -119,6 +119,16 @@ QcaHealthyVessel QcaFindHealthyVessel(int count);
 // are left out; an end without such a stretch keeps its fixed one.
 QcaHealthyVessel QcaFindHealthyVessel(const std::vector<double>& widths, int stride, int count);
 
+// The stations beside a side branch's ostium, from the widths fitted with the healthy `level` (column
+// pixels): where one border stands out of its straight course by a widening while the other keeps its
+// course, and the flare about them where one border still strays alone (QcaSideBranches.cpp).
+std::vector<bool> QcaBesideBranches(const std::vector<QcaStation>& stations, double level, double rowScale);
+
+// The healthy vessel with the stations beside a branch kept out: each end's stretch from its first unmarked
+// station after the click to the next marked one; an end left without a stretch of a few stations is
+// dropped. Unchanged where no station of it is marked.
+QcaHealthyVessel QcaKeepOutBranches(const QcaHealthyVessel& healthy, const std::vector<bool>& branch);
+
 // The seen fits' widths on the healthy vessel's stations, in their order.
 std::vector<double> QcaHealthyWidths(const std::vector<QcaStation>& stations,
                                      const QcaHealthyVessel& healthy);

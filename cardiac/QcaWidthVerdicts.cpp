@@ -402,7 +402,11 @@ double QcaReferenceError(const std::vector<QcaStation>& stations, const QcaHealt
                          const std::vector<int> (&ends)[2], const QcaWidthNoise& noise, int h) {
     const int count = static_cast<int>(stations.size());
     double variance = 0, wider = 0;
+    // An end beside a branch may give no node: the reference is then the other end's alone.
+    const double share = ends[0].empty() || ends[1].empty() ? 1.0 : 0.5;
     for (int e = 0; e < 2; ++e) {
+        if (ends[e].empty() && !ends[1 - e].empty())
+            continue;
         // The end's nodes' mean, and the seen stations their widths are smoothed over.
         std::vector<bool> read(static_cast<std::size_t>(count), false);
         double sum = 0;
@@ -422,17 +426,24 @@ double QcaReferenceError(const std::vector<QcaStation>& stations, const QcaHealt
             return HUGE_VAL;
         const double endVariance =
             noise.healthy * noise.healthy / std::max(1.0, independent / std::max(1.0, noise.shared));
-        variance += endVariance / 4;
-        // Against the healthy vessel's level at this end.
+        variance += endVariance * share * share;
+        // Against the healthy vessel's level at this end: the stretch that begins nearest its nodes.
         std::vector<double> level;
-        if (static_cast<std::size_t>(e) < healthy.stretches.size()) {
-            const QcaHealthyVessel::Stretch& stretch = healthy.stretches[static_cast<std::size_t>(e)];
+        const QcaHealthyVessel::Stretch* nearest =
+            healthy.stretches.size() == 2 ? &healthy.stretches[static_cast<std::size_t>(e)] : nullptr;
+        for (const QcaHealthyVessel::Stretch& stretch : healthy.stretches)
+            if (healthy.stretches.size() != 2 && (!nearest || std::abs(stretch.from - ends[e].front()) <
+                                                                  std::abs(nearest->from - ends[e].front())))
+                nearest = &stretch;
+        if (nearest) {
+            const QcaHealthyVessel::Stretch& stretch = *nearest;
             for (int j = std::min(stretch.from, stretch.to); j <= std::max(stretch.from, stretch.to); ++j)
                 if (QcaSeen(stations[static_cast<std::size_t>(j)]))
                     level.push_back(stations[static_cast<std::size_t>(j)].fit.width);
         }
         if (!level.empty())
-            wider += std::max(0.0, sum / nodes - QcaMedian(level) - kSureErrors * std::sqrt(endVariance)) / 2;
+            wider +=
+                std::max(0.0, sum / nodes - QcaMedian(level) - kSureErrors * std::sqrt(endVariance)) * share;
     }
     return std::sqrt(variance + wider * wider);
 }

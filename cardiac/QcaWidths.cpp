@@ -31,6 +31,48 @@ bool AllPositive(const std::vector<int16_t>& samples, int columns, int rows, con
     return true;
 }
 
+// The median fitted width of the narrower end's healthy stretch: a branch only widens the vessel, so where
+// one end lies beside an ostium the other's level is the vessel's.
+double NarrowerEndsLevel(const std::vector<QcaStation>& stations, const QcaHealthyVessel& healthy,
+                         double expected) {
+    double level = HUGE_VAL;
+    for (const QcaHealthyVessel::Stretch& stretch : healthy.stretches) {
+        std::vector<double> widths;
+        for (int j = std::min(stretch.from, stretch.to); j <= std::max(stretch.from, stretch.to); ++j)
+            if (QcaSeen(stations[static_cast<std::size_t>(j)]))
+                widths.push_back(stations[static_cast<std::size_t>(j)].fit.width);
+        if (!widths.empty())
+            level = std::min(level, QcaMedian(widths));
+    }
+    return std::isfinite(level) ? level : expected;
+}
+
+// Up to three nodes at each end (`nodeStations`: each node's station) whose stations lie on that end's
+// healthy stretch, nearest the click; `ends` takes their stations. Empty when neither end has one.
+std::vector<int> NodesOnTheHealthyVessel(const std::vector<int>& nodeStations,
+                                         const QcaHealthyVessel& healthy, int count,
+                                         std::vector<int> (&ends)[2]) {
+    std::vector<int> nodes;
+    const std::size_t n = nodeStations.size();
+    for (int e = 0; e < 2; ++e) {
+        const int click = e == 0 ? 0 : count - 1;
+        const QcaHealthyVessel::Stretch* stretch = nullptr;
+        for (const QcaHealthyVessel::Stretch& st : healthy.stretches)
+            if (std::abs(st.from - click) < count / 2)
+                stretch = &st;
+        ends[e].clear();
+        for (std::size_t k = 0; stretch && k < n && ends[e].size() < 3; ++k) {
+            const std::size_t i = e == 0 ? k : n - 1 - k;
+            const int j = nodeStations[i];
+            if (j >= std::min(stretch->from, stretch->to) && j <= std::max(stretch->from, stretch->to)) {
+                ends[e].push_back(j);
+                nodes.push_back(static_cast<int>(i));
+            }
+        }
+    }
+    return nodes;
+}
+
 } // namespace
 
 bool CQcaAnalysis::SampleProfile(double mx, double my, double ex, double ey, int half, double step, int lines,
@@ -45,6 +87,8 @@ void CQcaAnalysis::MeasureWidths() {
     m_minimumError = m_statedMinimumError = m_referenceError = m_profileError = 0;
     m_narrowingMargin = 0;
     m_measuredMinimum = -1;
+    m_branchNodes.clear();
+    m_referenceNodes.clear();
     if (n < 2 || m_samples.empty())
         return;
     // The tracked centreline, by arc length.
@@ -93,7 +137,7 @@ void CQcaAnalysis::MeasureWidths() {
     std::vector<double> firstWidths;
     for (const QcaProfileFit& fit : firstLook)
         firstWidths.push_back(fit.valid && fit.contrast >= kQcaMinimumContrast ? fit.width : 0.0);
-    const QcaHealthyVessel healthy = QcaFindHealthyVessel(firstWidths, kQcaFirstStride, count);
+    QcaHealthyVessel healthy = QcaFindHealthyVessel(firstWidths, kQcaFirstStride, count);
     QcaModelChoice choice = QcaChooseModel(setting, stations, healthy, firstLook, positive);
     // A frame stored through an unsharp mask has it undone, as the last of the chain's steps, before the
     // background is levelled again and the blur, kind and scale chosen anew. The mask works on the stored
@@ -112,6 +156,16 @@ void CQcaAnalysis::MeasureWidths() {
         choice = QcaChooseModel(setting, stations, healthy, firstLook, positive, true);
     }
     QcaFitProfiles(setting, stations, choice, healthy);
+    // A branch's ostium beside a click or the lesion is no healthy vessel: its stations are kept out of the
+    // healthy level, of the ends the reference is read at and of the lesion's extent. A segment left without
+    // healthy vessel is not measured.
+    const std::vector<bool> branch =
+        QcaBesideBranches(stations, NarrowerEndsLevel(stations, healthy, expected), m_rowScale);
+    healthy = QcaKeepOutBranches(healthy, branch);
+    if (healthy.stretches.empty()) {
+        m_tooNoisy = true;
+        return;
+    }
 
     // The widths smoothed as the healthy vessel's scatter asks, against the reference there.
     const std::vector<double> healthyWidths = QcaHealthyWidths(stations, healthy);
@@ -162,6 +216,21 @@ void CQcaAnalysis::MeasureWidths() {
         ends[0].push_back(stationOf(i));
     for (std::size_t i = n; i-- > (n > 3 ? n - 3 : 0);)
         ends[1].push_back(stationOf(i));
+    // An end whose nodes lie beside a branch is read on the nodes of its healthy stretch nearest the click
+    // instead, or not at all.
+    std::vector<int> nodeStations;
+    for (std::size_t i = 0; i < n; ++i)
+        nodeStations.push_back(stationOf(i));
+    const auto besideBranch = [&](int j) { return branch[static_cast<std::size_t>(j)]; };
+    m_branchNodes.assign(n, false);
+    for (std::size_t i = 0; i < n; ++i)
+        m_branchNodes[i] = besideBranch(nodeStations[i]);
+    if (std::any_of(ends[0].begin(), ends[0].end(), besideBranch) ||
+        std::any_of(ends[1].begin(), ends[1].end(), besideBranch)) {
+        m_referenceNodes = NodesOnTheHealthyVessel(nodeStations, healthy, count, ends);
+        if (m_referenceNodes.empty())
+            m_tooNoisy = true;
+    }
     m_referenceError = QcaReferenceError(stations, healthy, ends, noise, smoothing.half);
     PlaceNodes(stations, s, verdict.station, verdict.width);
 }

@@ -90,6 +90,19 @@ inline Drawn BranchBesideALesion(Phantom::Random& r) {
     return d;
 }
 
+// The same lesion with a branch whose ostium flares by 15 to 35 %, clicked as a person clicks beside a
+// lesion: 3 to 5 mm outside each of its ends, so that a click lands on or beside the branch's ostium.
+inline Drawn BranchAtTheClicks(Phantom::Random& r) {
+    Drawn d = BranchBesideALesion(r);
+    Scene& s = d.scene;
+    s.branches.front().flare = Between(r, 0.15, 0.35);
+    s.clickBefore = Between(r, 3, 5);
+    s.clickPast = Between(r, 3, 5);
+    Say(d.what, "ostium flared %.0f%%, clicks %.1f mm before and %.1f mm past the lesion",
+        100 * s.branches.front().flare, s.clickBefore, s.clickPast);
+    return d;
+}
+
 // 5 mm straight, an arc of radius 15 to 30 mm turning 60 to 120 degrees either way, 5 mm straight; a
 // vessel 2.5 to 3.0 mm wide at 0.15 or 0.2 mm pixels with a lesion of 50 to 70 % about the arc's middle;
 // clicked at both ends, and in half the frames once more on the arc, away from the lesion.
@@ -180,6 +193,12 @@ inline std::vector<Case> DrawnCases() {
                        noisy(BranchBesideALesion, kWhitePhotons, kWhitePhotons, 0), C, 8));
     t.push_back(Family("drawn: side branch beside a lesion, detector noise",
                        noisy(BranchBesideALesion, kWhitePhotons, kWhitePhotons, 1), C, 9));
+    t.push_back(
+        Family("drawn: side branch at the clicks beside a lesion", BranchAtTheClicks, Noise::Free, 9));
+    t.push_back(Family("drawn: side branch at the clicks beside a lesion, white noise",
+                       noisy(BranchAtTheClicks, kWhitePhotons, kWhitePhotons, 0), C, 8));
+    t.push_back(Family("drawn: side branch at the clicks beside a lesion, detector noise",
+                       noisy(BranchAtTheClicks, kWhitePhotons, kWhitePhotons, 1), C, 9));
     t.push_back(Family("drawn: lesion on an arc", LesionOnAnArc, Noise::Free, 9));
     t.push_back(Family("drawn: lesion on an arc, white noise",
                        noisy(LesionOnAnArc, kWhitePhotons, kWhitePhotons, 0), C, 9));

@@ -64,11 +64,13 @@ struct Lesion {
 // A side branch: a straight round vessel leaving the main one towards `side` (+1 left, -1 right) at `angle`
 // degrees to its direction, heading on (distally). `gap`: along the main vessel, from the lesion's edge to
 // where the branch's nearer wall leaves the main vessel's wall; beyond the lesion's end (`distal`) or
-// before its start.
+// before its start. `flare`: the share the branch's radius grows by at its ostium, the lumina merging over
+// a branch diameter either side of where its axis crosses the main vessel's wall.
 struct Branch {
     double gap = 1.0, diameter = 1.5, angle = 45;
     bool distal = true;
     int side = 1;
+    double flare = 0;
     bool operator==(const Branch&) const = default;
 };
 
@@ -124,6 +126,9 @@ struct Scene {
     double unsharpAmount = 0;             // the share of the detail added back (0: no edge enhancement)
     double middleClick = -1;              // arc length of a middle click (mm); < 0: none
     double clickOffsetMin = 1.0, clickOffsetMax = 1.5; // pixels off the centreline
+    // mm outside the lesion's start and end where the first and last clicks go, as a person clicks a few
+    // millimetres beside a lesion; < 0: 1.5 mm inside the segment's ends.
+    double clickBefore = -1, clickPast = -1;
     bool operator==(const Scene&) const = default;
 };
 
@@ -255,10 +260,12 @@ public:
             Blur(value, m_columns, m_rows, m_scene.detectorBlur);
         f.stored = Store(std::move(value));
         Random hand(seed * 2654435761u + 0x5EEDu);
-        f.clicks.push_back(Click(hand, kClickInset));
+        f.clicks.push_back(
+            Click(hand, m_scene.clickBefore < 0 ? kClickInset : LesionEdge(false) - m_scene.clickBefore));
         if (m_scene.middleClick >= 0)
             f.clicks.push_back(Click(hand, m_scene.middleClick));
-        f.clicks.push_back(Click(hand, m_length - kClickInset));
+        f.clicks.push_back(Click(hand, m_scene.clickPast < 0 ? m_length - kClickInset
+                                                             : LesionEdge(true) + m_scene.clickPast));
         if (m_scene.catheter) {
             const double half = m_catheterLength / 2 - 1.5;
             f.catheterClicks.push_back(LineClick(hand, m_catheterX - half * m_catheterUx,
@@ -400,9 +407,11 @@ private:
     struct Placed {
         double s0 = 0, length = 0, x = 0, y = 0, h = 0, kappa = 0, cx = 0, cy = 0;
     };
-    // A straight round tube from (x, y) along (ux, uy) for `length` mm (a round cap at its start).
+    // A straight round tube from (x, y) along (ux, uy) for `length` mm (a round cap at its start); a branch's
+    // radius grows by `flare` of itself about `ostium` mm along it, over `spread` mm either side.
     struct Tube {
         double x = 0, y = 0, ux = 1, uy = 0, from = 0, to = 0, radius = 0;
+        double flare = 0, ostium = 0, spread = 1;
     };
 
     static constexpr double kRunOn = 200; // mm the vessel runs on straight beyond its ends
@@ -494,7 +503,9 @@ private:
             double x, y, h;
             PointAt(origin, x, y, h);
             const double hb = h + b.side * alpha;
-            m_branches.push_back({x, y, std::cos(hb), std::sin(hb), 0, kRunOn, r});
+            // Its axis crosses the main vessel's wall R / sin(alpha) from its origin.
+            m_branches.push_back({x, y, std::cos(hb), std::sin(hb), 0, kRunOn, r, b.flare,
+                                  Healthy(origin) / 2 / std::sin(alpha), b.diameter});
         }
         if (!m_scene.catheter)
             return;
@@ -618,7 +629,9 @@ private:
         const double a = std::clamp((x - tube.x) * tube.ux + (y - tube.y) * tube.uy, tube.from, tube.to);
         const double d2 = (x - tube.x - a * tube.ux) * (x - tube.x - a * tube.ux) +
                           (y - tube.y - a * tube.uy) * (y - tube.y - a * tube.uy);
-        return d2 < tube.radius * tube.radius ? 2 * std::sqrt(tube.radius * tube.radius - d2) : 0;
+        const double u = std::fabs(a - tube.ostium) / tube.spread;
+        const double r = tube.radius * (1 + (u < 1 ? tube.flare * (1 + std::cos(kPi * u)) / 2 : 0));
+        return d2 < r * r ? 2 * std::sqrt(r * r - d2) : 0;
     }
 
     // Whether a disc of `reach` mm around the point may touch contrast.
@@ -629,7 +642,8 @@ private:
         if (d < r + std::fabs(Offset(s)) + reach)
             return true;
         for (const Tube& b : m_branches)
-            if (TubePath(Tube{b.x, b.y, b.ux, b.uy, b.from, b.to, b.radius + reach}, x, y) > 0)
+            if (TubePath(Tube{b.x, b.y, b.ux, b.uy, b.from, b.to, b.radius * (1 + b.flare) + reach}, x, y) >
+                0)
                 return true;
         return m_scene.catheter && TubePath(Tube{m_catheter.x, m_catheter.y, m_catheter.ux, m_catheter.uy,
                                                  m_catheter.from, m_catheter.to, m_catheter.radius + reach},

@@ -445,6 +445,34 @@ TEST(CathLabPhantom, EveryCasesClicksLieOnItsVessel) {
     }
 }
 
+// A branch's ostium flares: a branch 2 mm wide leaving at right angles 2 mm past a lesion on the left of a
+// vessel running along x is 30 % wider where its axis crosses the main vessel's wall, 1.5 mm off the
+// centreline, and as drawn a branch diameter beyond; and the clicks a person makes beside the lesion lie on
+// the vessel the stated distances outside its ends.
+TEST(CathLabPhantom, ABranchsOstiumFlaresAndTheClicksGoBesideTheLesion) {
+    Scene s = Plateau(50, 0.2, 3.0, 5, 1.5);
+    s.heading = 0;
+    s.branches = {Branch{2.0, 2.0, 90, true, 1, 0.3}};
+    s.clickBefore = 3;
+    s.clickPast = 4;
+    const Phantom p(s);
+    const double axis = 15 + 2.5 + 2.0 + 1.0; // the lesion's end, the gap, the branch's radius
+    EXPECT_NEAR(p.Path(axis, 1.5), 2.6, 1e-9);
+    EXPECT_NEAR(p.Path(axis, 4.0), 2.0, 1e-9);
+    EXPECT_NEAR(p.Path(axis, -1.6), 0.0, 1e-9);
+    const Frame f = p.Draw(3);
+    ASSERT_EQ(f.clicks.size(), 2u);
+    const double expected[2] = {15 - 2.5 - 3, 15 + 2.5 + 4};
+    for (int k = 0; k < 2; ++k) {
+        double x, y, along, across, distance;
+        p.ToScene(f.clicks[static_cast<std::size_t>(k)].x,
+                  f.rows - 1 - f.clicks[static_cast<std::size_t>(k)].y, x, y);
+        p.Nearest(x, y, along, across, distance);
+        EXPECT_NEAR(along, expected[k], 0.3) << k;
+        EXPECT_LT(distance, 0.5) << k;
+    }
+}
+
 // The drawn centreline in the stored frame's rows, a column pixel apart, with the direction across it.
 std::vector<QcaCentrePoint> StoredCentreline(const Phantom& p) {
     const double step = p.GetScene().columnSpacing;
@@ -605,6 +633,19 @@ TEST(QcaCathLab, ALesionBesideASideBranchIsReadOnItsOwnLumen) {
 // is the one many steady runs share, found at the click.
 TEST(QcaCathLab, ABranchsOstiumIsNotTakenForTheHealthyVessel) {
     ExpectMeasuredRight(CaseNamed(DrawnCases(), "drawn: side branch beside a lesion, white noise"), {27});
+}
+
+// A lesion clicked as a person clicks beside it, 3 to 5 mm outside its ends, with a side branch whose flared
+// ostium leaves 1.6 to 2.4 mm before or past it, under detector noise: a click lands on or beside the
+// ostium. Its profiles took in vessel and branch, and near the click the centreline was drawn into the
+// branch and its profiles turned along a slant: the reference read the ostium, 0.3 to 0.8 mm too wide, the
+// length ran on to the click or was not found, and every frame was said too noisy. The ostium's stations,
+// one border standing out of its course alone or a profile turned off the vessel's course, are kept out of
+// the healthy vessel, the reference and the lesion's extent.
+TEST(QcaCathLab, ABranchsOstiumAtAClickIsKeptOutOfTheReferenceAndTheLength) {
+    ExpectMeasuredRight(
+        CaseNamed(DrawnCases(), "drawn: side branch at the clicks beside a lesion, detector noise"),
+        kSanitized ? std::vector<uint32_t>{1} : std::vector<uint32_t>{1, 4, 8, 10});
 }
 
 // The error stated with the minimum is one standard deviation of its spread over realisations of the noise.

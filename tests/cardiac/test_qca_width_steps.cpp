@@ -312,6 +312,170 @@ TEST(QcaWidthSteps, TheHealthyVesselIsWhereTheWidthsAreSteadyAtTheirHealthyLevel
     }
 }
 
+// A vessel of 100 stations a pixel apart, its borders `low` and `high` pixels across its course (a straight
+// line, or an arc of `radius`), each station's profile through the borders' middle turned by `turn` radians
+// from across the course: its fit reads the borders along the profile, as the widths' measurement does.
+struct BorderedVessel {
+    std::function<double(int)> low, high;
+    double radius = 0;
+    std::function<double(int)> turn = [](int) { return 0.0; };
+};
+std::vector<QcaStation> StationsOf(const BorderedVessel& v) {
+    std::vector<QcaStation> stations(100);
+    for (int j = 0; j < 100; ++j) {
+        QcaStation& st = stations[static_cast<std::size_t>(j)];
+        const double middle = (v.low(j) + v.high(j)) / 2, width = v.high(j) - v.low(j);
+        st.fit.valid = true;
+        st.fit.contrast = 2 * kQcaMinimumContrast;
+        if (v.radius > 0) {
+            const double phi = j / v.radius, nx = -std::sin(phi), ny = std::cos(phi);
+            st.at = {v.radius * std::sin(phi) + middle * nx, v.radius * (1 - std::cos(phi)) + middle * ny, nx,
+                     ny};
+            st.fit.width = width;
+        } else {
+            const double turn = v.turn(j);
+            st.at = {static_cast<double>(j), middle, -std::sin(turn), std::cos(turn)};
+            st.fit.width = width / std::cos(turn);
+        }
+    }
+    return stations;
+}
+
+// A raised cosine of `height` centred on station `at`, `half` stations each side.
+std::function<double(int)> Bump(double height, double at, double half) {
+    return [=](int j) {
+        return std::fabs(j - at) < half ? height * (1 + std::cos(M_PI * (j - at) / half)) / 2 : 0.0;
+    };
+}
+
+// A branch's ostium shows as one border standing out of its course while the other keeps it, or as profiles
+// turned off the vessel's course where the centreline was drawn into the branch: those stations, and the
+// flare about them, are marked. A healthy vessel, a lesion's shoulders (concentric or eccentric), a taper, a
+// tight bend and a widening of both borders are not.
+TEST(QcaWidthSteps, AStationBesideABranchIsOneBorderWidenedAloneOrAProfileTurnedOffTheCourse) {
+    const auto at = [](double v) { return [v](int) { return v; }; };
+    const auto plus = [](std::function<double(int)> a, std::function<double(int)> b, double k) {
+        return [=](int j) { return a(j) + k * b(j); };
+    };
+    const auto healthyLow = at(-7.5), healthyHigh = at(7.5);
+    const auto lesion = Bump(1, 50, 10);
+    struct Row {
+        const char* name;
+        BorderedVessel vessel;
+        double level;
+        int mustFrom, mustTo; // stations that must be marked (none when from > to)
+        int mayFrom, mayTo;   // and the only ones that may be
+    };
+    const Row rows[] = {
+        {"a healthy vessel", {healthyLow, healthyHigh}, 15, 1, 0, 1, 0},
+        {"an ostium beside the lesion",
+         {healthyLow, plus(healthyHigh, Bump(6, 68, 8), 1)},
+         15,
+         64,
+         72,
+         56,
+         80},
+        {"an ostium on the other side at the click",
+         {plus(healthyLow, Bump(6, 99, 13), -1), healthyHigh},
+         15,
+         92,
+         99,
+         80,
+         99},
+        {"profiles turned into a branch near the click",
+         {healthyLow, healthyHigh, 0, [](int j) { return j >= 93 ? 35 * M_PI / 180 : 0.0; }},
+         15,
+         93,
+         99,
+         88,
+         99},
+        {"a concentric lesion",
+         {plus(healthyLow, lesion, 3.75), plus(healthyHigh, lesion, -3.75)},
+         15,
+         1,
+         0,
+         1,
+         0},
+        {"an eccentric lesion", {plus(healthyLow, lesion, 7), healthyHigh}, 15, 1, 0, 1, 0},
+        {"a taper",
+         {[](int j) { return -8.75 + 2.5 * j / 99; }, [](int j) { return 8.75 - 2.5 * j / 99; }},
+         12.5,
+         1,
+         0,
+         1,
+         0},
+        {"a bend of 15 mm at 0.2 mm pixels", {healthyLow, healthyHigh, 75}, 15, 1, 0, 1, 0},
+        {"both borders widened alike",
+         {plus(healthyLow, Bump(3, 68, 8), -1), plus(healthyHigh, Bump(3, 68, 8), 1)},
+         15,
+         1,
+         0,
+         1,
+         0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::vector<bool> marked = QcaBesideBranches(StationsOf(r.vessel), r.level, 1.0);
+        ASSERT_EQ(marked.size(), 100u);
+        for (int j = 0; j < 100; ++j) {
+            if (j >= r.mustFrom && j <= r.mustTo) {
+                EXPECT_TRUE(marked[static_cast<std::size_t>(j)]) << j;
+            }
+            if (j < r.mayFrom || j > r.mayTo) {
+                EXPECT_FALSE(marked[static_cast<std::size_t>(j)]) << j;
+            }
+        }
+    }
+}
+
+// The healthy vessel keeps out the stations beside a branch: an end's stretch begins at its first unmarked
+// station after the click and ends before the next marked one; an end left with too short a stretch is
+// dropped; with nothing marked the healthy vessel is unchanged.
+TEST(QcaWidthSteps, TheHealthyVesselKeepsOutTheStationsBesideABranch) {
+    const QcaHealthyVessel fixed = QcaFindHealthyVessel(100); // stretches 0-19 and 99-80
+    const auto marking = [](std::initializer_list<std::pair<int, int>> runs) {
+        std::vector<bool> marked(100, false);
+        for (const auto& [from, to] : runs)
+            for (int j = from; j <= to; ++j)
+                marked[static_cast<std::size_t>(j)] = true;
+        return marked;
+    };
+    const QcaHealthyVessel untouched = QcaKeepOutBranches(fixed, marking({{40, 60}}));
+    EXPECT_EQ(untouched.stations, fixed.stations);
+    const QcaHealthyVessel atTheClick = QcaKeepOutBranches(fixed, marking({{0, 5}, {15, 19}}));
+    ASSERT_EQ(atTheClick.stretches.size(), 2u);
+    EXPECT_EQ(Stretch(atTheClick, 0), std::make_pair(6, 14));
+    EXPECT_EQ(Stretch(atTheClick, 1), Stretch(fixed, 1));
+    for (int j : atTheClick.stations)
+        EXPECT_TRUE((j >= 6 && j <= 14) || j >= 80) << j;
+    const QcaHealthyVessel oneEnd = QcaKeepOutBranches(fixed, marking({{81, 99}}));
+    ASSERT_EQ(oneEnd.stretches.size(), 1u);
+    EXPECT_EQ(Stretch(oneEnd, 0), Stretch(fixed, 0));
+    EXPECT_TRUE(QcaKeepOutBranches(fixed, marking({{0, 18}, {81, 99}})).stretches.empty());
+}
+
+// The reference's error where an end's nodes lie beside a branch: the mean of the other end's nodes alone
+// is as sure as their own noise makes it, twice the variance of two ends' mean; with neither end on the
+// healthy vessel no error can be given, and the figures are withheld. Widths 15 pixels, their noise 0.3 a
+// station, unshared, unsmoothed.
+TEST(QcaWidthSteps, AReferenceReadAtOneEndAloneStatesThatEndsErrorAndAtNoneWithholdsTheFigures) {
+    std::vector<QcaStation> stations = WithWidths(std::vector<double>(100, 15.0));
+    for (QcaStation& st : stations)
+        st.width = st.fit.width;
+    const QcaHealthyVessel healthy = QcaFindHealthyVessel(100);
+    QcaWidthNoise noise;
+    noise.perStation = noise.healthy = 0.3;
+    const std::vector<int> both[2] = {{0, 3, 6}, {99, 96, 93}}, one[2] = {{}, {99, 96, 93}},
+                           none[2] = {{}, {}};
+    EXPECT_NEAR(QcaReferenceError(stations, healthy, both, noise, 0), 0.3 / std::sqrt(6.0), 1e-12);
+    const double alone = QcaReferenceError(stations, healthy, one, noise, 0);
+    EXPECT_NEAR(alone, 0.3 / std::sqrt(3.0), 1e-12);
+    EXPECT_FALSE(std::isfinite(QcaReferenceError(stations, healthy, none, noise, 0)));
+    // At 0.2 mm pixels a 50 % lesion's figures with that error are given, with none they are not.
+    EXPECT_FALSE(QcaFiguresUncertain(7.5, 0.1, 15, alone, 0.3, 0.2, true));
+    EXPECT_TRUE(QcaFiguresUncertain(7.5, 0.1, 15, HUGE_VAL, 0.3, 0.2, true));
+}
+
 TEST(QcaWidthSteps, SmoothingTakesATaperForNoNoiseAndSmoothesNoiseAsLongAsItsTargetAsks) {
     constexpr int kCount = 300;
     constexpr double kReference = 20; // pixels: the target is 0.24 pixel, the longest smoothing 4 each side
