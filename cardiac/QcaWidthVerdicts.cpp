@@ -111,8 +111,9 @@ bool LumenAtLimitSeen(const std::vector<QcaStation>& stations, const QcaModelCho
 // half their noise), the lumen is too narrow; near it, the noise decides, unless the lowest width is itself
 // below the limit by more than its own error, or so near below it that the reduction's bound the limit gives
 // would claim no more than a reader allows over the reduction of a width two errors above. `verdict` holds
-// the lowest width, its station and whether its error is noise, and takes the judgement.
-void JudgeByCrossSection(const std::vector<QcaStation>& stations, const QcaModelChoice& choice,
+// the lowest width, its station and whether its error is noise, and takes the judgement; true where the
+// cross-section said the lumen below the limit.
+bool JudgeByCrossSection(const std::vector<QcaStation>& stations, const QcaModelChoice& choice,
                          const QcaHealthyVessel& healthy, double error, double reference, int narrowest,
                          int around, QcaMinimumVerdict& verdict) {
     const int count = static_cast<int>(stations.size());
@@ -121,6 +122,9 @@ void JudgeByCrossSection(const std::vector<QcaStation>& stations, const QcaModel
         share = std::max(0.0, share);
         return reference * (choice.model.kind == QcaVesselKind::Round ? std::sqrt(share) : share);
     };
+    const double limitShare = choice.model.kind == QcaVesselKind::Round
+                                  ? (limit / reference) * (limit / reference)
+                                  : limit / reference;
     std::vector<double> areas, shares;
     for (int j : healthy.stations)
         if (!stations[static_cast<std::size_t>(j)].samples.empty())
@@ -170,7 +174,11 @@ void JudgeByCrossSection(const std::vector<QcaStation>& stations, const QcaModel
         const bool fitsAgree =
             !QcaSeen(there) ||
             there.fit.width < kQcaNearLimit * CQcaAnalysis::kResolvableSigmas * there.sigma;
-        if (fitsAgree && widthOf(share + 2 * shareError) < limit) {
+        // The least of the cross-sections searched lies below an empty lumen's by about their noise: where
+        // that noise is more than a lumen at the limit adds up to, a cross-section below the limit is the
+        // noise's, and tells no lumen there.
+        const bool resolves = shareError < limitShare;
+        if (resolves && fitsAgree && widthOf(share + 2 * shareError) < limit) {
             verdict.width = std::min(verdict.width, widthOf(share));
             verdict.station = place;
             verdict.noisy = false;
@@ -192,6 +200,7 @@ void JudgeByCrossSection(const std::vector<QcaStation>& stations, const QcaModel
     if (!judged && verdict.width < limit)
         verdict.noisy = verdict.noisy ||
                         !(verdict.width + kSureErrors * error < limit + kReductionNeed / 100 * reference);
+    return judged;
 }
 
 // The correlation between neighbouring pixels that a Gaussian blur of `sigma` pixels after the noise leaves
@@ -382,6 +391,7 @@ QcaMinimumVerdict QcaJudgeMinimum(const std::vector<QcaStation>& stations, const
     // No lowest width fitted: nothing measured there.
     verdict.noisy = !std::isfinite(lowest.error);
     const int hidden = HiddenLumen(stations, lowest.station, verdict.limit);
+    bool seenByDarkness = hidden >= 0;
     if (hidden >= 0) {
         verdict.noisy = !LumenAtLimitSeen(stations, choice, healthy, verdict.limit, at.sigma, half);
         if (!verdict.noisy) {
@@ -389,12 +399,14 @@ QcaMinimumVerdict QcaJudgeMinimum(const std::vector<QcaStation>& stations, const
             verdict.station = hidden;
         }
     } else {
-        JudgeByCrossSection(stations, choice, healthy, lowest.error, reference, lowest.station, around,
-                            verdict);
+        seenByDarkness = JudgeByCrossSection(stations, choice, healthy, lowest.error, reference,
+                                             lowest.station, around, verdict);
     }
     // A lumen surely below the limit is said too narrow whatever the healthy vessel's noise: no width is
-    // printed for it, and its reduction's bound holds.
-    verdict.noisy = verdict.noisy || (healthyHidden && !(verdict.width < verdict.limit));
+    // printed for it, and its reduction's bound holds. Surely is by its darkness: where the healthy
+    // vessel's fits cannot tell its width from its darkness, a fainter lumen's tell it no better, and a fit
+    // that trades its width away reads any lumen near the limit as none.
+    verdict.noisy = verdict.noisy || (healthyHidden && !(seenByDarkness && verdict.width < verdict.limit));
     return verdict;
 }
 

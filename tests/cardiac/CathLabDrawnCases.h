@@ -160,6 +160,46 @@ inline Drawn StoredThroughATable(Phantom::Random& r) {
     return d;
 }
 
+// The photons a pixel to count so that, once the detector's blur of `blur` pixels has spread the counts,
+// each pixel is as noisy as `photons` counted alone: the blur divides the variance by the sum of its
+// kernel's squared weights, each way.
+inline double PhotonsKeptThroughTheBlur(double photons, double blur) {
+    double squares = 0;
+    for (const double k : Phantom::GaussianKernel(blur))
+        squares += k * k;
+    return photons * squares * squares;
+}
+
+// Fluoroscopy: a 30 mm segment of a vessel 2.5 to 3.5 mm wide with a lesion of 40 to 60 %, stored to 8 bits
+// through a square-root table or a logarithm (storing attenuations of 1.5 to 3 as 0), each pixel as noisy
+// as 250 photons, that noise spread over its neighbours by a detector's blur of 0.7 to 1 pixel.
+inline Drawn FaintFluoroscopyThroughATable(Phantom::Random& r) {
+    Drawn d;
+    Scene& s = d.scene;
+    s.pieces = {Piece{30}};
+    s.heading = Between(r, 0, 180);
+    s.proximal = s.distal = Between(r, 2.5, 3.5);
+    s.rowSpacing = s.columnSpacing = 0.2;
+    Say(d.what, "%.2f mm vessel at %.0f deg", s.proximal, s.heading);
+    s.lesion = DrawLesion(r, 40, 60, Between(r, 13, 17), d.what);
+    s.bits = 8;
+    s.level = Between(r, 0.75, 0.9);
+    if (Chance(r, 0.5)) {
+        s.storage = Storage::Gamma;
+        s.gamma = 0.5;
+        Say(d.what, "square-root table");
+    } else {
+        s.storage = Storage::Log;
+        s.logDepth = Between(r, 1.5, 3.0);
+        Say(d.what, "log table of depth %.2f", s.logDepth);
+    }
+    s.detectorBlur = Between(r, 0.7, 1.0);
+    s.photons = PhotonsKeptThroughTheBlur(250, s.detectorBlur);
+    Say(d.what, "level %.2f, 250 photons' noise a pixel spread by a detector blur of %.2f px", s.level,
+        s.detectorBlur);
+    return d;
+}
+
 // A case of `seeds` realisations drawn by `draw`, `mustPass` of them right.
 inline Case Family(std::string name, SceneDraw draw, Noise noise, int mustPass, int seeds = 10) {
     Case c;
@@ -248,6 +288,10 @@ inline std::vector<Case> DrawnCases() {
             Noise::Fluoroscopy, 9);
         t.push_back(fluoroscopy);
     }
+    // Fluoroscopy as faint, its pixels' noise kept through the detector's blur, stored through a table:
+    // right, or said, in 9 of 10.
+    t.push_back(Family("drawn: fluoroscopy 8-bit through a table at 250 photons' noise, detector noise",
+                       FaintFluoroscopyThroughATable, Noise::Fluoroscopy, 9));
     return t;
 }
 

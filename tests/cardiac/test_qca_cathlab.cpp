@@ -779,6 +779,39 @@ TEST(QcaCathLab, ATipTheNoiseDugIntoAFaintFloorIsTakenBackToTheFloor) {
     ExpectMeasuredRight(CaseNamed(Cases(), "2.0 mm, 0.15 mm pixels, N=1000: plateau 70%"), {19, 24});
 }
 
+// Fluoroscopy stored to 8 bits through a square-root or logarithm table, each pixel as noisy as 250
+// photons' counts and that noise spread by the detector: the healthy vessel is too faint for its fits to
+// tell its width from its darkness. Over that verdict, these frames said lumens too narrow: one of 1.06 mm
+// under a limit of 0.14 mm, read from the least of the darknesses the profiles add up to about the lesion,
+// whose noise was seventy times what a lumen at the limit adds up to; one of 1.48 mm under a limit of
+// 0.96 mm, read from fits that had traded its width for darkness. Neither tells a lumen below the limit:
+// both frames are said too noisy. A lumen truly below the limit under white noise, which its cross-section
+// sees, is still said too narrow, its reduction's bound holding.
+TEST(QcaCathLab, AFaintFrameSaysTooNarrowOnlyWhereTheLumensDarknessTellsIt) {
+    const Case faint = CaseNamed(
+        DrawnCases(), "drawn: fluoroscopy 8-bit through a table at 250 photons' noise, detector noise");
+    ASSERT_FALSE(faint.name.empty());
+    for (const uint32_t seed : kSanitized ? std::vector<uint32_t>{123} : std::vector<uint32_t>{123, 195}) {
+        std::string what;
+        const Case k = Realised(faint, seed, &what);
+        const Phantom phantom(k.scene);
+        const Truth truth = phantom.GetTruth();
+        const Read read = Analyse(k.scene, phantom.Draw(seed));
+        EXPECT_FALSE(FalselyNarrow(truth, read)) << seed << " (" << what << "): " << Describe(read, truth);
+        EXPECT_TRUE(SaysTooNoisy(read)) << seed << " (" << what << "): " << Describe(read, truth);
+    }
+    const Case below = CaseNamed(Cases(), "below the limit: 0.3 mm at 0.3 mm pixels, white noise");
+    ASSERT_FALSE(below.name.empty());
+    const Phantom phantom(below.scene);
+    const Truth truth = phantom.GetTruth();
+    for (uint32_t seed = 1; seed <= (kSanitized ? 1u : 3u); ++seed) {
+        const Read read = Analyse(below.scene, phantom.Draw(seed));
+        EXPECT_TRUE(!read.resolved && !read.noisy) << seed << ": " << Describe(read, truth);
+        EXPECT_LT(truth.minimum, read.resolution) << seed;
+        EXPECT_LE(read.atLeast, truth.reduction + kReductionTolerance) << seed;
+    }
+}
+
 // A tight bend's narrowing, faint under photon noise, leaves the bend's inside the nearer way to the far
 // click: stepping there, the tracking wandered off the vessel in a third of the frames (the analysis
 // failed, or measured the background), and nodes far apart along it were smoothed into outline points
