@@ -125,7 +125,7 @@ KnownWidths WidthsOfKnownDarkness(const QcaProfileSetting& setting, const std::v
                                   const QcaModelChoice& choice, const QcaHealthyVessel& healthy,
                                   double perStation, double shared, int narrowest, int around) {
     const int count = static_cast<int>(stations.size());
-    KnownWidths known{std::vector<double>(static_cast<std::size_t>(count), 0.0), perStation};
+    KnownWidths known{std::vector<double>(static_cast<std::size_t>(count), 0.0), perStation, {}};
     known.darkness = HealthyDarkness(setting, stations, choice, healthy, shared);
     const int from = std::max(0, narrowest - around), to = std::min(count - 1, narrowest + around);
     QcaKnownDarknessWidths(setting, stations, from, to, choice.model.kind, known.darkness.darkness,
@@ -530,7 +530,7 @@ QcaLowest QcaMeasureLowestWidth(const QcaProfileSetting& setting, std::vector<Qc
         logScale
             ? WidthsOfKnownDarkness(setting, stations, choice, healthy, widthNoise.perStation,
                                     widthNoise.shared, narrowest, around)
-            : KnownWidths{std::vector<double>(static_cast<std::size_t>(count), 0.0), widthNoise.perStation};
+            : KnownWidths{std::vector<double>(static_cast<std::size_t>(count), 0.0), widthNoise.perStation, {}};
     const LowestWidths widths{stations, known.widths};
     std::vector<double> js, ws;
     for (int j = std::max(0, narrowest - stretch); j <= std::min(count - 1, narrowest + stretch); ++j)
