@@ -159,8 +159,21 @@ void CQcaAnalysis::MeasureWidths() {
     // A branch's ostium beside a click or the lesion is no healthy vessel: its stations are kept out of the
     // healthy level, of the ends the reference is read at and of the lesion's extent. A segment left without
     // healthy vessel is not measured.
+    // A frame too faint for the healthy vessel's fits to tell its width from its darkness tells a border's
+    // departure from its course no better: its scatter would mark stations beside branches that are not.
+    const auto tooFaint = [&](const QcaHealthyVessel& vessel, double& blurAfterNoise) {
+        const std::vector<double> widths = QcaHealthyWidths(stations, vessel);
+        const double level = widths.empty() ? expected : QcaMedian(widths);
+        const double clear = level / 2 + 3 * choice.sigma + 2 * std::max(1.0, m_rowScale) + 1;
+        blurAfterNoise = QcaBlurAfterNoise(stored, stations, clear);
+        return QcaHealthyUnseen(widths.size(), vessel.stations.size()) ||
+               QcaHealthyTooFaint(stations, vessel, choice.model.kind, blurAfterNoise, m_rowScale);
+    };
+    double blurAfterNoise = 0;
     const std::vector<bool> branch =
-        QcaBesideBranches(stations, NarrowerEndsLevel(stations, healthy, expected), m_rowScale);
+        tooFaint(healthy, blurAfterNoise)
+            ? std::vector<bool>(stations.size(), false)
+            : QcaBesideBranches(stations, NarrowerEndsLevel(stations, healthy, expected), m_rowScale);
     healthy = QcaKeepOutBranches(healthy, branch);
     if (healthy.stretches.empty()) {
         m_tooNoisy = true;
@@ -172,11 +185,7 @@ void CQcaAnalysis::MeasureWidths() {
     const double reference = healthyWidths.empty() ? expected : QcaMedian(healthyWidths);
     const QcaSmoothing smoothing = QcaChooseSmoothing(stations, healthy, reference);
     // The noise's own blur, read on the background beyond the vessel and its blur.
-    const double clear = reference / 2 + 3 * choice.sigma + 2 * std::max(1.0, m_rowScale) + 1;
-    const double blurAfterNoise = QcaBlurAfterNoise(stored, stations, clear);
-    const bool healthyHidden =
-        QcaHealthyUnseen(healthyWidths.size(), healthy.stations.size()) ||
-        QcaHealthyTooFaint(stations, healthy, choice.model.kind, blurAfterNoise, m_rowScale);
+    const bool healthyHidden = tooFaint(healthy, blurAfterNoise);
     m_tooNoisy = healthyHidden;
     m_narrowingMargin = std::isfinite(smoothing.spread) ? kNarrowedSpreads * smoothing.spread : 0;
     QcaSmoothWidths(stations, smoothing.half);
