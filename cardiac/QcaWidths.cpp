@@ -170,10 +170,12 @@ void CQcaAnalysis::MeasureWidths() {
                QcaHealthyTooFaint(stations, vessel, choice.model.kind, blurAfterNoise, m_rowScale);
     };
     double blurAfterNoise = 0;
+    const bool faintBeforeBranches = tooFaint(healthy, blurAfterNoise);
     const std::vector<bool> branch =
-        tooFaint(healthy, blurAfterNoise)
+        faintBeforeBranches
             ? std::vector<bool>(stations.size(), false)
             : QcaBesideBranches(stations, NarrowerEndsLevel(stations, healthy, expected), m_rowScale);
+    const bool besideAnyBranch = std::find(branch.begin(), branch.end(), true) != branch.end();
     healthy = QcaKeepOutBranches(healthy, branch);
     if (healthy.stretches.empty()) {
         m_tooNoisy = true;
@@ -185,7 +187,7 @@ void CQcaAnalysis::MeasureWidths() {
     const double reference = healthyWidths.empty() ? expected : QcaMedian(healthyWidths);
     const QcaSmoothing smoothing = QcaChooseSmoothing(stations, healthy, reference);
     // The noise's own blur, read on the background beyond the vessel and its blur.
-    const bool healthyHidden = tooFaint(healthy, blurAfterNoise);
+    const bool healthyHidden = besideAnyBranch ? tooFaint(healthy, blurAfterNoise) : faintBeforeBranches;
     m_tooNoisy = healthyHidden;
     m_narrowingMargin = std::isfinite(smoothing.spread) ? kNarrowedSpreads * smoothing.spread : 0;
     QcaSmoothWidths(stations, smoothing.half);
