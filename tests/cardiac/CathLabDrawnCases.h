@@ -66,10 +66,8 @@ inline void DrawNoise(Phantom::Random& r, Scene& s, double photons, bool detecto
     (void)r;
 }
 
-// A straight 30 mm segment of a vessel 2.5 to 3.5 mm wide at any heading, 0.2 mm pixels, a lesion of 40 to
-// 65 % in its middle third, and a side branch 1.5 to 2.5 mm wide (no wider than the vessel) leaving at 30 to
-// 70 degrees on either side, its nearer wall 1 to 3 mm before or past the lesion's shoulder.
-inline Drawn BranchBesideALesion(Phantom::Random& r) {
+// A straight 30 mm segment of a vessel 2.5 to 3.5 mm wide at any heading, 0.2 mm pixels.
+inline Drawn StraightVessel(Phantom::Random& r) {
     Drawn d;
     Scene& s = d.scene;
     s.pieces = {Piece{30}};
@@ -77,6 +75,15 @@ inline Drawn BranchBesideALesion(Phantom::Random& r) {
     s.proximal = s.distal = Between(r, 2.5, 3.5);
     s.rowSpacing = s.columnSpacing = 0.2;
     Say(d.what, "%.2f mm vessel at %.0f deg", s.proximal, s.heading);
+    return d;
+}
+
+// A straight 30 mm segment of a vessel 2.5 to 3.5 mm wide at any heading, 0.2 mm pixels, a lesion of 40 to
+// 65 % in its middle third, and a side branch 1.5 to 2.5 mm wide (no wider than the vessel) leaving at 30 to
+// 70 degrees on either side, its nearer wall 1 to 3 mm before or past the lesion's shoulder.
+inline Drawn BranchBesideALesion(Phantom::Random& r) {
+    Drawn d = StraightVessel(r);
+    Scene& s = d.scene;
     s.lesion = DrawLesion(r, 40, 65, Between(r, 12, 18), d.what);
     Branch b;
     b.diameter = Between(r, 1.5, std::min(2.5, s.proximal));
@@ -174,13 +181,8 @@ inline double PhotonsKeptThroughTheBlur(double photons, double blur) {
 // through a square-root table or a logarithm (storing attenuations of 1.5 to 3 as 0), each pixel as noisy
 // as 250 photons, that noise spread over its neighbours by a detector's blur of 0.7 to 1 pixel.
 inline Drawn FaintFluoroscopyThroughATable(Phantom::Random& r) {
-    Drawn d;
+    Drawn d = StraightVessel(r);
     Scene& s = d.scene;
-    s.pieces = {Piece{30}};
-    s.heading = Between(r, 0, 180);
-    s.proximal = s.distal = Between(r, 2.5, 3.5);
-    s.rowSpacing = s.columnSpacing = 0.2;
-    Say(d.what, "%.2f mm vessel at %.0f deg", s.proximal, s.heading);
     s.lesion = DrawLesion(r, 40, 60, Between(r, 13, 17), d.what);
     s.bits = 8;
     s.level = Between(r, 0.75, 0.9);
