@@ -143,6 +143,18 @@ private:
     std::deque<std::shared_ptr<Job>> m_jobs;
 };
 
+// Runs `work` over `count` rows in `bands` bands on the pool's threads, the caller's among them, and passes
+// on the first exception a band threw.
+void RunOnThePool(const std::function<void(int, int)>& work, int count, int bands) {
+    auto job = std::make_shared<Job>();
+    job->work = &work;
+    job->count = count;
+    job->bands = bands;
+    Pool::Get().Run(job);
+    if (job->error)
+        std::rethrow_exception(job->error);
+}
+
 } // namespace
 
 int BandThreads() {
@@ -163,13 +175,7 @@ void ForEachBand(int count, int minRows, const std::function<void(int, int)>& wo
         work(0, count);
         return;
     }
-    auto job = std::make_shared<Job>();
-    job->work = &work;
-    job->count = count;
-    job->bands = bands;
-    Pool::Get().Run(job);
-    if (job->error)
-        std::rethrow_exception(job->error);
+    RunOnThePool(work, count, bands);
 }
 
 void ForEachPiece(int count, const std::function<void(int)>& work) {
@@ -184,13 +190,7 @@ void ForEachPiece(int count, const std::function<void(int)>& work) {
         return;
     }
     // Every piece a band of its own: the threads take them one at a time until none is left.
-    auto job = std::make_shared<Job>();
-    job->work = &pieces;
-    job->count = count;
-    job->bands = count;
-    Pool::Get().Run(job);
-    if (job->error)
-        std::rethrow_exception(job->error);
+    RunOnThePool(pieces, count, count);
 }
 
 } // namespace wingdi
