@@ -27,7 +27,10 @@ inline bool Chance(Phantom::Random& r, double p) {
 // Appends a formatted piece of the drawing's description.
 template <typename... Args> void Say(std::string& what, const char* format, Args... args) {
     char text[160];
-    std::snprintf(text, sizeof text, format, args...);
+    if constexpr (sizeof...(Args) == 0)
+        std::snprintf(text, sizeof text, "%s", format);
+    else
+        std::snprintf(text, sizeof text, format, args...);
     if (!what.empty())
         what += ", ";
     what += text;
