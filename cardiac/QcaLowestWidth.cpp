@@ -337,10 +337,10 @@ void FlatterTip(const std::vector<double>& j, const std::vector<double>& w, doub
 // tip's fit. Such a shallow tip is fitted again over twice the stations, where its curvature shows, and
 // its lowest width taken where it lies below the widths' mean by no more than a curvature the noise could
 // hide over the tip's stations would put it, give or take the noise of that mean: noise that hides the
-// curvature is noise that moved the mean. `shared`: stations that count as one independent width.
+// curvature is noise that moved the mean. Twice the stations take in the flanks of a short floor, which a
+// parabola undershoots: a tip flatter than the parabola is read as such.
 void WidenShallowTip(const LowestWidths& widths, int narrowest, int stretch, double blurStations,
-                     double noise, double shared, double reference, const std::vector<double>& tip,
-                     QcaLowestFit& local) {
+                     double noise, double reference, const std::vector<double>& tip, QcaLowestFit& local) {
     const std::size_t fitted = tip.size();
     // The floor's stations about the narrowest: a station with no tube seen leaves it going on.
     const int count = static_cast<int>(widths.stations.size());
@@ -362,7 +362,7 @@ void WidenShallowTip(const LowestWidths& widths, int narrowest, int stretch, dou
             js.push_back(j);
             ws.push_back(widths.At(j));
         }
-    const QcaLowestFit wider = QcaFitLowestWidth(js, ws, narrowest, blurStations, noise, false);
+    const QcaLowestFit wider = QcaFitLowestWidth(js, ws, narrowest, blurStations, noise, true);
     // The largest curvature the noise leaves unseen over the tip's stations, two errors of it, and how far
     // it puts a tip below those widths' mean, seen through the blur.
     double mean = 0, spread = 0;
@@ -372,7 +372,8 @@ void WidenShallowTip(const LowestWidths& widths, int narrowest, int stretch, dou
         spread += ((j - narrowest) * (j - narrowest) - mean) * ((j - narrowest) * (j - narrowest) - mean);
     const double hidden =
         spread > 0 ? 2 * noise / std::sqrt(spread) * (mean + blurStations * blurStations) : 0;
-    const double meanError = noise * std::sqrt(std::max(1.0, shared) / static_cast<double>(fitted));
+    // The noise per station already counts the stations that share it.
+    const double meanError = noise / std::sqrt(static_cast<double>(fitted));
     if (wider.valid && !wider.flat &&
         std::fabs(local.width - wider.width) <= hidden + kMeanErrors * meanError)
         local = wider;
@@ -549,8 +550,7 @@ QcaLowest QcaMeasureLowestWidth(const QcaProfileSetting& setting, std::vector<Qc
     const double blurStations = std::sqrt(b * b + lines) / kQcaStationStep;
     QcaLowestFit local = QcaFitLowestWidth(js, ws, narrowest, blurStations, known.noise, fewest == 2);
     if (local.valid && local.flat)
-        WidenShallowTip(widths, narrowest, stretch, blurStations, known.noise, widthNoise.shared, reference,
-                        js, local);
+        WidenShallowTip(widths, narrowest, stretch, blurStations, known.noise, reference, js, local);
     if (local.valid && local.flat)
         MeasureWholeFloor(widths, narrowest, js.size(), known.noise, widthNoise.shared, local);
     if (const int tip = static_cast<int>(std::lround(local.at));
