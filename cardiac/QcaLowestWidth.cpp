@@ -238,7 +238,10 @@ void MeasureWholeFloor(const LowestWidths& widths, int narrowest, std::size_t fi
     }
     if (kept > static_cast<int>(fitted)) {
         local.width = level;
-        local.error = scatter * std::sqrt(std::max(1.0, shared) / static_cast<double>(kept));
+        // No surer than the widths' noise per station allows, however quiet the floor's own widths ran: their
+        // scatter misses what the floor's profiles share.
+        local.error = std::max(noise, scatter * std::sqrt(std::max(1.0, shared))) /
+                      std::sqrt(static_cast<double>(kept));
     }
 }
 
