@@ -573,9 +573,9 @@ QcaLowest QcaMeasureLowestWidth(const QcaProfileSetting& setting, std::vector<Qc
             result.error = local.error;
             // Where nothing narrows the vessel, its lowest width is wherever the noise dug deepest, however
             // many widths a floor's mean then takes in: no surer than the mean of those its fit began from.
-            const double meanError = js.empty() ? 0.0
-                                                : known.noise * std::sqrt(std::max(1.0, widthNoise.shared) /
-                                                                          static_cast<double>(js.size()));
+            // The noise per station already counts the stations that share it.
+            const double meanError =
+                js.empty() ? 0.0 : known.noise / std::sqrt(static_cast<double>(js.size()));
             const double statistical = reference - local.width < kFloorDepth * reference
                                            ? std::max(local.error, meanError)
                                            : local.error;
