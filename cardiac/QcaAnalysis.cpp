@@ -888,12 +888,13 @@ QcaFigures CQcaAnalysis::ComputeResults() {
     }
     m_result.minimum = m_minimum >= 0 ? k * (diameter(m_minimum) + kEdgeWidth) : 0;
     m_result.reference = k * (figures.reference + kEdgeWidth);
-    // Figures the frame's noise leaves uncertain beyond what a reader needs are not given.
+    // Figures the frame's noise leaves uncertain beyond what a reader needs are not given; the minimum is
+    // weighed with the error it is printed with.
     const bool minimumShown =
         m_minimum >= 0 && !(m_result.resolution > 0 && m_result.minimum < m_result.resolution);
     m_result.noisy = m_tooNoisy || QcaFiguresUncertain(m_minimum >= 0 ? diameter(m_minimum) : 0,
-                                                       m_minimumError, figures.reference, m_referenceError,
-                                                       m_profileError, k, minimumShown);
+                                                       m_statedMinimumError, figures.reference,
+                                                       m_referenceError, m_profileError, k, minimumShown);
     if (figures.start >= 0 && figures.end >= 0) {
         // The narrowing begins and ends between nodes a step apart, where the width crosses a level: a step
         // is most of a millimetre on coarse pixels.

@@ -238,7 +238,10 @@ void MeasureWholeFloor(const LowestWidths& widths, int narrowest, std::size_t fi
     }
     if (kept > static_cast<int>(fitted)) {
         local.width = level;
-        local.error = scatter * std::sqrt(std::max(1.0, shared) / static_cast<double>(kept));
+        // No surer than the widths' noise per station allows, however quiet the floor's own widths ran: their
+        // scatter misses what the floor's profiles share.
+        local.error = std::max(noise, scatter * std::sqrt(std::max(1.0, shared))) /
+                      std::sqrt(static_cast<double>(kept));
     }
 }
 
@@ -337,10 +340,10 @@ void FlatterTip(const std::vector<double>& j, const std::vector<double>& w, doub
 // tip's fit. Such a shallow tip is fitted again over twice the stations, where its curvature shows, and
 // its lowest width taken where it lies below the widths' mean by no more than a curvature the noise could
 // hide over the tip's stations would put it, give or take the noise of that mean: noise that hides the
-// curvature is noise that moved the mean. `shared`: stations that count as one independent width.
+// curvature is noise that moved the mean. Twice the stations take in the flanks of a short floor, which a
+// parabola undershoots: a tip flatter than the parabola is read as such.
 void WidenShallowTip(const LowestWidths& widths, int narrowest, int stretch, double blurStations,
-                     double noise, double shared, double reference, const std::vector<double>& tip,
-                     QcaLowestFit& local) {
+                     double noise, double reference, const std::vector<double>& tip, QcaLowestFit& local) {
     const std::size_t fitted = tip.size();
     // The floor's stations about the narrowest: a station with no tube seen leaves it going on.
     const int count = static_cast<int>(widths.stations.size());
@@ -362,7 +365,7 @@ void WidenShallowTip(const LowestWidths& widths, int narrowest, int stretch, dou
             js.push_back(j);
             ws.push_back(widths.At(j));
         }
-    const QcaLowestFit wider = QcaFitLowestWidth(js, ws, narrowest, blurStations, noise, false);
+    const QcaLowestFit wider = QcaFitLowestWidth(js, ws, narrowest, blurStations, noise, true);
     // The largest curvature the noise leaves unseen over the tip's stations, two errors of it, and how far
     // it puts a tip below those widths' mean, seen through the blur.
     double mean = 0, spread = 0;
@@ -372,7 +375,8 @@ void WidenShallowTip(const LowestWidths& widths, int narrowest, int stretch, dou
         spread += ((j - narrowest) * (j - narrowest) - mean) * ((j - narrowest) * (j - narrowest) - mean);
     const double hidden =
         spread > 0 ? 2 * noise / std::sqrt(spread) * (mean + blurStations * blurStations) : 0;
-    const double meanError = noise * std::sqrt(std::max(1.0, shared) / static_cast<double>(fitted));
+    // The noise per station already counts the stations that share it.
+    const double meanError = noise / std::sqrt(static_cast<double>(fitted));
     if (wider.valid && !wider.flat &&
         std::fabs(local.width - wider.width) <= hidden + kMeanErrors * meanError)
         local = wider;
@@ -549,8 +553,7 @@ QcaLowest QcaMeasureLowestWidth(const QcaProfileSetting& setting, std::vector<Qc
     const double blurStations = std::sqrt(b * b + lines) / kQcaStationStep;
     QcaLowestFit local = QcaFitLowestWidth(js, ws, narrowest, blurStations, known.noise, fewest == 2);
     if (local.valid && local.flat)
-        WidenShallowTip(widths, narrowest, stretch, blurStations, known.noise, widthNoise.shared, reference,
-                        js, local);
+        WidenShallowTip(widths, narrowest, stretch, blurStations, known.noise, reference, js, local);
     if (local.valid && local.flat)
         MeasureWholeFloor(widths, narrowest, js.size(), known.noise, widthNoise.shared, local);
     if (const int tip = static_cast<int>(std::lround(local.at));
@@ -570,9 +573,9 @@ QcaLowest QcaMeasureLowestWidth(const QcaProfileSetting& setting, std::vector<Qc
             result.error = local.error;
             // Where nothing narrows the vessel, its lowest width is wherever the noise dug deepest, however
             // many widths a floor's mean then takes in: no surer than the mean of those its fit began from.
-            const double meanError = js.empty() ? 0.0
-                                                : known.noise * std::sqrt(std::max(1.0, widthNoise.shared) /
-                                                                          static_cast<double>(js.size()));
+            // The noise per station already counts the stations that share it.
+            const double meanError =
+                js.empty() ? 0.0 : known.noise / std::sqrt(static_cast<double>(js.size()));
             const double statistical = reference - local.width < kFloorDepth * reference
                                            ? std::max(local.error, meanError)
                                            : local.error;

@@ -267,8 +267,9 @@ struct QcaLowest {
     double error = HUGE_VAL;
     // The error stated with the lowest width, matching its spread: a healthy vessel's lowest width is no
     // surer than the mean of the widths its fit began from; and what the error of a darkness every width
-    // was fitted with moves them all by, which no mean over stations lessens, is added in quadrature (the
-    // verdicts keep `error`, against which their margins are set).
+    // was fitted with moves them all by, which no mean over stations lessens, is added in quadrature. Whether
+    // the printed figures are too uncertain is judged on it; the lumen's own verdicts keep `error`, against
+    // which their margins are set.
     double stated = HUGE_VAL;
 };
 QcaLowest QcaMeasureLowestWidth(const QcaProfileSetting& setting, std::vector<QcaStation>& stations,

@@ -222,6 +222,10 @@ inline Case StrictVerdicts(Case c) {
     c.strictVerdicts = true;
     return c;
 }
+inline Case SilentOnRight(Case c) {
+    c.silentOnRight = true;
+    return c;
+}
 // The two ostial places of a 6 mm plateau: its start 2 mm after the first click (1.5 mm into the segment),
 // its end 2 mm before the last.
 constexpr double kOstialFirst = 1.5 + 2 + 3, kOstialLast = 30 - kOstialFirst;
@@ -497,6 +501,9 @@ inline std::vector<Case> Cases() {
              Enhanced(Plateau(50), Storage::Gamma, 3, 1), W));
     add(Make("log table, unsharp mask 4 px x 1.5: plateau 50%", Enhanced(Plateau(50), Storage::Log, 4, 1.5),
              F));
+    // Its 8-bit steps its only noise: the figures are right and nothing is said.
+    add(SilentOnRight(Make("log table, unsharp mask 4 px x 0.5: plateau 50%, nothing said",
+                           Enhanced(Plateau(50), Storage::Log, 4, 0.5), F)));
     add(Make("log table, unsharp mask 3 px x 1.0: V 70%, detector noise",
              Enhanced(VShaped(70), Storage::Log, 3, 1), D));
     // A sharp tip between straight flanks.

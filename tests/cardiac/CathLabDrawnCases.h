@@ -205,6 +205,29 @@ inline Drawn FaintFluoroscopyThroughATable(Phantom::Random& r) {
     return d;
 }
 
+// A straight vessel with a lesion of 40 to 70 %, counted at 1,000 to 4,000 photons a pixel and blurred by
+// the detector over 0.5 to 1.5 pixels after the counting, or in half the frames each pixel kept as noisy as
+// 3,000 to 8,000 photons through a blur of 0.5 to 1 pixel, which leaves far more of the noise at the
+// vessel's scale: the widths' noise is shared over more or fewer neighbouring profiles, and the lowest
+// width's error must follow it.
+inline Drawn CorrelatedNoiseOfAnyLength(Phantom::Random& r) {
+    Drawn d = StraightVessel(r);
+    Scene& s = d.scene;
+    s.lesion = DrawLesion(r, 40, 70, Between(r, 13, 17), d.what);
+    if (Chance(r, 0.5)) {
+        const double kept = Between(r, 3000, 8000);
+        s.detectorBlur = Between(r, 0.5, 1.0);
+        s.photons = PhotonsKeptThroughTheBlur(kept, s.detectorBlur);
+        Say(d.what, "%.0f photons' noise a pixel kept through a detector blur of %.2f px", kept,
+            s.detectorBlur);
+    } else {
+        s.photons = Between(r, 1000, 4000);
+        s.detectorBlur = Between(r, 0.5, 1.5);
+        Say(d.what, "%.0f photons blurred %.2f px by the detector", s.photons, s.detectorBlur);
+    }
+    return d;
+}
+
 // A case of `seeds` realisations drawn by `draw`, `mustPass` of them right.
 inline Case Family(std::string name, SceneDraw draw, Noise noise, int mustPass, int seeds = 10) {
     Case c;
@@ -244,6 +267,8 @@ inline std::vector<Case> DrawnCases() {
                        noisy(BranchAtTheClicks, kWhitePhotons, kWhitePhotons, 0), C, 8));
     t.push_back(Family("drawn: side branch at the clicks beside a lesion, detector noise",
                        noisy(BranchAtTheClicks, kWhitePhotons, kWhitePhotons, 1), C, 9));
+    t.push_back(
+        Family("drawn: lesion under noise correlated over any length", CorrelatedNoiseOfAnyLength, C, 9));
     t.push_back(Family("drawn: lesion on an arc", LesionOnAnArc, Noise::Free, 9));
     t.push_back(Family("drawn: lesion on an arc, white noise",
                        noisy(LesionOnAnArc, kWhitePhotons, kWhitePhotons, 0), C, 9));

@@ -76,12 +76,16 @@ std::string Report(const Case& c, int seedOverride, bool brief, const char* list
         std::printf(
             "  seed  minimum  reference  reduction  length  resolved     noisy  calibration  verdict\n");
     Bias bias;
+    double quietMinimum = 0; // the seed's read without the photon noise, 0: none
     const Tally tally = RunCase(
         c, used,
         [&](int seed, const Case& k, const Phantom& phantom, const Truth& t, const Read& r,
             const Verdict& v) {
+            quietMinimum = 0;
             if (r.points > 0 && r.resolved && k.scene.photons > 0) {
                 const Read quiet = Analyse(k.scene, phantom.Draw(static_cast<uint32_t>(seed), false));
+                if (quiet.points > 0 && quiet.resolved)
+                    quietMinimum = quiet.minimum;
                 bias.noisy.Add(r.minimum - t.minimum);
                 if (quiet.points > 0 && quiet.resolved)
                     bias.free.Add(quiet.minimum - t.minimum);
@@ -119,7 +123,10 @@ std::string Report(const Case& c, int seedOverride, bool brief, const char* list
                 std::printf(" %.4f %s", r.calibration, CalibrationRight(r, t) ? "ok" : "off");
             else
                 std::printf(" %11s", "-");
-            std::printf("  %s%s  (stated %.3f)\n", v.pass ? "pass" : "FAIL ", v.why.c_str(), r.minimumError);
+            std::printf("  %s%s  (stated %.3f", v.pass ? "pass" : "FAIL ", v.why.c_str(), r.minimumError);
+            if (quietMinimum > 0)
+                std::printf(", without the photon noise %.3f", quietMinimum);
+            std::printf(")\n");
         });
     const int required = Required(c.mustPass, c.seeds, used);
     const bool ok = CaseHolds(c, tally);

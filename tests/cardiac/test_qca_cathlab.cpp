@@ -51,6 +51,12 @@ Case CaseNamed(const std::vector<Case>& cases, const std::string& name) {
     return c == cases.end() ? Case{} : *c;
 }
 
+// A minimum printed with nothing said is stated with an error whose interval of two errors lies within a
+// diameter's tolerance: the verdict weighs the error the reader is given.
+bool StatedWithinTolerance(const Read& read) {
+    return read.points <= 0 || VerdictSpoke(read) || 2 * read.minimumError <= kDiameterTolerance + 1e-6;
+}
+
 // The case's frames at `seeds` (a drawn family's realisations) are measured right, and nothing is said of
 // them.
 void ExpectMeasuredRight(const Case& c, const std::vector<uint32_t>& seeds) {
@@ -555,9 +561,10 @@ TEST(QcaBackgroundLevelling, ABandCrossingTheVesselIsTakenOutAndNothingElse) {
     }
 }
 
-// The analysis against every case of the table, each over its seeds: enough reads right, and no verdict
-// withholding figures that are right. Under the sanitizers every case runs on one seed for what the
-// sanitizers see; the figures are held in the optimised build, whose floating point they were counted in.
+// The analysis against every case of the table, each over its seeds: enough reads right, no verdict
+// withholding figures that are right, and none printing a minimum whose stated error says it may be wrong.
+// Under the sanitizers every case runs on one seed for what the sanitizers see; the figures are held in the
+// optimised build, whose floating point they were counted in.
 TEST(QcaCathLab, EveryCaseReadsItsDrawnTruth) {
     for (const Case& c : Cases()) {
         const int used = kSanitized ? 1 : c.seeds;
@@ -567,6 +574,8 @@ TEST(QcaCathLab, EveryCaseReadsItsDrawnTruth) {
             if (!v.pass)
                 failures +=
                     "\n  seed " + std::to_string(seed) + ": " + Describe(read, truth) + " [" + v.why + "]";
+            EXPECT_TRUE(StatedWithinTolerance(read))
+                << c.name << ", seed " << seed << ": minimum stated with " << read.minimumError << " mm";
             if (c.scene.catheter && !CalibrationRight(read, truth))
                 miscalibrated += "\n  seed " + std::to_string(seed) + ": " + std::to_string(read.calibration) +
                                  " mm per pixel, drawn " + std::to_string(truth.millimetresPerPixel);
@@ -588,7 +597,8 @@ TEST(QcaCathLab, EveryCaseReadsItsDrawnTruth) {
 
 // The drawn families against their truth, each realisation drawn anew (CathLabDrawnCases.h): enough reads
 // right, no verdict withholding figures that are right, and none printed grossly wrong, nor said too narrow
-// above the limit, with nothing said. Under the sanitizers each family runs one realisation.
+// above the limit, nor with a stated error that says the minimum may be wrong, with nothing said. Under the
+// sanitizers each family runs one realisation.
 TEST(QcaCathLabDrawn, EveryFamilyReadsItsDrawnTruth) {
     for (const Case& c : DrawnCases()) {
         const int used = kSanitized ? 1 : c.seeds;
@@ -600,6 +610,8 @@ TEST(QcaCathLabDrawn, EveryFamilyReadsItsDrawnTruth) {
             if (!v.pass || GrossUnsaid(c, truth, read) || FalselyNarrow(truth, read))
                 failures += "\n  seed " + std::to_string(seed) + " (" + what + "): " + Describe(read, truth) +
                             " [" + v.why + "]";
+            EXPECT_TRUE(StatedWithinTolerance(read))
+                << c.name << ", seed " << seed << ": minimum stated with " << read.minimumError << " mm";
         };
         const Tally tally = RunCase(c, used, each);
         if (kSanitized)
