@@ -51,6 +51,10 @@ constexpr double kChordSlack = 6;     // pixels the vessel may run beside the st
 constexpr double kAstrayBack = 6;     // pixels a tracked node may fall back from the click it heads for
 constexpr double kCourseSlack = 2;    // pixels a node may be re-centred beyond the vessel's half-width
 constexpr double kChordReach = 11;    // pixels beyond three quarters of the width a profile reaches
+// A node whose chord ran this many times the tracked width, re-centred this share of the width off the line
+// between its neighbours, leapt off the vessel.
+constexpr double kLeapWidth = 1.6;
+constexpr double kLeapAside = 0.25;
 
 void LogText(const char* text) {
     gLogFile.LOG_fn_Write(text);
@@ -541,6 +545,34 @@ bool CQcaAnalysis::WentAstray(const std::vector<CPoint>& points) const {
     return false;
 }
 
+bool CQcaAnalysis::Leapt() const {
+    const double width = TrackedWidth();
+    for (std::size_t i = 1; i + 1 < m_nodes.size(); ++i) {
+        const AnalysisNode& node = m_nodes[i];
+        if (!node.tracked || !(node.diameter > kLeapWidth * width))
+            continue;
+        const FlaggedPointF& a = m_nodes[i - 1].centre;
+        const FlaggedPointF& b = m_nodes[i + 1].centre;
+        const double ux = double{b.x} - a.x, uy = (double{b.y} - a.y) * m_rowScale, u = std::hypot(ux, uy);
+        const double vx = double{node.centre.x} - a.x, vy = (double{node.centre.y} - a.y) * m_rowScale;
+        if (u > 0 && std::fabs(ux * vy - uy * vx) / u > kLeapAside * width)
+            return true;
+    }
+    // A step back against the one before: the tracking turned on itself.
+    for (std::size_t i = 2; i < m_nodes.size(); ++i) {
+        if (!m_nodes[i].tracked || !m_nodes[i - 1].tracked)
+            continue;
+        const FlaggedPointF& a = m_nodes[i - 2].centre;
+        const FlaggedPointF& b = m_nodes[i - 1].centre;
+        const FlaggedPointF& c = m_nodes[i].centre;
+        if ((double{b.x} - a.x) * (double{c.x} - b.x) +
+                (double{b.y} - a.y) * (double{c.y} - b.y) * m_rowScale * m_rowScale <
+            0)
+            return true;
+    }
+    return false;
+}
+
 double CQcaAnalysis::TrackedWidth() const {
     std::vector<float> widths;
     for (const AnalysisNode& node : m_nodes)
@@ -725,15 +757,17 @@ int CQcaAnalysis::Run(const CPoint* points, int count, const EdgeDetection& dete
     m_edges = detect(engine, m_region, distinct);
     const bool followed = FollowClicks(distinct);
     int outline = 0;
-    if (followed && !WentAstray(distinct)) {
+    const bool leapt = followed && Leapt();
+    if (followed && !leapt && !WentAstray(distinct)) {
         outline = MeasureFollowed();
     } else {
         // A tracking that stopped short may have been led off by a band crossing the vessel; one that
-        // wandered, by a bend's faint narrowing.
+        // wandered or leapt, by a bend's faint narrowing: a leap is no tracking to keep, however near the
+        // course its nodes came back.
         if (!followed)
             outline = TrackOnLevelled(engine, distinct);
         if (outline == 0)
-            outline = TrackAlongCourse(engine, distinct, followed);
+            outline = TrackAlongCourse(engine, distinct, followed && !leapt);
         // No course found: a tracking that reached the last click is measured as it went.
         if (outline == 0 && followed)
             outline = MeasureFollowed();
