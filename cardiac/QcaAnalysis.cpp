@@ -587,14 +587,38 @@ double CQcaAnalysis::TrackedWidth() const {
 
 std::vector<std::vector<QcaPoint>> CQcaAnalysis::CoursesBetween(const std::vector<CPoint>& points,
                                                                 const CRect& region, double width) const {
+    const auto click = [&](std::size_t d) { return QcaPoint{double(points[d].x), double(points[d].y)}; };
+    const auto course = [&](std::size_t from, std::size_t to) {
+        return QcaDarkestCourse(m_samples.data(), m_columns, m_rows, m_rowScale, region.left, region.top,
+                                region.right, region.bottom, click(from), click(to), width);
+    };
     std::vector<std::vector<QcaPoint>> courses;
     for (std::size_t d = 1; d < points.size(); ++d) {
-        courses.push_back(QcaDarkestCourse(m_samples.data(), m_columns, m_rows, m_rowScale, region.left,
-                                           region.top, region.right, region.bottom,
-                                           QcaPoint{double(points[d - 1].x), double(points[d - 1].y)},
-                                           QcaPoint{double(points[d].x), double(points[d].y)}, width));
-        if (courses.back().size() < 2)
+        courses.push_back(course(d - 1, d));
+        if (courses.back().size() >= 2)
+            continue;
+        // A click on a tight narrowing stands out of the dark vessel about it no more than a click beside the
+        // vessel: the course is looked for past it, between its neighbours, and split where it passes the
+        // click, as long as it passes within the vessel's half-width of it.
+        if (d + 1 >= points.size())
             return {};
+        std::vector<QcaPoint> past = course(d - 1, d + 1);
+        if (past.size() < 3)
+            return {};
+        const QcaPoint at = click(d);
+        const auto away = [&](const QcaPoint& p) {
+            return std::hypot(p.x - at.x, (p.y - at.y) * m_rowScale);
+        };
+        const auto nearest =
+            std::min_element(past.begin() + 1, past.end() - 1,
+                             [&](const QcaPoint& p, const QcaPoint& q) { return away(p) < away(q); });
+        if (!(away(*nearest) <= 0.5 * width + kCourseSlack))
+            return {};
+        courses.back().assign(past.begin(), nearest + 1);
+        courses.back().back() = at;
+        courses.emplace_back(nearest, past.end());
+        courses.back().front() = at;
+        ++d;
     }
     return courses;
 }

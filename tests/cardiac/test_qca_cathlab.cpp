@@ -873,6 +873,17 @@ TEST(QcaCathLab, ATrackingThatLeaptAcrossATightBendsInsideLeavesTheOutlineOnTheW
     }
 }
 
+// A lesion on a bend clicked once more on its narrowing, under noise the detector spreads with each pixel
+// kept as noisy as its counts: the tracking left the vessel, and the narrowing's faint lumen stood out of the
+// dark vessel about it no more than a click beside the vessel would, so no course was found through the
+// click; the tracking was measured across the background, and the 0.95 mm lumen said too narrow with a bound
+// of 79 % for a 64 % lesion. The course is found past the click, between its neighbours, and the lesion is
+// measured.
+TEST(QcaCathLab, ALesionClickedOnItsNarrowingIsFollowedAlongTheCoursePastTheClick) {
+    ExpectMeasuredRight(CaseNamed(DrawnCasesToMend(), "drawn: lesion on an arc, detector noise kept a pixel"),
+                        {16});
+}
+
 // The darkest course between the clicks runs inside the lumen all along a tight bend, through a 70 %
 // narrowing under photon noise, for a vessel darker or brighter than its background; a click beside the
 // vessel or outside the searched region gives no course.
