@@ -51,8 +51,11 @@ constexpr double kChordSlack = 6;     // pixels the vessel may run beside the st
 constexpr double kAstrayBack = 6;     // pixels a tracked node may fall back from the click it heads for
 constexpr double kCourseSlack = 2;    // pixels a node may be re-centred beyond the vessel's half-width
 constexpr double kChordReach = 11;    // pixels beyond three quarters of the width a profile reaches
-// A node whose chord ran this many times the tracked width, re-centred this share of the width off the line
-// between its neighbours, leapt off the vessel.
+// On a bend, where more than this share of a segment's nodes lie this share of the tracked width off the
+// straight line between its clicks, a node whose chord ran this many times the tracked width, re-centred
+// this share of the width off the line between its neighbours, leapt off the vessel.
+constexpr double kBendShare = 0.3;
+constexpr double kBendAside = 0.25;
 constexpr double kLeapWidth = 1.6;
 constexpr double kLeapAside = 0.25;
 
@@ -545,11 +548,26 @@ bool CQcaAnalysis::WentAstray(const std::vector<CPoint>& points) const {
     return false;
 }
 
-bool CQcaAnalysis::Leapt() const {
+bool CQcaAnalysis::Leapt(const std::vector<CPoint>& points) const {
     const double width = TrackedWidth();
+    // Each segment's nodes begin with an untracked node at its click; a segment bends where many of its nodes
+    // lie off the straight line between its clicks (a branch's ostium draws a node or two aside).
+    std::vector<std::size_t> segment(m_nodes.size(), 0);
+    std::vector<int> nodes(points.size(), 0), aside(points.size(), 0);
+    for (std::size_t i = 0, k = 0; i < m_nodes.size(); ++i) {
+        if (i > 0 && !m_nodes[i].tracked)
+            ++k;
+        segment[i] = k = std::min(k, points.size() - 2);
+        const double ax = points[k].x, ay = points[k].y, bx = points[k + 1].x, by = points[k + 1].y;
+        const double ux = bx - ax, uy = (by - ay) * m_rowScale, u = std::hypot(ux, uy);
+        const double vx = m_nodes[i].centre.x - ax, vy = (m_nodes[i].centre.y - ay) * m_rowScale;
+        ++nodes[k];
+        aside[k] += u > 0 && std::fabs(ux * vy - uy * vx) / u > kBendAside * width;
+    }
+    const auto bends = [&](std::size_t i) { return aside[segment[i]] > kBendShare * nodes[segment[i]]; };
     for (std::size_t i = 1; i + 1 < m_nodes.size(); ++i) {
         const AnalysisNode& node = m_nodes[i];
-        if (!node.tracked || !(node.diameter > kLeapWidth * width))
+        if (!bends(i) || !node.tracked || !(node.diameter > kLeapWidth * width))
             continue;
         const FlaggedPointF& a = m_nodes[i - 1].centre;
         const FlaggedPointF& b = m_nodes[i + 1].centre;
@@ -560,7 +578,7 @@ bool CQcaAnalysis::Leapt() const {
     }
     // A step back against the one before: the tracking turned on itself.
     for (std::size_t i = 2; i < m_nodes.size(); ++i) {
-        if (!m_nodes[i].tracked || !m_nodes[i - 1].tracked)
+        if (!bends(i) || !m_nodes[i].tracked || !m_nodes[i - 1].tracked)
             continue;
         const FlaggedPointF& a = m_nodes[i - 2].centre;
         const FlaggedPointF& b = m_nodes[i - 1].centre;
@@ -781,7 +799,7 @@ int CQcaAnalysis::Run(const CPoint* points, int count, const EdgeDetection& dete
     m_edges = detect(engine, m_region, distinct);
     const bool followed = FollowClicks(distinct);
     int outline = 0;
-    const bool leapt = followed && Leapt();
+    const bool leapt = followed && Leapt(distinct);
     if (followed && !leapt && !WentAstray(distinct)) {
         outline = MeasureFollowed();
     } else {
