@@ -884,6 +884,18 @@ TEST(QcaCathLab, ALesionClickedOnItsNarrowingIsFollowedAlongTheCoursePastTheClic
                         {16});
 }
 
+// Frames stored through a table after an unsharp mask, under noise the detector spreads with each pixel kept
+// as noisy as its counts. Fitted on half a profile, the mask's amount scatters from profile to profile far
+// more than the whole profile's does, and one side's median fell below the least amount: the mask was not
+// undone, the chain's blur was read as 0.6 to 0.7 pixels instead of about 1.2, and the frames, read right,
+// were said too noisy. Each side's median is held against its own scatter; a band or an edge beside the
+// vessel, which darkens one side only, is still no mask (the diaphragm's cases).
+TEST(QcaCathLab, AMaskSeenOnBothBordersThroughTheNoiseIsUndone) {
+    ExpectMeasuredRight(
+        CaseNamed(DrawnCasesToMend(), "drawn: stored through a table to 8 bits, detector noise kept a pixel"),
+        {5, 17});
+}
+
 // The darkest course between the clicks runs inside the lumen all along a tight bend, through a 70 %
 // narrowing under photon noise, for a vessel darker or brighter than its background; a click beside the
 // vessel or outside the searched region gives no course.
