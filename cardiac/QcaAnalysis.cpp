@@ -51,6 +51,13 @@ constexpr double kChordSlack = 6;     // pixels the vessel may run beside the st
 constexpr double kAstrayBack = 6;     // pixels a tracked node may fall back from the click it heads for
 constexpr double kCourseSlack = 2;    // pixels a node may be re-centred beyond the vessel's half-width
 constexpr double kChordReach = 11;    // pixels beyond three quarters of the width a profile reaches
+// On a bend, where more than this share of a segment's nodes lie this share of the tracked width off the
+// straight line between its clicks, a node whose chord ran this many times the tracked width, re-centred
+// this share of the width off the line between its neighbours, leapt off the vessel.
+constexpr double kBendShare = 0.3;
+constexpr double kBendAside = 0.25;
+constexpr double kLeapWidth = 1.6;
+constexpr double kLeapAside = 0.25;
 
 void LogText(const char* text) {
     gLogFile.LOG_fn_Write(text);
@@ -541,6 +548,49 @@ bool CQcaAnalysis::WentAstray(const std::vector<CPoint>& points) const {
     return false;
 }
 
+bool CQcaAnalysis::Leapt(const std::vector<CPoint>& points) const {
+    const double width = TrackedWidth();
+    // Each segment's nodes begin with an untracked node at its click; a segment bends where many of its nodes
+    // lie off the straight line between its clicks (a branch's ostium draws a node or two aside).
+    std::vector<std::size_t> segment(m_nodes.size(), 0);
+    std::vector<int> nodes(points.size(), 0), aside(points.size(), 0);
+    for (std::size_t i = 0, k = 0; i < m_nodes.size(); ++i) {
+        if (i > 0 && !m_nodes[i].tracked)
+            ++k;
+        segment[i] = k = std::min(k, points.size() - 2);
+        const double ax = points[k].x, ay = points[k].y, bx = points[k + 1].x, by = points[k + 1].y;
+        const double ux = bx - ax, uy = (by - ay) * m_rowScale, u = std::hypot(ux, uy);
+        const double vx = m_nodes[i].centre.x - ax, vy = (m_nodes[i].centre.y - ay) * m_rowScale;
+        ++nodes[k];
+        aside[k] += u > 0 && std::fabs(ux * vy - uy * vx) / u > kBendAside * width;
+    }
+    const auto bends = [&](std::size_t i) { return aside[segment[i]] > kBendShare * nodes[segment[i]]; };
+    for (std::size_t i = 1; i + 1 < m_nodes.size(); ++i) {
+        const AnalysisNode& node = m_nodes[i];
+        if (!bends(i) || !node.tracked || !(node.diameter > kLeapWidth * width))
+            continue;
+        const FlaggedPointF& a = m_nodes[i - 1].centre;
+        const FlaggedPointF& b = m_nodes[i + 1].centre;
+        const double ux = double{b.x} - a.x, uy = (double{b.y} - a.y) * m_rowScale, u = std::hypot(ux, uy);
+        const double vx = double{node.centre.x} - a.x, vy = (double{node.centre.y} - a.y) * m_rowScale;
+        if (u > 0 && std::fabs(ux * vy - uy * vx) / u > kLeapAside * width)
+            return true;
+    }
+    // A step back against the one before: the tracking turned on itself.
+    for (std::size_t i = 2; i < m_nodes.size(); ++i) {
+        if (!bends(i) || !m_nodes[i].tracked || !m_nodes[i - 1].tracked)
+            continue;
+        const FlaggedPointF& a = m_nodes[i - 2].centre;
+        const FlaggedPointF& b = m_nodes[i - 1].centre;
+        const FlaggedPointF& c = m_nodes[i].centre;
+        if ((double{b.x} - a.x) * (double{c.x} - b.x) +
+                (double{b.y} - a.y) * (double{c.y} - b.y) * m_rowScale * m_rowScale <
+            0)
+            return true;
+    }
+    return false;
+}
+
 double CQcaAnalysis::TrackedWidth() const {
     std::vector<float> widths;
     for (const AnalysisNode& node : m_nodes)
@@ -555,14 +605,38 @@ double CQcaAnalysis::TrackedWidth() const {
 
 std::vector<std::vector<QcaPoint>> CQcaAnalysis::CoursesBetween(const std::vector<CPoint>& points,
                                                                 const CRect& region, double width) const {
+    const auto click = [&](std::size_t d) { return QcaPoint{double(points[d].x), double(points[d].y)}; };
+    const auto course = [&](std::size_t from, std::size_t to) {
+        return QcaDarkestCourse(m_samples.data(), m_columns, m_rows, m_rowScale, region.left, region.top,
+                                region.right, region.bottom, click(from), click(to), width);
+    };
     std::vector<std::vector<QcaPoint>> courses;
     for (std::size_t d = 1; d < points.size(); ++d) {
-        courses.push_back(QcaDarkestCourse(m_samples.data(), m_columns, m_rows, m_rowScale, region.left,
-                                           region.top, region.right, region.bottom,
-                                           QcaPoint{double(points[d - 1].x), double(points[d - 1].y)},
-                                           QcaPoint{double(points[d].x), double(points[d].y)}, width));
-        if (courses.back().size() < 2)
+        courses.push_back(course(d - 1, d));
+        if (courses.back().size() >= 2)
+            continue;
+        // A click on a tight narrowing stands out of the dark vessel about it no more than a click beside the
+        // vessel: the course is looked for past it, between its neighbours, and split where it passes the
+        // click, as long as it passes within the vessel's half-width of it.
+        if (d + 1 >= points.size())
             return {};
+        std::vector<QcaPoint> past = course(d - 1, d + 1);
+        if (past.size() < 3)
+            return {};
+        const QcaPoint at = click(d);
+        const auto away = [&](const QcaPoint& p) {
+            return std::hypot(p.x - at.x, (p.y - at.y) * m_rowScale);
+        };
+        const auto nearest =
+            std::min_element(past.begin() + 1, past.end() - 1,
+                             [&](const QcaPoint& p, const QcaPoint& q) { return away(p) < away(q); });
+        if (!(away(*nearest) <= 0.5 * width + kCourseSlack))
+            return {};
+        courses.back().assign(past.begin(), nearest + 1);
+        courses.back().back() = at;
+        courses.emplace_back(nearest, past.end());
+        courses.back().front() = at;
+        ++d;
     }
     return courses;
 }
@@ -725,15 +799,17 @@ int CQcaAnalysis::Run(const CPoint* points, int count, const EdgeDetection& dete
     m_edges = detect(engine, m_region, distinct);
     const bool followed = FollowClicks(distinct);
     int outline = 0;
-    if (followed && !WentAstray(distinct)) {
+    const bool leapt = followed && Leapt(distinct);
+    if (followed && !leapt && !WentAstray(distinct)) {
         outline = MeasureFollowed();
     } else {
         // A tracking that stopped short may have been led off by a band crossing the vessel; one that
-        // wandered, by a bend's faint narrowing.
+        // wandered or leapt, by a bend's faint narrowing: a leap is no tracking to keep, however near the
+        // course its nodes came back.
         if (!followed)
             outline = TrackOnLevelled(engine, distinct);
         if (outline == 0)
-            outline = TrackAlongCourse(engine, distinct, followed);
+            outline = TrackAlongCourse(engine, distinct, followed && !leapt);
         // No course found: a tracking that reached the last click is measured as it went.
         if (outline == 0 && followed)
             outline = MeasureFollowed();

@@ -174,6 +174,11 @@ private:
     // A tracking that reached the last click astray: a node found no chord across the vessel, or the nodes
     // went back from a click by more than a step or two.
     bool WentAstray(const std::vector<CPoint>& points) const;
+    // A tracking that leapt off a bend and back, stepping straight at the next click: a node whose chord ran
+    // far wider than the vessel, across the bend's inside or along a narrowing's flank, re-centred well off
+    // the line of its neighbours; or a step back against the one before. On a straight vessel such a node is
+    // a branch's ostium, which the widths keep out.
+    bool Leapt(const std::vector<CPoint>& points) const;
     // After a tracking that failed or went astray: nodes a step apart along the darkest course between each
     // pair of clicks, each measured and re-centred as the tracking's are but held within the vessel's
     // half-width of the course; a tracking that reached the last click (`followed`) and stayed that near

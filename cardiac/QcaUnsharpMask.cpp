@@ -14,7 +14,8 @@
 namespace {
 
 constexpr double kLeastAmount = 0.15; // an amount below this is the fit's own shape, not a mask
-constexpr double kStandsOut = 5; // the healthy profiles' amounts' scatters their median is away from zero
+constexpr double kStandsOut = 5;  // the healthy profiles' amounts' scatters their median is away from zero
+constexpr double kSideErrors = 2; // a side's median may fall short by that many of its scatters
 // Pixels: a narrower halo is the blur's own change.
 constexpr double kTrialRadii[] = {2.0, 3.0, 4.5, 6.0};
 constexpr double kTrialBlurs[] = {0.6, 1.0, 1.5}; // pixels
@@ -191,7 +192,17 @@ double DetectedRadius(const std::vector<HealthyProfile>& profiles, QcaVesselKind
                 double residual, without;
                 sides[side].push_back(HaloAmount(terms[h], halos[h], 2 * side - 1, residual, without));
             }
-        if (QcaMedian(sides[0]) >= kLeastAmount / 2 && QcaMedian(sides[1]) >= kLeastAmount / 2) {
+        // A side's amounts fitted on half a profile scatter far more than the whole's: its median is held
+        // against its own scatter.
+        const auto sideShows = [&](const std::vector<double>& amounts) {
+            const double median = QcaMedian(amounts);
+            std::vector<double> off;
+            for (double a : amounts)
+                off.push_back(std::fabs(a - median));
+            const double spread = 1.4826 * QcaMedian(off) / std::sqrt(static_cast<double>(off.size()));
+            return median >= kLeastAmount / 2 - kSideErrors * spread;
+        };
+        if (sideShows(sides[0]) && sideShows(sides[1])) {
             bestResidual = masked;
             bestRadius = radius;
         }

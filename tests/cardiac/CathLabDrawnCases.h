@@ -69,6 +69,25 @@ inline void DrawNoise(Phantom::Random& r, Scene& s, double photons, bool detecto
     (void)r;
 }
 
+// The photons a pixel to count so that, once the detector's blur of `blur` pixels has spread the counts,
+// each pixel is as noisy as `photons` counted alone: the blur divides the variance by the sum of its
+// kernel's squared weights, each way.
+inline double PhotonsKeptThroughTheBlur(double photons, double blur) {
+    double squares = 0;
+    for (const double k : Phantom::GaussianKernel(blur))
+        squares += k * k;
+    return photons * squares * squares;
+}
+
+// Photon noise at `photons` a pixel spread by a detector's blur of 0.7 to 1 pixel after the counting, each
+// pixel kept as noisy as `photons` counted alone: at the vessel's scale the noise is several times the white
+// noise of those photons, as on a detector whose pixels share their charge.
+inline void DrawKeptNoise(Phantom::Random& r, Scene& s, double photons, std::string& what) {
+    s.detectorBlur = Between(r, 0.7, 1.0);
+    s.photons = PhotonsKeptThroughTheBlur(photons, s.detectorBlur);
+    Say(what, "detector noise at %.0f photons a pixel, spread %.2f px", photons, s.detectorBlur);
+}
+
 // A straight 30 mm segment of a vessel 2.5 to 3.5 mm wide at any heading, 0.2 mm pixels.
 inline Drawn StraightVessel(Phantom::Random& r) {
     Drawn d;
@@ -115,7 +134,8 @@ inline Drawn BranchAtTheClicks(Phantom::Random& r) {
 
 // 5 mm straight, an arc of radius 15 to 30 mm turning 60 to 120 degrees either way, 5 mm straight; a
 // vessel 2.5 to 3.0 mm wide at 0.15 or 0.2 mm pixels with a lesion of 50 to 70 % about the arc's middle;
-// clicked at both ends, and in half the frames once more on the arc, away from the lesion.
+// clicked at both ends, and in two frames of three once more: on the arc away from the lesion, or on the
+// lesion itself.
 inline Drawn LesionOnAnArc(Phantom::Random& r) {
     Drawn d;
     Scene& s = d.scene;
@@ -129,7 +149,11 @@ inline Drawn LesionOnAnArc(Phantom::Random& r) {
     Say(d.what, "arc of %.0f mm over %.0f deg turning %s, %.2f mm vessel, %.2f mm pixels", radius, turn,
         way > 0 ? "left" : "right", s.proximal, s.columnSpacing);
     s.lesion = DrawLesion(r, 50, 70, 5 + length / 2 + Between(r, -2, 2), d.what);
-    if (Chance(r, 0.5)) {
+    const double clicks = r.Uniform();
+    if (clicks < 1.0 / 3) {
+        s.middleClick = s.lesion.at + Between(r, -0.5, 0.5);
+        Say(d.what, "middle click on the lesion at %.1f mm", s.middleClick);
+    } else if (clicks < 2.0 / 3) {
         const double share = Chance(r, 0.5) ? Between(r, 0.1, 0.25) : Between(r, 0.75, 0.9);
         s.middleClick = 5 + share * length;
         Say(d.what, "middle click at %.1f mm", s.middleClick);
@@ -168,16 +192,6 @@ inline Drawn StoredThroughATable(Phantom::Random& r) {
         Say(d.what, "unsharp mask %.1f px x %.2f", s.unsharpRadius, s.unsharpAmount);
     }
     return d;
-}
-
-// The photons a pixel to count so that, once the detector's blur of `blur` pixels has spread the counts,
-// each pixel is as noisy as `photons` counted alone: the blur divides the variance by the sum of its
-// kernel's squared weights, each way.
-inline double PhotonsKeptThroughTheBlur(double photons, double blur) {
-    double squares = 0;
-    for (const double k : Phantom::GaussianKernel(blur))
-        squares += k * k;
-    return photons * squares * squares;
 }
 
 // Fluoroscopy: a 30 mm segment of a vessel 2.5 to 3.5 mm wide with a lesion of 40 to 60 %, stored to 8 bits
@@ -323,6 +337,25 @@ inline std::vector<Case> DrawnCases() {
     t.push_back(Family("drawn: fluoroscopy 8-bit through a table at 250 photons' noise, detector noise",
                        FaintFluoroscopyThroughATable, Noise::Fluoroscopy, 9));
     return t;
+}
+
+// Drawn families the analysis does not yet read right in 9 of 10: the report judges them, the accuracy test
+// does not yet. Each is drawn twenty times.
+inline std::vector<Case> DrawnCasesToMend() {
+    using namespace drawn;
+    const auto kept = [](SceneDraw draw, double low, double high) {
+        return [draw = std::move(draw), low, high](Phantom::Random& r) {
+            Drawn d = draw(r);
+            DrawKeptNoise(r, d.scene, low == high ? low : Between(r, low, high), d.what);
+            return d;
+        };
+    };
+    // Noise spread by the detector with each pixel as noisy as its own counts: the lowest width's spread and
+    // the verdicts on it.
+    return {Family("drawn: lesion on an arc, detector noise kept a pixel",
+                   kept(LesionOnAnArc, kWhitePhotons, kWhitePhotons), Noise::Cine, 18, 20),
+            Family("drawn: stored through a table to 8 bits, detector noise kept a pixel",
+                   kept(StoredThroughATable, 2000, 6000), Noise::Cine, 18, 20)};
 }
 
 } // namespace cathlab

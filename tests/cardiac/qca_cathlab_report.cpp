@@ -171,6 +171,13 @@ std::string Report(const Case& c, int seedOverride, bool brief, const char* list
     return row;
 }
 
+// The fixed cases to mend, then the drawn families.
+std::vector<Case> WithDrawnToMend(std::vector<Case> cases) {
+    for (Case& c : DrawnCasesToMend())
+        cases.push_back(std::move(c));
+    return cases;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -199,7 +206,7 @@ int main(int argc, char** argv) {
     List lists[] = {{"test", Cases()},
                     {"drawn", DrawnCases()},
                     {"report", MoreCases()},
-                    {"to mend", CasesToMend()},
+                    {"to mend", WithDrawnToMend(CasesToMend())},
                     {"shown", CasesShown()}};
     std::vector<std::string> biases;
     int index = 0;

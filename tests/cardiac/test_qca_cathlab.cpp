@@ -852,6 +852,62 @@ TEST(QcaCathLab, ATightBendsFaintNarrowingIsFollowedInEveryFrame) {
     EXPECT_GE(passed, seeds - 1) << passed << " of " << seeds << " seeds" << failures;
 }
 
+// Under noise the detector spreads over its neighbours, each pixel kept as noisy as its own counts, the
+// tracking through a tight bend's narrowing can run its chord across the bend's inside, re-centre its node
+// there and come back: the widths were then fitted across a centreline that turned on itself, and one frame
+// read no narrowing at all (a minimum of 2.56 mm for a 1.0 mm lumen). In every frame the outline lies on the
+// drawn walls, the narrowing's included.
+TEST(QcaCathLab, ATrackingThatLeaptAcrossATightBendsInsideLeavesTheOutlineOnTheWalls) {
+    constexpr double kRadius = 15, kWall = 0.6; // mm
+    Scene s = Plateau(60, 0.2, 2.5, 5, 1.5);
+    s.heading = 30;
+    const double arc = kRadius * kPi / 2;
+    s.pieces = {Piece{8}, Piece{arc, kRadius, 1}, Piece{8}};
+    s.lesion.at = 8 + arc / 2;
+    s.clickBefore = 3;
+    s.clickPast = 5;
+    s.detectorBlur = 0.7;
+    s.photons = drawn::PhotonsKeptThroughTheBlur(kWhitePhotons, s.detectorBlur);
+    const Phantom p(s);
+    const int seeds = kSanitized ? 5 : 100;
+    for (int seed = 1; seed <= seeds; ++seed) {
+        std::vector<CPoint> outline;
+        const Read read = Analyse(s, p.Draw(static_cast<uint32_t>(seed)), &outline);
+        ASSERT_GT(read.points, 0) << "seed " << seed;
+        double worst = 0;
+        for (const CPoint& q : outline) {
+            double x, y, along, across, distance;
+            p.ToScene(q.x, q.y, x, y);
+            p.Nearest(x, y, along, across, distance);
+            worst = std::max(worst, std::fabs(distance - p.Diameter(along) / 2));
+        }
+        EXPECT_LT(worst, kWall) << "seed " << seed << ": " << Describe(read, p.GetTruth());
+    }
+}
+
+// A lesion on a bend clicked once more on its narrowing, under noise the detector spreads with each pixel
+// kept as noisy as its counts: the tracking left the vessel, and the narrowing's faint lumen stood out of the
+// dark vessel about it no more than a click beside the vessel would, so no course was found through the
+// click; the tracking was measured across the background, and the 0.95 mm lumen said too narrow with a bound
+// of 79 % for a 64 % lesion. The course is found past the click, between its neighbours, and the lesion is
+// measured.
+TEST(QcaCathLab, ALesionClickedOnItsNarrowingIsFollowedAlongTheCoursePastTheClick) {
+    ExpectMeasuredRight(CaseNamed(DrawnCasesToMend(), "drawn: lesion on an arc, detector noise kept a pixel"),
+                        {16});
+}
+
+// Frames stored through a table after an unsharp mask, under noise the detector spreads with each pixel kept
+// as noisy as its counts. Fitted on half a profile, the mask's amount scatters from profile to profile far
+// more than the whole profile's does, and one side's median fell below the least amount: the mask was not
+// undone, the chain's blur was read as 0.6 to 0.7 pixels instead of about 1.2, and the frames, read right,
+// were said too noisy. Each side's median is held against its own scatter; a band or an edge beside the
+// vessel, which darkens one side only, is still no mask (the diaphragm's cases).
+TEST(QcaCathLab, AMaskSeenOnBothBordersThroughTheNoiseIsUndone) {
+    ExpectMeasuredRight(
+        CaseNamed(DrawnCasesToMend(), "drawn: stored through a table to 8 bits, detector noise kept a pixel"),
+        {5, 17});
+}
+
 // The darkest course between the clicks runs inside the lumen all along a tight bend, through a 70 %
 // narrowing under photon noise, for a vessel darker or brighter than its background; a click beside the
 // vessel or outside the searched region gives no course.
