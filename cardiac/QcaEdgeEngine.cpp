@@ -211,32 +211,44 @@ void Gradient(const float* region, int width, int height, const double* smooth, 
     }
 }
 
-// The room Rank takes from a block for n magnitudes: two orders of the pixels and the counts.
-std::size_t RankRoom(std::size_t n) {
-    return 2 * MapBlock::Room<uint32_t>(n) + MapBlock::Room<uint32_t>(std::size_t{1} << 16);
-}
+// The ranking's maps: two orders of n pixels and the counts of one pass.
+struct RankMaps {
+    static constexpr std::size_t kCounts = std::size_t{1} << 16;
+    uint32_t* first;
+    uint32_t* order;
+    uint32_t* start;
+
+    static std::size_t Room(std::size_t n) {
+        return 2 * MapBlock::Room<uint32_t>(n) + MapBlock::Room<uint32_t>(kCounts);
+    }
+    static RankMaps Take(MapBlock& block, std::size_t n) {
+        uint32_t* const first = block.Take<uint32_t>(n);
+        uint32_t* const order = block.Take<uint32_t>(n);
+        return {first, order, block.Take<uint32_t>(kCounts)};
+    }
+};
 
 // Ranks of the magnitudes in ascending order, divided by the last rank given, into `rank` (zero when it
 // comes); equal magnitudes keep the order of their pixels.
-void Rank(const float* magnitude, std::size_t n, MapBlock& block, float* rank) {
+void Rank(const float* magnitude, std::size_t n, const RankMaps& maps, float* rank) {
     // A magnitude is never negative, so its bits order as the value does. Two stable counting passes over
     // the bits, sixteen at a time, order the pixels by value and then by pixel: the sort is on the path of
     // every analysis, and a comparison sort of the region's pixels took several times as long.
-    uint32_t* const first = block.Take<uint32_t>(n);
-    uint32_t* const order = block.Take<uint32_t>(n);
+    uint32_t* const first = maps.first;
+    uint32_t* const order = maps.order;
+    uint32_t* const start = maps.start;
     auto bits = [&](uint32_t i) {
         const float v = magnitude[i] > 0 ? magnitude[i] : 0.0f;
         uint32_t b;
         std::memcpy(&b, &v, sizeof b);
         return b;
     };
-    uint32_t* const start = block.Take<uint32_t>(std::size_t{1} << 16);
     auto pass = [&](const auto& from, uint32_t* to, int shift) {
-        std::fill_n(start, std::size_t{1} << 16, 0u);
+        std::fill_n(start, RankMaps::kCounts, 0u);
         for (std::size_t k = 0; k < n; ++k)
             ++start[(bits(from(k)) >> shift) & 0xFFFFu];
         uint32_t sum = 0;
-        for (std::size_t c = 0; c < std::size_t{1} << 16; ++c)
+        for (std::size_t c = 0; c < RankMaps::kCounts; ++c)
             sum += std::exchange(start[c], sum);
         for (std::size_t k = 0; k < n; ++k) {
             const uint32_t i = from(k);
@@ -529,7 +541,7 @@ std::unique_ptr<BYTE[]> QcaEdgeEngine::DetectEdges(const int16_t* frame, int col
     // orders and the chains' bytes.
     constexpr int kFloatMaps = 8;
     MapBlock block(kFloatMaps * MapBlock::Room<float>(count) + MapBlock::Room<double>(count) +
-                   RankRoom(count) + 2 * MapBlock::Room<BYTE>(count));
+                   RankMaps::Room(count) + 2 * MapBlock::Room<BYTE>(count));
     if (!block.Held())
         return nullptr;
     float* const values = block.Take<float>(count);
@@ -588,9 +600,28 @@ std::unique_ptr<BYTE[]> QcaEdgeEngine::DetectEdges(const int16_t* frame, int col
                   wide + static_cast<std::size_t>(firstRow) * width);
     });
     float* const match = block.Take<float>(count);
+    // The ranks of the gradient's magnitudes, over the smoothing pass's map, done with.
+    float* const magnitude = smoothed;
+    float* const rank = block.Take<float>(count);
+    const RankMaps rankMaps = RankMaps::Take(block, count);
+    const auto ranks = [&] {
+        for (std::size_t i = 0; i < count; ++i)
+            magnitude[i] = std::sqrt(gx[i] * gx[i] + gy[i] * gy[i]);
+        Rank(magnitude, count, rankMaps, rank);
+    };
     const bool lanes = wingdi::UseAvx2Kernels();
-    // Each row's matches depend on nothing but the maps before: rows in pieces on several threads.
-    ForEachRowPiece(height - 2 * r, 2 * kMatchRows, [&](int firstRow, int endRow) {
+    // Each row's matches depend on nothing but the maps before: rows in pieces on several threads. The
+    // ranks need the gradient alone: one piece more, the first taken, so that they are ranked while the
+    // other threads match.
+    constexpr int kMatchPieceRows = 2 * kMatchRows;
+    const int matchPieces = (height - 2 * r + kMatchPieceRows - 1) / kMatchPieceRows;
+    wingdi::ForEachPiece(1 + matchPieces, [&](int piece) {
+        if (piece == 0) {
+            ranks();
+            return;
+        }
+        const int firstRow = (piece - 1) * kMatchPieceRows;
+        const int endRow = std::min(height - 2 * r, piece * kMatchPieceRows);
         // Every neighbourhood's sum and sum of squares: each column's over the 2r + 1 rows about the row,
         // slid down the band, then added along the row. The samples are whole numbers, so the sums are
         // exact in 64-bit integers, and in double precision: they equal the sums taken pixel by pixel.
@@ -669,16 +700,6 @@ std::unique_ptr<BYTE[]> QcaEdgeEngine::DetectEdges(const int16_t* frame, int col
                        Correlation(pending[p].values, static_cast<std::size_t>(width), pending[p].t));
         }
     });
-
-    // Over the smoothing pass's map, done with.
-    float* const magnitude = smoothed;
-    wingdi::ForEachBand(height, kMatchRows, [&](int firstRow, int endRow) {
-        for (std::size_t i = static_cast<std::size_t>(firstRow) * width;
-             i < static_cast<std::size_t>(endRow) * width; ++i)
-            magnitude[i] = std::sqrt(gx[i] * gx[i] + gy[i] * gy[i]);
-    });
-    float* const rank = block.Take<float>(count);
-    Rank(magnitude, count, block, rank);
 
     float* const maxRank = block.Take<float>(count);
     float* const maxMatch = block.Take<float>(count);
