@@ -537,11 +537,11 @@ std::unique_ptr<BYTE[]> QcaEdgeEngine::DetectEdges(const int16_t* frame, int col
         return edges; // no pixel lies r away from every side
 
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    // Every map of the detection, each a float a pixel but the samples in double precision, the ranking's
-    // orders and the chains' bytes.
-    constexpr int kFloatMaps = 8;
+    // Every map of the detection, each a float a pixel but the samples in double precision and the ranking's
+    // orders. The maxima and the chains take the places of maps done with.
+    constexpr int kFloatMaps = 6;
     MapBlock block(kFloatMaps * MapBlock::Room<float>(count) + MapBlock::Room<double>(count) +
-                   RankMaps::Room(count) + 2 * MapBlock::Room<BYTE>(count));
+                   RankMaps::Room(count));
     if (!block.Held())
         return nullptr;
     float* const values = block.Take<float>(count);
@@ -701,12 +701,19 @@ std::unique_ptr<BYTE[]> QcaEdgeEngine::DetectEdges(const int16_t* frame, int col
         }
     });
 
-    float* const maxRank = block.Take<float>(count);
-    float* const maxMatch = block.Take<float>(count);
+    // The samples and the magnitudes are done with: the maxima take their places, cleared.
+    float* const maxRank = values;
+    float* const maxMatch = magnitude;
+    std::fill_n(maxRank, count, 0.0f);
+    std::fill_n(maxMatch, count, 0.0f);
     Suppress(gx, gy, rank, match, width, height, maxRank, maxMatch);
 
-    BYTE* const chains = block.Take<BYTE>(count);
-    LinkChainsMarking(maxRank, maxMatch, width, height, block.Take<BYTE>(count), chains);
+    // So are the ranking's orders: the chains and the pixels they took in their places, cleared.
+    BYTE* const chains = reinterpret_cast<BYTE*>(rankMaps.first);
+    BYTE* const visited = reinterpret_cast<BYTE*>(rankMaps.order);
+    std::fill_n(chains, count, BYTE{0});
+    std::fill_n(visited, count, BYTE{0});
+    LinkChainsMarking(maxRank, maxMatch, width, height, visited, chains);
     for (int y = 0; y < height; ++y)
         std::memcpy(edges.get() + static_cast<std::size_t>(y + area.top) * columns + area.left,
                     chains + static_cast<std::size_t>(y) * width, static_cast<std::size_t>(width));
