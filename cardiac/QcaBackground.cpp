@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "cardiac/QcaLargePages.h"
 #include "cardiac/QcaLevellingSteps.h"
 #include "cardiac/QcaProfileFit.h"
 #include "platform/gdi/detail/bands.h"
@@ -48,7 +49,7 @@ public:
 
 private:
     std::size_t m_stride;
-    std::vector<T> m_sums;
+    QcaLargeTable<T> m_sums;
 };
 
 constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
@@ -119,7 +120,7 @@ struct Carrier {
     const QcaPlane& plane;
     double radius, rowScale;
     // Background pixels: in the spans and outside the vessel. Every carried value reads four of them.
-    std::vector<char> open;
+    QcaLargeTable<char> open;
 
     Carrier(const QcaLevelRegion& region, const QcaRegionValues& values, const QcaVesselMask& vessel,
             const QcaPlane& plane, double radius, double rowScale)
@@ -440,8 +441,8 @@ std::vector<double> QcaBackgroundOutside(const QcaLevelRegion& region, const Qca
     const std::vector<double>& value = values.value;
     // Sums along the rows, then down the columns.
     std::vector<double> background(value.size(), kUnknown);
-    std::vector<double> rowSums(value.size(), 0.0);
-    std::vector<int> rowCounts(value.size(), 0);
+    QcaLargeTable<double> rowSums(value.size(), 0.0);
+    QcaLargeTable<int> rowCounts(value.size(), 0);
     for (int r = 0; r < h; ++r) {
         const int from = std::max(0, spanFrom[static_cast<std::size_t>(r)] - kWindow);
         const int to = std::min(w - 1, spanTo[static_cast<std::size_t>(r)] + kWindow);

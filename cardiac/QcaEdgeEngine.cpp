@@ -17,6 +17,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include <sys/mman.h>
 
 namespace {
 
@@ -28,6 +29,62 @@ constexpr double kAngleOffset = 180.49;
 constexpr float kSuppressA = 0.5f, kSuppressB = 0.5f;
 constexpr float kStrongA = 0.96f, kStrongB = 0.93f;
 constexpr float kWeakA = 0.91f, kWeakB = 0.99f;
+
+// The maps of one detection, carved from one fresh mapping that starts on a large page and is marked for
+// them: its megabytes fault in 2 MB at a time instead of 4 KB at a time, and a small page's first touch
+// costs several times the pass that touches it (on virtual machines above all). Fresh, every map reads as
+// zeros. A system without large pages gives small ones.
+class MapBlock {
+public:
+    static constexpr std::size_t kLargePage = std::size_t{2} << 20;
+    static constexpr std::size_t kAlignment = 64; // each map starts on its own cache line
+
+    // Room for maps of `bytes` in all, each rounded up to the alignment; Held() is false without the memory.
+    explicit MapBlock(std::size_t bytes) {
+        m_length = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+        // A large page more than asked for, so that the block can start on one; the ends are given back.
+        const std::size_t reserved = m_length + kLargePage;
+        void* base = mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (base == MAP_FAILED)
+            return;
+        const auto from = reinterpret_cast<std::uintptr_t>(base);
+        const std::uintptr_t start = (from + kLargePage - 1) & ~(kLargePage - 1);
+        if (start > from)
+            munmap(base, start - from);
+        if (const std::size_t tail = from + reserved - (start + m_length))
+            munmap(reinterpret_cast<void*>(start + m_length), tail);
+#ifdef MADV_HUGEPAGE
+        // Advice: a refusal keeps small pages.
+        madvise(reinterpret_cast<void*>(start), m_length, MADV_HUGEPAGE);
+#endif
+        m_base = reinterpret_cast<std::byte*>(start);
+    }
+    ~MapBlock() {
+        if (m_base)
+            munmap(m_base, m_length);
+    }
+    MapBlock(const MapBlock&) = delete;
+    MapBlock& operator=(const MapBlock&) = delete;
+
+    bool Held() const {
+        return m_base != nullptr;
+    }
+    // The bytes `Take` asks of the block for a map of n values of T.
+    template <typename T> static std::size_t Room(std::size_t n) {
+        return (n * sizeof(T) + kAlignment - 1) / kAlignment * kAlignment;
+    }
+    // The next n values of T, zero; the maps taken must fit the bytes the block was made for.
+    template <typename T> T* Take(std::size_t n) {
+        T* map = reinterpret_cast<T*>(m_base + m_used);
+        m_used += Room<T>(n);
+        return map;
+    }
+
+private:
+    std::byte* m_base = nullptr;
+    std::size_t m_length = 0;
+    std::size_t m_used = 0;
+};
 
 // Rows [0, count) in pieces of `rows`, each taken by whichever band thread is free first: on processors
 // shared with other work a thread may wait its turn, and equal bands would keep the others waiting for it.
@@ -142,11 +199,9 @@ void CorrelateSpan(const float* from, std::ptrdiff_t step, const double* kernel,
 }
 
 // One smoothing pass along one axis and one derivative pass along the other; the bands the kernels cannot
-// cover stay 0.
-void Gradient(const std::vector<float>& region, int width, int height, const double* smooth,
-              const double* derive, bool horizontal, std::vector<float>& smoothed, std::vector<float>& out) {
-    smoothed.assign(region.size(), 0.0f);
-    out.assign(region.size(), 0.0f);
+// cover stay as they come, which is 0.
+void Gradient(const float* region, int width, int height, const double* smooth, const double* derive,
+              bool horizontal, float* smoothed, float* out) {
     if (horizontal) { // smooth columns, differentiate rows
         QcaEdgeEngine::Correlate(region, width, height, smooth, false, smoothed);
         QcaEdgeEngine::Correlate(smoothed, width, height, derive, true, out);
@@ -156,36 +211,52 @@ void Gradient(const std::vector<float>& region, int width, int height, const dou
     }
 }
 
-// Ranks of the magnitudes in ascending order, divided by the last rank given; equal magnitudes keep the
-// order of their pixels.
-std::vector<float> Rank(const float* magnitude, std::size_t n) {
+// The ranking's maps: two orders of n pixels and the counts of one pass.
+struct RankMaps {
+    static constexpr std::size_t kCounts = std::size_t{1} << 16;
+    uint32_t* first;
+    uint32_t* order;
+    uint32_t* start;
+
+    static std::size_t Room(std::size_t n) {
+        return 2 * MapBlock::Room<uint32_t>(n) + MapBlock::Room<uint32_t>(kCounts);
+    }
+    static RankMaps Take(MapBlock& block, std::size_t n) {
+        uint32_t* const first = block.Take<uint32_t>(n);
+        uint32_t* const order = block.Take<uint32_t>(n);
+        return {first, order, block.Take<uint32_t>(kCounts)};
+    }
+};
+
+// Ranks of the magnitudes in ascending order, divided by the last rank given, into `rank` (zero when it
+// comes); equal magnitudes keep the order of their pixels.
+void Rank(const float* magnitude, std::size_t n, const RankMaps& maps, float* rank) {
     // A magnitude is never negative, so its bits order as the value does. Two stable counting passes over
     // the bits, sixteen at a time, order the pixels by value and then by pixel: the sort is on the path of
     // every analysis, and a comparison sort of the region's pixels took several times as long.
-    // Every place is written by its pass: not cleared first (a pass over megabytes on the analysis's path).
-    const std::unique_ptr<uint32_t[]> first(new uint32_t[n]), order(new uint32_t[n]);
+    uint32_t* const first = maps.first;
+    uint32_t* const order = maps.order;
+    uint32_t* const start = maps.start;
     auto bits = [&](uint32_t i) {
         const float v = magnitude[i] > 0 ? magnitude[i] : 0.0f;
         uint32_t b;
         std::memcpy(&b, &v, sizeof b);
         return b;
     };
-    std::vector<uint32_t> start(std::size_t{1} << 16);
     auto pass = [&](const auto& from, uint32_t* to, int shift) {
-        std::fill(start.begin(), start.end(), 0u);
+        std::fill_n(start, RankMaps::kCounts, 0u);
         for (std::size_t k = 0; k < n; ++k)
             ++start[(bits(from(k)) >> shift) & 0xFFFFu];
         uint32_t sum = 0;
-        for (uint32_t& c : start)
-            sum += std::exchange(c, sum);
+        for (std::size_t c = 0; c < RankMaps::kCounts; ++c)
+            sum += std::exchange(start[c], sum);
         for (std::size_t k = 0; k < n; ++k) {
             const uint32_t i = from(k);
             to[start[(bits(i) >> shift) & 0xFFFFu]++] = i;
         }
     };
-    pass([](std::size_t k) { return static_cast<uint32_t>(k); }, first.get(), 0);
-    pass([&](std::size_t k) { return first[k]; }, order.get(), 16);
-    std::vector<float> rank(n, 0.0f);
+    pass([](std::size_t k) { return static_cast<uint32_t>(k); }, first, 0);
+    pass([&](std::size_t k) { return first[k]; }, order, 16);
     int64_t counter = 1;
     for (std::size_t i = 1; i < n; ++i) {
         const float v = magnitude[order[i]];
@@ -196,9 +267,8 @@ std::vector<float> Rank(const float* magnitude, std::size_t n) {
         }
     }
     if (counter > 1)
-        for (float& q : rank)
-            q /= static_cast<float>(counter - 1);
-    return rank;
+        for (std::size_t i = 0; i < n; ++i)
+            rank[i] /= static_cast<float>(counter - 1);
 }
 
 bool Strong(float q, float c) {
@@ -210,10 +280,10 @@ bool Weak(float q, float c) {
     return q * q / (kWeakB * kWeakB) + c * c / (kWeakA * kWeakA) - 1 > 0;
 }
 
-// Local maxima across the edge of the elliptic (rank, match) measure.
-void Suppress(const std::vector<float>& gx, const std::vector<float>& gy, std::vector<float>& rank,
-              std::vector<float>& match, int width, int height, std::vector<float>& maxRank,
-              std::vector<float>& maxMatch) {
+// Local maxima across the edge of the elliptic (rank, match) measure, into `maxRank` and `maxMatch` (zero
+// when they come).
+void Suppress(const float* gx, const float* gy, float* rank, float* match, int width, int height,
+              float* maxRank, float* maxMatch) {
     auto zero = [&](std::size_t i) { rank[i] = match[i] = 0; };
     for (int x = 0; x < width; ++x) {
         zero(static_cast<std::size_t>(x));
@@ -223,8 +293,6 @@ void Suppress(const std::vector<float>& gx, const std::vector<float>& gy, std::v
         zero(static_cast<std::size_t>(y) * width);
         zero(static_cast<std::size_t>(y) * width + width - 1);
     }
-    maxRank.assign(rank.size(), 0.0f);
-    maxMatch.assign(match.size(), 0.0f);
     const double a2 = double{kSuppressA} * kSuppressA, b2 = double{kSuppressB} * kSuppressB;
     // Each row's maxima read the maps and write that row only: rows in bands on several threads.
     constexpr int kRowsPerBand = 16;
@@ -258,7 +326,7 @@ void Suppress(const std::vector<float>& gx, const std::vector<float>& gy, std::v
                     w = std::tan(kPi - h);
                     dx = -1, dy = 0, ex = -1, ey = 1;
                 }
-                auto at = [&](const std::vector<float>& p, int ox, int oy) {
+                auto at = [&](const float* p, int ox, int oy) {
                     return double{p[static_cast<std::size_t>(y + oy) * width + (x + ox)]};
                 };
                 auto measure = [&](int sign) {
@@ -274,6 +342,40 @@ void Suppress(const std::vector<float>& gx, const std::vector<float>& gy, std::v
                 }
             }
     });
+}
+
+// LinkChains, marking the pixels taken in `visited` (width x height, zero when it comes).
+void LinkChainsMarking(const float* rank, const float* match, int width, int height, BYTE* visited,
+                       BYTE* edges) {
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    std::vector<uint32_t> chain, work;
+    for (std::size_t start = 0; start < count; ++start) {
+        if (visited[start] || !Strong(rank[start], match[start]))
+            continue;
+        visited[start] = 1;
+        chain.assign(1, static_cast<uint32_t>(start));
+        work.assign(1, static_cast<uint32_t>(start));
+        while (!work.empty()) {
+            const uint32_t p = work.back();
+            work.pop_back();
+            const int px = static_cast<int>(p % width), py = static_cast<int>(p / width);
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = px + dx, ny = py + dy;
+                    if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= width || ny >= height)
+                        continue;
+                    const std::size_t n = static_cast<std::size_t>(ny) * width + nx;
+                    if (visited[n] || !Weak(rank[n], match[n]))
+                        continue;
+                    visited[n] = 1;
+                    chain.push_back(static_cast<uint32_t>(n));
+                    work.push_back(static_cast<uint32_t>(n));
+                }
+        }
+        if (chain.size() >= static_cast<std::size_t>(QcaEdgeEngine::kMinimumChain))
+            for (uint32_t p : chain)
+                edges[p] = 255;
+    }
 }
 
 // The neighbourhood of 2r + 1 rows `width` apart from `values` against the template `t`: four partial sums,
@@ -344,8 +446,8 @@ GALDRIC_END_AVX2
 
 } // namespace
 
-void QcaEdgeEngine::Correlate(const std::vector<float>& in, int width, int height, const double* kernel,
-                              bool alongRows, std::vector<float>& out) {
+void QcaEdgeEngine::Correlate(const float* in, int width, int height, const double* kernel, bool alongRows,
+                              float* out) {
     constexpr int r = QcaEdgeEngine::kHalfWidth;
     constexpr int kRowsPerBand = 16;
     const int first = alongRows ? 0 : r, end = alongRows ? height : height - r;
@@ -353,13 +455,11 @@ void QcaEdgeEngine::Correlate(const std::vector<float>& in, int width, int heigh
         return;
     ForEachRowPiece(end - first, kRowsPerBand, [&](int from, int to) {
         for (int y = first + from; y < first + to; ++y) {
-            float* row = out.data() + static_cast<std::ptrdiff_t>(y) * width;
+            float* row = out + static_cast<std::ptrdiff_t>(y) * width;
             if (alongRows)
-                CorrelateSpan(in.data() + static_cast<std::ptrdiff_t>(y) * width, 1, kernel, width - 2 * r,
-                              row + r);
+                CorrelateSpan(in + static_cast<std::ptrdiff_t>(y) * width, 1, kernel, width - 2 * r, row + r);
             else
-                CorrelateSpan(in.data() + static_cast<std::ptrdiff_t>(y - r) * width, width, kernel, width,
-                              row);
+                CorrelateSpan(in + static_cast<std::ptrdiff_t>(y - r) * width, width, kernel, width, row);
         }
     });
 }
@@ -437,16 +537,26 @@ std::unique_ptr<BYTE[]> QcaEdgeEngine::DetectEdges(const int16_t* frame, int col
         return edges; // no pixel lies r away from every side
 
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    std::vector<float> values(count);
+    // Every map of the detection, each a float a pixel but the samples in double precision and the ranking's
+    // orders. The maxima and the chains take the places of maps done with.
+    constexpr int kFloatMaps = 6;
+    MapBlock block(kFloatMaps * MapBlock::Room<float>(count) + MapBlock::Room<double>(count) +
+                   RankMaps::Room(count));
+    if (!block.Held())
+        return nullptr;
+    float* const values = block.Take<float>(count);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             values[static_cast<std::size_t>(y) * width + x] =
                 frame[static_cast<std::size_t>(y + area.top) * columns + (x + area.left)];
 
-    std::vector<float> gx, gy, smoothed; // the smoothing pass's map serves both gradients
+    // The smoothing pass's map serves both gradients, cleared between them: each pass leaves bands of it.
+    float* const smoothed = block.Take<float>(count);
+    float* const gx = block.Take<float>(count);
+    float* const gy = block.Take<float>(count);
     Gradient(values, width, height, m_k0.data(), m_k1.data(), true, smoothed, gx);
+    std::fill_n(smoothed, count, 0.0f);
     Gradient(values, width, height, m_k0.data(), m_k1.data(), false, smoothed, gy);
-    smoothed = {};
 
     // Template match. The neighbourhood is made zero-mean and unit-norm; as every template sums to 0, the
     // correlation is Σ v t / norm, with norm² = Σ v² - n mean².
@@ -481,25 +591,44 @@ std::unique_ptr<BYTE[]> QcaEdgeEngine::DetectEdges(const int16_t* frame, int col
     }
     const double* templates = Templates().data();
     // The samples are whole numbers: in double precision they are the same values, read without converting.
-    // Filled in bands, so that its pages are first touched on several threads.
+    // Copied in bands on several threads.
     constexpr int kMatchRows = 8;
-    const std::unique_ptr<double[]> wide(new double[count]);
+    double* const wide = block.Take<double>(count);
     wingdi::ForEachBand(height, kMatchRows, [&](int firstRow, int endRow) {
-        std::copy(values.begin() + static_cast<std::ptrdiff_t>(firstRow) * width,
-                  values.begin() + static_cast<std::ptrdiff_t>(endRow) * width,
-                  wide.get() + static_cast<std::size_t>(firstRow) * width);
+        std::copy(values + static_cast<std::ptrdiff_t>(firstRow) * width,
+                  values + static_cast<std::ptrdiff_t>(endRow) * width,
+                  wide + static_cast<std::size_t>(firstRow) * width);
     });
-    std::vector<float> match(count, 0.0f);
+    float* const match = block.Take<float>(count);
+    // The ranks of the gradient's magnitudes, over the smoothing pass's map, done with.
+    float* const magnitude = smoothed;
+    float* const rank = block.Take<float>(count);
+    const RankMaps rankMaps = RankMaps::Take(block, count);
+    const auto ranks = [&] {
+        for (std::size_t i = 0; i < count; ++i)
+            magnitude[i] = std::sqrt(gx[i] * gx[i] + gy[i] * gy[i]);
+        Rank(magnitude, count, rankMaps, rank);
+    };
     const bool lanes = wingdi::UseAvx2Kernels();
-    // Each row's matches depend on nothing but the maps before: rows in pieces on several threads.
-    ForEachRowPiece(height - 2 * r, 2 * kMatchRows, [&](int firstRow, int endRow) {
+    // Each row's matches depend on nothing but the maps before: rows in pieces on several threads. The
+    // ranks need the gradient alone: one piece more, the first taken, so that they are ranked while the
+    // other threads match.
+    constexpr int kMatchPieceRows = 2 * kMatchRows;
+    const int matchPieces = (height - 2 * r + kMatchPieceRows - 1) / kMatchPieceRows;
+    wingdi::ForEachPiece(1 + matchPieces, [&](int piece) {
+        if (piece == 0) {
+            ranks();
+            return;
+        }
+        const int firstRow = (piece - 1) * kMatchPieceRows;
+        const int endRow = std::min(height - 2 * r, piece * kMatchPieceRows);
         // Every neighbourhood's sum and sum of squares: each column's over the 2r + 1 rows about the row,
         // slid down the band, then added along the row. The samples are whole numbers, so the sums are
         // exact in 64-bit integers, and in double precision: they equal the sums taken pixel by pixel.
         std::vector<int64_t> columnSum(static_cast<std::size_t>(width), 0), columnSquares(columnSum);
         std::vector<int64_t> alongSum(static_cast<std::size_t>(width) + 1, 0), alongSquares(alongSum);
         auto addRow = [&](int row, int64_t sign) {
-            const float* line = values.data() + static_cast<std::size_t>(row) * width;
+            const float* line = values + static_cast<std::size_t>(row) * width;
             for (int x = 0; x < width; ++x) {
                 const int64_t v = static_cast<int64_t>(line[x]);
                 columnSum[static_cast<std::size_t>(x)] += sign * v;
@@ -544,7 +673,7 @@ std::unique_ptr<BYTE[]> QcaEdgeEngine::DetectEdges(const int16_t* frame, int col
                 const int k = std::clamp(static_cast<int>(folded + kAngleOffset), 0, kTemplateCount - 1);
                 // Four partial sums; they differ from one running sum only in the last bits, far below the
                 // single precision the match is kept in.
-                pending[waiting++] = {i, wide.get() + static_cast<std::size_t>(y - r) * width + (x - r),
+                pending[waiting++] = {i, wide + static_cast<std::size_t>(y - r) * width + (x - r),
                                       templates + static_cast<std::size_t>(k) * cells, box(alongSum, x),
                                       box(alongSquares, x)};
 #if defined(__x86_64__)
@@ -572,24 +701,22 @@ std::unique_ptr<BYTE[]> QcaEdgeEngine::DetectEdges(const int16_t* frame, int col
         }
     });
 
-    // Written whole by the bands: not cleared first, so that its pages are first touched there.
-    std::unique_ptr<float[]> magnitude(new float[count]);
-    wingdi::ForEachBand(height, kMatchRows, [&](int firstRow, int endRow) {
-        for (std::size_t i = static_cast<std::size_t>(firstRow) * width;
-             i < static_cast<std::size_t>(endRow) * width; ++i)
-            magnitude[i] = std::sqrt(gx[i] * gx[i] + gy[i] * gy[i]);
-    });
-    std::vector<float> rank = Rank(magnitude.get(), count);
-    magnitude.reset();
-
-    std::vector<float> maxRank, maxMatch;
+    // The samples and the magnitudes are done with: the maxima take their places, cleared.
+    float* const maxRank = values;
+    float* const maxMatch = magnitude;
+    std::fill_n(maxRank, count, 0.0f);
+    std::fill_n(maxMatch, count, 0.0f);
     Suppress(gx, gy, rank, match, width, height, maxRank, maxMatch);
 
-    std::vector<BYTE> chains(count, 0);
-    LinkChains(maxRank.data(), maxMatch.data(), width, height, chains.data());
+    // So are the ranking's orders: the chains and the pixels they took in their places, cleared.
+    BYTE* const chains = reinterpret_cast<BYTE*>(rankMaps.first);
+    BYTE* const visited = reinterpret_cast<BYTE*>(rankMaps.order);
+    std::fill_n(chains, count, BYTE{0});
+    std::fill_n(visited, count, BYTE{0});
+    LinkChainsMarking(maxRank, maxMatch, width, height, visited, chains);
     for (int y = 0; y < height; ++y)
         std::memcpy(edges.get() + static_cast<std::size_t>(y + area.top) * columns + area.left,
-                    chains.data() + static_cast<std::size_t>(y) * width, static_cast<std::size_t>(width));
+                    chains + static_cast<std::size_t>(y) * width, static_cast<std::size_t>(width));
     return edges;
 } catch (const std::bad_alloc&) {
     return nullptr;
@@ -598,36 +725,8 @@ std::unique_ptr<BYTE[]> QcaEdgeEngine::DetectEdges(const int16_t* frame, int col
 void QcaEdgeEngine::LinkChains(const float* rank, const float* match, int width, int height, BYTE* edges) {
     if (!rank || !match || !edges || width <= 0 || height <= 0)
         return;
-    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    std::vector<BYTE> visited(count, 0);
-    std::vector<uint32_t> chain, work;
-    for (std::size_t start = 0; start < count; ++start) {
-        if (visited[start] || !Strong(rank[start], match[start]))
-            continue;
-        visited[start] = 1;
-        chain.assign(1, static_cast<uint32_t>(start));
-        work.assign(1, static_cast<uint32_t>(start));
-        while (!work.empty()) {
-            const uint32_t p = work.back();
-            work.pop_back();
-            const int px = static_cast<int>(p % width), py = static_cast<int>(p / width);
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int nx = px + dx, ny = py + dy;
-                    if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= width || ny >= height)
-                        continue;
-                    const std::size_t n = static_cast<std::size_t>(ny) * width + nx;
-                    if (visited[n] || !Weak(rank[n], match[n]))
-                        continue;
-                    visited[n] = 1;
-                    chain.push_back(static_cast<uint32_t>(n));
-                    work.push_back(static_cast<uint32_t>(n));
-                }
-        }
-        if (chain.size() >= static_cast<std::size_t>(kMinimumChain))
-            for (uint32_t p : chain)
-                edges[p] = 255;
-    }
+    std::vector<BYTE> visited(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    LinkChainsMarking(rank, match, width, height, visited.data(), edges);
 }
 
 std::unique_ptr<BYTE[]> QcaEdgeEngine::DetectEdges(int frameNumber, const DcmData& data, CRect* region) {

@@ -52,8 +52,8 @@ public:
     // kernel of T taps along the rows (`alongRows`) or down the columns, into `out` (the same size) where the
     // kernel's window lies inside; the rest of `out` is left as it is. Each output is one running sum taken
     // in the kernel's order, whatever vector lanes and threads compute it.
-    static void Correlate(const std::vector<float>& in, int width, int height, const double* kernel,
-                          bool alongRows, std::vector<float>& out);
+    static void Correlate(const float* in, int width, int height, const double* kernel, bool alongRows,
+                          float* out);
 
     const double* GetTemplate(int degree) const; // degree -180 .. 180, else null
     const std::array<double, kTemplateSize>& GetSmoothingKernel() const { return m_k0; }

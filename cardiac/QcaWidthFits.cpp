@@ -27,7 +27,14 @@ constexpr int kBlurSteps = 11;         // of the chosen one's, to a hundredth of
 QcaCentrePoint SmoothedAt(const std::vector<double>& s, const std::vector<double>& x,
                           const std::vector<double>& y, double at, double scale, double rowScale) {
     double m[3][3] = {}, rx[3] = {}, ry[3] = {};
-    for (std::size_t i = 0; i < s.size(); ++i) {
+    // Arc lengths ascend: the points within three scales of `at` lie between two found by halving, a pixel
+    // wider than the reach so that the test below alone decides.
+    const double reach = 3 * scale + 1;
+    const std::size_t first =
+        static_cast<std::size_t>(std::lower_bound(s.begin(), s.end(), at - reach) - s.begin());
+    const std::size_t end =
+        static_cast<std::size_t>(std::upper_bound(s.begin(), s.end(), at + reach) - s.begin());
+    for (std::size_t i = first; i < end; ++i) {
         const double d = s[i] - at;
         if (std::fabs(d) > 3 * scale)
             continue;

@@ -62,7 +62,7 @@ TEST(QcaEdgeEngine, GradientPassesAreTheDefinitionsRunningSums) {
         }
         for (const bool alongRows : {true, false}) {
             std::vector<float> out(in.size(), -1.0f);
-            QcaEdgeEngine::Correlate(in, width, height, kernel, alongRows, out);
+            QcaEdgeEngine::Correlate(in.data(), width, height, kernel, alongRows, out.data());
             for (int y = 0; y < height; ++y)
                 for (int x = 0; x < width; ++x) {
                     const bool inside = alongRows ? x >= r && x < width - r : y >= r && y < height - r;
