@@ -66,7 +66,9 @@ bool CourseAt(const std::vector<double>& u, const std::vector<double>& v, double
 bool BorderDepartures(const std::vector<StationBorders>& borders, int j, int reach, double level,
                       double steady, double& low, double& high, double& apart) {
     const int count = static_cast<int>(borders.size());
-    const int first = std::max(0, j - reach), last = std::min(count - 1, j + reach);
+    // Near a click the stretch lies on the inner side, as long as elsewhere.
+    const int first = std::clamp(j - reach, 0, std::max(0, count - 1 - 2 * reach)),
+              last = std::min(count - 1, first + 2 * reach);
     const PlanePoint a = borders[static_cast<std::size_t>(first)].middle,
                      b = borders[static_cast<std::size_t>(last)].middle;
     const double length = std::hypot(b.x - a.x, b.y - a.y);
@@ -142,7 +144,8 @@ std::vector<bool> QcaBesideBranches(const std::vector<QcaStation>& stations, dou
                 continue;
             const double off = std::max(std::fabs(low[k]), std::fabs(high[k])),
                          other = std::min(std::fabs(low[k]), std::fabs(high[k]));
-            marked[k] = off > steady && other <= kOtherShare * off;
+            marked[k] = (off > steady && other <= kOtherShare * off) ||
+                        stations[k].fit.width > level + steady;
         }
     return marked;
 }

@@ -405,6 +405,25 @@ TEST(QcaWidthSteps, AStationBesideABranchIsOneBorderWidenedAloneOrAProfileTurned
          1,
          0},
         {"a bend of 15 mm at 0.2 mm pixels", {healthyLow, healthyHigh, 75}, 15, 1, 0, 1, 0},
+        // The branch running on beside the vessel past its ostium darkens the background there: that
+        // border reads inside its course over stretches longer than the courses' reach from the click.
+        {"an ostium at the click, the vessel beside it read narrow on its side",
+         {healthyLow,
+          [&](int j) {
+              return 7.5 + Bump(8, 0, 10)(j) - (j >= 10 && j <= 30 ? 1.5 : 0) - 4 * Bump(1, 51, 11)(j);
+          }},
+         15,
+         0,
+         6,
+         0,
+         30},
+        {"an ostium at the click flared on both sides where it meets the click",
+         {plus(healthyLow, Bump(1.5, 99, 5), -1), plus(healthyHigh, plus(Bump(6, 91, 6), Bump(1.5, 99, 5), 1), 1)},
+         15,
+         87,
+         99,
+         80,
+         99},
         {"both borders widened alike",
          {plus(healthyLow, Bump(3, 68, 8), -1), plus(healthyHigh, Bump(3, 68, 8), 1)},
          15,
