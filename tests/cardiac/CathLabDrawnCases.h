@@ -180,6 +180,14 @@ inline double PhotonsKeptThroughTheBlur(double photons, double blur) {
     return photons * squares * squares;
 }
 
+// Photon noise each pixel as noisy as `photons` counted alone, spread over its neighbours by a detector's
+// blur of 0.6 to 1 pixel: correlated, and as strong a pixel as white noise at those photons.
+inline void DrawNoiseKeptThroughTheBlur(Phantom::Random& r, Scene& s, double photons, std::string& what) {
+    s.detectorBlur = Between(r, 0.6, 1.0);
+    s.photons = PhotonsKeptThroughTheBlur(photons, s.detectorBlur);
+    Say(what, "%.0f photons' noise a pixel spread by a detector blur of %.2f px", photons, s.detectorBlur);
+}
+
 // Fluoroscopy: a 30 mm segment of a vessel 2.5 to 3.5 mm wide with a lesion of 40 to 60 %, stored to 8 bits
 // through a square-root table or a logarithm (storing attenuations of 1.5 to 3 as 0), each pixel as noisy
 // as 250 photons, that noise spread over its neighbours by a detector's blur of 0.7 to 1 pixel.
@@ -203,6 +211,16 @@ inline Drawn FaintFluoroscopyThroughATable(Phantom::Random& r) {
     Say(d.what, "level %.2f, 250 photons' noise a pixel spread by a detector blur of %.2f px", s.level,
         s.detectorBlur);
     return d;
+}
+
+// The scene `draw` draws under the detector's correlation, each pixel's noise kept as white noise's at
+// 4,000 photons: what the fits' residuals show of the noise is least, and a border's course strays most.
+inline SceneDraw NoiseKeptThroughTheBlur(SceneDraw draw) {
+    return [draw = std::move(draw)](Phantom::Random& r) {
+        Drawn d = draw(r);
+        DrawNoiseKeptThroughTheBlur(r, d.scene, kWhitePhotons, d.what);
+        return d;
+    };
 }
 
 // A case of `seeds` realisations drawn by `draw`, `mustPass` of them right.
@@ -244,6 +262,8 @@ inline std::vector<Case> DrawnCases() {
                        noisy(BranchAtTheClicks, kWhitePhotons, kWhitePhotons, 0), C, 8));
     t.push_back(Family("drawn: side branch at the clicks beside a lesion, detector noise",
                        noisy(BranchAtTheClicks, kWhitePhotons, kWhitePhotons, 1), C, 9));
+    t.push_back(Family("drawn: side branch beside a lesion, correlated noise",
+                       NoiseKeptThroughTheBlur(BranchBesideALesion), C, 9));
     t.push_back(Family("drawn: lesion on an arc", LesionOnAnArc, Noise::Free, 9));
     t.push_back(Family("drawn: lesion on an arc, white noise",
                        noisy(LesionOnAnArc, kWhitePhotons, kWhitePhotons, 0), C, 9));
@@ -298,6 +318,15 @@ inline std::vector<Case> DrawnCases() {
     t.push_back(Family("drawn: fluoroscopy 8-bit through a table at 250 photons' noise, detector noise",
                        FaintFluoroscopyThroughATable, Noise::Fluoroscopy, 9));
     return t;
+}
+
+// Drawn families not yet read right, shown by the tuning report only.
+inline std::vector<Case> DrawnCasesToMend() {
+    using namespace drawn;
+    // The ostium at a click under correlated noise: the minimum reads low under the noise in some frames,
+    // and some are said too noisy with their figures right.
+    return {Family("drawn: side branch at the clicks beside a lesion, correlated noise",
+                   NoiseKeptThroughTheBlur(BranchAtTheClicks), Noise::Cine, 9)};
 }
 
 } // namespace cathlab
