@@ -144,8 +144,21 @@ std::vector<bool> QcaBesideBranches(const std::vector<QcaStation>& stations, dou
                 continue;
             const double off = std::max(std::fabs(low[k]), std::fabs(high[k])),
                          other = std::min(std::fabs(low[k]), std::fabs(high[k]));
-            marked[k] = (off > steady && other <= kOtherShare * off) ||
-                        stations[k].fit.width > level + steady;
+            marked[k] =
+                (off > steady && other <= kOtherShare * off) || stations[k].fit.width > level + steady;
         }
+    // Between an ostium and a click too few profiles see the vessel to be any of it: the centreline there
+    // runs on into the branch, and its fits read what they meet.
+    for (int way : {1, -1}) {
+        const int click = way > 0 ? 0 : count - 1;
+        int ostium = click, seen = 0;
+        while (ostium >= 0 && ostium < count && !marked[static_cast<std::size_t>(ostium)]) {
+            seen += borders[static_cast<std::size_t>(ostium)].seen;
+            ostium += way;
+        }
+        if (ostium >= 0 && ostium < count && seen < kCourseStations)
+            for (int j = click; j != ostium; j += way)
+                marked[static_cast<std::size_t>(j)] = true;
+    }
     return marked;
 }

@@ -259,10 +259,10 @@ void QcaSmoothWidths(std::vector<QcaStation>& stations, int h) {
         stations[j].width = QcaSmoothedWidth(stations, static_cast<int>(j), h);
 }
 
-int QcaNarrowestStation(const std::vector<QcaStation>& stations) {
+int QcaNarrowestStation(const std::vector<QcaStation>& stations, const std::vector<bool>& besideBranch) {
     int narrowest = -1;
     for (std::size_t j = 0; j < stations.size(); ++j)
-        if (stations[j].width > 0 &&
+        if (stations[j].width > 0 && !(j < besideBranch.size() && besideBranch[j]) &&
             (narrowest < 0 || stations[j].width < stations[static_cast<std::size_t>(narrowest)].width))
             narrowest = static_cast<int>(j);
     return narrowest;

@@ -192,8 +192,9 @@ void CQcaAnalysis::MeasureWidths() {
     m_narrowingMargin = std::isfinite(smoothing.spread) ? kNarrowedSpreads * smoothing.spread : 0;
     QcaSmoothWidths(stations, smoothing.half);
 
-    // The lowest width near the narrowest station, and whether the noise leaves it measurable.
-    const int narrowest = QcaNarrowestStation(stations);
+    // The lowest width near the narrowest station, and whether the noise leaves it measurable. No profile
+    // beside a branch is the lesion's: a fit there reads vessel, branch or neither.
+    const int narrowest = QcaNarrowestStation(stations, branch);
     if (narrowest < 0) {
         m_tooNoisy = true;
         return;

@@ -648,6 +648,16 @@ TEST(QcaCathLab, ABranchsOstiumAtAClickIsKeptOutOfTheReferenceAndTheLength) {
         kSanitized ? std::vector<uint32_t>{1} : std::vector<uint32_t>{1, 4, 8, 10});
 }
 
+// A 47 % lesion clicked 3.7 mm past its end, the click in the flared ostium of a 1.8 mm branch leaving 2 mm
+// past it, under white noise. Beyond the ostium the centreline ran on into the branch: two profiles there saw
+// no vessel and the last, at the click, read a sliver of 0.04 mm that was taken for the minimum, "at least
+// 83 %" said with the frame too noisy. The profiles between an ostium and the click are kept out with it, and
+// no profile beside a branch is taken for the lesion's minimum.
+TEST(QcaCathLab, NoProfileBetweenAnOstiumAndTheClickIsTakenForTheMinimum) {
+    ExpectMeasuredRight(
+        CaseNamed(DrawnCases(), "drawn: side branch at the clicks beside a lesion, white noise"), {13});
+}
+
 // The error stated with the minimum is one standard deviation of its spread over realisations of the noise.
 // On a healthy vessel the lowest width is wherever the noise dug deepest, and the mean of a floor over the
 // whole vessel was stated as its error: a tenth of a pixel where the minimum spread 3.2 times as far. A

@@ -319,6 +319,7 @@ struct BorderedVessel {
     std::function<double(int)> low, high;
     double radius = 0;
     std::function<double(int)> turn = [](int) { return 0.0; };
+    std::function<bool(int)> seen = [](int) { return true; };
 };
 std::vector<QcaStation> StationsOf(const BorderedVessel& v) {
     std::vector<QcaStation> stations(100);
@@ -326,7 +327,7 @@ std::vector<QcaStation> StationsOf(const BorderedVessel& v) {
         QcaStation& st = stations[static_cast<std::size_t>(j)];
         const double middle = (v.low(j) + v.high(j)) / 2, width = v.high(j) - v.low(j);
         st.fit.valid = true;
-        st.fit.contrast = 2 * kQcaMinimumContrast;
+        st.fit.contrast = v.seen(j) ? 2 * kQcaMinimumContrast : 0;
         if (v.radius > 0) {
             const double phi = j / v.radius, nx = -std::sin(phi), ny = std::cos(phi);
             st.at = {v.radius * std::sin(phi) + middle * nx, v.radius * (1 - std::cos(phi)) + middle * ny, nx,
@@ -349,9 +350,9 @@ std::function<double(int)> Bump(double height, double at, double half) {
 }
 
 // A branch's ostium shows as one border standing out of its course while the other keeps it, or as profiles
-// turned off the vessel's course where the centreline was drawn into the branch: those stations, and the
-// flare about them, are marked. A healthy vessel, a lesion's shoulders (concentric or eccentric), a taper, a
-// tight bend and a widening of both borders are not.
+// turned off the vessel's course where the centreline was drawn into the branch: those stations, the flare
+// about them, and the few profiles between an ostium and a click, are marked. A healthy vessel, a lesion's
+// shoulders (concentric or eccentric), a taper, a tight bend and a widening of both borders are not.
 TEST(QcaWidthSteps, AStationBesideABranchIsOneBorderWidenedAloneOrAProfileTurnedOffTheCourse) {
     const auto at = [](double v) { return [v](int) { return v; }; };
     const auto plus = [](std::function<double(int)> a, std::function<double(int)> b, double k) {
@@ -418,7 +419,18 @@ TEST(QcaWidthSteps, AStationBesideABranchIsOneBorderWidenedAloneOrAProfileTurned
          0,
          30},
         {"an ostium at the click flared on both sides where it meets the click",
-         {plus(healthyLow, Bump(1.5, 99, 5), -1), plus(healthyHigh, plus(Bump(6, 91, 6), Bump(1.5, 99, 5), 1), 1)},
+         {plus(healthyLow, Bump(1.5, 99, 5), -1),
+          plus(healthyHigh, plus(Bump(6, 91, 6), Bump(1.5, 99, 5), 1), 1)},
+         15,
+         87,
+         99,
+         80,
+         99},
+        // Past it the centreline runs on into the branch: two profiles see no vessel, the last a sliver.
+        {"an ostium near the click, past it profiles that see no vessel or a sliver",
+         {[](int j) { return j >= 98 ? -0.1 : -7.5; },
+          [&](int j) { return j >= 98 ? 0.1 : 7.5 + Bump(6, 90, 5)(j); }, 0, [](int) { return 0.0; },
+          [](int j) { return j < 96 || j > 97; }},
          15,
          87,
          99,
