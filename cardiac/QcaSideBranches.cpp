@@ -135,6 +135,16 @@ std::vector<bool> QcaBesideBranches(const std::vector<QcaStation>& stations, dou
             width > level + widened &&
             ((out > widened && std::fabs(other) <= kOtherShare * out) || slant > widened);
     }
+    // At a click, profiles whose borders together stand out of their courses by a widening each: an ostium
+    // the centreline was drawn into, its fits widened on both sides. Whatever widens the vessel there, it is
+    // not the healthy vessel the reference is read on.
+    for (int way : {1, -1})
+        for (int j = way > 0 ? 0 : count - 1; j >= 0 && j < count; j += way) {
+            const std::size_t k = static_cast<std::size_t>(j);
+            if (told[k] && !(low[k] + high[k] > 2 * widened))
+                break;
+            marked[k] = marked[k] || told[k];
+        }
     // The ostium's flare about them: neighbours where one border still stands off its course, in or out,
     // while the other keeps it (the branch's lumen beside the wall draws the border there too).
     for (int way : {1, -1})

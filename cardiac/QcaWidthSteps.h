@@ -215,8 +215,9 @@ struct QcaSmoothing {
 QcaSmoothing QcaChooseSmoothing(const std::vector<QcaStation>& stations, const QcaHealthyVessel& healthy,
                                 double reference);
 
-// Every station's width, its seen neighbours' within `h` stations averaged.
-void QcaSmoothWidths(std::vector<QcaStation>& stations, int h);
+// Every station's width, its seen neighbours' within `h` stations averaged: those beside a branch
+// (`besideBranch`) with each other only, as the vessel's own with each other.
+void QcaSmoothWidths(std::vector<QcaStation>& stations, int h, const std::vector<bool>& besideBranch = {});
 
 // The station of the smallest width (the first of equal ones), passing over those marked `besideBranch`;
 // -1 without a width.

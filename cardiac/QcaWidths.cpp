@@ -190,7 +190,7 @@ void CQcaAnalysis::MeasureWidths() {
     const bool healthyHidden = besideAnyBranch ? tooFaint(healthy, blurAfterNoise) : faintBeforeBranches;
     m_tooNoisy = healthyHidden;
     m_narrowingMargin = std::isfinite(smoothing.spread) ? kNarrowedSpreads * smoothing.spread : 0;
-    QcaSmoothWidths(stations, smoothing.half);
+    QcaSmoothWidths(stations, smoothing.half, branch);
 
     // The lowest width near the narrowest station, and whether the noise leaves it measurable. No profile
     // beside a branch is the lesion's: a fit there reads vessel, branch or neither.

@@ -264,6 +264,8 @@ inline std::vector<Case> DrawnCases() {
                        noisy(BranchAtTheClicks, kWhitePhotons, kWhitePhotons, 1), C, 9));
     t.push_back(Family("drawn: side branch beside a lesion, correlated noise",
                        NoiseKeptThroughTheBlur(BranchBesideALesion), C, 9));
+    t.push_back(Family("drawn: side branch at the clicks beside a lesion, correlated noise",
+                       NoiseKeptThroughTheBlur(BranchAtTheClicks), C, 9));
     t.push_back(Family("drawn: lesion on an arc", LesionOnAnArc, Noise::Free, 9));
     t.push_back(Family("drawn: lesion on an arc, white noise",
                        noisy(LesionOnAnArc, kWhitePhotons, kWhitePhotons, 0), C, 9));
@@ -318,15 +320,6 @@ inline std::vector<Case> DrawnCases() {
     t.push_back(Family("drawn: fluoroscopy 8-bit through a table at 250 photons' noise, detector noise",
                        FaintFluoroscopyThroughATable, Noise::Fluoroscopy, 9));
     return t;
-}
-
-// Drawn families not yet read right, shown by the tuning report only.
-inline std::vector<Case> DrawnCasesToMend() {
-    using namespace drawn;
-    // The ostium at a click under correlated noise: the minimum reads low under the noise in some frames,
-    // and some are said too noisy with their figures right.
-    return {Family("drawn: side branch at the clicks beside a lesion, correlated noise",
-                   NoiseKeptThroughTheBlur(BranchAtTheClicks), Noise::Cine, 9)};
 }
 
 } // namespace cathlab

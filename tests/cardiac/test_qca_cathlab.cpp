@@ -658,6 +658,17 @@ TEST(QcaCathLab, NoProfileBetweenAnOstiumAndTheClickIsTakenForTheMinimum) {
         CaseNamed(DrawnCases(), "drawn: side branch at the clicks beside a lesion, white noise"), {13});
 }
 
+// The same under correlated noise as strong a pixel as white noise. Beside the ostium at one click the vessel
+// read its width smoothed with the ostium's and the reference 0.15 mm wide; at the other the flared ostium
+// widened both borders of the profiles the centreline was drawn into, and the reference took them in: the
+// reference's error then withheld figures that were right. Those profiles are kept out with the ostium, and
+// the vessel's widths beside it are smoothed with its own alone.
+TEST(QcaCathLab, AReferenceBesideAnOstiumUnderCorrelatedNoiseIsTheVesselsAlone) {
+    ExpectMeasuredRight(
+        CaseNamed(DrawnCases(), "drawn: side branch at the clicks beside a lesion, correlated noise"),
+        {1, 16});
+}
+
 // The error stated with the minimum is one standard deviation of its spread over realisations of the noise.
 // On a healthy vessel the lowest width is wherever the noise dug deepest, and the mean of a floor over the
 // whole vessel was stated as its error: a tenth of a pixel where the minimum spread 3.2 times as far. A

@@ -351,8 +351,9 @@ std::function<double(int)> Bump(double height, double at, double half) {
 
 // A branch's ostium shows as one border standing out of its course while the other keeps it, or as profiles
 // turned off the vessel's course where the centreline was drawn into the branch: those stations, the flare
-// about them, and the few profiles between an ostium and a click, are marked. A healthy vessel, a lesion's
-// shoulders (concentric or eccentric), a taper, a tight bend and a widening of both borders are not.
+// about them, the few profiles between an ostium and a click, and a widening of both borders at a click, are
+// marked. A healthy vessel, a lesion's shoulders (concentric or eccentric), a taper, a tight bend and a
+// widening of both borders along the vessel are not.
 TEST(QcaWidthSteps, AStationBesideABranchIsOneBorderWidenedAloneOrAProfileTurnedOffTheCourse) {
     const auto at = [](double v) { return [v](int) { return v; }; };
     const auto plus = [](std::function<double(int)> a, std::function<double(int)> b, double k) {
@@ -425,6 +426,13 @@ TEST(QcaWidthSteps, AStationBesideABranchIsOneBorderWidenedAloneOrAProfileTurned
          87,
          99,
          80,
+         99},
+        {"an ostium at the click widening both borders, one twice the other",
+         {plus(healthyLow, Bump(2, 99, 6), -1), plus(healthyHigh, Bump(4, 99, 6), 1)},
+         15,
+         96,
+         99,
+         90,
          99},
         // Past it the centreline runs on into the branch: two profiles see no vessel, the last a sliver.
         {"an ostium near the click, past it profiles that see no vessel or a sliver",
@@ -535,6 +543,27 @@ TEST(QcaWidthSteps, SmoothingTakesATaperForNoNoiseAndSmoothesNoiseAsLongAsItsTar
         EXPECT_GE(smoothing.half, r.fewest);
         EXPECT_LE(smoothing.half, r.most);
     }
+}
+
+// Beside an ostium the vessel's widths are smoothed with the vessel's alone: a vessel of 15 pixels whose
+// first ten profiles take in a branch and read 30, smoothed over 4 stations each side, reads 15 from the
+// eleventh on, where the ostium's widths once carried it to 22. The narrowest width passes over the ostium's
+// profiles, one of which a fit read as a sliver.
+TEST(QcaWidthSteps, TheWidthsBesideAnOstiumAreSmoothedWithoutItsProfiles) {
+    std::vector<double> widths(60, 15.0);
+    std::vector<bool> ostium(60, false);
+    for (int j = 0; j < 10; ++j) {
+        widths[static_cast<std::size_t>(j)] = 30;
+        ostium[static_cast<std::size_t>(j)] = true;
+    }
+    widths[3] = 0.2;
+    widths[40] = 9; // the lesion's tip
+    std::vector<QcaStation> stations = WithWidths(widths);
+    QcaSmoothWidths(stations, 4, ostium);
+    for (int j = 10; j < 14; ++j)
+        EXPECT_DOUBLE_EQ(stations[static_cast<std::size_t>(j)].width, 15) << j;
+    QcaSmoothWidths(stations, 0, ostium);
+    EXPECT_EQ(QcaNarrowestStation(stations, ostium), 40);
 }
 
 // A frame stored through an unsharp mask, v + a (v - G * v) rounded to whole units, is brought back about
