@@ -31,19 +31,34 @@ bool AllPositive(const std::vector<int16_t>& samples, int columns, int rows, con
     return true;
 }
 
-// The median fitted width of the narrower end's healthy stretch: a branch only widens the vessel, so where
-// one end lies beside an ostium the other's level is the vessel's.
+// The median fitted width of the narrower end's healthy stretch: a branch widens the vessel at its ostium, so
+// where one end lies on an ostium the other's level is the vessel's. Past an ostium near a click, though, the
+// branch runs on beside the vessel and darkens the background its profiles are fitted on: they read it
+// narrow. An end whose stretch begins past profiles far wider than itself gives the level only where both
+// ends do.
 double NarrowerEndsLevel(const std::vector<QcaStation>& stations, const QcaHealthyVessel& healthy,
                          double expected) {
-    double level = HUGE_VAL;
+    constexpr double kOstiumWidths = 1.25; // of the stretch's level: a profile that wide takes in a branch
+    const int count = static_cast<int>(stations.size());
+    double level = HUGE_VAL, pastOstia = HUGE_VAL;
     for (const QcaHealthyVessel::Stretch& stretch : healthy.stretches) {
         std::vector<double> widths;
         for (int j = std::min(stretch.from, stretch.to); j <= std::max(stretch.from, stretch.to); ++j)
             if (QcaSeen(stations[static_cast<std::size_t>(j)]))
                 widths.push_back(stations[static_cast<std::size_t>(j)].fit.width);
-        if (!widths.empty())
-            level = std::min(level, QcaMedian(widths));
+        if (widths.empty())
+            continue;
+        const double median = QcaMedian(widths);
+        const int way = stretch.from <= stretch.to ? 1 : -1;
+        bool pastOstium = false;
+        for (int j = way > 0 ? 0 : count - 1; j != stretch.from && !pastOstium; j += way) {
+            const QcaStation& st = stations[static_cast<std::size_t>(j)];
+            pastOstium = QcaSeen(st) && st.fit.width > kOstiumWidths * median;
+        }
+        (pastOstium ? pastOstia : level) = std::min(pastOstium ? pastOstia : level, median);
     }
+    if (!std::isfinite(level))
+        level = pastOstia;
     return std::isfinite(level) ? level : expected;
 }
 

@@ -669,6 +669,16 @@ TEST(QcaCathLab, AReferenceBesideAnOstiumUnderCorrelatedNoiseIsTheVesselsAlone) 
         {1, 16});
 }
 
+// Lesions whose branch leaves 1.1 and 1.8 mm before them, its ostium unflared and the first click 3.2 and 4.7
+// mm before them, under white noise. Past the ostium the branch runs on beside the vessel and its profiles
+// read the vessel narrow; taken for the healthy level, it made much of the far end read as an ostium, and the
+// reference was read mostly beside the ostium: 2.56 mm for a 2.95 mm vessel, said too noisy. The level is the
+// far end's, whose stretch begins past no ostium.
+TEST(QcaCathLab, TheVesselBesideAnOstiumIsNotTakenForTheHealthyLevel) {
+    ExpectMeasuredRight(
+        CaseNamed(DrawnCases(), "drawn: side branch near the clicks beside a lesion, white noise"), {6, 7});
+}
+
 // The error stated with the minimum is one standard deviation of its spread over realisations of the noise.
 // On a healthy vessel the lowest width is wherever the noise dug deepest, and the mean of a floor over the
 // whole vessel was stated as its error: a tenth of a pixel where the minimum spread 3.2 times as far. A
