@@ -16,6 +16,8 @@ namespace {
 constexpr double kFrameWidths = 2;      // of the healthy width each side: the stretch the frame is taken over
 constexpr double kOnCourseShare = 0.05; // of the healthy width: a border on its course strays less
 constexpr double kWidenedShare = 0.08;  // of it: a widening this wide is no noise
+constexpr double kSteadyScatters = 3;   // and of the widths' scatter from station to station: strays less
+constexpr double kWidenedScatters = 5;  // and of it: a widening this wide is no noise
 constexpr double kOtherShare = 0.35; // of the widening: how far the other border may move and keep its course
 constexpr int kCourseStations = 6;   // healthy stations a course is drawn through, at least
 
@@ -112,7 +114,16 @@ std::vector<bool> QcaBesideBranches(const std::vector<QcaStation>& stations, dou
     for (const QcaStation& st : stations)
         borders.push_back(StationBordersOf(st, rowScale));
     const int reach = std::max(kCourseStations, static_cast<int>(std::lround(kFrameWidths * level)));
-    const double steady = kOnCourseShare * level, widened = kWidenedShare * level;
+    // The widths' own scatter from one station to the next: on a faint frame a border strays further by
+    // chance, and only a widening far beyond it is an ostium.
+    std::vector<double> steps;
+    for (int j = 1; j < count; ++j)
+        if (borders[static_cast<std::size_t>(j)].seen && borders[static_cast<std::size_t>(j - 1)].seen)
+            steps.push_back(std::fabs(stations[static_cast<std::size_t>(j)].fit.width -
+                                      stations[static_cast<std::size_t>(j - 1)].fit.width));
+    const double scatter = steps.empty() ? 0 : 1.4826 * QcaMedian(steps) / std::sqrt(2.0);
+    const double steady = std::max(kOnCourseShare * level, kSteadyScatters * scatter),
+                 widened = std::max(kWidenedShare * level, kWidenedScatters * scatter);
     // Each border's departure where one can be told; a station is beside a branch where one border stands
     // out by a widening while the other keeps its course.
     std::vector<double> low(static_cast<std::size_t>(count), 0), high(static_cast<std::size_t>(count), 0);

@@ -173,9 +173,8 @@ void CQcaAnalysis::MeasureWidths() {
     QcaFitProfiles(setting, stations, choice, healthy);
     // A branch's ostium beside a click or the lesion is no healthy vessel: its stations are kept out of the
     // healthy level, of the ends the reference is read at and of the lesion's extent. A segment left without
-    // healthy vessel is not measured.
-    // A frame too faint for the healthy vessel's fits to tell its width from its darkness tells a border's
-    // departure from its course no better: its scatter would mark stations beside branches that are not.
+    // healthy vessel is not measured. On a faint frame an ostium is told by a widening beyond the widths' own
+    // scatter (QcaSideBranches.cpp), and the healthy vessel is judged again without it.
     const auto tooFaint = [&](const QcaHealthyVessel& vessel, double& blurAfterNoise) {
         const std::vector<double> widths = QcaHealthyWidths(stations, vessel);
         const double level = widths.empty() ? expected : QcaMedian(widths);
@@ -187,9 +186,7 @@ void CQcaAnalysis::MeasureWidths() {
     double blurAfterNoise = 0;
     const bool faintBeforeBranches = tooFaint(healthy, blurAfterNoise);
     const std::vector<bool> branch =
-        faintBeforeBranches
-            ? std::vector<bool>(stations.size(), false)
-            : QcaBesideBranches(stations, NarrowerEndsLevel(stations, healthy, expected), m_rowScale);
+        QcaBesideBranches(stations, NarrowerEndsLevel(stations, healthy, expected), m_rowScale);
     const bool besideAnyBranch = std::find(branch.begin(), branch.end(), true) != branch.end();
     healthy = QcaKeepOutBranches(healthy, branch);
     if (healthy.stretches.empty()) {

@@ -679,6 +679,17 @@ TEST(QcaCathLab, TheVesselBesideAnOstiumIsNotTakenForTheHealthyLevel) {
         CaseNamed(DrawnCases(), "drawn: side branch near the clicks beside a lesion, white noise"), {6, 7});
 }
 
+// An unflared ostium 1.3 mm past a 59 % lesion, the last click on it, under correlated noise faint enough
+// that the healthy vessel's fits, the ostium among them, could not tell its width from its darkness. No
+// station was marked beside a branch on such a frame: the reference took in the ostium (3.21 mm for a 2.89 mm
+// vessel), the length ran 5 mm on into the branch, and the frame was said too noisy. An ostium is told there
+// by a widening far beyond the widths' own scatter; without it the healthy vessel is seen, and measured.
+TEST(QcaCathLab, AnOstiumIsKeptOutOnAFrameTooFaintWithIt) {
+    ExpectMeasuredRight(
+        CaseNamed(DrawnCasesToMend(), "drawn: side branch near the clicks beside a lesion, correlated noise"),
+        {8});
+}
+
 // The error stated with the minimum is one standard deviation of its spread over realisations of the noise.
 // On a healthy vessel the lowest width is wherever the noise dug deepest, and the mean of a floor over the
 // whole vessel was stated as its error: a tenth of a pixel where the minimum spread 3.2 times as far. A

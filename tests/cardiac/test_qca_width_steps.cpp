@@ -361,6 +361,15 @@ TEST(QcaWidthSteps, AStationBesideABranchIsOneBorderWidenedAloneOrAProfileTurned
     };
     const auto healthyLow = at(-7.5), healthyHigh = at(7.5);
     const auto lesion = Bump(1, 50, 10);
+    // A faint frame's borders, each scattered by 0.6 pixel a station.
+    std::vector<double> strays[2];
+    Normal normal;
+    for (std::vector<double>& s : strays)
+        for (int j = 0; j < 100; ++j)
+            s.push_back(0.6 * normal.Next());
+    const auto faint = [&](int side, std::function<double(int)> border) {
+        return [&, side, border](int j) { return border(j) + strays[side][static_cast<std::size_t>(j)]; };
+    };
     struct Row {
         const char* name;
         BorderedVessel vessel;
@@ -444,6 +453,14 @@ TEST(QcaWidthSteps, AStationBesideABranchIsOneBorderWidenedAloneOrAProfileTurned
          99,
          80,
          99},
+        {"a faint healthy vessel", {faint(0, healthyLow), faint(1, healthyHigh)}, 15, 1, 0, 1, 0},
+        {"an ostium beside the lesion on a faint frame",
+         {faint(0, healthyLow), faint(1, plus(healthyHigh, Bump(8, 68, 8), 1))},
+         15,
+         65,
+         71,
+         56,
+         80},
         {"both borders widened alike",
          {plus(healthyLow, Bump(3, 68, 8), -1), plus(healthyHigh, Bump(3, 68, 8), 1)},
          15,
