@@ -121,8 +121,9 @@ QcaHealthyVessel QcaFindHealthyVessel(const std::vector<double>& widths, int str
 
 // The stations beside a side branch's ostium, from the widths fitted with the healthy `level` (column
 // pixels): where one border stands out of its straight course by a widening while the other keeps its
-// course, the flare about them where one border still strays alone, and the few profiles between an ostium
-// and a click (QcaSideBranches.cpp).
+// course, profiles at a click whose borders both stand out, the flare about them where one border still
+// strays alone, and the few profiles between an ostium and a click. A widening is a share of the level and
+// beyond the widths' own scatter (QcaSideBranches.cpp).
 std::vector<bool> QcaBesideBranches(const std::vector<QcaStation>& stations, double level, double rowScale);
 
 // The healthy vessel with the stations beside a branch kept out: each end's stretch from its first unmarked

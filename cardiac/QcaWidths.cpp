@@ -55,7 +55,8 @@ double NarrowerEndsLevel(const std::vector<QcaStation>& stations, const QcaHealt
             const QcaStation& st = stations[static_cast<std::size_t>(j)];
             pastOstium = QcaSeen(st) && st.fit.width > kOstiumWidths * median;
         }
-        (pastOstium ? pastOstia : level) = std::min(pastOstium ? pastOstia : level, median);
+        double& into = pastOstium ? pastOstia : level;
+        into = std::min(into, median);
     }
     if (!std::isfinite(level))
         level = pastOstia;
