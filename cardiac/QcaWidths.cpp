@@ -159,6 +159,7 @@ void CQcaAnalysis::MeasureWidths() {
     // background is levelled again and the blur, kind and scale chosen anew. The mask works on the stored
     // values: it is measured on them, and again on their logarithm where the frame undone is pictured so.
     std::vector<int16_t> unmasked;
+    bool maskUndone = false;
     for (const bool logarithm : {false, true}) {
         if (logarithm && !choice.model.logarithm)
             break;
@@ -169,6 +170,7 @@ void CQcaAnalysis::MeasureWidths() {
         levelAbout(undone);
         for (QcaStation& st : stations)
             st.sampled = false;
+        maskUndone = true;
         choice = QcaChooseModel(setting, stations, healthy, firstLook, positive, true);
     }
     QcaFitProfiles(setting, stations, choice, healthy);
@@ -189,10 +191,17 @@ void CQcaAnalysis::MeasureWidths() {
     const std::vector<bool> branch =
         QcaBesideBranches(stations, NarrowerEndsLevel(stations, healthy, expected), m_rowScale);
     const bool besideAnyBranch = std::find(branch.begin(), branch.end(), true) != branch.end();
+    const QcaHealthyVessel withOstia = healthy;
     healthy = QcaKeepOutBranches(healthy, branch);
     if (healthy.stretches.empty()) {
         m_tooNoisy = true;
         return;
+    }
+    // An ostium the blur, kind and scale were chosen on pictures no tube: they are chosen again without it,
+    // and every profile fitted with them.
+    if (healthy.stations != withOstia.stations) {
+        choice = QcaChooseModel(setting, stations, healthy, firstLook, positive, maskUndone);
+        QcaFitProfiles(setting, stations, choice, healthy);
     }
 
     // The widths smoothed as the healthy vessel's scatter asks, against the reference there.

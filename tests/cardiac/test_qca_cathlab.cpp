@@ -690,6 +690,25 @@ TEST(QcaCathLab, AnOstiumIsKeptOutOnAFrameTooFaintWithIt) {
         {8});
 }
 
+// A 48 % lesion of a 2.75 mm vessel clicked 4.6 mm before it, on the flared ostium of a 2.3 mm branch leaving
+// 1.3 mm before it, under detector noise. The blur, kind and scale were chosen on a healthy vessel that held
+// the ostium, and every width read 15 % narrow: the 1.44 mm lumen as 0.45 mm, said too narrow under a limit
+// it lies far above, against a reference of 2.32 mm. With the ostium kept out they are chosen again on the
+// vessel alone.
+TEST(QcaCathLab, TheBlurKindAndScaleAreChosenAgainWithoutAnOstium) {
+    const Case c =
+        CaseNamed(DrawnCases(), "drawn: side branch at the clicks beside a lesion, detector noise");
+    ASSERT_FALSE(c.name.empty());
+    const Case k = Realised(c, 23);
+    const Phantom phantom(k.scene);
+    const Truth truth = phantom.GetTruth();
+    const Read read = Analyse(k.scene, phantom.Draw(23));
+    EXPECT_TRUE(read.resolved) << Describe(read, truth);
+    EXPECT_FALSE(FalselyNarrow(truth, read)) << Describe(read, truth);
+    EXPECT_NEAR(read.minimum, truth.minimum, kDiameterTolerance) << Describe(read, truth);
+    EXPECT_NEAR(read.reference, truth.reference, kDiameterTolerance) << Describe(read, truth);
+}
+
 // The error stated with the minimum is one standard deviation of its spread over realisations of the noise.
 // On a healthy vessel the lowest width is wherever the noise dug deepest, and the mean of a floor over the
 // whole vessel was stated as its error: a tenth of a pixel where the minimum spread 3.2 times as far. A
