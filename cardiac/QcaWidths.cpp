@@ -63,6 +63,36 @@ double NarrowerEndsLevel(const std::vector<QcaStation>& stations, const QcaHealt
     return std::isfinite(level) ? level : expected;
 }
 
+// The healthy vessel without an end's stretch that reads under kFloorShare of the other's: where an ostium
+// fills one end, the steadiest widths of its half may be the lesion's floor, no healthy vessel.
+QcaHealthyVessel WithoutALesionsFloor(const std::vector<QcaStation>& stations,
+                                      const QcaHealthyVessel& healthy) {
+    constexpr double kFloorShare = 0.7; // far narrower than any taper between a segment's ends
+    if (healthy.stretches.size() != 2)
+        return healthy;
+    double level[2] = {0, 0};
+    for (int e = 0; e < 2; ++e) {
+        const QcaHealthyVessel::Stretch& stretch = healthy.stretches[static_cast<std::size_t>(e)];
+        std::vector<double> widths;
+        for (int j = std::min(stretch.from, stretch.to); j <= std::max(stretch.from, stretch.to); ++j)
+            if (QcaSeen(stations[static_cast<std::size_t>(j)]))
+                widths.push_back(stations[static_cast<std::size_t>(j)].fit.width);
+        if (widths.empty())
+            return healthy;
+        level[e] = QcaMedian(widths);
+    }
+    const int kept = level[0] >= level[1] ? 0 : 1;
+    if (!(level[1 - kept] < kFloorShare * level[kept]))
+        return healthy;
+    QcaHealthyVessel without;
+    const QcaHealthyVessel::Stretch& stretch = healthy.stretches[static_cast<std::size_t>(kept)];
+    without.stretches.push_back(stretch);
+    for (int j : healthy.stations)
+        if (j >= std::min(stretch.from, stretch.to) && j <= std::max(stretch.from, stretch.to))
+            without.stations.push_back(j);
+    return without;
+}
+
 // Up to three nodes at each end (`nodeStations`: each node's station) whose stations lie on that end's
 // healthy stretch, nearest the click; `ends` takes their stations. Empty when neither end has one.
 std::vector<int> NodesOnTheHealthyVessel(const std::vector<int>& nodeStations,
@@ -193,6 +223,8 @@ void CQcaAnalysis::MeasureWidths() {
     const bool besideAnyBranch = std::find(branch.begin(), branch.end(), true) != branch.end();
     const QcaHealthyVessel withOstia = healthy;
     healthy = QcaKeepOutBranches(healthy, branch);
+    if (besideAnyBranch)
+        healthy = WithoutALesionsFloor(stations, healthy);
     if (healthy.stretches.empty()) {
         m_tooNoisy = true;
         return;

@@ -709,6 +709,15 @@ TEST(QcaCathLab, TheBlurKindAndScaleAreChosenAgainWithoutAnOstium) {
     EXPECT_NEAR(read.reference, truth.reference, kDiameterTolerance) << Describe(read, truth);
 }
 
+// A 58 % plateau of a 3.33 mm vessel with a flared ostium 1.1 mm past it filling the far end up to the click,
+// under correlated noise. With the ostium kept out, the far end's healthy stretch left was the lesion's
+// floor, the steadiest widths of that half: the reference read 2.35 mm, the reduction 47 % for 58 %, nothing
+// said. A stretch that narrow is no healthy vessel; the reference is read at the near end alone.
+TEST(QcaCathLab, ALesionsFloorIsNotTakenForTheHealthyVesselBesideAnOstium) {
+    ExpectMeasuredRight(
+        CaseNamed(DrawnCases(), "drawn: side branch at the clicks beside a lesion, correlated noise"), {35});
+}
+
 // The error stated with the minimum is one standard deviation of its spread over realisations of the noise.
 // On a healthy vessel the lowest width is wherever the noise dug deepest, and the mean of a floor over the
 // whole vessel was stated as its error: a tenth of a pixel where the minimum spread 3.2 times as far. A
