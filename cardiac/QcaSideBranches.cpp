@@ -16,6 +16,8 @@ namespace {
 constexpr double kFrameWidths = 2;      // of the healthy width each side: the stretch the frame is taken over
 constexpr double kOnCourseShare = 0.05; // of the healthy width: a border on its course strays less
 constexpr double kWidenedShare = 0.08;  // of it: a widening this wide is no noise
+constexpr double kSteadyScatters = 3;   // and of the widths' scatter from station to station: strays less
+constexpr double kWidenedScatters = 5;  // and of it: a widening this wide is no noise
 constexpr double kOtherShare = 0.35; // of the widening: how far the other border may move and keep its course
 constexpr int kCourseStations = 6;   // healthy stations a course is drawn through, at least
 
@@ -66,7 +68,9 @@ bool CourseAt(const std::vector<double>& u, const std::vector<double>& v, double
 bool BorderDepartures(const std::vector<StationBorders>& borders, int j, int reach, double level,
                       double steady, double& low, double& high, double& apart) {
     const int count = static_cast<int>(borders.size());
-    const int first = std::max(0, j - reach), last = std::min(count - 1, j + reach);
+    // Near a click the stretch lies on the inner side, as long as elsewhere.
+    const int first = std::clamp(j - reach, 0, std::max(0, count - 1 - 2 * reach)),
+              last = std::min(count - 1, first + 2 * reach);
     const PlanePoint a = borders[static_cast<std::size_t>(first)].middle,
                      b = borders[static_cast<std::size_t>(last)].middle;
     const double length = std::hypot(b.x - a.x, b.y - a.y);
@@ -110,7 +114,16 @@ std::vector<bool> QcaBesideBranches(const std::vector<QcaStation>& stations, dou
     for (const QcaStation& st : stations)
         borders.push_back(StationBordersOf(st, rowScale));
     const int reach = std::max(kCourseStations, static_cast<int>(std::lround(kFrameWidths * level)));
-    const double steady = kOnCourseShare * level, widened = kWidenedShare * level;
+    // The widths' own scatter from one station to the next: on a faint frame a border strays further by
+    // chance, and only a widening far beyond it is an ostium.
+    std::vector<double> steps;
+    for (int j = 1; j < count; ++j)
+        if (borders[static_cast<std::size_t>(j)].seen && borders[static_cast<std::size_t>(j - 1)].seen)
+            steps.push_back(std::fabs(stations[static_cast<std::size_t>(j)].fit.width -
+                                      stations[static_cast<std::size_t>(j - 1)].fit.width));
+    const double scatter = steps.empty() ? 0 : 1.4826 * QcaMedian(steps) / std::sqrt(2.0);
+    const double steady = std::max(kOnCourseShare * level, kSteadyScatters * scatter),
+                 widened = std::max(kWidenedShare * level, kWidenedScatters * scatter);
     // Each border's departure where one can be told; a station is beside a branch where one border stands
     // out by a widening while the other keeps its course.
     std::vector<double> low(static_cast<std::size_t>(count), 0), high(static_cast<std::size_t>(count), 0);
@@ -133,6 +146,16 @@ std::vector<bool> QcaBesideBranches(const std::vector<QcaStation>& stations, dou
             width > level + widened &&
             ((out > widened && std::fabs(other) <= kOtherShare * out) || slant > widened);
     }
+    // At a click, profiles whose borders together stand out of their courses by a widening each: an ostium
+    // the centreline was drawn into, its fits widened on both sides. Whatever widens the vessel there, it is
+    // not the healthy vessel the reference is read on.
+    for (int way : {1, -1})
+        for (int j = way > 0 ? 0 : count - 1; j >= 0 && j < count; j += way) {
+            const std::size_t k = static_cast<std::size_t>(j);
+            if (told[k] && !(low[k] + high[k] > 2 * widened))
+                break;
+            marked[k] = marked[k] || told[k];
+        }
     // The ostium's flare about them: neighbours where one border still stands off its course, in or out,
     // while the other keeps it (the branch's lumen beside the wall draws the border there too).
     for (int way : {1, -1})
@@ -142,7 +165,21 @@ std::vector<bool> QcaBesideBranches(const std::vector<QcaStation>& stations, dou
                 continue;
             const double off = std::max(std::fabs(low[k]), std::fabs(high[k])),
                          other = std::min(std::fabs(low[k]), std::fabs(high[k]));
-            marked[k] = off > steady && other <= kOtherShare * off;
+            marked[k] =
+                (off > steady && other <= kOtherShare * off) || stations[k].fit.width > level + steady;
         }
+    // Between an ostium and a click too few profiles see the vessel to be any of it: the centreline there
+    // runs on into the branch, and its fits read what they meet.
+    for (int way : {1, -1}) {
+        const int click = way > 0 ? 0 : count - 1;
+        int ostium = click, seen = 0;
+        while (ostium >= 0 && ostium < count && !marked[static_cast<std::size_t>(ostium)]) {
+            seen += borders[static_cast<std::size_t>(ostium)].seen;
+            ostium += way;
+        }
+        if (ostium >= 0 && ostium < count && seen < kCourseStations)
+            for (int j = click; j != ostium; j += way)
+                marked[static_cast<std::size_t>(j)] = true;
+    }
     return marked;
 }

@@ -254,15 +254,30 @@ QcaSmoothing QcaChooseSmoothing(const std::vector<QcaStation>& stations, const Q
     return smoothing;
 }
 
-void QcaSmoothWidths(std::vector<QcaStation>& stations, int h) {
+void QcaSmoothWidths(std::vector<QcaStation>& stations, int h, const std::vector<bool>& besideBranch) {
+    const int count = static_cast<int>(stations.size());
+    const auto marked = [&](int j) {
+        return static_cast<std::size_t>(j) < besideBranch.size() && besideBranch[static_cast<std::size_t>(j)];
+    };
+    std::vector<double> widths(stations.size(), 0.0);
+    for (int j = 0; j < count; ++j) {
+        double sum = 0;
+        int k = 0;
+        for (int i = std::max(0, j - h); i <= std::min(count - 1, j + h); ++i)
+            if (QcaSeen(stations[static_cast<std::size_t>(i)]) && marked(i) == marked(j)) {
+                sum += stations[static_cast<std::size_t>(i)].fit.width;
+                ++k;
+            }
+        widths[static_cast<std::size_t>(j)] = k > 0 ? sum / k : 0.0;
+    }
     for (std::size_t j = 0; j < stations.size(); ++j)
-        stations[j].width = QcaSmoothedWidth(stations, static_cast<int>(j), h);
+        stations[j].width = widths[j];
 }
 
-int QcaNarrowestStation(const std::vector<QcaStation>& stations) {
+int QcaNarrowestStation(const std::vector<QcaStation>& stations, const std::vector<bool>& besideBranch) {
     int narrowest = -1;
     for (std::size_t j = 0; j < stations.size(); ++j)
-        if (stations[j].width > 0 &&
+        if (stations[j].width > 0 && !(j < besideBranch.size() && besideBranch[j]) &&
             (narrowest < 0 || stations[j].width < stations[static_cast<std::size_t>(narrowest)].width))
             narrowest = static_cast<int>(j);
     return narrowest;

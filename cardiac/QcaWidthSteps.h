@@ -121,7 +121,9 @@ QcaHealthyVessel QcaFindHealthyVessel(const std::vector<double>& widths, int str
 
 // The stations beside a side branch's ostium, from the widths fitted with the healthy `level` (column
 // pixels): where one border stands out of its straight course by a widening while the other keeps its
-// course, and the flare about them where one border still strays alone (QcaSideBranches.cpp).
+// course, profiles at a click whose borders both stand out, the flare about them where one border still
+// strays alone, and the few profiles between an ostium and a click. A widening is a share of the level and
+// beyond the widths' own scatter (QcaSideBranches.cpp).
 std::vector<bool> QcaBesideBranches(const std::vector<QcaStation>& stations, double level, double rowScale);
 
 // The healthy vessel with the stations beside a branch kept out: each end's stretch from its first unmarked
@@ -214,11 +216,13 @@ struct QcaSmoothing {
 QcaSmoothing QcaChooseSmoothing(const std::vector<QcaStation>& stations, const QcaHealthyVessel& healthy,
                                 double reference);
 
-// Every station's width, its seen neighbours' within `h` stations averaged.
-void QcaSmoothWidths(std::vector<QcaStation>& stations, int h);
+// Every station's width, its seen neighbours' within `h` stations averaged: those beside a branch
+// (`besideBranch`) with each other only, as the vessel's own with each other.
+void QcaSmoothWidths(std::vector<QcaStation>& stations, int h, const std::vector<bool>& besideBranch = {});
 
-// The station of the smallest width (the first of equal ones); -1 without a width.
-int QcaNarrowestStation(const std::vector<QcaStation>& stations);
+// The station of the smallest width (the first of equal ones), passing over those marked `besideBranch`;
+// -1 without a width.
+int QcaNarrowestStation(const std::vector<QcaStation>& stations, const std::vector<bool>& besideBranch = {});
 
 // The widths' noise per station near the narrowest, from the healthy vessel's scatter scaled by how much
 // rougher the widths run near it than there, and how many neighbouring stations share their noise.

@@ -31,20 +31,66 @@ bool AllPositive(const std::vector<int16_t>& samples, int columns, int rows, con
     return true;
 }
 
-// The median fitted width of the narrower end's healthy stretch: a branch only widens the vessel, so where
-// one end lies beside an ostium the other's level is the vessel's.
+// The median fitted width of the narrower end's healthy stretch: a branch widens the vessel at its ostium, so
+// where one end lies on an ostium the other's level is the vessel's. Past an ostium near a click, though, the
+// branch runs on beside the vessel and darkens the background its profiles are fitted on: they read it
+// narrow. An end whose stretch begins past profiles far wider than itself gives the level only where both
+// ends do.
 double NarrowerEndsLevel(const std::vector<QcaStation>& stations, const QcaHealthyVessel& healthy,
                          double expected) {
-    double level = HUGE_VAL;
+    constexpr double kOstiumWidths = 1.25; // of the stretch's level: a profile that wide takes in a branch
+    const int count = static_cast<int>(stations.size());
+    double level = HUGE_VAL, pastOstia = HUGE_VAL;
     for (const QcaHealthyVessel::Stretch& stretch : healthy.stretches) {
         std::vector<double> widths;
         for (int j = std::min(stretch.from, stretch.to); j <= std::max(stretch.from, stretch.to); ++j)
             if (QcaSeen(stations[static_cast<std::size_t>(j)]))
                 widths.push_back(stations[static_cast<std::size_t>(j)].fit.width);
-        if (!widths.empty())
-            level = std::min(level, QcaMedian(widths));
+        if (widths.empty())
+            continue;
+        const double median = QcaMedian(widths);
+        const int way = stretch.from <= stretch.to ? 1 : -1;
+        bool pastOstium = false;
+        for (int j = way > 0 ? 0 : count - 1; j != stretch.from && !pastOstium; j += way) {
+            const QcaStation& st = stations[static_cast<std::size_t>(j)];
+            pastOstium = QcaSeen(st) && st.fit.width > kOstiumWidths * median;
+        }
+        double& into = pastOstium ? pastOstia : level;
+        into = std::min(into, median);
     }
+    if (!std::isfinite(level))
+        level = pastOstia;
     return std::isfinite(level) ? level : expected;
+}
+
+// The healthy vessel without an end's stretch that reads under kFloorShare of the other's: where an ostium
+// fills one end, the steadiest widths of its half may be the lesion's floor, no healthy vessel.
+QcaHealthyVessel WithoutALesionsFloor(const std::vector<QcaStation>& stations,
+                                      const QcaHealthyVessel& healthy) {
+    constexpr double kFloorShare = 0.7; // far narrower than any taper between a segment's ends
+    if (healthy.stretches.size() != 2)
+        return healthy;
+    double level[2] = {0, 0};
+    for (int e = 0; e < 2; ++e) {
+        const QcaHealthyVessel::Stretch& stretch = healthy.stretches[static_cast<std::size_t>(e)];
+        std::vector<double> widths;
+        for (int j = std::min(stretch.from, stretch.to); j <= std::max(stretch.from, stretch.to); ++j)
+            if (QcaSeen(stations[static_cast<std::size_t>(j)]))
+                widths.push_back(stations[static_cast<std::size_t>(j)].fit.width);
+        if (widths.empty())
+            return healthy;
+        level[e] = QcaMedian(widths);
+    }
+    const int kept = level[0] >= level[1] ? 0 : 1;
+    if (!(level[1 - kept] < kFloorShare * level[kept]))
+        return healthy;
+    QcaHealthyVessel without;
+    const QcaHealthyVessel::Stretch& stretch = healthy.stretches[static_cast<std::size_t>(kept)];
+    without.stretches.push_back(stretch);
+    for (int j : healthy.stations)
+        if (j >= std::min(stretch.from, stretch.to) && j <= std::max(stretch.from, stretch.to))
+            without.stations.push_back(j);
+    return without;
 }
 
 // Up to three nodes at each end (`nodeStations`: each node's station) whose stations lie on that end's
@@ -143,6 +189,7 @@ void CQcaAnalysis::MeasureWidths() {
     // background is levelled again and the blur, kind and scale chosen anew. The mask works on the stored
     // values: it is measured on them, and again on their logarithm where the frame undone is pictured so.
     std::vector<int16_t> unmasked;
+    bool maskUndone = false;
     for (const bool logarithm : {false, true}) {
         if (logarithm && !choice.model.logarithm)
             break;
@@ -153,14 +200,14 @@ void CQcaAnalysis::MeasureWidths() {
         levelAbout(undone);
         for (QcaStation& st : stations)
             st.sampled = false;
+        maskUndone = true;
         choice = QcaChooseModel(setting, stations, healthy, firstLook, positive, true);
     }
     QcaFitProfiles(setting, stations, choice, healthy);
     // A branch's ostium beside a click or the lesion is no healthy vessel: its stations are kept out of the
     // healthy level, of the ends the reference is read at and of the lesion's extent. A segment left without
-    // healthy vessel is not measured.
-    // A frame too faint for the healthy vessel's fits to tell its width from its darkness tells a border's
-    // departure from its course no better: its scatter would mark stations beside branches that are not.
+    // healthy vessel is not measured. On a faint frame an ostium is told by a widening beyond the widths' own
+    // scatter (QcaSideBranches.cpp), and the healthy vessel is judged again without it.
     const auto tooFaint = [&](const QcaHealthyVessel& vessel, double& blurAfterNoise) {
         const std::vector<double> widths = QcaHealthyWidths(stations, vessel);
         const double level = widths.empty() ? expected : QcaMedian(widths);
@@ -172,14 +219,21 @@ void CQcaAnalysis::MeasureWidths() {
     double blurAfterNoise = 0;
     const bool faintBeforeBranches = tooFaint(healthy, blurAfterNoise);
     const std::vector<bool> branch =
-        faintBeforeBranches
-            ? std::vector<bool>(stations.size(), false)
-            : QcaBesideBranches(stations, NarrowerEndsLevel(stations, healthy, expected), m_rowScale);
+        QcaBesideBranches(stations, NarrowerEndsLevel(stations, healthy, expected), m_rowScale);
     const bool besideAnyBranch = std::find(branch.begin(), branch.end(), true) != branch.end();
+    const QcaHealthyVessel withOstia = healthy;
     healthy = QcaKeepOutBranches(healthy, branch);
+    if (besideAnyBranch)
+        healthy = WithoutALesionsFloor(stations, healthy);
     if (healthy.stretches.empty()) {
         m_tooNoisy = true;
         return;
+    }
+    // An ostium the blur, kind and scale were chosen on pictures no tube: they are chosen again without it,
+    // and every profile fitted with them.
+    if (healthy.stations != withOstia.stations) {
+        choice = QcaChooseModel(setting, stations, healthy, firstLook, positive, maskUndone);
+        QcaFitProfiles(setting, stations, choice, healthy);
     }
 
     // The widths smoothed as the healthy vessel's scatter asks, against the reference there.
@@ -190,10 +244,11 @@ void CQcaAnalysis::MeasureWidths() {
     const bool healthyHidden = besideAnyBranch ? tooFaint(healthy, blurAfterNoise) : faintBeforeBranches;
     m_tooNoisy = healthyHidden;
     m_narrowingMargin = std::isfinite(smoothing.spread) ? kNarrowedSpreads * smoothing.spread : 0;
-    QcaSmoothWidths(stations, smoothing.half);
+    QcaSmoothWidths(stations, smoothing.half, branch);
 
-    // The lowest width near the narrowest station, and whether the noise leaves it measurable.
-    const int narrowest = QcaNarrowestStation(stations);
+    // The lowest width near the narrowest station, and whether the noise leaves it measurable. No profile
+    // beside a branch is the lesion's: a fit there reads vessel, branch or neither.
+    const int narrowest = QcaNarrowestStation(stations, branch);
     if (narrowest < 0) {
         m_tooNoisy = true;
         return;

@@ -79,11 +79,12 @@ inline double PhotonsKeptThroughTheBlur(double photons, double blur) {
     return photons * squares * squares;
 }
 
-// Photon noise at `photons` a pixel spread by a detector's blur of 0.7 to 1 pixel after the counting, each
-// pixel kept as noisy as `photons` counted alone: at the vessel's scale the noise is several times the white
-// noise of those photons, as on a detector whose pixels share their charge.
-inline void DrawKeptNoise(Phantom::Random& r, Scene& s, double photons, std::string& what) {
-    s.detectorBlur = Between(r, 0.7, 1.0);
+// Photon noise at `photons` a pixel spread by a detector's blur of `leastBlur` to 1 pixel after the counting,
+// each pixel kept as noisy as `photons` counted alone: at the vessel's scale the noise is several times the
+// white noise of those photons, as on a detector whose pixels share their charge.
+inline void DrawKeptNoise(Phantom::Random& r, Scene& s, double photons, std::string& what,
+                          double leastBlur = 0.7) {
+    s.detectorBlur = Between(r, leastBlur, 1.0);
     s.photons = PhotonsKeptThroughTheBlur(photons, s.detectorBlur);
     Say(what, "detector noise at %.0f photons a pixel, spread %.2f px", photons, s.detectorBlur);
 }
@@ -129,6 +130,17 @@ inline Drawn BranchAtTheClicks(Phantom::Random& r) {
     s.clickPast = Between(r, 3, 5);
     Say(d.what, "ostium flared %.0f%%, clicks %.1f mm before and %.1f mm past the lesion",
         100 * s.branches.front().flare, s.clickBefore, s.clickPast);
+    return d;
+}
+
+// The same lesion and branch, its ostium unflared, clicked 3 to 5 mm outside the lesion's ends: a click lands
+// on or beside the ostium, or past it on the branch's side of the vessel.
+inline Drawn BranchNearTheClicks(Phantom::Random& r) {
+    Drawn d = BranchBesideALesion(r);
+    Scene& s = d.scene;
+    s.clickBefore = Between(r, 3, 5);
+    s.clickPast = Between(r, 3, 5);
+    Say(d.what, "clicks %.1f mm before and %.1f mm past the lesion", s.clickBefore, s.clickPast);
     return d;
 }
 
@@ -242,6 +254,16 @@ inline Drawn CorrelatedNoiseOfAnyLength(Phantom::Random& r) {
     return d;
 }
 
+// The scene `draw` draws under the detector's correlation, each pixel's noise kept as white noise's at
+// 4,000 photons: what the fits' residuals show of the noise is least, and a border's course strays most.
+inline SceneDraw NoiseKeptThroughTheBlur(SceneDraw draw) {
+    return [draw = std::move(draw)](Phantom::Random& r) {
+        Drawn d = draw(r);
+        DrawKeptNoise(r, d.scene, kWhitePhotons, d.what, 0.6);
+        return d;
+    };
+}
+
 // A case of `seeds` realisations drawn by `draw`, `mustPass` of them right.
 inline Case Family(std::string name, SceneDraw draw, Noise noise, int mustPass, int seeds = 10) {
     Case c;
@@ -283,6 +305,12 @@ inline std::vector<Case> DrawnCases() {
                        noisy(BranchAtTheClicks, kWhitePhotons, kWhitePhotons, 1), C, 9));
     t.push_back(
         Family("drawn: lesion under noise correlated over any length", CorrelatedNoiseOfAnyLength, C, 9));
+    t.push_back(Family("drawn: side branch beside a lesion, correlated noise",
+                       NoiseKeptThroughTheBlur(BranchBesideALesion), C, 9));
+    t.push_back(Family("drawn: side branch at the clicks beside a lesion, correlated noise",
+                       NoiseKeptThroughTheBlur(BranchAtTheClicks), C, 9));
+    t.push_back(Family("drawn: side branch near the clicks beside a lesion, white noise",
+                       noisy(BranchNearTheClicks, kWhitePhotons, kWhitePhotons, 0), C, 8));
     t.push_back(Family("drawn: lesion on an arc", LesionOnAnArc, Noise::Free, 9));
     t.push_back(Family("drawn: lesion on an arc, white noise",
                        noisy(LesionOnAnArc, kWhitePhotons, kWhitePhotons, 0), C, 9));
@@ -340,7 +368,7 @@ inline std::vector<Case> DrawnCases() {
 }
 
 // Drawn families the analysis does not yet read right in 9 of 10: the report judges them, the accuracy test
-// does not yet. Each is drawn twenty times.
+// does not yet.
 inline std::vector<Case> DrawnCasesToMend() {
     using namespace drawn;
     const auto kept = [](SceneDraw draw, double low, double high) {
@@ -355,7 +383,11 @@ inline std::vector<Case> DrawnCasesToMend() {
     return {Family("drawn: lesion on an arc, detector noise kept a pixel",
                    kept(LesionOnAnArc, kWhitePhotons, kWhitePhotons), Noise::Cine, 18, 20),
             Family("drawn: stored through a table to 8 bits, detector noise kept a pixel",
-                   kept(StoredThroughATable, 2000, 6000), Noise::Cine, 18, 20)};
+                   kept(StoredThroughATable, 2000, 6000), Noise::Cine, 18, 20),
+            // An unflared ostium near a click under correlated noise: in some frames the reference takes in
+            // the ostium and the length runs on into the branch, said too noisy.
+            Family("drawn: side branch near the clicks beside a lesion, correlated noise",
+                   NoiseKeptThroughTheBlur(BranchNearTheClicks), Noise::Cine, 9)};
 }
 
 } // namespace cathlab

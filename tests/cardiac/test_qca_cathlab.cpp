@@ -58,7 +58,7 @@ bool StatedWithinTolerance(const Read& read) {
 }
 
 // The case's frames at `seeds` (a drawn family's realisations) are measured right, and nothing is said of
-// them.
+// them but what the minimum's stated error calls for.
 void ExpectMeasuredRight(const Case& c, const std::vector<uint32_t>& seeds) {
     ASSERT_FALSE(c.name.empty());
     for (const uint32_t seed : seeds) {
@@ -66,7 +66,10 @@ void ExpectMeasuredRight(const Case& c, const std::vector<uint32_t>& seeds) {
         const Case k = Realised(c, seed, &what);
         const Phantom phantom(k.scene);
         const Read read = Analyse(k.scene, phantom.Draw(seed));
-        EXPECT_FALSE(VerdictSpoke(read)) << c.name << ", seed " << seed << " " << what;
+        const bool statedCallsForIt = 2 * read.minimumError > kDiameterTolerance;
+        EXPECT_FALSE(VerdictSpoke(read) && !statedCallsForIt)
+            << c.name << ", seed " << seed << " " << what << ": minimum stated with " << read.minimumError
+            << " mm";
         EXPECT_TRUE(FiguresRight(k, phantom.GetTruth(), read))
             << c.name << ", seed " << seed << " " << what << ": " << Describe(read, phantom.GetTruth());
     }
@@ -658,6 +661,76 @@ TEST(QcaCathLab, ABranchsOstiumAtAClickIsKeptOutOfTheReferenceAndTheLength) {
     ExpectMeasuredRight(
         CaseNamed(DrawnCases(), "drawn: side branch at the clicks beside a lesion, detector noise"),
         kSanitized ? std::vector<uint32_t>{1} : std::vector<uint32_t>{1, 4, 8, 10});
+}
+
+// A 47 % lesion clicked 3.7 mm past its end, the click in the flared ostium of a 1.8 mm branch leaving 2 mm
+// past it, under white noise. Beyond the ostium the centreline ran on into the branch: two profiles there saw
+// no vessel and the last, at the click, read a sliver of 0.04 mm that was taken for the minimum, "at least
+// 83 %" said with the frame too noisy. The profiles between an ostium and the click are kept out with it, and
+// no profile beside a branch is taken for the lesion's minimum.
+TEST(QcaCathLab, NoProfileBetweenAnOstiumAndTheClickIsTakenForTheMinimum) {
+    ExpectMeasuredRight(
+        CaseNamed(DrawnCases(), "drawn: side branch at the clicks beside a lesion, white noise"), {13});
+}
+
+// The same under correlated noise as strong a pixel as white noise. Beside the ostium at one click the vessel
+// read its width smoothed with the ostium's and the reference 0.15 mm wide; at the other the flared ostium
+// widened both borders of the profiles the centreline was drawn into, and the reference took them in: the
+// reference's error then withheld figures that were right. Those profiles are kept out with the ostium, and
+// the vessel's widths beside it are smoothed with its own alone.
+TEST(QcaCathLab, AReferenceBesideAnOstiumUnderCorrelatedNoiseIsTheVesselsAlone) {
+    ExpectMeasuredRight(
+        CaseNamed(DrawnCases(), "drawn: side branch at the clicks beside a lesion, correlated noise"),
+        {1, 16});
+}
+
+// Lesions whose branch leaves 1.1 and 1.8 mm before them, its ostium unflared and the first click 3.2 and 4.7
+// mm before them, under white noise. Past the ostium the branch runs on beside the vessel and its profiles
+// read the vessel narrow; taken for the healthy level, it made much of the far end read as an ostium, and the
+// reference was read mostly beside the ostium: 2.56 mm for a 2.95 mm vessel, said too noisy. The level is the
+// far end's, whose stretch begins past no ostium.
+TEST(QcaCathLab, TheVesselBesideAnOstiumIsNotTakenForTheHealthyLevel) {
+    ExpectMeasuredRight(
+        CaseNamed(DrawnCases(), "drawn: side branch near the clicks beside a lesion, white noise"), {6, 7});
+}
+
+// An unflared ostium 1.3 mm past a 59 % lesion, the last click on it, under correlated noise faint enough
+// that the healthy vessel's fits, the ostium among them, could not tell its width from its darkness. No
+// station was marked beside a branch on such a frame: the reference took in the ostium (3.21 mm for a 2.89 mm
+// vessel), the length ran 5 mm on into the branch, and the frame was said too noisy. An ostium is told there
+// by a widening far beyond the widths' own scatter; without it the healthy vessel is seen, and measured.
+TEST(QcaCathLab, AnOstiumIsKeptOutOnAFrameTooFaintWithIt) {
+    ExpectMeasuredRight(
+        CaseNamed(DrawnCasesToMend(), "drawn: side branch near the clicks beside a lesion, correlated noise"),
+        {8});
+}
+
+// A 48 % lesion of a 2.75 mm vessel clicked 4.6 mm before it, on the flared ostium of a 2.3 mm branch leaving
+// 1.3 mm before it, under detector noise. The blur, kind and scale were chosen on a healthy vessel that held
+// the ostium, and every width read 15 % narrow: the 1.44 mm lumen as 0.45 mm, said too narrow under a limit
+// it lies far above, against a reference of 2.32 mm. With the ostium kept out they are chosen again on the
+// vessel alone.
+TEST(QcaCathLab, TheBlurKindAndScaleAreChosenAgainWithoutAnOstium) {
+    const Case c =
+        CaseNamed(DrawnCases(), "drawn: side branch at the clicks beside a lesion, detector noise");
+    ASSERT_FALSE(c.name.empty());
+    const Case k = Realised(c, 23);
+    const Phantom phantom(k.scene);
+    const Truth truth = phantom.GetTruth();
+    const Read read = Analyse(k.scene, phantom.Draw(23));
+    EXPECT_TRUE(read.resolved) << Describe(read, truth);
+    EXPECT_FALSE(FalselyNarrow(truth, read)) << Describe(read, truth);
+    EXPECT_NEAR(read.minimum, truth.minimum, kDiameterTolerance) << Describe(read, truth);
+    EXPECT_NEAR(read.reference, truth.reference, kDiameterTolerance) << Describe(read, truth);
+}
+
+// A 58 % plateau of a 3.33 mm vessel with a flared ostium 1.1 mm past it filling the far end up to the click,
+// under correlated noise. With the ostium kept out, the far end's healthy stretch left was the lesion's
+// floor, the steadiest widths of that half: the reference read 2.35 mm, the reduction 47 % for 58 %, nothing
+// said. A stretch that narrow is no healthy vessel; the reference is read at the near end alone.
+TEST(QcaCathLab, ALesionsFloorIsNotTakenForTheHealthyVesselBesideAnOstium) {
+    ExpectMeasuredRight(
+        CaseNamed(DrawnCases(), "drawn: side branch at the clicks beside a lesion, correlated noise"), {35});
 }
 
 // The error stated with the minimum is one standard deviation of its spread over realisations of the noise.

@@ -319,6 +319,7 @@ struct BorderedVessel {
     std::function<double(int)> low, high;
     double radius = 0;
     std::function<double(int)> turn = [](int) { return 0.0; };
+    std::function<bool(int)> seen = [](int) { return true; };
 };
 std::vector<QcaStation> StationsOf(const BorderedVessel& v) {
     std::vector<QcaStation> stations(100);
@@ -326,7 +327,7 @@ std::vector<QcaStation> StationsOf(const BorderedVessel& v) {
         QcaStation& st = stations[static_cast<std::size_t>(j)];
         const double middle = (v.low(j) + v.high(j)) / 2, width = v.high(j) - v.low(j);
         st.fit.valid = true;
-        st.fit.contrast = 2 * kQcaMinimumContrast;
+        st.fit.contrast = v.seen(j) ? 2 * kQcaMinimumContrast : 0;
         if (v.radius > 0) {
             const double phi = j / v.radius, nx = -std::sin(phi), ny = std::cos(phi);
             st.at = {v.radius * std::sin(phi) + middle * nx, v.radius * (1 - std::cos(phi)) + middle * ny, nx,
@@ -349,9 +350,10 @@ std::function<double(int)> Bump(double height, double at, double half) {
 }
 
 // A branch's ostium shows as one border standing out of its course while the other keeps it, or as profiles
-// turned off the vessel's course where the centreline was drawn into the branch: those stations, and the
-// flare about them, are marked. A healthy vessel, a lesion's shoulders (concentric or eccentric), a taper, a
-// tight bend and a widening of both borders are not.
+// turned off the vessel's course where the centreline was drawn into the branch: those stations, the flare
+// about them, the few profiles between an ostium and a click, and a widening of both borders at a click, are
+// marked. A healthy vessel, a lesion's shoulders (concentric or eccentric), a taper, a tight bend and a
+// widening of both borders along the vessel are not.
 TEST(QcaWidthSteps, AStationBesideABranchIsOneBorderWidenedAloneOrAProfileTurnedOffTheCourse) {
     const auto at = [](double v) { return [v](int) { return v; }; };
     const auto plus = [](std::function<double(int)> a, std::function<double(int)> b, double k) {
@@ -359,6 +361,15 @@ TEST(QcaWidthSteps, AStationBesideABranchIsOneBorderWidenedAloneOrAProfileTurned
     };
     const auto healthyLow = at(-7.5), healthyHigh = at(7.5);
     const auto lesion = Bump(1, 50, 10);
+    // A faint frame's borders, each scattered by 0.6 pixel a station.
+    std::vector<double> strays[2];
+    Normal normal;
+    for (std::vector<double>& s : strays)
+        for (int j = 0; j < 100; ++j)
+            s.push_back(0.6 * normal.Next());
+    const auto faint = [&](int side, std::function<double(int)> border) {
+        return [&, side, border](int j) { return border(j) + strays[side][static_cast<std::size_t>(j)]; };
+    };
     struct Row {
         const char* name;
         BorderedVessel vessel;
@@ -405,6 +416,51 @@ TEST(QcaWidthSteps, AStationBesideABranchIsOneBorderWidenedAloneOrAProfileTurned
          1,
          0},
         {"a bend of 15 mm at 0.2 mm pixels", {healthyLow, healthyHigh, 75}, 15, 1, 0, 1, 0},
+        // The branch running on beside the vessel past its ostium darkens the background there: that
+        // border reads inside its course over stretches longer than the courses' reach from the click.
+        {"an ostium at the click, the vessel beside it read narrow on its side",
+         {healthyLow,
+          [&](int j) {
+              return 7.5 + Bump(8, 0, 10)(j) - (j >= 10 && j <= 30 ? 1.5 : 0) - 4 * Bump(1, 51, 11)(j);
+          }},
+         15,
+         0,
+         6,
+         0,
+         30},
+        {"an ostium at the click flared on both sides where it meets the click",
+         {plus(healthyLow, Bump(1.5, 99, 5), -1),
+          plus(healthyHigh, plus(Bump(6, 91, 6), Bump(1.5, 99, 5), 1), 1)},
+         15,
+         87,
+         99,
+         80,
+         99},
+        {"an ostium at the click widening both borders, one twice the other",
+         {plus(healthyLow, Bump(2, 99, 6), -1), plus(healthyHigh, Bump(4, 99, 6), 1)},
+         15,
+         96,
+         99,
+         90,
+         99},
+        // Past it the centreline runs on into the branch: two profiles see no vessel, the last a sliver.
+        {"an ostium near the click, past it profiles that see no vessel or a sliver",
+         {[](int j) { return j >= 98 ? -0.1 : -7.5; },
+          [&](int j) { return j >= 98 ? 0.1 : 7.5 + Bump(6, 90, 5)(j); }, 0, [](int) { return 0.0; },
+          [](int j) { return j < 96 || j > 97; }},
+         15,
+         87,
+         99,
+         80,
+         99},
+        {"a faint healthy vessel", {faint(0, healthyLow), faint(1, healthyHigh)}, 15, 1, 0, 1, 0},
+        {"an ostium beside the lesion on a faint frame",
+         {faint(0, healthyLow), faint(1, plus(healthyHigh, Bump(8, 68, 8), 1))},
+         15,
+         65,
+         71,
+         56,
+         80},
         {"both borders widened alike",
          {plus(healthyLow, Bump(3, 68, 8), -1), plus(healthyHigh, Bump(3, 68, 8), 1)},
          15,
@@ -504,6 +560,27 @@ TEST(QcaWidthSteps, SmoothingTakesATaperForNoNoiseAndSmoothesNoiseAsLongAsItsTar
         EXPECT_GE(smoothing.half, r.fewest);
         EXPECT_LE(smoothing.half, r.most);
     }
+}
+
+// Beside an ostium the vessel's widths are smoothed with the vessel's alone: a vessel of 15 pixels whose
+// first ten profiles take in a branch and read 30, smoothed over 4 stations each side, reads 15 from the
+// eleventh on, where the ostium's widths once carried it to 22. The narrowest width passes over the ostium's
+// profiles, one of which a fit read as a sliver.
+TEST(QcaWidthSteps, TheWidthsBesideAnOstiumAreSmoothedWithoutItsProfiles) {
+    std::vector<double> widths(60, 15.0);
+    std::vector<bool> ostium(60, false);
+    for (int j = 0; j < 10; ++j) {
+        widths[static_cast<std::size_t>(j)] = 30;
+        ostium[static_cast<std::size_t>(j)] = true;
+    }
+    widths[3] = 0.2;
+    widths[40] = 9; // the lesion's tip
+    std::vector<QcaStation> stations = WithWidths(widths);
+    QcaSmoothWidths(stations, 4, ostium);
+    for (int j = 10; j < 14; ++j)
+        EXPECT_DOUBLE_EQ(stations[static_cast<std::size_t>(j)].width, 15) << j;
+    QcaSmoothWidths(stations, 0, ostium);
+    EXPECT_EQ(QcaNarrowestStation(stations, ostium), 40);
 }
 
 // A frame stored through an unsharp mask, v + a (v - G * v) rounded to whole units, is brought back about
