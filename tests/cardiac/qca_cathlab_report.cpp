@@ -208,8 +208,6 @@ int main(int argc, char** argv) {
                     {"report", MoreCases()},
                     {"to mend", WithDrawnToMend(CasesToMend())},
                     {"shown", CasesShown()}};
-    for (Case& c : DrawnCasesToMend())
-        lists[3].cases.push_back(std::move(c));
     std::vector<std::string> biases;
     int index = 0;
     for (List& list : lists)
