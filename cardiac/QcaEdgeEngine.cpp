@@ -13,6 +13,7 @@
 #include "pixels/StoredImageOrientation.h"
 #include "platform/gdi/detail/bands.h"
 #include "platform/gdi/vector_state.h"
+#include "platform/heap_pages.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -42,22 +43,7 @@ public:
     // Room for maps of `bytes` in all, each rounded up to the alignment; Held() is false without the memory.
     explicit MapBlock(std::size_t bytes) {
         m_length = (bytes + kLargePage - 1) / kLargePage * kLargePage;
-        // A large page more than asked for, so that the block can start on one; the ends are given back.
-        const std::size_t reserved = m_length + kLargePage;
-        void* base = mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (base == MAP_FAILED)
-            return;
-        const auto from = reinterpret_cast<std::uintptr_t>(base);
-        const std::uintptr_t start = (from + kLargePage - 1) & ~(kLargePage - 1);
-        if (start > from)
-            munmap(base, start - from);
-        if (const std::size_t tail = from + reserved - (start + m_length))
-            munmap(reinterpret_cast<void*>(start + m_length), tail);
-#ifdef MADV_HUGEPAGE
-        // Advice: a refusal keeps small pages.
-        madvise(reinterpret_cast<void*>(start), m_length, MADV_HUGEPAGE);
-#endif
-        m_base = reinterpret_cast<std::byte*>(start);
+        m_base = static_cast<std::byte*>(platform::MapOnLargePages(m_length));
     }
     ~MapBlock() {
         if (m_base)
@@ -66,9 +52,7 @@ public:
     MapBlock(const MapBlock&) = delete;
     MapBlock& operator=(const MapBlock&) = delete;
 
-    bool Held() const {
-        return m_base != nullptr;
-    }
+    bool Held() const { return m_base != nullptr; }
     // The bytes `Take` asks of the block for a map of n values of T.
     template <typename T> static std::size_t Room(std::size_t n) {
         return (n * sizeof(T) + kAlignment - 1) / kAlignment * kAlignment;

@@ -63,4 +63,22 @@ bool HeapGrownOnLargePages() {
     return g_grown.load(std::memory_order_relaxed);
 }
 
+void* MapOnLargePages(std::size_t length) {
+    if (length > SIZE_MAX - kLargePage)
+        return nullptr;
+    // A large page more than asked for, so that the mapping can start on one; the ends are given back.
+    const std::size_t reserved = length + kLargePage;
+    void* base = mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED)
+        return nullptr;
+    const auto from = reinterpret_cast<std::uintptr_t>(base);
+    const std::uintptr_t start = (from + kLargePage - 1) & ~(kLargePage - 1);
+    if (start > from)
+        munmap(base, start - from);
+    if (const std::size_t tail = from + reserved - (start + length))
+        munmap(reinterpret_cast<void*>(start + length), tail);
+    madvise(reinterpret_cast<void*>(start), length, MADV_HUGEPAGE); // advice: a refusal keeps small pages
+    return reinterpret_cast<void*>(start);
+}
+
 } // namespace platform

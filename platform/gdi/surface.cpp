@@ -41,21 +41,14 @@ constexpr std::uint64_t kOwnMappingBytes = 256 * 1024;
 PixelBlock MappedPixels(std::uint64_t bytes) noexcept {
     const auto page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
     const std::uint64_t length = (bytes + page - 1) / page * page;
-    const bool huge = bytes >= kHugePageBytes;
-    const std::uint64_t reserved = huge ? length + kHugePageBytes : length;
-    void* base = mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (bytes >= kHugePageBytes) {
+        void* start = platform::MapOnLargePages(length);
+        return start ? PixelBlock(static_cast<BYTE*>(start), FreePixels{length}) : nullptr;
+    }
+    void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (base == MAP_FAILED)
         return nullptr;
-    if (!huge)
-        return PixelBlock(static_cast<BYTE*>(base), FreePixels{length});
-    const auto from = reinterpret_cast<std::uintptr_t>(base);
-    const std::uintptr_t start = (from + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
-    if (start > from)
-        munmap(base, start - from);
-    if (const std::uint64_t tail = from + reserved - (start + length))
-        munmap(reinterpret_cast<void*>(start + length), tail);
-    madvise(reinterpret_cast<void*>(start), length, MADV_HUGEPAGE);
-    return PixelBlock(reinterpret_cast<BYTE*>(start), FreePixels{length});
+    return PixelBlock(static_cast<BYTE*>(base), FreePixels{length});
 }
 
 // Zero-filled pixels, at least one byte; empty when they cannot be had.
@@ -63,9 +56,9 @@ PixelBlock ZeroedPixels(std::uint64_t bytes) noexcept {
     if (bytes > kMaxImageBytes)
         return nullptr;
     // From this size on a picture has a mapping of its own: calloc would clear a block taken from the heap by
-    // writing every page of it, where a fresh mapping is zero without a page touched. Where the heap was grown
-    // on huge pages (heap_pages.h) a picture smaller than one lies there instead: a mapping of its own would
-    // fault in each of its small pages, where the heap's come 2 MB at a time.
+    // writing every page of it, where a fresh mapping is zero without a page touched. Where the heap was
+    // grown on huge pages (heap_pages.h) a picture smaller than one lies there instead: a mapping of its own
+    // would fault in each of its small pages, where the heap's come 2 MB at a time.
     const std::uint64_t ownMapping = platform::HeapGrownOnLargePages() ? kHugePageBytes : kOwnMappingBytes;
     if (bytes >= ownMapping)
         if (PixelBlock block = MappedPixels(bytes))
