@@ -119,7 +119,7 @@ void CQcaAnalysis::FreeRun() {
     m_blurSigma = 0;
     m_narrowingMargin = 0;
     m_tooNoisy = false;
-    m_minimumError = m_statedMinimumError = m_referenceError = m_profileError = 0;
+    m_statedMinimumError = m_referenceError = m_profileError = 0;
     m_measuredMinimum = -1;
     m_branchNodes.clear();
     m_referenceNodes.clear();
@@ -550,30 +550,32 @@ bool CQcaAnalysis::WentAstray(const std::vector<CPoint>& points) const {
 
 bool CQcaAnalysis::Leapt(const std::vector<CPoint>& points) const {
     const double width = TrackedWidth();
+    // How far p lies off the line through a and b, in column pixels; 0 where a and b meet.
+    const auto aside = [&](double ax, double ay, double bx, double by, double px, double py) {
+        const double ux = bx - ax, uy = (by - ay) * m_rowScale, u = std::hypot(ux, uy);
+        const double vx = px - ax, vy = (py - ay) * m_rowScale;
+        return u > 0 ? std::fabs(ux * vy - uy * vx) / u : 0.0;
+    };
     // Each segment's nodes begin with an untracked node at its click; a segment bends where many of its nodes
     // lie off the straight line between its clicks (a branch's ostium draws a node or two aside).
     std::vector<std::size_t> segment(m_nodes.size(), 0);
-    std::vector<int> nodes(points.size(), 0), aside(points.size(), 0);
+    std::vector<int> nodes(points.size(), 0), off(points.size(), 0);
     for (std::size_t i = 0, k = 0; i < m_nodes.size(); ++i) {
         if (i > 0 && !m_nodes[i].tracked)
             ++k;
         segment[i] = k = std::min(k, points.size() - 2);
-        const double ax = points[k].x, ay = points[k].y, bx = points[k + 1].x, by = points[k + 1].y;
-        const double ux = bx - ax, uy = (by - ay) * m_rowScale, u = std::hypot(ux, uy);
-        const double vx = m_nodes[i].centre.x - ax, vy = (m_nodes[i].centre.y - ay) * m_rowScale;
         ++nodes[k];
-        aside[k] += u > 0 && std::fabs(ux * vy - uy * vx) / u > kBendAside * width;
+        off[k] += aside(points[k].x, points[k].y, points[k + 1].x, points[k + 1].y, m_nodes[i].centre.x,
+                        m_nodes[i].centre.y) > kBendAside * width;
     }
-    const auto bends = [&](std::size_t i) { return aside[segment[i]] > kBendShare * nodes[segment[i]]; };
+    const auto bends = [&](std::size_t i) { return off[segment[i]] > kBendShare * nodes[segment[i]]; };
     for (std::size_t i = 1; i + 1 < m_nodes.size(); ++i) {
         const AnalysisNode& node = m_nodes[i];
         if (!bends(i) || !node.tracked || !(node.diameter > kLeapWidth * width))
             continue;
         const FlaggedPointF& a = m_nodes[i - 1].centre;
         const FlaggedPointF& b = m_nodes[i + 1].centre;
-        const double ux = double{b.x} - a.x, uy = (double{b.y} - a.y) * m_rowScale, u = std::hypot(ux, uy);
-        const double vx = double{node.centre.x} - a.x, vy = (double{node.centre.y} - a.y) * m_rowScale;
-        if (u > 0 && std::fabs(ux * vy - uy * vx) / u > kLeapAside * width)
+        if (aside(a.x, a.y, b.x, b.y, node.centre.x, node.centre.y) > kLeapAside * width)
             return true;
     }
     // A step back against the one before: the tracking turned on itself.

@@ -234,7 +234,6 @@ private:
     bool m_tooNoisy = false;
     // Column pixels: the errors of the minimum and the reference the widths' measurement leaves, and the
     // scatter of one profile's width, judged against what a reader needs once the calibration is known.
-    double m_minimumError = 0;
     double m_statedMinimumError = 0; // the minimum's, as stated with it
     double m_referenceError = 0;
     double m_profileError = 0;

@@ -130,7 +130,7 @@ bool CQcaAnalysis::SampleProfile(double mx, double my, double ex, double ey, int
 void CQcaAnalysis::MeasureWidths() {
     const std::size_t n = m_nodes.size();
     m_tooNoisy = false;
-    m_minimumError = m_statedMinimumError = m_referenceError = m_profileError = 0;
+    m_statedMinimumError = m_referenceError = m_profileError = 0;
     m_narrowingMargin = 0;
     m_measuredMinimum = -1;
     m_branchNodes.clear();
@@ -271,7 +271,6 @@ void CQcaAnalysis::MeasureWidths() {
     m_tooNoisy = verdict.noisy;
     // The errors of the figures printed: the lowest width's, and the reference's over the stations of the
     // first three nodes that have a successor and of the last three.
-    m_minimumError = lowest.error;
     m_statedMinimumError = lowest.stated;
     m_profileError = noise.healthy;
     std::vector<int> ends[2];
