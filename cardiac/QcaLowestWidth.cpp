@@ -27,6 +27,7 @@ constexpr double kLowestSameWidth = 0.01;   // pixels
 constexpr double kFlatterEvidence = 0.5;    // of the parabola's residual a flatter tip's must leave at most
 constexpr double kCornerEvidence = 0.5;     // of the parabola's residual a sharp tip's must leave at most
 constexpr double kCornerNoises = 9;         // squared noises more that the parabola must leave than a corner
+constexpr double kCornerLeaves = 4;         // squared noises a station a corner may leave unexplained
 constexpr double kCornerReach =
     2; // stations each side of the parabola's lowest point a corner or a flatter tip's is sought
 constexpr double kCornerSteps[] = {0.25, 0.05, 0.01}; // stations: the corner's search, then about its best
@@ -478,6 +479,11 @@ QcaLowestFit QcaFitLowestWidth(const std::vector<double>& j, const std::vector<d
         search(best.at - kCornerSteps[k - 1], best.at + kCornerSteps[k - 1], kCornerSteps[k]);
     const double least = best.residual;
     if (!(least < kCornerEvidence * residual && residual - least > kCornerNoises * noise * noise))
+        return lowest;
+    // A corner that still leaves far more than the noise does not explain the widths either: the tip is of
+    // neither shape (a band's edge bent its widths), and where the flanks would meet, below every width
+    // read, is no width of the vessel's.
+    if (!(least <= kCornerLeaves * noise * noise * std::max(1.0, static_cast<double>(j.size()) - 4)))
         return lowest;
     lowest.at = best.at;
     lowest.width = best.c[0];

@@ -240,7 +240,7 @@ QcaWidthNoise QcaMeasureWidthNoise(const std::vector<QcaStation>& stations, cons
 // its lowest point, width and error, or, where the noise could make its curvature, the mean of a floor. If
 // `corners` (the widths are quiet enough to tell the shapes apart), a tip flatter than the parabola (a short
 // floor) is read with a quartic term, and a sharp tip as a corner, each seen through the blur, where they
-// explain the widths far better; a flatter tip keeps the parabola's error.
+// explain the widths far better (a corner, to within their noise); a flatter tip keeps the parabola's error.
 struct QcaLowestFit {
     bool valid = false;
     double at = 0; // station, to a fraction

@@ -37,12 +37,13 @@ template <typename... Args> void Say(std::string& what, const char* format, Args
 }
 
 // A lesion of `low` to `high` percent at `at`: a plateau whose floor is 1 to 3 mm long between flanks of 1 to
-// 2 mm, or a V whose flanks are 1.5 to 2.5 mm; smooth flanks.
-inline Lesion DrawLesion(Phantom::Random& r, double low, double high, double at, std::string& what) {
+// 2 mm (in `plateaus` of the drawings), or a V whose flanks are 1.5 to 2.5 mm; smooth flanks.
+inline Lesion DrawLesion(Phantom::Random& r, double low, double high, double at, std::string& what,
+                         double plateaus = 0.7) {
     Lesion l;
     l.at = at;
     l.reduction = Between(r, low, high);
-    if (Chance(r, 0.7)) {
+    if (Chance(r, plateaus)) {
         l.shape = LesionShape::Plateau;
         l.flank = Between(r, 1.0, 2.0);
         l.length = Between(r, 1.0, 3.0) + 2 * l.flank;
@@ -148,7 +149,7 @@ inline Drawn BranchNearTheClicks(Phantom::Random& r) {
 // vessel 2.5 to 3.0 mm wide at 0.15 or 0.2 mm pixels with a lesion of 50 to 70 % about the arc's middle;
 // clicked at both ends, and in two frames of three once more: on the arc away from the lesion, or on the
 // lesion itself.
-inline Drawn LesionOnAnArc(Phantom::Random& r) {
+inline Drawn LesionOnAnArcOf(Phantom::Random& r, double plateaus) {
     Drawn d;
     Scene& s = d.scene;
     const double radius = Between(r, 15, 30), turn = Between(r, 60, 120);
@@ -160,7 +161,7 @@ inline Drawn LesionOnAnArc(Phantom::Random& r) {
     s.rowSpacing = s.columnSpacing = Chance(r, 0.5) ? 0.15 : 0.2;
     Say(d.what, "arc of %.0f mm over %.0f deg turning %s, %.2f mm vessel, %.2f mm pixels", radius, turn,
         way > 0 ? "left" : "right", s.proximal, s.columnSpacing);
-    s.lesion = DrawLesion(r, 50, 70, 5 + length / 2 + Between(r, -2, 2), d.what);
+    s.lesion = DrawLesion(r, 50, 70, 5 + length / 2 + Between(r, -2, 2), d.what, plateaus);
     const double clicks = r.Uniform();
     if (clicks < 1.0 / 3) {
         s.middleClick = s.lesion.at + Between(r, -0.5, 0.5);
@@ -170,6 +171,35 @@ inline Drawn LesionOnAnArc(Phantom::Random& r) {
         s.middleClick = 5 + share * length;
         Say(d.what, "middle click at %.1f mm", s.middleClick);
     }
+    return d;
+}
+inline Drawn LesionOnAnArc(Phantom::Random& r) {
+    return LesionOnAnArcOf(r, 0.7);
+}
+
+// A lesion of 50 to 70 %, a V in two drawings of three, on a straight vessel or on an arc as drawn there,
+// crossed by a rib's band 1.5 to 6 mm wide at 30 to 60 degrees either way, one of its edges within 1 mm of
+// the lesion's middle: the band's step in the background runs under the borders about the tip.
+inline Drawn RibBandAcrossALesion(Phantom::Random& r) {
+    constexpr double kPlateaus = 1.0 / 3;
+    Drawn d;
+    if (Chance(r, 0.5)) {
+        d = LesionOnAnArcOf(r, kPlateaus);
+    } else {
+        d = StraightVessel(r);
+        d.scene.lesion = DrawLesion(r, 50, 70, Between(r, 13, 17), d.what, kPlateaus);
+    }
+    Scene& s = d.scene;
+    // In half the drawings the vessel starts along the pixels' rows or columns, where the pixels leave its
+    // widths quietest.
+    if (Chance(r, 0.5)) {
+        s.heading = 90 * std::floor(Between(r, 0, 4));
+        Say(d.what, "turned to %.0f deg", s.heading);
+    }
+    s.rib.width = Between(r, 1.5, 6);
+    s.rib.angle = Side(r) * Between(r, 30, 60);
+    s.rib.at = s.lesion.at + Side(r) * (s.rib.width / 2 + Between(r, -1, 1));
+    Say(d.what, "rib band %.1f mm at %+.0f deg at %.1f mm", s.rib.width, s.rib.angle, s.rib.at);
     return d;
 }
 
@@ -387,7 +417,17 @@ inline std::vector<Case> DrawnCasesToMend() {
             // An unflared ostium near a click under correlated noise: in some frames the reference takes in
             // the ostium and the length runs on into the branch, said too noisy.
             Family("drawn: side branch near the clicks beside a lesion, correlated noise",
-                   NoiseKeptThroughTheBlur(BranchNearTheClicks), Noise::Cine, 9)};
+                   NoiseKeptThroughTheBlur(BranchNearTheClicks), Noise::Cine, 9),
+            // A band's edge across the lesion bends the widths about its tip: in some frames the minimum
+            // is read far off, with or without the noise, and nothing said.
+            Family(
+                "drawn: rib band across a lesion",
+                [](Phantom::Random& r) {
+                    Drawn d = RibBandAcrossALesion(r);
+                    DrawNoise(r, d.scene, kWhitePhotons, Chance(r, 0.5), d.what);
+                    return d;
+                },
+                Noise::Cine, 9)};
 }
 
 } // namespace cathlab

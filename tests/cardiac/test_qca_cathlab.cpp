@@ -733,6 +733,29 @@ TEST(QcaCathLab, ALesionsFloorIsNotTakenForTheHealthyVesselBesideAnOstium) {
         CaseNamed(DrawnCases(), "drawn: side branch at the clicks beside a lesion, correlated noise"), {35});
 }
 
+// Smooth tips whose widths a rib's band bent near the tip, on frames whose only noise is the quantisation:
+// a V of 60 % on an arc of 25 mm under a 3 mm band at 50 degrees, and a drawn V of 62 % under a band's edge.
+// On those quiet widths a sharp tip was fitted, whose flanks met 0.15 to 0.2 mm below every width read
+// (1.00 to 1.02 mm for 1.20 mm, 0.95 mm for 1.16 mm); under photon noise, which leaves the tip a parabola,
+// the same lesions read within 0.05 mm. A corner that leaves far more than the noise unexplained is no tip.
+TEST(QcaCathLab, ASmoothTipABandBendsIsReadAtItsWidthOnQuietWidths) {
+    const Case arc =
+        CaseNamed(Cases(), "rib band 3 mm at 50 deg over a lesion on an arc of 25 mm, white noise");
+    const Case drawnBand = CaseNamed(DrawnCasesToMend(), "drawn: rib band across a lesion");
+    for (const auto& [c, seed] : {std::pair{&arc, 2u}, std::pair{&arc, 5u}, std::pair{&drawnBand, 11u}}) {
+        ASSERT_FALSE(c->name.empty());
+        std::string what;
+        const Case k = Realised(*c, seed, &what);
+        const Phantom phantom(k.scene);
+        const Truth truth = phantom.GetTruth();
+        const Read read = Analyse(k.scene, phantom.Draw(seed, false));
+        EXPECT_TRUE(read.points > 0 && read.resolved && !read.noisy)
+            << c->name << ", seed " << seed << " " << what << ": " << Describe(read, truth);
+        EXPECT_NEAR(read.minimum, truth.minimum, 0.05)
+            << c->name << ", seed " << seed << " " << what << ": " << Describe(read, truth);
+    }
+}
+
 // The error stated with the minimum is one standard deviation of its spread over realisations of the noise.
 // On a healthy vessel the lowest width is wherever the noise dug deepest, and the mean of a floor over the
 // whole vessel was stated as its error: a tenth of a pixel where the minimum spread 3.2 times as far. A
