@@ -909,8 +909,11 @@ QcaFigures CQcaAnalysis::ComputeResults() {
     m_result.length = -1;
     m_result.resolution = m_blurSigma > 0 ? static_cast<float>(k * kResolvableSigmas * m_blurSigma) : 0;
     m_result.noisy = m_tooNoisy;
-    m_result.minimumError =
-        std::isfinite(m_statedMinimumError) ? static_cast<float>(k * m_statedMinimumError) : 0;
+    // The minimum's error as printed: the noise's, and the edge model's own, which the noise-free frame
+    // holds too.
+    m_result.minimumError = std::isfinite(m_statedMinimumError) && m_statedMinimumError > 0
+                                ? static_cast<float>(k * std::hypot(m_statedMinimumError, kQcaEdgeModelError))
+                                : 0;
     m_figures = figures;
     if (n == 0)
         return figures;
@@ -967,7 +970,8 @@ QcaFigures CQcaAnalysis::ComputeResults() {
     m_result.minimum = m_minimum >= 0 ? k * (diameter(m_minimum) + kEdgeWidth) : 0;
     m_result.reference = k * (figures.reference + kEdgeWidth);
     // Figures the frame's noise leaves uncertain beyond what a reader needs are not given; the minimum is
-    // weighed with the error it is printed with.
+    // weighed with the noise's part of the error it is printed with: the edge model's, a share of a pixel,
+    // is no noise.
     const bool minimumShown =
         m_minimum >= 0 && !(m_result.resolution > 0 && m_result.minimum < m_result.resolution);
     m_result.noisy = m_tooNoisy || QcaFiguresUncertain(m_minimum >= 0 ? diameter(m_minimum) : 0,

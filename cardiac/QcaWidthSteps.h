@@ -236,6 +236,13 @@ QcaWidthNoise QcaMeasureWidthNoise(const std::vector<QcaStation>& stations, cons
 
 // ---- The lowest width (QcaLowestWidth.cpp) ----
 
+// Column pixels: what the edge model misses of the frame without its noise (a blur, a profile, a storage
+// table or a mask not quite as modelled, the pixel grid's phase), as one error. Read on noise-free frames of
+// many chains, the minimum's error ran about this share of a pixel in a typical case, and neither what the
+// profiles' fits leave unexplained nor how far the kinds and blurs the model choice weighed disagree told
+// its size. The minimum's printed error holds it beside the noise's (CQcaAnalysis::ComputeResults).
+constexpr double kQcaEdgeModelError = 0.09;
+
 // A parabola seen through the blur along the vessel fitted to widths w at stations j about `narrowest`:
 // its lowest point, width and error, or, where the noise could make its curvature, the mean of a floor. If
 // `corners` (the widths are quiet enough to tell the shapes apart), a tip flatter than the parabola (a short
@@ -269,11 +276,11 @@ void QcaKnownDarknessWidths(const QcaProfileSetting& setting, const std::vector<
 struct QcaLowest {
     int station = -1;
     double error = HUGE_VAL;
-    // The error stated with the lowest width, matching its spread: a healthy vessel's lowest width is no
-    // surer than the mean of the widths its fit began from; and what the error of a darkness every width
-    // was fitted with moves them all by, which no mean over stations lessens, is added in quadrature. Whether
-    // the printed figures are too uncertain is judged on it; the lumen's own verdicts keep `error`, against
-    // which their margins are set.
+    // The noise's part of the error stated with the lowest width, matching its spread: a healthy vessel's
+    // lowest width is no surer than the mean of the widths its fit began from; and what the error of a
+    // darkness every width was fitted with moves them all by, which no mean over stations lessens, is added
+    // in quadrature. Whether the printed figures are too uncertain is judged on it; the lumen's own verdicts
+    // keep `error`, against which their margins are set.
     double stated = HUGE_VAL;
 };
 QcaLowest QcaMeasureLowestWidth(const QcaProfileSetting& setting, std::vector<QcaStation>& stations,

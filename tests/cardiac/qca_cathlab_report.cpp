@@ -6,6 +6,7 @@
 // those the accuracy test holds, those held here only, those still to mend, and those shown.
 // For tuning the analysis.
 //   qca_cathlab_report [case-name filter] [seeds] [--brief] [--shard k/n]
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -54,9 +55,15 @@ struct Bias {
     }
 };
 
+// A noisy case's row of the minimum's table, with its errors over the errors stated and its spread over them.
+struct BiasRow {
+    std::string line;
+    double rms = 0, spread = 0;
+};
+
 // One case: its reads (unless brief), its counts; a row of the summary table.
 std::string Report(const Case& c, int seedOverride, bool brief, const char* list, int& held,
-                   std::vector<std::string>& biases) {
+                   std::vector<BiasRow>& biases) {
     const int used = seedOverride > 0 ? seedOverride : c.seeds;
     std::printf("%s (%s", c.name.c_str(), NoiseName(c.noise));
     if (c.noise == Noise::Fluoroscopy && c.cnr > 0)
@@ -157,7 +164,7 @@ std::string Report(const Case& c, int seedOverride, bool brief, const char* list
             line, sizeof line, "| %s | %+.3f (%d) | %+.3f (%d) | %+.3f | %.2f (%d) | %.2f (%d) | %.2f |\n",
             c.name.c_str(), bias.noisy.Mean(), bias.noisy.n, bias.free.Mean(), bias.free.n, bias.Shift(),
             bias.Rms(), bias.ratios, bias.NoiseRms(), bias.noiseRatios, bias.SpreadRatio());
-        biases.push_back(line);
+        biases.push_back(BiasRow{line, bias.Rms(), bias.SpreadRatio()});
         std::printf(
             "  minimum under noise %+.3f mm, without the photon noise %+.3f mm: shift %+.3f mm; "
             "error / stated error, root mean square %.2f over %d (against the read without it %.2f)\n",
@@ -208,7 +215,7 @@ int main(int argc, char** argv) {
                     {"report", MoreCases()},
                     {"to mend", WithDrawnToMend(CasesToMend())},
                     {"shown", CasesShown()}};
-    std::vector<std::string> biases;
+    std::vector<BiasRow> biases;
     int index = 0;
     for (List& list : lists)
         for (const Case& c : list.cases)
@@ -229,7 +236,26 @@ int main(int argc, char** argv) {
         "error / stated error, rms (reads) | the same against the read without the photon noise | "
         "spread / stated error |\n|---|---|---|---|---|---|---|\n",
         table.c_str());
-    for (const std::string& b : biases)
-        std::printf("%s", b.c_str());
+    for (const BiasRow& b : biases)
+        std::printf("%s", b.line.c_str());
+    // How many rows state the minimum's error as it errs: within 0.8 to 1.25 of it, and the median.
+    const auto band = [&](double BiasRow::*ratio, const char* what) {
+        std::vector<double> values;
+        for (const BiasRow& b : biases)
+            if (b.*ratio > 0)
+                values.push_back(b.*ratio);
+        if (values.empty())
+            return;
+        const auto within =
+            std::count_if(values.begin(), values.end(), [](double v) { return v >= 0.8 && v <= 1.25; });
+        std::sort(values.begin(), values.end());
+        const std::size_t n = values.size();
+        const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+        std::printf("%s within 0.8 to 1.25: %d of %zu rows, median %.2f\n", what, static_cast<int>(within), n,
+                    median);
+    };
+    std::printf("\n");
+    band(&BiasRow::rms, "error / stated error, root mean square,");
+    band(&BiasRow::spread, "spread / stated error");
     return 0;
 }

@@ -784,6 +784,37 @@ TEST(QcaCathLab, TheMinimumsStatedErrorMatchesItsSpread) {
     }
 }
 
+// A frame without its noise still holds what the edge model misses of it (the chain's blur, profile,
+// storage table and mask not quite as modelled, the pixel grid), and the minimum read on it errs by about a
+// tenth of a pixel. Stated with the noise's error alone, the minimum's printed error on such frames was a
+// few thousandths of a millimetre, and the errors against the truth ran 4 to 15 times as large. Over the
+// drawn families' scenes drawn without the noise, the errors lie within the printed error in at least half
+// the reads (an error of that spread does in two of three) and within twice it in four of five.
+TEST(QcaCathLabDrawn, TheMinimumsPrintedErrorHoldsTheErrorOfAFrameWithoutNoise) {
+    if (kSanitized)
+        GTEST_SKIP() << "errors over realisations, counted in the optimised build";
+    int reads = 0, withinOne = 0, withinTwo = 0;
+    std::string listed;
+    for (const Case& c : DrawnCases())
+        for (const uint32_t seed : {1u, 2u, 3u}) {
+            const Case k = Realised(c, seed);
+            const Phantom phantom(k.scene);
+            const Truth truth = TruthOf(k, phantom);
+            const Read read = Analyse(k.scene, phantom.Draw(seed, false));
+            if (!(read.points > 0 && read.resolved && read.minimumError > 0))
+                continue;
+            const double z = std::fabs(read.minimum - truth.minimum) / read.minimumError;
+            ++reads;
+            withinOne += z <= 1;
+            withinTwo += z <= 2;
+            listed += "\n  " + c.name + ", seed " + std::to_string(seed) + ": " + Describe(read, truth) +
+                      ", stated " + std::to_string(read.minimumError);
+        }
+    ASSERT_GE(reads, 40);
+    EXPECT_GE(2 * withinOne, reads) << withinOne << " of " << reads << listed;
+    EXPECT_GE(5 * withinTwo, 4 * reads) << withinTwo << " of " << reads << listed;
+}
+
 // A faint lumen is fitted on the logarithm with the healthy vessel's darkness, whose own error moves every
 // width of the lumen together: no mean over its stations lessens it. Stated without it, the minimum's error
 // was up to 3.3 times smaller than its errors against the truth over these reads. With it, their root mean
