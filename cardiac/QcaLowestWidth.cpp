@@ -198,6 +198,14 @@ void RunBelow(const LowestWidths& widths, int from, double ceiling, int& lo, int
         hi += within(hi + 1) ? 1 : 2;
 }
 
+// How far above a narrowing's `level` its floor's widths may reach with `reach` of their noise: no nearer
+// the reference than to the level, beyond the least depth a floor is looked for within. Faint fits gone
+// astray about a tip make a noise as deep as the narrowing, whose reach would take the healthy vessel
+// beyond its flanks for the floor.
+double FloorReach(double reach, double level, double reference) {
+    return std::min(reach, std::max(kFloorDepth * reference, (reference - level) / 2));
+}
+
 // A floor is measured over its whole length: around its narrowest profile alone its mean would take the
 // noise that made that profile the narrowest. Its stations are those whose widths stay within their scatter's
 // reach of its level either way: a ceiling drawn near the narrowest widths would leave out the floor's wider
@@ -206,17 +214,17 @@ void RunBelow(const LowestWidths& widths, int from, double ceiling, int& lo, int
 // stations kept and the reach twice their own scatter (at most the noise expected), taken again until they
 // settle. `shared`: stations that count as one independent width.
 void MeasureWholeFloor(const LowestWidths& widths, int narrowest, std::size_t fitted, double noise,
-                       double shared, QcaLowestFit& local) {
+                       double shared, double reference, QcaLowestFit& local) {
     double level = local.width, scatter = noise;
     int lo = narrowest, hi = narrowest, kept = 0;
     std::vector<double> values;
     for (int pass = 0; pass < kFloorPasses; ++pass) {
         int from, to;
-        RunBelow(widths, narrowest, level + kFloorReach * scatter, from, to);
+        const double reach = FloorReach(kFloorReach * scatter, level, reference);
+        RunBelow(widths, narrowest, level + reach, from, to);
         values.clear();
         for (int j = from; j <= to; ++j)
-            if (QcaSeen(widths.stations[static_cast<std::size_t>(j)]) &&
-                widths.Level(j) <= level + kFloorReach * scatter &&
+            if (QcaSeen(widths.stations[static_cast<std::size_t>(j)]) && widths.Level(j) <= level + reach &&
                 widths.At(j) >= level - kFloorReach * scatter)
                 values.push_back(widths.At(j));
         if (values.empty())
@@ -253,7 +261,7 @@ void MeasureWholeFloor(const LowestWidths& widths, int narrowest, std::size_t fi
 bool TakeTipBackToFloor(const LowestWidths& widths, int stretch, double blurStations, double noise,
                         double shared, double reference, QcaLowestFit& local) {
     const int count = static_cast<int>(widths.stations.size());
-    const double depth = std::max(kFloorDepth * reference, 3 * noise);
+    const double depth = FloorReach(std::max(kFloorDepth * reference, 3 * noise), local.width, reference);
     const int from = std::clamp(static_cast<int>(std::lround(local.at)), 0, count - 1);
     int lo, hi;
     RunBelow(widths, from, local.width + depth, lo, hi);
@@ -348,7 +356,8 @@ void WidenShallowTip(const LowestWidths& widths, int narrowest, int stretch, dou
     const std::size_t fitted = tip.size();
     // The floor's stations about the narrowest: a station with no tube seen leaves it going on.
     const int count = static_cast<int>(widths.stations.size());
-    const double level = local.width + std::max(kFloorDepth * reference, 3 * noise);
+    const double level =
+        local.width + FloorReach(std::max(kFloorDepth * reference, 3 * noise), local.width, reference);
     const auto onFloor = [&](int j) {
         return j >= 0 && j < count &&
                (!QcaSeen(widths.stations[static_cast<std::size_t>(j)]) || widths.At(j) <= level);
@@ -561,13 +570,14 @@ QcaLowest QcaMeasureLowestWidth(const QcaProfileSetting& setting, std::vector<Qc
     if (local.valid && local.flat)
         WidenShallowTip(widths, narrowest, stretch, blurStations, known.noise, reference, js, local);
     if (local.valid && local.flat)
-        MeasureWholeFloor(widths, narrowest, js.size(), known.noise, widthNoise.shared, local);
+        MeasureWholeFloor(widths, narrowest, js.size(), known.noise, widthNoise.shared, reference, local);
     if (const int tip = static_cast<int>(std::lround(local.at));
         local.valid && !local.flat && local.curvature > 0 &&
         TakeTipBackToFloor(widths, stretch, blurStations, known.noise, widthNoise.shared, reference, local)) {
         // The floor it was dug into, over its whole length, no surer than the tip.
         const double tipError = local.error;
-        MeasureWholeFloor(widths, std::clamp(tip, 0, count - 1), 0, known.noise, widthNoise.shared, local);
+        MeasureWholeFloor(widths, std::clamp(tip, 0, count - 1), 0, known.noise, widthNoise.shared, reference,
+                          local);
         local.error = std::max(local.error, tipError);
     }
     QcaLowest result;

@@ -804,7 +804,8 @@ QcaProfileFit FitTubeProfile(const QcaProfileSamples& profile, QcaVesselKind kin
     double bestCentre = start ? std::clamp(start->centre, -centreRange, centreRange) : 0;
     double bestWidth = std::clamp(start ? start->width : expectedWidth, lowest, widthLimit);
     double bestCost = cost(bestCentre, bestWidth);
-    const double from = std::max(lowest, 0.1 * expectedWidth), stop = std::min(widthLimit, 2 * expectedWidth);
+    const double from = std::max(lowest, kQcaNarrowestLooked * expectedWidth),
+                 stop = std::min(widthLimit, 2 * expectedWidth);
     constexpr int kWidths = 14;
     for (int w = 0; w <= kWidths && !start; ++w) {
         const double width = from * std::pow(stop / from, static_cast<double>(w) / kWidths);

@@ -62,6 +62,9 @@ double QcaTubeDarkness(QcaVesselKind kind, double x, double r, double sigma);
 // The fitted picture at offset x from the profile's middle.
 double QcaTubeModel(const QcaProfileFit& fit, QcaVesselKind kind, double sigma, double x);
 
+// The narrowest width a fit without a start looks over first, a share of the expected width.
+constexpr double kQcaNarrowestLooked = 0.1;
+
 // Least-squares fit of the tube over a sloping background: centre within `centreRange` of the middle,
 // width below `widthLimit`. Without `start`, widths from a tenth to twice `expectedWidth` are looked over
 // first; with it, the fit goes on from there. With a known darkness only the centre, the width and the

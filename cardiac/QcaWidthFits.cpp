@@ -254,10 +254,13 @@ void QcaFitAlong(const QcaProfileSetting& setting, std::vector<QcaStation>& stat
             QcaStation& st = stations[static_cast<std::size_t>(k * stride)];
             QcaFitStation(setting, st, model, sigma, before, steps);
             // A fit held at the centre's bound was led off the vessel, by darkness beside it (a side
-            // branch's ostium): going on from it would carry it along the run.
+            // branch's ostium): going on from it would carry it along the run. So would a width below the
+            // narrowest a fresh fit looks at, where a faint lumen's darkness was traded for its width: the
+            // run would keep it far up the flank beyond.
             if (before && !(st.fit.valid && st.fit.contrast >= kQcaMinimumContrast &&
                             std::fabs(st.fit.width - before->width) <= kSteadyWidth * before->width &&
-                            std::fabs(st.fit.centre) < kAtBound * QcaCentreRange(setting))) {
+                            std::fabs(st.fit.centre) < kAtBound * QcaCentreRange(setting) &&
+                            st.fit.width >= kQcaNarrowestLooked * setting.expected)) {
                 const QcaProfileFit warm = st.fit;
                 QcaFitStation(setting, st, model, sigma, nullptr, steps);
                 if (warm.valid && (!st.fit.valid || warm.residual < st.fit.residual))

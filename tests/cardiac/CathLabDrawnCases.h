@@ -203,6 +203,43 @@ inline Drawn RibBandAcrossALesion(Phantom::Random& r) {
     return d;
 }
 
+// A plateau of 50 to 70 % (a floor of 1 to 3 mm between flanks of 1 to 2 mm) in the middle of an arc of
+// radius 15 to 30 mm turning either way over 20 mm between 5 mm straight pieces, on a vessel 2.5 to 3.0 mm
+// wide at 0.2 mm pixels; clicked at both ends, or once more on the arc away from the lesion; its noise
+// spread by the detector with each pixel as noisy as 1,500 to 4,000 photons counted alone. Straightened,
+// the same vessel, lesion, noise and clicks on a straight line.
+inline Drawn LesionOnAnArcUnderKeptNoise(Phantom::Random& r) {
+    Drawn d;
+    Scene& s = d.scene;
+    const double radius = Between(r, 15, 30);
+    const int way = Side(r);
+    s.pieces = {Piece{5}, Piece{20, radius, way}, Piece{5}};
+    s.heading = Between(r, 0, 360);
+    s.proximal = s.distal = Between(r, 2.5, 3.0);
+    Say(d.what, "arc of %.0f mm turning %s, %.2f mm vessel", radius, way > 0 ? "left" : "right", s.proximal);
+    s.lesion.shape = LesionShape::Plateau;
+    s.lesion.at = 15;
+    s.lesion.reduction = Between(r, 50, 70);
+    s.lesion.flank = Between(r, 1.0, 2.0);
+    s.lesion.length = Between(r, 1.0, 3.0) + 2 * s.lesion.flank;
+    Say(d.what, "plateau %.0f%% of %.1f mm (flanks %.1f mm)", s.lesion.reduction, s.lesion.length,
+        s.lesion.flank);
+    if (Chance(r, 0.5)) {
+        s.middleClick = Chance(r, 0.5) ? Between(r, 7, 10) : Between(r, 20, 23);
+        Say(d.what, "middle click at %.1f mm", s.middleClick);
+    }
+    DrawKeptNoise(r, s, Between(r, 1500, 4000), d.what);
+    return d;
+}
+
+inline Scene Straightened(Scene s) {
+    double length = 0;
+    for (const Piece& piece : s.pieces)
+        length += piece.length;
+    s.pieces = {Piece{length}};
+    return s;
+}
+
 // A 30 mm segment of a vessel 2.5 to 3.5 mm wide with a lesion of 40 to 70 %, stored as cath-lab cine is:
 // through a logarithm (storing attenuations of 1.5 to 3 as 0) or a gamma table (0.4 to 0.7) to 8 bits, the
 // open field at 75 to 90 % of the range, and in two frames of three edge-enhanced by an unsharp mask of 2 to

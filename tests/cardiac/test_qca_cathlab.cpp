@@ -627,6 +627,43 @@ TEST(QcaCathLabDrawn, EveryFamilyReadsItsDrawnTruth) {
     }
 }
 
+// A lesion on a tight arc is read as surely as the same lesion on a straight vessel under the same noise:
+// drawn in pairs on a seed of their own, the arc's minimum spreads at most a fifth more than the straight
+// one's, and its figures are right as often; neither spreads beyond three quarters of the tolerance. Faint
+// fits about the tip go astray, more often on a bend: their noise must not carry the lowest width up the
+// flanks to the healthy vessel, nor a run of fits traded to no width carry the narrowest up a flank.
+TEST(QcaCathLabDrawn, ALesionOnAnArcIsReadAsSurelyAsOnAStraightVessel) {
+    const int pairs = kSanitized ? 1 : 40;
+    Tally::Spread errors[2]; // on the arc, straightened
+    int right[2] = {0, 0};
+    std::string reads;
+    for (int seed = 1; seed <= pairs; ++seed) {
+        Phantom::Random r(DrawSeed("a lesion on an arc and straightened", static_cast<uint32_t>(seed)));
+        const Drawn d = drawn::LesionOnAnArcUnderKeptNoise(r);
+        for (int straight = 0; straight < 2; ++straight) {
+            Case c;
+            c.scene = straight ? drawn::Straightened(d.scene) : d.scene;
+            const Phantom phantom(c.scene);
+            const Truth& truth = phantom.GetTruth();
+            const Read read = Analyse(c.scene, phantom.Draw(static_cast<uint32_t>(seed)));
+            if (read.points > 0 && read.resolved)
+                errors[straight].Add(read.minimum - truth.minimum);
+            right[straight] += FiguresRight(c, truth, read);
+            reads += "\n  seed " + std::to_string(seed) + (straight ? " straightened" : " on the arc") +
+                     " (" + d.what + "): " + Describe(read, truth);
+        }
+    }
+    if (kSanitized)
+        return;
+    EXPECT_LE(errors[0].Sd(), 1.2 * errors[1].Sd())
+        << "minimum's spread " << errors[0].Sd() << " mm on the arc, " << errors[1].Sd() << " straightened"
+        << reads;
+    EXPECT_GE(right[0], right[1]) << "figures right " << right[0] << " on the arc, " << right[1]
+                                  << " straightened" << reads;
+    for (const Tally::Spread& e : errors)
+        EXPECT_LE(e.Sd(), 0.75 * kDiameterTolerance) << reads;
+}
+
 // A 50 % lesion of a 3.0 mm vessel (a floor of 2 mm between flanks of 1.5 mm) with a side branch 2.0 mm
 // wide leaving 2 mm before it at 40 degrees on its right, heading on alongside it, under white photon noise.
 // Across the ostium the tube fitted to the profile grew as wide as vessel and branch together, its centre
