@@ -259,15 +259,13 @@ bool QcaLogarithmOf(const std::vector<double>& samples, std::vector<double>& int
 void QcaPlaceStations(std::vector<QcaStation>& stations, const std::vector<double>& s,
                       const std::vector<double>& x, const std::vector<double>& y, double scale,
                       double rowScale) {
-    // Each station is placed apart from the others: stations in bands on several threads.
-    constexpr int kStationsPerBand = 32;
-    wingdi::ForEachBand(static_cast<int>(stations.size()), kStationsPerBand, [&](int first, int end) {
-        for (int j = first; j < end; ++j) {
-            QcaStation& st = stations[static_cast<std::size_t>(j)];
-            st.at = SmoothedAt(s, x, y, j * kQcaStationStep, scale, rowScale);
-            st.sampled = false;
-        }
-    });
+    // On the calling thread: a segment's few hundred stations take a fraction of a millisecond, and on
+    // processors shared with other work the caller would wait longer for a band thread's half of them.
+    for (std::size_t j = 0; j < stations.size(); ++j) {
+        QcaStation& st = stations[j];
+        st.at = SmoothedAt(s, x, y, static_cast<double>(j) * kQcaStationStep, scale, rowScale);
+        st.sampled = false;
+    }
 }
 
 void QcaFitStation(const QcaProfileSetting& setting, QcaStation& st, QcaWidthModel model, double sigma,
