@@ -575,14 +575,11 @@ std::unique_ptr<BYTE[]> QcaEdgeEngine::DetectEdges(const int16_t* frame, int col
     }
     const double* templates = Templates().data();
     // The samples are whole numbers: in double precision they are the same values, read without converting.
-    // Copied in bands on several threads.
+    // Copied on the calling thread: on processors shared with other work the caller would wait longer for a
+    // band thread's half of the copy than it takes to copy it whole.
     constexpr int kMatchRows = 8;
     double* const wide = block.Take<double>(count);
-    wingdi::ForEachBand(height, kMatchRows, [&](int firstRow, int endRow) {
-        std::copy(values + static_cast<std::ptrdiff_t>(firstRow) * width,
-                  values + static_cast<std::ptrdiff_t>(endRow) * width,
-                  wide + static_cast<std::size_t>(firstRow) * width);
-    });
+    std::copy(values, values + count, wide);
     float* const match = block.Take<float>(count);
     // The ranks of the gradient's magnitudes, over the smoothing pass's map, done with.
     float* const magnitude = smoothed;

@@ -100,37 +100,93 @@ QcaProfileFit WithBackgroundSteps(const QcaProfileSetting& setting, const QcaPro
     return fit;
 }
 
+// The profile on the model's scale: `samples` themselves, or their logarithm in `logarithms`; null where
+// there is none (nothing read, or a value at or below zero).
+const std::vector<double>* OnScale(const std::vector<double>& samples, bool logarithm,
+                                   std::vector<double>& logarithms) {
+    if (samples.empty() || (logarithm && !QcaLogarithmOf(samples, logarithms)))
+        return nullptr;
+    return logarithm ? &logarithms : &samples;
+}
+
+// The tube fitted to a station's profile on the model's scale (`fitted`, OnScale's), with the blur `along`
+// the profile: QcaFitStation's fit, the station left as it is.
+QcaProfileFit FitOnScale(const QcaProfileSetting& setting, const std::vector<double>* fitted,
+                         QcaWidthModel model, double along, const QcaProfileFit* start, bool steps) {
+    QcaProfileFit fit;
+    if (!fitted)
+        return fit;
+    const QcaProfileSamples p{fitted->data(), static_cast<int>(fitted->size()), kQcaSampleStep};
+    fit = FitTubeProfile(p, model.kind, along, setting.expected, QcaCentreRange(setting), setting.widthLimit,
+                         start);
+    if (steps)
+        fit = WithBackgroundSteps(setting, p, model.kind, along, fit);
+    // A width held at the search's bound measured nothing: the profile's darkness is no tube of a width it
+    // can hold (noise, or the background's slope, fitted as the vessel).
+    if (fit.valid && fit.width >= kAtBound * setting.widthLimit)
+        fit.valid = false;
+    return fit;
+}
+
+// The station's profile read, once.
+void Sample(const QcaProfileSetting& setting, QcaStation& st) {
+    if (st.sampled)
+        return;
+    st.sampled = true;
+    if (!QcaSampleProfile(setting.frame, st.at.x, st.at.y, st.at.ex, st.at.ey, setting.half, kQcaSampleStep,
+                          kQcaProfileLines, kQcaLineSpacing, st.samples))
+        st.samples.clear();
+}
+
 // A golden-section search of the blur for one model: the bracket [a, b] and its two inner points.
 struct BlurSearch {
     QcaWidthModel model;
     std::vector<QcaProfileFit> starts; // each healthy station's, the first look's fit at a typical blur
     double a = 0, b = 0, c = 0, d = 0, fc = 0, fd = 0;
-    double fa = HUGE_VAL, fb = HUGE_VAL; // the bracket's ends, once evaluated as inner points
-    bool interpolated = false;           // its least taken between its points (LeastUnexplained)
+    double fa = HUGE_VAL, fb = HUGE_VAL;             // the bracket's ends, once evaluated as inner points
+    bool interpolated = false;                       // its least taken between its points (LeastUnexplained)
+    std::vector<std::vector<double>> logarithms;     // each healthy station's profile's, on that scale
+    std::vector<const std::vector<double>*> onScale; // each healthy station's profile on the model's scale
 };
 
+// The residual the search's model fitted at blur `sigma` leaves on the `h`-th healthy station's profile (read
+// beforehand), on the frame's own values whatever the scale fitted; HUGE_VAL without a fit. The fit and its
+// blur along the profile come back in `fit` and `along`.
+double HealthyResidual(const QcaProfileSetting& setting, const QcaStation& st, const BlurSearch& search,
+                       std::size_t h, double sigma, QcaProfileFit& fit, double& along) {
+    // Each blur tried goes on from the first look's fit: a fit gone astray at one blur would lead the next
+    // ones astray.
+    const QcaProfileFit& start = search.starts[h];
+    along = DirectionalSigma(st, sigma, setting.frame.rowScale);
+    fit = FitOnScale(setting, search.onScale[h], search.model, along, start.valid ? &start : nullptr, false);
+    if (!fit.valid)
+        return HUGE_VAL;
+    double residual = 0;
+    for (std::size_t i = 0; i < st.samples.size(); ++i) {
+        const double x = (static_cast<double>(i) - setting.half) * kQcaSampleStep;
+        const double m = QcaTubeModel(fit, search.model.kind, along, x);
+        const double e = st.samples[i] - (search.model.logarithm ? std::exp(m) : m);
+        residual += e * e;
+    }
+    return residual;
+}
+
 // How much of the healthy profiles the model's fits at blur `sigma` leave unexplained, on the frame's own
-// values whatever the scale fitted.
+// values whatever the scale fitted. With `keep` the stations keep the fits, as the model chosen leaves them.
 double Unexplained(const QcaProfileSetting& setting, std::vector<QcaStation>& stations,
-                   const QcaHealthyVessel& healthy, const BlurSearch& search, double sigma) {
+                   const QcaHealthyVessel& healthy, const BlurSearch& search, double sigma, bool keep) {
     // Each healthy profile on its own thread; the sum is taken in their order, whatever the threads.
     std::vector<double> residuals(healthy.stations.size(), HUGE_VAL);
     wingdi::ForEachPiece(static_cast<int>(healthy.stations.size()), [&](int h) {
         QcaStation& st = stations[static_cast<std::size_t>(healthy.stations[static_cast<std::size_t>(h)])];
-        // Each blur tried goes on from the first look's fit: a fit gone astray at one blur would lead
-        // the next ones astray.
-        const QcaProfileFit& start = search.starts[static_cast<std::size_t>(h)];
-        QcaFitStation(setting, st, search.model, sigma, start.valid ? &start : nullptr);
-        if (!st.fit.valid)
-            return;
-        double residual = 0;
-        for (std::size_t i = 0; i < st.samples.size(); ++i) {
-            const double x = (static_cast<double>(i) - setting.half) * kQcaSampleStep;
-            const double m = QcaTubeModel(st.fit, search.model.kind, st.sigma, x);
-            const double e = st.samples[i] - (search.model.logarithm ? std::exp(m) : m);
-            residual += e * e;
+        QcaProfileFit fit;
+        double along = 0;
+        residuals[static_cast<std::size_t>(h)] =
+            HealthyResidual(setting, st, search, static_cast<std::size_t>(h), sigma, fit, along);
+        if (keep) {
+            st.fit = fit;
+            st.sigma = along;
         }
-        residuals[static_cast<std::size_t>(h)] = residual;
     });
     // Every healthy profile must be fitted: fewer would leave less unexplained.
     double total = 0;
@@ -140,7 +196,7 @@ double Unexplained(const QcaProfileSetting& setting, std::vector<QcaStation>& st
 }
 
 void Narrow(const QcaProfileSetting& setting, std::vector<QcaStation>& stations,
-            const QcaHealthyVessel& healthy, BlurSearch& search, int steps) {
+            const QcaHealthyVessel& healthy, BlurSearch& search, int steps, bool keep = false) {
     const double golden = (std::sqrt(5.0) - 1) / 2;
     for (int i = 0; i < steps; ++i) {
         if (search.fc < search.fd) {
@@ -149,14 +205,14 @@ void Narrow(const QcaProfileSetting& setting, std::vector<QcaStation>& stations,
             search.d = search.c;
             search.fd = search.fc;
             search.c = search.b - golden * (search.b - search.a);
-            search.fc = Unexplained(setting, stations, healthy, search, search.c);
+            search.fc = Unexplained(setting, stations, healthy, search, search.c, keep);
         } else {
             search.a = search.c;
             search.fa = search.fc;
             search.c = search.d;
             search.fc = search.fd;
             search.d = search.a + golden * (search.b - search.a);
-            search.fd = Unexplained(setting, stations, healthy, search, search.d);
+            search.fd = Unexplained(setting, stations, healthy, search, search.d, keep);
         }
     }
 }
@@ -203,43 +259,22 @@ bool QcaLogarithmOf(const std::vector<double>& samples, std::vector<double>& int
 void QcaPlaceStations(std::vector<QcaStation>& stations, const std::vector<double>& s,
                       const std::vector<double>& x, const std::vector<double>& y, double scale,
                       double rowScale) {
-    // Each station is placed apart from the others: stations in bands on several threads.
-    constexpr int kStationsPerBand = 32;
-    wingdi::ForEachBand(static_cast<int>(stations.size()), kStationsPerBand, [&](int first, int end) {
-        for (int j = first; j < end; ++j) {
-            QcaStation& st = stations[static_cast<std::size_t>(j)];
-            st.at = SmoothedAt(s, x, y, j * kQcaStationStep, scale, rowScale);
-            st.sampled = false;
-        }
-    });
+    // On the calling thread: a segment's few hundred stations take a fraction of a millisecond, and on
+    // processors shared with other work the caller would wait longer for a band thread's half of them.
+    for (std::size_t j = 0; j < stations.size(); ++j) {
+        QcaStation& st = stations[j];
+        st.at = SmoothedAt(s, x, y, static_cast<double>(j) * kQcaStationStep, scale, rowScale);
+        st.sampled = false;
+    }
 }
 
 void QcaFitStation(const QcaProfileSetting& setting, QcaStation& st, QcaWidthModel model, double sigma,
                    const QcaProfileFit* start, bool steps) {
-    st.fit = QcaProfileFit{};
     st.sigma = DirectionalSigma(st, sigma, setting.frame.rowScale);
-    if (!st.sampled) {
-        st.sampled = true;
-        if (!QcaSampleProfile(setting.frame, st.at.x, st.at.y, st.at.ex, st.at.ey, setting.half,
-                              kQcaSampleStep, kQcaProfileLines, kQcaLineSpacing, st.samples))
-            st.samples.clear();
-    }
-    if (st.samples.empty())
-        return;
-    std::vector<double> fitted;
-    if (!model.logarithm)
-        fitted = st.samples;
-    else if (!QcaLogarithmOf(st.samples, fitted))
-        return;
-    const QcaProfileSamples p{fitted.data(), static_cast<int>(fitted.size()), kQcaSampleStep};
-    st.fit = FitTubeProfile(p, model.kind, st.sigma, setting.expected, QcaCentreRange(setting),
-                            setting.widthLimit, start);
-    if (steps)
-        st.fit = WithBackgroundSteps(setting, p, model.kind, st.sigma, st.fit);
-    // A width held at the search's bound measured nothing: the profile's darkness is no tube of a width it
-    // can hold (noise, or the background's slope, fitted as the vessel).
-    if (st.fit.valid && st.fit.width >= kAtBound * setting.widthLimit)
-        st.fit.valid = false;
+    Sample(setting, st);
+    std::vector<double> logarithms;
+    st.fit =
+        FitOnScale(setting, OnScale(st.samples, model.logarithm, logarithms), model, st.sigma, start, steps);
 }
 
 void QcaFitAlong(const QcaProfileSetting& setting, std::vector<QcaStation>& stations, QcaWidthModel model,
@@ -311,32 +346,44 @@ QcaModelChoice QcaChooseModel(const QcaProfileSetting& setting, std::vector<QcaS
         // tube taken, only on a vessel wide against the blur.
         if (model.kind == QcaVesselKind::Even && !(expected >= kEvenWidth))
             continue;
-        BlurSearch search{model, {}, kNarrowestBlur, widestBlur};
+        BlurSearch search;
+        search.model = model;
+        search.a = kNarrowestBlur;
+        search.b = widestBlur;
         search.interpolated = unmasked;
-        // Each healthy profile starts from the first look's nearest fit, centred: the profiles now cross
-        // the centreline those fits drew.
-        // Each healthy profile on its own thread, as the blurs tried next are.
-        search.starts.resize(healthy.stations.size());
-        wingdi::ForEachPiece(static_cast<int>(healthy.stations.size()), [&](int h) {
-            const int j = healthy.stations[static_cast<std::size_t>(h)];
-            QcaProfileFit near = firstLook[static_cast<std::size_t>(j / kQcaFirstStride)];
-            near.centre = 0;
-            QcaFitStation(setting, stations[static_cast<std::size_t>(j)], model, kQcaFirstSigma,
-                          near.valid ? &near : nullptr);
-            search.starts[static_cast<std::size_t>(h)] = stations[static_cast<std::size_t>(j)].fit;
-        });
         search.c = search.b - golden * (search.b - search.a);
         search.d = search.a + golden * (search.b - search.a);
-        search.fc = Unexplained(setting, stations, healthy, search, search.c);
-        search.fd = Unexplained(setting, stations, healthy, search, search.d);
-        Narrow(setting, stations, healthy, search, kFirstBlurSteps);
         searches.push_back(std::move(search));
     }
+    const std::size_t count = healthy.stations.size();
+    for (int j : healthy.stations)
+        Sample(setting, stations[static_cast<std::size_t>(j)]);
+    // Each model's search on a thread of its own, its fits one after the other: on processors shared with
+    // other work a short stretch of fits on several threads is over before a second thread has its turn.
+    // Each healthy profile starts from the first look's nearest fit, centred: the profiles now cross the
+    // centreline those fits drew.
+    wingdi::ForEachPiece(static_cast<int>(searches.size()), [&](int m) {
+        BlurSearch& search = searches[static_cast<std::size_t>(m)];
+        search.logarithms.resize(count);
+        for (std::size_t h = 0; h < count; ++h) {
+            const QcaStation& st = stations[static_cast<std::size_t>(healthy.stations[h])];
+            search.onScale.push_back(OnScale(st.samples, search.model.logarithm, search.logarithms[h]));
+            QcaProfileFit near = firstLook[static_cast<std::size_t>(healthy.stations[h] / kQcaFirstStride)];
+            near.centre = 0;
+            search.starts.push_back(FitOnScale(setting, search.onScale.back(), search.model,
+                                               DirectionalSigma(st, kQcaFirstSigma, setting.frame.rowScale),
+                                               near.valid ? &near : nullptr, false));
+        }
+        search.fc = Unexplained(setting, stations, healthy, search, search.c, false);
+        search.fd = Unexplained(setting, stations, healthy, search, search.d, false);
+        Narrow(setting, stations, healthy, search, kFirstBlurSteps);
+    });
     BlurSearch* best = &searches.front();
     for (BlurSearch& search : searches)
         if (Share(search) < Share(*best))
             best = &search;
-    Narrow(setting, stations, healthy, *best, kBlurSteps - kFirstBlurSteps);
+    // The stations keep the fits of the chosen model's blurs tried from here on.
+    Narrow(setting, stations, healthy, *best, kBlurSteps - kFirstBlurSteps, true);
     QcaModelChoice choice;
     choice.model = best->model;
     choice.sigma = best->fc < best->fd ? best->c : best->d;
