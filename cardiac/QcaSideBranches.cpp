@@ -20,6 +20,9 @@ constexpr double kSteadyScatters = 3;   // and of the widths' scatter from stati
 constexpr double kWidenedScatters = 5;  // and of it: a widening this wide is no noise
 constexpr double kOtherShare = 0.35; // of the widening: how far the other border may move and keep its course
 constexpr int kCourseStations = 6;   // healthy stations a course is drawn through, at least
+constexpr double kNarrowedShare = 0.25; // of the healthy width, and two widenings: a station this much
+                                        // narrower lies in a narrowing
+constexpr int kNarrowingNear = 3;       // stations past a run of widened fits a narrowing lies within
 
 struct PlanePoint {
     double x = 0, y = 0;
@@ -124,27 +127,52 @@ std::vector<bool> QcaBesideBranches(const std::vector<QcaStation>& stations, dou
     const double scatter = steps.empty() ? 0 : 1.4826 * QcaMedian(steps) / std::sqrt(2.0);
     const double steady = std::max(kOnCourseShare * level, kSteadyScatters * scatter),
                  widened = std::max(kWidenedShare * level, kWidenedScatters * scatter);
-    // Each border's departure where one can be told; a station is beside a branch where one border stands
-    // out by a widening while the other keeps its course.
-    std::vector<double> low(static_cast<std::size_t>(count), 0), high(static_cast<std::size_t>(count), 0);
+    // Each border's departure where one can be told, and how far the borders lie apart across the vessel.
+    std::vector<double> low(static_cast<std::size_t>(count), 0), high(static_cast<std::size_t>(count), 0),
+        apart(static_cast<std::size_t>(count), 0);
     std::vector<bool> told(static_cast<std::size_t>(count), false);
     for (int j = 0; j < count; ++j) {
-        if (!borders[static_cast<std::size_t>(j)].seen)
+        const std::size_t k = static_cast<std::size_t>(j);
+        told[k] =
+            borders[k].seen && BorderDepartures(borders, j, reach, level, steady, low[k], high[k], apart[k]);
+    }
+    // A lesion is no ostium. Fits gone astray about a faint tip read it wide, one border far out, but
+    // stations narrowed within the vessel's courses stand close on both sides of them; a branch leaves the
+    // vessel beside its healthy width, and its flare fades back to it. A sliver read off the courses, where
+    // the centreline left the vessel, is no narrowing of it.
+    const double narrowedBelow = level - std::max(kNarrowedShare * level, 2 * widened);
+    const auto narrowed = [&](int j) {
+        const std::size_t k = static_cast<std::size_t>(j);
+        return j >= 0 && j < count && borders[k].seen && stations[k].fit.width < narrowedBelow &&
+               (!told[k] || std::fabs(high[k] - low[k]) < level);
+    };
+    // Past the run of widened fits about station j, `way` along the vessel: a narrowed station close by.
+    const auto narrowingAside = [&](int j, int way) {
+        int k = j + way;
+        for (int skipped = 0; k >= 0 && k < count && skipped < reach; k += way, ++skipped)
+            if (borders[static_cast<std::size_t>(k)].seen &&
+                !(stations[static_cast<std::size_t>(k)].fit.width > level + widened))
+                break;
+        for (int d = 0; d < kNarrowingNear; ++d)
+            if (narrowed(k + d * way))
+                return true;
+        return false;
+    };
+    const auto withinNarrowing = [&](int j) { return narrowingAside(j, -1) && narrowingAside(j, 1); };
+    // A station is beside a branch where one border stands out by a widening while the other keeps its
+    // course.
+    for (int j = 0; j < count; ++j) {
+        const std::size_t k = static_cast<std::size_t>(j);
+        if (!told[k])
             continue;
-        double l, h, apart;
-        if (!BorderDepartures(borders, j, reach, level, steady, l, h, apart))
-            continue;
-        told[static_cast<std::size_t>(j)] = true;
-        low[static_cast<std::size_t>(j)] = l;
-        high[static_cast<std::size_t>(j)] = h;
-        const double out = std::max(l, h), other = std::min(l, h);
+        const double out = std::max(low[k], high[k]), other = std::min(low[k], high[k]);
         // A profile turned off the vessel's course, as where the centreline is drawn into the branch near a
         // click, reads its width along a slant: wider than its borders lie apart across the vessel.
         // Either way the profile reads the vessel wider than its healthy width.
-        const double width = stations[static_cast<std::size_t>(j)].fit.width, slant = width - apart;
-        marked[static_cast<std::size_t>(j)] =
-            width > level + widened &&
-            ((out > widened && std::fabs(other) <= kOtherShare * out) || slant > widened);
+        const double width = stations[k].fit.width, slant = width - apart[k];
+        marked[k] = width > level + widened &&
+                    ((out > widened && std::fabs(other) <= kOtherShare * out) || slant > widened) &&
+                    !withinNarrowing(j);
     }
     // At a click, profiles whose borders together stand out of their courses by a widening each: an ostium
     // the centreline was drawn into, its fits widened on both sides. Whatever widens the vessel there, it is
@@ -157,11 +185,12 @@ std::vector<bool> QcaBesideBranches(const std::vector<QcaStation>& stations, dou
             marked[k] = marked[k] || told[k];
         }
     // The ostium's flare about them: neighbours where one border still stands off its course, in or out,
-    // while the other keeps it (the branch's lumen beside the wall draws the border there too).
+    // while the other keeps it (the branch's lumen beside the wall draws the border there too). A lesion's
+    // narrowing is no flare: it stops there.
     for (int way : {1, -1})
         for (int j = way > 0 ? 1 : count - 2; j >= 0 && j < count; j += way) {
             const std::size_t k = static_cast<std::size_t>(j);
-            if (marked[k] || !marked[static_cast<std::size_t>(j - way)] || !told[k])
+            if (marked[k] || !marked[static_cast<std::size_t>(j - way)] || !told[k] || narrowed(j))
                 continue;
             const double off = std::max(std::fabs(low[k]), std::fabs(high[k])),
                          other = std::min(std::fabs(low[k]), std::fabs(high[k]));

@@ -123,7 +123,8 @@ QcaHealthyVessel QcaFindHealthyVessel(const std::vector<double>& widths, int str
 // pixels): where one border stands out of its straight course by a widening while the other keeps its
 // course, profiles at a click whose borders both stand out, the flare about them where one border still
 // strays alone, and the few profiles between an ostium and a click. A widening is a share of the level and
-// beyond the widths' own scatter (QcaSideBranches.cpp).
+// beyond the widths' own scatter; one between narrowed stations is a lesion's fits gone astray, and no flare
+// runs into a narrowing (QcaSideBranches.cpp).
 std::vector<bool> QcaBesideBranches(const std::vector<QcaStation>& stations, double level, double rowScale);
 
 // The healthy vessel with the stations beside a branch kept out: each end's stretch from its first unmarked

@@ -232,6 +232,15 @@ inline Drawn LesionOnAnArcUnderKeptNoise(Phantom::Random& r) {
     return d;
 }
 
+// The same, its middle click (if any) moved onto the lesion's floor, within half a millimetre of its middle:
+// the tracking and the fits about the click meet the faint tip there.
+inline Drawn LesionOnAnArcClickedOnItsFloor(Phantom::Random& r) {
+    Drawn d = LesionOnAnArcUnderKeptNoise(r);
+    d.scene.middleClick = d.scene.lesion.at + Between(r, -0.5, 0.5);
+    Say(d.what, "middle click on the lesion at %.1f mm instead", d.scene.middleClick);
+    return d;
+}
+
 inline Scene Straightened(Scene s) {
     double length = 0;
     for (const Piece& piece : s.pieces)

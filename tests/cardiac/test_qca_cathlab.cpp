@@ -664,6 +664,17 @@ TEST(QcaCathLabDrawn, ALesionOnAnArcIsReadAsSurelyAsOnAStraightVessel) {
         EXPECT_LE(e.Sd(), 0.75 * kDiameterTolerance) << reads;
 }
 
+// The same lesions on their arcs, clicked once more on the floor, under kept correlated noise. About the
+// click a few fits went astray wide, one border by the vessel's course and the other far out, and were taken
+// for a branch's ostium: the lesion's extent stopped at them, its length read 2.9 and 1.0 mm for 4.2 and 4.4
+// mm. A widening between stations narrowed within the vessel's courses is the lesion's, no ostium.
+TEST(QcaCathLabDrawn, FitsGoneAstrayAtAClickOnTheLesionAreNoOstium) {
+    Case c;
+    c.name = "a lesion on an arc clicked on its floor";
+    c.draw = drawn::LesionOnAnArcClickedOnItsFloor;
+    ExpectMeasuredRight(c, kSanitized ? std::vector<uint32_t>{92} : std::vector<uint32_t>{92, 187});
+}
+
 // A 50 % lesion of a 3.0 mm vessel (a floor of 2 mm between flanks of 1.5 mm) with a side branch 2.0 mm
 // wide leaving 2 mm before it at 40 degrees on its right, heading on alongside it, under white photon noise.
 // Across the ostium the tube fitted to the profile grew as wide as vessel and branch together, its centre

@@ -352,8 +352,9 @@ std::function<double(int)> Bump(double height, double at, double half) {
 // A branch's ostium shows as one border standing out of its course while the other keeps it, or as profiles
 // turned off the vessel's course where the centreline was drawn into the branch: those stations, the flare
 // about them, the few profiles between an ostium and a click, and a widening of both borders at a click, are
-// marked. A healthy vessel, a lesion's shoulders (concentric or eccentric), a taper, a tight bend and a
-// widening of both borders along the vessel are not.
+// marked. A healthy vessel, a lesion's shoulders (concentric or eccentric), a taper, a tight bend, a
+// widening of both borders along the vessel and fits gone astray wide within a lesion are not, nor is a
+// lesion's narrowing taken for a flare.
 TEST(QcaWidthSteps, AStationBesideABranchIsOneBorderWidenedAloneOrAProfileTurnedOffTheCourse) {
     const auto at = [](double v) { return [v](int) { return v; }; };
     const auto plus = [](std::function<double(int)> a, std::function<double(int)> b, double k) {
@@ -468,6 +469,26 @@ TEST(QcaWidthSteps, AStationBesideABranchIsOneBorderWidenedAloneOrAProfileTurned
          0,
          1,
          0},
+        // Fits gone astray about a faint tip, one border by the healthy course and the other far out: a
+        // widening between narrowed stations is the lesion's, no ostium.
+        {"fits gone astray wide about a lesion's tip",
+         {[&](int j) { return j >= 49 && j <= 52 ? -8.5 : -7.5 + 4.5 * lesion(j); },
+          [&](int j) { return j >= 49 && j <= 52 ? 15.5 : 7.5 - 4.5 * lesion(j); }},
+         15,
+         1,
+         0,
+         1,
+         0},
+        // One fit astray at an eccentric lesion's shoulder (as a lesion on a tight bend reads against its
+        // courses): the flare about it stops where the lesion narrows the vessel by a quarter, so its tip
+        // is still read.
+        {"a fit astray at an eccentric lesion's shoulder",
+         {plus(healthyLow, lesion, 7), [](int j) { return j == 42 ? 11.5 : 7.5; }},
+         15,
+         1,
+         0,
+         36,
+         45},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
