@@ -33,13 +33,14 @@ constexpr int kSampled = 3;          // every so many pixels, for the plane's an
 constexpr double kHalfTurn = 3.14159265358979323846;
 constexpr std::size_t kBandProfileFewest = 200; // background pixels the edges' direction is read on
 constexpr int kBandDirections = 90;             // tried over the half turn, then halved about the best
-constexpr double kBandFinestTurn = 0.001;       // radians
-constexpr std::size_t kBandStripFewest = 3;     // pixels a strip's median is read on
-constexpr double kBandLeaves = 4;               // noise levels off the strips' medians a pixel strays
-constexpr double kBandCrossing = 2;             // vessel radii the course runs across the edges, at least
-constexpr double kBandClear = 6;                // pixels beyond the vessel's mask its blurred tail reaches
-constexpr double kBandStepShare = 0.1;          // of the band's step: what a vessel's tail may leave
-constexpr double kBandAstray = 0.05;            // of the pixels: may stray further, a branch or the catheter
+constexpr std::size_t kBandSparse = 4;      // every so many pixels, or course points, where that is enough
+constexpr double kBandFinestTurn = 0.001;   // radians
+constexpr std::size_t kBandStripFewest = 3; // pixels a strip's median is read on
+constexpr double kBandLeaves = 4;           // noise levels off the strips' medians a pixel strays
+constexpr double kBandCrossing = 2;         // vessel radii the course runs across the edges, at least
+constexpr double kBandClear = 6;            // pixels beyond the vessel's mask its blurred tail reaches
+constexpr double kBandStepShare = 0.1;      // of the band's step: what a vessel's tail may leave
+constexpr double kBandAstray = 0.05;        // of the pixels: may stray further, a branch or the catheter
 
 // Sums over rectangles of a table, from its summed-area table.
 template <typename T> class Summed {
@@ -736,18 +737,30 @@ QcaBandProfile QcaBandAcross(const QcaLevelRegion& region, const QcaRegionValues
     // The background pixels of the zone clear of the vessel's blurred tails: their places (column pixels),
     // departures from the plane and sides of the vessel.
     const QcaVesselMask clear = QcaMaskVessel(course, radius + kBandClear, rowScale, region);
-    const QcaVesselMask near = QcaMaskVessel(course, region.margin, rowScale, region);
+    // The side of the course a pixel lies on, and whether it lies beside it, by the nearest of every few
+    // points of it (its ends kept).
+    std::vector<QcaCentrePoint> sparse;
+    std::vector<std::size_t> sparseAt;
+    for (std::size_t i = 0; i < course.size(); i += kBandSparse) {
+        sparse.push_back(course[i]);
+        sparseAt.push_back(i);
+    }
+    if (sparseAt.back() + 1 != course.size()) {
+        sparse.push_back(course.back());
+        sparseAt.push_back(course.size() - 1);
+    }
+    const QcaVesselMask near = QcaMaskVessel(sparse, region.margin, rowScale, region);
     std::vector<double> xs, ys, vs;
     std::vector<char> left;
     for (int r = 0; r < region.h; ++r)
-        for (int c = region.spanFrom[static_cast<std::size_t>(r)]; c <= region.spanTo[static_cast<std::size_t>(r)];
-             ++c) {
+        for (int c = region.spanFrom[static_cast<std::size_t>(r)];
+             c <= region.spanTo[static_cast<std::size_t>(r)]; ++c) {
             const std::size_t k = region.Index(c, r);
             // Beside the course only: past its ends the vessel runs on, and is no background.
             if (!zone[k] || clear.In(k) || std::isnan(values.value[k]) || near.nearest[k] <= 0 ||
-                near.nearest[k] + 1 >= static_cast<int>(course.size()))
+                near.nearest[k] + 1 >= static_cast<int>(sparse.size()))
                 continue;
-            const std::size_t i = static_cast<std::size_t>(near.nearest[k]);
+            const std::size_t i = sparseAt[static_cast<std::size_t>(near.nearest[k])];
             const double px = course[i].x - region.c0, py = course[i].y - region.r0;
             xs.push_back(c);
             ys.push_back(r * rowScale);
@@ -770,13 +783,13 @@ QcaBandProfile QcaBandAcross(const QcaLevelRegion& region, const QcaRegionValues
     const double reach = std::hypot(region.w, region.h * rowScale);
     std::vector<double> sums, squares;
     std::vector<int> counts;
-    const auto spread = [&](double angle, double width) {
+    const auto spread = [&](double angle, double width, std::size_t stride) {
         const double nx = std::cos(angle), ny = std::sin(angle);
         const std::size_t bins = static_cast<std::size_t>(std::ceil(2 * reach / width)) + 1;
         sums.assign(bins, 0);
         squares.assign(bins, 0);
         counts.assign(bins, 0);
-        for (std::size_t i = 0; i < xs.size(); ++i) {
+        for (std::size_t i = 0; i < xs.size(); i += stride) {
             const std::size_t b = static_cast<std::size_t>((xs[i] * nx + ys[i] * ny + reach) / width);
             sums[b] += vs[i];
             squares[b] += vs[i] * vs[i];
@@ -789,18 +802,19 @@ QcaBandProfile QcaBandAcross(const QcaLevelRegion& region, const QcaRegionValues
         return within;
     };
     double best = 0, least = HUGE_VAL;
-    for (int d = 0; d < kBandDirections; ++d) {
-        const double angle = d * kHalfTurn / kBandDirections, within = spread(angle, 1.0);
+    for (int d = 0; d < kBandDirections; ++d) { // on every few pixels
+        const double angle = d * kHalfTurn / kBandDirections, within = spread(angle, 1.0, kBandSparse);
         if (within < least) {
             least = within;
             best = angle;
         }
     }
     const double coarse = kHalfTurn / kBandDirections;
+    least = spread(best, 0.5, 1);
     for (double fine = coarse / 2; fine >= kBandFinestTurn; fine /= 2) {
         const double centre = best;
         for (const double angle : {centre - fine, centre + fine}) {
-            const double within = spread(angle, 0.5);
+            const double within = spread(angle, 0.5, 1);
             if (within < least) {
                 least = within;
                 best = angle;
@@ -836,9 +850,9 @@ QcaBandProfile QcaBandAcross(const QcaLevelRegion& region, const QcaRegionValues
     for (auto& side : strips)
         side.resize(bins);
     for (std::size_t i = 0; i < xs.size(); ++i)
-        strips[left[i] ? 1 : 0]
-              [static_cast<std::size_t>(std::lround((xs[i] * profile.nx + ys[i] * profile.ny - low) / profile.bin))]
-                  .push_back(vs[i]);
+        strips[left[i] ? 1 : 0][static_cast<std::size_t>(std::lround(
+                                    (xs[i] * profile.nx + ys[i] * profile.ny - low) / profile.bin))]
+            .push_back(vs[i]);
     std::vector<double> sides[2];
     for (int side = 0; side < 2; ++side) {
         sides[side].assign(bins, kUnknown);
@@ -949,23 +963,31 @@ bool LevelBackground(const int16_t* samples, int columns, int rows, double rowSc
         QcaCrossingZone(course, runX, runY, radius, rowScale, region, background, departs);
     if (zone.empty())
         return false;
-    const std::vector<double> carried = QcaCarryUnderVessel(region, values, vessel, background, departs, zone,
-                                                            runX, runY, fitted, radius, rowScale);
-    for (std::size_t k = 0; k < background.size(); ++k)
-        if (vessel.In(k))
-            background[k] = carried[k];
     // Where a band's straight edges explain the departures, the band is taken out as they picture it, under
-    // the vessel and beside it.
-    const QcaBandProfile across = QcaBandAcross(region, values, course, runX, runY, radius, zone, fitted.plane,
-                                                rowScale);
+    // the vessel and beside it; elsewhere under the vessel the background is carried in across it.
+    const QcaBandProfile across =
+        QcaBandAcross(region, values, course, runX, runY, radius, zone, fitted.plane, rowScale);
+    std::vector<double> pictured(background.size(), kUnknown);
+    std::vector<char> carriedZone = zone;
     if (across.valid)
         for (int r = 0; r < region.h; ++r)
             for (int c = 0; c < region.w; ++c) {
                 const std::size_t k = region.Index(c, r);
-                const double g = zone[k] ? across.At(c, r, rowScale) : kUnknown;
-                if (!std::isnan(g))
-                    background[k] = fitted.plane.At(c, r) + g;
+                if (zone[k])
+                    pictured[k] = across.At(c, r, rowScale);
+                if (!std::isnan(pictured[k]))
+                    carriedZone[k] = 0;
             }
+    const std::vector<double> carried = QcaCarryUnderVessel(
+        region, values, vessel, background, departs, carriedZone, runX, runY, fitted, radius, rowScale);
+    for (int r = 0; r < region.h; ++r)
+        for (int c = 0; c < region.w; ++c) {
+            const std::size_t k = region.Index(c, r);
+            if (!std::isnan(pictured[k]))
+                background[k] = fitted.plane.At(c, r) + pictured[k];
+            else if (vessel.In(k))
+                background[k] = carried[k];
+        }
     levelled = QcaLevelledFrame(samples, columns, rows, region, values, background, zone, fitted);
     return true;
 }

@@ -126,9 +126,9 @@ std::vector<double> QcaCarryUnderVessel(const QcaLevelRegion& region, const QcaR
 // both sides read. Not valid where the departures are more than the edges and the noise.
 struct QcaBandProfile {
     bool valid = false;
-    double nx = 0, ny = 0;          // unit normal to the edges, column pixels (rows scaled)
-    double from = 0, bin = 0.25;    // distance of the first bin's middle, and the bins' width
-    std::vector<double> departure;  // each bin's median departure from the plane; NaN where none was read
+    double nx = 0, ny = 0;         // unit normal to the edges, column pixels (rows scaled)
+    double from = 0, bin = 0.25;   // distance of the first bin's middle, and the bins' width
+    std::vector<double> departure; // each bin's median departure from the plane; NaN where none was read
     // The departure at box pixel (c, r), between the bins; NaN where a bin about it was not read.
     double At(double c, double r, double rowScale) const;
 };

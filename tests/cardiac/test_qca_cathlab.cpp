@@ -624,8 +624,9 @@ TEST(QcaCathLab, EveryCaseReadsItsDrawnTruth) {
             EXPECT_TRUE(StatedWithinTolerance(read))
                 << c.name << ", seed " << seed << ": minimum stated with " << read.minimumError << " mm";
             if (c.scene.catheter && !CalibrationRight(read, truth))
-                miscalibrated += "\n  seed " + std::to_string(seed) + ": " + std::to_string(read.calibration) +
-                                 " mm per pixel, drawn " + std::to_string(truth.millimetresPerPixel);
+                miscalibrated += "\n  seed " + std::to_string(seed) + ": " +
+                                 std::to_string(read.calibration) + " mm per pixel, drawn " +
+                                 std::to_string(truth.millimetresPerPixel);
         };
         const Tally tally = RunCase(c, used, each);
         if (kSanitized)
