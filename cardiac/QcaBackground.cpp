@@ -31,6 +31,16 @@ constexpr int kBandPoints = 3;       // points off it each side, near one place
 constexpr double kQuietest = 1e-4;   // the logarithm's noise at the least: a frame free of noise
 constexpr int kSampled = 3;          // every so many pixels, for the plane's and the noise's medians
 constexpr double kHalfTurn = 3.14159265358979323846;
+constexpr std::size_t kBandProfileFewest = 200; // background pixels the edges' direction is read on
+constexpr int kBandDirections = 90;             // tried over the half turn, then halved about the best
+constexpr std::size_t kBandSparse = 4;      // every so many pixels, or course points, where that is enough
+constexpr double kBandFinestTurn = 0.001;   // radians
+constexpr std::size_t kBandStripFewest = 3; // pixels a strip's median is read on
+constexpr double kBandLeaves = 4;           // noise levels off the strips' medians a pixel strays
+constexpr double kBandCrossing = 2;         // vessel radii the course runs across the edges, at least
+constexpr double kBandClear = 6;            // pixels beyond the vessel's mask its blurred tail reaches
+constexpr double kBandStepShare = 0.1;      // of the band's step: what a vessel's tail may leave
+constexpr double kBandAstray = 0.05;        // of the pixels: may stray further, a branch or the catheter
 
 // Sums over rectangles of a table, from its summed-area table.
 template <typename T> class Summed {
@@ -707,6 +717,197 @@ std::vector<double> QcaCarryUnderVessel(const QcaLevelRegion& region, const QcaR
     return carriedIn;
 }
 
+double QcaBandProfile::At(double c, double r, double rowScale) const {
+    if (!valid)
+        return kUnknown;
+    const double u = (c * nx + r * rowScale * ny - from) / bin;
+    const double lower = std::floor(u);
+    const long i = static_cast<long>(lower);
+    if (i < 0 || i + 1 >= static_cast<long>(departure.size()))
+        return kUnknown;
+    const double a = departure[static_cast<std::size_t>(i)], b = departure[static_cast<std::size_t>(i) + 1];
+    return a + (u - lower) * (b - a); // NaN where either is
+}
+
+QcaBandProfile QcaBandAcross(const QcaLevelRegion& region, const QcaRegionValues& values,
+                             const std::vector<QcaCentrePoint>& course, const std::vector<double>& runX,
+                             const std::vector<double>& runY, double radius, const std::vector<char>& zone,
+                             const QcaPlane& plane, double rowScale) {
+    QcaBandProfile profile;
+    // The background pixels of the zone clear of the vessel's blurred tails: their places (column pixels),
+    // departures from the plane and sides of the vessel.
+    const QcaVesselMask clear = QcaMaskVessel(course, radius + kBandClear, rowScale, region);
+    // The side of the course a pixel lies on, and whether it lies beside it, by the nearest of every few
+    // points of it (its ends kept).
+    std::vector<QcaCentrePoint> sparse;
+    std::vector<std::size_t> sparseAt;
+    for (std::size_t i = 0; i < course.size(); i += kBandSparse) {
+        sparse.push_back(course[i]);
+        sparseAt.push_back(i);
+    }
+    if (sparseAt.back() + 1 != course.size()) {
+        sparse.push_back(course.back());
+        sparseAt.push_back(course.size() - 1);
+    }
+    const QcaVesselMask near = QcaMaskVessel(sparse, region.margin, rowScale, region);
+    std::vector<double> xs, ys, vs;
+    std::vector<char> left;
+    for (int r = 0; r < region.h; ++r)
+        for (int c = region.spanFrom[static_cast<std::size_t>(r)];
+             c <= region.spanTo[static_cast<std::size_t>(r)]; ++c) {
+            const std::size_t k = region.Index(c, r);
+            // Beside the course only: past its ends the vessel runs on, and is no background.
+            if (!zone[k] || clear.In(k) || std::isnan(values.value[k]) || near.nearest[k] <= 0 ||
+                near.nearest[k] + 1 >= static_cast<int>(sparse.size()))
+                continue;
+            const std::size_t i = sparseAt[static_cast<std::size_t>(near.nearest[k])];
+            const double px = course[i].x - region.c0, py = course[i].y - region.r0;
+            xs.push_back(c);
+            ys.push_back(r * rowScale);
+            vs.push_back(values.value[k] - plane.At(c, r));
+            left.push_back(runX[i] * (r - py) * rowScale - runY[i] * (c - px) > 0);
+        }
+    if (xs.size() < kBandProfileFewest)
+        return profile;
+    // The pixels' own noise, from neighbours along the rows; the quantisation at the least.
+    std::vector<double> differences;
+    for (std::size_t i = 1; i < xs.size(); ++i)
+        if (ys[i] == ys[i - 1] && xs[i] == xs[i - 1] + 1)
+            differences.push_back(std::fabs(vs[i] - vs[i - 1]));
+    const double quantum = values.logarithm ? 0.5 / std::max(1.0, values.mean) : 0.5;
+    const double noise =
+        std::max(differences.empty() ? 0.0 : 1.4826 * QcaMedian(differences) / std::sqrt(2.0), quantum);
+    // The direction across the edges: the one whose strips leave the least spread about their means, over
+    // the half turn, then about the best.
+    double low = HUGE_VAL, high = -HUGE_VAL;
+    const double reach = std::hypot(region.w, region.h * rowScale);
+    std::vector<double> sums, squares;
+    std::vector<int> counts;
+    const auto spread = [&](double angle, double width, std::size_t stride) {
+        const double nx = std::cos(angle), ny = std::sin(angle);
+        const std::size_t bins = static_cast<std::size_t>(std::ceil(2 * reach / width)) + 1;
+        sums.assign(bins, 0);
+        squares.assign(bins, 0);
+        counts.assign(bins, 0);
+        for (std::size_t i = 0; i < xs.size(); i += stride) {
+            const std::size_t b = static_cast<std::size_t>((xs[i] * nx + ys[i] * ny + reach) / width);
+            sums[b] += vs[i];
+            squares[b] += vs[i] * vs[i];
+            ++counts[b];
+        }
+        double within = 0;
+        for (std::size_t b = 0; b < bins; ++b)
+            if (counts[b] > 0)
+                within += squares[b] - sums[b] * sums[b] / counts[b];
+        return within;
+    };
+    double best = 0, least = HUGE_VAL;
+    for (int d = 0; d < kBandDirections; ++d) { // on every few pixels
+        const double angle = d * kHalfTurn / kBandDirections, within = spread(angle, 1.0, kBandSparse);
+        if (within < least) {
+            least = within;
+            best = angle;
+        }
+    }
+    const double coarse = kHalfTurn / kBandDirections;
+    least = spread(best, 0.5, 1);
+    for (double fine = coarse / 2; fine >= kBandFinestTurn; fine /= 2) {
+        const double centre = best;
+        for (const double angle : {centre - fine, centre + fine}) {
+            const double within = spread(angle, 0.5, 1);
+            if (within < least) {
+                least = within;
+                best = angle;
+            }
+        }
+    }
+    profile.nx = std::cos(best);
+    profile.ny = std::sin(best);
+    // The edges cross the vessel's course: a structure along the vessel (its own blurred tail, an unsharp
+    // mask's halo) is no band, and levelling it away would take the vessel's picture with it.
+    double first = HUGE_VAL, last = -HUGE_VAL;
+    for (const QcaCentrePoint& p : course) {
+        const double c = p.x - region.c0, r = p.y - region.r0;
+        std::size_t k;
+        if (!PixelOf(region, c, r, k) || !zone[k])
+            continue;
+        const double u = c * profile.nx + r * rowScale * profile.ny;
+        first = std::min(first, u);
+        last = std::max(last, u);
+    }
+    if (!(last - first >= kBandCrossing * radius))
+        return profile;
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        const double u = xs[i] * profile.nx + ys[i] * profile.ny;
+        low = std::min(low, u);
+        high = std::max(high, u);
+    }
+    profile.from = low;
+    const std::size_t bins = static_cast<std::size_t>(std::floor((high - low) / profile.bin)) + 2;
+    // Each strip's median on each side of the vessel: a band crosses it, and both sides read it alike;
+    // what leaves the vessel on one side only (a branch) is no band's.
+    std::vector<std::vector<double>> strips[2];
+    for (auto& side : strips)
+        side.resize(bins);
+    for (std::size_t i = 0; i < xs.size(); ++i)
+        strips[left[i] ? 1 : 0][static_cast<std::size_t>(std::lround(
+                                    (xs[i] * profile.nx + ys[i] * profile.ny - low) / profile.bin))]
+            .push_back(vs[i]);
+    std::vector<double> sides[2];
+    for (int side = 0; side < 2; ++side) {
+        sides[side].assign(bins, kUnknown);
+        for (std::size_t b = 0; b < bins; ++b)
+            if (strips[side][b].size() >= kBandStripFewest)
+                sides[side][b] = QcaMedian(strips[side][b]);
+    }
+    profile.departure.assign(bins, kUnknown);
+    for (std::size_t b = 0; b < bins; ++b) {
+        std::vector<double> both = strips[0][b];
+        both.insert(both.end(), strips[1][b].begin(), strips[1][b].end());
+        if (!both.empty() && (!std::isnan(sides[0][b]) || !std::isnan(sides[1][b])))
+            profile.departure[b] = QcaMedian(std::move(both));
+    }
+    // The edges one way explain the departures when what they leave is the noise, or a small share of their
+    // step (a vessel's blurred tail beside its mask), in nearly every pixel.
+    double deepest = 0, highest = 0;
+    for (const double d : profile.departure)
+        if (!std::isnan(d)) {
+            deepest = std::min(deepest, d);
+            highest = std::max(highest, d);
+        }
+    const double leaves = std::max(kBandLeaves * noise, kBandStepShare * (highest - deepest));
+    for (std::size_t b = 0; b < bins; ++b)
+        if (std::fabs(sides[0][b] - sides[1][b]) > leaves) // both read, and apart
+            profile.departure[b] = kUnknown;
+    // Where the edges run along the vessel a strip is read on one side only: it is kept where it lies within
+    // the levels read on both sides (a band's inside, its edge's ramp), not beyond them (a branch, which
+    // leaves the vessel on one side).
+    double lowest = HUGE_VAL, most = -HUGE_VAL;
+    for (std::size_t b = 0; b < bins; ++b)
+        if (!std::isnan(sides[0][b]) && !std::isnan(sides[1][b]) && !std::isnan(profile.departure[b])) {
+            lowest = std::min(lowest, profile.departure[b]);
+            most = std::max(most, profile.departure[b]);
+        }
+    // A band crosses the vessel: its step shows on both sides of it.
+    if (!(most - lowest > leaves))
+        return profile;
+    for (std::size_t b = 0; b < bins; ++b)
+        if ((std::isnan(sides[0][b]) || std::isnan(sides[1][b])) &&
+            !(profile.departure[b] >= lowest - leaves && profile.departure[b] <= most + leaves))
+            profile.departure[b] = kUnknown;
+    int astray = 0, read = 0;
+    profile.valid = true; // to read it
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        const double g = profile.At(xs[i], ys[i] / rowScale, rowScale);
+        if (std::isnan(g))
+            continue;
+        ++read;
+        astray += std::fabs(vs[i] - g) > leaves;
+    }
+    profile.valid = read > 0 && astray <= kBandAstray * read;
+    return profile;
+}
+
 std::vector<int16_t> QcaLevelledFrame(const int16_t* samples, int columns, int rows,
                                       const QcaLevelRegion& region, const QcaRegionValues& values,
                                       const std::vector<double>& background, const std::vector<char>& zone,
@@ -762,11 +963,31 @@ bool LevelBackground(const int16_t* samples, int columns, int rows, double rowSc
         QcaCrossingZone(course, runX, runY, radius, rowScale, region, background, departs);
     if (zone.empty())
         return false;
-    const std::vector<double> carried = QcaCarryUnderVessel(region, values, vessel, background, departs, zone,
-                                                            runX, runY, fitted, radius, rowScale);
-    for (std::size_t k = 0; k < background.size(); ++k)
-        if (vessel.In(k))
-            background[k] = carried[k];
+    // Where a band's straight edges explain the departures, the band is taken out as they picture it, under
+    // the vessel and beside it; elsewhere under the vessel the background is carried in across it.
+    const QcaBandProfile across =
+        QcaBandAcross(region, values, course, runX, runY, radius, zone, fitted.plane, rowScale);
+    std::vector<double> pictured(background.size(), kUnknown);
+    std::vector<char> carriedZone = zone;
+    if (across.valid)
+        for (int r = 0; r < region.h; ++r)
+            for (int c = 0; c < region.w; ++c) {
+                const std::size_t k = region.Index(c, r);
+                if (zone[k])
+                    pictured[k] = across.At(c, r, rowScale);
+                if (!std::isnan(pictured[k]))
+                    carriedZone[k] = 0;
+            }
+    const std::vector<double> carried = QcaCarryUnderVessel(
+        region, values, vessel, background, departs, carriedZone, runX, runY, fitted, radius, rowScale);
+    for (int r = 0; r < region.h; ++r)
+        for (int c = 0; c < region.w; ++c) {
+            const std::size_t k = region.Index(c, r);
+            if (!std::isnan(pictured[k]))
+                background[k] = fitted.plane.At(c, r) + pictured[k];
+            else if (vessel.In(k))
+                background[k] = carried[k];
+        }
     levelled = QcaLevelledFrame(samples, columns, rows, region, values, background, zone, fitted);
     return true;
 }

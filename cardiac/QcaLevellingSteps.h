@@ -117,6 +117,26 @@ std::vector<double> QcaCarryUnderVessel(const QcaLevelRegion& region, const QcaR
                                         const std::vector<double>& runX, const std::vector<double>& runY,
                                         const QcaBackgroundPlane& fitted, double radius, double rowScale);
 
+// Where the background's departures from the plane in the zone run along straight edges one way (a band of
+// bone, the diaphragm's edge), they are a function of the distance across those edges alone, read here off
+// the background pixels beside the course and clear of the vessel's blurred tail (their medians every
+// quarter pixel across the edges): that function holds under the vessel too, however the edges run against
+// it, even along it, and keeps an edge's blurred profile that a window's mean smooths. The edges must cross
+// the course and show their step on both sides of it; a strip read on one side only counts within the levels
+// both sides read. Not valid where the departures are more than the edges and the noise.
+struct QcaBandProfile {
+    bool valid = false;
+    double nx = 0, ny = 0;         // unit normal to the edges, column pixels (rows scaled)
+    double from = 0, bin = 0.25;   // distance of the first bin's middle, and the bins' width
+    std::vector<double> departure; // each bin's median departure from the plane; NaN where none was read
+    // The departure at box pixel (c, r), between the bins; NaN where a bin about it was not read.
+    double At(double c, double r, double rowScale) const;
+};
+QcaBandProfile QcaBandAcross(const QcaLevelRegion& region, const QcaRegionValues& values,
+                             const std::vector<QcaCentrePoint>& course, const std::vector<double>& runX,
+                             const std::vector<double>& runY, double radius, const std::vector<char>& zone,
+                             const QcaPlane& plane, double rowScale);
+
 // The frame with the zone's pixels levelled where the background departs from the plane beyond its noise:
 // the departure taken out and the plane put in its place (multiplied out of intensities), coming in whole
 // over a few noise levels.

@@ -440,6 +440,15 @@ inline std::vector<Case> DrawnCases() {
     // right, or said, in 9 of 10.
     t.push_back(Family("drawn: fluoroscopy 8-bit through a table at 250 photons' noise, detector noise",
                        FaintFluoroscopyThroughATable, Noise::Fluoroscopy, 9));
+    // A rib's band across the lesion, its edge near the tip or along the vessel on an arc.
+    t.push_back(Family(
+        "drawn: rib band across a lesion",
+        [](Phantom::Random& r) {
+            Drawn d = RibBandAcrossALesion(r);
+            DrawNoise(r, d.scene, kWhitePhotons, Chance(r, 0.5), d.what);
+            return d;
+        },
+        C, 9));
     return t;
 }
 
@@ -463,17 +472,7 @@ inline std::vector<Case> DrawnCasesToMend() {
             // An unflared ostium near a click under correlated noise: in some frames the reference takes in
             // the ostium and the length runs on into the branch, said too noisy.
             Family("drawn: side branch near the clicks beside a lesion, correlated noise",
-                   NoiseKeptThroughTheBlur(BranchNearTheClicks), Noise::Cine, 9),
-            // A band's edge across the lesion bends the widths about its tip: in some frames the minimum
-            // is read far off, with or without the noise, and nothing said.
-            Family(
-                "drawn: rib band across a lesion",
-                [](Phantom::Random& r) {
-                    Drawn d = RibBandAcrossALesion(r);
-                    DrawNoise(r, d.scene, kWhitePhotons, Chance(r, 0.5), d.what);
-                    return d;
-                },
-                Noise::Cine, 9)};
+                   NoiseKeptThroughTheBlur(BranchNearTheClicks), Noise::Cine, 9)};
 }
 
 } // namespace cathlab

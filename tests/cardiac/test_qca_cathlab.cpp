@@ -564,6 +564,50 @@ TEST(QcaBackgroundLevelling, ABandCrossingTheVesselIsTakenOutAndNothingElse) {
     }
 }
 
+// Where a band's edge runs nearly along the vessel, under it, no direction 30 degrees or more from the
+// vessel carries the background across it: drawn bands of 5.4 and 5.8 mm whose edge runs within a few
+// degrees of a vessel on an arc, the lesion inside the band, were left under the vessel up to their whole
+// step (0.15), and the lesion read 0.48 mm wide or 0.14 mm narrow. Read across the band's straight edges
+// off the background beside the vessel, the band is taken out wherever its edges run: inside the vessel
+// the levelled frame is the frame drawn without the band.
+TEST(QcaBackgroundLevelling, ABandsEdgeAlongTheVesselIsTakenOutUnderIt) {
+    const Case band = CaseNamed(DrawnCases(), "drawn: rib band across a lesion");
+    ASSERT_FALSE(band.name.empty());
+    for (const uint32_t seed : {29u, 79u}) {
+        std::string what;
+        const Case k = Realised(band, seed, &what);
+        SCOPED_TRACE(what);
+        Scene plain = k.scene;
+        plain.rib.width = 0;
+        const Phantom p(k.scene), free(plain);
+        const Frame f = p.Draw(seed, false), reference = free.Draw(seed, false);
+        const std::vector<QcaCentrePoint> line = StoredCentreline(p);
+        const double healthy = k.scene.proximal / k.scene.columnSpacing; // pixels
+        std::vector<int16_t> levelled;
+        ASSERT_TRUE(LevelBackground(f.stored.data(), f.columns, f.rows, 1.0, line, healthy / 2 + 3,
+                                    0.75 * healthy + 11, levelled));
+        double squares = 0, worst = 0;
+        int n = 0;
+        for (int row = 0; row < f.rows; ++row)
+            for (int column = 0; column < f.columns; ++column) {
+                bool inside = false;
+                for (const QcaCentrePoint& c : line)
+                    inside = inside || std::hypot(column - c.x, row - c.y) < healthy / 2;
+                const std::size_t at = static_cast<std::size_t>(row) * f.columns + column;
+                const std::size_t image = static_cast<std::size_t>(f.rows - 1 - row) * f.columns + column;
+                if (!inside || !(std::fabs(std::log(p.Clean()[image] / free.Clean()[image])) > 0.0075))
+                    continue;
+                const double e = std::log(static_cast<double>(levelled[at]) / reference.stored[at]);
+                squares += e * e;
+                worst = std::max(worst, std::fabs(e));
+                ++n;
+            }
+        ASSERT_GT(n, 500);
+        EXPECT_LT(std::sqrt(squares / n), 0.005);
+        EXPECT_LT(worst, 0.02);
+    }
+}
+
 // The analysis against every case of the table, each over its seeds: enough reads right, no verdict
 // withholding figures that are right, and none printing a minimum whose stated error says it may be wrong.
 // Under the sanitizers every case runs on one seed for what the sanitizers see; the figures are held in the
@@ -580,8 +624,9 @@ TEST(QcaCathLab, EveryCaseReadsItsDrawnTruth) {
             EXPECT_TRUE(StatedWithinTolerance(read))
                 << c.name << ", seed " << seed << ": minimum stated with " << read.minimumError << " mm";
             if (c.scene.catheter && !CalibrationRight(read, truth))
-                miscalibrated += "\n  seed " + std::to_string(seed) + ": " + std::to_string(read.calibration) +
-                                 " mm per pixel, drawn " + std::to_string(truth.millimetresPerPixel);
+                miscalibrated += "\n  seed " + std::to_string(seed) + ": " +
+                                 std::to_string(read.calibration) + " mm per pixel, drawn " +
+                                 std::to_string(truth.millimetresPerPixel);
         };
         const Tally tally = RunCase(c, used, each);
         if (kSanitized)
@@ -789,7 +834,7 @@ TEST(QcaCathLab, ALesionsFloorIsNotTakenForTheHealthyVesselBesideAnOstium) {
 TEST(QcaCathLab, ASmoothTipABandBendsIsReadAtItsWidthOnQuietWidths) {
     const Case arc =
         CaseNamed(Cases(), "rib band 3 mm at 50 deg over a lesion on an arc of 25 mm, white noise");
-    const Case drawnBand = CaseNamed(DrawnCasesToMend(), "drawn: rib band across a lesion");
+    const Case drawnBand = CaseNamed(DrawnCases(), "drawn: rib band across a lesion");
     for (const auto& [c, seed] : {std::pair{&arc, 2u}, std::pair{&arc, 5u}, std::pair{&drawnBand, 11u}}) {
         ASSERT_FALSE(c->name.empty());
         std::string what;
@@ -801,6 +846,29 @@ TEST(QcaCathLab, ASmoothTipABandBendsIsReadAtItsWidthOnQuietWidths) {
             << c->name << ", seed " << seed << " " << what << ": " << Describe(read, truth);
         EXPECT_NEAR(read.minimum, truth.minimum, 0.05)
             << c->name << ", seed " << seed << " " << what << ": " << Describe(read, truth);
+    }
+}
+
+// A rib's band across a lesion, drawn straight or on an arc, its edge within a millimetre of the lesion's
+// middle, read on frames whose only noise is the quantisation: the band left under the vessel where the
+// background was carried across its edges read a lumen of 0.84 mm as 1.76 mm, 1.24 mm as 1.72 mm, and
+// 1.12 and 1.14 mm as 0.87 and 0.93 mm, with nothing said. Taken out across its straight edges, the band
+// leaves the lesion its drawn figures.
+TEST(QcaCathLab, ALesionUnderARibsBandReadsItsDrawnFigures) {
+    const Case band = CaseNamed(DrawnCases(), "drawn: rib band across a lesion");
+    ASSERT_FALSE(band.name.empty());
+    for (const uint32_t seed : {1u, 19u, 29u, 86u}) {
+        std::string what;
+        const Case k = Realised(band, seed, &what);
+        const Phantom phantom(k.scene);
+        const Truth truth = phantom.GetTruth();
+        const Read read = Analyse(k.scene, phantom.Draw(seed, false));
+        EXPECT_TRUE(read.points > 0 && read.resolved && !read.noisy)
+            << "seed " << seed << " " << what << ": " << Describe(read, truth);
+        EXPECT_NEAR(read.minimum, truth.minimum, kDiameterTolerance)
+            << "seed " << seed << " " << what << ": " << Describe(read, truth);
+        EXPECT_NEAR(read.reduction, truth.reduction, kReductionTolerance)
+            << "seed " << seed << " " << what << ": " << Describe(read, truth);
     }
 }
 
