@@ -971,11 +971,15 @@ QcaFigures CQcaAnalysis::ComputeResults() {
             if (i == m_minimum || beyond == past || beyond - i == step * (kAstrayStations + 1) ||
                 healthy(beyond) || !(diameter(beyond) < outerLevel))
                 return i;
-            // A narrowing beyond that runs on into a branch's ostium is the ostium's shadow.
+            // A narrowing beyond that runs on into a branch's ostium, or to within a few stations of it, is
+            // the ostium's shadow.
             int foot = beyond;
             while (foot != past && !healthy(foot))
                 foot += step;
-            if (foot == past || besideBranch(foot))
+            bool ostium = foot == past;
+            for (int j = foot; !ostium && j != past && j - foot != step * (kAstrayStations + 1); j += step)
+                ostium = besideBranch(j);
+            if (ostium)
                 return i;
             for (int j = i; j != beyond; j += step)
                 astray[static_cast<std::size_t>(j)] = 1;
