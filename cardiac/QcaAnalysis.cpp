@@ -38,6 +38,8 @@ constexpr float kWidthScatterShare = 0.05f; // of the reference
 constexpr float kSameWidth = 0.01f;         // pixels
 // Of a narrowing's depth: a flank is taken as straight from there to half the depth.
 constexpr float kFlankFoot = 0.25f;
+// Fits gone astray wide within a lesion, at most this many stations in a row, do not end it.
+constexpr int kAstrayStations = 2;
 // The profile across the vessel: samples every quarter pixel, out to this far beyond the edge map's chord,
 // averaged over lines this far apart up and down the vessel.
 constexpr double kProfileStep = 0.25;
@@ -949,23 +951,49 @@ QcaFigures CQcaAnalysis::ComputeResults() {
     // narrowing at the first node and end it at the last.
     const float narrowed = figures.reference - std::max(static_cast<float>(m_narrowingMargin),
                                                         kWidthScatterShare * figures.reference);
-    if (m_minimum >= 0) {
-        for (int i = 0; i <= m_minimum; ++i) {
-            if (diameter(i) >= narrowed || besideBranch(i))
+    // Where a flank's foot is taken from: a quarter of the minimum's depth below the reference, or the
+    // margin when deeper.
+    const float depth = m_minimum >= 0 ? figures.reference - diameter(m_minimum) : 0;
+    const float outerLevel = std::min(narrowed, figures.reference - kFlankFoot * depth);
+    // Fits gone astray wide within a lesion: a station or two back at the narrowed level, with a station
+    // past the flank's foot just beyond them, are the lesion's and do not end it, nor shape its flanks.
+    std::vector<char> astray(static_cast<std::size_t>(n), 0);
+    auto healthy = [&](int i) { return diameter(i) >= narrowed || besideBranch(i); };
+    // Outward from station `from` (`step` +1 or -1): the first station of the healthy vessel, or `past`.
+    auto healthyBeyond = [&](int from, int step, int past) {
+        for (int i = from; i != past; i += step) {
+            if (!healthy(i))
                 continue;
-            bool atReference = false;
-            for (int j = i + 1; j < m_minimum && !atReference; ++j)
-                atReference = diameter(j) >= narrowed || besideBranch(j);
-            if (!atReference) {
-                figures.start = i;
-                break;
-            }
+            int beyond = i;
+            while (beyond != past && beyond - i != step * (kAstrayStations + 1) && healthy(beyond) &&
+                   !besideBranch(beyond))
+                beyond += step;
+            if (i == m_minimum || beyond == past || beyond - i == step * (kAstrayStations + 1) ||
+                healthy(beyond) || !(diameter(beyond) < outerLevel))
+                return i;
+            // A narrowing beyond that runs on into a branch's ostium, or to within a few stations of it, is
+            // the ostium's shadow.
+            int foot = beyond;
+            while (foot != past && !healthy(foot))
+                foot += step;
+            bool ostium = foot == past;
+            for (int j = foot; !ostium && j != past && j - foot != step * (kAstrayStations + 1); j += step)
+                ostium = besideBranch(j);
+            if (ostium)
+                return i;
+            for (int j = i; j != beyond; j += step)
+                astray[static_cast<std::size_t>(j)] = 1;
+            i = beyond;
         }
-        for (int i = m_minimum; i < n - 1; ++i)
-            if (diameter(i) >= narrowed || besideBranch(i)) {
-                figures.end = i;
-                break;
-            }
+        return past;
+    };
+    if (m_minimum >= 0) {
+        const int before = healthyBeyond(m_minimum - 1, -1, -1);
+        if (before + 1 <= m_minimum && !healthy(before + 1))
+            figures.start = before + 1;
+        const int after = healthyBeyond(m_minimum, 1, n - 1);
+        if (after < n - 1)
+            figures.end = after;
     }
     m_result.minimum = m_minimum >= 0 ? k * (diameter(m_minimum) + kEdgeWidth) : 0;
     m_result.reference = k * (figures.reference + kEdgeWidth);
@@ -998,16 +1026,20 @@ QcaFigures CQcaAnalysis::ComputeResults() {
         // the margin below it. Each end is taken back to its foot along the flank, seen as straight from a
         // quarter of the minimum's depth (or from where it is seen, when deeper) to half that depth: off
         // the foot, which the blur along the vessel rounds, and off the minimum, where the noise lies.
-        const float depth = figures.reference - diameter(m_minimum);
-        const float outerLevel = std::min(narrowed, figures.reference - kFlankFoot * depth);
         const float halfDepth = figures.reference - depth / 2;
-        // The first crossing of `level` from node `from` towards the minimum (`step` +1 or -1).
+        // The first crossing of `level` from node `from` towards the minimum (`step` +1 or -1), across the
+        // fits gone astray.
         auto inward = [&](int from, int step, float level, FlaggedPointF& at) {
-            for (int i = from; step > 0 ? i <= m_minimum : i >= m_minimum; i += step)
+            int outer = from - step;
+            for (int i = from; step > 0 ? i <= m_minimum : i >= m_minimum; i += step) {
+                if (astray[static_cast<std::size_t>(i)])
+                    continue;
                 if (diameter(i) <= level) {
-                    at = step > 0 ? crossing(i - 1, i, level) : crossing(i, i + 1, level);
+                    at = step > 0 ? crossing(outer, i, level) : crossing(i, outer, level);
                     return true;
                 }
+                outer = i;
+            }
             return false;
         };
         // No further out than the first node back at the reference: a flank distorted near its foot (a rib

@@ -720,6 +720,34 @@ TEST(QcaCathLabDrawn, FitsGoneAstrayAtAClickOnTheLesionAreNoOstium) {
     ExpectMeasuredRight(c, kSanitized ? std::vector<uint32_t>{92} : std::vector<uint32_t>{92, 187});
 }
 
+// The same. Where fits beside the click went astray wide, a station or two back at the narrowed level with
+// the lesion's floor and flank beyond them ended the lesion there: its length read 2.2 to 4.9 mm for 3.5 to
+// 6.3 mm. They are the lesion's, and the length runs on past them; where the healthy vessel is back for good,
+// a station of it dipping just under the narrowed level a station or two on does not carry the length out.
+TEST(QcaCathLabDrawn, FitsGoneAstrayWideWithinALesionDoNotEndIt) {
+    Case c;
+    c.name = "a lesion on an arc clicked on its floor";
+    c.draw = drawn::LesionOnAnArcClickedOnItsFloor;
+    struct Row {
+        const char* name;
+        std::vector<uint32_t> seeds;
+    };
+    const Row rows[] = {{"fits gone astray wide within the lesion", {77, 94, 158, 185}},
+                        {"the healthy vessel dipping under the narrowed level past the end", {63, 171}}};
+    for (const Row& row : rows)
+        for (const uint32_t seed : row.seeds) {
+            if (kSanitized && seed != row.seeds.front())
+                continue;
+            std::string what;
+            const Case k = Realised(c, seed, &what);
+            const Phantom phantom(k.scene);
+            const Read read = Analyse(k.scene, phantom.Draw(seed));
+            ASSERT_GT(read.points, 0) << row.name << ", seed " << seed;
+            EXPECT_NEAR(read.length, phantom.GetTruth().length, kLengthTolerance)
+                << row.name << ", seed " << seed << " (" << what << ")";
+        }
+}
+
 // A 50 % lesion of a 3.0 mm vessel (a floor of 2 mm between flanks of 1.5 mm) with a side branch 2.0 mm
 // wide leaving 2 mm before it at 40 degrees on its right, heading on alongside it, under white photon noise.
 // Across the ostium the tube fitted to the profile grew as wide as vessel and branch together, its centre
