@@ -503,6 +503,14 @@ std::vector<QcaCentrePoint> StoredCentreline(const Phantom& p) {
     return line;
 }
 
+// Whether a stored pixel lies within `radius` pixels of a point of the centre line.
+bool NearTheLine(const std::vector<QcaCentrePoint>& line, int column, int row, double radius) {
+    for (const QcaCentrePoint& c : line)
+        if (std::hypot(column - c.x, row - c.y) < radius)
+            return true;
+    return false;
+}
+
 // A band crossing the vessel is taken out under it: there, the levelled frame is the frame drawn without
 // the band, noise-free and through photon noise. A background with no band crossing the vessel (a clean
 // one, the diaphragm's edge beside the vessel) is left as it is.
@@ -534,10 +542,7 @@ TEST(QcaBackgroundLevelling, ABandCrossingTheVesselIsTakenOutAndNothingElse) {
                 const double band =
                     std::log(p.Clean()[static_cast<std::size_t>(image) * f.columns + column] /
                              free.Clean()[static_cast<std::size_t>(image) * f.columns + column]);
-                bool inside = false;
-                for (const QcaCentrePoint& c : line)
-                    inside = inside || std::hypot(column - c.x, row - c.y) < healthy / 2;
-                if (!inside || !(band < -0.075))
+                if (!NearTheLine(line, column, row, healthy / 2) || !(band < -0.075))
                     continue;
                 before += std::log(static_cast<double>(f.stored[k]) / reference.stored[k]);
                 after += std::log(static_cast<double>(levelled[k]) / reference.stored[k]);
@@ -590,12 +595,10 @@ TEST(QcaBackgroundLevelling, ABandsEdgeAlongTheVesselIsTakenOutUnderIt) {
         int n = 0;
         for (int row = 0; row < f.rows; ++row)
             for (int column = 0; column < f.columns; ++column) {
-                bool inside = false;
-                for (const QcaCentrePoint& c : line)
-                    inside = inside || std::hypot(column - c.x, row - c.y) < healthy / 2;
                 const std::size_t at = static_cast<std::size_t>(row) * f.columns + column;
                 const std::size_t image = static_cast<std::size_t>(f.rows - 1 - row) * f.columns + column;
-                if (!inside || !(std::fabs(std::log(p.Clean()[image] / free.Clean()[image])) > 0.0075))
+                if (!NearTheLine(line, column, row, healthy / 2) ||
+                    !(std::fabs(std::log(p.Clean()[image] / free.Clean()[image])) > 0.0075))
                     continue;
                 const double e = std::log(static_cast<double>(levelled[at]) / reference.stored[at]);
                 squares += e * e;
