@@ -503,12 +503,19 @@ std::vector<QcaCentrePoint> StoredCentreline(const Phantom& p) {
     return line;
 }
 
-// Whether a stored pixel lies within `radius` pixels of a point of the centre line.
-bool NearTheLine(const std::vector<QcaCentrePoint>& line, int column, int row, double radius) {
-    for (const QcaCentrePoint& c : line)
-        if (std::hypot(column - c.x, row - c.y) < radius)
-            return true;
-    return false;
+// Each pixel of a stored (bottom-up) frame within `radius` pixels of a point of the centre line: `visit` is
+// given its index in the stored frame and in the drawn picture (top-down).
+template <typename Visit>
+void ForEachPixelInside(const Frame& f, const std::vector<QcaCentrePoint>& line, double radius, Visit visit) {
+    for (int row = 0; row < f.rows; ++row)
+        for (int column = 0; column < f.columns; ++column) {
+            bool inside = false;
+            for (const QcaCentrePoint& c : line)
+                inside = inside || std::hypot(column - c.x, row - c.y) < radius;
+            if (inside)
+                visit(static_cast<std::size_t>(row) * f.columns + column,
+                      static_cast<std::size_t>(f.rows - 1 - row) * f.columns + column);
+        }
 }
 
 // A band crossing the vessel is taken out under it: there, the levelled frame is the frame drawn without
@@ -535,19 +542,13 @@ TEST(QcaBackgroundLevelling, ABandCrossingTheVesselIsTakenOutAndNothingElse) {
         // Pixels inside the vessel where the band darkens the drawn picture by more than half its step.
         double before = 0, after = 0;
         int n = 0;
-        for (int row = 0; row < f.rows; ++row)
-            for (int column = 0; column < f.columns; ++column) {
-                const std::size_t k = static_cast<std::size_t>(row) * f.columns + column;
-                const int image = f.rows - 1 - row;
-                const double band =
-                    std::log(p.Clean()[static_cast<std::size_t>(image) * f.columns + column] /
-                             free.Clean()[static_cast<std::size_t>(image) * f.columns + column]);
-                if (!NearTheLine(line, column, row, healthy / 2) || !(band < -0.075))
-                    continue;
-                before += std::log(static_cast<double>(f.stored[k]) / reference.stored[k]);
-                after += std::log(static_cast<double>(levelled[k]) / reference.stored[k]);
-                ++n;
-            }
+        ForEachPixelInside(f, line, healthy / 2, [&](std::size_t k, std::size_t image) {
+            if (!(std::log(p.Clean()[image] / free.Clean()[image]) < -0.075))
+                return;
+            before += std::log(static_cast<double>(f.stored[k]) / reference.stored[k]);
+            after += std::log(static_cast<double>(levelled[k]) / reference.stored[k]);
+            ++n;
+        });
         ASSERT_GT(n, 100);
         EXPECT_NEAR(before / n, -0.15, 0.01); // the band's step, drawn
         EXPECT_NEAR(after / n, 0.0, 0.01);
@@ -593,18 +594,14 @@ TEST(QcaBackgroundLevelling, ABandsEdgeAlongTheVesselIsTakenOutUnderIt) {
                                     0.75 * healthy + 11, levelled));
         double squares = 0, worst = 0;
         int n = 0;
-        for (int row = 0; row < f.rows; ++row)
-            for (int column = 0; column < f.columns; ++column) {
-                const std::size_t at = static_cast<std::size_t>(row) * f.columns + column;
-                const std::size_t image = static_cast<std::size_t>(f.rows - 1 - row) * f.columns + column;
-                if (!NearTheLine(line, column, row, healthy / 2) ||
-                    !(std::fabs(std::log(p.Clean()[image] / free.Clean()[image])) > 0.0075))
-                    continue;
-                const double e = std::log(static_cast<double>(levelled[at]) / reference.stored[at]);
-                squares += e * e;
-                worst = std::max(worst, std::fabs(e));
-                ++n;
-            }
+        ForEachPixelInside(f, line, healthy / 2, [&](std::size_t at, std::size_t image) {
+            if (!(std::fabs(std::log(p.Clean()[image] / free.Clean()[image])) > 0.0075))
+                return;
+            const double e = std::log(static_cast<double>(levelled[at]) / reference.stored[at]);
+            squares += e * e;
+            worst = std::max(worst, std::fabs(e));
+            ++n;
+        });
         ASSERT_GT(n, 500);
         EXPECT_LT(std::sqrt(squares / n), 0.005);
         EXPECT_LT(worst, 0.02);
