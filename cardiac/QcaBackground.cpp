@@ -198,6 +198,12 @@ struct Carrier {
     }
 };
 
+// Half a stored step, the least noise a frame holds, on the scale the values are read on: on logarithms,
+// about the stored values' `mean`.
+double Quantum(bool logarithm, double mean) {
+    return logarithm ? 0.5 / std::max(1.0, mean) : 0.5;
+}
+
 } // namespace
 
 std::vector<QcaCentrePoint> QcaProlongedCourse(const std::vector<QcaCentrePoint>& centreline, double rowScale,
@@ -536,7 +542,7 @@ bool QcaFitBackgroundPlane(const QcaLevelRegion& region, const std::vector<doubl
         }
     if (differences.size() < 16)
         return false;
-    const double quantum = logarithm ? 0.5 / std::max(1.0, mean) : 0.5;
+    const double quantum = Quantum(logarithm, mean);
     const double noise = std::max(1.4826 * QcaMedian(std::move(differences)) / std::sqrt(2.0), quantum);
     fitted.noise = noise;
     // The medians leave the plane tilted by a soft edge's many small slopes: it is fitted again to the
@@ -774,7 +780,7 @@ QcaBandProfile QcaBandAcross(const QcaLevelRegion& region, const QcaRegionValues
     for (std::size_t i = 1; i < xs.size(); ++i)
         if (ys[i] == ys[i - 1] && xs[i] == xs[i - 1] + 1)
             differences.push_back(std::fabs(vs[i] - vs[i - 1]));
-    const double quantum = values.logarithm ? 0.5 / std::max(1.0, values.mean) : 0.5;
+    const double quantum = Quantum(values.logarithm, values.mean);
     const double noise =
         std::max(differences.empty() ? 0.0 : 1.4826 * QcaMedian(differences) / std::sqrt(2.0), quantum);
     // The direction across the edges: the one whose strips leave the least spread about their means, over
